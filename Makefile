@@ -1,0 +1,38 @@
+# Two entry points, both doing all set-up on a fresh Debian 12 machine:
+#   make run   builds the program and runs the main job on the local default
+#   make test  installs what is missing, configures, builds and runs every test
+.PHONY: run test deps build-test build-run bench clean
+
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+RUN_DIR := build/run
+BENCH_DIR := build/bench
+
+deps:
+	./scripts/install-deps
+
+build-test: deps
+	@if [ ! -f $(TEST_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOVLN_SANITIZE=ON -DOVLN_WERROR=ON; fi
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+build-run: deps
+	@if [ ! -f $(RUN_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVLN_BUILD_TESTS=OFF; fi
+	cmake --build $(RUN_DIR) -j $(JOBS)
+
+run: build-run
+	./$(RUN_DIR)/app/ovalin
+
+bench: deps
+	@if [ ! -f $(BENCH_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVLN_BUILD_TESTS=OFF -DOVLN_BUILD_BENCH=ON; fi
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build
