@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Platform_services, Builds) { SUCCEED(); }
