@@ -1,0 +1,14 @@
+#pragma once
+// Rounds every line of a document the way the tax authority validates it and recomputes the totals from the
+// rounded lines, so that the written DTE adds up. Receipts (39, 41) carry prices that include VAT and follow their
+// own rule; every other type uses net prices.
+
+class TDocumento;
+
+class TCalculadorFacturaElectronica {
+public:
+    // Rewrites qtyItem, prcItem, descuentoPct, descuentoMonto and montoItem of every line, and mntNeto, mntExe, iva
+    // and mntTotal of the totals. Reads tipoDTE, each line's PorcIVA, esExento and indExe, the global discounts and
+    // surcharges, tasaIva and the additional taxes' montoImp (which are added, never recomputed).
+    void RecalcularImportes(TDocumento& ADocumento) const;
+};

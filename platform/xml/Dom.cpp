@@ -1,0 +1,286 @@
+#include "platform/xml/Dom.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+#include <memory>
+
+namespace xml {
+
+namespace {
+
+QString FromXmlChar(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+QString OwnedXmlChar(xmlChar* s)
+{
+    QString result = FromXmlChar(s);
+    if (s)
+        xmlFree(s);
+    return result;
+}
+
+bool IsElement(const xmlNode* n)
+{
+    return n && n->type == XML_ELEMENT_NODE;
+}
+
+bool HasName(const xmlNode* n, const QByteArray& name)
+{
+    return IsElement(n) && n->name && name == reinterpret_cast<const char*>(n->name);
+}
+
+xmlNode* NextElement(xmlNode* n)
+{
+    while (n && !IsElement(n))
+        n = n->next;
+    return n;
+}
+
+xmlNode* NextElementNamed(xmlNode* n, const QByteArray& name)
+{
+    for (n = NextElement(n); n; n = NextElement(n->next)) {
+        if (HasName(n, name))
+            return n;
+    }
+    return nullptr;
+}
+
+xmlNode* FindDescendant(xmlNode* parent, const QByteArray& name)
+{
+    for (xmlNode* c = parent->children; c; c = c->next) {
+        if (!IsElement(c))
+            continue;
+        if (HasName(c, name))
+            return c;
+        if (xmlNode* found = FindDescendant(c, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// State shared with the SAX hook of one parse.
+struct ParseState {
+    bool AllowDoctype = false;
+    bool DoctypeSeen = false;
+    internalSubsetSAXFunc Original = nullptr;
+};
+
+void OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    auto* state = static_cast<ParseState*>(ctxt->_private);
+    if (state && !state->AllowDoctype) {
+        state->DoctypeSeen = true;
+        xmlStopParser(ctxt);
+        return;
+    }
+    if (state && state->Original)
+        state->Original(ctx, name, externalId, systemId);
+}
+
+QString Subject(const ParseOptions& options)
+{
+    QString s = options.Description.isEmpty() ? QStringLiteral("el texto") : options.Description;
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s;
+}
+
+struct CtxtDeleter {
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
+struct DocDeleter {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+}  // namespace
+
+// --- Element ----------------------------------------------------------------------------------------------------
+
+QString Element::Name() const
+{
+    return FNode ? FromXmlChar(FNode->name) : QString();
+}
+
+QString Element::QualifiedName() const
+{
+    if (!FNode)
+        return QString();
+    if (FNode->ns && FNode->ns->prefix)
+        return FromXmlChar(FNode->ns->prefix) + u':' + FromXmlChar(FNode->name);
+    return FromXmlChar(FNode->name);
+}
+
+QString Element::NamespaceUri() const
+{
+    return (FNode && FNode->ns) ? FromXmlChar(FNode->ns->href) : QString();
+}
+
+QString Element::Attribute(const QString& name) const
+{
+    if (!FNode)
+        return QString();
+    const QByteArray n = name.toUtf8();
+    return OwnedXmlChar(xmlGetProp(FNode, reinterpret_cast<const xmlChar*>(n.constData())));
+}
+
+bool Element::HasAttribute(const QString& name) const
+{
+    if (!FNode)
+        return false;
+    const QByteArray n = name.toUtf8();
+    return xmlHasProp(FNode, reinterpret_cast<const xmlChar*>(n.constData())) != nullptr;
+}
+
+QString Element::Text() const
+{
+    return FNode ? OwnedXmlChar(xmlNodeGetContent(FNode)) : QString();
+}
+
+Element Element::Parent() const
+{
+    if (!FNode || !IsElement(FNode->parent))
+        return Element();
+    return Element(FNode->parent);
+}
+
+Element Element::FirstChild() const
+{
+    return FNode ? Element(NextElement(FNode->children)) : Element();
+}
+
+Element Element::FirstChild(const QString& name) const
+{
+    return FNode ? Element(NextElementNamed(FNode->children, name.toUtf8())) : Element();
+}
+
+Element Element::NextSibling() const
+{
+    return FNode ? Element(NextElement(FNode->next)) : Element();
+}
+
+Element Element::NextSibling(const QString& name) const
+{
+    return FNode ? Element(NextElementNamed(FNode->next, name.toUtf8())) : Element();
+}
+
+QList<Element> Element::Children() const
+{
+    QList<Element> result;
+    for (Element e = FirstChild(); e; e = e.NextSibling())
+        result.append(e);
+    return result;
+}
+
+QList<Element> Element::Children(const QString& name) const
+{
+    QList<Element> result;
+    for (Element e = FirstChild(name); e; e = e.NextSibling(name))
+        result.append(e);
+    return result;
+}
+
+Element Element::FirstDescendant(const QString& name) const
+{
+    return FNode ? Element(FindDescendant(FNode, name.toUtf8())) : Element();
+}
+
+int Element::Line() const
+{
+    return FNode ? static_cast<int>(xmlGetLineNo(FNode)) : 0;
+}
+
+// --- Document ---------------------------------------------------------------------------------------------------
+
+Document::~Document()
+{
+    if (FDoc)
+        xmlFreeDoc(FDoc);
+}
+
+Document::Document(Document&& other) noexcept : FDoc(other.FDoc)
+{
+    other.FDoc = nullptr;
+}
+
+Document& Document::operator=(Document&& other) noexcept
+{
+    if (this != &other) {
+        if (FDoc)
+            xmlFreeDoc(FDoc);
+        FDoc = other.FDoc;
+        other.FDoc = nullptr;
+    }
+    return *this;
+}
+
+Element Document::Root() const
+{
+    return FDoc ? Element(xmlDocGetRootElement(FDoc)) : Element();
+}
+
+QString Document::Encoding() const
+{
+    return FDoc ? FromXmlChar(FDoc->encoding) : QString();
+}
+
+Document Document::Parse(const QByteArray& bytes, const ParseOptions& options)
+{
+    const QString subject = Subject(options);
+    if (bytes.isEmpty())
+        throw EXmlRefusedError(QStringLiteral("%1 está vacío.").arg(subject));
+    const qsizetype limit = qMin<qsizetype>(options.MaxBytes, INT_MAX);
+    if (bytes.size() > limit)
+        throw EXmlRefusedError(QStringLiteral("%1 supera el tamaño máximo admitido (%2 bytes; tiene %3).")
+                                   .arg(subject)
+                                   .arg(limit)
+                                   .arg(bytes.size()));
+
+    xmlInitParser();
+    std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt)
+        throw EXmlError(QStringLiteral("No fue posible preparar la lectura de %1.").arg(subject.toLower()));
+
+    ParseState state;
+    state.AllowDoctype = options.AllowDoctype;
+    state.Original = ctxt->sax->internalSubset;
+    ctxt->sax->internalSubset = OnInternalSubset;
+    ctxt->_private = &state;
+
+    // No network, no DTD loading, no entity substitution, no DTD defaults: only the text as written.
+    const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const char* encoding = options.Encoding.isEmpty() ? nullptr : options.Encoding.constData();
+    std::unique_ptr<xmlDoc, DocDeleter> doc(
+        xmlCtxtReadMemory(ctxt.get(), bytes.constData(), static_cast<int>(bytes.size()), nullptr, encoding, flags));
+
+    if (state.DoctypeSeen)
+        throw EXmlRefusedError(
+            QStringLiteral("%1 contiene una declaración de tipo de documento (DOCTYPE), que no se admite.").arg(subject));
+
+    if (!doc || !ctxt->wellFormed) {
+        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        QString detail = err && err->message ? QString::fromUtf8(err->message).trimmed() : QString();
+        const int line = err ? err->line : 0;
+        const int column = err ? err->int2 : 0;
+        if (detail.isEmpty())
+            detail = QStringLiteral("error de sintaxis");
+        throw EXmlParseError(QStringLiteral("%1 no es un XML válido (línea %2, columna %3): %4")
+                                 .arg(subject)
+                                 .arg(line)
+                                 .arg(column)
+                                 .arg(detail),
+                             line, column);
+    }
+    if (!xmlDocGetRootElement(doc.get()))
+        throw EXmlParseError(QStringLiteral("%1 no tiene elemento raíz.").arg(subject), 0, 0);
+
+    return Document(doc.release());
+}
+
+}  // namespace xml

@@ -1,0 +1,135 @@
+#include "dte/uCalculadorFacturaElectronica.h"
+
+#include "dte/uDocumentos.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Linea {
+    double prc, qty, descPct, porcIva;
+    bool esExento = false;
+    qint16 indExe = 0;
+};
+
+struct Global {
+    const char* tipoMov;
+    const char* tpoValor;
+    double valor;
+    qint16 indExe = 0;
+};
+
+struct LineaEsperada {
+    double prc, qty, descMonto, monto;
+};
+
+struct Caso {
+    const char* nombre;
+    qint16 tipo;
+    double tasaIva;
+    std::vector<Linea> lineas;
+    std::vector<Global> globales;
+    std::vector<double> impuestos;
+    std::vector<LineaEsperada> esperadas;
+    double neto, exento, iva, total;
+};
+
+}  // namespace
+
+TEST(CalculadorFacturaElectronica, LinesAreRoundedAndTotalsRebuiltFromThem)
+{
+    const Caso casos[] = {
+        {"boleta 1000 x 2 al 19 %", 39, 19, {{1000, 2, 0, 19}}, {}, {}, {{1190, 2, 0, 2380}}, 2000, 0, 380, 2380},
+        {"boleta con 10 % de descuento", 39, 19, {{1000, 2, 10, 19}}, {}, {}, {{1190, 2, 238, 2142}}, 1800, 0, 342, 2142},
+        {"boleta exenta 41", 41, 19, {{1000.126, 2, 0, 19}}, {}, {}, {{1000.13, 2, 0, 2000}}, 0, 2000, 0, 2000},
+        {"boleta con línea sin IVA", 39, 19, {{500, 1, 0, 0}, {1000, 1, 0, 19}}, {}, {},
+         {{500, 1, 0, 500}, {1190, 1, 0, 1190}}, 1000, 500, 190, 1690},
+        {"cantidad de boleta a 6 decimales", 39, 19, {{100, 1.1234567, 0, 19}}, {}, {},
+         {{119, 1.123457, 0, 134}}, 112, 0, 21, 133},
+        {"factura 1000.123456 x 2", 33, 19, {{1000.123456, 2, 0, 19}}, {}, {}, {{1000.1235, 2, 0, 2000}}, 2000, 0, 380, 2380},
+        {"factura con descuento de línea", 33, 19, {{333.33333, 3, 10, 19}}, {}, {}, {{333.3333, 3, 100, 900}}, 900, 0, 171, 1071},
+        {"descuento 10 % y recargo 5 % globales", 33, 19, {{600, 1, 0, 19}, {400, 1, 0, 19}},
+         {{"D", "%", 10}, {"R", "%", 5}}, {}, {{600, 1, 0, 600}, {400, 1, 0, 400}}, 945, 0, 180, 1125},
+        {"descuento global exento", 33, 19, {{500, 1, 0, 0, true}, {1000, 1, 0, 19}}, {{"D", "$", 100, 1}}, {},
+         {{500, 1, 0, 500}, {1000, 1, 0, 1000}}, 1000, 400, 190, 1590},
+        {"línea exenta por IndExe", 34, 19, {{250, 2, 0, 19, false, 1}}, {}, {}, {{250, 2, 0, 500}}, 0, 500, 0, 500},
+        {"tasa de IVA 0", 33, 0, {{1000, 1, 0, 19}}, {}, {55}, {{1000, 1, 0, 1000}}, 1000, 0, 0, 1055},
+        {"impuestos adicionales sumados, no recalculados", 33, 19, {{1000, 1, 0, 19}}, {}, {123.4, 10},
+         {{1000, 1, 0, 1000}}, 1000, 0, 190, 1323.4},
+        {"tipo de valor desconocido no cambia nada", 33, 19, {{1000, 1, 0, 19}}, {{"D", "X", 50}}, {},
+         {{1000, 1, 0, 1000}}, 1000, 0, 190, 1190},
+    };
+
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDocumento doc;
+        doc.cabecera.idDoc.tipoDTE = c.tipo;
+        TTotales& t = doc.cabecera.totales;
+        t.tasaIva = c.tasaIva;
+        t.mntNeto = t.mntExe = t.iva = t.mntTotal = -1;  // stale values from the adapter
+        for (const Linea& l : c.lineas) {
+            TDetalle* d = doc.detalles.AddDetalle();
+            d->prcItem = l.prc;
+            d->qtyItem = l.qty;
+            d->descuentoPct = l.descPct;
+            d->PorcIVA = l.porcIva;
+            d->esExento = l.esExento;
+            d->indExe = l.indExe;
+        }
+        for (const Global& g : c.globales) {
+            TDescuentoRecargo* r = doc.descuentosRecargos.AddDescuentoRecargo();
+            r->tipoMov = QString::fromLatin1(g.tipoMov);
+            r->tpoValor = QString::fromLatin1(g.tpoValor);
+            r->valorDr = g.valor;
+            r->IndExeDr = g.indExe;
+        }
+        for (double m : c.impuestos)
+            t.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion()->montoImp = m;
+
+        TCalculadorFacturaElectronica().RecalcularImportes(doc);
+
+        ASSERT_EQ(doc.detalles.Count(), int(c.esperadas.size()));
+        for (int i = 0; i < doc.detalles.Count(); ++i) {
+            const TDetalle& d = *doc.detalles.GetDetalle(i);
+            const LineaEsperada& e = c.esperadas[i];
+            EXPECT_DOUBLE_EQ(d.prcItem, e.prc) << "línea " << i;
+            EXPECT_DOUBLE_EQ(d.qtyItem, e.qty) << "línea " << i;
+            EXPECT_DOUBLE_EQ(d.descuentoMonto, e.descMonto) << "línea " << i;
+            EXPECT_DOUBLE_EQ(d.montoItem, e.monto) << "línea " << i;
+        }
+        EXPECT_DOUBLE_EQ(t.mntNeto, c.neto);
+        EXPECT_DOUBLE_EQ(t.mntExe, c.exento);
+        EXPECT_DOUBLE_EQ(t.iva, c.iva);
+        EXPECT_DOUBLE_EQ(t.mntTotal, c.total);
+
+        // The total is always the sum of its parts.
+        double impuestos = 0;
+        for (double m : c.impuestos)
+            impuestos += m;
+        EXPECT_DOUBLE_EQ(t.mntTotal, t.mntNeto + t.mntExe + t.iva + impuestos);
+    }
+}
+
+TEST(CalculadorFacturaElectronica, InvoiceLinesAddUpToTheNetTotal)
+{
+    // Many awkward prices: whatever the rounding, the net total is the sum of the rounded line amounts.
+    TDocumento doc;
+    doc.cabecera.idDoc.tipoDTE = 33;
+    doc.cabecera.totales.tasaIva = 19;
+    double suma = 0;
+    for (int i = 0; i < 60; ++i) {
+        TDetalle* d = doc.detalles.AddDetalle();
+        d->prcItem = 10.005 + i * 3.33335;
+        d->qtyItem = 1.00005 + i * 0.5;
+        d->descuentoPct = (i % 7) * 2.505;
+    }
+    TCalculadorFacturaElectronica().RecalcularImportes(doc);
+    for (const TDetalle& d : doc.detalles) {
+        EXPECT_EQ(d.montoItem, double(qint64(d.montoItem))) << "importe de línea con decimales";
+        suma += d.montoItem;
+    }
+    EXPECT_DOUBLE_EQ(doc.cabecera.totales.mntNeto, suma);
+    EXPECT_DOUBLE_EQ(doc.cabecera.totales.mntTotal, doc.cabecera.totales.mntNeto + doc.cabecera.totales.iva);
+}

@@ -1,0 +1,129 @@
+#include "dte/uDTEXMLUtil.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Puts the process-wide formats and clock back after each test.
+class DTEXMLUtilTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ResetFormatSettings();
+        ResetClock();
+    }
+    static void UsarComaDecimal()
+    {
+        FormatSettings().DecimalSeparator = u',';
+        FormatSettings().ThousandSeparator = u'.';
+        FormatSettings().DateSeparator = u'/';
+        FormatSettings().TimeSeparator = u'.';
+    }
+};
+
+}  // namespace
+
+TEST_F(DTEXMLUtilTest, DatesAndTimeStampsIgnoreRegionalSettings)
+{
+    UsarComaDecimal();
+    const TDateTime t = EncodeDateTime(2021, 2, 26, 14, 5, 9, 0);
+    EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(t), "2021-02-26");
+    EXPECT_EQ(FormatearFechaSQL(t), "20210226");
+    EXPECT_EQ(FechaHoraXML(t), "2021-02-26T14:05:09");
+    EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(EncodeDate(987, 1, 2)), "0987-01-02");
+
+    SetClock([t] { return t; });
+    EXPECT_EQ(TDTEXMLUtil::GetTimeStamp(), "2021-02-26T14:05:09");
+}
+
+TEST_F(DTEXMLUtilTest, ReadsXmlDatesStrictly)
+{
+    EXPECT_EQ(TDTEXMLUtil::XmlStringToDateTime("2021-02-26"), EncodeDate(2021, 2, 26));
+    for (const char* malo : {"26/02/2021", "2021-02-30", "2021-13-01", "", "2021-02-26T10:00:00", "21-02-26"}) {
+        try {
+            TDTEXMLUtil::XmlStringToDateTime(QString::fromUtf8(malo));
+            ADD_FAILURE() << malo;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' no es una fecha válida").arg(QString::fromUtf8(malo)));
+        }
+    }
+}
+
+TEST_F(DTEXMLUtilTest, NumbersArePlainDecimalsWithAPointAndNeverAnExponent)
+{
+    UsarComaDecimal();
+    struct Caso {
+        double valor;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {19, "19"},
+        {0.19, "0.19"},
+        {1234.5, "1234.5"},
+        {2380, "2380"},
+        {1000.1235, "1000.1235"},
+        {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.3"},                      // 15 significant digits hide the binary noise
+        {1.0 / 3.0, "0.333333333333333"},
+        {0.000001, "0.000001"},                  // the general format would say 1E-6
+        {1.5e-7, "0.00000015"},
+        {1e15, "1000000000000000"},              // the general format would say 1E15
+        {1e20, "100000000000000000000"},
+        {123456789012345678.0, "123456789012346000"},
+        {99999999999.99, "99999999999.99"},
+        {-0.0, "0"},
+        {0.0, "0"},
+    };
+    for (const Caso& c : casos) {
+        const QString s = TDTEXMLUtil::FloatToXmlString(c.valor);
+        EXPECT_EQ(s, QString::fromLatin1(c.texto)) << c.texto;
+        EXPECT_FALSE(s.contains(u'E') || s.contains(u'e') || s.contains(u',')) << c.texto;
+    }
+    EXPECT_THROW(TDTEXMLUtil::FloatToXmlString(std::numeric_limits<double>::quiet_NaN()), EConvertError);
+    EXPECT_THROW(TDTEXMLUtil::FloatToXmlString(std::numeric_limits<double>::infinity()), EConvertError);
+}
+
+TEST_F(DTEXMLUtilTest, ReadsXmlNumbersWithAPointWhateverTheSettings)
+{
+    UsarComaDecimal();
+    EXPECT_DOUBLE_EQ(TDTEXMLUtil::XmlStringToExtended("0.19"), 0.19);
+    EXPECT_DOUBLE_EQ(TDTEXMLUtil::XmlStringToExtended("-1234.5"), -1234.5);
+    EXPECT_THROW(TDTEXMLUtil::XmlStringToExtended("1,5"), EConvertError);
+    EXPECT_THROW(TDTEXMLUtil::XmlStringToExtended("abc"), EConvertError);
+}
+
+TEST_F(DTEXMLUtilTest, TwoLevelsOfEscaping)
+{
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("a<b> & Peñalolén")),
+              QStringLiteral("a&lt;b&gt; &amp; Pe&#xF1;alol&#xE9;n"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlEscapedString(QStringLiteral("O'Higgins \"Cía\" <&>")),
+              QStringLiteral("O&apos;Higgins &quot;Cía&quot; &lt;&amp;&gt;"));
+}
+
+TEST_F(DTEXMLUtilTest, TextsAreCutByCharactersBeforeEscaping)
+{
+    struct Caso {
+        QString texto;
+        int longitud;
+        QString cortado;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Peñalolén"), 4, QStringLiteral("Peña")},   // 4 characters, 5 bytes in UTF-8
+        {QStringLiteral("Peñalolén"), 40, QStringLiteral("Peñalolén")},
+        {QStringLiteral("abc"), 0, QString()},
+        {QStringLiteral("a\U0001F600b"), 2, QStringLiteral("a\U0001F600")},  // a pair is one character
+        {QStringLiteral("a\U0001F600b"), 1, QStringLiteral("a")},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(CortarTexto(c.texto, c.longitud), c.cortado) << c.texto.toStdString() << " " << c.longitud;
+
+    // The "&" counts as one character of the limit; the escaped form may be longer.
+    EXPECT_EQ(TextoElementoXml(QStringLiteral("A&B Ñuñoa"), 3), QStringLiteral("A&amp;B"));
+    EXPECT_EQ(TextoElementoXml(QStringLiteral("Ñuñoa <1>"), 7), QStringLiteral("&#xD1;u&#xF1;oa &lt;"));
+}

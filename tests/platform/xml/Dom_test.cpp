@@ -1,0 +1,147 @@
+#include "platform/xml/Dom.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using xml::Document;
+using xml::Element;
+using xml::ParseOptions;
+
+namespace {
+
+QByteArray Latin1(const QString& s)
+{
+    return s.toLatin1();
+}
+
+}  // namespace
+
+TEST(XmlDom, NavigatesElementsAttributesAndText)
+{
+    const QByteArray text = QStringLiteral(
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<a:Raiz xmlns:a=\"urn:prueba\" version=\"1.0\">\n"
+                                "  <!-- comentario -->\n"
+                                "  <Hijo n=\"1\"> Ñuñoa &amp; Cía </Hijo>\n"
+                                "  <Otro/>\n"
+                                "  <Hijo n=\"2\"><Nieto>x<![CDATA[<y>]]></Nieto></Hijo>\n"
+                                "</a:Raiz>")
+                                .toUtf8();
+    const Document doc = Document::Parse(text);
+    const Element root = doc.Root();
+    EXPECT_EQ(root.Name(), "Raiz");
+    EXPECT_EQ(root.QualifiedName(), "a:Raiz");
+    EXPECT_EQ(root.NamespaceUri(), "urn:prueba");
+    EXPECT_EQ(root.Attribute("version"), "1.0");
+    EXPECT_TRUE(root.HasAttribute("version"));
+    EXPECT_FALSE(root.HasAttribute("falta"));
+    EXPECT_EQ(root.Attribute("falta"), "");
+
+    const QList<Element> hijos = root.Children("Hijo");
+    ASSERT_EQ(hijos.size(), 2);
+    EXPECT_EQ(root.Children().size(), 3);
+    EXPECT_EQ(hijos[0].Text(), QStringLiteral(" Ñuñoa & Cía "));  // not trimmed, entity decoded
+    EXPECT_EQ(hijos[0].Line(), 4);
+    EXPECT_EQ(hijos[1].Attribute("n"), "2");
+    EXPECT_EQ(root.FirstChild().NextSibling().Name(), "Otro");
+    EXPECT_EQ(root.FirstChild("Otro").NextSibling("Hijo"), hijos[1]);
+
+    const Element nieto = root.FirstDescendant("Nieto");
+    ASSERT_FALSE(nieto.IsNull());
+    EXPECT_EQ(nieto.Text(), "x<y>");
+    EXPECT_EQ(nieto.Parent(), hijos[1]);
+    EXPECT_EQ(root.Parent(), Element());
+
+    // A null handle answers empty values instead of crashing.
+    const Element nada = root.FirstChild("NoExiste");
+    EXPECT_TRUE(nada.IsNull());
+    EXPECT_EQ(nada.Text(), "");
+    EXPECT_TRUE(nada.FirstChild().IsNull());
+    EXPECT_TRUE(nada.Children().isEmpty());
+}
+
+TEST(XmlDom, Latin1WithoutDeclarationNeedsTheEncodingGivenExplicitly)
+{
+    const QByteArray bytes = Latin1(QStringLiteral("<RS>Peñalolén &amp; Cía</RS>"));
+
+    // Without a declaration the bytes are read as UTF-8, which they are not.
+    try {
+        Document::Parse(bytes);
+        FAIL() << "se esperaba un error de sintaxis";
+    } catch (const xml::EXmlParseError& e) {
+        EXPECT_EQ(e.ClassName(), "EXmlParseError");
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El texto no es un XML válido (línea 1,")))
+            << e.Message().toStdString();
+        EXPECT_EQ(e.Line(), 1);
+    }
+
+    ParseOptions latin1;
+    latin1.Encoding = "ISO-8859-1";
+    const Document doc = Document::Parse(bytes, latin1);
+    EXPECT_EQ(doc.Root().Text(), QStringLiteral("Peñalolén & Cía"));
+
+    // A declared ISO-8859-1 needs no option.
+    const Document declarado =
+        Document::Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + bytes);
+    EXPECT_EQ(declarado.Root().Text(), QStringLiteral("Peñalolén & Cía"));
+    EXPECT_EQ(declarado.Encoding(), "ISO-8859-1");
+}
+
+TEST(XmlDom, MalformedTextReportsWhereAndWhat)
+{
+    ParseOptions caf;
+    caf.Description = QStringLiteral("el CAF");
+    try {
+        Document::Parse("<A>\n<B></A>", caf);
+        FAIL() << "se esperaba un error de sintaxis";
+    } catch (const xml::EXmlParseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El CAF no es un XML válido (línea 2,")))
+            << e.Message().toStdString();
+        EXPECT_EQ(e.Line(), 2);
+    }
+}
+
+TEST(XmlDom, RefusesOversizedEmptyAndDoctypeInput)
+{
+    ParseOptions pequeno;
+    pequeno.MaxBytes = 16;
+    EXPECT_THROW(Document::Parse("<a>0123456789abcdef</a>", pequeno), xml::EXmlRefusedError);
+    EXPECT_NO_THROW(Document::Parse("<a>012345678</a>", pequeno));  // exactly 16 bytes
+    EXPECT_THROW(Document::Parse(QByteArray()), xml::EXmlRefusedError);
+
+    const QByteArray risa = "<?xml version=\"1.0\"?>\n"
+                            "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n"
+                            "<r>&b;&b;&b;</r>";
+    try {
+        Document::Parse(risa);
+        FAIL() << "se esperaba el rechazo del DOCTYPE";
+    } catch (const xml::EXmlRefusedError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("DOCTYPE"))) << e.Message().toStdString();
+    }
+}
+
+TEST(XmlDom, ExternalEntitiesAreNeverLoadedEvenWithADoctypeAllowed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secreto = dir.filePath("secreto.txt");
+    QFile f(secreto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("CONTENIDO-SECRETO");
+    f.close();
+
+    const QByteArray xxe = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" +
+                           secreto.toUtf8() + "\">]>\n<r>&x;</r>";
+    EXPECT_THROW(Document::Parse(xxe), xml::EXmlRefusedError);
+
+    ParseOptions permitir;
+    permitir.AllowDoctype = true;
+    try {
+        const Document doc = Document::Parse(xxe, permitir);
+        EXPECT_FALSE(doc.Root().Text().contains(QStringLiteral("SECRETO")));
+    } catch (const xml::EXmlError&) {
+        // Refusing the reference outright is just as good.
+    }
+}
