@@ -21,5 +21,7 @@ function(ovln_test target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE OVLN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   target_compile_options(${target} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/QtPrinters.h")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Tests never touch the real settings and log folders: the whole folder tree lives under the build folder.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVLN_ROOT=${CMAKE_BINARY_DIR}/test-root")
 endfunction()

@@ -1,0 +1,465 @@
+#include "foundation/uQxWriteToLog.h"
+
+#include "TempRootFixture.h"
+#include "foundation/uVerInfo.h"
+
+#include <QFile>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString Prefix = QStringLiteral("2021/02/26 14:30:15:123 | 604341 | ");
+
+QStringList ExpectedHeader()
+{
+    const QString stars(50, u'*');
+    return {Prefix + QStringLiteral("T_AUDI | ") + stars,
+            Prefix + QStringLiteral("T_AUDI | File:           ") + ExeFileName(),
+            Prefix + QStringLiteral("T_AUDI | File Version:   ") + BuildVersionText(),
+            Prefix + QStringLiteral("T_AUDI | OS Version:     ") + OperatingSystemText(),
+            Prefix + QStringLiteral("T_AUDI | ") + stars};
+}
+
+}  // namespace
+
+// --- Pure rules ---------------------------------------------------------------------------------------------------
+
+TEST(LogTypes, TagsAndMasks)
+{
+    struct Row {
+        TLogType type;
+        const char* tag;
+        int mask;
+    };
+    const Row rows[] = {
+        {ltForced, "FORZADO", 0},     {ltError, "#FALLA", 1},      {ltFail, "#EXCEP", 1},
+        {ltStart, "INICIO", 2},       {ltDown, "SALIDA", 2},       {ltAudit, "T_AUDI", 4},
+        {ltMsg, "T_MNSJ", 8},         {ltTCPIP, "TCP/IP", 16},     {ltTech, "T_TECH", 32},
+        {ltTime, "T_TIME", 64},       {ltTermLogIn, "E_TERM", 128}, {ltAppIn, "E_APLC", 256},
+        {ltUserLogin, "E_USUA", 512}, {ltCoLogin, "E_EMPR", 1024}, {ltCoLogOff, "S_EMPR", 1024},
+        {ltUserLogOff, "S_USUA", 512}, {ltAppOff, "S_APLC", 256},  {ltTermLogOff, "S_TERM", 128},
+        {ltEventViewer, "", 2048},
+    };
+    ASSERT_EQ(std::size(rows), size_t(LogTypeCount));
+    for (const Row& r : rows) {
+        EXPECT_EQ(LogTypeTag(r.type), QString::fromLatin1(r.tag)) << int(r.type);
+        EXPECT_EQ(LogTypeMask(r.type), r.mask) << int(r.type);
+    }
+}
+
+TEST(LogTypes, LevelFilter)
+{
+    struct Row {
+        int level;
+        std::vector<TLogType> written;
+    };
+    const Row rows[] = {
+        {7, {ltForced, ltError, ltFail, ltStart, ltDown, ltAudit}},
+        {12, {ltForced, ltAudit, ltMsg}},
+        {0, {ltForced}},
+        {2048, {ltForced, ltEventViewer}},
+        {1 | 32, {ltForced, ltError, ltFail, ltTech}},
+        {1024 | 512, {ltForced, ltUserLogin, ltCoLogin, ltCoLogOff, ltUserLogOff}},
+    };
+    for (const Row& r : rows)
+        for (int t = 0; t < LogTypeCount; ++t) {
+            const bool expected = std::find(r.written.begin(), r.written.end(), TLogType(t)) != r.written.end();
+            EXPECT_EQ(LogTypePasses(r.level, TLogType(t)), expected) << "level " << r.level << " type " << t;
+        }
+}
+
+TEST(LogRules, ExceptionAndResultTexts)
+{
+    EXPECT_EQ(LogExceptionText(QStringLiteral("Enviar"), QStringLiteral("EConvertError"), QStringLiteral("x")),
+              QStringLiteral("Enviar(Excepción: EConvertError - x)"));
+    EXPECT_EQ(LogResultText(QStringLiteral("Conectar"), true), QStringLiteral("Conectar     --> Result = True"));
+    EXPECT_EQ(LogResultText(QStringLiteral("Conectar"), false), QStringLiteral("Conectar     --> Result = False"));
+}
+
+TEST(LogRules, LineLayout)
+{
+    const QString ts = QStringLiteral("2021/02/26 14:30:15:123");
+    EXPECT_EQ(LogLineText(ts, {}, {}, QStringLiteral("604341"), ltAudit, {}, QStringLiteral("m")),
+              QStringLiteral("2021/02/26 14:30:15:123 | 604341 | T_AUDI | m"));
+    EXPECT_EQ(LogLineText(ts, QStringLiteral("ovalin"), QStringLiteral("ana"), QStringLiteral("7"), ltEventViewer,
+                          QStringLiteral("  "), QStringLiteral("m")),
+              QStringLiteral("2021/02/26 14:30:15:123 | ovalin | ana | 7 |  |   m"));
+}
+
+TEST(LogRules, TimestampThreadIdAndRolledNames)
+{
+    const double t = EncodeDateTime(2021, 2, 26, 14, 30, 15, 123);
+    EXPECT_EQ(LogTimestamp(t), QStringLiteral("2021/02/26 14:30:15:123"));
+    EXPECT_EQ(LogThreadIdFor(t), QStringLiteral("604341"));
+    EXPECT_EQ(LogThreadIdFor(EncodeDateTime(2021, 2, 26, 0, 0, 0, 0)), QStringLiteral("0"));
+    EXPECT_EQ(LogThreadIdFor(EncodeDateTime(2021, 2, 26, 23, 59, 59, 999)), QStringLiteral("999999"));
+    EXPECT_EQ(LogRolledFileName(QStringLiteral("/l/app.log"), true, t), QStringLiteral("/l/app.log_20210226143015123"));
+    EXPECT_EQ(LogRolledFileName(QStringLiteral("/l/app.log"), false, t), QStringLiteral("/l/app.bak"));
+    EXPECT_EQ(LogRolledFileName(QStringLiteral("/l.d/app"), false, t), QStringLiteral("/l.d/app.bak"));
+}
+
+TEST(LogRules, RollOverThreshold)
+{
+    struct Row {
+        qint64 size;
+        int maxKB;
+        bool rolled;
+    };
+    const Row rows[] = {
+        {1024 * 1024, 1024, false}, {1024 * 1024 + 1, 1024, true}, {0, 1024, false},
+        {-1, 1024, false},          {5000, 0, false},              {5000, -3, false},
+        {1024, 1, false},           {1025, 1, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(LogNeedsRollOver(r.size, r.maxKB), r.rolled) << r.size << " / " << r.maxKB;
+}
+
+TEST(LogRules, PrivateKeysNeverReachTheLog)
+{
+    const QString key = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0B\n-----END PRIVATE KEY-----");
+    const QString rsa = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----");
+    EXPECT_EQ(LogRedactSecrets(QStringLiteral("clave: ") + key + QStringLiteral(" fin")),
+              QStringLiteral("clave: [clave privada omitida] fin"));
+    EXPECT_EQ(LogRedactSecrets(rsa), QStringLiteral("[clave privada omitida]"));
+    // A block cut short is hidden to the end of the text.
+    EXPECT_EQ(LogRedactSecrets(QStringLiteral("x -----BEGIN ENCRYPTED PRIVATE KEY-----\nMIIE")),
+              QStringLiteral("x [clave privada omitida]"));
+    EXPECT_EQ(LogRedactSecrets(QStringLiteral("-----BEGIN CERTIFICATE-----")), QStringLiteral("-----BEGIN CERTIFICATE-----"));
+}
+
+// Writers compute their default folder: these run under the temporary root too.
+using LogWriterTest = TempRootTest;
+
+TEST_F(LogWriterTest, SettingsTextRoundTrip)
+{
+    TPropertyTextWriter w;
+    w.SetPath(QStringLiteral("/var/log/x"));
+    w.SetFileName(QStringLiteral("app.log"));
+    w.Level = 12;
+    w.SaveHistory = true;
+    const QString props = w.GetProps();
+    EXPECT_EQ(props, QStringLiteral("Archivo_Texto_Nivel=12\nArchivo_Texto_Mostrar_Usuario=0\n"
+                                    "Archivo_Texto_Tamaño_Maximo=1024\nGuarda_Historial=-1\n"
+                                    "Archivo_Texto_Directorio=/var/log/x/\nArchivo_Texto_Nombre=app.log\n"
+                                    "Archivo_Texto_Identacion=\" \""));
+
+    TPropertyTextWriter r;
+    r.SetProps(props + QStringLiteral("\nArchivo_Texto_Nivel=3\nThreadID=42"));  // the first occurrence counts
+    EXPECT_EQ(r.Level, 12);
+    EXPECT_TRUE(r.SaveHistory);
+    EXPECT_EQ(r.Path(), QStringLiteral("/var/log/x/"));
+    EXPECT_EQ(r.FileName(), QStringLiteral("app.log"));
+    EXPECT_EQ(r.Tabs, QStringLiteral(" "));
+    EXPECT_EQ(r.ThreadID, QStringLiteral("42"));
+
+    // Invalid or absent values give the defaults; Boolean texts.
+    struct Row {
+        const char* text;
+        int level;
+        int maxSize;
+        bool history;
+    };
+    const Row rows[] = {
+        {"Archivo_Texto_Nivel=abc", 7, 1024, false},
+        {"archivo_texto_nivel=5\nGuarda_Historial=True", 5, 1024, true},
+        {"Guarda_Historial=false", 7, 1024, false},
+        {"Guarda_Historial=7", 7, 1024, true},
+        {"Guarda_Historial=quizás\nArchivo_Texto_Tamaño_Maximo=-2", 7, -2, false},
+    };
+    for (const Row& row : rows) {
+        TPropertyTextWriter p;
+        p.SetProps(QString::fromUtf8(row.text));
+        EXPECT_EQ(p.Level, row.level) << row.text;
+        EXPECT_EQ(p.MaxSize, row.maxSize) << row.text;
+        EXPECT_EQ(p.SaveHistory, row.history) << row.text;
+    }
+}
+
+TEST_F(LogWriterTest, InitializeAppliesGlobalOrPresentNames)
+{
+    TTextWriter w;
+    w.PropText().Level = 99;
+    w.PropText().MaxSize = 5;
+    w.Initialize(QStringLiteral("Archivo_Texto_Mostrar_Usuario=-1\nArchivo_Texto_Identacion=\"--\""), false);
+    EXPECT_EQ(w.PropText().Level, 99);  // absent and not global: kept
+    EXPECT_EQ(w.PropText().MaxSize, 5);
+    EXPECT_FALSE(w.PropText().OSCurrentUser);  // only the exact text "1" is true
+    EXPECT_EQ(w.PropText().Tabs, QStringLiteral("--"));
+    EXPECT_FALSE(w.PropText().ShowProcessName);
+
+    w.Initialize(QStringLiteral("Archivo_Texto_Mostrar_Usuario=1\nArchivo_Texto_Nombre=comun.log\n"
+                                "Archivo_Texto_Directorio=/srv/log"),
+                 true);
+    EXPECT_EQ(w.PropText().Level, 7);  // global: absent names take their defaults
+    EXPECT_EQ(w.PropText().MaxSize, 1024);
+    EXPECT_TRUE(w.PropText().OSCurrentUser);
+    EXPECT_EQ(w.PropText().Path(), QStringLiteral("/srv/log/"));
+    EXPECT_EQ(w.PropText().FileName(), QStringLiteral("comun.log"));
+    EXPECT_TRUE(w.PropText().ShowProcessName);  // one shared file: each line names its program
+}
+
+// --- The facade on a real file ------------------------------------------------------------------------------------
+
+using ManagedLogTest = TempRootTest;
+
+TEST_F(ManagedLogTest, NewFileGetsHeaderThenTheLineInWindows1252WithCrLf)
+{
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("Año fiscal")));
+    const QByteArray bytes = ReadBytes(DefaultLog());
+    EXPECT_TRUE(bytes.endsWith(QByteArray("| T_AUDI | A\xF1o fiscal\r\n")));
+
+    QStringList expected = ExpectedHeader();
+    expected << Prefix + QStringLiteral("T_AUDI | Año fiscal");
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
+    // Log.Ini was created on the way.
+    EXPECT_TRUE(QFileInfo::exists(LogIni()));
+}
+
+TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Nivel=2055")});  // 7 + 2048
+    EXPECT_TRUE(ManagedLog().Write(ltFail, QStringLiteral("Enviar"), EConvertError(QStringLiteral("x"))));
+    EXPECT_TRUE(ManagedLog().WriteResult(ltAudit, QStringLiteral("Conectar"), true));
+    EXPECT_TRUE(ManagedLog().WriteForced(QStringLiteral("siempre")));
+    EXPECT_TRUE(ManagedLog().Write(ltEventViewer, QStringLiteral("visor")));
+
+    const QStringList lines = ReadCrLfLines(DefaultLog()).mid(5);
+    EXPECT_EQ(lines, (QStringList{Prefix + QStringLiteral("#EXCEP | Enviar(Excepción: EConvertError - x)"),
+                                  Prefix + QStringLiteral("T_AUDI | Conectar     --> Result = True"),
+                                  Prefix + QStringLiteral("FORZADO | siempre"),
+                                  Prefix + QStringLiteral(" | visor")}));
+    EXPECT_TRUE(ReadBytes(DefaultLog()).contains("Enviar(Excepci\xF3n: EConvertError - x)\r\n"));
+}
+
+TEST_F(ManagedLogTest, LevelFromLogIniDecidesWhatIsWritten)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Nivel=12")});
+    EXPECT_TRUE(ManagedLog().Write(ltMsg, QStringLiteral("mensaje")));
+    EXPECT_FALSE(ManagedLog().Write(ltError, QStringLiteral("falla")));
+    EXPECT_FALSE(ManagedLog().Write(ltTech, QStringLiteral("técnico")));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("auditoría")));
+    EXPECT_TRUE(ManagedLog().WriteForced(QStringLiteral("forzado")));
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()).mid(5),
+              (QStringList{Prefix + QStringLiteral("T_MNSJ | mensaje"), Prefix + QStringLiteral("T_AUDI | auditoría"),
+                           Prefix + QStringLiteral("FORZADO | forzado")}));
+}
+
+TEST_F(ManagedLogTest, BlankMessageIsNotWrittenButStartsTheFile)
+{
+    EXPECT_FALSE(ManagedLog().Write(QStringLiteral(" \t ")));
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()), ExpectedHeader());
+}
+
+TEST_F(ManagedLogTest, RollOverAtTheSizeLimitWithBakFile)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Tamaño_Maximo=1")});
+    const QString bak = MakerFolder() + QStringLiteral("Logs/") + ExeBaseName() + QStringLiteral(".bak");
+
+    WriteBytes(DefaultLog(), QByteArray(1024, 'a'));  // exactly the limit: kept
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("uno")));
+    EXPECT_FALSE(QFileInfo::exists(bak));
+    EXPECT_TRUE(ReadBytes(DefaultLog()).startsWith(QByteArray(1024, 'a')));
+
+    WriteBytes(DefaultLog(), QByteArray(1025, 'b'));  // one byte past it: set aside
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("dos")));
+    EXPECT_EQ(ReadBytes(bak), QByteArray(1025, 'b'));
+    QStringList expected = ExpectedHeader();
+    expected << Prefix + QStringLiteral("T_AUDI | dos");
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
+
+    WriteBytes(DefaultLog(), QByteArray(2000, 'c'));  // the next roll replaces the .bak
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("tres")));
+    EXPECT_EQ(ReadBytes(bak), QByteArray(2000, 'c'));
+}
+
+TEST_F(ManagedLogTest, RollOverWithHistoryKeepsTimeStampedCopies)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Tamaño_Maximo=1"), QStringLiteral("Guarda_Historial=-1")});
+    WriteBytes(DefaultLog(), QByteArray(1025, 'h'));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("nuevo")));
+    EXPECT_EQ(ReadBytes(DefaultLog() + QStringLiteral("_20210226143015123")), QByteArray(1025, 'h'));
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()).size(), 6);
+}
+
+TEST_F(ManagedLogTest, HistoryCopyIsNeverReplaced)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Tamaño_Maximo=1"), QStringLiteral("Guarda_Historial=-1")});
+    const QString history = DefaultLog() + QStringLiteral("_20210226143015123");
+    WriteBytes(history, "anterior");
+    WriteBytes(DefaultLog(), QByteArray(1025, 'h'));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("sigue")));  // same millisecond: the line goes to the old file
+    EXPECT_EQ(ReadBytes(history), QByteArray("anterior"));
+    EXPECT_TRUE(ReadBytes(DefaultLog()).startsWith(QByteArray(1025, 'h')));
+    EXPECT_TRUE(ReadBytes(DefaultLog()).endsWith("| T_AUDI | sigue\r\n"));
+}
+
+TEST_F(ManagedLogTest, ConcurrentWritersRollEachFullFileOnce)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Tamaño_Maximo=1"), QStringLiteral("Guarda_Historial=-1")});
+    std::atomic<int> tick{0};
+    const double base = EncodeDateTime(2021, 2, 26, 14, 30, 15, 123);
+    SetClock([&] { return base + double(tick++) / double(MSecsPerDay); });  // every reading a new millisecond
+
+    SetLogWait([](int) { std::this_thread::yield(); });
+
+    constexpr int threads = 6, perThread = 30;
+    std::atomic<int> written{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t, &written] {
+            for (int i = 0; i < perThread; ++i)
+                if (ManagedLog().Write(QStringLiteral("hilo %1 línea %2").arg(t).arg(i)))
+                    ++written;
+        });
+    for (std::thread& w : workers)
+        w.join();
+    SetClock([] { return 0.0; });
+
+    const QDir logs(MakerFolder() + QStringLiteral("Logs"));
+    const QStringList files = logs.entryList(QDir::Files);
+    ASSERT_GT(files.size(), 2);
+    int lines = 0;
+    for (const QString& f : files) {
+        const QStringList content = ReadCrLfLines(logs.filePath(f));
+        ASSERT_GE(content.size(), 5) << f.toStdString();
+        // One header, at the top.
+        EXPECT_TRUE(content[1].contains(QStringLiteral("| File:"))) << f.toStdString();
+        EXPECT_EQ(content.filter(QStringLiteral("| File:")).size(), 1) << f.toStdString();
+        lines += int(content.filter(QStringLiteral("| T_AUDI | hilo ")).size());
+        // A file was set aside only once it had grown past the limit.
+        if (f != QFileInfo(DefaultLog()).fileName()) {
+            EXPECT_GT(QFileInfo(logs.filePath(f)).size(), 1024) << f.toStdString();
+        }
+    }
+    // Every line reported as written is in exactly one file (a line that met the lock four times is reported lost).
+    EXPECT_GT(written.load(), 0);
+    EXPECT_EQ(lines, written.load());
+}
+
+TEST_F(ManagedLogTest, MaxSizeZeroNeverRolls)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Tamaño_Maximo=0")});
+    WriteBytes(DefaultLog(), QByteArray(5000, 'z'));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("sigue")));
+    EXPECT_TRUE(ReadBytes(DefaultLog()).startsWith(QByteArray(5000, 'z')));
+}
+
+TEST_F(ManagedLogTest, LockedFileIsRetriedFourTimesThenTheLineIsLost)
+{
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("antes")));
+    const QByteArray before = ReadBytes(DefaultLog());
+
+    const int fd = ::open(QFile::encodeName(DefaultLog()).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    Waits.clear();
+    EXPECT_FALSE(ManagedLog().Write(QStringLiteral("bloqueado")));
+    EXPECT_EQ(Waits, (std::vector<int>{100, 100, 100, 100}));
+    EXPECT_EQ(ReadBytes(DefaultLog()), before);
+
+    ::close(fd);
+    Waits.clear();
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("después")));
+    EXPECT_TRUE(Waits.empty());
+}
+
+TEST_F(ManagedLogTest, ThreadIdIsTakenOncePerThread)
+{
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("a")));
+    SetClock([] { return EncodeDateTime(2021, 2, 26, 18, 0, 0, 0); });  // 0.75 of the day
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("b")));
+    EXPECT_EQ(ManagedLog().CurrentThreadID(), QStringLiteral("604341"));
+
+    QString other;
+    std::thread worker([&] {
+        ManagedLog().Write(QStringLiteral("c"));
+        other = ManagedLog().CurrentThreadID();
+    });
+    worker.join();
+    EXPECT_EQ(other, QStringLiteral("750000"));
+
+    ManagedLog().ClearThreadData();
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("d")));
+    EXPECT_EQ(ManagedLog().CurrentThreadID(), QStringLiteral("750000"));
+
+    const QStringList lines = ReadCrLfLines(DefaultLog()).mid(5);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("| 604341 | T_AUDI | a")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("| 604341 | T_AUDI | b")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("| 750000 | T_AUDI | c")));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("| 750000 | T_AUDI | d")));
+}
+
+TEST_F(ManagedLogTest, FolderWithoutTrailingDelimiterAndOtherFile)
+{
+    const QString folder = Root() + QStringLiteral("otros");
+    WriteLogIni({QStringLiteral("Archivo_Texto_Directorio=") + folder, QStringLiteral("Archivo_Texto_Nombre=app.log")});
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("aquí")));
+    EXPECT_EQ(ReadCrLfLines(folder + QStringLiteral("/app.log")).size(), 6);
+
+    const QString other = Root() + QStringLiteral("aparte/otro.txt");
+    EXPECT_TRUE(ManagedLog().WriteInOtherFile(other, QStringLiteral("allá")));
+    EXPECT_EQ(ReadCrLfLines(other).last(), Prefix + QStringLiteral("T_AUDI | allá"));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("de vuelta")));
+    EXPECT_EQ(ReadCrLfLines(folder + QStringLiteral("/app.log")).last(), Prefix + QStringLiteral("T_AUDI | de vuelta"));
+}
+
+TEST_F(ManagedLogTest, SettingsAreReadOncePerThread)
+{
+    WriteLogIni({QStringLiteral("Archivo_Texto_Nivel=7")});
+    EXPECT_FALSE(ManagedLog().Write(ltMsg, QStringLiteral("uno")));
+    WriteLogIni({QStringLiteral("Archivo_Texto_Nivel=15")});
+    EXPECT_FALSE(ManagedLog().Write(ltMsg, QStringLiteral("dos")));  // still the settings read first
+    ManagedLog().ClearThreadData();
+    EXPECT_TRUE(ManagedLog().Write(ltMsg, QStringLiteral("tres")));
+}
+
+TEST_F(ManagedLogTest, UnreadableLogIniNeverThrowsAndIsReportedOnce)
+{
+    QDir().mkpath(LogIni());  // a folder where the file should be
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("uno")));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("dos")));
+    const QStringList lines = ReadCrLfLines(DefaultLog()).mid(5);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(Prefix + QStringLiteral("#FALLA | No se pudo leer la configuración del log (")));
+    EXPECT_EQ(lines[1], Prefix + QStringLiteral("T_AUDI | uno"));
+    EXPECT_EQ(lines[2], Prefix + QStringLiteral("T_AUDI | dos"));
+}
+
+TEST_F(ManagedLogTest, UnwritableFolderGivesFalse)
+{
+    WriteBytes(Root() + QStringLiteral("archivo"), "x");
+    WriteLogIni({QStringLiteral("Archivo_Texto_Directorio=") + Root() + QStringLiteral("archivo/logs")});
+    EXPECT_FALSE(ManagedLog().Write(QStringLiteral("perdida")));
+    EXPECT_FALSE(ManagedLog().WriteForced(QStringLiteral("perdida")));
+}
+
+TEST_F(ManagedLogTest, PrivateKeyInAMessageIsNotWritten)
+{
+    EXPECT_TRUE(ManagedLog().Write(ltError, QStringLiteral("clave -----BEGIN PRIVATE KEY-----\nABC\n-----END PRIVATE KEY-----")));
+    const QByteArray bytes = ReadBytes(DefaultLog());
+    EXPECT_FALSE(bytes.contains("ABC"));
+    EXPECT_TRUE(bytes.contains("#FALLA | clave [clave privada omitida]\r\n"));
+}
+
+TEST_F(ManagedLogTest, LogFileUsedDirectlyIndentsStartAndDownLines)
+{
+    TLogFile log;
+    log.SetPath(Root() + QStringLiteral("directo"));
+    log.SetFileName(QStringLiteral("x/directo.log"));  // only the name part counts
+    EXPECT_TRUE(log.Write(ltStart, QStringLiteral("a")));
+    EXPECT_TRUE(log.Write(ltStart, QStringLiteral("b")));
+    EXPECT_TRUE(log.Write(ltDown, QStringLiteral("c")));
+    EXPECT_TRUE(log.Write(ltDown, QStringLiteral("d")));
+    EXPECT_TRUE(log.WriteFmt(ltAudit, QStringLiteral("%1 de %2"), {QStringLiteral("1"), QStringLiteral("2")}));
+    const QStringList lines = ReadCrLfLines(Root() + QStringLiteral("directo/directo.log")).mid(5);
+    EXPECT_EQ(lines, (QStringList{Prefix + QStringLiteral("INICIO | a"), Prefix + QStringLiteral("INICIO |  b"),
+                                  Prefix + QStringLiteral("SALIDA |  c"), Prefix + QStringLiteral("SALIDA | d"),
+                                  Prefix + QStringLiteral("T_AUDI | 1 de 2")}));
+}
