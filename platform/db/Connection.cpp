@@ -1,0 +1,1002 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/ConnectionString.h"
+#include "platform/db/OdbcResults.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlLexer.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TsqlRewriter.h"
+#include "platform/rtl/DateTime.h"
+
+#include <sqlucode.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace db {
+
+// --- Process-wide pieces ---------------------------------------------------------------------------------------
+
+namespace {
+
+StatementLogger& GlobalLogger() {
+    static StatementLogger logger;
+    return logger;
+}
+
+// One ODBC environment for the process, created on first use.
+SQLHENV Environment() {
+    static SQLHENV env = [] {
+        SQLHENV h = SQL_NULL_HENV;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
+            RaiseAdoError(hr::Fail, QStringLiteral("ADODB.Connection"),
+                          QStringLiteral("No se pudo iniciar el administrador de controladores ODBC."));
+        SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return h;
+    }();
+    return env;
+}
+
+const QString& ConnectionSource() {
+    static const QString s = QStringLiteral("ADODB.Connection");
+    return s;
+}
+
+bool LooksLikePostgresDriver(const QString& odbc) {
+    const QString driver = ConnectionStringValue(ParseConnectionString(odbc), QStringLiteral("Driver"));
+    return driver.contains(QStringLiteral("psqlodbc"), Qt::CaseInsensitive) ||
+           driver.contains(QStringLiteral("postgres"), Qt::CaseInsensitive);
+}
+
+SQLUINTEGER OdbcIsolation(IsolationLevel level) {
+    switch (level) {
+    case IsolationLevel::ReadUncommitted: return SQL_TXN_READ_UNCOMMITTED;
+    case IsolationLevel::ReadCommitted: return SQL_TXN_READ_COMMITTED;
+    case IsolationLevel::RepeatableRead: return SQL_TXN_REPEATABLE_READ;
+    case IsolationLevel::Serializable: return SQL_TXN_SERIALIZABLE;
+    case IsolationLevel::Unspecified: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void SetStatementLogger(StatementLogger logger) { GlobalLogger() = std::move(logger); }
+
+QList<ErrorRecord> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    QList<ErrorRecord> out;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR state[6] = {0};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[2048] = {0};
+        SQLSMALLINT len = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, text,
+                                            SQLSMALLINT(sizeof(text) / sizeof(text[0])), &len);
+        if (!SQL_SUCCEEDED(rc)) break;
+        const qsizetype chars = qMin<qsizetype>(len, qsizetype(sizeof(text) / sizeof(text[0])) - 1);
+        out.append(ErrorRecord{FromWText(state, 5), int(native), FromWText(text, chars)});
+    }
+    return out;
+}
+
+QString EffectiveOdbcConnectionString(const QString& text) {
+    QString odbc = TranslateConnectionString(text);
+    if (!LooksLikePostgresDriver(odbc)) return odbc;
+    const QList<ConnectionStringPart> parts = ParseConnectionString(odbc);
+    if (!odbc.trimmed().endsWith(u';')) odbc += u';';
+    // No communication or debug log files (they would land in /tmp), Booleans as bits.
+    for (const auto& [key, value] : {std::pair{"CommLog", "0"}, std::pair{"Debug", "0"}, std::pair{"BoolsAsChar", "0"}})
+        if (ConnectionStringValue(parts, QString::fromLatin1(key)).isEmpty())
+            odbc += QStringLiteral("%1=%2;").arg(QString::fromLatin1(key), QString::fromLatin1(value));
+    return odbc;
+}
+
+QString SqlLiteral(const Variant& value) {
+    switch (value.Type()) {
+    case VarType::Empty:
+    case VarType::Null: return QStringLiteral("NULL");
+    case VarType::Boolean: return value.ToBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64:
+    case VarType::Currency:
+    case VarType::Decimal:
+    case VarType::Double: return value.ToDecimalText();
+    case VarType::Date:
+        return u'\'' + FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value.ToDateTime()) + u'\'';
+    default: break;
+    }
+    return SqlQuoted(value.ToString());
+}
+
+QString PositionalParameters(const QString& sql, QStringList& names) {
+    names.clear();
+    QList<Token> tokens = Tokenize(sql, true);
+    bool any = false;
+    for (Token& t : tokens) {
+        if (t.Kind == TokenKind::Parameter && t.Text.startsWith(u':')) {
+            names << t.Text.mid(1);
+            t.Text = QStringLiteral("?");
+            any = true;
+        }
+    }
+    return any ? JoinTokens(tokens) : sql;
+}
+
+// --- Connection ----------------------------------------------------------------------------------------------------
+
+struct Connection::Impl {
+    QString ConnectionString;
+    int ConnectionTimeout = 15;
+    int CommandTimeout = 30;
+    IsolationLevel Isolation = IsolationLevel::Unspecified;
+    SQLHDBC Dbc = SQL_NULL_HDBC;
+    bool Connected = false;
+    Backend Server = Backend::Unknown;
+    QString Dbms;
+    bool InTransaction = false;
+    bool TransactionAborted = false;
+    bool AutoCommitOff = false;
+    QList<ProviderError> Errors;
+    std::function<void(const QString&)> Observer;
+
+    void FreeDbc() {
+        if (Dbc != SQL_NULL_HDBC) {
+            if (Connected) SQLDisconnect(Dbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
+        }
+        Dbc = SQL_NULL_HDBC;
+        Connected = false;
+        InTransaction = false;
+        TransactionAborted = false;
+        AutoCommitOff = false;
+    }
+
+    void SetAutoCommit(bool on) {
+        if (AutoCommitOff == !on) return;
+        const SQLRETURN rc = SQLSetConnectAttr(
+            Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+        if (!SQL_SUCCEEDED(rc)) Raise(SQL_HANDLE_DBC, Dbc);
+        AutoCommitOff = !on;
+    }
+
+    void EndTran(bool commit) {
+        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+        if (!SQL_SUCCEEDED(rc)) Raise(SQL_HANDLE_DBC, Dbc);
+    }
+
+    // Records and raises the provider errors of a handle.
+    [[noreturn]] void Raise(SQLSMALLINT handleType, SQLHANDLE handle) {
+        QList<ErrorRecord> records = ReadDiagnostics(handleType, handle);
+        if (records.isEmpty() && handleType == SQL_HANDLE_STMT) records = ReadDiagnostics(SQL_HANDLE_DBC, Dbc);
+        if (records.isEmpty())
+            records.append(ErrorRecord{QStringLiteral("HY000"), 0, QStringLiteral("Error no especificado")});
+        Errors.clear();
+        for (const ErrorRecord& r : records) Errors.append(MapProviderError(Server, r));
+        // Warnings that come before the error (01xxx) are kept but the error raised is the first real one.
+        int first = 0;
+        for (int i = 0; i < records.size(); ++i)
+            if (!records[i].SqlState.startsWith(QStringLiteral("01"))) {
+                first = i;
+                break;
+            }
+        const ProviderError error = Errors.at(first);
+        if (InTransaction && Server == Backend::PostgreSQL) TransactionAborted = true;
+        if (IsConnectionLost(error) && Connected) {
+            // The server is gone: the handle is of no further use, the transaction with it.
+            InTransaction = false;
+        }
+        RaiseProviderError(error);
+    }
+
+    void CheckConnected() const {
+        if (!Connected)
+            RaiseAdoError(hr::ConnectionClosed, ConnectionSource(),
+                          QStringLiteral("No se puede usar la conexión para realizar esta operación. "
+                                         "Está cerrada o no es válida en este contexto."));
+    }
+};
+
+Connection::Connection() : d(std::make_unique<Impl>()) {}
+
+Connection::~Connection() {
+    try {
+        Close();
+    } catch (...) {
+        d->FreeDbc();
+    }
+}
+
+const QString& Connection::ConnectionString() const { return d->ConnectionString; }
+
+void Connection::SetConnectionString(const QString& text) {
+    if (d->Connected)
+        RaiseAdoError(hr::ObjectOpen, ConnectionSource(),
+                      QStringLiteral("No se permite la operación cuando el objeto está abierto."));
+    d->ConnectionString = text;
+}
+
+int Connection::ConnectionTimeout() const { return d->ConnectionTimeout; }
+void Connection::SetConnectionTimeout(int seconds) { d->ConnectionTimeout = qMax(0, seconds); }
+int Connection::CommandTimeout() const { return d->CommandTimeout; }
+void Connection::SetCommandTimeout(int seconds) { d->CommandTimeout = qMax(0, seconds); }
+IsolationLevel Connection::GetIsolationLevel() const { return d->Isolation; }
+
+void Connection::SetIsolationLevel(IsolationLevel level) {
+    d->Isolation = level;
+    if (d->Connected && !d->InTransaction && level != IsolationLevel::Unspecified) {
+        const SQLRETURN rc = SQLSetConnectAttr(d->Dbc, SQL_ATTR_TXN_ISOLATION,
+                                               reinterpret_cast<SQLPOINTER>(SQLULEN(OdbcIsolation(level))), 0);
+        if (!SQL_SUCCEEDED(rc)) d->Raise(SQL_HANDLE_DBC, d->Dbc);
+    }
+}
+
+void Connection::Open(const QString& connectionString) {
+    SetConnectionString(connectionString);
+    Open();
+}
+
+void Connection::Open() {
+    if (d->Connected) return;
+    if (d->ConnectionString.trimmed().isEmpty())
+        RaiseAdoError(hr::Fail, ConnectionSource(), QStringLiteral("No hay cadena de conexión definida."));
+    const QString odbc = EffectiveOdbcConnectionString(d->ConnectionString);
+    d->Errors.clear();
+    d->Server = LooksLikePostgresDriver(odbc) ? Backend::PostgreSQL : Backend::SqlServer;
+    Log(QStringLiteral("-- conectar: ") + MaskConnectionStringPasswords(odbc));
+
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &d->Dbc))) {
+        d->Dbc = SQL_NULL_HDBC;
+        RaiseAdoError(hr::Fail, ConnectionSource(), QStringLiteral("No se pudo crear la conexión ODBC."));
+    }
+    if (d->ConnectionTimeout > 0)
+        SQLSetConnectAttr(d->Dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(SQLULEN(d->ConnectionTimeout)), 0);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN rc = SQLDriverConnectW(d->Dbc, nullptr, const_cast<SQLWCHAR*>(WText(odbc)), SQL_NTS, out,
+                                           SQLSMALLINT(sizeof(out) / sizeof(out[0])), &outLen, SQL_DRIVER_NOPROMPT);
+    // Nothing of the connection string stays in our buffers.
+    std::memset(out, 0, sizeof(out));
+    if (!SQL_SUCCEEDED(rc)) {
+        QList<ErrorRecord> records = ReadDiagnostics(SQL_HANDLE_DBC, d->Dbc);
+        d->FreeDbc();
+        if (records.isEmpty())
+            records.append(ErrorRecord{QStringLiteral("08001"), 0, QStringLiteral("No se pudo conectar.")});
+        d->Errors.clear();
+        for (ErrorRecord& r : records) {
+            // A failed login is a failure to reach the data source for the program's purposes.
+            if (r.SqlState == u"IM002" || r.SqlState == u"01000") continue;
+            d->Errors.append(MapProviderError(d->Server, r));
+        }
+        if (d->Errors.isEmpty()) d->Errors.append(MapProviderError(d->Server, records.first()));
+        RaiseProviderError(d->Errors.first());
+    }
+    d->Connected = true;
+
+    SQLWCHAR name[128] = {0};
+    SQLSMALLINT nameLen = 0;
+    if (SQL_SUCCEEDED(SQLGetInfoW(d->Dbc, SQL_DBMS_NAME, name, sizeof(name), &nameLen)))
+        d->Dbms = FromWText(name, nameLen / qsizetype(sizeof(SQLWCHAR)));
+    if (d->Dbms.contains(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive))
+        d->Server = Backend::PostgreSQL;
+    else if (d->Dbms.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive))
+        d->Server = Backend::SqlServer;
+    if (d->Isolation != IsolationLevel::Unspecified) SetIsolationLevel(d->Isolation);
+    try {
+        DoAfterConnect();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void Connection::Close() {
+    if (!d->Connected) {
+        d->FreeDbc();
+        return;
+    }
+    if (d->InTransaction) {
+        Log(QStringLiteral("ROLLBACK TRANSACTION"));
+        SQLEndTran(SQL_HANDLE_DBC, d->Dbc, SQL_ROLLBACK);
+    }
+    d->FreeDbc();
+}
+
+bool Connection::Connected() const { return d->Connected; }
+Backend Connection::GetBackend() const { return d->Server; }
+QString Connection::DbmsName() const { return d->Dbms; }
+const QList<ProviderError>& Connection::Errors() const { return d->Errors; }
+bool Connection::InTransaction() const { return d->InTransaction; }
+
+void Connection::SetStatementObserver(std::function<void(const QString&)> observer) {
+    d->Observer = std::move(observer);
+}
+
+void Connection::Log(const QString& text) const {
+    if (GlobalLogger()) GlobalLogger()(text);
+    if (d->Observer) d->Observer(text);
+}
+
+int Connection::BeginTrans() {
+    d->CheckConnected();
+    if (d->InTransaction)
+        RaiseAdoError(hr::AlreadyInTransaction, SqlServerProviderSource(),
+                      QStringLiteral("No se pueden iniciar más transacciones en esta sesión."));
+    Log(QStringLiteral("BEGIN TRANSACTION"));
+    d->SetAutoCommit(false);
+    d->InTransaction = true;
+    d->TransactionAborted = false;
+    return 1;
+}
+
+void Connection::CommitTrans() {
+    d->CheckConnected();
+    if (!d->InTransaction)
+        RaiseAdoError(hr::NoTransaction, SqlServerProviderSource(), QStringLiteral("No hay ninguna transacción activa."));
+    if (d->TransactionAborted) {
+        // PostgreSQL has already discarded the work of this transaction: committing it would report a success
+        // for changes that are not there.
+        Log(QStringLiteral("ROLLBACK TRANSACTION"));
+        d->InTransaction = false;
+        d->TransactionAborted = false;
+        SQLEndTran(SQL_HANDLE_DBC, d->Dbc, SQL_ROLLBACK);
+        d->SetAutoCommit(true);
+        RaiseAdoError(hr::Fail, SqlServerProviderSource(),
+                      QStringLiteral("La transacción se anuló por un error anterior; no se confirmó ningún cambio."));
+    }
+    Log(QStringLiteral("COMMIT TRANSACTION"));
+    d->InTransaction = false;
+    d->EndTran(true);
+    d->SetAutoCommit(true);
+}
+
+void Connection::RollbackTrans() {
+    d->CheckConnected();
+    if (!d->InTransaction)
+        RaiseAdoError(hr::NoTransaction, SqlServerProviderSource(), QStringLiteral("No hay ninguna transacción activa."));
+    Log(QStringLiteral("ROLLBACK TRANSACTION"));
+    d->InTransaction = false;
+    d->TransactionAborted = false;
+    d->EndTran(false);
+    d->SetAutoCommit(true);
+}
+
+std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString& pgsql, bool rewrite,
+                                              const QList<Parameter>& parameters) {
+    d->CheckConnected();
+    Log(tsql);
+    if (d->TransactionAborted)
+        RaiseAdoError(hr::Fail, SqlServerProviderSource(),
+                      QStringLiteral("La transacción actual se anuló por un error anterior; deshágala antes de "
+                                     "continuar."));
+    QList<PgStep> steps;
+    if (d->Server == Backend::PostgreSQL) {
+        if (rewrite)
+            steps = RewriteForPostgres(pgsql).Steps;
+        else
+            steps.append(PgStep{pgsql, false, QString()});
+    } else {
+        steps.append(PgStep{tsql, false, QString()});
+    }
+    int visible = 0;
+    for (const PgStep& s : steps)
+        if (!s.Hidden || !s.CaptureVariable.isEmpty()) ++visible;
+    const bool wrap = d->Server == Backend::PostgreSQL && !d->InTransaction && visible > 1;
+    return std::make_shared<ResultStream>(*this, steps, parameters, wrap);
+}
+
+qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameters) {
+    std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters);
+    qint64 affected = -1;
+    try {
+        while (stream->NextResult()) {
+            if (!stream->HasColumns() && affected < 0) affected = stream->RowCount();
+        }
+    } catch (...) {
+        stream->Abandon();
+        throw;
+    }
+    return affected;
+}
+
+qint64 Connection::Execute(const ProceduralBatch& batch) {
+    std::shared_ptr<ResultStream> stream = Run(batch.SqlServer, batch.PostgreSQL, false, {});
+    qint64 affected = -1;
+    try {
+        while (stream->NextResult()) {
+            if (!stream->HasColumns() && affected < 0) affected = stream->RowCount();
+        }
+    } catch (...) {
+        stream->Abandon();
+        throw;
+    }
+    return affected;
+}
+
+std::unique_ptr<Recordset> Connection::OpenRecordset(const QString& sql, CursorType cursor,
+                                                     const QList<Parameter>& parameters) {
+    auto rs = std::make_unique<Recordset>();
+    std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters);
+    try {
+        rs->Attach(stream, cursor, sql);
+    } catch (...) {
+        stream->Abandon();
+        throw;
+    }
+    return rs;
+}
+
+// --- ResultStream -----------------------------------------------------------------------------------------------
+
+ResultStream::ResultStream(Connection& connection, QList<PgStep> steps, QList<Parameter> parameters,
+                           bool wrapInTransaction)
+    : FConnection(connection), FSteps(std::move(steps)), FParameters(std::move(parameters)), FWrap(wrapInTransaction) {}
+
+ResultStream::~ResultStream() {
+    try {
+        if (!FDone) Finish();
+    } catch (...) {
+        Abandon();
+    }
+}
+
+void ResultStream::FreeStatement() {
+    if (FStmt != SQL_NULL_HSTMT) {
+        SQLFreeHandle(SQL_HANDLE_STMT, FStmt);
+        FStmt = SQL_NULL_HSTMT;
+    }
+    FStmtHasResult = false;
+    FBuffers.clear();
+    FIndicators.clear();
+}
+
+void ResultStream::EndWrapper(bool commit) {
+    if (!FWrapOpen) return;
+    FWrapOpen = false;
+    Connection::Impl& c = *FConnection.d;
+    if (!c.Connected) return;
+    if (commit) {
+        c.EndTran(true);
+    } else {
+        SQLEndTran(SQL_HANDLE_DBC, c.Dbc, SQL_ROLLBACK);
+    }
+    c.SetAutoCommit(true);
+}
+
+void ResultStream::Abandon() {
+    FreeStatement();
+    FDone = true;
+    try {
+        EndWrapper(false);
+    } catch (...) {
+    }
+}
+
+void ResultStream::Finish() {
+    while (!FDone && NextResult()) {
+    }
+}
+
+void ResultStream::Fail(SQLSMALLINT handleType, SQLHANDLE handle) {
+    Connection::Impl& c = *FConnection.d;
+    QList<ErrorRecord> records = ReadDiagnostics(handleType, handle);
+    FreeStatement();
+    FDone = true;
+    if (FWrapOpen) {
+        FWrapOpen = false;
+        if (c.Connected) {
+            SQLEndTran(SQL_HANDLE_DBC, c.Dbc, SQL_ROLLBACK);
+            try {
+                c.SetAutoCommit(true);
+            } catch (...) {
+            }
+        }
+    }
+    if (records.isEmpty())
+        records.append(ErrorRecord{QStringLiteral("HY000"), 0, QStringLiteral("Error no especificado")});
+    c.Errors.clear();
+    for (const ErrorRecord& r : records) c.Errors.append(MapProviderError(c.Server, r));
+    int first = 0;
+    for (int i = 0; i < records.size(); ++i)
+        if (!records[i].SqlState.startsWith(QStringLiteral("01"))) {
+            first = i;
+            break;
+        }
+    const ProviderError error = c.Errors.at(first);
+    if (c.InTransaction && c.Server == Backend::PostgreSQL) c.TransactionAborted = true;
+    RaiseProviderError(error);
+}
+
+namespace {
+
+struct BoundValue {
+    SQLSMALLINT CType = SQL_C_WCHAR;
+    SQLSMALLINT SqlType = SQL_WVARCHAR;
+    SQLULEN ColumnSize = 1;
+    SQLSMALLINT Digits = 0;
+    QByteArray Data;
+    SQLLEN Indicator = 0;
+};
+
+SQLSMALLINT SqlTypeOf(DataType t) {
+    switch (t) {
+    case DataType::SmallInt:
+    case DataType::TinyInt:
+    case DataType::UnsignedTinyInt: return SQL_SMALLINT;
+    case DataType::Integer: return SQL_INTEGER;
+    case DataType::BigInt: return SQL_BIGINT;
+    case DataType::Boolean: return SQL_BIT;
+    case DataType::Single:
+    case DataType::Double: return SQL_DOUBLE;
+    case DataType::Currency:
+    case DataType::Decimal:
+    case DataType::Numeric: return SQL_NUMERIC;
+    case DataType::Date:
+    case DataType::DBDate:
+    case DataType::DBTime:
+    case DataType::DBTimeStamp: return SQL_TYPE_TIMESTAMP;
+    case DataType::Binary:
+    case DataType::VarBinary:
+    case DataType::LongVarBinary: return SQL_VARBINARY;
+    default: return SQL_WVARCHAR;
+    }
+}
+
+BoundValue Bind(const Parameter& p) {
+    BoundValue b;
+    const Variant& v = p.Value;
+    switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        b.SqlType = SqlTypeOf(p.Type);
+        b.CType = SQL_C_WCHAR;
+        b.Data = QByteArray(2, '\0');
+        b.Indicator = SQL_NULL_DATA;
+        if (b.SqlType == SQL_NUMERIC) {
+            b.ColumnSize = p.Precision > 0 ? SQLULEN(p.Precision) : 18;
+            b.Digits = SQLSMALLINT(p.NumericScale);
+        } else if (b.SqlType == SQL_TYPE_TIMESTAMP) {
+            b.ColumnSize = 23;
+            b.Digits = 3;
+        }
+        return b;
+    case VarType::Boolean: {
+        const qint32 i = v.ToBool() ? 1 : 0;
+        b.CType = SQL_C_SLONG;
+        b.SqlType = p.Type == DataType::Boolean ? SQL_BIT : SQL_INTEGER;
+        b.Data = QByteArray(reinterpret_cast<const char*>(&i), sizeof(i));
+        b.ColumnSize = 10;
+        return b;
+    }
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64: {
+        const qint64 i = v.ToInt64();
+        b.CType = SQL_C_SBIGINT;
+        b.SqlType = (i >= -2147483648LL && i <= 2147483647LL) ? SQL_INTEGER : SQL_BIGINT;
+        if (b.SqlType == SQL_INTEGER) {
+            const qint32 small = qint32(i);
+            b.CType = SQL_C_SLONG;
+            b.Data = QByteArray(reinterpret_cast<const char*>(&small), sizeof(small));
+        } else {
+            b.Data = QByteArray(reinterpret_cast<const char*>(&i), sizeof(i));
+        }
+        b.ColumnSize = 19;
+        return b;
+    }
+    case VarType::Double: {
+        const double x = v.ToDouble();
+        b.CType = SQL_C_DOUBLE;
+        b.SqlType = SQL_DOUBLE;
+        b.Data = QByteArray(reinterpret_cast<const char*>(&x), sizeof(x));
+        b.ColumnSize = 15;
+        return b;
+    }
+    case VarType::Currency:
+    case VarType::Decimal: {
+        // Exact: the decimal text goes to the driver as it is.
+        const QString text = v.ToDecimalText();
+        b.CType = SQL_C_CHAR;
+        b.SqlType = SQL_NUMERIC;
+        b.Data = text.toLatin1();
+        b.Data.append('\0');
+        b.Indicator = SQL_NTS;
+        const int point = text.indexOf(u'.');
+        int digits = 0;
+        for (QChar c : text)
+            if (c.isDigit()) ++digits;
+        b.Digits = SQLSMALLINT(point < 0 ? 0 : text.size() - point - 1);
+        b.ColumnSize = SQLULEN(qMax(digits, 1));
+        return b;
+    }
+    case VarType::Date: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        int y, m, dd, h, n, s, ms;
+        DecodeDateTime(v.ToDateTime(), y, m, dd, h, n, s, ms);
+        ts.year = SQLSMALLINT(y);
+        ts.month = SQLUSMALLINT(m);
+        ts.day = SQLUSMALLINT(dd);
+        ts.hour = SQLUSMALLINT(h);
+        ts.minute = SQLUSMALLINT(n);
+        ts.second = SQLUSMALLINT(s);
+        ts.fraction = SQLUINTEGER(ms) * 1000000u;
+        b.CType = SQL_C_TYPE_TIMESTAMP;
+        b.SqlType = SQL_TYPE_TIMESTAMP;
+        b.Data = QByteArray(reinterpret_cast<const char*>(&ts), sizeof(ts));
+        b.ColumnSize = 23;
+        b.Digits = 3;
+        return b;
+    }
+    case VarType::Bytes: {
+        b.CType = SQL_C_BINARY;
+        b.SqlType = SQL_VARBINARY;
+        b.Data = v.ToBytes();
+        b.Indicator = b.Data.size();
+        b.ColumnSize = SQLULEN(qMax<qsizetype>(b.Data.size(), 1));
+        if (b.Data.isEmpty()) b.Data = QByteArray(1, '\0');
+        return b;
+    }
+    default: {
+        const QString s = v.ToString();
+        b.CType = SQL_C_WCHAR;
+        b.SqlType = s.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        b.Data = QByteArray(reinterpret_cast<const char*>(s.utf16()), (s.size() + 1) * 2);
+        b.Indicator = SQLLEN(s.size()) * 2;
+        b.ColumnSize = SQLULEN(qMax<qsizetype>(s.size(), 1));
+        return b;
+    }
+    }
+}
+
+int CountMarkers(const QString& sql) {
+    int n = 0;
+    for (const Token& t : Tokenize(sql))
+        if (t.Kind == TokenKind::Parameter) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool ResultStream::ExecuteNextStep() {
+    Connection::Impl& c = *FConnection.d;
+    if (FStep >= FSteps.size()) return false;
+    const PgStep step = FSteps.at(FStep++);
+    FHidden = step.Hidden;
+    FCapture = step.CaptureVariable;
+    QString sql = step.Sql;
+    if (c.Server == Backend::PostgreSQL && sql.contains(u'@')) sql = SubstituteVariables(sql, FVariables);
+
+    if (FWrap && !FWrapOpen && !FHidden) {
+        c.SetAutoCommit(false);
+        FWrapOpen = true;
+    }
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.Dbc, &FStmt))) {
+        FStmt = SQL_NULL_HSTMT;
+        Fail(SQL_HANDLE_DBC, c.Dbc);
+    }
+    if (c.CommandTimeout >= 0)
+        SQLSetStmtAttr(FStmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(c.CommandTimeout)), 0);
+
+    const int markers = c.Server == Backend::PostgreSQL || !FParameters.isEmpty() ? CountMarkers(sql) : 0;
+    if (markers > 0) {
+        if (FNextParameter + markers > FParameters.size()) {
+            FreeStatement();
+            FDone = true;
+            RaiseAdoError(hr::BadArguments, QStringLiteral("ADODB.Command"),
+                          QStringLiteral("Faltan valores para uno o más parámetros requeridos."));
+        }
+        FBuffers.reserve(size_t(markers));
+        FIndicators.reserve(size_t(markers));
+        for (int k = 0; k < markers; ++k) {
+            BoundValue b = Bind(FParameters.at(FNextParameter++));
+            FBuffers.push_back(b.Data);
+            FIndicators.push_back(b.Indicator);
+            const SQLRETURN rc = SQLBindParameter(
+                FStmt, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, b.CType, b.SqlType, b.ColumnSize, b.Digits,
+                FBuffers.back().data(), SQLLEN(FBuffers.back().size()), &FIndicators.back());
+            if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+        }
+    }
+    const SQLRETURN rc = SQLExecDirectW(FStmt, const_cast<SQLWCHAR*>(WText(sql)), SQL_NTS);
+    if (rc == SQL_NO_DATA) {
+        FStmtHasResult = true;
+        return true;
+    }
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+    FStmtHasResult = true;
+    return true;
+}
+
+bool ResultStream::NextResult() {
+    if (FDone) return false;
+    FColumns.clear();
+    FSqlTypes.clear();
+    FRowCount = -1;
+    while (true) {
+        if (FStmt != SQL_NULL_HSTMT && FStmtHasResult) {
+            const SQLRETURN rc = SQLMoreResults(FStmt);
+            if (rc == SQL_NO_DATA) {
+                FreeStatement();
+            } else if (!SQL_SUCCEEDED(rc)) {
+                Fail(SQL_HANDLE_STMT, FStmt);
+            } else if (Examine()) {
+                return true;
+            } else {
+                continue;
+            }
+        }
+        if (!ExecuteNextStep()) {
+            FDone = true;
+            EndWrapper(true);
+            return false;
+        }
+        if (Examine()) return true;
+    }
+}
+
+bool ResultStream::Examine() {
+    SQLSMALLINT cols = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(FStmt, &cols))) cols = 0;
+    if (FHidden) {
+        if (!FCapture.isEmpty() && cols > 0) {
+            ReadColumns(cols);
+            QList<Variant> row;
+            Variant value = Variant::Null();
+            if (FetchRow(row) && !row.isEmpty()) value = row.first();
+            FVariables.insert(FCapture, SqlLiteral(value));
+            FColumns.clear();
+            FSqlTypes.clear();
+        }
+        return false;
+    }
+    if (cols > 0) {
+        ReadColumns(cols);
+        return true;
+    }
+    SQLLEN count = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(FStmt, &count))) count = -1;
+    if (count < 0) return false;
+    FRowCount = count;
+    return true;
+}
+
+namespace {
+
+DataType AdoType(SQLSMALLINT sqlType, const QString& typeName) {
+    const QString tn = typeName.toLower();
+    switch (sqlType) {
+    case SQL_CHAR: return DataType::Char;
+    case SQL_WCHAR: return DataType::WChar;
+    case SQL_VARCHAR: return DataType::VarChar;
+    case SQL_WVARCHAR: return DataType::VarWChar;
+    case SQL_LONGVARCHAR: return DataType::LongVarChar;
+    case SQL_WLONGVARCHAR: return DataType::LongVarWChar;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        if (tn == u"money" || tn == u"smallmoney") return DataType::Currency;
+        return DataType::Numeric;
+    case SQL_SMALLINT: return DataType::SmallInt;
+    case SQL_INTEGER: return DataType::Integer;
+    case SQL_TINYINT: return DataType::UnsignedTinyInt;
+    case SQL_BIGINT: return DataType::BigInt;
+    case SQL_BIT: return DataType::Boolean;
+    case SQL_REAL: return DataType::Single;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return DataType::Double;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return DataType::DBDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return DataType::DBTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return DataType::DBTimeStamp;
+    case SQL_BINARY: return DataType::Binary;
+    case SQL_VARBINARY: return DataType::VarBinary;
+    case SQL_LONGVARBINARY: return DataType::LongVarBinary;
+    case SQL_GUID: return DataType::GUID;
+    default: return DataType::VarWChar;
+    }
+}
+
+int FixedSize(DataType t) {
+    switch (t) {
+    case DataType::SmallInt: return 2;
+    case DataType::Integer: return 4;
+    case DataType::BigInt: return 8;
+    case DataType::UnsignedTinyInt:
+    case DataType::TinyInt: return 1;
+    case DataType::Boolean: return 2;
+    case DataType::Single: return 4;
+    case DataType::Double:
+    case DataType::Currency: return 8;
+    case DataType::Numeric:
+    case DataType::Decimal: return 19;
+    case DataType::DBDate:
+    case DataType::DBTime:
+    case DataType::DBTimeStamp: return 16;
+    case DataType::GUID: return 16;
+    default: return 0;
+    }
+}
+
+bool IsLong(DataType t) {
+    return t == DataType::LongVarChar || t == DataType::LongVarWChar || t == DataType::LongVarBinary;
+}
+
+}  // namespace
+
+void ResultStream::ReadColumns(SQLSMALLINT count) {
+    FColumns.clear();
+    FSqlTypes.clear();
+    FColumns.reserve(size_t(count));
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+        SQLWCHAR name[256] = {0};
+        SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(FStmt, i, name, SQLSMALLINT(sizeof(name) / sizeof(name[0])), &nameLen,
+                                           &sqlType, &size, &digits, &nullable)))
+            Fail(SQL_HANDLE_STMT, FStmt);
+        FieldDef def;
+        def.Name = FromWText(name, qMin<qsizetype>(nameLen, 255));
+        SQLWCHAR text[256] = {0};
+        SQLSMALLINT textLen = 0;
+        QString typeName;
+        if (SQL_SUCCEEDED(SQLColAttributeW(FStmt, i, SQL_DESC_TYPE_NAME, text, sizeof(text), &textLen, nullptr)))
+            typeName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
+        textLen = 0;
+        if (SQL_SUCCEEDED(SQLColAttributeW(FStmt, i, SQL_DESC_BASE_TABLE_NAME, text, sizeof(text), &textLen, nullptr)))
+            def.BaseTableName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
+        textLen = 0;
+        if (SQL_SUCCEEDED(SQLColAttributeW(FStmt, i, SQL_DESC_BASE_COLUMN_NAME, text, sizeof(text), &textLen, nullptr)))
+            def.BaseColumnName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
+        SQLLEN updatable = SQL_ATTR_READWRITE_UNKNOWN;
+        SQLColAttributeW(FStmt, i, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable);
+
+        def.Type = AdoType(sqlType, typeName);
+        // PostgreSQL has no national character types: its Unicode driver reports every text column as one, where
+        // SQL Server reports CHAR/VARCHAR as what they are.
+        if (FConnection.d->Server == Backend::PostgreSQL) {
+            if (def.Type == DataType::WChar) def.Type = DataType::Char;
+            else if (def.Type == DataType::VarWChar) def.Type = DataType::VarChar;
+            else if (def.Type == DataType::LongVarWChar) def.Type = DataType::LongVarChar;
+        }
+        const int fixed = FixedSize(def.Type);
+        def.DefinedSize = fixed > 0 ? fixed : int(qMin<SQLULEN>(size, 0x7FFFFFFF));
+        if (def.Type == DataType::Numeric || def.Type == DataType::Decimal || def.Type == DataType::Currency) {
+            def.Precision = int(size);
+            def.NumericScale = digits;
+        } else if (def.Type == DataType::DBTimeStamp) {
+            def.Precision = 23;
+            def.NumericScale = 3;
+        } else if (fixed > 0) {
+            def.Precision = int(size);
+        }
+        int attrs = 0;
+        if (nullable != SQL_NO_NULLS) attrs |= FieldAttr::IsNullable | FieldAttr::MayBeNull;
+        if (updatable == SQL_ATTR_WRITE) attrs |= FieldAttr::Updatable;
+        else if (updatable == SQL_ATTR_READWRITE_UNKNOWN) attrs |= FieldAttr::UnknownUpdatable;
+        if (fixed > 0 || def.Type == DataType::Char || def.Type == DataType::WChar || def.Type == DataType::Binary)
+            attrs |= FieldAttr::Fixed;
+        if (IsLong(def.Type)) attrs |= FieldAttr::Long;
+        def.Attributes = attrs;
+        FColumns.push_back(def);
+        FSqlTypes.push_back(sqlType);
+    }
+}
+
+Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMALLINT sqlType) {
+    SQLLEN ind = 0;
+    switch (def.Type) {
+    case DataType::SmallInt:
+    case DataType::Integer:
+    case DataType::BigInt:
+    case DataType::TinyInt:
+    case DataType::UnsignedTinyInt: {
+        qint64 v = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_SBIGINT, &v, sizeof(v), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA) return Variant::Null();
+        if (def.Type == DataType::BigInt) return Variant(v);
+        if (def.Type == DataType::SmallInt) return Variant::FromSmallInt(qint16(v));
+        return Variant(int(v));
+    }
+    case DataType::Boolean: {
+        unsigned char v = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_BIT, &v, sizeof(v), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA) return Variant::Null();
+        return Variant(v != 0);
+    }
+    case DataType::Single:
+    case DataType::Double: {
+        double v = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_DOUBLE, &v, sizeof(v), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA) return Variant::Null();
+        return Variant(v);
+    }
+    case DataType::Numeric:
+    case DataType::Decimal:
+    case DataType::Currency: {
+        char buf[128] = {0};
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_CHAR, buf, sizeof(buf), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA) return Variant::Null();
+        const QString text = QString::fromLatin1(buf).trimmed();
+        if (def.Type == DataType::Currency) return Variant(Currency::Parse(text));
+        return Variant::FromDecimal(text);
+    }
+    case DataType::DBDate:
+    case DataType::DBTime:
+    case DataType::DBTimeStamp: {
+        if (sqlType == SQL_TYPE_TIME || sqlType == SQL_TIME) {
+            SQL_TIME_STRUCT t{};
+            if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_TYPE_TIME, &t, sizeof(t), &ind)))
+                Fail(SQL_HANDLE_STMT, FStmt);
+            if (ind == SQL_NULL_DATA) return Variant::Null();
+            return Variant::FromDateTime(EncodeTime(t.hour, t.minute, t.second, 0));
+        }
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &ind)))
+            Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA) return Variant::Null();
+        TDateTime value = 0;
+        // Nanoseconds rounded to milliseconds, as the platform's dates keep them.
+        int ms = int((ts.fraction + 500000u) / 1000000u);
+        int sec = ts.second;
+        if (ms >= 1000) {
+            ms = 999;
+        }
+        if (!TryEncodeDateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, sec, ms, value))
+            RaiseAdoError(hr::CantConvertValue, SqlServerProviderSource(),
+                          QStringLiteral("La fecha %1-%2-%3 de la columna %4 está fuera del rango admitido.")
+                              .arg(ts.year)
+                              .arg(ts.month)
+                              .arg(ts.day)
+                              .arg(def.Name));
+        return Variant::FromDateTime(value);
+    }
+    case DataType::Binary:
+    case DataType::VarBinary:
+    case DataType::LongVarBinary: {
+        QByteArray out;
+        char buf[8192];
+        while (true) {
+            const SQLRETURN rc = SQLGetData(FStmt, column, SQL_C_BINARY, buf, sizeof(buf), &ind);
+            if (rc == SQL_NO_DATA) break;
+            if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+            if (ind == SQL_NULL_DATA) return Variant::Null();
+            const qsizetype got = (ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof(buf))) ? qsizetype(sizeof(buf)) : ind;
+            out.append(buf, got);
+            if (rc == SQL_SUCCESS) break;
+        }
+        return Variant(out);
+    }
+    default: {
+        QString out;
+        SQLWCHAR buf[4096];
+        while (true) {
+            const SQLRETURN rc = SQLGetData(FStmt, column, SQL_C_WCHAR, buf, sizeof(buf), &ind);
+            if (rc == SQL_NO_DATA) break;
+            if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+            if (ind == SQL_NULL_DATA) return Variant::Null();
+            const qsizetype room = qsizetype(sizeof(buf) / sizeof(buf[0])) - 1;
+            qsizetype chars = (ind == SQL_NO_TOTAL) ? room : qsizetype(ind / SQLLEN(sizeof(SQLWCHAR)));
+            if (chars > room) chars = room;
+            out.append(FromWText(buf, chars));
+            if (rc == SQL_SUCCESS) break;
+        }
+        return Variant(out);
+    }
+    }
+}
+
+bool ResultStream::FetchRow(QList<Variant>& values) {
+    if (FStmt == SQL_NULL_HSTMT || FColumns.empty()) return false;
+    const SQLRETURN rc = SQLFetch(FStmt);
+    if (rc == SQL_NO_DATA) return false;
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+    values.clear();
+    values.reserve(qsizetype(FColumns.size()));
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        values.append(ReadValue(SQLUSMALLINT(i + 1), FColumns[i], FSqlTypes[i]));
+    return true;
+}
+
+}  // namespace db

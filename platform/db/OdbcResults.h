@@ -1,0 +1,77 @@
+#pragma once
+// Internal to platform/db: the stream of results of one batch, read from ODBC statement handles. Connection creates
+// it, Recordset reads rows from it. On PostgreSQL the batch is a list of rewritten steps run one after the other;
+// hidden steps (session settings, variables) are consumed inside the stream and never show as results.
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/TsqlRewriter.h"
+
+#include <QHash>
+#include <sql.h>
+#include <sqlext.h>
+#include <vector>
+
+namespace db {
+
+class ResultStream {
+public:
+    ResultStream(Connection& connection, QList<PgStep> steps, QList<Parameter> parameters, bool wrapInTransaction);
+    ~ResultStream();
+    ResultStream(const ResultStream&) = delete;
+    ResultStream& operator=(const ResultStream&) = delete;
+
+    // Moves to the next result that has columns or a row count; false when the batch is over (the stream is then
+    // finished: its wrapping transaction committed).
+    bool NextResult();
+    // Of the current result.
+    const std::vector<FieldDef>& Columns() const { return FColumns; }
+    bool HasColumns() const { return !FColumns.empty(); }
+    qint64 RowCount() const { return FRowCount; }
+    // Reads the next row of the current result; false after its last row.
+    bool FetchRow(QList<Variant>& values);
+    // Reads and drops every remaining result, then commits a wrapping transaction.
+    void Finish();
+    // Gives up: frees the statement and rolls a wrapping transaction back.
+    void Abandon();
+
+private:
+    bool ExecuteNextStep();
+    bool Examine();  // looks at the statement's current result; false when it must be skipped
+    void ReadColumns(SQLSMALLINT count);
+    Variant ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMALLINT sqlType);
+    void FreeStatement();
+    [[noreturn]] void Fail(SQLSMALLINT handleType, SQLHANDLE handle);
+    void EndWrapper(bool commit);
+
+    Connection& FConnection;
+    QList<PgStep> FSteps;
+    QList<Parameter> FParameters;
+    int FNextParameter = 0;
+    int FStep = 0;
+    bool FWrap = false;
+    bool FWrapOpen = false;
+    bool FDone = false;
+    SQLHSTMT FStmt = SQL_NULL_HSTMT;
+    bool FStmtHasResult = false;
+    bool FHidden = false;
+    QString FCapture;
+    std::vector<FieldDef> FColumns;
+    std::vector<SQLSMALLINT> FSqlTypes;
+    qint64 FRowCount = -1;
+    QHash<QString, QString> FVariables;
+    // Parameter buffers of the step being executed (kept alive until the statement is freed).
+    std::vector<QByteArray> FBuffers;
+    std::vector<SQLLEN> FIndicators;
+};
+
+// Diagnostic records of an ODBC handle.
+QList<ErrorRecord> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// SQLWCHAR text from a QString (NUL-terminated) and back.
+inline const SQLWCHAR* WText(const QString& s) { return reinterpret_cast<const SQLWCHAR*>(s.utf16()); }
+inline QString FromWText(const SQLWCHAR* s, qsizetype chars) {
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), chars);
+}
+
+}  // namespace db

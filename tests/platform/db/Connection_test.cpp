@@ -1,0 +1,201 @@
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include "PgTestDatabase.h"
+#include "TestValues.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class ConnectionTest : public pgtest::PgTest {
+protected:
+    void SetUp() override {
+        PgTest::SetUp();
+        if (HasFatalFailure()) return;
+        Connection& c = Connect();
+        c.Execute(QStringLiteral("CREATE TABLE PRUEBA (ID INT NOT NULL PRIMARY KEY, NOMBRE VARCHAR(30) NULL, "
+                                 "CODIGO CHAR(6) NULL, IMPORTE DECIMAL(15,2) NULL, FECHA DATETIME NULL, "
+                                 "ACTIVO BIT NOT NULL DEFAULT 0, CANTIDAD FLOAT NULL)"));
+        c.Execute(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO PRUEBA (ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO) "
+                                 "VALUES (1, 'Uno', 'A1', 1234567890123.45, '01/02/2021 10:30:15', 1); "
+                                 "INSERT INTO PRUEBA (ID, NOMBRE, CODIGO, IMPORTE, FECHA) VALUES (2, NULL, NULL, NULL, NULL)"));
+    }
+};
+
+}  // namespace
+
+TEST_F(ConnectionTest, ReadsValuesWithTheirTypesAndNulls) {
+    Connection& c = Connect();
+    EXPECT_EQ(c.GetBackend(), Backend::PostgreSQL);
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO FROM PRUEBA ORDER BY ID"));
+    ASSERT_TRUE(rs->IsOpen());
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("importe")).Type(), DataType::Numeric);
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("IMPORTE")).NumericScale(), 2);
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("ID")).Type(), DataType::Integer);
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("FECHA")).Type(), DataType::DBTimeStamp);
+    // Amounts arrive as exact decimal text; the char column keeps its padding.
+    EXPECT_EQ(TestText(rs->FieldByName(QStringLiteral("IMPORTE")).Value()), u"1234567890123.45");
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("IMPORTE")).Value().ToCurrency().Raw(), 12345678901234500LL);
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("CODIGO")).Value().ToString(), u"A1    ");
+    EXPECT_EQ(TestText(rs->FieldByName(QStringLiteral("FECHA")).Value()), u"2021-02-01 10:30:15");
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("ACTIVO")).Value().ToInt(), 1);
+    rs->MoveNext();
+    for (const char* f : {"NOMBRE", "CODIGO", "IMPORTE", "FECHA"})
+        EXPECT_TRUE(rs->FieldByName(QString::fromLatin1(f)).Value().IsNull()) << f;
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_THROW(rs->FieldByName(QStringLiteral("ID")).Value(), EOleException);  // no current row
+    EXPECT_THROW(rs->FieldByName(QStringLiteral("NO_EXISTE")), EOleException);
+}
+
+TEST_F(ConnectionTest, ParametersCarryExactValues) {
+    Connection& c = Connect();
+    QList<Parameter> p(7);
+    p[0].Value = 3;
+    p[1].Value = QStringLiteral("O'Brien ñandú");
+    p[2].Value = Variant::FromDecimal(QStringLiteral("9999999999999.99"));
+    p[3].Value = Variant::FromDateTime(EncodeDateTime(1800, 1, 1, 0, 0, 0, 0));
+    p[4].Value = true;
+    p[5].Value = Variant::Null();
+    p[5].Type = DataType::Char;
+    p[6].Value = 0.1;
+    EXPECT_EQ(c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID, NOMBRE, IMPORTE, FECHA, ACTIVO, CODIGO, CANTIDAD) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                        p),
+              1);
+    QList<Parameter> key(1);
+    key[0].Value = 3;
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT NOMBRE, IMPORTE, FECHA, ACTIVO, CODIGO, CANTIDAD FROM PRUEBA WHERE ID = ?"),
+                              CursorType::Static, key);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields(0).Value().ToString(), u"O'Brien ñandú");
+    EXPECT_EQ(TestText(rs->Fields(1).Value()), u"9999999999999.99");
+    EXPECT_EQ(TestText(rs->Fields(2).Value()), u"1800-01-01 00:00:00");
+    EXPECT_EQ(rs->Fields(3).Value().ToInt(), 1);
+    EXPECT_TRUE(rs->Fields(4).Value().IsNull());
+    EXPECT_EQ(rs->Fields(5).Value().ToDouble(), 0.1);
+    // A missing value is refused before anything reaches the server.
+    EXPECT_THROW(c.Execute(QStringLiteral("UPDATE PRUEBA SET NOMBRE = ? WHERE ID = ?"), key), EOleException);
+}
+
+TEST_F(ConnectionTest, BatchesGiveSeveralResultsAndTheRowsAffectedOfTheirStatements) {
+    Connection& c = Connect();
+    EXPECT_EQ(c.Execute(QStringLiteral("SET DATEFORMAT dmy; UPDATE PRUEBA SET FECHA = '31/12/2020' WHERE ID IN (1, 2)")), 2);
+    EXPECT_EQ(c.Execute(QStringLiteral("UPDATE PRUEBA SET NOMBRE = 'x' WHERE ID = 99")), 0);
+    EXPECT_EQ(c.Execute(QStringLiteral("SELECT 1")), -1);
+    auto first = c.OpenRecordset(QStringLiteral("SELECT ID FROM PRUEBA WHERE ID = 1; "
+                                                "UPDATE PRUEBA SET NOMBRE = 'y' WHERE ID = 2; "
+                                                "SELECT NOMBRE FROM PRUEBA WHERE ID = 2"));
+    EXPECT_EQ(first->Fields(0).Value().ToInt(), 1);
+    auto count = first->NextRecordset();
+    ASSERT_TRUE(count);
+    EXPECT_FALSE(count->IsOpen());
+    EXPECT_EQ(count->RecordsAffected(), 1);
+    auto second = count->NextRecordset();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Fields(0).Value().ToString(), u"y");
+    EXPECT_FALSE(second->NextRecordset());
+}
+
+TEST_F(ConnectionTest, ForwardOnlyRecordsetsReadAsTheyMove) {
+    Connection& c = Connect();
+    c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID) SELECT g FROM generate_series(10, 509) g"));
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT ID FROM PRUEBA WHERE ID >= 10 ORDER BY ID"), CursorType::ForwardOnly);
+    EXPECT_EQ(rs->RecordCount(), -1);
+    qint64 sum = 0, rows = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        sum += rs->Fields(0).Value().ToInt64();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 500);
+    EXPECT_EQ(sum, (10 + 509) * 500 / 2);
+    EXPECT_THROW(rs->MovePrevious(), EOleException);
+    EXPECT_THROW(rs->MoveNext(), EOleException);
+}
+
+TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
+    Connection& c = Connect();
+    Connection& other = Connect();
+    c.BeginTrans();
+    EXPECT_TRUE(c.InTransaction());
+    EXPECT_THROW(c.BeginTrans(), EOleException);  // not nested
+    c.Execute(QStringLiteral("UPDATE PRUEBA SET NOMBRE = 'tx' WHERE ID = 1"));
+    EXPECT_EQ(TestText(Scalar(other, QStringLiteral("SELECT NOMBRE FROM PRUEBA WHERE ID = 1"))), u"Uno");
+    c.RollbackTrans();
+    EXPECT_EQ(TestText(Scalar(c, QStringLiteral("SELECT NOMBRE FROM PRUEBA WHERE ID = 1"))), u"Uno");
+    c.BeginTrans();
+    c.Execute(QStringLiteral("UPDATE PRUEBA SET NOMBRE = 'tx' WHERE ID = 1"));
+    c.CommitTrans();
+    EXPECT_EQ(TestText(Scalar(other, QStringLiteral("SELECT NOMBRE FROM PRUEBA WHERE ID = 1"))), u"tx");
+    EXPECT_THROW(c.CommitTrans(), EOleException);
+    // Read-uncommitted (the companion connection's level) is accepted; PostgreSQL reads committed data only.
+    other.SetIsolationLevel(IsolationLevel::ReadUncommitted);
+    other.BeginTrans();
+    EXPECT_EQ(Scalar(other, QStringLiteral("SELECT COUNT(*) FROM PRUEBA")).ToInt(), 2);
+    other.RollbackTrans();
+}
+
+TEST_F(ConnectionTest, AFailureInsideATransactionLeavesNothingWritten) {
+    Connection& c = Connect();
+    c.BeginTrans();
+    c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID, NOMBRE) VALUES (5, 'cinco')"));
+    try {
+        c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID, NOMBRE) VALUES (1, 'repetido')"));
+        FAIL();
+    } catch (const EOleException& e) {
+        EXPECT_EQ(quint32(e.ErrorCode()), 0x80040E2Fu);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Violation of PRIMARY KEY constraint")));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("prueba_pkey"))) << e.Message().toStdString();
+    }
+    ASSERT_FALSE(c.Errors().isEmpty());
+    EXPECT_EQ(c.Errors().first().SqlState, u"23505");
+    // Committing what the server already discarded would report a success: refused, and rolled back.
+    EXPECT_THROW(c.CommitTrans(), EOleException);
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(Scalar(c, QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE ID = 5")).ToInt(), 0);
+    // A batch of several statements outside a transaction is applied whole or not at all.
+    EXPECT_THROW(c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID) VALUES (6); INSERT INTO PRUEBA (ID) VALUES (1)")),
+                 EOleException);
+    EXPECT_EQ(Scalar(c, QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE ID = 6")).ToInt(), 0);
+    EXPECT_EQ(c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID) VALUES (6)")), 1);
+}
+
+TEST_F(ConnectionTest, RefusedAndDroppedConnectionsNameTheCause) {
+    Connection refused;
+    try {
+        refused.Open(pgtest::OdbcFor(QStringLiteral("no_existe_esta_base")));
+        FAIL();
+    } catch (const EOleException& e) {
+        EXPECT_TRUE(IsConnectionLost(refused.Errors().first()));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("no_existe_esta_base"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(refused.Connected());
+
+    Connection& victim = Connect();
+    const int pid = Scalar(victim, QStringLiteral("SELECT pg_backend_pid()")).ToInt();
+    Connection& killer = Connect();
+    killer.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    try {
+        victim.Execute(QStringLiteral("SELECT 1"));
+        FAIL();
+    } catch (const EOleException& e) {
+        ASSERT_FALSE(victim.Errors().isEmpty());
+        EXPECT_TRUE(IsConnectionLost(victim.Errors().first())) << e.Message().toStdString();
+    }
+}
+
+TEST_F(ConnectionTest, TheStatementLogShowsTheProgramsTextWithoutPasswords) {
+    QStringList seen;
+    SetStatementLogger([&](const QString& s) { seen << s; });
+    Connection c;
+    c.Open(Odbc() + QStringLiteral("PWD=s3cret;"));
+    c.Execute(QStringLiteral("SELECT TOP 1 [ID] FROM PRUEBA"));
+    SetStatementLogger(nullptr);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_FALSE(seen.join(u'\n').contains(QStringLiteral("s3cret")));
+    EXPECT_EQ(seen[1], u"SELECT TOP 1 [ID] FROM PRUEBA");
+}
