@@ -13,7 +13,9 @@
 namespace {
 
 constexpr int kMensajeVive = 12345;  // the "are you there" message of the suite's programs
-constexpr int kEsperaRespuestaMs = 10;
+// A child answers a ping over its control socket; a busy machine can take a while to schedule it, so the wait is
+// generous. A dead child closes the socket and is seen at once; only a hung one costs the whole wait.
+constexpr int kEsperaRespuestaMs = 1000;
 
 std::function<void(int)>& WaitFn()
 {
