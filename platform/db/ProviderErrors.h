@@ -56,7 +56,9 @@ inline constexpr qint32 ItemNotFound = qint32(0x800A0CC1);        // 3265
 inline constexpr qint32 AlreadyInCollection = qint32(0x800A0D27); // 3367
 inline constexpr qint32 ObjectClosed = qint32(0x800A0E78);        // 3704
 inline constexpr qint32 ObjectOpen = qint32(0x800A0E79);          // 3705
-inline constexpr qint32 ConnectionClosed = qint32(0x800A0E7D);    // 3709
+// A closed connection is raised with the bare ADO number, which is the code the exception translator and the
+// lost-connection check compare with.
+inline constexpr qint32 ConnectionClosed = 3709;
 }  // namespace hr
 
 // Removes the driver-manager and driver prefixes ("[unixODBC]", "[FreeTDS]", "[SQL Server]") and psqlODBC's
