@@ -1,5 +1,6 @@
 #pragma once
-// The concrete dataset classes that data modules place: the query dataset and the memory table.
+// The concrete dataset classes that data modules place: the query dataset, the table component and the memory
+// table.
 
 #include "data/UControlesKolvy_SQL.h"
 #include "data/uCustomMemDataJw.h"
@@ -7,6 +8,12 @@
 class TADODataSetJW : public TADODataSetJW_SQL {
 public:
     TADODataSetJW() = default;
+};
+
+// The table component placed on forms and created by code.
+class TCB4TableJW : public TCB4TableJW_SQL {
+public:
+    TCB4TableJW() = default;
 };
 
 class TCustomMemDataJw : public TCustomMemDataJwBase {
