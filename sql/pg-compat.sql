@@ -142,6 +142,41 @@ BEGIN
     END IF;
 END $$;
 
+-- varchar = 'text': with the varchar-integer operators above, PostgreSQL would read a text literal compared with a
+-- varchar column as a number. Explicit varchar-varchar and varchar-char operators win that choice, and compare as
+-- SQL Server does: trailing blanks do not count.
+CREATE OR REPLACE FUNCTION compat_vv_eq(varchar, varchar) RETURNS boolean
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rtrim($1::text) = rtrim($2::text) $$;
+CREATE OR REPLACE FUNCTION compat_vv_ne(varchar, varchar) RETURNS boolean
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rtrim($1::text) <> rtrim($2::text) $$;
+CREATE OR REPLACE FUNCTION compat_vc_eq(varchar, bpchar) RETURNS boolean
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rtrim($1::text) = rtrim($2::text) $$;
+CREATE OR REPLACE FUNCTION compat_vc_ne(varchar, bpchar) RETURNS boolean
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rtrim($1::text) <> rtrim($2::text) $$;
+CREATE OR REPLACE FUNCTION compat_cv_eq(bpchar, varchar) RETURNS boolean
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rtrim($1::text) = rtrim($2::text) $$;
+CREATE OR REPLACE FUNCTION compat_cv_ne(bpchar, varchar) RETURNS boolean
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rtrim($1::text) <> rtrim($2::text) $$;
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '=' AND oprleft = 'varchar'::regtype
+                   AND oprright = 'varchar'::regtype) THEN
+        CREATE OPERATOR = (LEFTARG = varchar, RIGHTARG = varchar, FUNCTION = compat_vv_eq, COMMUTATOR = =,
+                           NEGATOR = <>, RESTRICT = eqsel, JOIN = eqjoinsel);
+        CREATE OPERATOR <> (LEFTARG = varchar, RIGHTARG = varchar, FUNCTION = compat_vv_ne, COMMUTATOR = <>,
+                            NEGATOR = =, RESTRICT = neqsel, JOIN = neqjoinsel);
+        CREATE OPERATOR = (LEFTARG = varchar, RIGHTARG = bpchar, FUNCTION = compat_vc_eq, COMMUTATOR = =,
+                           NEGATOR = <>, RESTRICT = eqsel, JOIN = eqjoinsel);
+        CREATE OPERATOR <> (LEFTARG = varchar, RIGHTARG = bpchar, FUNCTION = compat_vc_ne, COMMUTATOR = <>,
+                            NEGATOR = =, RESTRICT = neqsel, JOIN = neqjoinsel);
+        CREATE OPERATOR = (LEFTARG = bpchar, RIGHTARG = varchar, FUNCTION = compat_cv_eq, COMMUTATOR = =,
+                           NEGATOR = <>, RESTRICT = eqsel, JOIN = eqjoinsel);
+        CREATE OPERATOR <> (LEFTARG = bpchar, RIGHTARG = varchar, FUNCTION = compat_cv_ne, COMMUTATOR = <>,
+                            NEGATOR = =, RESTRICT = neqsel, JOIN = neqjoinsel);
+    END IF;
+END $$;
+
 -- COLLATE Latin1_General_BIN: binary (code point) order. Unquoted collation names fold to lower case, so any
 -- spelling of the name finds it.
 DO $$
