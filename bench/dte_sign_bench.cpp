@@ -1,0 +1,196 @@
+// Cost of turning documents into a signed envelope (stamp + write + sign), against the bare RSA-2048 signatures
+// with the same key that it contains: a five-line invoice (its DTE signature and the envelope's: 2 signatures)
+// and an envelope of 500 receipts (501 signatures). The counter "rsa" is the number of RSA-2048 signatures of one
+// iteration, so the overhead is time per iteration / (rsa x time of BM_FirmaRsa2048). BM_TimbreYTextoFactura and
+// BM_FirmaDteFactura time the two steps of one invoice apart (stamp and text; the DTE's signature).
+
+#include "dte/UDTEXMLAdapter.h"
+#include "dte/uDTEFolio.h"
+#include "dte/uDocumentos.h"
+#include "dte/uSistema.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SystemFolders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QString Fixtures()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/fixtures/");
+}
+
+const QString Clave = QStringLiteral("prueba-1234");
+
+struct Entorno {
+    QTemporaryDir Trabajo;
+    TSistema Sistema;
+    TDTEFolio Caf33;
+    TDTEFolio Caf39;
+
+    Entorno()
+    {
+        qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
+        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
+        Sistema.RutEnvia = QStringLiteral("12345678-5");
+        Sistema.FchResol = EncodeDate(2014, 8, 22);
+        Sistema.NroResol = 80;
+        Sistema.FechaResolucionBoleta = EncodeDate(2020, 11, 2);
+        Sistema.workingDir = Trabajo.path();
+        Sistema.systemDir = Trabajo.path();
+        Sistema.certFileName = Fixtures() + QStringLiteral("cert/firmante.pfx");
+        Sistema.certPassword = Clave;
+        Caf33.loadSIIXml(Leer(QStringLiteral("caf/caf-33.xml")));
+        Caf39.loadSIIXml(Leer(QStringLiteral("caf/caf-39.xml")));
+    }
+
+    static QString Leer(const QString& archivo)
+    {
+        QFile f(Fixtures() + archivo);
+        return f.open(QIODevice::ReadOnly) ? DecodeLatin1(f.readAll()) : QString();
+    }
+};
+
+Entorno& ElEntorno()
+{
+    static Entorno e;
+    return e;
+}
+
+void Llenar(TDocumento& d, int tipo, qint32 folio, int lineas, const TDTEFolio& caf)
+{
+    const bool boleta = tipo == 39;
+    TCabecera& c = d.cabecera;
+    c.idDoc.tipoDTE = qint16(tipo);
+    c.idDoc.folio = folio;
+    c.idDoc.fchEmis = EncodeDate(2021, 2, 26);
+    c.idDoc.fmaPago = boleta ? 0 : 1;
+    c.idDoc.IndServicio = boleta ? 3 : 0;
+    c.emisor.rutEmisor = QStringLiteral("76543210-3");
+    (boleta ? c.emisor.rznSocEmisor : c.emisor.rznSoc) = QStringLiteral("Empresa de Prueba Limitada");
+    (boleta ? c.emisor.giroEmisor : c.emisor.giroEmis) = QStringLiteral("Venta de artículos de ferretería");
+    c.emisor.acteco = 465000;
+    c.emisor.dirOrigen = QStringLiteral("Avda. Providencia 1234");
+    c.emisor.cmnaOrigen = QStringLiteral("Providencia");
+    c.receptor.rutRecep = boleta ? QStringLiteral("66666666-6") : QStringLiteral("77777777-7");
+    c.receptor.rznSocRecep = QStringLiteral("Comercial Peñalolén & Cía. Limitada");
+    c.receptor.giroRecep = QStringLiteral("Construcción");
+    c.receptor.dirRecep = QStringLiteral("Los Almendros 55");
+    c.receptor.cmnaRecep = QStringLiteral("Peñalolén");
+    c.totales.tasaIva = 19;
+    for (int i = 0; i < lineas; ++i) {
+        TDetalle* l = d.detalles.AddDetalle();
+        l->nroLinDet = qint16(i + 1);
+        l->nmbItem = QStringLiteral("Artículo de ferretería %1").arg(i + 1);
+        l->qtyItem = 1 + i % 3;
+        l->prcItem = 1250.5 + 1000 * i;
+        l->PorcIVA = 19;
+    }
+    d.folio = &caf;
+}
+
+void BM_FirmaRsa2048(benchmark::State& state)
+{
+    const crypto::Credencial c = crypto::Credencial::DesdeArchivo(ElEntorno().Sistema.certFileName, Clave);
+    // About the size of a canonical SignedInfo.
+    const QByteArray datos(560, 'x');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.Llave().SignSha1(datos));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FirmaRsa2048)->Unit(benchmark::kMicrosecond);
+
+void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
+{
+    Entorno& e = ElEntorno();
+    const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto docs = std::make_unique<TDocumentos>();
+        docs->Sistema = &e.Sistema;
+        for (int i = 0; i < documentos; ++i)
+            Llenar(*docs->AddDocumento(), tipo, 1 + i, lineas, caf);
+        state.ResumeTiming();
+        TDTEXMLAdapter adaptador(e.Sistema.systemDir, e.Sistema.workingDir);
+        QString xml;
+        QString error;
+        if (!adaptador.Fill(*docs, xml, error) || xml.isEmpty()) {
+            state.SkipWithError(error.isEmpty() ? "Fill falló" : error.toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(xml);
+    }
+    state.SetItemsProcessed(state.iterations() * documentos);
+    state.counters["rsa"] = documentos + 1;
+}
+
+// The steps of one document, apart: stamp and text, then the DTE's signature (temporary files included).
+class TAdaptadorPasos : public TDTEXMLAdapter {
+public:
+    using TDTEXMLAdapter::TDTEXMLAdapter;
+    using TDTEXMLAdapter::ArmarDTE;
+    using TDTEXMLAdapter::FirmarSeccion_DTE;
+    using TDTEXMLAdapter::LimpiarListas;
+    using TDTEXMLAdapter::SetTimeStamp;
+    using TDTEXMLAdapter::SetTipoDTE;
+};
+
+void BM_TimbreYTextoFactura(benchmark::State& state)
+{
+    Entorno& e = ElEntorno();
+    TAdaptadorPasos a(e.Sistema.systemDir, e.Sistema.workingDir);
+    a.SetTimeStamp(QStringLiteral("2021-02-26T14:30:15"));
+    a.SetTipoDTE(33);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDocumento d;
+        Llenar(d, 33, 1, 5, e.Caf33);
+        a.LimpiarListas();
+        state.ResumeTiming();
+        QString error;
+        benchmark::DoNotOptimize(a.ArmarDTE(d, error));
+    }
+}
+BENCHMARK(BM_TimbreYTextoFactura)->Unit(benchmark::kMicrosecond);
+
+void BM_FirmaDteFactura(benchmark::State& state)
+{
+    Entorno& e = ElEntorno();
+    TAdaptadorPasos a(e.Sistema.systemDir, IncludeTrailingPathDelimiter(e.Sistema.workingDir));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDocumento d;
+        Llenar(d, 33, 1, 5, e.Caf33);
+        a.SetTimeStamp(QStringLiteral("2021-02-26T14:30:15"));
+        a.SetTipoDTE(33);
+        a.LimpiarListas();
+        QString error;
+        a.ArmarDTE(d, error);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(a.FirmarSeccion_DTE(e.Sistema.certFileName, e.Sistema.certPassword));
+    }
+    state.counters["rsa"] = 1;
+}
+BENCHMARK(BM_FirmaDteFactura)->Unit(benchmark::kMicrosecond);
+
+void BM_FacturaCincoLineas(benchmark::State& state)
+{
+    Lote(state, 33, 1, 5);
+}
+BENCHMARK(BM_FacturaCincoLineas)->Unit(benchmark::kMicrosecond);
+
+void BM_Envio500Boletas(benchmark::State& state)
+{
+    Lote(state, 39, 500, 3);
+}
+BENCHMARK(BM_Envio500Boletas)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// HTTPS transport of the exchange with the tax authority, on libcurl: one request per call on a fresh handle (no
+// cookie or header survives a call), TLS 1.2 or later with the peer always verified against the system's store
+// plus an optional extra certificate file, a proxy chosen per client, a multipart form built part by part, a
+// connection time-out, an overall time-out and a bound on the answer's size.
+//
+// Failures are exceptions with a Spanish message: ESocketErrorSII for the network class (no connection, refused,
+// name not resolved, time-out, connection lost), which the send road reports with its own fixed text;
+// EHttpErrorSII for an HTTP status of 400 or more; ETransporteSII for everything else (an oversized answer, TLS).
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+OVLN_DECLARE_EXCEPTION(ETransporteSII, Exception)
+OVLN_DECLARE_EXCEPTION(ESocketErrorSII, ETransporteSII)
+
+class EHttpErrorSII : public ETransporteSII {
+public:
+    EHttpErrorSII(const QString& message, int status, const QByteArray& body)
+        : ETransporteSII(message), FStatus(status), FBody(body) {}
+    QString ClassName() const override { return QStringLiteral("EHttpErrorSII"); }
+    int Status() const { return FStatus; }
+    const QByteArray& Body() const { return FBody; }
+
+private:
+    int FStatus;
+    QByteArray FBody;
+};
+
+namespace dte {
+
+// One part of a multipart/form-data body, in the order given.
+struct ParteFormulario {
+    QByteArray Nombre;
+    QByteArray Valor;          // the field's value or the file's bytes
+    QByteArray NombreArchivo;  // set for a file part
+    QByteArray TipoContenido;  // a file part's content type
+};
+
+enum class ModoProxy {
+    Entorno,      // libcurl's environment proxy variables (http_proxy, https_proxy, no_proxy)
+    Ninguno,      // no proxy at all, the environment ignored
+    Configurado,  // the proxy of DatosProxy with basic authentication
+};
+
+struct DatosProxySII {
+    QString Servidor;
+    int Puerto = 0;
+    QString Usuario;
+    QString Clave;  // never logged
+};
+
+struct PeticionSII {
+    QByteArray Metodo = "GET";  // GET or POST
+    QString Url;
+    QList<QByteArray> Cabeceras;  // "Name: value" lines
+    QByteArray Cuerpo;            // POST body when Formulario is empty
+    QList<ParteFormulario> Formulario;
+    QByteArray AgenteUsuario;
+    ModoProxy Proxy = ModoProxy::Entorno;
+    DatosProxySII DatosProxy;
+    QString ArchivoCA;  // extra trusted certificates (PEM); the system's store is trusted as well
+    int EsperaConexionMs = 30000;
+    int EsperaTotalMs = 300000;
+    qint64 TamanoMaximo = 8 * 1024 * 1024;
+    bool FallarPorEstado = true;  // an HTTP status of 400 or more raises EHttpErrorSII
+};
+
+struct RespuestaSII {
+    int Estado = 0;
+    QList<QByteArray> Cabeceras;
+    QByteArray Cuerpo;
+};
+
+RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion);
+
+// The proxy of the connection settings when their BasicAuthentication is set, else no proxy (the upload and the
+// receipt clients).
+void AplicarProxyConfigurado(PeticionSII& peticion);
+
+// The extra trusted certificate file of the settings (or of OVLN_SII_CA).
+QString ArchivoCAConfigurado();
+
+}  // namespace dte

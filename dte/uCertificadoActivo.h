@@ -1,0 +1,102 @@
+#pragma once
+// The certificate the logged user signs with today: read from the suite's certificate table GVA112 and written to a
+// temporary file so that the signer can open it.
+//
+// The file holds a private key: it is created with mode 0600 in a folder of its own (mode 0700) under the temporary
+// folder, and it is removed, with its folder, when the object is freed, when a new load replaces it and when a load
+// finds nothing; a load that fails while writing leaves nothing behind. Neither the password nor the file's content
+// is ever logged.
+//
+// The table is read through IConsultaCertificados: the database reading over the query dataset implements it with
+// the dataset layer; the statements it runs are built here.
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+OVLN_DECLARE_EXCEPTION(ECertificadoActivo, Exception)
+
+// One row of GVA112 as the statements select it.
+struct TFilaCertificado {
+    QString cuit_envio;   // RUT that sends with the certificate
+    QString clave;        // the password as hexadecimal text of its Windows-1252 bytes
+    QByteArray certif;    // the certificate file (PFX or CER)
+    TDateTime fecha_des = 0;
+    TDateTime fecha_has = 0;
+};
+
+// Runs a statement on the certificate table and answers its first row, or nothing when it returns none. Database
+// errors pass through as exceptions.
+class IConsultaCertificados {
+public:
+    virtual ~IConsultaCertificados() = default;
+    virtual std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) = 0;
+};
+
+// The logged user's certificates valid on `Hoy` (yyyymmdd; both bounds inclusive, the user without regard to case).
+QString SentenciaCertificadoUsuario(const QString& UsuarioNombre, const QString& Hoy);
+// The first certificate valid on `Hoy`, whoever it belongs to.
+QString SentenciaCertificadoSinUsuario(const QString& Hoy);
+
+// A file written with mode 0600 in a new private folder; removed (file and folder) by Borrar, by the next Escribir
+// and by the destructor.
+class TArchivoPrivado {
+public:
+    TArchivoPrivado() = default;
+    ~TArchivoPrivado();
+    TArchivoPrivado(const TArchivoPrivado&) = delete;
+    TArchivoPrivado& operator=(const TArchivoPrivado&) = delete;
+
+    // Writes `Contenido` to a new file named `Nombre` and answers its path. ECertificadoActivo when it cannot be
+    // written (nothing is left behind).
+    QString Escribir(const QString& Nombre, const QByteArray& Contenido);
+    void Borrar();
+    const QString& Ruta() const { return FArchivo; }
+
+private:
+    QString FCarpeta;
+    QString FArchivo;
+};
+
+class TCertificadoActivo {
+public:
+    // Loads at once: RefreshWithOutUser when WhitOutUser, else Refresh(ValidarCertificado). The user name is the
+    // logged user's (the environment object's UsuarioNombre).
+    TCertificadoActivo(IConsultaCertificados& dstConsulta, const QString& UsuarioNombre, bool ValidarCertificado,
+                       bool WhitOutUser);
+    ~TCertificadoActivo();
+    TCertificadoActivo(const TCertificadoActivo&) = delete;
+    TCertificadoActivo& operator=(const TCertificadoActivo&) = delete;
+
+    // The temporary certificate file; empty when none was found.
+    const QString& FileName() const { return FArchivo.Ruta(); }
+    // The RUT that sends with this certificate, without leading zeros.
+    const QString& RUT() const { return FRUT; }
+    // The certificate's password.
+    const QString& Clave() const { return FClave; }
+    TDateTime FechaDesde() const { return FFechaDesde; }
+    TDateTime FechaHasta() const { return FFechaHasta; }
+
+    // The logged user's certificate valid today. Without one: ECertificadoActivo "No existe un certificado
+    // definido, para la fecha actual y el usuario logueado al sistema." when ValidarCertificado (nothing changes),
+    // else FileName, RUT and Clave are emptied (the dates keep their values).
+    void Refresh(bool ValidarCertificado);
+    // The first certificate valid today, whoever it belongs to; without one FileName, RUT and Clave are emptied.
+    void RefreshWithOutUser();
+
+private:
+    IConsultaCertificados& FConsulta;
+    QString FUsuarioNombre;
+    TArchivoPrivado FArchivo;
+    QString FRUT;
+    QString FClave;
+    TDateTime FFechaDesde = 0;
+    TDateTime FFechaHasta = 0;
+
+    void Cargar(const TFilaCertificado& Fila);
+    void Vaciar();
+};

@@ -1,0 +1,1 @@
+#include "dte/uDTEMensajeRespuesta.h"

@@ -1,0 +1,120 @@
+#pragma once
+// The one XML signer of the program: every DTE, every envelope, the reception-side messages, the tax books and the
+// token request are signed here with the issuer's certificate. The signer reads an XML file, signs the element the
+// caller names (or the whole document) with an enveloped signature and writes the signed document to a second
+// file. The signature itself is made by platform/crypto; this class holds the settings and the file handling.
+//
+// Nothing is raised to the caller: every operation answers a Boolean and the reason in its error text. Neither
+// the password nor the key ever appears in an error text.
+
+#include "platform/crypto/Certificate.h"
+#include "platform/xml/Dom.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+enum TEncodingType {
+    etISO_8859_1,  // read and write as "ISO-8859-1" (the files of the DTE family)
+    etNone,        // the document's own declaration, UTF-8 without one
+};
+
+// Digest of the reference. The authority's schema fixes SHA-1, the only one offered.
+enum TElXMLDigestMethod { xdmSHA1 };
+
+class TDTESign {
+public:
+    TDTESign();
+    virtual ~TDTESign();
+    TDTESign(const TDTESign&) = delete;
+    TDTESign& operator=(const TDTESign&) = delete;
+
+    // Kept for the callers that set it. Our files are Windows-1252, where byte 0x85 is "…", so it is never turned
+    // into a line break (doing so would also break the stamp, which signs the byte as written).
+    bool NormalizeNEL() const { return FNormalizeNEL; }
+    void SetNormalizeNEL(bool v) { FNormalizeNEL = v; }
+    TEncodingType EncodingType() const { return FEncodingType; }
+    void SetEncodingType(TEncodingType v) { FEncodingType = v; }
+    TElXMLDigestMethod DigestMethod() const { return FDigestMethod; }
+    void SetDigestMethod(TElXMLDigestMethod v) { FDigestMethod = v; }
+    // Certificate file (PKCS #12 / PFX, PEM or DER) and its password. Changing either forgets a loaded one.
+    const QString& CertFilename() const { return FCertFilename; }
+    void SetCertFilename(const QString& v);
+    const QString& CertPassword() const { return FCertPassword; }
+    void SetCertPassword(const QString& v);
+    // X509Data holds the certificate only (true) or also the issuer, serial number and subject (false).
+    bool UseOnly509Certificate() const { return FUseOnly509Certificate; }
+    void SetUseOnly509Certificate(bool v) { FUseOnly509Certificate = v; }
+    // The reference's transform: Canonical XML (true) or the enveloped-signature transform (false).
+    bool UseC14NTransform() const { return FUseC14NTransform; }
+    void SetUseC14NTransform(bool v) { FUseC14NTransform = v; }
+    // Namespace of the Signature element: the XML Signature namespace by default; receipt books are signed with
+    // the authority's DTE namespace.
+    const QByteArray& SignatureNamespace() const { return FSignatureNamespace; }
+    void SetSignatureNamespace(const QByteArray& v) { FSignatureNamespace = v; }
+
+    // Uses a certificate already read instead of reading CertFilename. Without one, the certificate file is read
+    // when first needed, and a file already read with the same password in this process is not decrypted again.
+    void SetCredencial(const crypto::Credencial& credencial) { FCredencial = credencial; }
+
+    // Signs the element named URIRefNode (a direct child of the root, exact name) of the document in inFilename and
+    // writes the result to outFilename (replaced when present). The reference is "#" + the element's ID; without
+    // such an element the whole document is signed (empty URI, enveloped-signature transform). The written file
+    // ends every line in CR LF and, with etISO_8859_1, carries no XML declaration (callers add their own).
+    bool Sign(const QString& inFilename, const QString& outFilename, const QString& URIRefNode, QString& errorMsg);
+    bool SignDTE(const QString& inFilename, const QString& outFilename, QString& errorMsg);       // "Documento"
+    bool SignEnvioDTE(const QString& inFilename, const QString& outFilename, QString& errorMsg);  // "SetDTE"
+    // Sets UseOnly509Certificate and UseC14NTransform to false on this object for good, then signs "getToken".
+    bool SignToken(const QString& inFilename, const QString& outFilename, QString& errorMsg);
+
+    // Sign on bytes instead of files: the same result Sign writes.
+    bool SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg);
+
+    // Verifies the signature of the element named nameNodeToVerify (the document's root or below it) in the
+    // namespace nameSpaceURI, or in the root's namespace when that is empty.
+    bool Verify(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
+                QString& errorMsg);
+    bool VerifyDTE(const QString& inFilename, QString& errorMsg);
+    bool VerifyEnvioDTE(const QString& inFilename, QString& errorMsg);
+    // The envelope's signature, then each DTE's signature the way the authority checks it: the DTE taken out of
+    // the envelope as a document of its own, without the envelope's namespace.
+    bool VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg);
+    // The signature (Signature child) of an element of a parsed document; "#id" references are looked for from
+    // aNode down. With ValidateRef false only the signature value is checked. nameSpaceURI is accepted for the
+    // callers; the Signature child is found by its local name.
+    bool VerifyNode(const xml::Element& aNode, const QString& nameSpaceURI, QString& errorMsg, bool ValidateRef);
+
+private:
+    bool FNormalizeNEL = true;
+    TEncodingType FEncodingType = etISO_8859_1;
+    TElXMLDigestMethod FDigestMethod = xdmSHA1;
+    QString FCertFilename;
+    QString FCertPassword;
+    bool FUseOnly509Certificate = true;
+    bool FUseC14NTransform = true;
+    QByteArray FSignatureNamespace;
+    std::optional<crypto::Credencial> FCredencial;
+
+    const crypto::Credencial& Credencial();
+    QByteArray Codificacion() const;
+};
+
+// The signed text as Sign writes it: with etISO_8859_1 an XML declaration at the start is dropped (with the line
+// break after it); every line, the last one included, ends in CR LF (CR, LF and CR LF all count as line breaks).
+QByteArray TextoFirmadoFinal(const QByteArray& firmado, TEncodingType encoding);
+
+// Every line, the last one included, ending in CR LF (CR, LF and CR LF all count as line breaks).
+QByteArray LineasConCrLf(const QByteArray& texto);
+
+// The text of a DTE element (<DTE ...>...</DTE>) found in an envelope's bytes, in order: each one is what the
+// issuer signed on its own.
+QList<QByteArray> ExtraerDTEs(const QByteArray& envio);
+
+// Writes `bytes` to `archivo`, replacing it: an existing file (or link) is removed first and the new one is
+// created exclusively, so a link planted under that name is never followed. False with the reason in `error`.
+bool ReemplazarArchivo(const QString& archivo, const QByteArray& bytes, QString& error);
+
+// Reads a whole file; false with the reason in `error`.
+bool LeerArchivo(const QString& archivo, QByteArray& bytes, QString& error);

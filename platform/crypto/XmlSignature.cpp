@@ -1,0 +1,616 @@
+#include "platform/crypto/XmlSignature.h"
+
+#include "platform/xml/Dom.h"
+
+#include <libxml/c14n.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+
+#include <openssl/err.h>
+#include <openssl/x509.h>
+
+#include <vector>
+
+namespace crypto {
+
+namespace {
+
+// Base64 values longer than this are written on lines of this many characters.
+constexpr int AnchoLineaBase64 = 76;
+
+const xmlChar* X(const char* s)
+{
+    return reinterpret_cast<const xmlChar*>(s);
+}
+
+QString DeXml(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+QString PropiedadSinEspacio(const xmlNode* n, const char* nombre)
+{
+    xmlChar* v = xmlGetNoNsProp(n, X(nombre));
+    const QString result = DeXml(v);
+    xmlFree(v);
+    return result;
+}
+
+QString NombreCalificado(const xmlNode* n)
+{
+    if (n->ns && n->ns->prefix)
+        return DeXml(n->ns->prefix) + u':' + DeXml(n->name);
+    return DeXml(n->name);
+}
+
+bool EsElemento(const xmlNode* n)
+{
+    return n && n->type == XML_ELEMENT_NODE;
+}
+
+bool Llamado(const xmlNode* n, const char* nombreLocal)
+{
+    return EsElemento(n) && xmlStrEqual(n->name, X(nombreLocal));
+}
+
+xmlNode* PrimerHijo(xmlNode* padre, const char* nombreLocal)
+{
+    for (xmlNode* c = padre ? padre->children : nullptr; c; c = c->next) {
+        if (Llamado(c, nombreLocal))
+            return c;
+    }
+    return nullptr;
+}
+
+QByteArray TextoDe(const xmlNode* n)
+{
+    xmlChar* t = xmlNodeGetContent(n);
+    const QByteArray result(t ? reinterpret_cast<const char*>(t) : "");
+    xmlFree(t);
+    return result;
+}
+
+// --- Canonical XML ------------------------------------------------------------------------------------------------
+
+struct Visibilidad {
+    xmlNode* Raiz;      // null: the whole document
+    xmlNode* Excluido;  // null: nothing left out
+};
+
+int EsVisible(void* user, xmlNodePtr node, xmlNodePtr parent)
+{
+    const auto* v = static_cast<const Visibilidad*>(user);
+    // Namespace and attribute nodes are judged by the element they belong to. A namespace node is an xmlNs, whose
+    // layout differs from xmlNode's past the type, so its own parent link is never read.
+    xmlNode* n = node;
+    if (node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE)
+        n = parent;
+    for (; n; n = n->parent) {
+        if (n == v->Excluido)
+            return 0;
+        if (n == v->Raiz)
+            return 1;
+    }
+    return v->Raiz ? 0 : 1;
+}
+
+// --- Output text --------------------------------------------------------------------------------------------------
+
+enum class Salida { Utf8, Latin1, Ascii };
+
+Salida SalidaPara(const QByteArray& codificacionForzada, const xmlDoc* doc)
+{
+    QByteArray enc = codificacionForzada;
+    if (enc.isEmpty() && doc->encoding)
+        enc = reinterpret_cast<const char*>(doc->encoding);
+    enc = enc.toUpper();
+    if (enc.isEmpty() || enc == "UTF-8" || enc == "UTF8")
+        return Salida::Utf8;
+    if (enc == "ISO-8859-1" || enc == "ISO_8859-1" || enc == "LATIN1" || enc == "ISO-LATIN-1")
+        return Salida::Latin1;
+    return Salida::Ascii;
+}
+
+// Escaped text in the output encoding; characters the encoding cannot hold become character references.
+QByteArray Codificar(const QString& s, Salida salida, bool atributo)
+{
+    // Most values (Base64, algorithm names) need nothing: plain ASCII without markup characters.
+    bool simple = true;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'"') {
+            simple = false;
+            break;
+        }
+    }
+    if (simple)
+        return s.toLatin1();
+    QByteArray out;
+    out.reserve(s.size());
+    const auto ucs4 = s.toUcs4();
+    for (const char32_t c : ucs4) {
+        switch (c) {
+        case U'&':
+            out += "&amp;";
+            continue;
+        case U'<':
+            out += "&lt;";
+            continue;
+        case U'>':
+            out += "&gt;";
+            continue;
+        case U'"':
+            if (atributo) {
+                out += "&quot;";
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (salida == Salida::Latin1 && c <= 0xFF) {
+            out += char(c);
+        } else if (salida == Salida::Utf8) {
+            out += QString::fromUcs4(&c, 1).toUtf8();
+        } else {
+            out += "&#x" + QByteArray::number(quint32(c), 16).toUpper() + ';';
+        }
+    }
+    return out;
+}
+
+// --- The Signature element ----------------------------------------------------------------------------------------
+
+struct Nodo {
+    explicit Nodo(const char* nombre) : Nombre(nombre) {}
+    const char* Nombre;
+    const char* Atributo = nullptr;  // at most one attribute
+    QString ValorAtributo;
+    QString Texto;
+    bool Base64 = false;
+    std::vector<Nodo> Hijos;
+    xmlNode** Registro = nullptr;  // where to keep the tree node made for it
+};
+
+Nodo Hoja(const char* nombre, const QString& texto, bool base64 = false)
+{
+    Nodo n(nombre);
+    n.Texto = texto;
+    n.Base64 = base64;
+    return n;
+}
+
+Nodo Vacio(const char* nombre, const char* atributo, const QString& valor)
+{
+    Nodo n(nombre);
+    n.Atributo = atributo;
+    n.ValorAtributo = valor;
+    return n;
+}
+
+Nodo Padre(const char* nombre, std::vector<Nodo> hijos)
+{
+    Nodo n(nombre);
+    n.Hijos = std::move(hijos);
+    return n;
+}
+
+QString Tabs(int n)
+{
+    return QString(qMax(0, n), u'\t');
+}
+
+// The text of a value at element level `nivel`: long Base64 on lines of 76 characters.
+QString ValorFormateado(const Nodo& n, int nivel)
+{
+    if (!n.Base64 || n.Texto.size() <= AnchoLineaBase64)
+        return n.Texto;
+    QString out = QStringLiteral("\n");
+    for (qsizetype i = 0; i < n.Texto.size(); i += AnchoLineaBase64)
+        out += n.Texto.mid(i, AnchoLineaBase64) + u'\n';
+    return out + Tabs(nivel - 1);
+}
+
+// Adds the element to the tree under `padre`, with the same blanks the text will carry. The Signature element
+// (level 1) declares `espacio` as its default namespace, which its descendants use.
+void AgregarAlArbol(const Nodo& n, int nivel, xmlDoc* doc, xmlNode* padre, xmlNs* ns, const QByteArray& espacio)
+{
+    const auto agregarTexto = [doc](xmlNode* destino, const QString& texto) {
+        if (!texto.isEmpty())
+            xmlAddChild(destino, xmlNewDocText(doc, X(texto.toUtf8().constData())));
+    };
+    xmlNode* e = xmlNewDocNode(doc, nullptr, X(n.Nombre), nullptr);
+    xmlAddChild(padre, e);
+    if (nivel == 1)
+        ns = xmlNewNs(e, X(espacio.constData()), nullptr);
+    xmlSetNs(e, ns);
+    if (n.Registro)
+        *n.Registro = e;
+    if (n.Atributo)
+        xmlNewProp(e, X(n.Atributo), X(n.ValorAtributo.toUtf8().constData()));
+    if (!n.Hijos.empty()) {
+        for (const Nodo& h : n.Hijos) {
+            agregarTexto(e, u'\n' + Tabs(nivel));
+            AgregarAlArbol(h, nivel + 1, doc, e, ns, espacio);
+        }
+        agregarTexto(e, u'\n' + Tabs(nivel - 1));
+    } else {
+        agregarTexto(e, ValorFormateado(n, nivel));
+    }
+}
+
+void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida salida, const QByteArray& fin,
+                   QByteArray& out)
+{
+    const auto saltoYTabs = [&](int tabs) {
+        out += fin;
+        out += QByteArray(qMax(0, tabs), '\t');
+    };
+    out += '<';
+    out += n.Nombre;
+    if (nivel == 1)
+        out += " xmlns=\"" + Codificar(QString::fromUtf8(espacio), salida, true) + '"';
+    if (n.Atributo)
+        out += QByteArray(" ") + n.Atributo + "=\"" + Codificar(n.ValorAtributo, salida, true) + '"';
+    if (n.Hijos.empty() && n.Texto.isEmpty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    if (!n.Hijos.empty()) {
+        for (const Nodo& h : n.Hijos) {
+            saltoYTabs(nivel);
+            EscribirTexto(h, nivel + 1, espacio, salida, fin, out);
+        }
+        saltoYTabs(nivel - 1);
+    } else {
+        QByteArray valor = Codificar(ValorFormateado(n, nivel), salida, false);
+        if (fin != "\n")
+            valor.replace("\n", fin);
+        out += valor;
+    }
+    out += "</";
+    out += n.Nombre;
+    out += '>';
+}
+
+struct PartesFirma {
+    QString Uri;
+    bool Enveloped = false;
+    QString DigestValue;
+    QString SignatureValue;
+    xmlNode* NodoFirma = nullptr;
+    xmlNode* NodoSignedInfo = nullptr;
+    xmlNode* NodoDigest = nullptr;
+};
+
+Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
+{
+    Nodo transform = Vacio("Transform", "Algorithm",
+                           QString::fromLatin1(p.Enveloped ? AlgoritmoEnveloped : AlgoritmoC14N));
+    Nodo reference = Padre("Reference", {Padre("Transforms", {transform}),
+                                         Vacio("DigestMethod", "Algorithm", QString::fromLatin1(AlgoritmoSha1)),
+                                         Hoja("DigestValue", p.DigestValue, true)});
+    reference.Atributo = "URI";
+    reference.ValorAtributo = p.Uri;
+    reference.Hijos[2].Registro = &p.NodoDigest;
+
+    Nodo signedInfo =
+        Padre("SignedInfo", {Vacio("CanonicalizationMethod", "Algorithm", QString::fromLatin1(AlgoritmoC14N)),
+                             Vacio("SignatureMethod", "Algorithm", QString::fromLatin1(AlgoritmoRsaSha1)),
+                             std::move(reference)});
+    signedInfo.Registro = &p.NodoSignedInfo;
+
+    const Credencial::DatosKeyInfo& k = c.KeyInfo();
+    const QString certificado = QString::fromLatin1(k.CertificadoBase64);
+    std::vector<Nodo> x509Data;
+    if (x509 == ContenidoX509::EmisorSerieSujetoYCertificado) {
+        x509Data.push_back(Padre("X509IssuerSerial",
+                                 {Hoja("X509IssuerName", k.Emisor), Hoja("X509SerialNumber", k.NumeroSerie)}));
+        x509Data.push_back(Hoja("X509SubjectName", k.Sujeto));
+    }
+    x509Data.push_back(Hoja("X509Certificate", certificado, true));
+
+    Nodo keyInfo = Padre(
+        "KeyInfo",
+        {Padre("KeyValue",
+               {Padre("RSAKeyValue", {Hoja("Modulus", QString::fromLatin1(k.ModuloBase64), true),
+                                      Hoja("Exponent", QString::fromLatin1(k.ExponenteBase64), true)})}),
+         Padre("X509Data", std::move(x509Data))});
+
+    Nodo firma = Padre("Signature", {std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true),
+                                     std::move(keyInfo)});
+    firma.Registro = &p.NodoFirma;
+    return firma;
+}
+
+// Where the Signature text goes: just before the root's end tag, or at the start of its line when the end tag
+// begins a line (then the tag's indentation follows the signature).
+struct PuntoInsercion {
+    qsizetype Posicion = -1;
+    bool InicioDeLinea = false;
+    QByteArray Sangria;  // blanks between the line start and the end tag
+};
+
+PuntoInsercion UbicarCierreRaiz(const QByteArray& texto, const QByteArray& nombreRaiz)
+{
+    PuntoInsercion p;
+    const qsizetype cierre = texto.lastIndexOf("</");
+    if (cierre < 0 || texto.mid(cierre + 2, nombreRaiz.size()) != nombreRaiz)
+        return p;
+    const qsizetype despues = cierre + 2 + nombreRaiz.size();
+    if (despues >= texto.size())
+        return p;
+    const char c = texto.at(despues);
+    if (c != '>' && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+        return p;
+    qsizetype inicio = cierre;
+    while (inicio > 0 && (texto.at(inicio - 1) == ' ' || texto.at(inicio - 1) == '\t'))
+        --inicio;
+    if (inicio > 0 && (texto.at(inicio - 1) == '\n' || texto.at(inicio - 1) == '\r')) {
+        p.Posicion = inicio;
+        p.InicioDeLinea = true;
+        p.Sangria = texto.mid(inicio, cierre - inicio);
+    } else {
+        p.Posicion = cierre;
+    }
+    return p;
+}
+
+QByteArray NombreEnSalida(const QString& nombre, Salida salida)
+{
+    return salida == Salida::Utf8 ? nombre.toUtf8() : nombre.toLatin1();
+}
+
+// The element of `desde` or below it, depth first, whose ID attribute is `id`.
+xmlNode* BuscarPorId(xmlNode* desde, const QByteArray& id)
+{
+    if (!EsElemento(desde))
+        return nullptr;
+    xmlChar* v = xmlGetNoNsProp(desde, X("ID"));
+    const bool es = v && id == reinterpret_cast<const char*>(v);
+    xmlFree(v);
+    if (es)
+        return desde;
+    for (xmlNode* c = desde->children; c; c = c->next) {
+        if (xmlNode* n = BuscarPorId(c, id))
+            return n;
+    }
+    return nullptr;
+}
+
+struct OutputBufferClose {
+    void operator()(xmlOutputBuffer* b) const { xmlOutputBufferClose(b); }
+};
+
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+// Canonical SignedInfo of `firma` without walking the whole document: the Signature is copied into a document of
+// its own together with the namespace declarations it inherits, which is all Canonical XML takes from outside a
+// subtree. An ancestor with xml:* attributes (which Canonical XML also carries over) sends the caller to the
+// general path: the answer is then empty.
+QByteArray CanonicoSignedInfoAislado(xmlNode* firma)
+{
+    for (xmlNode* a = firma->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
+        for (xmlAttr* at = a->properties; at; at = at->next) {
+            if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE))
+                return QByteArray();
+        }
+    }
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlNewDoc(X("1.0")));
+    xmlNode* copia = doc ? xmlDocCopyNode(firma, doc.get(), 1) : nullptr;
+    if (!copia)
+        return QByteArray();
+    xmlDocSetRootElement(doc.get(), copia);
+    for (xmlNode* a = firma->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
+        for (xmlNs* ns = a->nsDef; ns; ns = ns->next) {
+            if (!xmlSearchNs(doc.get(), copia, ns->prefix))
+                xmlNewNs(copia, ns->href, ns->prefix);
+        }
+    }
+    xmlNode* signedInfo = PrimerHijo(copia, "SignedInfo");
+    if (!signedInfo)
+        return QByteArray();
+    return Canonicalizar(doc.get(), signedInfo, nullptr, false);
+}
+
+}  // namespace
+
+QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios)
+{
+    std::unique_ptr<xmlOutputBuffer, OutputBufferClose> buf(xmlAllocOutputBuffer(nullptr));
+    if (!buf)
+        throw ECryptoError(QStringLiteral("No fue posible preparar la canonicalización del XML."));
+    Visibilidad v{raiz, excluido};
+    const bool todo = !raiz && !excluido;
+    const int r = xmlC14NExecute(doc, todo ? nullptr : EsVisible, todo ? nullptr : &v, XML_C14N_1_0, nullptr,
+                                 conComentarios ? 1 : 0, buf.get());
+    if (r < 0)
+        throw ECryptoError(QStringLiteral("No fue posible canonicalizar el XML."));
+    return QByteArray(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf.get())),
+                      qsizetype(xmlOutputBufferGetSize(buf.get())));
+}
+
+ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credencial& credencial,
+                                     const OpcionesFirmaXml& opciones)
+{
+    if (credencial.IsNull())
+        throw ECryptoError(QStringLiteral("No hay un certificado con el cual firmar."));
+    if (!credencial.TieneLlavePrivada())
+        throw ECryptoError(QStringLiteral("El certificado no contiene la llave privada con la cual firmar."));
+
+    xml::ParseOptions po;
+    po.Encoding = opciones.Codificacion;
+    po.MaxBytes = opciones.TamanoMaximo;
+    po.Description = QStringLiteral("el documento a firmar");
+    xml::Document dom = xml::Document::Parse(documento, po);
+    xmlDoc* doc = dom.Native();
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+
+    // The element to sign: a direct child of the root with that exact name and a non-blank ID.
+    xmlNode* objetivo = nullptr;
+    PartesFirma partes;
+    for (xmlNode* c = raiz->children; c; c = c->next) {
+        if (EsElemento(c) && NombreCalificado(c) == opciones.ElementoReferencia) {
+            const QString id = PropiedadSinEspacio(c, "ID");
+            if (!id.trimmed().isEmpty()) {
+                objetivo = c;
+                partes.Uri = u'#' + id;
+            }
+            break;
+        }
+    }
+    // The empty URI covers the whole document, which will hold the signature itself: only the enveloped-signature
+    // transform leaves it out, so it is the transform whatever was asked.
+    partes.Enveloped = !objetivo || opciones.Transformacion == TransformacionReferencia::Enveloped;
+
+    const Salida salida = SalidaPara(opciones.Codificacion, doc);
+    const PuntoInsercion punto = UbicarCierreRaiz(documento, NombreEnSalida(NombreCalificado(raiz), salida));
+    if (punto.Posicion < 0)
+        throw ECryptoError(QStringLiteral("No se encontró el cierre del elemento raíz del documento a firmar."));
+
+    // The signature goes into the tree first, with the blanks the text will have around it, so that the digest
+    // of the whole document and the canonical SignedInfo are those a verifier will see.
+    Nodo firma = DescribirFirma(partes, credencial, opciones.X509);
+    xmlNode* ultimo = raiz->last;
+    if (punto.InicioDeLinea) {
+        // The text before the end tag ends in a line break and the tag's indentation; the indentation moves
+        // after the signature.
+        QByteArray contenido = (ultimo && ultimo->type == XML_TEXT_NODE) ? TextoDe(ultimo) : QByteArray();
+        if (!contenido.endsWith(punto.Sangria) ||
+            !contenido.left(contenido.size() - punto.Sangria.size()).endsWith('\n'))
+            throw ECryptoError(QStringLiteral("No se pudo ubicar la firma al final del documento a firmar."));
+        contenido.chop(punto.Sangria.size());
+        xmlNodeSetContentLen(ultimo, X(contenido.constData()), int(contenido.size()));
+    } else {
+        xmlAddChild(raiz, xmlNewDocText(doc, X("\n")));
+    }
+    AgregarAlArbol(firma, 1, doc, raiz, nullptr, opciones.EspacioNombresFirma);
+    const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
+    xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
+    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest)
+        throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
+
+    const QByteArray canonico = Canonicalizar(doc, objetivo, partes.NodoFirma, false);
+    partes.DigestValue = QString::fromLatin1(ToBase64(Sha1(canonico)));
+    xmlAddChild(partes.NodoDigest, xmlNewDocText(doc, X(partes.DigestValue.toLatin1().constData())));
+
+    QByteArray signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);
+    if (signedInfo.isEmpty())
+        signedInfo = Canonicalizar(doc, partes.NodoSignedInfo, nullptr, false);
+    partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
+
+    // The text: the same description, now with its values.
+    const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    Nodo final_ = DescribirFirma(partes, credencial, opciones.X509);
+    QByteArray texto;
+    texto.reserve(4096);
+    if (!punto.InicioDeLinea)
+        texto += fin;
+    EscribirTexto(final_, 1, opciones.EspacioNombresFirma, salida, fin, texto);
+    texto += fin;
+
+    ResultadoFirmaXml result;
+    result.UriReferencia = partes.Uri;
+    result.Texto.reserve(documento.size() + texto.size());
+    result.Texto = documento.left(punto.Posicion);
+    result.Texto += texto;
+    result.Texto += documento.mid(punto.Posicion);
+    return result;
+}
+
+bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferencias, QString& error)
+{
+    error.clear();
+    xmlNode* firma = PrimerHijo(elemento, "Signature");
+    if (!firma) {
+        error = QStringLiteral("Node to validate not found");
+        return false;
+    }
+    xmlDoc* doc = firma->doc;
+    const auto carga = [&error](const QString& razon) {
+        error = QStringLiteral("Signature data loading failed. (%1)").arg(razon);
+        return false;
+    };
+
+    xmlNode* signedInfo = PrimerHijo(firma, "SignedInfo");
+    xmlNode* valor = PrimerHijo(firma, "SignatureValue");
+    if (!signedInfo || !valor)
+        return carga(QStringLiteral("faltan SignedInfo o SignatureValue"));
+    const QString c14n = PropiedadSinEspacio(PrimerHijo(signedInfo, "CanonicalizationMethod"), "Algorithm");
+    if (c14n != QLatin1String(AlgoritmoC14N) && c14n != QLatin1String(AlgoritmoC14NConComentarios))
+        return carga(QStringLiteral("método de canonicalización no admitido: %1").arg(c14n));
+    const QString metodo = PropiedadSinEspacio(PrimerHijo(signedInfo, "SignatureMethod"), "Algorithm");
+    if (metodo != QLatin1String(AlgoritmoRsaSha1))
+        return carga(QStringLiteral("método de firma no admitido: %1").arg(metodo));
+
+    RsaKey llave;
+    try {
+        // The key value comes first, as in KeyInfo itself: the authority's own example signs with the key of
+        // KeyValue while its certificate holds another key.
+        xmlNode* keyInfo = PrimerHijo(firma, "KeyInfo");
+        xmlNode* rsa = PrimerHijo(PrimerHijo(keyInfo, "KeyValue"), "RSAKeyValue");
+        xmlNode* cert = PrimerHijo(PrimerHijo(keyInfo, "X509Data"), "X509Certificate");
+        if (rsa) {
+            llave = RsaKey::FromComponents(FromBase64(TextoDe(PrimerHijo(rsa, "Modulus"))),
+                                           FromBase64(TextoDe(PrimerHijo(rsa, "Exponent"))));
+        } else if (cert) {
+            llave = Credencial::DesdeBytes(FromBase64(TextoDe(cert)), QString()).Llave();
+        } else {
+            return carga(QStringLiteral("no hay llave ni certificado"));
+        }
+        const QByteArray canonico = Canonicalizar(doc, signedInfo, nullptr,
+                                                  c14n == QLatin1String(AlgoritmoC14NConComentarios));
+        if (!llave.VerifySha1(canonico, FromBase64(TextoDe(valor)))) {
+            error = QStringLiteral("Signature invalid");
+            return false;
+        }
+        if (!validarReferencias)
+            return true;
+
+        for (xmlNode* ref = signedInfo->children; ref; ref = ref->next) {
+            if (!Llamado(ref, "Reference"))
+                continue;
+            if (PropiedadSinEspacio(PrimerHijo(ref, "DigestMethod"), "Algorithm") != QLatin1String(AlgoritmoSha1))
+                return carga(QStringLiteral("método de resumen no admitido"));
+            const QString uri = PropiedadSinEspacio(ref, "URI");
+            xmlNode* objetivo = nullptr;
+            if (!uri.isEmpty()) {
+                if (!uri.startsWith(u'#'))
+                    return carga(QStringLiteral("referencia no admitida: %1").arg(uri));
+                objetivo = BuscarPorId(ambito, uri.mid(1).toUtf8());
+                if (!objetivo) {
+                    error = QStringLiteral("References invalid");
+                    return false;
+                }
+            }
+            bool enveloped = false;
+            bool comentarios = false;
+            for (xmlNode* t = PrimerHijo(PrimerHijo(ref, "Transforms"), "Transform"); t; t = t->next) {
+                if (!Llamado(t, "Transform"))
+                    continue;
+                const QString alg = PropiedadSinEspacio(t, "Algorithm");
+                if (alg == QLatin1String(AlgoritmoEnveloped))
+                    enveloped = true;
+                else if (alg == QLatin1String(AlgoritmoC14NConComentarios))
+                    comentarios = true;
+                else if (alg != QLatin1String(AlgoritmoC14N))
+                    return carga(QStringLiteral("transformación no admitida: %1").arg(alg));
+            }
+            const QByteArray datos = Canonicalizar(doc, objetivo, enveloped ? firma : nullptr, comentarios);
+            if (ToBase64(Sha1(datos)) != FromBase64(TextoDe(PrimerHijo(ref, "DigestValue"))).toBase64()) {
+                error = QStringLiteral("References invalid");
+                return false;
+            }
+        }
+        return true;
+    } catch (const Exception& e) {
+        return carga(e.Message());
+    }
+}
+
+}  // namespace crypto

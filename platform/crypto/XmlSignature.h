@@ -1,0 +1,85 @@
+#pragma once
+// Enveloped XML signatures (XML-DSig) as the tax authority checks them: one reference, to the element named by
+// the caller (by its ID attribute) or to the whole document, SHA-1 digest, RSA-SHA1 signature, Canonical XML 1.0
+// without comments for SignedInfo, and KeyInfo with the RSA key value and the signer's own certificate.
+//
+// The signer works on the bytes it is given and hands back the same bytes with the Signature element inserted as
+// the last child of the root element: everything the caller wrote (character references, attribute order,
+// blanks) stays exactly as written, so a text signed once and placed into another text keeps its bytes. The
+// libxml2 tree is used only to canonicalise.
+//
+// Signature layout: the element has no prefix and declares its namespace as the default one (the XML Signature
+// namespace, or the authority's DTE namespace where a document asks for it). Before every start tag of an element
+// at level L (Signature is level 1) comes a line feed and L-1 tabs; before the end tag of an element with element
+// children the same; a Base64 value longer than 76 characters is written on lines of 76 characters, starting on a
+// new line and followed by a line feed and the tabs of its element. Signature starts a line of its own.
+
+#include "platform/crypto/Certificate.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace crypto {
+
+inline constexpr char EspacioXmlDsig[] = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr char AlgoritmoC14N[] = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+inline constexpr char AlgoritmoC14NConComentarios[] =
+    "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments";
+inline constexpr char AlgoritmoEnveloped[] = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+inline constexpr char AlgoritmoRsaSha1[] = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+inline constexpr char AlgoritmoSha1[] = "http://www.w3.org/2000/09/xmldsig#sha1";
+
+// The one transform of the reference.
+enum class TransformacionReferencia {
+    Canonica,   // Canonical XML 1.0 without comments
+    Enveloped,  // the enveloped-signature transform (then Canonical XML 1.0 without comments)
+};
+
+// What X509Data holds besides the certificate.
+enum class ContenidoX509 {
+    SoloCertificado,                 // X509Certificate
+    EmisorSerieSujetoYCertificado,   // X509IssuerSerial, X509SubjectName, X509Certificate
+};
+
+struct OpcionesFirmaXml {
+    // Qualified name (prefix included, exact case) of the direct child of the root element to sign. The reference
+    // is "#" + its ID attribute. When no direct child has that name, or it has no ID, the reference is the empty
+    // URI: the whole document without the signature, always with the enveloped-signature transform.
+    QString ElementoReferencia;
+    TransformacionReferencia Transformacion = TransformacionReferencia::Canonica;
+    ContenidoX509 X509 = ContenidoX509::SoloCertificado;
+    // Namespace of the Signature element and its descendants.
+    QByteArray EspacioNombresFirma = EspacioXmlDsig;
+    // Encoding the input is read in, overriding its declaration ("ISO-8859-1"). Empty: the document's own
+    // declaration, UTF-8 without one. The inserted text is written in the same encoding.
+    QByteArray Codificacion = "ISO-8859-1";
+    // Largest accepted input, in bytes.
+    qsizetype TamanoMaximo = 64 * 1024 * 1024;
+};
+
+struct ResultadoFirmaXml {
+    QByteArray Texto;        // the input with the Signature element inserted
+    QString UriReferencia;   // "#F1T33", or "" for the whole document
+};
+
+// Signs `documento` with the private key of `credencial`. Throws ECryptoError (or a parse failure of the XML
+// layer, xml::EXmlError) with a Spanish message; nothing is written anywhere.
+ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credencial& credencial,
+                                     const OpcionesFirmaXml& opciones);
+
+// Checks the Signature child of `elemento` (an element of a parsed document). A reference "#id" is looked for
+// among `ambito` and its descendants by the ID attribute; the empty URI is the whole document. The key is the RSA
+// key value when there is one, else the certificate of X509Data. With `validarReferencias` false only the
+// signature value over SignedInfo is checked. Answers true, or false with the reason in `error`:
+// "Node to validate not found" (no Signature child), "Signature data loading failed. (<reason>)",
+// "Signature invalid", "References invalid".
+bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferencias, QString& error);
+
+// Canonical XML 1.0 of a document, or of the subtree of `raiz` in its context, leaving out the subtree of
+// `excluido` (may be null); with or without comments.
+QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios);
+
+}  // namespace crypto

@@ -1,0 +1,63 @@
+#pragma once
+// Documents, folio authorisations and issuer settings for the tests of the DTE writer, the stamp and the signer:
+// realistic enough for the authority's schemas, with names that exercise accents and escaping.
+
+#include "dte/UDTEXMLAdapter.h"
+#include "dte/uDTEFolio.h"
+#include "dte/uDocumentos.h"
+#include "dte/uSistema.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace prueba {
+
+inline const QString ClaveCertificado = QStringLiteral("prueba-1234");
+inline const QString RutEmisor = QStringLiteral("76543210-3");
+
+// The folio authorisation of a type (33, 34, 39, 41, 52, 56, 61), read once from the fixtures.
+const TDTEFolio& Caf(int tipo);
+
+// Issuer settings with the fixture certificate and `carpeta` as working folder.
+void LlenarSistema(TSistema& s, const QString& carpeta);
+
+// An invoice, exempt invoice, guide, debit or credit note (33, 34, 52, 56, 61) with `lineas` detail lines, its
+// CAF assigned.
+void LlenarDocumento(TDocumento& d, int tipo, qint32 folio, int lineas);
+// A receipt (39 or 41) with `lineas` detail lines, its CAF assigned.
+void LlenarBoleta(TDocumento& d, int tipo, qint32 folio, int lineas);
+
+// A writer with its protected steps open to the tests.
+class TAdaptadorPrueba : public TDTEXMLAdapter {
+public:
+    using TDTEXMLAdapter::TDTEXMLAdapter;
+    using TDTEXMLAdapter::ArmarDTE;
+    using TDTEXMLAdapter::Datos;
+    using TDTEXMLAdapter::FirmarSeccion_DTE;
+    using TDTEXMLAdapter::SetAmbienteCertificacion;
+    using TDTEXMLAdapter::SetTimeStamp;
+    using TDTEXMLAdapter::SetTipoDTE;
+};
+
+// A test with a fixed clock (26/02/2021 14:30:15), the log and settings under a temporary root, and a working
+// folder of its own.
+class PruebaDte : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString Carpeta() const { return FTrabajo.path() + u'/'; }
+
+    QTemporaryDir FRaiz;
+    QTemporaryDir FTrabajo;
+    QByteArray FRaizAnterior;
+};
+
+// The DD text inside a TED (from "<DD>" to "</DD>").
+QString TextoDD(const QString& ted);
+// True when the TED's FRMT is the SHA1withRSA signature of its DD's Windows-1252 bytes under the CAF's public key.
+bool TimbreVerifica(const QString& ted, const TDTEFolio& caf);
+
+}  // namespace prueba

@@ -1,0 +1,634 @@
+#include "dte/UDTEXMLAdapter.h"
+
+#include "DocumentosPrueba.h"
+#include "dte/uDTESign.h"
+#include "dte/uMetaInfoXML.h"
+#include "foundation/uQxPaths.h"
+#include "platform/crypto/VerificacionExterna.h"
+#include "platform/rtl/Codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace prueba;
+
+namespace {
+
+const QString Esquemas = QStringLiteral(OVLN_SCHEMAS_DIR "/");
+
+QString Envolver(TDTEXMLAdapter& a, TDocumentos& docs, bool& ok, QString& error)
+{
+    QString xml;
+    ok = a.Fill(docs, xml, error);
+    return xml;
+}
+
+QString EsquemaDe(const QByteArray& envio)
+{
+    return Esquemas + (envio.contains("<EnvioBOLETA") ? QStringLiteral("EnvioBOLETA_v11.xsd")
+                                                      : QStringLiteral("EnvioDTE_v10.xsd"));
+}
+
+// Every signature of an envelope checked by xmlsec1: the envelope's in place, each DTE's taken out as a document
+// of its own (with a declaration, since its bytes are ISO-8859-1), as the authority checks them.
+void VerificarFirmas(const QByteArray& envio)
+{
+    const QString raiz = envio.contains("<EnvioBOLETA") ? QStringLiteral("EnvioBOLETA") : QStringLiteral("EnvioDTE");
+    const auto sobre = VerificarConXmlsec(envio, QStringLiteral("SetDTE"),
+                                          QStringLiteral("/*[local-name()='%1']/*[local-name()='Signature']").arg(raiz));
+    EXPECT_TRUE(sobre.Ok) << sobre.Salida.toStdString();
+    const QList<QByteArray> dtes = ExtraerDTEs(envio);
+    EXPECT_FALSE(dtes.isEmpty());
+    for (const QByteArray& dte : dtes) {
+        const auto r = VerificarConXmlsec("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + dte,
+                                          QStringLiteral("Documento"));
+        EXPECT_TRUE(r.Ok) << r.Salida.toStdString();
+    }
+}
+
+// The schema, every signature and every stamp of an envelope.
+void VerificarEnvio(const QString& xml, const TDocumentos& docs)
+{
+    const QByteArray envio = EncodeCp1252(xml);
+    const auto esquema = ValidarContraEsquema(envio, EsquemaDe(envio));
+    EXPECT_TRUE(esquema.Ok) << esquema.Errores.toStdString();
+    VerificarFirmas(envio);
+    for (int i = 0; i < docs.Count(); ++i) {
+        const TDocumento* d = docs.GetDocumento(i);
+        if (d->xmlDTE.isEmpty())
+            continue;
+        EXPECT_TRUE(TimbreVerifica(d->timbreElectronico, *d->folio));
+        // The stamp travels in the envelope byte for byte as it was signed.
+        EXPECT_TRUE(xml.contains(d->timbreElectronico));
+    }
+}
+
+QStringList Tipos(const QString& xml)
+{
+    QStringList conteo;
+    const QRegularExpression re(QStringLiteral("<TpoDTE>(\\d+)</TpoDTE>\r\n<NroDTE>(\\d+)</NroDTE>"));
+    for (auto it = re.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        conteo << m.captured(1) + u':' + m.captured(2);
+    }
+    return conteo;
+}
+
+class Adaptador : public PruebaDte {
+protected:
+    void SetUp() override
+    {
+        PruebaDte::SetUp();
+        LlenarSistema(FSistema, Carpeta());
+        FDocs.Sistema = &FSistema;
+    }
+
+    TSistema FSistema;
+    TDocumentos FDocs;
+};
+
+}  // namespace
+
+// --- Element rule -----------------------------------------------------------------------------------------------
+
+TEST(LineaElemento, ReglaDeCadaElemento)
+{
+    TMetaInfoXML meta;
+    const QString sesenta = QStringLiteral("Distribuidora de Materiales de Construcción del Sur & Cía Ltda");
+    const QString conAmpersandEn40 = QString(39, u'A') + QStringLiteral("&BCD");
+    struct Caso {
+        const char* nombre;
+        enumSeccion seccion;
+        int tipo;
+        QString tag;
+        TValorElemento valor;
+        QString linea;
+    };
+    const Caso casos[] = {
+        {"cero obligatorio", esCabecera, 33, QStringLiteral("mntTotal"), 0.0, QStringLiteral("<MntTotal>0</MntTotal>")},
+        {"cero obligatorio en boleta", esCabecera, 39, QStringLiteral("mntTotal"), 0.0,
+         QStringLiteral("<MntTotal>0</MntTotal>")},
+        {"cero condicional", esCabecera, 33, QStringLiteral("mntNeto"), 0.0, QString()},
+        {"texto obligatorio vacío", esCabecera, 33, QStringLiteral("rznSocRecep"), QString(), QString()},
+        {"nombre de la tabla", esCabecera, 33, QStringLiteral("rutEmisor"), QStringLiteral("76543210-3"),
+         QStringLiteral("<RUTEmisor>76543210-3</RUTEmisor>")},
+        {"decimales sin ceros ni exponente", esItem, 33, QStringLiteral("prcItem"), 0.000001,
+         QStringLiteral("<PrcItem>0.000001</PrcItem>")},
+        {"fecha", esCabecera, 33, QStringLiteral("fchEmis"), EncodeDate(2021, 2, 26),
+         QStringLiteral("<FchEmis>2021-02-26</FchEmis>")},
+        {"fecha cero", esCabecera, 33, QStringLiteral("fchVenc"), 0.0, QString()},
+        {"razón social de factura a 100", esCabecera, 33, QStringLiteral("rznSocRecep"), QString(120, u'x'),
+         QStringLiteral("<RznSocRecep>%1</RznSocRecep>").arg(QString(100, u'x'))},
+        {"razón social de boleta a 40", esCabecera, 39, QStringLiteral("rznSocRecep"), sesenta,
+         QStringLiteral("<RznSocRecep>Distribuidora de Materiales de Construcc</RznSocRecep>")},
+        {"corte antes de escapar", esCabecera, 39, QStringLiteral("rznSocRecep"), conAmpersandEn40,
+         QStringLiteral("<RznSocRecep>%1&amp;</RznSocRecep>").arg(QString(39, u'A'))},
+        {"acentos escapados", esCabecera, 33, QStringLiteral("cmnaRecep"), QStringLiteral("Ñuñoa"),
+         QStringLiteral("<CmnaRecep>&#xD1;u&#xF1;oa</CmnaRecep>")},
+        {"código de referencia de boleta es texto", esInformacionReferencia, 39, QStringLiteral("codRef"),
+         QStringLiteral("SET DE PRUEBAS 1234567"), QStringLiteral("<CodRef>SET DE PRUEBAS 123</CodRef>")},
+        {"código de referencia de factura es número", esInformacionReferencia, 33, QStringLiteral("codRef"), 1,
+         QStringLiteral("<CodRef>1</CodRef>")},
+        {"número guardado como texto", esCabecera, 33, QStringLiteral("folio"), QStringLiteral(" 123 "),
+         QStringLiteral("<Folio>123</Folio>")},
+        {"texto que no es número", esCabecera, 33, QStringLiteral("folio"), QStringLiteral("abc"), QString()},
+        {"sin regla", esCabecera, 33, QStringLiteral("indNoRebaja"), 1, QString()},
+        {"sin regla en el detalle", esItem, 33, QStringLiteral("fechElabor"), EncodeDate(2021, 1, 1), QString()},
+        {"nivel 0 para el tipo", esCabecera, 39, QStringLiteral("acteco"), 465000.0, QString()},
+        {"tipo no mapeado", esCabecera, 46, QStringLiteral("mntTotal"), 1000.0, QString()},
+        {"comisiones usan la tabla de referencias", esComisionCargos, 33, QStringLiteral("valComNeto"), 10.0,
+         QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(LineaElemento(meta, c.seccion, c.tipo, c.tag, c.valor), c.linea);
+    }
+}
+
+TEST(MontosPagosEscritos, ElUltimoAbsorbeElRedondeo)
+{
+    EXPECT_EQ(MontosPagosEscritos(301, {100.4, 100.4, 100.4}), (QList<double>{100, 100, 101}));
+    EXPECT_EQ(MontosPagosEscritos(1000, {1000}), (QList<double>{1000}));
+    EXPECT_EQ(MontosPagosEscritos(100, {}), QList<double>());
+}
+
+TEST(ConteoPorTipo, OrdenFijoYSoloTiposDelSii)
+{
+    using Par = QPair<int, int>;
+    EXPECT_EQ(ConteoPorTipo({56, 33, 33}), (QList<Par>{{33, 2}, {56, 1}}));
+    EXPECT_EQ(ConteoPorTipo({41, 39, 52, 61, 56, 34, 33, 46}),
+              (QList<Par>{{33, 1}, {34, 1}, {56, 1}, {61, 1}, {52, 1}, {39, 1}, {41, 1}}));
+    EXPECT_TRUE(ConteoPorTipo({}).isEmpty());
+}
+
+// --- One document -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Writes one document (stamped, not signed) and answers its lines.
+QStringList Escribir(TDocumento& d, bool esDulan = false, bool certificacion = false, QString* error = nullptr)
+{
+    TAdaptadorPrueba a{QString(), QString()};
+    a.SetEsDulan(esDulan);
+    a.SetAmbienteCertificacion(certificacion);
+    a.SetTimeStamp(QStringLiteral("2021-02-26T14:30:15"));
+    a.SetTipoDTE(d.cabecera.idDoc.tipoDTE);
+    QString e;
+    const bool ok = a.ArmarDTE(d, e);
+    if (error)
+        *error = e;
+    return ok ? a.Datos() : QStringList();
+}
+
+QString Ted(const QStringList& lineas)
+{
+    for (const QString& l : lineas) {
+        if (l.startsWith(QStringLiteral("<TED ")))
+            return l;
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST_F(Adaptador, TransporteSoloConDatosYChoferSoloConSusDatos)
+{
+    TDocumento sin;
+    LlenarDocumento(sin, 52, 7, 1);
+    EXPECT_FALSE(Escribir(sin).contains(QStringLiteral("<Transporte>")));
+
+    TDocumento soloNombre;
+    LlenarDocumento(soloNombre, 52, 7, 1);
+    soloNombre.cabecera.transporte.nombreChofer = QStringLiteral("Pedro Soto");
+    const QString texto = Escribir(soloNombre).join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral(
+        "<Transporte>\n<Chofer>\n<NombreChofer>Pedro Soto</NombreChofer>\n</Chofer>\n</Transporte>")))
+        << texto.toStdString();
+}
+
+TEST_F(Adaptador, TimbreConCortesEscapesYRespaldoDeIT1)
+{
+    TDocumento d;
+    LlenarDocumento(d, 33, 5, 2);
+    // 39 characters, then "&" at position 40, then more.
+    d.cabecera.receptor.rznSocRecep = QString(39, u'B') + QStringLiteral("&") + QString(20, u'C');
+    const QStringList lineas = Escribir(d);
+    const QString ted = Ted(lineas);
+    ASSERT_FALSE(ted.isEmpty());
+    EXPECT_EQ(d.timbreElectronico, ted);
+    EXPECT_TRUE(ted.contains(QStringLiteral("<RSR>%1&amp;</RSR>").arg(QString(39, u'B'))));
+    EXPECT_TRUE(ted.contains(QStringLiteral("<IT1>Martillo carpintero 16 oz</IT1>")));
+    EXPECT_TRUE(ted.contains(QStringLiteral("<TSTED>2021-02-26T14:30:15</TSTED></DD>")));
+    EXPECT_TRUE(ted.startsWith(QStringLiteral("<TED version=\"1.0\"><DD><RE>76543210-3</RE><TD>33</TD><F>5</F>"
+                                              "<FE>2021-02-26</FE><RR>77777777-7</RR>")));
+    // The signed bytes are exactly the DD: no line breaks or blanks between its elements.
+    const QString dd = TextoDD(ted);
+    EXPECT_FALSE(dd.contains(u'\r') || dd.contains(u'\n') || dd.contains(QStringLiteral("> <")));
+    EXPECT_TRUE(TimbreVerifica(ted, *d.folio));
+    // MNT is the MntTotal written in Totales.
+    const QRegularExpression mnt(QStringLiteral("<MNT>(\\d+)</MNT>"));
+    EXPECT_TRUE(lineas.contains(QStringLiteral("<MntTotal>%1</MntTotal>").arg(mnt.match(ted).captured(1))));
+
+    struct Caso {
+        const char* nombre;
+        int lineas;
+        QString primerNombre;
+    };
+    const Caso respaldo[] = {{"sin detalle", 0, QString()}, {"primer nombre en blanco", 1, QStringLiteral("   ")}};
+    for (const Caso& c : respaldo) {
+        SCOPED_TRACE(c.nombre);
+        TDocumento s;
+        LlenarDocumento(s, 33, 6, c.lineas);
+        if (c.lineas > 0)
+            s.detalles.GetDetalle(0)->nmbItem = c.primerNombre;
+        s.DescripcionIT1ComprobantesSinDetalle = QStringLiteral("Servicios según contrato Nº 45 de marzo de 2021, "
+                                                                 "cuota 3");
+        const QString t = Ted(Escribir(s));
+        EXPECT_TRUE(t.contains(QStringLiteral("<IT1>Servicios seg&#xFA;n contrato Nº 45 de marzo </IT1>")))
+            << t.toStdString();
+        EXPECT_TRUE(TimbreVerifica(t, *s.folio));
+    }
+}
+
+TEST_F(Adaptador, CuotasSumanElTotalRedondeado)
+{
+    TDocumento d;
+    LlenarDocumento(d, 33, 8, 1);
+    d.cabecera.totales.mntTotal = 301;
+    for (int i = 0; i < 3; ++i) {
+        TMontoPago* p = d.cabecera.idDoc.mntPagos.AddMontoPago();
+        p->fchPagos = EncodeDate(2021, 3 + i, 26);
+        p->mntPago = 100.4;
+        p->GlosaPagos = QStringLiteral("Cuota %1").arg(i + 1);
+    }
+    // The restaurant edition writes the stored amounts, so the total stays 301.
+    const QString texto = Escribir(d, true).join(u'\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("<MntPago>100</MntPago>\n<GlosaPagos>Cuota 1</GlosaPagos>")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("<MntPago>100</MntPago>\n<GlosaPagos>Cuota 2</GlosaPagos>")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("<MntPago>101</MntPago>\n<GlosaPagos>Cuota 3</GlosaPagos>")));
+}
+
+TEST_F(Adaptador, MontosSeRecalculanSalvoDescuentosGlobalesEnProduccionOEdicionRestaurante)
+{
+    struct Caso {
+        const char* nombre;
+        bool esDulan;
+        bool descuentoGlobal;
+        bool certificacion;
+        bool recalcula;
+    };
+    const Caso casos[] = {
+        {"sin descuentos", false, false, false, true},
+        {"descuento global en certificación", false, true, true, true},
+        {"descuento global en producción", false, true, false, false},
+        {"edición restaurante", true, false, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDocumento d;
+        LlenarDocumento(d, 33, 9, 1);
+        d.cabecera.totales.mntNeto = 999;
+        d.cabecera.totales.iva = 190;
+        d.cabecera.totales.mntTotal = 1189;
+        if (c.descuentoGlobal) {
+            TDescuentoRecargo* g = d.descuentosRecargos.AddDescuentoRecargo();
+            g->tipoMov = QStringLiteral("D");
+            g->tpoValor = QStringLiteral("%");
+            g->valorDr = 10;
+        }
+        const QStringList lineas = Escribir(d, c.esDulan, c.certificacion);
+        EXPECT_EQ(lineas.contains(QStringLiteral("<MntTotal>1189</MntTotal>")), !c.recalcula);
+    }
+}
+
+TEST_F(Adaptador, DocumentoSinCafOConLlaveIlegibleNoSeEscribe)
+{
+    TDocumento sinCaf;
+    LlenarDocumento(sinCaf, 33, 10, 1);
+    sinCaf.folio = nullptr;
+    QString error;
+    EXPECT_TRUE(Escribir(sinCaf, false, false, &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("El documento Tipo DTE: 33  Folio: 10 no tiene asignada una autorización de "
+                                    "folios (CAF); no se puede timbrar."));
+
+    TDTEFolio roto = Caf(33);
+    roto.llavePrivada = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIB\n-----END RSA PRIVATE KEY-----");
+    TDocumento d;
+    LlenarDocumento(d, 33, 11, 1);
+    d.folio = &roto;
+    EXPECT_TRUE(Escribir(d, false, false, &error).isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo timbrar el documento Tipo DTE: 33  Folio: 11: Falla al "
+                                                "invocar rutinas de openSSL (")))
+        << error.toStdString();
+    EXPECT_TRUE(d.timbreElectronico.isEmpty());
+}
+
+// --- Batches ------------------------------------------------------------------------------------------------------
+
+TEST_F(Adaptador, EnvioDTEConCadaTipoValidaYVerifica)
+{
+    const int tipos[] = {52, 33, 61, 34, 56, 33};
+    for (int i = 0; i < 6; ++i)
+        LlenarDocumento(*FDocs.AddDocumento(), tipos[i], 20 + i, 1 + i % 5);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_TRUE(a.DocumentosRechazados().isEmpty());
+    EXPECT_EQ(Tipos(xml), (QStringList{"33:2", "34:1", "56:1", "61:1", "52:1"}));
+    // The SetDTE's ID comes from the first document.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<SetDTE ID=\"DocumentoF20T52\">")));
+    VerificarEnvio(xml, FDocs);
+    for (int i = 0; i < FDocs.Count(); ++i)
+        EXPECT_TRUE(xml.contains(FDocs.GetDocumento(i)->xmlDTE));
+    // Our own verifier agrees with xmlsec1.
+    QString errorFirma;
+    ASSERT_TRUE(ReemplazarArchivo(Carpeta() + QStringLiteral("envio.xml"), EncodeCp1252(xml), errorFirma));
+    EXPECT_TRUE(TDTESign().VerifyDocEnvioDTE(Carpeta() + QStringLiteral("envio.xml"), errorFirma))
+        << errorFirma.toStdString();
+}
+
+TEST_F(Adaptador, EnvioBOLETAValidaYVerifica)
+{
+    LlenarBoleta(*FDocs.AddDocumento(), 39, 501, 3);
+    LlenarBoleta(*FDocs.AddDocumento(), 41, 1, 2);
+    LlenarBoleta(*FDocs.AddDocumento(), 39, 502, 1);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<EnvioBOLETA xmlns=\"http://www.sii.cl/SiiDte\" "
+                                            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                            "xsi:schemaLocation=\"http://www.sii.cl/SiiDte EnvioBOLETA_v11.xsd\" "
+                                            "version=\"1.0\">")));
+    EXPECT_EQ(Tipos(xml), (QStringList{"39:2", "41:1"}));
+    // The receipts' resolution.
+    EXPECT_TRUE(xml.contains(QStringLiteral("<FchResol>2020-11-02</FchResol>\r\n<NroResol>0</NroResol>")));
+    VerificarEnvio(xml, FDocs);
+}
+
+TEST_F(Adaptador, LineasTerminanEnCrLfSalvoLaDeclaracion)
+{
+    LlenarDocumento(*FDocs.AddDocumento(), 33, 30, 2);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    const QString declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r<EnvioDTE ");
+    ASSERT_TRUE(xml.startsWith(declaracion));
+    const QString resto = xml.mid(declaracion.size() - 10);
+    EXPECT_TRUE(resto.endsWith(QStringLiteral("</EnvioDTE>\r\n")));
+    EXPECT_EQ(resto.count(u'\r'), resto.count(QStringLiteral("\r\n")));
+    EXPECT_EQ(resto.count(u'\n'), resto.count(QStringLiteral("\r\n")));
+}
+
+TEST_F(Adaptador, DocumentoQueFallaQuedaFueraYNoSeCuenta)
+{
+    struct Caso {
+        const char* nombre;
+        int documentos;
+        int falla;  // index of the document left without its CAF
+        bool ok;
+        QStringList conteo;
+    };
+    const Caso casos[] = {
+        {"único documento", 1, 0, false, {}},
+        {"segundo de tres", 3, 1, true, {"33:2"}},
+        {"el último decide", 3, 2, false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        for (int i = 0; i < c.documentos; ++i)
+            LlenarDocumento(*docs.AddDocumento(), 33, 40 + i, 1);
+        TDocumento* fallido = docs.GetDocumento(c.falla);
+        fallido->folio = nullptr;
+        fallido->xmlDTE = QStringLiteral("texto de una corrida anterior");
+        TDTEXMLAdapter a{QString(), QString()};
+        bool ok = true;
+        QString error;
+        const QString xml = Envolver(a, docs, ok, error);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(error, QString());
+        ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+        EXPECT_EQ(a.DocumentosRechazados()[0].Documento, fallido);
+        EXPECT_TRUE(a.DocumentosRechazados()[0].Error.contains(QStringLiteral("CAF")));
+        EXPECT_TRUE(fallido->xmlDTE.isEmpty());
+        EXPECT_TRUE(fallido->timbreElectronico.isEmpty());
+        if (!c.ok) {
+            EXPECT_TRUE(xml.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(Tipos(xml), c.conteo);
+        EXPECT_EQ(xml.count(QStringLiteral("<DTE version=\"1.0\">")), 2);
+        VerificarEnvio(xml, docs);
+    }
+}
+
+TEST_F(Adaptador, CertificadoQueNoAbreDejaCadaDocumentoConSuRazonSinMostrarLaClave)
+{
+    FSistema.certPassword = QStringLiteral("clave-equivocada-987");
+    LlenarDocumento(*FDocs.AddDocumento(), 33, 50, 1);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = true;
+    QString error;
+    EXPECT_TRUE(Envolver(a, FDocs, ok, error).isEmpty());
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+    EXPECT_EQ(a.DocumentosRechazados()[0].Error,
+              QStringLiteral("Falla en la firma de la sección DTE.(No se ha podido leer el certificado PFX)"));
+
+    // The failure reached the log, the password did not; and the working folder holds no key material.
+    QString log;
+    for (QDirIterator it(FRaiz.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += DecodeCp1252(f.readAll());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("FirmarSeccion_DTE"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("clave-equivocada-987")));
+    for (QDirIterator it(FTrabajo.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("PRIVATE KEY")) << f.fileName().toStdString();
+    }
+}
+
+TEST_F(Adaptador, LoteQueMezclaBoletasConOtrosDocumentosSeRechaza)
+{
+    LlenarDocumento(*FDocs.AddDocumento(), 33, 60, 1);
+    LlenarBoleta(*FDocs.AddDocumento(), 39, 600, 1);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = true;
+    QString error;
+    EXPECT_TRUE(Envolver(a, FDocs, ok, error).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (El lote mezcla "
+                                    "boletas con otros documentos; las boletas se envían en un lote propio.)"));
+}
+
+TEST_F(Adaptador, SinDatosDelEmisorNoSeCae)
+{
+    FDocs.Sistema = nullptr;
+    LlenarDocumento(*FDocs.AddDocumento(), 33, 61, 1);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = true;
+    QString error;
+    EXPECT_TRUE(Envolver(a, FDocs, ok, error).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (")));
+}
+
+// --- Customer copy ----------------------------------------------------------------------------------------------
+
+TEST_F(Adaptador, CopiaDelClienteDeUnSobreGuardadoPasaIntacta)
+{
+    LlenarDocumento(*FDocs.AddDocumento(), 33, 70, 1);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString envio = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok);
+    const QString declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    const QString sinDeclaracion = envio.mid(declaracion.size() + 1);
+    TDTEXMLAdapter copia(QString(), Carpeta());
+    const auto cliente = [&](const QString& xml) {
+        return copia.armarDteParaCliente(xml, RutEmisor, FSistema.RutEnvia, QStringLiteral("77777777-7"),
+                                         FSistema.FchResol, 80, 33, 70, FSistema.certFileName,
+                                         FSistema.certPassword, true);
+    };
+    EXPECT_EQ(cliente(envio), envio);
+    EXPECT_EQ(cliente(sinDeclaracion), declaracion + u'\r' + sinDeclaracion);
+}
+
+TEST_F(Adaptador, CopiaDelClienteEnvuelveYFirmaUnDTEGuardado)
+{
+    LlenarBoleta(*FDocs.AddDocumento(), 39, 700, 2);
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    const QString dte = FDocs.GetDocumento(0)->xmlDTE;
+
+    struct Caso {
+        QString etapa;
+        QString receptor;
+    };
+    for (const Caso& c : {Caso{QStringLiteral("C"), QStringLiteral("60803000-K")},
+                          Caso{QStringLiteral("P"), QStringLiteral("66666666-6")}}) {
+        SCOPED_TRACE(c.etapa.toStdString());
+        TDTEXMLAdapter copia(QString(), Carpeta());
+        copia.SetEtapaDE(c.etapa);
+        const QString xml = copia.armarDteParaCliente(dte, RutEmisor, FSistema.RutEnvia, QStringLiteral("66666666-6"),
+                                                      FSistema.FechaResolucionBoleta, 0, 39, 700,
+                                                      FSistema.certFileName, FSistema.certPassword, true);
+        EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r<EnvioBOLETA ")));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<RutReceptor>%1</RutReceptor>").arg(c.receptor)));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<SetDTE ID=\"DocumentoF700T39\">")));
+        EXPECT_TRUE(xml.contains(dte));
+        const QByteArray bytes = EncodeCp1252(xml);
+        const auto esquema = ValidarContraEsquema(bytes, EsquemaDe(bytes));
+        EXPECT_TRUE(esquema.Ok) << esquema.Errores.toStdString();
+        VerificarFirmas(bytes);
+    }
+
+    TDTEXMLAdapter sinCertificado(QString(), Carpeta());
+    EXPECT_THROW(sinCertificado.armarDteParaCliente(dte, RutEmisor, FSistema.RutEnvia, QStringLiteral("66666666-6"),
+                                                    0, 0, 39, 700, Carpeta() + QStringLiteral("no-existe.pfx"),
+                                                    QString(), false),
+                 EDTEXMLAdapter);
+}
+
+// --- Golden files -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Compares with the golden file; with OVLN_ACTUALIZAR_GOLDEN=1 in the environment the file is written instead.
+void CompararConGolden(const QByteArray& producido, const QString& nombre)
+{
+    const QString ruta = QStringLiteral(OVLN_FIXTURES_DIR "/golden/") + nombre;
+    if (qEnvironmentVariableIntValue("OVLN_ACTUALIZAR_GOLDEN") == 1) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(producido);
+        return;
+    }
+    const QByteArray golden = LeerArchivo(ruta);
+    ASSERT_FALSE(golden.isEmpty()) << "falta " << ruta.toStdString();
+    EXPECT_TRUE(producido == golden) << "difiere de " << ruta.toStdString();
+}
+
+}  // namespace
+
+TEST_F(Adaptador, GoldenFactura)
+{
+    FDocs.AmbienteCertificacion = true;
+    TDocumento& d = *FDocs.AddDocumento();
+    LlenarDocumento(d, 33, 1234, 5);
+    d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@prueba.cl");
+    d.cabecera.receptor.contacto = QStringLiteral("María José O'Higgins");
+    TTransporte& t = d.cabecera.transporte;
+    t.patente = QStringLiteral("HJKL22");
+    t.rutChofer = QStringLiteral("11111111-1");
+    t.nombreChofer = QStringLiteral("Pedro Soto");
+    t.dirDest = QStringLiteral("Camino a Melipilla 8000");
+    t.cmnaDest = QStringLiteral("Maipú");
+    t.ciudadDest = QStringLiteral("Santiago");
+    for (int i = 0; i < 3; ++i) {
+        TMontoPago* p = d.cabecera.idDoc.mntPagos.AddMontoPago();
+        p->fchPagos = EncodeDate(2021, 3 + i, 26);
+        p->mntPago = 11111.4;
+        p->GlosaPagos = QStringLiteral("Cuota %1 de 3").arg(i + 1);
+    }
+    d.cabecera.idDoc.fmaPago = 2;
+    TImpuestoAdicionalyRetencion* imp = d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+    imp->tipoImp = QStringLiteral("27");
+    imp->tasaImp = 10;
+    imp->montoImp = 125;
+    d.detalles.GetDetalle(0)->codigosImpuestosAdic.AddCodigoImpuestoAdic()->codImpAdic = QStringLiteral("27");
+    TDescuentoRecargo* g = d.descuentosRecargos.AddDescuentoRecargo();
+    g->tipoMov = QStringLiteral("D");
+    g->glosaDr = QStringLiteral("Descuento por volumen");
+    g->tpoValor = QStringLiteral("%");
+    g->valorDr = 5;
+    TInformacionReferencia* ref = d.informacionesReferencias.AddInformacionReferencia();
+    ref->tpoDocRef = QStringLiteral("801");
+    ref->folioRef = QStringLiteral("OC-4521");
+    ref->fchRef = EncodeDate(2021, 2, 15);
+    ref->razonRef = QStringLiteral("Orden de compra");
+
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    VerificarEnvio(xml, FDocs);
+    CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioDTE-F1234T33.xml"));
+}
+
+TEST_F(Adaptador, GoldenBoleta)
+{
+    TDocumento& d = *FDocs.AddDocumento();
+    LlenarBoleta(d, 39, 777, 3);
+    d.cabecera.idDoc.IndServicio = 3;
+    d.cabecera.receptor.rznSocRecep = QStringLiteral("Cliente de mesón Ñandú");
+    TInformacionReferencia* ref = d.informacionesReferencias.AddInformacionReferencia();
+    ref->CodRefBoleta = QStringLiteral("SET");
+    ref->razonRef = QStringLiteral("CASO-1");
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    VerificarEnvio(xml, FDocs);
+    CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioBOLETA-F777T39.xml"));
+}

@@ -1,0 +1,159 @@
+#include "dte/uCertificadoActivo.h"
+
+#include "DocumentosPrueba.h"
+#include "foundation/uQxStrUtils.h"
+#include "platform/crypto/VerificacionExterna.h"
+#include "platform/rtl/Codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The certificate table as the database reading would answer it: the row it is given, whatever the statement.
+class ConsultaFija : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> Fila;
+    QStringList Sentencias;
+
+    std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) override
+    {
+        Sentencias << Sentencia;
+        return Fila;
+    }
+};
+
+TFilaCertificado FilaDePrueba()
+{
+    TFilaCertificado f;
+    f.cuit_envio = QStringLiteral("0076123456-7");
+    f.clave = StrToHex(QStringLiteral("contraseña-secreta"));
+    f.certif = QByteArray("\x30\x82\x01\x02 contenido PFX \x00\xFF", 20);
+    f.fecha_des = EncodeDate(2021, 2, 26);
+    f.fecha_has = EncodeDate(2021, 2, 26);
+    return f;
+}
+
+int Permisos(const QString& ruta)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+class CertificadoActivo : public prueba::PruebaDte {
+protected:
+    QString Log() const
+    {
+        QString texto;
+        for (QDirIterator it(FRaiz.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                texto += DecodeCp1252(f.readAll());
+        }
+        return texto;
+    }
+};
+
+}  // namespace
+
+TEST(SentenciasCertificado, TextosDeLaConsulta)
+{
+    EXPECT_EQ(SentenciaCertificadoUsuario(QStringLiteral("o'brien"), QStringLiteral("20210226")),
+              QStringLiteral(" SELECT cuit_envio, clave, certif, fecha_des, fecha_has  FROM gva112  WHERE "
+                             "UPPER(usuario) = UPPER('o''brien') AND        fecha_des <= '20210226' AND        "
+                             "fecha_has >= '20210226'"));
+    EXPECT_EQ(SentenciaCertificadoSinUsuario(QStringLiteral("20210226")),
+              QStringLiteral(" SELECT top 1 cuit_envio, clave, certif, fecha_des, fecha_has  FROM gva112  WHERE "
+                             "fecha_des <= '20210226' AND        fecha_has >= '20210226'"));
+}
+
+TEST_F(CertificadoActivo, ArchivoPrivadoQueSeBorraConElObjeto)
+{
+    ConsultaFija consulta;
+    consulta.Fila = FilaDePrueba();
+    QString archivo;
+    QString carpeta;
+    {
+        TCertificadoActivo c(consulta, QStringLiteral("Supervisor"), true, false);
+        archivo = c.FileName();
+        carpeta = QFileInfo(archivo).absolutePath();
+        ASSERT_TRUE(QFile::exists(archivo));
+        EXPECT_EQ(prueba::LeerArchivo(archivo), consulta.Fila->certif);
+        EXPECT_EQ(Permisos(archivo), 0600);
+        EXPECT_EQ(Permisos(carpeta), 0700);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(QFileInfo(archivo).fileName()).hasMatch());
+        EXPECT_EQ(c.RUT(), QStringLiteral("76123456-7"));
+        EXPECT_EQ(c.Clave(), QStringLiteral("contraseña-secreta"));
+        EXPECT_EQ(c.FechaDesde(), EncodeDate(2021, 2, 26));
+        // Today comes from the clock; the user is compared without regard to case.
+        EXPECT_EQ(consulta.Sentencias, QStringList{SentenciaCertificadoUsuario(QStringLiteral("Supervisor"),
+                                                                               QStringLiteral("20210226"))});
+
+        // A new load replaces the file; the old one is gone.
+        c.Refresh(true);
+        EXPECT_FALSE(QFile::exists(archivo));
+        EXPECT_TRUE(QFile::exists(c.FileName()));
+        archivo = c.FileName();
+        carpeta = QFileInfo(archivo).absolutePath();
+    }
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("TCertificadoActivo.Refresh  FFileName:")));
+    EXPECT_FALSE(log.contains(QStringLiteral("contraseña-secreta")));
+}
+
+TEST_F(CertificadoActivo, SinCertificadoVigente)
+{
+    ConsultaFija consulta;
+    try {
+        TCertificadoActivo c(consulta, QStringLiteral("ana"), true, false);
+        FAIL();
+    } catch (const ECertificadoActivo& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No existe un certificado definido, para la fecha actual y el usuario "
+                                              "logueado al sistema."));
+    }
+
+    // Without validation the file, RUT and password are emptied; the dates keep their values.
+    consulta.Fila = FilaDePrueba();
+    TCertificadoActivo c(consulta, QStringLiteral("ana"), false, false);
+    const QString archivo = c.FileName();
+    consulta.Fila.reset();
+    c.Refresh(false);
+    EXPECT_TRUE(c.FileName().isEmpty());
+    EXPECT_TRUE(c.RUT().isEmpty());
+    EXPECT_TRUE(c.Clave().isEmpty());
+    EXPECT_EQ(c.FechaHasta(), EncodeDate(2021, 2, 26));
+    EXPECT_FALSE(QFile::exists(archivo));
+}
+
+TEST_F(CertificadoActivo, SinUsuarioTomaElPrimeroVigente)
+{
+    ConsultaFija consulta;
+    consulta.Fila = FilaDePrueba();
+    TCertificadoActivo c(consulta, QStringLiteral("ana"), true, true);
+    EXPECT_FALSE(c.FileName().isEmpty());
+    ASSERT_EQ(consulta.Sentencias.size(), 1);
+    EXPECT_TRUE(consulta.Sentencias[0].startsWith(QStringLiteral(" SELECT top 1 ")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("CONSULTA_CERTIFICADO = ") + consulta.Sentencias[0]));
+}
+
+TEST_F(CertificadoActivo, FallaAlEscribirNoDejaNada)
+{
+    const QByteArray anterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(FTrabajo.path() + QStringLiteral("/no-existe")));
+    ConsultaFija consulta;
+    consulta.Fila = FilaDePrueba();
+    EXPECT_THROW(TCertificadoActivo(consulta, QStringLiteral("ana"), true, false), ECertificadoActivo);
+    if (anterior.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", anterior);
+    EXPECT_TRUE(QDir(FTrabajo.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}

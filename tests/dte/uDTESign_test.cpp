@@ -1,0 +1,192 @@
+#include "dte/uDTESign.h"
+
+#include "DocumentosPrueba.h"
+#include "platform/crypto/VerificacionExterna.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace prueba;
+
+namespace {
+
+const QByteArray Dte("<DTE version=\"1.0\">\r\n<Documento ID=\"F33T1\">\r\n<TmstFirma>2021-02-26T14:30:15</TmstFirma>\r\n"
+                     "</Documento>\r\n</DTE>\r\n");
+
+class Firma : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+
+    QString Ruta(const char* nombre) const { return FDir.path() + u'/' + QLatin1String(nombre); }
+
+    void Escribir(const char* nombre, const QByteArray& bytes) const
+    {
+        QFile f(Ruta(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir FDir;
+};
+
+}  // namespace
+
+TEST_F(Firma, SignDTEEscribeSinDeclaracionConCrLfYVerifica)
+{
+    Escribir("in.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n" + Dte);
+    TDTESign s;
+    s.SetCertFilename(Fixture("cert/firmante-legacy.pfx"));
+    s.SetCertPassword(ClaveCertificado);
+    QString error;
+    ASSERT_TRUE(s.SignDTE(Ruta("in.xml"), Ruta("out.xml"), error)) << error.toStdString();
+    const QByteArray out = LeerArchivo(Ruta("out.xml"));
+    EXPECT_TRUE(out.startsWith("<DTE version=\"1.0\">\r\n<Documento ID=\"F33T1\">"));
+    EXPECT_TRUE(out.contains("<Reference URI=\"#F33T1\">"));
+    EXPECT_TRUE(out.endsWith("</Signature>\r\n</DTE>\r\n"));
+    EXPECT_EQ(out.count('\n'), out.count("\r\n"));
+    EXPECT_TRUE(s.VerifyDTE(Ruta("out.xml"), error)) << error.toStdString();
+    const auto xmlsec = VerificarConXmlsec(out, QStringLiteral("Documento"));
+    EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
+}
+
+TEST_F(Firma, CertificadoQueNoSeLeeDaSuMensaje)
+{
+    Escribir("in.xml", Dte);
+    Escribir("vacio.pfx", QByteArray());
+    Escribir("texto.pfx", "no es un certificado");
+    struct Caso {
+        const char* nombre;
+        QString archivo;
+        QString clave;
+        QString error;
+    };
+    const Caso casos[] = {
+        {"clave errada", Fixture("cert/firmante.pfx"), QStringLiteral("otra"),
+         QStringLiteral("No se ha podido leer el certificado PFX")},
+        {"archivo vacío", Ruta("vacio.pfx"), ClaveCertificado, QStringLiteral("No se ha podido leer el certificado PFX")},
+        {"formato desconocido", Ruta("texto.pfx"), ClaveCertificado,
+         QStringLiteral("No se ha podido leer el certificado PFX")},
+        {"archivo inexistente", Ruta("no-existe.pfx"), ClaveCertificado,
+         QStringLiteral("No se pudo leer el archivo de certificado \"%1\": el archivo no existe.")
+             .arg(Ruta("no-existe.pfx"))},
+        {"sin llave privada", Fixture("cert/firmante.cert.der"), QString(),
+         QStringLiteral("El certificado no contiene la llave privada con la cual firmar.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDTESign s;
+        s.SetCertFilename(c.archivo);
+        s.SetCertPassword(c.clave);
+        QString error;
+        EXPECT_FALSE(s.SignDTE(Ruta("in.xml"), Ruta("out.xml"), error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(QFile::exists(Ruta("out.xml")));
+    }
+}
+
+TEST_F(Firma, SignTokenDejaLasOpcionesApagadasParaLasFirmasSiguientes)
+{
+    Escribir("token.xml", "<getToken><Item><Semilla>1</Semilla></Item></getToken>\r\n");
+    Escribir("in.xml", Dte);
+    TDTESign s;
+    s.SetCertFilename(Fixture("cert/firmante.pfx"));
+    s.SetCertPassword(ClaveCertificado);
+    QString error;
+    ASSERT_TRUE(s.SignToken(Ruta("token.xml"), Ruta("token-out.xml"), error)) << error.toStdString();
+    EXPECT_FALSE(s.UseOnly509Certificate());
+    EXPECT_FALSE(s.UseC14NTransform());
+    ASSERT_TRUE(s.SignDTE(Ruta("in.xml"), Ruta("out.xml"), error)) << error.toStdString();
+    const QByteArray out = LeerArchivo(Ruta("out.xml"));
+    EXPECT_TRUE(out.contains("<Reference URI=\"#F33T1\">"));
+    EXPECT_TRUE(out.contains("xmldsig#enveloped-signature"));
+    EXPECT_TRUE(out.contains("<X509IssuerSerial>"));
+    EXPECT_TRUE(s.VerifyDTE(Ruta("out.xml"), error)) << error.toStdString();
+}
+
+TEST_F(Firma, VerificacionInformaCadaFalla)
+{
+    TDTESign s;
+    s.SetCertFilename(Fixture("cert/firmante.pfx"));
+    s.SetCertPassword(ClaveCertificado);
+    QByteArray firmado;
+    QString error;
+    ASSERT_TRUE(s.SignBytes(Dte, firmado, QStringLiteral("Documento"), error));
+
+    Escribir("sin-firma.xml", Dte);
+    Escribir("otro.xml", "<Otro/>");
+    QByteArray alterado = firmado;
+    alterado.replace("14:30:15", "14:30:16");
+    Escribir("alterado.xml", alterado);
+    struct Caso {
+        const char* archivo;
+        QString error;
+    };
+    const Caso casos[] = {
+        {"otro.xml", QStringLiteral("Node to verifier not found")},
+        {"sin-firma.xml", QStringLiteral("Node to validate not found")},
+        {"alterado.xml", QStringLiteral("References invalid")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        EXPECT_FALSE(s.VerifyDTE(Ruta(c.archivo), error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(TextoFirmadoFinal, DeclaracionYSaltosDeLinea)
+{
+    struct Caso {
+        QByteArray entrada;
+        TEncodingType encoding;
+        QByteArray salida;
+    };
+    const Caso casos[] = {
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a/>", etISO_8859_1, "<a/>\r\n"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<a/>\r\n", etISO_8859_1, "<a/>\r\n"},
+        {"<?xml version=\"1.0\"?><a/>", etNone, "<?xml version=\"1.0\"?><a/>\r\n"},
+        {"<a>\r<b/>\n<c/>\r\n</a>", etISO_8859_1, "<a>\r\n<b/>\r\n<c/>\r\n</a>\r\n"},
+        {"", etISO_8859_1, ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TextoFirmadoFinal(c.entrada, c.encoding), c.salida) << c.entrada.toStdString();
+}
+
+TEST(ExtraerDTEs, CadaDTEConSusBytes)
+{
+    const QByteArray envio("<EnvioDTE><SetDTE><Caratula/>\r\n<DTE version=\"1.0\"><A>\xF1</A></DTE>\r\n"
+                           "<DTEX/><DTE version=\"1.0\"><B/></DTE></SetDTE></EnvioDTE>");
+    EXPECT_EQ(ExtraerDTEs(envio),
+              (QList<QByteArray>{"<DTE version=\"1.0\"><A>\xF1</A></DTE>", "<DTE version=\"1.0\"><B/></DTE>"}));
+}
+
+TEST(ReemplazarArchivo, NoSigueUnEnlacePlantado)
+{
+    QTemporaryDir dir;
+    const QString victima = dir.path() + QStringLiteral("/victima.txt");
+    const QString enlace = dir.path() + QStringLiteral("/salida.xml");
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("original");
+    }
+    ASSERT_TRUE(QFile::link(victima, enlace));
+    QString error;
+    ASSERT_TRUE(ReemplazarArchivo(enlace, "nuevo", error)) << error.toStdString();
+    EXPECT_EQ(LeerArchivo(victima), QByteArray("original"));
+    EXPECT_EQ(LeerArchivo(enlace), QByteArray("nuevo"));
+    EXPECT_FALSE(QFileInfo(enlace).isSymLink());
+}
+
+// The authority's own example envelope: its envelope signature verifies in place and its DTE's signature when the
+// DTE is taken out of the envelope, which is how VerifyDocEnvioDTE checks it.
+TEST(VerificacionSii, EjemploOficialVerifica)
+{
+    const QString ejemplo = QStringLiteral(OVLN_SCHEMAS_DIR "/../samples/EnvioDTE-official-example-F60T33.xml");
+    ASSERT_TRUE(QFile::exists(ejemplo));
+    TDTESign s;
+    QString error;
+    EXPECT_TRUE(s.VerifyEnvioDTE(ejemplo, error)) << error.toStdString();
+    EXPECT_TRUE(s.VerifyDocEnvioDTE(ejemplo, error)) << error.toStdString();
+}

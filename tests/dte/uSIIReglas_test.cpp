@@ -1,0 +1,179 @@
+// The pure rules and readers of the exchange with the authority.
+#include "dte/SiiDirecciones.h"
+#include "dte/SoapSII.h"
+#include "dte/UDTEResponesUpLoadClass.h"
+#include "dte/USeedClass.h"
+#include "dte/uBoletaElectronicaRestService.h"
+#include "dte/uDTEConsultaEstado_XMLReader.h"
+#include "dte/uOvlnConst.h"
+#include "dte/uSIIReglas.h"
+#include "dte/udmWScl.h"
+
+#include <gtest/gtest.h>
+
+TEST(SIIReglas, StateCodeTable)
+{
+    const QList<QPair<const char*, const char*>> casos = {
+        {"DOK", "A"}, {"LOK", "A"}, {"EPR", "A"}, {"AND", "A"}, {"001", "G"}, {"003", "G"}, {"PRD", "G"},
+        {"-11", "G"}, {"-14", "G"}, {"LSO", "G"}, {"RPR", "O"}, {"RLV", "O"}, {"-6", "R"},  {"-10", "R"},
+        {"-13", "R"}, {"rpr", "R"}, {"dok", "R"}, {"", "R"},    {"RCT", "R"}, {" DOK", "R"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(MapearEstadoConsultaDTE(QString::fromLatin1(c.first)), QString::fromLatin1(c.second)) << c.first;
+}
+
+TEST(SIIReglas, RutSplitTrackIdAndReceiptSendStates)
+{
+    const QList<QList<const char*>> ruts = {{"12345678K", "12345678", "K"}, {" 12345678-K ", "12345678", "K"},
+                                            {"1-9", "1", "9"}, {"12-3-4", "12", "4"}, {"", "", ""}};
+    for (const auto& r : ruts) {
+        QString n, dv;
+        RutPartes(QString::fromLatin1(r[0]), n, dv);
+        EXPECT_EQ(n, QString::fromLatin1(r[1])) << r[0];
+        EXPECT_EQ(dv, QString::fromLatin1(r[2])) << r[0];
+    }
+    EXPECT_TRUE(EsTrackIdValido(QStringLiteral("0012345")));
+    for (const char* malo : {"", "12a", "1 2", "-5", "123456789012345678901"})
+        EXPECT_FALSE(EsTrackIdValido(QString::fromLatin1(malo))) << malo;
+
+    EXPECT_EQ(DescripcionEstadoEnvioBoleta(QStringLiteral("rch")), QStringLiteral("Rechazado por errores en información"));
+    EXPECT_FALSE(EnvioBoletaRecibido(QStringLiteral("rch")));
+    EXPECT_EQ(DescripcionEstadoEnvioBoleta(QStringLiteral("XYZ")), QString());
+    EXPECT_TRUE(EnvioBoletaRecibido(QStringLiteral("XYZ")));
+    EXPECT_TRUE(EnvioBoletaRecibido(QString()));
+    for (const char* r : {"RCH", "RCO", "VOF", "RFR", "RPT", "RSC", "RCT"})
+        EXPECT_FALSE(EnvioBoletaRecibido(QString::fromLatin1(r))) << r;
+}
+
+TEST(SIIReglas, StatusTexts)
+{
+    EXPECT_EQ(DescripcionEstadoDE(QStringLiteral("O")), QStringLiteral("Aceptado c/ discrepancia"));
+    EXPECT_EQ(DescripcionEstadoDE(QStringLiteral("D")).count(QStringLiteral("\r\n")), 2);
+    EXPECT_EQ(DescripcionEstadoDE(QStringLiteral("a")), QString());
+    EXPECT_EQ(DescripcionEstadoCli(QString()), QStringLiteral("Pendiente"));
+    EXPECT_EQ(DescripcionEstadoCli(QStringLiteral("L")), QStringLiteral("Leído"));
+    EXPECT_TRUE(EsTipoDTEValido(QStringLiteral(" 33 ")));
+    EXPECT_FALSE(EsTipoDTEValido(QStringLiteral("33.0")));
+    EXPECT_TRUE(EsTipoDTEValido(QStringLiteral("112")));
+    EXPECT_FALSE(EsTipoDTEValido(QStringLiteral("37")));
+}
+
+TEST(SIIReglas, AddressesPerEnvironmentAndTheAlternativeServer)
+{
+    EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::Semilla, QString()),
+              QStringLiteral("https://maullin.sii.cl/DTEWS/CrSeed.jws?WSDL"));
+    EXPECT_EQ(UrlServicioSII(ambienteProduccion, TServicioSII::Upload, QString()),
+              QStringLiteral("https://palena.sii.cl/cgi_dte/UPL/DTEUpload"));
+    EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::BoletaEnvio, QString()),
+              QStringLiteral("https://pangal.sii.cl/recursos/v1/boleta.electronica.envio"));
+    EXPECT_EQ(UrlServicioSII(ambienteProduccion, TServicioSII::BoletaToken, QString()),
+              QStringLiteral("https://api.sii.cl/recursos/v1/boleta.electronica.token"));
+    EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::BoletaEstadoDocumento, QString()),
+              QStringLiteral("https://apicert.sii.cl/recursos/v1/boleta.electronica"));
+    EXPECT_EQ(UrlServicioSII(ambienteProduccion, TServicioSII::EstadoDocumento, QStringLiteral(" https://127.0.0.1:8443/ ")),
+              QStringLiteral("https://127.0.0.1:8443/DTEWS/QueryEstDte.jws?WSDL"));
+}
+
+TEST(SIIReaders, SeedAnswers)
+{
+    struct Caso {
+        const char* Respuesta;
+        bool Ok;
+        const char* Semilla;
+        const char* Estado;
+    };
+    const Caso casos[] = {
+        {"<SII:RESP_BODY><SEMILLA>012345678901</SEMILLA></SII:RESP_BODY><ESTADO>00</ESTADO>", true, "012345678901", "00"},
+        {"<ESTADO>-1</ESTADO>", false, "", "No se registró en línea el archivo de configuración"},
+        {"<ESTADO>-2</ESTADO>", false, "", "Error de retorno"},
+        {"<ESTADO>99</ESTADO><SEMILLA>1</SEMILLA>", false, "", "99"},
+        {"", false, "", ""},
+        {"<ESTADO>00", false, "", ""},
+    };
+    for (const Caso& c : casos) {
+        QString semilla = QStringLiteral("previa"), estado = QStringLiteral("previo");
+        EXPECT_EQ(TSeedClass::ObtenerValores(QString::fromUtf8(c.Respuesta), semilla, estado), c.Ok) << c.Respuesta;
+        EXPECT_EQ(semilla, QString::fromUtf8(c.Semilla));
+        EXPECT_EQ(estado, QString::fromUtf8(c.Estado));
+    }
+}
+
+TEST(SIIReaders, UploadAnswers)
+{
+    QString t;
+    EXPECT_TRUE(TDTEResponesUpLoadClass::ObtenerTrackId(
+        QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS><TRACKID>123</TRACKID></RECEPCIONDTE>"), t));
+    EXPECT_EQ(t, QStringLiteral("123"));
+    EXPECT_TRUE(TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<RECEPCIONDTE><trackid>9</trackid></RECEPCIONDTE>"), t));
+    EXPECT_EQ(t, QStringLiteral("9"));
+    EXPECT_FALSE(TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<RECEPCIONDTE><STATUS>5</STATUS></RECEPCIONDTE>"), t));
+    EXPECT_FALSE(TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<OTRO><TRACKID>1</TRACKID></OTRO>"), t));
+    // Latin-1 text without a declared encoding still reads.
+    EXPECT_TRUE(TDTEResponesUpLoadClass::ObtenerTrackId(
+        QStringLiteral("<RECEPCIONDTE><FILE>Año.xml</FILE><TRACKID>7</TRACKID></RECEPCIONDTE>"), t));
+    EXPECT_THROW(TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<html><body>Error</body>"), t), Exception);
+
+    QString estado;
+    QStringList motivos;
+    EXPECT_TRUE(TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(
+        QStringLiteral("<SII:RESPUESTA xmlns:SII=\"x\"><SII:RESP_BODY><ACEPTADOS>1</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
+                       "<REPAROS>0</REPAROS></SII:RESP_BODY><SII:RESP_HDR><ESTADO>EPR</ESTADO></SII:RESP_HDR></SII:RESPUESTA>"),
+        estado, motivos));
+    EXPECT_EQ(estado, QStringLiteral("R"));
+    EXPECT_EQ(motivos, QStringList({QStringLiteral("Rechazado por el SII")}));
+    motivos.clear();
+    EXPECT_FALSE(TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(
+        QStringLiteral("<SII:RESPUESTA xmlns:SII=\"x\"><SII:RESP_HDR><ESTADO>RCT</ESTADO></SII:RESP_HDR></SII:RESPUESTA>"),
+        estado, motivos));
+    EXPECT_EQ(motivos, QStringList({QStringLiteral("Rechazado por error en carátula")}));
+    EXPECT_THROW(TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(QStringLiteral("<a"), estado, motivos), Exception);
+}
+
+TEST(SIIReaders, StateAnswersAndTheirRestImitation)
+{
+    auto r = TDTEConsultaEstado_XMLReader::ReadXMLFromString(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\"><SII:RESP_HDR>"
+        "<ESTADO>RCT</ESTADO><GLOSA>Envío rechazado</GLOSA><ERR_CODE>1</ERR_CODE><GLOSA_ERR>e</GLOSA_ERR>"
+        "<NUM_ATENCION>5</NUM_ATENCION></SII:RESP_HDR></SII:RESPUESTA>"));
+    EXPECT_EQ(r->Estado, QStringLiteral("RCT"));
+    EXPECT_EQ(r->Glosa, QStringLiteral("Envío rechazado"));
+    EXPECT_EQ(r->Num_Atencion, QStringLiteral("5"));
+    for (const char* malo : {"<sii:RESPUESTA xmlns:sii=\"x\"><sii:RESP_HDR><ESTADO>DOK</ESTADO></sii:RESP_HDR></sii:RESPUESTA>",
+                             "<SII:RESP_HDR xmlns:SII=\"x\"><ESTADO>DOK</ESTADO>", ""})
+        EXPECT_THROW(TDTEConsultaEstado_XMLReader::ReadXMLFromString(QString::fromLatin1(malo)), Exception) << malo;
+
+    TServiceGetStatusResponse rest;
+    rest.Codigo = QStringLiteral("DNK");
+    rest.Descripcion = QStringLiteral("Datos & <montos> no coinciden");
+    const auto leido = TDTEConsultaEstado_XMLReader::ReadXMLFromString(rest.GetXMLResponse());
+    EXPECT_EQ(leido->Estado, QStringLiteral("DNK"));
+    EXPECT_EQ(leido->Glosa_Err, rest.Descripcion);
+    EXPECT_FALSE(rest.GetXMLResponse().contains(QLatin1Char('\n')));
+    rest.Codigo.clear();
+    EXPECT_EQ(rest.GetXMLResponse(), QString());
+
+    TServiceGetSendStatusResponse envio;
+    LeerRespuestaEstadoEnvio(QStringLiteral("{\"estado\":\"rch\",\"estadistica\":[]}"), QString(), envio);
+    EXPECT_TRUE(envio.Succeded);
+    EXPECT_FALSE(envio.EnvioRecibido);
+    LeerRespuestaEstadoEnvio(QString(), QStringLiteral("sin conexión"), envio);
+    EXPECT_FALSE(envio.Succeded);
+    EXPECT_EQ(envio.ErrorMessage, QStringLiteral("sin conexión"));
+}
+
+TEST(SIIReaders, SoapAnswers)
+{
+    EXPECT_EQ(LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body><n:getSeedResponse xmlns:n=\"d\"><getSeedReturn>"
+                              "&lt;ESTADO&gt;00&lt;/ESTADO&gt;</getSeedReturn></n:getSeedResponse></e:Body></e:Envelope>",
+                              QStringLiteral("getSeed")),
+              QStringLiteral("<ESTADO>00</ESTADO>"));
+    try {
+        LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body><e:Fault><faultcode>x</faultcode><faultstring>Token caído"
+                        "</faultstring></e:Fault></e:Body></e:Envelope>",
+                        QStringLiteral("getSeed"));
+        ADD_FAILURE() << "sin excepción";
+    } catch (const ESoapFaultSII& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Token caído"));
+    }
+    EXPECT_THROW(LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body/></e:Envelope>", QStringLiteral("getSeed")), ESoapFaultSII);
+    EXPECT_THROW(LeerRetornoSoap("<html>", QStringLiteral("getSeed")), Exception);
+}

@@ -1,0 +1,199 @@
+#include "platform/crypto/XmlSignature.h"
+
+#include "platform/crypto/VerificacionExterna.h"
+#include "platform/xml/Dom.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace crypto;
+using prueba::Fixture;
+using prueba::VerificarConXmlsec;
+
+namespace {
+
+const Credencial& Firmante()
+{
+    static const Credencial c = Credencial::DesdeArchivo(Fixture("cert/firmante.pfx"), QStringLiteral("prueba-1234"));
+    return c;
+}
+
+// A DTE as the writer leaves it: CR LF lines, no declaration, a Latin-1 byte (ñ) and a character reference.
+const QByteArray Dte = QByteArray("<DTE version=\"1.0\">\r\n"
+                                  "<Documento ID=\"F33T1\">\r\n"
+                                  "<Encabezado>\r\n"
+                                  "<RznSocRecep>Compa\xF1\xED" "a &#xC1;guila &amp; Cia</RznSocRecep>\r\n"
+                                  "</Encabezado>\r\n"
+                                  "<TmstFirma>2021-02-26T14:30:15</TmstFirma>\r\n"
+                                  "</Documento>\r\n"
+                                  "</DTE>\r\n");
+
+const QByteArray DeclaracionLatin1("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+
+QString Verificar(const QByteArray& texto, const QString& elementoConFirma = QString())
+{
+    xml::ParseOptions po;
+    po.Encoding = "ISO-8859-1";
+    const xml::Document doc = xml::Document::Parse(texto, po);
+    xml::Element e = elementoConFirma.isEmpty() ? doc.Root() : doc.Root().FirstDescendant(elementoConFirma);
+    QString error;
+    VerificarFirmaXml(e.Native(), doc.Root().Native(), true, error);
+    return error;
+}
+
+QString Entre(const QByteArray& texto, const QString& inicio, const QString& fin)
+{
+    const QString t = QString::fromLatin1(texto);
+    const qsizetype a = t.indexOf(inicio);
+    const qsizetype b = t.indexOf(fin, a);
+    return (a < 0 || b < 0) ? QString() : t.mid(a + inicio.size(), b - a - inicio.size());
+}
+
+}  // namespace
+
+TEST(FirmaXml, DteFirmadoPorSuIdConservaSusBytesYVerifica)
+{
+    OpcionesFirmaXml op;
+    op.ElementoReferencia = QStringLiteral("Documento");
+    const ResultadoFirmaXml r = FirmarXmlEnveloped(Dte, Firmante(), op);
+
+    EXPECT_EQ(r.UriReferencia, QStringLiteral("#F33T1"));
+    // Everything up to the root's end tag line is the input, byte for byte; the signature is the root's last child
+    // on lines of its own, with the document's CR LF.
+    const qsizetype cierre = Dte.indexOf("</DTE>");
+    EXPECT_TRUE(r.Texto.startsWith(Dte.left(cierre)));
+    EXPECT_TRUE(r.Texto.mid(cierre).startsWith("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\r\n\t<SignedInfo>\r\n"));
+    EXPECT_TRUE(r.Texto.endsWith("</Signature>\r\n</DTE>\r\n"));
+    EXPECT_TRUE(r.Texto.contains("<Reference URI=\"#F33T1\">\r\n\t\t\t<Transforms>\r\n\t\t\t\t<Transform "
+                                 "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"));
+    // Only the certificate in X509Data.
+    EXPECT_FALSE(r.Texto.contains("X509IssuerSerial"));
+    EXPECT_EQ(r.Texto.count("<X509Certificate>"), 1);
+
+    EXPECT_EQ(Verificar(r.Texto), QString());
+    const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, QStringLiteral("Documento"));
+    EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
+
+    // A changed byte inside the signed element, or in the signature value, is caught.
+    QByteArray alterado = r.Texto;
+    alterado.replace("2021-02-26T14:30:15", "2021-02-26T14:30:16");
+    EXPECT_EQ(Verificar(alterado), QStringLiteral("References invalid"));
+    QByteArray otraFirma = r.Texto;
+    const qsizetype sv = otraFirma.indexOf("<SignatureValue>") + 18;
+    otraFirma[sv] = otraFirma[sv] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(Verificar(otraFirma), QStringLiteral("Signature invalid"));
+}
+
+TEST(FirmaXml, DteFirmadoSoloNoVerificaDentroDeUnEspacioDeNombres)
+{
+    // The authority's convention: a DTE is signed on its own, without the envelope's default namespace; read
+    // inside that namespace its canonical form changes and the digest no longer matches.
+    OpcionesFirmaXml op;
+    op.ElementoReferencia = QStringLiteral("Documento");
+    const QByteArray firmado = FirmarXmlEnveloped(Dte, Firmante(), op).Texto;
+    QByteArray enContexto = firmado;
+    enContexto.replace("<DTE version=\"1.0\">", "<DTE xmlns=\"http://www.sii.cl/SiiDte\" version=\"1.0\">");
+    EXPECT_EQ(Verificar(firmado), QString());
+    EXPECT_EQ(Verificar(enContexto), QStringLiteral("References invalid"));
+}
+
+TEST(FirmaXml, SinElementoHijoDirectoConIdFirmaElDocumentoEnteroConEnveloped)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray texto;
+        QString elemento;
+    };
+    const Caso casos[] = {
+        {"nombre inexistente", Dte, QStringLiteral("SetDTE")},
+        {"elemento más profundo", Dte, QStringLiteral("Encabezado")},
+        {"la raíz misma", QByteArray("<getToken><Item><Semilla>123</Semilla></Item></getToken>\r\n"),
+         QStringLiteral("getToken")},
+        {"hijo directo sin ID", QByteArray("<A>\n<B x=\"1\">texto</B>\n</A>"), QStringLiteral("B")},
+        {"prefijo distinto", QByteArray("<A xmlns:p=\"urn:p\">\n<p:B ID=\"b1\"/>\n</A>"), QStringLiteral("B")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        OpcionesFirmaXml op;
+        op.ElementoReferencia = c.elemento;
+        // Even when Canonical XML is asked for: a whole-document reference that did not leave the signature out
+        // could never verify.
+        op.Transformacion = TransformacionReferencia::Canonica;
+        const ResultadoFirmaXml r = FirmarXmlEnveloped(c.texto, Firmante(), op);
+        EXPECT_EQ(r.UriReferencia, QString());
+        EXPECT_TRUE(r.Texto.contains("<Reference URI=\"\">"));
+        EXPECT_TRUE(r.Texto.contains(AlgoritmoEnveloped));
+        EXPECT_EQ(Verificar(r.Texto), QString());
+        const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, QString());
+        EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
+    }
+}
+
+TEST(FirmaXml, SolicitudDeTokenConDatosX509Completos)
+{
+    OpcionesFirmaXml op;
+    op.ElementoReferencia = QStringLiteral("getToken");
+    op.Transformacion = TransformacionReferencia::Enveloped;
+    op.X509 = ContenidoX509::EmisorSerieSujetoYCertificado;
+    const QByteArray texto("<getToken><Item><Semilla>033912345678</Semilla></Item></getToken>\r\n");
+    const ResultadoFirmaXml r = FirmarXmlEnveloped(texto, Firmante(), op);
+
+    const QRegularExpression forma(QStringLiteral(
+        "<X509Data>\\s*<X509IssuerSerial>\\s*<X509IssuerName>CN=AC de Prueba Ovln,O=Autoridad Certificadora de "
+        "Prueba,C=CL</X509IssuerName>\\s*<X509SerialNumber>4660</X509SerialNumber>\\s*</X509IssuerSerial>\\s*"
+        "<X509SubjectName>[^<]*CN=Jos\u00e9 \u00d1\u00fa\u00f1ez P\u00e9rez[^<]*</X509SubjectName>\\s*"
+        "<X509Certificate>"));
+    EXPECT_TRUE(forma.match(QString::fromLatin1(r.Texto)).hasMatch()) << r.Texto.toStdString();
+    EXPECT_TRUE(r.Texto.startsWith("<getToken><Item><Semilla>033912345678</Semilla></Item>\r\n<Signature "));
+    EXPECT_EQ(Verificar(r.Texto), QString());
+    const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, QString());
+    EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
+}
+
+TEST(FirmaXml, FirmaEnElEspacioDeNombresDte)
+{
+    OpcionesFirmaXml op;
+    op.ElementoReferencia = QStringLiteral("Documento");
+    op.EspacioNombresFirma = "http://www.sii.cl/SiiDte";
+    const ResultadoFirmaXml r = FirmarXmlEnveloped(Dte, Firmante(), op);
+    EXPECT_TRUE(r.Texto.contains("<Signature xmlns=\"http://www.sii.cl/SiiDte\">"));
+    EXPECT_FALSE(r.Texto.contains("xmlns=\"http://www.w3.org/2000/09/xmldsig#\""));
+    // The algorithms keep the XML Signature names.
+    EXPECT_TRUE(r.Texto.contains(AlgoritmoRsaSha1));
+    EXPECT_EQ(Verificar(r.Texto), QString());
+}
+
+TEST(FirmaXml, ValoresBase64LargosEnLineasDe76)
+{
+    OpcionesFirmaXml op;
+    op.ElementoReferencia = QStringLiteral("Documento");
+    const QByteArray texto = FirmarXmlEnveloped(Dte, Firmante(), op).Texto;
+
+    const QByteArray certificado = ToBase64(Firmante().CertificadoDer());
+    ASSERT_GT(certificado.size(), 76);
+    QByteArray esperado = "<X509Certificate>\r\n";
+    for (qsizetype i = 0; i < certificado.size(); i += 76)
+        esperado += certificado.mid(i, 76) + "\r\n";
+    // X509Certificate is at level 4 (Signature, KeyInfo, X509Data): its end tag follows three tabs.
+    esperado += "\t\t\t</X509Certificate>";
+    EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
+
+    // Short values stay on the line of their element (DigestValue is at level 4: Signature, SignedInfo, Reference).
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\n\t\t\t<DigestValue>[A-Za-z0-9+/=]{28}</DigestValue>\r\n"))
+                    .match(QString::fromLatin1(texto))
+                    .hasMatch());
+    EXPECT_EQ(Entre(texto, QStringLiteral("<Exponent>"), QStringLiteral("</Exponent>")), QStringLiteral("AQAB"));
+}
+
+TEST(FirmaXml, ErroresClaros)
+{
+    OpcionesFirmaXml op;
+    op.ElementoReferencia = QStringLiteral("Documento");
+    const Credencial soloCertificado = Credencial::DesdeArchivo(Fixture("cert/firmante.cert.der"), QString());
+    EXPECT_THROW(FirmarXmlEnveloped(Dte, soloCertificado, op), ECryptoError);
+    EXPECT_THROW(FirmarXmlEnveloped("<DTE><sin cierre>", Firmante(), op), xml::EXmlError);
+    EXPECT_THROW(FirmarXmlEnveloped("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>", Firmante(),
+                                    op),
+                 xml::EXmlError);
+}

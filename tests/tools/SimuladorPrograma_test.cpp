@@ -1,0 +1,50 @@
+// The standalone simulator: says its port, answers, and ends when its input (its parent's end) closes.
+#include "EnvioPrueba_support.h"
+
+#include "dte/SiiHttp.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+TEST(SimuladorPrograma, SaysItsPortAnswersAndEndsWithItsParent)
+{
+    QTemporaryDir carpeta;
+    const QString archivoPuerto = carpeta.filePath(QStringLiteral("puerto"));
+    QProcess proceso;
+    proceso.start(QStringLiteral(OVLN_SII_SIMULADO_BIN), {QStringLiteral("--archivo-puerto"), archivoPuerto,
+                                                          QStringLiteral("--hasta-eof")});
+    // Ours to end by its id whatever the test's outcome.
+    struct Fin {
+        QProcess& P;
+        ~Fin()
+        {
+            if (P.state() != QProcess::NotRunning) {
+                P.kill();
+                P.waitForFinished(2000);
+            }
+        }
+    } fin{proceso};
+    ASSERT_TRUE(proceso.waitForStarted(5000));
+    ASSERT_TRUE(proceso.waitForReadyRead(10000));
+    const QByteArray linea = proceso.readLine().trimmed();
+    ASSERT_TRUE(linea.startsWith("PUERTO="));
+    const int puerto = linea.mid(7).toInt();
+    QFile f(archivoPuerto);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed().toInt(), puerto);
+
+    dte::PeticionSII p;
+    p.Url = QStringLiteral("https://127.0.0.1:%1/recursos/v1/boleta.electronica.semilla").arg(puerto);
+    p.ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+    p.Proxy = dte::ModoProxy::Ninguno;
+    p.EsperaTotalMs = 5000;
+    EXPECT_TRUE(dte::EjecutarPeticionSII(p).Cuerpo.contains("<ESTADO>00</ESTADO>"));
+
+    // Without the test CA the peer is not trusted: verification is never turned off.
+    p.ArchivoCA.clear();
+    EXPECT_THROW(dte::EjecutarPeticionSII(p), ETransporteSII);
+
+    proceso.closeWriteChannel();
+    EXPECT_TRUE(proceso.waitForFinished(5000));
+    EXPECT_EQ(proceso.exitCode(), 0);
+}

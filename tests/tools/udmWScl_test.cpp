@@ -1,0 +1,309 @@
+// The web-service module against the simulated authority.
+#include "EnvioPrueba_support.h"
+
+#include "dte/SoapSII.h"
+#include "dte/SiiDirecciones.h"
+#include "dte/udmWScl.h"
+#include "platform/xml/Dom.h"
+
+#include <QTemporaryDir>
+
+using namespace pruebas;
+using sim::Guion;
+using sim::Ruta;
+using sim::TipoGuion;
+
+namespace {
+
+Guion G(TipoGuion tipo, const QString& valor = QString())
+{
+    Guion g;
+    g.Tipo = tipo;
+    g.Valor = valor;
+    return g;
+}
+
+class ModuloTest : public SimuladorTest {
+protected:
+    void SetUp() override
+    {
+        SimuladorTest::SetUp();
+        ASSERT_TRUE(Carpeta.isValid());
+    }
+
+    std::unique_ptr<Tdmwscl> Modulo()
+    {
+        auto m = std::make_unique<Tdmwscl>(ambienteCertificacion);
+        m->SetcertFileName(CertificadoPrueba());
+        m->SetcertPassword(ClaveCertificadoPrueba());
+        m->SetWorkDirDte(Carpeta.path());
+        m->SetEspera([this](int ms) { Esperas.append(ms); });
+        return m;
+    }
+
+    std::unique_ptr<Tdmwscl> ModuloConToken()
+    {
+        auto m = Modulo();
+        EXPECT_TRUE(m->obtenerToken()) << m->estado().toStdString();
+        return m;
+    }
+
+    QString Subir(Tdmwscl& m, const QByteArray& envio, QString& trackId, QString& error)
+    {
+        const QString archivo = Escribir(Carpeta.path(), QStringLiteral("F1T33_F2T33.Xml"), envio);
+        const bool ok = m.uploadDTE(QString::fromLatin1(RutEnviaPrueba), QString::fromLatin1(RutEmisorPrueba), archivo,
+                                    trackId, error);
+        return ok ? QStringLiteral("ok") : QStringLiteral("false");
+    }
+
+    QTemporaryDir Carpeta;
+    QList<int> Esperas;
+};
+
+}  // namespace
+
+TEST_F(ModuloTest, TokenAfterThreeEmptySeedsAndFourEmptyOnesFail)
+{
+    Sim->EncolarVarios(Ruta::Semilla, G(TipoGuion::RetornoVacio), 3);
+    auto m = Modulo();
+    EXPECT_TRUE(m->obtenerToken()) << m->estado().toStdString();
+    EXPECT_FALSE(m->token().isEmpty());
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/CrSeed.jws")), 4);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/GetTokenFromSeed.jws")), 1);
+    EXPECT_EQ(Esperas, QList<int>({1000, 1000, 1000}));
+    // The simulator checked the signed request (signature, key, seed issued and unused) before issuing it.
+
+    Sim->LimpiarRegistro();
+    Sim->EncolarVarios(Ruta::Semilla, G(TipoGuion::RetornoVacio), 4);
+    auto otro = Modulo();
+    EXPECT_FALSE(otro->obtenerToken());
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/CrSeed.jws")), 4);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/GetTokenFromSeed.jws")), 0);
+}
+
+TEST_F(ModuloTest, SeedAndTokenFailures)
+{
+    // A fault on the first seed call counts as empty.
+    Sim->Encolar(Ruta::Semilla, G(TipoGuion::FaultSoap, QStringLiteral("caído")));
+    EXPECT_TRUE(Modulo()->obtenerToken());
+
+    // A fault on a retry propagates with the token failure text.
+    Sim->Encolar(Ruta::Semilla, G(TipoGuion::RetornoVacio));
+    Sim->Encolar(Ruta::Semilla, G(TipoGuion::FaultSoap, QStringLiteral("caído")));
+    auto m = Modulo();
+    EXPECT_THROW(m->obtenerToken(), ESoapFaultSII);
+    EXPECT_EQ(m->estado(), QStringLiteral("Fallo en la obtención del token (caído)"));
+
+    struct Caso {
+        const char* Estado;
+        const char* Texto;
+    };
+    for (const Caso& c : {Caso{"-1", "No se registró en línea el archivo de configuración"}, Caso{"-2", "Error de retorno"},
+                          Caso{"99", "99"}}) {
+        Sim->Encolar(Ruta::Semilla, G(TipoGuion::Estado, QString::fromLatin1(c.Estado)));
+        auto s = Modulo();
+        EXPECT_FALSE(s->obtenerToken());
+        EXPECT_EQ(s->estado(), QString::fromUtf8(c.Texto));
+    }
+    // A token answer without state 00: no token.
+    Sim->Encolar(Ruta::Token, G(TipoGuion::Estado, QStringLiteral("-07")));
+    auto t = Modulo();
+    EXPECT_FALSE(t->obtenerToken());
+    EXPECT_TRUE(t->token().isEmpty());
+
+    // An HTML page instead of a SOAP answer raises; nothing hangs.
+    Sim->Encolar(Ruta::Semilla, G(TipoGuion::Html));
+    Sim->EncolarVarios(Ruta::Semilla, G(TipoGuion::Html), 3);
+    EXPECT_THROW(Modulo()->obtenerToken(), Exception);
+}
+
+TEST_F(ModuloTest, UploadSendsTheExactFormAndHeadersAndAnswersTheTrackId)
+{
+    auto m = ModuloConToken();
+    const QByteArray envio = ArmarEnvio({Factura(1), Factura(2)});
+    QString trackId, error;
+    EXPECT_EQ(Subir(*m, envio, trackId, error), QStringLiteral("ok")) << error.toStdString();
+    EXPECT_FALSE(trackId.isEmpty());
+    ASSERT_NE(Sim->Envio(trackId), nullptr);
+    EXPECT_EQ(Sim->Envio(trackId)->Estado, QStringLiteral("EPR"));
+
+    const QList<sim::PeticionRegistrada> log = Sim->Registro();
+    const sim::PeticionRegistrada& p = log.last();
+    EXPECT_EQ(p.Ruta, QStringLiteral("/cgi_dte/UPL/DTEUpload"));
+    EXPECT_EQ(p.Cabecera("User-Agent"), QByteArray("Mozilla/4.0 (compatible; PROG 1.0; Windows NT 5.0; YComp"));
+    EXPECT_EQ(p.Cabecera("Cookie"), "TOKEN=" + m->token().toUtf8());
+    EXPECT_EQ(p.ContarCabecera("Cookie"), 1);
+    EXPECT_EQ(p.Cabecera("Accept"), QByteArray("text/html, */*"));
+    EXPECT_TRUE(p.Cabecera("Content-Type").startsWith("multipart/form-data; boundary="));
+    const QList<sim::ParteRecibida>& partes = p.Partes;
+    ASSERT_EQ(partes.size(), 5);
+    const QList<QPair<QByteArray, QByteArray>> campos = {
+        {"rutSender", "12345678"}, {"dvSender", "5"}, {"rutCompany", "76543210"}, {"dvCompany", "3"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(partes[i].Nombre, campos[i].first);
+        EXPECT_EQ(partes[i].Valor, campos[i].second);
+    }
+    EXPECT_EQ(partes[4].Nombre, QByteArray("archivo"));
+    EXPECT_EQ(partes[4].NombreArchivo, QByteArray("F1T33_F2T33.Xml"));
+    EXPECT_EQ(partes[4].TipoContenido, QByteArray("text/xml"));
+    EXPECT_EQ(partes[4].Valor, envio);
+
+    // A second upload through the same module sends the cookie once again, not twice.
+    EXPECT_EQ(Subir(*m, ArmarEnvio({Factura(3)}), trackId, error), QStringLiteral("ok"));
+    EXPECT_EQ(Sim->Registro().last().ContarCabecera("Cookie"), 1);
+}
+
+TEST_F(ModuloTest, UploadAnswersThatAreNotATrackId)
+{
+    auto m = ModuloConToken();
+    const QByteArray envio = ArmarEnvio({Factura(1)});
+    QString trackId, error;
+
+    // Refusals without a track id: False with the whole answer.
+    OpcionesEnvio rota;
+    rota.RomperFirmaEnvio = true;
+    EXPECT_EQ(Subir(*m, ArmarEnvio({Factura(1)}, rota), trackId, error), QStringLiteral("false"));
+    EXPECT_TRUE(trackId.isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("<STATUS>8</STATUS>"))) << error.toStdString();
+
+    // A track id written in lower case is still found; one that is not a number is no track id.
+    Sim->Encolar(Ruta::Upload, G(TipoGuion::Texto, QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS>"
+                                                                  "<trackid>0012345</trackid></RECEPCIONDTE>")));
+    EXPECT_EQ(Subir(*m, envio, trackId, error), QStringLiteral("ok"));
+    EXPECT_EQ(trackId, QStringLiteral("0012345"));
+    const QString inyectado = QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS>"
+                                             "<TRACKID>1; DELETE FROM GVA12</TRACKID></RECEPCIONDTE>");
+    Sim->Encolar(Ruta::Upload, G(TipoGuion::Texto, inyectado));
+    EXPECT_EQ(Subir(*m, envio, trackId, error), QStringLiteral("false"));
+    EXPECT_TRUE(trackId.isEmpty());
+    EXPECT_EQ(error, inyectado);
+
+    // An HTML page, an error status: raised, with the track id empty and the reason in Error.
+    for (TipoGuion tipo : {TipoGuion::Html, TipoGuion::Error500}) {
+        Sim->Encolar(Ruta::Upload, G(tipo));
+        trackId = QStringLiteral("viejo");
+        EXPECT_THROW(Subir(*m, envio, trackId, error), Exception);
+        EXPECT_TRUE(trackId.isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+
+    // A token that expires mid-batch: the next upload is refused (STATUS 5), nothing counts as sent.
+    Sim->InvalidarTokens();
+    EXPECT_EQ(Subir(*m, envio, trackId, error), QStringLiteral("false"));
+    EXPECT_TRUE(error.contains(QLatin1String("<STATUS>5</STATUS>")));
+}
+
+TEST_F(ModuloTest, RefusedConnectionRaisesTheSocketClass)
+{
+    auto m = ModuloConToken();
+    Sim->Detener();
+    QString trackId = QStringLiteral("x"), error;
+    EXPECT_THROW(Subir(*m, ArmarEnvio({Factura(1)}), trackId, error), ESocketErrorSII);
+    EXPECT_TRUE(trackId.isEmpty());
+    // The seed's first failure counts as empty; the retries then raise the socket class too.
+    auto otro = Modulo();
+    EXPECT_THROW(otro->obtenerToken(), ESocketErrorSII);
+    EXPECT_TRUE(otro->estado().startsWith(QStringLiteral("Fallo en la obtención del token (No se pudo conectar")));
+}
+
+TEST_F(ModuloTest, UploadAndDocumentStatesComputedFromWhatWasUploaded)
+{
+    auto m = ModuloConToken();
+    DocPrueba timbre = Factura(2);
+    timbre.RomperTimbre = true;
+    QString trackId, error;
+    ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(1), timbre}), trackId, error), QStringLiteral("ok"));
+
+    const QString emisor = QString::fromLatin1(RutEmisorPrueba), envia = QString::fromLatin1(RutEnviaPrueba);
+    QString xml, estado;
+    QStringList motivos;
+    EXPECT_TRUE(m->consultarEnvio(trackId, emisor, xml, estado, motivos));
+    EXPECT_EQ(estado, QStringLiteral("A"));  // EPR
+    EXPECT_TRUE(xml.contains(QLatin1String("<RECHAZADOS>1</RECHAZADOS>")));
+
+    struct Caso {
+        const char* Nombre;
+        const char* Folio;
+        const char* Fecha;
+        const char* Monto;
+        const char* Estado;
+    };
+    const Caso casos[] = {
+        {"matches", "1", "01032021", "11900", "A"},        // DOK
+        {"amount differs", "1", "01032021", "11901", "R"}, // DNK
+        {"refused stamp", "2", "01032021", "11900", "R"},  // FAU: never registered
+        {"never sent", "50", "01032021", "11900", "R"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        motivos.clear();
+        EXPECT_TRUE(m->consultarEstadoDTE(envia, emisor, QStringLiteral("11111111-1"), QStringLiteral("33"),
+                                          QString::fromLatin1(c.Folio), QString::fromLatin1(c.Fecha),
+                                          QString::fromLatin1(c.Monto), xml, estado, motivos));
+        EXPECT_EQ(estado, QString::fromLatin1(c.Estado));
+        EXPECT_EQ(motivos.isEmpty(), estado != QLatin1String("R"));
+    }
+
+    // Scenarios by data: repairs, still in process, unknown codes, a cover error on the upload state.
+    const QList<QPair<QString, QString>> fijados = {{"RPR", "O"}, {"-11", "G"}, {"TMD", "A"}, {"-6", "R"}};
+    for (const auto& f : fijados) {
+        Sim->FijarEstadoDocumento(33, 7, f.first, QStringLiteral("glosa & <datos>"));
+        motivos.clear();
+        EXPECT_TRUE(m->consultarEstadoDTE(envia, emisor, QStringLiteral("11111111-1"), QStringLiteral("33"),
+                                          QStringLiteral("7"), QStringLiteral("01032021"), QStringLiteral("100"), xml,
+                                          estado, motivos));
+        EXPECT_EQ(estado, f.second) << f.first.toStdString();
+    }
+    EXPECT_EQ(motivos, QStringList({QStringLiteral("glosa & <datos>")}));
+    Sim->FijarSecuenciaEnvio(trackId, {QStringLiteral("SOK"), QStringLiteral("RCT")});
+    motivos.clear();
+    EXPECT_TRUE(m->consultarEnvio(trackId, emisor, xml, estado, motivos));
+    EXPECT_EQ(estado, QStringLiteral("R"));
+    EXPECT_TRUE(m->consultarEnvio(trackId, emisor, xml, estado, motivos));
+    EXPECT_EQ(estado, QStringLiteral("R"));
+    EXPECT_EQ(motivos.size(), 2);
+}
+
+TEST_F(ModuloTest, StateQueriesNeverRaise)
+{
+    auto m = ModuloConToken();
+    const QString emisor = QString::fromLatin1(RutEmisorPrueba), envia = QString::fromLatin1(RutEnviaPrueba);
+    m->SetEsperaMaxima(400);
+    Guion lenta;
+    lenta.Tipo = TipoGuion::Lenta;
+    lenta.DemoraMs = 3000;
+    const QList<Guion> fallas = {G(TipoGuion::Html), G(TipoGuion::Error500), G(TipoGuion::FaultSoap),
+                                 G(TipoGuion::RetornoVacio), G(TipoGuion::Texto, QStringLiteral("no es xml")), lenta};
+    for (const Guion& g : fallas) {
+        Sim->Encolar(Ruta::EstadoDocumento, g);
+        QString xml, estado = QStringLiteral("X");
+        QStringList motivos = {QStringLiteral("previo")};
+        EXPECT_FALSE(m->consultarEstadoDTE(envia, emisor, QStringLiteral("11111111-1"), QStringLiteral("33"),
+                                           QStringLiteral("1"), QStringLiteral("01032021"), QStringLiteral("1"), xml,
+                                           estado, motivos));
+        EXPECT_TRUE(estado.isEmpty());
+        EXPECT_TRUE(motivos.isEmpty());
+    }
+    // A token that expires mid-batch answers the token codes: no change yet.
+    Sim->InvalidarTokens();
+    QString xml, estado;
+    QStringList motivos;
+    EXPECT_TRUE(m->consultarEstadoDTE(envia, emisor, QStringLiteral("11111111-1"), QStringLiteral("33"),
+                                      QStringLiteral("1"), QStringLiteral("01032021"), QStringLiteral("1"), xml, estado,
+                                      motivos));
+    EXPECT_EQ(estado, QStringLiteral("G"));
+}
+
+TEST_F(ModuloTest, SoapTextSurvivesEscapingByteForByte)
+{
+    TCanalSoapSII canal(UrlServicioSII(ambienteCertificacion, TServicioSII::Token));
+    canal.Plantilla().ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+    const QString texto = QStringLiteral("<getToken>\r\n\t<Item>a & b < c > d \"e\" 'f' ñ</Item>\r\n</getToken>");
+    canal.Llamar(QStringLiteral("getToken"), {{QStringLiteral("pszXml"), texto}});
+    const sim::PeticionRegistrada p = Sim->Registro().last();
+    EXPECT_EQ(p.Cabecera("SOAPAction"), QByteArray("\"\""));
+    EXPECT_TRUE(p.Cabecera("Content-Type").startsWith("text/xml; charset=utf-8"));
+    EXPECT_EQ(p.Consulta, QStringLiteral("WSDL"));
+    const xml::Document doc = xml::Document::Parse(p.Cuerpo);
+    EXPECT_EQ(doc.Root().FirstDescendant(QStringLiteral("pszXml")).Text(), texto);
+}

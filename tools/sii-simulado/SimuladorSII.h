@@ -1,0 +1,136 @@
+#pragma once
+// The simulated tax authority: a loopback HTTPS server that answers every exchange of the program with the
+// authority like the real services do, and checks what it receives as they would (signatures, schemas, stamps,
+// counts). Tests embed it; the program ovln-sii-simulado runs it on its own for the local demo.
+//
+// Answers are computed from what was actually uploaded; a scenario can be queued per service (an empty answer, an
+// HTML page, an error status, a SOAP fault, a slow answer, a raw text, a state code) and per document or track id.
+// Every request is kept in a log (method, path, query, headers, body) that tests read.
+
+#include "tools/sii-simulado/VerificadorEnvio.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace sim {
+
+enum class Ruta {
+    Semilla,
+    Token,
+    Upload,
+    EstadoEnvio,
+    EstadoDocumento,
+    BoletaSemilla,
+    BoletaToken,
+    BoletaEnvio,
+    BoletaEstadoEnvio,
+    BoletaEstadoDocumento,
+    Aceptacion,
+};
+
+enum class TipoGuion {
+    Calcular,      // the normal, computed answer
+    RetornoVacio,  // a SOAP answer whose return text is empty (seed retries)
+    Estado,        // the computed answer's state code replaced by Valor (seed, token, states, upload STATUS)
+    Html,          // HTTP 200 with an HTML error page
+    Error500,      // HTTP 500 with an HTML error page
+    FaultSoap,     // HTTP 500 with a SOAP Fault whose faultstring is Valor
+    Texto,         // Valor as the body, with TipoContenido and EstadoHttp
+    Lenta,         // waits DemoraMs, then answers as Calcular
+};
+
+struct Guion {
+    TipoGuion Tipo = TipoGuion::Calcular;
+    QString Valor;
+    int DemoraMs = 0;
+    int EstadoHttp = 200;
+    QByteArray TipoContenido = "text/plain";
+};
+
+// One part of a multipart/form-data body, in order.
+struct ParteRecibida {
+    QByteArray Nombre;
+    QByteArray NombreArchivo;
+    QByteArray TipoContenido;
+    QByteArray Valor;
+};
+
+struct PeticionRegistrada {
+    QByteArray Metodo;
+    QString Ruta;     // path without the query
+    QString Consulta; // query text after "?"
+    QList<QPair<QByteArray, QByteArray>> Cabeceras;  // in arrival order
+    QByteArray Cuerpo;                // the body (not kept for a multipart form: see Partes)
+    QList<ParteRecibida> Partes;      // a multipart form's parts, in order
+
+    // The first header of that name (any case); empty when absent.
+    QByteArray Cabecera(const QByteArray& nombre) const;
+    int ContarCabecera(const QByteArray& nombre) const;
+};
+
+struct OpcionesSimulador {
+    QString Certificado;      // the server's certificate (PEM)
+    QString Llave;            // its key (PEM)
+    QString CarpetaEsquemas;  // the authority's XSD files
+    QString LlaveAutoridad;   // public key (PEM) CAFs must be signed with
+};
+
+class SimuladorSII {
+public:
+    explicit SimuladorSII(const OpcionesSimulador& opciones);
+    ~SimuladorSII();
+    SimuladorSII(const SimuladorSII&) = delete;
+    SimuladorSII& operator=(const SimuladorSII&) = delete;
+
+    // Listens on 127.0.0.1 on a free port (or `puerto`) on a thread of its own; false when it cannot.
+    bool Iniciar(int puerto = 0);
+    void Detener();
+    int Puerto() const;
+    // "https://127.0.0.1:<port>": the value of the alternative-server setting that reaches it.
+    QString Url() const;
+
+    // ---- Scenarios ----
+    void Encolar(Ruta ruta, const Guion& guion);
+    // The next `n` answers of a route follow `guion`.
+    void EncolarVarios(Ruta ruta, const Guion& guion, int n);
+    // The state code (and text) answered for a document, instead of the computed one.
+    void FijarEstadoDocumento(int tipo, qint64 folio, const QString& codigo, const QString& glosa = QString());
+    // The upload states answered for a track id, one per query; the last one repeats.
+    void FijarSecuenciaEnvio(const QString& trackId, const QStringList& codigos);
+    // Every token issued so far stops being valid.
+    void InvalidarTokens();
+    // A scenario given as JSON (the standalone program's control interface); false when it cannot be read.
+    bool AplicarEscenario(const QByteArray& json);
+    // Forgets scenarios, uploads, tokens and the log.
+    void Reiniciar();
+
+    // ---- What it saw ----
+    QList<PeticionRegistrada> Registro() const;
+    void LimpiarRegistro();
+    // Requests whose path starts with `ruta`.
+    int Contar(const QString& ruta) const;
+    // The verdict of an upload, by track id (null when unknown).
+    std::shared_ptr<const ResultadoEnvio> Envio(const QString& trackId) const;
+    QStringList TrackIds() const;
+    // The registered acceptance and claim events of a document ("issuer-type-folio" → codes).
+    QStringList EventosDocumento(const QString& rutEmisor, int tipo, qint64 folio) const;
+
+    const VerificadorEnvio& Verificador() const;
+
+    struct Estado;
+
+private:
+    std::unique_ptr<Estado> F;
+};
+
+// Paths the simulator serves besides the authority's: its control interface for the standalone program.
+inline constexpr char RutaControlRegistro[] = "/simulador/registro";
+inline constexpr char RutaControlEscenario[] = "/simulador/escenario";
+inline constexpr char RutaControlReiniciar[] = "/simulador/reiniciar";
+
+}  // namespace sim

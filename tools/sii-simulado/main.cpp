@@ -1,0 +1,121 @@
+// ovln-sii-simulado: the simulated tax authority as a program of its own, for the local demo and for manual runs
+// of the program against it. It listens on 127.0.0.1 on a free port (or --puerto), says which on its standard
+// output ("PUERTO=<n>") and, when asked, in a file (--archivo-puerto), and ends by itself when its parent process
+// ends (or, with --hasta-eof, when its standard input closes), on SIGTERM and on SIGINT.
+//
+// Point the program at it with OVLN_SII_SERVIDOR=https://127.0.0.1:<n> and OVLN_SII_CA=<the test CA>.
+
+#include "tools/sii-simulado/SimuladorSII.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> gTerminar{false};
+
+void AlSenal(int)
+{
+    gTerminar = true;
+}
+
+void Uso()
+{
+    std::fprintf(stderr,
+                 "Uso: ovln-sii-simulado [--puerto N] [--archivo-puerto ARCHIVO] [--hasta-eof]\n"
+                 "                       [--certificado PEM] [--llave PEM] [--esquemas CARPETA]\n"
+                 "                       [--llave-autoridad PEM]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const pid_t padre = getppid();
+    // Ends with its parent even when the parent dies without a word.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != padre)
+        return 0;
+
+    sim::OpcionesSimulador opciones;
+    opciones.Certificado = QStringLiteral(OVLN_SII_FIXTURES "/servidor.cert.pem");
+    opciones.Llave = QStringLiteral(OVLN_SII_FIXTURES "/servidor.key.pem");
+    opciones.CarpetaEsquemas = QStringLiteral(OVLN_SII_SCHEMAS);
+    opciones.LlaveAutoridad = QStringLiteral(OVLN_SII_AUTORIDAD);
+    int puerto = 0;
+    QString archivoPuerto;
+    bool hastaEof = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const auto valor = [&]() -> QString {
+            if (i + 1 >= argc) {
+                Uso();
+                std::exit(2);
+            }
+            return QString::fromLocal8Bit(argv[++i]);
+        };
+        if (a == QLatin1String("--puerto"))
+            puerto = valor().toInt();
+        else if (a == QLatin1String("--archivo-puerto"))
+            archivoPuerto = valor();
+        else if (a == QLatin1String("--hasta-eof"))
+            hastaEof = true;
+        else if (a == QLatin1String("--certificado"))
+            opciones.Certificado = valor();
+        else if (a == QLatin1String("--llave"))
+            opciones.Llave = valor();
+        else if (a == QLatin1String("--esquemas"))
+            opciones.CarpetaEsquemas = valor();
+        else if (a == QLatin1String("--llave-autoridad"))
+            opciones.LlaveAutoridad = valor();
+        else {
+            Uso();
+            return 2;
+        }
+    }
+
+    std::signal(SIGTERM, &AlSenal);
+    std::signal(SIGINT, &AlSenal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    sim::SimuladorSII simulador(opciones);
+    if (!simulador.Iniciar(puerto)) {
+        std::fprintf(stderr, "ovln-sii-simulado: no se pudo escuchar en 127.0.0.1 (certificado, llave o puerto)\n");
+        return 1;
+    }
+    if (!archivoPuerto.isEmpty()) {
+        QSaveFile f(archivoPuerto);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(simulador.Puerto()) + '\n') < 0 || !f.commit()) {
+            std::fprintf(stderr, "ovln-sii-simulado: no se pudo escribir %s\n", qPrintable(archivoPuerto));
+            return 1;
+        }
+    }
+
+    std::printf("PUERTO=%d\n", simulador.Puerto());
+    std::fflush(stdout);
+
+    while (!gTerminar && getppid() == padre) {
+        if (hastaEof) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            if (poll(&p, 1, 200) > 0) {
+                char buffer[256];
+                if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                    break;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    simulador.Detener();
+    return 0;
+}
