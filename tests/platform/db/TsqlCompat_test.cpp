@@ -118,9 +118,9 @@ TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer) {
 // Row 12: a column named like a keyword, read through brackets; the label comes back in lower case.
 TEST_F(TsqlCompat, BracketedKeywordColumns) {
     Connection& c = Connect();
-    c.Execute(QStringLiteral("CREATE TABLE GVA45 (ID_GVA45 INT NOT NULL PRIMARY KEY, [DESC] VARCHAR(20), DESC_ADIC VARCHAR(20))"));
-    c.Execute(QStringLiteral("INSERT INTO GVA45 (ID_GVA45, [DESC], DESC_ADIC) VALUES (1, 'Factura ', 'electrónica')"));
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT GVA45.[DESC] + GVA45.DESC_ADIC AS [Tipo Doc] FROM GVA45"));
+    c.Execute(QStringLiteral("CREATE TABLE PRUEBA_DESC (ID INT NOT NULL PRIMARY KEY, [DESC] VARCHAR(20), DESC_ADIC VARCHAR(20))"));
+    c.Execute(QStringLiteral("INSERT INTO PRUEBA_DESC (ID, [DESC], DESC_ADIC) VALUES (1, 'Factura ', 'electrónica')"));
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT PRUEBA_DESC.[DESC] + PRUEBA_DESC.DESC_ADIC AS [Tipo Doc] FROM PRUEBA_DESC"));
     EXPECT_EQ(rs->FieldByName(QStringLiteral("Tipo Doc")).Value().ToString(), u"Factura electrónica");
 }
 
