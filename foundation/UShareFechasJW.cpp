@@ -14,27 +14,6 @@ namespace {
 // Decimal separator of the thread's locale: the program always runs with ".".
 constexpr QChar LocaleDecimalSeparator = u'.';
 
-int YearOfDate(TDateTime d)
-{
-    int y, m, dd;
-    DecodeDate(d, y, m, dd);
-    return y;
-}
-
-int MonthOfDate(TDateTime d)
-{
-    int y, m, dd;
-    DecodeDate(d, y, m, dd);
-    return m;
-}
-
-int DayOfDate(TDateTime d)
-{
-    int y, m, dd;
-    DecodeDate(d, y, m, dd);
-    return dd;
-}
-
 // Midnight of day `d` of month m of year y (y, m already normalised).
 TDateTime Dia(int y, int m, int d) { return EncodeDate(y, m, d); }
 
@@ -51,8 +30,8 @@ void MoverMes(int& y, int& m, int offset)
 // Block of N months (N = 2, 3 or 6) holding R, or the one before (delta -1) or after (delta +1); blocks wrap years.
 void Bloque(TDateTime R, int N, int delta, TDateTime& Desde, TDateTime& Hasta)
 {
-    int y = YearOfDate(R);
-    int b = (MonthOfDate(R) + N - 1) / N;
+    int y = YearOf(R);
+    int b = (MonthOf(R) + N - 1) / N;
     const int bloques = 12 / N;
     b += delta;
     if (b < 1) {
@@ -76,24 +55,24 @@ struct TPeriodoNombrado {
 void Hoy(TDateTime R, TDateTime& D, TDateTime& H) { D = H = DateOf(R); }
 void Ayer(TDateTime R, TDateTime& D, TDateTime& H) { D = H = DateOf(R - 1); }
 void Manana(TDateTime R, TDateTime& D, TDateTime& H) { D = H = DateOf(R) + 1; }
-void UltimoDiaDelMes(TDateTime R, TDateTime& D, TDateTime& H) { D = H = UltimoDia(YearOfDate(R), MonthOfDate(R)); }
-void PrimerDiaDelMes(TDateTime R, TDateTime& D, TDateTime& H) { D = H = Dia(YearOfDate(R), MonthOfDate(R), 1); }
+void UltimoDiaDelMes(TDateTime R, TDateTime& D, TDateTime& H) { D = H = UltimoDia(YearOf(R), MonthOf(R)); }
+void PrimerDiaDelMes(TDateTime R, TDateTime& D, TDateTime& H) { D = H = Dia(YearOf(R), MonthOf(R), 1); }
 
 void PrimeraQuincena(TDateTime R, TDateTime& D, TDateTime& H)
 {
-    D = Dia(YearOfDate(R), MonthOfDate(R), 1);
-    H = Dia(YearOfDate(R), MonthOfDate(R), 15);
+    D = Dia(YearOf(R), MonthOf(R), 1);
+    H = Dia(YearOf(R), MonthOf(R), 15);
 }
 
 void SegundaQuincena(TDateTime R, TDateTime& D, TDateTime& H)
 {
-    D = Dia(YearOfDate(R), MonthOfDate(R), 16);
-    H = UltimoDia(YearOfDate(R), MonthOfDate(R));
+    D = Dia(YearOf(R), MonthOf(R), 16);
+    H = UltimoDia(YearOf(R), MonthOf(R));
 }
 
 void MesRelativo(TDateTime R, int offset, TDateTime& D, TDateTime& H)
 {
-    int y = YearOfDate(R), m = MonthOfDate(R);
+    int y = YearOf(R), m = MonthOf(R);
     MoverMes(y, m, offset);
     D = Dia(y, m, 1);
     H = UltimoDia(y, m);
@@ -101,8 +80,8 @@ void MesRelativo(TDateTime R, int offset, TDateTime& D, TDateTime& H)
 
 void QuincenaAnterior(TDateTime R, TDateTime& D, TDateTime& H)
 {
-    if (DayOfDate(R) < 16) {
-        int y = YearOfDate(R), m = MonthOfDate(R);
+    if (DayOf(R) < 16) {
+        int y = YearOf(R), m = MonthOf(R);
         MoverMes(y, m, -1);
         D = Dia(y, m, 16);
         H = UltimoDia(y, m);
@@ -113,7 +92,7 @@ void QuincenaAnterior(TDateTime R, TDateTime& D, TDateTime& H)
 
 void QuincenaActual(TDateTime R, TDateTime& D, TDateTime& H)
 {
-    if (DayOfDate(R) > 15)
+    if (DayOf(R) > 15)
         SegundaQuincena(R, D, H);
     else
         PrimeraQuincena(R, D, H);
@@ -121,8 +100,8 @@ void QuincenaActual(TDateTime R, TDateTime& D, TDateTime& H)
 
 void QuincenaProxima(TDateTime R, TDateTime& D, TDateTime& H)
 {
-    if (DayOfDate(R) > 15) {
-        int y = YearOfDate(R), m = MonthOfDate(R);
+    if (DayOf(R) > 15) {
+        int y = YearOf(R), m = MonthOf(R);
         MoverMes(y, m, 1);
         D = Dia(y, m, 1);
         H = Dia(y, m, 15);
@@ -140,7 +119,7 @@ void Semana(TDateTime R, int offset, TDateTime& D, TDateTime& H)
 
 void QuincenaMesAnterior(TDateTime R, bool primera, TDateTime& D, TDateTime& H)
 {
-    int y = YearOfDate(R), m = MonthOfDate(R);
+    int y = YearOf(R), m = MonthOf(R);
     MoverMes(y, m, -1);
     if (primera) {
         D = Dia(y, m, 1);
@@ -153,14 +132,14 @@ void QuincenaMesAnterior(TDateTime R, bool primera, TDateTime& D, TDateTime& H)
 
 void Anio(TDateTime R, int offset, TDateTime& D, TDateTime& H)
 {
-    const int y = YearOfDate(R) + offset;
+    const int y = YearOf(R) + offset;
     D = Dia(y, 1, 1);
     H = Dia(y, 12, 31);
 }
 
 void Semestre(TDateTime R, bool primero, TDateTime& D, TDateTime& H)
 {
-    const int y = YearOfDate(R);
+    const int y = YearOf(R);
     D = primero ? Dia(y, 1, 1) : Dia(y, 7, 1);
     H = primero ? Dia(y, 6, 30) : Dia(y, 12, 31);
 }
@@ -357,21 +336,21 @@ TDateTime TPeriodos::PrimerDiaDelMes(int Mes, int Anio) { return EncodeDate(Anio
 
 TDateTime TPeriodos::PrimerDiaDelMes(TDateTime FechaRef)
 {
-    return PrimerDiaDelMes(MonthOfDate(FechaRef), YearOfDate(FechaRef));
+    return PrimerDiaDelMes(MonthOf(FechaRef), YearOf(FechaRef));
 }
 
 TDateTime TPeriodos::UltimoDiaDelMes(int Mes, int Anio) { return EncodeDate(Anio, Mes, DaysOfMonth(Anio, Mes)); }
 
 TDateTime TPeriodos::UltimoDiaDelMes(TDateTime FechaRef)
 {
-    return UltimoDiaDelMes(MonthOfDate(FechaRef), YearOfDate(FechaRef));
+    return UltimoDiaDelMes(MonthOf(FechaRef), YearOf(FechaRef));
 }
 
-TDateTime TPeriodos::PrimerDiaDelAnio(TDateTime Date) { return EncodeDate(YearOfDate(Date), 1, 1); }
+TDateTime TPeriodos::PrimerDiaDelAnio(TDateTime Date) { return EncodeDate(YearOf(Date), 1, 1); }
 
-TDateTime TPeriodos::UltimoDiaDelAnio(TDateTime Date) { return EncodeDate(YearOfDate(Date), 12, 31); }
+TDateTime TPeriodos::UltimoDiaDelAnio(TDateTime Date) { return EncodeDate(YearOf(Date), 12, 31); }
 
-int TPeriodos::DaysOfMonth(TDateTime fech) { return DaysOfMonth(YearOfDate(fech), MonthOfDate(fech)); }
+int TPeriodos::DaysOfMonth(TDateTime fech) { return DaysOfMonth(YearOf(fech), MonthOf(fech)); }
 
 int TPeriodos::DaysOfMonth(int y, int m) { return DaysInAMonth(y, m); }
 
@@ -397,7 +376,7 @@ void TPeriodos::TrimestreActual(TDateTime fecharef, TDateTime& Desde, TDateTime&
 
 void TPeriodos::Semestre(TDateTime Fecha, TDateTime& FechaInicioSemestre, TDateTime& FechaFinSemestre)
 {
-    ::Semestre(Fecha, MonthOfDate(Fecha) <= 6, FechaInicioSemestre, FechaFinSemestre);
+    ::Semestre(Fecha, MonthOf(Fecha) <= 6, FechaInicioSemestre, FechaFinSemestre);
 }
 
 TDateTime TPeriodos::GoMonth(TDateTime Date, int Offset)
