@@ -15,7 +15,7 @@ INSERT INTO GVA16 (CUIT, SIGLAS_CUI, CTR_CUIT, RAZON_SOCI, GIRO_ACTIV, COD_ACTIV
     BO_NUM, BO_VERSION, VENCIMIENTOS_EN_DIA_HABIL, RG_3572_GENERA_INFORMACION_VENTAS, RG_3668_GENERA_INFORMACION)
 VALUES ('76354771-K', 'RUT', 'S', 'Comercializadora Los Andes SpA',
     'Venta al por mayor de artículos de ferretería', '466301', '+56 2 2345 6789', 'contacto@losandes.example',
-    'Avenida Providencia', '1234', '5', '56', 'Providencia', 'Santiago Oriente', 'N', 'C', 'C', '2021-03-15', 0,
+    'Avenida Providencia', '1234', '5', '56', 'Providencia', '81234567', 'N', 'C', 'C', '2021-03-15', 0,
     'S', '2021-01-04', 0, 'S', 'N',
     'smtp.losandes.example', 587, 'dte@losandes.example', '416E64657332303234', 1, 1, 'dte@losandes.example',
     'Documento tributario electrónico', 'Adjuntamos su documento tributario electrónico. Atentamente, Los Andes.',

@@ -118,7 +118,11 @@ void TCustomADODataSet::InternalInitFieldDefs()
         int size = 0;
         if (IsStringType(type) || type == ftBytes || type == ftVarBytes) size = col.DefinedSize;
         if (type == ftBCD || type == ftFMTBcd) size = col.NumericScale;
-        TFieldDef& def = FieldDefs().Add(col.Name, type, size, false);
+        // A result may name two columns alike (a join's "t.*" next to the same column of another table): the
+        // first keeps the name, the next ones are NAME_1, NAME_2... There is one definition per column, in order.
+        QString name = col.Name;
+        for (int n = 1; FieldDefs().IndexOf(name) >= 0; ++n) name = col.Name + u'_' + QString::number(n);
+        TFieldDef& def = FieldDefs().Add(name, type, size, false);
         def.Precision = col.Precision;
     }
 }
@@ -132,6 +136,13 @@ void TCustomADODataSet::LoadRows()
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
         if (f->FieldKind() != fkData) continue;
+        // The definitions mirror the result's columns, so a field found among them takes the column in that place
+        // (this also serves the renamed duplicates); otherwise the column of its name.
+        const int def = FieldDefs().IndexOf(f->FieldName());
+        if (def >= 0 && def < FRecordset->FieldCount()) {
+            map.emplace_back(f, def);
+            continue;
+        }
         const db::Field* col = FRecordset->FindField(f->FieldName());
         if (!col) throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
         map.emplace_back(f, col->Index());

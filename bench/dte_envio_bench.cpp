@@ -1,0 +1,346 @@
+// The send road from database rows to an uploaded envelope, on loopback: the documents' rows are read from the test
+// PostgreSQL server (scripts/pg-server, as db_bench), each document is written, stamped and signed, the envelope is
+// saved and uploaded to the embedded simulated authority, and the items' results are written back.
+//
+// Batches of 1, 100 and 500 receipts (the REST road; the receipt CAF covers 500 folios) and of 1 and 100 invoices
+// (the SOAP road; the invoice CAF covers 100). The counter "docs/s" is documents per second of the whole road; the
+// counters db_lectura, db_escritura, xml (writing + stamp + signatures, measured by the same batch with "only
+// generate the XML") and red (upload, the rest) say where the time goes, in seconds per iteration.
+//
+// The batches read one header row per document. BM_LecturaFacturaDemo times the full reading of one stored invoice
+// of the demo company (scripts/demo-data.sql, scripts/demo-documentos.sql): the module's sales queries and the
+// sales adapter, which is what each document of a real batch costs the database side.
+
+#include "dte/uConfigConnectWS.h"
+#include "dte/uDTEComprobantesSII.h"
+#include "dte/uDTEFolio.h"
+#include "dte/udmDTEcl.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/DateTime.h"
+#include "tools/sii-simulado/SimuladorSII.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+QString Raiz()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../");
+}
+
+QString Leer(const QString& archivo)
+{
+    QFile f(Raiz() + QStringLiteral("tests/fixtures/") + archivo);
+    return f.open(QIODevice::ReadOnly) ? DecodeLatin1(f.readAll()) : QString();
+}
+
+// The test server of scripts/pg-server (the one of OVLN_PG_STATE_FILE, or one started here) with a database of its
+// own holding 500 receipts and 100 invoices.
+class Servidor {
+public:
+    Servidor()
+    {
+        FEstado = qEnvironmentVariable("OVLN_PG_STATE_FILE");
+        const QString script = Raiz() + QStringLiteral("scripts/pg-server");
+        if (FEstado.isEmpty()) {
+            FEstado = QStringLiteral("/tmp/ovln-envio-bench-%1.state").arg(::getpid());
+            const QString cmd = QStringLiteral("'%1' start '%2' >/dev/null").arg(script, FEstado);
+            if (std::system(cmd.toLocal8Bit().constData()) != 0)
+                throw std::runtime_error("pg-server start failed");
+            FPropio = true;
+        }
+        QFile f(FEstado);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no state file");
+        QHash<QString, QString> v;
+        for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const int eq = linea.indexOf(u'=');
+            if (eq > 0)
+                v.insert(linea.left(eq), linea.mid(eq + 1));
+        }
+        qputenv("ODBCSYSINI", v.value(QStringLiteral("ODBCSYSINI")).toLocal8Bit());
+        const QString plantilla = v.value(QStringLiteral("PGDATABASE"));
+        FBase = QStringLiteral("envio_bench_%1").arg(::getpid());
+        const QString odbc = v.value(QStringLiteral("OVLN_PG_ODBC"));
+        FOdbcAdmin = odbc;
+        FOdbcAdmin.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=postgres;"));
+        FOdbc = odbc;
+        FOdbc.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=") + FBase + u';');
+        db::Connection admin;
+        admin.Open(FOdbcAdmin);
+        admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FBase, plantilla));
+    }
+
+    ~Servidor()
+    {
+        try {
+            db::Connection admin;
+            admin.Open(FOdbcAdmin);
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FBase));
+        } catch (...) {
+        }
+        if (FPropio) {
+            const QString script = Raiz() + QStringLiteral("scripts/pg-server");
+            std::system(QStringLiteral("'%1' stop '%2' >/dev/null").arg(script, FEstado).toLocal8Bit().constData());
+        }
+    }
+
+    const QString& Odbc() const { return FOdbc; }
+
+private:
+    QString FEstado, FBase, FOdbc, FOdbcAdmin;
+    bool FPropio = false;
+};
+
+// Reads each document's header row and fills the document (three lines) from it.
+class CargaDesdeBase : public ICargaDocumentos {
+public:
+    explicit CargaDesdeBase(db::Connection& c) : FCon(c) {}
+    double Segundos = 0;
+
+    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool, QString& Error) override
+    {
+        QElapsedTimer t;
+        t.start();
+        const auto rs = FCon.OpenRecordset(QStringLiteral("SELECT T_DOC_DTE, IMPORTE FROM GVA12 WHERE T_COMP = '%1' AND "
+                                                          "N_COMP = '%2'")
+                                               .arg(Item.TComp(), Item.NComp()));
+        Segundos += t.nsecsElapsed() / 1e9;
+        if (rs->Eof()) {
+            Error = QStringLiteral("no existe");
+            return false;
+        }
+        const int tipo = rs->Fields(0).Value().ToString().trimmed().toInt();
+        const bool boleta = tipo == 39;
+        Coordinadora.Documentos().AgregarDocumento([&](TDocumento& d) {
+            TIdDoc& id = d.cabecera.idDoc;
+            id.tipoDTE = qint16(tipo);
+            id.folio = Item.Folio();
+            id.fchEmis = EncodeDate(2021, 3, 1);
+            if (boleta)
+                id.IndServicio = 3;
+            else
+                id.fmaPago = 1;
+            TEmisor& e = d.cabecera.emisor;
+            e.rutEmisor = QStringLiteral("76543210-3");
+            (boleta ? e.rznSocEmisor : e.rznSoc) = QStringLiteral("Empresa de Prueba Limitada");
+            (boleta ? e.giroEmisor : e.giroEmis) = QStringLiteral("Comercio");
+            e.acteco = boleta ? 0 : 465000;
+            e.dirOrigen = QStringLiteral("Calle 1");
+            e.cmnaOrigen = QStringLiteral("Santiago");
+            TReceptor& r = d.cabecera.receptor;
+            r.rutRecep = boleta ? QStringLiteral("66666666-6") : QStringLiteral("77777777-7");
+            if (!boleta) {
+                r.rznSocRecep = QStringLiteral("Cliente de Prueba");
+                r.giroRecep = QStringLiteral("Giro");
+                r.dirRecep = QStringLiteral("Calle 2");
+                r.cmnaRecep = QStringLiteral("Santiago");
+            }
+            d.cabecera.totales.tasaIva = 19;
+            for (int i = 0; i < 3; ++i) {
+                TDetalle* l = d.detalles.AddDetalle();
+                l->nroLinDet = qint16(i + 1);
+                l->nmbItem = QStringLiteral("Artículo %1").arg(i + 1);
+                l->qtyItem = 1 + i;
+                l->prcItem = 1000 + 250 * i;
+                l->PorcIVA = 19;
+            }
+        });
+        return true;
+    }
+
+private:
+    db::Connection& FCon;
+};
+
+struct Entorno {
+    Servidor Base;
+    QTemporaryDir Trabajo;
+    std::unique_ptr<sim::SimuladorSII> Sim;
+    db::Connection Con;
+    TDTEFolio Caf33, Caf39;
+
+    Entorno()
+    {
+        qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
+        SetClock([] { return EncodeDateTime(2021, 3, 1, 10, 0, 0, 0); });
+        sim::OpcionesSimulador o;
+        o.Certificado = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.cert.pem");
+        o.Llave = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.key.pem");
+        o.CarpetaEsquemas = Raiz() + QStringLiteral("../shared/schemas");
+        o.LlaveAutoridad = Raiz() + QStringLiteral("tests/fixtures/caf/autoridad-publica.pem");
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        if (!Sim->Iniciar())
+            throw std::runtime_error("simulator did not start");
+        qputenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8());
+        qputenv("OVLN_SII_CA", (Raiz() + QStringLiteral("tests/fixtures/sii/ca.cert.pem")).toUtf8());
+        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        ResetConfigOvln();
+        Caf33.loadSIIXml(Leer(QStringLiteral("caf/caf-33.xml")));
+        Caf39.loadSIIXml(Leer(QStringLiteral("caf/caf-39.xml")));
+
+        Con.Open(Base.Odbc());
+        QString sql;
+        for (int folio = 1; folio <= 500; ++folio) {
+            sql += Filas(folio, 500 + folio, true);
+        }
+        for (int folio = 1; folio <= 100; ++folio)
+            sql += Filas(1000 + folio, folio, false);
+        Con.Execute(sql);
+    }
+
+    static QString NComp(int folio) { return QStringLiteral("A0001%1").arg(folio, 9, 10, QLatin1Char('0')); }
+    static QString TComp(bool boleta) { return boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"); }
+
+    static QString Filas(int id, int folio, bool boleta)
+    {
+        return QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE, IMPORTE) VALUES (%1, '%2', '%3', "
+                              "'%4', 5355); INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP) VALUES (%1, '%2', '%3'); ")
+            .arg(id)
+            .arg(TComp(boleta), NComp(folio), boleta ? QStringLiteral("39") : QStringLiteral("33"));
+    }
+};
+
+Entorno& Env()
+{
+    static Entorno e;
+    return e;
+}
+
+void Envio(benchmark::State& state, bool boleta)
+{
+    Entorno& env = Env();
+    const int n = static_cast<int>(state.range(0));
+    TCustomADODataSet consulta;
+    consulta.SetConnection(&env.Con);
+    TdmDTEcl modulo;
+    modulo.ADOConn = &env.Con;
+    TSistema& s = modulo.Sistema();
+    s.RutCompany = QStringLiteral("76543210-3");
+    s.RutEnvia = QStringLiteral("12345678-5");
+    s.FchResol = EncodeDate(2014, 8, 22);
+    s.NroResol = 80;
+    s.FechaResolucionBoleta = EncodeDate(2020, 11, 2);
+    s.workingDir = env.Trabajo.path() + u'/';
+    s.systemDir = s.workingDir;
+    s.certFileName = Raiz() + QStringLiteral("tests/fixtures/cert/firmante.pfx");
+    s.certPassword = QStringLiteral("prueba-1234");
+    CargaDesdeBase carga(env.Con);
+    modulo.SetCargaDocumentos(&carga);
+    modulo.SetEspera([](int) {});
+
+    double lectura = 0, escritura = 0, xml = 0, total = 0;
+    for (auto _ : state) {
+        TComprobantes lote;
+        for (int i = 1; i <= n; ++i) {
+            auto item = std::make_unique<TCompSII>(&consulta);
+            item->SetTComp(Entorno::TComp(boleta));
+            item->SetNComp(Entorno::NComp(boleta ? 500 + i : i));
+            item->SetTDocDte(boleta ? QStringLiteral("39") : QStringLiteral("33"));
+            item->DTEFolio().loadSIIXml(boleta ? env.Caf39.XML() : env.Caf33.XML());
+            lote.Add(std::move(item));
+        }
+        QString error;
+        // The same batch without the upload: reading, writing, stamping and signing.
+        carga.Segundos = 0;
+        QElapsedTimer t;
+        t.start();
+        modulo.enviarDTEs(lote, error, true);
+        xml += t.nsecsElapsed() / 1e9 - carga.Segundos;
+
+        carga.Segundos = 0;
+        t.restart();
+        if (!modulo.enviarDTEs(lote, error, false))
+            state.SkipWithError(error.toStdString().c_str());
+        const double envio = t.nsecsElapsed() / 1e9;
+        lectura += carga.Segundos;
+        t.restart();
+        lote.Enviar();
+        escritura += t.nsecsElapsed() / 1e9;
+        total += envio + t.nsecsElapsed() / 1e9;
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.counters["docs/s"] = benchmark::Counter(n * it / total);
+    state.counters["db_lectura"] = lectura / it;
+    state.counters["db_escritura"] = escritura / it;
+    state.counters["xml"] = xml / it;
+    state.counters["red"] = (total - lectura - xml - escritura) / it;
+    consulta.SetConnection(nullptr);
+}
+
+// Runs a T-SQL script whose batches are separated by lines holding only "GO".
+void EjecutarScript(db::Connection& c, const QString& archivo)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("script not found");
+    QString lote;
+    for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (linea.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            if (!lote.trimmed().isEmpty())
+                c.Execute(lote);
+            lote.clear();
+        } else {
+            lote += linea + u'\n';
+        }
+    }
+    if (!lote.trimmed().isEmpty())
+        c.Execute(lote);
+}
+
+void BM_LecturaFacturaDemo(benchmark::State& state)
+{
+    Entorno& env = Env();
+    static const bool cargado = [&] {
+        env.Con.Execute(QStringLiteral("DELETE FROM GVA12DE; DELETE FROM GVA12"));
+        EjecutarScript(env.Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
+        EjecutarScript(env.Con, Raiz() + QStringLiteral("scripts/demo-documentos.sql"));
+        return true;
+    }();
+    (void)cargado;
+    TdmDTEcl modulo;
+    modulo.SetConexion(&env.Con);
+    for (auto _ : state) {
+        modulo.DTE().limpiarDocumentos();
+        QString error;
+        if (!modulo.abrirTablasFiltradasVentas(QStringLiteral("FAC"), QStringLiteral("A0330100000081"), error) ||
+            !modulo.DTE().cargarDocumentoVentas(modulo.ADOQParametros, modulo.ADOQCabeceraFacturas, modulo.ADOQDetalle,
+                                                modulo.ADOQArticuloCliente, modulo.ADOQPagos, modulo.ADOQImpuestos,
+                                                modulo.ADOQCompRelacionados, true)) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+    }
+}
+
+void BM_EnvioBoletas(benchmark::State& state)
+{
+    Envio(state, true);
+}
+
+void BM_EnvioFacturas(benchmark::State& state)
+{
+    Envio(state, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EnvioBoletas)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnvioFacturas)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: it replaces the batches' rows with the demo company's.
+BENCHMARK(BM_LecturaFacturaDemo)->Unit(benchmark::kMillisecond)->UseRealTime();

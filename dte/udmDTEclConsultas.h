@@ -1,0 +1,106 @@
+#pragma once
+// The queries the send data module opens to read one document before it becomes a DTE: for a sales document
+// (invoices, exempt invoices, receipts, debit and credit notes) the issuer's parameters, the header, the detail
+// lines, the instalments, the tax lines, the referenced documents, the references of receipts and the customers'
+// article codes; for a dispatch guide its header, lines and referenced documents. The sales adapter
+// (TDTEAdapterVentas) and the dispatch adapter (TDTEAdapterDespachos) read these datasets by column name.
+//
+// The statements are T-SQL for the suite's SQL Server database; document keys go in as quoted literals. The send data
+// module (TdmDTEcl) derives from this class, so its datasets and openers are the module's own.
+
+#include "platform/dataset/ADODataSet.h"
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+class TdmDTEclConsultas {
+public:
+    TdmDTEclConsultas();
+    virtual ~TdmDTEclConsultas();
+    TdmDTEclConsultas(const TdmDTEclConsultas&) = delete;
+    TdmDTEclConsultas& operator=(const TdmDTEclConsultas&) = delete;
+
+    // The connection every dataset runs on (borrowed). Setting it closes the datasets.
+    db::Connection* Conexion() const { return FConexion; }
+    void SetConexion(db::Connection* AConexion);
+    // The restaurant edition (the environment's EsDulan), handed over by the owner: it adds the tip and reads the
+    // restaurant's dispatch tables.
+    bool EsDulan() const { return FEsDulan; }
+    void SetEsDulan(bool v) { FEsDulan = v; }
+
+    // --- Datasets (decimal columns are read as floating point) -------------------------------------------------
+    TCustomADODataSet ADOQParametros;        // the issuer's parameters (one row); the adapter opens it when closed
+    TCustomADODataSet ADOQCabeceraFacturas;  // the sales document's header (one row)
+    TCustomADODataSet ADOQDetalle;           // its detail lines
+    TCustomADODataSet ADOQPagos;             // its instalments
+    TCustomADODataSet ADOQImpuestos;         // its tax lines
+    TCustomADODataSet ADOQArticuloCliente;   // the customers' article codes (whole table)
+    TCustomADODataSet ADOQCompRelacionados;  // documents it refers to (all types but receipts)
+    TCustomADODataSet ADOQReferenciasBoleta; // references of a receipt
+    TCustomADODataSet ADOQCabeceraRemito;    // the dispatch guide's header (one row)
+    TCustomADODataSet ADOQDetalleRemitos;    // its lines
+    TCustomADODataSet ADOQCompRelacDespacho; // documents it refers to
+    TCustomADODataSet adoConsulta;           // one-value lookups
+
+    // --- Sales documents -----------------------------------------------------------------------------------------
+    // Header, detail, instalments, taxes, referenced documents and receipt references, in this order, stopping at
+    // the first that answers False; then the customers' article codes. A failure is logged as
+    // "abrirTablasFiltradasVentas(<Error>)" with the exception and raised again.
+    bool abrirTablasFiltradasVentas(const QString& TComp, const QString& NComp, QString& Error);
+    // Each closes its dataset, sets its statement and opens it: True. A failure sets Error to
+    // "Falla en el método TdmDTEcl.<name> (<message>)" followed by the statement, and is raised again.
+    bool abrirCabeceraFactura(const QString& TComp, const QString& NComp, QString& Error);
+    bool abrirDetalleFactura(const QString& TComp, const QString& NComp, QString& Error);
+    bool abrirPagosFactura(const QString& TComp, const QString& NComp, QString& Error);
+    bool abrirImpuestosFactura(const QString& TComp, const QString& NComp, QString& Error);
+    bool abrirComprobantesRelacionadosFactura(const QString& TComp, const QString& NComp, QString& Error);
+    bool abrirReferenciasBoleta(const QString& TComp, const QString& NComp, QString& Error);
+    // The document is kept without article detail (one line per VAT rate).
+    bool SinDetalleArticulos(const QString& TComp, const QString& NComp);
+    // The document has a description of its own (its lines are grouped under it).
+    bool TieneDescripcionFactura(const QString& TComp, const QString& NComp);
+
+    // --- Dispatch guides ---------------------------------------------------------------------------------------
+    // Header, lines and referenced documents, in this order, stopping at the first that answers False. A failure
+    // is logged under "abrirTablasFiltradasDespachos" with the exception and raised again.
+    bool abrirTablasFiltradasDespachos(const QString& TComp, const QString& NComp, QString& Error);
+    // As the sales openers, but Error does not carry the statement.
+    bool abrirCabeceraRemito(const QString& TComp, const QString& NComp, QString& Error);
+    bool abrirDetalleRemito(const QString& TComp, const QString& NComp, QString& Error);
+    bool abrirComprobantesRelacionadosRemito(const QString& TComp, const QString& NComp, QString& Error);
+
+    // --- Statements ("%1" and "%2" stand for the quoted T_COMP and N_COMP) ------------------------------------
+    static QString SQLParametros();
+    static QString SQLArticuloCliente();
+    QString SQLCabeceraFactura() const;
+    // The three forms of the detail: without article detail, grouped under the document's description, and the
+    // article lines with the free-text lines.
+    static QString SQLDetalleSinArticulos();
+    QString SQLDetalleConDescripcion() const;
+    QString SQLDetalleArticulos() const;
+    static QString SQLPagos();
+    static QString SQLImpuestos();
+    static QString SQLReferenciasBoleta();
+    QString SQLComprobantesRelacionadosFactura() const;
+    // The guide's header: customers for 'REM' and 'DES', suppliers for any other type.
+    static QString SQLCabeceraRemito(const QString& TComp);
+    static QString SQLCabeceraDespachoRestaurante();
+    QString SQLDetalleRemito() const;
+    QString SQLComprobantesRelacionadosRemito() const;
+
+    // A statement with the document's keys in place, each quoted.
+    static QString ConClaves(const QString& ASql, const QString& TComp, const QString& NComp);
+
+private:
+    // Closes the dataset, sets the statement and opens it; a failure sets Error as the openers say (with the
+    // statement when AConSentencia) and is raised again.
+    bool Abrir(TCustomADODataSet& ADataSet, const QString& ANombre, const QString& ASql, bool AConSentencia,
+               QString& Error);
+    void Preparar(TCustomADODataSet& ADataSet, const QString& ANombre);
+
+    db::Connection* FConexion = nullptr;
+    bool FEsDulan = false;
+};

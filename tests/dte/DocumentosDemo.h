@@ -1,0 +1,35 @@
+#pragma once
+// The demo company's documents on the test database: each test gets a private database (PgTest) holding the
+// company (scripts/demo-data.sql) and its sales documents, receipts and dispatch guides
+// (scripts/demo-documentos.sql), the same files the local demo loads. The log and settings live under a temporary
+// root and the clock is fixed (11/03/2024 09:30:00).
+
+#include "platform/db/PgTestDatabase.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace demo {
+
+// Runs a T-SQL script (batches separated by lines holding only "GO") on a connection.
+void EjecutarScript(db::Connection& AConexion, const QString& AArchivo);
+
+class BaseDemo : public pgtest::PgTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The test database's connection, with the demo loaded.
+    db::Connection& Conexion() { return *FConexion; }
+    void Ejecutar(const QString& ASql) { FConexion->Execute(ASql); }
+    // Every line the log received so far.
+    QStringList LineasLog() const;
+
+private:
+    db::Connection* FConexion = nullptr;
+    QTemporaryDir FRaiz;
+    QByteArray FRaizAnterior;
+};
+
+}  // namespace demo

@@ -1,0 +1,173 @@
+// Every demo document read from the test database by the queries and filled by its adapter: the model equals its
+// golden dump (tests/fixtures/adaptadores), and the DTEs the writer makes of them validate against the
+// authority's schemas. Set OVLN_ACTUALIZAR_GOLDEN=1 to write the dumps again after a deliberate change.
+
+#include "DocumentosDemo.h"
+#include "DocumentosPrueba.h"
+#include "FilasAdaptador.h"
+#include "dte/UDTEAdapterDespachos.h"
+#include "dte/UDTEAdapterVentas.h"
+#include "dte/UDTEXMLAdapter.h"
+#include "dte/udmDTEclConsultas.h"
+#include "dte/uSistema.h"
+#include "platform/crypto/VerificacionExterna.h"
+#include "platform/rtl/Codecs.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DocumentoDemo {
+    const char* tComp;
+    const char* nComp;
+    bool guia;
+    bool restaurante;  // read by the restaurant edition's queries
+};
+
+const DocumentoDemo Demo[] = {
+    {"FAC", "A0330100000081", false, false}, {"FAC", "A0330100000082", false, false},
+    {"FAC", "A0330100000083", false, false}, {"FAC", "A0340100000012", false, false},
+    {"N/C", "A0610100000045", false, false}, {"N/D", "A0560100000007", false, false},
+    {"BOL", "B0390100000501", false, false}, {"BOL", "B0390100000502", false, false},
+    {"BOL", "B0390200000503", false, true},  {"BOL", "B0410100000031", false, false},
+    {"REM", "R0520100000007", true, false},  {"DEV", "R0520100000008", true, false},
+    {"REM", "R0520200000009", true, true},
+};
+
+QString ArchivoGolden(const DocumentoDemo& d)
+{
+    return QStringLiteral(OVLN_FIXTURES_DIR "/adaptadores/%1-%2.txt")
+        .arg(QString::fromLatin1(d.tComp).remove(u'/'), QString::fromLatin1(d.nComp));
+}
+
+class DocumentosDemo : public demo::BaseDemo {
+protected:
+    void SetUp() override
+    {
+        BaseDemo::SetUp();
+        ASSERT_TRUE(FTrabajo.isValid());
+        // The demo company works against the authority's certification environment.
+        prueba::LlenarSistema(FSistema, FTrabajo.path() + u'/');
+        FSistema.ambienteProduccion = false;
+    }
+
+    // Reads one demo document into Docs the way the send data module does.
+    void Cargar(const DocumentoDemo& d, TDocumentos& Docs)
+    {
+        TdmDTEclConsultas q;
+        q.SetConexion(&Conexion());
+        q.SetEsDulan(d.restaurante);
+        Docs.Sistema = &FSistema;
+        QString error;
+        const QString t = QString::fromLatin1(d.tComp);
+        const QString n = QString::fromLatin1(d.nComp);
+        if (d.guia) {
+            ASSERT_TRUE(q.abrirTablasFiltradasDespachos(t, n, error)) << error.toStdString();
+            TDTEAdapterDespachos a;
+            a.SetAmbienteCertificacion(!FSistema.ambienteProduccion);
+            ASSERT_TRUE(a.Fill(Docs, q.ADOQParametros, q.ADOQCabeceraRemito, q.ADOQDetalleRemitos,
+                               q.ADOQCompRelacDespacho));
+        } else {
+            ASSERT_TRUE(q.abrirTablasFiltradasVentas(t, n, error)) << error.toStdString();
+            const QString tipo = q.ADOQCabeceraFacturas.FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed();
+            TDataSet& referencias = (tipo == u"39" || tipo == u"41") ? static_cast<TDataSet&>(q.ADOQReferenciasBoleta)
+                                                                     : q.ADOQCompRelacionados;
+            TDTEAdapterVentas a;
+            a.SetAmbienteCertificacion(!FSistema.ambienteProduccion);
+            ASSERT_TRUE(a.Fill(Docs, q.ADOQParametros, q.ADOQCabeceraFacturas, q.ADOQDetalle, q.ADOQArticuloCliente,
+                               q.ADOQPagos, q.ADOQImpuestos, referencias));
+        }
+    }
+
+    QTemporaryDir FTrabajo;
+    TSistema FSistema;
+};
+
+}  // namespace
+
+TEST_F(DocumentosDemo, ModeloIgualAlVolcadoGuardado)
+{
+    const bool actualizar = qEnvironmentVariableIsSet("OVLN_ACTUALIZAR_GOLDEN");
+    for (const DocumentoDemo& d : Demo) {
+        SCOPED_TRACE(std::string(d.tComp) + " " + d.nComp);
+        TDocumentos docs;
+        Cargar(d, docs);
+        ASSERT_EQ(docs.Count(), 1);
+        const QString volcado = filas::VolcarDocumento(*docs.GetDocumento(0));
+        QFile f(ArchivoGolden(d));
+        if (actualizar) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(f).absolutePath()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(volcado.toUtf8());
+            continue;
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ArchivoGolden(d).toStdString();
+        EXPECT_EQ(volcado, QString::fromUtf8(f.readAll()));
+    }
+}
+
+TEST_F(DocumentosDemo, DTEsDeLosDocumentosValidanContraElEsquema)
+{
+    // Receipts travel in their own envelope.
+    TDocumentos dtes;
+    TDocumentos boletas;
+    for (const DocumentoDemo& d : Demo) {
+        SCOPED_TRACE(std::string(d.tComp) + " " + d.nComp);
+        const bool boleta = QString::fromLatin1(d.nComp).startsWith(u'B');
+        Cargar(d, boleta ? boletas : dtes);
+    }
+    for (TDocumentos* docs : {&dtes, &boletas}) {
+        for (int i = 0; i < docs->Count(); ++i) {
+            TDocumento* d = docs->GetDocumento(i);
+            d->folio = &prueba::Caf(d->cabecera.idDoc.tipoDTE);
+        }
+        TDTEXMLAdapter escritor{QString(), QString()};
+        QString xml;
+        QString error;
+        ASSERT_TRUE(escritor.Fill(*docs, xml, error)) << error.toStdString();
+        for (const auto& r : escritor.DocumentosRechazados())
+            ADD_FAILURE() << r.Documento->obtenerIdentificacion().toStdString() << ": " << r.Error.toStdString();
+        const QByteArray envio = EncodeCp1252(xml);
+        const QString esquema = envio.contains("<EnvioBOLETA") ? QStringLiteral("EnvioBOLETA_v11.xsd")
+                                                               : QStringLiteral("EnvioDTE_v10.xsd");
+        const auto resultado = prueba::ValidarContraEsquema(envio, QStringLiteral(OVLN_SCHEMAS_DIR "/") + esquema);
+        EXPECT_TRUE(resultado.Ok) << resultado.Errores.toStdString();
+        for (int i = 0; i < docs->Count(); ++i)
+            EXPECT_FALSE(docs->GetDocumento(i)->xmlDTE.isEmpty());
+    }
+}
+
+TEST_F(DocumentosDemo, DocumentoQueNoSePuedeLeerEnteroQuedaFueraDelLote)
+{
+    // Invoice 81 with 31 instalments and guide 7 with 61 lines, read after a document that loads well.
+    for (int i = 4; i <= 31; ++i)
+        Ejecutar(QStringLiteral("INSERT INTO GVA46 (ID_GVA46, T_COMP, N_COMP, FECHA_VTO, IMPORTE_VT) VALUES "
+                                "(%1, 'FAC', 'A0330100000081', '20240710', 1)")
+                     .arg(100 + i));
+    for (int i = 5; i <= 61; ++i)
+        Ejecutar(QStringLiteral("INSERT INTO STA20 (ID_STA20, TCOMP_IN_S, NCOMP_IN_S, N_RENGL_S, COD_ARTICU, CANTIDAD) "
+                                "VALUES (%1, 'RE', '00000310', %2, 'FER-004', 1)")
+                     .arg(100 + i)
+                     .arg(i));
+    TDocumentos docs;
+    Cargar(Demo[1], docs);
+    QString mensaje;
+    try {
+        Cargar(Demo[0], docs);
+    } catch (const Exception& e) {
+        mensaje = e.Message();
+    }
+    EXPECT_EQ(mensaje, "La factura A0330100000081 tiene más de 30 cuotas. No es posible enviar este documento al SII.");
+    try {
+        Cargar(Demo[10], docs);
+    } catch (const Exception& e) {
+        mensaje = e.Message();
+    }
+    EXPECT_EQ(mensaje, "El comprobante REM R0520100000007 tiene más de 60 líneas de detalle. No es posible enviar "
+                       "este documento al SII.");
+    ASSERT_EQ(docs.Count(), 1);
+    EXPECT_EQ(docs.GetDocumento(0)->obtenerIdentificacion(), "F82T33");
+}

@@ -1,0 +1,446 @@
+// The tax-authority work item's state write-back and the work items' lazy load, on the test database.
+#include "dte/uDTEComprobantes.h"
+#include "dte/uDTEComprobantesSII.h"
+
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/PgTestDatabase.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class CompSIITest : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
+        Con = &Connect();
+        Consulta.SetConnection(Con);
+    }
+
+    void TearDown() override
+    {
+        ResetClock();
+        Consulta.SetConnection(nullptr);
+        PgTest::TearDown();
+    }
+
+    void Sql(const QString& s) { Con->Execute(s); }
+
+    // A sales document with its electronic-document row, state P and an earlier answer stored.
+    void Venta(int id, const QString& tcomp, const QString& ncomp, const QString& tipo, double total = 1190,
+               double iva = 190)
+    {
+        Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE, IMPORTE, IMPORTE_GR, IMPORTE_IV) "
+                           "VALUES (%1, %2, %3, %4, %5, %6, %7)")
+                .arg(id)
+                .arg(db::SqlQuoted(tcomp), db::SqlQuoted(ncomp), db::SqlQuoted(tipo))
+                .arg(total)
+                .arg(total - iva)
+                .arg(iva));
+        Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, XML_RES_SI, MO_RECHAZO, "
+                           "XML_COMP, XML_TIMBRE) VALUES (%1, %2, %3, 'S', '<viejo/>', 'motivo viejo', "
+                           "'<DTE viejo/>', '<TED viejo/>')")
+                .arg(id)
+                .arg(db::SqlQuoted(tcomp), db::SqlQuoted(ncomp)));
+    }
+
+    std::unique_ptr<TCompSII> Item(const QString& tcomp, const QString& ncomp, const QString& tipo)
+    {
+        auto c = std::make_unique<TCompSII>(&Consulta);
+        c->SetTComp(tcomp);
+        c->SetNComp(ncomp);
+        c->SetTDocDte(tipo);
+        return c;
+    }
+
+    QString Valor(const QString& sql) { return Scalar(*Con, sql).ToString().trimmed(); }
+    QString Columna(const QString& tabla, const QString& col, const QString& ncomp)
+    {
+        return Valor(QStringLiteral("SELECT %1 FROM %2 WHERE N_COMP = '%3'").arg(col, tabla, ncomp));
+    }
+
+    db::Connection* Con = nullptr;
+    TCustomADODataSet Consulta;
+};
+
+TEST_F(CompSIITest, EachStateLetterWritesItsColumns)
+{
+    struct Caso {
+        QString Letra;
+        QString Estado;      // estado_de afterwards
+        bool FechaRespuesta;  // fe_res_sii set
+        QString XmlRes;      // xml_res_si afterwards
+        QString Motivo;      // mo_rechazo afterwards
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("A"), QStringLiteral("A"), true, QStringLiteral("<RESP a='1'/>"), QString()},
+        {QStringLiteral("O"), QStringLiteral("O"), true, QStringLiteral("<RESP a='1'/>"), QStringLiteral("reparo, 'x'")},
+        {QStringLiteral("R"), QStringLiteral("R"), true, QStringLiteral("<RESP a='1'/>"), QStringLiteral("reparo, 'x'")},
+        {QStringLiteral("G"), QStringLiteral("S"), true, QStringLiteral("<RESP a='1'/>"), QString()},
+        {QStringLiteral("D"), QStringLiteral("S"), true, QStringLiteral("<RESP a='1'/>"), QString()},
+        {QString(), QStringLiteral("S"), false, QStringLiteral("<RESP a='1'/>"), QStringLiteral("reparo, 'x'")},
+        {QStringLiteral("X"), QStringLiteral("S"), false, QStringLiteral("<viejo/>"), QStringLiteral("motivo viejo")},
+    };
+    int id = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Letra.toStdString());
+        const QString ncomp = QStringLiteral("A0000100000%1").arg(id, 3, 10, QLatin1Char('0'));
+        Venta(id++, QStringLiteral("FAC"), ncomp, QStringLiteral("33"));
+        auto item = Item(QStringLiteral("FAC"), ncomp, QStringLiteral("33"));
+        item->SetXmlResSII(QStringLiteral("<RESP a='1'/>"));
+        item->SetMotivoRechSII(QStringLiteral("reparo, 'x'"));
+        item->ActualizarEstado(c.Letra, false);
+        EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), ncomp), c.Estado);
+        EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_RES_SI"), ncomp), c.XmlRes);
+        EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("MO_RECHAZO"), ncomp), c.Motivo);
+        const Variant fecha = Scalar(*Con, QStringLiteral("SELECT FE_RES_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(ncomp));
+        EXPECT_EQ(!fecha.IsNull(), c.FechaRespuesta);
+        if (c.FechaRespuesta) {
+            EXPECT_EQ(fecha.ToDateTime(), EncodeDate(2021, 2, 26));
+        }
+        // The stored DTE and stamp are never touched by an answer.
+        EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), ncomp), QStringLiteral("<DTE viejo/>"));
+    }
+}
+
+TEST_F(CompSIITest, SentWritesTrackIdStampDteAndAmountsInOneGo)
+{
+    Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"), 1000, 160);
+    // Three instalments summing 999 against a total of 1000: the last one takes the difference.
+    Sql(QStringLiteral("INSERT INTO GVA46 (ID_GVA46, T_COMP, N_COMP, FECHA_VTO, IMPORTE_VT) VALUES "
+                       "(1, 'FAC', 'A0000100000001', '2021-03-01', 333), (2, 'FAC', 'A0000100000001', '2021-04-01', 333), "
+                       "(3, 'FAC', 'A0000100000001', '2021-05-01', 333)"));
+    // One VAT line below code 11 that differs: corrected.
+    Sql(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, IMPORTE, NETO_GRAV) VALUES "
+                       "(1, 'FAC', 'A0000100000001', 1, 150, 850)"));
+    auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    item->SetEstadoDe(QStringLiteral("P"));
+    item->SetNroEnvSII(QStringLiteral("0012345678"));
+    item->SetXmlTimbre(QStringLiteral("<TED>l'ed</TED>"));
+    item->SetXmlComp(QStringLiteral("<DTE>O'Higgins</DTE>"));
+    item->SetMontoGravado(840);
+    item->SetMontoIVA(160);
+    item->SetMontoTotal(1000);
+    item->SetDatosEnvio(true);
+    item->Enviar();
+
+    const QString n = QStringLiteral("A0000100000001");
+    EXPECT_EQ(item->EstadoDe(), QStringLiteral("S"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), n), QStringLiteral("S"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("N_ENV_SII"), n), QStringLiteral("0012345678"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), n), QStringLiteral("<DTE>O'Higgins</DTE>"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_TIMBRE"), n), QStringLiteral("<TED>l'ed</TED>"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_RES_SI"), n), QString());
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT FE_ENV_SII FROM GVA12DE")).ToDateTime(), EncodeDate(2021, 2, 26));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IMPORTE_GR FROM GVA12")).toDouble(), 840);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IMPORTE_VT FROM GVA46 WHERE ID_GVA46 = 3")).toDouble(), 334);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IMPORTE_VT FROM GVA46 WHERE ID_GVA46 = 1")).toDouble(), 333);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IMPORTE FROM GVA42")).toDouble(), 160);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NETO_GRAV FROM GVA42")).toDouble(), 840);
+}
+
+TEST_F(CompSIITest, AmountCorrectionsByDocumentKind)
+{
+    // A receipt of type 39 with a negative taxed amount stores it as it is.
+    Venta(1, QStringLiteral("BOL"), QStringLiteral("B0000100000001"), QStringLiteral("39"), 500, 80);
+    auto boleta = Item(QStringLiteral("BOL"), QStringLiteral("B0000100000001"), QStringLiteral("39"));
+    boleta->SetNroEnvSII(QStringLiteral("77"));
+    boleta->SetMontoGravado(-84);
+    boleta->SetMontoIVA(16);
+    boleta->SetMontoTotal(9999);  // not written for receipts
+    boleta->SetDatosEnvio(true);
+    boleta->Enviar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IMPORTE_GR FROM GVA12 WHERE ID_GVA12 = 1")).toDouble(), -84);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IMPORTE_IV FROM GVA12 WHERE ID_GVA12 = 1")).toDouble(), 16);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IMPORTE FROM GVA12 WHERE ID_GVA12 = 1")).toDouble(), 500);
+
+    // VAT spread over two lines below code 11 is not corrected.
+    Venta(2, QStringLiteral("FAC"), QStringLiteral("A0000100000002"), QStringLiteral("33"));
+    Sql(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, IMPORTE, NETO_GRAV) VALUES "
+                       "(1, 'FAC', 'A0000100000002', 1, 50, 0), (2, 'FAC', 'A0000100000002', 2, 60, 0)"));
+    auto factura = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000002"), QStringLiteral("33"));
+    factura->SetNroEnvSII(QStringLiteral("78"));
+    factura->SetMontoIVA(190);
+    factura->SetMontoGravado(1000);
+    factura->SetMontoTotal(1190);
+    factura->SetDatosEnvio(true);
+    factura->Enviar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SUM(IMPORTE) FROM GVA42")).toDouble(), 110);
+
+    // A restaurant dispatch guide writes TRA84DE and corrects no amounts.
+    Sql(QStringLiteral("INSERT INTO TRA84DE (ID_TRA84DE, T_COMP, N_COMP) VALUES (1, 'REM', 'R0000100000001')"));
+    auto guia = Item(QStringLiteral("REM"), QStringLiteral("R0000100000001"), QStringLiteral("52"));
+    guia->SetEsDulan(true);
+    guia->SetNroEnvSII(QStringLiteral("79"));
+    guia->SetMontoIVA(19);
+    guia->SetDatosEnvio(true);
+    guia->Enviar();
+    EXPECT_EQ(Columna(QStringLiteral("TRA84DE"), QStringLiteral("N_ENV_SII"), QStringLiteral("R0000100000001")),
+              QStringLiteral("79"));
+}
+
+TEST_F(CompSIITest, WithoutTrackIdOnlyTheHandedStampAndDteAreStored)
+{
+    Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P'"));
+    auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    item->SetEstadoDe(QStringLiteral("P"));
+
+    // Nothing handed by the send road: nothing written (and nothing loaded).
+    item->Enviar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT XML_COMP FROM GVA12DE")), QStringLiteral("<DTE viejo/>"));
+    // A track id without the send's data: the state and track id, never an empty or reloaded DTE.
+    item->SetNroEnvSII(QStringLiteral("42"));
+    item->Enviar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT N_ENV_SII FROM GVA12DE")), QStringLiteral("42"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT XML_COMP FROM GVA12DE")), QStringLiteral("<DTE viejo/>"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = NULL"));
+    item->SetNroEnvSII(QString());
+    item->SetEstadoDe(QStringLiteral("P"));
+
+    item->SetXmlComp(QStringLiteral("<DTE nuevo/>"));
+    item->SetXmlTimbre(QStringLiteral("<TED nuevo/>"));
+    item->SetDatosEnvio(true);
+    item->Enviar();
+    EXPECT_EQ(item->EstadoDe(), QStringLiteral("P"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_DE FROM GVA12DE")), QStringLiteral("P"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT XML_COMP FROM GVA12DE")), QStringLiteral("<DTE nuevo/>"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT XML_TIMBRE FROM GVA12DE")), QStringLiteral("<TED nuevo/>"));
+    EXPECT_TRUE(Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE")).IsNull());
+}
+
+TEST_F(CompSIITest, AFailureLeavesTheDocumentAsItWas)
+{
+    // The electronic-document row exists but the header does not: the amount update changes no row, and the
+    // state written just before is rolled back with it.
+    Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (1, 'FAC', 'A0000100000001', 'P')"));
+    auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    item->SetNroEnvSII(QStringLiteral("55"));
+    item->SetDatosEnvio(true);
+    try {
+        item->Enviar();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Los datos fueron modificados por otro usuario."));
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_DE FROM GVA12DE")), QStringLiteral("P"));
+    EXPECT_TRUE(Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE")).IsNull());
+    EXPECT_FALSE(Con->InTransaction());
+
+    // A missing document row: the same message, nothing written.
+    auto otro = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000009"), QStringLiteral("33"));
+    EXPECT_THROW(otro->ActualizarEstado(QStringLiteral("A"), false), Exception);
+
+    // A track id that is not 1 to 20 digits never reaches the database.
+    Venta(2, QStringLiteral("FAC"), QStringLiteral("A0000100000002"), QStringLiteral("33"));
+    for (const QString& malo : {QStringLiteral("1, estado_de = 'A'"), QStringLiteral("12a"),
+                                QStringLiteral("123456789012345678901")}) {
+        auto m = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000002"), QStringLiteral("33"));
+        m->SetNroEnvSII(malo);
+        m->SetDatosEnvio(true);
+        EXPECT_THROW(m->Enviar(), Exception) << malo.toStdString();
+    }
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), QStringLiteral("A0000100000002")),
+              QStringLiteral("S"));
+}
+
+TEST_F(CompSIITest, KeysAndTextsWithQuotesAreQuoted)
+{
+    Venta(1, QStringLiteral("FAC"), QStringLiteral("A'0001000001"), QStringLiteral("33"));
+    Venta(2, QStringLiteral("FAC"), QStringLiteral("A00010000002"), QStringLiteral("33"));
+    auto item = Item(QStringLiteral("FAC"), QStringLiteral("A'0001000001"), QStringLiteral("33"));
+    item->SetXmlResSII(QStringLiteral("'); DELETE FROM GVA12DE; --"));
+    item->SetMotivoRechSII(QStringLiteral("it's"));
+    item->ActualizarEstado(QStringLiteral("R"), false);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM GVA12DE")), QStringLiteral("2"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_RES_SI"), QStringLiteral("A''0001000001")),
+              QStringLiteral("'); DELETE FROM GVA12DE; --"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), QStringLiteral("A00010000002")),
+              QStringLiteral("S"));
+}
+
+TEST_F(CompSIITest, ADroppedConnectionLeavesTheDocumentUntouched)
+{
+    Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P'"));
+    const QString pid = Valor(QStringLiteral("SELECT pg_backend_pid()"));
+    db::Connection& otra = Connect();
+    // The connection is cut just as the amount statement (the second one) is about to run.
+    Con->SetStatementObserver([&](const QString& s) {
+        if (s.contains(QStringLiteral("UPDATE GVA12 SET")))
+            otra.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    });
+    auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    item->SetNroEnvSII(QStringLiteral("55"));
+    item->SetXmlComp(QStringLiteral("<DTE nuevo/>"));
+    item->SetDatosEnvio(true);
+    EXPECT_THROW(item->Enviar(), Exception);
+    Con->SetStatementObserver({});
+    EXPECT_EQ(Scalar(otra, QStringLiteral("SELECT ESTADO_DE FROM GVA12DE")).ToString(), QStringLiteral("P"));
+    EXPECT_EQ(Scalar(otra, QStringLiteral("SELECT XML_COMP FROM GVA12DE")).ToString(), QStringLiteral("<DTE viejo/>"));
+    EXPECT_TRUE(Scalar(otra, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE")).IsNull());
+}
+
+TEST_F(CompSIITest, ARecordedFailedQueryWritesNothing)
+{
+    Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
+    item->SetEstadoDe(QStringLiteral("S"));
+    item->SetConsultaFallida(true);
+    item->Recibir();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT XML_RES_SI FROM GVA12DE")), QStringLiteral("<viejo/>"));
+    EXPECT_TRUE(Scalar(*Con, QStringLiteral("SELECT FE_ENV_SII FROM GVA12DE")).IsNull());
+    item->SetConsultaFallida(false);
+    item->SetEstadoDe(QStringLiteral("A"));
+    item->Recibir();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_DE FROM GVA12DE")), QStringLiteral("A"));
+    EXPECT_EQ(item->ConsultarXMLResSII(), QString());
+}
+
+TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnce)
+{
+    Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, ETAPA_DE, RES_SII) VALUES ('0076543210-3', 'C', 80)"));
+    Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, CUIT) VALUES (1, 'CLI001', '011111111-1')"));
+    Sql(QStringLiteral("INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS) VALUES (1, 1, '33', 1, 100)"));
+    Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"), 1190, 190);
+    Sql(QStringLiteral("UPDATE GVA12 SET COD_CLIENT = 'CLI001'"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, IMG_TYP = 'imagen'"));
+
+    auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"));
+    int copias = 0;
+    TDatosCopiaCliente recibido;
+    item->ArmarCopiaCliente = [&](const TDatosCopiaCliente& d) {
+        ++copias;
+        recibido = d;
+        return QStringLiteral("<EnvioDTE>copia</EnvioDTE>");
+    };
+    EXPECT_EQ(item->Folio(), 7);
+    EXPECT_EQ(item->XmlComp(), QStringLiteral("<EnvioDTE>copia</EnvioDTE>"));
+    EXPECT_EQ(item->XmlTimbre(), QStringLiteral("<TED viejo/>"));
+    EXPECT_EQ(item->ImgTyp(), QStringLiteral("imagen"));
+    EXPECT_EQ(copias, 1);
+    EXPECT_EQ(recibido.XmlComp, QStringLiteral("<DTE viejo/>"));
+    EXPECT_EQ(recibido.RutEmisor, QStringLiteral("76543210-3"));
+    EXPECT_EQ(recibido.RutReceptor, QStringLiteral("11111111-1"));
+    EXPECT_EQ(recibido.NroResol, 80);
+    EXPECT_EQ(item->MontoTotal(), 1190);
+    EXPECT_EQ(item->MontoIVA(), 190);
+
+    auto falta = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000099"), QStringLiteral("33"));
+    try {
+        (void)falta->XmlComp();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No existe información para consultar."));
+    }
+}
+
+TEST(Comprobantes, CompositeForwardsAndEmptiesWhatItLoads)
+{
+    struct Registro : TComprobante {
+        QStringList* Log;
+        explicit Registro(QStringList* l) : Log(l) {}
+        void ActualizarEstado(const QString& e, bool) override { Log->append(TDocDte() + u':' + e); }
+        void Enviar() override { Log->append(QStringLiteral("enviar ") + TDocDte()); }
+    };
+    QStringList log;
+    TComprobantes lote;
+    for (const char* t : {"33", " 34", "39", "52"}) {
+        auto r = std::make_unique<Registro>(&log);
+        r->SetTDocDte(QString::fromLatin1(t));
+        r->SetXmlComp(QStringLiteral("x"));
+        lote.Add(std::move(r));
+    }
+    lote.ActualizarEstado(QStringLiteral("A"), false);
+    EXPECT_EQ(log, QStringList({QStringLiteral("39:A"), QStringLiteral("52:A")}));
+    lote.Enviar();
+    EXPECT_EQ(lote.Count(), 4);
+    EXPECT_TRUE(lote.Item(0)->XmlCompActual().isEmpty());
+
+    TComprobante c;
+    for (const auto& [ncomp, folio] : {std::pair{"A0000100000123", 123}, std::pair{"A00001ABC", 0}, std::pair{"", 0}}) {
+        c.SetNComp(QString::fromLatin1(ncomp));
+        EXPECT_EQ(c.Folio(), folio) << ncomp;
+    }
+    c.SetTComp(QStringLiteral("FAC"));
+    c.SetNComp(QStringLiteral("A0000100000123"));
+    EXPECT_EQ(c.NombreArchivoXML(QStringLiteral("DTE")), QStringLiteral("DTE_FACA0000100000123.xml"));
+    EXPECT_TRUE(ObtenerArchivoTemporal(QStringLiteral("a/b.pdf")).endsWith(QStringLiteral("/a_b.pdf")));
+}
+
+}  // namespace
+
+namespace {
+
+QString Campo(const QString& nombre, const QString& contenido)
+{
+    return QStringLiteral("<CAMPO NOMBRE=\"%1\" X=1>%2</CAMPO>").arg(nombre, contenido);
+}
+
+TEST(ActualizarImagen, AmountFieldsKeepTheirWidthAndSeparator)
+{
+    struct Caso {
+        const char* Nombre;
+        QString Contenido;
+        int Tipo;
+        bool Viejo;
+        QString Esperado;  // the new content
+    };
+    TDatosImagen d;
+    d.MontoExento = 2345.6;
+    d.MontoGravado = 2345.996;
+    d.MontoIVA = 1234567;
+    d.MontoTotal = 5;
+    const QList<Caso> casos = {
+        {"@TE", QStringLiteral("1.234"), 33, false, QStringLiteral("2.345")},     // decimals dropped, not rounded
+        {"@TG", QStringLiteral("1.234"), 33, false, QStringLiteral("2.346")},     // rounded to two decimals first
+        {"@TE", QStringLiteral("   "), 33, false, QStringLiteral("   ")},         // a blank field is kept
+        {"@TE", QStringLiteral("1"), 33, false, QStringLiteral("2,345")},         // longer than the old: not cut
+        {"@TE", QStringLiteral("      1234"), 33, false, QStringLiteral("      2345")},  // 1000 or more, no separator
+        {"@T8", QStringLiteral("0,000,000,000"), 52, false, QStringLiteral("    1,234,567")},
+        {"@T8", QStringLiteral("9"), 52, true, QStringLiteral("9")},              // old guides keep their totals
+        {"@TE", QStringLiteral("9"), 52, true, QStringLiteral("9")},
+        {"@T2", QStringLiteral("9"), 61, false, QStringLiteral("1,234,567")},
+        {"@T2", QStringLiteral("9"), 33, false, QStringLiteral("9")},
+        {"@T0", QStringLiteral("   9"), 39, false, QStringLiteral("   5")},
+        {"@CU", QStringLiteral("66.666.666-6"), 39, false, QString(10, u' ')},
+        {"@CU", QStringLiteral("12.345.678-5"), 39, false, QStringLiteral("12.345.678-5")},
+        {"@CU", QStringLiteral("66.666.666-6"), 33, false, QStringLiteral("66.666.666-6")},
+        {"@XX", QStringLiteral("1"), 33, false, QStringLiteral("1")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.Nombre) + " " + c.Contenido.toStdString());
+        d.TipoDte = c.Tipo;
+        d.EsRemitoViejo = c.Viejo;
+        const QString nombre = QString::fromLatin1(c.Nombre);
+        EXPECT_EQ(ActualizarImagenTexto(QStringLiteral("  ") + Campo(nombre, c.Contenido) + QStringLiteral(" "), d, {}),
+                  Campo(nombre, c.Esperado));
+    }
+    d.EsDulan = true;
+    d.TipoDte = 33;
+    EXPECT_EQ(ActualizarImagenTexto(Campo(QStringLiteral("@TE"), QStringLiteral("1")), d, {}),
+              Campo(QStringLiteral("@TE"), QStringLiteral("1")));
+}
+
+TEST(ActualizarImagen, EachCopyTakesTheInstalmentsFromTheFirst)
+{
+    TDatosImagen d;
+    d.TipoDte = 33;
+    const QString vc = Campo(QStringLiteral("@VC"), QStringLiteral("     0"));
+    const QString imagen = QStringList({QStringLiteral("<COPIA 1>"), vc, vc, vc, QStringLiteral("<COPIA 2>"), vc})
+                               .join(QStringLiteral("\n"));
+    const QString esperado =
+        QStringList({QStringLiteral("<COPIA 1>"), Campo(QStringLiteral("@VC"), QStringLiteral("   500")),
+                     Campo(QStringLiteral("@VC"), QStringLiteral(" 1,500")), vc, QStringLiteral("<COPIA 2>"),
+                     Campo(QStringLiteral("@VC"), QStringLiteral("   500"))})
+            .join(QStringLiteral("\r\n"));
+    EXPECT_EQ(ActualizarImagenTexto(imagen, d, {QStringLiteral("500.00"), QStringLiteral("1500.00")}), esperado);
+}
+
+}  // namespace

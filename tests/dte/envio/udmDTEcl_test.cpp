@@ -1,0 +1,412 @@
+// The send road end to end: work items on the test database, documents written, stamped and signed by the DTE
+// writer, envelopes uploaded to the simulated authority, results handed back and written; then the state queries.
+#include "DocumentosPrueba.h"
+#include "EnvioPrueba_support.h"
+
+#include "dte/uConfigConnectWS.h"
+#include "dte/uDTEComprobantesSII.h"
+#include "dte/udmDTEcl.h"
+#include "foundation/uQxPaths.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/PgTestDatabase.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+// Reads a document as the adapters would: the test's document of the item's type and folio, with `Lineas` lines.
+class CargaPrueba : public ICargaDocumentos {
+public:
+    QSet<QString> NoCargar;                   // NComp of items whose document cannot be read
+    std::function<void(TComprobante&)> AlCargar;  // runs before each item is read
+    int Lineas = 2;
+
+    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool, QString& Error) override
+    {
+        if (AlCargar)
+            AlCargar(Item);
+        if (NoCargar.contains(Item.NComp())) {
+            Error = QStringLiteral("documento ilegible");
+            return false;
+        }
+        const int tipo = Item.TDocDte().trimmed().toInt();
+        TDocumento* d = Coordinadora.Documentos().AgregarDocumento([&](TDocumento& doc) {
+            if (tipo == 39 || tipo == 41)
+                prueba::LlenarBoleta(doc, tipo, Item.Folio(), 1);
+            else
+                prueba::LlenarDocumento(doc, tipo, Item.Folio(), Lineas);
+        });
+        Item.SetFechaEmis(d->cabecera.idDoc.fchEmis);
+        Item.SetRutReceptor(d->cabecera.receptor.rutRecep);
+        return true;
+    }
+};
+
+class EnvioTest : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Trabajo.isValid());
+        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
+        sim::OpcionesSimulador o;
+        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        setenv("OVLN_SII_CA", OVLN_FIXTURES_DIR "/sii/ca.cert.pem", 1);
+        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ResetConfigOvln();
+
+        Con = &Connect();
+        Consulta.SetConnection(Con);
+        prueba::LlenarSistema(Modulo.Sistema(), Trabajo.path() + u'/');
+        Modulo.ADOConn = Con;
+        Modulo.SetCargaDocumentos(&Carga);
+        Modulo.SetEspera([this](int ms) {
+            Esperas.append(ms);
+            if (AlEsperar)
+                AlEsperar();
+        });
+        ListaResultados().clear();
+    }
+
+    void TearDown() override
+    {
+        if (Sim)
+            Sim->Detener();
+        unsetenv("OVLN_SII_SERVIDOR");
+        unsetenv("OVLN_SII_CA");
+        ResetConfigOvln();
+        ResetClock();
+        Consulta.SetConnection(nullptr);
+        PgTest::TearDown();
+    }
+
+    static QString NComp(int folio) { return QStringLiteral("A0001%1").arg(folio, 9, 10, QLatin1Char('0')); }
+
+    // An item and its stored rows (state P): sales documents in GVA12/GVA12DE, guides in STA14/STA14DE.
+    TCompSII& Agregar(int tipo, int folio, bool conCaf = true, const QString& estado = QStringLiteral("P"))
+    {
+        const bool guia = tipo == 52;
+        const QString tcomp = guia ? QStringLiteral("REM") : (tipo == 61 ? QStringLiteral("N/C") : QStringLiteral("FAC"));
+        const int id = ++FId;
+        if (guia) {
+            Con->Execute(QStringLiteral("INSERT INTO STA14 (ID_STA14, TCOMP_IN_S, NCOMP_IN_S, T_COMP, N_COMP) VALUES "
+                                        "(%1, 'RE', '%2', '%3', '%4')")
+                             .arg(id).arg(id, 8, 10, QLatin1Char('0')).arg(tcomp, NComp(folio)));
+            Con->Execute(QStringLiteral("INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, "
+                                        "ESTADO_DE) VALUES (%1, '%2', '%3', 'RE', '%4', '%5')")
+                             .arg(id).arg(tcomp, NComp(folio)).arg(id, 8, 10, QLatin1Char('0')).arg(estado));
+        } else {
+            Con->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE) VALUES (%1, '%2', '%3', '%4')")
+                             .arg(id).arg(tcomp, NComp(folio)).arg(tipo));
+            Con->Execute(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (%1, '%2', '%3', '%4')")
+                             .arg(id).arg(tcomp, NComp(folio), estado));
+        }
+        auto item = std::make_unique<TCompSII>(&Consulta);
+        item->SetTComp(tcomp);
+        item->SetNComp(NComp(folio));
+        item->SetTDocDte(QString::number(tipo));
+        item->SetEstadoDe(estado);
+        if (conCaf)
+            item->DTEFolio().loadSIIXml(prueba::Caf(tipo).XML());
+        TCompSII& r = *item;
+        Lote.Add(std::move(item));
+        return r;
+    }
+
+    QString Columna(const TComprobante& item, const QString& col)
+    {
+        const QString tabla = item.TComp() == QLatin1String("REM") ? QStringLiteral("STA14DE") : QStringLiteral("GVA12DE");
+        return Scalar(*Con, QStringLiteral("SELECT %1 FROM %2 WHERE N_COMP = '%3'").arg(col, tabla, item.NComp()))
+            .ToString()
+            .trimmed();
+    }
+
+    int Subidas() const { return Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")); }
+
+    QTemporaryDir Trabajo;
+    std::unique_ptr<sim::SimuladorSII> Sim;
+    db::Connection* Con = nullptr;
+    TCustomADODataSet Consulta;
+    CargaPrueba Carga;
+    TdmDTEcl Modulo;
+    TComprobantes Lote;
+    QList<int> Esperas;
+    std::function<void()> AlEsperar;
+    int FId = 0;
+};
+
+TEST_F(EnvioTest, InvoicesCreditNoteAndGuideGoInOneEnvelopeAndTheirStatesFollowTheAuthority)
+{
+    TCompSII& f1 = Agregar(33, 1);
+    TCompSII& f2 = Agregar(33, 2);
+    TCompSII& nc = Agregar(61, 3);
+    TCompSII& guia = Agregar(52, 7);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+
+    // One envelope, named by its first and last documents, uploaded once and accepted whole.
+    const QString archivo = QDir(Modulo.Sistema().workingDirDTE()).filePath(QStringLiteral("F1T33_F7T52.Xml"));
+    EXPECT_TRUE(QFile::exists(archivo));
+    EXPECT_EQ(Subidas(), 1);
+    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    const QString track = Sim->TrackIds().first();
+    const auto veredicto = Sim->Envio(track);
+    ASSERT_NE(veredicto, nullptr);
+    EXPECT_EQ(veredicto->Status, 0) << veredicto->GlosaStatus.toStdString();
+    EXPECT_EQ(veredicto->Documentos.size(), 4);
+    EXPECT_EQ(veredicto->Estado, QStringLiteral("EPR")) << veredicto->Glosa.toStdString();
+    // (The simulator refuses the CAF fixtures of types 52 and 61 document by document; the invoices pass.)
+    for (const sim::DocumentoRecibido& d : veredicto->Documentos) {
+        if (d.Tipo == 33) {
+            EXPECT_TRUE(d.Aceptado) << d.Folio << ": " << d.Motivo.toStdString();
+        }
+    }
+
+    Lote.Enviar();
+    for (TCompSII* item : {&f1, &f2, &nc, &guia}) {
+        SCOPED_TRACE(item->NComp().toStdString());
+        EXPECT_EQ(Columna(*item, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+        EXPECT_EQ(Columna(*item, QStringLiteral("N_ENV_SII")), track);
+        EXPECT_TRUE(Columna(*item, QStringLiteral("XML_COMP")).contains(QStringLiteral("<DTE version=\"1.0\">")));
+        EXPECT_TRUE(Columna(*item, QStringLiteral("XML_TIMBRE")).startsWith(QStringLiteral("<TED")));
+        EXPECT_FALSE(Columna(*item, QStringLiteral("FE_ENV_SII")).isEmpty());
+        // The composite emptied what it handed over.
+        EXPECT_TRUE(item->XmlCompActual().isEmpty());
+    }
+
+    // The upload's own state, as the book road asks it.
+    QString xml, estado;
+    QStringList motivos;
+    EXPECT_TRUE(Modulo.consultarTrackId(track, xml, estado, motivos));
+    EXPECT_EQ(estado, QStringLiteral("A"));
+
+    // The authority answers each document's state: accepted, accepted with objections, rejected.
+    Sim->FijarEstadoDocumento(33, 2, QStringLiteral("RPR"), QStringLiteral("reparo"));
+    Sim->FijarEstadoDocumento(61, 3, QStringLiteral("RCT"), QStringLiteral("rechazado, 'x'"));
+    Sim->FijarEstadoDocumento(52, 7, QStringLiteral("DOK"));
+    ASSERT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstDte.jws")), 4);
+    Lote.Recibir();
+    EXPECT_EQ(Columna(f1, QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
+    EXPECT_EQ(Columna(f2, QStringLiteral("ESTADO_DE")), QStringLiteral("O"));
+    EXPECT_EQ(Columna(nc, QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
+    EXPECT_EQ(Columna(guia, QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
+    EXPECT_FALSE(Columna(f1, QStringLiteral("XML_RES_SI")).isEmpty());
+    EXPECT_TRUE(Columna(nc, QStringLiteral("MO_RECHAZO")).contains(QStringLiteral("rechazado")));
+    // The send's data stays: the answers do not touch the stored DTE.
+    EXPECT_TRUE(Columna(f1, QStringLiteral("XML_COMP")).contains(QStringLiteral("<DTE version=\"1.0\">")));
+    EXPECT_EQ(Columna(f1, QStringLiteral("N_ENV_SII")), track);
+}
+
+TEST_F(EnvioTest, OnlyGeneratingTheXmlStoresStampAndDteAndKeepsTheState)
+{
+    TCompSII& f = Agregar(33, 11);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, true));
+    EXPECT_EQ(Subidas(), 0);
+    EXPECT_TRUE(f.NroEnvSII().isEmpty());
+    Lote.Enviar();
+    EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_TRUE(Columna(f, QStringLiteral("N_ENV_SII")).isEmpty());
+    EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).contains(QStringLiteral("F11T33")));
+    EXPECT_TRUE(Columna(f, QStringLiteral("XML_TIMBRE")).startsWith(QStringLiteral("<TED")));
+}
+
+TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
+{
+    TCompSII& a = Agregar(33, 21);
+    TCompSII& sinCaf = Agregar(33, 22, false);  // cannot be stamped
+    TCompSII& ilegible = Agregar(33, 23);
+    Carga.NoCargar.insert(ilegible.NComp());
+    TCompSII& b = Agregar(33, 24);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    const QString track = Sim->TrackIds().first();
+    const auto veredicto = Sim->Envio(track);
+    ASSERT_NE(veredicto, nullptr);
+    EXPECT_EQ(veredicto->Estado, QStringLiteral("EPR")) << veredicto->Glosa.toStdString();  // the cover counts 2
+    EXPECT_EQ(veredicto->Documentos.size(), 2);
+
+    EXPECT_EQ(a.NroEnvSII(), track);
+    EXPECT_EQ(b.NroEnvSII(), track);
+    EXPECT_TRUE(sinCaf.NroEnvSII().isEmpty());
+    EXPECT_TRUE(ilegible.NroEnvSII().isEmpty());
+    const QString resultados = ListaResultados().join(u'\n');
+    EXPECT_TRUE(resultados.contains(sinCaf.NComp())) << resultados.toStdString();
+    EXPECT_TRUE(resultados.contains(ilegible.NComp())) << resultados.toStdString();
+
+    Lote.Enviar();
+    EXPECT_EQ(Columna(a, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    for (TCompSII* item : {&sinCaf, &ilegible}) {
+        EXPECT_EQ(Columna(*item, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+        EXPECT_TRUE(Columna(*item, QStringLiteral("N_ENV_SII")).isEmpty());
+        EXPECT_TRUE(Columna(*item, QStringLiteral("XML_COMP")).isEmpty());
+    }
+}
+
+TEST_F(EnvioTest, AStateQueryThatKeepsFailingIsMadeElevenTimesAndWritesNothing)
+{
+    TCompSII& falla = Agregar(33, 31, true, QStringLiteral("S"));
+    TCompSII& responde = Agregar(33, 32, true, QStringLiteral("S"));
+    QString error;
+    // Sent first so that the authority knows both documents.
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    const QString enviado = Columna(falla, QStringLiteral("XML_COMP"));
+    Con->Execute(QStringLiteral("UPDATE GVA12DE SET FE_ENV_SII = '2020-01-01'"));
+    Sim->LimpiarRegistro();
+
+    sim::Guion g;
+    g.Tipo = sim::TipoGuion::Error500;
+    Sim->EncolarVarios(sim::Ruta::EstadoDocumento, g, 11);
+    EXPECT_TRUE(Modulo.consultarDTEsTrackIds(Lote));  // one item answered
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstDte.jws")), 12);
+    EXPECT_EQ(Esperas, QList<int>(10, 100));
+    EXPECT_TRUE(falla.ConsultaFallida());
+    EXPECT_FALSE(responde.ConsultaFallida());
+
+    Lote.Recibir();
+    EXPECT_EQ(Columna(falla, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    EXPECT_EQ(Columna(falla, QStringLiteral("XML_COMP")), enviado);
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT FE_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(falla.NComp()))
+                  .ToDateTime(),
+              EncodeDate(2020, 1, 1));
+    EXPECT_TRUE(Columna(falla, QStringLiteral("XML_RES_SI")).isEmpty());
+    EXPECT_EQ(Columna(responde, QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
+
+    // Every query failing: False, nothing written.
+    Esperas.clear();
+    Sim->EncolarVarios(sim::Ruta::EstadoDocumento, g, 22);
+    EXPECT_FALSE(Modulo.consultarDTEsTrackIds(Lote));
+    EXPECT_EQ(Esperas.size(), 20);
+}
+
+TEST_F(EnvioTest, ReceiptsGoByRestInEnvelopesOfLimitedSize)
+{
+    EXPECT_EQ(Modulo.MaxBoletasPorEnvio(), 500);
+    Modulo.SetMaxBoletasPorEnvio(2);
+    QList<TCompSII*> boletas;
+    for (int folio = 501; folio <= 505; ++folio)
+        boletas.append(&Agregar(39, folio));
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    EXPECT_EQ(Subidas(), 0);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.envio")), 3);
+    const QStringList tracks = Sim->TrackIds();
+    ASSERT_EQ(tracks.size(), 3);
+    EXPECT_EQ(boletas[0]->NroEnvSII(), boletas[1]->NroEnvSII());
+    EXPECT_NE(boletas[1]->NroEnvSII(), boletas[2]->NroEnvSII());
+    EXPECT_EQ(boletas[2]->NroEnvSII(), boletas[3]->NroEnvSII());
+    EXPECT_NE(boletas[3]->NroEnvSII(), boletas[4]->NroEnvSII());
+    for (const QString& t : tracks)
+        EXPECT_LE(Sim->Envio(t)->Documentos.size(), 2);
+    Lote.Enviar();
+    for (TCompSII* b : boletas)
+        EXPECT_EQ(Columna(*b, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+
+    // Their state by REST; a failed answer is a failed query, never a rejection. The last envelope was refused
+    // as a whole: its receipt becomes "R" with the refusal text, without a document-state call.
+    Sim->FijarSecuenciaEnvio(boletas[4]->NroEnvSII(), {QStringLiteral("RCH")});
+    sim::Guion g;
+    g.Tipo = sim::TipoGuion::Error500;
+    Sim->EncolarVarios(sim::Ruta::BoletaEstadoDocumento, g, 11);
+    EXPECT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+    EXPECT_TRUE(boletas[0]->ConsultaFallida());
+    EXPECT_EQ(boletas[0]->EstadoDe(), QStringLiteral("S"));
+    // The upload state is asked once per envelope.
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.envio/")), 3);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica/")), 11 + 3);
+    Lote.Recibir();
+    EXPECT_EQ(Columna(*boletas[0], QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(Columna(*boletas[i], QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
+    EXPECT_EQ(Columna(*boletas[4], QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
+    EXPECT_FALSE(Columna(*boletas[4], QStringLiteral("MO_RECHAZO")).isEmpty());
+}
+
+TEST_F(EnvioTest, KillingTheAuthorityMidBatchLeavesEveryDocumentWholeOrUntouched)
+{
+    // Receipts in envelopes of two: the authority goes away before the second envelope.
+    Modulo.SetMaxBoletasPorEnvio(2);
+    QList<TCompSII*> boletas;
+    for (int folio = 601; folio <= 603; ++folio)
+        boletas.append(&Agregar(39, folio));
+    Carga.AlCargar = [&](TComprobante& item) {
+        if (&item == boletas[2])
+            Sim->Detener();
+    };
+    QString error;
+    // True: the first envelope was uploaded and must be stored; the failure is in Error and the result lines.
+    EXPECT_TRUE(Modulo.enviarDTEs(Lote, error, false));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(ListaResultados().join(u'\n').contains(boletas[2]->NComp()));
+    EXPECT_FALSE(boletas[0]->NroEnvSII().isEmpty());
+    EXPECT_TRUE(boletas[2]->NroEnvSII().isEmpty());
+    Lote.Enviar();
+    EXPECT_EQ(Columna(*boletas[0], QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    EXPECT_EQ(Columna(*boletas[1], QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    EXPECT_EQ(Columna(*boletas[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_TRUE(Columna(*boletas[2], QStringLiteral("XML_COMP")).isEmpty());
+}
+
+TEST_F(EnvioTest, KillingTheAuthorityDuringStateQueriesWritesOnlyTheAnswered)
+{
+    TCompSII& a = Agregar(33, 41);
+    TCompSII& b = Agregar(33, 42);
+    TCompSII& c = Agregar(33, 43);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+
+    // The first answer comes; the second fails and the authority is gone before its retries.
+    sim::Guion ok;
+    sim::Guion falla;
+    falla.Tipo = sim::TipoGuion::Error500;
+    Sim->Encolar(sim::Ruta::EstadoDocumento, ok);
+    Sim->Encolar(sim::Ruta::EstadoDocumento, falla);
+    AlEsperar = [&] { Sim->Detener(); };
+    EXPECT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+    Lote.Recibir();
+    EXPECT_EQ(Columna(a, QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
+    for (TCompSII* item : {&b, &c}) {
+        EXPECT_EQ(Columna(*item, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+        EXPECT_TRUE(Columna(*item, QStringLiteral("XML_RES_SI")).isEmpty());
+    }
+}
+
+TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarked)
+{
+    TCompSII& f = Agregar(33, 51);
+    Sim->Detener();
+    QString error;
+    try {
+        Modulo.enviarDTEs(Lote, error, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    Lote.Enviar();
+    EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+}
+
+}  // namespace
