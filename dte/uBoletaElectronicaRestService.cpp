@@ -212,6 +212,29 @@ QString TTokenService::GetToken(QString& AErrorMessage)
     }
 }
 
+namespace {
+
+// Asks a token and, with it, runs one call of the receipt service; without a token the call is not made and the
+// error says why. Returns the call's answer text (empty when it was not made).
+template <typename Servicio, typename Llamada>
+QString ConToken(TServiceParams* AParam, const QString& ABaseUrl, QString& AError, Llamada llamada)
+{
+    TTokenService token;
+    token.ConfigService(AParam);
+    const QString valor = token.GetToken(AError);
+    if (valor.isEmpty() || !AError.isEmpty()) {
+        if (AError.isEmpty())
+            AError = QStringLiteral("No se obtuvo el token del servicio de boletas");
+        return QString();
+    }
+    Servicio servicio(ABaseUrl);
+    servicio.SeekProxyParams = AParam->SeekProxyParams;
+    servicio.EsperaMaximaMs = AParam->EsperaMaximaMs;
+    return llamada(servicio, valor);
+}
+
+}  // namespace
+
 void TSendService::ConfigService(TServiceParams* AParam)
 {
     FParam = AParam;
@@ -222,18 +245,10 @@ std::unique_ptr<TServiceSendResponse> TSendService::SendBoleta(const QString& AX
 {
     auto respuesta = std::make_unique<TServiceSendResponse>();
     QString error;
-    TTokenService token;
-    token.ConfigService(FParam);
-    const QString valor = token.GetToken(error);
-    QString texto;
-    if (!valor.isEmpty() && error.isEmpty()) {
-        TBoletaRestSendBoletaResponseService servicio(FBaseUrl);
-        servicio.SeekProxyParams = FParam->SeekProxyParams;
-        servicio.EsperaMaximaMs = FParam->EsperaMaximaMs;
-        texto = servicio.Send(AXml, valor, FParam->RutSender, FParam->RutCompany, error);
-    } else if (error.isEmpty()) {
-        error = QStringLiteral("No se obtuvo el token del servicio de boletas");
-    }
+    const QString texto = ConToken<TBoletaRestSendBoletaResponseService>(
+        FParam, FBaseUrl, error, [&](TBoletaRestSendBoletaResponseService& servicio, const QString& valor) {
+            return servicio.Send(AXml, valor, FParam->RutSender, FParam->RutCompany, error);
+        });
     LeerRespuestaEnvio(texto, error, *respuesta);
     return respuesta;
 }
@@ -248,22 +263,14 @@ std::unique_ptr<TServiceGetSendStatusResponse> TGetSendStatusService::GetSendSta
 {
     auto respuesta = std::make_unique<TServiceGetSendStatusResponse>();
     QString error;
-    TTokenService token;
-    token.ConfigService(FParam);
-    const QString valor = token.GetToken(error);
-    QString texto;
-    if (!valor.isEmpty() && error.isEmpty()) {
-        TGetStatusParams p;
-        p.Token = valor;
-        p.RutCompany = FParam->RutCompany;
-        p.TrackID = FParam->TrackID;
-        TBoletaRestGetSendStatusResponseService servicio(FBaseUrl);
-        servicio.SeekProxyParams = FParam->SeekProxyParams;
-        servicio.EsperaMaximaMs = FParam->EsperaMaximaMs;
-        texto = servicio.GetSendStatus(p, error);
-    } else if (error.isEmpty()) {
-        error = QStringLiteral("No se obtuvo el token del servicio de boletas");
-    }
+    const QString texto = ConToken<TBoletaRestGetSendStatusResponseService>(
+        FParam, FBaseUrl, error, [&](TBoletaRestGetSendStatusResponseService& servicio, const QString& valor) {
+            TGetStatusParams p;
+            p.Token = valor;
+            p.RutCompany = FParam->RutCompany;
+            p.TrackID = FParam->TrackID;
+            return servicio.GetSendStatus(p, error);
+        });
     LeerRespuestaEstadoEnvio(texto, error, *respuesta);
     return respuesta;
 }
@@ -278,26 +285,18 @@ std::unique_ptr<TServiceGetStatusResponse> TGetStatusService::GetStatus()
 {
     auto respuesta = std::make_unique<TServiceGetStatusResponse>();
     QString error;
-    TTokenService token;
-    token.ConfigService(FParam);
-    const QString valor = token.GetToken(error);
-    QString texto;
-    if (!valor.isEmpty() && error.isEmpty()) {
-        TGetStatusParams p;
-        p.Token = valor;
-        p.RutCompany = FParam->RutCompany;
-        p.RutReceptor = FParam->RutReceptor;
-        p.TDocDTE = FParam->TDocDTE;
-        p.Folio = FParam->Folio;
-        p.Monto = FParam->Monto;
-        p.FechaEmision = FParam->FechaEmision;
-        TBoletaRestGetStatusBoletaResponseService servicio(FBaseUrl);
-        servicio.SeekProxyParams = FParam->SeekProxyParams;
-        servicio.EsperaMaximaMs = FParam->EsperaMaximaMs;
-        texto = servicio.GetStatus(p, error);
-    } else if (error.isEmpty()) {
-        error = QStringLiteral("No se obtuvo el token del servicio de boletas");
-    }
+    const QString texto = ConToken<TBoletaRestGetStatusBoletaResponseService>(
+        FParam, FBaseUrl, error, [&](TBoletaRestGetStatusBoletaResponseService& servicio, const QString& valor) {
+            TGetStatusParams p;
+            p.Token = valor;
+            p.RutCompany = FParam->RutCompany;
+            p.RutReceptor = FParam->RutReceptor;
+            p.TDocDTE = FParam->TDocDTE;
+            p.Folio = FParam->Folio;
+            p.Monto = FParam->Monto;
+            p.FechaEmision = FParam->FechaEmision;
+            return servicio.GetStatus(p, error);
+        });
     LeerRespuestaEstado(texto, error, *respuesta);
     return respuesta;
 }
