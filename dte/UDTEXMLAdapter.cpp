@@ -601,6 +601,12 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
         return false;
     }
     const TCabecera& cab = Documento.cabecera;
+    if (caf->bloqueDA.isEmpty()) {
+        Error = QStringLiteral("La autorización de folios (CAF) del documento %1 no trae sus datos (DA); no se puede "
+                               "timbrar.")
+                    .arg(cab.idDoc.identificacionDTE());
+        return false;
+    }
     const auto esc = [](const QString& s) { return TDTEXMLUtil::StringToXmlString(s); };
     const auto linea = [this](const QString& tag, const QString& valor) {
         FTimbreElectronico.append(u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>');
@@ -621,21 +627,8 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
     else
         linea(QStringLiteral("IT1"), TextoElementoXml(Documento.DescripcionIT1ComprobantesSinDetalle, 40));
     FTimbreElectronico.append(QStringLiteral("<CAF version=\"1.0\">"));
-    FTimbreElectronico.append(QStringLiteral("<DA>"));
-    linea(QStringLiteral("RE"), caf->dato_RUT);
-    linea(QStringLiteral("RS"), caf->dato_razonSocial);
-    linea(QStringLiteral("TD"), caf->dato_tipoDeDocumento);
-    FTimbreElectronico.append(QStringLiteral("<RNG>"));
-    linea(QStringLiteral("D"), caf->dato_rangoDeFoliosDesde);
-    linea(QStringLiteral("H"), caf->dato_rangoDeFoliosHasta);
-    FTimbreElectronico.append(QStringLiteral("</RNG>"));
-    linea(QStringLiteral("FA"), caf->dato_fecha);
-    FTimbreElectronico.append(QStringLiteral("<RSAPK>"));
-    linea(QStringLiteral("M"), caf->dato_llavePublicaModulo);
-    linea(QStringLiteral("E"), caf->dato_llavePublicaExponente);
-    FTimbreElectronico.append(QStringLiteral("</RSAPK>"));
-    linea(QStringLiteral("IDK"), caf->dato_identificadorLlavePublica);
-    FTimbreElectronico.append(QStringLiteral("</DA>"));
+    // DA goes in as the CAF file wrote it: the authority's FRMA signs those characters, not a rewriting of them.
+    FTimbreElectronico.append(caf->bloqueDA);
     FTimbreElectronico.append(QStringLiteral("<FRMA algoritmo=\"%1\">%2</FRMA>").arg(caf->algoritmoFirma, caf->firma));
     FTimbreElectronico.append(QStringLiteral("</CAF>"));
     linea(QStringLiteral("TSTED"), FTimeStamp);

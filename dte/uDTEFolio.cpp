@@ -20,6 +20,39 @@ xml::Document Leer(const QString& texto)
     return xml::Document::Parse(EncodeCp1252(texto), opciones);
 }
 
+// Where the first tag `<nombre` (followed by ">", "/" or a blank) starts in `texto` at or after `desde`; -1 if none.
+qsizetype InicioEtiqueta(const QString& texto, const QString& nombre, qsizetype desde)
+{
+    const QString apertura = u'<' + nombre;
+    for (qsizetype i = texto.indexOf(apertura, desde); i >= 0; i = texto.indexOf(apertura, i + 1)) {
+        const qsizetype sig = i + apertura.size();
+        if (sig < texto.size() && (texto[sig] == u'>' || texto[sig] == u'/' || texto[sig] <= u' '))
+            return i;
+    }
+    return -1;
+}
+
+// The DA element of the CAF as written in `texto` (an empty DA written `<DA/>` included).
+QString BloqueDA(const QString& texto)
+{
+    const qsizetype caf = InicioEtiqueta(texto, QStringLiteral("CAF"), 0);
+    if (caf < 0)
+        return QString();
+    const qsizetype ini = InicioEtiqueta(texto, QStringLiteral("DA"), caf);
+    if (ini < 0)
+        return QString();
+    const qsizetype finApertura = texto.indexOf(u'>', ini);
+    if (finApertura < 0)
+        return QString();
+    if (texto[finApertura - 1] == u'/')
+        return texto.mid(ini, finApertura + 1 - ini);
+    const qsizetype cierre = texto.indexOf(QStringLiteral("</DA"), finApertura);
+    if (cierre < 0)
+        return QString();
+    const qsizetype fin = texto.indexOf(u'>', cierre);
+    return fin < 0 ? QString() : texto.mid(ini, fin + 1 - ini);
+}
+
 }  // namespace
 
 QString AgregarEncodingISO88591(const QString& Xml)
@@ -70,6 +103,7 @@ bool TDTEFolio::loadSIIXml(const QString& Xml)
         for (const xml::Element& hijo : caf.Children()) {
             const QString nombre = hijo.Name();
             if (nombre == u"DA") {
+                n.bloqueDA = BloqueDA(Xml);
                 for (const xml::Element& da : hijo.Children()) {
                     const QString d = da.Name();
                     if (d == u"RE") {

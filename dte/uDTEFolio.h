@@ -24,6 +24,10 @@ public:
     QString dato_llavePublicaModulo;         // DA/RSAPK/M (Base64)
     QString dato_llavePublicaExponente;      // DA/RSAPK/E (Base64)
     QString dato_identificadorLlavePublica;  // DA/IDK
+    // The DA element exactly as written in the CAF text, from "<DA" to its "</DA>": entity references, quotes and
+    // characters untouched. The authority's FRMA signs these very characters, so the stamp carries this block
+    // and never one rebuilt from the values above. Empty when the text has no DA.
+    QString bloqueDA;
     QString algoritmoFirma;                  // FRMA/@algoritmo
     QString firma;                           // FRMA (Base64)
     QString llavePrivada;                    // first RSASK of the file

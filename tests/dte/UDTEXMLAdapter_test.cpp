@@ -4,6 +4,7 @@
 #include "dte/uDTESign.h"
 #include "dte/uMetaInfoXML.h"
 #include "foundation/uQxPaths.h"
+#include "platform/crypto/Rsa.h"
 #include "platform/crypto/VerificacionExterna.h"
 #include "platform/rtl/Codecs.h"
 
@@ -251,6 +252,41 @@ TEST_F(Adaptador, TimbreConCortesEscapesYRespaldoDeIT1)
         EXPECT_TRUE(t.contains(QStringLiteral("<IT1>Servicios seg&#xFA;n contrato Nº 45 de marzo </IT1>")))
             << t.toStdString();
         EXPECT_TRUE(TimbreVerifica(t, *s.folio));
+    }
+}
+
+// The TED carries the CAF's DA byte for byte as the authority wrote and signed it (escapes such as &amp;, quotes,
+// apostrophes and ISO-8859-1 letters untouched), so its FRMA still verifies with the authority's key.
+TEST_F(Adaptador, TimbreLlevaElDaDelCafTalComoLoFirmoLaAutoridad)
+{
+    const auto bloqueDA = [](const QByteArray& texto) {
+        const qsizetype ini = texto.indexOf("<DA>");
+        const qsizetype fin = texto.indexOf("</DA>");
+        return ini < 0 || fin < ini ? QByteArray() : texto.mid(ini, fin + 5 - ini);
+    };
+    const crypto::RsaKey autoridad =
+        crypto::RsaKey::FromPublicPem(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem")));
+    for (const int tipo : {33, 39, 52, 61}) {
+        SCOPED_TRACE(tipo);
+        TDocumento d;
+        if (tipo == 39)
+            LlenarBoleta(d, tipo, 501, 1);
+        else
+            LlenarDocumento(d, tipo, 7, 1);
+        const QString texto = Ted(Escribir(d));
+        ASSERT_FALSE(texto.isEmpty());
+        const QByteArray ted = EncodeCp1252(texto);
+        const QByteArray daCaf =
+            bloqueDA(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/caf-%1.xml").arg(tipo)));
+        ASSERT_FALSE(daCaf.isEmpty());
+        const QByteArray daTed = bloqueDA(ted);
+        EXPECT_EQ(daTed, daCaf);
+        const qsizetype a = ted.indexOf("<FRMA algoritmo=\"SHA1withRSA\">");
+        const qsizetype b = ted.indexOf("</FRMA>");
+        ASSERT_TRUE(a > 0 && b > a);
+        const qsizetype inicio = a + qsizetype(sizeof "<FRMA algoritmo=\"SHA1withRSA\">") - 1;
+        EXPECT_TRUE(autoridad.VerifySha1(daTed, crypto::FromBase64(ted.mid(inicio, b - inicio))));
+        EXPECT_TRUE(TimbreVerifica(texto, *d.folio));
     }
 }
 

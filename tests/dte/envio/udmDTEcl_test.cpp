@@ -173,12 +173,10 @@ TEST_F(EnvioTest, InvoicesCreditNoteAndGuideGoInOneEnvelopeAndTheirStatesFollowT
     EXPECT_EQ(veredicto->Status, 0) << veredicto->GlosaStatus.toStdString();
     EXPECT_EQ(veredicto->Documentos.size(), 4);
     EXPECT_EQ(veredicto->Estado, QStringLiteral("EPR")) << veredicto->Glosa.toStdString();
-    // (The simulator refuses the CAF fixtures of types 52 and 61 document by document; the invoices pass.)
-    for (const sim::DocumentoRecibido& d : veredicto->Documentos) {
-        if (d.Tipo == 33) {
-            EXPECT_TRUE(d.Aceptado) << d.Folio << ": " << d.Motivo.toStdString();
-        }
-    }
+    // Every document passes, the credit note and the guide included (their CAF names carry quotes and an
+    // apostrophe, which the stamp must keep as the authority signed them).
+    for (const sim::DocumentoRecibido& d : veredicto->Documentos)
+        EXPECT_TRUE(d.Aceptado) << d.Tipo << "/" << d.Folio << ": " << d.Motivo.toStdString();
 
     Lote.Enviar();
     for (TCompSII* item : {&f1, &f2, &nc, &guia}) {
