@@ -1,15 +1,44 @@
-// Program entry. The document pipeline is not wired in yet: the program reports its version and the
-// process-wide formats it runs with, and ends.
-#include "platform/rtl/FormatSettings.h"
+// Program entry: ovalin <1> <2> <user> <company> <menu number> [...], as the suite's menu program starts it.
+// "ovalin --version" prints the version and ends.
+#include "app/uInicializacionOvln.h"
+#include "app/uOvalin.h"
+#include "app/ufrmOvalin.h"
+#include "environment/uInicializacion.h"
+#include "foundation/uQxApplication.h"
+#include "gui/UInternacionalizacion.h"
+#include "gui/uAplicacion.h"
+#include "gui/ufrmMsjBox.h"
+#include "platform/rtl/Params.h"
 
+#include <QByteArray>
 #include <cstdio>
+#include <cstring>
 
-int main(int, char**)
+// The font library keeps its caches until the process ends (sanitised builds only look at this).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+int main(int argc, char** argv)
 {
-    const TFormatSettings& fs = FormatSettings();
-    std::printf("ovalin %s\n", OVLN_VERSION);
-    std::printf("decimal '%s' miles '%s' fecha '%s' hora '%s'\n", QString(fs.DecimalSeparator).toUtf8().constData(),
-                QString(fs.ThousandSeparator).toUtf8().constData(), fs.ShortDateFormat.toUtf8().constData(),
-                fs.ShortTimeFormat.toUtf8().constData());
-    return 0;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ovalin %s\n", OVLN_VERSION);
+        return 0;
+    }
+    // Without a display the windows are drawn off screen and the run is unattended: no box waits for a user.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    TAplicacionQt aplicacion(argc, argv);
+    SetCommandLine(QCoreApplication::arguments());
+    InstalarVentanasAplicacion();
+    RegistrarInicializacionOvln();
+
+    const int codigo = EjecutarOvalin();
+
+    LiberarFrmOvalin();
+    TfrmMsjBox::Liberate();
+    LiberarInicializacion();
+    LiberarInternacionalizacion();
+    TQxApplication::SetWindows(nullptr);
+    return codigo;
 }

@@ -1,0 +1,127 @@
+#include "gui/uAplicarMascaras.h"
+
+#include "foundation/UEdicion.h"
+#include "gui/UInternacionalizacion.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Fields.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+QString Clase(const QObject* o) { return ClaseDePlataforma(QString::fromLatin1(o->metaObject()->className())); }
+
+bool EsNumEdit(const QObject* o) { return Clase(o) == QLatin1String("TNumEditJw"); }
+
+void AplicarNumEdit(const TEdicion& Edicion, QObject* edit)
+{
+    const QString clave = edit->property("EditFormatJW").toString();
+    edit->setProperty("DisplayFormat", Edicion.GetDisplayFormat(clave));
+    edit->setProperty("EditFormatJW", Edicion.GetEditFormat(clave));
+}
+
+} // namespace
+
+void AplicarMascara(const TEdicion& Edicion, QObject* aComponent)
+{
+    if (aComponent && EsNumEdit(aComponent))
+        AplicarNumEdit(Edicion, aComponent);
+}
+
+void AplicarMascaras(const TEdicion& Edicion, QObject* Container)
+{
+    if (!Container)
+        return;
+    for (QObject* componente : Container->findChildren<QObject*>())
+        AplicarMascara(Edicion, componente);
+}
+
+void AplicarMascaras(const TEdicion& Edicion, TDataSet& ADataset)
+{
+    for (int i = 0; i < ADataset.FieldCount(); ++i) {
+        TField* campo = ADataset.Fields(i);
+        if (auto fecha = dynamic_cast<TDateField*>(campo)) {
+            if (fecha->DisplayFormat().isEmpty())
+                fecha->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+            if (fecha->EditMask().isEmpty())
+                fecha->SetEditMask(QStringLiteral("00/00/0000"));
+        } else if (auto real = dynamic_cast<TFloatField*>(campo)) {
+            real->SetDisplayFormat(Edicion.GetDisplayFormat(real->DisplayFormat()));
+        } else if (auto texto = dynamic_cast<TStringField*>(campo)) {
+            texto->OnGetText = [](TField* f, QString& text, bool) { text = f->IsNull() ? QString() : f->AsString(); };
+        }
+    }
+}
+
+void AplicarMascara(const TEdicion& Edicion, TField* aField)
+{
+    if (auto fecha = dynamic_cast<TDateTimeField*>(aField)) {
+        fecha->SetDisplayFormat(fecha->DisplayFormat().isEmpty() ? QStringLiteral("dd/mm/yyyy")
+                                                                  : Edicion.GetDisplayFormat(fecha->DisplayFormat()));
+        if (fecha->EditMask().isEmpty())
+            fecha->SetEditMask(QStringLiteral("00/00/0000"));
+    } else if (auto numero = dynamic_cast<TNumericField*>(aField)) {
+        const QString clave = numero->DisplayFormat();
+        numero->SetEditFormat(Edicion.GetEditFormat(clave));
+        numero->SetDisplayFormat(Edicion.GetDisplayFormat(clave));
+    }
+}
+
+void ApplyMaskToDataset(const TEdicion& Edicion, TDataSet& ADataset)
+{
+    for (int i = 0; i < ADataset.FieldCount(); ++i)
+        AplicarMascara(Edicion, ADataset.Fields(i));
+}
+
+namespace {
+
+template <class F> void PorHijo(QWidget* contenedor, F&& hacer)
+{
+    for (QWidget* hijo : contenedor->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QGroupBox*>(hijo) && Clase(hijo) == QLatin1String("TGroupBox"))
+            PorHijo(hijo, hacer);
+        else
+            hacer(hijo);
+    }
+}
+
+} // namespace
+
+void ClearEditFields(const QList<QWidget*>& NumEditControl)
+{
+    for (QWidget* contenedor : NumEditControl)
+        PorHijo(contenedor, [](QWidget* w) {
+            const QString clase = Clase(w);
+            if (clase == QLatin1String("TNumEditJw") || clase == QLatin1String("TEdit")) {
+                if (auto edit = qobject_cast<QLineEdit*>(w))
+                    edit->clear();
+                else
+                    w->setProperty("text", QString());
+            } else if (clase == QLatin1String("TDBLookupComboBoxJw") || clase == QLatin1String("TcxLookupComboBox")) {
+                if (auto combo = qobject_cast<QComboBox*>(w))
+                    combo->setCurrentIndex(-1);
+                w->setProperty("text", QString());
+            } else if (clase == QLatin1String("TDateJw")) {
+                if (auto fecha = qobject_cast<QDateEdit*>(w))
+                    fecha->clear();
+            }
+        });
+}
+
+void ChangeEnableProperty(const QList<QWidget*>& ArrayControls, bool Enable)
+{
+    for (QWidget* contenedor : ArrayControls)
+        PorHijo(contenedor, [Enable](QWidget* w) {
+            const QString clase = Clase(w);
+            if (clase == QLatin1String("TNumEditJw") || clase == QLatin1String("TEdit") ||
+                clase == QLatin1String("TLabel") || clase == QLatin1String("TDateJw") ||
+                clase == QLatin1String("TDBLookupComboBoxJw"))
+                w->setEnabled(Enable);
+        });
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The window-layer tests' world: one Qt application (offscreen), a folder tree of their own, a scriptable logon
+// service, a small environment object and a message service that records the boxes instead of showing them.
+
+#include "environment/uInicializacion.h"
+#include "gui/uKolvyMessageBox.h"
+#include "platform/services/LogOnService.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace guiprueba {
+
+// The process's Qt application, created on first use.
+void AppPrueba();
+
+// The logon service of the tests: accepts or refuses as told and writes "logon" into a shared step list.
+struct LogOnFalso : services::ILogOn {
+    bool Acepta = true;
+    int Estado = 0;
+    QString Modulos;
+    QStringList* Pasos = nullptr;
+    int LogOns = 0;
+
+    bool LogOn(const QString&, const QString&, const QString&, const QString&, quintptr, int) override
+    {
+        ++LogOns;
+        if (Pasos)
+            *Pasos << QStringLiteral("logon");
+        return Acepta;
+    }
+    QString InstallationNumber() override { return QStringLiteral("0001"); }
+    QString ConfigDir() override { return QString(); }
+    QString SystemDir() override { return QString(); }
+    int LogState() override { return Estado; }
+    std::shared_ptr<services::IUser> ActiveUser() override { return nullptr; }
+    std::shared_ptr<services::ICompany> ActiveCompany() override { return nullptr; }
+    void LogOff() override {}
+    bool ActivateProcess(int, const QString&) override { return true; }
+    QString Options() override { return QString(); }
+    QString SuiteIni() override { return QString(); }
+    QString CommonDir() override { return QString(); }
+    std::shared_ptr<services::IInstallation> Installation() override { return nullptr; }
+    std::shared_ptr<services::IResources> Resources() override { return nullptr; }
+    QString SystemConnectionString(const QString&) override { return QString(); }
+    std::shared_ptr<services::IApplicationNotifier> ApplicationNotifier() override { return nullptr; }
+    QStringList Users() override { return {}; }
+    QString SuiteVersion() override { return QString(); }
+    QString SystemName() override { return QString(); }
+    QString InstalledModules() override { return Modulos; }
+};
+
+class TEntornoGui : public TInicializacion {
+public:
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString NameModuleConfigKeys() override { return QStringLiteral("Prueba"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbPrueba"); }
+};
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The environment object, logged on to the test service.
+    TInicializacion& Entorno();
+
+    std::shared_ptr<LogOnFalso> Servicio = std::make_shared<LogOnFalso>();
+    std::shared_ptr<TServicioMensajesDesatendido> Mensajes = std::make_shared<TServicioMensajesDesatendido>();
+
+private:
+    QTemporaryDir FRaiz;
+    QByteArray FRaizAnterior;
+};
+
+} // namespace guiprueba
