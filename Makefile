@@ -1,12 +1,13 @@
 # Two entry points, both doing all set-up on a fresh Debian 12 machine:
 #   make run   builds the program and runs the main job on the local default
 #   make test  installs what is missing, configures, builds and runs every test
-.PHONY: run test deps build-test build-run bench clean
+.PHONY: run test deps build-test build-run bench clean clean-demo
 
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 RUN_DIR := build/run
 BENCH_DIR := build/bench
+DEMO_DIR ?= build/demo
 
 deps:
 	./scripts/install-deps
@@ -25,10 +26,14 @@ build-run: deps
 	  cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVLN_BUILD_TESTS=OFF; fi
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
-# Without the suite's menu program there is no menu number to run: the program says "Parámetros de ejecución
-# incorrectos" (unattended, without display) and ends with its exit code 2, which counts as a clean end here.
+# The local demo: a private PostgreSQL with the demo company in one data folder (DEMO_DIR, reused by the next
+# run), the simulated tax authority, then "Enviar y recibir información del SII" for the demo company's pending
+# documents (scripts/demo-run). `make clean-demo` removes the data folder.
 run: build-run
-	./$(RUN_DIR)/app/ovalin XXX XXX - - 0 - - - || [ $$? -eq 2 ]
+	./scripts/demo-run $(RUN_DIR) $(DEMO_DIR)
+
+clean-demo:
+	./scripts/demo-run --clean $(DEMO_DIR)
 
 bench: deps
 	@if [ ! -f $(BENCH_DIR)/build.ninja ]; then \

@@ -1,0 +1,354 @@
+#include "admin/uAdministraCompElectCL_SII.h"
+
+#include "admin/uOvalinIni.h"
+#include "data/uControlesKolvy.h"
+#include "data/uDataSetUtils.h"
+#include "dte/uDTEComprobantesSII.h"
+#include "dte/uDTEConsultaEstado_XMLReader.h"
+#include "dte/uOvlnConst.h"
+#include "environment/uInicializacion.h"
+#include "foundation/uQxPaths.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const QString Margen = QString(29, u' ');
+
+}  // namespace
+
+TAdministraCompElectCL_SII::TAdministraCompElectCL_SII(TCustomADODataSet* dstConsultaComp,
+                                                       TCustomMemDataJw* mdstConsultaComp,
+                                                       TCustomADODataSet* dstConsulta, TResumenDTE* ResumenDTE)
+    : TAdministraCompElectCL(dstConsultaComp, mdstConsultaComp, dstConsulta, ResumenDTE)
+{
+    SetAceptado_SII(false);
+    SetAceptado_Rep_SII(false);
+}
+
+QString TAdministraCompElectCL_SII::WhereDespachos(bool Clientes)
+{
+    const QString t = EsDulan() ? QStringLiteral("TRA84") : QStringLiteral("STA14");
+    QString w;
+    AgregarCondicion(w, WhereEstados());
+    const QString filtros = FiltrosComprobante(t + QStringLiteral("DE"));
+    if (!filtros.trimmed().isEmpty())
+        AgregarCondicion(w, filtros.trimmed());
+    AgregarCondicion(w, t + QStringLiteral(".ESTADO_MOV <> ") + db::SqlQuoted(QStringLiteral("A")));
+    if (!EsDulan()) {
+        if (Clientes)
+            AgregarCondicion(w, u'(' + t + QStringLiteral("de.tcomp_in_s in (%1, %2, %3))")
+                                           .arg(db::SqlQuoted(QStringLiteral("RE")), db::SqlQuoted(QStringLiteral("FR")),
+                                                db::SqlQuoted(QStringLiteral("CR"))));
+        else
+            AgregarCondicion(w, t + QStringLiteral("de.tcomp_in_s = ") + db::SqlQuoted(QStringLiteral("DS")));
+    }
+    return w;
+}
+
+QString TAdministraCompElectCL_SII::SentenciaComprobantes()
+{
+    QString s = SentenciaVentas();
+    if (!ProcesarSoloBoletas()) {
+        s += QStringLiteral("UNION ") + SentenciaDespachos(true);
+        if (!EsDulan())
+            s += QStringLiteral("UNION ") + SentenciaDespachos(false);
+    }
+    return s;
+}
+
+std::unique_ptr<TComprobante> TAdministraCompElectCL_SII::NuevoComprobante()
+{
+    return std::make_unique<TCompSII>(FdstConsulta);
+}
+
+QString TAdministraCompElectCL_SII::EstadoActual(TComprobante& Comprobante)
+{
+    return LeerEstadoActual(Comprobante, true);
+}
+
+bool TAdministraCompElectCL_SII::CAFVigente()
+{
+    const TField* vto = mdstComprobantes->FieldByName(QStringLiteral("FECHA_VTO"));
+    if (vto->IsNull())
+        return false;
+    return Date() < vto->AsDateTime();
+}
+
+void TAdministraCompElectCL_SII::Enviar(TComprobantes& AComprobantes)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
+    if (AComprobantes.HayComprobantes()) {
+        db::Connection& c = Conexion();
+        const bool propia = !c.InTransaction();
+        if (propia)
+            c.BeginTrans();
+        try {
+            // Claim: each document is read again under the update lock, held until the transaction ends; one whose
+            // state moved since it was listed (another process sent it) is left out without a message.
+            for (TComprobante* item : AComprobantes.Comprobantes())
+                if (LeerEstadoActual(*item, true) != item->EstadoDe())
+                    AComprobantes.Remove(item);
+            if (AComprobantes.HayComprobantes()) {
+                QString error;
+                if (DmDTE().enviarDTEs(AComprobantes, error, false)) {
+                    TAdministraCompElectCL::Enviar(AComprobantes);
+                    AgregarResultados(AComprobantes);
+                } else {
+                    ListaResultados().append(error);
+                }
+            }
+            if (propia)
+                c.CommitTrans();
+        } catch (...) {
+            if (propia && c.InTransaction()) {
+                try {
+                    c.RollbackTrans();
+                } catch (const Exception& e) {
+                    ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.Enviar"), e);
+                }
+            }
+            throw;
+        }
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
+}
+
+void TAdministraCompElectCL_SII::Recibir(TComprobantes& AComprobantes)
+{
+    if (AComprobantes.HayComprobantes()) {
+        if (DmDTE().consultarDTEsTrackIds(AComprobantes))
+            TAdministraCompElectCL::Recibir(AComprobantes);
+        FAvisaRechazados = true;
+    } else {
+        FAvisaRechazados = false;
+    }
+    AgregarResultados(AComprobantes);
+}
+
+void TAdministraCompElectCL_SII::AgregarResultados(TComprobantes& AComprobantes)
+{
+    for (TComprobante* item : AComprobantes.Comprobantes()) {
+        // An item whose own state query got no answer has no state to show.
+        const auto* sii = dynamic_cast<const TCompSII*>(item);
+        const QString estado = (sii && sii->ConsultaFallida()) ? QString() : item->EstadoDe();
+        if (FResumenDTE)
+            FResumenDTE->AddDTE(estado);
+        QString texto = DescripcionEstadoDE(estado);
+        if (texto.isEmpty())
+            texto = QStringLiteral("No se ha obtenido respuesta del SII, por favor intente luego");
+        ListaResultados().append(item->DescDocDte() + QStringLiteral(" - ") + item->NComp() + QStringLiteral(" - ") +
+                                 QStringLiteral("Estado: ") + texto);
+    }
+}
+
+void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Reintentos)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
+    QString falla;
+    try {
+        TAdministraCompElectCL::EnviarRecibir(RefrescarDocumentos, Reintentos);
+    } catch (const Exception& e) {
+        falla = e.Message();
+        if (Reintentos >= 2)
+            ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir"), e);
+    } catch (const std::exception& e) {
+        falla = QString::fromLocal8Bit(e.what());
+        if (Reintentos >= 2)
+            ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir ") + falla);
+    }
+    if (!falla.isNull()) {
+        if (Reintentos < 2) {
+            ++Reintentos;
+            ManagedLog().Write(ltAudit, QStringLiteral("Número de reintento: ") + QString::number(Reintentos));
+            if (FEspera)
+                FEspera(1000);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            EnviarRecibir(RefrescarDocumentos, Reintentos);
+        } else {
+            // The run does not raise (automation and the window rely on that), but its failure is a result.
+            ManagedLog().Write(ltAudit,
+                               QStringLiteral("Se intentó abrir una transacción pero ya existe una transacción abierta..."));
+            ListaResultados().append(QStringLiteral("No se pudo completar el envío y la recepción con el SII: ") +
+                                     falla);
+        }
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
+}
+
+void TAdministraCompElectCL_SII::EnviarRecibir(Variant& TComp, Variant& NComp)
+{
+    SetPendiente_SII(true);
+    SetEnviado_SII(true);
+    SetRechazado_SII(true);
+    TAdministraCompElectCL::EnviarRecibir(TComp, NComp);
+}
+
+// --- Rejection report -----------------------------------------------------------------------------------------------
+
+QString TAdministraCompElectCL_SII::ArchivoIni() const
+{
+    return FArchivoIni.isEmpty() ? OvalinIni::Ruta() : FArchivoIni;
+}
+
+bool TAdministraCompElectCL_SII::PuedeAvisarRechazos()
+{
+    const QString texto = OvalinIni::LeerTexto(ArchivoIni(), OvalinIni::SeccionUltimoMail, OvalinIni::ClaveFechaHora,
+                                               DateToStr(Date() - 1));
+    TDateTime ultimo = 0;
+    if (!TryStrToDateTime(texto, ultimo)) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.PuedeAvisarRechazos: fecha ilegible en ") +
+                                        OvalinIni::NombreArchivo);
+        return true;
+    }
+    const TDateTime desde = ultimo + (180.0 * 60.0) / 86400.0;
+    // Compared in whole seconds, so that exactly 180 minutes counts as reached.
+    return qRound64(Now() * 86400.0) >= qRound64(desde * 86400.0);
+}
+
+void TAdministraCompElectCL_SII::GrabarAvisoRechazos()
+{
+    OvalinIni::EscribirTexto(ArchivoIni(), OvalinIni::SeccionUltimoMail, OvalinIni::ClaveFechaHora,
+                             DateTimeToStr(Now()));
+}
+
+QString TAdministraCompElectCL_SII::FormatearRespuesta(const QString& Respuesta)
+{
+    if (Respuesta.trimmed().isEmpty())
+        return Margen + QStringLiteral("No existen respuestas para este DTE.");
+    std::unique_ptr<TDTEConsultaEstado> r;
+    try {
+        r = TDTEConsultaEstado_XMLReader::ReadXMLFromString(Respuesta);
+    } catch (const Exception&) {
+        return Respuesta;
+    }
+    QString glosaErr;
+    for (const QString& linea : r->Glosa_Err.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+        glosaErr += linea.trimmed() + u' ';
+    if (r->Glosa_Err.isEmpty())
+        glosaErr.clear();
+    QString s;
+    s += Margen + QStringLiteral("ESTADO: ") + r->Estado + u'\r';
+    s += Margen + QStringLiteral("GLOSA: ") + r->Glosa + u'\r';
+    s += Margen + QStringLiteral("ERR_CODE: ") + r->Err_Code + u'\r';
+    s += Margen + QStringLiteral("GLOSA_ERR: ") + glosaErr + u'\r';
+    s += Margen + QStringLiteral("NUM. DE ATENCIÓN: ") + r->Num_Atencion + u'\r';
+    return s;
+}
+
+QString TAdministraCompElectCL_SII::VersionEjecutable()
+{
+#ifdef OVLN_VERSION
+    return QStringLiteral(OVLN_VERSION);
+#else
+    return QString();
+#endif
+}
+
+QString TAdministraCompElectCL_SII::SentenciaCantidadRechazos() const
+{
+    const QString despachos =
+        EsDulan() ? QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM tra84DE JOIN tra84 ON tra84.T_COMP = tra84DE.T_COMP "
+                                   "AND TRA84.NRO_DESP = tra84DE.N_COMP WHERE tra84DE.ESTADO_DE = 'R' AND "
+                                   "tra84.ESTADO_MOV <> 'A'")
+                  : QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM STA14DE JOIN STA14 ON STA14.T_COMP = STA14DE.T_COMP "
+                                   "AND STA14.N_COMP = STA14DE.N_COMP WHERE STA14DE.ESTADO_DE = 'R' AND "
+                                   "STA14.ESTADO_MOV <> 'A'");
+    return QStringLiteral("SELECT SUM(CANTIDAD) AS CANTIDAD, AVISA_RECHAZOS, RAZON_SOCI FROM ( SELECT COUNT(*) AS "
+                          "CANTIDAD FROM GVA12DE JOIN GVA12 ON GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = "
+                          "GVA12DE.N_COMP WHERE GVA12DE.ESTADO_DE = 'R' AND GVA12.ESTADO <> 'ANU' UNION ALL ") +
+           despachos + QStringLiteral(" ) AS TEMP JOIN GVA16 ON 1=1 GROUP BY AVISA_RECHAZOS, RAZON_SOCI");
+}
+
+QString TAdministraCompElectCL_SII::SentenciaDetalleRechazos() const
+{
+    const QString despachos =
+        EsDulan() ? QStringLiteral("SELECT TRA84DE.T_COMP, TRA84DE.N_COMP, TRA84DE.XML_RES_SI COLLATE Latin1_General_BIN "
+                                   "FROM TRA84DE JOIN TRA84 ON TRA84DE.T_COMP = TRA84.T_COMP AND TRA84DE.N_COMP = "
+                                   "TRA84.NRO_DESP WHERE TRA84DE.ESTADO_DE = 'R' AND TRA84.ESTADO_MOV <> 'A'")
+                  : QStringLiteral("SELECT STA14DE.T_COMP, STA14DE.N_COMP, STA14DE.XML_RES_SI FROM STA14DE JOIN STA14 "
+                                   "ON STA14DE.T_COMP = STA14.T_COMP AND STA14DE.N_COMP = STA14.N_COMP WHERE "
+                                   "STA14DE.ESTADO_DE = 'R' AND STA14.ESTADO_MOV <> 'A'");
+    return QStringLiteral("SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12DE.XML_RES_SI FROM GVA12DE JOIN GVA12 ON "
+                          "GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = GVA12.N_COMP WHERE GVA12DE.ESTADO_DE = "
+                          "'R' AND GVA12.ESTADO <> 'ANU' UNION ALL ") +
+           despachos;
+}
+
+QString TAdministraCompElectCL_SII::CuerpoAviso(const QString& RazonSocial, const QString& Cantidad,
+                                               const QList<QStringList>& Detalle) const
+{
+    const TDatosInstalacionAviso inst = FDatosInstalacion ? FDatosInstalacion()
+                                        : HayInicializacion()
+                                            ? TDatosInstalacionAviso{Inicializacion().NumeroInstalacion(), {}, {}}
+                                            : TDatosInstalacionAviso{};
+    QStringList l;
+    l << QStringLiteral("Rázón social: ") + RazonSocial << QStringLiteral("Nro. de Llave: ") + inst.NumeroInstalacion
+      << QStringLiteral("Versión: ") + inst.VersionSuite << QStringLiteral("Sistema: ") + inst.Sistema
+      << QStringLiteral("Ejecutable: Ovalin.exe") << QStringLiteral("Versión del ejecutable: ") + VersionEjecutable()
+      << QString() << QStringLiteral("Cantidad de DTEs rechazados: ") + Cantidad << QString()
+      << QStringLiteral("Adjunto se encuentra el archivo de logs ") << QString()
+      << QStringLiteral("Detalle de DTEs rechazados") << QString();
+    QString cuerpo = l.join(u'\r') + u'\r';
+    for (const QStringList& fila : Detalle) {
+        cuerpo += QStringLiteral("TIPO: ") + fila.value(0) + QStringLiteral("   NÚMERO: ") + fila.value(1) + u'\r';
+        cuerpo += QStringLiteral("          RESPUESTA DEL SII: ") + u'\r';
+        cuerpo += FormatearRespuesta(fila.value(2)) + u'\r';
+    }
+    return cuerpo;
+}
+
+void TAdministraCompElectCL_SII::AvisarRechazos()
+{
+    if (!FAvisaRechazados)
+        return;
+    try {
+        if (!PuedeAvisarRechazos())
+            return;
+        if (!AbrirConsulta(FdstConsulta, SentenciaCantidadRechazos(), false)) {
+            FdstConsulta->Close();
+            return;
+        }
+        const int cantidad = FdstConsulta->FieldByName(QStringLiteral("CANTIDAD"))->AsInteger();
+        const bool avisa = FdstConsulta->FieldByName(QStringLiteral("AVISA_RECHAZOS"))->AsBoolean();
+        const QString razon = FdstConsulta->FieldByName(QStringLiteral("RAZON_SOCI"))->AsString();
+        FdstConsulta->Close();
+        if (cantidad <= 0 || !avisa)
+            return;
+        QList<QStringList> detalle;
+        if (AbrirConsulta(FdstConsulta, SentenciaDetalleRechazos(), false)) {
+            for (FdstConsulta->First(); !FdstConsulta->Eof(); FdstConsulta->Next())
+                detalle.append({FdstConsulta->Fields(0)->AsString(), FdstConsulta->Fields(1)->AsString(),
+                                FdstConsulta->Fields(2)->AsString()});
+        }
+        FdstConsulta->Close();
+        TAvisoRechazos aviso;
+        aviso.Asunto = QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII");
+        aviso.Cuerpo = CuerpoAviso(razon, QString::number(cantidad), detalle);
+        aviso.Adjunto = QDir(TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs"))).filePath(QStringLiteral("Ovalin.log"));
+        aviso.Cantidad = cantidad;
+        if (!FEnviarAviso) {
+            ManagedLog().Write(ltAudit, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos: no hay envío de "
+                                                       "correo configurado; el aviso no se envió."));
+            return;
+        }
+        FEnviarAviso(aviso);
+        GrabarAvisoRechazos();
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos"), e);
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos ") + QString::fromLocal8Bit(e.what()));
+    }
+}

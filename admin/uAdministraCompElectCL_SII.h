@@ -1,0 +1,90 @@
+#pragma once
+// The batch manager of the tab "Pendientes de aprobar por el SII": lists the sales and dispatch documents that
+// still wait for the tax authority, sends those in state "P" or "R", asks the state of those in "S", and records
+// one result line and one counter per document. A run is tried up to three times, one second apart; a run that
+// fails three times ends without raising, with the failure as a result line and in the log.
+//
+// Sending claims each document: inside the transaction that sends an envelope, the document's state is read again
+// under an update lock, and a document whose state is no longer the listed one is left out. Another process (the
+// automation or a user) that wants the same document waits for the lock and then finds it sent.
+//
+// After a run that asked states, a report of every rejected document may be mailed to the support mailbox, at
+// most once every 180 minutes (the time of the last report is kept in Ovalin.ini).
+
+#include "admin/uAdministraCompElectCL.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The rejection report as it goes to the mailer.
+struct TAvisoRechazos {
+    QString Asunto;
+    QString Cuerpo;
+    QString Adjunto;  // the program's log file
+    int Cantidad = 0;
+};
+
+// The installation texts shown in the report.
+struct TDatosInstalacionAviso {
+    QString NumeroInstalacion;
+    QString VersionSuite;
+    QString Sistema;
+};
+
+class TAdministraCompElectCL_SII : public TAdministraCompElectCL {
+public:
+    TAdministraCompElectCL_SII(TCustomADODataSet* dstConsultaComp, TCustomMemDataJw* mdstConsultaComp,
+                               TCustomADODataSet* dstConsulta, TResumenDTE* ResumenDTE);
+
+    // --- Seams -------------------------------------------------------------------------------------------------
+    // The wait between attempts (milliseconds); by default the thread sleeps.
+    void SetEspera(std::function<void(int)> f) { FEspera = std::move(f); }
+    // The mailer of the rejection report; it raises on failure. Without one the report is not sent (and the time
+    // stamp is not written).
+    void SetEnviarAviso(std::function<void(const TAvisoRechazos&)> f) { FEnviarAviso = std::move(f); }
+    // The settings file; by default Ovalin.ini in the environment's working folder.
+    void SetArchivoIni(const QString& v) { FArchivoIni = v; }
+    void SetDatosInstalacion(std::function<TDatosInstalacionAviso()> f) { FDatosInstalacion = std::move(f); }
+
+    bool AvisaRechazados() const { return FAvisaRechazados; }
+
+    // --- Overridden virtual operations, in slot order ----------------------------------------------------------
+    QString WhereDespachos(bool Clientes) override;
+    QString SentenciaComprobantes() override;
+    std::unique_ptr<TComprobante> NuevoComprobante() override;
+    void Enviar(TComprobantes& AComprobantes) override;
+    void Recibir(TComprobantes& AComprobantes) override;
+    QString EstadoActual(TComprobante& Comprobante) override;
+    bool CAFVigente() override;
+    void EnviarRecibir(bool RefrescarDocumentos, int Reintentos) override;
+    void EnviarRecibir(Variant& TComp, Variant& NComp) override;
+
+    // --- Rejection report --------------------------------------------------------------------------------------
+    void AvisarRechazos();
+    // True when 180 minutes have passed since the last report (a missing stamp reads as yesterday; an unreadable
+    // one allows the report).
+    bool PuedeAvisarRechazos();
+    void GrabarAvisoRechazos();
+    // The stored answer as report lines (29 blanks before each).
+    static QString FormatearRespuesta(const QString& Respuesta);
+    static QString VersionEjecutable();
+    // The count and detail statements of the report.
+    QString SentenciaCantidadRechazos() const;
+    QString SentenciaDetalleRechazos() const;
+    // The report body for the count and the detail rows (type, number, stored answer).
+    QString CuerpoAviso(const QString& RazonSocial, const QString& Cantidad,
+                        const QList<QStringList>& Detalle) const;
+
+protected:
+    void AgregarResultados(TComprobantes& AComprobantes);
+
+private:
+    QString ArchivoIni() const;
+
+    std::function<void(int)> FEspera;
+    std::function<void(const TAvisoRechazos&)> FEnviarAviso;
+    std::function<TDatosInstalacionAviso()> FDatosInstalacion;
+    QString FArchivoIni;
+};

@@ -1,0 +1,40 @@
+#include "admin/uResumenDTE.h"
+
+void TResumenDTE::Clear()
+{
+    FMailsEnviados = FDTEImpresos = FAprobadosSII = FSinCambiosSII = FRechazadosSII = FEnviadosSII = 0;
+}
+
+void TResumenDTE::AddDTE(const QString& EstadoDE)
+{
+    if (EstadoDE == u"A" || EstadoDE == u"O")
+        ++FAprobadosSII;
+    else if (EstadoDE == u"S")
+        ++FEnviadosSII;
+    else if (EstadoDE == u"R")
+        ++FRechazadosSII;
+    else if (EstadoDE == u"G" || EstadoDE.isEmpty())
+        ++FSinCambiosSII;
+}
+
+bool TResumenDTE::HuboProcesamiento() const
+{
+    return FMailsEnviados > 0 || FDTEImpresos > 0 || FAprobadosSII > 0 || FSinCambiosSII > 0 || FRechazadosSII > 0 ||
+           FEnviadosSII > 0;
+}
+
+QString TResumenDTE::Descripcion() const
+{
+    QString s = QStringLiteral("\r\n");
+    const auto linea = [&s](const QString& etiqueta, int valor) {
+        if (valor > 0)
+            s += etiqueta + QString::number(valor) + QStringLiteral("\r\n");
+    };
+    linea(QStringLiteral("DTE enviados: "), FEnviadosSII);
+    linea(QStringLiteral("DTE aprobados: "), FAprobadosSII);
+    linea(QStringLiteral("DTE rechazados: "), FRechazadosSII);
+    linea(QStringLiteral("DTE pendientes de aprobación: "), FSinCambiosSII);
+    linea(QStringLiteral("Mails enviados: "), FMailsEnviados);
+    linea(QStringLiteral("DTE impresos: "), FDTEImpresos);
+    return s;
+}

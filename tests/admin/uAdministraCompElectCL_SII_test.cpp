@@ -1,0 +1,523 @@
+// The tax-authority batch on the test database, with a fake send module in place of the send road: which
+// documents are sent and asked, the expired-CAF line, the receipt envelopes, rows changed after listing, the
+// claim inside the send transaction, the certificate file on every path, the retries and the rejection report.
+#include "admin/uAdministraCompElectCL_SII.h"
+
+#include "data/uControlesKolvy.h"
+#include "dte/uDTEComprobantesSII.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/PgTestDatabase.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+
+// What the fake send module saw.
+struct Registro {
+    std::vector<QStringList> Envios;      // document numbers of each enviarDTEs call
+    std::vector<bool> AmbienteEnvio;      // ambienteProduccion at each send
+    std::vector<QStringList> Consultas;   // document numbers of each consultarDTEsTrackIds call
+    std::vector<bool> AmbienteConsulta;
+    QStringList CertificadosVistos;       // certificate file at each call
+    bool ArchivoCertificadoExistia = true;
+    int EnviosQueFallan = 0;              // the next N sends raise
+    QString Rechazo;                      // non-empty: enviarDTEs answers False with this text
+    std::map<QString, QString> Respuestas;  // N_COMP -> state letter the query answers ("" = no answer)
+    std::function<void()> AlCrear;        // run when a module is created
+    int Creados = 0;
+};
+
+class ModuloFalso : public IModuloEnvioDTE {
+public:
+    explicit ModuloFalso(Registro& r) : R(r) {}
+    TSistema& Sistema() override { return S; }
+    bool enviarDTEs(TComprobantes& lista, QString& Error, bool) override
+    {
+        Anotar();
+        QStringList n;
+        for (TComprobante* c : lista.Comprobantes())
+            n << c->NComp().trimmed();
+        R.Envios.push_back(n);
+        R.AmbienteEnvio.push_back(S.ambienteProduccion);
+        if (R.EnviosQueFallan > 0) {
+            --R.EnviosQueFallan;
+            throw Exception(QStringLiteral("Falla simulada del envío"));
+        }
+        if (!R.Rechazo.isEmpty()) {
+            Error = R.Rechazo;
+            return false;
+        }
+        for (TComprobante* c : lista.Comprobantes()) {
+            c->SetNroEnvSII(QStringLiteral("4242"));
+            c->SetXmlComp(QStringLiteral("<DTE/>"));
+            c->SetXmlTimbre(QStringLiteral("<TED/>"));
+            static_cast<TCompSII*>(c)->SetDatosEnvio(true);
+        }
+        return true;
+    }
+    bool consultarDTEsTrackIds(TComprobantes& lista) override
+    {
+        Anotar();
+        QStringList n;
+        bool alguna = false;
+        for (TComprobante* c : lista.Comprobantes()) {
+            const QString ncomp = c->NComp().trimmed();
+            n << ncomp;
+            auto* sii = static_cast<TCompSII*>(c);
+            const auto it = R.Respuestas.find(ncomp);
+            const QString estado = it == R.Respuestas.end() ? QStringLiteral("A") : it->second;
+            sii->SetConsultaFallida(estado.isEmpty());
+            if (!estado.isEmpty()) {
+                alguna = true;
+                sii->SetEstadoDe(estado);
+                sii->SetXmlResSII(QStringLiteral("<RESP/>"));
+            }
+        }
+        R.Consultas.push_back(n);
+        R.AmbienteConsulta.push_back(S.ambienteProduccion);
+        return alguna;
+    }
+
+private:
+    void Anotar()
+    {
+        R.CertificadosVistos << S.certFileName;
+        R.ArchivoCertificadoExistia = R.ArchivoCertificadoExistia && QFile::exists(S.certFileName);
+    }
+    Registro& R;
+    TSistema S;
+};
+
+class CertificadosFalsos : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        TFilaCertificado f;
+        f.cuit_envio = QStringLiteral("0011111111-1");
+        f.clave = QStringLiteral("636C617665");  // "clave"
+        f.certif = QByteArray("contenido del certificado");
+        f.fecha_des = EncodeDate(2020, 1, 1);
+        f.fecha_has = EncodeDate(2030, 1, 1);
+        return f;
+    }
+};
+
+class AdministraSIITest : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetClock([] { return EncodeDateTime(2021, 3, 10, 10, 0, 0, 0); });
+        ListaResultados().clear();
+        Con = &Connect();
+        Listado.SetConnection(Con);
+        Consulta.SetConnection(Con);
+        Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, RAZON_SOCI, ETAPA_DE, ETAPA_BOLETA, AVISA_RECHAZOS) "
+                           "VALUES ('0076543210-3', 'Comercial Prueba', 'C', 'P', 1)"));
+        Sql(QStringLiteral("INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, TIPO_COMP) VALUES (1, 'FAC', 'D'), "
+                           "(2, 'BOL', 'D'), (3, 'NCC', 'C')"));
+        Sql(QStringLiteral("INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE) VALUES ('33', 'Factura electrónica'), "
+                           "('39', 'Boleta electrónica'), ('52', 'Guía de despacho electrónica')"));
+        // Book 1 is authorised until next year; book 2's authorisation ends today.
+        Sql(QStringLiteral("INSERT INTO GVA43 (ID_GVA43, TALONARIO, FECHA_VTO) VALUES (1, 1, '20220101'), "
+                           "(2, 2, '20210310'), (3, 3, '20220101')"));
+        Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT) VALUES "
+                           "(1, 'C00001', 'Cliente Uno', '0012345678-5')"));
+        M = std::make_unique<TAdministraCompElectCL_SII>(&Listado, &Memoria, &Consulta, &Resumen);
+        M->SetPendiente_SII(true);
+        M->SetEnviado_SII(true);
+        M->SetRechazado_SII(true);
+        M->SetEsDulan(false);
+        M->SetFabricaModuloEnvio([this] {
+            ++R.Creados;
+            if (R.AlCrear)
+                R.AlCrear();
+            return std::make_unique<ModuloFalso>(R);
+        });
+        M->SetFabricaCertificado(
+            [this] { return std::make_unique<TCertificadoActivo>(Certificados, QStringLiteral("ANA"), true, false); });
+        M->SetDatosEmisor([] {
+            TDatosEmisorDTE d;
+            d.CUIT = QStringLiteral("0076543210-3");
+            d.ResSII = 80.9;
+            d.AmbienteProduccion = false;       // DTE: certification
+            d.AmbienteProduccionBoleta = true;  // receipts: production
+            return d;
+        });
+        M->SetEspera([this](int ms) { Esperas.push_back(ms); });
+        M->SetArchivoIni(Carpeta.filePath(QStringLiteral("Ovalin.ini")));
+    }
+
+    void TearDown() override
+    {
+        M.reset();
+        Listado.Close();
+        Consulta.Close();
+        Listado.SetConnection(nullptr);
+        Consulta.SetConnection(nullptr);
+        ResetClock();
+        PgTest::TearDown();
+    }
+
+    void Sql(const QString& s) { Con->Execute(s); }
+
+    // A sales document: id, number, state, tax type, book (1 valid, 2 expiring today).
+    void Venta(int id, const QString& ncomp, const QString& estado, const QString& tipo = QStringLiteral("33"),
+               int talonario = 1)
+    {
+        const QString tcomp = tipo == u"39" ? QStringLiteral("BOL") : QStringLiteral("FAC");
+        Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
+                           "TALONARIO, FECHA_INGRESO) VALUES (%1, '%2', '%3', 'C00001', '20210301', '%4', 1190, %5, "
+                           "'20210301')")
+                .arg(id).arg(tcomp, ncomp, tipo).arg(talonario));
+        Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, N_ENV_SII) VALUES "
+                           "(%1, '%2', '%3', '%4', '%5')")
+                .arg(id).arg(tcomp, ncomp, estado, estado == u"S" ? QStringLiteral("777") : QString()));
+    }
+
+    // A dispatch guide to a customer.
+    void Guia(int id, const QString& ncomp, const QString& estado)
+    {
+        Sql(QStringLiteral("INSERT INTO STA14 (ID_STA14, TCOMP_IN_S, NCOMP_IN_S, T_COMP, N_COMP, T_DOC_DTE, TALONARIO, "
+                           "FECHA_MOV, COD_PRO_CL, IMPORTE_TO, IMP_IVA) VALUES (%1, 'RE', '%2', 'REM', '%3', '52', 3, "
+                           "'20210301', 'C00001', 100, 19)")
+                .arg(id).arg(ncomp.right(8), ncomp));
+        Sql(QStringLiteral("INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, ESTADO_DE, "
+                           "N_ENV_SII) VALUES (%1, 'REM', '%2', 'RE', '%3', '%4', '777')")
+                .arg(id).arg(ncomp, ncomp.right(8), estado));
+    }
+
+    QString Estado(const QString& tabla, const QString& ncomp)
+    {
+        return Scalar(*Con, QStringLiteral("SELECT ESTADO_DE FROM %1 WHERE N_COMP = '%2'").arg(tabla, ncomp))
+            .ToString()
+            .trimmed();
+    }
+
+    // Unselects the memory row of a document.
+    void Deseleccionar(const QString& ncomp)
+    {
+        ASSERT_TRUE(Memoria.Locate(QStringLiteral("N_COMP"), Variant(ncomp))) << ncomp.toStdString();
+        Memoria.Edit();
+        Memoria.FieldByName(QStringLiteral("SELECCIONADO"))->SetAsBoolean(false);
+        Memoria.Post();
+    }
+
+    // Every certificate file the run handed out is gone.
+    void SinCertificados()
+    {
+        ASSERT_FALSE(R.CertificadosVistos.isEmpty());
+        for (const QString& f : R.CertificadosVistos) {
+            EXPECT_FALSE(f.isEmpty());
+            EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+        }
+    }
+
+    db::Connection* Con = nullptr;
+    TCustomADODataSet Listado;
+    TCustomADODataSet Consulta;
+    TCustomMemDataJw Memoria;
+    TResumenDTE Resumen;
+    CertificadosFalsos Certificados;
+    Registro R;
+    std::vector<int> Esperas;
+    QTemporaryDir Carpeta;
+    std::unique_ptr<TAdministraCompElectCL_SII> M;
+};
+
+TEST_F(AdministraSIITest, SendsPendingAndRejectedAsksSentAndIgnoresUnselected)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(2, QStringLiteral("A0001000000002"), QStringLiteral("R"));
+    Venta(3, QStringLiteral("A0001000000003"), QStringLiteral("S"));
+    Venta(4, QStringLiteral("A0001000000004"), QStringLiteral("P"));
+    Venta(5, QStringLiteral("A0001000000005"), QStringLiteral("A"));  // not listed
+    Guia(6, QStringLiteral("R0001000000006"), QStringLiteral("P"));
+    M->ConsultarComprobantes();
+    ASSERT_EQ(Memoria.RecordCount(), 5);
+    // Dispatch ids are negative: the guide is walked first.
+    Deseleccionar(QStringLiteral("A0001000000004"));
+
+    M->EnviarRecibir(false, 0);
+
+    ASSERT_EQ(R.Envios.size(), 1u);  // no receipts: no receipt envelope
+    EXPECT_EQ(R.Envios[0], (QStringList{QStringLiteral("R0001000000006"), QStringLiteral("A0001000000001"),
+                                        QStringLiteral("A0001000000002")}));
+    ASSERT_EQ(R.Consultas.size(), 1u);
+    EXPECT_EQ(R.Consultas[0], QStringList{QStringLiteral("A0001000000003")});
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("S"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000002")), QStringLiteral("S"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000003")), QStringLiteral("A"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000004")), QStringLiteral("P"));
+    EXPECT_EQ(Estado(QStringLiteral("STA14DE"), QStringLiteral("R0001000000006")), QStringLiteral("S"));
+    EXPECT_EQ(Resumen.EnviadosSII(), 3);
+    EXPECT_EQ(Resumen.AprobadosSII(), 1);
+    EXPECT_TRUE(M->AvisaRechazados());
+    EXPECT_TRUE(ListaResultados().contains(
+        QStringLiteral("33  - Factura electrónica - A0001000000003 - Estado: Aceptado")))
+        << ListaResultados().join(u'\n').toStdString();
+    SinCertificados();
+    EXPECT_TRUE(R.ArchivoCertificadoExistia);
+}
+
+TEST_F(AdministraSIITest, ExpiredAuthorisationHoldsBackPendingButNotSent)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"), QStringLiteral("33"), 2);
+    Venta(2, QStringLiteral("A0001000000002"), QStringLiteral("S"), QStringLiteral("33"), 2);
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+
+    for (const QStringList& e : R.Envios)
+        EXPECT_FALSE(e.contains(QStringLiteral("A0001000000001")));
+    ASSERT_EQ(R.Consultas.size(), 1u);
+    EXPECT_EQ(R.Consultas[0], QStringList{QStringLiteral("A0001000000002")});
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
+    EXPECT_TRUE(ListaResultados().contains(
+        QStringLiteral("33  - Factura electrónica - A0001000000001 - Estado: El DTE tiene asociado un CAF vencido.")))
+        << ListaResultados().join(u'\n').toStdString();
+}
+
+TEST_F(AdministraSIITest, ReceiptsTravelInEnvelopesOfFiveHundredAndAreAskedInTheirEnvironment)
+{
+    // 1,001 receipts to send, one invoice to send, one receipt and one invoice to ask.
+    QStringList filas12, filasDE;
+    for (int i = 1; i <= 1001; ++i) {
+        const QString n = QStringLiteral("B%1").arg(i, 13, 10, QLatin1Char('0'));
+        filas12 << QStringLiteral("(%1, 'BOL', '%2', 'C00001', '20210301', '39', 1000, 1, '20210301')").arg(i).arg(n);
+        filasDE << QStringLiteral("(%1, 'BOL', '%2', 'P')").arg(i).arg(n);
+    }
+    Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
+                       "TALONARIO, FECHA_INGRESO) VALUES ") +
+        filas12.join(u','));
+    Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES ") + filasDE.join(u','));
+    Venta(2001, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(2002, QStringLiteral("B0000000009999"), QStringLiteral("S"), QStringLiteral("39"));
+    Venta(2003, QStringLiteral("A0001000000003"), QStringLiteral("S"));
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+
+    ASSERT_EQ(R.Envios.size(), 4u);
+    EXPECT_EQ(R.Envios[0], QStringList{QStringLiteral("A0001000000001")});
+    EXPECT_EQ(R.Envios[1].size(), 500);
+    EXPECT_EQ(R.Envios[2].size(), 500);
+    EXPECT_EQ(R.Envios[3].size(), 1);
+    EXPECT_EQ(R.AmbienteEnvio, (std::vector<bool>{false, true, true, true}));
+    ASSERT_EQ(R.Consultas.size(), 2u);
+    EXPECT_EQ(R.Consultas[0], QStringList{QStringLiteral("A0001000000003")});
+    EXPECT_EQ(R.Consultas[1], QStringList{QStringLiteral("B0000000009999")});
+    // Receipts are asked in the receipt environment, not the DTE one.
+    EXPECT_EQ(R.AmbienteConsulta, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE ESTADO_DE = 'S'")).ToInt(), 1002);
+}
+
+TEST_F(AdministraSIITest, RowChangedAfterListingIsNotSentAgain)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(2, QStringLiteral("A0001000000002"), QStringLiteral("P"));
+    M->ConsultarComprobantes();
+    // Another process sent document 1 after the list was shown.
+    Connect().Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S' WHERE N_COMP = 'A0001000000001'"));
+    M->EnviarRecibir(false, 0);
+
+    ASSERT_FALSE(R.Envios.empty());
+    EXPECT_EQ(R.Envios[0], QStringList{QStringLiteral("A0001000000002")});
+    EXPECT_TRUE(R.Consultas.empty() || !R.Consultas[0].contains(QStringLiteral("A0001000000001")));
+}
+
+TEST_F(AdministraSIITest, DocumentTakenByAnotherProcessBeforeTheSendIsLeftOut)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(2, QStringLiteral("A0001000000002"), QStringLiteral("P"));
+    M->ConsultarComprobantes();
+    // The items are already built when the send module is created: the change lands between the listing's
+    // check and the send, and only the claim inside the send transaction sees it.
+    db::Connection& otra = Connect();
+    R.AlCrear = [&] {
+        if (R.Creados == 1)
+            otra.Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S', N_ENV_SII = '99' "
+                                        "WHERE N_COMP = 'A0001000000002'"));
+    };
+    M->EnviarRecibir(false, 0);
+
+    ASSERT_FALSE(R.Envios.empty());
+    EXPECT_EQ(R.Envios[0], QStringList{QStringLiteral("A0001000000001")});
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE WHERE N_COMP = 'A0001000000002'"))
+                  .ToString()
+                  .trimmed(),
+              QStringLiteral("99"));
+}
+
+TEST_F(AdministraSIITest, FailingSendModuleRetriesThenReportsAndRemovesTheCertificate)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    M->ConsultarComprobantes();
+
+    struct Caso {
+        int Fallas;
+        size_t Intentos;
+        std::vector<int> Esperas;
+        bool Reportada;
+    };
+    const Caso casos[] = {{1, 2, {1000}, false}, {2, 3, {1000, 1000}, false}, {3, 3, {1000, 1000}, true}};
+    for (const Caso& c : casos) {
+        R = Registro();
+        Esperas.clear();
+        R.EnviosQueFallan = c.Fallas;
+        EXPECT_NO_THROW(M->EnviarRecibir(false, 0)) << c.Fallas;
+        EXPECT_EQ(R.Envios.size(), c.Intentos) << c.Fallas;
+        EXPECT_EQ(Esperas, c.Esperas) << c.Fallas;
+        const bool reportada = ListaResultados().contains(QStringLiteral(
+            "No se pudo completar el envío y la recepción con el SII: Falla simulada del envío"));
+        EXPECT_EQ(reportada, c.Reportada) << ListaResultados().join(u'\n').toStdString();
+        EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")),
+                  c.Reportada ? QStringLiteral("P") : QStringLiteral("S"));
+        SinCertificados();
+        if (!c.Reportada)
+            Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P' WHERE N_COMP = 'A0001000000001'"));
+    }
+}
+
+TEST_F(AdministraSIITest, RefusedEnvelopeGivesItsErrorAndChangesNoState)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    M->ConsultarComprobantes();
+    R.Rechazo = QStringLiteral("El SII rechazó el envío");
+    M->EnviarRecibir(false, 0);
+    EXPECT_EQ(ListaResultados(), QStringList{QStringLiteral("El SII rechazó el envío")});
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
+    EXPECT_FALSE(M->AvisaRechazados());
+    SinCertificados();
+}
+
+TEST_F(AdministraSIITest, UnansweredQueryShowsNoAnswerAndKeepsTheState)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("S"));
+    Venta(2, QStringLiteral("A0001000000002"), QStringLiteral("S"));
+    R.Respuestas[QStringLiteral("A0001000000001")] = QStringLiteral("R");
+    R.Respuestas[QStringLiteral("A0001000000002")] = QString();
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("R"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000002")), QStringLiteral("S"));
+    EXPECT_TRUE(ListaResultados().contains(QStringLiteral(
+        "33  - Factura electrónica - A0001000000002 - Estado: No se ha obtenido respuesta del SII, por favor intente "
+        "luego")))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Resumen.RechazadosSII(), 1);
+    EXPECT_EQ(Resumen.SinCambiosSII(), 1);
+}
+
+// --- Rejection report ------------------------------------------------------------------------------------------------
+
+TEST_F(AdministraSIITest, RejectionReportAtMostEvery180Minutes)
+{
+    // Three rejected sales documents and three rejected dispatch guides.
+    for (int i = 1; i <= 3; ++i) {
+        Venta(i, QStringLiteral("A000100000000%1").arg(i), QStringLiteral("S"));
+        R.Respuestas[QStringLiteral("A000100000000%1").arg(i)] = QStringLiteral("R");
+        Guia(10 + i, QStringLiteral("R000100000000%1").arg(i), QStringLiteral("R"));
+    }
+    Sql(QStringLiteral("UPDATE STA14DE SET XML_RES_SI = NULL"));
+    std::vector<TAvisoRechazos> avisos;
+    M->SetEnviarAviso([&](const TAvisoRechazos& a) { avisos.push_back(a); });
+    M->ConsultarComprobantes();
+    R.Rechazo = QStringLiteral("sin envío");  // the guides in "R" are not resent here
+    M->EnviarRecibir(false, 0);
+    ASSERT_TRUE(M->AvisaRechazados());
+
+    M->AvisarRechazos();
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].Cantidad, 6);
+    EXPECT_EQ(avisos[0].Asunto, QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII"));
+    EXPECT_TRUE(avisos[0].Cuerpo.startsWith(QStringLiteral("Rázón social: Comercial Prueba\rNro. de Llave: ")));
+    EXPECT_TRUE(avisos[0].Cuerpo.contains(QStringLiteral("\rCantidad de DTEs rechazados: 6\r")));
+    EXPECT_TRUE(avisos[0].Cuerpo.contains(QStringLiteral("TIPO: REM   NÚMERO: R0001000000001")));
+    EXPECT_FALSE(avisos[0].Cuerpo.contains(u'\n'));
+    EXPECT_TRUE(avisos[0].Adjunto.endsWith(QStringLiteral("/Logs/Ovalin.log")));
+
+    const TDateTime hora = EncodeDateTime(2021, 3, 10, 10, 0, 0, 0);
+    SetClock([hora] { return hora + 179.0 / 1440.0; });
+    M->AvisarRechazos();
+    EXPECT_EQ(avisos.size(), 1u);
+    SetClock([hora] { return hora + 180.0 / 1440.0; });
+    M->AvisarRechazos();
+    EXPECT_EQ(avisos.size(), 2u);
+}
+
+TEST_F(AdministraSIITest, RejectionReportNotSentOrStampedWhenSwitchedOffOrMailerFails)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("S"));
+    R.Respuestas[QStringLiteral("A0001000000001")] = QStringLiteral("R");
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    const QString ini = Carpeta.filePath(QStringLiteral("Ovalin.ini"));
+    int llamadas = 0;
+
+    Sql(QStringLiteral("UPDATE GVA16 SET AVISA_RECHAZOS = 0"));
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->AvisarRechazos();
+    EXPECT_EQ(llamadas, 0);
+    EXPECT_FALSE(QFile::exists(ini));
+
+    Sql(QStringLiteral("UPDATE GVA16 SET AVISA_RECHAZOS = 1"));
+    M->SetEnviarAviso([&](const TAvisoRechazos&) {
+        ++llamadas;
+        throw Exception(QStringLiteral("servidor de correo caído"));
+    });
+    EXPECT_NO_THROW(M->AvisarRechazos());
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_TRUE(TIniFile(ini).ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {})
+                    .isEmpty());
+
+    // An unreadable stamp does not stop the report.
+    TIniFile(ini).WriteString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"),
+                              QStringLiteral("no es una fecha"));
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    EXPECT_NO_THROW(M->AvisarRechazos());
+    EXPECT_EQ(llamadas, 2);
+    EXPECT_NE(TIniFile(ini).ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {}),
+              QStringLiteral("no es una fecha"));
+}
+
+TEST_F(AdministraSIITest, NoReportAfterARunThatAskedNothing)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    EXPECT_FALSE(M->AvisaRechazados());
+    int llamadas = 0;
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->AvisarRechazos();
+    EXPECT_EQ(llamadas, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormatearRespuesta, BlankValidAndUnreadableAnswers)
+{
+    const QString m(29, u' ');
+    EXPECT_EQ(TAdministraCompElectCL_SII::FormatearRespuesta(QStringLiteral("  ")),
+              m + QStringLiteral("No existen respuestas para este DTE."));
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\"><SII:RESP_HDR>"
+        "<ESTADO>DOK</ESTADO><GLOSA_ESTADO>Documento Recibido</GLOSA_ESTADO><ERR_CODE>2</ERR_CODE>"
+        "<GLOSA_ERR>  primera\n   segunda  </GLOSA_ERR><NUM_ATENCION>123</NUM_ATENCION></SII:RESP_HDR>"
+        "</SII:RESPUESTA>");
+    EXPECT_EQ(TAdministraCompElectCL_SII::FormatearRespuesta(xml),
+              m + "ESTADO: DOK\r" + m + "GLOSA: Documento Recibido\r" + m + "ERR_CODE: 2\r" + m +
+                  "GLOSA_ERR: primera segunda \r" + m + "NUM. DE ATENCIÓN: 123\r");
+    const QString roto = QStringLiteral("<no es <xml");
+    EXPECT_EQ(TAdministraCompElectCL_SII::FormatearRespuesta(roto), roto);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// ovln-demo-envio: the local demo's "Enviar y recibir información del SII" for the demo company, until the main
+// window carries the same run behind its action. It runs the tax-authority batch (TAdministraCompElectCL_SII) on
+// the demo database against the simulated authority: a first run sends the pending documents and prints its result
+// lines, a second run asks the state of what was sent and prints them, and the documents' states are listed.
+//
+//   ovln-demo-envio --odbc CONNECTION [--cafs FOLDER] [--certificado PFX --clave PASSWORD --rut-envia RUT]
+//                   [--usuario LOGIN] [--trabajo FOLDER]
+//
+// The first time (the database has no folio authorisations or no certificate yet) it stores the demo's CAF files
+// of --cafs (and gives their books an expiry date half a year ahead) and the signing certificate of the demo user.
+// The tax authority is reached through OVLN_SII_SERVIDOR and OVLN_SII_CA (scripts/demo-run sets them).
+
+#include "admin/uAdministraCompElectCL_SII.h"
+#include "data/uControlesKolvy.h"
+#include "dte/UDTEAdapterDespachos.h"
+#include "dte/UDTEAdapterVentas.h"
+#include "dte/UDTECoordinadora.h"
+#include "dte/uDTEComprobantes.h"
+#include "dte/udmDTEcl.h"
+#include "dte/udmDTEclConsultas.h"
+#include "foundation/uQxStrUtils.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void Escribir(const QString& s)
+{
+    std::printf("%s\n", s.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Reads each document for the send road with the module's queries and the sales or dispatch adapter.
+class CargaDemo : public ICargaDocumentos {
+public:
+    explicit CargaDemo(db::Connection& c) { FConsultas.SetConexion(&c); }
+
+    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
+                         QString& Error) override
+    {
+        try {
+            FConsultas.SetEsDulan(Item.EsDulan());
+            if (Item.TipoComprobanteDespachos()) {
+                if (!FConsultas.abrirTablasFiltradasDespachos(Item.TComp(), Item.NComp(), Error))
+                    return false;
+                TDTEAdapterDespachos a;
+                a.SetAmbienteCertificacion(AmbienteCertificacion);
+                return a.Fill(Coordinadora.Documentos(), FConsultas.ADOQParametros, FConsultas.ADOQCabeceraRemito,
+                              FConsultas.ADOQDetalleRemitos, FConsultas.ADOQCompRelacDespacho);
+            }
+            if (!FConsultas.abrirTablasFiltradasVentas(Item.TComp(), Item.NComp(), Error))
+                return false;
+            const QString tipo = Item.TDocDte().trimmed();
+            TDataSet& referencias = (tipo == u"39" || tipo == u"41")
+                                        ? static_cast<TDataSet&>(FConsultas.ADOQReferenciasBoleta)
+                                        : FConsultas.ADOQCompRelacionados;
+            TDTEAdapterVentas a;
+            a.SetAmbienteCertificacion(AmbienteCertificacion);
+            return a.Fill(Coordinadora.Documentos(), FConsultas.ADOQParametros, FConsultas.ADOQCabeceraFacturas,
+                          FConsultas.ADOQDetalle, FConsultas.ADOQArticuloCliente, FConsultas.ADOQPagos,
+                          FConsultas.ADOQImpuestos, referencias);
+        } catch (const Exception& e) {
+            Error = e.Message();
+            return false;
+        }
+    }
+
+private:
+    TdmDTEclConsultas FConsultas;
+};
+
+// The send data module of the send road with the demo's document reading.
+class ModuloDemo : public IModuloEnvioDTE {
+public:
+    explicit ModuloDemo(db::Connection& c) : FCarga(c)
+    {
+        FModulo.ADOConn = &c;
+        FModulo.SetCargaDocumentos(&FCarga);
+    }
+    TSistema& Sistema() override { return FModulo.Sistema(); }
+    bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML) override
+    {
+        return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
+    }
+    bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+
+private:
+    CargaDemo FCarga;
+    TdmDTEcl FModulo;
+};
+
+Variant Escalar(db::Connection& c, const QString& sql)
+{
+    const auto rs = c.OpenRecordset(sql);
+    if (!rs->IsOpen() || rs->Eof())
+        return Variant();
+    return rs->Fields(0).Value();
+}
+
+db::Parameter Valor(const Variant& v)
+{
+    db::Parameter p;
+    p.Value = v;
+    return p;
+}
+
+// The demo's folio authorisations, once: one GVA116 row per CAF file, linked to the documents of its type.
+void PrepararFolios(db::Connection& c, const QString& carpeta)
+{
+    if (carpeta.isEmpty() || Escalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA116")).ToInt() > 0)
+        return;
+    const QString vence = FormatDateTime(QStringLiteral("yyyymmdd"), Date() + 183);
+    const QRegularExpression rango(QStringLiteral("<TD>(\\d+)</TD><RNG><D>(\\d+)</D><H>(\\d+)</H>"));
+    int id = 0;
+    const QStringList archivos = QDir(carpeta).entryList({QStringLiteral("caf-*.xml")}, QDir::Files, QDir::Name);
+    for (const QString& nombre : archivos) {
+        QFile f(QDir(carpeta).filePath(nombre));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("No se pudo leer %1").arg(f.fileName()));
+        const QString xml = DecodeLatin1(f.readAll());
+        const QRegularExpressionMatch m = rango.match(xml);
+        if (!m.hasMatch())
+            throw Exception(QStringLiteral("%1 no es una autorización de folios").arg(nombre));
+        const QString tipo = m.captured(1);
+        ++id;
+        c.Execute(QStringLiteral("INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, XML_FOLIO) "
+                                 "VALUES (?, COALESCE((SELECT MIN(ID_GVA43) FROM GVA43 WHERE T_DOC_DTE = ?), 0), ?, "
+                                 "?, ?, ?)"),
+                  {Valor(id), Valor(tipo), Valor(tipo), Valor(m.captured(2).toInt()), Valor(m.captured(3).toInt()),
+                   Valor(xml)});
+        c.Execute(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = %1 WHERE EXISTS (SELECT 1 FROM GVA12 WHERE "
+                                 "GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP AND "
+                                 "GVA12.T_DOC_DTE = %2)")
+                      .arg(id)
+                      .arg(db::SqlQuoted(tipo)));
+        c.Execute(QStringLiteral("UPDATE STA14DE SET ID_GVA116 = %1 WHERE EXISTS (SELECT 1 FROM STA14 WHERE "
+                                 "STA14.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND "
+                                 "STA14.T_DOC_DTE = %2)")
+                      .arg(id)
+                      .arg(db::SqlQuoted(tipo)));
+        // The books of an authorisation issued for the demo expire half a year after the demo was made.
+        c.Execute(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = %1 WHERE T_DOC_DTE = %2 AND FECHA_VTO IS NOT NULL")
+                      .arg(db::SqlQuoted(vence), db::SqlQuoted(tipo)));
+        Escribir(QStringLiteral("  autorización de folios del tipo %1 (folios %2 a %3) guardada")
+                     .arg(tipo, m.captured(2), m.captured(3)));
+    }
+}
+
+// The names of the tax document types, once.
+void PrepararTiposDocumento(db::Connection& c)
+{
+    if (Escalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA113")).ToInt() > 0)
+        return;
+    c.Execute(QStringLiteral(
+        "INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE) VALUES ('33', 'Factura electrónica'), "
+        "('34', 'Factura no afecta o exenta electrónica'), ('39', 'Boleta electrónica'), "
+        "('41', 'Boleta exenta electrónica'), ('52', 'Guía de despacho electrónica'), "
+        "('56', 'Nota de débito electrónica'), ('61', 'Nota de crédito electrónica')"));
+}
+
+// The demo user's signing certificate, once.
+void PrepararCertificado(db::Connection& c, const QString& archivo, const QString& clave, const QString& rut,
+                         const QString& usuario)
+{
+    if (archivo.isEmpty() || Escalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA112")).ToInt() > 0)
+        return;
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("No se pudo leer el certificado %1").arg(archivo));
+    c.Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, FECHA_HAS) "
+                             "VALUES (1, ?, ?, ?, ?, %1, %2)")
+                  .arg(db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), Date() - 1)),
+                       db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), Date() + 3650))),
+              {Valor(usuario), Valor(rut), Valor(StrToHex(clave)), Valor(f.readAll())});
+    Escribir(QStringLiteral("  certificado de firma del usuario %1 (RUT %2) guardado").arg(usuario, rut));
+}
+
+TDatosEmisorDTE DatosEmisor(db::Connection& c, const QString& trabajo)
+{
+    const auto rs = c.OpenRecordset(QStringLiteral(
+        "SELECT FEC_INS_DE, RES_SII, CUIT, ETAPA_DE, ETAPA_BOLETA, FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA FROM GVA16"));
+    if (!rs->IsOpen() || rs->Eof())
+        throw Exception(QStringLiteral("La empresa de demostración no tiene parámetros de ventas (GVA16)."));
+    TDatosEmisorDTE d;
+    const auto fecha = [&](int i) { return rs->Fields(i).Value().IsClear() ? TDateTime(0) : rs->Fields(i).Value().ToDateTime(); };
+    d.FecInsDE = fecha(0);
+    d.ResSII = rs->Fields(1).Value().ToDouble();
+    d.CUIT = rs->Fields(2).Value().ToString();
+    d.AmbienteProduccion = rs->Fields(3).Value().ToString().trimmed().toUpper() == u"P";
+    d.AmbienteProduccionBoleta = rs->Fields(4).Value().ToString().trimmed().toUpper() == u"P";
+    d.FechaInclusionBoleta = fecha(5);
+    d.NroResolucionBoleta = rs->Fields(6).Value().ToInt();
+    d.SystemDir = trabajo;
+    d.WorkingDir = trabajo;
+    return d;
+}
+
+void ListarEstados(db::Connection& c)
+{
+    const auto rs = c.OpenRecordset(QStringLiteral(
+        "SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12DE.ESTADO_DE, GVA12DE.N_ENV_SII FROM GVA12DE "
+        "UNION ALL SELECT STA14DE.T_COMP, STA14DE.N_COMP, STA14DE.ESTADO_DE, STA14DE.N_ENV_SII FROM STA14DE "
+        "ORDER BY 1, 2"));
+    Escribir(QStringLiteral("Estado de los documentos en la base de la empresa:"));
+    for (; !rs->Eof(); rs->MoveNext())
+        Escribir(QStringLiteral("  %1 %2  %3  envío %4")
+                     .arg(rs->Fields(0).Value().ToString().trimmed(), -4)
+                     .arg(rs->Fields(1).Value().ToString().trimmed())
+                     .arg(rs->Fields(2).Value().ToString().trimmed())
+                     .arg(rs->Fields(3).Value().IsClear() ? QStringLiteral("-")
+                                                           : rs->Fields(3).Value().ToString().trimmed()));
+}
+
+void Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo)
+{
+    m.ConsultarComprobantes();
+    Escribir(QStringLiteral("%1: %2 documento(s) pendiente(s) de aprobar por el SII").arg(titulo).arg(memoria.RecordCount()));
+    m.EnviarRecibir(true, 0);
+    m.AvisarRechazos();
+    if (ListaResultados().isEmpty())
+        Escribir(QStringLiteral("  (sin resultados)"));
+    for (const QString& linea : ListaResultados())
+        Escribir(QStringLiteral("  ") + linea);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        const QString v = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == u"--odbc") odbc = v;
+        else if (a == u"--cafs") cafs = v;
+        else if (a == u"--certificado") certificado = v;
+        else if (a == u"--clave") clave = v;
+        else if (a == u"--rut-envia") rutEnvia = v;
+        else if (a == u"--usuario") usuario = v;
+        else if (a == u"--trabajo") trabajo = v;
+        else {
+            std::fprintf(stderr, "ovln-demo-envio: opción desconocida %s\n", a.toLocal8Bit().constData());
+            return 2;
+        }
+        ++i;
+    }
+    if (odbc.isEmpty()) {
+        std::fprintf(stderr, "Uso: ovln-demo-envio --odbc CONEXION [--cafs CARPETA] [--certificado PFX --clave CLAVE "
+                             "--rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
+        return 2;
+    }
+    if (trabajo.isEmpty())
+        trabajo = QDir::currentPath();
+    QDir().mkpath(trabajo);
+    try {
+        db::Connection con;
+        con.Open(odbc);
+        PrepararTiposDocumento(con);
+        PrepararFolios(con, cafs);
+        PrepararCertificado(con, certificado, clave, rutEnvia, usuario);
+
+        TCustomADODataSet listado, consulta;
+        listado.SetConnection(&con);
+        consulta.SetConnection(&con);
+        TCustomMemDataJw memoria;
+        TResumenDTE resumen;
+        TConsultaCertificadosDataSet certificados(&consulta);
+        TAdministraCompElectCL_SII m(&listado, &memoria, &consulta, &resumen);
+        m.SetEsDulan(false);
+        m.SetPendiente_SII(true);
+        m.SetEnviado_SII(true);
+        m.SetRechazado_SII(true);
+        m.SetFabricaModuloEnvio([&con] { return std::make_unique<ModuloDemo>(con); });
+        m.SetFabricaCertificado(
+            [&] { return std::make_unique<TCertificadoActivo>(certificados, usuario, true, false); });
+        const TDatosEmisorDTE emisor = DatosEmisor(con, trabajo);
+        m.SetDatosEmisor([emisor] { return emisor; });
+        m.SetArchivoIni(QDir(trabajo).filePath(QStringLiteral("Ovalin.ini")));
+
+        Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
+        Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
+        Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
+        ListarEstados(con);
+        return 0;
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "ovln-demo-envio: %s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+}
