@@ -478,9 +478,10 @@ void TDTEXMLAdapter::ArmarDetalle(TDetalle& Detalle)
     e(u"nroLinDet", Detalle.nroLinDet);
     e(u"tpoDocLiq", Detalle.tpoDocLiq);
     e(u"indExe", Detalle.indExe);
-    e(u"nmbItem", Detalle.nmbItem);
+    // A receipt line's show indicator goes between IndExe and NmbItem, where the receipt envelope's schema has it.
     if (boleta)
         e(u"ItemEspectaculo", Detalle.ItemEspectaculo);
+    e(u"nmbItem", Detalle.nmbItem);
     if (boleta && FIndicadorServicio == 4) {
         const TInfoTicket& t = Detalle.InfoTicket;
         Fdatos.append(QStringLiteral("<InfoTicket>"));

@@ -409,6 +409,25 @@ TEST_F(Adaptador, EnvioBOLETAValidaYVerifica)
     VerificarEnvio(xml, FDocs);
 }
 
+TEST_F(Adaptador, BoletaConItemEspectaculoValidaContraElEsquema)
+{
+    TDocumento& d = *FDocs.AddDocumento();
+    LlenarBoleta(d, 39, 503, 2);
+    // One ticket line and one exempt service line: the indicator sits next to IndExe as well as without it.
+    d.detalles.GetDetalle(0)->ItemEspectaculo = QStringLiteral("01");
+    d.detalles.GetDetalle(1)->ItemEspectaculo = QStringLiteral("02");
+    d.detalles.GetDetalle(1)->indExe = 1;
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    ASSERT_TRUE(xml.contains(QStringLiteral("<EnvioBOLETA ")));
+    EXPECT_EQ(xml.count(QStringLiteral("<ItemEspectaculo>01</ItemEspectaculo>")), 1);
+    EXPECT_EQ(xml.count(QStringLiteral("<ItemEspectaculo>02</ItemEspectaculo>")), 1);
+    VerificarEnvio(xml, FDocs);
+}
+
 TEST_F(Adaptador, LineasTerminanEnCrLfSalvoLaDeclaracion)
 {
     LlenarDocumento(*FDocs.AddDocumento(), 33, 30, 2);
