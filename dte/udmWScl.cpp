@@ -223,6 +223,15 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
     }
 }
 
+// Reads the authority's answer to a state query: the state letter and, for a rejection, its reason.
+void Tdmwscl::LeerEstadoConsulta(const QString& xmlResponse, QString& estado, QStringList& motivoRechazo)
+{
+    const std::unique_ptr<TDTEConsultaEstado> consulta = TDTEConsultaEstado_XMLReader::ReadXMLFromString(xmlResponse);
+    estado = MapearEstadoConsultaDTE(consulta->Estado);
+    if (estado == QLatin1String("R"))
+        motivoRechazo.append(consulta->Glosa);
+}
+
 bool Tdmwscl::consultarEnvio(const QString& trackId, const QString& rutCompany, QString& xmlResponse, QString& estado,
                              QStringList& motivoRechazo)
 {
@@ -233,10 +242,7 @@ bool Tdmwscl::consultarEnvio(const QString& trackId, const QString& rutCompany, 
         RutPartes(rutCompany, numero, dv);
         std::unique_ptr<IQueryEstUpService> servicio = CoQueryEstUpService::Create(FCanalQueryEstUp);
         xmlResponse = servicio->getEstUp(numero, dv, trackId, Ftoken);
-        const std::unique_ptr<TDTEConsultaEstado> consulta = TDTEConsultaEstado_XMLReader::ReadXMLFromString(xmlResponse);
-        estado = MapearEstadoConsultaDTE(consulta->Estado);
-        if (estado == QLatin1String("R"))
-            motivoRechazo.append(consulta->Glosa);
+        LeerEstadoConsulta(xmlResponse, estado, motivoRechazo);
         resultado = true;
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("consultarEnvio"), e);
@@ -265,10 +271,7 @@ bool Tdmwscl::consultarEstadoDTE(const QString& rutConsultante, const QString& r
         xmlResponse = servicio->getEstDte(numConsultante, dvConsultante, numCompania, dvCompania, numReceptor,
                                           dvReceptor, tipoDte, folio, fechaEmis, monto, Ftoken);
         ManagedLog().Write(ltAudit, QStringLiteral("XML Response: ") + xmlResponse);
-        const std::unique_ptr<TDTEConsultaEstado> consulta = TDTEConsultaEstado_XMLReader::ReadXMLFromString(xmlResponse);
-        estado = MapearEstadoConsultaDTE(consulta->Estado);
-        if (estado == QLatin1String("R"))
-            motivoRechazo.append(consulta->Glosa);
+        LeerEstadoConsulta(xmlResponse, estado, motivoRechazo);
         resultado = true;
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("consultarEstadoDTE"), e);

@@ -134,6 +134,7 @@ public:
                             const QString& tipoDte, const QString& folio, const QString& fechaEmis, const QString& monto,
                             QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
     QString MapearEstadoConsultaDTE(const QString& Estado);
+    void LeerEstadoConsulta(const QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
 
     bool IngresarAceptacionReclamoDoc(const QString& ARutEmisor, const QString& ATDocDTE, const QString& AFolio,
                                       const QString& AAccionDoc, std::unique_ptr<TWSSiiResponse>& ARespuesta);
