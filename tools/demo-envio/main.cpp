@@ -3,8 +3,12 @@
 // the demo database against the simulated authority: a first run sends the pending documents and prints its result
 // lines, a second run asks the state of what was sent and prints them, and the documents' states are listed.
 //
-//   ovln-demo-envio --odbc CONNECTION [--cafs FOLDER] [--certificado PFX --clave PASSWORD --rut-envia RUT]
-//                   [--usuario LOGIN] [--trabajo FOLDER]
+//   ovln-demo-envio {--empresa ID [--odbc FALLBACK] | --odbc CONNECTION} [--cafs FOLDER]
+//                   [--certificado PFX --clave PASSWORD --rut-envia RUT] [--usuario LOGIN] [--trabajo FOLDER]
+//
+// With --empresa the user (--usuario) logs on to company ID through the local logon service (logon.ini of the
+// machine settings folder) and the company's connection string comes from the session; when the logon fails the
+// reason is printed and --odbc, if given, is used instead.
 //
 // The first time (the database has no folio authorisations or no certificate yet) it stores the demo's CAF files
 // of --cafs (and gives their books an expiry date half a year ahead) and the signing certificate of the demo user.
@@ -18,6 +22,7 @@
 #include "dte/uDTEComprobantes.h"
 #include "dte/udmDTEcl.h"
 #include "dte/udmDTEclConsultas.h"
+#include "foundation/uLogueoJW.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
@@ -238,10 +243,12 @@ void Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QS
 
 }  // namespace
 
+constexpr int kModuloDemo = 3054;
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo;
+    QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo, empresa;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -253,16 +260,41 @@ int main(int argc, char** argv)
         else if (a == u"--rut-envia") rutEnvia = v;
         else if (a == u"--usuario") usuario = v;
         else if (a == u"--trabajo") trabajo = v;
+        else if (a == u"--empresa") empresa = v;
         else {
             std::fprintf(stderr, "ovln-demo-envio: opción desconocida %s\n", a.toLocal8Bit().constData());
             return 2;
         }
         ++i;
     }
-    if (odbc.isEmpty()) {
-        std::fprintf(stderr, "Uso: ovln-demo-envio --odbc CONEXION [--cafs CARPETA] [--certificado PFX --clave CLAVE "
-                             "--rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
+    if (odbc.isEmpty() && empresa.isEmpty()) {
+        std::fprintf(stderr, "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
+                             "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
         return 2;
+    }
+    // With --empresa the run logs on through the local logon service and takes the company's connection string from
+    // the session; --odbc is then only the fallback when the logon fails.
+    TLogueoJw sesion;
+    if (!empresa.isEmpty()) {
+        QString err;
+        sesion.CreateLogon(err);
+        QString conexion;
+        if (sesion.LogOnSvr() && sesion.ActivateLogon(kModuloDemo, QCoreApplication::applicationDirPath(), usuario,
+                                                      empresa, QStringLiteral("3054"), err))
+            conexion = sesion.ConnectionString();
+        if (!conexion.isEmpty()) {
+            odbc = conexion;
+            Escribir(QStringLiteral("Sesión abierta: %1 en la empresa %2 (%3); conexión tomada de la sesión")
+                         .arg(sesion.ActiveUserName(), sesion.ActiveCompanyId(), sesion.ActiveCompanyName().trimmed()));
+        } else {
+            if (err.isEmpty())
+                err = QStringLiteral("la sesión no entregó cadena de conexión (estado %1)").arg(sesion.LogState());
+            if (odbc.isEmpty()) {
+                std::fprintf(stderr, "ovln-demo-envio: no pudo abrirse la sesión: %s\n", err.toUtf8().constData());
+                return 1;
+            }
+            Escribir(QStringLiteral("Sesión no disponible (%1); se usa la conexión de respaldo").arg(err));
+        }
     }
     if (trabajo.isEmpty())
         trabajo = QDir::currentPath();
@@ -296,6 +328,8 @@ int main(int argc, char** argv)
         Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
         Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
         ListarEstados(con);
+        if (sesion.LogOnSvr())
+            sesion.DeActivateLogon();
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "ovln-demo-envio: %s\n", e.Message().toUtf8().constData());
