@@ -4,6 +4,24 @@ namespace db {
 
 namespace {
 
+// Index just past the closing `close` of a quoted text or name starting at `i`; a doubled `close` stands for itself.
+// An unclosed text runs to the end.
+int SkipQuoted(const QString& sql, int i, QChar close)
+{
+    const int n = int(sql.size());
+    while (i < n) {
+        if (sql.at(i) == close) {
+            if (i + 1 < n && sql.at(i + 1) == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return n;
+}
+
 bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool IsIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'@' || c == u'#'; }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -44,45 +62,15 @@ QList<Token> Tokenize(const QString& sql, bool namedParameters) {
             push(TokenKind::Space, start, i);
         } else if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && sql.at(i + 1) == u'\'')) {
             i += (c == u'\'') ? 1 : 2;
-            while (i < n) {
-                if (sql.at(i) == u'\'') {
-                    if (i + 1 < n && sql.at(i + 1) == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            i = SkipQuoted(sql, i, u'\'');
             push(TokenKind::String, start, i);
         } else if (c == u'[') {
             ++i;
-            while (i < n) {
-                if (sql.at(i) == u']') {
-                    if (i + 1 < n && sql.at(i + 1) == u']') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            i = SkipQuoted(sql, i, u']');
             push(TokenKind::QuotedName, start, i);
         } else if (c == u'"') {
             ++i;
-            while (i < n) {
-                if (sql.at(i) == u'"') {
-                    if (i + 1 < n && sql.at(i + 1) == u'"') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            i = SkipQuoted(sql, i, u'"');
             push(TokenKind::QuotedName, start, i);
         } else if (IsIdentStart(c)) {
             while (i < n && (IsIdentPart(sql.at(i)) && sql.at(i) != u'@')) ++i;
