@@ -2,7 +2,7 @@
 
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"
-#include "dte/udmDTEcl.h"
+#include "dte/sending/udmDTEcl.h"
 #include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
 #include "foundation/uQxStrUtils.h"

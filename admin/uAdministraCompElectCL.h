@@ -10,9 +10,9 @@
 // certificate file holds a private key: it exists only while a run is in progress and is removed on every path.
 
 #include "admin/uResumenDTE.h"
-#include "dte/uCertificadoActivo.h"
-#include "dte/uDTEComprobantes.h"
-#include "dte/uSistema.h"
+#include "dte/signature/uCertificadoActivo.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "dte/model/uSistema.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"

@@ -26,7 +26,7 @@ public:
     BenchServer() {
         FState = qEnvironmentVariable("OVLN_PG_STATE_FILE");
         if (FState.isEmpty()) {
-            const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../scripts/pg-server");
+            const QString script = QStringLiteral(OVLN_SOURCE_DIR "/scripts/pg-server");
             FState = QStringLiteral("/tmp/ovln-db-bench-%1.state").arg(::getpid());
             const QString cmd = QStringLiteral("'%1' start '%2' >/dev/null").arg(script, FState);
             if (std::system(cmd.toLocal8Bit().constData()) != 0) throw std::runtime_error("pg-server start failed");
@@ -66,7 +66,7 @@ public:
             PQfinish(admin);
         }
         if (FOwned) {
-            const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../scripts/pg-server");
+            const QString script = QStringLiteral(OVLN_SOURCE_DIR "/scripts/pg-server");
             std::system(QStringLiteral("'%1' stop '%2' >/dev/null").arg(script, FState).toLocal8Bit().constData());
         }
     }

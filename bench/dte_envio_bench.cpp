@@ -11,10 +11,10 @@
 // of the demo company (scripts/demo-data.sql, scripts/demo-documentos.sql): the module's sales queries and the
 // sales adapter, which is what each document of a real batch costs the database side.
 
-#include "dte/uConfigConnectWS.h"
-#include "dte/uDTEComprobantesSII.h"
-#include "dte/uDTEFolio.h"
-#include "dte/udmDTEcl.h"
+#include "dte/authority/uConfigConnectWS.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/model/uDTEFolio.h"
+#include "dte/sending/udmDTEcl.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -39,7 +39,7 @@ namespace {
 
 QString Raiz()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../");
+    return QStringLiteral(OVLN_SOURCE_DIR "/");
 }
 
 QString Leer(const QString& archivo)
@@ -181,7 +181,7 @@ struct Entorno {
         sim::OpcionesSimulador o;
         o.Certificado = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.cert.pem");
         o.Llave = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.key.pem");
-        o.CarpetaEsquemas = Raiz() + QStringLiteral("../shared/schemas");
+        o.CarpetaEsquemas = Raiz() + QStringLiteral("sii/schemas");
         o.LlaveAutoridad = Raiz() + QStringLiteral("tests/fixtures/caf/autoridad-publica.pem");
         Sim = std::make_unique<sim::SimuladorSII>(o);
         if (!Sim->Iniciar())

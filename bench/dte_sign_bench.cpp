@@ -4,10 +4,10 @@
 // iteration, so the overhead is time per iteration / (rsa x time of BM_FirmaRsa2048). BM_TimbreYTextoFactura and
 // BM_FirmaDteFactura time the two steps of one invoice apart (stamp and text; the DTE's signature).
 
-#include "dte/UDTEXMLAdapter.h"
-#include "dte/uDTEFolio.h"
-#include "dte/uDocumentos.h"
-#include "dte/uSistema.h"
+#include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/model/uDTEFolio.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/model/uSistema.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
@@ -25,7 +25,7 @@ namespace {
 
 QString Fixtures()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/fixtures/");
+    return QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/");
 }
 
 const QString Clave = QStringLiteral("prueba-1234");

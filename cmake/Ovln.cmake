@@ -1,13 +1,49 @@
 # Helpers shared by every folder.
 #
-# ovln_library(<target> [DEPS ...]): one static library of the .cpp files of the calling folder.
+# ovln_library(<target> [DEPS ...] [SUBDIRS ...]): one static library of the .cpp files of the calling folder (and of
+# the named sub-folders).
 # ovln_test(<target> [DEPS ...]): one GoogleTest executable of the *_test.cpp files of the calling folder.
 # Sources are collected with CONFIGURE_DEPENDS, so a new unit needs no CMake edit.
 
+# ovln_relative_path(<var> <path>): <path> relative to the calling folder's build folder, which is where CTest runs
+# that folder's tests. Compile definitions naming files of the clone use it, so the compiled objects are the same in
+# every clone and the compiler cache can share them.
+function(ovln_relative_path var path)
+  file(RELATIVE_PATH _rel "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
+  if(_rel STREQUAL "")
+    set(_rel ".")
+  endif()
+  set(${var} "${_rel}" PARENT_SCOPE)
+endfunction()
+
+# ovln_program_path(<var> <executable target>): the program's file relative to the calling folder's build folder.
+function(ovln_program_path var exe)
+  get_target_property(_dir ${exe} BINARY_DIR)
+  get_target_property(_name ${exe} OUTPUT_NAME)
+  if(NOT _name)
+    set(_name ${exe})
+  endif()
+  ovln_relative_path(_rel "${_dir}/${_name}")
+  set(${var} "${_rel}" PARENT_SCOPE)
+endfunction()
+
+# The tax authority's published schemas and its official example, copied into the repository (sii/README.md).
+set(OVLN_SII_DIR "${PROJECT_SOURCE_DIR}/sii")
+
 function(ovln_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  file(GLOB _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
+  set(_dirs "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(_d ${ARG_SUBDIRS})
+    list(APPEND _dirs "${CMAKE_CURRENT_SOURCE_DIR}/${_d}")
+  endforeach()
+  set(_src)
+  set(_hdr)
+  foreach(_d ${_dirs})
+    file(GLOB _s CONFIGURE_DEPENDS "${_d}/*.cpp")
+    file(GLOB _h CONFIGURE_DEPENDS "${_d}/*.h")
+    list(APPEND _src ${_s})
+    list(APPEND _hdr ${_h})
+  endforeach()
   add_library(${target} STATIC ${_src} ${_hdr})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -19,9 +55,11 @@ function(ovln_test target)
   add_executable(${target} ${_src})
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE OVLN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  ovln_relative_path(_fixtures "${PROJECT_SOURCE_DIR}/tests/fixtures")
+  ovln_relative_path(_schemas "${OVLN_SII_DIR}/schemas")
+  target_compile_definitions(${target} PRIVATE OVLN_FIXTURES_DIR="${_fixtures}" OVLN_SCHEMAS_DIR="${_schemas}")
   target_compile_options(${target} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/QtPrinters.h")
   # Tests never touch the real settings and log folders: the whole folder tree lives under the build folder.
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVLN_ROOT=${CMAKE_BINARY_DIR}/test-root")
 endfunction()

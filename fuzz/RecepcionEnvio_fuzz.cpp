@@ -1,8 +1,8 @@
 // Received envelopes are text from anyone: whatever the bytes, the reader answers a kind or raises one of our
 // exceptions with a message; it never crashes, hangs or leaks.
 
-#include "dte/UDTEDocumentosAdapter.h"
-#include "dte/uDTESIIDocXMLUtils.h"
+#include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/xml/uDTESIIDocXMLUtils.h"
 
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"

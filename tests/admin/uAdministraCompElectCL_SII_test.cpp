@@ -4,7 +4,7 @@
 #include "admin/uAdministraCompElectCL_SII.h"
 
 #include "data/uControlesKolvy.h"
-#include "dte/uDTEComprobantesSII.h"
+#include "dte/sending/uDTEComprobantesSII.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/rtl/DateTime.h"

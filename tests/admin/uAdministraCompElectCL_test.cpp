@@ -2,7 +2,7 @@
 #include "admin/uAdministraCompElectCL_SII.h"
 
 #include "data/uControlesKolvy.h"
-#include "dte/uDTEComprobantesSII.h"
+#include "dte/sending/uDTEComprobantesSII.h"
 #include "platform/dataset/ADODataSet.h"
 
 #include <gtest/gtest.h>

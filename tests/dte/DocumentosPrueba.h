@@ -2,10 +2,10 @@
 // Documents, folio authorisations and issuer settings for the tests of the DTE writer, the stamp and the signer:
 // realistic enough for the authority's schemas, with names that exercise accents and escaping.
 
-#include "dte/UDTEXMLAdapter.h"
-#include "dte/uDTEFolio.h"
-#include "dte/uDocumentos.h"
-#include "dte/uSistema.h"
+#include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/model/uDTEFolio.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/model/uSistema.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // Rows for the document adapters' tests, in memory tables with the columns the send data module's queries give,
 // and a readable dump of a filled document for comparisons and golden files.
 
-#include "dte/uDocumentos.h"
+#include "dte/model/uDocumentos.h"
 #include "platform/dataset/MemData.h"
 #include "platform/rtl/Variant.h"
 

@@ -1,10 +1,10 @@
 // The dispatch-guide adapter over memory tables: type 52, the exempt amount taken from the lines, the header's
 // transfer kinds and totals, related documents and their folios, and the guides that cannot be read whole.
 
-#include "dte/UDTEAdapterDespachos.h"
+#include "dte/adapters/UDTEAdapterDespachos.h"
 
 #include "FilasAdaptador.h"
-#include "dte/uDocumentos.h"
+#include "dte/model/uDocumentos.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"

@@ -2,11 +2,11 @@
 // rules, instalments, global discounts and surcharges, taxes, references, the detail lines, and the documents that
 // cannot be read whole (they leave the list with their error).
 
-#include "dte/UDTEAdapterVentas.h"
+#include "dte/adapters/UDTEAdapterVentas.h"
 
 #include "FilasAdaptador.h"
-#include "dte/uDocumentos.h"
-#include "dte/uSistema.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/model/uSistema.h"
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>

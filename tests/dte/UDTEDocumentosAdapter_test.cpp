@@ -1,5 +1,5 @@
-#include "dte/UDTEDocumentosAdapter.h"
-#include "dte/uDTESIIDocXMLUtils.h"
+#include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/xml/uDTESIIDocXMLUtils.h"
 
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"

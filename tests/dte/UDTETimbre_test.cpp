@@ -1,4 +1,4 @@
-#include "dte/UDTETimbre.h"
+#include "dte/signature/UDTETimbre.h"
 
 #include "DocumentosPrueba.h"
 #include "platform/crypto/Rsa.h"

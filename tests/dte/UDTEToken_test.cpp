@@ -1,4 +1,4 @@
-#include "dte/UDTEToken.h"
+#include "dte/authority/UDTEToken.h"
 
 #include "DocumentosPrueba.h"
 #include "platform/crypto/VerificacionExterna.h"

@@ -1,8 +1,8 @@
-#include "dte/UDTEXMLAdapter.h"
+#include "dte/xml/UDTEXMLAdapter.h"
 
 #include "DocumentosPrueba.h"
-#include "dte/uDTESign.h"
-#include "dte/uMetaInfoXML.h"
+#include "dte/signature/uDTESign.h"
+#include "dte/model/uMetaInfoXML.h"
 #include "foundation/uQxPaths.h"
 #include "platform/crypto/Rsa.h"
 #include "platform/crypto/VerificacionExterna.h"

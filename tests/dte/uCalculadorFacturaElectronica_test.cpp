@@ -1,6 +1,6 @@
-#include "dte/uCalculadorFacturaElectronica.h"
+#include "dte/model/uCalculadorFacturaElectronica.h"
 
-#include "dte/uDocumentos.h"
+#include "dte/model/uDocumentos.h"
 
 #include <gtest/gtest.h>
 

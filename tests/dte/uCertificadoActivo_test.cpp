@@ -1,4 +1,4 @@
-#include "dte/uCertificadoActivo.h"
+#include "dte/signature/uCertificadoActivo.h"
 
 #include "DocumentosPrueba.h"
 #include "foundation/uQxStrUtils.h"

@@ -1,4 +1,4 @@
-#include "dte/uConfigConnectWS.h"
+#include "dte/authority/uConfigConnectWS.h"
 
 #include "foundation/uQxRadUtils.h"
 

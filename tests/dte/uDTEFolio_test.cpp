@@ -1,4 +1,4 @@
-#include "dte/uDTEFolio.h"
+#include "dte/model/uDTEFolio.h"
 
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"

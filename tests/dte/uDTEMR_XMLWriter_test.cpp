@@ -1,6 +1,6 @@
-#include "dte/UDTEDocumentosAdapter.h"
-#include "dte/uDTEAdapterEnvioMail.h"
-#include "dte/uDTEMR_XMLWriter.h"
+#include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/reception/uDTEAdapterEnvioMail.h"
+#include "dte/reception/uDTEMR_XMLWriter.h"
 
 #include "ValidacionXml_support.h"
 

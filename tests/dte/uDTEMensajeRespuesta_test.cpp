@@ -1,4 +1,4 @@
-#include "dte/uDTEMensajeRespuesta.h"
+#include "dte/reception/uDTEMensajeRespuesta.h"
 
 #include "platform/rtl/Exceptions.h"
 

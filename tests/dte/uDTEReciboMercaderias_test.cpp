@@ -1,6 +1,6 @@
-#include "dte/UDTEDocumentosAdapter.h"
-#include "dte/uDTEAdapterReciboMercaderia.h"
-#include "dte/uDTEReciboMercaderias.h"
+#include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/reception/uDTEAdapterReciboMercaderia.h"
+#include "dte/reception/uDTEReciboMercaderias.h"
 
 #include "ValidacionXml_support.h"
 

@@ -1,4 +1,4 @@
-#include "dte/uDTESign.h"
+#include "dte/signature/uDTESign.h"
 
 #include "DocumentosPrueba.h"
 #include "platform/crypto/VerificacionExterna.h"

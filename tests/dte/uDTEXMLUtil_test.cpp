@@ -1,4 +1,4 @@
-#include "dte/uDTEXMLUtil.h"
+#include "dte/xml/uDTEXMLUtil.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"

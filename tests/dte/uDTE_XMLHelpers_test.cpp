@@ -1,4 +1,4 @@
-#include "dte/uDTE_XMLHelpers.h"
+#include "dte/xml/uDTE_XMLHelpers.h"
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exceptions.h"

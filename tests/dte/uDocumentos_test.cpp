@@ -1,5 +1,5 @@
-#include "dte/uDocumentos.h"
-#include "dte/uSistema.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/model/uSistema.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dte/uIdentificadorTributario.h"
+#include "dte/model/uIdentificadorTributario.h"
 
 #include <gtest/gtest.h>
 

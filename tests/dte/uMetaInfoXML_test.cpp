@@ -1,4 +1,4 @@
-#include "dte/uMetaInfoXML.h"
+#include "dte/model/uMetaInfoXML.h"
 
 #include "platform/xml/Dom.h"
 

@@ -1,13 +1,13 @@
 // The pure rules and readers of the exchange with the authority.
-#include "dte/SiiDirecciones.h"
-#include "dte/SoapSII.h"
-#include "dte/UDTEResponesUpLoadClass.h"
-#include "dte/USeedClass.h"
-#include "dte/uBoletaElectronicaRestService.h"
-#include "dte/uDTEConsultaEstado_XMLReader.h"
-#include "dte/uOvlnConst.h"
-#include "dte/uSIIReglas.h"
-#include "dte/udmWScl.h"
+#include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/SoapSII.h"
+#include "dte/authority/UDTEResponesUpLoadClass.h"
+#include "dte/authority/USeedClass.h"
+#include "dte/authority/uBoletaElectronicaRestService.h"
+#include "dte/authority/uDTEConsultaEstado_XMLReader.h"
+#include "dte/model/uOvlnConst.h"
+#include "dte/model/uSIIReglas.h"
+#include "dte/authority/udmWScl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // documents, receipts and dispatch guides, in the standard and the restaurant editions, and how a failing query
 // is reported.
 
-#include "dte/udmDTEclConsultas.h"
+#include "dte/adapters/udmDTEclConsultas.h"
 
 #include "DocumentosDemo.h"
 

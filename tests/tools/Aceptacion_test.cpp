@@ -2,7 +2,7 @@
 // the register's waiting and answer rules with small stand-in helpers.
 #include "EnvioPrueba_support.h"
 
-#include "dte/udmWScl.h"
+#include "dte/authority/udmWScl.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "EnvioPrueba_support.h"
 
-#include "dte/uConfigConnectWS.h"
+#include "dte/authority/uConfigConnectWS.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/XmlSignature.h"

@@ -1,7 +1,7 @@
 // The standalone simulator: says its port, answers, and ends when its input (its parent's end) closes.
 #include "EnvioPrueba_support.h"
 
-#include "dte/SiiHttp.h"
+#include "dte/authority/SiiHttp.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The receipt REST client against the simulated authority.
 #include "EnvioPrueba_support.h"
 
-#include "dte/uBoletaElectronicaRestService.h"
-#include "dte/uDTEConsultaEstado_XMLReader.h"
-#include "dte/udmWScl.h"
+#include "dte/authority/uBoletaElectronicaRestService.h"
+#include "dte/authority/uDTEConsultaEstado_XMLReader.h"
+#include "dte/authority/udmWScl.h"
 
 #include <QTemporaryDir>
 

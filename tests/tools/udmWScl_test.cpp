@@ -1,9 +1,9 @@
 // The web-service module against the simulated authority.
 #include "EnvioPrueba_support.h"
 
-#include "dte/SoapSII.h"
-#include "dte/SiiDirecciones.h"
-#include "dte/udmWScl.h"
+#include "dte/authority/SoapSII.h"
+#include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/udmWScl.h"
 #include "platform/xml/Dom.h"
 
 #include <QTemporaryDir>

@@ -5,10 +5,10 @@
 // history, listaEventosDoc for the other two, or null when the service did not answer. The line is written to a
 // sibling file first and renamed, so a reader never sees half of it. Nothing secret is printed.
 
-#include "dte/SiiDirecciones.h"
-#include "dte/SiiHttp.h"
-#include "dte/SoapSII.h"
-#include "dte/UDTEResponesUpLoadClass.h"
+#include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/SiiHttp.h"
+#include "dte/authority/SoapSII.h"
+#include "dte/authority/UDTEResponesUpLoadClass.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tools/sii-simulado/VerificadorEnvio.h"
 
-#include "dte/uDTESign.h"
+#include "dte/signature/uDTESign.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/xml/Dom.h"
 

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -47,11 +48,13 @@ int main(int argc, char** argv)
     if (getppid() != padre)
         return 0;
 
+    // The repository's files, found from this program's folder in the build tree.
+    const QString raiz = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/" OVLN_SII_RAIZ "/");
     sim::OpcionesSimulador opciones;
-    opciones.Certificado = QStringLiteral(OVLN_SII_FIXTURES "/servidor.cert.pem");
-    opciones.Llave = QStringLiteral(OVLN_SII_FIXTURES "/servidor.key.pem");
-    opciones.CarpetaEsquemas = QStringLiteral(OVLN_SII_SCHEMAS);
-    opciones.LlaveAutoridad = QStringLiteral(OVLN_SII_AUTORIDAD);
+    opciones.Certificado = raiz + QStringLiteral("tests/fixtures/sii/servidor.cert.pem");
+    opciones.Llave = raiz + QStringLiteral("tests/fixtures/sii/servidor.key.pem");
+    opciones.CarpetaEsquemas = raiz + QStringLiteral("sii/schemas");
+    opciones.LlaveAutoridad = raiz + QStringLiteral("tests/fixtures/caf/autoridad-publica.pem");
     int puerto = 0;
     QString archivoPuerto;
     bool hastaEof = false;

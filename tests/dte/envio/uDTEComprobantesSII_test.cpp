@@ -1,6 +1,6 @@
 // The tax-authority work item's state write-back and the work items' lazy load, on the test database.
-#include "dte/uDTEComprobantes.h"
-#include "dte/uDTEComprobantesSII.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "dte/sending/uDTEComprobantesSII.h"
 
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/PgTestDatabase.h"

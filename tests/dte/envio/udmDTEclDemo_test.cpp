@@ -3,9 +3,9 @@
 #include "DocumentosDemo.h"
 #include "DocumentosPrueba.h"
 
-#include "dte/uConfigConnectWS.h"
-#include "dte/uDTEComprobantesSII.h"
-#include "dte/udmDTEcl.h"
+#include "dte/authority/uConfigConnectWS.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/udmDTEcl.h"
 #include "platform/dataset/ADODataSet.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 

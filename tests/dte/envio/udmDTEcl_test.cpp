@@ -3,9 +3,9 @@
 #include "DocumentosPrueba.h"
 #include "EnvioPrueba_support.h"
 
-#include "dte/uConfigConnectWS.h"
-#include "dte/uDTEComprobantesSII.h"
-#include "dte/udmDTEcl.h"
+#include "dte/authority/uConfigConnectWS.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/udmDTEcl.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"

@@ -17,8 +17,8 @@ TEST(ConnectionString, TranslatesTheSessionStringsForFreeTds) {
          "Driver={FreeTDS};Server=SRV01;Port=1433;Database=EMPRESA;UID=sa;PWD=s3cret;TDS_Version=7.4;"
          "ClientCharset=UTF-8;"},
         // Named instance: the driver asks the server's browser for the port.
-        {"Provider=SQLOLEDB.1;Initial Catalog=E;User ID=u;Password=p;Data Source=SRV\\AXOFT",
-         "Driver={FreeTDS};Server=SRV\\AXOFT;Database=E;UID=u;PWD=p;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"Provider=SQLOLEDB.1;Initial Catalog=E;User ID=u;Password=p;Data Source=SRV\\SQLEXPRESS",
+         "Driver={FreeTDS};Server=SRV\\SQLEXPRESS;Database=E;UID=u;PWD=p;TDS_Version=7.4;ClientCharset=UTF-8;"},
         // host,port and the data-shape provider over SQLOLEDB.
         {"Provider=MSDataShape.1;Data Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog=E;"
          "User ID=u;Data Source= 10.0.0.5,1500;",

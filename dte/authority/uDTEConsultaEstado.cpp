@@ -1,0 +1,1 @@
+#include "dte/authority/uDTEConsultaEstado.h"

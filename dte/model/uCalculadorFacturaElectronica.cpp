@@ -1,0 +1,89 @@
+#include "dte/model/uCalculadorFacturaElectronica.h"
+
+#include "dte/model/uDocumentos.h"
+#include "foundation/UEdicion.h"
+
+namespace {
+
+double R(int decimales, double x)
+{
+    return TEdicion::Redondear(x, decimales);
+}
+
+bool EsBoleta(int tipo)
+{
+    return tipo == 39 || tipo == 41;
+}
+
+}  // namespace
+
+void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) const
+{
+    const int tipo = ADocumento.cabecera.idDoc.tipoDTE;
+    double E = 0;  // exempt
+    double N = 0;  // net (taxed)
+
+    for (TDetalle& l : ADocumento.detalles) {
+        if (EsBoleta(tipo)) {
+            // Receipts: the line shows the price including VAT; the net total comes from the net price.
+            const double v = l.PorcIVA;
+            const double D = R(2, l.descuentoPct);
+            const double Q = R(6, l.qtyItem);
+            const double P = R(2, l.prcItem);
+            const double PG = R(2, l.prcItem * v / 100 + l.prcItem);
+            const bool exento = tipo == 41 || v == 0;
+            const double precio = exento ? P : PG;
+            const double Dm = R(0, precio * Q * D / 100);
+            const double M = R(0, precio * Q - Dm);
+            l.qtyItem = Q;
+            l.descuentoPct = D;
+            l.descuentoMonto = Dm;
+            l.prcItem = precio;
+            l.montoItem = M;
+            if (exento)
+                E += M;
+            else
+                N += R(0, P * Q - P * Q * D / 100);
+        } else {
+            const double P = R(4, l.prcItem);
+            const double Q = R(4, l.qtyItem);
+            const double D = R(2, l.descuentoPct);
+            const double Dm = P * Q * D / 100;
+            const double M = R(0, P * Q - Dm);
+            l.prcItem = P;
+            l.qtyItem = Q;
+            l.descuentoPct = D;
+            l.descuentoMonto = R(0, Dm);
+            l.montoItem = M;
+            if (l.esExento || l.indExe == 1)
+                E += M;
+            else
+                N += M;
+        }
+    }
+
+    // Global discounts and surcharges, in order, each on the total as the lines before it left it.
+    for (const TDescuentoRecargo& g : ADocumento.descuentosRecargos) {
+        double& objetivo = g.IndExeDr == 1 ? E : N;
+        double cambio = 0;
+        if (g.tpoValor == u"%")
+            cambio = objetivo * g.valorDr / 100;
+        else if (g.tpoValor == u"$")
+            cambio = g.valorDr;
+        else
+            continue;
+        objetivo += g.tipoMov == u"D" ? -cambio : cambio;
+    }
+
+    TTotales& t = ADocumento.cabecera.totales;
+    N = R(0, N);
+    E = R(0, E);
+    const double IVA = R(0, t.tasaIva / 100 * N);
+    double impuestos = 0;
+    for (const TImpuestoAdicionalyRetencion& i : t.impuestosAdicionalesYRetenciones)
+        impuestos += i.montoImp;
+    t.iva = IVA;
+    t.mntNeto = N;
+    t.mntExe = E;
+    t.mntTotal = impuestos + E + N + IVA;
+}

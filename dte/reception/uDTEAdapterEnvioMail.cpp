@@ -1,0 +1,138 @@
+#include "dte/reception/uDTEAdapterEnvioMail.h"
+
+#include "foundation/uQxStrUtils.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace std::placeholders;
+
+namespace {
+
+// The answer's own records from one document of the collection.
+template <class R>
+void DatosDocumento(R& r, const TDocumento& d)
+{
+    const TCabecera& c = d.cabecera;
+    r.TipoDTE = IntToTipoDTE(c.idDoc.tipoDTE);
+    r.Folio = c.idDoc.folio;
+    r.FchEmis = c.idDoc.fchEmis;
+    r.RUTEmisor = c.emisor.rutEmisor;
+    r.RUTRecep = c.receptor.rutRecep;
+    r.MntTotal = c.totales.mntTotal;
+}
+
+}  // namespace
+
+QString GlosaResultadoDTE(TEstadoDTE Estado, const QString& motivoRechazo)
+{
+    QString texto;
+    switch (Estado) {
+    case edDTEAceptadoOK: return QStringLiteral("ACEPTADO OK");
+    case edDTEAceptadoConDiscrepancia: texto = QStringLiteral("ACEPTADO CON DISCREPANCIAS"); break;
+    case edDTERechazado: texto = QStringLiteral("RECHAZADO"); break;
+    }
+    if (!IsBlank(motivoRechazo))
+        texto += QStringLiteral(" - ") + motivoRechazo;
+    return texto;
+}
+
+QString PrepararArchivoRespuesta(const QString& workDir, const QString& Carpeta, const QString& Archivo)
+{
+    if (IsBlank(workDir))
+        throw EInOutError(QStringLiteral("No se ha definido la carpeta de trabajo de los documentos electrónicos."));
+    const QString carpeta = QDir(workDir).filePath(Carpeta);
+    if (!QDir().mkpath(carpeta))
+        throw EInOutError(QStringLiteral("No se pudo crear la carpeta %1.").arg(carpeta));
+    const QString archivo = QDir(carpeta).filePath(Archivo);
+    const QFileInfo info(archivo);
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(archivo))
+        throw EInOutError(QStringLiteral("No se pudo reemplazar el archivo %1.").arg(archivo));
+    return archivo;
+}
+
+TDTEAdapterEnvioMail::TDTEAdapterEnvioMail()
+    : FSigner(std::make_unique<TDTESign>()),
+      FDTEMensajeResp(std::make_unique<TDTEMensajeRespuesta>()),
+      FXMLWriter(std::make_unique<TDTEMR_XMLWriter>(FDTEMensajeResp.get()))
+{
+    FXMLWriter->OnSign = std::bind(&TDTESign::Sign, FSigner.get(), _1, _2, _3, _4);
+}
+
+bool TDTEAdapterEnvioMail::fill(const TDocumentos& Docs, bool envioAcuse, bool envioAceptado, bool envioRechazado,
+                                bool envicoAceptadoConDiscre, const QString& certFileName, const QString& certPass,
+                                QString& mailPath)
+{
+    try {
+        FSigner->SetCertFilename(certFileName);
+        FSigner->SetCertPassword(certPass);
+
+        // The schema wants positive identifiers: an answer without them would be refused by its receiver.
+        if (Docs.nroRecep <= 0)
+            throw EConvertError(QStringLiteral("El número de recepción del envío debe ser mayor que cero."));
+        if (Docs.Count() == 0)
+            throw EConvertError(QStringLiteral("El envío recibido no tiene documentos que responder."));
+
+        TDTEMR_Caratula& car = FDTEMensajeResp->Caratula();
+        car.RutResponde = Docs.rutDestinoCaratula;
+        car.RutRecibe = Docs.rutEmisorCaratula;
+        car.IdRespuesta = Docs.nroRecep;
+        car.NroDetalles = Docs.Count();
+        car.NmbContacto = Docs.DatosContacto.NmbContacto;
+        car.FonoContacto = Docs.DatosContacto.FonoContacto;
+        car.MailContacto = Docs.DatosContacto.MailContacto;
+        car.TmstFirmaResp = Now();
+
+        if (envioAcuse && !envioAceptado && !envioRechazado) {
+            TDTEMR_RecepEnvio* r = FDTEMensajeResp->AddRecepcionEnvio();
+            r->NmbEnvio = Docs.NombreArchivoRecibido;
+            r->FchRecep = Docs.fechaRecep;
+            r->CodEnvio = Docs.nroRecep;
+            r->EnvioDTEID = Docs.setIDCaratula;
+            r->Digest = Docs.Digest;
+            r->RutEmisor = Docs.rutEmisorCaratula;
+            r->RutReceptor = Docs.rutDestinoCaratula;
+            r->EstadoRecepEnv = StrToEstadoRecepEnv(Docs.estadoRecepcionEnvio);
+            r->RecepEnvGlosa = DescripcionEstadoRecepEnv(r->EstadoRecepEnv);
+            if (r->EstadoRecepEnv == ereRecibidoConforme) {
+                r->NroDTE = Docs.Count();
+                for (int i = 0; i < Docs.Count(); ++i) {
+                    const TDocumento& d = *Docs.GetDocumento(i);
+                    TDTEMR_RecepcionDTE* rd = r->AddRecepcionDTE();
+                    DatosDocumento(*rd, d);
+                    rd->EstadoRecepDTE = StrToEstadoRecepDTE(d.estadoRecepcionDTE);
+                    rd->RecepDTEGlosa = DescripcionEstadoRecepDTE(rd->EstadoRecepDTE);
+                }
+            }
+        } else {
+            TEstadoDTE estado = edDTERechazado;
+            if (!envioAcuse && envioAceptado && !envioRechazado)
+                estado = edDTEAceptadoOK;
+            else if (envicoAceptadoConDiscre)
+                estado = edDTEAceptadoConDiscrepancia;
+            for (int i = 0; i < Docs.Count(); ++i) {
+                const TDocumento& d = *Docs.GetDocumento(i);
+                TDTEMR_ResultadoDTE* r = FDTEMensajeResp->AddResultadoDTE();
+                DatosDocumento(*r, d);
+                r->CodEnvio = QString::number(Docs.nroRecep);
+                r->EstadoDTE = estado;
+                r->EstadoDTEGlosa = GlosaResultadoDTE(estado, d.motivoRechazo);
+                r->CodRchDsc = 0;
+            }
+        }
+
+        const QString archivo =
+            PrepararArchivoRespuesta(FworkDir, QStringLiteral("Proveedores"), QStringLiteral("mailenvio.xml"));
+        FXMLWriter->WriteXMLToFile(archivo);
+        mailPath = archivo;
+        return true;
+    } catch (const Exception& e) {
+        mailPath.clear();
+        ManagedLog().Write(ltError, QStringLiteral("TDTEAdapterEnvioMail.fill"), e);
+        return false;
+    }
+}

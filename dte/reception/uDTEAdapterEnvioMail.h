@@ -1,0 +1,55 @@
+#pragma once
+// Answers a supplier's envelope, already read into a TDocumentos (UDTEDocumentosAdapter.h plus the reception data
+// the caller sets: nroRecep, fechaRecep, estadoRecepcionEnvio, NombreArchivoRecibido, each document's
+// estadoRecepcionDTE and motivoRechazo, the contact data), with a signed response message written to
+// <workDir>/Proveedores/mailenvio.xml for mailing.
+//
+// One adapter answers one collection: fill appends to the message it owns and never clears it.
+
+#include "dte/reception/uDTEMR_XMLWriter.h"
+#include "dte/reception/uDTEMensajeRespuesta.h"
+#include "dte/signature/uDTESign.h"
+#include "dte/model/uDocumentos.h"
+
+#include <QString>
+
+#include <memory>
+
+class TDTEAdapterEnvioMail {
+public:
+    // The writer's OnSign is bound to Signer().Sign.
+    TDTEAdapterEnvioMail();
+    TDTEAdapterEnvioMail(const TDTEAdapterEnvioMail&) = delete;
+    TDTEAdapterEnvioMail& operator=(const TDTEAdapterEnvioMail&) = delete;
+
+    TDTESign& Signer() { return *FSigner; }
+    TDTEMR_XMLWriter& XMLWriter() { return *FXMLWriter; }
+    TDTEMensajeRespuesta& DTEMensajeResp() { return *FDTEMensajeResp; }
+
+    const QString& workDir() const { return FworkDir; }
+    void SetworkDir(const QString& Value) { FworkDir = Value; }
+
+    // Fills the message and writes the signed file. The kind of answer, first match wins: envioAcuse alone ->
+    // reception acknowledgement; envioAceptado alone -> every document "ACEPTADO OK"; envicoAceptadoConDiscre ->
+    // every document "ACEPTADO CON DISCREPANCIAS"; otherwise every document "RECHAZADO" (also when both
+    // acknowledgement and acceptance are asked for). A discrepancy or rejection carries the document's
+    // motivoRechazo after " - " when it is not blank.
+    // True with mailPath = the written file; on any failure (a state text that is not an integer, a reception
+    // number or document count of zero, no working folder, a signing or file error) mailPath is emptied, the
+    // error is logged as "TDTEAdapterEnvioMail.fill" and the result is false.
+    bool fill(const TDocumentos& Docs, bool envioAcuse, bool envioAceptado, bool envioRechazado,
+              bool envicoAceptadoConDiscre, const QString& certFileName, const QString& certPass, QString& mailPath);
+
+private:
+    std::unique_ptr<TDTESign> FSigner;
+    std::unique_ptr<TDTEMensajeRespuesta> FDTEMensajeResp;
+    std::unique_ptr<TDTEMR_XMLWriter> FXMLWriter;
+    QString FworkDir;
+};
+
+// Texts of the commercial result.
+QString GlosaResultadoDTE(TEstadoDTE Estado, const QString& motivoRechazo);
+
+// The answer file <workDir>/<Carpeta>/<Archivo>, its folder created; EInOutError when workDir is blank or the folder
+// cannot be made. An existing file of that name is deleted first.
+QString PrepararArchivoRespuesta(const QString& workDir, const QString& Carpeta, const QString& Archivo);

@@ -1,0 +1,65 @@
+#include "dte/reception/uDTEAdapterReciboMercaderia.h"
+
+#include "dte/reception/uDTEAdapterEnvioMail.h"
+
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/Exceptions.h"
+
+using namespace std::placeholders;
+
+const QString DeclaracionLey19983 = QStringLiteral(
+    "El acuse de recibo que se declara en este acto, de acuerdo a lo dispuesto en la letra b) del Art. 4, y la letra "
+    "c) del Art. 5 de la Ley 19.983, acredita que la entrega de mercaderias o servicio(s) prestado(s) ha(n) sido "
+    "recibido(s).");
+
+TDTEAdapterReciboMercaderia::TDTEAdapterReciboMercaderia()
+    : FSigner(std::make_unique<TDTESign>()),
+      FDTEReciboMercaderias(std::make_unique<TDTEReciboMercaderias>()),
+      FXMLWriter(std::make_unique<TDTEReciboMercaderias_XMLWriter>(FDTEReciboMercaderias.get()))
+{
+    FXMLWriter->OnSign = std::bind(&TDTESign::Sign, FSigner.get(), _1, _2, _3, _4);
+}
+
+bool TDTEAdapterReciboMercaderia::fill(const TDocumentos& Docs, const QString& certFileName, const QString& certPass,
+                                       const QString& sRecinto, const QString& sRutFirmaRbo, QString& mailPath)
+{
+    try {
+        FSigner->SetCertFilename(certFileName);
+        FSigner->SetCertPassword(certPass);
+
+        // The schema wants at least one Recibo.
+        if (Docs.Count() == 0)
+            throw EConvertError(QStringLiteral("El envío recibido no tiene documentos de los que acusar recibo."));
+
+        TDTEREME_Caratula& car = FDTEReciboMercaderias->Caratula();
+        car.RutResponde = Docs.rutDestinoCaratula;
+        car.RutRecibe = Docs.rutEmisorCaratula;
+        car.NmbContacto = Docs.DatosContacto.NmbContacto;
+        car.FonoContacto = Docs.DatosContacto.FonoContacto;
+        car.MailContacto = Docs.DatosContacto.MailContacto;
+
+        for (int i = 0; i < Docs.Count(); ++i) {
+            const TCabecera& c = Docs.GetDocumento(i)->cabecera;
+            TDTEREME_DocumentoRecibo* r = FDTEReciboMercaderias->AddRecibo();
+            r->TipoDoc = IntToTipoDTE(c.idDoc.tipoDTE);
+            r->Folio = c.idDoc.folio;
+            r->FchEmis = c.idDoc.fchEmis;
+            r->RUTEmisor = c.emisor.rutEmisor;
+            r->RUTRecep = c.receptor.rutRecep;
+            r->MntTotal = c.totales.mntTotal;
+            r->Recinto = sRecinto;
+            r->RutFirma = sRutFirmaRbo;
+            r->Declaracion = DeclaracionLey19983;
+        }
+
+        const QString archivo = PrepararArchivoRespuesta(FworkDir, QStringLiteral("ReciboMercaderias"),
+                                                         QStringLiteral("reciboley19983.xml"));
+        FXMLWriter->WriteXMLToFile(archivo);
+        mailPath = archivo;
+        return true;
+    } catch (const Exception& e) {
+        mailPath.clear();
+        ManagedLog().Write(ltError, QStringLiteral("TDTEAdapterReciboMercaderia.fill"), e);
+        return false;
+    }
+}

@@ -1,0 +1,1 @@
+#include "dte/reception/uDTEMensajeRespuesta.h"

@@ -1,0 +1,126 @@
+#include "dte/reception/uDTEReciboMercaderias.h"
+
+#include "dte/reception/uDTEMR_XMLWriter.h"
+
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString EspacioDTE = QStringLiteral("http://www.sii.cl/SiiDte");
+const QString EspacioXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QByteArray Declaracion = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n");
+
+QString Alfa(const QString& tag, const QString& valor, int largo)
+{
+    return XMLElement(tag, TAlfa::ToString(valor, largo));
+}
+
+QString Num(const QString& tag, const Variant& valor, int largo, bool noZero = true)
+{
+    return XMLElement(tag, TNum::ToString(valor, largo, noZero));
+}
+
+}  // namespace
+
+QString IDDocumentoRecibo(const TDTEREME_DocumentoRecibo& Recibo)
+{
+    return QStringLiteral("T") + TNum::ToString(Recibo.TipoDoc, 3, true) + QStringLiteral("F") +
+           TNum::ToString(Recibo.Folio, 10, true);
+}
+
+TDTEReciboMercaderias_XMLWriter::TDTEReciboMercaderias_XMLWriter(TDTEReciboMercaderias* DTEReciboMercaderias)
+    : FDTEReciboMercaderias(DTEReciboMercaderias)
+{
+}
+
+QString TDTEReciboMercaderias_XMLWriter::SectionRecibo(const TDTEREME_DocumentoRecibo& r)
+{
+    const QString hijos = Num(QStringLiteral("TipoDoc"), static_cast<int>(r.TipoDoc), 3) +
+                          Num(QStringLiteral("Folio"), r.Folio, 10) +
+                          XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
+                          Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) +
+                          Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
+                          Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) +
+                          Alfa(QStringLiteral("Recinto"), r.Recinto, 80) +
+                          Alfa(QStringLiteral("RutFirma"), r.RutFirma, 10) +
+                          Alfa(QStringLiteral("Declaracion"), r.Declaracion, 256) +
+                          XMLElement(QStringLiteral("TmstFirmaRecibo"), XMLDateTimeToStr(Now()));
+    FAttributes.ClearAll();
+    FAttributes.Add(QStringLiteral("ID"), IDDocumentoRecibo(r));
+    const QString documento = XMLElement(QStringLiteral("DocumentoRecibo"), hijos, &FAttributes);
+    FAttributes.ClearAll();
+    FAttributes.Add(QStringLiteral("version"), QStringLiteral("1.0"));
+    const QString recibo = XMLElement(QStringLiteral("Recibo"), documento, &FAttributes);
+    if (!OnSign)
+        return recibo;
+
+    // Signed alone, before the next one is built, in a folder of its own that nobody else can open.
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid())
+        throw EInOutError(QStringLiteral("No se pudo crear una carpeta temporal para firmar el recibo: %1")
+                              .arg(carpeta.errorString()));
+    const QString firmado = carpeta.filePath(QStringLiteral("DocRbo.xml"));
+    const QString sinFirma = GetUniqueFileName(firmado);
+    EscribirArchivoXML(sinFirma, TextoXMLEnLatin1(recibo), true);
+    QString errorMsg;
+    if (!OnSign(sinFirma, firmado, QStringLiteral("DocumentoRecibo"), errorMsg))
+        throw Exception(errorMsg);
+    return DecodeLatin1(LeerArchivoXML(firmado));
+}
+
+QString TDTEReciboMercaderias_XMLWriter::SectionCaratula()
+{
+    const TDTEREME_Caratula& c = FDTEReciboMercaderias->Caratula();
+    const QString hijos = Alfa(QStringLiteral("RutResponde"), c.RutResponde, 10) +
+                          Alfa(QStringLiteral("RutRecibe"), c.RutRecibe, 10) +
+                          Alfa(QStringLiteral("NmbContacto"), c.NmbContacto, 40) +
+                          Alfa(QStringLiteral("FonoContacto"), c.FonoContacto, 40) +
+                          Alfa(QStringLiteral("MailContacto"), c.MailContacto, 80) +
+                          XMLElement(QStringLiteral("TmstFirmaEnv"), XMLDateTimeToStr(Now()));
+    FAttributes.ClearAll();
+    FAttributes.Add(QStringLiteral("version"), QStringLiteral("1.0"));
+    return XMLElement(QStringLiteral("Caratula"), hijos, &FAttributes);
+}
+
+QString TDTEReciboMercaderias_XMLWriter::SectionSetRecibos()
+{
+    QString recibos;
+    for (const TDTEREME_DocumentoRecibo* r : FDTEReciboMercaderias->Recibo())
+        recibos += SectionRecibo(*r);
+    const QString hijos = SectionCaratula() + recibos;  // the envelope's stamp comes after every Recibo's
+    FAttributes.ClearAll();
+    FAttributes.Add(QStringLiteral("ID"), FIDRecibo);
+    return XMLElement(QStringLiteral("SetRecibos"), hijos, &FAttributes);
+}
+
+QString TDTEReciboMercaderias_XMLWriter::ReciboMercaderias()
+{
+    const QString set = SectionSetRecibos();
+    FAttributes.ClearAll();
+    FAttributes.Add(QStringLiteral("xmlns"), EspacioDTE);
+    FAttributes.Add(QStringLiteral("xmlns:xsi"), EspacioXsi);
+    FAttributes.Add(QStringLiteral("xsi:schemaLocation"), EspacioDTE + QStringLiteral(" EnvioRecibos_v10.xsd"));
+    FAttributes.Add(QStringLiteral("version"), QStringLiteral("1.0"));
+    return XMLElement(QStringLiteral("EnvioRecibos"), set, &FAttributes);
+}
+
+void TDTEReciboMercaderias_XMLWriter::WriteXMLToFile(const QString& aFileName)
+{
+    const QByteArray texto = TextoXMLEnLatin1(ReciboMercaderias());
+    if (!OnSign) {
+        EscribirArchivoXML(aFileName, texto);
+        return;
+    }
+    const QString temporal = GetUniqueFileName(aFileName);
+    EscribirArchivoXML(temporal, texto, true);
+    QString errorMsg;
+    if (!OnSign(temporal, aFileName, FNodeToSign, errorMsg))
+        throw Exception(errorMsg);
+    EscribirArchivoXML(aFileName, Declaracion + LeerArchivoXML(aFileName));
+    QFile::remove(temporal);
+}

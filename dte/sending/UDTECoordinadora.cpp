@@ -1,0 +1,143 @@
+#include "dte/sending/UDTECoordinadora.h"
+
+#include "dte/model/uSistema.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/Codecs.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+// Every line break (CR LF, CR alone or LF alone) as CR LF.
+QByteArray LineasCrLf(const QByteArray& Texto)
+{
+    QByteArray r;
+    r.reserve(Texto.size() + Texto.size() / 40);
+    for (qsizetype i = 0; i < Texto.size(); ++i) {
+        const char c = Texto[i];
+        if (c == '\r') {
+            r += "\r\n";
+            if (i + 1 < Texto.size() && Texto[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            r += "\r\n";
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+TDTECoordinadora::TDTECoordinadora() = default;
+TDTECoordinadora::~TDTECoordinadora() = default;
+
+TDocumentos& TDTECoordinadora::Documentos()
+{
+    if (!FDocumentos) {
+        FDocumentos = std::make_unique<TDocumentos>();
+        FDocumentos->Sistema = FSistema;
+    }
+    return *FDocumentos;
+}
+
+TDTEXMLAdapter& TDTECoordinadora::XMLDTEAdapter()
+{
+    if (!FXMLDTEAdapter) {
+        const QString sistema = FSistema ? FSistema->systemDir : QString();
+        const QString trabajo = FSistema ? FSistema->workingDir : QString();
+        FXMLDTEAdapter = std::make_unique<TDTEXMLAdapter>(sistema, trabajo);
+    }
+    return *FXMLDTEAdapter;
+}
+
+TDTEFolio& TDTECoordinadora::Folio()
+{
+    if (!FFolio)
+        FFolio = std::make_unique<TDTEFolio>();
+    return *FFolio;
+}
+
+void TDTECoordinadora::SetSistema(TSistema* s)
+{
+    FSistema = s;
+    if (FDocumentos)
+        FDocumentos->Sistema = s;
+}
+
+bool TDTECoordinadora::cargarDocumentoVentas(TDataSet& ParametrosGenerales, TDataSet& Cabecera, TDataSet& Detalle,
+                                             TDataSet& ArticuloCliente, TDataSet& Pagos, TDataSet& Impuestos,
+                                             TDataSet& DocRelacionados, bool ambienteCertificacion)
+{
+    if (!FDTEAdapter)
+        FDTEAdapter = std::make_unique<TDTEAdapterVentas>();
+    FDTEAdapter->SetAmbienteCertificacion(ambienteCertificacion);
+    return FDTEAdapter->Fill(Documentos(), ParametrosGenerales, Cabecera, Detalle, ArticuloCliente, Pagos, Impuestos,
+                             DocRelacionados);
+}
+
+bool TDTECoordinadora::cargarDocumentoDespachos(TDataSet& ParametrosGenerales, TDataSet& Cabecera, TDataSet& Detalle,
+                                                TDataSet& DocRelacionados, bool ambienteCertificacion)
+{
+    if (!FDTEAdapterDesPachos)
+        FDTEAdapterDesPachos = std::make_unique<TDTEAdapterDespachos>();
+    FDTEAdapterDesPachos->SetAmbienteCertificacion(ambienteCertificacion);
+    return FDTEAdapterDesPachos->Fill(Documentos(), ParametrosGenerales, Cabecera, Detalle, DocRelacionados);
+}
+
+bool TDTECoordinadora::asignarFolio(qint16 tipoDte, int numFolio, const TDTEFolio* dteFolio)
+{
+    TDocumento* doc = Documentos().obtenerDocumento(tipoDte, numFolio);
+    if (!doc) {
+        ManagedLog().Write(ltFail, QStringLiteral("asignarFolio. No se encontro el documento"));
+        return false;
+    }
+    doc->folio = dteFolio;
+    return true;
+}
+
+QString TDTECoordinadora::NombreArchivoEnvio()
+{
+    TDocumentos& docs = Documentos();
+    if (docs.Count() == 0)
+        return QString();
+    return docs.GetDocumento(0)->obtenerIdentificacion() + u'_' +
+           docs.GetDocumento(docs.Count() - 1)->obtenerIdentificacion() + QStringLiteral(".Xml");
+}
+
+QString TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
+{
+    QString xml, error;
+    if (!XMLDTEAdapter().Fill(Documentos(), xml, error)) {
+        ManagedLog().Write(ltFail, QStringLiteral("obtenerXMLDocumentos ") + error);
+        return QString();
+    }
+    if (xml.isEmpty())
+        return QString();
+    if (!FSistema)
+        throw Exception(QStringLiteral("El lote no tiene asignados los datos del emisor (Sistema)."));
+    const QString ruta = QDir(FSistema->workingDirDTE()).filePath(NombreArchivoEnvio());
+    // Written whole or not at all: an upload never reads a half-written envelope.
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
+    const QByteArray bytes = LineasCrLf(EncodeCp1252(xml));
+    if (archivo.write(bytes) != bytes.size() || !archivo.commit())
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
+    Path = ruta;
+    return xml;
+}
+
+bool TDTECoordinadora::obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Timbre, QString& XMLDTE,
+                                       double& pExento, double& pGravado, double& pIva, double& pTotal)
+{
+    return Documentos().obtenerDatos(tipoDte, numFolio, Timbre, XMLDTE, pExento, pGravado, pIva, pTotal);
+}
+
+bool TDTECoordinadora::limpiarDocumentos()
+{
+    FDocumentos.reset();
+    return true;
+}

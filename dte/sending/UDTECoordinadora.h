@@ -1,0 +1,69 @@
+#pragma once
+// The coordinator of one send: owns the batch's document collection, the DTE writer and a folio authorisation,
+// gives each document its folio authorisation, writes and saves the batch's envelope and hands each document's
+// stamp, signed DTE and amounts back.
+//
+// The send module reads each stored document with its queries; the coordinator's adapters turn those rows into
+// documents of the collection.
+
+#include "dte/adapters/UDTEAdapterDespachos.h"
+#include "dte/adapters/UDTEAdapterVentas.h"
+#include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/model/uDTEFolio.h"
+#include "dte/model/uDocumentos.h"
+
+#include <QString>
+
+#include <memory>
+
+class TDTECoordinadora {
+public:
+    TDTECoordinadora();
+    ~TDTECoordinadora();
+    TDTECoordinadora(const TDTECoordinadora&) = delete;
+    TDTECoordinadora& operator=(const TDTECoordinadora&) = delete;
+
+    // Created on first use.
+    TDocumentos& Documentos();
+    TDTEXMLAdapter& XMLDTEAdapter();
+    TDTEFolio& Folio();
+
+    // The sales adapter (certification flag set first) and the dispatch adapter over the opened datasets.
+    bool cargarDocumentoVentas(TDataSet& ParametrosGenerales, TDataSet& Cabecera, TDataSet& Detalle,
+                               TDataSet& ArticuloCliente, TDataSet& Pagos, TDataSet& Impuestos,
+                               TDataSet& DocRelacionados, bool ambienteCertificacion);
+    bool cargarDocumentoDespachos(TDataSet& ParametrosGenerales, TDataSet& Cabecera, TDataSet& Detalle,
+                                  TDataSet& DocRelacionados, bool ambienteCertificacion);
+
+    // Gives the first document of that type and folio its folio authorisation (borrowed: the caller keeps it
+    // alive while the collection is used). No such document: log line "asignarFolio. No se encontro el
+    // documento", False.
+    bool asignarFolio(qint16 tipoDte, int numFolio, const TDTEFolio* dteFolio);
+
+    // Writes, stamps and signs the collection into one envelope and saves it in the DTE working folder as
+    // F<folio>T<type>_F<folio>T<type>.Xml (first and last document), replacing an earlier file, Windows-1252 with
+    // CR LF line ends; Path receives its name. When the writer answers False (its reason goes to the log) the
+    // answer is empty and Path is left as it was.
+    QString obtenerXMLDocumentos(QString& Path);
+
+    // The stamp, signed DTE and amounts of the document of that type and folio; False when it is not there.
+    bool obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Timbre, QString& XMLDTE, double& pExento,
+                         double& pGravado, double& pIva, double& pTotal);
+
+    // Frees the collection (a new one is made on next use); True.
+    bool limpiarDocumentos();
+
+    // The envelope's file name for the collection as it stands: "F1T33_F5T33.Xml".
+    QString NombreArchivoEnvio();
+
+private:
+    std::unique_ptr<TDTEFolio> FFolio;
+    std::unique_ptr<TDTEAdapterVentas> FDTEAdapter;
+    std::unique_ptr<TDTEAdapterDespachos> FDTEAdapterDesPachos;
+    std::unique_ptr<TDTEXMLAdapter> FXMLDTEAdapter;
+    std::unique_ptr<TDocumentos> FDocumentos;
+    TSistema* FSistema = nullptr;
+
+    friend class TdmDTEcl;
+    void SetSistema(TSistema* s);
+};

@@ -1,0 +1,422 @@
+#include "dte/sending/uDTEComprobantes.h"
+
+#include "data/uCompress.h"
+#include "data/uDataSetUtils.h"
+#include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
+#include "foundation/uQxStrUtils.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/FloatFormat.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+// ---- TComprobante ------------------------------------------------------------------------------------------------
+
+TComprobante::TComprobante(TCustomADODataSet* dstConsulta) : fdstConsulta(dstConsulta) {}
+
+TComprobante::~TComprobante() = default;
+
+void TComprobante::CargarSiVacio(const QString& Valor)
+{
+    // A load that is already running (a getter read from inside it) must not start another one.
+    if (Valor.isEmpty() && !FCargando) {
+        FCargando = true;
+        try {
+            CargarDatosComprobante();
+        } catch (...) {
+            FCargando = false;
+            throw;
+        }
+        FCargando = false;
+    }
+}
+
+const QString& TComprobante::XmlComp()
+{
+    CargarSiVacio(FXmlComp);
+    return FXmlComp;
+}
+
+const QString& TComprobante::XmlTimbre()
+{
+    CargarSiVacio(FXmlTimbre);
+    return FXmlTimbre;
+}
+
+const QString& TComprobante::ImgTyp()
+{
+    CargarSiVacio(FImgTyp);
+    return FImgTyp;
+}
+
+int TComprobante::Folio() const
+{
+    bool ok = false;
+    const int folio = TNroComprobanteHelper::NroComp(FNComp).trimmed().toInt(&ok);
+    return ok ? folio : 0;
+}
+
+QString TComprobante::NombreArchivoXML(const QString& Prefijo) const
+{
+    return Prefijo + u'_' + FTComp + FNComp + QStringLiteral(".xml");
+}
+
+bool TComprobante::TipoComprobanteDespachos() const
+{
+    const QString t = FTComp.trimmed();
+    return t == QLatin1String("REM") || t == QLatin1String("DEV") || t == QLatin1String("DES");
+}
+
+QString TComprobante::GetPDF_FileName()
+{
+    return ObtenerArchivoTemporal(FTComp + FNComp + QStringLiteral(".pdf"));
+}
+
+QString TComprobante::SentenciaWhere()
+{
+    return QStringLiteral(" WHERE t_comp = ") + db::SqlQuoted(FTComp) + QStringLiteral(" AND ") +
+           QStringLiteral("       n_comp = ") + db::SqlQuoted(FNComp);
+}
+
+QString TComprobante::SentenciaUpdate()
+{
+    return QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12DE SET ");
+}
+
+bool TComprobante::EstadoPosibleEnviar() { return true; }
+bool TComprobante::EstadoPosibleRecibir() { return true; }
+void TComprobante::Add(std::unique_ptr<TComprobante>) {}
+void TComprobante::Remove(TComprobante*) {}
+std::vector<TComprobante*> TComprobante::Comprobantes() { return {}; }
+void TComprobante::ActualizarEstado(const QString&, bool) {}
+void TComprobante::Enviar() {}
+void TComprobante::Recibir() {}
+
+db::Connection& TComprobante::Conexion() const
+{
+    if (!fdstConsulta || !fdstConsulta->Connection())
+        throw Exception(QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
+    return *fdstConsulta->Connection();
+}
+
+QString TComprobante::SentenciaCargaDatos() const
+{
+    const bool ventas = !TipoComprobanteDespachos();
+    const bool restaurante = !ventas && FEsDulan;
+    const QString columnaCliente = ventas ? QStringLiteral("GVA12.COD_CLIENT")
+                                          : (restaurante ? QStringLiteral("TRA84.COD_CLIENT")
+                                                         : QStringLiteral("STA14.COD_PRO_CL"));
+    QString sql = QStringLiteral(" SELECT xml_comp, img_typ, xml_timbre, FEC_INS_DE, RES_SII, GVA16.CUIT AS CUIT_EMPRESA, "
+                                 "GVA116.T_DOC_DTE, GVA16.ETAPA_DE, CASE ") +
+                  columnaCliente +
+                  QStringLiteral(" WHEN '000000' THEN GVA38.N_CUIT  ELSE GVA14.CUIT END AS CUIT_CLIENTE, "
+                                 "GVA16.FECHA_INC_BOLETA, GVA16.RESOLUCION_SII_BOLETA, GVA16.ETAPA_BOLETA, ");
+    if (ventas) {
+        sql += QStringLiteral(
+                   "COMPRIMIDO, IMPORTE_EX, IMPORTE_GR, CASE   WHEN GVA116.T_DOC_DTE = '39' AND GVA12.FECHA_INGRESO >= "
+                   "'20210101'    THEN (SELECT SUM(IMPORTE) FROM GVA42 WHERE GVA42.T_COMP = GVA12DE.T_COMP AND "
+                   "GVA42.N_COMP = GVA12DE.N_COMP AND GVA42.COD_ALICUO < 11)   ELSE GVA12.IMPORTE_IV END AS IMPORTE_IV, "
+                   "IMPORTE FROM GVA12DE LEFT JOIN GVA12 ON GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = "
+                   "GVA12.N_COMP LEFT JOIN GVA14 ON GVA14.COD_CLIENT = GVA12.COD_CLIENT left join gva38 on "
+                   "(gva12.T_Comp = gva38.T_Comp and gva12.N_Comp = Gva38.N_Comp) LEFT JOIN GVA116 ON "
+                   "GVA12DE.ID_GVA116 = GVA116.ID_GVA116 LEFT JOIN GVA16 ON 1 = 1 WHERE GVA12DE.T_COMP = ") +
+               db::SqlQuoted(FTComp) + QStringLiteral(" AND GVA12DE.N_COMP = ") + db::SqlQuoted(FNComp);
+    } else if (restaurante) {
+        sql += QStringLiteral(
+                   "IMPORTE_IVA as IMP_IVA, IMPORTE_EXENTO, IMPORTE_GRAVADO, CASE WHEN IMPORTE_EXENTO IS NULL THEN "
+                   "CAST(1 AS BIT) ELSE CAST(0 AS BIT) END AS ESREMITOVIEJO FROM TRA84DE LEFT JOIN TRA84 ON "
+                   "TRA84.T_COMP = TRA84DE.T_COMP AND TRA84.NRO_DESP = TRA84DE.N_COMP LEFT JOIN GVA116 ON "
+                   "TRA84DE.ID_GVA116 = GVA116.ID_GVA116 LEFT JOIN GVA14 ON GVA14.COD_CLIENT =  TRA84.COD_CLIENT "
+                   "LEFT JOIN GVA16 ON 1 = 1 left join gva38 on (TRA84.T_Comp = gva38.T_Comp and TRA84.NRO_DESP = "
+                   "Gva38.N_Comp) WHERE TRA84DE.T_COMP = ") +
+               db::SqlQuoted(FTComp) + QStringLiteral(" AND TRA84DE.N_COMP = ") + db::SqlQuoted(FNComp);
+    } else {
+        sql += QStringLiteral(
+                   "IMP_IVA, IMPORTE_EXENTO, IMPORTE_GRAVADO, CASE WHEN IMPORTE_EXENTO IS NULL THEN CAST(1 AS BIT) "
+                   "ELSE CAST(0 AS BIT) END AS ESREMITOVIEJO FROM STA14DE LEFT JOIN STA14 ON STA14.TCOMP_IN_S = "
+                   "STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S LEFT JOIN GVA116 ON "
+                   "STA14DE.ID_GVA116 = GVA116.ID_GVA116 LEFT JOIN GVA14 ON GVA14.COD_CLIENT =  STA14.COD_PRO_CL "
+                   "LEFT JOIN GVA16 ON 1 = 1 left join gva38 on (STA14.T_Comp = gva38.T_Comp and STA14.N_Comp = "
+                   "Gva38.N_Comp) WHERE STA14DE.T_COMP = ") +
+               db::SqlQuoted(FTComp) + QStringLiteral(" AND STA14DE.N_COMP = ") + db::SqlQuoted(FNComp);
+    }
+    return sql;
+}
+
+void TComprobante::CargarDatosComprobante()
+{
+    if (!fdstConsulta)
+        throw Exception(QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
+    // The dataset is closed again on every path: it is shared with the item's other reads.
+    struct Cierre {
+        TCustomADODataSet* D;
+        ~Cierre()
+        {
+            try {
+                D->Close();
+            } catch (...) {
+            }
+        }
+    } cierre{fdstConsulta};
+    AbrirConsulta(fdstConsulta, SentenciaCargaDatos(), true);
+    TCustomADODataSet& q = *fdstConsulta;
+    const QString tipo = q.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString().trimmed();
+    const bool boleta = tipo == QLatin1String("39") || tipo == QLatin1String("41");
+
+    TDatosCopiaCliente datos;
+    datos.XmlComp = q.FieldByName(QStringLiteral("XML_COMP"))->AsString();
+    datos.RutEmisor = QuitarCerosIzquierda(q.FieldByName(QStringLiteral("CUIT_EMPRESA"))->AsString());
+    datos.RutReceptor = QuitarCerosIzquierda(q.FieldByName(QStringLiteral("CUIT_CLIENTE"))->AsString());
+    datos.Etapa = q.FieldByName(boleta ? QStringLiteral("ETAPA_BOLETA") : QStringLiteral("ETAPA_DE"))->AsString();
+    datos.FechaResol =
+        q.FieldByName(boleta ? QStringLiteral("FECHA_INC_BOLETA") : QStringLiteral("FEC_INS_DE"))->AsDateTime();
+    datos.NroResol =
+        q.FieldByName(boleta ? QStringLiteral("RESOLUCION_SII_BOLETA") : QStringLiteral("RES_SII"))->AsInteger();
+    datos.TipoDte = tipo.toInt();
+    datos.Folio = Folio();
+
+    const bool ventas = !TipoComprobanteDespachos();
+    QString imagen = q.FieldByName(QStringLiteral("IMG_TYP"))->AsString();
+    if (ventas && q.FieldByName(QStringLiteral("COMPRIMIDO"))->AsBoolean() && !imagen.isEmpty()) {
+        QString descomprimida;
+        TCompress::DecompressHexToString(imagen, descomprimida);
+        imagen = descomprimida;
+    }
+    const QString timbre = q.FieldByName(QStringLiteral("XML_TIMBRE"))->AsString();
+    if (ventas) {
+        FMontoIVA = q.FieldByName(QStringLiteral("IMPORTE_IV"))->AsFloat();
+        FMontoExento = q.FieldByName(QStringLiteral("IMPORTE_EX"))->AsFloat();
+        FMontoGravado = q.FieldByName(QStringLiteral("IMPORTE_GR"))->AsFloat();
+        FMontoTotal = q.FieldByName(QStringLiteral("IMPORTE"))->AsFloat();
+        FEsRemitoViejo = false;
+    } else {
+        FMontoIVA = q.FieldByName(QStringLiteral("IMP_IVA"))->AsFloat();
+        FMontoExento = q.FieldByName(QStringLiteral("IMPORTE_EXENTO"))->AsFloat();
+        FMontoGravado = q.FieldByName(QStringLiteral("IMPORTE_GRAVADO"))->AsFloat();
+        FMontoTotal = FMontoIVA + FMontoExento + FMontoGravado;
+        FEsRemitoViejo = q.FieldByName(QStringLiteral("ESREMITOVIEJO"))->AsBoolean();
+    }
+
+    // The customer copy is built last: its signature may fail, and then nothing of the item changes.
+    const QString comp = ArmarCopiaCliente ? ArmarCopiaCliente(datos) : datos.XmlComp;
+    FXmlComp = comp;
+    FXmlTimbre = timbre;
+    FImgTyp = imagen;
+    ActualizarImagen();
+}
+
+void TComprobante::ActualizarImagen()
+{
+    QStringList cuotas;
+    const auto rs = Conexion().OpenRecordset(QStringLiteral("SELECT IMPORTE_VT FROM GVA46 ") + SentenciaWhere() +
+                                             QStringLiteral(" ORDER BY ID_GVA46"));
+    for (; !rs->Eof(); rs->MoveNext())
+        cuotas.append(rs->Fields(0).Value().ToString());
+    TDatosImagen d;
+    d.TipoDte = FTDocDte.trimmed().toInt();
+    d.MontoExento = FMontoExento;
+    d.MontoGravado = FMontoGravado;
+    d.MontoIVA = FMontoIVA;
+    d.MontoTotal = FMontoTotal;
+    d.EsRemitoViejo = FEsRemitoViejo;
+    d.EsDulan = FEsDulan;
+    FImgTyp = ActualizarImagenTexto(FImgTyp, d, cuotas);
+}
+
+namespace {
+
+// The field's name: the value of NOMBRE= up to the next blank or ">", quotes removed.
+QString NombreCampo(const QString& Linea)
+{
+    const qsizetype p = Linea.indexOf(QStringLiteral("NOMBRE="));
+    if (p < 0)
+        return QString();
+    qsizetype fin = p + 7;
+    while (fin < Linea.size() && Linea[fin] != u' ' && Linea[fin] != u'>')
+        ++fin;
+    QString nombre = Linea.mid(p + 7, fin - p - 7);
+    nombre.remove(u'"');
+    nombre.remove(u'\'');
+    return nombre;
+}
+
+bool Contenido(const QString& Linea, qsizetype& Inicio, QString& Texto)
+{
+    const qsizetype gt = Linea.indexOf(u'>', Linea.indexOf(QStringLiteral("<CAMPO")));
+    const qsizetype fin = Linea.indexOf(QStringLiteral("</CAMPO"), gt);
+    if (gt < 0 || fin < 0)
+        return false;
+    Inicio = gt + 1;
+    Texto = Linea.mid(Inicio, fin - Inicio);
+    Texto.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    Texto.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return true;
+}
+
+QString ReemplazarMonto(const QString& Linea, double Monto)
+{
+    qsizetype inicio = 0;
+    QString viejo;
+    if (!Contenido(Linea, inicio, viejo) || viejo.trimmed().isEmpty())
+        return Linea;
+    QString separador;
+    if (viejo.contains(u','))
+        separador = QStringLiteral(",");
+    else if (viejo.contains(u'.'))
+        separador = QStringLiteral(".");
+    else if (viejo.trimmed().toDouble() >= 1000)
+        separador = QString();
+    else
+        separador = QStringLiteral(",");
+    const TFormatSettings fs;  // "." decimals, "," thousands
+    QString nuevo = FormatFloat(QStringLiteral(",0.00"), Monto, fs);
+    nuevo.chop(3);
+    nuevo.replace(QStringLiteral(","), separador);
+    nuevo = nuevo.rightJustified(viejo.size(), u' ');
+    return Linea.left(inicio) + nuevo + QStringLiteral("</CAMPO>");
+}
+
+QString BlanquearReceptorGenerico(const QString& Linea)
+{
+    qsizetype inicio = 0;
+    QString viejo;
+    if (!Contenido(Linea, inicio, viejo))
+        return Linea;
+    QString rut = viejo;
+    rut.remove(u'.');
+    rut.remove(u'-');
+    if (rut.trimmed() != QLatin1String("666666666"))
+        return Linea;
+    return Linea.left(inicio) + QString(10, u' ') + QStringLiteral("</CAMPO>");
+}
+
+}  // namespace
+
+QString ActualizarImagenTexto(const QString& Imagen, const TDatosImagen& Datos, const QStringList& Cuotas)
+{
+    static const QRegularExpression saltos(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QStringList lineas = Imagen.split(saltos);
+    QStringList cuotas = Cuotas;
+    QStringList salida;
+    const int t = Datos.TipoDte;
+    const bool totalesFactura = (t == 33 || t == 34 || t == 39 || t == 41 || t == 52) && !Datos.EsRemitoViejo;
+    const bool totalesNota = t == 56 || t == 61;
+    for (const QString& original : lineas) {
+        QString linea = original.trimmed();
+        if (linea.contains(QStringLiteral("<COPIA")))
+            cuotas = Cuotas;
+        if (!linea.contains(QStringLiteral("<CAMPO")) || Datos.EsDulan) {
+            salida.append(linea);
+            continue;
+        }
+        const QString nombre = NombreCampo(linea);
+        if (nombre == QLatin1String("@TE") && !Datos.EsRemitoViejo)
+            linea = ReemplazarMonto(linea, Datos.MontoExento);
+        else if (nombre == QLatin1String("@TG") && !Datos.EsRemitoViejo)
+            linea = ReemplazarMonto(linea, Datos.MontoGravado);
+        else if (nombre == QLatin1String("@T8") && totalesFactura)
+            linea = ReemplazarMonto(linea, Datos.MontoIVA);
+        else if (nombre == QLatin1String("@T0") && totalesFactura)
+            linea = ReemplazarMonto(linea, Datos.MontoTotal);
+        else if (nombre == QLatin1String("@T2") && totalesNota)
+            linea = ReemplazarMonto(linea, Datos.MontoIVA);
+        else if (nombre == QLatin1String("@T4") && totalesNota)
+            linea = ReemplazarMonto(linea, Datos.MontoTotal);
+        else if (nombre == QLatin1String("@CU") && (t == 39 || t == 41))
+            linea = BlanquearReceptorGenerico(linea);
+        else if (nombre == QLatin1String("@VC") && t == 33 && !cuotas.isEmpty())
+            linea = ReemplazarMonto(linea, cuotas.takeFirst().toDouble());
+        salida.append(linea);
+    }
+    return salida.join(QStringLiteral("\r\n"));
+}
+
+// ---- TComprobantes -----------------------------------------------------------------------------------------------
+
+TComprobantes::TComprobantes() : TComprobante(nullptr) {}
+
+TComprobantes::~TComprobantes() = default;
+
+void TComprobantes::Add(std::unique_ptr<TComprobante> AComponent)
+{
+    if (AComponent)
+        FComponentList.push_back(std::move(AComponent));
+}
+
+void TComprobantes::Remove(TComprobante* AComponent)
+{
+    for (auto it = FComponentList.begin(); it != FComponentList.end(); ++it) {
+        if (it->get() == AComponent) {
+            FComponentList.erase(it);
+            return;
+        }
+    }
+}
+
+std::vector<TComprobante*> TComprobantes::Comprobantes()
+{
+    std::vector<TComprobante*> items;
+    items.reserve(FComponentList.size());
+    for (const auto& c : FComponentList)
+        items.push_back(c.get());
+    return items;
+}
+
+void TComprobantes::ActualizarEstado(const QString& Estado, bool EstadoPorDesc)
+{
+    for (const auto& c : FComponentList) {
+        const QString tipo = c->TDocDte().trimmed();
+        if (tipo != QLatin1String("33") && tipo != QLatin1String("34"))
+            c->ActualizarEstado(Estado, EstadoPorDesc);
+    }
+}
+
+void TComprobantes::Enviar()
+{
+    for (const auto& c : FComponentList) {
+        c->Enviar();
+        c->SetXmlComp(QString());
+        c->SetImgTyp(QString());
+    }
+}
+
+void TComprobantes::Recibir()
+{
+    for (const auto& c : FComponentList) {
+        c->Recibir();
+        c->SetXmlComp(QString());
+        c->SetImgTyp(QString());
+    }
+}
+
+void TComprobantes::Clear()
+{
+    FComponentList.clear();
+}
+
+// ---- Unit routines -----------------------------------------------------------------------------------------------
+
+QString ObtenerArchivoTemporal(const QString& Nombre)
+{
+    QString nombre = Nombre;
+    nombre.replace(u'/', u'_');
+    return QDir::tempPath() + u'/' + nombre;
+}
+
+QString ObtenerDirectorioRtaCLI(const QString& Sub)
+{
+    QString carpeta = QDir::tempPath() + QStringLiteral("/RtaCLI");
+    if (!Sub.isEmpty())
+        carpeta += u'/' + Sub;
+    return carpeta;
+}
+
+QStringList& ListaResultados()
+{
+    static QStringList lista;
+    return lista;
+}

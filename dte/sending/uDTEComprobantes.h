@@ -1,0 +1,196 @@
+#pragma once
+// Document work items: one stored document of the suite (a sales document of GVA12/GVA12DE, a dispatch guide of
+// STA14/STA14DE or, in the restaurant edition, TRA84/TRA84DE) while a batch sends it, asks its state, mails or
+// prints it. Items are grouped in the composite TComprobantes, which forwards the batch operations to each item;
+// subclasses decide what sending and receiving mean (TCompSII: the exchange with the tax authority).
+//
+// An item loads the document's stored data (signed XML, stamp, print image, amounts) once, on the first read of
+// XmlComp, XmlTimbre or ImgTyp while they are empty.
+
+#include "dte/model/uDTEFolio.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCustomADODataSet;
+
+namespace db {
+class Connection;
+}
+
+// Plain read/write property: Nombre() and SetNombre(v) over the member FNombre.
+#define OVLN_PROPIEDAD(Tipo, Nombre)                           \
+public:                                                        \
+    const Tipo& Nombre() const { return F##Nombre; }           \
+    void Set##Nombre(const Tipo& v) { F##Nombre = v; }         \
+                                                               \
+private:                                                       \
+    Tipo F##Nombre{};
+
+// What the customer copy of a stored DTE is built from (the stored row and the issuer's settings).
+struct TDatosCopiaCliente {
+    QString XmlComp;        // the stored signed DTE
+    QString RutEmisor;      // without leading zeros
+    QString RutReceptor;    // without leading zeros
+    TDateTime FechaResol = 0;
+    int NroResol = 0;
+    QString Etapa;          // ETAPA_DE, or ETAPA_BOLETA for receipts
+    int TipoDte = 0;
+    int Folio = 0;
+};
+
+// What the print image's amount fields are refreshed with.
+struct TDatosImagen {
+    int TipoDte = 0;
+    double MontoExento = 0;
+    double MontoGravado = 0;
+    double MontoIVA = 0;
+    double MontoTotal = 0;
+    bool EsRemitoViejo = false;
+    bool EsDulan = false;  // the restaurant edition rewrites no field
+};
+
+// The print image with its amount fields rewritten: "@TE"/"@TG" exempt and taxed (not for old dispatch guides),
+// "@T8"/"@T0" VAT and total (33, 34, 39, 41, 52), "@T2"/"@T4" VAT and total (56, 61), "@CU" the generic receiver
+// of receipts blanked, "@VC" the next instalment amount (33; each copy of the document starts again from the
+// first). An amount keeps the old field's width and its thousands separator; lines are trimmed and joined with
+// CR LF.
+QString ActualizarImagenTexto(const QString& Imagen, const TDatosImagen& Datos, const QStringList& Cuotas);
+
+class TComprobante {
+public:
+    // dstConsulta: the query dataset the item reads through (borrowed; its connection is also the one the state
+    // statements run on). Null for the composite.
+    explicit TComprobante(TCustomADODataSet* dstConsulta = nullptr);
+    virtual ~TComprobante();
+    TComprobante(const TComprobante&) = delete;
+    TComprobante& operator=(const TComprobante&) = delete;
+
+    OVLN_PROPIEDAD(QString, TComp)
+    OVLN_PROPIEDAD(QString, NComp)
+    OVLN_PROPIEDAD(QString, TDocDte)
+    OVLN_PROPIEDAD(QString, DescDocDte)
+    OVLN_PROPIEDAD(TDateTime, FechaEmis)
+    OVLN_PROPIEDAD(TDateTime, ServDesde)
+    OVLN_PROPIEDAD(TDateTime, ServHasta)
+    OVLN_PROPIEDAD(QString, EstadoCli)
+    OVLN_PROPIEDAD(QString, EstadoDe)
+    OVLN_PROPIEDAD(QString, NroEnvSII)
+    OVLN_PROPIEDAD(QString, DestinoEnvio)
+    OVLN_PROPIEDAD(QString, Mail)
+    OVLN_PROPIEDAD(bool, RecepElect)
+    OVLN_PROPIEDAD(bool, AutorizElect)
+    OVLN_PROPIEDAD(bool, DestMailTal)
+    OVLN_PROPIEDAD(bool, DestImpTal)
+    OVLN_PROPIEDAD(QString, RutReceptor)
+    OVLN_PROPIEDAD(double, MontoGravado)
+    OVLN_PROPIEDAD(double, MontoExento)
+    OVLN_PROPIEDAD(double, MontoIVA)
+    OVLN_PROPIEDAD(double, MontoTotal)
+    OVLN_PROPIEDAD(bool, EsRemitoViejo)
+    // The restaurant edition (the environment's EsDulan), given by whoever creates the item.
+    OVLN_PROPIEDAD(bool, EsDulan)
+
+public:
+    // The stored data; each getter loads it when the value is empty.
+    const QString& XmlComp();
+    void SetXmlComp(const QString& v) { FXmlComp = v; }
+    const QString& XmlTimbre();
+    void SetXmlTimbre(const QString& v) { FXmlTimbre = v; }
+    const QString& ImgTyp();
+    void SetImgTyp(const QString& v) { FImgTyp = v; }
+    // The values as they stand, without loading.
+    const QString& XmlCompActual() const { return FXmlComp; }
+    const QString& XmlTimbreActual() const { return FXmlTimbre; }
+
+    // The folio authorisation of the document's folio (owned by the item).
+    TDTEFolio& DTEFolio() { return FDTEFolio; }
+    // The number part of NComp as an integer; 0 when it is not a number.
+    int Folio() const;
+
+    // "Prefijo_<TComp><NComp>.xml".
+    QString NombreArchivoXML(const QString& Prefijo) const;
+    // True for the dispatch types REM, DEV and DES.
+    bool TipoComprobanteDespachos() const;
+
+    // Builds the customer copy of the stored DTE while loading. Empty: XmlComp keeps the stored text. The batch
+    // manager sets it with the active certificate of the logged user (TCertificadoActivo + armarDteParaCliente).
+    std::function<QString(const TDatosCopiaCliente&)> ArmarCopiaCliente;
+
+    // --- Virtual operations, in slot order ---
+    virtual QString GetPDF_FileName();
+    virtual QString SentenciaWhere();
+    virtual QString SentenciaUpdate();
+    virtual bool EstadoPosibleEnviar();
+    virtual bool EstadoPosibleRecibir();
+    virtual void Add(std::unique_ptr<TComprobante> AComponent);
+    virtual void Remove(TComprobante* AComponent);
+    // The items of a composite, in order (empty for a single item).
+    virtual std::vector<TComprobante*> Comprobantes();
+    virtual void ActualizarEstado(const QString& Estado, bool EstadoPorDesc);
+    virtual void Enviar();
+    virtual void Recibir();
+
+    QString PDF_FileName() { return GetPDF_FileName(); }
+
+    // Rewrites the amount fields of ImgTyp (ActualizarImagenTexto) with the item's amounts and the document's
+    // instalments (GVA46).
+    void ActualizarImagen();
+
+    // The load statement for this item (sales document, dispatch guide or restaurant dispatch guide).
+    QString SentenciaCargaDatos() const;
+
+protected:
+    // Reads the stored row (AbrirConsulta refusing an empty result: "No existe información para consultar.") and
+    // fills XmlComp, XmlTimbre, ImgTyp and the amounts.
+    virtual void CargarDatosComprobante();
+    TCustomADODataSet* fdstConsulta = nullptr;
+    // The connection of the query dataset; raises when the item has none.
+    db::Connection& Conexion() const;
+
+private:
+    QString FXmlComp;
+    QString FXmlTimbre;
+    QString FImgTyp;
+    TDTEFolio FDTEFolio;
+    bool FCargando = false;
+    void CargarSiVacio(const QString& Valor);
+};
+
+class TComprobantes : public TComprobante {
+public:
+    TComprobantes();
+    ~TComprobantes() override;
+
+    void Add(std::unique_ptr<TComprobante> AComponent) override;
+    // Takes the item out of the list and frees it.
+    void Remove(TComprobante* AComponent) override;
+    std::vector<TComprobante*> Comprobantes() override;
+    // Passes both to the items whose trimmed TDocDte is neither "33" nor "34".
+    void ActualizarEstado(const QString& Estado, bool EstadoPorDesc) override;
+    // Each item's Enviar / Recibir, then that item's XmlComp and ImgTyp are emptied.
+    void Enviar() override;
+    void Recibir() override;
+
+    int Count() const { return static_cast<int>(FComponentList.size()); }
+    // Frees every item and empties the list.
+    void Clear();
+    bool HayComprobantes() const { return !FComponentList.empty(); }
+    TComprobante* Item(int Index) const { return FComponentList.at(static_cast<size_t>(Index)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TComprobante>> FComponentList;
+};
+
+// The temporary folder + Nombre with every "/" replaced by "_".
+QString ObtenerArchivoTemporal(const QString& Nombre);
+// The temporary folder + "RtaCLI" (+ "/" + Sub when Sub is not empty).
+QString ObtenerDirectorioRtaCLI(const QString& Sub);
+// The result lines of the last run, one program-wide list.
+QStringList& ListaResultados();

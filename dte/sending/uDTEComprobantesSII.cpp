@@ -1,0 +1,295 @@
+#include "dte/sending/uDTEComprobantesSII.h"
+
+#include "data/uDataSetUtils.h"
+#include "dte/xml/uDTEXMLUtil.h"
+#include "dte/model/uSIIReglas.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/DateTime.h"
+
+#include <cmath>
+
+namespace {
+
+QString q(const QString& v)
+{
+    return db::SqlQuoted(v);
+}
+
+// An amount in the DTE number form: "." decimals, no grouping.
+QString n(double v)
+{
+    return TDTEXMLUtil::FloatToXmlString(v);
+}
+
+// Runs `Cuerpo` in a transaction of its own unless the caller already holds one on the connection; any failure
+// rolls it back before going on. A connection that was lost cannot roll back: the server drops the transaction.
+template <typename F>
+void EnTransaccion(db::Connection& c, F&& Cuerpo)
+{
+    if (c.InTransaction()) {
+        Cuerpo();
+        return;
+    }
+    c.BeginTrans();
+    try {
+        Cuerpo();
+        c.CommitTrans();
+    } catch (...) {
+        try {
+            if (c.InTransaction())
+                c.RollbackTrans();
+        } catch (const Exception& e) {
+            ManagedLog().Write(ltError, QStringLiteral("TCompSII: no se pudo deshacer la transacción"), e);
+        }
+        throw;
+    }
+}
+
+double Redondeo2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+}  // namespace
+
+TCompSII::TCompSII(TCustomADODataSet* dstConsulta) : TComprobante(dstConsulta) {}
+
+QString TCompSII::SentenciaUpdate()
+{
+    if (TipoComprobanteDespachos())
+        return EsDulan() ? QStringLiteral("SET DATEFORMAT dmy; UPDATE tra84DE SET ")
+                         : QStringLiteral("SET DATEFORMAT dmy; UPDATE sta14DE SET ");
+    return TComprobante::SentenciaUpdate();
+}
+
+QString TCompSII::TablaDE() const
+{
+    if (TipoComprobanteDespachos())
+        return EsDulan() ? QStringLiteral(" TRA84DE ") : QStringLiteral(" sta14DE ");
+    return QStringLiteral(" gva12DE ");
+}
+
+bool TCompSII::EstadoPosibleEnviar()
+{
+    return EstadoDe() == QLatin1String("P") || EstadoDe() == QLatin1String("R");
+}
+
+bool TCompSII::EstadoPosibleRecibir()
+{
+    return EstadoDe() == QLatin1String("S");
+}
+
+void TCompSII::Enviar()
+{
+    if (NroEnvSII().trimmed().isEmpty() && !FDatosEnvio) {
+        // Nothing of this send reached the item: writing would store whatever a later read loads, not what was
+        // (not) sent.
+        ManagedLog().Write(ltAudit, QStringLiteral("TCompSII.Enviar: %1 %2 sin datos del envío, no se actualiza")
+                                        .arg(TComp(), NComp()));
+        return;
+    }
+    if (!NroEnvSII().trimmed().isEmpty())
+        SetEstadoDe(QStringLiteral("S"));
+    ActualizarEstado(QStringLiteral("S"), false);
+}
+
+void TCompSII::Recibir()
+{
+    if (FConsultaFallida) {
+        ManagedLog().Write(ltAudit, QStringLiteral("TCompSII.Recibir: %1 %2 sin respuesta del SII, no se actualiza")
+                                        .arg(TComp(), NComp()));
+        return;
+    }
+    ActualizarEstado(EstadoDe(), false);
+}
+
+QString TCompSII::Hoy() const
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), Now());
+}
+
+QStringList TCompSII::SentenciasEstado(const QString& Estado)
+{
+    const QString H = SentenciaUpdate();
+    const QString W = SentenciaWhere();
+    if (Estado == QLatin1String("S")) {
+        QStringList asignaciones;
+        const QString track = NroEnvSII().trimmed();
+        if (!track.isEmpty()) {
+            if (!EsTrackIdValido(track))
+                throw Exception(QStringLiteral("El número de envío del SII no es válido: \"%1\".").arg(track));
+            asignaciones << QStringLiteral("         mo_rechazo = ") + q(QString())
+                         << QStringLiteral("         estado_de  = ") + q(QStringLiteral("S"))
+                         << QStringLiteral("         n_env_sii  = ") + q(track)
+                         << QStringLiteral("         fe_env_sii = ") + q(Hoy())
+                         << QStringLiteral("         xml_res_si = ") + q(QString());
+        }
+        // Only what the send road handed over is stored: a stamp or DTE read back from the row (or rebuilt as the
+        // customer copy) never replaces the stored one.
+        if (FDatosEnvio)
+            asignaciones << QStringLiteral("         xml_timbre = ") + q(XmlTimbreActual())
+                         << QStringLiteral("         xml_comp   = ") + q(XmlCompActual());
+        if (asignaciones.isEmpty())
+            return {};
+        return {H + asignaciones.join(QStringLiteral(", ")) + W};
+    }
+    if (Estado == QLatin1String("A"))
+        return {H + QStringLiteral(" estado_de  = ") + q(QStringLiteral("A")) + QStringLiteral(", ") +
+                QStringLiteral(" fe_res_sii = ") + q(Hoy()) + QStringLiteral(", ") + QStringLiteral(" xml_res_si = ") +
+                q(XmlResSII()) + QStringLiteral(", ") + QStringLiteral(" mo_rechazo = ") + q(QString()) + W};
+    if (Estado == QLatin1String("O") || Estado == QLatin1String("R"))
+        return {H + QStringLiteral(" estado_de  = ") + q(Estado) + QStringLiteral(", ") +
+                QStringLiteral(" fe_res_sii  = ") + q(Hoy()) + QStringLiteral(", ") + QStringLiteral(" xml_res_si = ") +
+                q(XmlResSII()) + QStringLiteral(", ") + QStringLiteral(" mo_rechazo = ") + q(MotivoRechSII()) + W};
+    if (Estado == QLatin1String("G") || Estado == QLatin1String("D"))
+        return {H + QStringLiteral(" fe_res_sii = ") + q(Hoy()) + QStringLiteral(", ") +
+                QStringLiteral(" xml_res_si = ") + q(XmlResSII()) + QStringLiteral(", ") +
+                QStringLiteral(" mo_rechazo = ") + q(QString()) + W};
+    if (Estado.isEmpty())
+        return {H + QStringLiteral(" xml_res_si = ") + q(XmlResSII()) + QStringLiteral(", ") +
+                QStringLiteral(" mo_rechazo = ") + q(MotivoRechSII()) + W};
+    return {};
+}
+
+void TCompSII::ActualizarEstado(const QString& Estado, bool EstadoPorDesc)
+{
+    Q_UNUSED(EstadoPorDesc);
+    ManagedLog().Write(ltStart, QStringLiteral("TCompSII.ActualizarEstado"));
+    ManagedLog().Write(ltAudit, QStringLiteral("DTE: %1 - %2").arg(TComp(), NComp()));
+    ManagedLog().Write(ltAudit, QStringLiteral("Estado: %1").arg(Estado));
+    if (Estado == QLatin1String("S"))
+        EstadoSIIEnviado();
+    else if (Estado == QLatin1String("A"))
+        EstadoSIIAceptado();
+    else if (Estado == QLatin1String("O"))
+        EstadoSIIReparo();
+    else if (Estado == QLatin1String("R"))
+        EstadoSIIRechazado();
+    else if (Estado == QLatin1String("G") || Estado == QLatin1String("D"))
+        EstadoSIIEnviadoSinRespDelSII();
+    else if (Estado.isEmpty())
+        EstadoSIIEspera();
+    ManagedLog().Write(ltDown, QStringLiteral("TCompSII.ActualizarEstado"));
+}
+
+void TCompSII::Ejecutar(const QString& Nombre, const QStringList& Sentencias)
+{
+    ManagedLog().Write(ltStart, Nombre);
+    ManagedLog().Write(ltAudit, QStringLiteral("XML Resp. SII: %1").arg(XmlResSII()));
+    if (Nombre != QLatin1String("EstadoSIIAceptado") && Nombre != QLatin1String("EstadoSIIEnviadoSinRespDelSII"))
+        ManagedLog().Write(ltAudit, QStringLiteral("Motivo Rech. SII: %1").arg(MotivoRechSII()));
+    db::Connection& c = Conexion();
+    EnTransaccion(c, [&] {
+        for (const QString& s : Sentencias)
+            EjecutarSQL(c, s);
+    });
+    ManagedLog().Write(ltDown, Nombre);
+}
+
+void TCompSII::EstadoSIIEnviado()
+{
+    ManagedLog().Write(ltStart, QStringLiteral("EstadoSIIEnviado"));
+    const QStringList sentencias = SentenciasEstado(QStringLiteral("S"));
+    if (sentencias.isEmpty()) {
+        ManagedLog().Write(ltDown, QStringLiteral("EstadoSIIEnviado"));
+        return;
+    }
+    db::Connection& c = Conexion();
+    EnTransaccion(c, [&] {
+        EjecutarSQL(c, sentencias.first());
+        // The amounts are those of the DTE that was sent.
+        if (!EsDulan() && FDatosEnvio)
+            CorregirImportes(c);
+    });
+    ManagedLog().Write(ltDown, QStringLiteral("EstadoSIIEnviado"));
+}
+
+void TCompSII::CorregirImportes(db::Connection& c)
+{
+    const QString W = SentenciaWhere();
+    if (TipoComprobanteDespachos()) {
+        EjecutarSQL(c, QStringLiteral("UPDATE STA14 SET IMPORTE_EXENTO = ") + n(MontoExento()) + QStringLiteral(", ") +
+                           QStringLiteral("IMPORTE_GRAVADO = ") + n(MontoGravado()) + QStringLiteral(", ") +
+                           QStringLiteral("IMP_IVA = ") + n(MontoIVA()) + W);
+        return;
+    }
+    const QString tipo = TDocDte().trimmed();
+    if (TDocDte() == QLatin1String("39")) {
+        // Receipts keep their exempt amount and total as stored.
+        EjecutarSQL(c, QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = ") + n(MontoGravado()) + QStringLiteral(", ") +
+                           QStringLiteral("IMPORTE_IV = ") + n(MontoIVA()) + W);
+        return;
+    }
+    EjecutarSQL(c, QStringLiteral("UPDATE GVA12 SET IMPORTE_EX = ") + n(MontoExento()) + QStringLiteral(", ") +
+                       QStringLiteral("IMPORTE_GR = ") + n(MontoGravado()) + QStringLiteral(", ") +
+                       QStringLiteral("IMPORTE_IV = ") + n(MontoIVA()) + QStringLiteral(", ") +
+                       QStringLiteral("IMPORTE = ") + n(MontoTotal()) + W);
+    if (MontoIVA() > 0) {
+        const auto rs = c.OpenRecordset(QStringLiteral("SELECT COUNT(1) AS REGISTROS, SUM(IMPORTE) AS IMPORTE FROM GVA42 ") +
+                                        W + QStringLiteral(" AND COD_ALICUO < 11"));
+        const int registros = rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
+        const Variant importe = rs->Eof() ? Variant() : rs->Fields(1).Value();
+        if (registros == 1 && !importe.IsClear() && Redondeo2(importe.ToDouble()) != Redondeo2(MontoIVA()))
+            EjecutarSQL(c, QStringLiteral("UPDATE GVA42 SET    IMPORTE = ") + n(MontoIVA()) + QStringLiteral(", ") +
+                               QStringLiteral("       NETO_GRAV = ") + n(MontoGravado()) + QStringLiteral(" ") + W +
+                               QStringLiteral(" AND COD_ALICUO < 11 "));
+    }
+    if (tipo == QLatin1String("33")) {
+        const auto rs = c.OpenRecordset(
+            QStringLiteral("SELECT COUNT(1) AS CUOTAS, SUM(IMPORTE_VT) AS IMPORTE_VT FROM GVA46 ") + W);
+        const int cuotas = rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
+        const Variant suma = rs->Eof() ? Variant() : rs->Fields(1).Value();
+        const double total = suma.IsClear() ? 0 : Redondeo2(suma.ToDouble());
+        if (cuotas == 1 && total != Redondeo2(MontoTotal()))
+            EjecutarSQL(c, QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = ") + n(MontoTotal()) + QStringLiteral(" ") + W);
+        else if (cuotas > 1 && total != Redondeo2(MontoTotal()))
+            EjecutarSQL(c, QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = IMPORTE_VT + ") +
+                               n(Redondeo2(MontoTotal() - total)) + QStringLiteral(" ") +
+                               QStringLiteral("WHERE ID_GVA46 = (SELECT TOP 1 ID_GVA46 FROM GVA46 ") + W +
+                               QStringLiteral(" ORDER BY ID_GVA46 DESC)"));
+    }
+}
+
+void TCompSII::EstadoSIIAceptado()
+{
+    Ejecutar(QStringLiteral("EstadoSIIAceptado"), SentenciasEstado(QStringLiteral("A")));
+}
+
+void TCompSII::EstadoSIIReparo()
+{
+    Ejecutar(QStringLiteral("EstadoSIIReparo"), SentenciasEstado(QStringLiteral("O")));
+}
+
+void TCompSII::EstadoSIIRechazado()
+{
+    Ejecutar(QStringLiteral("EstadoSIIRechazado"), SentenciasEstado(QStringLiteral("R")));
+}
+
+void TCompSII::EstadoSIIEnviadoSinRespDelSII()
+{
+    Ejecutar(QStringLiteral("EstadoSIIEnviadoSinRespDelSII"), SentenciasEstado(QStringLiteral("G")));
+}
+
+void TCompSII::EstadoSIIEspera()
+{
+    Ejecutar(QStringLiteral("EstadoSIIEspera"), SentenciasEstado(QString()));
+}
+
+QString TCompSII::ConsultarXMLResSII()
+{
+    Conexion();  // raises when the item has no dataset
+    QString xml;
+    try {
+        AbrirConsulta(fdstConsulta, QStringLiteral(" SELECT xml_res_si FROM ") + TablaDE() + SentenciaWhere(), true);
+        xml = fdstConsulta->FieldByName(QStringLiteral("XML_RES_SI"))->AsString();
+    } catch (...) {
+        fdstConsulta->Close();
+        throw;
+    }
+    fdstConsulta->Close();
+    return xml;
+}

@@ -1,0 +1,472 @@
+#include "dte/sending/udmDTEcl.h"
+
+#include "dte/authority/SiiHttp.h"
+#include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/authority/uBoletaElectronicaRestService.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/xml/uDTEXMLUtil.h"
+#include "dte/model/uSIIReglas.h"
+#include "dte/authority/udmWScl.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+const QString TextoErrorConexion()
+{
+    return QStringLiteral("Verifique los datos de la conexión.\r\n(Socket error #10060 - Connection timed out)");
+}
+
+QString Monto(double v)
+{
+    return TDTEXMLUtil::FloatToXmlString(std::fabs(v));
+}
+
+void Resultado(const TComprobante& Item, const QString& Texto)
+{
+    ListaResultados().append(QStringLiteral("%1 %2: %3").arg(Item.TComp().trimmed(), Item.NComp().trimmed(), Texto));
+}
+
+}  // namespace
+
+QString TextoDelimitado(const QStringList& Lista)
+{
+    QStringList partes;
+    for (const QString& s : Lista) {
+        if (s.contains(u' ') || s.contains(u',') || s.contains(u'"')) {
+            QString t = s;
+            t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            partes.append(u'"' + t + u'"');
+        } else {
+            partes.append(s);
+        }
+    }
+    return partes.join(u',');
+}
+
+TdmDTEcl::TdmDTEcl()
+{
+    FDTE.SetSistema(&FSistema);
+}
+
+TdmDTEcl::~TdmDTEcl() = default;
+
+TSistema& TdmDTEcl::Sistema()
+{
+    return FSistema;
+}
+
+void TdmDTEcl::SetEspera(std::function<void(int)> AEspera)
+{
+    FEspera = std::move(AEspera);
+    if (FdmWScl)
+        FdmWScl->SetEspera(FEspera);
+}
+
+void TdmDTEcl::Esperar(int ms)
+{
+    if (FEspera)
+        FEspera(ms);
+    else
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+Tdmwscl& TdmDTEcl::dmWScl()
+{
+    if (!FdmWScl) {
+        // Kept only once it has its token: a failed login is tried again on the next use.
+        auto modulo = std::make_unique<Tdmwscl>(FSistema.ambienteProduccion ? ambienteProduccion : ambienteCertificacion);
+        if (FEspera)
+            modulo->SetEspera(FEspera);
+        modulo->SetcertFileName(FSistema.certFileName);
+        modulo->SetcertPassword(FSistema.certPassword);
+        modulo->SetWorkDirDte(FSistema.workingDirDTE());
+        if (!modulo->obtenerToken())
+            throw Exception(QStringLiteral("Fallo en la obtención del token"));
+        FdmWScl = std::move(modulo);
+    }
+    return *FdmWScl;
+}
+
+bool TdmDTEcl::EsComprobanteVentas(const QString& TipoDte)
+{
+    static const QStringList ventas = {QStringLiteral("33"), QStringLiteral("34"), QStringLiteral("61"),
+                                       QStringLiteral("56"), QStringLiteral("39"), QStringLiteral("41")};
+    return ventas.contains(TipoDte.trimmed());
+}
+
+bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDTEs"));
+    Error.clear();
+    const std::vector<TComprobante*> items = compSII.Comprobantes();
+    // Nothing of an earlier run stays with the items.
+    for (TComprobante* item : items) {
+        item->SetNroEnvSII(QString());
+        if (auto* sii = dynamic_cast<TCompSII*>(item))
+            sii->SetDatosEnvio(false);
+    }
+    if (!FCarga && Conexion() != ADOConn)
+        SetConexion(ADOConn);
+
+    bool resultado = true;
+    bool algunoSubido = false;
+    size_t i = 0;
+    try {
+        while (i < items.size()) {
+            // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts.
+            FDTE.limpiarDocumentos();
+            std::vector<TComprobante*> grupo;
+            bool cargaOk = false;
+            bool caminoConocido = false;
+            bool esBoleta = false;
+            while (i < items.size()) {
+                if (caminoConocido && esBoleta && FDTE.Documentos().Count() >= FMaxBoletasPorEnvio)
+                    break;
+                TComprobante* item = items[i++];
+                grupo.push_back(item);
+                QString error;
+                cargaOk = FCarga ? FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error)
+                                 : CargarDocumentoPropio(*item, error);
+                FDTE.asignarFolio(static_cast<qint16>(item->TDocDte().trimmed().toInt()), item->Folio(),
+                                  &item->DTEFolio());
+                if (!cargaOk) {
+                    ManagedLog().Write(ltFail, QStringLiteral("cargarDocumento %1 %2: %3")
+                                                   .arg(item->TComp(), item->NComp(), error));
+                    Resultado(*item, QStringLiteral("No se pudo leer el documento (%1)").arg(error));
+                }
+                if (!caminoConocido && FDTE.Documentos().Count() > 0) {
+                    const TDTEFolio* caf = FDTE.Documentos().GetDocumento(0)->folio;
+                    const QString tipo = caf ? caf->dato_tipoDeDocumento.trimmed() : QString();
+                    esBoleta = tipo == QLatin1String("39") || tipo == QLatin1String("41");
+                    caminoConocido = true;
+                }
+            }
+            if (!cargaOk) {
+                ManagedLog().Write(ltFail, QStringLiteral("Devolvio False cargarDocumento"));
+                resultado = false;
+                for (TComprobante* item : grupo)
+                    if (FDTE.Documentos().obtenerDocumento(static_cast<qint16>(item->TDocDte().trimmed().toInt()),
+                                                           item->Folio()))
+                        Resultado(*item, QStringLiteral("No se envió: el lote no se pudo leer completo."));
+                continue;
+            }
+
+            QString path;
+            FXML = FDTE.obtenerXMLDocumentos(path);
+            QString trackId;
+            bool subido = false;
+            if (!FXML.isEmpty() && !ASoloGeneraXML) {
+                QString error;
+                const bool ok = esBoleta ? EnviarBoletasAlSII(path, trackId, error)
+                                         : enviarDocumentosAlSII(path, trackId, error);
+                if (!ok || !EsTrackIdValido(trackId)) {
+                    ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
+                    Error = error;
+                    resultado = false;
+                    for (TComprobante* item : grupo)
+                        Resultado(*item, QStringLiteral("No se envió al SII (%1)").arg(error));
+                    continue;
+                }
+                subido = true;
+                algunoSubido = true;
+            }
+
+            // Handing back: only what went into this envelope.
+            const auto& rechazados = FDTE.XMLDTEAdapter().DocumentosRechazados();
+            for (TComprobante* item : grupo) {
+                const qint16 tipo = static_cast<qint16>(item->TDocDte().trimmed().toInt());
+                TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
+                if (!doc)
+                    continue;  // not loaded: its result line is already written
+                if (doc->xmlDTE.isEmpty()) {
+                    QString motivo = QStringLiteral("no se pudo timbrar o firmar");
+                    for (const auto& r : rechazados)
+                        if (r.Documento == doc)
+                            motivo = r.Error;
+                    Resultado(*item, QStringLiteral("No se incluyó en el envío (%1)").arg(motivo));
+                    continue;
+                }
+                QString timbre, xmlDte;
+                double exento = 0, gravado = 0, iva = 0, total = 0;
+                FDTE.obtenerDatosXML(tipo, item->Folio(), timbre, xmlDte, exento, gravado, iva, total);
+                item->SetXmlTimbre(timbre);
+                item->SetXmlComp(xmlDte);
+                item->SetMontoExento(exento);
+                item->SetMontoGravado(gravado);
+                item->SetMontoIVA(iva);
+                item->SetMontoTotal(total);
+                if (auto* sii = dynamic_cast<TCompSII*>(item))
+                    sii->SetDatosEnvio(true);
+                if (subido && !FXML.isEmpty())
+                    item->SetNroEnvSII(trackId);
+            }
+        }
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("enviarDTEs"), e);
+        if (!algunoSubido)
+            throw;
+        // Earlier envelopes were uploaded: their items keep their track ids so that the caller stores them; the
+        // items not yet sent keep an empty one.
+        Error = e.Message();
+        resultado = false;
+        for (; i < items.size(); ++i)
+            Resultado(*items[i], QStringLiteral("No se envió al SII (%1)").arg(e.Message()));
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.enviarDTEs"));
+    // An uploaded envelope must be stored whatever happened to the others (the caller stores only on True); the
+    // items of the failed ones have their result lines and write nothing.
+    return resultado || algunoSubido;
+}
+
+bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)
+{
+    if (!Conexion())
+        throw Exception(QStringLiteral("El módulo de envío no tiene conexión a la base de datos."));
+    const bool certificacion = !FSistema.ambienteProduccion;
+    try {
+        if (EsComprobanteVentas(Item.TDocDte())) {
+            if (!abrirTablasFiltradasVentas(Item.TComp(), Item.NComp(), Error))
+                return false;
+            const QString tipo = Item.TDocDte().trimmed();
+            TDataSet& referencias = (tipo == QLatin1String("39") || tipo == QLatin1String("41"))
+                                        ? static_cast<TDataSet&>(ADOQReferenciasBoleta)
+                                        : static_cast<TDataSet&>(ADOQCompRelacionados);
+            return FDTE.cargarDocumentoVentas(ADOQParametros, ADOQCabeceraFacturas, ADOQDetalle, ADOQArticuloCliente,
+                                              ADOQPagos, ADOQImpuestos, referencias, certificacion);
+        }
+        if (!abrirTablasFiltradasDespachos(Item.TComp(), Item.NComp(), Error))
+            return false;
+        return FDTE.cargarDocumentoDespachos(ADOQParametros, ADOQCabeceraRemito, ADOQDetalleRemitos,
+                                             ADOQCompRelacDespacho, certificacion);
+    } catch (const Exception& e) {
+        Error = e.Message();
+        return false;
+    }
+}
+
+bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDocumentosAlSII"));
+    bool ok = false;
+    try {
+        ok = dmWScl().uploadDTE(FSistema.RutEnvia, FSistema.RutCompany, Path, TrackId, Error);
+        if (!ok)
+            ManagedLog().Write(ltError, QStringLiteral("dmWScl.uploadDTE") + Error);
+    } catch (const ESocketErrorSII& e) {
+        ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
+        throw ESocketErrorSII(TextoErrorConexion());
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
+        throw;
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.enviarDocumentosAlSII"));
+    return ok;
+}
+
+bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
+    TServiceParams params;
+    params.EtapaProduccion = FSistema.ambienteProduccion;
+    params.CertificateFileName = FSistema.certFileName;
+    params.CertificatePassword = FSistema.certPassword;
+    params.RutSender = FSistema.RutEnvia;
+    params.RutCompany = FSistema.RutCompany;
+    TSendService servicio;
+    servicio.ConfigService(&params);
+    const std::unique_ptr<TServiceSendResponse> r = servicio.SendBoleta(Path);
+    TrackId = r->TrackID > 0 ? QString::number(r->TrackID) : QString();
+    Error = r->ErrorMessage;
+    if (!r->Succeded)
+        ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII") + Error);
+    ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
+    return r->Succeded;
+}
+
+bool TdmDTEcl::ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo,
+                                        QString& estado)
+{
+    try {
+        return dmWScl().consultarEstadoDTE(FSistema.RutEnvia, FSistema.RutCompany, Item.RutReceptor(), Item.TDocDte(),
+                                           QString::number(Item.Folio()),
+                                           FormatDateTime(QStringLiteral("ddmmyyyy"), Item.FechaEmis()),
+                                           Monto(Item.MontoTotal()), xmlResponse, estado, motivoRechazo);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("consultarEstadoDTE"), e);
+        motivoRechazo.clear();
+        estado.clear();
+        return false;
+    }
+}
+
+bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.consultarDTEsTrackIds"));
+    const std::vector<TComprobante*> items = CompSII.Comprobantes();
+    FEstadosEnvio.clear();
+    int exitosas = 0;
+    try {
+        const int n = static_cast<int>(items.size());
+        for (int i = 0; i < n; ++i) {
+            ManagedLog().Write(ltAudit, QStringLiteral("Consultar estado DTE, documento %1 de %2").arg(i + 1).arg(n));
+            auto* item = dynamic_cast<TCompSII*>(items[static_cast<size_t>(i)]);
+            if (!item)
+                continue;
+            const QString tipo = item->TDocDte().trimmed();
+            const bool boleta = tipo == QLatin1String("39") || tipo == QLatin1String("41");
+            QString xml, estado;
+            QStringList motivos;
+            auto consultar = [&] {
+                xml.clear();
+                estado.clear();
+                motivos.clear();
+                return boleta ? ConsultarEstadoBoleta(*item, xml, motivos, estado)
+                              : ConsultarEstadoDocumento(*item, xml, motivos, estado);
+            };
+            bool ok = consultar();
+            for (int reintento = 1; !ok && reintento <= ReintentosConsulta; ++reintento) {
+                Esperar(EsperaReintentoMs);
+                ManagedLog().Write(ltAudit, QStringLiteral("ConsultarEstadoDte, Reintento nº: %1").arg(reintento));
+                ok = consultar();
+            }
+            item->SetConsultaFallida(!ok);
+            if (ok) {
+                ++exitosas;
+                item->SetEstadoDe(estado);
+                item->SetXmlResSII(xml);
+                item->SetMotivoRechSII(TextoDelimitado(motivos));
+            } else {
+                ManagedLog().Write(ltError, QStringLiteral("consultarDTEsTrackIds"));
+                Resultado(*item, QStringLiteral("No se pudo consultar su estado en el SII."));
+            }
+            if (!ok || (estado != QLatin1String("A") && estado != QLatin1String("O")))
+                ManagedLog().Write(ltAudit, QStringLiteral("Comprobante no aceptado: ") + item->TComp() + item->NComp());
+        }
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("consultarDTEsTrackIds"), e);
+        throw;
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.consultarDTEsTrackIds"));
+    return items.empty() || exitosas > 0;
+}
+
+bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto)
+{
+    if (const auto it = FEstadosEnvio.constFind(TrackId); it != FEstadosEnvio.constEnd()) {
+        Texto = it->Texto;
+        return it->Recibido;
+    }
+    TServiceParams params;
+    params.EtapaProduccion = FSistema.ambienteProduccion;
+    params.CertificateFileName = FSistema.certFileName;
+    params.CertificatePassword = FSistema.certPassword;
+    params.RutSender = FSistema.RutEnvia;
+    params.RutCompany = FSistema.RutCompany;
+    params.TrackID = TrackId;
+    TGetSendStatusService servicio;
+    servicio.ConfigService(&params);
+    const std::unique_ptr<TServiceGetSendStatusResponse> r = servicio.GetSendStatus();
+    if (!r->Succeded) {
+        // The document state is asked anyway.
+        Texto = r->ErrorMessage;
+        return true;
+    }
+    Texto = r->DescripcionEstado;
+    FEstadosEnvio.insert(TrackId, {Texto, r->EnvioRecibido});
+    return r->EnvioRecibido;
+}
+
+bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.ConsultarEstadoBoleta"));
+    bool resultado = false;
+    try {
+        QString texto;
+        if (!ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto)) {
+            estado = QStringLiteral("R");
+            motivoRechazo.append(texto);
+            resultado = true;
+        } else {
+            TServiceParams params;
+            params.EtapaProduccion = FSistema.ambienteProduccion;
+            params.CertificateFileName = FSistema.certFileName;
+            params.CertificatePassword = FSistema.certPassword;
+            params.RutCompany = FSistema.RutCompany;
+            params.TDocDTE = Item.TDocDte();
+            params.Folio = QString::number(Item.Folio());
+            params.RutReceptor = Item.RutReceptor();
+            params.Monto = Monto(Item.MontoTotal());
+            params.FechaEmision = FormatDateTime(QStringLiteral("dd-mm-yyyy"), Item.FechaEmis());
+            TGetStatusService servicio;
+            servicio.ConfigService(&params);
+            const std::unique_ptr<TServiceGetStatusResponse> r = servicio.GetStatus();
+            if (!r->Succeded) {
+                // No answer is not a rejection: the query failed and is tried again.
+                ManagedLog().Write(ltError, QStringLiteral("ConsultarEstadoBoleta ") + r->ErrorMessage);
+                motivoRechazo.clear();
+                estado.clear();
+                resultado = false;
+            } else {
+                estado = MapearEstadoConsultaDTE(r->Codigo);
+                xmlResponse = r->GetXMLResponse();
+                if (estado == QLatin1String("R"))
+                    motivoRechazo.append(r->Descripcion);
+                resultado = true;
+            }
+        }
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("ConsultarEstadoBoleta"), e);
+        motivoRechazo.clear();
+        estado.clear();
+        resultado = false;
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.ConsultarEstadoBoleta"));
+    return resultado;
+}
+
+bool TdmDTEcl::consultarTrackId(const QString& trackId, QString& xmlResponse, QString& estado,
+                                QStringList& motivoRechazo)
+{
+    try {
+        return dmWScl().consultarEnvio(trackId, FSistema.RutCompany, xmlResponse, estado, motivoRechazo);
+    } catch (const Exception& e) {
+        estado = QStringLiteral("Fallo en la consulta del TrackId(") + e.Message() + u')';
+        throw;
+    }
+}
+
+bool TdmDTEcl::enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg)
+{
+    return enviarDocumentosAlSII(Path, TrackId, ErrorMsg);
+}
+
+bool TdmDTEcl::generarXMLEnvioCliente(TComprobantes& CompSII)
+{
+    try {
+        for (TComprobante* item : CompSII.Comprobantes()) {
+            const QString copia = FDTE.XMLDTEAdapter().armarDteParaCliente(
+                item->XmlComp(), FSistema.RutCompany, FSistema.RutEnvia, item->RutReceptor(), FSistema.FchResol,
+                FSistema.NroResol, item->TDocDte().trimmed().toInt(), item->Folio(), FSistema.certFileName,
+                FSistema.certPassword, true);
+            item->SetXmlComp(copia);
+        }
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("generarXMLEnvioCliente"), e);
+        throw;
+    }
+    return true;
+}
+
+bool TdmDTEcl::validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor)
+{
+    Q_UNUSED(rutReceptor);
+    FDTE.limpiarDocumentos();
+    TDTEDocumentosAdapter adaptador;
+    adaptador.Fill(FDTE.Documentos(), xmlDTE);
+    return true;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The send data module: the entry point of the send road and of the state queries. Given a batch of work items
+// (TComprobantes of TCompSII) enviarDTEs reads every document into the coordinator's collection, writes and signs
+// the envelope, saves it in the DTE working folder, uploads it (SOAP upload, or the receipts REST service when the
+// first document's folio authorisation is of type 39 or 41) and hands the results back to the items;
+// consultarDTEsTrackIds asks the authority for each item's state. It also uploads the tax books and builds the
+// customer copies.
+//
+// What the items are told:
+//  - only an item whose signed DTE went into an uploaded envelope receives the track id; an item whose document
+//    did not load, was not stamped or signed, or whose envelope was not uploaded keeps an empty track id (its
+//    state stays as it was) and gets a result line in ListaResultados;
+//  - receipts go in envelopes of at most MaxDocumentosEnvioBoleta (500) documents, each with its own track id;
+//    when one of them fails after another was uploaded, enviarDTEs answers True (so that the caller stores the
+//    uploaded ones) with the failure in Error and in the failed items' result lines;
+//  - after a state query each item records whether its own query got an answer: one item's failure does not
+//    discard the others' answers, and an item without an answer writes nothing.
+
+#include "dte/sending/UDTECoordinadora.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "dte/model/uSistema.h"
+#include "dte/adapters/udmDTEclConsultas.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Tdmwscl;
+class TCompSII;
+
+namespace db {
+class Connection;
+}
+
+// Reads one stored document into the coordinator's collection (the sales or dispatch adapter over the module's
+// queries). False, with the reason in Error, when the document could not be read; database errors may also be
+// raised.
+class ICargaDocumentos {
+public:
+    virtual ~ICargaDocumentos() = default;
+    virtual bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
+                                 QString& Error) = 0;
+};
+
+class TdmDTEcl : public TdmDTEclConsultas {
+public:
+    // The most receipts one REST envelope carries.
+    static constexpr int MaxDocumentosEnvioBoleta = 500;
+    // Retries of a state query that failed, and the wait before each (milliseconds).
+    static constexpr int ReintentosConsulta = 10;
+    static constexpr int EsperaReintentoMs = 100;
+
+    TdmDTEcl();
+    ~TdmDTEcl() override;
+    TdmDTEcl(const TdmDTEcl&) = delete;
+    TdmDTEcl& operator=(const TdmDTEcl&) = delete;
+
+    // The program's database connection (borrowed), copied in by the batch manager.
+    db::Connection* ADOConn = nullptr;
+
+    // Issuer and run settings, filled by the caller before the first send.
+    TSistema& Sistema();
+    // The SOAP client, created on first use for the environment of Sistema, with its token.
+    Tdmwscl& dmWScl();
+    TDTECoordinadora& DTE() { return FDTE; }
+    const QString& XML() const { return FXML; }
+
+    // The most receipts per REST envelope of this module (MaxDocumentosEnvioBoleta unless changed).
+    int MaxBoletasPorEnvio() const { return FMaxBoletasPorEnvio; }
+    void SetMaxBoletasPorEnvio(int v) { FMaxBoletasPorEnvio = v > 0 ? v : MaxDocumentosEnvioBoleta; }
+    // How documents are read (borrowed); by default the module's own queries and the coordinator's adapters on
+    // ADOConn.
+    void SetCargaDocumentos(ICargaDocumentos* ACarga) { FCarga = ACarga; }
+    // The wait between retries of a state query and between seed attempts; the default sleeps for real.
+    void SetEspera(std::function<void(int)> AEspera);
+
+    bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML);
+    // True when at least one item's query got an answer (or the batch is empty).
+    bool consultarDTEsTrackIds(TComprobantes& CompSII);
+    bool consultarTrackId(const QString& trackId, QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
+    bool enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg);
+    bool generarXMLEnvioCliente(TComprobantes& CompSII);
+    bool validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor);
+
+private:
+    struct TEstadoEnvioBoleta {
+        QString Texto;
+        bool Recibido = true;
+    };
+
+    bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
+    bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error);
+    bool ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
+    bool ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
+    bool ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto);
+    static bool EsComprobanteVentas(const QString& TipoDte);
+    // The default reading: the sales or dispatch queries of the item, then the matching adapter. A failure of the
+    // item (its queries or its adapter) is its Error: the item is left out of the batch.
+    bool CargarDocumentoPropio(TComprobante& Item, QString& Error);
+    void Esperar(int ms);
+
+    TSistema FSistema;
+    TDTECoordinadora FDTE;
+    std::unique_ptr<Tdmwscl> FdmWScl;
+    ICargaDocumentos* FCarga = nullptr;
+    std::function<void(int)> FEspera;
+    QString FXML;
+    int FMaxBoletasPorEnvio = MaxDocumentosEnvioBoleta;
+    // Upload states of receipt envelopes already asked in this state query run, by track id.
+    QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;
+};
+
+// A list as one delimited text: items joined by ",", an item with a blank, a comma or a quote within quotes
+// (inner quotes doubled).
+QString TextoDelimitado(const QStringList& Lista);

@@ -1,0 +1,61 @@
+#include "dte/signature/UDTETimbre.h"
+
+#include "platform/crypto/Rsa.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/SystemFolders.h"
+
+
+QString UnirLineasRecortadas(const QString& Texto)
+{
+    QString result;
+    result.reserve(Texto.size());
+    qsizetype inicio = 0;
+    const qsizetype n = Texto.size();
+    while (inicio <= n) {
+        qsizetype fin = inicio;
+        while (fin < n && Texto[fin] != u'\r' && Texto[fin] != u'\n')
+            ++fin;
+        // The line without the blanks and control characters at its edges.
+        qsizetype a = inicio;
+        qsizetype b = fin;
+        while (a < b && Texto[a] <= u' ')
+            ++a;
+        while (b > a && Texto[b - 1] <= u' ')
+            --b;
+        result += QStringView(Texto).mid(a, b - a);
+        if (fin >= n)
+            break;
+        inicio = fin + ((Texto[fin] == u'\r' && fin + 1 < n && Texto[fin + 1] == u'\n') ? 2 : 1);
+    }
+    return result;
+}
+
+void TDTETimbre::SettextoAFirmar(const QString& Value)
+{
+    FtextoAFirmar = UnirLineasRecortadas(Value);
+}
+
+void TDTETimbre::SetsystemDir(const QString& Value)
+{
+    FsystemDir = IncludeTrailingPathDelimiter(Value);
+}
+
+void TDTETimbre::SetworkingDir(const QString& Value)
+{
+    FworkingDir = IncludeTrailingPathDelimiter(Value);
+}
+
+bool TDTETimbre::timbrar(QString& error)
+{
+    Fencode.clear();
+    try {
+        const crypto::RsaKey llave = crypto::RsaKey::FromPrivatePemRecordada(FprivateKey.toLatin1());
+        Fencode = QString::fromLatin1(crypto::ToBase64(llave.SignSha1(EncodeCp1252(FtextoAFirmar))));
+        return true;
+    } catch (const Exception& e) {
+        error = QStringLiteral("Falla al invocar rutinas de openSSL (%1)").arg(e.Message());
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Falla en el método TDTETimbre.timbrar (%1)").arg(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,334 @@
+#include "dte/signature/uDTESign.h"
+
+#include "platform/crypto/XmlSignature.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString MensajeCertificadoIlegible = QStringLiteral("No se ha podido leer el certificado PFX");
+constexpr char EspacioDte[] = "http://www.sii.cl/SiiDte";
+
+QString RazonSistema(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("el archivo o su carpeta no existen");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no hay permiso");
+    case EISDIR:
+        return QStringLiteral("es una carpeta, no un archivo");
+    case ENOSPC:
+        return QStringLiteral("no queda espacio en el disco");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+bool EsSaltoOBlanco(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The element named `nombre` in namespace `espacio`: the root or the first one below it, depth first.
+xml::Element BuscarElemento(const xml::Element& desde, const QString& nombre, const QString& espacio)
+{
+    if (desde.Name() == nombre && desde.NamespaceUri() == espacio)
+        return desde;
+    for (const xml::Element& hijo : desde.Children()) {
+        if (xml::Element e = BuscarElemento(hijo, nombre, espacio))
+            return e;
+    }
+    return xml::Element();
+}
+
+}  // namespace
+
+// --- File helpers ---------------------------------------------------------------------------------------------------
+
+bool ReemplazarArchivo(const QString& archivo, const QByteArray& bytes, QString& error)
+{
+    const QByteArray ruta = QFile::encodeName(archivo);
+    if (::unlink(ruta.constData()) != 0 && errno != ENOENT) {
+        error = QStringLiteral("No se pudo reemplazar el archivo \"%1\": %2.").arg(archivo, RazonSistema(errno));
+        return false;
+    }
+    const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = QStringLiteral("No se pudo crear el archivo \"%1\": %2.").arg(archivo, RazonSistema(errno));
+        return false;
+    }
+    qsizetype escrito = 0;
+    while (escrito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + escrito, size_t(bytes.size() - escrito));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            ::close(fd);
+            ::unlink(ruta.constData());
+            error = QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(archivo, RazonSistema(e));
+            return false;
+        }
+        escrito += n;
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(ruta.constData());
+        error = QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(archivo, RazonSistema(e));
+        return false;
+    }
+    return true;
+}
+
+bool LeerArchivo(const QString& archivo, QByteArray& bytes, QString& error)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int e = QFileInfo(archivo).isDir() ? EISDIR : (QFileInfo::exists(archivo) ? EACCES : ENOENT);
+        error = QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(archivo, RazonSistema(e));
+        return false;
+    }
+    bytes = f.readAll();
+    return true;
+}
+
+QByteArray LineasConCrLf(const QByteArray& texto)
+{
+    const qsizetype n = texto.size();
+    const char* p = texto.constData();
+    // Text already in CR LF (the usual case) is answered as it is, without a copy.
+    bool normal = true;
+    for (qsizetype i = 0; i < n && normal; ++i) {
+        if (p[i] == '\r')
+            normal = i + 1 < n && p[i + 1] == '\n' && (++i, true);
+        else if (p[i] == '\n')
+            normal = false;
+    }
+    if (normal)
+        return (n == 0 || texto.endsWith("\r\n")) ? texto : texto + "\r\n";
+
+    QByteArray out(n * 2 + 2, Qt::Uninitialized);
+    char* q = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            *q++ = '\r';
+            *q++ = '\n';
+        } else {
+            *q++ = c;
+        }
+    }
+    if (q == out.data() || q[-1] != '\n') {
+        *q++ = '\r';
+        *q++ = '\n';
+    }
+    out.truncate(q - out.data());
+    return out;
+}
+
+QByteArray TextoFirmadoFinal(const QByteArray& firmado, TEncodingType encoding)
+{
+    qsizetype inicio = 0;
+    if (encoding == etISO_8859_1 && firmado.startsWith("<?xml")) {
+        const qsizetype fin = firmado.indexOf("?>");
+        if (fin >= 0) {
+            inicio = fin + 2;
+            // The line break that followed the declaration goes with it.
+            if (inicio < firmado.size() && firmado.at(inicio) == '\r')
+                ++inicio;
+            if (inicio < firmado.size() && firmado.at(inicio) == '\n')
+                ++inicio;
+        }
+    }
+    return LineasConCrLf(inicio == 0 ? firmado : firmado.mid(inicio));
+}
+
+QList<QByteArray> ExtraerDTEs(const QByteArray& envio)
+{
+    QList<QByteArray> result;
+    qsizetype desde = 0;
+    for (;;) {
+        qsizetype inicio = envio.indexOf("<DTE", desde);
+        while (inicio >= 0 && inicio + 4 < envio.size() && !EsSaltoOBlanco(envio.at(inicio + 4)) &&
+               envio.at(inicio + 4) != '>')
+            inicio = envio.indexOf("<DTE", inicio + 4);
+        if (inicio < 0)
+            break;
+        const qsizetype cierre = envio.indexOf("</DTE>", inicio);
+        if (cierre < 0)
+            break;
+        result.append(envio.mid(inicio, cierre + 6 - inicio));
+        desde = cierre + 6;
+    }
+    return result;
+}
+
+// --- TDTESign -------------------------------------------------------------------------------------------------------
+
+TDTESign::TDTESign() : FSignatureNamespace(crypto::EspacioXmlDsig) {}
+
+TDTESign::~TDTESign() = default;
+
+void TDTESign::SetCertFilename(const QString& v)
+{
+    if (v != FCertFilename)
+        FCredencial.reset();
+    FCertFilename = v;
+}
+
+void TDTESign::SetCertPassword(const QString& v)
+{
+    if (v != FCertPassword)
+        FCredencial.reset();
+    FCertPassword = v;
+}
+
+const crypto::Credencial& TDTESign::Credencial()
+{
+    if (!FCredencial) {
+        try {
+            FCredencial = crypto::Credencial::DesdeArchivoRecordado(FCertFilename, FCertPassword);
+        } catch (const crypto::ECertificadoIlegible&) {
+            throw crypto::ECertificadoIlegible(MensajeCertificadoIlegible);
+        }
+    }
+    return *FCredencial;
+}
+
+QByteArray TDTESign::Codificacion() const
+{
+    return FEncodingType == etISO_8859_1 ? QByteArrayLiteral("ISO-8859-1") : QByteArray();
+}
+
+bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode,
+                         QString& errorMsg)
+{
+    errorMsg.clear();
+    try {
+        crypto::OpcionesFirmaXml op;
+        op.ElementoReferencia = URIRefNode;
+        op.Transformacion = FUseC14NTransform ? crypto::TransformacionReferencia::Canonica
+                                              : crypto::TransformacionReferencia::Enveloped;
+        op.X509 = FUseOnly509Certificate ? crypto::ContenidoX509::SoloCertificado
+                                         : crypto::ContenidoX509::EmisorSerieSujetoYCertificado;
+        op.EspacioNombresFirma = FSignatureNamespace;
+        op.Codificacion = Codificacion();
+        salida = TextoFirmadoFinal(crypto::FirmarXmlEnveloped(entrada, Credencial(), op).Texto, FEncodingType);
+        return true;
+    } catch (const Exception& e) {
+        errorMsg = e.Message();
+    } catch (const std::exception& e) {
+        errorMsg = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+bool TDTESign::Sign(const QString& inFilename, const QString& outFilename, const QString& URIRefNode,
+                    QString& errorMsg)
+{
+    errorMsg.clear();
+    QByteArray entrada;
+    if (!LeerArchivo(inFilename, entrada, errorMsg))
+        return false;
+    QByteArray salida;
+    if (!SignBytes(entrada, salida, URIRefNode, errorMsg))
+        return false;
+    return ReemplazarArchivo(outFilename, salida, errorMsg);
+}
+
+bool TDTESign::SignDTE(const QString& inFilename, const QString& outFilename, QString& errorMsg)
+{
+    return Sign(inFilename, outFilename, QStringLiteral("Documento"), errorMsg);
+}
+
+bool TDTESign::SignEnvioDTE(const QString& inFilename, const QString& outFilename, QString& errorMsg)
+{
+    return Sign(inFilename, outFilename, QStringLiteral("SetDTE"), errorMsg);
+}
+
+bool TDTESign::SignToken(const QString& inFilename, const QString& outFilename, QString& errorMsg)
+{
+    FUseOnly509Certificate = false;
+    FUseC14NTransform = false;
+    return Sign(inFilename, outFilename, QStringLiteral("getToken"), errorMsg);
+}
+
+bool TDTESign::Verify(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
+                      QString& errorMsg)
+{
+    errorMsg.clear();
+    QByteArray bytes;
+    if (!LeerArchivo(inFilename, bytes, errorMsg))
+        return false;
+    try {
+        xml::ParseOptions po;
+        po.Encoding = Codificacion();
+        po.Description = QStringLiteral("el documento a verificar");
+        const xml::Document doc = xml::Document::Parse(bytes, po);
+        const xml::Element raiz = doc.Root();
+        const xml::Element nodo =
+            BuscarElemento(raiz, nameNodeToVerify, nameSpaceURI.isEmpty() ? raiz.NamespaceUri() : nameSpaceURI);
+        if (!nodo) {
+            errorMsg = QStringLiteral("Node to verifier not found");
+            return false;
+        }
+        return crypto::VerificarFirmaXml(nodo.Native(), raiz.Native(), true, errorMsg);
+    } catch (const Exception& e) {
+        errorMsg = e.Message();
+    }
+    return false;
+}
+
+bool TDTESign::VerifyDTE(const QString& inFilename, QString& errorMsg)
+{
+    return Verify(inFilename, QStringLiteral("DTE"), QString(), errorMsg);
+}
+
+bool TDTESign::VerifyEnvioDTE(const QString& inFilename, QString& errorMsg)
+{
+    return Verify(inFilename, QStringLiteral("EnvioDTE"), QString::fromLatin1(EspacioDte), errorMsg);
+}
+
+bool TDTESign::VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg)
+{
+    if (!VerifyEnvioDTE(inFilename, errorMsg))
+        return false;
+    QByteArray bytes;
+    if (!LeerArchivo(inFilename, bytes, errorMsg))
+        return false;
+    try {
+        for (const QByteArray& dte : ExtraerDTEs(bytes)) {
+            xml::ParseOptions po;
+            po.Encoding = Codificacion();
+            po.Description = QStringLiteral("el DTE a verificar");
+            const xml::Document doc = xml::Document::Parse(dte, po);
+            if (!crypto::VerificarFirmaXml(doc.Root().Native(), doc.Root().Native(), true, errorMsg))
+                return false;
+        }
+        return true;
+    } catch (const Exception& e) {
+        errorMsg = e.Message();
+    }
+    return false;
+}
+
+bool TDTESign::VerifyNode(const xml::Element& aNode, const QString&, QString& errorMsg, bool ValidateRef)
+{
+    errorMsg.clear();
+    if (!aNode) {
+        errorMsg = QStringLiteral("Node to validate not found");
+        return false;
+    }
+    return crypto::VerificarFirmaXml(aNode.Native(), aNode.Native(), ValidateRef, errorMsg);
+}

@@ -1,1 +1,0 @@
-#include "dte/uDTEMensajeRespuesta.h"

@@ -1,0 +1,874 @@
+#include "dte/xml/UDTEXMLAdapter.h"
+
+#include "dte/signature/UDTETimbre.h"
+#include "dte/model/uCalculadorFacturaElectronica.h"
+#include "dte/model/uDTEFolio.h"
+#include "dte/signature/uDTESign.h"
+#include "dte/xml/uDTEXMLUtil.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/model/uSistema.h"
+
+#include "foundation/UEdicion.h"
+#include "foundation/uQxStrUtils.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/SystemFolders.h"
+
+
+#include <mutex>
+
+namespace {
+
+const QString Declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+const QString EspacioDte = QStringLiteral("http://www.sii.cl/SiiDte");
+const QString EspacioXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QString CR = QStringLiteral("\r");
+const QString CRLF = QStringLiteral("\r\n");
+
+QString Numero(double valor)
+{
+    return TDTEXMLUtil::FloatToXmlString(valor);
+}
+
+double R(double valor, int decimales)
+{
+    return TEdicion::Redondear(valor, decimales);
+}
+
+bool EsTipoBoleta(int tipo)
+{
+    return tipo == 39 || tipo == 41;
+}
+
+// The lines of a text: CR, LF and CR LF all end a line; a final line break adds no empty line.
+QStringList Lineas(const QString& texto)
+{
+    QStringList lineas;
+    const qsizetype n = texto.size();
+    qsizetype inicio = 0;
+    while (inicio < n) {
+        qsizetype fin = inicio;
+        while (fin < n && texto[fin] != u'\r' && texto[fin] != u'\n')
+            ++fin;
+        lineas.append(texto.mid(inicio, fin - inicio));
+        if (fin >= n)
+            break;
+        inicio = fin + ((texto[fin] == u'\r' && fin + 1 < n && texto[fin + 1] == u'\n') ? 2 : 1);
+    }
+    return lineas;
+}
+
+// The text of a string list as the platform's lists give it: every line, the last one included, ends in CR LF.
+QString TextoLista(const QStringList& lineas)
+{
+    QString texto;
+    qsizetype total = 0;
+    for (const QString& l : lineas)
+        total += l.size() + 2;
+    texto.reserve(total);
+    for (const QString& l : lineas) {
+        texto += l;
+        texto += CRLF;
+    }
+    return texto;
+}
+
+QString MensajeSinCaf(const TDocumento& d)
+{
+    return QStringLiteral("El documento %1 no tiene asignada una autorización de folios (CAF); no se puede "
+                          "timbrar.")
+        .arg(d.cabecera.idDoc.identificacionDTE());
+}
+
+}  // namespace
+
+// --- Pure rules -----------------------------------------------------------------------------------------------------
+
+TReglaElemento BuscarRegla(TMetaInfoXML& MetaInfo, enumSeccion Seccion, int TipoDTE, const QString& Tag)
+{
+    TReglaElemento r;
+    r.Nombre = Tag;
+    r.Existe = MetaInfo.obtenerDatosTag(Seccion, TipoDTE, r.Nombre, r.Nivel, r.Largo, r.Tipo);
+    return r;
+}
+
+QString LineaElemento(TMetaInfoXML& MetaInfo, enumSeccion Seccion, int TipoDTE, const QString& Tag,
+                      const TValorElemento& Valor)
+{
+    return LineaElemento(BuscarRegla(MetaInfo, Seccion, TipoDTE, Tag), Seccion, TipoDTE, Valor);
+}
+
+QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int TipoDTE, const TValorElemento& Valor)
+{
+    if (!Regla.Existe || Regla.Nivel == 0)
+        return QString();
+    const QString& nombre = Regla.Nombre;
+    const quint8 nivel = Regla.Nivel;
+    qint32 largo = Regla.Largo;
+    enumTipoCampo tipo = Regla.Tipo;
+    if (EsTipoBoleta(TipoDTE)) {
+        // Receipts carry a free-text reference code and a shorter receiver name than the other documents.
+        if (Seccion == esInformacionReferencia && SameText(nombre, QStringLiteral("CodRef"))) {
+            largo = 18;
+            tipo = _Alfa;
+        } else if (Seccion == esCabecera && SameText(nombre, QStringLiteral("RznSocRecep"))) {
+            largo = 40;
+        }
+    }
+
+    QString valor;
+    switch (tipo) {
+    case _Alfa:
+        valor = TextoElementoXml(Valor.EsTexto() ? Valor.Texto() : Numero(Valor.Numero()), largo);
+        break;
+    case _Num:
+        if (Valor.EsTexto()) {
+            // A number kept as text (a code) is written as the number it holds; other text has no number form.
+            bool ok = false;
+            const double n = Valor.Texto().trimmed().toDouble(&ok);
+            if (ok)
+                valor = Numero(n);
+        } else {
+            valor = Numero(Valor.Numero());
+        }
+        if (valor == QLatin1String("0") && nivel != 1)
+            valor.clear();
+        break;
+    case _Fecha:
+        if (!Valor.EsTexto() && Valor.Numero() != 0)
+            valor = TDTEXMLUtil::DateTimeToStr(Valor.Numero());
+        break;
+    }
+    if (valor.isEmpty())
+        return QString();
+    return u'<' + nombre + u'>' + valor + QStringLiteral("</") + nombre + u'>';
+}
+
+QString IdentificacionDocumento(qint32 Folio, int TipoDTE)
+{
+    return QStringLiteral("F%1T%2").arg(Folio).arg(TipoDTE);
+}
+
+QList<double> MontosPagosEscritos(double MntTotal, const QList<double>& Pagos)
+{
+    QList<double> escritos;
+    double resto = MntTotal;
+    for (qsizetype i = 0; i < Pagos.size(); ++i) {
+        resto -= R(Pagos[i], 0);
+        const bool ultimo = i == Pagos.size() - 1;
+        escritos.append(ultimo ? R(resto + Pagos[i], 0) : R(Pagos[i], 0));
+    }
+    return escritos;
+}
+
+QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos)
+{
+    QList<QPair<int, int>> conteo;
+    for (const int tipo : {33, 34, 56, 61, 52, 39, 41}) {
+        const int n = int(Tipos.count(tipo));
+        if (n > 0)
+            conteo.append({tipo, n});
+    }
+    return conteo;
+}
+
+// --- Writer ---------------------------------------------------------------------------------------------------------
+
+TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
+    : FSystemDir(IncludeTrailingPathDelimiter(pSysDir)), FWorkingDir(IncludeTrailingPathDelimiter(pWrkDir))
+{
+}
+
+TDTEXMLAdapter::~TDTEXMLAdapter() = default;
+
+void TDTEXMLAdapter::LimpiarListas()
+{
+    Fcaratula.clear();
+    Fdatos.clear();
+    FTimbreElectronico.clear();
+}
+
+void TDTEXMLAdapter::AgregarElemento(const QString& Tag, enumSeccion Seccion, const TValorElemento& Valor,
+                                     int TipoDTE)
+{
+    const QString clave = QString::number(int(Seccion) * 1000 + TipoDTE) + u'|' + Tag;
+    auto regla = FReglas.constFind(clave);
+    if (regla == FReglas.constEnd())
+        regla = FReglas.insert(clave, BuscarRegla(FmetaInfo, Seccion, TipoDTE, Tag));
+    const QString linea = LineaElemento(*regla, Seccion, TipoDTE, Valor);
+    if (!linea.isEmpty())
+        Fdatos.append(linea);
+}
+
+namespace {
+
+// The rule table is fixed data, so its answer for a writer's element name is the same for the whole process. The
+// writers' names are literals: their address identifies them.
+struct TClaveRegla {
+    const char16_t* Tag;
+    int Seccion;
+    int Tipo;
+    bool operator==(const TClaveRegla& o) const { return Tag == o.Tag && Seccion == o.Seccion && Tipo == o.Tipo; }
+};
+
+size_t qHash(const TClaveRegla& c, size_t seed = 0)
+{
+    return qHashMulti(seed, quintptr(c.Tag), c.Seccion, c.Tipo);
+}
+
+TReglaElemento ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
+{
+    static std::mutex cerrojo;
+    static QHash<TClaveRegla, TReglaElemento> reglas;
+    const TClaveRegla clave{Tag, int(Seccion), Tipo};
+    std::lock_guard<std::mutex> g(cerrojo);
+    auto it = reglas.constFind(clave);
+    if (it == reglas.constEnd()) {
+        TMetaInfoXML tabla;
+        it = reglas.insert(clave, BuscarRegla(tabla, Seccion, Tipo, QString::fromUtf16(Tag)));
+    }
+    return *it;
+}
+
+}  // namespace
+
+void TDTEXMLAdapter::AgregarElementoFijo(const char16_t* Tag, enumSeccion Seccion, const TValorElemento& Valor)
+{
+    const QString linea = LineaElemento(ReglaFija(Tag, Seccion, FtipoDTE), Seccion, FtipoDTE, Valor);
+    if (!linea.isEmpty())
+        Fdatos.append(linea);
+}
+
+bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
+{
+    // Without its folio authorisation a document can be neither stamped nor sent.
+    if (!Documento.folio) {
+        Error = MensajeSinCaf(Documento);
+        return false;
+    }
+    if (!FEsDulan && (Documento.descuentosRecargos.Count() == 0 || FAmbienteCertificacion))
+        TCalculadorFacturaElectronica().RecalcularImportes(Documento);
+
+    Fdatos.append(QStringLiteral("<DTE version=\"1.0\">"));
+    Fdatos.append(QStringLiteral("<Documento ID=\"%1\">")
+                      .arg(IdentificacionDocumento(Documento.cabecera.idDoc.folio, FtipoDTE)));
+    ArmarEncabezado(Documento);
+    for (TDetalle& d : Documento.detalles)
+        ArmarDetalle(d);
+    for (const TSubTotal& s : Documento.subTotales)
+        ArmarSubTotal(s);
+    for (const TDescuentoRecargo& dr : Documento.descuentosRecargos)
+        ArmarDscRcgGlobal(dr);
+    for (const TInformacionReferencia& r : Documento.informacionesReferencias)
+        ArmarReferencia(r);
+    for (const TComisionyOtrosCargo& c : Documento.comisionesYOtrosCargos)
+        ArmarComisiones(c);
+    if (!ArmarTED(Documento, Error))
+        return false;
+    Fdatos.append(QStringLiteral("<TmstFirma>%1</TmstFirma>").arg(FTimeStamp));
+    Fdatos.append(QStringLiteral("</Documento>"));
+    Fdatos.append(QStringLiteral("</DTE>"));
+    return true;
+}
+
+void TDTEXMLAdapter::ArmarEncabezado(const TDocumento& Documento)
+{
+    Fdatos.append(QStringLiteral("<Encabezado>"));
+    ArmarIdDoc(Documento);
+    ArmarEmisor(Documento);
+    ArmarReceptor(Documento);
+    AgregarElemento(QStringLiteral("rutSolicita"), esCabecera, Documento.cabecera.rutSolicita, FtipoDTE);
+    ArmarTransporte(Documento);
+    ArmarTotales(Documento);
+    Fdatos.append(QStringLiteral("</Encabezado>"));
+}
+
+void TDTEXMLAdapter::ArmarIdDoc(const TDocumento& Documento)
+{
+    const TIdDoc& id = Documento.cabecera.idDoc;
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esCabecera, v);
+    };
+    Fdatos.append(QStringLiteral("<IdDoc>"));
+    e(u"tipoDTE", id.tipoDTE);
+    e(u"folio", id.folio);
+    e(u"fchEmis", id.fchEmis);
+    e(u"indNoRebaja", id.indNoRebaja);
+    e(u"tipoDespacho", id.tipoDespacho);
+    e(u"indTraslado", id.indTraslado);
+    e(u"tipoImpresion", id.tipoImpresion);
+    e(u"IndServicio", id.IndServicio);
+    FIndicadorServicio = id.IndServicio;
+    e(u"mntBruto", id.mntBruto);
+    e(u"tpoTranCompra", id.TpoTranCompra);
+    e(u"tpoTranVenta", id.TpoTranVenta);
+    e(u"fmaPago", id.fmaPago);
+    e(u"fmaPagExp", id.fmaPagExp);
+    e(u"fchCancel", id.fchCancel);
+    e(u"mntCancel", id.mntCancel);
+    e(u"saldoInsol", id.saldoInsol);
+    if (id.IndMntNeto != 0)
+        e(u"IndMntNeto", id.IndMntNeto);
+    ArmarMntPagos(Documento);
+    e(u"periodoDesde", id.periodoDesde);
+    e(u"periodoHasta", id.periodoHasta);
+    e(u"medioPago", id.medioPago);
+    e(u"tipoCtaPago", id.tipoCtaPago);
+    e(u"numCtaPago", id.numCtaPago);
+    e(u"bcoPago", id.bcoPago);
+    e(u"termPagoCdg", id.termPagoCdg);
+    e(u"termPagoGlosa", id.termPagoGlosa);
+    e(u"termPagoDias", id.termPagoDias);
+    e(u"fchVenc", id.fchVenc);
+    Fdatos.append(QStringLiteral("</IdDoc>"));
+}
+
+void TDTEXMLAdapter::ArmarMntPagos(const TDocumento& Documento)
+{
+    if (EsBoleta())
+        return;
+    const TMontosDePagos& pagos = Documento.cabecera.idDoc.mntPagos;
+    QList<double> montos;
+    for (const TMontoPago& p : pagos)
+        montos.append(p.mntPago);
+    const QList<double> escritos = MontosPagosEscritos(Documento.cabecera.totales.mntTotal, montos);
+    int i = 0;
+    for (const TMontoPago& p : pagos) {
+        Fdatos.append(QStringLiteral("<MntPagos>"));
+        AgregarElemento(QStringLiteral("fchPago"), esCabecera, p.fchPagos, FtipoDTE);
+        AgregarElemento(QStringLiteral("mntPago"), esCabecera, escritos[i++], FtipoDTE);
+        AgregarElemento(QStringLiteral("GlosaPagos"), esCabecera, p.GlosaPagos, FtipoDTE);
+        Fdatos.append(QStringLiteral("</MntPagos>"));
+    }
+}
+
+void TDTEXMLAdapter::ArmarEmisor(const TDocumento& Documento)
+{
+    const TEmisor& em = Documento.cabecera.emisor;
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esCabecera, v);
+    };
+    Fdatos.append(QStringLiteral("<Emisor>"));
+    e(u"rutEmisor", em.rutEmisor);
+    e(u"rznSoc", em.rznSoc);
+    e(u"RznSocEmisor", em.rznSocEmisor);
+    e(u"giroEmis", em.giroEmis);
+    e(u"giroEmisor", em.giroEmisor);
+    e(u"telefono", em.telefono);
+    e(u"correoEmisor", em.correoEmisor);
+    e(u"acteco", em.acteco);
+    e(u"cdgTraslado", em.cdgTraslado);
+    e(u"folioAut", em.folioAut);
+    e(u"fchAut", em.fchAut);
+    e(u"sucursal", em.sucursal);
+    e(u"cdgSIISucur", em.cdgSIISucur);
+    e(u"codAdicSucur", em.codAdicSucur);
+    e(u"dirOrigen", em.dirOrigen);
+    e(u"cmnaOrigen", em.cmnaOrigen);
+    e(u"ciudadOrigen", em.ciudadOrigen);
+    e(u"cdgVendedor", em.cdgVendedor);
+    e(u"idAdicEmisor", em.idAdicEmisor);
+    Fdatos.append(QStringLiteral("</Emisor>"));
+}
+
+void TDTEXMLAdapter::ArmarReceptor(const TDocumento& Documento)
+{
+    const TReceptor& r = Documento.cabecera.receptor;
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esCabecera, v);
+    };
+    Fdatos.append(QStringLiteral("<Receptor>"));
+    e(u"rutRecep", r.rutRecep);
+    e(u"cdgIntRecep", r.cdgIntRecep);
+    e(u"rznSocRecep", r.rznSocRecep);
+    e(u"numId", r.numId);
+    e(u"nacionalidad", r.nacionalidad);
+    e(u"idAdicRecep", r.idAdicRecep);
+    e(u"giroRecep", r.giroRecep);
+    e(u"contacto", r.contacto);
+    e(u"correoRecep", r.correoRecep);
+    e(u"dirRecep", r.dirRecep);
+    e(u"cmnaRecep", r.cmnaRecep);
+    e(u"ciudadRecep", r.ciudadRecep);
+    e(u"dirPostal", r.dirPostal);
+    e(u"cmnaPostal", r.cmnaPostal);
+    e(u"ciudadPostal", r.ciudadPostal);
+    Fdatos.append(QStringLiteral("</Receptor>"));
+}
+
+void TDTEXMLAdapter::ArmarTransporte(const TDocumento& Documento)
+{
+    const TTransporte& t = Documento.cabecera.transporte;
+    if (IsBlank(t.patente) && IsBlank(t.rutTrans) && IsBlank(t.rutChofer) && IsBlank(t.nombreChofer) &&
+        IsBlank(t.dirDest) && IsBlank(t.cmnaDest) && IsBlank(t.ciudadDest))
+        return;
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esCabecera, v);
+    };
+    Fdatos.append(QStringLiteral("<Transporte>"));
+    e(u"Patente", t.patente);
+    e(u"RUTTrans", t.rutTrans);
+    if (!IsBlank(t.rutChofer) || !IsBlank(t.nombreChofer)) {
+        Fdatos.append(QStringLiteral("<Chofer>"));
+        e(u"RUTChofer", t.rutChofer);
+        e(u"NombreChofer", t.nombreChofer);
+        Fdatos.append(QStringLiteral("</Chofer>"));
+    }
+    e(u"DirDest", t.dirDest);
+    e(u"CmnaDest", t.cmnaDest);
+    e(u"CiudadDest", t.ciudadDest);
+    Fdatos.append(QStringLiteral("</Transporte>"));
+}
+
+void TDTEXMLAdapter::ArmarTotales(const TDocumento& Documento)
+{
+    const TTotales& t = Documento.cabecera.totales;
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esCabecera, v);
+    };
+    Fdatos.append(QStringLiteral("<Totales>"));
+    e(u"tpoMoneda", t.tipoMoneda);
+    e(u"mntNeto", R(t.mntNeto, 0));
+    e(u"mntExe", R(t.mntExe, 0));
+    e(u"mntBase", t.mntBase);
+    e(u"mntMargenCom", t.mntMargenCom);
+    e(u"tasaIva", R(t.tasaIva, 2));
+    e(u"iva", R(t.iva, 0));
+    e(u"ivaProp", t.ivaProp);
+    e(u"ivaTerc", t.ivaTerc);
+    ArmarImptoReten(Documento);
+    e(u"ivaNoRet", t.ivaNoRet);
+    e(u"credEC", t.credEC);
+    e(u"grntDep", t.grntDep);
+    e(u"valComNeto", t.valComNeto);
+    e(u"valComExe", t.valComExe);
+    e(u"valComIva", t.valComIva);
+    e(u"mntTotal", R(t.mntTotal, 0));
+    e(u"montoNF", t.montoNF);
+    e(u"montoPeriodo", t.montoPeriodo);
+    e(u"saldoAnterior", t.saldoAnterior);
+    e(u"vlrPagar", t.vlrPagar);
+    e(u"TotalPeriodo", R(t.TotalPeriodo, 0));
+    Fdatos.append(QStringLiteral("</Totales>"));
+}
+
+void TDTEXMLAdapter::ArmarImptoReten(const TDocumento& Documento)
+{
+    for (const TImpuestoAdicionalyRetencion& imp : Documento.cabecera.totales.impuestosAdicionalesYRetenciones) {
+        Fdatos.append(QStringLiteral("<ImptoReten>"));
+        AgregarElemento(QStringLiteral("tipoImp"), esCabecera, imp.tipoImp, FtipoDTE);
+        AgregarElemento(QStringLiteral("tasaImp"), esCabecera, R(imp.tasaImp, 2), FtipoDTE);
+        AgregarElemento(QStringLiteral("montoImp"), esCabecera, imp.montoImp, FtipoDTE);
+        Fdatos.append(QStringLiteral("</ImptoReten>"));
+    }
+}
+
+void TDTEXMLAdapter::ArmarDetalle(TDetalle& Detalle)
+{
+    const bool boleta = EsBoleta();
+    // The rounded price and quantity are the line's own from here on.
+    Detalle.prcItem = R(Detalle.prcItem, boleta ? 2 : 4);
+    Detalle.qtyItem = R(Detalle.qtyItem, boleta ? 6 : 4);
+
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esItem, v);
+    };
+    Fdatos.append(QStringLiteral("<Detalle>"));
+    e(u"nroLinDet", Detalle.nroLinDet);
+    e(u"tpoDocLiq", Detalle.tpoDocLiq);
+    e(u"indExe", Detalle.indExe);
+    // A receipt line's show indicator goes between IndExe and NmbItem, where the receipt envelope's schema has it.
+    if (boleta)
+        e(u"ItemEspectaculo", Detalle.ItemEspectaculo);
+    e(u"nmbItem", Detalle.nmbItem);
+    if (boleta && FIndicadorServicio == 4) {
+        const TInfoTicket& t = Detalle.InfoTicket;
+        Fdatos.append(QStringLiteral("<InfoTicket>"));
+        e(u"FolioTicket", t.FolioTicket);
+        e(u"FchGenera", t.FchGenera);
+        e(u"NmbEvento", t.NmbEvento);
+        e(u"TpoTiket", t.TpoTiket);
+        e(u"CdgEvento", t.CdgEvento);
+        e(u"FchEvento", t.FchEvento);
+        e(u"LugarEvento", t.LugarEvento);
+        e(u"UbicEvento", t.UbicEvento);
+        e(u"FilaUbicEvento", t.FilaUbicEvento);
+        if (!t.AsntoUbicEvento.isEmpty())
+            e(u"AsntoUbicEvento", t.AsntoUbicEvento);
+        Fdatos.append(QStringLiteral("</InfoTicket>"));
+    }
+    e(u"dscItem", Detalle.dscItem);
+    e(u"qtyRef", Detalle.qtyRef);
+    e(u"unmdRef", Detalle.unmdRef);
+    e(u"prcRef", Detalle.prcRef);
+    e(u"qtyItem", Detalle.qtyItem);
+    e(u"fechElabor", Detalle.fechElabor);
+    e(u"fechVencim", Detalle.fechVencim);
+    e(u"unmdItem", Detalle.unmdItem);
+    e(u"prcItem", Detalle.prcItem);
+    e(u"descuentoPct", R(Detalle.descuentoPct, 2));
+    e(u"descuentoMonto", R(Detalle.descuentoMonto, 0));
+    e(u"recargoPct", Detalle.recargoPct);
+    e(u"recargoMonto", Detalle.recargoMonto);
+    for (int i = 0; i < 2; ++i) {
+        const TCodigoImpuestoAdic* c = Detalle.codigosImpuestosAdic.GetCodigoImpuestoAdic(i);
+        if (c && !c->codImpAdic.isEmpty())
+            e(u"CodImpAdic", c->codImpAdic);
+    }
+    e(u"montoItem", R(Detalle.montoItem, 0));
+    Fdatos.append(QStringLiteral("</Detalle>"));
+}
+
+void TDTEXMLAdapter::ArmarSubTotal(const TSubTotal& SubTotal)
+{
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esSubTotales, v);
+    };
+    // The schema's element is SubTotInfo; a "SubTotal" element would make the whole document invalid.
+    Fdatos.append(QStringLiteral("<SubTotInfo>"));
+    e(u"nroSTI", SubTotal.nroSTI);
+    e(u"glosaSTI", SubTotal.glosaSTI);
+    e(u"ordenSTI", SubTotal.ordenSTI);
+    e(u"subTotNetoSTI", SubTotal.subTotNetoSTI);
+    e(u"subTotIVASTI", SubTotal.subTotIVASTI);
+    e(u"subTotAdicSTI", SubTotal.subTotAdicSTI);
+    e(u"subTotExeSTI", SubTotal.subTotExeSTI);
+    e(u"ValSubtotSTI", SubTotal.ValSubtotSTI);
+    e(u"lineasDeta", SubTotal.lineasDeta);
+    Fdatos.append(QStringLiteral("</SubTotInfo>"));
+}
+
+void TDTEXMLAdapter::ArmarDscRcgGlobal(const TDescuentoRecargo& DscRcg)
+{
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esDescuentoRecargo, v);
+    };
+    Fdatos.append(QStringLiteral("<DscRcgGlobal>"));
+    e(u"nroLinDr", DscRcg.nroLinDr);
+    e(u"tpoMov", DscRcg.tipoMov);
+    e(u"glosaDr", DscRcg.glosaDr);
+    e(u"tpoValor", DscRcg.tpoValor);
+    e(u"valorDr", DscRcg.valorDr);
+    e(u"valorDrOtrMnda", DscRcg.valorDrOtrMnda);
+    e(u"IndExeDr", DscRcg.IndExeDr);
+    Fdatos.append(QStringLiteral("</DscRcgGlobal>"));
+}
+
+void TDTEXMLAdapter::ArmarReferencia(const TInformacionReferencia& Referencia)
+{
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esInformacionReferencia, v);
+    };
+    Fdatos.append(QStringLiteral("<Referencia>"));
+    e(u"nroLinRef", Referencia.nroLinRef);
+    e(u"tpoDocRef", Referencia.tpoDocRef);
+    e(u"indGlobal", Referencia.indGlobal);
+    e(u"folioRef", Trim(Referencia.folioRef));
+    e(u"rutOtr", Referencia.rutOtr);
+    e(u"idAdicOtr", Referencia.idAdicOtr);
+    e(u"fchRef", Referencia.fchRef);
+    if (EsBoleta())
+        e(u"codRef", Referencia.CodRefBoleta);
+    else
+        e(u"codRef", int(Referencia.codRef));
+    e(u"razonRef", Referencia.razonRef);
+    e(u"CodVndor", Referencia.CodVndor);
+    e(u"CodCaja", Referencia.CodCaja);
+    Fdatos.append(QStringLiteral("</Referencia>"));
+}
+
+void TDTEXMLAdapter::ArmarComisiones(const TComisionyOtrosCargo& Comision)
+{
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
+        AgregarElementoFijo(tag, esComisionCargos, v);
+    };
+    Fdatos.append(QStringLiteral("<Comisiones>"));
+    e(u"nroLinCom", Comision.nroLinCom);
+    e(u"tipoMovim", Comision.tipoMovim);
+    e(u"glosa", Comision.glosa);
+    e(u"tasaComision", Comision.tasaComision);
+    e(u"valComNeto", Comision.valComNeto);
+    e(u"valComExe", Comision.valComExe);
+    e(u"valComIva", Comision.valComIva);
+    Fdatos.append(QStringLiteral("</Comisiones>"));
+}
+
+bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
+{
+    const TDTEFolio* caf = Documento.folio;
+    if (!caf) {
+        Error = MensajeSinCaf(Documento);
+        return false;
+    }
+    const TCabecera& cab = Documento.cabecera;
+    if (caf->bloqueDA.isEmpty()) {
+        Error = QStringLiteral("La autorización de folios (CAF) del documento %1 no trae sus datos (DA); no se puede "
+                               "timbrar.")
+                    .arg(cab.idDoc.identificacionDTE());
+        return false;
+    }
+    const auto esc = [](const QString& s) { return TDTEXMLUtil::StringToXmlString(s); };
+    const auto linea = [this](const QString& tag, const QString& valor) {
+        FTimbreElectronico.append(u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>');
+    };
+
+    FTimbreElectronico.clear();
+    FTimbreElectronico.append(QStringLiteral("<DD>"));
+    linea(QStringLiteral("RE"), esc(cab.emisor.rutEmisor));
+    linea(QStringLiteral("TD"), QString::number(FtipoDTE));
+    linea(QStringLiteral("F"), QString::number(cab.idDoc.folio));
+    linea(QStringLiteral("FE"), TDTEXMLUtil::DateTimeToStr(cab.idDoc.fchEmis));
+    linea(QStringLiteral("RR"), esc(cab.receptor.rutRecep));
+    linea(QStringLiteral("RSR"), TextoElementoXml(cab.receptor.rznSocRecep, 40));
+    linea(QStringLiteral("MNT"), Numero(R(cab.totales.mntTotal, 0)));
+    const TDetalle* primero = Documento.detalles.GetDetalle(0);
+    if (primero && !Trim(primero->nmbItem).isEmpty())
+        linea(QStringLiteral("IT1"), TextoElementoXml(primero->nmbItem, 40));
+    else
+        linea(QStringLiteral("IT1"), TextoElementoXml(Documento.DescripcionIT1ComprobantesSinDetalle, 40));
+    FTimbreElectronico.append(QStringLiteral("<CAF version=\"1.0\">"));
+    // DA goes in as the CAF file wrote it: the authority's FRMA signs those characters, not a rewriting of them.
+    FTimbreElectronico.append(caf->bloqueDA);
+    FTimbreElectronico.append(QStringLiteral("<FRMA algoritmo=\"%1\">%2</FRMA>").arg(caf->algoritmoFirma, caf->firma));
+    FTimbreElectronico.append(QStringLiteral("</CAF>"));
+    linea(QStringLiteral("TSTED"), FTimeStamp);
+    FTimbreElectronico.append(QStringLiteral("</DD>"));
+
+    TDTETimbre timbre;
+    timbre.SettextoAFirmar(FTimbreElectronico.join(CRLF));
+    timbre.SetsystemDir(FSystemDir);
+    timbre.SetworkingDir(FWorkingDir);
+    timbre.SetprivateKey(caf->llavePrivada);
+    QString errorTimbre;
+    if (!timbre.timbrar(errorTimbre)) {
+        Error = QStringLiteral("No se pudo timbrar el documento %1: %2")
+                    .arg(cab.idDoc.identificacionDTE(), errorTimbre);
+        return false;
+    }
+    const QString ted = QStringLiteral("<TED version=\"1.0\">") + timbre.textoAFirmar() +
+                        QStringLiteral("<FRMT algoritmo=\"SHA1withRSA\">") + timbre.encode() +
+                        QStringLiteral("</FRMT></TED>");
+    Documento.timbreElectronico = ted;
+    Fdatos.append(ted);
+    return true;
+}
+
+QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
+                                  const QString& URIRefNode)
+{
+    TDTESign firma;
+    firma.SetCertFilename(CertFileName);
+    firma.SetCertPassword(CertPassword);
+    if (!FCredencial || FArchivoCertificado != CertFileName || FClaveCertificado != CertPassword) {
+        FCredencial.reset();
+        try {
+            FCredencial = crypto::Credencial::DesdeArchivoRecordado(CertFileName, CertPassword);
+            FArchivoCertificado = CertFileName;
+            FClaveCertificado = CertPassword;
+        } catch (const Exception&) {
+            // The signer reads the file itself and reports the failure in its own words.
+        }
+    }
+    if (FCredencial)
+        firma.SetCredencial(*FCredencial);
+    QByteArray firmado;
+    QString error;
+    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error))
+        throw EDTEXMLAdapter(QStringLiteral("Falla en la firma de la sección DTE.(%1)").arg(error));
+    // The first line goes back as it was written (the signer need not write the start tag the same way).
+    qsizetype finOriginal = 0;
+    while (finOriginal < Entrada.size() && Entrada[finOriginal] != '\r' && Entrada[finOriginal] != '\n')
+        ++finOriginal;
+    const qsizetype finFirmado = firmado.indexOf("\r\n");
+    return Entrada.left(finOriginal) + (finFirmado < 0 ? QByteArrayLiteral("\r\n") : firmado.mid(finFirmado));
+}
+
+bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QString& CertPassword)
+{
+    FErrorFirma.clear();
+    try {
+        FDatosFirmados = Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(TextoLista(Fdatos))),
+                                QStringLiteral("Documento"));
+        FTextoFirmado = DecodeCp1252(FDatosFirmados);
+        Fdatos = Lineas(FTextoFirmado);
+        return true;
+    } catch (const Exception& e) {
+        FErrorFirma = e.Message();
+        ManagedLog().Write(ltError, QStringLiteral("FirmarSeccion_DTE"), e);
+    }
+    return false;
+}
+
+TDateTime TDTEXMLAdapter::FechaResolucion(const TSistema& Sistema) const
+{
+    return EsBoleta() ? Sistema.FechaResolucionBoleta : Sistema.FchResol;
+}
+
+qint32 TDTEXMLAdapter::NumeroResolucion(const TSistema& Sistema) const
+{
+    return EsBoleta() ? Sistema.NroResolucionBoleta : Sistema.NroResol;
+}
+
+QString TDTEXMLAdapter::AperturaEnvio() const
+{
+    const QString raiz = EsBoleta() ? QStringLiteral("EnvioBOLETA") : QStringLiteral("EnvioDTE");
+    const QString esquema = EsBoleta() ? QStringLiteral("EnvioBOLETA_v11.xsd") : QStringLiteral("EnvioDTE_v10.xsd");
+    return QStringLiteral("<%1 xmlns=\"%2\" xmlns:xsi=\"%3\" xsi:schemaLocation=\"%2 %4\" version=\"1.0\">")
+        .arg(raiz, EspacioDte, EspacioXsi, esquema);
+}
+
+QString TDTEXMLAdapter::CierreEnvio() const
+{
+    return EsBoleta() ? QStringLiteral("</EnvioBOLETA>") : QStringLiteral("</EnvioDTE>");
+}
+
+namespace {
+
+QString CabezaCaratula(const QString& RutEmisor, const QString& RutEnvia, const QString& RutReceptor,
+                       TDateTime FchResol, qint32 NroResol, const QString& TmstFirmaEnv)
+{
+    return QStringLiteral("<Caratula version=\"1.0\">\r<RutEmisor>%1</RutEmisor>\r<RutEnvia>%2</RutEnvia>\r"
+                          "<RutReceptor>%3</RutReceptor>\r<FchResol>%4</FchResol>\r<NroResol>%5</NroResol>\r"
+                          "<TmstFirmaEnv>%6</TmstFirmaEnv>\r")
+        .arg(RutEmisor, RutEnvia, RutReceptor, TDTEXMLUtil::DateTimeToStr(FchResol), QString::number(NroResol),
+             TmstFirmaEnv);
+}
+
+QString SubTotDTE(int Tipo, int Cantidad)
+{
+    return QStringLiteral("<SubTotDTE>\r<TpoDTE>%1</TpoDTE>\r<NroDTE>%2</NroDTE>\r</SubTotDTE>\r")
+        .arg(Tipo)
+        .arg(Cantidad);
+}
+
+}  // namespace
+
+void TDTEXMLAdapter::ArmarCaratula(const TDocumentos& Docs, const QList<int>& TiposEscritos, const QString& RutEnvia,
+                                   qint32 NroResol, TDateTime FchResol, const QString& RutReceptor)
+{
+    const TDocumento* primero = Docs.GetDocumento(0);
+    QString texto = CabezaCaratula(primero ? primero->cabecera.emisor.rutEmisor : QString(), RutEnvia, RutReceptor,
+                                   FchResol, NroResol, FTimeStamp);
+    for (const auto& [tipo, cantidad] : ConteoPorTipo(TiposEscritos))
+        texto += SubTotDTE(tipo, cantidad);
+    texto += QStringLiteral("</Caratula>");
+    Fcaratula = QStringList{texto};
+}
+
+void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QString& RutEnvia, int TipoDte,
+                                          int NroResol, TDateTime FechaResol, const QString& RutReceptor)
+{
+    const QString receptor =
+        (FEtapaDE == QLatin1String("C") && EsTipoBoleta(TipoDte)) ? QStringLiteral("60803000-K") : RutReceptor;
+    Fcaratula = QStringList{CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol,
+                                           TDTEXMLUtil::GetTimeStamp()) +
+                            SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
+}
+
+bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& CertPassword, QString& XML)
+{
+    XML = DecodeCp1252(
+        Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(XML)), QStringLiteral("SetDTE")));
+    return true;
+}
+
+bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
+{
+    try {
+        XML.clear();
+        LimpiarListas();
+        FRechazados.clear();
+        FTimeStamp = TDTEXMLUtil::GetTimeStamp();
+        const TSistema* sistema = Docs.Sistema;
+        if (!sistema)
+            throw EDTEXMLAdapter(QStringLiteral("El lote no tiene asignados los datos del emisor (Sistema)."));
+        FSystemDir = IncludeTrailingPathDelimiter(sistema->systemDir);
+        FWorkingDir = IncludeTrailingPathDelimiter(sistema->workingDir);
+        FAmbienteCertificacion = Docs.AmbienteCertificacion;
+
+        // An envelope is either all receipts (EnvioBOLETA) or none; a mixed batch would give an envelope the
+        // authority rejects whole.
+        int boletas = 0;
+        for (int i = 0; i < Docs.Count(); ++i)
+            boletas += EsTipoBoleta(Docs.GetDocumento(i)->cabecera.idDoc.tipoDTE) ? 1 : 0;
+        if (boletas > 0 && boletas < Docs.Count())
+            throw EDTEXMLAdapter(
+                QStringLiteral("El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
+
+        bool ok = false;
+        QByteArray lote;  // the signed DTEs as they go into the envelope (Windows-1252, CR LF)
+        QList<int> tiposEscritos;
+        for (int i = 0; i < Docs.Count(); ++i) {
+            TDocumento& doc = *Docs.GetDocumento(i);
+            FtipoDTE = doc.cabecera.idDoc.tipoDTE;
+            LimpiarListas();
+            doc.xmlDTE.clear();
+            doc.timbreElectronico.clear();
+            QString errorDocumento;
+            ok = ArmarDTE(doc, errorDocumento);
+            if (!ok) {
+                ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+            } else {
+                ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
+                errorDocumento = FErrorFirma;
+            }
+            if (ok) {
+                doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+                lote += FDatosFirmados;
+                tiposEscritos.append(FtipoDTE);
+            } else {
+                // Nothing half made stays with the document: no stamp, no XML.
+                doc.timbreElectronico.clear();
+                FRechazados.append({&doc, errorDocumento});
+            }
+        }
+
+        ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema),
+                      FechaResolucion(*sistema), sistema->rutSII());
+        if (ok) {
+            // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
+            // line breaks are already those the signature leaves (CR LF everywhere).
+            const TDocumento* primero = Docs.GetDocumento(0);
+            const QString cabeza = AperturaEnvio() + CR +
+                                   QStringLiteral("<SetDTE ID=\"Documento%1\">")
+                                       .arg(IdentificacionDocumento(primero->cabecera.idDoc.folio,
+                                                                    primero->cabecera.idDoc.tipoDTE)) +
+                                   CR + TextoLista(Fcaratula);
+            const QString pie = QStringLiteral("</SetDTE>") + CR + CierreEnvio() + CR;
+            const QByteArray envio =
+                LineasConCrLf(EncodeCp1252(cabeza)) + lote + LineasConCrLf(EncodeCp1252(pie));
+            XML = Declaracion + CR +
+                  DecodeCp1252(Firmar(sistema->certFileName, sistema->certPassword, envio, QStringLiteral("SetDTE")));
+        }
+        return ok;
+    } catch (const Exception& e) {
+        XML.clear();
+        error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)").arg(e.Message());
+    } catch (const std::exception& e) {
+        XML.clear();
+        error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)")
+                    .arg(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+QString TDTEXMLAdapter::armarDteParaCliente(const QString& xmlDTE, const QString& RutEmisor,
+                                            const QString& RutEnvia, const QString& RutReceptor,
+                                            TDateTime FechaResol, int NroResol, int TipoDte, int Folio,
+                                            const QString& certFileName, const QString& certPassword,
+                                            bool AgregarLinea0)
+{
+    if (xmlDTE.contains(QStringLiteral("<Caratula version=\"1.0\">")))
+        return xmlDTE.contains(Declaracion) ? xmlDTE : Declaracion + CR + xmlDTE;
+
+    FtipoDTE = TipoDte;
+    ArmarCaratulaCliente(RutEmisor, RutEnvia, TipoDte, NroResol, FechaResol, RutReceptor);
+    QString result = AperturaEnvio() + CR +
+                     QStringLiteral("<SetDTE ID=\"Documento%1\">").arg(IdentificacionDocumento(Folio, TipoDte)) + CR +
+                     TextoLista(Fcaratula) + xmlDTE + QStringLiteral("</SetDTE>") + CR + CierreEnvio() + CR;
+    FirmarEnvio(certFileName, certPassword, result);
+    if (AgregarLinea0)
+        result = Declaracion + CR + result;
+    return result;
+}

@@ -1,0 +1,212 @@
+#pragma once
+// The DTE writer: turns each document of the model into the text of one DTE element with its electronic stamp
+// (TED), signs it with the issuer's certificate, and wraps the signed documents of a batch in the signed envelope
+// that is uploaded to the authority (EnvioDTE, or EnvioBOLETA for receipts). It also wraps one stored DTE in an
+// envelope of its own for the customer.
+//
+// The text is written line by line, not through a DOM: the exact layout is the contract. Inside the DTE every line
+// ends in CR LF; the envelope's fixed parts end in CR until the envelope is signed, after which every line ends in
+// CR LF; the XML declaration put in front last ends in CR alone. The text is Windows-1252 on disk and declares
+// ISO-8859-1, as the authority's files always have.
+//
+// A document that cannot be stamped or signed (no folio authorisation, an unreadable CAF key, a certificate that
+// does not open) is never written with an empty stamp: it leaves the batch with its reason
+// (DocumentosRechazados) and is not counted in the envelope's cover.
+//
+// One writer serves a whole batch. Documents and envelopes are signed in memory: no temporary file is written, so
+// writers never collide in a shared working folder and nothing of a batch is left on disk.
+
+#include "dte/model/uMetaInfoXML.h"
+
+#include "platform/crypto/Certificate.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+
+class TDocumento;
+class TDocumentos;
+class TSistema;
+struct TDetalle;
+struct TDescuentoRecargo;
+struct TInformacionReferencia;
+struct TSubTotal;
+struct TComisionyOtrosCargo;
+
+// A failure of the writer raised to its caller (the customer copy's signature).
+OVLN_DECLARE_EXCEPTION(EDTEXMLAdapter, Exception)
+
+// A value handed to AgregarElemento: text or a number (dates are numbers: TDateTime). The rule table's kind for
+// the element decides how it is written, not the C++ type.
+class TValorElemento {
+public:
+    TValorElemento(const QString& Texto) : FTexto(Texto), FEsTexto(true) {}
+    TValorElemento(const char16_t* Texto) : FTexto(QString::fromUtf16(Texto)), FEsTexto(true) {}
+    TValorElemento(double Numero) : FNumero(Numero) {}
+    TValorElemento(int Numero) : FNumero(Numero) {}
+    TValorElemento(qint16 Numero) : FNumero(Numero) {}
+
+    bool EsTexto() const { return FEsTexto; }
+    const QString& Texto() const { return FTexto; }
+    double Numero() const { return FNumero; }
+
+private:
+    QString FTexto;
+    double FNumero = 0;
+    bool FEsTexto = false;
+};
+
+// What the rule table answers for an element; Existe is false when it has no rule for it.
+struct TReglaElemento {
+    bool Existe = false;
+    QString Nombre;  // the table's spelling
+    quint8 Nivel = 0;
+    qint32 Largo = 0;
+    enumTipoCampo Tipo = _Alfa;
+};
+
+TReglaElemento BuscarRegla(TMetaInfoXML& MetaInfo, enumSeccion Seccion, int TipoDTE, const QString& Tag);
+
+// The rule of AgregarElemento, without the writer: the line written for an element of section `Seccion` of a
+// document of type `TipoDTE` with value `Valor`, or "" when nothing is written (no rule, level 0, an empty value,
+// a number 0 whose level is not 1, a date 0). Text is cut to the rule's length, then escaped; numbers have no
+// exponent and no trailing zeros; dates are yyyy-mm-dd.
+QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int TipoDTE, const TValorElemento& Valor);
+QString LineaElemento(TMetaInfoXML& MetaInfo, enumSeccion Seccion, int TipoDTE, const QString& Tag,
+                      const TValorElemento& Valor);
+
+// "F" + folio + "T" + type, e.g. F1234T33.
+QString IdentificacionDocumento(qint32 Folio, int TipoDTE);
+
+// The written amounts of a document's instalments: each rounded to units, the last one taking the remainder of
+// the total so that the written amounts add up to the rounded total.
+QList<double> MontosPagosEscritos(double MntTotal, const QList<double>& Pagos);
+
+// The caratula's type counts, in the order 33, 34, 56, 61, 52, 39, 41 (other types are not counted): each pair is
+// (type, count), only types with at least one document.
+QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos);
+
+class TDTEXMLAdapter {
+public:
+    // Folder of the external programs and working folder (a trailing "/" is added). The environment object's
+    // folders are handed over by its owner; Fill replaces both with the batch's own.
+    TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir);
+    virtual ~TDTEXMLAdapter();
+    TDTEXMLAdapter(const TDTEXMLAdapter&) = delete;
+    TDTEXMLAdapter& operator=(const TDTEXMLAdapter&) = delete;
+
+    // Writes, stamps, signs and envelopes the whole collection. Uses Docs.Sistema (folders, certificate,
+    // RutEnvia, the authority's RUT, resolution) and Docs.AmbienteCertificacion. On success XML holds the signed
+    // envelope and each written document its signed DTE (xmlDTE) and stamp (timbreElectronico). The last
+    // document decides whether an envelope is made: when it fails the answer is False (its reason is in
+    // DocumentosRechazados and the log). Never raises: an exception gives False, an empty XML and the error
+    // "Se ha producido una excepción en el método TXmlDTEAdapter.Fill (<message>)".
+    bool Fill(TDocumentos& Docs, QString& XML, QString& error);
+
+    // The customer copy of one stored signed DTE: a text that already is an envelope is returned as it is (with
+    // the declaration in front when it lacks it) and not signed again; otherwise it is wrapped in an envelope of
+    // its own with a new time stamp, the envelope is signed and, with AgregarLinea0, the declaration is put in
+    // front. A failed signature raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)".
+    QString armarDteParaCliente(const QString& xmlDTE, const QString& RutEmisor, const QString& RutEnvia,
+                                const QString& RutReceptor, TDateTime FechaResol, int NroResol, int TipoDte,
+                                int Folio, const QString& certFileName, const QString& certPassword,
+                                bool AgregarLinea0);
+
+    // Stage letter of the issuer for the customer copy ("C": receipts go to the authority's RUT).
+    const QString& EtapaDE() const { return FEtapaDE; }
+    void SetEtapaDE(const QString& v) { FEtapaDE = v; }
+    // The restaurant edition: its amounts are written as stored, never recalculated.
+    bool EsDulan() const { return FEsDulan; }
+    void SetEsDulan(bool v) { FEsDulan = v; }
+
+    struct TDocumentoRechazado {
+        TDocumento* Documento;
+        QString Error;
+    };
+    // The documents of the last Fill that were left out of the envelope, with the reason.
+    const QList<TDocumentoRechazado>& DocumentosRechazados() const { return FRechazados; }
+
+    // The time stamp of the last run ("yyyy-mm-ddThh:mm:ss").
+    const QString& TimeStamp() const { return FTimeStamp; }
+
+protected:
+    // The steps, in the order Fill calls them for each document; open to derived classes and tests.
+    // Writes the whole DTE into Fdatos. False (with the reason) when the document has no folio authorisation or
+    // its stamp cannot be made: nothing of it may then be sent.
+    bool ArmarDTE(TDocumento& Documento, QString& Error);
+    // Signs the text in Fdatos and replaces it with the signed text. False after logging; the reason is in
+    // ErrorFirma().
+    bool FirmarSeccion_DTE(const QString& CertFileName, const QString& CertPassword);
+    void AgregarElemento(const QString& Tag, enumSeccion Seccion, const TValorElemento& Valor, int TipoDTE);
+    void ArmarEncabezado(const TDocumento& Documento);
+    void ArmarIdDoc(const TDocumento& Documento);
+    void ArmarMntPagos(const TDocumento& Documento);
+    void ArmarEmisor(const TDocumento& Documento);
+    void ArmarReceptor(const TDocumento& Documento);
+    void ArmarTransporte(const TDocumento& Documento);
+    void ArmarTotales(const TDocumento& Documento);
+    void ArmarImptoReten(const TDocumento& Documento);
+    void ArmarDetalle(TDetalle& Detalle);
+    void ArmarSubTotal(const TSubTotal& SubTotal);
+    void ArmarDscRcgGlobal(const TDescuentoRecargo& DscRcg);
+    void ArmarReferencia(const TInformacionReferencia& Referencia);
+    void ArmarComisiones(const TComisionyOtrosCargo& Comision);
+    bool ArmarTED(TDocumento& Documento, QString& Error);
+    void LimpiarListas();
+    void ArmarCaratula(const TDocumentos& Docs, const QList<int>& TiposEscritos, const QString& RutEnvia,
+                       qint32 NroResol, TDateTime FchResol, const QString& RutReceptor);
+    void ArmarCaratulaCliente(const QString& RutEmisor, const QString& RutEnvia, int TipoDte, int NroResol,
+                              TDateTime FechaResol, const QString& RutReceptor);
+    // Signs the envelope's SetDTE; raises EDTEXMLAdapter when the signer fails.
+    bool FirmarEnvio(const QString& CertFileName, const QString& CertPassword, QString& XML);
+    bool EsBoleta() const { return FtipoDTE == 39 || FtipoDTE == 41; }
+    TDateTime FechaResolucion(const TSistema& Sistema) const;
+    qint32 NumeroResolucion(const TSistema& Sistema) const;
+    QString AperturaEnvio() const;
+    QString CierreEnvio() const;
+
+    const QStringList& Datos() const { return Fdatos; }
+    const QString& ErrorFirma() const { return FErrorFirma; }
+    void SetTimeStamp(const QString& v) { FTimeStamp = v; }
+    void SetTipoDTE(int v) { FtipoDTE = v; }
+    void SetAmbienteCertificacion(bool v) { FAmbienteCertificacion = v; }
+
+private:
+    QStringList Fcaratula;
+    QStringList FTimbreElectronico;
+    QStringList Fdatos;
+    TMetaInfoXML FmetaInfo;
+    int FtipoDTE = 0;
+    int FIndicadorServicio = 0;
+    QString FTimeStamp;
+    QString FSystemDir;
+    QString FWorkingDir;
+    QString FEtapaDE;
+    bool FAmbienteCertificacion = false;
+    bool FEsDulan = false;
+    QList<TDocumentoRechazado> FRechazados;
+    QString FErrorFirma;
+
+    // The rule table's answers for the names AgregarElemento was given, for the documents of the batch.
+    QHash<QString, TReglaElemento> FReglas;
+    void AgregarElementoFijo(const char16_t* Tag, enumSeccion Seccion, const TValorElemento& Valor);
+
+    // The batch's certificate, read once for all its documents.
+    QString FArchivoCertificado;
+    QString FClaveCertificado;
+    std::optional<crypto::Credencial> FCredencial;
+    // The last document FirmarSeccion_DTE signed, as bytes and as text.
+    QByteArray FDatosFirmados;
+    QString FTextoFirmado;
+
+    // Signs `Entrada` (Windows-1252 bytes, every line ending in CR LF) with `URIRefNode`, keeping its first line as
+    // written; raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)" when the signer fails.
+    QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
+                      const QString& URIRefNode);
+};

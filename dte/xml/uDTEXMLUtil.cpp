@@ -1,0 +1,136 @@
+#include "dte/xml/uDTEXMLUtil.h"
+
+#include "foundation/uQxStrUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatFormat.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString Dos(int n)
+{
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+QString FechaConGuiones(TDateTime value)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d);
+}
+
+}  // namespace
+
+QString TDTEXMLUtil::DateTimeToStr(TDateTime Value)
+{
+    return FechaConGuiones(Value);
+}
+
+QString TDTEXMLUtil::GetTimeStamp()
+{
+    return FechaHoraXML(Now());
+}
+
+QString TDTEXMLUtil::FloatToXmlString(double Value)
+{
+    if (!std::isfinite(Value))
+        throw EConvertError(QStringLiteral("El valor numérico no tiene una forma decimal válida para el XML."));
+    if (Value == 0.0)
+        return QStringLiteral("0");
+
+    // 15 significant digits, correctly rounded from the binary value: "d.dddddddddddddde[+-]xx".
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(Value));
+    const QByteArray text(buf);
+    const int e = text.indexOf('e');
+    QByteArray digits = text.left(1) + text.mid(2, e - 2);
+    const int exponent = std::atoi(text.constData() + e + 1);
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+
+    // Place the decimal point: the first digit has weight 10^exponent.
+    QByteArray plain;
+    const int intDigits = exponent + 1;
+    if (intDigits <= 0) {
+        plain = "0." + QByteArray(-intDigits, '0') + digits;
+    } else if (intDigits >= digits.size()) {
+        plain = digits + QByteArray(intDigits - digits.size(), '0');
+    } else {
+        plain = digits.left(intDigits) + '.' + digits.mid(intDigits);
+    }
+    if (Value < 0)
+        plain.prepend('-');
+    return QString::fromLatin1(plain);
+}
+
+TDateTime TDTEXMLUtil::XmlStringToDateTime(const QString& Value)
+{
+    static const QRegularExpression forma(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch m = forma.match(Value.trimmed());
+    TDateTime result = 0;
+    if (!m.hasMatch() ||
+        !TryEncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), result))
+        throw EConvertError(QStringLiteral("'%1' no es una fecha válida").arg(Value));
+    return result;
+}
+
+double TDTEXMLUtil::XmlStringToExtended(const QString& Value)
+{
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = u'.';
+    fs.ThousandSeparator = u',';
+    return StrToFloat(Value, fs);
+}
+
+QString TDTEXMLUtil::StringToXmlString(const QString& Value)
+{
+    return EscapeLtGt(EscapeXMLAccents(Value));
+}
+
+QString TDTEXMLUtil::StringToXmlEscapedString(const QString& AValue)
+{
+    QString s = EscapeXMLText(AValue);
+    s.replace(u'"', QStringLiteral("&quot;"));
+    s.replace(u'\'', QStringLiteral("&apos;"));
+    return s;
+}
+
+QString FormatearFechaSQL(TDateTime Fecha)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Fecha, y, m, d);
+    return QString::number(y).rightJustified(4, u'0') + Dos(m) + Dos(d);
+}
+
+QString FechaHoraXML(TDateTime FechaHora)
+{
+    int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+    DecodeDateTime(FechaHora, y, m, d, h, n, s, ms);
+    return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d) + u'T' + Dos(h) + u':' +
+           Dos(n) + u':' + Dos(s);
+}
+
+QString CortarTexto(const QString& Texto, int Longitud)
+{
+    if (Longitud < 1)
+        return QString();
+    int unidades = 0;
+    int caracteres = 0;
+    while (unidades < Texto.size() && caracteres < Longitud) {
+        const bool par = Texto[unidades].isHighSurrogate() && unidades + 1 < Texto.size() &&
+                         Texto[unidades + 1].isLowSurrogate();
+        unidades += par ? 2 : 1;
+        ++caracteres;
+    }
+    return Texto.left(unidades);
+}
+
+QString TextoElementoXml(const QString& Texto, int Longitud)
+{
+    return TDTEXMLUtil::StringToXmlString(CortarTexto(Texto, Longitud));
+}
