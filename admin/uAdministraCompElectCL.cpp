@@ -200,14 +200,13 @@ QString TAdministraCompElectCL::SelectDespachos(bool Clientes)
 
 QString TAdministraCompElectCL::FromVentas()
 {
-    return QStringLiteral(
-        " gva12 JOIN gva12DE ON (gva12.t_comp = gva12DE.t_comp AND gva12.n_comp = gva12DE.n_comp)"
-        " LEFT JOIN gva14 ON (gva12.cod_client=gva14.cod_client)"
-        " LEFT JOIN gva38 ON (gva12.t_comp = gva38.t_comp AND gva12.n_comp = Gva38.n_comp)"
-        " JOIN gva15 ON (gva15.ident_comp = gva12.t_comp)"
-        " JOIN gva43 ON (gva12.talonario = gva43.talonario)"
-        " LEFT JOIN gva113 ON (gva12.t_doc_dte = gva113.t_doc_dte)"
-        " CROSS JOIN GVA16 ");
+    return QStringLiteral(" gva12 JOIN gva12DE ON (gva12.t_comp = gva12DE.t_comp AND gva12.n_comp = gva12DE.n_comp)"
+                          " LEFT JOIN gva14 ON (gva12.cod_client=gva14.cod_client)"
+                          " LEFT JOIN gva38 ON (gva12.t_comp = gva38.t_comp AND gva12.n_comp = Gva38.n_comp)"
+                          " JOIN gva15 ON (gva15.ident_comp = gva12.t_comp)"
+                          " JOIN gva43 ON (gva12.talonario = gva43.talonario)"
+                          " LEFT JOIN gva113 ON (gva12.t_doc_dte = gva113.t_doc_dte)"
+                          " CROSS JOIN GVA16 ");
 }
 
 QString TAdministraCompElectCL::FromDespachos(bool Clientes)
@@ -223,10 +222,9 @@ QString TAdministraCompElectCL::FromDespachos(bool Clientes)
         " sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND sta14.ncomp_in_s = sta14DE.ncomp_in_s)"
         " LEFT JOIN gva113 ON (sta14.t_doc_dte = gva113.t_doc_dte)");
     if (Clientes)
-        s += QStringLiteral(
-            " LEFT JOIN gva14 ON (sta14.cod_pro_cl=gva14.cod_client)"
-            " LEFT JOIN gva38 ON (sta14.t_comp = gva38.t_comp AND sta14.n_comp = Gva38.n_comp)"
-            " JOIN gva43 ON (sta14.talonario = gva43.talonario) ");
+        s += QStringLiteral(" LEFT JOIN gva14 ON (sta14.cod_pro_cl=gva14.cod_client)"
+                            " LEFT JOIN gva38 ON (sta14.t_comp = gva38.t_comp AND sta14.n_comp = Gva38.n_comp)"
+                            " JOIN gva43 ON (sta14.talonario = gva43.talonario) ");
     else
         s += QStringLiteral(
             " LEFT JOIN cpa01 ON (sta14.cod_pro_cl=cpa01.cod_provee)"
@@ -356,11 +354,11 @@ void TAdministraCompElectCL::CopiarAMemoria()
 
 QString TAdministraCompElectCL::SentenciaFoliosVentas()
 {
-    QString s = QStringLiteral(
-                    "SELECT id_gva116 id_folio, xml_folio FROM GVA116 WHERE id_gva116 IN (SELECT gva12de.id_gva116 "
-                    "FROM gva12de JOIN gva12 ON (gva12de.t_comp = gva12.t_comp AND gva12de.n_comp = gva12.n_comp) "
-                    "CROSS JOIN GVA16 WHERE ") +
-                WhereVentas();
+    QString s =
+        QStringLiteral("SELECT id_gva116 id_folio, xml_folio FROM GVA116 WHERE id_gva116 IN (SELECT gva12de.id_gva116 "
+                       "FROM gva12de JOIN gva12 ON (gva12de.t_comp = gva12.t_comp AND gva12de.n_comp = gva12.n_comp) "
+                       "CROSS JOIN GVA16 WHERE ") +
+        WhereVentas();
     if (FEsDulan)
         s += QStringLiteral(
             " UNION SELECT TRA84de.id_gva116 FROM TRA84de JOIN tra84 ON (TRA84.T_COMP = TRA84DE.T_COMP AND "
@@ -442,10 +440,7 @@ QString TAdministraCompElectCL::LeerEstadoActual(TComprobante& Comprobante, bool
     return estado;
 }
 
-QString TAdministraCompElectCL::EstadoActual(TComprobante& Comprobante)
-{
-    return LeerEstadoActual(Comprobante, false);
-}
+QString TAdministraCompElectCL::EstadoActual(TComprobante& Comprobante) { return LeerEstadoActual(Comprobante, false); }
 
 double TAdministraCompElectCL::MontoTotal(const QString& TComp, const QString& NComp)
 {

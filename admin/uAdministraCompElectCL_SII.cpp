@@ -47,9 +47,10 @@ QString TAdministraCompElectCL_SII::WhereDespachos(bool Clientes)
     AgregarCondicion(w, t + QStringLiteral(".ESTADO_MOV <> ") + db::SqlQuoted(QStringLiteral("A")));
     if (!EsDulan()) {
         if (Clientes)
-            AgregarCondicion(w, u'(' + t + QStringLiteral("de.tcomp_in_s in (%1, %2, %3))")
-                                           .arg(db::SqlQuoted(QStringLiteral("RE")), db::SqlQuoted(QStringLiteral("FR")),
-                                                db::SqlQuoted(QStringLiteral("CR"))));
+            AgregarCondicion(w, u'(' + t +
+                                    QStringLiteral("de.tcomp_in_s in (%1, %2, %3))")
+                                        .arg(db::SqlQuoted(QStringLiteral("RE")), db::SqlQuoted(QStringLiteral("FR")),
+                                             db::SqlQuoted(QStringLiteral("CR"))));
         else
             AgregarCondicion(w, t + QStringLiteral("de.tcomp_in_s = ") + db::SqlQuoted(QStringLiteral("DS")));
     }
@@ -178,8 +179,8 @@ void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Rei
             EnviarRecibir(RefrescarDocumentos, Reintentos);
         } else {
             // The run does not raise (automation and the window rely on that), but its failure is a result.
-            ManagedLog().Write(ltAudit,
-                               QStringLiteral("Se intentó abrir una transacción pero ya existe una transacción abierta..."));
+            ManagedLog().Write(
+                ltAudit, QStringLiteral("Se intentó abrir una transacción pero ya existe una transacción abierta..."));
             ListaResultados().append(QStringLiteral("No se pudo completar el envío y la recepción con el SII: ") +
                                      falla);
         }
@@ -208,8 +209,9 @@ bool TAdministraCompElectCL_SII::PuedeAvisarRechazos()
                                                DateToStr(Date() - 1));
     TDateTime ultimo = 0;
     if (!TryStrToDateTime(texto, ultimo)) {
-        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.PuedeAvisarRechazos: fecha ilegible en ") +
-                                        OvalinIni::NombreArchivo);
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TAdministraCompElectCL_SII.PuedeAvisarRechazos: fecha ilegible en ") +
+                               OvalinIni::NombreArchivo);
         return true;
     }
     const TDateTime desde = ultimo + (180.0 * 60.0) / 86400.0;
@@ -259,12 +261,13 @@ QString TAdministraCompElectCL_SII::VersionEjecutable()
 QString TAdministraCompElectCL_SII::SentenciaCantidadRechazos() const
 {
     const QString despachos =
-        EsDulan() ? QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM tra84DE JOIN tra84 ON tra84.T_COMP = tra84DE.T_COMP "
-                                   "AND TRA84.NRO_DESP = tra84DE.N_COMP WHERE tra84DE.ESTADO_DE = 'R' AND "
-                                   "tra84.ESTADO_MOV <> 'A'")
-                  : QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM STA14DE JOIN STA14 ON STA14.T_COMP = STA14DE.T_COMP "
-                                   "AND STA14.N_COMP = STA14DE.N_COMP WHERE STA14DE.ESTADO_DE = 'R' AND "
-                                   "STA14.ESTADO_MOV <> 'A'");
+        EsDulan()
+            ? QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM tra84DE JOIN tra84 ON tra84.T_COMP = tra84DE.T_COMP "
+                             "AND TRA84.NRO_DESP = tra84DE.N_COMP WHERE tra84DE.ESTADO_DE = 'R' AND "
+                             "tra84.ESTADO_MOV <> 'A'")
+            : QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM STA14DE JOIN STA14 ON STA14.T_COMP = STA14DE.T_COMP "
+                             "AND STA14.N_COMP = STA14DE.N_COMP WHERE STA14DE.ESTADO_DE = 'R' AND "
+                             "STA14.ESTADO_MOV <> 'A'");
     return QStringLiteral("SELECT SUM(CANTIDAD) AS CANTIDAD, AVISA_RECHAZOS, RAZON_SOCI FROM ( SELECT COUNT(*) AS "
                           "CANTIDAD FROM GVA12DE JOIN GVA12 ON GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = "
                           "GVA12DE.N_COMP WHERE GVA12DE.ESTADO_DE = 'R' AND GVA12.ESTADO <> 'ANU' UNION ALL ") +
@@ -274,12 +277,13 @@ QString TAdministraCompElectCL_SII::SentenciaCantidadRechazos() const
 QString TAdministraCompElectCL_SII::SentenciaDetalleRechazos() const
 {
     const QString despachos =
-        EsDulan() ? QStringLiteral("SELECT TRA84DE.T_COMP, TRA84DE.N_COMP, TRA84DE.XML_RES_SI COLLATE Latin1_General_BIN "
-                                   "FROM TRA84DE JOIN TRA84 ON TRA84DE.T_COMP = TRA84.T_COMP AND TRA84DE.N_COMP = "
-                                   "TRA84.NRO_DESP WHERE TRA84DE.ESTADO_DE = 'R' AND TRA84.ESTADO_MOV <> 'A'")
-                  : QStringLiteral("SELECT STA14DE.T_COMP, STA14DE.N_COMP, STA14DE.XML_RES_SI FROM STA14DE JOIN STA14 "
-                                   "ON STA14DE.T_COMP = STA14.T_COMP AND STA14DE.N_COMP = STA14.N_COMP WHERE "
-                                   "STA14DE.ESTADO_DE = 'R' AND STA14.ESTADO_MOV <> 'A'");
+        EsDulan()
+            ? QStringLiteral("SELECT TRA84DE.T_COMP, TRA84DE.N_COMP, TRA84DE.XML_RES_SI COLLATE Latin1_General_BIN "
+                             "FROM TRA84DE JOIN TRA84 ON TRA84DE.T_COMP = TRA84.T_COMP AND TRA84DE.N_COMP = "
+                             "TRA84.NRO_DESP WHERE TRA84DE.ESTADO_DE = 'R' AND TRA84.ESTADO_MOV <> 'A'")
+            : QStringLiteral("SELECT STA14DE.T_COMP, STA14DE.N_COMP, STA14DE.XML_RES_SI FROM STA14DE JOIN STA14 "
+                             "ON STA14DE.T_COMP = STA14.T_COMP AND STA14DE.N_COMP = STA14.N_COMP WHERE "
+                             "STA14DE.ESTADO_DE = 'R' AND STA14.ESTADO_MOV <> 'A'");
     return QStringLiteral("SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12DE.XML_RES_SI FROM GVA12DE JOIN GVA12 ON "
                           "GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = GVA12.N_COMP WHERE GVA12DE.ESTADO_DE = "
                           "'R' AND GVA12.ESTADO <> 'ANU' UNION ALL ") +
@@ -287,7 +291,7 @@ QString TAdministraCompElectCL_SII::SentenciaDetalleRechazos() const
 }
 
 QString TAdministraCompElectCL_SII::CuerpoAviso(const QString& RazonSocial, const QString& Cantidad,
-                                               const QList<QStringList>& Detalle) const
+                                                const QList<QStringList>& Detalle) const
 {
     const TDatosInstalacionAviso inst = FDatosInstalacion ? FDatosInstalacion()
                                         : HayInicializacion()
@@ -336,7 +340,8 @@ void TAdministraCompElectCL_SII::AvisarRechazos()
         TAvisoRechazos aviso;
         aviso.Asunto = QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII");
         aviso.Cuerpo = CuerpoAviso(razon, QString::number(cantidad), detalle);
-        aviso.Adjunto = QDir(TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs"))).filePath(QStringLiteral("Ovalin.log"));
+        aviso.Adjunto =
+            QDir(TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs"))).filePath(QStringLiteral("Ovalin.log"));
         aviso.Cantidad = cantidad;
         if (!FEnviarAviso) {
             ManagedLog().Write(ltAudit, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos: no hay envío de "
@@ -348,7 +353,7 @@ void TAdministraCompElectCL_SII::AvisarRechazos()
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos"), e);
     } catch (const std::exception& e) {
-        ManagedLog().Write(ltError,
-                           QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos ") + QString::fromLocal8Bit(e.what()));
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos ") +
+                                        QString::fromLocal8Bit(e.what()));
     }
 }

@@ -74,8 +74,7 @@ public:
     QString SentenciaCantidadRechazos() const;
     QString SentenciaDetalleRechazos() const;
     // The report body for the count and the detail rows (type, number, stored answer).
-    QString CuerpoAviso(const QString& RazonSocial, const QString& Cantidad,
-                        const QList<QStringList>& Detalle) const;
+    QString CuerpoAviso(const QString& RazonSocial, const QString& Cantidad, const QList<QStringList>& Detalle) const;
 
 protected:
     void AgregarResultados(TComprobantes& AComprobantes);

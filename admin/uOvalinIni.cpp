@@ -7,10 +7,7 @@
 
 namespace OvalinIni {
 
-QString Ruta()
-{
-    return QDir(Inicializacion().WorkingDir()).filePath(NombreArchivo);
-}
+QString Ruta() { return QDir(Inicializacion().WorkingDir()).filePath(NombreArchivo); }
 
 QString LeerTexto(const QString& Archivo, const QString& Seccion, const QString& Clave, const QString& Defecto)
 {

@@ -21,9 +21,9 @@ TModoMenu ModoDeMenu(const QString& aArgumento5);
 
 // Exit codes of the process.
 enum TCodigoSalida {
-    csNormal = 0,          // the window closed, the process ran, or the user cancelled the logon
-    csSinVentana = 1,      // the start-up ended without main window (failed logon, unreachable database, ...)
-    csParametros = 2,      // the menu number is not one of the program's
+    csNormal = 0,      // the window closed, the process ran, or the user cancelled the logon
+    csSinVentana = 1,  // the start-up ended without main window (failed logon, unreachable database, ...)
+    csParametros = 2,  // the menu number is not one of the program's
 };
 
 // Runs the program body on the process's command line (the Qt application must exist). Answers the exit code.

@@ -115,7 +115,7 @@ std::unique_ptr<TfrmOvalin>& Principal()
     static std::unique_ptr<TfrmOvalin> principal;
     return principal;
 }
-} // namespace
+}  // namespace
 
 TfrmOvalin* frmOvalin() { return Principal().get(); }
 

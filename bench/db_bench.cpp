@@ -23,21 +23,25 @@ const int Rows = 10000;
 
 class BenchServer {
 public:
-    BenchServer() {
+    BenchServer()
+    {
         FState = qEnvironmentVariable("OVLN_PG_STATE_FILE");
         if (FState.isEmpty()) {
             const QString script = QStringLiteral(OVLN_SOURCE_DIR "/scripts/pg-server");
             FState = QStringLiteral("/tmp/ovln-db-bench-%1.state").arg(::getpid());
             const QString cmd = QStringLiteral("'%1' start '%2' >/dev/null").arg(script, FState);
-            if (std::system(cmd.toLocal8Bit().constData()) != 0) throw std::runtime_error("pg-server start failed");
+            if (std::system(cmd.toLocal8Bit().constData()) != 0)
+                throw std::runtime_error("pg-server start failed");
             FOwned = true;
         }
         QFile f(FState);
-        if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("no state file");
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no state file");
         QHash<QString, QString> v;
         for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
             const int eq = line.indexOf(u'=');
-            if (eq > 0) v.insert(line.left(eq), line.mid(eq + 1));
+            if (eq > 0)
+                v.insert(line.left(eq), line.mid(eq + 1));
         }
         qputenv("ODBCSYSINI", v.value(QStringLiteral("ODBCSYSINI")).toLocal8Bit());
         FHost = v.value(QStringLiteral("PGHOST"));
@@ -60,7 +64,8 @@ public:
         PQfinish(c);
     }
 
-    ~BenchServer() {
+    ~BenchServer()
+    {
         if (PGconn* admin = Connect(QStringLiteral("postgres"))) {
             Exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FDatabase));
             PQfinish(admin);
@@ -71,18 +76,23 @@ public:
         }
     }
 
-    PGconn* Connect(const QString& database) const {
-        const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(FHost, FPort, FUser, database).toUtf8();
+    PGconn* Connect(const QString& database) const
+    {
+        const QByteArray info =
+            QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(FHost, FPort, FUser, database).toUtf8();
         PGconn* c = PQconnectdb(info.constData());
-        if (PQstatus(c) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(c));
+        if (PQstatus(c) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(c));
         return c;
     }
 
-    static void Exec(PGconn* c, const QString& sql) {
+    static void Exec(PGconn* c, const QString& sql)
+    {
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         const ExecStatusType s = PQresultStatus(r);
         PQclear(r);
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw std::runtime_error(PQerrorMessage(c));
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+            throw std::runtime_error(PQerrorMessage(c));
     }
 
     const QString& Odbc() const { return FOdbc; }
@@ -93,12 +103,14 @@ private:
     bool FOwned = false;
 };
 
-BenchServer& Server() {
+BenchServer& Server()
+{
     static BenchServer server;
     return server;
 }
 
-void OneRow_PlatformDb(benchmark::State& state) {
+void OneRow_PlatformDb(benchmark::State& state)
+{
     db::Connection c;
     c.Open(Server().Odbc());
     int id = 1;
@@ -109,7 +121,8 @@ void OneRow_PlatformDb(benchmark::State& state) {
     }
 }
 
-void OneRow_Libpq(benchmark::State& state) {
+void OneRow_Libpq(benchmark::State& state)
+{
     PGconn* c = Server().Connect(Server().Database());
     int id = 1;
     for (auto _ : state) {
@@ -122,7 +135,8 @@ void OneRow_Libpq(benchmark::State& state) {
     PQfinish(c);
 }
 
-void Fetch10000_PlatformDb(benchmark::State& state) {
+void Fetch10000_PlatformDb(benchmark::State& state)
+{
     db::Connection c;
     c.Open(Server().Odbc());
     const auto cursor = state.range(0) == 0 ? db::CursorType::Static : db::CursorType::ForwardOnly;
@@ -135,12 +149,14 @@ void Fetch10000_PlatformDb(benchmark::State& state) {
             benchmark::DoNotOptimize(rs->Fields(2).Value());
             benchmark::DoNotOptimize(rs->Fields(3).Value());
         }
-        if (sum != qint64(Rows) * (Rows + 1) / 2) state.SkipWithError("wrong rows");
+        if (sum != qint64(Rows) * (Rows + 1) / 2)
+            state.SkipWithError("wrong rows");
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
-void Fetch10000_Libpq(benchmark::State& state) {
+void Fetch10000_Libpq(benchmark::State& state)
+{
     PGconn* c = Server().Connect(Server().Database());
     for (auto _ : state) {
         PGresult* r = PQexec(c, "SELECT id, nombre, importe, fecha FROM bench ORDER BY id");
@@ -153,7 +169,8 @@ void Fetch10000_Libpq(benchmark::State& state) {
             benchmark::DoNotOptimize(QString::fromLatin1(PQgetvalue(r, i, 3)));
         }
         PQclear(r);
-        if (sum != qint64(Rows) * (Rows + 1) / 2) state.SkipWithError("wrong rows");
+        if (sum != qint64(Rows) * (Rows + 1) / 2)
+            state.SkipWithError("wrong rows");
     }
     state.SetItemsProcessed(state.iterations() * Rows);
     PQfinish(c);

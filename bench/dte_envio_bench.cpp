@@ -37,10 +37,7 @@
 
 namespace {
 
-QString Raiz()
-{
-    return QStringLiteral(OVLN_SOURCE_DIR "/");
-}
+QString Raiz() { return QStringLiteral(OVLN_SOURCE_DIR "/"); }
 
 QString Leer(const QString& archivo)
 {
@@ -116,9 +113,10 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        const auto rs = FCon.OpenRecordset(QStringLiteral("SELECT T_DOC_DTE, IMPORTE FROM GVA12 WHERE T_COMP = '%1' AND "
-                                                          "N_COMP = '%2'")
-                                               .arg(Item.TComp(), Item.NComp()));
+        const auto rs =
+            FCon.OpenRecordset(QStringLiteral("SELECT T_DOC_DTE, IMPORTE FROM GVA12 WHERE T_COMP = '%1' AND "
+                                              "N_COMP = '%2'")
+                                   .arg(Item.TComp(), Item.NComp()));
         Segundos += t.nsecsElapsed() / 1e9;
         if (rs->Eof()) {
             Error = QStringLiteral("no existe");
@@ -209,8 +207,9 @@ struct Entorno {
 
     static QString Filas(int id, int folio, bool boleta)
     {
-        return QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE, IMPORTE) VALUES (%1, '%2', '%3', "
-                              "'%4', 5355); INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP) VALUES (%1, '%2', '%3'); ")
+        return QStringLiteral(
+                   "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE, IMPORTE) VALUES (%1, '%2', '%3', "
+                   "'%4', 5355); INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP) VALUES (%1, '%2', '%3'); ")
             .arg(id)
             .arg(TComp(boleta), NComp(folio), boleta ? QStringLiteral("39") : QStringLiteral("33"));
     }
@@ -328,15 +327,9 @@ void BM_LecturaFacturaDemo(benchmark::State& state)
     }
 }
 
-void BM_EnvioBoletas(benchmark::State& state)
-{
-    Envio(state, true);
-}
+void BM_EnvioBoletas(benchmark::State& state) { Envio(state, true); }
 
-void BM_EnvioFacturas(benchmark::State& state)
-{
-    Envio(state, false);
-}
+void BM_EnvioFacturas(benchmark::State& state) { Envio(state, false); }
 
 }  // namespace
 

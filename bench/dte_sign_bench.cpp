@@ -23,10 +23,7 @@
 
 namespace {
 
-QString Fixtures()
-{
-    return QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/");
-}
+QString Fixtures() { return QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/"); }
 
 const QString Clave = QStringLiteral("prueba-1234");
 
@@ -135,12 +132,12 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
 // The steps of one document, apart: stamp and text, then the DTE's signature (temporary files included).
 class TAdaptadorPasos : public TDTEXMLAdapter {
 public:
-    using TDTEXMLAdapter::TDTEXMLAdapter;
     using TDTEXMLAdapter::ArmarDTE;
     using TDTEXMLAdapter::FirmarSeccion_DTE;
     using TDTEXMLAdapter::LimpiarListas;
     using TDTEXMLAdapter::SetTimeStamp;
     using TDTEXMLAdapter::SetTipoDTE;
+    using TDTEXMLAdapter::TDTEXMLAdapter;
 };
 
 void BM_TimbreYTextoFactura(benchmark::State& state)
@@ -181,16 +178,10 @@ void BM_FirmaDteFactura(benchmark::State& state)
 }
 BENCHMARK(BM_FirmaDteFactura)->Unit(benchmark::kMicrosecond);
 
-void BM_FacturaCincoLineas(benchmark::State& state)
-{
-    Lote(state, 33, 1, 5);
-}
+void BM_FacturaCincoLineas(benchmark::State& state) { Lote(state, 33, 1, 5); }
 BENCHMARK(BM_FacturaCincoLineas)->Unit(benchmark::kMicrosecond);
 
-void BM_Envio500Boletas(benchmark::State& state)
-{
-    Lote(state, 39, 500, 3);
-}
+void BM_Envio500Boletas(benchmark::State& state) { Lote(state, 39, 500, 3); }
 BENCHMARK(BM_Envio500Boletas)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "foundation/uQxWriteToLog.h"
 #include "platform/db/Connection.h"
 
-void InstallStatementLog() {
+void InstallStatementLog()
+{
     db::SetStatementLogger([](const QString& text) { ManagedLog().Write(ltTech, text); });
 }

@@ -200,11 +200,11 @@ private:
 
 // How a table-mode locate searches (chosen by ChooseLocateStrategy).
 enum TLocateStrategy {
-    lsNinguna,        // a cursor kind without a locate: not found
-    lsReconsulta,     // forward-only and dynamic cursors: query again from the key on
-    lsBiseccion,      // static and keyset cursors: bisection over the current order
+    lsNinguna,          // a cursor kind without a locate: not found
+    lsReconsulta,       // forward-only and dynamic cursors: query again from the key on
+    lsBiseccion,        // static and keyset cursors: bisection over the current order
     lsBiseccionIndice,  // the same after the index is switched to the key fields
-    lsListaClaves,    // static cursor, one field that does not lead the index, whole key: in-memory key list
+    lsListaClaves,      // static cursor, one field that does not lead the index, whole key: in-memory key list
 };
 
 OVLN_DECLARE_EXCEPTION(EInvalidCast, Exception)

@@ -18,15 +18,19 @@ using db::Recordset;
 // Reads one field of the current row; the default for an invalid recordset or a Null/Empty value. With a reader
 // name, a failure is logged before it is raised again.
 template <typename T, typename Conv>
-T Read(Recordset* Rs, const QString& FieldName, T def, bool original, const char* logName, Conv conv) {
+T Read(Recordset* Rs, const QString& FieldName, T def, bool original, const char* logName, Conv conv)
+{
     auto body = [&]() -> T {
-        if (!TQxDB::IsValid(Rs)) return def;
+        if (!TQxDB::IsValid(Rs))
+            return def;
         Field& f = Rs->FieldByName(FieldName);
         const Variant v = original ? f.OriginalValue() : f.Value();
-        if (v.IsClear()) return def;
+        if (v.IsClear())
+            return def;
         return conv(v);
     };
-    if (!logName) return body();
+    if (!logName)
+        return body();
     try {
         return body();
     } catch (const Exception& e) {
@@ -39,31 +43,42 @@ T Read(Recordset* Rs, const QString& FieldName, T def, bool original, const char
 bool Updatable(const Field& f) { return (f.Attributes() & (ado::adFldUpdatable | ado::adFldUnknownUpdatable)) != 0; }
 bool IsChapter(const Field& f) { return int(f.Type()) == ado::adChapter; }
 
-QString Qualified(const Field& f) {
+QString Qualified(const Field& f)
+{
     return f.BaseTableName().isEmpty() ? f.Name() : f.BaseTableName() + u'.' + f.Name();
 }
 
-QString ValueText(const Variant& v) {
-    if (v.IsNull()) return QStringLiteral("NULL");
-    if (v.IsEmpty()) return QStringLiteral("unassigned");
+QString ValueText(const Variant& v)
+{
+    if (v.IsNull())
+        return QStringLiteral("NULL");
+    if (v.IsEmpty())
+        return QStringLiteral("unassigned");
     return v.ToString();
 }
 
 // The target rows whose key equals the source row's: "FIELD = value", the value quoted when it is not a number.
-QString KeyFilter(const QString& CampoClave, const Variant& key) {
-    if (key.IsNull() || key.IsEmpty()) return CampoClave + QStringLiteral(" = NULL");
-    if (key.IsNumeric()) return CampoClave + QStringLiteral(" = ") + key.ToDecimalText();
+QString KeyFilter(const QString& CampoClave, const Variant& key)
+{
+    if (key.IsNull() || key.IsEmpty())
+        return CampoClave + QStringLiteral(" = NULL");
+    if (key.IsNumeric())
+        return CampoClave + QStringLiteral(" = ") + key.ToDecimalText();
     return CampoClave + QStringLiteral(" = ") + db::SqlQuoted(key.ToString());
 }
 
-std::unique_ptr<Recordset> CopyStructure(Recordset* source, const TFieldDefinitionEvent& event, int extraAttributes) {
+std::unique_ptr<Recordset> CopyStructure(Recordset* source, const TFieldDefinitionEvent& event, int extraAttributes)
+{
     auto target = std::make_unique<Recordset>();
-    if (!source) return target;
+    if (!source)
+        return target;
     for (int i = 0; i < source->FieldCount(); ++i) {
         const Field& f = source->Fields(i);
-        if (IsChapter(f)) continue;
+        if (IsChapter(f))
+            continue;
         TADOFieldDefinition def = TADOFieldDefinition::CreateFromField(f);
-        if (event) event(def);
+        if (event)
+            event(def);
         db::FieldDef fd;
         fd.Name = def.FieldName;
         fd.Type = db::DataType(def.ADOType);
@@ -80,15 +95,18 @@ std::unique_ptr<Recordset> CopyStructure(Recordset* source, const TFieldDefiniti
 }
 
 // One row of the source, with its pending state, into a new row of the target.
-void CopyRowWithState(Recordset* src, Recordset* tgt) {
+void CopyRowWithState(Recordset* src, Recordset* tgt)
+{
     const int status = src->Status();
     tgt->AddNew();
-    auto fields = [&](const std::function<void(Field& s, Field& t)>& each) {
+    auto fields = [&](const std::function<void(Field & s, Field & t)>& each) {
         for (int i = 0; i < tgt->FieldCount(); ++i) {
             Field& t = tgt->Fields(i);
-            if (IsChapter(t) || !Updatable(t)) continue;
+            if (IsChapter(t) || !Updatable(t))
+                continue;
             Field* s = src->FindField(t.Name());
-            if (s && !IsChapter(*s)) each(*s, t);
+            if (s && !IsChapter(*s))
+                each(*s, t);
         }
     };
     if (!(status & db::RecordStatus::New)) {
@@ -116,14 +134,16 @@ void CopyRowWithState(Recordset* src, Recordset* tgt) {
         }
         tgt->Update();
     }
-    if (status & db::RecordStatus::Deleted) tgt->Delete();
+    if (status & db::RecordStatus::Deleted)
+        tgt->Delete();
 }
 
 }  // namespace
 
 // --- Separators ------------------------------------------------------------------------------------------------
 
-QChar StartupDecimalSeparator() {
+QChar StartupDecimalSeparator()
+{
     static const QChar c = [] {
         const QString s = QLocale::system().decimalPoint();
         return s.isEmpty() ? QChar(u'.') : s.at(0);
@@ -131,7 +151,8 @@ QChar StartupDecimalSeparator() {
     return c;
 }
 
-QChar StartupThousandSeparator() {
+QChar StartupThousandSeparator()
+{
     static const QChar c = [] {
         const QString s = QLocale::system().groupSeparator();
         return s.isEmpty() ? QChar(u',') : s.at(0);
@@ -141,7 +162,8 @@ QChar StartupThousandSeparator() {
 
 // --- TADOFieldDefinition, TFieldNameList ---------------------------------------------------------------------------
 
-TADOFieldDefinition TADOFieldDefinition::CreateFromField(const db::Field& Field) {
+TADOFieldDefinition TADOFieldDefinition::CreateFromField(const db::Field& Field)
+{
     TADOFieldDefinition d;
     d.FieldName = Field.Name();
     d.ADOType = int(Field.Type());
@@ -152,13 +174,16 @@ TADOFieldDefinition TADOFieldDefinition::CreateFromField(const db::Field& Field)
     return d;
 }
 
-void TFieldNameList::Add(const QString& AFieldName, int AIndex) {
+void TFieldNameList::Add(const QString& AFieldName, int AIndex)
+{
     const QString key = AFieldName.toUpper();
-    if (FNames.contains(key)) throw EListError(QStringLiteral("Duplicates not allowed"));
+    if (FNames.contains(key))
+        throw EListError(QStringLiteral("Duplicates not allowed"));
     FNames.insert(key, AIndex);
 }
 
-bool TFieldNameList::FieldNameExist(const QString& AFieldName, int& AIndex) const {
+bool TFieldNameList::FieldNameExist(const QString& AFieldName, int& AIndex) const
+{
     const auto it = FNames.constFind(AFieldName);
     AIndex = it == FNames.constEnd() ? -1 : it.value();
     return AIndex >= 0;
@@ -168,105 +193,143 @@ bool TFieldNameList::FieldNameExist(const QString& AFieldName, int& AIndex) cons
 
 bool TQxDB::IsValid(db::Recordset* Rs) { return Rs && Rs->IsOpen() && !(Rs->Bof() && Rs->Eof()); }
 
-void TQxDB::MoveFirst(db::Recordset* Rs) {
-    if (IsValid(Rs)) Rs->MoveFirst();
+void TQxDB::MoveFirst(db::Recordset* Rs)
+{
+    if (IsValid(Rs))
+        Rs->MoveFirst();
 }
-void TQxDB::MovePrevious(db::Recordset* Rs) {
-    if (IsValid(Rs)) Rs->MovePrevious();
+void TQxDB::MovePrevious(db::Recordset* Rs)
+{
+    if (IsValid(Rs))
+        Rs->MovePrevious();
 }
-void TQxDB::MoveNext(db::Recordset* Rs) {
-    if (IsValid(Rs)) Rs->MoveNext();
+void TQxDB::MoveNext(db::Recordset* Rs)
+{
+    if (IsValid(Rs))
+        Rs->MoveNext();
 }
-void TQxDB::MoveLast(db::Recordset* Rs) {
-    if (IsValid(Rs)) Rs->MoveLast();
+void TQxDB::MoveLast(db::Recordset* Rs)
+{
+    if (IsValid(Rs))
+        Rs->MoveLast();
 }
 
 // --- TQxDB: readers ------------------------------------------------------------------------------------------------
 
-int TQxDB::FieldAsInteger(db::Recordset* Rs, const QString& FieldName) {
+int TQxDB::FieldAsInteger(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<int>(Rs, FieldName, 0, false, "FieldAsInteger", [](const Variant& v) { return v.ToInt(); });
 }
-qint64 TQxDB::FieldAsInt64(db::Recordset* Rs, const QString& FieldName) {
+qint64 TQxDB::FieldAsInt64(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<qint64>(Rs, FieldName, 0, false, "FieldAsInt64", [](const Variant& v) { return v.ToInt64(); });
 }
-QString TQxDB::FieldAsString(db::Recordset* Rs, const QString& FieldName) {
-    return Read<QString>(Rs, FieldName, QString(), false, "FieldAsString", [](const Variant& v) { return v.ToString(); });
+QString TQxDB::FieldAsString(db::Recordset* Rs, const QString& FieldName)
+{
+    return Read<QString>(Rs, FieldName, QString(), false, "FieldAsString",
+                         [](const Variant& v) { return v.ToString(); });
 }
-double TQxDB::FieldAsFloat(db::Recordset* Rs, const QString& FieldName) {
+double TQxDB::FieldAsFloat(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<double>(Rs, FieldName, 0.0, false, "FieldAsFloat", [](const Variant& v) { return v.ToDouble(); });
 }
-TDateTime TQxDB::FieldAsDateTime(db::Recordset* Rs, const QString& FieldName) {
+TDateTime TQxDB::FieldAsDateTime(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<TDateTime>(Rs, FieldName, 0.0, false, "FieldAsDateTime",
                            [](const Variant& v) { return v.ToDateTime(); });
 }
-db::Recordset* TQxDB::FieldAsDetail(db::Recordset* Rs, const QString& FieldName) {
+db::Recordset* TQxDB::FieldAsDetail(db::Recordset* Rs, const QString& FieldName)
+{
     // No provider here produces chapter values: there is never a child recordset to return.
     return Read<db::Recordset*>(Rs, FieldName, nullptr, false, "FieldAsDetail", [](const Variant& v) -> db::Recordset* {
-        throw EVariantTypeCastError(
-            QStringLiteral("No se puede convertir un Variant de tipo (%1) al tipo (Recordset)").arg(VarTypeName(v.Type())));
+        throw EVariantTypeCastError(QStringLiteral("No se puede convertir un Variant de tipo (%1) al tipo (Recordset)")
+                                        .arg(VarTypeName(v.Type())));
     });
 }
-bool TQxDB::FieldAsBoolean(db::Recordset* Rs, const QString& FieldName) {
+bool TQxDB::FieldAsBoolean(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<bool>(Rs, FieldName, false, false, "FieldAsBoolean", [](const Variant& v) { return v.ToBool(); });
 }
-Currency TQxDB::FieldAsCurrency(db::Recordset* Rs, const QString& FieldName) {
+Currency TQxDB::FieldAsCurrency(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<Currency>(Rs, FieldName, Currency(), false, "FieldAsCurrency",
                           [](const Variant& v) { return v.ToCurrency(); });
 }
-bool TQxDB::IsNull(db::Recordset* Rs, const QString& FieldName) {
+bool TQxDB::IsNull(db::Recordset* Rs, const QString& FieldName)
+{
     try {
-        if (!IsValid(Rs)) return false;
+        if (!IsValid(Rs))
+            return false;
         return Rs->FieldByName(FieldName).Value().IsNull();
     } catch (const Exception& e) {
-        ManagedLog().Write(ltFail, QStringLiteral("Error en TQxDB.IsNull, FieldName: %1, error: %2").arg(FieldName, e.Message()));
+        ManagedLog().Write(
+            ltFail, QStringLiteral("Error en TQxDB.IsNull, FieldName: %1, error: %2").arg(FieldName, e.Message()));
         throw;
     }
 }
-int TQxDB::OriginalValue_FieldAsInteger(db::Recordset* Rs, const QString& FieldName) {
-    return Read<int>(Rs, FieldName, 0, true, "OriginalValue_FieldAsInteger", [](const Variant& v) { return v.ToInt(); });
+int TQxDB::OriginalValue_FieldAsInteger(db::Recordset* Rs, const QString& FieldName)
+{
+    return Read<int>(Rs, FieldName, 0, true, "OriginalValue_FieldAsInteger",
+                     [](const Variant& v) { return v.ToInt(); });
 }
-qint64 TQxDB::OriginalValue_FieldAsInt64(db::Recordset* Rs, const QString& FieldName) {
+qint64 TQxDB::OriginalValue_FieldAsInt64(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<qint64>(Rs, FieldName, 0, true, nullptr, [](const Variant& v) { return v.ToInt64(); });
 }
-QString TQxDB::OriginalValue_FieldAsString(db::Recordset* Rs, const QString& FieldName) {
+QString TQxDB::OriginalValue_FieldAsString(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<QString>(Rs, FieldName, QString(), true, nullptr, [](const Variant& v) { return v.ToString(); });
 }
-double TQxDB::OriginalValue_FieldAsFloat(db::Recordset* Rs, const QString& FieldName) {
+double TQxDB::OriginalValue_FieldAsFloat(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<double>(Rs, FieldName, 0.0, true, nullptr, [](const Variant& v) { return v.ToDouble(); });
 }
-TDateTime TQxDB::OriginalValue_FieldAsDateTime(db::Recordset* Rs, const QString& FieldName) {
+TDateTime TQxDB::OriginalValue_FieldAsDateTime(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<TDateTime>(Rs, FieldName, 0.0, true, nullptr, [](const Variant& v) { return v.ToDateTime(); });
 }
-bool TQxDB::OriginalValue_FieldAsBoolean(db::Recordset* Rs, const QString& FieldName) {
+bool TQxDB::OriginalValue_FieldAsBoolean(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<bool>(Rs, FieldName, false, true, nullptr, [](const Variant& v) { return v.ToBool(); });
 }
-Currency TQxDB::OriginalValue_FieldAsCurrency(db::Recordset* Rs, const QString& FieldName) {
+Currency TQxDB::OriginalValue_FieldAsCurrency(db::Recordset* Rs, const QString& FieldName)
+{
     return Read<Currency>(Rs, FieldName, Currency(), true, nullptr, [](const Variant& v) { return v.ToCurrency(); });
 }
-bool TQxDB::OriginalValue_IsNull(db::Recordset* Rs, const QString& FieldName) {
-    if (!IsValid(Rs)) return false;
+bool TQxDB::OriginalValue_IsNull(db::Recordset* Rs, const QString& FieldName)
+{
+    if (!IsValid(Rs))
+        return false;
     return Rs->FieldByName(FieldName).OriginalValue().IsNull();
 }
 
 // --- TQxDB: lookup and record state ------------------------------------------------------------------------------
 
-int TQxDB::FieldsIndexOf(db::Recordset* RS, const QString& FieldName) {
-    if (!RS) return -1;
+int TQxDB::FieldsIndexOf(db::Recordset* RS, const QString& FieldName)
+{
+    if (!RS)
+        return -1;
     for (int i = 0; i < RS->FieldCount(); ++i)
-        if (SameText(RS->Fields(i).Name(), FieldName)) return i;
+        if (SameText(RS->Fields(i).Name(), FieldName))
+            return i;
     return -1;
 }
 
-std::unique_ptr<TFieldNameList> TQxDB::GetFieldNameList(db::Recordset* Rs) {
-    if (!Rs) return nullptr;
+std::unique_ptr<TFieldNameList> TQxDB::GetFieldNameList(db::Recordset* Rs)
+{
+    if (!Rs)
+        return nullptr;
     auto list = std::make_unique<TFieldNameList>();
-    for (int i = 0; i < Rs->FieldCount(); ++i) list->Add(Rs->Fields(i).Name(), i);
+    for (int i = 0; i < Rs->FieldCount(); ++i)
+        list->Add(Rs->Fields(i).Name(), i);
     return list;
 }
 
-int TQxDB::FieldsIndexOf(const QString& FieldName, const TFieldNameList* AFieldNameList) {
+int TQxDB::FieldsIndexOf(const QString& FieldName, const TFieldNameList* AFieldNameList)
+{
     int index = -1;
-    if (AFieldNameList) AFieldNameList->FieldNameExist(FieldName.toUpper(), index);
+    if (AFieldNameList)
+        AFieldNameList->FieldNameExist(FieldName.toUpper(), index);
     return index;
 }
 
@@ -276,15 +339,20 @@ bool TQxDB::IsRecNew(db::Recordset* Rs) { return (Rs->Status() & db::RecordStatu
 bool TQxDB::IsRecModified(db::Recordset* Rs) { return (Rs->Status() & db::RecordStatus::Modified) != 0; }
 bool TQxDB::IsRecDeleted(db::Recordset* Rs) { return (Rs->Status() & db::RecordStatus::Deleted) != 0; }
 
-TRecordStatusSet TQxDB::getRecordsetStates(db::Recordset* rs) {
+TRecordStatusSet TQxDB::getRecordsetStates(db::Recordset* rs)
+{
     TRecordStatusSet states;
-    if (!rs || !rs->IsOpen()) return states;
+    if (!rs || !rs->IsOpen())
+        return states;
     rs->FilterPendingRecords();
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         const int s = rs->Status();
-        if (s & db::RecordStatus::New) states |= rsNew;
-        if (s & db::RecordStatus::Modified) states |= rsModified;
-        if (s & db::RecordStatus::Deleted) states |= rsDeleted;
+        if (s & db::RecordStatus::New)
+            states |= rsNew;
+        if (s & db::RecordStatus::Modified)
+            states |= rsModified;
+        if (s & db::RecordStatus::Deleted)
+            states |= rsDeleted;
     }
     rs->ClearFilter();
     rs->MoveFirst();
@@ -294,31 +362,37 @@ TRecordStatusSet TQxDB::getRecordsetStates(db::Recordset* rs) {
 // --- TQxDB: copies -------------------------------------------------------------------------------------------------
 
 void TQxDB::CopyFieldsValue(db::Recordset* RsSource, db::Recordset* RsTarget, const QStringList& SkipList,
-                            bool CopyDetail) {
+                            bool CopyDetail)
+{
     int size = 0;
     CopyFieldsValue(RsSource, RsTarget, SkipList, CopyDetail, size);
 }
 
 void TQxDB::CopyFieldsValue(db::Recordset* RsSource, db::Recordset* RsTarget, const QStringList& SkipList,
-                            bool CopyDetail, int& ARecordSize) {
+                            bool CopyDetail, int& ARecordSize)
+{
     ARecordSize = 0;
     const std::unique_ptr<TFieldNameList> names = GetFieldNameList(RsTarget);
     for (int i = 0; i < RsSource->FieldCount(); ++i) {
         Field& s = RsSource->Fields(i);
         const int t = FieldsIndexOf(s.Name(), names.get());
-        if (t < 0) continue;
+        if (t < 0)
+            continue;
         ARecordSize += s.ActualSize();
         Field& target = RsTarget->Fields(t);
         if (IsChapter(s)) {
             Q_UNUSED(CopyDetail);  // no chapter values exist to copy
             continue;
         }
-        if (Updatable(target) && !SkipList.contains(s.Name(), Qt::CaseSensitive)) target.SetValue(s.Value());
+        if (Updatable(target) && !SkipList.contains(s.Name(), Qt::CaseSensitive))
+            target.SetValue(s.Value());
     }
 }
 
-void TQxDB::CopyRecordValueS(db::Recordset* RsSource, db::Recordset* RsTarget, bool CopyDetail) {
-    if (!IsValid(RsSource)) return;
+void TQxDB::CopyRecordValueS(db::Recordset* RsSource, db::Recordset* RsTarget, bool CopyDetail)
+{
+    if (!IsValid(RsSource))
+        return;
     for (RsSource->MoveFirst(); !RsSource->Eof(); RsSource->MoveNext()) {
         RsTarget->AddNew();
         CopyFieldsValue(RsSource, RsTarget, QStringList(), CopyDetail);
@@ -326,8 +400,10 @@ void TQxDB::CopyRecordValueS(db::Recordset* RsSource, db::Recordset* RsTarget, b
     }
 }
 
-void TQxDB::ModifyRecordValueS(db::Recordset* RsSource, db::Recordset* RsTarget, const QString& CampoClave) {
-    if (!IsValid(RsSource)) return;
+void TQxDB::ModifyRecordValueS(db::Recordset* RsSource, db::Recordset* RsTarget, const QString& CampoClave)
+{
+    if (!IsValid(RsSource))
+        return;
     for (RsSource->MoveFirst(); !RsSource->Eof(); RsSource->MoveNext()) {
         RsTarget->SetFilter(KeyFilter(CampoClave, RsSource->FieldByName(CampoClave).Value()));
         if (!RsTarget->Eof()) {
@@ -338,11 +414,14 @@ void TQxDB::ModifyRecordValueS(db::Recordset* RsSource, db::Recordset* RsTarget,
     }
 }
 
-void TQxDB::DeleteRecordS(db::Recordset* RsSource, db::Recordset* RsTarget, const QString& CampoClave) {
-    if (!IsValid(RsSource)) return;
+void TQxDB::DeleteRecordS(db::Recordset* RsSource, db::Recordset* RsTarget, const QString& CampoClave)
+{
+    if (!IsValid(RsSource))
+        return;
     for (RsSource->MoveFirst(); !RsSource->Eof(); RsSource->MoveNext()) {
         RsTarget->SetFilter(KeyFilter(CampoClave, RsSource->FieldByName(CampoClave).Value()));
-        if (!RsTarget->Eof()) RsTarget->Delete();
+        if (!RsTarget->Eof())
+            RsTarget->Delete();
         RsTarget->ClearFilter();
     }
 }
@@ -350,21 +429,26 @@ void TQxDB::DeleteRecordS(db::Recordset* RsSource, db::Recordset* RsTarget, cons
 std::unique_ptr<db::Recordset> TQxDB::CopyStructureWithoutShape(db::Recordset* rs) { return CopyStructure(rs, {}, 0); }
 
 std::unique_ptr<db::Recordset> TQxDB::CopyStructureEx(db::Recordset* ASource,
-                                                      const TFieldDefinitionEvent& AFieldDefinitionEvent) {
+                                                      const TFieldDefinitionEvent& AFieldDefinitionEvent)
+{
     return CopyStructure(ASource, AFieldDefinitionEvent, 0);
 }
 
-std::unique_ptr<db::Recordset> TQxDB::CopiarRecordSetSegunAtributos(db::Recordset* rs, int atributos) {
+std::unique_ptr<db::Recordset> TQxDB::CopiarRecordSetSegunAtributos(db::Recordset* rs, int atributos)
+{
     std::unique_ptr<db::Recordset> target = CopyStructure(rs, {}, atributos);
-    if (!rs || !rs->IsOpen()) return target;
+    if (!rs || !rs->IsOpen())
+        return target;
     const bool pending = rs->FilteredPending();
     const QString filter = rs->Filter();
     // Deleted rows first (they only show among the pending ones), then every visible row.
     rs->FilterPendingRecords();
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-        if (rs->Status() == db::RecordStatus::Deleted) CopyRowWithState(rs, target.get());
+        if (rs->Status() == db::RecordStatus::Deleted)
+            CopyRowWithState(rs, target.get());
     rs->ClearFilter();
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) CopyRowWithState(rs, target.get());
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        CopyRowWithState(rs, target.get());
     if (pending)
         rs->FilterPendingRecords();
     else if (!filter.isEmpty())
@@ -373,22 +457,29 @@ std::unique_ptr<db::Recordset> TQxDB::CopiarRecordSetSegunAtributos(db::Recordse
     return target;
 }
 
-void TQxDB::AssignNullToFields(db::Recordset* rs, const QStringList& Fields) {
-    if (!IsValid(rs)) return;
+void TQxDB::AssignNullToFields(db::Recordset* rs, const QStringList& Fields)
+{
+    if (!IsValid(rs))
+        return;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        for (const QString& name : Fields) rs->FieldByName(name).SetValue(Variant::Null());
+        for (const QString& name : Fields)
+            rs->FieldByName(name).SetValue(Variant::Null());
         rs->Update();
     }
 }
 
-void TQxDB::AssignNullToActiveRecordField(const QString& AFieldName) {
-    if (!IsValid(FData.get())) return;
+void TQxDB::AssignNullToActiveRecordField(const QString& AFieldName)
+{
+    if (!IsValid(FData.get()))
+        return;
     FData->FieldByName(AFieldName).SetValue(Variant::Null());
     FData->Update();
 }
 
-void TQxDB::Optimize(db::Recordset* Rs, const QStringList& ListFieldNames) {
-    if (!IsValid(Rs)) return;
+void TQxDB::Optimize(db::Recordset* Rs, const QStringList& ListFieldNames)
+{
+    if (!IsValid(Rs))
+        return;
     for (const QString& name : ListFieldNames) {
         if (Field* f = Rs->FindField(name))
             f->SetOptimize(true);
@@ -397,97 +488,128 @@ void TQxDB::Optimize(db::Recordset* Rs, const QStringList& ListFieldNames) {
     }
 }
 
-void TQxDB::FillList(db::Recordset* Rs, const QString& FieldName, bool Sorted, QStringList* List) {
-    if (!List) return;
+void TQxDB::FillList(db::Recordset* Rs, const QString& FieldName, bool Sorted, QStringList* List)
+{
+    if (!List)
+        return;
     if (IsValid(Rs))
-        for (Rs->MoveFirst(); !Rs->Eof(); Rs->MoveNext()) List->append(Rs->FieldByName(FieldName).Value().ToString());
-    if (Sorted) List->sort(Qt::CaseInsensitive);
+        for (Rs->MoveFirst(); !Rs->Eof(); Rs->MoveNext())
+            List->append(Rs->FieldByName(FieldName).Value().ToString());
+    if (Sorted)
+        List->sort(Qt::CaseInsensitive);
 }
 
 QByteArray TQxDB::GetBookmark(db::Recordset* RS) { return IsValid(RS) ? RS->Bookmark() : QByteArray(); }
 
-bool TQxDB::BookmarksMatch(const QByteArray& b1, const QByteArray& b2) {
+bool TQxDB::BookmarksMatch(const QByteArray& b1, const QByteArray& b2)
+{
     return b1.size() == b2.size() && (b1.isEmpty() || b1 == b2);
 }
 
-QString TQxDB::NullOrQuotedStr(const QString& AValue) {
+QString TQxDB::NullOrQuotedStr(const QString& AValue)
+{
     return AValue.isEmpty() ? QStringLiteral("NULL") : db::SqlQuoted(AValue);
 }
 
-QString TQxDB::NullOrQuotedStr(TDateTime ADateTime) {
-    if (ADateTime == 0) return QStringLiteral("NULL");
+QString TQxDB::NullOrQuotedStr(TDateTime ADateTime)
+{
+    if (ADateTime == 0)
+        return QStringLiteral("NULL");
     return db::SqlQuoted(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), ADateTime));
 }
 
 // --- TVandrelRecordset ------------------------------------------------------------------------------------------
 
-void TVandrelRecordset::Move(db::Recordset* Rs, qint64 NumRecords, const QByteArray& Start) {
-    if (!IsValid(Rs)) return;
-    if (!Start.isEmpty()) Rs->SetBookmark(Start);
+void TVandrelRecordset::Move(db::Recordset* Rs, qint64 NumRecords, const QByteArray& Start)
+{
+    if (!IsValid(Rs))
+        return;
+    if (!Start.isEmpty())
+        Rs->SetBookmark(Start);
     Rs->Move(NumRecords);
 }
 
-void TVandrelRecordset::Validate(db::Recordset* Rs) {
-    if (!IsValid(Rs)) throw Exception(QStringLiteral("Recordset inválido"));
+void TVandrelRecordset::Validate(db::Recordset* Rs)
+{
+    if (!IsValid(Rs))
+        throw Exception(QStringLiteral("Recordset inválido"));
 }
 
 int TVandrelRecordset::FieldAsInteger(const Variant& Value) { return Value.IsClear() ? 0 : Value.ToInt(); }
 qint64 TVandrelRecordset::FieldAsInt64(const Variant& Value) { return Value.IsClear() ? 0 : Value.ToInt64(); }
 QString TVandrelRecordset::FieldAsString(const Variant& Value) { return Value.ToString(); }
 
-bool TVandrelRecordset::IsDecimalField(const db::Field& Field) {
+bool TVandrelRecordset::IsDecimalField(const db::Field& Field)
+{
     switch (Field.Type()) {
     case db::DataType::Decimal:
     case db::DataType::Single:
     case db::DataType::Numeric:
     case db::DataType::Double:
-    case db::DataType::Currency: return true;
-    default: return false;
+    case db::DataType::Currency:
+        return true;
+    default:
+        return false;
     }
 }
 
 bool TVandrelRecordset::IsIntegerField(const db::Field& Field) { return Field.Type() == db::DataType::Integer; }
 
-bool TVandrelRecordset::IsStringField(const db::Field& Field) {
+bool TVandrelRecordset::IsStringField(const db::Field& Field)
+{
     switch (Field.Type()) {
     case db::DataType::Char:
     case db::DataType::WChar:
     case db::DataType::VarChar:
     case db::DataType::LongVarChar:
     case db::DataType::VarWChar:
-    case db::DataType::LongVarWChar: return true;
-    default: return false;
+    case db::DataType::LongVarWChar:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool TVandrelRecordset::IsChapterField(db::Recordset* RS, const QString& FieldName) {
+bool TVandrelRecordset::IsChapterField(db::Recordset* RS, const QString& FieldName)
+{
     return IsChapter(RS->FieldByName(FieldName));
 }
 
-bool TVandrelRecordset::IsRequiredField(db::Recordset* RS, const QString& FieldName) {
+bool TVandrelRecordset::IsRequiredField(db::Recordset* RS, const QString& FieldName)
+{
     return (RS->FieldByName(FieldName).Attributes() & ado::adFldIsNullable) == 0;
 }
 
-void TVandrelRecordset::GetChangedFieldsList(db::Recordset* Rs, QStringList& List) {
-    if (!IsValid(Rs) || Rs->Eof()) return;
+void TVandrelRecordset::GetChangedFieldsList(db::Recordset* Rs, QStringList& List)
+{
+    if (!IsValid(Rs) || Rs->Eof())
+        return;
     for (int i = 0; i < Rs->FieldCount(); ++i) {
         const Field& f = Rs->Fields(i);
-        if (IsChapter(f)) continue;
-        if (!SameFieldValue(f.OriginalValue(), f.Value())) List << Qualified(f);
+        if (IsChapter(f))
+            continue;
+        if (!SameFieldValue(f.OriginalValue(), f.Value()))
+            List << Qualified(f);
     }
 }
 
-void TVandrelRecordset::ChangeRecordset(db::Recordset* Rs, QStringList& List) {
-    if (!IsValid(Rs)) return;
-    for (Rs->MoveFirst(); !Rs->Eof(); Rs->MoveNext()) GetChangedFieldsList(Rs, List);
+void TVandrelRecordset::ChangeRecordset(db::Recordset* Rs, QStringList& List)
+{
+    if (!IsValid(Rs))
+        return;
+    for (Rs->MoveFirst(); !Rs->Eof(); Rs->MoveNext())
+        GetChangedFieldsList(Rs, List);
 }
 
 void TVandrelRecordset::LogRecordset(db::Recordset* Rs, const QString& FileName, const QString& Titulo,
-                                     bool SoloModificados) {
+                                     bool SoloModificados)
+{
     try {
-        if (!QDir().mkpath(QFileInfo(FileName).absolutePath())) return;
+        if (!QDir().mkpath(QFileInfo(FileName).absolutePath()))
+            return;
         QFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
         QStringList lines;
         lines << FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), Now()) + QStringLiteral(" - ") + Titulo;
         if (IsValid(Rs)) {
@@ -495,8 +617,10 @@ void TVandrelRecordset::LogRecordset(db::Recordset* Rs, const QString& FileName,
                 QStringList names, values;
                 for (int i = 0; i < Rs->FieldCount(); ++i) {
                     const Field& f = Rs->Fields(i);
-                    if (IsChapter(f)) continue;
-                    if (SoloModificados && SameFieldValue(f.OriginalValue(), f.Value())) continue;
+                    if (IsChapter(f))
+                        continue;
+                    if (SoloModificados && SameFieldValue(f.OriginalValue(), f.Value()))
+                        continue;
                     names << Qualified(f);
                     values << ValueText(f.Value());
                 }
@@ -511,7 +635,8 @@ void TVandrelRecordset::LogRecordset(db::Recordset* Rs, const QString& FileName,
 
 // --- Free routines -------------------------------------------------------------------------------------------------
 
-void VariantDecimalToFMTBcd(const Variant& Value, Variant& Result) {
+void VariantDecimalToFMTBcd(const Variant& Value, Variant& Result)
+{
     if (Value.Type() != VarType::Decimal) {
         Result = Value;
         return;
@@ -520,8 +645,10 @@ void VariantDecimalToFMTBcd(const Variant& Value, Variant& Result) {
     text.replace(u',', u'.');
     int digits = 0;
     for (QChar c : text)
-        if (c.isDigit()) ++digits;
-    if (digits > 64) throw EBcdOverflowException(QStringLiteral("BCD overflow"));
+        if (c.isDigit())
+            ++digits;
+    if (digits > 64)
+        throw EBcdOverflowException(QStringLiteral("BCD overflow"));
     try {
         Result = Variant::FromDecimal(text);
     } catch (const EConvertError&) {
@@ -529,23 +656,31 @@ void VariantDecimalToFMTBcd(const Variant& Value, Variant& Result) {
     }
 }
 
-Variant VariantDecimalToFMTBcd(const Variant& Value) {
+Variant VariantDecimalToFMTBcd(const Variant& Value)
+{
     Variant r;
     VariantDecimalToFMTBcd(Value, r);
     return r;
 }
 
-bool SameFieldValue(const Variant& V1, const Variant& V2) {
-    if (V1.IsEmpty() && V2.IsEmpty()) return true;
-    if (V1.IsEmpty() || V2.IsEmpty()) return false;
-    if (V1.IsNull() || V2.IsNull()) return V1.IsNull() && V2.IsNull();
+bool SameFieldValue(const Variant& V1, const Variant& V2)
+{
+    if (V1.IsEmpty() && V2.IsEmpty())
+        return true;
+    if (V1.IsEmpty() || V2.IsEmpty())
+        return false;
+    if (V1.IsNull() || V2.IsNull())
+        return V1.IsNull() && V2.IsNull();
     if (V1.IsArray() || V2.IsArray()) {
-        if (!V1.IsArray() || !V2.IsArray()) return false;
+        if (!V1.IsArray() || !V2.IsArray())
+            return false;
         const QList<Variant>& a = V1.ToArray();
         const QList<Variant>& b = V2.ToArray();
-        if (a.size() != b.size()) return false;
+        if (a.size() != b.size())
+            return false;
         for (qsizetype i = 0; i < a.size(); ++i)
-            if (!SameFieldValue(a[i], b[i])) return false;
+            if (!SameFieldValue(a[i], b[i]))
+                return false;
         return true;
     }
     const Variant a = VariantDecimalToFMTBcd(V1);
@@ -563,15 +698,19 @@ bool SameFieldValue(const Variant& V1, const Variant& V2) {
 
 QString TQxConnectionString::BuildConnectionString(const QString& ServerName, const QString& UserName,
                                                    const QString& Password, const QString& DataBase,
-                                                   bool IntegratedSecurity, bool Shape) {
+                                                   bool IntegratedSecurity, bool Shape)
+{
     QString s = Shape ? QStringLiteral("Provider=MSDataShape.1;Data Provider=SQLOLEDB.1;Persist Security Info=True;")
                       : QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;");
-    if (!DataBase.isEmpty()) s += QStringLiteral("Initial Catalog=%1;").arg(DataBase);
+    if (!DataBase.isEmpty())
+        s += QStringLiteral("Initial Catalog=%1;").arg(DataBase);
     if (IntegratedSecurity) {
         s += QStringLiteral("Integrated Security=SSPI;");
     } else {
-        if (!UserName.isEmpty()) s += QStringLiteral("User ID=%1;").arg(UserName);
-        if (!Password.isEmpty()) s += QStringLiteral("Password=%1;").arg(Password);
+        if (!UserName.isEmpty())
+            s += QStringLiteral("User ID=%1;").arg(UserName);
+        if (!Password.isEmpty())
+            s += QStringLiteral("Password=%1;").arg(Password);
     }
     s += QStringLiteral("Data Source= %1;").arg(ServerName.isEmpty() ? QStringLiteral("(Local)") : ServerName);
     return s;
@@ -579,7 +718,8 @@ QString TQxConnectionString::BuildConnectionString(const QString& ServerName, co
 
 QString TQxConnectionString::BuildConnectionStringAdoNet(const QString& ServerName, const QString& UserName,
                                                          const QString& Password, const QString& DataBase,
-                                                         bool IntegratedSecurity) {
+                                                         bool IntegratedSecurity)
+{
     const QString full = BuildConnectionString(ServerName, UserName, Password, DataBase, IntegratedSecurity, false);
     const QString parts = full.mid(full.indexOf(QStringLiteral("Persist Security Info=True;")));
     return QStringLiteral("metadata=res://*;provider=System.Data.SqlClient;provider connection string=%1")

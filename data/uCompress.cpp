@@ -10,14 +10,10 @@
 
 namespace {
 
-void LogFailure(const QString& where, const Exception& e)
-{
-    ManagedLog().Write(ltFail, where, e);
-}
+void LogFailure(const QString& where, const Exception& e) { ManagedLog().Write(ltFail, where, e); }
 
 // Runs `body`, turning any failure into an empty output and one log line under `where`.
-template <typename Body>
-void Guarded(const QString& where, QString& out, Body body)
+template <typename Body> void Guarded(const QString& where, QString& out, Body body)
 {
     try {
         body();
@@ -38,9 +34,9 @@ QByteArray TCompress::CompressBytes(const QByteArray& data)
         throw EZCompressionError(QStringLiteral("El texto es demasiado grande para comprimirlo."));
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                             reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
-                             Z_DEFAULT_COMPRESSION);
+    const int rc =
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+                  uLong(data.size()), Z_DEFAULT_COMPRESSION);
     if (rc != Z_OK)
         throw EZCompressionError(QStringLiteral("Error de compresión (zlib %1).").arg(rc));
     out.truncate(qsizetype(size));
@@ -50,7 +46,8 @@ QByteArray TCompress::CompressBytes(const QByteArray& data)
 QByteArray TCompress::DecompressBytes(const QByteArray& data)
 {
     QByteArray out;
-    if (data.isEmpty()) return out;
+    if (data.isEmpty())
+        return out;
 
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
@@ -99,7 +96,8 @@ void TCompress::DecompressStream(QIODevice& InpStream, QIODevice& OutStream)
         ~Rewind() { d.seek(0); }
     } rewind{OutStream};
     const QByteArray packed = InpStream.readAll();
-    if (packed.isEmpty()) return;
+    if (packed.isEmpty())
+        return;
     const QByteArray plain = DecompressBytes(packed);
     if (OutStream.write(plain) != plain.size())
         throw EZDecompressionError(QStringLiteral("No se pudo escribir el resultado de la descompresión."));
@@ -107,16 +105,14 @@ void TCompress::DecompressStream(QIODevice& InpStream, QIODevice& OutStream)
 
 void TCompress::CompressString(const QString& StringToCompress, QString& OutPutString)
 {
-    Guarded(QStringLiteral("CompressString"), OutPutString, [&] {
-        OutPutString = DecodeCp1252(CompressBytes(EncodeCp1252(StringToCompress)));
-    });
+    Guarded(QStringLiteral("CompressString"), OutPutString,
+            [&] { OutPutString = DecodeCp1252(CompressBytes(EncodeCp1252(StringToCompress))); });
 }
 
 void TCompress::DecompressString(const QString& StringToDecompress, QString& OutPutString)
 {
-    Guarded(QStringLiteral("DecompressString"), OutPutString, [&] {
-        OutPutString = DecodeCp1252(DecompressBytes(EncodeCp1252(StringToDecompress)));
-    });
+    Guarded(QStringLiteral("DecompressString"), OutPutString,
+            [&] { OutPutString = DecodeCp1252(DecompressBytes(EncodeCp1252(StringToDecompress))); });
 }
 
 void TCompress::CompressStringToHex(const QString& StringToCompress, QString& OutPutString)

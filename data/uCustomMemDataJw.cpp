@@ -25,7 +25,8 @@ Variant TMemDataBugRepairJw::GetFieldValue(const TField* field) const
     Variant v = TMemData::GetFieldValue(field);
     if (field->IsBlob() && !v.IsClear()) {
         const bool empty = v.Type() == VarType::Bytes ? v.ToBytes().isEmpty() : v.ToString().isEmpty();
-        if (empty) return Variant::Null();
+        if (empty)
+            return Variant::Null();
     }
     return v;
 }
@@ -39,12 +40,14 @@ void TMemDataBugRepairJw::InternalClose()
 void TMemDataBugRepairJw::DoAfterPost()
 {
     TMemData::DoAfterPost();
-    if (SortedField().isEmpty()) return;
+    if (SortedField().isEmpty())
+        return;
     const TBookmark b = GetBookmark();
     const QString field = SortedField();
     SetSortedField(QString());
     SetSortedField(field);
-    if (BookmarkValid(b)) GotoBookmark(b);
+    if (BookmarkValid(b))
+        GotoBookmark(b);
 }
 
 // --- TCustomMemDataJwBase --------------------------------------------------------------------------------------
@@ -60,7 +63,8 @@ TCustomMemDataJwBase::~TCustomMemDataJwBase()
 void TCustomMemDataJwBase::DeleteAll(bool /*EliminarFiltrados*/)
 {
     First();
-    while (!Eof()) Delete();
+    while (!Eof())
+        Delete();
 }
 
 TDataSet* TCustomMemDataJwBase::Clone()
@@ -69,10 +73,12 @@ TDataSet* TCustomMemDataJwBase::Clone()
     const QString recId = QString::fromLatin1(RecIdFieldName);
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
-        if (f->FieldKind() != fkData || f->FieldName().compare(recId, Qt::CaseInsensitive) == 0) continue;
+        if (f->FieldKind() != fkData || f->FieldName().compare(recId, Qt::CaseInsensitive) == 0)
+            continue;
         auto copy = CreateFieldOfType(f->DataType());
         if (!copy)
-            throw EDatabaseError(QStringLiteral("Unsupported field type (%1) in field %2").arg(FieldTypeName(f->DataType()), f->FieldName()));
+            throw EDatabaseError(QStringLiteral("Unsupported field type (%1) in field %2")
+                                     .arg(FieldTypeName(f->DataType()), f->FieldName()));
         copy->SetFieldName(f->FieldName());
         copy->SetSize(f->Size());
         copy->SetRequired(f->Required());
@@ -80,11 +86,14 @@ TDataSet* TCustomMemDataJwBase::Clone()
         clone->AddField(std::move(copy));
     }
     clone->Open();  // creates the clone's own "RecId"
-    if (Active()) clone->CopyRecordsFrom(*this);
+    if (Active())
+        clone->CopyRecordsFrom(*this);
     for (int i = 0; i < clone->FieldCount(); ++i) {
         TField* f = clone->Fields(i);
-        if (f->FieldName().compare(recId, Qt::CaseInsensitive) == 0) continue;
-        if (const TField* mine = FindField(f->FieldName())) f->SetVisible(mine->Visible());
+        if (f->FieldName().compare(recId, Qt::CaseInsensitive) == 0)
+            continue;
+        if (const TField* mine = FindField(f->FieldName()))
+            f->SetVisible(mine->Visible());
     }
     FClones.push_back(std::move(clone));
     return FClones.back().get();

@@ -14,7 +14,8 @@ struct ControlsOff {
 
 void GoBack(TDataSet* ds, TBookmark b)
 {
-    if (ds->BookmarkValid(b)) ds->GotoBookmark(b);
+    if (ds->BookmarkValid(b))
+        ds->GotoBookmark(b);
     ds->FreeBookmark(b);
 }
 
@@ -24,12 +25,17 @@ void MarkCurrent(TDataSet* ds, const QString& field, bool value)
     ds->FieldByName(field)->SetAsBoolean(value);
 }
 
-bool IsRecId(const QString& name) { return name.compare(QString::fromLatin1(TMemData::RecIdFieldName), Qt::CaseInsensitive) == 0; }
+bool IsRecId(const QString& name)
+{
+    return name.compare(QString::fromLatin1(TMemData::RecIdFieldName), Qt::CaseInsensitive) == 0;
+}
 
 QList<Variant> AsList(const Variant& v)
 {
-    if (v.IsClear()) return {};
-    if (v.IsArray()) return v.ToArray();
+    if (v.IsClear())
+        return {};
+    if (v.IsArray())
+        return v.ToArray();
     return {v};
 }
 
@@ -44,10 +50,13 @@ void CopyField(const TField& from, TDataSet* to)
     f->SetDisplayLabel(from.DisplayLabel());
     f->SetDisplayWidth(from.DisplayWidth());
     if (auto* n = dynamic_cast<const TNumericField*>(&from))
-        if (auto* m = dynamic_cast<TNumericField*>(f)) m->SetDisplayFormat(n->DisplayFormat());
-    if (IsStringType(t)) f->SetEditMask(from.EditMask());
+        if (auto* m = dynamic_cast<TNumericField*>(f))
+            m->SetDisplayFormat(n->DisplayFormat());
+    if (IsStringType(t))
+        f->SetEditMask(from.EditMask());
     if (auto* d = dynamic_cast<const TDateTimeField*>(&from)) {
-        if (auto* e = dynamic_cast<TDateTimeField*>(f)) e->SetDisplayFormat(d->DisplayFormat());
+        if (auto* e = dynamic_cast<TDateTimeField*>(f))
+            e->SetDisplayFormat(d->DisplayFormat());
         f->SetEditMask(from.EditMask());
     }
 }
@@ -56,7 +65,8 @@ void CopyField(const TField& from, TDataSet* to)
 
 void MarcarTodos(const QString& AFieldName, TDataSet* ADataSet, bool AValor)
 {
-    if (!ADataSet || !ADataSet->Active()) return;
+    if (!ADataSet || !ADataSet->Active())
+        return;
     ControlsOff off(ADataSet);
     const TBookmark b = ADataSet->GetBookmark();
     ADataSet->First();
@@ -70,7 +80,8 @@ void MarcarTodos(const QString& AFieldName, TDataSet* ADataSet, bool AValor)
 void MarcarTodosEnVista(const QString& AFieldName, IGridView& AView, bool AValor)
 {
     TDataSet* ds = AView.DataSet();
-    if (!ds || !ds->Active()) return;
+    if (!ds || !ds->Active())
+        return;
     ControlsOff off(ds);
     const TBookmark b = ds->GetBookmark();
     if (AView.FilterActive()) {
@@ -98,7 +109,8 @@ void MarcarTodosEnVista(const QString& AFieldName, IGridView& AView, bool AValor
 bool ExisteEnArray(const Variant& AValores, const QString& ATexto)
 {
     for (const Variant& v : AsList(AValores))
-        if (v.ToString().compare(ATexto, Qt::CaseInsensitive) == 0) return true;
+        if (v.ToString().compare(ATexto, Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 
@@ -107,8 +119,10 @@ void CopiarRegistro(TDataSet* AOrigen, TDataSet* ADestino)
     try {
         for (int i = 0; i < ADestino->FieldCount(); ++i) {
             TField* to = ADestino->Fields(i);
-            if (to->FieldKind() != fkData || IsRecId(to->FieldName())) continue;
-            if (const TField* from = AOrigen->FindField(to->FieldName())) to->SetAsVariant(from->AsVariant());
+            if (to->FieldKind() != fkData || IsRecId(to->FieldName()))
+                continue;
+            if (const TField* from = AOrigen->FindField(to->FieldName()))
+                to->SetAsVariant(from->AsVariant());
         }
         ADestino->Post();
     } catch (...) {
@@ -123,7 +137,8 @@ void CopiarRegistros(TDataSet* AOrigen, TDataSet* ADestino, const TCondicionCopi
     while (!AOrigen->Eof()) {
         try {
             ADestino->Append();
-            if (!ACondicion || ACondicion()) CopiarRegistro(AOrigen, ADestino);
+            if (!ACondicion || ACondicion())
+                CopiarRegistro(AOrigen, ADestino);
         } catch (...) {
             ADestino->Cancel();
             throw;
@@ -134,8 +149,10 @@ void CopiarRegistros(TDataSet* AOrigen, TDataSet* ADestino, const TCondicionCopi
 
 void CopiarEstructura(TDataSet* AOrigen, TDataSet* ADestino, const Variant& ACampos, bool AOrdenDelArray)
 {
-    if (!ADestino) return;
-    if (ADestino->Active()) ADestino->Close();
+    if (!ADestino)
+        return;
+    if (ADestino->Active())
+        ADestino->Close();
     ADestino->FieldDefs().Clear();
     ADestino->FieldDefs().BeginUpdate();
     struct EndUpdate {
@@ -147,7 +164,8 @@ void CopiarEstructura(TDataSet* AOrigen, TDataSet* ADestino, const Variant& ACam
     if (AOrdenDelArray && !campos.isEmpty()) {
         for (const Variant& name : campos) {
             const TField* f = AOrigen->FindField(name.ToString());
-            if (f && f->FieldKind() == fkData) CopyField(*f, ADestino);
+            if (f && f->FieldKind() == fkData)
+                CopyField(*f, ADestino);
         }
         return;
     }
@@ -162,7 +180,8 @@ void CopiarDataSetEnMemoria(TDataSet* AOrigen, TDataSet* ADestino, const Variant
                             const TCondicionCopia& ACondicion, bool AOrdenDelArray)
 {
     CopiarEstructura(AOrigen, ADestino, ACampos, AOrdenDelArray);
-    if (!ADestino || ADestino->FieldCount() == 0) return;
+    if (!ADestino || ADestino->FieldCount() == 0)
+        return;
     ADestino->Open();
     CopiarRegistros(AOrigen, ADestino, ACondicion);
     ADestino->First();
@@ -171,7 +190,8 @@ void CopiarDataSetEnMemoria(TDataSet* AOrigen, TDataSet* ADestino, const Variant
 void DeshabilitarBCD(const QList<TDataSet*>& ADataSets)
 {
     for (TDataSet* ds : ADataSets)
-        if (auto* ado = dynamic_cast<TCustomADODataSet*>(ds)) ado->SetEnableBCD(false);
+        if (auto* ado = dynamic_cast<TCustomADODataSet*>(ds))
+            ado->SetEnableBCD(false);
 }
 
 // --- The standard read and update helpers -----------------------------------------------------------------------
@@ -183,11 +203,13 @@ bool AbrirConsulta(TCustomADODataSet* AQuery, const QString& ASQL, bool AValidar
     AQuery->SetCommandTimeout(0);
     AQuery->Open();
     const bool result = !(AQuery->Bof() && AQuery->Eof());
-    if (!result && AValidarVacio) throw Exception(QStringLiteral("No existe información para consultar."));
+    if (!result && AValidarVacio)
+        throw Exception(QStringLiteral("No existe información para consultar."));
     return result;
 }
 
 void EjecutarSQL(db::Connection& AConexion, const QString& ASQL)
 {
-    if (AConexion.Execute(ASQL) == 0) throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+    if (AConexion.Execute(ASQL) == 0)
+        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
 }

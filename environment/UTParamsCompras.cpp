@@ -33,12 +33,11 @@ QString CodigoTalonario(const QString& ATalonario)
     return db::SqlQuoted(codigo);
 }
 
-} // namespace
+}  // namespace
 
 TParamsCompras::TParamsCompras(const QString& DatabaseName)
     : tblParam(AbrirTabla(QStringLiteral("CPA10"), DatabaseName))
-{
-}
+{}
 
 TParamsCompras::~TParamsCompras() = default;
 

@@ -53,7 +53,7 @@ std::unique_ptr<TADODataSetJW> DataSetSobreAlias(const QString& DatabaseName)
     return dataset;
 }
 
-} // namespace
+}  // namespace
 
 // --- Branch -----------------------------------------------------------------------------------------------------
 
@@ -87,8 +87,7 @@ QString TParamsTransferencia::GetRelacionaNuevosRegistro() const
 
 TParamsTransferenciaMaestro::TParamsTransferenciaMaestro(db::Connection* aConnection)
     : FAdoQuery(ConsultaSobre(aConnection))
-{
-}
+{}
 
 TParamsTransferenciaMaestro::~TParamsTransferenciaMaestro() = default;
 

@@ -6,8 +6,7 @@ using namespace params;
 
 TParamsGestion::TParamsGestion(const QString& DatabaseName)
     : tblParam(AbrirTabla(QStringLiteral("GVA16"), DatabaseName))
-{
-}
+{}
 
 TParamsGestion::~TParamsGestion() = default;
 

@@ -40,7 +40,7 @@ public:
     QString GetServidorSMTP() const;
     int GetPuertoSMTP() const;
     QString GetUsuarioSMTP() const;
-    QString GetClaveSMTP() const; // hexadecimal text
+    QString GetClaveSMTP() const;  // hexadecimal text
     bool GetAutenSMTP() const;
     bool GetUsaSSL() const;
     QString GetOrigenMail() const;
@@ -49,7 +49,7 @@ public:
     QString GetPop3Serv() const;
     int GetPop3Puert() const;
     QString GetPop3Usu() const;
-    QString GetPop3Clave() const; // hexadecimal text
+    QString GetPop3Clave() const;  // hexadecimal text
 
     // "S" when the company invoices services.
     QString GetPrestaServicio() const;

@@ -8,8 +8,7 @@ using namespace params;
 
 TParamsCodigoBarras::TParamsCodigoBarras(const QString& DatabaseName)
     : tblParamCodBarras(AbrirTabla(QStringLiteral("GVA40"), DatabaseName))
-{
-}
+{}
 
 TParamsCodigoBarras::~TParamsCodigoBarras() = default;
 
@@ -64,8 +63,7 @@ QString TParamsStock::GetTomaDeInventario() const { return Texto(*tblParam, QStr
 // --- Treasury -------------------------------------------------------------------------------------------------------
 
 TParamsFondos::TParamsFondos(const QString& DatabaseName) : tblParam(AbrirTabla(QStringLiteral("SBA31"), DatabaseName))
-{
-}
+{}
 
 TParamsFondos::~TParamsFondos() = default;
 
@@ -87,8 +85,7 @@ bool TParamsFondos::GetUsaClasificacion() const
 
 TParamsContabilidad::TParamsContabilidad(const QString& DatabaseName)
     : tblParam(AbrirTabla(QStringLiteral("ACT_CNA38"), DatabaseName))
-{
-}
+{}
 
 TParamsContabilidad::~TParamsContabilidad() = default;
 

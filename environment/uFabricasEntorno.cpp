@@ -14,13 +14,12 @@ TFabricaLogueoDulan& FabricaLogueoDulan()
     return fabrica;
 }
 
-} // namespace
+}  // namespace
 
 TConfigureKeysPendiente::TConfigureKeysPendiente(const QString& aShortCutTableName, const QString& aIdxAccionForm,
                                                  const QString& aIdxFormAccion)
     : FShortCutTableName(aShortCutTableName), FIdxAccionForm(aIdxAccionForm), FIdxFormAccion(aIdxFormAccion)
-{
-}
+{}
 
 void TLogueoDulanPendiente::Logueo(int, const QString&, QString&, QString&, QString& Err, const TFinishedEvent&)
 {

@@ -48,7 +48,7 @@ template <class F> void PasoDestroy(const QString& ALinea, F APaso)
     }
 }
 
-} // namespace
+}  // namespace
 
 // --- Creation and destruction ---------------------------------------------------------------------------------------
 
@@ -188,8 +188,7 @@ QString TInicializacion::NumeroInstalacion() { return Logueo().InstallationNumbe
 void TInicializacion::AsignarDbConnection(std::unique_ptr<TCB4DataBaseJW> AConnection)
 {
     if (FdbConnection)
-        throw EInvalidOperation(
-            QStringLiteral("El entorno ya tiene una conexión con la base de datos de la empresa."));
+        throw EInvalidOperation(QStringLiteral("El entorno ya tiene una conexión con la base de datos de la empresa."));
     FdbConnection = std::move(AConnection);
 }
 
@@ -508,7 +507,7 @@ EstadoGlobal& Global()
     return estado;
 }
 
-} // namespace
+}  // namespace
 
 void SetFabricaInicializacion(TFabricaInicializacion aFabrica) { Global().Fabrica = std::move(aFabrica); }
 

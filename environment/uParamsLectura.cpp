@@ -51,7 +51,7 @@ QChar PrimerCaracterMayus(const TDataSet& Tabla, const QString& Columna)
     return texto.isEmpty() ? QChar(0) : texto.at(0);
 }
 
-} // namespace params
+}  // namespace params
 
 namespace params {
 
@@ -61,4 +61,4 @@ void Conectar(db::Connection& AConnection)
         AConnection.Open();
 }
 
-} // namespace params
+}  // namespace params

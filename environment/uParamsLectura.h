@@ -38,11 +38,11 @@ TDateTime Fecha(const TDataSet& Tabla, const QString& Columna);
 // The first character upper-cased (ASCII); the null character for an empty column.
 QChar PrimerCaracterMayus(const TDataSet& Tabla, const QString& Columna);
 
-} // namespace params
+}  // namespace params
 
 namespace params {
 
 // Connects the connection when it is not connected (a dataset opened on it needs it open).
 void Conectar(db::Connection& AConnection);
 
-} // namespace params
+}  // namespace params

@@ -11,14 +11,14 @@ TParamsDulan::~TParamsDulan() = default;
 
 void TParamsDulan::Refrescar() { Reabrir(*tblParam); }
 
-#define OVLN_TRA16_DEFINIR(Tipo, Nombre, Lectura, Columna) \
+#define OVLN_TRA16_DEFINIR(Tipo, Nombre, Lectura, Columna)                                                             \
     Tipo TParamsDulan::Nombre() const { return Lectura(*tblParam, QStringLiteral(Columna)); }
 #define OVLN_TRA16_TEXTO_DEF(Nombre, Columna) OVLN_TRA16_DEFINIR(QString, Nombre, Texto, Columna)
 #define OVLN_TRA16_MAYUS_DEF(Nombre, Columna) OVLN_TRA16_DEFINIR(QString, Nombre, TextoMayus, Columna)
 #define OVLN_TRA16_ENTERO_DEF(Nombre, Columna) OVLN_TRA16_DEFINIR(int, Nombre, Entero, Columna)
 #define OVLN_TRA16_FLOTANTE_DEF(Nombre, Columna) OVLN_TRA16_DEFINIR(double, Nombre, Flotante, Columna)
 #define OVLN_TRA16_BOOLEANO_DEF(Nombre, Columna) OVLN_TRA16_DEFINIR(bool, Nombre, Booleano, Columna)
-#define OVLN_TRA16_IGUAL_S_DEF(Nombre, Columna) \
+#define OVLN_TRA16_IGUAL_S_DEF(Nombre, Columna)                                                                        \
     bool TParamsDulan::Nombre() const { return Igual(*tblParam, QStringLiteral(Columna), QStringLiteral("S")); }
 #define OVLN_TRA16_PRIMER_DEF(Nombre, Columna) OVLN_TRA16_DEFINIR(QChar, Nombre, PrimerCaracterMayus, Columna)
 

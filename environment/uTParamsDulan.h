@@ -14,155 +14,155 @@
 
 // Getter name and column, by reading kind.
 // Text as stored.
-#define OVLN_TRA16_TEXTO(X) \
-    X(GetCalleEmpresa, "calle") \
-    X(GetCalleIntersEmpresa, "intersecc") \
-    X(GetPartidoEmpresa, "Partido") \
-    X(GetProvinciaEmpresa, "Provincia") \
-    X(GetDeposDef, "depos_def") \
-    X(GetMonedaCorriente, "Moneda_Cte") \
-    X(GetMonedaExtranjera, "Moneda_Ext") \
-    X(GetComprobanteRendicionAdministracion, "COD_COMP_REND_ADM") \
-    X(GetComprobanteRendicionCentral, "COD_COMP_TRANS_CENTRAL") \
-    X(GetComprobanteRendicionTransferenciaAdministracion, "COD_COMP_TRANS_ADM") \
-    X(GetPerfilObligatorioMozo, "PERFIL_OBLIGATORIO_MOZO") \
-    X(GetEntCigarrillo, "ENT_CIGARRILLOS") \
-    X(GetEntTickets, "ENT_TICKET") \
-    X(GetSalTickets, "SAL_TICKET") \
-    X(GetEnviarAutomatico, "ENVIO_AUT") \
-    X(GetResponsableIVAEmisor, "RESP_IVA") \
-    X(GetTipoComprobantePropina, "T_Comp_Pro") \
-    X(GetModalidadPropinaSalon, "S_Mod_Pro") \
-    X(GetTipoPropinaSalon, "S_Tipo_Pro") \
-    X(GetComprobanteLiquidacionPropianaSalon, "S_Comp_Pro") \
-    X(GetModalidadPropinaDelivery, "D_Mod_Pro") \
-    X(GetTipoPropinaDelivery, "D_Tipo_Pro") \
-    X(GetComprobanteLiquidacionPropianaDelivery, "D_comp_Pro") \
-    X(GetRutaPublicidadCliente, "PUBLIC_CLI") \
-    X(GetAgregaEspecificacion, "AGR_ESPEC") \
-    X(GetImp_CtaCte, "IMP_CTACTE") \
-    X(GetImp_Cerrar, "IMP_CERRAR") \
-    X(GetSeparadorHabitual, "COD_SEPARA") \
-    X(GetOrdenIngCargaRapida, "ORDEN_DEF") \
-    X(GetAsignaCli, "ASIGNA_CLI") \
-    X(GetClienteHab, "CLIENT_HAB") \
-    X(GetLogoExt, "LOGO_EXT") \
-    X(GetLogoMini, "LOGO_MINI") \
-    X(GetAsigCtaDefDespachoComanda, "ASIG_CTADC") \
-    X(GetAsigCtaDefDespachoPedido, "ASIG_CTADP") \
-    X(GetAsigCtaDefFactCliente, "ASIG_CTACL") \
-    X(GetAsigCtaDefFactDirecta, "ASIG_CTADI") \
-    X(GetAsigCtaDefFactMesa, "ASIG_CTAME") \
-    X(GetAsigCtaDefFactMostrador, "ASIG_CTAMO") \
-    X(GetAsigCtaDefFactPedido, "ASIG_CTAPE") \
-    X(GetCodigoZona, "CL_COD_ZON") \
-    X(GetCodigoProvincia, "CL_COD_PRO") \
-    X(GetImpAgrupadaDespacho, "IMP_DESPAC") \
-    X(GetImpAgrupadaFacturar, "IMP_FACTUR") \
-    X(GetControlaCantImpComanda, "CTRL_IMPRE") \
-    X(GetModoInhabilitadoArt_Rub, "MOD_INHABI") \
-    X(GetLapsoModi, "LAPSO_MODI") \
-    X(GetModiDesde, "MODI_DESDE") \
-    X(GetFacCerCte, "FAC_CERCTE") \
-    X(GetCteCerFac, "CTE_CERFAC") \
-    X(GetModiAfect, "MODI_AFECT") \
-    X(GetCajaUsrPropios, "MOD_PROPIO") \
-    X(GetScriptPromociones, "SCRIPT_PROMOCIONES") \
+#define OVLN_TRA16_TEXTO(X)                                                                                            \
+    X(GetCalleEmpresa, "calle")                                                                                        \
+    X(GetCalleIntersEmpresa, "intersecc")                                                                              \
+    X(GetPartidoEmpresa, "Partido")                                                                                    \
+    X(GetProvinciaEmpresa, "Provincia")                                                                                \
+    X(GetDeposDef, "depos_def")                                                                                        \
+    X(GetMonedaCorriente, "Moneda_Cte")                                                                                \
+    X(GetMonedaExtranjera, "Moneda_Ext")                                                                               \
+    X(GetComprobanteRendicionAdministracion, "COD_COMP_REND_ADM")                                                      \
+    X(GetComprobanteRendicionCentral, "COD_COMP_TRANS_CENTRAL")                                                        \
+    X(GetComprobanteRendicionTransferenciaAdministracion, "COD_COMP_TRANS_ADM")                                        \
+    X(GetPerfilObligatorioMozo, "PERFIL_OBLIGATORIO_MOZO")                                                             \
+    X(GetEntCigarrillo, "ENT_CIGARRILLOS")                                                                             \
+    X(GetEntTickets, "ENT_TICKET")                                                                                     \
+    X(GetSalTickets, "SAL_TICKET")                                                                                     \
+    X(GetEnviarAutomatico, "ENVIO_AUT")                                                                                \
+    X(GetResponsableIVAEmisor, "RESP_IVA")                                                                             \
+    X(GetTipoComprobantePropina, "T_Comp_Pro")                                                                         \
+    X(GetModalidadPropinaSalon, "S_Mod_Pro")                                                                           \
+    X(GetTipoPropinaSalon, "S_Tipo_Pro")                                                                               \
+    X(GetComprobanteLiquidacionPropianaSalon, "S_Comp_Pro")                                                            \
+    X(GetModalidadPropinaDelivery, "D_Mod_Pro")                                                                        \
+    X(GetTipoPropinaDelivery, "D_Tipo_Pro")                                                                            \
+    X(GetComprobanteLiquidacionPropianaDelivery, "D_comp_Pro")                                                         \
+    X(GetRutaPublicidadCliente, "PUBLIC_CLI")                                                                          \
+    X(GetAgregaEspecificacion, "AGR_ESPEC")                                                                            \
+    X(GetImp_CtaCte, "IMP_CTACTE")                                                                                     \
+    X(GetImp_Cerrar, "IMP_CERRAR")                                                                                     \
+    X(GetSeparadorHabitual, "COD_SEPARA")                                                                              \
+    X(GetOrdenIngCargaRapida, "ORDEN_DEF")                                                                             \
+    X(GetAsignaCli, "ASIGNA_CLI")                                                                                      \
+    X(GetClienteHab, "CLIENT_HAB")                                                                                     \
+    X(GetLogoExt, "LOGO_EXT")                                                                                          \
+    X(GetLogoMini, "LOGO_MINI")                                                                                        \
+    X(GetAsigCtaDefDespachoComanda, "ASIG_CTADC")                                                                      \
+    X(GetAsigCtaDefDespachoPedido, "ASIG_CTADP")                                                                       \
+    X(GetAsigCtaDefFactCliente, "ASIG_CTACL")                                                                          \
+    X(GetAsigCtaDefFactDirecta, "ASIG_CTADI")                                                                          \
+    X(GetAsigCtaDefFactMesa, "ASIG_CTAME")                                                                             \
+    X(GetAsigCtaDefFactMostrador, "ASIG_CTAMO")                                                                        \
+    X(GetAsigCtaDefFactPedido, "ASIG_CTAPE")                                                                           \
+    X(GetCodigoZona, "CL_COD_ZON")                                                                                     \
+    X(GetCodigoProvincia, "CL_COD_PRO")                                                                                \
+    X(GetImpAgrupadaDespacho, "IMP_DESPAC")                                                                            \
+    X(GetImpAgrupadaFacturar, "IMP_FACTUR")                                                                            \
+    X(GetControlaCantImpComanda, "CTRL_IMPRE")                                                                         \
+    X(GetModoInhabilitadoArt_Rub, "MOD_INHABI")                                                                        \
+    X(GetLapsoModi, "LAPSO_MODI")                                                                                      \
+    X(GetModiDesde, "MODI_DESDE")                                                                                      \
+    X(GetFacCerCte, "FAC_CERCTE")                                                                                      \
+    X(GetCteCerFac, "CTE_CERFAC")                                                                                      \
+    X(GetModiAfect, "MODI_AFECT")                                                                                      \
+    X(GetCajaUsrPropios, "MOD_PROPIO")                                                                                 \
+    X(GetScriptPromociones, "SCRIPT_PROMOCIONES")                                                                      \
     X(GetImprimeComanda, "ENVIO")
 
 // Text upper-cased (ASCII).
-#define OVLN_TRA16_MAYUS(X) \
-    X(GetDestino, "destino") \
-    X(GetDestinoDeliv, "dest_deliv") \
-    X(GetEnvio, "envio") \
-    X(GetModalidadEntrega, "Modal_Entr") \
+#define OVLN_TRA16_MAYUS(X)                                                                                            \
+    X(GetDestino, "destino")                                                                                           \
+    X(GetDestinoDeliv, "dest_deliv")                                                                                   \
+    X(GetEnvio, "envio")                                                                                               \
+    X(GetModalidadEntrega, "Modal_Entr")                                                                               \
     X(GetSeteoDestino, "SETEO_DEST")
 
 // Integer.
-#define OVLN_TRA16_ENTERO(X) \
-    X(GetAltoImagen, "IMG_ALTO") \
-    X(GetAnchoImagen, "IMG_ANCHO") \
-    X(GetDemoraEntrega, "DEMORA_ENT") \
-    X(GetDecimalesPrecio, "precio_dec") \
-    X(GetMaxCantImpComanda, "MAX_IMPRE") \
-    X(GetNroEmpresa, "Nro") \
-    X(GetSolapaDefecto, "Solapa_def") \
-    X(GetModoMostrador, "Mod_Most") \
-    X(GetModoDelivery, "Mod_Deliv") \
-    X(GetDiasModi, "DIAS_MODI") \
+#define OVLN_TRA16_ENTERO(X)                                                                                           \
+    X(GetAltoImagen, "IMG_ALTO")                                                                                       \
+    X(GetAnchoImagen, "IMG_ANCHO")                                                                                     \
+    X(GetDemoraEntrega, "DEMORA_ENT")                                                                                  \
+    X(GetDecimalesPrecio, "precio_dec")                                                                                \
+    X(GetMaxCantImpComanda, "MAX_IMPRE")                                                                               \
+    X(GetNroEmpresa, "Nro")                                                                                            \
+    X(GetSolapaDefecto, "Solapa_def")                                                                                  \
+    X(GetModoMostrador, "Mod_Most")                                                                                    \
+    X(GetModoDelivery, "Mod_Deliv")                                                                                    \
+    X(GetDiasModi, "DIAS_MODI")                                                                                        \
     X(GetCajaAfect, "CAJA_AFECT")
 
 // Floating point.
-#define OVLN_TRA16_FLOTANTE(X) \
-    X(GetCuentaVuelto, "Cta_Vuelto") \
-    X(GetCodCuentaPropina, "CodCta_Pro") \
-    X(GetImporteDefectoPropinaSalon, "S_Imp_Pro") \
-    X(GetPorcentajeDefectoPropinaSalon, "S_Porc_Pro") \
-    X(GetImporteDefectoPropinaDelivery, "D_Imp_Pro") \
-    X(GetPorcentajeDefectoPropinaDelivery, "D_Porc_Pro") \
-    X(GetCtaDefDespachoComanda, "CTA_DESPC") \
-    X(GetCtaDefDespachoPedido, "CTA_DESPP") \
-    X(GetCtaDefFactCliente, "CTA_CLIENT") \
-    X(GetCtaDefFactDirecta, "CTA_DIRECT") \
-    X(GetCtaDefFactMesa, "CTA_MESA") \
-    X(GetCtaDefFactMostrador, "CTA_MOST") \
-    X(GetCtaDefFactPedido, "CTA_PEDIDO") \
-    X(GetCondicionDeVenta, "CL_CON_VTA") \
-    X(GetImporteConsideroInvitacion, "IMPORTE_CONSIDERO_INVITACION") \
+#define OVLN_TRA16_FLOTANTE(X)                                                                                         \
+    X(GetCuentaVuelto, "Cta_Vuelto")                                                                                   \
+    X(GetCodCuentaPropina, "CodCta_Pro")                                                                               \
+    X(GetImporteDefectoPropinaSalon, "S_Imp_Pro")                                                                      \
+    X(GetPorcentajeDefectoPropinaSalon, "S_Porc_Pro")                                                                  \
+    X(GetImporteDefectoPropinaDelivery, "D_Imp_Pro")                                                                   \
+    X(GetPorcentajeDefectoPropinaDelivery, "D_Porc_Pro")                                                               \
+    X(GetCtaDefDespachoComanda, "CTA_DESPC")                                                                           \
+    X(GetCtaDefDespachoPedido, "CTA_DESPP")                                                                            \
+    X(GetCtaDefFactCliente, "CTA_CLIENT")                                                                              \
+    X(GetCtaDefFactDirecta, "CTA_DIRECT")                                                                              \
+    X(GetCtaDefFactMesa, "CTA_MESA")                                                                                   \
+    X(GetCtaDefFactMostrador, "CTA_MOST")                                                                              \
+    X(GetCtaDefFactPedido, "CTA_PEDIDO")                                                                               \
+    X(GetCondicionDeVenta, "CL_CON_VTA")                                                                               \
+    X(GetImporteConsideroInvitacion, "IMPORTE_CONSIDERO_INVITACION")                                                   \
     X(GetCantidadMediaPorcion, "CANTIDAD_MEDIA_PORCION")
 
 // The field's Boolean value.
-#define OVLN_TRA16_BOOLEANO(X) \
-    X(OrganizaSalon, "Org_salon") \
-    X(Libera_Automatico, "Libera_aut") \
-    X(GetImprimeTodas, "IMP_TODO") \
-    X(GetMesaMozo, "Mesa_Mozo") \
-    X(GetEnviarYCerrar, "CER_ENV") \
-    X(GetReabrirAutomatico, "REABRIR_AU") \
-    X(GetCrontrolaCierreCajaPropina, "CtrCie_Pro") \
-    X(GetUsaPropinaSalon, "S_Usa_Prop") \
-    X(GetUsaPropinaFacturaMostradorSalon, "S_Most_Pro") \
-    X(GetAfectaTotalBoletaPropinaSalon, "S_Bol_Pro") \
-    X(GetAfectaTotalFacturaPropinaSalon, "S_Fac_Pro") \
-    X(GetRindeYLiquidaPropinaSalon, "S_Ren_Prop") \
-    X(GetUsaPropinaDelivery, "D_Usa_Prop") \
-    X(GetUsaPropinaFacturaMostradorDelivery, "D_Most_Pro") \
-    X(GetAfectaTotalBoletaPropinaDelivery, "D_Bol_Pro") \
-    X(GetAfectaTotalFacturaPropinaDelivery, "D_Fac_Pro") \
-    X(GetRindeYLiquidaPropinaDelivery, "D_Ren_Prop") \
-    X(GetAgregaItem, "Agr_item") \
-    X(GetAgregaPromo, "Agr_Promo") \
-    X(GetCerr_ComFac, "Cer_ComFac") \
-    X(GetSelectCliCtaCte, "CTACTE_CLI") \
-    X(GetCambiaSeparadorAlEnviar, "CAMBIA_SEP") \
-    X(GetImprimeSeparadorNoAsignado, "IMP_NOASIG") \
-    X(GetUsaTurno, "USA_TURNO") \
-    X(GetTurnoUnico, "TURNO_UNI") \
-    X(GetProponerPagaConAlCobrar, "PAGO_AUT") \
-    X(GetActualizaDemoraEntrega, "ACT_DEMORA") \
-    X(GetRevierteStockAlAnularComanda, "REV_STOCK") \
-    X(GetDetallaComandasEnviadasACtaCteAlCerrarCaja, "CIE_CTACTE") \
-    X(GetModificaCobranza, "MOD_PAGO") \
-    X(GetModContabilidad, "MOD_CONTAB") \
-    X(GetModExport, "MOD_EXPORT") \
-    X(GetModCierre, "MOD_CIERRE") \
+#define OVLN_TRA16_BOOLEANO(X)                                                                                         \
+    X(OrganizaSalon, "Org_salon")                                                                                      \
+    X(Libera_Automatico, "Libera_aut")                                                                                 \
+    X(GetImprimeTodas, "IMP_TODO")                                                                                     \
+    X(GetMesaMozo, "Mesa_Mozo")                                                                                        \
+    X(GetEnviarYCerrar, "CER_ENV")                                                                                     \
+    X(GetReabrirAutomatico, "REABRIR_AU")                                                                              \
+    X(GetCrontrolaCierreCajaPropina, "CtrCie_Pro")                                                                     \
+    X(GetUsaPropinaSalon, "S_Usa_Prop")                                                                                \
+    X(GetUsaPropinaFacturaMostradorSalon, "S_Most_Pro")                                                                \
+    X(GetAfectaTotalBoletaPropinaSalon, "S_Bol_Pro")                                                                   \
+    X(GetAfectaTotalFacturaPropinaSalon, "S_Fac_Pro")                                                                  \
+    X(GetRindeYLiquidaPropinaSalon, "S_Ren_Prop")                                                                      \
+    X(GetUsaPropinaDelivery, "D_Usa_Prop")                                                                             \
+    X(GetUsaPropinaFacturaMostradorDelivery, "D_Most_Pro")                                                             \
+    X(GetAfectaTotalBoletaPropinaDelivery, "D_Bol_Pro")                                                                \
+    X(GetAfectaTotalFacturaPropinaDelivery, "D_Fac_Pro")                                                               \
+    X(GetRindeYLiquidaPropinaDelivery, "D_Ren_Prop")                                                                   \
+    X(GetAgregaItem, "Agr_item")                                                                                       \
+    X(GetAgregaPromo, "Agr_Promo")                                                                                     \
+    X(GetCerr_ComFac, "Cer_ComFac")                                                                                    \
+    X(GetSelectCliCtaCte, "CTACTE_CLI")                                                                                \
+    X(GetCambiaSeparadorAlEnviar, "CAMBIA_SEP")                                                                        \
+    X(GetImprimeSeparadorNoAsignado, "IMP_NOASIG")                                                                     \
+    X(GetUsaTurno, "USA_TURNO")                                                                                        \
+    X(GetTurnoUnico, "TURNO_UNI")                                                                                      \
+    X(GetProponerPagaConAlCobrar, "PAGO_AUT")                                                                          \
+    X(GetActualizaDemoraEntrega, "ACT_DEMORA")                                                                         \
+    X(GetRevierteStockAlAnularComanda, "REV_STOCK")                                                                    \
+    X(GetDetallaComandasEnviadasACtaCteAlCerrarCaja, "CIE_CTACTE")                                                     \
+    X(GetModificaCobranza, "MOD_PAGO")                                                                                 \
+    X(GetModContabilidad, "MOD_CONTAB")                                                                                \
+    X(GetModExport, "MOD_EXPORT")                                                                                      \
+    X(GetModCierre, "MOD_CIERRE")                                                                                      \
     X(GetUsaCubMenor, "USA_CUBMEN")
 
 // The whole column equals "S" (letter case counts).
-#define OVLN_TRA16_IGUAL_S(X) \
-    X(GetAsignaPosicion, "Posicion") \
-    X(GetCierreciego, "Cierre_cie") \
-    X(GetUsaPerfilObligatorioMozo, "USA_PERFIL_OBLIGATORIO_MOZO") \
-    X(GetDeslogueoAutomaticoMozo, "Deslog_Aut") \
-    X(GetModAsientoExportado, "MODIFICA_COMP_TRANSFERIDO") \
-    X(GetModAsientoGenerado, "MODIFICA_COMP_CONTABILIZADO") \
-    X(GetUsaMapaMesaHotSpots, "Mapa_graf") \
-    X(GetSectorExclusivo, "Sector_exc") \
+#define OVLN_TRA16_IGUAL_S(X)                                                                                          \
+    X(GetAsignaPosicion, "Posicion")                                                                                   \
+    X(GetCierreciego, "Cierre_cie")                                                                                    \
+    X(GetUsaPerfilObligatorioMozo, "USA_PERFIL_OBLIGATORIO_MOZO")                                                      \
+    X(GetDeslogueoAutomaticoMozo, "Deslog_Aut")                                                                        \
+    X(GetModAsientoExportado, "MODIFICA_COMP_TRANSFERIDO")                                                             \
+    X(GetModAsientoGenerado, "MODIFICA_COMP_CONTABILIZADO")                                                            \
+    X(GetUsaMapaMesaHotSpots, "Mapa_graf")                                                                             \
+    X(GetSectorExclusivo, "Sector_exc")                                                                                \
     X(GetControlaPrecioCero, "CONTR_CERO")
 
 // First character upper-cased; the null character for an empty column.
-#define OVLN_TRA16_PRIMER(X) \
-    X(GetModoPublicidad, "Publicidad") \
+#define OVLN_TRA16_PRIMER(X)                                                                                           \
+    X(GetModoPublicidad, "Publicidad")                                                                                 \
     X(GetEstadoReestablecerComanda, "ESTADO_COMANDA_RESTABLECER")
 class TParamsDulan {
 public:

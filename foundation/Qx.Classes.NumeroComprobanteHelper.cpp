@@ -55,11 +55,13 @@ QString Substring(const QString& field, int start, int length)
 // 14 characters is returned as it is; so is an empty text.
 QString CompletarEspacios(const QString& s)
 {
-    if (s.isEmpty()) return s;
+    if (s.isEmpty())
+        return s;
     const QString c = Copy(s, 1, 1);
     const QString p = SinBlancos(Copy(s, 2, 5));
     const QString n = SinBlancos(Copy(s, 7, 8));
-    if (TrimRight(c + p + n).size() == TNroComprobanteHelper::LongNroComp_Completo()) return s;
+    if (TrimRight(c + p + n).size() == TNroComprobanteHelper::LongNroComp_Completo())
+        return s;
     return c + PadLeft(p, TNroComprobanteHelper::LongPtoVta(), u'0') +
            PadLeft(n, TNroComprobanteHelper::LongNroComp(), u'0');
 }
@@ -107,7 +109,8 @@ QString TNroComprobanteHelper::TDocDteCL(const QString& APtoVta)
 
 QString TNroComprobanteHelper::TipoDoc_CL(const QString& ANumeroCompCompleto)
 {
-    if (ANumeroCompCompleto.isEmpty()) return ANumeroCompCompleto;
+    if (ANumeroCompCompleto.isEmpty())
+        return ANumeroCompCompleto;
     return IntToStr(StrToInt(Copy(ANumeroCompCompleto, 2, 3)));
 }
 
@@ -162,7 +165,8 @@ QString TNroComprobanteHelper::NroComp_Compras_CL_Substring_SQL(const QString& A
 
 QString TNroComprobanteHelper::NroCompCompleto_ConGuion(const QString& ANumeroCompCompleto)
 {
-    if (ANumeroCompCompleto.isEmpty()) return ANumeroCompCompleto;
+    if (ANumeroCompCompleto.isEmpty())
+        return ANumeroCompCompleto;
     return Letra(ANumeroCompCompleto) + PtoVta(ANumeroCompCompleto) + u'-' + NroComp(ANumeroCompCompleto);
 }
 
@@ -171,8 +175,8 @@ QString TNroComprobanteHelper::NroCompCompleto_SinGuion(const QString& ANumeroCo
     return SinGuiones(ANumeroCompletoConGuion);
 }
 
-QString TNroComprobanteHelper::NroCompCompleto_FormateadoConCeros_SinGuion(
-    const QString& ANumeroCompletoConPosiblesEspacios)
+QString
+TNroComprobanteHelper::NroCompCompleto_FormateadoConCeros_SinGuion(const QString& ANumeroCompletoConPosiblesEspacios)
 {
     const QString s = SinGuiones(ANumeroCompletoConPosiblesEspacios);
     return Copy(s, 1, 1) + ReplaceAll(Copy(s, 2, 13), QStringLiteral(" "), QStringLiteral("0"));
@@ -190,7 +194,8 @@ QString TNroComprobanteHelper::PtoVta_FormateadoConCeros(const QString& APtoVta)
 
 QString TNroComprobanteHelper::PtoVta_4_Digitos(const QString& APtoVta)
 {
-    if (APtoVta.size() == LongPtoVta() && Contiene(APtoVta, PatronDigitos(5))) return APtoVta.mid(1);
+    if (APtoVta.size() == LongPtoVta() && Contiene(APtoVta, PatronDigitos(5)))
+        return APtoVta.mid(1);
     return APtoVta;
 }
 
@@ -201,7 +206,8 @@ QString TNroComprobanteHelper::NroComp_Completo_PtoVta_4_Digitos(const QString& 
     case 14: {
         const QString c = Copy(s, 1, 1);
         if (EsLetraOBlanco(c)) {
-            if (Contiene(Copy(s, 2, 13), PatronDigitos(13))) return c + s.mid(2);
+            if (Contiene(Copy(s, 2, 13), PatronDigitos(13)))
+                return c + s.mid(2);
         } else if (Contiene(s, PatronGuion())) {
             return s.mid(1);  // 00001-00000001 -> 0001-00000001
         }
@@ -224,7 +230,8 @@ QString TNroComprobanteHelper::NroComp_Completo_PtoVta_4_Digitos(const QString& 
 QString TNroComprobanteHelper::ConvertirNroCompCompleto_PV4_a_PV5(const QString& ANroComp_Completo)
 {
     const QString& s = ANroComp_Completo;
-    if (s.size() == 13 && Contiene(Copy(s, 2, 12), PatronDigitos(12))) return s.left(1) + u'0' + s.mid(1);
+    if (s.size() == 13 && Contiene(Copy(s, 2, 12), PatronDigitos(12)))
+        return s.left(1) + u'0' + s.mid(1);
     return s;
 }
 
@@ -234,10 +241,12 @@ QString TNroComprobanteHelper::NroCompCompleto_FormateadoCompletandoEspacios(con
 }
 
 QString TNroComprobanteHelper::NroCompCompleto_FormatoNroFacturaCompra(TVersionPais AVersionPais,
-                                                                        const QString& ANumeroCompCompleto)
+                                                                       const QString& ANumeroCompCompleto)
 {
-    if (AVersionPais == vpArgentina) return CompletarEspacios(ANumeroCompCompleto);
-    if (ANumeroCompCompleto.isEmpty()) return ANumeroCompCompleto;
+    if (AVersionPais == vpArgentina)
+        return CompletarEspacios(ANumeroCompCompleto);
+    if (ANumeroCompCompleto.isEmpty())
+        return ANumeroCompCompleto;
     return Copy(ANumeroCompCompleto, 1, 1) + PadLeft(SinBlancos(Copy(ANumeroCompCompleto, 2, 13)), 13, u'0');
 }
 

@@ -29,14 +29,14 @@ public:
     static constexpr int LongPuestoCaja_CL() { return 2; }
 
     // ---- Parts of a text: an empty text is returned unchanged; a short text gives fewer characters ----
-    static QString Letra(const QString& ANumeroCompCompleto);          // 1
-    static QString LetraPtoVta(const QString& ANumeroCompCompleto);    // 1-6
-    static QString PtoVta(const QString& ANumeroCompCompleto);         // 2-6
-    static QString NroComp(const QString& ANumeroCompCompleto);        // 7-14
-    static QString PtoVtaNroComp(const QString& ANumeroCompCompleto);  // 2-14
+    static QString Letra(const QString& ANumeroCompCompleto);             // 1
+    static QString LetraPtoVta(const QString& ANumeroCompCompleto);       // 1-6
+    static QString PtoVta(const QString& ANumeroCompCompleto);            // 2-6
+    static QString NroComp(const QString& ANumeroCompCompleto);           // 7-14
+    static QString PtoVtaNroComp(const QString& ANumeroCompCompleto);     // 2-14
     static QString NroCompComprasCL(const QString& ANumeroCompCompleto);  // 5-14
-    static QString PtoVta_SinLetra(const QString& APtoVtaNroComp);     // 1-5
-    static QString NroComp_SinLetra(const QString& APtoVtaNroComp);    // 6-13
+    static QString PtoVta_SinLetra(const QString& APtoVtaNroComp);        // 1-5
+    static QString NroComp_SinLetra(const QString& APtoVtaNroComp);       // 6-13
     // Positions 4-5 / 2-3 of a five-character point of sale; "" for any other length.
     static QString strPuestoCajaCL(const QString& APtoVta);
     static QString TDocDteCL(const QString& APtoVta);
@@ -53,13 +53,13 @@ public:
     static bool PtoVta_ComienzaCon1A9_NroCompSinLetra(const QString& ANroCompSinLetra);
 
     // ---- SQL expressions: "SUBSTRING(<AFieldName>, <start>, <length>)" ----
-    static QString Letra_Substring_SQL(const QString& AFieldName);             // 1, 1
-    static QString LetraPtoVta_Substring_SQL(const QString& AFieldName);       // 1, 6
-    static QString PtoVta_Substring_SQL(const QString& AFieldName);            // 2, 5
-    static QString PtoVtaNroComp_Substring_SQL(const QString& AFieldName);     // 2, 13
-    static QString PtoVta_Elect_Substring_SQL(const QString& AFieldName);      // 3, 4
-    static QString TDocDTE_Substring_SQL(const QString& AFieldName);           // 3, 2
-    static QString NroComp_Substring_SQL(const QString& AFieldName);           // 7, 8
+    static QString Letra_Substring_SQL(const QString& AFieldName);               // 1, 1
+    static QString LetraPtoVta_Substring_SQL(const QString& AFieldName);         // 1, 6
+    static QString PtoVta_Substring_SQL(const QString& AFieldName);              // 2, 5
+    static QString PtoVtaNroComp_Substring_SQL(const QString& AFieldName);       // 2, 13
+    static QString PtoVta_Elect_Substring_SQL(const QString& AFieldName);        // 3, 4
+    static QString TDocDTE_Substring_SQL(const QString& AFieldName);             // 3, 2
+    static QString NroComp_Substring_SQL(const QString& AFieldName);             // 7, 8
     static QString NroComp_Compras_CL_Substring_SQL(const QString& AFieldName);  // 5, 10
 
     // ---- Formatting and conversion ----

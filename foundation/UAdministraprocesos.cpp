@@ -88,7 +88,7 @@ TProceso* TAdministraProcesos::GetProceso(const QString& exe, const QString& Ali
 }
 
 qint64 TAdministraProcesos::Iniciar(const QString& exe, const QString& parametros, bool managed,
-                                     std::unique_ptr<services::child::ChildLink>& link)
+                                    std::unique_ptr<services::child::ChildLink>& link)
 {
     const QString archivo = ExePath.isEmpty() ? exe : QDir(ExePath).filePath(exe);
     std::unique_ptr<services::child::ControlListener> listener;
@@ -103,7 +103,8 @@ qint64 TAdministraProcesos::Iniciar(const QString& exe, const QString& parametro
         error = e.Message();
     }
     if (pid == 0) {
-        ManagedLog().Write(ltError, QStringLiteral("TAdministraProcesos: no se pudo crear el proceso %1 (%2)").arg(archivo, error));
+        ManagedLog().Write(
+            ltError, QStringLiteral("TAdministraProcesos: no se pudo crear el proceso %1 (%2)").arg(archivo, error));
         if (IgnorarError)
             return 0;
         throw Exception(QStringLiteral("No se pudo crear el proceso"));

@@ -26,8 +26,7 @@ QString& ArchivoOverride()
     return file;
 }
 
-template <typename T>
-qint64 CodeOf(const T& e)
+template <typename T> qint64 CodeOf(const T& e)
 {
     if constexpr (requires { e.ErrorCode(); })
         return static_cast<qint64>(e.ErrorCode());
@@ -59,14 +58,22 @@ TDatosExcepcion DatosDeExcepcion(const Exception& E)
 int NumeroPorErrorES(qint64 ioCode)
 {
     switch (ioCode) {
-    case 2: return 65;
-    case 3: return 66;
-    case 4: return 67;
-    case 5: return 68;
-    case 100: return 69;
-    case 101: return 70;
-    case 106: return 71;
-    default: return 3;
+    case 2:
+        return 65;
+    case 3:
+        return 66;
+    case 4:
+        return 67;
+    case 5:
+        return 68;
+    case 100:
+        return 69;
+    case 101:
+        return 70;
+    case 106:
+        return 71;
+    default:
+        return 3;
     }
 }
 
@@ -123,16 +130,54 @@ int NumeroPorErrorSQLServer(qint64 errorCode, const QString& message)
 int NumeroPorErrorOle(qint64 errorCode, const QString& source, const QString& message)
 {
     static const QHash<qint64, int> tabla = {
-        {3001, 76}, {3021, 77}, {3219, 78}, {3246, 79}, {3251, 80}, {3265, 81}, {3367, 82}, {3420, 83},
-        {3421, 84}, {3704, 85}, {3705, 86}, {3706, 87}, {3707, 88}, {3708, 89}, {3709, 90}, {3710, 91},
-        {3711, 92}, {3712, 93}, {3713, 94}, {3715, 95}, {3716, 96},
-        {U32(0x80040E23), 148}, {U32(0x80040E31), 147}, {U32(0x80040E37), 146}, {U32(0x80040E38), 145},
-        {U32(0x80040E4D), 144}, {U32(0x80071500), 115}, {U32(0x80071501), 117}, {U32(0x800A0BCD), 143},
-        {U32(0x800A0CC1), 142}, {U32(0x800A0E7A), 174}, {U32(0x800A1002), 124}, {U32(0x800A1003), 109},
-        {U32(0x800A1004), 110}, {U32(0x800A1005), 112}, {U32(0x800A1006), 111}, {U32(0x800A1007), 119},
-        {U32(0x800A1008), 122}, {U32(0x800A1009), 108}, {U32(0x800A1010), 114}, {U32(0x800A1011), 107},
-        {U32(0x800A1012), 121}, {U32(0x800A1013), 120}, {U32(0x800A1014), 116}, {U32(0x800A1015), 118},
-        {U32(0x800A1016), 113}, {U32(0x800A10FF), 123}, {U32(0xF3329D23), 125},
+        {3001, 76},
+        {3021, 77},
+        {3219, 78},
+        {3246, 79},
+        {3251, 80},
+        {3265, 81},
+        {3367, 82},
+        {3420, 83},
+        {3421, 84},
+        {3704, 85},
+        {3705, 86},
+        {3706, 87},
+        {3707, 88},
+        {3708, 89},
+        {3709, 90},
+        {3710, 91},
+        {3711, 92},
+        {3712, 93},
+        {3713, 94},
+        {3715, 95},
+        {3716, 96},
+        {U32(0x80040E23), 148},
+        {U32(0x80040E31), 147},
+        {U32(0x80040E37), 146},
+        {U32(0x80040E38), 145},
+        {U32(0x80040E4D), 144},
+        {U32(0x80071500), 115},
+        {U32(0x80071501), 117},
+        {U32(0x800A0BCD), 143},
+        {U32(0x800A0CC1), 142},
+        {U32(0x800A0E7A), 174},
+        {U32(0x800A1002), 124},
+        {U32(0x800A1003), 109},
+        {U32(0x800A1004), 110},
+        {U32(0x800A1005), 112},
+        {U32(0x800A1006), 111},
+        {U32(0x800A1007), 119},
+        {U32(0x800A1008), 122},
+        {U32(0x800A1009), 108},
+        {U32(0x800A1010), 114},
+        {U32(0x800A1011), 107},
+        {U32(0x800A1012), 121},
+        {U32(0x800A1013), 120},
+        {U32(0x800A1014), 116},
+        {U32(0x800A1015), 118},
+        {U32(0x800A1016), 113},
+        {U32(0x800A10FF), 123},
+        {U32(0xF3329D23), 125},
     };
     const qint64 code = AsCode(errorCode);
     switch (code) {
@@ -173,40 +218,74 @@ int NumeroPorErrorBaseDatos(const QString& message)
 int NumeroPorClase(const QString& upperClassName)
 {
     static const QHash<QString, int> tabla = {
-        {QStringLiteral("EOUTOFMEMORY"), 1}, {QStringLiteral("EOUTOFRESOURCES"), 2},
-        {QStringLiteral("EINOUTERROR"), 3}, {QStringLiteral("ECOMPONENTERROR"), 4},
-        {QStringLiteral("EINTERROR"), 5}, {QStringLiteral("EDIVBYZERO"), 6},
-        {QStringLiteral("ERANGEERROR"), 7}, {QStringLiteral("EDYNARRAYRANGEERROR"), 8},
-        {QStringLiteral("EINTOVERFLOW"), 9}, {QStringLiteral("EMATHERROR"), 10},
-        {QStringLiteral("EINVALIDOP"), 11}, {QStringLiteral("EZERODIVIDE"), 12},
-        {QStringLiteral("EOVERFLOW"), 13}, {QStringLiteral("EUNDERFLOW"), 14},
-        {QStringLiteral("EINVALIDPOINTER"), 15}, {QStringLiteral("EINVALIDCAST"), 16},
-        {QStringLiteral("ECONVERTERROR"), 17}, {QStringLiteral("EACCESSVIOLATION"), 18},
-        {QStringLiteral("EPRIVILEGE"), 19}, {QStringLiteral("ESTACKOVERFLOW"), 20},
-        {QStringLiteral("ECONTROLC"), 21}, {QStringLiteral("EVARIANTERROR"), 22},
-        {QStringLiteral("EPROPREADONLY"), 23}, {QStringLiteral("EPROPWRITEONLY"), 24},
-        {QStringLiteral("EEXTERNALEXCEPTION"), 25}, {QStringLiteral("EASSERTIONFAILED"), 26},
-        {QStringLiteral("EABSTRACTERROR"), 27}, {QStringLiteral("EINTFCASTERROR"), 28},
-        {QStringLiteral("EINVALIDCONTAINER"), 29}, {QStringLiteral("EINVALIDINSERT"), 30},
-        {QStringLiteral("EPACKAGEERROR"), 31}, {QStringLiteral("EWIN32ERROR"), 32},
-        {QStringLiteral("ESTREAMERROR"), 33}, {QStringLiteral("EFCREATEERROR"), 34},
-        {QStringLiteral("EFOPENERROR"), 35}, {QStringLiteral("EFILERERROR"), 36},
-        {QStringLiteral("EREADERROR"), 37}, {QStringLiteral("EWRITEERROR"), 38},
-        {QStringLiteral("ECLASSNOTFOUND"), 39}, {QStringLiteral("EMETHODNOTFOUND"), 40},
-        {QStringLiteral("EINVALIDIMAGE"), 41}, {QStringLiteral("ERESNOTFOUND"), 42},
-        {QStringLiteral("ELISTERROR"), 43}, {QStringLiteral("EBITSERROR"), 44},
-        {QStringLiteral("ESTRINGLISTERROR"), 45}, {QStringLiteral("EPARSERERROR"), 46},
-        {QStringLiteral("EINVALIDOPERATION"), 47}, {QStringLiteral("ETHREAD"), 48},
-        {QStringLiteral("EINVALIDGRAPHICOPERATION"), 50}, {QStringLiteral("EPRINTER"), 51},
-        {QStringLiteral("EMENUERROR"), 52}, {QStringLiteral("EDBEDITERROR"), 53},
-        {QStringLiteral("ENORESULTSET"), 54}, {QStringLiteral("ETREEVIEWERROR"), 55},
-        {QStringLiteral("EDATETIMEERROR"), 56}, {QStringLiteral("EREGISTRYEXCEPTION"), 57},
-        {QStringLiteral("EPROPERTYERROR"), 58}, {QStringLiteral("EINVALIDGRIDOPERATION"), 59},
-        {QStringLiteral("EOLEERROR"), 60}, {QStringLiteral("EOLECTRLERROR"), 63},
-        {QStringLiteral("EINVALIDARGUMENT"), 64}, {QStringLiteral("EDSWRITER"), 72},
-        {QStringLiteral("ESOCKETERROR"), 73}, {QStringLiteral("ESOCKETCONNECTIONERROR"), 74},
-        {QStringLiteral("EINTERPRETERERROR"), 75}, {QStringLiteral("EUPDATEERROR"), 128},
-        {QStringLiteral("EOLEREGISTRATIONERROR"), 129}, {QStringLiteral("EPROPERTYCONVERTERROR"), 130},
+        {QStringLiteral("EOUTOFMEMORY"), 1},
+        {QStringLiteral("EOUTOFRESOURCES"), 2},
+        {QStringLiteral("EINOUTERROR"), 3},
+        {QStringLiteral("ECOMPONENTERROR"), 4},
+        {QStringLiteral("EINTERROR"), 5},
+        {QStringLiteral("EDIVBYZERO"), 6},
+        {QStringLiteral("ERANGEERROR"), 7},
+        {QStringLiteral("EDYNARRAYRANGEERROR"), 8},
+        {QStringLiteral("EINTOVERFLOW"), 9},
+        {QStringLiteral("EMATHERROR"), 10},
+        {QStringLiteral("EINVALIDOP"), 11},
+        {QStringLiteral("EZERODIVIDE"), 12},
+        {QStringLiteral("EOVERFLOW"), 13},
+        {QStringLiteral("EUNDERFLOW"), 14},
+        {QStringLiteral("EINVALIDPOINTER"), 15},
+        {QStringLiteral("EINVALIDCAST"), 16},
+        {QStringLiteral("ECONVERTERROR"), 17},
+        {QStringLiteral("EACCESSVIOLATION"), 18},
+        {QStringLiteral("EPRIVILEGE"), 19},
+        {QStringLiteral("ESTACKOVERFLOW"), 20},
+        {QStringLiteral("ECONTROLC"), 21},
+        {QStringLiteral("EVARIANTERROR"), 22},
+        {QStringLiteral("EPROPREADONLY"), 23},
+        {QStringLiteral("EPROPWRITEONLY"), 24},
+        {QStringLiteral("EEXTERNALEXCEPTION"), 25},
+        {QStringLiteral("EASSERTIONFAILED"), 26},
+        {QStringLiteral("EABSTRACTERROR"), 27},
+        {QStringLiteral("EINTFCASTERROR"), 28},
+        {QStringLiteral("EINVALIDCONTAINER"), 29},
+        {QStringLiteral("EINVALIDINSERT"), 30},
+        {QStringLiteral("EPACKAGEERROR"), 31},
+        {QStringLiteral("EWIN32ERROR"), 32},
+        {QStringLiteral("ESTREAMERROR"), 33},
+        {QStringLiteral("EFCREATEERROR"), 34},
+        {QStringLiteral("EFOPENERROR"), 35},
+        {QStringLiteral("EFILERERROR"), 36},
+        {QStringLiteral("EREADERROR"), 37},
+        {QStringLiteral("EWRITEERROR"), 38},
+        {QStringLiteral("ECLASSNOTFOUND"), 39},
+        {QStringLiteral("EMETHODNOTFOUND"), 40},
+        {QStringLiteral("EINVALIDIMAGE"), 41},
+        {QStringLiteral("ERESNOTFOUND"), 42},
+        {QStringLiteral("ELISTERROR"), 43},
+        {QStringLiteral("EBITSERROR"), 44},
+        {QStringLiteral("ESTRINGLISTERROR"), 45},
+        {QStringLiteral("EPARSERERROR"), 46},
+        {QStringLiteral("EINVALIDOPERATION"), 47},
+        {QStringLiteral("ETHREAD"), 48},
+        {QStringLiteral("EINVALIDGRAPHICOPERATION"), 50},
+        {QStringLiteral("EPRINTER"), 51},
+        {QStringLiteral("EMENUERROR"), 52},
+        {QStringLiteral("EDBEDITERROR"), 53},
+        {QStringLiteral("ENORESULTSET"), 54},
+        {QStringLiteral("ETREEVIEWERROR"), 55},
+        {QStringLiteral("EDATETIMEERROR"), 56},
+        {QStringLiteral("EREGISTRYEXCEPTION"), 57},
+        {QStringLiteral("EPROPERTYERROR"), 58},
+        {QStringLiteral("EINVALIDGRIDOPERATION"), 59},
+        {QStringLiteral("EOLEERROR"), 60},
+        {QStringLiteral("EOLECTRLERROR"), 63},
+        {QStringLiteral("EINVALIDARGUMENT"), 64},
+        {QStringLiteral("EDSWRITER"), 72},
+        {QStringLiteral("ESOCKETERROR"), 73},
+        {QStringLiteral("ESOCKETCONNECTIONERROR"), 74},
+        {QStringLiteral("EINTERPRETERERROR"), 75},
+        {QStringLiteral("EUPDATEERROR"), 128},
+        {QStringLiteral("EOLEREGISTRATIONERROR"), 129},
+        {QStringLiteral("EPROPERTYCONVERTERROR"), 130},
         {QStringLiteral("ESAFECALLEXCEPTION"), 131},
     };
     return tabla.value(upperClassName, 0);
@@ -267,8 +346,8 @@ void TranslateExc(const std::exception& E, QString& Msg)
         return;
     }
     TDatosExcepcion datos;
-    datos.ClassName = dynamic_cast<const std::bad_alloc*>(&E) ? QStringLiteral("EOutOfMemory")
-                                                              : QStringLiteral("Exception");
+    datos.ClassName =
+        dynamic_cast<const std::bad_alloc*>(&E) ? QStringLiteral("EOutOfMemory") : QStringLiteral("Exception");
     datos.Message = QString::fromUtf8(E.what());
     ManagedLog().Write(ltError, QStringLiteral("TranslateExc(Excepción: %1 - %2)").arg(datos.ClassName, datos.Message));
     Traducir(datos, Msg);

@@ -31,11 +31,11 @@ private:
 
 // The facts of an exception that the translation rules read.
 struct TDatosExcepcion {
-    QString ClassName;      // as the exception answers it
+    QString ClassName;  // as the exception answers it
     QString Message;
-    qint64 ErrorCode = 0;   // OLE error code, I/O error number or EDulan number
-    QString Source;         // OLE source
-    bool EsErrorES = false; // EInOutError or a descendant
+    qint64 ErrorCode = 0;    // OLE error code, I/O error number or EDulan number
+    QString Source;          // OLE source
+    bool EsErrorES = false;  // EInOutError or a descendant
 };
 
 TDatosExcepcion DatosDeExcepcion(const Exception& E);

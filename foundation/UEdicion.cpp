@@ -28,32 +28,17 @@ const QString& MasDecimales(const QString& a, const QString& b)
     return TEdicion::GetDecimalsFromNumericMask(a) > TEdicion::GetDecimalsFromNumericMask(b) ? a : b;
 }
 
-bool TieneFraccion(double x)
-{
-    return x != std::trunc(x);
-}
+bool TieneFraccion(double x) { return x != std::trunc(x); }
 
 }  // namespace
 
-TEdicion::TEdicion(const QString& pMaskFech, const QString& pMaskCant, const QString& pMaskImp,
-                   const QString& pMaskUni, const QString& pMaskCon, const QString& pMaskPre, const QString& pMaskCot,
-                   const QString& pMaskCotCN, double pMaxCant, double pMaxImp, double pMaxUni, double pMaxCon,
-                   double pMaxPre, double pMaxCot, double pMaxCotCN)
-    : MaskFech(pMaskFech),
-      FMaskPor(QStringLiteral("##0.00")),
-      FMaskCant(pMaskCant),
-      FMaskImp(pMaskImp),
-      FMaskUni(pMaskUni),
-      FMaskCot(pMaskCot),
-      FMaskCon(pMaskCon),
-      FMaskCotCN(pMaskCotCN),
-      FMaskPre(pMaskPre),
-      FMaxCant(pMaxCant),
-      FMaxImp(pMaxImp),
-      FMaxUni(pMaxUni),
-      FMaxCot(pMaxCot),
-      FMaxCon(pMaxCon),
-      FMaxCotCN(pMaxCotCN),
+TEdicion::TEdicion(const QString& pMaskFech, const QString& pMaskCant, const QString& pMaskImp, const QString& pMaskUni,
+                   const QString& pMaskCon, const QString& pMaskPre, const QString& pMaskCot, const QString& pMaskCotCN,
+                   double pMaxCant, double pMaxImp, double pMaxUni, double pMaxCon, double pMaxPre, double pMaxCot,
+                   double pMaxCotCN)
+    : MaskFech(pMaskFech), FMaskPor(QStringLiteral("##0.00")), FMaskCant(pMaskCant), FMaskImp(pMaskImp),
+      FMaskUni(pMaskUni), FMaskCot(pMaskCot), FMaskCon(pMaskCon), FMaskCotCN(pMaskCotCN), FMaskPre(pMaskPre),
+      FMaxCant(pMaxCant), FMaxImp(pMaxImp), FMaxUni(pMaxUni), FMaxCot(pMaxCot), FMaxCon(pMaxCon), FMaxCotCN(pMaxCotCN),
       FMaxPre(pMaxPre)
 {
     MaskEditFech = MascaraDeEdicion(MaskFech, false);
@@ -69,33 +54,54 @@ TEdicion::TEdicion(const QString& pMaskFech, const QString& pMaskCant, const QSt
 QString TEdicion::GetDisplayFormat(const QString& ConstMask) const
 {
     const QString k = UpperCase(ConstMask);
-    if (k == u"CANTIDAD") return FMaskCant;
-    if (k == u"HORA") return QStringLiteral("hh:nn");
-    if (k == u"IMPORTE") return FMaskImp;
-    if (k == u"PRECIO") return FMaskPre;
-    if (k == u"COTIZ") return FMaskCot;
-    if (k == u"UNIDAD") return FMaskUni;
-    if (k == u"PORCEN") return QStringLiteral("##0.00");
-    if (k == u"PREUNI") return MasDecimales(FMaskPre, FMaskUni);
-    if (k == u"IMPORCONTA") return FMaskCon;
-    if (k == u"COTIZCONTA") return FMaskCotCN;
-    if (k == u"IMPUNI") return MasDecimales(FMaskImp, FMaskUni);
+    if (k == u"CANTIDAD")
+        return FMaskCant;
+    if (k == u"HORA")
+        return QStringLiteral("hh:nn");
+    if (k == u"IMPORTE")
+        return FMaskImp;
+    if (k == u"PRECIO")
+        return FMaskPre;
+    if (k == u"COTIZ")
+        return FMaskCot;
+    if (k == u"UNIDAD")
+        return FMaskUni;
+    if (k == u"PORCEN")
+        return QStringLiteral("##0.00");
+    if (k == u"PREUNI")
+        return MasDecimales(FMaskPre, FMaskUni);
+    if (k == u"IMPORCONTA")
+        return FMaskCon;
+    if (k == u"COTIZCONTA")
+        return FMaskCotCN;
+    if (k == u"IMPUNI")
+        return MasDecimales(FMaskImp, FMaskUni);
     return k;
 }
 
 QString TEdicion::GetEditFormat(const QString& ConstMask) const
 {
     const QString k = UpperCase(ConstMask);
-    if (k == u"CANTIDAD") return MaskEditCant;
-    if (k == u"IMPORTE") return MaskEditImp;
-    if (k == u"PRECIO") return MaskEditPre;
-    if (k == u"COTIZ") return MaskEditCot;
-    if (k == u"UNIDAD") return MaskEditUni;
-    if (k == u"PORCEN") return QStringLiteral("##0.00");
-    if (k == u"PREUNI") return MasDecimales(MaskEditPre, MaskEditUni);
-    if (k == u"IMPORCONTA") return MaskEditCon;
-    if (k == u"COTIZCONTA") return MaskEditCotCN;
-    if (k == u"IMPUNI") return MasDecimales(MaskEditImp, MaskEditUni);
+    if (k == u"CANTIDAD")
+        return MaskEditCant;
+    if (k == u"IMPORTE")
+        return MaskEditImp;
+    if (k == u"PRECIO")
+        return MaskEditPre;
+    if (k == u"COTIZ")
+        return MaskEditCot;
+    if (k == u"UNIDAD")
+        return MaskEditUni;
+    if (k == u"PORCEN")
+        return QStringLiteral("##0.00");
+    if (k == u"PREUNI")
+        return MasDecimales(MaskEditPre, MaskEditUni);
+    if (k == u"IMPORCONTA")
+        return MaskEditCon;
+    if (k == u"COTIZCONTA")
+        return MaskEditCotCN;
+    if (k == u"IMPUNI")
+        return MasDecimales(MaskEditImp, MaskEditUni);
     return k;
 }
 
@@ -103,24 +109,32 @@ QString TEdicion::GetMaxValue(const QString& ConstMask) const
 {
     const QString k = UpperCase(ConstMask);
     double value;
-    if (k == u"CANTIDAD") value = FMaxCant;
-    else if (k == u"IMPORTE") value = FMaxImp;
-    else if (k == u"PRECIO") value = FMaxPre;
-    else if (k == u"COTIZ") value = FMaxCot;
-    else if (k == u"UNIDAD") value = FMaxUni;
-    else if (k == u"PORCEN") value = 999.99;
-    else if (k == u"PREUNI") value = FMaxPre > FMaxUni ? FMaxPre : FMaxUni;
-    else if (k == u"IMPORCONTA") value = FMaxCon;
-    else if (k == u"COTIZCONTA") value = FMaxCotCN;
-    else if (k == u"IMPUNI") value = FMaxImp > FMaxUni ? FMaxImp : FMaxUni;
-    else return QStringLiteral("0");
+    if (k == u"CANTIDAD")
+        value = FMaxCant;
+    else if (k == u"IMPORTE")
+        value = FMaxImp;
+    else if (k == u"PRECIO")
+        value = FMaxPre;
+    else if (k == u"COTIZ")
+        value = FMaxCot;
+    else if (k == u"UNIDAD")
+        value = FMaxUni;
+    else if (k == u"PORCEN")
+        value = 999.99;
+    else if (k == u"PREUNI")
+        value = FMaxPre > FMaxUni ? FMaxPre : FMaxUni;
+    else if (k == u"IMPORCONTA")
+        value = FMaxCon;
+    else if (k == u"COTIZCONTA")
+        value = FMaxCotCN;
+    else if (k == u"IMPUNI")
+        value = FMaxImp > FMaxUni ? FMaxImp : FMaxUni;
+    else
+        return QStringLiteral("0");
     return FloatToStr(value);
 }
 
-QString TEdicion::AplicarMascara(const QString& Mascara, double Valor)
-{
-    return FormatFloat(Mascara, Valor);
-}
+QString TEdicion::AplicarMascara(const QString& Mascara, double Valor) { return FormatFloat(Mascara, Valor); }
 
 int TEdicion::GetDecimalsFromNumericMask(const QString& Mask)
 {
@@ -152,9 +166,8 @@ QString TEdicion::GetMascaraConDecimalesDeCantidad() const
     return QStringLiteral("\\d+*(\\.\\d{1,X})?").replace(u'X', QString::number(GetDecimalsFromNumber(FMaxCant)));
 }
 
-QString TEdicion::DameMascaraParaEditDeCantidadesDeArticulo(bool admiteVentaFraccionada,
-                                                            const QString& estadoRenglon, double cantidadDelRenglon,
-                                                            double numeroDevoluciones) const
+QString TEdicion::DameMascaraParaEditDeCantidadesDeArticulo(bool admiteVentaFraccionada, const QString& estadoRenglon,
+                                                            double cantidadDelRenglon, double numeroDevoluciones) const
 {
     const QString enteros = QStringLiteral("\\d+");
     if (!admiteVentaFraccionada) {
@@ -172,10 +185,7 @@ QString TEdicion::DameMascaraParaEditDeCantidadesDeArticulo(bool admiteVentaFrac
     return GetMascaraConDecimalesDeCantidad();
 }
 
-double TEdicion::Redondear(double x, int D)
-{
-    return TQxRedondeo::SimpleRoundTo(x, -D);
-}
+double TEdicion::Redondear(double x, int D) { return TQxRedondeo::SimpleRoundTo(x, -D); }
 
 double TEdicion::RedCant(double value) const { return Redondear(value, GetDecimalsFromNumericMask(FMaskCant)); }
 double TEdicion::RedImp(double value) const { return Redondear(value, GetDecimalsFromNumericMask(FMaskImp)); }

@@ -163,8 +163,7 @@ const std::vector<TPeriodoNombrado>& PeriodosNombrados()
         {QStringLiteral("BIMESTRE ANTERIOR"), [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 2, -1, D, H); }},
         {QStringLiteral("BIMESTRE PRóXIMO"), [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 2, 1, D, H); }},
         {QStringLiteral("TRIMESTRE ACTUAL"), [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 3, 0, D, H); }},
-        {QStringLiteral("TRIMESTRE ANTERIOR"),
-         [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 3, -1, D, H); }},
+        {QStringLiteral("TRIMESTRE ANTERIOR"), [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 3, -1, D, H); }},
         {QStringLiteral("TRIMESTRE PRóXIMO"), [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 3, 1, D, H); }},
         {QStringLiteral("SEMESTRE ACTUAL"), [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 6, 0, D, H); }},
         {QStringLiteral("SEMESTRE ANTERIOR"), [](TDateTime R, TDateTime& D, TDateTime& H) { Bloque(R, 6, -1, D, H); }},
@@ -290,10 +289,10 @@ TDateTime TFechas::StrToDateTime(const QString& aDate)
 QString TFechas::MonthtoStr(int NumMonth)
 {
     static const QStringList meses = {
-        QStringLiteral("Enero"),   QStringLiteral("Febrero"),    QStringLiteral("Marzo"),
-        QStringLiteral("Abril"),   QStringLiteral("Mayo"),       QStringLiteral("Junio"),
-        QStringLiteral("Julio"),   QStringLiteral("Agosto"),     QStringLiteral("Septiembre"),
-        QStringLiteral("Octubre"), QStringLiteral("Noviembre"),  QStringLiteral("Diciembre")};
+        QStringLiteral("Enero"),   QStringLiteral("Febrero"),   QStringLiteral("Marzo"),
+        QStringLiteral("Abril"),   QStringLiteral("Mayo"),      QStringLiteral("Junio"),
+        QStringLiteral("Julio"),   QStringLiteral("Agosto"),    QStringLiteral("Septiembre"),
+        QStringLiteral("Octubre"), QStringLiteral("Noviembre"), QStringLiteral("Diciembre")};
     return NumMonth >= 1 && NumMonth <= 12 ? meses.at(NumMonth - 1) : QString();
 }
 

@@ -7,10 +7,7 @@
 
 #include <algorithm>
 
-TFormatos::TFormatos(TLegislacion Legislacion)
-    : flegislacion(Legislacion), fMaskFech(QStringLiteral("dd/mm/yyyy"))
-{
-}
+TFormatos::TFormatos(TLegislacion Legislacion) : flegislacion(Legislacion), fMaskFech(QStringLiteral("dd/mm/yyyy")) {}
 
 TFormatos::TFormatos(TLegislacion Legislacion, quint8 DecCan, quint8 DecImp, quint8 DecUni, quint8 DecCon,
                      quint8 DecPre, quint8 DecCot)
@@ -79,15 +76,9 @@ QString TFormatos::TextoMaximo(int Longitud, int Decimales)
            QString(Decimales, u'9');
 }
 
-double TFormatos::ValorMaximo(int Longitud, int Decimales)
-{
-    return StrToFloat(TextoMaximo(Longitud, Decimales));
-}
+double TFormatos::ValorMaximo(int Longitud, int Decimales) { return StrToFloat(TextoMaximo(Longitud, Decimales)); }
 
-int TFormatos::NroPedidoAsInteger(const QString& Nro_Pedido)
-{
-    return StrToInt(Copy(Nro_Pedido, 6, 9));
-}
+int TFormatos::NroPedidoAsInteger(const QString& Nro_Pedido) { return StrToInt(Copy(Nro_Pedido, 6, 9)); }
 
 QString TFormatos::NroPedidoAsString(int Nro_Pedido)
 {

@@ -25,9 +25,9 @@ QString HelpLine(const QString& text)
 QString Binary12(int mask) { return QString::number(mask, 2).rightJustified(12, u'0'); }
 
 const char* const LogTypeNames[LogTypeCount] = {
-    "ltForced", "ltError", "ltFail", "ltStart", "ltDown", "ltAudit", "ltMsg", "ltTCPIP", "ltTech", "ltTime",
-    "ltTermLogIn", "ltAppIn", "ltUserLogin", "ltCoLogin", "ltCoLogOff", "ltUserLogOff", "ltAppOff",
-    "ltTermLogOff", "ltEventViewer"};
+    "ltForced",   "ltError",      "ltFail",   "ltStart",      "ltDown",       "ltAudit",     "ltMsg",
+    "ltTCPIP",    "ltTech",       "ltTime",   "ltTermLogIn",  "ltAppIn",      "ltUserLogin", "ltCoLogin",
+    "ltCoLogOff", "ltUserLogOff", "ltAppOff", "ltTermLogOff", "ltEventViewer"};
 
 QStringList SplitLines(const QString& text)
 {
@@ -93,8 +93,8 @@ QStringList LogIniHelpSection()
     for (int i = 0; i < LogTypeCount; ++i) {
         const TLogType t = TLogType(i);
         const int mask = LogTypeMask(t);
-        QString row = QString::fromLatin1(LogTypeNames[i]).leftJustified(15) + QStringLiteral("(\"") +
-                      LogTypeTag(t) + QStringLiteral("\")");
+        QString row = QString::fromLatin1(LogTypeNames[i]).leftJustified(15) + QStringLiteral("(\"") + LogTypeTag(t) +
+                      QStringLiteral("\")");
         row = row.leftJustified(28) + Binary12(mask) + QString::number(mask).rightJustified(7);
         if (t == ltForced)
             row += QStringLiteral("  siempre");
@@ -126,8 +126,7 @@ QString LogIniFileName()
 
 TLogIni::TLogIni(const QString& aProcessName, const QString& aProcessID)
     : FProcessName(aProcessName), FProcessID(aProcessID), FConfigFile(LogIniFileName())
-{
-}
+{}
 
 QString TLogIni::ReadIni()
 {

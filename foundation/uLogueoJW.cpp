@@ -28,10 +28,14 @@ const char* const kTrozos[] = {
 };
 constexpr int kOrden[] = {4, 6, 2, 5, 3, 7, 0, 1};
 const char* const kModulo[] = {
-    "23670576126092312637127955547624387322597277660152684500231944836233825385363226462120046702891427134204755133643967753488582209675248893101010449562794240",
-    "60321192817477748019910827375953925110458807576213135890990996177613654692332586039800248904625219204272758025558612779398218078764390357022361454456445775",
-    "39808011527204968022039117416319740567648835101900684741728910324958090108639998541291861442329076868587288638021521495236702879424038861168396494466333778",
-    "91726805689881858619732657344640595358880149437342910536132906554001597560307449864738049248383293514727149028174396681585080226388308723892748754945713",
+    "236705761260923126371279555476243873225972776601526845002319448362338253853632264621200467028914271342047551336439"
+    "67753488582209675248893101010449562794240",
+    "603211928174777480199108273759539251104588075762131358909909961776136546923325860398002489046252192042727580255586"
+    "12779398218078764390357022361454456445775",
+    "398080115272049680220391174163197405676488351019006847417289103249580901086399985412918614423290768685872886380215"
+    "21495236702879424038861168396494466333778",
+    "917268056898818586197326573446405953588801494373429105361329065540015975603074498647380492483832935147271490281743"
+    "96681585080226388308723892748754945713",
 };
 
 // The private key as text: "<exponent>,<modulus>", both in decimal digits.
@@ -77,23 +81,37 @@ void TLogueoJw::SetHalt(std::function<void(int)> H) { Halt() = std::move(H); }
 QString TLogueoJw::LogStateText(int State)
 {
     switch (State) {
-    case 0: return QStringLiteral("No posee acceso al proceso.");
-    case 1: return QStringLiteral("Servidor No Disponible.");
-    case 2: return QStringLiteral("Servidor ocupado.");
-    case 8: return QStringLiteral("La conexión con el servidor está interrumpida.");
-    case 10: return QStringLiteral("Incompatibilidad de Versiones.");
+    case 0:
+        return QStringLiteral("No posee acceso al proceso.");
+    case 1:
+        return QStringLiteral("Servidor No Disponible.");
+    case 2:
+        return QStringLiteral("Servidor ocupado.");
+    case 8:
+        return QStringLiteral("La conexión con el servidor está interrumpida.");
+    case 10:
+        return QStringLiteral("Incompatibilidad de Versiones.");
     case 13:
         return QStringLiteral("El acceso a la empresa está suspendido por el administrador.\rContactelo si desea más "
                               "información");
-    case 15: return QStringLiteral("El usuario se encuentra bloqueado.");
-    case 16: return QStringLiteral("La terminal se encuentra bloqueada.");
-    case 17: return QStringLiteral("La aplicacion se encuentra bloqueada.");
-    case 23: return QStringLiteral("La base de datos de la compañía es invalida.");
-    case 24: return QStringLiteral("Fallo el logueo a la base de datos.");
-    case 25: return QStringLiteral("No se verificó la base de datos");
-    case 26: return QStringLiteral("Falló la verificación de la base de datos.");
-    case 27: return QStringLiteral("Falló la verificación de los datos de la base.");
-    default: return QString();
+    case 15:
+        return QStringLiteral("El usuario se encuentra bloqueado.");
+    case 16:
+        return QStringLiteral("La terminal se encuentra bloqueada.");
+    case 17:
+        return QStringLiteral("La aplicacion se encuentra bloqueada.");
+    case 23:
+        return QStringLiteral("La base de datos de la compañía es invalida.");
+    case 24:
+        return QStringLiteral("Fallo el logueo a la base de datos.");
+    case 25:
+        return QStringLiteral("No se verificó la base de datos");
+    case 26:
+        return QStringLiteral("Falló la verificación de la base de datos.");
+    case 27:
+        return QStringLiteral("Falló la verificación de los datos de la base.");
+    default:
+        return QString();
     }
 }
 
@@ -174,7 +192,8 @@ bool TLogueoJw::LogonCore(int Module, const QString& InfoStr, const QString& Use
         if (!ok) {
             fLogState = FLogOnSvr->LogState();
             Err = LogStateText(fLogState);
-            ManagedLog().Write(ltError, kClase + QStringLiteral("ActivateLogon LogOn rechazado, estado %1").arg(fLogState));
+            ManagedLog().Write(ltError,
+                               kClase + QStringLiteral("ActivateLogon LogOn rechazado, estado %1").arg(fLogState));
             DeActivateLogon();
             return false;
         }
@@ -192,10 +211,11 @@ bool TLogueoJw::LogonCore(int Module, const QString& InfoStr, const QString& Use
         if (!activo) {
             fLogState = FLogOnSvr->LogState();
             Err = LogStateText(fLogState);
-            ManagedLog().Write(ltError, kClase + QStringLiteral("ActivateLogon ActivateProcess(%1, %2) rechazado, estado %3")
-                                                     .arg(Module)
-                                                     .arg(IdMenu)
-                                                     .arg(fLogState));
+            ManagedLog().Write(ltError,
+                               kClase + QStringLiteral("ActivateLogon ActivateProcess(%1, %2) rechazado, estado %3")
+                                            .arg(Module)
+                                            .arg(IdMenu)
+                                            .arg(fLogState));
             DeActivateLogon();
             return false;
         }
@@ -224,8 +244,9 @@ bool TLogueoJw::AttachLogonEx(std::shared_ptr<services::ILogOn> LogonEx, int Mod
             std::shared_ptr<services::ICompany> nuestra = FLogOnSvr->ActiveCompany();
             std::shared_ptr<services::IUser> suUsuario = LogonEx->ActiveUser();
             std::shared_ptr<services::IUser> nuestro = FLogOnSvr->ActiveUser();
-            if (!nuestra || !suUsuario || !nuestro || LogonEx->InstallationNumber() != FLogOnSvr->InstallationNumber() ||
-                suEmpresa->Id() != nuestra->Id() || suUsuario->Code() != nuestro->Code())
+            if (!nuestra || !suUsuario || !nuestro ||
+                LogonEx->InstallationNumber() != FLogOnSvr->InstallationNumber() || suEmpresa->Id() != nuestra->Id() ||
+                suUsuario->Code() != nuestro->Code())
                 Err = QStringLiteral("LogOn modificado, operación cancelada");
         }
         if (Err.isEmpty() && !IdMenuEx.isEmpty()) {
@@ -265,8 +286,7 @@ void TLogueoJw::DeActivateLogon()
     FLogOnSvr.reset();
 }
 
-template <typename F>
-QString TLogueoJw::Cached(QString& cache, F ask)
+template <typename F> QString TLogueoJw::Cached(QString& cache, F ask)
 {
     if (cache.isEmpty() && FLogOnSvr)
         cache = ask();
@@ -390,9 +410,8 @@ QString TLogueoJw::ConnectionString()
 
 QString TLogueoJw::SystemConnectionString()
 {
-    return Cached(FSystemConnectionString, [this] {
-        return DecipherConnectionString(FLogOnSvr->SystemConnectionString(InstallationNumber()));
-    });
+    return Cached(FSystemConnectionString,
+                  [this] { return DecipherConnectionString(FLogOnSvr->SystemConnectionString(InstallationNumber())); });
 }
 
 std::shared_ptr<services::IApplicationNotifier> TLogueoJw::AppNotif()

@@ -96,8 +96,7 @@ private:
     bool LogonCore(int Module, const QString& InfoStr, const QString& User, const QString& Company, QString& Err);
     void ProcessMessages();
     void BringToFront();
-    template <typename F>
-    QString Cached(QString& cache, F ask);
+    template <typename F> QString Cached(QString& cache, F ask);
 
     std::shared_ptr<services::ILogOn> FLogOnSvr;
     bool FLogOnCanceled = false;

@@ -41,7 +41,10 @@ QString Url(const QString& server, const QString& resource, bool https, int port
         return QStringLiteral("%1://%2%3").arg(scheme, server, path);
     if (port == 0)
         port = https ? 443 : 80;
-    return QStringLiteral("%1://%2:%3%4").arg(https ? QStringLiteral("https") : QStringLiteral("http"), server).arg(port).arg(path);
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(https ? QStringLiteral("https") : QStringLiteral("http"), server)
+        .arg(port)
+        .arg(path);
 }
 
 QList<QByteArray> HeaderLines(const QString& text)

@@ -23,8 +23,7 @@ public:
     static QString Post(const QString& ServerName, const QString& Resource, const QByteArray& PostData,
                         const QString& Header, bool UseHTTPS);
     // Header "Content-Type: application/x-www-form-urlencoded" + CR LF.
-    static QString Post(const QString& ServerName, const QString& Resource, const QByteArray& PostData,
-                        bool UseHTTPS);
+    static QString Post(const QString& ServerName, const QString& Resource, const QByteArray& PostData, bool UseHTTPS);
 
     // Content length announced by a HEAD request; 0 when the server announces none.
     static qint64 HTTPResourceSize(const QString& AURL);

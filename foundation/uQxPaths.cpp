@@ -103,10 +103,7 @@ QString ForceFolder(const QString& aPath)
     return path;
 }
 
-QString TQxPaths::ApplicationData(const QString& SubFolder)
-{
-    return ForceFolder(CommonAppDataFolder() + SubFolder);
-}
+QString TQxPaths::ApplicationData(const QString& SubFolder) { return ForceFolder(CommonAppDataFolder() + SubFolder); }
 
 QString TQxPaths::ApplicationData_Zelvo(const QString& SubFolder)
 {
@@ -142,9 +139,9 @@ bool TQxPaths::IsLocalDrivePath(const QString& APath)
     if (statfs(QFile::encodeName(probe).constData(), &fs) != 0)
         return false;
     // Network file systems: NFS, SMB, CIFS, SMB2, Coda, AFS, NCP, 9P, Ceph, FUSE (sshfs and the like).
-    static constexpr std::array<unsigned long, 11> network = {
-        0x6969UL, 0x517BUL, 0xFF534D42UL, 0xFE534D42UL, 0x73757245UL, 0x5346414FUL,
-        0x564CUL, 0x01021997UL, 0x00C36400UL, 0x65735546UL, 0x6B414653UL};
+    static constexpr std::array<unsigned long, 11> network = {0x6969UL,     0x517BUL,     0xFF534D42UL, 0xFE534D42UL,
+                                                              0x73757245UL, 0x5346414FUL, 0x564CUL,     0x01021997UL,
+                                                              0x00C36400UL, 0x65735546UL, 0x6B414653UL};
     for (unsigned long magic : network)
         if (static_cast<unsigned long>(fs.f_type) == magic)
             return false;
@@ -163,10 +160,10 @@ TWindowsVersion GetWindowsVersion() { return wvUnknown; }
 QString WindowsVersionName(TWindowsVersion aVersion)
 {
     static const char* const names[] = {
-        "wvUnknown", "wvWin95", "wvWin95OSR2", "wvWin98", "wvWin98SE", "wvWinME", "wvWinNT31", "wvWinNT35",
-        "wvWinNT351", "wvWinNT4", "wvWin2000", "wvWinXP", "wvWin2003", "wvWinVista", "wvWinServer2008",
-        "wvWinSeven", "wvWinServer2008R2", "wvWin8", "wvWinServer2012", "wvWin81", "wvWinServer2012R2", "wvWin10",
-        "wvWin10Server"};
+        "wvUnknown",       "wvWin95",    "wvWin95OSR2",       "wvWin98",    "wvWin98SE",         "wvWinME",
+        "wvWinNT31",       "wvWinNT35",  "wvWinNT351",        "wvWinNT4",   "wvWin2000",         "wvWinXP",
+        "wvWin2003",       "wvWinVista", "wvWinServer2008",   "wvWinSeven", "wvWinServer2008R2", "wvWin8",
+        "wvWinServer2012", "wvWin81",    "wvWinServer2012R2", "wvWin10",    "wvWin10Server"};
     const int i = int(aVersion);
     return (i >= 0 && i <= int(wvWin10Server)) ? QString::fromLatin1(names[i]) : QStringLiteral("wvUnknown");
 }

@@ -57,9 +57,29 @@ QString ShellFolder(TRegistryRoot aRoot, const QString& aValueName);
 QString ForceFolder(const QString& aPath);
 
 enum TWindowsVersion {
-    wvUnknown, wvWin95, wvWin95OSR2, wvWin98, wvWin98SE, wvWinME, wvWinNT31, wvWinNT35, wvWinNT351, wvWinNT4,
-    wvWin2000, wvWinXP, wvWin2003, wvWinVista, wvWinServer2008, wvWinSeven, wvWinServer2008R2, wvWin8,
-    wvWinServer2012, wvWin81, wvWinServer2012R2, wvWin10, wvWin10Server,
+    wvUnknown,
+    wvWin95,
+    wvWin95OSR2,
+    wvWin98,
+    wvWin98SE,
+    wvWinME,
+    wvWinNT31,
+    wvWinNT35,
+    wvWinNT351,
+    wvWinNT4,
+    wvWin2000,
+    wvWinXP,
+    wvWin2003,
+    wvWinVista,
+    wvWinServer2008,
+    wvWinSeven,
+    wvWinServer2008R2,
+    wvWin8,
+    wvWinServer2012,
+    wvWin81,
+    wvWinServer2012R2,
+    wvWin10,
+    wvWin10Server,
 };
 
 // Never a Windows system here: wvUnknown.

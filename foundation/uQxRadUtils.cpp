@@ -91,9 +91,12 @@ void TRadUtils::SetHKLMPath(const QString& aValue) { FHKLMPath = IncludeTrailing
 QString TRadUtils::ResolveFolder(const QString& FolderPath, TPathType RelativePath) const
 {
     switch (RelativePath) {
-    case ptHKCU: return IncludeTrailingPathDelimiter(FHKCUPath + Trim(FolderPath));
-    case ptHKLM: return IncludeTrailingPathDelimiter(FHKLMPath + Trim(FolderPath));
-    case ptNone: break;
+    case ptHKCU:
+        return IncludeTrailingPathDelimiter(FHKCUPath + Trim(FolderPath));
+    case ptHKLM:
+        return IncludeTrailingPathDelimiter(FHKLMPath + Trim(FolderPath));
+    case ptNone:
+        break;
     }
     return IncludeTrailingPathDelimiter(FolderPath);
 }
@@ -103,9 +106,8 @@ QString TRadUtils::ResolveFileName(const QString& FolderPath, const QString& Ini
     return ResolveFolder(FolderPath, RelativePath) + RadUtilsIniFileName(IniFile, ExeFileName());
 }
 
-template <class F>
-void TRadUtils::SafeWrite(const QString& FolderPath, const QString& IniFile, const QString& Section,
-                          const QString& Attribute, TPathType RelativePath, F aWrite)
+template <class F> void TRadUtils::SafeWrite(const QString& FolderPath, const QString& IniFile, const QString& Section,
+                                             const QString& Attribute, TPathType RelativePath, F aWrite)
 {
     const QString file = ResolveFileName(FolderPath, IniFile, RelativePath);
     const QString section = RadUtilsSection(Section);
@@ -117,10 +119,12 @@ void TRadUtils::SafeWrite(const QString& FolderPath, const QString& IniFile, con
         aWrite(ini, section);
     } catch (const Exception& e) {
         // The value itself is not logged: settings may hold passwords.
-        ManagedLog().Write(ltError, QStringLiteral("No se pudo guardar [%1] %2 en \"%3\": %4")
-                                        .arg(section, Attribute, file, e.Message()));
+        ManagedLog().Write(
+            ltError,
+            QStringLiteral("No se pudo guardar [%1] %2 en \"%3\": %4").arg(section, Attribute, file, e.Message()));
     } catch (...) {
-        ManagedLog().Write(ltError, QStringLiteral("No se pudo guardar [%1] %2 en \"%3\"").arg(section, Attribute, file));
+        ManagedLog().Write(ltError,
+                           QStringLiteral("No se pudo guardar [%1] %2 en \"%3\"").arg(section, Attribute, file));
     }
 }
 

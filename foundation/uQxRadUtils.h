@@ -49,7 +49,8 @@ public:
     int ReadIntDef(const QString& FolderPath, const QString& IniFile, const QString& Section, const QString& Attribute,
                    int DefValue, TPathType RelativePath);
 
-    bool SectionExist(const QString& FolderPath, const QString& IniFile, const QString& Section, TPathType RelativePath);
+    bool SectionExist(const QString& FolderPath, const QString& IniFile, const QString& Section,
+                      TPathType RelativePath);
     bool CreateFolder(const QString& FolderName, TPathType RelativePath);
     void DeleteIniFile(const QString& FolderPath, const QString& IniFile, TPathType RelativePath);
     void DeleteIniFiles(const QString& FolderPath, const QString& FileMask, TPathType RelativePath);

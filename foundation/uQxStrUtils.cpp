@@ -11,9 +11,12 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -21,8 +24,24 @@ int HexValue(char c)
 bool IsEscapedAccent(char16_t u)
 {
     switch (u) {
-    case u'Á': case u'Ç': case u'É': case u'Í': case u'Ñ': case u'Ó': case u'Ô': case u'Ú': case u'Ü':
-    case u'á': case u'ç': case u'é': case u'í': case u'ñ': case u'ó': case u'ô': case u'ú': case u'ü':
+    case u'Á':
+    case u'Ç':
+    case u'É':
+    case u'Í':
+    case u'Ñ':
+    case u'Ó':
+    case u'Ô':
+    case u'Ú':
+    case u'Ü':
+    case u'á':
+    case u'ç':
+    case u'é':
+    case u'í':
+    case u'ñ':
+    case u'ó':
+    case u'ô':
+    case u'ú':
+    case u'ü':
         return true;
     default:
         return false;
@@ -83,12 +102,14 @@ QString StrMid(const QString& Text, int From, int Count) { return Copy(Text, Fro
 
 QString ReplaceAll(const QString& Source, const QString& OldPattern, const QString& NewPattern)
 {
-    if (OldPattern.isEmpty()) return Source;
+    if (OldPattern.isEmpty())
+        return Source;
     QString out;
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = Source.indexOf(OldPattern, from, Qt::CaseSensitive);
-        if (at < 0) break;
+        if (at < 0)
+            break;
         out += QStringView(Source).mid(from, at - from);
         out += NewPattern;
         from = at + OldPattern.size();
@@ -106,7 +127,8 @@ bool IsBlank(const QString& Text) { return Trim(Text).isEmpty(); }
 
 bool IsDigitChar(QChar Ch)
 {
-    if (Ch.unicode() <= 0xFF) return Ch >= u'0' && Ch <= u'9';
+    if (Ch.unicode() <= 0xFF)
+        return Ch >= u'0' && Ch <= u'9';
     return Ch.isDigit();
 }
 
@@ -114,7 +136,8 @@ QString QuitarCerosIzquierda(const QString& Text)
 {
     const QString t = Trim(Text);
     qsizetype first = 0;
-    while (first < t.size() && t.at(first) == u'0') ++first;
+    while (first < t.size() && t.at(first) == u'0')
+        ++first;
     return first == t.size() ? QStringLiteral("00000000-0") : t.mid(first);
 }
 
@@ -154,6 +177,7 @@ QString GenerarNombreArchivoGUID(const QString& Extension)
 {
     QString name = QUuid::createUuid().toString(QUuid::Id128).toUpper();
     const QString ext = Trim(Extension);
-    if (!ext.isEmpty()) name += u'.' + ext;
+    if (!ext.isEmpty())
+        name += u'.' + ext;
     return name;
 }

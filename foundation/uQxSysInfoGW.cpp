@@ -38,15 +38,17 @@ void RefuseInsideComPlus()
 TEnumTypeSystem ToEnum(TTypeSystem t)
 {
     switch (t) {
-    case tsVandrel: return etsVandrel;
-    case tsKolvy: return etsKolvy;
-    case tsBoth: break;
+    case tsVandrel:
+        return etsVandrel;
+    case tsKolvy:
+        return etsKolvy;
+    case tsBoth:
+        break;
     }
     return etsBoth;
 }
 
-template <class T>
-void RaiseIfError(const T& record)
+template <class T> void RaiseIfError(const T& record)
 {
     if (record.HasError())
         throw Exception(record.ErrorText());
@@ -174,7 +176,8 @@ void TSysInfo::Merge(const QString& aText)
 
 QString TSysInfo::ModifiedValues() const
 {
-    return FModifiedValues.isEmpty() ? QString() : FModifiedValues.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return FModifiedValues.isEmpty() ? QString()
+                                     : FModifiedValues.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
 void TSysInfo::ClearModifiedValues() { FModifiedValues.clear(); }
@@ -186,19 +189,42 @@ QString TSysInfo::Text() const
 
 // --- Views ----------------------------------------------------------------------------------------------------------
 
-QString TSysServiceLocation::AccessBoardControl() const { return RawValue(QStringLiteral("{21C81521-EF92-4A79-94B3-9B0905DC6C9D}")); }
-QString TSysServiceLocation::BoardControl() const { return RawValue(QStringLiteral("{FF060F58-535B-4876-9655-FA5598CF857B}")); }
-QString TSysServiceLocation::Centralization() const { return RawValue(QStringLiteral("{987626C7-DB72-4A25-B483-69D86612A54B}")); }
-QString TSysServiceLocation::ControlRemoteAccess() const { return RawValue(QStringLiteral("{A7CB4649-072D-43E1-A16C-1B1C1D52FEF4}")); }
-QString TSysServiceLocation::CopySecurity() const { return RawValue(QStringLiteral("{2D9E4400-F190-4EB1-997B-0E11D01AFDC9}")); }
-QString TSysServiceLocation::Depuration() const { return RawValue(QStringLiteral("{1D594C32-B124-41AB-8762-CD355257D3CF}")); }
-QString TSysServiceLocation::VorpWeb() const { return RawValue(QStringLiteral("{D4691A76-0C63-4E1F-95E4-EA15F2665091}")); }
-QString TSysServiceLocation::Monitoring() const { return RawValue(QStringLiteral("{2F4ABA46-AF9D-4CFE-8F6B-AE86E5DDB747}")); }
+QString TSysServiceLocation::AccessBoardControl() const
+{
+    return RawValue(QStringLiteral("{21C81521-EF92-4A79-94B3-9B0905DC6C9D}"));
+}
+QString TSysServiceLocation::BoardControl() const
+{
+    return RawValue(QStringLiteral("{FF060F58-535B-4876-9655-FA5598CF857B}"));
+}
+QString TSysServiceLocation::Centralization() const
+{
+    return RawValue(QStringLiteral("{987626C7-DB72-4A25-B483-69D86612A54B}"));
+}
+QString TSysServiceLocation::ControlRemoteAccess() const
+{
+    return RawValue(QStringLiteral("{A7CB4649-072D-43E1-A16C-1B1C1D52FEF4}"));
+}
+QString TSysServiceLocation::CopySecurity() const
+{
+    return RawValue(QStringLiteral("{2D9E4400-F190-4EB1-997B-0E11D01AFDC9}"));
+}
+QString TSysServiceLocation::Depuration() const
+{
+    return RawValue(QStringLiteral("{1D594C32-B124-41AB-8762-CD355257D3CF}"));
+}
+QString TSysServiceLocation::VorpWeb() const
+{
+    return RawValue(QStringLiteral("{D4691A76-0C63-4E1F-95E4-EA15F2665091}"));
+}
+QString TSysServiceLocation::Monitoring() const
+{
+    return RawValue(QStringLiteral("{2F4ABA46-AF9D-4CFE-8F6B-AE86E5DDB747}"));
+}
 
 TSysExpOption::TSysExpOption(std::shared_ptr<QStringList> aLines, const QString& aKey)
     : TSysInfo(std::move(aLines)), FKey(aKey)
-{
-}
+{}
 
 QString TSysExpOption::COM_Classname() const
 {

@@ -272,7 +272,10 @@ public:
     int KolvyCloudPort() const { return ReadInteger(QStringLiteral("KolvyCloudPort"), 0); }
     bool IsVandrel() const { return Platform() == QStringLiteral("VANDREL"); }
     QString ShareSystemFolder() const { return ReadString(QStringLiteral("NombreShareCarpetaSistema")); }
-    QString ShareClientIntallerFolder() const { return ReadString(QStringLiteral("NombreShareCarpetaInstaladorCliente")); }
+    QString ShareClientIntallerFolder() const
+    {
+        return ReadString(QStringLiteral("NombreShareCarpetaInstaladorCliente"));
+    }
     QString ShareUpdateFolder() const { return ReadString(QStringLiteral("NombreShareCarpetaUpdate")); }
 
 protected:
@@ -285,8 +288,14 @@ public:
     using TSysServer::TSysServer;
     void SetCategory(const QString& v) { WriteString(QStringLiteral("Category"), v); }
     void SetCommonDir(const QString& v) { WriteString(QStringLiteral("DirComunes"), v); }
-    void SetCompUserInteract(bool v) { WriteString(QStringLiteral("COMP_USUARIOINTERACTIVO"), v ? QStringLiteral("S") : QStringLiteral("N")); }
-    void SetCompUseRol(bool v) { WriteString(QStringLiteral("COMP_USARROLES"), v ? QStringLiteral("S") : QStringLiteral("N")); }
+    void SetCompUserInteract(bool v)
+    {
+        WriteString(QStringLiteral("COMP_USUARIOINTERACTIVO"), v ? QStringLiteral("S") : QStringLiteral("N"));
+    }
+    void SetCompUseRol(bool v)
+    {
+        WriteString(QStringLiteral("COMP_USARROLES"), v ? QStringLiteral("S") : QStringLiteral("N"));
+    }
     void SetConfigDir(const QString& v) { WriteString(QStringLiteral("ConfigDir"), v); }
     void SetConnectionStream(const QString& v) { WriteBinary(QStringLiteral("ConnectionStream"), v); }
     void SetCountryCode(const QString& v) { WriteString(QStringLiteral("CountryCode"), v); }
@@ -298,7 +307,10 @@ public:
     void SetDictionaryTypeDB(const QString& v) { WriteString(QStringLiteral("DictionaryTypeDB"), v); }
     void SetDictionaryUserName(const QString& v) { WriteString(QStringLiteral("DictionaryUserName"), v); }
     void SetHotFixNumber(const QString& v) { WriteString(QStringLiteral("HotFixNumber"), v); }
-    void SetMonoUser(bool v) { WriteString(QStringLiteral("MonoUsuario"), v ? QStringLiteral("S") : QStringLiteral("N")); }
+    void SetMonoUser(bool v)
+    {
+        WriteString(QStringLiteral("MonoUsuario"), v ? QStringLiteral("S") : QStringLiteral("N"));
+    }
     void SetFimoBackupEnable(bool v) { WriteInteger(QStringLiteral("fimoBackupEnable"), v ? 1 : 0); }
     void SetFimoBackupInitialized(bool v) { WriteInteger(QStringLiteral("FimoBackupInicializado"), v ? 1 : 0); }
     void SetPlatform(const QString& v) { WriteString(QStringLiteral("PlataformaServer"), v); }

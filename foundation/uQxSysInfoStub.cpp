@@ -151,13 +151,20 @@ void Drop(QHash<QString, CacheEntry>& table, const QString& key)
 QString TQxSysInfoStub::ServiceStateText(TServiceState State)
 {
     switch (State) {
-    case TServiceState::Stopped: return QStringLiteral("detenido");
-    case TServiceState::StartPending: return QStringLiteral("pendiente de inicio");
-    case TServiceState::StopPending: return QStringLiteral("pendiente de detenerse");
-    case TServiceState::Running: return QString();
-    case TServiceState::ContinuePending: return QStringLiteral("pendiente de continuar");
-    case TServiceState::PausePending: return QStringLiteral("pendiente de pausado");
-    case TServiceState::Paused: return QStringLiteral("pausado");
+    case TServiceState::Stopped:
+        return QStringLiteral("detenido");
+    case TServiceState::StartPending:
+        return QStringLiteral("pendiente de inicio");
+    case TServiceState::StopPending:
+        return QStringLiteral("pendiente de detenerse");
+    case TServiceState::Running:
+        return QString();
+    case TServiceState::ContinuePending:
+        return QStringLiteral("pendiente de continuar");
+    case TServiceState::PausePending:
+        return QStringLiteral("pendiente de pausado");
+    case TServiceState::Paused:
+        return QStringLiteral("pausado");
     case TServiceState::Unknown:
     case TServiceState::Unreadable:
         break;
@@ -209,17 +216,18 @@ void TQxSysInfoStub::CheckService()
         Pause(sleepMs);
     }
     if (state != TServiceState::Running)
-        throw Exception(QStringLiteral("El Servicio de Información del Sistema se encuentra en estado %1. \r\nEs necesario "
-                                       "activar el servicio para que esta aplicación funcione adecuadamente.")
-                            .arg(ServiceStateText(state)));
+        throw Exception(
+            QStringLiteral("El Servicio de Información del Sistema se encuentra en estado %1. \r\nEs necesario "
+                           "activar el servicio para que esta aplicación funcione adecuadamente.")
+                .arg(ServiceStateText(state)));
 }
 
 QString TQxSysInfoStub::GetClient(const QString& InstallationNumber, TClientDataOption DataOption)
 {
     auto call = [&] {
-        return TextCall(QStringLiteral("GetClient"), {Ansi("InstallationNumber", InstallationNumber),
-                                                       Ansi("UserName", UserName()),
-                                                       si::Param::Integer(QStringLiteral("DataOption"), DataOption)});
+        return TextCall(QStringLiteral("GetClient"),
+                        {Ansi("InstallationNumber", InstallationNumber), Ansi("UserName", UserName()),
+                         si::Param::Integer(QStringLiteral("DataOption"), DataOption)});
     };
     if (DataOption != cdoBasic)
         return call();
@@ -229,7 +237,7 @@ QString TQxSysInfoStub::GetClient(const QString& InstallationNumber, TClientData
 QString TQxSysInfoStub::GetServer(const QString& InstallationNumber, TServerDataOption DataOption)
 {
     return TextCall(QStringLiteral("GetServer"), {Ansi("InstallationNumber", InstallationNumber),
-                                                   si::Param::Integer(QStringLiteral("DataOption"), DataOption)});
+                                                  si::Param::Integer(QStringLiteral("DataOption"), DataOption)});
 }
 
 QString TQxSysInfoStub::GetClients(TEnumTypeSystem TypeSystem)
@@ -244,9 +252,9 @@ QString TQxSysInfoStub::GetServers(TEnumTypeSystem TypeSystem)
 
 bool TQxSysInfoStub::SetClient(const QString& InstallationNumber, const QString& SysInfo)
 {
-    const bool ok = BoolCall(kSysInfo, QStringLiteral("SetClient"),
-                             {Ansi("InstallationNumber", InstallationNumber), Ansi("UserName", UserName()),
-                              Ansi("SysInfo", SysInfo)});
+    const bool ok = BoolCall(
+        kSysInfo, QStringLiteral("SetClient"),
+        {Ansi("InstallationNumber", InstallationNumber), Ansi("UserName", UserName()), Ansi("SysInfo", SysInfo)});
     if (ok)
         Drop(State().Clients, InstallationNumber);
     return ok;
@@ -254,24 +262,25 @@ bool TQxSysInfoStub::SetClient(const QString& InstallationNumber, const QString&
 
 bool TQxSysInfoStub::SetClientCurrentUser(const QString& InstallationNumber, const QString& SysInfo)
 {
-    return BoolCall(kSysInfo, QStringLiteral("SetClientCurrentUser"),
-                    {Ansi("InstallationNumber", InstallationNumber), Ansi("UserName", UserName()),
-                     Ansi("SysInfo", SysInfo)});
+    return BoolCall(
+        kSysInfo, QStringLiteral("SetClientCurrentUser"),
+        {Ansi("InstallationNumber", InstallationNumber), Ansi("UserName", UserName()), Ansi("SysInfo", SysInfo)});
 }
 
 bool TQxSysInfoStub::SetServer(const QString& InstallationNumber, const QString& SysInfo)
 {
-    return BoolCall(kSysInfo, QStringLiteral("SetServer"),
-                    {Ansi("InstallationNumber", InstallationNumber), Ansi("UserName", UserName()),
-                     Ansi("SysInfo", SysInfo)});
+    return BoolCall(
+        kSysInfo, QStringLiteral("SetServer"),
+        {Ansi("InstallationNumber", InstallationNumber), Ansi("UserName", UserName()), Ansi("SysInfo", SysInfo)});
 }
 
 QString TQxSysInfoStub::Execute(const QString& ProcessLogicalName, const QString& InputParams, QString& OutPutParams)
 {
     try {
-        const si::Message answer = Remote(Request(kSysInfo, QStringLiteral("Execute"),
-                                                  {si::Param::Wide(QStringLiteral("ProcessLogicalName"), ProcessLogicalName),
-                                                   si::Param::Wide(QStringLiteral("InputParams"), InputParams)}));
+        const si::Message answer =
+            Remote(Request(kSysInfo, QStringLiteral("Execute"),
+                           {si::Param::Wide(QStringLiteral("ProcessLogicalName"), ProcessLogicalName),
+                            si::Param::Wide(QStringLiteral("InputParams"), InputParams)}));
         if (answer.Find(QStringLiteral("OutPutParams")))
             OutPutParams = answer.TextOf(QStringLiteral("OutPutParams"));
         return answer.TextOf(QStringLiteral("Result"));

@@ -13,8 +13,17 @@
 #include <functional>
 
 // The service's state as the machine reports it. Unreadable: the state cannot be learnt at all.
-enum class TServiceState { Unknown, Stopped, StartPending, StopPending, Running, ContinuePending, PausePending, Paused,
-                           Unreadable };
+enum class TServiceState {
+    Unknown,
+    Stopped,
+    StartPending,
+    StopPending,
+    Running,
+    ContinuePending,
+    PausePending,
+    Paused,
+    Unreadable
+};
 
 class TQxSysInfoStub {
 public:

@@ -20,7 +20,10 @@
 
 bool AccountEndsInDollar(const QString& aAccount) { return Pos(QStringLiteral("$"), aAccount) == aAccount.size(); }
 
-bool RunningAsDiferentUserRule(bool aOwnSessionHasNoShell, bool aSameUser) { return aOwnSessionHasNoShell == aSameUser; }
+bool RunningAsDiferentUserRule(bool aOwnSessionHasNoShell, bool aSameUser)
+{
+    return aOwnSessionHasNoShell == aSameUser;
+}
 
 QString ShellNameRule(const QString& aConfigured, const QString& aDefault)
 {
@@ -39,9 +42,9 @@ QString DesktopShellFor(const QString& aCurrentDesktop)
         const char* shell;
     };
     static const Row rows[] = {
-        {"GNOME", "gnome-shell"},       {"KDE", "plasmashell"},        {"XFCE", "xfce4-session"},
-        {"MATE", "mate-session"},       {"X-Cinnamon", "cinnamon"},    {"Cinnamon", "cinnamon"},
-        {"LXQt", "lxqt-session"},       {"LXDE", "lxsession"},         {"Budgie", "budgie-wm"},
+        {"GNOME", "gnome-shell"}, {"KDE", "plasmashell"},     {"XFCE", "xfce4-session"},
+        {"MATE", "mate-session"}, {"X-Cinnamon", "cinnamon"}, {"Cinnamon", "cinnamon"},
+        {"LXQt", "lxqt-session"}, {"LXDE", "lxsession"},      {"Budgie", "budgie-wm"},
     };
     for (const QString& name : aCurrentDesktop.split(u':', Qt::SkipEmptyParts))
         for (const Row& row : rows)
@@ -60,8 +63,8 @@ QString DiferentUsersErrorText(const QString& aCurrent, const QString& aInteract
 {
     if (aCurrent == aInteractive)
         return QString();
-    return QStringLiteral("El CurrentUser (") + aCurrent + QStringLiteral(") y ") + QStringLiteral("el InteractiveUser (") +
-           aInteractive + QStringLiteral(") son distintos. ") +
+    return QStringLiteral("El CurrentUser (") + aCurrent + QStringLiteral(") y ") +
+           QStringLiteral("el InteractiveUser (") + aInteractive + QStringLiteral(") son distintos. ") +
            QStringLiteral("El CurrentUser debe tener permisos de administrador.");
 }
 
@@ -113,7 +116,10 @@ public:
         return reg.ReadString(QStringLiteral("Shell"));
     }
 
-    QString DesktopShellDefault() override { return DesktopShellFor(EnvironmentVariable(QStringLiteral("XDG_CURRENT_DESKTOP"))); }
+    QString DesktopShellDefault() override
+    {
+        return DesktopShellFor(EnvironmentVariable(QStringLiteral("XDG_CURRENT_DESKTOP")));
+    }
 
     bool RemoteDesktop() override { return !EnvironmentVariable(QStringLiteral("XRDP_SESSION")).isEmpty(); }
 
@@ -319,7 +325,8 @@ void Detect(WinUserState& st)
         Tech(QStringLiteral("Shell Name           : ") + st.shell);
         Tech(QStringLiteral("Current User Name    : ") + current);
         Tech(QStringLiteral("Interactive User Name: ") + InteractiveName(st));
-        Tech(QStringLiteral("Is Interactive User  : ") + (interactive ? QStringLiteral("True") : QStringLiteral("False")));
+        Tech(QStringLiteral("Is Interactive User  : ") +
+             (interactive ? QStringLiteral("True") : QStringLiteral("False")));
     } catch (const Exception& e) {
         st.detected = false;
         Tech(QStringLiteral("Internal_isUserInteractive: ") + e.Message());

@@ -167,7 +167,8 @@ int OpenLocked(const QByteArray& path)
             ::close(fd);
             return -1;
         }
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
             opened.st_dev == named.st_dev)
             return fd;
@@ -294,14 +295,14 @@ QString LogTypeTag(TLogType aLogType)
 {
     static const char* const tags[LogTypeCount] = {
         "FORZADO", "#FALLA", "#EXCEP", "INICIO", "SALIDA", "T_AUDI", "T_MNSJ", "TCP/IP", "T_TECH", "T_TIME",
-        "E_TERM", "E_APLC", "E_USUA", "E_EMPR", "S_EMPR", "S_USUA", "S_APLC", "S_TERM", ""};
+        "E_TERM",  "E_APLC", "E_USUA", "E_EMPR", "S_EMPR", "S_USUA", "S_APLC", "S_TERM", ""};
     const int i = int(aLogType);
     return (i >= 0 && i < LogTypeCount) ? QString::fromLatin1(tags[i]) : QString();
 }
 
 int LogTypeMask(TLogType aLogType)
 {
-    static const int masks[LogTypeCount] = {0,  1,   1,   2,   2,   4,    8,    16,  32,  64,
+    static const int masks[LogTypeCount] = {0,   1,   1,   2,    2,    4,   8,   16,  32,  64,
                                             128, 256, 512, 1024, 1024, 512, 256, 128, 2048};
     const int i = int(aLogType);
     return (i >= 0 && i < LogTypeCount) ? masks[i] : 0;
@@ -315,17 +316,17 @@ bool LogTypePasses(int aLevel, TLogType aLogType)
 
 QString LogExceptionText(const QString& aMessage, const QString& aClassName, const QString& aExceptionMessage)
 {
-    return aMessage + QStringLiteral("(Excepción: ") + aClassName + QStringLiteral(" - ") + aExceptionMessage +
-           u')';
+    return aMessage + QStringLiteral("(Excepción: ") + aClassName + QStringLiteral(" - ") + aExceptionMessage + u')';
 }
 
 QString LogResultText(const QString& aMessage, bool aResult)
 {
-    return aMessage + QStringLiteral("     --> Result = ") + (aResult ? QStringLiteral("True") : QStringLiteral("False"));
+    return aMessage + QStringLiteral("     --> Result = ") +
+           (aResult ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
-QString LogLineText(const QString& aTimestamp, const QString& aProgram, const QString& aUser,
-                    const QString& aThreadID, TLogType aLogType, const QString& aIndent, const QString& aMessage)
+QString LogLineText(const QString& aTimestamp, const QString& aProgram, const QString& aUser, const QString& aThreadID,
+                    TLogType aLogType, const QString& aIndent, const QString& aMessage)
 {
     const QString sep = QStringLiteral(" | ");
     QString line = aTimestamp + sep;
@@ -654,7 +655,8 @@ void InitializeThread(ThreadState& st)
             param.ThreadID = st.ThreadID;
             param.Inicializado = true;
             TParametrizedLogFile(param).Write(
-                ltError, QStringLiteral("No se pudo leer la configuración del log (%1): %2").arg(ini.ConfigFile(), e.Message()));
+                ltError,
+                QStringLiteral("No se pudo leer la configuración del log (%1): %2").arg(ini.ConfigFile(), e.Message()));
         }
     }
 }

@@ -62,8 +62,8 @@ QString LogExceptionText(const QString& aMessage, const QString& aClassName, con
 // "%s     --> Result = %s" with "True"/"False".
 QString LogResultText(const QString& aMessage, bool aResult);
 // One line without its CR LF: timestamp | [program |] [user |] thread | tag | indent+message.
-QString LogLineText(const QString& aTimestamp, const QString& aProgram, const QString& aUser,
-                    const QString& aThreadID, TLogType aLogType, const QString& aIndent, const QString& aMessage);
+QString LogLineText(const QString& aTimestamp, const QString& aProgram, const QString& aUser, const QString& aThreadID,
+                    TLogType aLogType, const QString& aIndent, const QString& aMessage);
 // "yyyy/mm/dd hh:mm:ss:zzz" with the process's date and time separators.
 QString LogTimestamp(double aNow);
 // Thread identifier: trunc(fraction of the day * 1,000,000) as decimal text.

@@ -28,8 +28,19 @@ struct TVersionTranslation {
 };
 
 enum TVersionCharSet {
-    vcsASCII, vcsJapan, vcsKorea, vcsTaiwan, vcsUnicode, vcsEasternEuropean, vcsCyrillic, vcsMultilingual, vcsGreek,
-    vcsTurkish, vcsHebrew, vcsArabic, vcsUnknown,
+    vcsASCII,
+    vcsJapan,
+    vcsKorea,
+    vcsTaiwan,
+    vcsUnicode,
+    vcsEasternEuropean,
+    vcsCyrillic,
+    vcsMultilingual,
+    vcsGreek,
+    vcsTurkish,
+    vcsHebrew,
+    vcsArabic,
+    vcsUnknown,
 };
 
 // Name of a language identifier from the 52-row table (first match), "" when not listed.

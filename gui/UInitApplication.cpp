@@ -28,7 +28,7 @@ const QString kCancelo = QStringLiteral("Cancelo");
 // Every slot the start-up runs leaves a line, so the log shows the sequence.
 void Paso(const char* aSlot) { ManagedLog().Write(ltAudit, QStringLiteral("TInitApp.") + QLatin1String(aSlot)); }
 
-} // namespace
+}  // namespace
 
 bool MostrarVentanasEspera(const QStringList& aParametros)
 {
@@ -56,20 +56,27 @@ bool EsMenuLogueoTactil(const QString& IdMenu)
 
 TAccionEnter DecidirEnterPorTab(const TControlEnter& c)
 {
-    static const QStringList enterQuedaEnter = {
-        QStringLiteral("TSPEEDBUTTONJW"), QStringLiteral("TSPEEDBUTTON"), QStringLiteral("TBUTTON"),
-        QStringLiteral("TCXBUTTON"), QStringLiteral("TCALENDARJW"), QStringLiteral("TLISTVIEW"),
-        QStringLiteral("TMEMO"), QStringLiteral("TMEMOJW"), QStringLiteral("TCXCUSTOMINNERLISTVIEW"),
-        QStringLiteral("TSMARTBUTTON2"), QStringLiteral("TCXCUSTOMINNERMEMO"), QStringLiteral("TRICHEDIT"),
-        QStringLiteral("TCXRICHINNEREDIT")};
+    static const QStringList enterQuedaEnter = {QStringLiteral("TSPEEDBUTTONJW"),
+                                                QStringLiteral("TSPEEDBUTTON"),
+                                                QStringLiteral("TBUTTON"),
+                                                QStringLiteral("TCXBUTTON"),
+                                                QStringLiteral("TCALENDARJW"),
+                                                QStringLiteral("TLISTVIEW"),
+                                                QStringLiteral("TMEMO"),
+                                                QStringLiteral("TMEMOJW"),
+                                                QStringLiteral("TCXCUSTOMINNERLISTVIEW"),
+                                                QStringLiteral("TSMARTBUTTON2"),
+                                                QStringLiteral("TCXCUSTOMINNERMEMO"),
+                                                QStringLiteral("TRICHEDIT"),
+                                                QStringLiteral("TCXRICHINNEREDIT")};
     static const QStringList conLista = {QStringLiteral("TDBGRIDINPLACEEDITJW"),
                                          QStringLiteral("TDXINPLACEDBTREELISTPICKEDIT"),
                                          QStringLiteral("TDXINPLACEDBTREELISTLOOKUPEDIT")};
     const QString clase = c.Clase.toUpper();
     if (enterQuedaEnter.contains(clase))
         return TAccionEnter::Ignorar;
-    if (c.TieneDueno && (c.ClaseDueno == QLatin1String("TfrmDateTimeDlg") ||
-                         c.ClaseDueno == QLatin1String("TfrmPrntDestDlgJw")))
+    if (c.TieneDueno &&
+        (c.ClaseDueno == QLatin1String("TfrmDateTimeDlg") || c.ClaseDueno == QLatin1String("TfrmPrntDestDlgJw")))
         return TAccionEnter::Ignorar;
     if (clase == QLatin1String("TCXGRID"))
         return TAccionEnter::Ignorar;
@@ -87,7 +94,7 @@ TAccionEnter DecidirEnterPorTab(const TControlEnter& c)
 
 namespace {
 QString ClaseDe(const QObject* o) { return ClaseDePlataforma(QString::fromLatin1(o->metaObject()->className())); }
-} // namespace
+}  // namespace
 
 TControlEnter DatosControlEnter(const QWidget* aControl)
 {
@@ -277,11 +284,12 @@ void TInitApp::CargarAplicacion(bool AMostrarForm)
 void TInitApp::VerificarBase()
 {
     TRegistry registro(HKEY_LOCAL_MACHINE);
-    const bool depuracion = registro.OpenKey(RegKeyLlaves, true) &&
-                            registro.ReadString(QStringLiteral("DebugDulan")) == QLatin1String("S");
+    const bool depuracion =
+        registro.OpenKey(RegKeyLlaves, true) && registro.ReadString(QStringLiteral("DebugDulan")) == QLatin1String("S");
     if (depuracion)
         return;
-    auto tabla = params::AbrirTabla(QStringLiteral("Version"), Inicializacion().dbConnection().DatabaseName(), QString());
+    auto tabla =
+        params::AbrirTabla(QStringLiteral("Version"), Inicializacion().dbConnection().DatabaseName(), QString());
     tabla->Last();
 }
 
@@ -296,7 +304,8 @@ void TInitApp::MostrarAvisoEspera(const QString& Texto)
     FTransient->SetTipoSistema(tipo);
     FTransient->Init();
     QCoreApplication::processEvents();
-    ManagedLog().Write(ltAudit, QStringLiteral("Aviso de espera: instalación %1, tipo de sistema %2").arg(instalacion, tipo));
+    ManagedLog().Write(ltAudit,
+                       QStringLiteral("Aviso de espera: instalación %1, tipo de sistema %2").arg(instalacion, tipo));
 }
 
 void TInitApp::CerrarAvisoEspera()

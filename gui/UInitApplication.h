@@ -31,9 +31,9 @@ bool EsMenuLogueoTactil(const QString& IdMenu);
 // --- Enter as Tab ---------------------------------------------------------------------------------------------------
 
 enum class TAccionEnter {
-    Ignorar,     // Enter stays Enter
-    EnviarTab,   // a Tab is sent and handled at once; the Enter goes on too
-    PublicarTab, // a Tab is queued and the Enter is consumed
+    Ignorar,      // Enter stays Enter
+    EnviarTab,    // a Tab is sent and handled at once; the Enter goes on too
+    PublicarTab,  // a Tab is queued and the Enter is consumed
 };
 
 // What the rule looks at: the focused control's class (the platform's name, see ClaseDePlataforma), its owner's

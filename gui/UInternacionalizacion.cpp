@@ -24,16 +24,17 @@ QString Blancos(int n) { return QString(n, u' '); }
 
 QString AvisoFiscalArgentina()
 {
-    return Lineas({QStringLiteral("Existe un comprobante sin finalizar en el equipo fiscal."), QString(),
-                   Blancos(7) + QStringLiteral("EJECUTAR DIAGNÓSTICO (Ir a la opción Controlador Fiscal dentro de la "
-                                               "opción Otros)"),
-                   QString(),
-                   QStringLiteral("Esta acción hará que se termine ese comprobante y el equipo quede preparado para "
-                                  "el siguiente."),
-                   QString(),
-                   QStringLiteral("IMPORTANTE: Luego, registre en el sistema el comprobante generado mediante un "
-                                  "talonario manual."),
-                   Blancos(12) + QStringLiteral("(Para grabar el mismo comprobante ya emitido por el equipo fiscal.)")});
+    return Lineas(
+        {QStringLiteral("Existe un comprobante sin finalizar en el equipo fiscal."), QString(),
+         Blancos(7) + QStringLiteral("EJECUTAR DIAGNÓSTICO (Ir a la opción Controlador Fiscal dentro de la "
+                                     "opción Otros)"),
+         QString(),
+         QStringLiteral("Esta acción hará que se termine ese comprobante y el equipo quede preparado para "
+                        "el siguiente."),
+         QString(),
+         QStringLiteral("IMPORTANTE: Luego, registre en el sistema el comprobante generado mediante un "
+                        "talonario manual."),
+         Blancos(12) + QStringLiteral("(Para grabar el mismo comprobante ya emitido por el equipo fiscal.)")});
 }
 
 QString AvisoFiscalChile()
@@ -70,29 +71,69 @@ bool EsClase(const QObject* o, std::initializer_list<const char*> exactas, std::
     return false;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<std::pair<QString, QString>>& ParesLocalizacionChile()
 {
     static const std::vector<std::pair<QString, QString>> pares = [] {
-        const char* const texto[][2] = {
-            {"Bonificado", "Descontado"}, {"bonificado", "descontado"}, {"Bonificación", "Descuento"},
-            {"bonificación", "descuento"}, {"Concepto", "Glosa"}, {"concepto", "glosa"}, {"Bonific.", "Descto."},
-            {"bonific.", "descto."}, {"bonif.", "descto."}, {"Bonif.", "Descto."}, {"Bon.", "Dto."}, {"bon.", "dto."},
-            {"Leyendas", "Glosas"}, {"leyendas", "glosas"}, {"Leyenda", "Glosa"}, {"leyenda", "glosa"},
-            {"C.U.I.T.", "R.U.T."}, {"C.&U.I.T.", "R.&U.T."}, {"Provincia", "Región"}, {"Teléfono", "Fono"},
-            {"&Tel.", "F&ono"}, {"del depósito", "de la bodega"}, {"el depósito", "la bodega"},
-            {"El depósito", "La bodega"}, {"un depósito", "una bodega"}, {"Depósito", "Bodega"},
-            {"depósito", "bodega"}, {"Fondos", "Tesorería"}, {"fondos", "tesorería"}, {"Stock", "Inventario"},
-            {"stock", "inventario"}, {"M&ozo", "&Garzón"}, {"mozos", "garzones"}, {"Mozos", "Garzones"},
-            {"Mozo", "Garzón"}, {"mozo", "garzón"}, {"localidades", "comunas"}, {"Localidades", "Comunas"},
-            {"localidad", "comuna"}, {"Localidad", "Comuna"}, {"Loc.", "Com."}, {"loc.", "com."},
-            {"Prov.", "Reg."}, {"prov.", "reg."}, {"Clearing", "Retención"}, {"clearing", "retención"},
-            {"CLEARING", "Retención"}, {"Adicionista", "Cajero"}, {"punto de venta", "número de caja"},
-            {"Punto de venta", "Número de caja"}, {"invitación", "cortesía"}, {"Invitación", "Cortesía"},
-            {"Invitar", "Cortesía"}, {"Talonario A", "Factura"}, {"Talonario B", "Boleta"},
-            {"Actividad", "Giro"}, {"actividad", "giro"},
-            {"Cajón de dinero abierto.", "Gaveta de dinero abierta."}};
+        const char* const texto[][2] = {{"Bonificado", "Descontado"},
+                                        {"bonificado", "descontado"},
+                                        {"Bonificación", "Descuento"},
+                                        {"bonificación", "descuento"},
+                                        {"Concepto", "Glosa"},
+                                        {"concepto", "glosa"},
+                                        {"Bonific.", "Descto."},
+                                        {"bonific.", "descto."},
+                                        {"bonif.", "descto."},
+                                        {"Bonif.", "Descto."},
+                                        {"Bon.", "Dto."},
+                                        {"bon.", "dto."},
+                                        {"Leyendas", "Glosas"},
+                                        {"leyendas", "glosas"},
+                                        {"Leyenda", "Glosa"},
+                                        {"leyenda", "glosa"},
+                                        {"C.U.I.T.", "R.U.T."},
+                                        {"C.&U.I.T.", "R.&U.T."},
+                                        {"Provincia", "Región"},
+                                        {"Teléfono", "Fono"},
+                                        {"&Tel.", "F&ono"},
+                                        {"del depósito", "de la bodega"},
+                                        {"el depósito", "la bodega"},
+                                        {"El depósito", "La bodega"},
+                                        {"un depósito", "una bodega"},
+                                        {"Depósito", "Bodega"},
+                                        {"depósito", "bodega"},
+                                        {"Fondos", "Tesorería"},
+                                        {"fondos", "tesorería"},
+                                        {"Stock", "Inventario"},
+                                        {"stock", "inventario"},
+                                        {"M&ozo", "&Garzón"},
+                                        {"mozos", "garzones"},
+                                        {"Mozos", "Garzones"},
+                                        {"Mozo", "Garzón"},
+                                        {"mozo", "garzón"},
+                                        {"localidades", "comunas"},
+                                        {"Localidades", "Comunas"},
+                                        {"localidad", "comuna"},
+                                        {"Localidad", "Comuna"},
+                                        {"Loc.", "Com."},
+                                        {"loc.", "com."},
+                                        {"Prov.", "Reg."},
+                                        {"prov.", "reg."},
+                                        {"Clearing", "Retención"},
+                                        {"clearing", "retención"},
+                                        {"CLEARING", "Retención"},
+                                        {"Adicionista", "Cajero"},
+                                        {"punto de venta", "número de caja"},
+                                        {"Punto de venta", "Número de caja"},
+                                        {"invitación", "cortesía"},
+                                        {"Invitación", "Cortesía"},
+                                        {"Invitar", "Cortesía"},
+                                        {"Talonario A", "Factura"},
+                                        {"Talonario B", "Boleta"},
+                                        {"Actividad", "Giro"},
+                                        {"actividad", "giro"},
+                                        {"Cajón de dinero abierto.", "Gaveta de dinero abierta."}};
         std::vector<std::pair<QString, QString>> v;
         for (const auto& par : texto)
             v.emplace_back(QString::fromUtf8(par[0]), QString::fromUtf8(par[1]));
@@ -105,12 +146,15 @@ const std::vector<std::pair<QString, QString>>& ParesLocalizacionChile()
 QString ClaseDePlataforma(const QString& aClaseQt)
 {
     static const std::pair<const char*, const char*> tabla[] = {
-        {"QLabel", "TLabel"},         {"QGroupBox", "TGroupBox"}, {"QCheckBox", "TCheckBox"},
-        {"QTabWidget", "TPageControl"}, {"QMenu", "TPopupMenu"},  {"QComboBox", "TComboBox"},
-        {"QAction", "TAction"},       {"QLineEdit", "TEdit"},     {"QPlainTextEdit", "TMemo"},
-        {"QTextEdit", "TMemo"},       {"QPushButton", "TButton"}, {"QToolButton", "TSpeedButton"},
-        {"QListView", "TListView"},   {"QListWidget", "TListView"}, {"QTreeView", "TListView"},
-        {"QTreeWidget", "TListView"}, {"QTableView", "TcxGrid"},  {"QTableWidget", "TcxGrid"},
+        {"QLabel", "TLabel"},          {"QGroupBox", "TGroupBox"},
+        {"QCheckBox", "TCheckBox"},    {"QTabWidget", "TPageControl"},
+        {"QMenu", "TPopupMenu"},       {"QComboBox", "TComboBox"},
+        {"QAction", "TAction"},        {"QLineEdit", "TEdit"},
+        {"QPlainTextEdit", "TMemo"},   {"QTextEdit", "TMemo"},
+        {"QPushButton", "TButton"},    {"QToolButton", "TSpeedButton"},
+        {"QListView", "TListView"},    {"QListWidget", "TListView"},
+        {"QTreeView", "TListView"},    {"QTreeWidget", "TListView"},
+        {"QTableView", "TcxGrid"},     {"QTableWidget", "TcxGrid"},
         {"QTextBrowser", "TRichEdit"}, {"QCalendarWidget", "TCalendarJw"},
     };
     for (const auto& [qt, plataforma] : tabla)
@@ -165,7 +209,8 @@ void TLocalizacion::CambiarComponente(QObject* component, std::vector<const QObj
     auto control = qobject_cast<QWidget*>(component);
     if (!control || !primeraVez(control))
         return;
-    if (EsClase(control, {"TGroupBox", "TLabel", "TCheckBox"}, {"TCXGROUPBOX", "TCXLABEL", "TCXCHECKBOX", "TCXDBCHECKBOX"})) {
+    if (EsClase(control, {"TGroupBox", "TLabel", "TCheckBox"},
+                {"TCXGROUPBOX", "TCXLABEL", "TCXCHECKBOX", "TCXDBCHECKBOX"})) {
         if (auto l = qobject_cast<QLabel*>(control))
             l->setText(CambiarEtiqueta(l->text()));
         else if (auto g = qobject_cast<QGroupBox*>(control))
@@ -270,7 +315,7 @@ std::unique_ptr<TInternacionalizacion>& Instancia()
     static std::unique_ptr<TInternacionalizacion> instancia;
     return instancia;
 }
-} // namespace
+}  // namespace
 
 TInternacionalizacion& Internacionalizacion()
 {

@@ -138,6 +138,6 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 void InstalarVentanasAplicacion() { TQxApplication::SetWindows(std::make_shared<TVentanasAplicacion>()); }

@@ -26,7 +26,7 @@ void AplicarNumEdit(const TEdicion& Edicion, QObject* edit)
     edit->setProperty("EditFormatJW", Edicion.GetEditFormat(clave));
 }
 
-} // namespace
+}  // namespace
 
 void AplicarMascara(const TEdicion& Edicion, QObject* aComponent)
 {
@@ -63,7 +63,7 @@ void AplicarMascara(const TEdicion& Edicion, TField* aField)
 {
     if (auto fecha = dynamic_cast<TDateTimeField*>(aField)) {
         fecha->SetDisplayFormat(fecha->DisplayFormat().isEmpty() ? QStringLiteral("dd/mm/yyyy")
-                                                                  : Edicion.GetDisplayFormat(fecha->DisplayFormat()));
+                                                                 : Edicion.GetDisplayFormat(fecha->DisplayFormat()));
         if (fecha->EditMask().isEmpty())
             fecha->SetEditMask(QStringLiteral("00/00/0000"));
     } else if (auto numero = dynamic_cast<TNumericField*>(aField)) {
@@ -91,7 +91,7 @@ template <class F> void PorHijo(QWidget* contenedor, F&& hacer)
     }
 }
 
-} // namespace
+}  // namespace
 
 void ClearEditFields(const QList<QWidget*>& NumEditControl)
 {

@@ -31,7 +31,7 @@ void AyudaEstandar(int aContext)
     ManagedLog().Write(ltMsg, QStringLiteral("Ayuda no instalada: contexto %1").arg(aContext));
 }
 
-} // namespace
+}  // namespace
 
 void SetAbridorAyuda(std::function<bool(const QUrl&)> aAbridor) { Abridor() = std::move(aAbridor); }
 
@@ -49,7 +49,8 @@ bool AyudaInstalada(const QString& aHelpFile)
     if (aHelpFile.trimmed().isEmpty())
         return false;
     const QString carpeta = CarpetaAyuda(aHelpFile);
-    return QFile::exists(carpeta + QStringLiteral("index.html")) && QFile::exists(carpeta + QStringLiteral("contextos.txt"));
+    return QFile::exists(carpeta + QStringLiteral("index.html")) &&
+           QFile::exists(carpeta + QStringLiteral("contextos.txt"));
 }
 
 QString PaginaDeContexto(const QString& aHelpFile, int aContext)

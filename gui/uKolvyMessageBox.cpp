@@ -43,15 +43,19 @@ bool SuiteInstalada()
     }
 }
 
-} // namespace
+}  // namespace
 
 int RespuestaDesatendida(int Flags)
 {
     switch (Flags & 15) {
-    case 0: return 1;  // OK
-    case 2: return 3;  // Abort
-    case 4: return 7;  // No
-    default: return 2; // Cancel
+    case 0:
+        return 1;  // OK
+    case 2:
+        return 3;  // Abort
+    case 4:
+        return 7;  // No
+    default:
+        return 2;  // Cancel
     }
 }
 
@@ -59,7 +63,8 @@ int TServicioMensajesDesatendido::Mostrar(const TCajaMensaje& aCaja)
 {
     Cajas.append(aCaja);
     const int respuesta = RespuestaDesatendida(aCaja.Flags);
-    ManagedLog().Write(ltMsg, QStringLiteral("Mensaje (sin usuario, respuesta %1): %2").arg(respuesta).arg(aCaja.Texto));
+    ManagedLog().Write(ltMsg,
+                       QStringLiteral("Mensaje (sin usuario, respuesta %1): %2").arg(respuesta).arg(aCaja.Texto));
     if (EscribirSalida) {
         const QString linea = aCaja.Titulo.isEmpty() ? aCaja.Texto : aCaja.Titulo + QStringLiteral(": ") + aCaja.Texto;
         std::fprintf(stderr, "%s\n", linea.toLocal8Bit().constData());
@@ -76,11 +81,20 @@ int TServicioMensajesInteractivo::Mostrar(const TCajaMensaje& aCaja)
     caja.setWindowTitle(aCaja.Titulo);
     caja.setText(aCaja.Texto);
     switch (aCaja.Flags & 0xF0) {
-    case 0x10: caja.setIcon(QMessageBox::Critical); break;
-    case 0x20: caja.setIcon(QMessageBox::Question); break;
-    case 0x30: caja.setIcon(QMessageBox::Warning); break;
-    case 0x40: caja.setIcon(QMessageBox::Information); break;
-    default: break;
+    case 0x10:
+        caja.setIcon(QMessageBox::Critical);
+        break;
+    case 0x20:
+        caja.setIcon(QMessageBox::Question);
+        break;
+    case 0x30:
+        caja.setIcon(QMessageBox::Warning);
+        break;
+    case 0x40:
+        caja.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     if (aCaja.Flags & 0x1000)
         caja.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -89,19 +103,31 @@ int TServicioMensajesInteractivo::Mostrar(const TCajaMensaje& aCaja)
         botones.append({caja.addButton(texto, rol), resultado});
     };
     switch (aCaja.Flags & 15) {
-    case 1: agregar(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole, 1);
-            agregar(QStringLiteral("&Cancelar"), QMessageBox::RejectRole, 2); break;
-    case 2: agregar(QStringLiteral("&Anular"), QMessageBox::RejectRole, 3);
-            agregar(QStringLiteral("&Reintentar"), QMessageBox::AcceptRole, 4);
-            agregar(QStringLiteral("&Omitir"), QMessageBox::AcceptRole, 5); break;
-    case 3: agregar(QStringLiteral("&Si"), QMessageBox::YesRole, 6);
-            agregar(QStringLiteral("&No"), QMessageBox::NoRole, 7);
-            agregar(QStringLiteral("&Cancelar"), QMessageBox::RejectRole, 2); break;
-    case 4: agregar(QStringLiteral("&Si"), QMessageBox::YesRole, 6);
-            agregar(QStringLiteral("&No"), QMessageBox::NoRole, 7); break;
-    case 5: agregar(QStringLiteral("&Reintentar"), QMessageBox::AcceptRole, 4);
-            agregar(QStringLiteral("&Cancelar"), QMessageBox::RejectRole, 2); break;
-    default: agregar(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole, 1); break;
+    case 1:
+        agregar(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole, 1);
+        agregar(QStringLiteral("&Cancelar"), QMessageBox::RejectRole, 2);
+        break;
+    case 2:
+        agregar(QStringLiteral("&Anular"), QMessageBox::RejectRole, 3);
+        agregar(QStringLiteral("&Reintentar"), QMessageBox::AcceptRole, 4);
+        agregar(QStringLiteral("&Omitir"), QMessageBox::AcceptRole, 5);
+        break;
+    case 3:
+        agregar(QStringLiteral("&Si"), QMessageBox::YesRole, 6);
+        agregar(QStringLiteral("&No"), QMessageBox::NoRole, 7);
+        agregar(QStringLiteral("&Cancelar"), QMessageBox::RejectRole, 2);
+        break;
+    case 4:
+        agregar(QStringLiteral("&Si"), QMessageBox::YesRole, 6);
+        agregar(QStringLiteral("&No"), QMessageBox::NoRole, 7);
+        break;
+    case 5:
+        agregar(QStringLiteral("&Reintentar"), QMessageBox::AcceptRole, 4);
+        agregar(QStringLiteral("&Cancelar"), QMessageBox::RejectRole, 2);
+        break;
+    default:
+        agregar(QStringLiteral("&Aceptar"), QMessageBox::AcceptRole, 1);
+        break;
     }
     caja.setDefaultButton(botones.first().first);
     caja.exec();

@@ -9,7 +9,7 @@
 
 namespace {
 const QString kArchivo = QStringLiteral("Form.ini");
-} // namespace
+}  // namespace
 
 TPosition PosicionDeForm(const QWidget* aForm)
 {
@@ -17,7 +17,10 @@ TPosition PosicionDeForm(const QWidget* aForm)
     return v.isValid() ? static_cast<TPosition>(v.toInt()) : poDesigned;
 }
 
-void SetPosicionDeForm(QWidget* aForm, TPosition aPosition) { aForm->setProperty("Position", static_cast<int>(aPosition)); }
+void SetPosicionDeForm(QWidget* aForm, TPosition aPosition)
+{
+    aForm->setProperty("Position", static_cast<int>(aPosition));
+}
 
 QString TMgrFormPosition::Carpeta() const
 {

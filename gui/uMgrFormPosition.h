@@ -8,8 +8,16 @@
 class QWidget;
 
 // How a form places itself when it opens (kept in the form's "Position" property; poDesigned when not set).
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-                 poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 TPosition PosicionDeForm(const QWidget* aForm);
 void SetPosicionDeForm(QWidget* aForm, TPosition aPosition);
 

@@ -17,21 +17,30 @@
 QList<int> BotonesMsjBox(int Flags)
 {
     switch (Flags & 15) {
-    case 0: return {1};
-    case 1: return {1, 2};
-    case 3: return {6, 7, 2};
-    case 4: return {6, 7};
-    default: return {4, 2};
+    case 0:
+        return {1};
+    case 1:
+        return {1, 2};
+    case 3:
+        return {6, 7, 2};
+    case 4:
+        return {6, 7};
+    default:
+        return {4, 2};
     }
 }
 
 int IconoMsjBox(int Flags)
 {
     switch (Flags & 0xF0) {
-    case 0x10: return 1;
-    case 0x20: return 2;
-    case 0x40: return 3;
-    default: return 0;
+    case 0x10:
+        return 1;
+    case 0x20:
+        return 2;
+    case 0x40:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -44,12 +53,18 @@ int AltoMsjBox(int AnchoTexto, int AnchoEtiqueta, int AltoLinea)
 QString TextoBotonMsjBox(int Resultado)
 {
     switch (Resultado) {
-    case 1: return QStringLiteral("&Aceptar");
-    case 2: return QStringLiteral("&Cancelar");
-    case 4: return QStringLiteral("&Reintentar");
-    case 6: return QStringLiteral("&Si");
-    case 7: return QStringLiteral("&No");
-    default: return QString();
+    case 1:
+        return QStringLiteral("&Aceptar");
+    case 2:
+        return QStringLiteral("&Cancelar");
+    case 4:
+        return QStringLiteral("&Reintentar");
+    case 6:
+        return QStringLiteral("&Si");
+    case 7:
+        return QStringLiteral("&No");
+    default:
+        return QString();
     }
 }
 
@@ -59,7 +74,7 @@ std::unique_ptr<TfrmMsjBox>& Unica()
     static std::unique_ptr<TfrmMsjBox> box;
     return box;
 }
-} // namespace
+}  // namespace
 
 TfrmMsjBox::TfrmMsjBox(QWidget* parent) : QDialog(parent)
 {
@@ -70,7 +85,7 @@ TfrmMsjBox::TfrmMsjBox(QWidget* parent) : QDialog(parent)
     setStyleSheet(QStringLiteral("TfrmMsjBox { background: black; }"));
 
     auto marco = new QVBoxLayout(this);
-    marco->setContentsMargins(5, 5, 5, 5); // the black frame around the box
+    marco->setContentsMargins(5, 5, 5, 5);  // the black frame around the box
 
     FpnlFondo = new QWidget(this);
     FpnlFondo->setObjectName(QStringLiteral("pnlFondo"));
@@ -123,8 +138,9 @@ TfrmMsjBox::TfrmMsjBox(QWidget* parent) : QDialog(parent)
         FBotones[i]->setFont(letraBoton);
         FBotones[i]->setFlat(true);
         FBotones[i]->setAutoDefault(false);
-        FBotones[i]->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid #404040; padding: 0px; }"
-                                                  "QPushButton:focus { border: 2px solid black; }"));
+        FBotones[i]->setStyleSheet(
+            QStringLiteral("QPushButton { background: white; border: 1px solid #404040; padding: 0px; }"
+                           "QPushButton:focus { border: 2px solid black; }"));
         connect(FBotones[i], &QPushButton::clicked, this, [this, i] { done(FResultados[i]); });
     }
     for (QWidget* w : {static_cast<QWidget*>(FpnlFondo), pnlImg, pnlMsj, FpnlButton, static_cast<QWidget*>(FimgMsj),

@@ -13,8 +13,8 @@ using namespace adaptador;
 TDTEAdapterDespachos::TDTEAdapterDespachos() = default;
 TDTEAdapterDespachos::~TDTEAdapterDespachos() = default;
 
-bool TDTEAdapterDespachos::Fill(TDocumentos& Docs, TDataSet& ParametrosGenerales, TDataSet& Cabecera,
-                                TDataSet& Detalle, TDataSet& DocRelacionados)
+bool TDTEAdapterDespachos::Fill(TDocumentos& Docs, TDataSet& ParametrosGenerales, TDataSet& Cabecera, TDataSet& Detalle,
+                                TDataSet& DocRelacionados)
 {
     FDocs = &Docs;
     Cabecera.First();
@@ -36,10 +36,7 @@ bool TDTEAdapterDespachos::Fill(TDocumentos& Docs, TDataSet& ParametrosGenerales
     return true;
 }
 
-void TDTEAdapterDespachos::AsignarTipoDTE(TDataSet&, TDocumento& Documento)
-{
-    Documento.cabecera.idDoc.tipoDTE = 52;
-}
+void TDTEAdapterDespachos::AsignarTipoDTE(TDataSet&, TDocumento& Documento) { Documento.cabecera.idDoc.tipoDTE = 52; }
 
 void TDTEAdapterDespachos::AsignarDetalleDespacho(TDataSet& D, TDocumento& Documento, const QString& AComprobante)
 {

@@ -9,7 +9,6 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 
-
 #include <cmath>
 #include <optional>
 
@@ -320,9 +319,8 @@ void TDTEAdapterVentas::AsignarDatosPagos(TDataSet& Pagos, const QString& NComp,
     Pagos.SetFiltered(false);
 }
 
-void TDTEAdapterVentas::AgregarDescuentoRecargo(TDocumento& Documento, const QString& ATipoMov,
-                                                const QString& AGlosa, double AValor, const QString& ATpoValor,
-                                                bool AExento)
+void TDTEAdapterVentas::AgregarDescuentoRecargo(TDocumento& Documento, const QString& ATipoMov, const QString& AGlosa,
+                                                double AValor, const QString& ATpoValor, bool AExento)
 {
     TDescuentoRecargo* dr = Documento.descuentosRecargos.AddDescuentoRecargo();
     if (!dr)
@@ -454,8 +452,7 @@ void TDTEAdapterVentas::AsignarDatosDetalle(TDataSet& D, TDataSet& ArticuloClien
     const TIdDoc& id = Documento.cabecera.idDoc;
     const bool boleta = EsBoleta(id.tipoDTE);
     const bool brutos = boleta && id.IndMntNeto != 2;
-    const bool produccion =
-        FDocs && FDocs->Sistema ? FDocs->Sistema->ambienteProduccion : !FambienteCertificacion;
+    const bool produccion = FDocs && FDocs->Sistema ? FDocs->Sistema->ambienteProduccion : !FambienteCertificacion;
     TDetalles& detalles = Documento.detalles;
 
     QString a;  // descriptions before the first line
@@ -512,9 +509,8 @@ void TDTEAdapterVentas::AsignarDatosDetalle(TDataSet& D, TDataSet& ArticuloClien
             }
             const double equivalencia = Flotante(D, QStringLiteral("can_equi_v"));
             if (equivalencia > 1) {
-                l.qtyRef = LlevaDobleUnidad(D)
-                               ? std::fabs(Flotante(D, QStringLiteral("CANTIDAD_2")) / equivalencia)
-                               : std::fabs(l.qtyItem / equivalencia);
+                l.qtyRef = LlevaDobleUnidad(D) ? std::fabs(Flotante(D, QStringLiteral("CANTIDAD_2")) / equivalencia)
+                                               : std::fabs(l.qtyItem / equivalencia);
                 l.unmdRef = Texto(D, QStringLiteral("UNIDAD"));
             }
             AsignarInfoTicket(l, D);

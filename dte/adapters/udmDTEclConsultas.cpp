@@ -93,12 +93,11 @@ const QString OrdenDetalle = QStringLiteral(" ORDER  BY 1, 2, 3, 4 ");
 // (occasional ones from CPA20, without address).
 QString ColumnasClienteDespacho(const QString& Tabla, const QString& Cliente)
 {
-    return QStringLiteral(
-               "CASE WHEN %1 = '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END AS razon_soci, "
-               "CASE WHEN %1 = '000000' THEN gva38.N_IVA ELSE gva14.N_Impuesto END AS IVA, "
-               "CASE WHEN %1 = '000000' THEN gva38.Domicilio ELSE gva14.Domicilio END AS Domicilio, "
-               "CASE WHEN %1 = '000000' THEN gva38.Localidad ELSE gva14.Localidad END AS Localidad, "
-               "CASE WHEN %1 = '000000' THEN gva38.N_cuit ELSE gva14.cuit END AS cuit ")
+    return QStringLiteral("CASE WHEN %1 = '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END AS razon_soci, "
+                          "CASE WHEN %1 = '000000' THEN gva38.N_IVA ELSE gva14.N_Impuesto END AS IVA, "
+                          "CASE WHEN %1 = '000000' THEN gva38.Domicilio ELSE gva14.Domicilio END AS Domicilio, "
+                          "CASE WHEN %1 = '000000' THEN gva38.Localidad ELSE gva14.Localidad END AS Localidad, "
+                          "CASE WHEN %1 = '000000' THEN gva38.N_cuit ELSE gva14.cuit END AS cuit ")
         .arg(Tabla + u'.' + Cliente);
 }
 
@@ -156,8 +155,7 @@ bool TdmDTEclConsultas::Abrir(TCustomADODataSet& ADataSet, const QString& ANombr
         ADataSet.Open();
         return true;
     } catch (const Exception& e) {
-        Error = QStringLiteral("Falla en el método TdmDTEcl.") + ANombre + QStringLiteral(" (") + e.Message() +
-                u')';
+        Error = QStringLiteral("Falla en el método TdmDTEcl.") + ANombre + QStringLiteral(" (") + e.Message() + u')';
         if (AConSentencia)
             Error += ASql;
         throw;
@@ -184,15 +182,15 @@ QString TdmDTEclConsultas::SQLCabeceraFactura() const
         return QStringLiteral("CASE gva12.cod_client WHEN '000000' THEN gva38.%1 ELSE gva14.%2 END AS %3, ")
             .arg(ocasional, registrado, nombre);
     };
-    QString s = QStringLiteral("set dateformat dmy select Top 1 Gva12.Id_Gva12, Gva12DE.ID_Gva12DE, ") +
-                PTOVTA(QStringLiteral("gva12.n_comp")) +
-                QStringLiteral(
-                    " AS punto_vta, gva12.talonario, gva12.T_Comp, gva12.N_Comp, gva12.Fecha_Emis, gva12de.Lote_de, "
-                    "gva12de.estado_de, gva12.cod_client, gva12.t_doc_dte, gva12.Serv_Desde, gva12.Serv_Hasta, "
-                    "gva15.tipo_comp, "
-                    "CASE gva15.tipo_comp WHEN 'D' THEN Gva12.importe ELSE Gva12.importe * -1 END AS Importe, "
-                    "CASE gva15.tipo_comp WHEN 'D' THEN Gva12.unidades ELSE Gva12.unidades * -1 END AS unidades, "
-                    "gva12.cotiz, CASE gva12.mon_cte WHEN 1 THEN 'Corriente' ELSE 'Extranjera' END AS mon_cte, ");
+    QString s =
+        QStringLiteral("set dateformat dmy select Top 1 Gva12.Id_Gva12, Gva12DE.ID_Gva12DE, ") +
+        PTOVTA(QStringLiteral("gva12.n_comp")) +
+        QStringLiteral(" AS punto_vta, gva12.talonario, gva12.T_Comp, gva12.N_Comp, gva12.Fecha_Emis, gva12de.Lote_de, "
+                       "gva12de.estado_de, gva12.cod_client, gva12.t_doc_dte, gva12.Serv_Desde, gva12.Serv_Hasta, "
+                       "gva15.tipo_comp, "
+                       "CASE gva15.tipo_comp WHEN 'D' THEN Gva12.importe ELSE Gva12.importe * -1 END AS Importe, "
+                       "CASE gva15.tipo_comp WHEN 'D' THEN Gva12.unidades ELSE Gva12.unidades * -1 END AS unidades, "
+                       "gva12.cotiz, CASE gva12.mon_cte WHEN 1 THEN 'Corriente' ELSE 'Extranjera' END AS mon_cte, ");
     s += cliente(QStringLiteral("razon_soci"), QStringLiteral("razon_soci"), QStringLiteral("razon_soci"));
     s += cliente(QStringLiteral("N_IVA"), QStringLiteral("N_Impuesto"), QStringLiteral("IVA"));
     if (FEsDulan)
@@ -474,9 +472,9 @@ QString TdmDTEclConsultas::SQLDetalleRemito() const
     const QString descuento = QStringLiteral(
         "CASE WHEN TRA84.IMPORTE_TO + TRA84.BONIF = 0 THEN 0 ELSE TRA84.BONIF / (TRA84.IMPORTE_TO + TRA84.BONIF) * "
         "100 END AS PORC_DESCUENTO");
-    const QString articulo = QStringLiteral(
-        "JOIN GVA41 ON (GVA41.COD_ALICUO = STA11.COD_IVA) LEFT JOIN GVA41 IMP_ADIC ON "
-        "(IMP_ADIC.COD_ALICUO = STA11.COD_II) ");
+    const QString articulo =
+        QStringLiteral("JOIN GVA41 ON (GVA41.COD_ALICUO = STA11.COD_IVA) LEFT JOIN GVA41 IMP_ADIC ON "
+                       "(IMP_ADIC.COD_ALICUO = STA11.COD_II) ");
     return QStringLiteral(
                "SELECT RENGLONES_DESPACHO.descripcio + RENGLONES_DESPACHO.desc_adic AS descripcio, "
                "RENGLONES_DESPACHO.cantidad, RENGLONES_DESPACHO.cantidad AS cantidad_2, "
@@ -585,12 +583,11 @@ bool TdmDTEclConsultas::abrirPagosFactura(const QString& TComp, const QString& N
 
 bool TdmDTEclConsultas::abrirImpuestosFactura(const QString& TComp, const QString& NComp, QString& Error)
 {
-    return Abrir(ADOQImpuestos, QStringLiteral("abrirImpuestosFactura"), ConClaves(SQLImpuestos(), TComp, NComp),
-                 true, Error);
+    return Abrir(ADOQImpuestos, QStringLiteral("abrirImpuestosFactura"), ConClaves(SQLImpuestos(), TComp, NComp), true,
+                 Error);
 }
 
-bool TdmDTEclConsultas::abrirComprobantesRelacionadosFactura(const QString& TComp, const QString& NComp,
-                                                             QString& Error)
+bool TdmDTEclConsultas::abrirComprobantesRelacionadosFactura(const QString& TComp, const QString& NComp, QString& Error)
 {
     return Abrir(ADOQCompRelacionados, QStringLiteral("abrirComprobantesRelacionadosFactura"),
                  ConClaves(SQLComprobantesRelacionadosFactura(), TComp, NComp), true, Error);
@@ -621,20 +618,18 @@ bool TdmDTEclConsultas::abrirTablasFiltradasVentas(const QString& TComp, const Q
 bool TdmDTEclConsultas::abrirCabeceraRemito(const QString& TComp, const QString& NComp, QString& Error)
 {
     const QString tipo = Trim(TComp).toUpper();
-    const QString sql = FEsDulan && (tipo == u"REM" || tipo == u"DES") ? SQLCabeceraDespachoRestaurante()
-                                                                       : SQLCabeceraRemito(TComp);
-    return Abrir(ADOQCabeceraRemito, QStringLiteral("abrirCabeceraRemito"), ConClaves(sql, TComp, NComp), false,
-                 Error);
+    const QString sql =
+        FEsDulan && (tipo == u"REM" || tipo == u"DES") ? SQLCabeceraDespachoRestaurante() : SQLCabeceraRemito(TComp);
+    return Abrir(ADOQCabeceraRemito, QStringLiteral("abrirCabeceraRemito"), ConClaves(sql, TComp, NComp), false, Error);
 }
 
 bool TdmDTEclConsultas::abrirDetalleRemito(const QString& TComp, const QString& NComp, QString& Error)
 {
-    return Abrir(ADOQDetalleRemitos, QStringLiteral("abrirDetalleRemito"),
-                 ConClaves(SQLDetalleRemito(), TComp, NComp), false, Error);
+    return Abrir(ADOQDetalleRemitos, QStringLiteral("abrirDetalleRemito"), ConClaves(SQLDetalleRemito(), TComp, NComp),
+                 false, Error);
 }
 
-bool TdmDTEclConsultas::abrirComprobantesRelacionadosRemito(const QString& TComp, const QString& NComp,
-                                                            QString& Error)
+bool TdmDTEclConsultas::abrirComprobantesRelacionadosRemito(const QString& TComp, const QString& NComp, QString& Error)
 {
     return Abrir(ADOQCompRelacDespacho, QStringLiteral("abrirComprobantesRelacionadosRemito"),
                  ConClaves(SQLComprobantesRelacionadosRemito(), TComp, NComp), false, Error);

@@ -32,18 +32,18 @@ public:
     void SetEsDulan(bool v) { FEsDulan = v; }
 
     // --- Datasets (decimal columns are read as floating point) -------------------------------------------------
-    TCustomADODataSet ADOQParametros;        // the issuer's parameters (one row); the adapter opens it when closed
-    TCustomADODataSet ADOQCabeceraFacturas;  // the sales document's header (one row)
-    TCustomADODataSet ADOQDetalle;           // its detail lines
-    TCustomADODataSet ADOQPagos;             // its instalments
-    TCustomADODataSet ADOQImpuestos;         // its tax lines
-    TCustomADODataSet ADOQArticuloCliente;   // the customers' article codes (whole table)
-    TCustomADODataSet ADOQCompRelacionados;  // documents it refers to (all types but receipts)
-    TCustomADODataSet ADOQReferenciasBoleta; // references of a receipt
-    TCustomADODataSet ADOQCabeceraRemito;    // the dispatch guide's header (one row)
-    TCustomADODataSet ADOQDetalleRemitos;    // its lines
-    TCustomADODataSet ADOQCompRelacDespacho; // documents it refers to
-    TCustomADODataSet adoConsulta;           // one-value lookups
+    TCustomADODataSet ADOQParametros;         // the issuer's parameters (one row); the adapter opens it when closed
+    TCustomADODataSet ADOQCabeceraFacturas;   // the sales document's header (one row)
+    TCustomADODataSet ADOQDetalle;            // its detail lines
+    TCustomADODataSet ADOQPagos;              // its instalments
+    TCustomADODataSet ADOQImpuestos;          // its tax lines
+    TCustomADODataSet ADOQArticuloCliente;    // the customers' article codes (whole table)
+    TCustomADODataSet ADOQCompRelacionados;   // documents it refers to (all types but receipts)
+    TCustomADODataSet ADOQReferenciasBoleta;  // references of a receipt
+    TCustomADODataSet ADOQCabeceraRemito;     // the dispatch guide's header (one row)
+    TCustomADODataSet ADOQDetalleRemitos;     // its lines
+    TCustomADODataSet ADOQCompRelacDespacho;  // documents it refers to
+    TCustomADODataSet adoConsulta;            // one-value lookups
 
     // --- Sales documents -----------------------------------------------------------------------------------------
     // Header, detail, instalments, taxes, referenced documents and receipt references, in this order, stopping at

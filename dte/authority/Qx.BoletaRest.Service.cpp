@@ -44,10 +44,7 @@ QString Ejecutar(const QString& nombre, dte::PeticionSII& p, QString& AErrorMess
     return respuesta;
 }
 
-QString Codificar(const QString& valor)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(valor));
-}
+QString Codificar(const QString& valor) { return QString::fromLatin1(QUrl::toPercentEncoding(valor)); }
 
 }  // namespace
 
@@ -85,7 +82,8 @@ QString TBoletaRestService::DoPostMultipart(const QString& AXmlFileName, const Q
     const QString nombre = QStringLiteral("TBoletaRestSendBoletaResponseService.Send");
     QFile archivo(AXmlFileName);
     if (!archivo.open(QIODevice::ReadOnly)) {
-        AErrorMessage = QStringLiteral("No se pudo leer el archivo del envío %1 (%2)").arg(AXmlFileName, archivo.errorString());
+        AErrorMessage =
+            QStringLiteral("No se pudo leer el archivo del envío %1 (%2)").arg(AXmlFileName, archivo.errorString());
         ManagedLog().Write(ltFail, nombre + QStringLiteral(" - ") + AErrorMessage);
         return QString();
     }
@@ -138,7 +136,8 @@ QString UrlEstadoBoleta(const QString& ABaseUrl, const TGetStatusParams& P)
 
 QString TBoletaRestSeedResponseService::GetSeedResponse(QString& AErrorMessage)
 {
-    const QString respuesta = DoGet(FUrl, QString(), QStringLiteral("TBoletaRestSeedResponseService.DoGet"), AErrorMessage);
+    const QString respuesta =
+        DoGet(FUrl, QString(), QStringLiteral("TBoletaRestSeedResponseService.DoGet"), AErrorMessage);
     return respuesta.trimmed().isEmpty() ? QString() : GetValueFromXML(respuesta, QStringLiteral("SEMILLA"));
 }
 
@@ -149,7 +148,8 @@ QString TBoletaRestTokenResponseService::GetTokenResponse(const QString& AXml, Q
         return QString();
     const QString token = GetValueFromXML(respuesta, QStringLiteral("TOKEN"));
     // The token is a credential: the log shows that one came, not its value.
-    ManagedLog().Write(ltAudit, token.isEmpty() ? QStringLiteral("TOKEN = \"\"") : QStringLiteral("TOKEN = \"(recibido)\""));
+    ManagedLog().Write(ltAudit,
+                       token.isEmpty() ? QStringLiteral("TOKEN = \"\"") : QStringLiteral("TOKEN = \"(recibido)\""));
     return token;
 }
 

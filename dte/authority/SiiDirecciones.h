@@ -23,9 +23,9 @@ enum class TServicioSII {
 };
 
 struct TServidoresSII {
-    const char* Servicios;     // SOAP services and the envelope upload
-    const char* ApiBoletas;    // receipt REST API
-    const char* EnvioBoletas;  // receipt REST upload
+    const char* Servicios;        // SOAP services and the envelope upload
+    const char* ApiBoletas;       // receipt REST API
+    const char* EnvioBoletas;     // receipt REST upload
     const char* RegistroReclamo;  // acceptance and claim register
 };
 

@@ -183,7 +183,8 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
     if (codigo != CURLE_OK) {
         const QString detalle = QString::fromUtf8(error[0] ? error : curl_easy_strerror(codigo));
         if (codigo == CURLE_OPERATION_TIMEDOUT)
-            throw ESocketErrorSII(QStringLiteral("Tiempo de espera agotado en la conexión con el SII (%1)").arg(detalle));
+            throw ESocketErrorSII(
+                QStringLiteral("Tiempo de espera agotado en la conexión con el SII (%1)").arg(detalle));
         if (EsErrorDeRed(codigo))
             throw ESocketErrorSII(QStringLiteral("No se pudo conectar con el SII (%1)").arg(detalle));
         throw ETransporteSII(QStringLiteral("Falla en la comunicación con el SII (%1)").arg(detalle));
@@ -208,9 +209,6 @@ void AplicarProxyConfigurado(PeticionSII& peticion)
     }
 }
 
-QString ArchivoCAConfigurado()
-{
-    return ConfigOvln().ArchivoCASIIEfectivo();
-}
+QString ArchivoCAConfigurado() { return ConfigOvln().ArchivoCASIIEfectivo(); }
 
 }  // namespace dte

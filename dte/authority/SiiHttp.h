@@ -20,7 +20,8 @@ OVLN_DECLARE_EXCEPTION(ESocketErrorSII, ETransporteSII)
 class EHttpErrorSII : public ETransporteSII {
 public:
     EHttpErrorSII(const QString& message, int status, const QByteArray& body)
-        : ETransporteSII(message), FStatus(status), FBody(body) {}
+        : ETransporteSII(message), FStatus(status), FBody(body)
+    {}
     QString ClassName() const override { return QStringLiteral("EHttpErrorSII"); }
     int Status() const { return FStatus; }
     const QByteArray& Body() const { return FBody; }

@@ -101,7 +101,8 @@ QString TCanalSoapSII::Llamar(const QString& Operacion, const ParametrosSoap& Pa
     dte::PeticionSII peticion = FPlantilla;
     peticion.Metodo = "POST";
     peticion.Url = FUrl;
-    peticion.Cabeceras = {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"), QByteArrayLiteral("SOAPAction: \"\"")};
+    peticion.Cabeceras = {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"),
+                          QByteArrayLiteral("SOAPAction: \"\"")};
     peticion.Cuerpo = SobreSolicitudSoap(Operacion, Parametros);
     peticion.FallarPorEstado = false;
     const dte::RespuestaSII respuesta = dte::EjecutarPeticionSII(peticion);

@@ -93,7 +93,7 @@ bool TDTEResponesUpLoadClass::ObtenerTrackId(const QString& AXmlResponse, QStrin
 }
 
 bool TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(const QString& xmlResponse, QString& Estado,
-                                                        QStringList& motivoRechazo)
+                                                          QStringList& motivoRechazo)
 {
     xml::Document doc;
     try {

@@ -69,7 +69,8 @@ void LeerRespuestaEnvio(const QString& Respuesta, const QString& Error, TService
     const QString fecha = JSONGetString(json, QStringLiteral("fecha_recepcion"));
     if (!fecha.isEmpty()) {
         try {
-            R.Fecha_Recepcion = TJsonUtils::ISO8601ToDate(QString(fecha).replace(QLatin1Char(' '), QLatin1Char('T')), true);
+            R.Fecha_Recepcion =
+                TJsonUtils::ISO8601ToDate(QString(fecha).replace(QLatin1Char(' '), QLatin1Char('T')), true);
         } catch (const Exception& e) {
             ManagedLog().Write(ltAudit, QStringLiteral("fecha_recepcion ilegible: ") + fecha);
         }
@@ -148,7 +149,8 @@ QString TSeedService::GetSeed(QString& AErrorMessage)
         servicio.EsperaMaximaMs = FParam->EsperaMaximaMs;
         return servicio.GetSeedResponse(AErrorMessage);
     } catch (const Exception& e) {
-        ManagedLog().Write(ltError, QStringLiteral("TBoletaRestSeedResponseService.GetSeedResponse - Error: ") + e.Message());
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TBoletaRestSeedResponseService.GetSeedResponse - Error: ") + e.Message());
         AErrorMessage = e.Message();
         return QString();
     }
@@ -171,8 +173,8 @@ QString TTokenService::GetSignedXML(const QString& ASeed, QString& AErrorMessage
     }
     const QString entrada = carpeta.filePath(QStringLiteral("Token.XML"));
     const QString salida = carpeta.filePath(QStringLiteral("TokenOut.XML"));
-    const QString solicitud =
-        declaracion + QStringLiteral(" <getToken><item><Semilla>") + ASeed + QStringLiteral("</Semilla></item></getToken>");
+    const QString solicitud = declaracion + QStringLiteral(" <getToken><item><Semilla>") + ASeed +
+                              QStringLiteral("</Semilla></item></getToken>");
     QString error;
     if (!ReemplazarArchivo(entrada, EncodeCp1252(solicitud), error)) {
         AErrorMessage = error;
@@ -207,7 +209,8 @@ QString TTokenService::GetToken(QString& AErrorMessage)
         servicio.EsperaMaximaMs = FParam->EsperaMaximaMs;
         return servicio.GetTokenResponse(firmado, AErrorMessage);
     } catch (const Exception& e) {
-        ManagedLog().Write(ltError, QStringLiteral("TBoletaRestTokenResponseService.GetTokenResponse - Error: ") + e.Message());
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TBoletaRestTokenResponseService.GetTokenResponse - Error: ") + e.Message());
         return QString();
     }
 }

@@ -33,7 +33,8 @@ TConfigOvln::TConfigOvln(TRadUtils* rad) : FRad(rad)
     TRadUtils* r = Rad();
     if (!r)
         return;
-    SetBasicAuthentication(r->ReadBoolDef(Carpeta(), Archivo(), Seccion, QStringLiteral("BasicAuthentication"), false, ptHKCU));
+    SetBasicAuthentication(
+        r->ReadBoolDef(Carpeta(), Archivo(), Seccion, QStringLiteral("BasicAuthentication"), false, ptHKCU));
     ProxyPort = r->ReadIntDef(Carpeta(), Archivo(), Seccion, QStringLiteral("ProxyPort"), 0, ptHKCU);
     ProxyServer = r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("ProxyServer"), QString(), ptHKCU);
     ProxyUsername = r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("ProxyUsername"), QString(), ptHKCU);
@@ -52,10 +53,7 @@ TConfigOvln::TConfigOvln(TRadUtils* rad) : FRad(rad)
     ArchivoCASII = r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("ArchivoCASII"), QString(), ptHKCU);
 }
 
-TRadUtils* TConfigOvln::Rad() const
-{
-    return FRad ? FRad : RadUtils();
-}
+TRadUtils* TConfigOvln::Rad() const { return FRad ? FRad : RadUtils(); }
 
 void TConfigOvln::SetBasicAuthentication(bool Value)
 {

@@ -36,10 +36,7 @@ namespace {
 constexpr int EsperaSoapMs = 120000;
 constexpr int EsperaUploadMs = 300000;
 
-void DormirMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void DormirMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 dte::PeticionSII PlantillaSoap()
 {
@@ -53,21 +50,15 @@ dte::PeticionSII PlantillaSoap()
 
 }  // namespace
 
-QString MapearEstadoConsultaDTE(const QString& Estado)
-{
-    return EstadoDocumentoSegunCodigo(Estado);
-}
+QString MapearEstadoConsultaDTE(const QString& Estado) { return EstadoDocumentoSegunCodigo(Estado); }
 
 // ---- Tdmwscl --------------------------------------------------------------------------------------------------------
 
 Tdmwscl::Tdmwscl(enumTipoConexion etc)
-    : Fambiente(etc),
-      FHostCGIUpload(UrlServicioSII(etc, TServicioSII::Upload)),
-      FCanalSeed(UrlServicioSII(etc, TServicioSII::Semilla)),
-      FCanalToken(UrlServicioSII(etc, TServicioSII::Token)),
+    : Fambiente(etc), FHostCGIUpload(UrlServicioSII(etc, TServicioSII::Upload)),
+      FCanalSeed(UrlServicioSII(etc, TServicioSII::Semilla)), FCanalToken(UrlServicioSII(etc, TServicioSII::Token)),
       FCanalQueryEstUp(UrlServicioSII(etc, TServicioSII::EstadoEnvio)),
-      FCanalQueryEstDte(UrlServicioSII(etc, TServicioSII::EstadoDocumento)),
-      FEspera(&DormirMs)
+      FCanalQueryEstDte(UrlServicioSII(etc, TServicioSII::EstadoDocumento)), FEspera(&DormirMs)
 {
     for (TCanalSoapSII* canal : {&FCanalSeed, &FCanalToken, &FCanalQueryEstUp, &FCanalQueryEstDte})
         canal->Plantilla() = PlantillaSoap();
@@ -155,7 +146,8 @@ bool Tdmwscl::obtenerToken()
                     resultado = true;
                 } else {
                     Ftoken.clear();
-                    Festado = TextoEntre(respuesta, QStringLiteral("<ESTADO>"), QStringLiteral("</ESTADO>")) + errorToken;
+                    Festado =
+                        TextoEntre(respuesta, QStringLiteral("<ESTADO>"), QStringLiteral("</ESTADO>")) + errorToken;
                     resultado = false;
                 }
             }
@@ -177,7 +169,8 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
     try {
         QFile archivo(XMLDTE);
         if (!archivo.open(QIODevice::ReadOnly))
-            throw EInOutError(QStringLiteral("No se pudo leer el archivo del envío %1 (%2)").arg(XMLDTE, archivo.errorString()));
+            throw EInOutError(
+                QStringLiteral("No se pudo leer el archivo del envío %1 (%2)").arg(XMLDTE, archivo.errorString()));
         const QByteArray contenido = archivo.readAll();
 
         QString numeroEnvia, dvEnvia, numeroCompania, dvCompania;
@@ -408,7 +401,8 @@ std::unique_ptr<TWSSiiResponse> LeerRespuestaAceptacion(const QString& Respuesta
 {
     const nlohmann::json json = nlohmann::json::parse(Respuesta.toStdString(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
-        throw EConvertError(QStringLiteral("La respuesta del registro de aceptación no es un objeto JSON: ") + Respuesta);
+        throw EConvertError(QStringLiteral("La respuesta del registro de aceptación no es un objeto JSON: ") +
+                            Respuesta);
     if (!JSONGetValue(json, QStringLiteral("codResp")) || !JSONGetValue(json, QStringLiteral("descResp")))
         throw EConvertError(QStringLiteral("La respuesta del registro de aceptación no tiene codResp y descResp: ") +
                             Respuesta);
@@ -419,7 +413,8 @@ std::unique_ptr<TWSSiiResponse> LeerRespuestaAceptacion(const QString& Respuesta
     if (!ok)
         throw EConvertError(QStringLiteral("codResp no es un número entero: ") + codigo);
     resultado->DescResp = JSONGetString(json, QStringLiteral("descResp"));
-    if (const nlohmann::json* lista = JSONGetValue(json, QStringLiteral("listaEventosDoc")); lista && lista->is_array()) {
+    if (const nlohmann::json* lista = JSONGetValue(json, QStringLiteral("listaEventosDoc"));
+        lista && lista->is_array()) {
         for (const nlohmann::json& evento : *lista) {
             TEventoItem& item = resultado->ListaEventosDoc.AddEventoItem();
             item.CodigoEvento = JSONGetString(evento, QStringLiteral("codEvento"));
@@ -448,10 +443,7 @@ TServicioAceptacionReclamo::TServicioAceptacionReclamo()
     WSParamFile = TempFolder + FileName;
 }
 
-TServicioAceptacionReclamo::~TServicioAceptacionReclamo()
-{
-    BorrarCarpeta();
-}
+TServicioAceptacionReclamo::~TServicioAceptacionReclamo() { BorrarCarpeta(); }
 
 void TServicioAceptacionReclamo::BorrarCarpeta()
 {
@@ -491,8 +483,9 @@ QString TServicioAceptacionReclamo::Ejecutar(const QString& AMetodo, const QStri
     pid_t hijo = 0;
     const int error = posix_spawn(&hijo, programa.constData(), nullptr, nullptr, argv, environ);
     if (error != 0) {
-        ManagedLog().Write(ltError, QStringLiteral("No se pudo ejecutar %1 (%2)")
-                                        .arg(WSExeFileName, QString::fromLocal8Bit(strerror(error))));
+        ManagedLog().Write(
+            ltError,
+            QStringLiteral("No se pudo ejecutar %1 (%2)").arg(WSExeFileName, QString::fromLocal8Bit(strerror(error))));
         hijo = 0;
     }
 
@@ -545,10 +538,7 @@ QString TServicioAceptacionReclamo::Ejecutar(const QString& AMetodo, const QStri
 
 namespace {
 
-bool SinRespuesta(const QString& r)
-{
-    return r.isEmpty() || r == QLatin1String("null");
-}
+bool SinRespuesta(const QString& r) { return r.isEmpty() || r == QLatin1String("null"); }
 
 void RegistrarSinRespuesta(const QString& operacion, bool historial, const QString& tipo, const QString& folio,
                            const QString& rut, const QString& dv)
@@ -556,10 +546,11 @@ void RegistrarSinRespuesta(const QString& operacion, bool historial, const QStri
     ManagedLog().Write(ltAudit, operacion + QStringLiteral(" - El Web Service no respondió, devuelve \"null\"") +
                                     (historial ? QStringLiteral(" como resultado de la consulta. ")
                                                : QStringLiteral(" como resultado. ")));
-    ManagedLog().Write(ltAudit, operacion + QStringLiteral(" - El DTE Tipo :") + tipo + QStringLiteral(" Folio: ") +
-                                    folio + QStringLiteral(" Rut: ") + rut + QLatin1Char('-') + dv +
-                                    (historial ? QStringLiteral(" se procesará nuevamente en el siguiente ciclo de la tarea.")
-                                               : QStringLiteral(" no se actualizó, se debe reintentar la acción.")));
+    ManagedLog().Write(ltAudit,
+                       operacion + QStringLiteral(" - El DTE Tipo :") + tipo + QStringLiteral(" Folio: ") + folio +
+                           QStringLiteral(" Rut: ") + rut + QLatin1Char('-') + dv +
+                           (historial ? QStringLiteral(" se procesará nuevamente en el siguiente ciclo de la tarea.")
+                                      : QStringLiteral(" no se actualizó, se debe reintentar la acción.")));
 }
 
 }  // namespace
@@ -577,15 +568,16 @@ QString TServicioAceptacionReclamo::consultarFechaRecepcionSii(const QString& AR
     return respuesta;
 }
 
-std::unique_ptr<TWSSiiResponse> TServicioAceptacionReclamo::ingresarAceptacionReclamoDoc(
-    const QString& ARutPrimeraParte, const QString& ARutDV, const QString& ATDocDTE, const QString& AFolio,
-    const QString& AAccionDoc)
+std::unique_ptr<TWSSiiResponse>
+TServicioAceptacionReclamo::ingresarAceptacionReclamoDoc(const QString& ARutPrimeraParte, const QString& ARutDV,
+                                                         const QString& ATDocDTE, const QString& AFolio,
+                                                         const QString& AAccionDoc)
 {
     const QString respuesta = Ejecutar(QStringLiteral("ingresarAceptacionReclamoDoc"), ARutPrimeraParte, ARutDV,
                                        ATDocDTE, AFolio, AAccionDoc);
     if (SinRespuesta(respuesta)) {
-        RegistrarSinRespuesta(QStringLiteral("ingresarAceptacionReclamoDoc"), false, ATDocDTE, AFolio,
-                              ARutPrimeraParte, ARutDV);
+        RegistrarSinRespuesta(QStringLiteral("ingresarAceptacionReclamoDoc"), false, ATDocDTE, AFolio, ARutPrimeraParte,
+                              ARutDV);
         return nullptr;
     }
     return LeerRespuestaAceptacion(respuesta);

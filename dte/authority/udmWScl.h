@@ -131,8 +131,8 @@ public:
     bool consultarEnvio(const QString& trackId, const QString& rutCompany, QString& xmlResponse, QString& estado,
                         QStringList& motivoRechazo);
     bool consultarEstadoDTE(const QString& rutConsultante, const QString& rutCompania, const QString& rutReceptor,
-                            const QString& tipoDte, const QString& folio, const QString& fechaEmis, const QString& monto,
-                            QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
+                            const QString& tipoDte, const QString& folio, const QString& fechaEmis,
+                            const QString& monto, QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
     QString MapearEstadoConsultaDTE(const QString& Estado);
     void LeerEstadoConsulta(const QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
 

@@ -5,8 +5,7 @@
 
 #include <deque>
 
-template <class T, int Max>
-class TBoundedList {
+template <class T, int Max> class TBoundedList {
 public:
     static constexpr int Maximo = Max;
 
@@ -42,10 +41,10 @@ private:
 };
 
 // A named list of the model: `AddName` appends, `GetName` reads by index.
-#define DTE_LISTA_ACOTADA(Lista, Item, Max, AddName, GetName)                  \
-    class Lista : public TBoundedList<Item, Max> {                            \
-    public:                                                                   \
-        Item* AddName() { return Add(); }                                     \
-        Item* GetName(int Index) { return Get(Index); }                       \
-        const Item* GetName(int Index) const { return Get(Index); }           \
+#define DTE_LISTA_ACOTADA(Lista, Item, Max, AddName, GetName)                                                          \
+    class Lista : public TBoundedList<Item, Max> {                                                                     \
+    public:                                                                                                            \
+        Item* AddName() { return Add(); }                                                                              \
+        Item* GetName(int Index) { return Get(Index); }                                                                \
+        const Item* GetName(int Index) const { return Get(Index); }                                                    \
     };

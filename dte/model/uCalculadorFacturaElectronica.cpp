@@ -5,15 +5,9 @@
 
 namespace {
 
-double R(int decimales, double x)
-{
-    return TEdicion::Redondear(x, decimales);
-}
+double R(int decimales, double x) { return TEdicion::Redondear(x, decimales); }
 
-bool EsBoleta(int tipo)
-{
-    return tipo == 39 || tipo == 41;
-}
+bool EsBoleta(int tipo) { return tipo == 39 || tipo == 41; }
 
 }  // namespace
 

@@ -28,11 +28,11 @@ public:
     // characters untouched. The authority's FRMA signs these very characters, so the stamp carries this block
     // and never one rebuilt from the values above. Empty when the text has no DA.
     QString bloqueDA;
-    QString algoritmoFirma;                  // FRMA/@algoritmo
-    QString firma;                           // FRMA (Base64)
-    QString llavePrivada;                    // first RSASK of the file
-    QString llavePublica;                    // first RSAPUBK of the file
-    QString dato_firmaDelSII;                // never filled by the reader
+    QString algoritmoFirma;    // FRMA/@algoritmo
+    QString firma;             // FRMA (Base64)
+    QString llavePrivada;      // first RSASK of the file
+    QString llavePublica;      // first RSAPUBK of the file
+    QString dato_firmaDelSII;  // never filled by the reader
 
     // Stores `Xml` in XML(), parses it and fills the properties (values as written, not trimmed; names compared
     // exactly). A text that is not well-formed and declares no encoding is tried again as ISO-8859-1 (the audit

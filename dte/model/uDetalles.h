@@ -153,7 +153,7 @@ struct TDescuentoRecargo {  // DscRcgGlobal
     QString tpoValor;       // TpoValor: "%" percentage, "$" amount
     double valorDr = 0;     // ValorDR
     double valorDrOtrMnda = 0;
-    qint16 IndExeDr = 0;    // IndExeDR: 1 = applies to the exempt part
+    qint16 IndExeDr = 0;  // IndExeDR: 1 = applies to the exempt part
 };
 
 struct TInformacionReferencia {  // Referencia
@@ -161,11 +161,11 @@ struct TInformacionReferencia {  // Referencia
     QString tpoDocRef;
     qint16 indGlobal = 0;
     QString folioRef;
-    QString rutOtr;              // RUTOtr
+    QString rutOtr;  // RUTOtr
     QString idAdicOtr;
     TDateTime fchRef = 0;
-    qint32 codRef = 0;           // CodRef of invoices and notes
-    QString CodRefBoleta;        // CodRef of receipts (a text code such as "SET")
+    qint32 codRef = 0;     // CodRef of invoices and notes
+    QString CodRefBoleta;  // CodRef of receipts (a text code such as "SET")
     QString razonRef;
     QString CodVndor;
     QString CodCaja;

@@ -78,7 +78,4 @@ bool TDocumentos::EliminarDocumento(const TDocumento* Documento)
     return true;
 }
 
-void TDocumentos::Clear()
-{
-    FItems.clear();
-}
+void TDocumentos::Clear() { FItems.clear(); }

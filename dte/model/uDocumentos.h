@@ -23,7 +23,7 @@ class TSistema;
 
 // --- Header records -----------------------------------------------------------------------------------------------
 
-struct TMontoPago {  // MntPagos
+struct TMontoPago {          // MntPagos
     TDateTime fchPagos = 0;  // FchPago
     double mntPago = 0;
     QString GlosaPagos;
@@ -31,7 +31,7 @@ struct TMontoPago {  // MntPagos
 
 DTE_LISTA_ACOTADA(TMontosDePagos, TMontoPago, 30, AddMontoPago, GetMontoPago)
 
-struct TIdDoc {  // IdDoc
+struct TIdDoc {          // IdDoc
     qint16 tipoDTE = 0;  // 33 invoice, 34 exempt invoice, 39 receipt, 41 exempt receipt, 52 guide, 56 debit, 61 credit
     qint32 folio = 0;
     TDateTime fchEmis = 0;
@@ -40,7 +40,7 @@ struct TIdDoc {  // IdDoc
     qint16 indTraslado = 0;
     QString tipoImpresion;  // TpoImpresion
     qint16 IndServicio = 0;
-    qint16 mntBruto = 0;    // 1 = line prices include tax
+    qint16 mntBruto = 0;  // 1 = line prices include tax
     qint16 fmaPago = 0;
     qint16 fmaPagExp = 0;
     TDateTime fchCancel = 0;
@@ -105,7 +105,7 @@ struct TReceptor {  // Receptor
     QString ciudadPostal;
 };
 
-struct TTipoBulto {  // TipoBultos
+struct TTipoBulto {          // TipoBultos
     qint16 codTpoBulto = 0;  // CodTpoBultos
     double cantBultos = 0;
     QString marcas;
@@ -163,15 +163,15 @@ struct TTransporte {  // Transporte
 };
 
 struct TImpuestoAdicionalyRetencion {  // ImptoReten
-    QString tipoImp;  // the authority's tax code
+    QString tipoImp;                   // the authority's tax code
     double tasaImp = 0;
     double montoImp = 0;
 };
 
-DTE_LISTA_ACOTADA(TImpuestosAdicionalesYRetenciones, TImpuestoAdicionalyRetencion, 20,
-                  AddImpuestoAdicionalyRetencion, GetImpuestoAdicionalyRetencion)
+DTE_LISTA_ACOTADA(TImpuestosAdicionalesYRetenciones, TImpuestoAdicionalyRetencion, 20, AddImpuestoAdicionalyRetencion,
+                  GetImpuestoAdicionalyRetencion)
 
-struct TTotales {  // Totales
+struct TTotales {        // Totales
     QString tipoMoneda;  // TpoMoneda
     double mntNeto = 0;
     double mntExe = 0;
@@ -291,8 +291,8 @@ public:
     TDocumento* obtenerDocumento(qint16 tipoDte, qint32 folio);
     // Looks the document up as obtenerDocumento does. Found: its stamp, signed XML, exempt, net, VAT and total
     // amounts, and true. Not found: false, and the outputs are left as they were.
-    bool obtenerDatos(qint16 tipoDte, qint32 folio, QString& Timbre, QString& Xml, double& pExento,
-                      double& pGravado, double& pIva, double& pTotal) const;
+    bool obtenerDatos(qint16 tipoDte, qint32 folio, QString& Timbre, QString& Xml, double& pExento, double& pGravado,
+                      double& pIva, double& pTotal) const;
 
     // Appends a document and lets `Llenar` fill it. When `Llenar` throws, the document is taken out of the list
     // before the exception goes on, so that no half-filled document is ever written, sent or written back.

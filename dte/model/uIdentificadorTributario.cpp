@@ -32,10 +32,7 @@ qint64 LeerEnteroLaxo(const QString& s)
     return negativo ? -valor : valor;
 }
 
-bool EsDigitoAscii(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool EsDigitoAscii(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 

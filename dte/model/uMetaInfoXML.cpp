@@ -2,7 +2,6 @@
 
 #include "platform/rtl/Strings.h"
 
-
 namespace {
 
 // One row of the table: tag, length, kind and the levels for 33, 34, 39, 41, 52, 56, 61 in that order.
@@ -229,40 +228,28 @@ constexpr Regla ReglasItem[] = {
 
 // Subtotal: 9 rules.
 constexpr Regla ReglasSubTotales[] = {
-    {u"NroSTI", 2, _Num, {1, 1, 1, 1, 1, 1, 1}},
-    {u"GlosaSTI", 40, _Alfa, {1, 1, 1, 1, 1, 1, 1}},
-    {u"OrdenSTI", 2, _Num, {3, 3, 3, 3, 3, 3, 3}},
-    {u"SubTotNetoSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
-    {u"SubTotIVASTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
-    {u"SubTotAdicSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
-    {u"SubTotExeSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
-    {u"ValSubtotSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
+    {u"NroSTI", 2, _Num, {1, 1, 1, 1, 1, 1, 1}},        {u"GlosaSTI", 40, _Alfa, {1, 1, 1, 1, 1, 1, 1}},
+    {u"OrdenSTI", 2, _Num, {3, 3, 3, 3, 3, 3, 3}},      {u"SubTotNetoSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
+    {u"SubTotIVASTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}}, {u"SubTotAdicSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
+    {u"SubTotExeSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}}, {u"ValSubtotSTI", 18, _Num, {3, 3, 3, 3, 3, 3, 3}},
     {u"LineasDeta", 2, _Num, {3, 3, 3, 3, 3, 3, 3}},
 };
 
 // Global discount and surcharge: 7 rules.
 constexpr Regla ReglasDescuentoRecargo[] = {
-    {u"NroLinDR", 2, _Num, {1, 1, 1, 1, 1, 1, 1}},
-    {u"TpoMov", 1, _Alfa, {1, 1, 1, 1, 1, 1, 1}},
-    {u"GlosaDR", 45, _Alfa, {3, 3, 3, 3, 3, 3, 3}},
-    {u"TpoValor", 1, _Alfa, {1, 1, 1, 1, 1, 1, 1}},
-    {u"ValorDR", 18, _Num, {1, 1, 1, 1, 1, 1, 1}},
-    {u"ValorDROtrMnda", 18, _Num, {3, 3, 0, 0, 3, 3, 3}},
+    {u"NroLinDR", 2, _Num, {1, 1, 1, 1, 1, 1, 1}},  {u"TpoMov", 1, _Alfa, {1, 1, 1, 1, 1, 1, 1}},
+    {u"GlosaDR", 45, _Alfa, {3, 3, 3, 3, 3, 3, 3}}, {u"TpoValor", 1, _Alfa, {1, 1, 1, 1, 1, 1, 1}},
+    {u"ValorDR", 18, _Num, {1, 1, 1, 1, 1, 1, 1}},  {u"ValorDROtrMnda", 18, _Num, {3, 3, 0, 0, 3, 3, 3}},
     {u"IndExeDR", 1, _Num, {2, 2, 2, 2, 2, 2, 2}},
 };
 
 // Reference: 11 rules.
 constexpr Regla ReglasInformacionReferencia[] = {
-    {u"NroLinRef", 2, _Num, {1, 1, 1, 1, 1, 1, 1}},
-    {u"TpoDocRef", 3, _Alfa, {1, 1, 0, 0, 1, 1, 1}},
-    {u"IndGlobal", 1, _Num, {2, 2, 0, 0, 2, 2, 2}},
-    {u"FolioRef", 18, _Alfa, {1, 1, 0, 0, 1, 1, 1}},
-    {u"RUTOtr", 10, _Alfa, {0, 0, 0, 0, 0, 0, 0}},
-    {u"IdAdicOtr", 20, _Alfa, {0, 0, 0, 0, 0, 0, 0}},
-    {u"FchRef", 10, _Fecha, {1, 1, 0, 0, 1, 1, 1}},
-    {u"CodRef", 1, _Num, {3, 3, 3, 3, 3, 1, 1}},
-    {u"RazonRef", 90, _Alfa, {3, 3, 3, 3, 3, 3, 3}},
-    {u"CodVndor", 8, _Alfa, {0, 0, 1, 1, 0, 0, 0}},
+    {u"NroLinRef", 2, _Num, {1, 1, 1, 1, 1, 1, 1}},  {u"TpoDocRef", 3, _Alfa, {1, 1, 0, 0, 1, 1, 1}},
+    {u"IndGlobal", 1, _Num, {2, 2, 0, 0, 2, 2, 2}},  {u"FolioRef", 18, _Alfa, {1, 1, 0, 0, 1, 1, 1}},
+    {u"RUTOtr", 10, _Alfa, {0, 0, 0, 0, 0, 0, 0}},   {u"IdAdicOtr", 20, _Alfa, {0, 0, 0, 0, 0, 0, 0}},
+    {u"FchRef", 10, _Fecha, {1, 1, 0, 0, 1, 1, 1}},  {u"CodRef", 1, _Num, {3, 3, 3, 3, 3, 1, 1}},
+    {u"RazonRef", 90, _Alfa, {3, 3, 3, 3, 3, 3, 3}}, {u"CodVndor", 8, _Alfa, {0, 0, 1, 1, 0, 0, 0}},
     {u"CodCaja", 8, _Alfa, {0, 0, 1, 1, 0, 0, 0}},
 };
 // Spellings that also find a rule: {spelling, the rule's tag}.
@@ -278,17 +265,15 @@ constexpr Alias Alias_[] = {
 
 // The purchase invoice, invoice settlement and export columns are never answered by the lookup; they take the
 // levels of the invoice, credit note and debit note they resemble.
-template <std::size_t N>
-void Cargar(std::vector<std::unique_ptr<TElementMetaInfo>>& destino, const Regla (&reglas)[N])
+template <std::size_t N> void Cargar(std::vector<std::unique_ptr<TElementMetaInfo>>& destino, const Regla (&reglas)[N])
 {
     destino.clear();
     destino.reserve(N);
     for (const Regla& r : reglas) {
-        const quint8 f33 = r.niveles[0], f34 = r.niveles[1], b39 = r.niveles[2], b41 = r.niveles[3],
-                     g52 = r.niveles[4], nd56 = r.niveles[5], nc61 = r.niveles[6];
-        destino.push_back(std::make_unique<TElementMetaInfo>(QString::fromUtf16(r.tag), r.longitud, r.tipo, f33,
-                                                             f34, g52, nc61, nd56, f33, f33, f33, nc61, nd56, b39,
-                                                             b41));
+        const quint8 f33 = r.niveles[0], f34 = r.niveles[1], b39 = r.niveles[2], b41 = r.niveles[3], g52 = r.niveles[4],
+                     nd56 = r.niveles[5], nc61 = r.niveles[6];
+        destino.push_back(std::make_unique<TElementMetaInfo>(QString::fromUtf16(r.tag), r.longitud, r.tipo, f33, f34,
+                                                             g52, nc61, nd56, f33, f33, f33, nc61, nd56, b39, b41));
     }
 }
 
@@ -299,11 +284,10 @@ TElementMetaInfo::TElementMetaInfo(const QString& Tag, qint32 Longitud, enumTipo
                                    quint8 Factura_Compra, quint8 Liq_Factura, quint8 Factura_Exportacion,
                                    quint8 Nota_Credito_Exp, quint8 Nota_Debito_Exp, quint8 Boleta, quint8 Boleta_Ex)
     : Tag(Tag), Longitud(Longitud), Tipo(Tipo), Factura(Factura), Factura_Exenta(Factura_Exenta), Guia(Guia),
-      Nota_Credito(Nota_Credito), Nota_Debito(Nota_Debito), Factura_Comprea(Factura_Compra),
-      Liq_Factura(Liq_Factura), Factura_Exportacion(Factura_Exportacion), Nota_Credito_Exp(Nota_Credito_Exp),
-      Nota_Debito_Exp(Nota_Debito_Exp), Boleta(Boleta), Boleta_Ex(Boleta_Ex)
-{
-}
+      Nota_Credito(Nota_Credito), Nota_Debito(Nota_Debito), Factura_Comprea(Factura_Compra), Liq_Factura(Liq_Factura),
+      Factura_Exportacion(Factura_Exportacion), Nota_Credito_Exp(Nota_Credito_Exp), Nota_Debito_Exp(Nota_Debito_Exp),
+      Boleta(Boleta), Boleta_Ex(Boleta_Ex)
+{}
 
 quint8 TElementMetaInfo::NivelPara(int tipoDte) const
 {
@@ -358,8 +342,7 @@ TMetaInfoXML::~TMetaInfoXML() = default;
 
 namespace {
 
-template <class T>
-const TSeccionMetaInfo& CargadaUnaVez(std::unique_ptr<T>& seccion, int& cargas)
+template <class T> const TSeccionMetaInfo& CargadaUnaVez(std::unique_ptr<T>& seccion, int& cargas)
 {
     if (!seccion) {
         auto nueva = std::make_unique<T>();
@@ -390,8 +373,8 @@ const TSeccionMetaInfo& TMetaInfoXML::Seccion(enumSeccion Seccion)
     return CargadaUnaVez(FInformacionReferencia, FCargas);
 }
 
-bool TMetaInfoXML::obtenerDatosTag(enumSeccion Seccion, int tipoDte, QString& tag, quint8& requerido,
-                                   qint32& longitud, enumTipoCampo& tipoDato)
+bool TMetaInfoXML::obtenerDatosTag(enumSeccion Seccion, int tipoDte, QString& tag, quint8& requerido, qint32& longitud,
+                                   enumTipoCampo& tipoDato)
 {
     const TElementMetaInfo* e = this->Seccion(Seccion).buscarElementoporTag(tag);
     if (!e)

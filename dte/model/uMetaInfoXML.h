@@ -19,10 +19,10 @@ enum enumTipoCampo { _Alfa, _Num, _Fecha };
 // width for numbers and dates), the kind of value and the required level for each document kind.
 class TElementMetaInfo {
 public:
-    TElementMetaInfo(const QString& Tag, qint32 Longitud, enumTipoCampo Tipo, quint8 Factura,
-                     quint8 Factura_Exenta, quint8 Guia, quint8 Nota_Credito, quint8 Nota_Debito,
-                     quint8 Factura_Compra, quint8 Liq_Factura, quint8 Factura_Exportacion,
-                     quint8 Nota_Credito_Exp, quint8 Nota_Debito_Exp, quint8 Boleta, quint8 Boleta_Ex);
+    TElementMetaInfo(const QString& Tag, qint32 Longitud, enumTipoCampo Tipo, quint8 Factura, quint8 Factura_Exenta,
+                     quint8 Guia, quint8 Nota_Credito, quint8 Nota_Debito, quint8 Factura_Compra, quint8 Liq_Factura,
+                     quint8 Factura_Exportacion, quint8 Nota_Credito_Exp, quint8 Nota_Debito_Exp, quint8 Boleta,
+                     quint8 Boleta_Ex);
 
     QString Tag;
     qint32 Longitud;

@@ -13,8 +13,9 @@ void RutPartes(const QString& Rut, QString& Numero, QString& DV)
 QString EstadoDocumentoSegunCodigo(const QString& Codigo)
 {
     static const QStringList aceptado = {
-        QStringLiteral("DOK"), QStringLiteral("LOK"), QStringLiteral("TMC"), QStringLiteral("TMD"), QStringLiteral("MMC"),
-        QStringLiteral("MMD"), QStringLiteral("ANC"), QStringLiteral("AND"), QStringLiteral("EPR"),
+        QStringLiteral("DOK"), QStringLiteral("LOK"), QStringLiteral("TMC"),
+        QStringLiteral("TMD"), QStringLiteral("MMC"), QStringLiteral("MMD"),
+        QStringLiteral("ANC"), QStringLiteral("AND"), QStringLiteral("EPR"),
     };
     static const QStringList sinCambio = {
         QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"), QStringLiteral("PRD"),

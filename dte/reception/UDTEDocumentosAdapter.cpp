@@ -15,8 +15,7 @@ namespace {
 // --- Field conversions ----------------------------------------------------------------------------------------------
 
 // A whole number that fits the model's field; anything else is a conversion error (never a silent truncation).
-template <class T>
-T Entero(const QString& texto)
+template <class T> T Entero(const QString& texto)
 {
     const qint64 v = StrToInt64(texto);
     if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
@@ -31,8 +30,7 @@ T Entero(const QString& texto)
 
 enum class Caja { Mayusculas, Minusculas };
 
-template <class R>
-struct Campo {
+template <class R> struct Campo {
     const char* nombre;  // as compared, in the case of `caja`
     Caja caja;
     void (*asignar)(R&, const QString&);
@@ -87,20 +85,13 @@ const Campo<TEmisor> CamposEmisor[] = {
 };
 
 const Campo<TReceptor> CamposReceptor[] = {
-    {"rutrecep", Caja::Minusculas, TEXTO(rutRecep)},
-    {"cdgintrecep", Caja::Minusculas, TEXTO(cdgIntRecep)},
-    {"rznsocrecep", Caja::Minusculas, TEXTO(rznSocRecep)},
-    {"numid", Caja::Minusculas, TEXTO(numId)},
-    {"nacionalidad", Caja::Minusculas, TEXTO(nacionalidad)},
-    {"idadicrecep", Caja::Minusculas, TEXTO(idAdicRecep)},
-    {"girorecep", Caja::Minusculas, TEXTO(giroRecep)},
-    {"contacto", Caja::Minusculas, TEXTO(contacto)},
-    {"correorecep", Caja::Minusculas, TEXTO(correoRecep)},
-    {"dirrecep", Caja::Minusculas, TEXTO(dirRecep)},
-    {"cmnarecep", Caja::Minusculas, TEXTO(cmnaRecep)},
-    {"ciudadrecep", Caja::Minusculas, TEXTO(ciudadRecep)},
-    {"dirpostal", Caja::Minusculas, TEXTO(dirPostal)},
-    {"cmnapostal", Caja::Minusculas, TEXTO(cmnaPostal)},
+    {"rutrecep", Caja::Minusculas, TEXTO(rutRecep)},         {"cdgintrecep", Caja::Minusculas, TEXTO(cdgIntRecep)},
+    {"rznsocrecep", Caja::Minusculas, TEXTO(rznSocRecep)},   {"numid", Caja::Minusculas, TEXTO(numId)},
+    {"nacionalidad", Caja::Minusculas, TEXTO(nacionalidad)}, {"idadicrecep", Caja::Minusculas, TEXTO(idAdicRecep)},
+    {"girorecep", Caja::Minusculas, TEXTO(giroRecep)},       {"contacto", Caja::Minusculas, TEXTO(contacto)},
+    {"correorecep", Caja::Minusculas, TEXTO(correoRecep)},   {"dirrecep", Caja::Minusculas, TEXTO(dirRecep)},
+    {"cmnarecep", Caja::Minusculas, TEXTO(cmnaRecep)},       {"ciudadrecep", Caja::Minusculas, TEXTO(ciudadRecep)},
+    {"dirpostal", Caja::Minusculas, TEXTO(dirPostal)},       {"cmnapostal", Caja::Minusculas, TEXTO(cmnaPostal)},
     {"ciudadpostal", Caja::Minusculas, TEXTO(ciudadPostal)},
 };
 
@@ -167,7 +158,8 @@ void LeerCampos(const xml::Element& seccion, R& registro, const Campo<R> (&campo
             try {
                 c.asignar(registro, hijo.Text());
             } catch (const EConvertError& e) {
-                throw EConvertError(QStringLiteral("%1 (elemento %2 del documento %3)").arg(e.Message(), nombre, documento));
+                throw EConvertError(
+                    QStringLiteral("%1 (elemento %2 del documento %3)").arg(e.Message(), nombre, documento));
             }
             break;
         }

@@ -14,8 +14,7 @@ using namespace std::placeholders;
 namespace {
 
 // The answer's own records from one document of the collection.
-template <class R>
-void DatosDocumento(R& r, const TDocumento& d)
+template <class R> void DatosDocumento(R& r, const TDocumento& d)
 {
     const TCabecera& c = d.cabecera;
     r.TipoDTE = IntToTipoDTE(c.idDoc.tipoDTE);
@@ -32,9 +31,14 @@ QString GlosaResultadoDTE(TEstadoDTE Estado, const QString& motivoRechazo)
 {
     QString texto;
     switch (Estado) {
-    case edDTEAceptadoOK: return QStringLiteral("ACEPTADO OK");
-    case edDTEAceptadoConDiscrepancia: texto = QStringLiteral("ACEPTADO CON DISCREPANCIAS"); break;
-    case edDTERechazado: texto = QStringLiteral("RECHAZADO"); break;
+    case edDTEAceptadoOK:
+        return QStringLiteral("ACEPTADO OK");
+    case edDTEAceptadoConDiscrepancia:
+        texto = QStringLiteral("ACEPTADO CON DISCREPANCIAS");
+        break;
+    case edDTERechazado:
+        texto = QStringLiteral("RECHAZADO");
+        break;
     }
     if (!IsBlank(motivoRechazo))
         texto += QStringLiteral(" - ") + motivoRechazo;
@@ -56,8 +60,7 @@ QString PrepararArchivoRespuesta(const QString& workDir, const QString& Carpeta,
 }
 
 TDTEAdapterEnvioMail::TDTEAdapterEnvioMail()
-    : FSigner(std::make_unique<TDTESign>()),
-      FDTEMensajeResp(std::make_unique<TDTEMensajeRespuesta>()),
+    : FSigner(std::make_unique<TDTESign>()), FDTEMensajeResp(std::make_unique<TDTEMensajeRespuesta>()),
       FXMLWriter(std::make_unique<TDTEMR_XMLWriter>(FDTEMensajeResp.get()))
 {
     FXMLWriter->OnSign = std::bind(&TDTESign::Sign, FSigner.get(), _1, _2, _3, _4);

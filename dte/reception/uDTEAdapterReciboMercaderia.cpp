@@ -13,8 +13,7 @@ const QString DeclaracionLey19983 = QStringLiteral(
     "recibido(s).");
 
 TDTEAdapterReciboMercaderia::TDTEAdapterReciboMercaderia()
-    : FSigner(std::make_unique<TDTESign>()),
-      FDTEReciboMercaderias(std::make_unique<TDTEReciboMercaderias>()),
+    : FSigner(std::make_unique<TDTESign>()), FDTEReciboMercaderias(std::make_unique<TDTEReciboMercaderias>()),
       FXMLWriter(std::make_unique<TDTEReciboMercaderias_XMLWriter>(FDTEReciboMercaderias.get()))
 {
     FXMLWriter->OnSign = std::bind(&TDTESign::Sign, FSigner.get(), _1, _2, _3, _4);

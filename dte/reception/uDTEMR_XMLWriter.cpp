@@ -46,20 +46,18 @@ QByteArray LeerArchivoXML(const QString& aFileName)
 
 TDTEMR_XMLWriter::TDTEMR_XMLWriter(TDTEMensajeRespuesta* DTEMensajeRespuesta)
     : FDTEMensajeRespuesta(DTEMensajeRespuesta)
-{
-}
+{}
 
 QString TDTEMR_XMLWriter::SectionCaratula()
 {
     const TDTEMR_Caratula& c = FDTEMensajeRespuesta->Caratula();
-    const QString hijos = Alfa(QStringLiteral("RutResponde"), c.RutResponde, 10) +
-                          Alfa(QStringLiteral("RutRecibe"), c.RutRecibe, 10) +
-                          Num(QStringLiteral("IdRespuesta"), c.IdRespuesta, 10) +
-                          Num(QStringLiteral("NroDetalles"), c.NroDetalles, 4) +
-                          Alfa(QStringLiteral("NmbContacto"), c.NmbContacto, 40) +
-                          Alfa(QStringLiteral("FonoContacto"), c.FonoContacto, 40) +
-                          Alfa(QStringLiteral("MailContacto"), c.MailContacto, 80) +
-                          XMLElement(QStringLiteral("TmstFirmaResp"), XMLDateTimeToStr(c.TmstFirmaResp));
+    const QString hijos =
+        Alfa(QStringLiteral("RutResponde"), c.RutResponde, 10) + Alfa(QStringLiteral("RutRecibe"), c.RutRecibe, 10) +
+        Num(QStringLiteral("IdRespuesta"), c.IdRespuesta, 10) + Num(QStringLiteral("NroDetalles"), c.NroDetalles, 4) +
+        Alfa(QStringLiteral("NmbContacto"), c.NmbContacto, 40) +
+        Alfa(QStringLiteral("FonoContacto"), c.FonoContacto, 40) +
+        Alfa(QStringLiteral("MailContacto"), c.MailContacto, 80) +
+        XMLElement(QStringLiteral("TmstFirmaResp"), XMLDateTimeToStr(c.TmstFirmaResp));
     FAttributes.ClearAll();
     FAttributes.Add(QStringLiteral("version"), QStringLiteral("1.0"));
     return XMLElement(QStringLiteral("Caratula"), hijos, &FAttributes);
@@ -67,14 +65,13 @@ QString TDTEMR_XMLWriter::SectionCaratula()
 
 QString TDTEMR_XMLWriter::SectionRecepcionDTE(const TDTEMR_RecepcionDTE& r)
 {
-    const QString hijos = XMLElementInt(QStringLiteral("TipoDTE"), r.TipoDTE) +
-                          Num(QStringLiteral("Folio"), r.Folio, 10) +
-                          XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
-                          Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) +
-                          Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
-                          Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) +
-                          XMLElementInt(QStringLiteral("EstadoRecepDTE"), r.EstadoRecepDTE) +
-                          Alfa(QStringLiteral("RecepDTEGlosa"), r.RecepDTEGlosa, 256);
+    const QString hijos =
+        XMLElementInt(QStringLiteral("TipoDTE"), r.TipoDTE) + Num(QStringLiteral("Folio"), r.Folio, 10) +
+        XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
+        Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) + Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
+        Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) +
+        XMLElementInt(QStringLiteral("EstadoRecepDTE"), r.EstadoRecepDTE) +
+        Alfa(QStringLiteral("RecepDTEGlosa"), r.RecepDTEGlosa, 256);
     return XMLElement(QStringLiteral("RecepcionDTE"), hijos);
 }
 
@@ -84,8 +81,7 @@ QString TDTEMR_XMLWriter::SectionRecepcionEnvio(const TDTEMR_RecepEnvio& r)
                     XMLElement(QStringLiteral("FchRecep"), XMLDateTimeToStr(r.FchRecep)) +
                     Num(QStringLiteral("CodEnvio"), r.CodEnvio, 10) +
                     Alfa(QStringLiteral("EnvioDTEID"), r.EnvioDTEID, 80) +
-                    Alfa(QStringLiteral("Digest"), r.Digest, 28) +
-                    Alfa(QStringLiteral("RutEmisor"), r.RutEmisor, 10) +
+                    Alfa(QStringLiteral("Digest"), r.Digest, 28) + Alfa(QStringLiteral("RutEmisor"), r.RutEmisor, 10) +
                     Alfa(QStringLiteral("RutReceptor"), r.RutReceptor, 10) +
                     XMLElementInt(QStringLiteral("EstadoRecepEnv"), r.EstadoRecepEnv) +
                     Alfa(QStringLiteral("RecepEnvGlosa"), r.RecepEnvGlosa, 256);
@@ -99,14 +95,13 @@ QString TDTEMR_XMLWriter::SectionRecepcionEnvio(const TDTEMR_RecepEnvio& r)
 
 QString TDTEMR_XMLWriter::SectionResultadoDTE(const TDTEMR_ResultadoDTE& r)
 {
-    QString hijos = XMLElementInt(QStringLiteral("TipoDTE"), r.TipoDTE) + Num(QStringLiteral("Folio"), r.Folio, 10) +
-                    XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
-                    Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) +
-                    Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
-                    Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) +
-                    Alfa(QStringLiteral("CodEnvio"), r.CodEnvio, 10) +
-                    XMLElementInt(QStringLiteral("EstadoDTE"), r.EstadoDTE) +
-                    Alfa(QStringLiteral("EstadoDTEGlosa"), r.EstadoDTEGlosa, 256);
+    QString hijos =
+        XMLElementInt(QStringLiteral("TipoDTE"), r.TipoDTE) + Num(QStringLiteral("Folio"), r.Folio, 10) +
+        XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
+        Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) + Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
+        Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) + Alfa(QStringLiteral("CodEnvio"), r.CodEnvio, 10) +
+        XMLElementInt(QStringLiteral("EstadoDTE"), r.EstadoDTE) +
+        Alfa(QStringLiteral("EstadoDTEGlosa"), r.EstadoDTEGlosa, 256);
     if (r.CodRchDsc != 0)
         hijos += Num(QStringLiteral("CodRchDsc"), r.CodRchDsc, 3);
     return XMLElement(QStringLiteral("ResultadoDTE"), hijos);

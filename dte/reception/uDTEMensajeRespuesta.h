@@ -18,8 +18,7 @@
 #include <vector>
 
 // A forward enumerator over a snapshot of a list: MoveNext() then Current(), or a range-for.
-template <class T>
-class TEnumeradorLista {
+template <class T> class TEnumeradorLista {
 public:
     explicit TEnumeradorLista(const std::vector<std::unique_ptr<T>>& Items)
     {
@@ -41,7 +40,7 @@ public:
     T* Current() const
     {
         return (FIndex >= 0 && FIndex < static_cast<int>(FItems.size())) ? FItems[static_cast<size_t>(FIndex)]
-                                                                          : nullptr;
+                                                                         : nullptr;
     }
 
     auto begin() const { return FItems.begin(); }
@@ -53,8 +52,7 @@ private:
 };
 
 // An owning list with the Add/Remove operations of the message's containers.
-template <class T>
-class TListaRegistros {
+template <class T> class TListaRegistros {
 public:
     // Creates a record, appends it and returns it.
     T* Add()

@@ -122,16 +122,18 @@ QString TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
     // Written whole or not at all: an upload never reads a half-written envelope.
     QSaveFile archivo(ruta);
     if (!archivo.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
+        throw EInOutError(
+            QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
     const QByteArray bytes = LineasCrLf(EncodeCp1252(xml));
     if (archivo.write(bytes) != bytes.size() || !archivo.commit())
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
+        throw EInOutError(
+            QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
     Path = ruta;
     return xml;
 }
 
-bool TDTECoordinadora::obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Timbre, QString& XMLDTE,
-                                       double& pExento, double& pGravado, double& pIva, double& pTotal)
+bool TDTECoordinadora::obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Timbre, QString& XMLDTE, double& pExento,
+                                       double& pGravado, double& pIva, double& pTotal)
 {
     return Documentos().obtenerDatos(tipoDte, numFolio, Timbre, XMLDTE, pExento, pGravado, pIva, pTotal);
 }

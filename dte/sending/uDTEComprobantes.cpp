@@ -71,10 +71,7 @@ bool TComprobante::TipoComprobanteDespachos() const
     return t == QLatin1String("REM") || t == QLatin1String("DEV") || t == QLatin1String("DES");
 }
 
-QString TComprobante::GetPDF_FileName()
-{
-    return ObtenerArchivoTemporal(FTComp + FNComp + QStringLiteral(".pdf"));
-}
+QString TComprobante::GetPDF_FileName() { return ObtenerArchivoTemporal(FTComp + FNComp + QStringLiteral(".pdf")); }
 
 QString TComprobante::SentenciaWhere()
 {
@@ -82,10 +79,7 @@ QString TComprobante::SentenciaWhere()
            QStringLiteral("       n_comp = ") + db::SqlQuoted(FNComp);
 }
 
-QString TComprobante::SentenciaUpdate()
-{
-    return QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12DE SET ");
-}
+QString TComprobante::SentenciaUpdate() { return QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12DE SET "); }
 
 bool TComprobante::EstadoPosibleEnviar() { return true; }
 bool TComprobante::EstadoPosibleRecibir() { return true; }
@@ -99,7 +93,8 @@ void TComprobante::Recibir() {}
 db::Connection& TComprobante::Conexion() const
 {
     if (!fdstConsulta || !fdstConsulta->Connection())
-        throw Exception(QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
+        throw Exception(
+            QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
     return *fdstConsulta->Connection();
 }
 
@@ -107,24 +102,26 @@ QString TComprobante::SentenciaCargaDatos() const
 {
     const bool ventas = !TipoComprobanteDespachos();
     const bool restaurante = !ventas && FEsDulan;
-    const QString columnaCliente = ventas ? QStringLiteral("GVA12.COD_CLIENT")
-                                          : (restaurante ? QStringLiteral("TRA84.COD_CLIENT")
-                                                         : QStringLiteral("STA14.COD_PRO_CL"));
-    QString sql = QStringLiteral(" SELECT xml_comp, img_typ, xml_timbre, FEC_INS_DE, RES_SII, GVA16.CUIT AS CUIT_EMPRESA, "
-                                 "GVA116.T_DOC_DTE, GVA16.ETAPA_DE, CASE ") +
-                  columnaCliente +
-                  QStringLiteral(" WHEN '000000' THEN GVA38.N_CUIT  ELSE GVA14.CUIT END AS CUIT_CLIENTE, "
-                                 "GVA16.FECHA_INC_BOLETA, GVA16.RESOLUCION_SII_BOLETA, GVA16.ETAPA_BOLETA, ");
+    const QString columnaCliente =
+        ventas ? QStringLiteral("GVA12.COD_CLIENT")
+               : (restaurante ? QStringLiteral("TRA84.COD_CLIENT") : QStringLiteral("STA14.COD_PRO_CL"));
+    QString sql =
+        QStringLiteral(" SELECT xml_comp, img_typ, xml_timbre, FEC_INS_DE, RES_SII, GVA16.CUIT AS CUIT_EMPRESA, "
+                       "GVA116.T_DOC_DTE, GVA16.ETAPA_DE, CASE ") +
+        columnaCliente +
+        QStringLiteral(" WHEN '000000' THEN GVA38.N_CUIT  ELSE GVA14.CUIT END AS CUIT_CLIENTE, "
+                       "GVA16.FECHA_INC_BOLETA, GVA16.RESOLUCION_SII_BOLETA, GVA16.ETAPA_BOLETA, ");
     if (ventas) {
-        sql += QStringLiteral(
-                   "COMPRIMIDO, IMPORTE_EX, IMPORTE_GR, CASE   WHEN GVA116.T_DOC_DTE = '39' AND GVA12.FECHA_INGRESO >= "
-                   "'20210101'    THEN (SELECT SUM(IMPORTE) FROM GVA42 WHERE GVA42.T_COMP = GVA12DE.T_COMP AND "
-                   "GVA42.N_COMP = GVA12DE.N_COMP AND GVA42.COD_ALICUO < 11)   ELSE GVA12.IMPORTE_IV END AS IMPORTE_IV, "
-                   "IMPORTE FROM GVA12DE LEFT JOIN GVA12 ON GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = "
-                   "GVA12.N_COMP LEFT JOIN GVA14 ON GVA14.COD_CLIENT = GVA12.COD_CLIENT left join gva38 on "
-                   "(gva12.T_Comp = gva38.T_Comp and gva12.N_Comp = Gva38.N_Comp) LEFT JOIN GVA116 ON "
-                   "GVA12DE.ID_GVA116 = GVA116.ID_GVA116 LEFT JOIN GVA16 ON 1 = 1 WHERE GVA12DE.T_COMP = ") +
-               db::SqlQuoted(FTComp) + QStringLiteral(" AND GVA12DE.N_COMP = ") + db::SqlQuoted(FNComp);
+        sql +=
+            QStringLiteral(
+                "COMPRIMIDO, IMPORTE_EX, IMPORTE_GR, CASE   WHEN GVA116.T_DOC_DTE = '39' AND GVA12.FECHA_INGRESO >= "
+                "'20210101'    THEN (SELECT SUM(IMPORTE) FROM GVA42 WHERE GVA42.T_COMP = GVA12DE.T_COMP AND "
+                "GVA42.N_COMP = GVA12DE.N_COMP AND GVA42.COD_ALICUO < 11)   ELSE GVA12.IMPORTE_IV END AS IMPORTE_IV, "
+                "IMPORTE FROM GVA12DE LEFT JOIN GVA12 ON GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = "
+                "GVA12.N_COMP LEFT JOIN GVA14 ON GVA14.COD_CLIENT = GVA12.COD_CLIENT left join gva38 on "
+                "(gva12.T_Comp = gva38.T_Comp and gva12.N_Comp = Gva38.N_Comp) LEFT JOIN GVA116 ON "
+                "GVA12DE.ID_GVA116 = GVA116.ID_GVA116 LEFT JOIN GVA16 ON 1 = 1 WHERE GVA12DE.T_COMP = ") +
+            db::SqlQuoted(FTComp) + QStringLiteral(" AND GVA12DE.N_COMP = ") + db::SqlQuoted(FNComp);
     } else if (restaurante) {
         sql += QStringLiteral(
                    "IMPORTE_IVA as IMP_IVA, IMPORTE_EXENTO, IMPORTE_GRAVADO, CASE WHEN IMPORTE_EXENTO IS NULL THEN "
@@ -150,7 +147,8 @@ QString TComprobante::SentenciaCargaDatos() const
 void TComprobante::CargarDatosComprobante()
 {
     if (!fdstConsulta)
-        throw Exception(QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
+        throw Exception(
+            QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
     // The dataset is closed again on every path: it is shared with the item's other reads.
     struct Cierre {
         TCustomADODataSet* D;
@@ -393,10 +391,7 @@ void TComprobantes::Recibir()
     }
 }
 
-void TComprobantes::Clear()
-{
-    FComponentList.clear();
-}
+void TComprobantes::Clear() { FComponentList.clear(); }
 
 // ---- Unit routines -----------------------------------------------------------------------------------------------
 

@@ -25,22 +25,22 @@ class Connection;
 }
 
 // Plain read/write property: Nombre() and SetNombre(v) over the member FNombre.
-#define OVLN_PROPIEDAD(Tipo, Nombre)                           \
-public:                                                        \
-    const Tipo& Nombre() const { return F##Nombre; }           \
-    void Set##Nombre(const Tipo& v) { F##Nombre = v; }         \
-                                                               \
-private:                                                       \
+#define OVLN_PROPIEDAD(Tipo, Nombre)                                                                                   \
+public:                                                                                                                \
+    const Tipo& Nombre() const { return F##Nombre; }                                                                   \
+    void Set##Nombre(const Tipo& v) { F##Nombre = v; }                                                                 \
+                                                                                                                       \
+private:                                                                                                               \
     Tipo F##Nombre{};
 
 // What the customer copy of a stored DTE is built from (the stored row and the issuer's settings).
 struct TDatosCopiaCliente {
-    QString XmlComp;        // the stored signed DTE
-    QString RutEmisor;      // without leading zeros
-    QString RutReceptor;    // without leading zeros
+    QString XmlComp;      // the stored signed DTE
+    QString RutEmisor;    // without leading zeros
+    QString RutReceptor;  // without leading zeros
     TDateTime FechaResol = 0;
     int NroResol = 0;
-    QString Etapa;          // ETAPA_DE, or ETAPA_BOLETA for receipts
+    QString Etapa;  // ETAPA_DE, or ETAPA_BOLETA for receipts
     int TipoDte = 0;
     int Folio = 0;
 };

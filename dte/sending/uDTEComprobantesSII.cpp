@@ -14,21 +14,14 @@
 
 namespace {
 
-QString q(const QString& v)
-{
-    return db::SqlQuoted(v);
-}
+QString q(const QString& v) { return db::SqlQuoted(v); }
 
 // An amount in the DTE number form: "." decimals, no grouping.
-QString n(double v)
-{
-    return TDTEXMLUtil::FloatToXmlString(v);
-}
+QString n(double v) { return TDTEXMLUtil::FloatToXmlString(v); }
 
 // Runs `Cuerpo` in a transaction of its own unless the caller already holds one on the connection; any failure
 // rolls it back before going on. A connection that was lost cannot roll back: the server drops the transaction.
-template <typename F>
-void EnTransaccion(db::Connection& c, F&& Cuerpo)
+template <typename F> void EnTransaccion(db::Connection& c, F&& Cuerpo)
 {
     if (c.InTransaction()) {
         Cuerpo();
@@ -49,10 +42,7 @@ void EnTransaccion(db::Connection& c, F&& Cuerpo)
     }
 }
 
-double Redondeo2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
+double Redondeo2(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace
 
@@ -73,23 +63,18 @@ QString TCompSII::TablaDE() const
     return QStringLiteral(" gva12DE ");
 }
 
-bool TCompSII::EstadoPosibleEnviar()
-{
-    return EstadoDe() == QLatin1String("P") || EstadoDe() == QLatin1String("R");
-}
+bool TCompSII::EstadoPosibleEnviar() { return EstadoDe() == QLatin1String("P") || EstadoDe() == QLatin1String("R"); }
 
-bool TCompSII::EstadoPosibleRecibir()
-{
-    return EstadoDe() == QLatin1String("S");
-}
+bool TCompSII::EstadoPosibleRecibir() { return EstadoDe() == QLatin1String("S"); }
 
 void TCompSII::Enviar()
 {
     if (NroEnvSII().trimmed().isEmpty() && !FDatosEnvio) {
         // Nothing of this send reached the item: writing would store whatever a later read loads, not what was
         // (not) sent.
-        ManagedLog().Write(ltAudit, QStringLiteral("TCompSII.Enviar: %1 %2 sin datos del envío, no se actualiza")
-                                        .arg(TComp(), NComp()));
+        ManagedLog().Write(
+            ltAudit,
+            QStringLiteral("TCompSII.Enviar: %1 %2 sin datos del envío, no se actualiza").arg(TComp(), NComp()));
         return;
     }
     if (!NroEnvSII().trimmed().isEmpty())
@@ -100,17 +85,15 @@ void TCompSII::Enviar()
 void TCompSII::Recibir()
 {
     if (FConsultaFallida) {
-        ManagedLog().Write(ltAudit, QStringLiteral("TCompSII.Recibir: %1 %2 sin respuesta del SII, no se actualiza")
-                                        .arg(TComp(), NComp()));
+        ManagedLog().Write(
+            ltAudit,
+            QStringLiteral("TCompSII.Recibir: %1 %2 sin respuesta del SII, no se actualiza").arg(TComp(), NComp()));
         return;
     }
     ActualizarEstado(EstadoDe(), false);
 }
 
-QString TCompSII::Hoy() const
-{
-    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), Now());
-}
+QString TCompSII::Hoy() const { return FormatDateTime(QStringLiteral("dd/mm/yyyy"), Now()); }
 
 QStringList TCompSII::SentenciasEstado(const QString& Estado)
 {
@@ -229,8 +212,9 @@ void TCompSII::CorregirImportes(db::Connection& c)
                        QStringLiteral("IMPORTE_IV = ") + n(MontoIVA()) + QStringLiteral(", ") +
                        QStringLiteral("IMPORTE = ") + n(MontoTotal()) + W);
     if (MontoIVA() > 0) {
-        const auto rs = c.OpenRecordset(QStringLiteral("SELECT COUNT(1) AS REGISTROS, SUM(IMPORTE) AS IMPORTE FROM GVA42 ") +
-                                        W + QStringLiteral(" AND COD_ALICUO < 11"));
+        const auto rs =
+            c.OpenRecordset(QStringLiteral("SELECT COUNT(1) AS REGISTROS, SUM(IMPORTE) AS IMPORTE FROM GVA42 ") + W +
+                            QStringLiteral(" AND COD_ALICUO < 11"));
         const int registros = rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
         const Variant importe = rs->Eof() ? Variant() : rs->Fields(1).Value();
         if (registros == 1 && !importe.IsClear() && Redondeo2(importe.ToDouble()) != Redondeo2(MontoIVA()))
@@ -239,13 +223,14 @@ void TCompSII::CorregirImportes(db::Connection& c)
                                QStringLiteral(" AND COD_ALICUO < 11 "));
     }
     if (tipo == QLatin1String("33")) {
-        const auto rs = c.OpenRecordset(
-            QStringLiteral("SELECT COUNT(1) AS CUOTAS, SUM(IMPORTE_VT) AS IMPORTE_VT FROM GVA46 ") + W);
+        const auto rs =
+            c.OpenRecordset(QStringLiteral("SELECT COUNT(1) AS CUOTAS, SUM(IMPORTE_VT) AS IMPORTE_VT FROM GVA46 ") + W);
         const int cuotas = rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
         const Variant suma = rs->Eof() ? Variant() : rs->Fields(1).Value();
         const double total = suma.IsClear() ? 0 : Redondeo2(suma.ToDouble());
         if (cuotas == 1 && total != Redondeo2(MontoTotal()))
-            EjecutarSQL(c, QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = ") + n(MontoTotal()) + QStringLiteral(" ") + W);
+            EjecutarSQL(c,
+                        QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = ") + n(MontoTotal()) + QStringLiteral(" ") + W);
         else if (cuotas > 1 && total != Redondeo2(MontoTotal()))
             EjecutarSQL(c, QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = IMPORTE_VT + ") +
                                n(Redondeo2(MontoTotal() - total)) + QStringLiteral(" ") +
@@ -259,10 +244,7 @@ void TCompSII::EstadoSIIAceptado()
     Ejecutar(QStringLiteral("EstadoSIIAceptado"), SentenciasEstado(QStringLiteral("A")));
 }
 
-void TCompSII::EstadoSIIReparo()
-{
-    Ejecutar(QStringLiteral("EstadoSIIReparo"), SentenciasEstado(QStringLiteral("O")));
-}
+void TCompSII::EstadoSIIReparo() { Ejecutar(QStringLiteral("EstadoSIIReparo"), SentenciasEstado(QStringLiteral("O"))); }
 
 void TCompSII::EstadoSIIRechazado()
 {
@@ -274,10 +256,7 @@ void TCompSII::EstadoSIIEnviadoSinRespDelSII()
     Ejecutar(QStringLiteral("EstadoSIIEnviadoSinRespDelSII"), SentenciasEstado(QStringLiteral("G")));
 }
 
-void TCompSII::EstadoSIIEspera()
-{
-    Ejecutar(QStringLiteral("EstadoSIIEspera"), SentenciasEstado(QString()));
-}
+void TCompSII::EstadoSIIEspera() { Ejecutar(QStringLiteral("EstadoSIIEspera"), SentenciasEstado(QString())); }
 
 QString TCompSII::ConsultarXMLResSII()
 {

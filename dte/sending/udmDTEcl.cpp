@@ -21,10 +21,7 @@ const QString TextoErrorConexion()
     return QStringLiteral("Verifique los datos de la conexión.\r\n(Socket error #10060 - Connection timed out)");
 }
 
-QString Monto(double v)
-{
-    return TDTEXMLUtil::FloatToXmlString(std::fabs(v));
-}
+QString Monto(double v) { return TDTEXMLUtil::FloatToXmlString(std::fabs(v)); }
 
 void Resultado(const TComprobante& Item, const QString& Texto)
 {
@@ -48,17 +45,11 @@ QString TextoDelimitado(const QStringList& Lista)
     return partes.join(u',');
 }
 
-TdmDTEcl::TdmDTEcl()
-{
-    FDTE.SetSistema(&FSistema);
-}
+TdmDTEcl::TdmDTEcl() { FDTE.SetSistema(&FSistema); }
 
 TdmDTEcl::~TdmDTEcl() = default;
 
-TSistema& TdmDTEcl::Sistema()
-{
-    return FSistema;
-}
+TSistema& TdmDTEcl::Sistema() { return FSistema; }
 
 void TdmDTEcl::SetEspera(std::function<void(int)> AEspera)
 {
@@ -79,7 +70,8 @@ Tdmwscl& TdmDTEcl::dmWScl()
 {
     if (!FdmWScl) {
         // Kept only once it has its token: a failed login is tried again on the next use.
-        auto modulo = std::make_unique<Tdmwscl>(FSistema.ambienteProduccion ? ambienteProduccion : ambienteCertificacion);
+        auto modulo =
+            std::make_unique<Tdmwscl>(FSistema.ambienteProduccion ? ambienteProduccion : ambienteCertificacion);
         if (FEspera)
             modulo->SetEspera(FEspera);
         modulo->SetcertFileName(FSistema.certFileName);
@@ -135,8 +127,8 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 FDTE.asignarFolio(static_cast<qint16>(item->TDocDte().trimmed().toInt()), item->Folio(),
                                   &item->DTEFolio());
                 if (!cargaOk) {
-                    ManagedLog().Write(ltFail, QStringLiteral("cargarDocumento %1 %2: %3")
-                                                   .arg(item->TComp(), item->NComp(), error));
+                    ManagedLog().Write(
+                        ltFail, QStringLiteral("cargarDocumento %1 %2: %3").arg(item->TComp(), item->NComp(), error));
                     Resultado(*item, QStringLiteral("No se pudo leer el documento (%1)").arg(error));
                 }
                 if (!caminoConocido && FDTE.Documentos().Count() > 0) {
@@ -162,8 +154,8 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             bool subido = false;
             if (!FXML.isEmpty() && !ASoloGeneraXML) {
                 QString error;
-                const bool ok = esBoleta ? EnviarBoletasAlSII(path, trackId, error)
-                                         : enviarDocumentosAlSII(path, trackId, error);
+                const bool ok =
+                    esBoleta ? EnviarBoletasAlSII(path, trackId, error) : enviarDocumentosAlSII(path, trackId, error);
                 if (!ok || !EsTrackIdValido(trackId)) {
                     ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
                     Error = error;
@@ -345,7 +337,8 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
                 Resultado(*item, QStringLiteral("No se pudo consultar su estado en el SII."));
             }
             if (!ok || (estado != QLatin1String("A") && estado != QLatin1String("O")))
-                ManagedLog().Write(ltAudit, QStringLiteral("Comprobante no aceptado: ") + item->TComp() + item->NComp());
+                ManagedLog().Write(ltAudit,
+                                   QStringLiteral("Comprobante no aceptado: ") + item->TComp() + item->NComp());
         }
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("consultarDTEsTrackIds"), e);

@@ -4,7 +4,6 @@
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/SystemFolders.h"
 
-
 QString UnirLineasRecortadas(const QString& Texto)
 {
     QString result;
@@ -30,20 +29,11 @@ QString UnirLineasRecortadas(const QString& Texto)
     return result;
 }
 
-void TDTETimbre::SettextoAFirmar(const QString& Value)
-{
-    FtextoAFirmar = UnirLineasRecortadas(Value);
-}
+void TDTETimbre::SettextoAFirmar(const QString& Value) { FtextoAFirmar = UnirLineasRecortadas(Value); }
 
-void TDTETimbre::SetsystemDir(const QString& Value)
-{
-    FsystemDir = IncludeTrailingPathDelimiter(Value);
-}
+void TDTETimbre::SetsystemDir(const QString& Value) { FsystemDir = IncludeTrailingPathDelimiter(Value); }
 
-void TDTETimbre::SetworkingDir(const QString& Value)
-{
-    FworkingDir = IncludeTrailingPathDelimiter(Value);
-}
+void TDTETimbre::SetworkingDir(const QString& Value) { FworkingDir = IncludeTrailingPathDelimiter(Value); }
 
 bool TDTETimbre::timbrar(QString& error)
 {

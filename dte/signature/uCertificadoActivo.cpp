@@ -29,8 +29,8 @@ QString SentenciaCertificadoUsuario(const QString& UsuarioNombre, const QString&
 {
     return QStringLiteral(" SELECT cuit_envio, clave, certif, fecha_des, fecha_has  FROM gva112  WHERE "
                           "UPPER(usuario) = UPPER(") +
-           Comillas(UsuarioNombre) + QStringLiteral(") AND ") + QStringLiteral("       fecha_des <= ") +
-           Comillas(Hoy) + QStringLiteral(" AND ") + QStringLiteral("       fecha_has >= ") + Comillas(Hoy);
+           Comillas(UsuarioNombre) + QStringLiteral(") AND ") + QStringLiteral("       fecha_des <= ") + Comillas(Hoy) +
+           QStringLiteral(" AND ") + QStringLiteral("       fecha_has >= ") + Comillas(Hoy);
 }
 
 QString SentenciaCertificadoSinUsuario(const QString& Hoy)
@@ -42,10 +42,7 @@ QString SentenciaCertificadoSinUsuario(const QString& Hoy)
 
 // --- TArchivoPrivado ------------------------------------------------------------------------------------------------
 
-TArchivoPrivado::~TArchivoPrivado()
-{
-    Borrar();
-}
+TArchivoPrivado::~TArchivoPrivado() { Borrar(); }
 
 void TArchivoPrivado::Borrar()
 {
@@ -148,8 +145,8 @@ void TCertificadoActivo::Refresh(bool ValidarCertificado)
     if (fila) {
         Cargar(*fila);
     } else if (ValidarCertificado) {
-        throw ECertificadoActivo(
-            QStringLiteral("No existe un certificado definido, para la fecha actual y el usuario logueado al sistema."));
+        throw ECertificadoActivo(QStringLiteral(
+            "No existe un certificado definido, para la fecha actual y el usuario logueado al sistema."));
     } else {
         Vaciar();
     }

@@ -22,9 +22,9 @@ OVLN_DECLARE_EXCEPTION(ECertificadoActivo, Exception)
 
 // One row of GVA112 as the statements select it.
 struct TFilaCertificado {
-    QString cuit_envio;   // RUT that sends with the certificate
-    QString clave;        // the password as hexadecimal text of its Windows-1252 bytes
-    QByteArray certif;    // the certificate file (PFX or CER)
+    QString cuit_envio;  // RUT that sends with the certificate
+    QString clave;       // the password as hexadecimal text of its Windows-1252 bytes
+    QByteArray certif;   // the certificate file (PFX or CER)
     TDateTime fecha_des = 0;
     TDateTime fecha_has = 0;
 };

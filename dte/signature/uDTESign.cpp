@@ -33,10 +33,7 @@ QString RazonSistema(int error)
     }
 }
 
-bool EsSaltoOBlanco(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool EsSaltoOBlanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The element named `nombre` in namespace `espacio`: the root or the first one below it, depth first.
 xml::Element BuscarElemento(const xml::Element& desde, const QString& nombre, const QString& espacio)
@@ -211,8 +208,7 @@ QByteArray TDTESign::Codificacion() const
     return FEncodingType == etISO_8859_1 ? QByteArrayLiteral("ISO-8859-1") : QByteArray();
 }
 
-bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode,
-                         QString& errorMsg)
+bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg)
 {
     errorMsg.clear();
     try {
@@ -234,8 +230,7 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
     return false;
 }
 
-bool TDTESign::Sign(const QString& inFilename, const QString& outFilename, const QString& URIRefNode,
-                    QString& errorMsg)
+bool TDTESign::Sign(const QString& inFilename, const QString& outFilename, const QString& URIRefNode, QString& errorMsg)
 {
     errorMsg.clear();
     QByteArray entrada;

@@ -15,7 +15,6 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
 
-
 #include <mutex>
 
 namespace {
@@ -26,20 +25,11 @@ const QString EspacioXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-inst
 const QString CR = QStringLiteral("\r");
 const QString CRLF = QStringLiteral("\r\n");
 
-QString Numero(double valor)
-{
-    return TDTEXMLUtil::FloatToXmlString(valor);
-}
+QString Numero(double valor) { return TDTEXMLUtil::FloatToXmlString(valor); }
 
-double R(double valor, int decimales)
-{
-    return TEdicion::Redondear(valor, decimales);
-}
+double R(double valor, int decimales) { return TEdicion::Redondear(valor, decimales); }
 
-bool EsTipoBoleta(int tipo)
-{
-    return tipo == 39 || tipo == 41;
-}
+bool EsTipoBoleta(int tipo) { return tipo == 39 || tipo == 41; }
 
 // The lines of a text: CR, LF and CR LF all end a line; a final line break adds no empty line.
 QStringList Lineas(const QString& texto)
@@ -145,10 +135,7 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
     return u'<' + nombre + u'>' + valor + QStringLiteral("</") + nombre + u'>';
 }
 
-QString IdentificacionDocumento(qint32 Folio, int TipoDTE)
-{
-    return QStringLiteral("F%1T%2").arg(Folio).arg(TipoDTE);
-}
+QString IdentificacionDocumento(qint32 Folio, int TipoDTE) { return QStringLiteral("F%1T%2").arg(Folio).arg(TipoDTE); }
 
 QList<double> MontosPagosEscritos(double MntTotal, const QList<double>& Pagos)
 {
@@ -177,8 +164,7 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos)
 
 TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
     : FSystemDir(IncludeTrailingPathDelimiter(pSysDir)), FWorkingDir(IncludeTrailingPathDelimiter(pWrkDir))
-{
-}
+{}
 
 TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 
@@ -189,8 +175,7 @@ void TDTEXMLAdapter::LimpiarListas()
     FTimbreElectronico.clear();
 }
 
-void TDTEXMLAdapter::AgregarElemento(const QString& Tag, enumSeccion Seccion, const TValorElemento& Valor,
-                                     int TipoDTE)
+void TDTEXMLAdapter::AgregarElemento(const QString& Tag, enumSeccion Seccion, const TValorElemento& Valor, int TipoDTE)
 {
     const QString clave = QString::number(int(Seccion) * 1000 + TipoDTE) + u'|' + Tag;
     auto regla = FReglas.constFind(clave);
@@ -212,10 +197,7 @@ struct TClaveRegla {
     bool operator==(const TClaveRegla& o) const { return Tag == o.Tag && Seccion == o.Seccion && Tipo == o.Tipo; }
 };
 
-size_t qHash(const TClaveRegla& c, size_t seed = 0)
-{
-    return qHashMulti(seed, quintptr(c.Tag), c.Seccion, c.Tipo);
-}
+size_t qHash(const TClaveRegla& c, size_t seed = 0) { return qHashMulti(seed, quintptr(c.Tag), c.Seccion, c.Tipo); }
 
 TReglaElemento ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
 {
@@ -251,8 +233,8 @@ bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
         TCalculadorFacturaElectronica().RecalcularImportes(Documento);
 
     Fdatos.append(QStringLiteral("<DTE version=\"1.0\">"));
-    Fdatos.append(QStringLiteral("<Documento ID=\"%1\">")
-                      .arg(IdentificacionDocumento(Documento.cabecera.idDoc.folio, FtipoDTE)));
+    Fdatos.append(
+        QStringLiteral("<Documento ID=\"%1\">").arg(IdentificacionDocumento(Documento.cabecera.idDoc.folio, FtipoDTE)));
     ArmarEncabezado(Documento);
     for (TDetalle& d : Documento.detalles)
         ArmarDetalle(d);
@@ -287,9 +269,7 @@ void TDTEXMLAdapter::ArmarEncabezado(const TDocumento& Documento)
 void TDTEXMLAdapter::ArmarIdDoc(const TDocumento& Documento)
 {
     const TIdDoc& id = Documento.cabecera.idDoc;
-    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
-        AgregarElementoFijo(tag, esCabecera, v);
-    };
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) { AgregarElementoFijo(tag, esCabecera, v); };
     Fdatos.append(QStringLiteral("<IdDoc>"));
     e(u"tipoDTE", id.tipoDTE);
     e(u"folio", id.folio);
@@ -346,9 +326,7 @@ void TDTEXMLAdapter::ArmarMntPagos(const TDocumento& Documento)
 void TDTEXMLAdapter::ArmarEmisor(const TDocumento& Documento)
 {
     const TEmisor& em = Documento.cabecera.emisor;
-    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
-        AgregarElementoFijo(tag, esCabecera, v);
-    };
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) { AgregarElementoFijo(tag, esCabecera, v); };
     Fdatos.append(QStringLiteral("<Emisor>"));
     e(u"rutEmisor", em.rutEmisor);
     e(u"rznSoc", em.rznSoc);
@@ -375,9 +353,7 @@ void TDTEXMLAdapter::ArmarEmisor(const TDocumento& Documento)
 void TDTEXMLAdapter::ArmarReceptor(const TDocumento& Documento)
 {
     const TReceptor& r = Documento.cabecera.receptor;
-    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
-        AgregarElementoFijo(tag, esCabecera, v);
-    };
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) { AgregarElementoFijo(tag, esCabecera, v); };
     Fdatos.append(QStringLiteral("<Receptor>"));
     e(u"rutRecep", r.rutRecep);
     e(u"cdgIntRecep", r.cdgIntRecep);
@@ -403,9 +379,7 @@ void TDTEXMLAdapter::ArmarTransporte(const TDocumento& Documento)
     if (IsBlank(t.patente) && IsBlank(t.rutTrans) && IsBlank(t.rutChofer) && IsBlank(t.nombreChofer) &&
         IsBlank(t.dirDest) && IsBlank(t.cmnaDest) && IsBlank(t.ciudadDest))
         return;
-    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
-        AgregarElementoFijo(tag, esCabecera, v);
-    };
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) { AgregarElementoFijo(tag, esCabecera, v); };
     Fdatos.append(QStringLiteral("<Transporte>"));
     e(u"Patente", t.patente);
     e(u"RUTTrans", t.rutTrans);
@@ -424,9 +398,7 @@ void TDTEXMLAdapter::ArmarTransporte(const TDocumento& Documento)
 void TDTEXMLAdapter::ArmarTotales(const TDocumento& Documento)
 {
     const TTotales& t = Documento.cabecera.totales;
-    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
-        AgregarElementoFijo(tag, esCabecera, v);
-    };
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) { AgregarElementoFijo(tag, esCabecera, v); };
     Fdatos.append(QStringLiteral("<Totales>"));
     e(u"tpoMoneda", t.tipoMoneda);
     e(u"mntNeto", R(t.mntNeto, 0));
@@ -471,9 +443,7 @@ void TDTEXMLAdapter::ArmarDetalle(TDetalle& Detalle)
     Detalle.prcItem = R(Detalle.prcItem, boleta ? 2 : 4);
     Detalle.qtyItem = R(Detalle.qtyItem, boleta ? 6 : 4);
 
-    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
-        AgregarElementoFijo(tag, esItem, v);
-    };
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) { AgregarElementoFijo(tag, esItem, v); };
     Fdatos.append(QStringLiteral("<Detalle>"));
     e(u"nroLinDet", Detalle.nroLinDet);
     e(u"tpoDocLiq", Detalle.tpoDocLiq);
@@ -522,9 +492,7 @@ void TDTEXMLAdapter::ArmarDetalle(TDetalle& Detalle)
 
 void TDTEXMLAdapter::ArmarSubTotal(const TSubTotal& SubTotal)
 {
-    const auto e = [this](const char16_t* tag, const TValorElemento& v) {
-        AgregarElementoFijo(tag, esSubTotales, v);
-    };
+    const auto e = [this](const char16_t* tag, const TValorElemento& v) { AgregarElementoFijo(tag, esSubTotales, v); };
     // The schema's element is SubTotInfo; a "SubTotal" element would make the whole document invalid.
     Fdatos.append(QStringLiteral("<SubTotInfo>"));
     e(u"nroSTI", SubTotal.nroSTI);
@@ -642,8 +610,8 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
     timbre.SetprivateKey(caf->llavePrivada);
     QString errorTimbre;
     if (!timbre.timbrar(errorTimbre)) {
-        Error = QStringLiteral("No se pudo timbrar el documento %1: %2")
-                    .arg(cab.idDoc.identificacionDTE(), errorTimbre);
+        Error =
+            QStringLiteral("No se pudo timbrar el documento %1: %2").arg(cab.idDoc.identificacionDTE(), errorTimbre);
         return false;
     }
     const QString ted = QStringLiteral("<TED version=\"1.0\">") + timbre.textoAFirmar() +
@@ -756,20 +724,19 @@ void TDTEXMLAdapter::ArmarCaratula(const TDocumentos& Docs, const QList<int>& Ti
     Fcaratula = QStringList{texto};
 }
 
-void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QString& RutEnvia, int TipoDte,
-                                          int NroResol, TDateTime FechaResol, const QString& RutReceptor)
+void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QString& RutEnvia, int TipoDte, int NroResol,
+                                          TDateTime FechaResol, const QString& RutReceptor)
 {
     const QString receptor =
         (FEtapaDE == QLatin1String("C") && EsTipoBoleta(TipoDte)) ? QStringLiteral("60803000-K") : RutReceptor;
-    Fcaratula = QStringList{CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol,
-                                           TDTEXMLUtil::GetTimeStamp()) +
-                            SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
+    Fcaratula =
+        QStringList{CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol, TDTEXMLUtil::GetTimeStamp()) +
+                    SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
 }
 
 bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& CertPassword, QString& XML)
 {
-    XML = DecodeCp1252(
-        Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(XML)), QStringLiteral("SetDTE")));
+    XML = DecodeCp1252(Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(XML)), QStringLiteral("SetDTE")));
     return true;
 }
 
@@ -793,8 +760,8 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         for (int i = 0; i < Docs.Count(); ++i)
             boletas += EsTipoBoleta(Docs.GetDocumento(i)->cabecera.idDoc.tipoDTE) ? 1 : 0;
         if (boletas > 0 && boletas < Docs.Count())
-            throw EDTEXMLAdapter(
-                QStringLiteral("El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
+            throw EDTEXMLAdapter(QStringLiteral(
+                "El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
 
         bool ok = false;
         QByteArray lote;  // the signed DTEs as they go into the envelope (Windows-1252, CR LF)
@@ -824,20 +791,19 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             }
         }
 
-        ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema),
-                      FechaResolucion(*sistema), sistema->rutSII());
+        ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
+                      sistema->rutSII());
         if (ok) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).
             const TDocumento* primero = Docs.GetDocumento(0);
-            const QString cabeza = AperturaEnvio() + CR +
-                                   QStringLiteral("<SetDTE ID=\"Documento%1\">")
-                                       .arg(IdentificacionDocumento(primero->cabecera.idDoc.folio,
-                                                                    primero->cabecera.idDoc.tipoDTE)) +
-                                   CR + TextoLista(Fcaratula);
+            const QString cabeza =
+                AperturaEnvio() + CR +
+                QStringLiteral("<SetDTE ID=\"Documento%1\">")
+                    .arg(IdentificacionDocumento(primero->cabecera.idDoc.folio, primero->cabecera.idDoc.tipoDTE)) +
+                CR + TextoLista(Fcaratula);
             const QString pie = QStringLiteral("</SetDTE>") + CR + CierreEnvio() + CR;
-            const QByteArray envio =
-                LineasConCrLf(EncodeCp1252(cabeza)) + lote + LineasConCrLf(EncodeCp1252(pie));
+            const QByteArray envio = LineasConCrLf(EncodeCp1252(cabeza)) + lote + LineasConCrLf(EncodeCp1252(pie));
             XML = Declaracion + CR +
                   DecodeCp1252(Firmar(sistema->certFileName, sistema->certPassword, envio, QStringLiteral("SetDTE")));
         }
@@ -853,10 +819,9 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
     return false;
 }
 
-QString TDTEXMLAdapter::armarDteParaCliente(const QString& xmlDTE, const QString& RutEmisor,
-                                            const QString& RutEnvia, const QString& RutReceptor,
-                                            TDateTime FechaResol, int NroResol, int TipoDte, int Folio,
-                                            const QString& certFileName, const QString& certPassword,
+QString TDTEXMLAdapter::armarDteParaCliente(const QString& xmlDTE, const QString& RutEmisor, const QString& RutEnvia,
+                                            const QString& RutReceptor, TDateTime FechaResol, int NroResol, int TipoDte,
+                                            int Folio, const QString& certFileName, const QString& certPassword,
                                             bool AgregarLinea0)
 {
     if (xmlDTE.contains(QStringLiteral("<Caratula version=\"1.0\">")))

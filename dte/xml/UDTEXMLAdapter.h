@@ -29,7 +29,6 @@
 
 #include <optional>
 
-
 class TDocumento;
 class TDocumentos;
 class TSistema;
@@ -114,9 +113,8 @@ public:
     // its own with a new time stamp, the envelope is signed and, with AgregarLinea0, the declaration is put in
     // front. A failed signature raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)".
     QString armarDteParaCliente(const QString& xmlDTE, const QString& RutEmisor, const QString& RutEnvia,
-                                const QString& RutReceptor, TDateTime FechaResol, int NroResol, int TipoDte,
-                                int Folio, const QString& certFileName, const QString& certPassword,
-                                bool AgregarLinea0);
+                                const QString& RutReceptor, TDateTime FechaResol, int NroResol, int TipoDte, int Folio,
+                                const QString& certFileName, const QString& certPassword, bool AgregarLinea0);
 
     // Stage letter of the issuer for the customer copy ("C": receipts go to the authority's RUT).
     const QString& EtapaDE() const { return FEtapaDE; }

@@ -12,10 +12,7 @@
 
 namespace {
 
-QString Dos(int n)
-{
-    return QString::number(n).rightJustified(2, u'0');
-}
+QString Dos(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
 QString FechaConGuiones(TDateTime value)
 {
@@ -26,15 +23,9 @@ QString FechaConGuiones(TDateTime value)
 
 }  // namespace
 
-QString TDTEXMLUtil::DateTimeToStr(TDateTime Value)
-{
-    return FechaConGuiones(Value);
-}
+QString TDTEXMLUtil::DateTimeToStr(TDateTime Value) { return FechaConGuiones(Value); }
 
-QString TDTEXMLUtil::GetTimeStamp()
-{
-    return FechaHoraXML(Now());
-}
+QString TDTEXMLUtil::GetTimeStamp() { return FechaHoraXML(Now()); }
 
 QString TDTEXMLUtil::FloatToXmlString(double Value)
 {
@@ -73,8 +64,7 @@ TDateTime TDTEXMLUtil::XmlStringToDateTime(const QString& Value)
     static const QRegularExpression forma(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     const QRegularExpressionMatch m = forma.match(Value.trimmed());
     TDateTime result = 0;
-    if (!m.hasMatch() ||
-        !TryEncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), result))
+    if (!m.hasMatch() || !TryEncodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), result))
         throw EConvertError(QStringLiteral("'%1' no es una fecha válida").arg(Value));
     return result;
 }
@@ -87,10 +77,7 @@ double TDTEXMLUtil::XmlStringToExtended(const QString& Value)
     return StrToFloat(Value, fs);
 }
 
-QString TDTEXMLUtil::StringToXmlString(const QString& Value)
-{
-    return EscapeLtGt(EscapeXMLAccents(Value));
-}
+QString TDTEXMLUtil::StringToXmlString(const QString& Value) { return EscapeLtGt(EscapeXMLAccents(Value)); }
 
 QString TDTEXMLUtil::StringToXmlEscapedString(const QString& AValue)
 {
@@ -111,8 +98,8 @@ QString FechaHoraXML(TDateTime FechaHora)
 {
     int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
     DecodeDateTime(FechaHora, y, m, d, h, n, s, ms);
-    return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d) + u'T' + Dos(h) + u':' +
-           Dos(n) + u':' + Dos(s);
+    return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d) + u'T' + Dos(h) + u':' + Dos(n) +
+           u':' + Dos(s);
 }
 
 QString CortarTexto(const QString& Texto, int Longitud)
@@ -122,8 +109,8 @@ QString CortarTexto(const QString& Texto, int Longitud)
     int unidades = 0;
     int caracteres = 0;
     while (unidades < Texto.size() && caracteres < Longitud) {
-        const bool par = Texto[unidades].isHighSurrogate() && unidades + 1 < Texto.size() &&
-                         Texto[unidades + 1].isLowSurrogate();
+        const bool par =
+            Texto[unidades].isHighSurrogate() && unidades + 1 < Texto.size() && Texto[unidades + 1].isLowSurrogate();
         unidades += par ? 2 : 1;
         ++caracteres;
     }

@@ -20,8 +20,9 @@ int TXMLAttributes::Add(const QString& Name, const QString& Value)
 
 int TXMLAttributes::Remove(const TXMLAttributeItem* attrItem)
 {
-    const auto it = std::find_if(FItems.begin(), FItems.end(),
-                                 [attrItem](const std::unique_ptr<TXMLAttributeItem>& p) { return p.get() == attrItem; });
+    const auto it = std::find_if(FItems.begin(), FItems.end(), [attrItem](const std::unique_ptr<TXMLAttributeItem>& p) {
+        return p.get() == attrItem;
+    });
     if (it == FItems.end())
         return -1;
     const int index = static_cast<int>(it - FItems.begin());
@@ -29,10 +30,7 @@ int TXMLAttributes::Remove(const TXMLAttributeItem* attrItem)
     return index;
 }
 
-void TXMLAttributes::ClearAll()
-{
-    FItems.clear();
-}
+void TXMLAttributes::ClearAll() { FItems.clear(); }
 
 const TXMLAttributeItem* TXMLAttributes::Items(int Index) const
 {
@@ -71,10 +69,7 @@ QString TAlfa::ToString(const Variant& Value, int MaxLength)
     return TextoElementoXml(Trim(Value.ToString()), MaxLength);
 }
 
-QString TNum::ToString(const Variant& Value, int /*MaxLength*/, bool NoZero)
-{
-    return Redondeado(Value, 0, NoZero);
-}
+QString TNum::ToString(const Variant& Value, int /*MaxLength*/, bool NoZero) { return Redondeado(Value, 0, NoZero); }
 
 QString TDec::ToString(const Variant& Value, int /*Length*/, int Dec, bool NoZero)
 {
@@ -88,10 +83,7 @@ QString XMLStartTag(const QString& Tag, const TXMLAttributes* Attributes)
     return u'<' + Tag + XMLAttributesToStr(Attributes) + u'>';
 }
 
-QString XMLEndTag(const QString& Tag)
-{
-    return QStringLiteral("</") + Tag + u'>';
-}
+QString XMLEndTag(const QString& Tag) { return QStringLiteral("</") + Tag + u'>'; }
 
 QString XMLAttributesToStr(const TXMLAttributes* Attributes)
 {
@@ -119,25 +111,13 @@ QString XMLElementInt(const QString& Tag, qint64 Value, const TXMLAttributes* At
 
 // --- Dates --------------------------------------------------------------------------------------------------------
 
-QString XMLDateTimeToStr(TDateTime DateTime)
-{
-    return FechaHoraXML(DateTime);
-}
+QString XMLDateTimeToStr(TDateTime DateTime) { return FechaHoraXML(DateTime); }
 
-QString XMLDateToStr(TDateTime Date)
-{
-    return TDTEXMLUtil::DateTimeToStr(Date);
-}
+QString XMLDateToStr(TDateTime Date) { return TDTEXMLUtil::DateTimeToStr(Date); }
 
-QString XMLPeriodToStr(TDateTime Date)
-{
-    return XMLDateToStr(Date).left(7);
-}
+QString XMLPeriodToStr(TDateTime Date) { return XMLDateToStr(Date).left(7); }
 
-TDateTime XMLStrToDate(const QString& Text)
-{
-    return TDTEXMLUtil::XmlStringToDateTime(Text);
-}
+TDateTime XMLStrToDate(const QString& Text) { return TDTEXMLUtil::XmlStringToDateTime(Text); }
 
 TDateTime XMLStrToDateTime(const QString& Text)
 {

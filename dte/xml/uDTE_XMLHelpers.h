@@ -122,5 +122,5 @@ QString GetUniqueFileName(const QString& Base);
 
 // The signing callback the writers hold: signs the element named URIRefNode of the XML file inFilename and writes
 // the signed document to outFilename. True when the signed file was written; false with a description in errorMsg.
-using TSignMethod = std::function<bool(const QString& inFilename, const QString& outFilename,
-                                       const QString& URIRefNode, QString& errorMsg)>;
+using TSignMethod = std::function<bool(const QString& inFilename, const QString& outFilename, const QString& URIRefNode,
+                                       QString& errorMsg)>;

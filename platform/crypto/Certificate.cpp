@@ -46,10 +46,7 @@ using Bio = std::unique_ptr<BIO, BioFree>;
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
-Bio BioDe(const QByteArray& bytes)
-{
-    return Bio(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
-}
+Bio BioDe(const QByteArray& bytes) { return Bio(BIO_new_mem_buf(bytes.constData(), int(bytes.size()))); }
 
 // The password as UTF-8 bytes, wiped when it goes out of scope.
 class Clave {
@@ -182,8 +179,7 @@ Credencial Credencial::DesdeBytes(const QByteArray& bytes, const QString& passwo
         cert.reset(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
         ERR_clear_error();
         bio = BioDe(bytes);
-        key.reset(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, Clave::Callback,
-                                                const_cast<Clave*>(&clave))
+        key.reset(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, Clave::Callback, const_cast<Clave*>(&clave))
                       : nullptr);
         ERR_clear_error();
         // A key block that is there but cannot be opened means a wrong password, not "no key".
@@ -237,8 +233,8 @@ QByteArray LeerArchivoCertificado(const QString& fileName)
 {
     const QByteArray ruta = fileName.toLocal8Bit();
     const auto fallo = [&](int error) {
-        return EArchivoCertificado(QStringLiteral("No se pudo leer el archivo de certificado \"%1\": %2.")
-                                       .arg(fileName, RazonSistema(error)));
+        return EArchivoCertificado(
+            QStringLiteral("No se pudo leer el archivo de certificado \"%1\": %2.").arg(fileName, RazonSistema(error)));
     };
     if (ruta.isEmpty())
         throw fallo(ENOENT);
@@ -323,7 +319,6 @@ void OlvidarCredenciales()
     r.Porclave.clear();
 }
 
-
 QByteArray Credencial::CertificadoDer() const
 {
     if (!FCert)
@@ -337,15 +332,9 @@ QByteArray Credencial::CertificadoDer() const
     return out;
 }
 
-QString Credencial::Sujeto() const
-{
-    return FCert ? TextoNombre(X509_get_subject_name(FCert.get())) : QString();
-}
+QString Credencial::Sujeto() const { return FCert ? TextoNombre(X509_get_subject_name(FCert.get())) : QString(); }
 
-QString Credencial::Emisor() const
-{
-    return FCert ? TextoNombre(X509_get_issuer_name(FCert.get())) : QString();
-}
+QString Credencial::Emisor() const { return FCert ? TextoNombre(X509_get_issuer_name(FCert.get())) : QString(); }
 
 QString Credencial::NumeroSerie() const
 {

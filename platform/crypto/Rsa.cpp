@@ -43,15 +43,9 @@ struct ParamFree {
     void operator()(OSSL_PARAM* p) const { OSSL_PARAM_free(p); }
 };
 
-std::shared_ptr<EVP_PKEY> Shared(EVP_PKEY* key)
-{
-    return std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free);
-}
+std::shared_ptr<EVP_PKEY> Shared(EVP_PKEY* key) { return std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free); }
 
-bool EsRsa(const EVP_PKEY* key)
-{
-    return key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA;
-}
+bool EsRsa(const EVP_PKEY* key) { return key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA; }
 
 QByteArray Componente(EVP_PKEY* key, const char* nombre)
 {
@@ -70,10 +64,7 @@ std::unique_ptr<BIO, BioFree> BioDe(const QByteArray& bytes)
 }
 
 // A PEM callback that never asks for a password: the keys read here are not encrypted.
-int SinClave(char*, int, int, void*)
-{
-    return 0;
-}
+int SinClave(char*, int, int, void*) { return 0; }
 
 }  // namespace
 
@@ -132,8 +123,8 @@ RsaKey RsaKey::FromPublicPem(const QByteArray& pem)
     // The decoder reads both spellings: "PUBLIC KEY" (SubjectPublicKeyInfo) and "RSA PUBLIC KEY" (PKCS #1).
     const QByteArray texto = pem.trimmed();
     EVP_PKEY* key = nullptr;
-    std::unique_ptr<OSSL_DECODER_CTX, DecoderFree> dctx(OSSL_DECODER_CTX_new_for_pkey(
-        &key, "PEM", nullptr, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
+    std::unique_ptr<OSSL_DECODER_CTX, DecoderFree> dctx(
+        OSSL_DECODER_CTX_new_for_pkey(&key, "PEM", nullptr, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
     const unsigned char* p = reinterpret_cast<const unsigned char*>(texto.constData());
     size_t len = size_t(texto.size());
     if (!dctx || OSSL_DECODER_from_data(dctx.get(), &p, &len) != 1) {
@@ -195,20 +186,11 @@ RsaKey RsaKey::FromNative(evp_pkey_st* key)
     return result;
 }
 
-int RsaKey::Bits() const
-{
-    return FKey ? EVP_PKEY_get_bits(FKey.get()) : 0;
-}
+int RsaKey::Bits() const { return FKey ? EVP_PKEY_get_bits(FKey.get()) : 0; }
 
-QByteArray RsaKey::Modulus() const
-{
-    return Componente(FKey.get(), OSSL_PKEY_PARAM_RSA_N);
-}
+QByteArray RsaKey::Modulus() const { return Componente(FKey.get(), OSSL_PKEY_PARAM_RSA_N); }
 
-QByteArray RsaKey::Exponent() const
-{
-    return Componente(FKey.get(), OSSL_PKEY_PARAM_RSA_E);
-}
+QByteArray RsaKey::Exponent() const { return Componente(FKey.get(), OSSL_PKEY_PARAM_RSA_E); }
 
 QByteArray RsaKey::SignSha1(const QByteArray& data) const
 {
@@ -239,8 +221,7 @@ bool RsaKey::VerifySha1(const QByteArray& data, const QByteArray& signature) con
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     const bool ok = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, FKey.get()) == 1 &&
                     EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                     size_t(signature.size()),
-                                     reinterpret_cast<const unsigned char*>(data.constData()),
+                                     size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
                                      size_t(data.size())) == 1;
     ERR_clear_error();
     return ok;
@@ -257,10 +238,7 @@ QByteArray Sha1(const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(md), int(len));
 }
 
-QByteArray ToBase64(const QByteArray& data)
-{
-    return data.toBase64();
-}
+QByteArray ToBase64(const QByteArray& data) { return data.toBase64(); }
 
 QByteArray FromBase64(const QByteArray& text)
 {

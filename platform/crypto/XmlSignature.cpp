@@ -18,15 +18,9 @@ namespace {
 // Base64 values longer than this are written on lines of this many characters.
 constexpr int AnchoLineaBase64 = 76;
 
-const xmlChar* X(const char* s)
-{
-    return reinterpret_cast<const xmlChar*>(s);
-}
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
-QString DeXml(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
+QString DeXml(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
 
 QString PropiedadSinEspacio(const xmlNode* n, const char* nombre)
 {
@@ -43,10 +37,7 @@ QString NombreCalificado(const xmlNode* n)
     return DeXml(n->name);
 }
 
-bool EsElemento(const xmlNode* n)
-{
-    return n && n->type == XML_ELEMENT_NODE;
-}
+bool EsElemento(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
 bool Llamado(const xmlNode* n, const char* nombreLocal)
 {
@@ -197,10 +188,7 @@ Nodo Padre(const char* nombre, std::vector<Nodo> hijos)
     return n;
 }
 
-QString Tabs(int n)
-{
-    return QString(qMax(0, n), u'\t');
-}
+QString Tabs(int n) { return QString(qMax(0, n), u'\t'); }
 
 // The text of a value at element level `nivel`: long Base64 on lines of 76 characters.
 QString ValorFormateado(const Nodo& n, int nivel)
@@ -288,8 +276,8 @@ struct PartesFirma {
 
 Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
 {
-    Nodo transform = Vacio("Transform", "Algorithm",
-                           QString::fromLatin1(p.Enveloped ? AlgoritmoEnveloped : AlgoritmoC14N));
+    Nodo transform =
+        Vacio("Transform", "Algorithm", QString::fromLatin1(p.Enveloped ? AlgoritmoEnveloped : AlgoritmoC14N));
     Nodo reference = Padre("Reference", {Padre("Transforms", {transform}),
                                          Vacio("DigestMethod", "Algorithm", QString::fromLatin1(AlgoritmoSha1)),
                                          Hoja("DigestValue", p.DigestValue, true)});
@@ -298,30 +286,29 @@ Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
     reference.Hijos[2].Registro = &p.NodoDigest;
 
     Nodo signedInfo =
-        Padre("SignedInfo", {Vacio("CanonicalizationMethod", "Algorithm", QString::fromLatin1(AlgoritmoC14N)),
-                             Vacio("SignatureMethod", "Algorithm", QString::fromLatin1(AlgoritmoRsaSha1)),
-                             std::move(reference)});
+        Padre("SignedInfo",
+              {Vacio("CanonicalizationMethod", "Algorithm", QString::fromLatin1(AlgoritmoC14N)),
+               Vacio("SignatureMethod", "Algorithm", QString::fromLatin1(AlgoritmoRsaSha1)), std::move(reference)});
     signedInfo.Registro = &p.NodoSignedInfo;
 
     const Credencial::DatosKeyInfo& k = c.KeyInfo();
     const QString certificado = QString::fromLatin1(k.CertificadoBase64);
     std::vector<Nodo> x509Data;
     if (x509 == ContenidoX509::EmisorSerieSujetoYCertificado) {
-        x509Data.push_back(Padre("X509IssuerSerial",
-                                 {Hoja("X509IssuerName", k.Emisor), Hoja("X509SerialNumber", k.NumeroSerie)}));
+        x509Data.push_back(
+            Padre("X509IssuerSerial", {Hoja("X509IssuerName", k.Emisor), Hoja("X509SerialNumber", k.NumeroSerie)}));
         x509Data.push_back(Hoja("X509SubjectName", k.Sujeto));
     }
     x509Data.push_back(Hoja("X509Certificate", certificado, true));
 
     Nodo keyInfo = Padre(
         "KeyInfo",
-        {Padre("KeyValue",
-               {Padre("RSAKeyValue", {Hoja("Modulus", QString::fromLatin1(k.ModuloBase64), true),
-                                      Hoja("Exponent", QString::fromLatin1(k.ExponenteBase64), true)})}),
+        {Padre("KeyValue", {Padre("RSAKeyValue", {Hoja("Modulus", QString::fromLatin1(k.ModuloBase64), true),
+                                                  Hoja("Exponent", QString::fromLatin1(k.ExponenteBase64), true)})}),
          Padre("X509Data", std::move(x509Data))});
 
-    Nodo firma = Padre("Signature", {std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true),
-                                     std::move(keyInfo)});
+    Nodo firma =
+        Padre("Signature", {std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true), std::move(keyInfo)});
     firma.Registro = &p.NodoFirma;
     return firma;
 }
@@ -563,8 +550,8 @@ bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferen
         } else {
             return carga(QStringLiteral("no hay llave ni certificado"));
         }
-        const QByteArray canonico = Canonicalizar(doc, signedInfo, nullptr,
-                                                  c14n == QLatin1String(AlgoritmoC14NConComentarios));
+        const QByteArray canonico =
+            Canonicalizar(doc, signedInfo, nullptr, c14n == QLatin1String(AlgoritmoC14NConComentarios));
         if (!llave.VerifySha1(canonico, FromBase64(TextoDe(valor)))) {
             error = QStringLiteral("Signature invalid");
             return false;

@@ -26,8 +26,7 @@ namespace crypto {
 
 inline constexpr char EspacioXmlDsig[] = "http://www.w3.org/2000/09/xmldsig#";
 inline constexpr char AlgoritmoC14N[] = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-inline constexpr char AlgoritmoC14NConComentarios[] =
-    "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments";
+inline constexpr char AlgoritmoC14NConComentarios[] = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments";
 inline constexpr char AlgoritmoEnveloped[] = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
 inline constexpr char AlgoritmoRsaSha1[] = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
 inline constexpr char AlgoritmoSha1[] = "http://www.w3.org/2000/09/xmldsig#sha1";
@@ -40,8 +39,8 @@ enum class TransformacionReferencia {
 
 // What X509Data holds besides the certificate.
 enum class ContenidoX509 {
-    SoloCertificado,                 // X509Certificate
-    EmisorSerieSujetoYCertificado,   // X509IssuerSerial, X509SubjectName, X509Certificate
+    SoloCertificado,                // X509Certificate
+    EmisorSerieSujetoYCertificado,  // X509IssuerSerial, X509SubjectName, X509Certificate
 };
 
 struct OpcionesFirmaXml {
@@ -61,8 +60,8 @@ struct OpcionesFirmaXml {
 };
 
 struct ResultadoFirmaXml {
-    QByteArray Texto;        // the input with the Signature element inserted
-    QString UriReferencia;   // "#F1T33", or "" for the whole document
+    QByteArray Texto;       // the input with the Signature element inserted
+    QString UriReferencia;  // "#F1T33", or "" for the whole document
 };
 
 // Signs `documento` with the private key of `credencial`. Throws ECryptoError (or a parse failure of the XML

@@ -6,7 +6,10 @@ namespace {
 struct TimeoutScope {
     db::Connection& c;
     int saved;
-    TimeoutScope(db::Connection& conn, int seconds) : c(conn), saved(conn.CommandTimeout()) { c.SetCommandTimeout(seconds); }
+    TimeoutScope(db::Connection& conn, int seconds) : c(conn), saved(conn.CommandTimeout())
+    {
+        c.SetCommandTimeout(seconds);
+    }
     ~TimeoutScope() { c.SetCommandTimeout(saved); }
 };
 
@@ -18,35 +21,56 @@ TFieldType FieldTypeForColumn(const db::FieldDef& column, bool enableBCD)
     const bool isLong = (column.Attributes & db::FieldAttr::Long) != 0;
     switch (column.Type) {
     case DataType::SmallInt:
-    case DataType::TinyInt: return ftSmallint;
-    case DataType::UnsignedTinyInt: return ftWord;
-    case DataType::Integer: return ftInteger;
-    case DataType::BigInt: return ftLargeint;
+    case DataType::TinyInt:
+        return ftSmallint;
+    case DataType::UnsignedTinyInt:
+        return ftWord;
+    case DataType::Integer:
+        return ftInteger;
+    case DataType::BigInt:
+        return ftLargeint;
     case DataType::Single:
-    case DataType::Double: return ftFloat;
-    case DataType::Currency: return enableBCD ? ftBCD : ftCurrency;
+    case DataType::Double:
+        return ftFloat;
+    case DataType::Currency:
+        return enableBCD ? ftBCD : ftCurrency;
     case DataType::Decimal:
     case DataType::Numeric:
-        if (!enableBCD) return ftFloat;
+        if (!enableBCD)
+            return ftFloat;
         return (column.Precision > 18 || column.NumericScale > 4) ? ftFMTBcd : ftBCD;
-    case DataType::Boolean: return ftBoolean;
-    case DataType::DBDate: return ftDate;
-    case DataType::DBTime: return ftTime;
+    case DataType::Boolean:
+        return ftBoolean;
+    case DataType::DBDate:
+        return ftDate;
+    case DataType::DBTime:
+        return ftTime;
     case DataType::Date:
-    case DataType::DBTimeStamp: return ftDateTime;
-    case DataType::GUID: return ftGuid;
-    case DataType::Char: return isLong ? ftMemo : ftFixedChar;
-    case DataType::VarChar: return isLong ? ftMemo : ftString;
-    case DataType::LongVarChar: return ftMemo;
+    case DataType::DBTimeStamp:
+        return ftDateTime;
+    case DataType::GUID:
+        return ftGuid;
+    case DataType::Char:
+        return isLong ? ftMemo : ftFixedChar;
+    case DataType::VarChar:
+        return isLong ? ftMemo : ftString;
+    case DataType::LongVarChar:
+        return ftMemo;
     case DataType::WChar:
     case DataType::BSTR:
     case DataType::VarWChar:
-    case DataType::Variant: return isLong ? ftWideMemo : ftWideString;
-    case DataType::LongVarWChar: return ftWideMemo;
-    case DataType::Binary: return isLong ? ftBlob : ftBytes;
-    case DataType::VarBinary: return isLong ? ftBlob : ftVarBytes;
-    case DataType::LongVarBinary: return ftBlob;
-    default: return ftUnknown;
+    case DataType::Variant:
+        return isLong ? ftWideMemo : ftWideString;
+    case DataType::LongVarWChar:
+        return ftWideMemo;
+    case DataType::Binary:
+        return isLong ? ftBlob : ftBytes;
+    case DataType::VarBinary:
+        return isLong ? ftBlob : ftVarBytes;
+    case DataType::LongVarBinary:
+        return ftBlob;
+    default:
+        return ftUnknown;
     }
 }
 
@@ -71,13 +95,15 @@ void TCustomADODataSet::SetConnection(db::Connection* v)
 db::Parameter* TCustomADODataSet::FindParam(const QString& name)
 {
     for (db::Parameter& p : FParameters)
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
     return nullptr;
 }
 
 QString TCustomADODataSet::StatementText() const
 {
-    if (FCommandType == cmdTable || FCommandType == cmdTableDirect) return QStringLiteral("select * from ") + FCommandText;
+    if (FCommandType == cmdTable || FCommandType == cmdTableDirect)
+        return QStringLiteral("select * from ") + FCommandText;
     return FCommandText;
 }
 
@@ -89,7 +115,8 @@ void TCustomADODataSet::Execute()
         throw EDatabaseError(QStringLiteral("El conjunto de datos '%1' no tiene una conexión asignada.").arg(Name()));
     if (FCommandText.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("El conjunto de datos '%1' no tiene una instrucción SQL.").arg(Name()));
-    const db::CursorType cursor = FCursorType == ctOpenForwardOnly ? db::CursorType::ForwardOnly : db::CursorType::Static;
+    const db::CursorType cursor =
+        FCursorType == ctOpenForwardOnly ? db::CursorType::ForwardOnly : db::CursorType::Static;
     QString sql = StatementText();
     QList<db::Parameter> params;
     if (!FParameters.isEmpty()) {
@@ -98,14 +125,16 @@ void TCustomADODataSet::Execute()
         sql = db::PositionalParameters(sql, names);
         for (const QString& n : names) {
             const db::Parameter* p = FindParam(n);
-            if (!p) throw EDatabaseError(QStringLiteral("Parámetro '%1' no encontrado.").arg(n));
+            if (!p)
+                throw EDatabaseError(QStringLiteral("Parámetro '%1' no encontrado.").arg(n));
             params << *p;
         }
     }
     TimeoutScope timeout(*FConnection, FCommandTimeout);
     FRecordset = FConnection->OpenRecordset(sql, cursor, params);
     if (!FRecordset || !FRecordset->IsOpen())
-        throw EDatabaseError(QStringLiteral("La instrucción del conjunto de datos '%1' no devolvió filas.").arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("La instrucción del conjunto de datos '%1' no devolvió filas.").arg(Name()));
 }
 
 void TCustomADODataSet::InternalInitFieldDefs()
@@ -116,12 +145,15 @@ void TCustomADODataSet::InternalInitFieldDefs()
         const db::FieldDef& col = FRecordset->Fields(i).Definition();
         const TFieldType type = FieldTypeForColumn(col, FEnableBCD);
         int size = 0;
-        if (IsStringType(type) || type == ftBytes || type == ftVarBytes) size = col.DefinedSize;
-        if (type == ftBCD || type == ftFMTBcd) size = col.NumericScale;
+        if (IsStringType(type) || type == ftBytes || type == ftVarBytes)
+            size = col.DefinedSize;
+        if (type == ftBCD || type == ftFMTBcd)
+            size = col.NumericScale;
         // A result may name two columns alike (a join's "t.*" next to the same column of another table): the
         // first keeps the name, the next ones are NAME_1, NAME_2... There is one definition per column, in order.
         QString name = col.Name;
-        for (int n = 1; FieldDefs().IndexOf(name) >= 0; ++n) name = col.Name + u'_' + QString::number(n);
+        for (int n = 1; FieldDefs().IndexOf(name) >= 0; ++n)
+            name = col.Name + u'_' + QString::number(n);
         TFieldDef& def = FieldDefs().Add(name, type, size, false);
         def.Precision = col.Precision;
     }
@@ -135,7 +167,8 @@ void TCustomADODataSet::LoadRows()
     std::vector<std::pair<const TField*, int>> map;
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
-        if (f->FieldKind() != fkData) continue;
+        if (f->FieldKind() != fkData)
+            continue;
         // The definitions mirror the result's columns, so a field found among them takes the column in that place
         // (this also serves the renamed duplicates); otherwise the column of its name.
         const int def = FieldDefs().IndexOf(f->FieldName());
@@ -144,14 +177,16 @@ void TCustomADODataSet::LoadRows()
             continue;
         }
         const db::Field* col = FRecordset->FindField(f->FieldName());
-        if (!col) throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
+        if (!col)
+            throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
         map.emplace_back(f, col->Index());
     }
     if (FRecordset->GetCursorType() != db::CursorType::ForwardOnly && !(FRecordset->Bof() && FRecordset->Eof()))
         FRecordset->MoveFirst();
     while (!FRecordset->Eof()) {
         TRecordData& r = AddStoredRecord();
-        for (const auto& [f, col] : map) SetStoredValue(r, f, FetchedValue(f, FRecordset->Fields(col).Value()));
+        for (const auto& [f, col] : map)
+            SetStoredValue(r, f, FetchedValue(f, FRecordset->Fields(col).Value()));
         FRecordset->MoveNext();
     }
 }

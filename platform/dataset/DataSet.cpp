@@ -14,7 +14,10 @@ QString FieldRequired(const QString& field) { return QStringLiteral("Field '%1' 
 QString DataSetOpen() { return QStringLiteral("Cannot perform this operation on an open dataset"); }
 QString RecordNotFound() { return QStringLiteral("Record not found"); }
 QString FieldNotFound(const QString& field) { return QStringLiteral("Campo '%1' no encontrado.").arg(field); }
-QString DataSetClosed() { return QStringLiteral("No se puede realizar esta operación con el conjunto de datos cerrado."); }
+QString DataSetClosed()
+{
+    return QStringLiteral("No se puede realizar esta operación con el conjunto de datos cerrado.");
+}
 QString DataSetEmpty() { return QStringLiteral("No se puede realizar esta operación en un conjunto de datos vacío."); }
 QString DataSetReadOnly() { return QStringLiteral("No se puede modificar un conjunto de datos de solo lectura."); }
 }  // namespace DataSetText
@@ -26,44 +29,61 @@ QStringList SplitFieldNames(const QString& names)
     QStringList out;
     for (const QString& part : names.split(u';')) {
         const QString t = part.trimmed();
-        if (!t.isEmpty()) out << t;
+        if (!t.isEmpty())
+            out << t;
     }
     return out;
 }
 
 TFilterValue ToFilterValue(const TField* f, const Variant& v)
 {
-    if (v.IsClear()) return {};
+    if (v.IsClear())
+        return {};
     switch (v.Type()) {
-    case VarType::Boolean: return TFilterValue::FromBoolean(v.ToBool());
-    case VarType::Date: return TFilterValue::FromDateTime(v.ToDateTime());
-    case VarType::String: return TFilterValue::FromText(v.ToString());
-    case VarType::Bytes: return TFilterValue::FromText(f->AsString());
-    default: break;
+    case VarType::Boolean:
+        return TFilterValue::FromBoolean(v.ToBool());
+    case VarType::Date:
+        return TFilterValue::FromDateTime(v.ToDateTime());
+    case VarType::String:
+        return TFilterValue::FromText(v.ToString());
+    case VarType::Bytes:
+        return TFilterValue::FromText(f->AsString());
+    default:
+        break;
     }
-    if (v.IsNumeric()) return TFilterValue::FromNumber(v.ToDouble());
+    if (v.IsNumeric())
+        return TFilterValue::FromNumber(v.ToDouble());
     return TFilterValue::FromText(v.ToString());
 }
 
 TFilterValue::Kind FilterKindOf(const TField* f)
 {
     const TFieldType t = f->DataType();
-    if (t == ftBoolean) return TFilterValue::Boolean;
-    if (IsNumericType(t)) return TFilterValue::Number;
-    if (IsDateTimeType(t)) return TFilterValue::DateTime;
+    if (t == ftBoolean)
+        return TFilterValue::Boolean;
+    if (IsNumericType(t))
+        return TFilterValue::Number;
+    if (IsDateTimeType(t))
+        return TFilterValue::DateTime;
     return TFilterValue::Text;
 }
 
 // Loose equality of two key values (master/detail links, locate on non-text fields).
 bool SameKey(const Variant& a, const Variant& b)
 {
-    if (a.IsClear() || b.IsClear()) return a.IsClear() && b.IsClear();
-    if (a == b) return true;
+    if (a.IsClear() || b.IsClear())
+        return a.IsClear() && b.IsClear();
+    if (a == b)
+        return true;
     try {
-        if (a.IsNumeric() && b.IsNumeric()) return a.ToDouble() == b.ToDouble();
-        if (a.Type() == VarType::Boolean || b.Type() == VarType::Boolean) return a.ToBool() == b.ToBool();
-        if (a.Type() == VarType::Date || b.Type() == VarType::Date) return a.ToDateTime() == b.ToDateTime();
-        if (a.IsNumeric() || b.IsNumeric()) return a.ToDouble() == b.ToDouble();
+        if (a.IsNumeric() && b.IsNumeric())
+            return a.ToDouble() == b.ToDouble();
+        if (a.Type() == VarType::Boolean || b.Type() == VarType::Boolean)
+            return a.ToBool() == b.ToBool();
+        if (a.Type() == VarType::Date || b.Type() == VarType::Date)
+            return a.ToDateTime() == b.ToDateTime();
+        if (a.IsNumeric() || b.IsNumeric())
+            return a.ToDouble() == b.ToDouble();
     } catch (const Exception&) {
         return false;
     }
@@ -92,12 +112,18 @@ public:
     {
         QList<Variant> key;
         TDataSet* master = DataSet();
-        if (!master || !master->Active()) return key;
+        if (!master || !master->Active())
+            return key;
         for (const QString& n : SplitFieldNames(FDetail->FMasterFields))
-            if (const TField* f = master->FindField(n)) key << f->AsVariant();
+            if (const TField* f = master->FindField(n))
+                key << f->AsVariant();
         return key;
     }
-    void Remember() { FLastKey = MasterKey(); FKnown = true; }
+    void Remember()
+    {
+        FLastKey = MasterKey();
+        FKnown = true;
+    }
 
 protected:
     void ActiveChanged() override { Changed(); }
@@ -105,15 +131,18 @@ protected:
     void DataSetScrolled(int) override { Changed(); }
     void RecordChanged(TField* field) override
     {
-        if (field) Changed();
+        if (field)
+            Changed();
     }
 
 private:
     void Changed()
     {
-        if (!FDetail->Active() || FBusy) return;
+        if (!FDetail->Active() || FBusy)
+            return;
         const QList<Variant> key = MasterKey();
-        if (FKnown && key == FLastKey) return;
+        if (FKnown && key == FLastKey)
+            return;
         FBusy = true;
         struct Reset {
             bool& b;
@@ -135,31 +164,37 @@ TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet()
 {
-    if (FMasterSource) FMasterSource->RemoveDetail(this);
+    if (FMasterSource)
+        FMasterSource->RemoveDetail(this);
     FMasterLink.reset();
     FMasterSource = nullptr;
-    for (TDataSource* s : std::vector<TDataSource*>(FDataSources)) s->SetDataSet(nullptr);
-    for (auto& f : FFields) f->SetDataSetInternal(nullptr);
+    for (TDataSource* s : std::vector<TDataSource*>(FDataSources))
+        s->SetDataSet(nullptr);
+    for (auto& f : FFields)
+        f->SetDataSetInternal(nullptr);
 }
 
 TField* TDataSet::FindField(const QString& name) const
 {
     const QString n = name.trimmed();
     for (const auto& f : FFields)
-        if (f->FieldName().compare(n, Qt::CaseInsensitive) == 0) return f.get();
+        if (f->FieldName().compare(n, Qt::CaseInsensitive) == 0)
+            return f.get();
     return nullptr;
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
 {
     TField* f = FindField(name);
-    if (!f) throw EDatabaseError(DataSetText::FieldNotFound(name));
+    if (!f)
+        throw EDatabaseError(DataSetText::FieldNotFound(name));
     return f;
 }
 
 TField* TDataSet::AddField(std::unique_ptr<TField> field)
 {
-    if (FState != dsInactive && FState != dsOpening) throw EDatabaseError(DataSetText::DataSetOpen());
+    if (FState != dsInactive && FState != dsOpening)
+        throw EDatabaseError(DataSetText::DataSetOpen());
     if (FindField(field->FieldName()))
         throw EDatabaseError(QStringLiteral("Nombre de campo duplicado '%1'.").arg(field->FieldName()));
     FDefaultFields = false;
@@ -178,16 +213,19 @@ void TDataSet::DestroyFields()
 Variant TDataSet::FieldValues(const QString& names) const
 {
     const QStringList list = SplitFieldNames(names);
-    if (list.size() == 1) return FieldByName(list.front())->AsVariant();
+    if (list.size() == 1)
+        return FieldByName(list.front())->AsVariant();
     QList<Variant> values;
-    for (const QString& n : list) values << FieldByName(n)->AsVariant();
+    for (const QString& n : list)
+        values << FieldByName(n)->AsVariant();
     return Variant(values);
 }
 
 void TDataSet::SetFieldValues(const QString& names, const Variant& v)
 {
     const QStringList list = SplitFieldNames(names);
-    if (list.size() == 1) return FieldByName(list.front())->SetAsVariant(v);
+    if (list.size() == 1)
+        return FieldByName(list.front())->SetAsVariant(v);
     const QList<Variant>& values = v.ToArray();
     for (qsizetype i = 0; i < list.size(); ++i)
         FieldByName(list[i])->SetAsVariant(i < values.size() ? values[i] : Variant::Null());
@@ -201,7 +239,8 @@ void TDataSet::BindFields()
         TField* f = FFields[i].get();
         const bool data = f->FieldKind() == fkData;
         f->Bind(this, int(i), data ? ++fieldNo : 0);
-        if (!data) FHasCalcFields = true;
+        if (!data)
+            FHasCalcFields = true;
     }
 }
 
@@ -215,26 +254,32 @@ void TDataSet::UnbindDefaultFields()
 
 void TDataSet::CheckActive() const
 {
-    if (!Active()) throw EDatabaseError(DataSetText::DataSetClosed());
+    if (!Active())
+        throw EDatabaseError(DataSetText::DataSetClosed());
 }
 
 void TDataSet::CheckInactive() const
 {
-    if (Active()) throw EDatabaseError(DataSetText::DataSetOpen());
+    if (Active())
+        throw EDatabaseError(DataSetText::DataSetOpen());
 }
 
 // --- TDataSet: opening and closing ----------------------------------------------------------------------------
 
 void TDataSet::SetActive(bool v)
 {
-    if (v == Active()) return;
-    if (v) OpenCursor(true);
-    else CloseCursor(true);
+    if (v == Active())
+        return;
+    if (v)
+        OpenCursor(true);
+    else
+        CloseCursor(true);
 }
 
 void TDataSet::OpenCursor(bool withEvents)
 {
-    if (withEvents) DoBeforeOpen();
+    if (withEvents)
+        DoBeforeOpen();
     FState = dsOpening;
     try {
         InternalInitFieldDefs();
@@ -249,10 +294,13 @@ void TDataSet::OpenCursor(bool withEvents)
         BindFields();
         ClearStoredRecords();
         InternalOpen();
-        if (FFiltered) CompileFilter(FFilterExpr, FFilterText);
-        else FFilterExpr = TFilterExpression();
+        if (FFiltered)
+            CompileFilter(FFilterExpr, FFilterText);
+        else
+            FFilterExpr = TFilterExpression();
         FState = dsBrowse;
-        if (FMasterLink) FMasterLink->Remember();
+        if (FMasterLink)
+            FMasterLink->Remember();
         CalculateAll();
         RebuildView();
         FCur = FView.empty() ? -1 : 0;
@@ -278,7 +326,8 @@ void TDataSet::OpenCursor(bool withEvents)
 
 void TDataSet::CloseCursor(bool withEvents)
 {
-    if (withEvents) DoBeforeClose();
+    if (withEvents)
+        DoBeforeClose();
     FEditBuffer.reset();
     FEditRecord = nullptr;
     FInsertBefore = nullptr;
@@ -294,7 +343,8 @@ void TDataSet::CloseCursor(bool withEvents)
     } finish{this};
     InternalClose();
     DataEvent(deUpdateState);
-    if (withEvents) DoAfterClose();
+    if (withEvents)
+        DoAfterClose();
 }
 
 // --- TDataSet: record store and view --------------------------------------------------------------------------
@@ -327,14 +377,17 @@ void TDataSet::ClearStoredRecords()
 int TDataSet::IndexInStore(const TRecordData* r) const
 {
     for (size_t i = 0; i < FRecords.size(); ++i)
-        if (FRecords[i].get() == r) return int(i);
+        if (FRecords[i].get() == r)
+            return int(i);
     return -1;
 }
 
 TDataSet::TRecordData* TDataSet::CurrentStoredRecord() const
 {
-    if (FState == dsEdit && FEditRecord) return FEditRecord;
-    if (FCur < 0 || FCur >= int(FView.size())) return nullptr;
+    if (FState == dsEdit && FEditRecord)
+        return FEditRecord;
+    if (FCur < 0 || FCur >= int(FView.size()))
+        return nullptr;
     return FView[size_t(FCur)];
 }
 
@@ -356,19 +409,23 @@ bool TDataSet::PassesFilterAndMaster(const TRecordData& r) const
 {
     if (FMasterSource && !FMasterFields.trimmed().isEmpty()) {
         TDataSet* master = MasterDataSet();
-        if (!master || !master->Active()) return false;
+        if (!master || !master->Active())
+            return false;
         const QStringList mf = SplitFieldNames(FMasterFields);
         const QStringList df = FDetailFields.trimmed().isEmpty() ? mf : SplitFieldNames(FDetailFields);
         for (qsizetype i = 0; i < mf.size() && i < df.size(); ++i) {
             const Variant mv = master->FieldByName(mf[i])->AsVariant();
-            if (mv.IsClear()) return false;
+            if (mv.IsClear())
+                return false;
             const TField* d = FieldByName(df[i]);
-            if (!SameKey(r.Values[size_t(d->Index())], mv)) return false;
+            if (!SameKey(r.Values[size_t(d->Index())], mv))
+                return false;
         }
     }
     if (FFiltered && !FFilterExpr.IsEmpty()) {
         const bool ci = FFilterOptions.testFlag(foCaseInsensitive);
-        return FFilterExpr.Evaluate([&](int i) { return ToFilterValue(FFields[size_t(i)].get(), r.Values[size_t(i)]); }, ci);
+        return FFilterExpr.Evaluate([&](int i) { return ToFilterValue(FFields[size_t(i)].get(), r.Values[size_t(i)]); },
+                                    ci);
     }
     return true;
 }
@@ -379,11 +436,13 @@ void TDataSet::RebuildView()
     const TRecordData* current = (FCur >= 0 && FCur < int(FView.size())) ? FView[size_t(FCur)] : nullptr;
     FView.clear();
     for (const auto& r : FRecords)
-        if (PassesFilterAndMaster(*r)) FView.push_back(r.get());
+        if (PassesFilterAndMaster(*r))
+            FView.push_back(r.get());
     FCur = FView.empty() ? -1 : 0;
     if (current)
         for (size_t i = 0; i < FView.size(); ++i)
-            if (FView[i] == current) FCur = int(i);
+            if (FView[i] == current)
+                FCur = int(i);
     FBof = FCur <= 0;
     FEof = FView.empty();
 }
@@ -391,70 +450,90 @@ void TDataSet::RebuildView()
 void TDataSet::SortStoredRecords(const std::function<bool(const TRecordData&, const TRecordData&)>& less)
 {
     ++FDataVersion;
-    std::stable_sort(FRecords.begin(), FRecords.end(),
-                     [&](const std::unique_ptr<TRecordData>& a, const std::unique_ptr<TRecordData>& b) { return less(*a, *b); });
+    std::stable_sort(
+        FRecords.begin(), FRecords.end(),
+        [&](const std::unique_ptr<TRecordData>& a, const std::unique_ptr<TRecordData>& b) { return less(*a, *b); });
     const TRecordData* current = (FCur >= 0 && FCur < int(FView.size())) ? FView[size_t(FCur)] : nullptr;
     const std::unordered_set<const TRecordData*> visible(FView.begin(), FView.end());
     std::vector<TRecordData*> view;
     view.reserve(FView.size());
     for (const auto& r : FRecords)
-        if (visible.count(r.get())) view.push_back(r.get());
+        if (visible.count(r.get()))
+            view.push_back(r.get());
     FView = std::move(view);
     for (size_t i = 0; i < FView.size(); ++i)
-        if (FView[i] == current) FCur = int(i);
+        if (FView[i] == current)
+            FCur = int(i);
 }
 
 // --- TDataSet: field data -------------------------------------------------------------------------------------
 
 const TDataSet::TRecordData* TDataSet::ActiveRecord() const
 {
-    if (FReadRecord) return FReadRecord;
+    if (FReadRecord)
+        return FReadRecord;
     switch (FState) {
-    case dsBrowse: return (FCur >= 0 && FCur < int(FView.size())) ? FView[size_t(FCur)] : nullptr;
+    case dsBrowse:
+        return (FCur >= 0 && FCur < int(FView.size())) ? FView[size_t(FCur)] : nullptr;
     case dsEdit:
-    case dsInsert: return FEditBuffer.get();
+    case dsInsert:
+        return FEditBuffer.get();
     case dsCalcFields:
-    case dsInternalCalc: return FCalcRecord;
-    case dsFilter: return FFilterRecord;
-    case dsOldValue: return FEditBuffer ? FEditRecord : ((FCur >= 0 && FCur < int(FView.size())) ? FView[size_t(FCur)] : nullptr);
-    default: return nullptr;
+    case dsInternalCalc:
+        return FCalcRecord;
+    case dsFilter:
+        return FFilterRecord;
+    case dsOldValue:
+        return FEditBuffer ? FEditRecord : ((FCur >= 0 && FCur < int(FView.size())) ? FView[size_t(FCur)] : nullptr);
+    default:
+        return nullptr;
     }
 }
 
 Variant TDataSet::GetFieldValue(const TField* field) const
 {
     const TRecordData* r = ActiveRecord();
-    if (!r || field->Index() < 0 || size_t(field->Index()) >= r->Values.size()) return Variant::Null();
+    if (!r || field->Index() < 0 || size_t(field->Index()) >= r->Values.size())
+        return Variant::Null();
     return r->Values[size_t(field->Index())];
 }
 
 void TDataSet::StoreFieldValue(const TField* f, const Variant& v)
 {
     TRecordData* r = nullptr;
-    if (FState == dsEdit || FState == dsInsert) r = FEditBuffer.get();
-    else if (FState == dsCalcFields || FState == dsInternalCalc) r = const_cast<TRecordData*>(FCalcRecord);
-    if (!r) throw EDatabaseError(DataSetText::NotEditing());
+    if (FState == dsEdit || FState == dsInsert)
+        r = FEditBuffer.get();
+    else if (FState == dsCalcFields || FState == dsInternalCalc)
+        r = const_cast<TRecordData*>(FCalcRecord);
+    if (!r)
+        throw EDatabaseError(DataSetText::NotEditing());
     r->Values.at(size_t(f->Index())) = v;
 }
 
 void TDataSet::SetFieldValue(TField* field, const Variant& v)
 {
     const bool writable = FState == dsEdit || FState == dsInsert || FState == dsCalcFields || FState == dsInternalCalc;
-    if (!writable) throw EDatabaseError(DataSetText::NotEditing());
-    if (field->Index() < 0 || field->DataSet() != this) throw EDatabaseError(DataSetText::FieldNotFound(field->FieldName()));
+    if (!writable)
+        throw EDatabaseError(DataSetText::NotEditing());
+    if (field->Index() < 0 || field->DataSet() != this)
+        throw EDatabaseError(DataSetText::FieldNotFound(field->FieldName()));
     const bool calcState = FState == dsCalcFields || FState == dsInternalCalc;
     if (field->FieldKind() == fkData && !calcState) {
-        if (field->ReadOnly()) throw EDatabaseError(DataSetText::FieldReadOnly(field->DisplayName()));
+        if (field->ReadOnly())
+            throw EDatabaseError(DataSetText::FieldReadOnly(field->DisplayName()));
         field->Validate(v);
     }
     StoreFieldValue(field, v);
-    if (calcState) return;
+    if (calcState)
+        return;
     if (field->FieldKind() == fkData) {
         FModified = true;
-        if (FHasCalcFields && FAutoCalcFields) CalculateRecord(*FEditBuffer);
+        if (FHasCalcFields && FAutoCalcFields)
+            CalculateRecord(*FEditBuffer);
     }
     DataEvent(deFieldChange, field);
-    if (field->OnChange) field->OnChange(field);
+    if (field->OnChange)
+        field->OnChange(field);
 }
 
 TDataSetState TDataSet::SetTempState(TDataSetState s)
@@ -468,7 +547,8 @@ void TDataSet::RestoreState(TDataSetState s) { FState = s; }
 
 void TDataSet::CalculateRecord(TRecordData& r)
 {
-    if (!FHasCalcFields) return;
+    if (!FHasCalcFields)
+        return;
     const TRecordData* saved = FCalcRecord;
     FCalcRecord = &r;
     StateGuard guard(this, dsCalcFields);
@@ -478,11 +558,13 @@ void TDataSet::CalculateRecord(TRecordData& r)
         ~Restore() { p = v; }
     } restore{FCalcRecord, saved};
     for (const auto& f : FFields) {
-        if (f->FieldKind() == fkData) continue;
+        if (f->FieldKind() == fkData)
+            continue;
         r.Values[size_t(f->Index())] = Variant::Null();
     }
     for (const auto& f : FFields) {
-        if (f->FieldKind() != fkLookup || !f->LookupDataSet() || !f->LookupDataSet()->Active()) continue;
+        if (f->FieldKind() != fkLookup || !f->LookupDataSet() || !f->LookupDataSet()->Active())
+            continue;
         const QStringList keys = SplitFieldNames(f->KeyFields());
         QList<Variant> values;
         bool anyNull = false;
@@ -492,7 +574,8 @@ void TDataSet::CalculateRecord(TRecordData& r)
             anyNull = anyNull || kv.IsClear();
             values << kv;
         }
-        if (anyNull || values.isEmpty()) continue;
+        if (anyNull || values.isEmpty())
+            continue;
         const Variant key = values.size() == 1 ? values.front() : Variant(values);
         r.Values[size_t(f->Index())] = f->LookupDataSet()->Lookup(f->LookupKeyFields(), key, f->LookupResultField());
     }
@@ -501,14 +584,17 @@ void TDataSet::CalculateRecord(TRecordData& r)
 
 void TDataSet::CalculateAll()
 {
-    if (!FHasCalcFields) return;
-    for (auto& r : FRecords) CalculateRecord(*r);
+    if (!FHasCalcFields)
+        return;
+    for (auto& r : FRecords)
+        CalculateRecord(*r);
 }
 
 void TDataSet::RefreshCalcFields()
 {
     if (FState == dsBrowse) {
-        if (TRecordData* r = CurrentStoredRecord()) CalculateRecord(*r);
+        if (TRecordData* r = CurrentStoredRecord())
+            CalculateRecord(*r);
     } else if (FEditBuffer) {
         CalculateRecord(*FEditBuffer);
     }
@@ -576,14 +662,16 @@ int TDataSet::RecordCount() const
 
 int TDataSet::RecNo() const
 {
-    if (!Active() || FCur < 0 || FCur >= int(FView.size())) return -1;
+    if (!Active() || FCur < 0 || FCur >= int(FView.size()))
+        return -1;
     return FCur + 1;
 }
 
 void TDataSet::SetRecNo(int v)
 {
     CheckBrowseMode();
-    if (v < 1 || v > int(FView.size()) || v == FCur + 1) return;
+    if (v < 1 || v > int(FView.size()) || v == FCur + 1)
+        return;
     DoBeforeScroll();
     FCur = v - 1;
     FBof = FEof = false;
@@ -596,10 +684,13 @@ void TDataSet::SetRecNo(int v)
 void TDataSet::Edit()
 {
     CheckActive();
-    if (FState == dsEdit || FState == dsInsert) return;
-    if (FView.empty()) return Insert();
+    if (FState == dsEdit || FState == dsInsert)
+        return;
+    if (FView.empty())
+        return Insert();
     CheckBrowseMode();
-    if (!CanModify()) throw EDatabaseError(DataSetText::DataSetReadOnly());
+    if (!CanModify())
+        throw EDatabaseError(DataSetText::DataSetReadOnly());
     DoBeforeEdit();
     FEditRecord = FView[size_t(FCur)];
     FEditBuffer = std::make_unique<TRecordData>(*FEditRecord);
@@ -617,7 +708,8 @@ void TDataSet::BeginInsertAppend(bool append)
 {
     CheckActive();
     CheckBrowseMode();
-    if (!CanModify()) throw EDatabaseError(DataSetText::DataSetReadOnly());
+    if (!CanModify())
+        throw EDatabaseError(DataSetText::DataSetReadOnly());
     DoBeforeInsert();
     DoBeforeScroll();
     FEditBuffer = std::make_unique<TRecordData>();
@@ -645,7 +737,8 @@ void TDataSet::BeginInsertAppend(bool append)
         throw;
     }
     FModified = false;
-    if (FHasCalcFields) CalculateRecord(*FEditBuffer);
+    if (FHasCalcFields)
+        CalculateRecord(*FEditBuffer);
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);
     DoAfterInsert();
@@ -654,7 +747,8 @@ void TDataSet::BeginInsertAppend(bool append)
 
 void TDataSet::UpdateRecord()
 {
-    if (FState != dsEdit && FState != dsInsert && FState != dsSetKey) throw EDatabaseError(DataSetText::NotEditing());
+    if (FState != dsEdit && FState != dsInsert && FState != dsSetKey)
+        throw EDatabaseError(DataSetText::NotEditing());
     DataEvent(deUpdateRecord);
 }
 
@@ -671,7 +765,8 @@ void TDataSet::CheckRequiredFields()
 void TDataSet::Post()
 {
     UpdateRecord();
-    if (FState != dsEdit && FState != dsInsert) return;
+    if (FState != dsEdit && FState != dsInsert)
+        return;
     DataEvent(deCheckBrowseMode);
     DoBeforePost();
     CheckRequiredFields();
@@ -687,8 +782,10 @@ void TDataSet::Post()
         r->Id = FNextId++;
         posted = r.get();
         const int storeAt = FInsertBefore ? IndexInStore(FInsertBefore) : -1;
-        if (storeAt < 0) FRecords.push_back(std::move(r));
-        else FRecords.insert(FRecords.begin() + storeAt, std::move(r));
+        if (storeAt < 0)
+            FRecords.push_back(std::move(r));
+        else
+            FRecords.insert(FRecords.begin() + storeAt, std::move(r));
         const auto viewAt = FInsertBefore ? std::find(FView.begin(), FView.end(), FInsertBefore) : FView.end();
         const int viewIndex = int(viewAt - FView.begin());
         FView.insert(FView.begin() + viewIndex, posted);
@@ -700,7 +797,8 @@ void TDataSet::Post()
     FState = dsBrowse;
     FModified = false;
     FBof = FEof = false;
-    if (FHasCalcFields) CalculateRecord(*posted);
+    if (FHasCalcFields)
+        CalculateRecord(*posted);
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);
     DoAfterPost();
@@ -708,7 +806,8 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
-    if (FState != dsEdit && FState != dsInsert) return;
+    if (FState != dsEdit && FState != dsInsert)
+        return;
     const bool wasInsert = FState == dsInsert;
     DataEvent(deCheckBrowseMode);
     DoBeforeCancel();
@@ -721,14 +820,17 @@ void TDataSet::Cancel()
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);
     DoAfterCancel();
-    if (wasInsert) DoAfterScroll();
+    if (wasInsert)
+        DoAfterScroll();
 }
 
 void TDataSet::Delete()
 {
     CheckActive();
-    if (FState == dsInsert) return Cancel();
-    if (FView.empty()) throw EDatabaseError(DataSetText::DataSetEmpty());
+    if (FState == dsInsert)
+        return Cancel();
+    if (FView.empty())
+        throw EDatabaseError(DataSetText::DataSetEmpty());
     DataEvent(deCheckBrowseMode);
     DoBeforeDelete();
     DoBeforeScroll();
@@ -744,7 +846,8 @@ void TDataSet::Delete()
     }
     FView.erase(std::remove(FView.begin(), FView.end(), victim), FView.end());
     const int at = IndexInStore(victim);
-    if (at >= 0) FRecords.erase(FRecords.begin() + at);
+    if (at >= 0)
+        FRecords.erase(FRecords.begin() + at);
     if (FView.empty()) {
         FCur = -1;
         FBof = FEof = true;
@@ -764,18 +867,23 @@ void TDataSet::CheckBrowseMode()
     DataEvent(deCheckBrowseMode);
     if (FState == dsEdit || FState == dsInsert) {
         UpdateRecord();
-        if (FModified) Post();
-        else Cancel();
+        if (FModified)
+            Post();
+        else
+            Cancel();
     }
 }
 
 void TDataSet::ClearFields()
 {
-    if (FState != dsEdit && FState != dsInsert) throw EDatabaseError(DataSetText::NotEditing());
+    if (FState != dsEdit && FState != dsInsert)
+        throw EDatabaseError(DataSetText::NotEditing());
     for (const auto& f : FFields)
-        if (f->FieldKind() == fkData) FEditBuffer->Values[size_t(f->Index())] = Variant::Null();
+        if (f->FieldKind() == fkData)
+            FEditBuffer->Values[size_t(f->Index())] = Variant::Null();
     FModified = true;
-    if (FHasCalcFields) CalculateRecord(*FEditBuffer);
+    if (FHasCalcFields)
+        CalculateRecord(*FEditBuffer);
     DataEvent(deRecordChange);
 }
 
@@ -800,16 +908,19 @@ void TDataSet::Refresh()
 
 TBookmark TDataSet::GetBookmark() const
 {
-    if (!Active() || FState == dsInsert) return 0;
+    if (!Active() || FState == dsInsert)
+        return 0;
     const TRecordData* r = CurrentStoredRecord();
     return r ? r->Id : 0;
 }
 
 int TDataSet::ViewIndexOf(TBookmark b) const
 {
-    if (b == 0) return -1;
+    if (b == 0)
+        return -1;
     for (size_t i = 0; i < FView.size(); ++i)
-        if (FView[i]->Id == b) return int(i);
+        if (FView[i]->Id == b)
+            return int(i);
     return -1;
 }
 
@@ -819,7 +930,8 @@ void TDataSet::GotoBookmark(TBookmark b)
 {
     CheckBrowseMode();
     const int at = ViewIndexOf(b);
-    if (at < 0) throw EDatabaseError(DataSetText::RecordNotFound());
+    if (at < 0)
+        throw EDatabaseError(DataSetText::RecordNotFound());
     DoBeforeScroll();
     FCur = at;
     FBof = FEof = false;
@@ -837,12 +949,14 @@ int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
 
 bool TDataSet::KeyMatches(const TField* f, const Variant& stored, const Variant& key, TLocateOptions options)
 {
-    if (key.IsClear() || stored.IsClear()) return key.IsClear() && stored.IsClear();
+    if (key.IsClear() || stored.IsClear())
+        return key.IsClear() && stored.IsClear();
     if (IsStringType(f->DataType()) || f->DataType() == ftMemo || f->DataType() == ftWideMemo) {
         const QString s = stored.ToString();
         const QString k = key.ToString();
         const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (options.testFlag(loPartialKey)) return s.startsWith(k, cs);
+        if (options.testFlag(loPartialKey))
+            return s.startsWith(k, cs);
         return s.compare(k, cs) == 0;
     }
     try {
@@ -856,18 +970,23 @@ int TDataSet::FindRecord(const QString& keyFields, const Variant& keyValues, TLo
 {
     const QStringList names = SplitFieldNames(keyFields);
     std::vector<const TField*> fields;
-    for (const QString& n : names) fields.push_back(FieldByName(n));
+    for (const QString& n : names)
+        fields.push_back(FieldByName(n));
     QList<Variant> keys;
-    if (fields.size() == 1 && !keyValues.IsArray()) keys << keyValues;
-    else if (keyValues.IsArray()) keys = keyValues.ToArray();
-    else keys << keyValues;
+    if (fields.size() == 1 && !keyValues.IsArray())
+        keys << keyValues;
+    else if (keyValues.IsArray())
+        keys = keyValues.ToArray();
+    else
+        keys << keyValues;
     for (size_t i = 0; i < FView.size(); ++i) {
         bool all = true;
         for (size_t k = 0; k < fields.size() && all; ++k) {
             const Variant key = qsizetype(k) < keys.size() ? keys[qsizetype(k)] : Variant::Null();
             all = KeyMatches(fields[k], FView[i]->Values[size_t(fields[k]->Index())], key, options);
         }
-        if (all && !fields.empty()) return int(i);
+        if (all && !fields.empty())
+            return int(i);
     }
     return -1;
 }
@@ -876,7 +995,8 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, TLocat
 {
     CheckBrowseMode();
     const int at = FindRecord(keyFields, keyValues, options);
-    if (at < 0) return false;
+    if (at < 0)
+        return false;
     DoBeforeScroll();
     FCur = at;
     FBof = FEof = false;
@@ -889,7 +1009,8 @@ Variant TDataSet::Lookup(const QString& keyFields, const Variant& keyValues, con
 {
     CheckActive();
     const int at = FindRecord(keyFields, keyValues, {});
-    if (at < 0) return Variant::Null();
+    if (at < 0)
+        return Variant::Null();
     const TRecordData* saved = FReadRecord;
     FReadRecord = FView[size_t(at)];
     struct Restore {
@@ -919,7 +1040,8 @@ void TDataSet::SetFilter(const QString& v)
 
 void TDataSet::SetFiltered(bool v)
 {
-    if (v == FFiltered) return;
+    if (v == FFiltered)
+        return;
     if (Active()) {
         CheckBrowseMode();
         if (v) {
@@ -937,7 +1059,8 @@ void TDataSet::SetFiltered(bool v)
 
 void TDataSet::SetFilterOptions(TFilterOptions v)
 {
-    if (v == FFilterOptions) return;
+    if (v == FFilterOptions)
+        return;
     FFilterOptions = v;
     if (Active() && FFiltered) {
         CheckBrowseMode();
@@ -952,7 +1075,8 @@ void TDataSet::DisableControls() { ++FDisableCount; }
 
 void TDataSet::EnableControls()
 {
-    if (FDisableCount == 0) return;
+    if (FDisableCount == 0)
+        return;
     if (--FDisableCount == 0 && FPendingChange) {
         FPendingChange = false;
         NotifyLinks(deUpdateState, nullptr);
@@ -973,12 +1097,14 @@ void TDataSet::DataEvent(TDataEvent event, TField* field)
 
 void TDataSet::NotifyLinks(TDataEvent event, TField* field)
 {
-    for (TDataSource* s : std::vector<TDataSource*>(FDataSources)) s->NotifyDataEvent(event, field);
+    for (TDataSource* s : std::vector<TDataSource*>(FDataSources))
+        s->NotifyDataEvent(event, field);
 }
 
 void TDataSet::AttachDataSource(TDataSource* s)
 {
-    if (std::find(FDataSources.begin(), FDataSources.end(), s) == FDataSources.end()) FDataSources.push_back(s);
+    if (std::find(FDataSources.begin(), FDataSources.end(), s) == FDataSources.end())
+        FDataSources.push_back(s);
 }
 
 void TDataSet::DetachDataSource(TDataSource* s)
@@ -990,10 +1116,12 @@ void TDataSet::DetachDataSource(TDataSource* s)
 
 void TDataSet::SetMasterSource(TDataSource* v)
 {
-    if (v == FMasterSource) return;
+    if (v == FMasterSource)
+        return;
     if (v && v->DataSet() == this)
         throw EDatabaseError(QStringLiteral("Un conjunto de datos no puede ser su propio maestro."));
-    if (FMasterSource) FMasterSource->RemoveDetail(this);
+    if (FMasterSource)
+        FMasterSource->RemoveDetail(this);
     FMasterLink.reset();
     FMasterSource = v;
     if (v) {
@@ -1001,19 +1129,22 @@ void TDataSet::SetMasterSource(TDataSource* v)
         FMasterLink = std::make_unique<TMasterLink>(this);
         FMasterLink->SetDataSource(v);
     }
-    if (Active()) MasterChanged();
+    if (Active())
+        MasterChanged();
 }
 
 void TDataSet::SetMasterFields(const QString& v)
 {
     FMasterFields = v;
-    if (Active() && FMasterSource) MasterChanged();
+    if (Active() && FMasterSource)
+        MasterChanged();
 }
 
 void TDataSet::SetDetailFields(const QString& v)
 {
     FDetailFields = v;
-    if (Active() && FMasterSource) MasterChanged();
+    if (Active() && FMasterSource)
+        MasterChanged();
 }
 
 TDataSet* TDataSet::MasterDataSet() const { return FMasterSource ? FMasterSource->DataSet() : nullptr; }
@@ -1023,13 +1154,15 @@ std::vector<TDataSet*> TDataSet::GetDetailDataSets() const
     std::vector<TDataSet*> out;
     for (const TDataSource* s : FDataSources)
         for (TDataSet* d : s->Details())
-            if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
+            if (std::find(out.begin(), out.end(), d) == out.end())
+                out.push_back(d);
     return out;
 }
 
 void TDataSet::MasterChanged()
 {
-    if (FMasterLink) FMasterLink->Remember();
+    if (FMasterLink)
+        FMasterLink->Remember();
     CheckBrowseMode();
     FCur = -1;
     RebuildView();
@@ -1040,13 +1173,15 @@ void TDataSet::MasterChanged()
 
 Variant TDataSet::ValueAt(int record, const TField* field) const
 {
-    if (record < 0 || record >= int(FView.size()) || !field || field->Index() < 0) return Variant::Null();
+    if (record < 0 || record >= int(FView.size()) || !field || field->Index() < 0)
+        return Variant::Null();
     return FView[size_t(record)]->Values[size_t(field->Index())];
 }
 
 QString TDataSet::DisplayTextAt(int record, const TField* field) const
 {
-    if (record < 0 || record >= int(FView.size()) || !field) return QString();
+    if (record < 0 || record >= int(FView.size()) || !field)
+        return QString();
     const TRecordData* saved = FReadRecord;
     FReadRecord = FView[size_t(record)];
     struct Restore {
@@ -1059,16 +1194,18 @@ QString TDataSet::DisplayTextAt(int record, const TField* field) const
 
 TBookmark TDataSet::BookmarkAt(int record) const
 {
-    if (record < 0 || record >= int(FView.size())) return 0;
+    if (record < 0 || record >= int(FView.size()))
+        return 0;
     return FView[size_t(record)]->Id;
 }
 
 // --- TDataSet: event dispatchers ------------------------------------------------------------------------------
 
-#define OVLN_DISPATCH(Name, Event) \
-    void TDataSet::Name()          \
-    {                              \
-        if (Event) Event(this);    \
+#define OVLN_DISPATCH(Name, Event)                                                                                     \
+    void TDataSet::Name()                                                                                              \
+    {                                                                                                                  \
+        if (Event)                                                                                                     \
+            Event(this);                                                                                               \
     }
 OVLN_DISPATCH(DoBeforeOpen, BeforeOpen)
 OVLN_DISPATCH(DoAfterOpen, AfterOpen)
@@ -1098,23 +1235,29 @@ TDataSource::TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
 
 TDataSource::~TDataSource()
 {
-    for (TDataSet* d : std::vector<TDataSet*>(FDetails)) d->SetMasterSource(nullptr);
+    for (TDataSet* d : std::vector<TDataSet*>(FDetails))
+        d->SetMasterSource(nullptr);
     SetDataSet(nullptr);
-    for (TDataLink* l : FLinks) l->SourceGone();
+    for (TDataLink* l : FLinks)
+        l->SourceGone();
 }
 
 void TDataSource::SetDataSet(TDataSet* v)
 {
-    if (v == FDataSet) return;
-    if (FDataSet) FDataSet->DetachDataSource(this);
+    if (v == FDataSet)
+        return;
+    if (FDataSet)
+        FDataSet->DetachDataSource(this);
     FDataSet = v;
-    if (FDataSet) FDataSet->AttachDataSource(this);
+    if (FDataSet)
+        FDataSet->AttachDataSource(this);
     NotifyDataEvent(deUpdateState, nullptr);
 }
 
 void TDataSource::SetEnabled(bool v)
 {
-    if (v == FEnabled) return;
+    if (v == FEnabled)
+        return;
     FEnabled = v;
     NotifyDataEvent(deUpdateState, nullptr);
 }
@@ -1123,22 +1266,28 @@ TDataSetState TDataSource::State() const { return (FDataSet && FEnabled) ? FData
 
 void TDataSource::Edit()
 {
-    if (FAutoEdit && FDataSet && FDataSet->State() == dsBrowse) FDataSet->Edit();
+    if (FAutoEdit && FDataSet && FDataSet->State() == dsBrowse)
+        FDataSet->Edit();
 }
 
 void TDataSource::AddLink(TDataLink* l)
 {
-    if (std::find(FLinks.begin(), FLinks.end(), l) == FLinks.end()) FLinks.push_back(l);
+    if (std::find(FLinks.begin(), FLinks.end(), l) == FLinks.end())
+        FLinks.push_back(l);
 }
 
 void TDataSource::RemoveLink(TDataLink* l) { FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), l), FLinks.end()); }
 
 void TDataSource::AddDetail(TDataSet* d)
 {
-    if (std::find(FDetails.begin(), FDetails.end(), d) == FDetails.end()) FDetails.push_back(d);
+    if (std::find(FDetails.begin(), FDetails.end(), d) == FDetails.end())
+        FDetails.push_back(d);
 }
 
-void TDataSource::RemoveDetail(TDataSet* d) { FDetails.erase(std::remove(FDetails.begin(), FDetails.end(), d), FDetails.end()); }
+void TDataSource::RemoveDetail(TDataSet* d)
+{
+    FDetails.erase(std::remove(FDetails.begin(), FDetails.end(), d), FDetails.end());
+}
 
 void TDataSource::NotifyDataEvent(TDataEvent event, TField* field)
 {
@@ -1146,17 +1295,20 @@ void TDataSource::NotifyDataEvent(TDataEvent event, TField* field)
         const TDataSetState s = State();
         if (s != FLastState) {
             FLastState = s;
-            if (OnStateChange) OnStateChange(this);
+            if (OnStateChange)
+                OnStateChange(this);
         }
     } else if (!FEnabled) {
         return;
     }
     for (TDataLink* l : std::vector<TDataLink*>(FLinks))
-        if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) l->Notify(event, field);
+        if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end())
+            l->Notify(event, field);
     if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange || event == deDataSetScroll) &&
         OnDataChange)
         OnDataChange(this, event == deFieldChange ? field : nullptr);
-    if (event == deUpdateRecord && OnUpdateData) OnUpdateData(this);
+    if (event == deUpdateRecord && OnUpdateData)
+        OnUpdateData(this);
 }
 
 // --- TDataLink ------------------------------------------------------------------------------------------------
@@ -1165,15 +1317,19 @@ TDataLink::TDataLink() = default;
 
 TDataLink::~TDataLink()
 {
-    if (FDataSource) FDataSource->RemoveLink(this);
+    if (FDataSource)
+        FDataSource->RemoveLink(this);
 }
 
 void TDataLink::SetDataSource(TDataSource* v)
 {
-    if (v == FDataSource) return;
-    if (FDataSource) FDataSource->RemoveLink(this);
+    if (v == FDataSource)
+        return;
+    if (FDataSource)
+        FDataSource->RemoveLink(this);
     FDataSource = v;
-    if (FDataSource) FDataSource->AddLink(this);
+    if (FDataSource)
+        FDataSource->AddLink(this);
     Notify(deUpdateState, nullptr);
 }
 
@@ -1189,13 +1345,15 @@ bool TDataLink::Editing() const
 
 bool TDataLink::Edit()
 {
-    if (!FReadOnly && FDataSource) FDataSource->Edit();
+    if (!FReadOnly && FDataSource)
+        FDataSource->Edit();
     return Editing();
 }
 
 void TDataLink::UpdateRecord()
 {
-    if (FUpdating) return;
+    if (FUpdating)
+        return;
     FUpdating = true;
     struct Reset {
         bool& b;
@@ -1221,12 +1379,26 @@ void TDataLink::Notify(TDataEvent event, TField* field)
         break;
     }
     case deFieldChange:
-    case deRecordChange: RecordChanged(field); break;
-    case deDataSetChange: DataSetChanged(); break;
-    case deDataSetScroll: DataSetScrolled(0); break;
-    case deLayoutChange: LayoutChanged(); break;
-    case deUpdateRecord: UpdateRecord(); break;
-    case deCheckBrowseMode: CheckBrowseMode(); break;
-    case deFocusControl: FocusControl(field); break;
+    case deRecordChange:
+        RecordChanged(field);
+        break;
+    case deDataSetChange:
+        DataSetChanged();
+        break;
+    case deDataSetScroll:
+        DataSetScrolled(0);
+        break;
+    case deLayoutChange:
+        LayoutChanged();
+        break;
+    case deUpdateRecord:
+        UpdateRecord();
+        break;
+    case deCheckBrowseMode:
+        CheckBrowseMode();
+        break;
+    case deFocusControl:
+        FocusControl(field);
+        break;
     }
 }

@@ -26,13 +26,31 @@
 #include <vector>
 
 enum TDataSetState {
-    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
-    dsBlockRead, dsInternalCalc, dsOpening
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsNewValue,
+    dsOldValue,
+    dsCurValue,
+    dsBlockRead,
+    dsInternalCalc,
+    dsOpening
 };
 
 enum TDataEvent {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord, deUpdateState,
-    deCheckBrowseMode, deFocusControl
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+    deFocusControl
 };
 
 enum TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
@@ -54,12 +72,12 @@ using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
 // Platform texts that other code (the exception translator, callers' tests) recognises.
 namespace DataSetText {
-QString NotEditing();                                               // "Dataset not in edit or insert mode"
-QString FieldReadOnly(const QString& field);                        // "Field '%s' cannot be modified"
-QString FieldRequired(const QString& field);                        // "Field '%s' must have a value"
-QString DataSetOpen();                                              // "Cannot perform this operation on an open dataset"
-QString RecordNotFound();                                           // "Record not found"
-QString FieldNotFound(const QString& field);                        // "Campo '%s' no encontrado."
+QString NotEditing();                         // "Dataset not in edit or insert mode"
+QString FieldReadOnly(const QString& field);  // "Field '%s' cannot be modified"
+QString FieldRequired(const QString& field);  // "Field '%s' must have a value"
+QString DataSetOpen();                        // "Cannot perform this operation on an open dataset"
+QString RecordNotFound();                     // "Record not found"
+QString FieldNotFound(const QString& field);  // "Campo '%s' no encontrado."
 QString DataSetClosed();
 QString DataSetEmpty();
 QString DataSetReadOnly();
@@ -87,12 +105,12 @@ public:
     TField* FieldByName(const QString& name) const;
     // Adds a persistent field (dataset closed); EDatabaseError for a duplicate name.
     TField* AddField(std::unique_ptr<TField> field);
-    template <class F>
-    F* AddField(const QString& name, int size = 0, TFieldKind kind = fkData)
+    template <class F> F* AddField(const QString& name, int size = 0, TFieldKind kind = fkData)
     {
         auto f = std::make_unique<F>();
         f->SetFieldName(name);
-        if (size > 0) f->SetSize(size);
+        if (size > 0)
+            f->SetSize(size);
         f->SetFieldKind(kind);
         return static_cast<F*>(AddField(std::move(f)));
     }
@@ -274,7 +292,7 @@ protected:
     void CloseCursor(bool withEvents);
 
     // Record store for descendants.
-    TRecordData& AddStoredRecord();                  // a new record at the end, all values Null
+    TRecordData& AddStoredRecord();  // a new record at the end, all values Null
     void SetStoredValue(TRecordData& r, const TField* f, const Variant& v);
     void ClearStoredRecords();
     int StoredRecordCount() const { return int(FRecords.size()); }
@@ -329,11 +347,11 @@ private:
     bool FEof = true;
 
     std::vector<std::unique_ptr<TRecordData>> FRecords;  // store order
-    std::vector<TRecordData*> FView;                      // visible records, in order
-    int FCur = -1;                                        // index in FView
+    std::vector<TRecordData*> FView;                     // visible records, in order
+    int FCur = -1;                                       // index in FView
     TBookmark FNextId = 1;
     std::unique_ptr<TRecordData> FEditBuffer;
-    TRecordData* FEditRecord = nullptr;  // record being edited (dsEdit)
+    TRecordData* FEditRecord = nullptr;    // record being edited (dsEdit)
     TRecordData* FInsertBefore = nullptr;  // insert position (nullptr: at the end)
     const TRecordData* FCalcRecord = nullptr;
     const TRecordData* FFilterRecord = nullptr;

@@ -45,13 +45,14 @@ struct TempState {
 QString FieldTypeName(TFieldType type)
 {
     static const char* const names[] = {
-        "Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float", "Currency", "BCD", "Date", "Time",
-        "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic", "FmtMemo", "ParadoxOle", "DBaseOle",
-        "TypedBinary", "Cursor", "FixedChar", "WideString", "Largeint", "ADT", "Array", "Reference", "DataSet",
-        "OraBlob", "OraClob", "Variant", "Interface", "IDispatch", "Guid", "TimeStamp", "FMTBcd", "FixedWideChar",
-        "WideMemo"};
+        "Unknown",    "String",    "SmallInt",  "Integer",    "Word",      "Boolean",     "Float",         "Currency",
+        "BCD",        "Date",      "Time",      "DateTime",   "Bytes",     "VarBytes",    "AutoInc",       "Blob",
+        "Memo",       "Graphic",   "FmtMemo",   "ParadoxOle", "DBaseOle",  "TypedBinary", "Cursor",        "FixedChar",
+        "WideString", "Largeint",  "ADT",       "Array",      "Reference", "DataSet",     "OraBlob",       "OraClob",
+        "Variant",    "Interface", "IDispatch", "Guid",       "TimeStamp", "FMTBcd",      "FixedWideChar", "WideMemo"};
     const int i = int(type);
-    if (i < 0 || i >= int(sizeof names / sizeof names[0])) return QStringLiteral("Unknown");
+    if (i < 0 || i >= int(sizeof names / sizeof names[0]))
+        return QStringLiteral("Unknown");
     return QString::fromLatin1(names[i]);
 }
 
@@ -63,9 +64,18 @@ bool IsStringType(TFieldType t)
 bool IsNumericType(TFieldType t)
 {
     switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftFloat: case ftCurrency:
-    case ftBCD: case ftFMTBcd: return true;
-    default: return false;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -74,9 +84,17 @@ bool IsDateTimeType(TFieldType t) { return t == ftDate || t == ftTime || t == ft
 bool IsBlobType(TFieldType t)
 {
     switch (t) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftTypedBinary: case ftOraBlob: case ftOraClob:
-    case ftWideMemo: return true;
-    default: return false;
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftWideMemo:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -88,15 +106,18 @@ TField::~TField() = default;
 
 void TField::SetFieldName(const QString& v)
 {
-    if (FDataSet && FDataSet->Active()) throw EDatabaseError(DataSetText::DataSetOpen());
+    if (FDataSet && FDataSet->Active())
+        throw EDatabaseError(DataSetText::DataSetOpen());
     FFieldName = v;
 }
 
 void TField::SetVisible(bool v)
 {
-    if (FVisible == v) return;
+    if (FVisible == v)
+        return;
     FVisible = v;
-    if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(deLayoutChange);
+    if (FDataSet && FDataSet->Active())
+        FDataSet->DataEvent(deLayoutChange);
 }
 
 bool TField::CanModify() const
@@ -115,14 +136,18 @@ Variant TField::Normalize(const Variant& v) const { return v.IsClear() ? Variant
 
 Variant TField::GetValue() const
 {
-    if (FValidating) return *FValidating;
-    if (!FDataSet) return Variant::Null();
+    if (FValidating)
+        return *FValidating;
+    if (!FDataSet)
+        return Variant::Null();
     return FDataSet->GetFieldValue(this);
 }
 
 void TField::SetValueChecked(const Variant& v)
 {
-    if (!FDataSet) throw EDatabaseError(QStringLiteral("El campo '%1' no pertenece a ningún conjunto de datos.").arg(DisplayName()));
+    if (!FDataSet)
+        throw EDatabaseError(
+            QStringLiteral("El campo '%1' no pertenece a ningún conjunto de datos.").arg(DisplayName()));
     FDataSet->SetFieldValue(this, v);
 }
 
@@ -130,13 +155,16 @@ void TField::SetAsVariant(const Variant& v) { SetValueChecked(Normalize(v)); }
 
 void TField::AccessError(const QString& typeName) const
 {
-    throw EDatabaseError(QStringLiteral("No se puede acceder al campo '%1' como tipo %2.").arg(DisplayName(), typeName));
+    throw EDatabaseError(
+        QStringLiteral("No se puede acceder al campo '%1' como tipo %2.").arg(DisplayName(), typeName));
 }
 
 void TField::InvalidValue(const QString& text, const QString& what) const
 {
-    if (what == u"integer") throw EDatabaseError(InvalidIntegerText(text, DisplayName()));
-    if (what == u"boolean") throw EDatabaseError(InvalidBoolText(text, DisplayName()));
+    if (what == u"integer")
+        throw EDatabaseError(InvalidIntegerText(text, DisplayName()));
+    if (what == u"boolean")
+        throw EDatabaseError(InvalidBoolText(text, DisplayName()));
     throw EDatabaseError(InvalidFloatText(text, DisplayName()));
 }
 
@@ -188,8 +216,10 @@ void TField::SetAsDateTime(TDateTime v) { SetAsVariant(Variant::FromDateTime(v))
 QByteArray TField::AsBytes() const
 {
     const Variant v = GetValue();
-    if (v.IsClear()) return {};
-    if (v.IsString()) return EncodeCp1252(v.ToString());
+    if (v.IsClear())
+        return {};
+    if (v.IsString())
+        return EncodeCp1252(v.ToString());
     return v.ToBytes();
 }
 void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(Variant(v)); }
@@ -208,25 +238,30 @@ QString TField::CallGetText(bool displayText) const
 
 void TField::SetText(const QString& v)
 {
-    if (OnSetText) OnSetText(this, v);
-    else SetAsString(v);
+    if (OnSetText)
+        OnSetText(this, v);
+    else
+        SetAsString(v);
 }
 
 Variant TField::OldValue() const
 {
-    if (!FDataSet || !FDataSet->Active()) return Variant::Null();
+    if (!FDataSet || !FDataSet->Active())
+        return Variant::Null();
     TempState guard(FDataSet, dsOldValue);
     return GetValue();
 }
 
 void TField::FocusControl()
 {
-    if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(deFocusControl, this);
+    if (FDataSet && FDataSet->Active())
+        FDataSet->DataEvent(deFocusControl, this);
 }
 
 void TField::Validate(const Variant& v)
 {
-    if (!OnValidate) return;
+    if (!OnValidate)
+        return;
     FValidating = &v;
     struct Reset {
         const Variant*& p;
@@ -241,9 +276,11 @@ TStringField::TStringField(TFieldType t) : TField(t) { SetSize(20); }
 
 Variant TStringField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     QString s = v.Type() == VarType::Bytes ? DecodeCp1252(v.ToBytes()) : v.ToString();
-    if (Size() > 0 && s.size() > Size()) s.truncate(Size());
+    if (Size() > 0 && s.size() > Size())
+        s.truncate(Size());
     return Variant(s);
 }
 
@@ -267,30 +304,36 @@ TIntegerField::TIntegerField(TFieldType t) : TNumericField(t) {}
 
 Variant TIntegerField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     if (v.IsString()) {
         int i = 0;
-        if (!TryStrToInt(v.ToString(), i)) InvalidValue(v.ToString(), QStringLiteral("integer"));
+        if (!TryStrToInt(v.ToString(), i))
+            InvalidValue(v.ToString(), QStringLiteral("integer"));
         return Variant(i);
     }
     const qint64 i = v.ToInt64();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-        throw EDatabaseError(RangeErrorText(i, DisplayName(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        throw EDatabaseError(
+            RangeErrorText(i, DisplayName(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return Variant(int(i));
 }
 
 void TIntegerField::SetAsString(const QString& v)
 {
-    if (v.isEmpty()) return Clear();
+    if (v.isEmpty())
+        return Clear();
     int i = 0;
-    if (!TryStrToInt(v, i)) InvalidValue(v, QStringLiteral("integer"));
+    if (!TryStrToInt(v, i))
+        InvalidValue(v, QStringLiteral("integer"));
     SetAsVariant(Variant(i));
 }
 
 QString TIntegerField::GetText(bool displayText) const
 {
     const Variant v = GetValue();
-    if (v.IsClear()) return QString();
+    if (v.IsClear())
+        return QString();
     const qint64 i = v.ToInt64();
     return FormatNumber(double(i), IntToStr(i), displayText);
 }
@@ -315,10 +358,12 @@ TLargeintField::TLargeintField() : TNumericField(ftLargeint) {}
 
 Variant TLargeintField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     if (v.IsString()) {
         qint64 i = 0;
-        if (!TryStrToInt64(v.ToString(), i)) InvalidValue(v.ToString(), QStringLiteral("integer"));
+        if (!TryStrToInt64(v.ToString(), i))
+            InvalidValue(v.ToString(), QStringLiteral("integer"));
         return Variant(i);
     }
     return Variant(v.ToInt64());
@@ -326,16 +371,19 @@ Variant TLargeintField::Normalize(const Variant& v) const
 
 void TLargeintField::SetAsString(const QString& v)
 {
-    if (v.isEmpty()) return Clear();
+    if (v.isEmpty())
+        return Clear();
     qint64 i = 0;
-    if (!TryStrToInt64(v, i)) InvalidValue(v, QStringLiteral("integer"));
+    if (!TryStrToInt64(v, i))
+        InvalidValue(v, QStringLiteral("integer"));
     SetAsVariant(Variant(i));
 }
 
 QString TLargeintField::GetText(bool displayText) const
 {
     const Variant v = GetValue();
-    if (v.IsClear()) return QString();
+    if (v.IsClear())
+        return QString();
     const qint64 i = v.ToInt64();
     return FormatNumber(double(i), IntToStr(i), displayText);
 }
@@ -344,10 +392,12 @@ TFloatField::TFloatField(TFieldType t) : TNumericField(t) {}
 
 Variant TFloatField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     if (v.IsString()) {
         double d = 0;
-        if (!TryStrToFloat(v.ToString(), d)) InvalidValue(v.ToString(), QStringLiteral("float"));
+        if (!TryStrToFloat(v.ToString(), d))
+            InvalidValue(v.ToString(), QStringLiteral("float"));
         return Variant(d);
     }
     return Variant(v.ToDouble());
@@ -355,19 +405,23 @@ Variant TFloatField::Normalize(const Variant& v) const
 
 void TFloatField::SetAsString(const QString& v)
 {
-    if (v.isEmpty()) return Clear();
+    if (v.isEmpty())
+        return Clear();
     double d = 0;
-    if (!TryStrToFloat(v, d)) InvalidValue(v, QStringLiteral("float"));
+    if (!TryStrToFloat(v, d))
+        InvalidValue(v, QStringLiteral("float"));
     SetAsVariant(Variant(d));
 }
 
 QString TFloatField::GetText(bool displayText) const
 {
     const Variant v = GetValue();
-    if (v.IsClear()) return QString();
+    if (v.IsClear())
+        return QString();
     const double d = v.ToDouble();
     QString plain = FloatToStr(d);
-    if (FCurrency) plain = FormatFloat(displayText ? QStringLiteral("#,##0.00") : QStringLiteral("0.00"), d);
+    if (FCurrency)
+        plain = FormatFloat(displayText ? QStringLiteral("#,##0.00") : QStringLiteral("0.00"), d);
     return FormatNumber(d, plain, displayText);
 }
 
@@ -375,7 +429,8 @@ TBCDField::TBCDField(TFieldType t) : TNumericField(t) { SetSize(4); }
 
 Variant TBCDField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     if (v.IsString()) {
         ::Currency c;
         if (!::Currency::TryParse(v.ToString(), c, FormatSettings().DecimalSeparator))
@@ -387,22 +442,26 @@ Variant TBCDField::Normalize(const Variant& v) const
 
 void TBCDField::SetAsString(const QString& v)
 {
-    if (v.isEmpty()) return Clear();
+    if (v.isEmpty())
+        return Clear();
     SetAsVariant(Variant(v));
 }
 
 QString TBCDField::GetText(bool displayText) const
 {
     const Variant v = GetValue();
-    if (v.IsClear()) return QString();
+    if (v.IsClear())
+        return QString();
     QString plain = v.ToCurrency().ToString(FormatSettings().DecimalSeparator);
-    if (FCurrency) plain = FormatFloat(displayText ? QStringLiteral("#,##0.00") : QStringLiteral("0.00"), v.ToDouble());
+    if (FCurrency)
+        plain = FormatFloat(displayText ? QStringLiteral("#,##0.00") : QStringLiteral("0.00"), v.ToDouble());
     return FormatNumber(v.ToDouble(), plain, displayText);
 }
 
 Variant TFMTBCDField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     try {
         return Variant::FromDecimal(v.ToDecimalText());
     } catch (const EConvertError&) {
@@ -412,7 +471,8 @@ Variant TFMTBCDField::Normalize(const Variant& v) const
 
 void TFMTBCDField::SetAsString(const QString& v)
 {
-    if (v.isEmpty()) return Clear();
+    if (v.isEmpty())
+        return Clear();
     SetAsVariant(Variant(v));
 }
 
@@ -422,11 +482,14 @@ TBooleanField::TBooleanField() : TField(ftBoolean) {}
 
 Variant TBooleanField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     if (v.IsString()) {
         const QString s = v.ToString();
-        if (SameText(s, FTrue) || SameText(s, QStringLiteral("True"))) return Variant(true);
-        if (SameText(s, FFalse) || SameText(s, QStringLiteral("False"))) return Variant(false);
+        if (SameText(s, FTrue) || SameText(s, QStringLiteral("True")))
+            return Variant(true);
+        if (SameText(s, FFalse) || SameText(s, QStringLiteral("False")))
+            return Variant(false);
     }
     try {
         return Variant(v.ToBool());
@@ -450,17 +513,21 @@ void TBooleanField::SetDisplayValues(const QString& v)
 
 void TBooleanField::SetAsString(const QString& v)
 {
-    if (v.isEmpty()) return Clear();
+    if (v.isEmpty())
+        return Clear();
     const int n = int(v.size());
-    if (!FFalse.isEmpty() && SameText(v, Copy(FFalse, 1, n))) return SetAsVariant(Variant(false));
-    if (!FTrue.isEmpty() && SameText(v, Copy(FTrue, 1, n))) return SetAsVariant(Variant(true));
+    if (!FFalse.isEmpty() && SameText(v, Copy(FFalse, 1, n)))
+        return SetAsVariant(Variant(false));
+    if (!FTrue.isEmpty() && SameText(v, Copy(FTrue, 1, n)))
+        return SetAsVariant(Variant(true));
     InvalidValue(v, QStringLiteral("boolean"));
 }
 
 QString TBooleanField::GetText(bool) const
 {
     const Variant v = GetValue();
-    if (v.IsClear()) return QString();
+    if (v.IsClear())
+        return QString();
     return v.ToBool() ? FTrue : FFalse;
 }
 
@@ -470,39 +537,54 @@ TDateTimeField::TDateTimeField(TFieldType t) : TField(t) {}
 
 Variant TDateTimeField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
+    if (v.IsClear())
+        return Variant::Null();
     TDateTime d = 0;
     if (v.IsString()) {
         const QString s = v.ToString();
         switch (DataType()) {
-        case ftDate: d = StrToDate(s); break;
-        case ftTime: d = StrToTime(s); break;
-        default: d = StrToDateTime(s); break;
+        case ftDate:
+            d = StrToDate(s);
+            break;
+        case ftTime:
+            d = StrToTime(s);
+            break;
+        default:
+            d = StrToDateTime(s);
+            break;
         }
     } else {
         d = v.ToDateTime();
     }
-    if (DataType() == ftDate) d = DateOf(d);
-    else if (DataType() == ftTime) d = TimeOf(d);
+    if (DataType() == ftDate)
+        d = DateOf(d);
+    else if (DataType() == ftTime)
+        d = TimeOf(d);
     return Variant::FromDateTime(d);
 }
 
 void TDateTimeField::SetAsString(const QString& v)
 {
-    if (v.isEmpty()) return Clear();
+    if (v.isEmpty())
+        return Clear();
     SetAsVariant(Variant(v));
 }
 
 QString TDateTimeField::GetText(bool displayText) const
 {
     const Variant v = GetValue();
-    if (v.IsClear()) return QString();
+    if (v.IsClear())
+        return QString();
     const TDateTime d = v.ToDateTime();
-    if (displayText && !FDisplayFormat.isEmpty()) return FormatDateTime(FDisplayFormat, d);
+    if (displayText && !FDisplayFormat.isEmpty())
+        return FormatDateTime(FDisplayFormat, d);
     switch (DataType()) {
-    case ftDate: return FormatDateTime(FormatSettings().ShortDateFormat, d);
-    case ftTime: return FormatDateTime(FormatSettings().LongTimeFormat, d);
-    default: return DateTimeToStr(d);
+    case ftDate:
+        return FormatDateTime(FormatSettings().ShortDateFormat, d);
+    case ftTime:
+        return FormatDateTime(FormatSettings().LongTimeFormat, d);
+    default:
+        return DateTimeToStr(d);
     }
 }
 
@@ -512,27 +594,33 @@ TBlobField::TBlobField(TFieldType t) : TField(t) {}
 
 Variant TBlobField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
-    if (v.IsString()) return Variant(EncodeCp1252(v.ToString()));
+    if (v.IsClear())
+        return Variant::Null();
+    if (v.IsString())
+        return Variant(EncodeCp1252(v.ToString()));
     return Variant(v.ToBytes());
 }
 
 QString TBlobField::GetText(bool displayText) const
 {
-    if (!displayText) return AsString();
+    if (!displayText)
+        return AsString();
     return IsNull() ? QStringLiteral("(blob)") : QStringLiteral("(BLOB)");
 }
 
 Variant TMemoField::Normalize(const Variant& v) const
 {
-    if (v.IsClear()) return Variant::Null();
-    if (v.Type() == VarType::Bytes) return Variant(DecodeCp1252(v.ToBytes()));
+    if (v.IsClear())
+        return Variant::Null();
+    if (v.Type() == VarType::Bytes)
+        return Variant(DecodeCp1252(v.ToBytes()));
     return Variant(v.ToString());
 }
 
 QString TMemoField::GetText(bool displayText) const
 {
-    if (!displayText) return AsString();
+    if (!displayText)
+        return AsString();
     return IsNull() ? QStringLiteral("(memo)") : QStringLiteral("(MEMO)");
 }
 
@@ -541,29 +629,59 @@ QString TMemoField::GetText(bool displayText) const
 std::unique_ptr<TField> CreateFieldOfType(TFieldType type)
 {
     switch (type) {
-    case ftString: case ftFixedChar: case ftFixedWideChar: return std::make_unique<TStringField>(type);
-    case ftWideString: return std::make_unique<TWideStringField>();
-    case ftGuid: return std::make_unique<TGuidField>();
-    case ftSmallint: return std::make_unique<TSmallintField>();
-    case ftInteger: return std::make_unique<TIntegerField>();
-    case ftWord: return std::make_unique<TWordField>();
-    case ftAutoInc: return std::make_unique<TAutoIncField>();
-    case ftLargeint: return std::make_unique<TLargeintField>();
-    case ftFloat: return std::make_unique<TFloatField>();
-    case ftCurrency: return std::make_unique<TCurrencyField>();
-    case ftBCD: return std::make_unique<TBCDField>();
-    case ftFMTBcd: return std::make_unique<TFMTBCDField>();
-    case ftBoolean: return std::make_unique<TBooleanField>();
-    case ftDate: return std::make_unique<TDateField>();
-    case ftTime: return std::make_unique<TTimeField>();
-    case ftDateTime: case ftTimeStamp: return std::make_unique<TDateTimeField>();
-    case ftBlob: case ftTypedBinary: case ftOraBlob: return std::make_unique<TBlobField>(type);
-    case ftMemo: case ftFmtMemo: case ftOraClob: return std::make_unique<TMemoField>(type);
-    case ftWideMemo: return std::make_unique<TWideMemoField>();
-    case ftGraphic: return std::make_unique<TGraphicField>();
-    case ftBytes: return std::make_unique<TBytesField>();
-    case ftVarBytes: return std::make_unique<TVarBytesField>();
-    default: return nullptr;
+    case ftString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+        return std::make_unique<TStringField>(type);
+    case ftWideString:
+        return std::make_unique<TWideStringField>();
+    case ftGuid:
+        return std::make_unique<TGuidField>();
+    case ftSmallint:
+        return std::make_unique<TSmallintField>();
+    case ftInteger:
+        return std::make_unique<TIntegerField>();
+    case ftWord:
+        return std::make_unique<TWordField>();
+    case ftAutoInc:
+        return std::make_unique<TAutoIncField>();
+    case ftLargeint:
+        return std::make_unique<TLargeintField>();
+    case ftFloat:
+        return std::make_unique<TFloatField>();
+    case ftCurrency:
+        return std::make_unique<TCurrencyField>();
+    case ftBCD:
+        return std::make_unique<TBCDField>();
+    case ftFMTBcd:
+        return std::make_unique<TFMTBCDField>();
+    case ftBoolean:
+        return std::make_unique<TBooleanField>();
+    case ftDate:
+        return std::make_unique<TDateField>();
+    case ftTime:
+        return std::make_unique<TTimeField>();
+    case ftDateTime:
+    case ftTimeStamp:
+        return std::make_unique<TDateTimeField>();
+    case ftBlob:
+    case ftTypedBinary:
+    case ftOraBlob:
+        return std::make_unique<TBlobField>(type);
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob:
+        return std::make_unique<TMemoField>(type);
+    case ftWideMemo:
+        return std::make_unique<TWideMemoField>();
+    case ftGraphic:
+        return std::make_unique<TGraphicField>();
+    case ftBytes:
+        return std::make_unique<TBytesField>();
+    case ftVarBytes:
+        return std::make_unique<TVarBytesField>();
+    default:
+        return nullptr;
     }
 }
 
@@ -571,13 +689,17 @@ std::unique_ptr<TField> TFieldDef::CreateFieldObject() const
 {
     auto f = CreateFieldOfType(DataType);
     if (!f)
-        throw EDatabaseError(QStringLiteral("Unsupported field type (%1) in field %2").arg(FieldTypeName(DataType), Name));
+        throw EDatabaseError(
+            QStringLiteral("Unsupported field type (%1) in field %2").arg(FieldTypeName(DataType), Name));
     f->SetFieldName(Name);
-    if (Size > 0 || IsStringType(DataType)) f->SetSize(Size);
+    if (Size > 0 || IsStringType(DataType))
+        f->SetSize(Size);
     f->SetRequired(Required);
     if (Precision > 0) {
-        if (auto* bcd = dynamic_cast<TBCDField*>(f.get())) bcd->SetPrecision(Precision);
-        else if (auto* fl = dynamic_cast<TFloatField*>(f.get())) fl->SetPrecision(Precision);
+        if (auto* bcd = dynamic_cast<TBCDField*>(f.get()))
+            bcd->SetPrecision(Precision);
+        else if (auto* fl = dynamic_cast<TFloatField*>(f.get()))
+            fl->SetPrecision(Precision);
     }
     return f;
 }
@@ -599,7 +721,8 @@ TFieldDef& TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
 int TFieldDefs::IndexOf(const QString& name) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        if (FItems[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
     return -1;
 }
 

@@ -16,10 +16,8 @@ struct Token {
 
 [[noreturn]] void SyntaxError(const QString& filter, int pos, const QString& what)
 {
-    throw EDatabaseError(QStringLiteral("Error de sintaxis en el filtro \"%1\" (posición %2): %3.")
-                             .arg(filter)
-                             .arg(pos)
-                             .arg(what));
+    throw EDatabaseError(
+        QStringLiteral("Error de sintaxis en el filtro \"%1\" (posición %2): %3.").arg(filter).arg(pos).arg(what));
 }
 
 bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
@@ -58,21 +56,25 @@ std::vector<Token> Tokenize(const QString& s)
                 }
                 text += s.at(i++);
             }
-            if (!closed) SyntaxError(s, pos, QStringLiteral("falta la comilla de cierre"));
+            if (!closed)
+                SyntaxError(s, pos, QStringLiteral("falta la comilla de cierre"));
             out.push_back({Tok::String, text, pos});
         } else if (c == u'[') {
             const qsizetype close = s.indexOf(u']', i + 1);
-            if (close < 0) SyntaxError(s, pos, QStringLiteral("falta el corchete de cierre"));
+            if (close < 0)
+                SyntaxError(s, pos, QStringLiteral("falta el corchete de cierre"));
             out.push_back({Tok::Ident, s.mid(i + 1, close - i - 1), pos});
             i = close + 1;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s.at(i + 1).isDigit())) {
             qsizetype j = i;
-            while (j < n && (s.at(j).isDigit() || s.at(j) == u'.')) ++j;
+            while (j < n && (s.at(j).isDigit() || s.at(j) == u'.'))
+                ++j;
             out.push_back({Tok::Number, s.mid(i, j - i), pos});
             i = j;
         } else if (c == u'-' && i + 1 < n && (s.at(i + 1).isDigit() || s.at(i + 1) == u'.')) {
             qsizetype j = i + 1;
-            while (j < n && (s.at(j).isDigit() || s.at(j) == u'.')) ++j;
+            while (j < n && (s.at(j).isDigit() || s.at(j) == u'.'))
+                ++j;
             out.push_back({Tok::Number, s.mid(i, j - i), pos});
             i = j;
         } else if (c == u'<' || c == u'>' || c == u'=' || c == u'!') {
@@ -82,24 +84,35 @@ std::vector<Token> Tokenize(const QString& s)
                 if ((c == u'<' && (d == u'=' || d == u'>')) || (c == u'>' && d == u'=') || (c == u'!' && d == u'='))
                     op += d;
             }
-            if (op == QStringLiteral("!")) SyntaxError(s, pos, QStringLiteral("operador desconocido \"!\""));
-            if (op == QStringLiteral("!=")) op = QStringLiteral("<>");
+            if (op == QStringLiteral("!"))
+                SyntaxError(s, pos, QStringLiteral("operador desconocido \"!\""));
+            if (op == QStringLiteral("!="))
+                op = QStringLiteral("<>");
             out.push_back({Tok::Op, op, pos});
             i += op.size();
         } else if (IsIdentStart(c)) {
             qsizetype j = i;
-            while (j < n && IsIdentChar(s.at(j))) ++j;
+            while (j < n && IsIdentChar(s.at(j)))
+                ++j;
             const QString word = s.mid(i, j - i);
             const QString up = word.toUpper();
             Tok kind = Tok::Ident;
-            if (up == QStringLiteral("AND")) kind = Tok::And;
-            else if (up == QStringLiteral("OR")) kind = Tok::Or;
-            else if (up == QStringLiteral("NOT")) kind = Tok::Not;
-            else if (up == QStringLiteral("LIKE")) kind = Tok::Like;
-            else if (up == QStringLiteral("IS")) kind = Tok::Is;
-            else if (up == QStringLiteral("NULL")) kind = Tok::Null;
-            else if (up == QStringLiteral("TRUE")) kind = Tok::True;
-            else if (up == QStringLiteral("FALSE")) kind = Tok::False;
+            if (up == QStringLiteral("AND"))
+                kind = Tok::And;
+            else if (up == QStringLiteral("OR"))
+                kind = Tok::Or;
+            else if (up == QStringLiteral("NOT"))
+                kind = Tok::Not;
+            else if (up == QStringLiteral("LIKE"))
+                kind = Tok::Like;
+            else if (up == QStringLiteral("IS"))
+                kind = Tok::Is;
+            else if (up == QStringLiteral("NULL"))
+                kind = Tok::Null;
+            else if (up == QStringLiteral("TRUE"))
+                kind = Tok::True;
+            else if (up == QStringLiteral("FALSE"))
+                kind = Tok::False;
             out.push_back({kind, word, pos});
             i = j;
         } else {
@@ -121,8 +134,8 @@ struct TFilterExpression::Node {
     // Compare: each side is a field or a literal.
     struct Operand {
         bool isField = false;
-        QString name;       // field name
-        int index = -1;     // bound field
+        QString name;    // field name
+        int index = -1;  // bound field
         TFilterValue::Kind fieldKind = TFilterValue::Text;
         TFilterValue literal;
         int pos = 0;
@@ -142,7 +155,8 @@ public:
     std::unique_ptr<Node> ParseAll()
     {
         auto n = ParseOr();
-        if (Peek().kind != Tok::End) SyntaxError(FText, Peek().pos, QStringLiteral("texto sobrante \"%1\"").arg(Peek().text));
+        if (Peek().kind != Tok::End)
+            SyntaxError(FText, Peek().pos, QStringLiteral("texto sobrante \"%1\"").arg(Peek().text));
         return n;
     }
 
@@ -190,7 +204,8 @@ private:
         if (Peek().kind == Tok::LParen) {
             Next();
             auto n = ParseOr();
-            if (Peek().kind != Tok::RParen) SyntaxError(FText, Peek().pos, QStringLiteral("falta el paréntesis de cierre"));
+            if (Peek().kind != Tok::RParen)
+                SyntaxError(FText, Peek().pos, QStringLiteral("falta el paréntesis de cierre"));
             Next();
             return n;
         }
@@ -214,15 +229,24 @@ private:
             double d = 0;
             TFormatSettings fs = TFormatSettings::Defaults();
             fs.DecimalSeparator = u'.';
-            if (!TryStrToFloat(t.text, d, fs)) SyntaxError(FText, t.pos, QStringLiteral("número no válido \"%1\"").arg(t.text));
+            if (!TryStrToFloat(t.text, d, fs))
+                SyntaxError(FText, t.pos, QStringLiteral("número no válido \"%1\"").arg(t.text));
             o.literal = TFilterValue::FromNumber(d);
             break;
         }
-        case Tok::True: o.literal = TFilterValue::FromBoolean(true); break;
-        case Tok::False: o.literal = TFilterValue::FromBoolean(false); break;
-        case Tok::Null: o.literal = TFilterValue(); break;
-        case Tok::End: SyntaxError(FText, t.pos, QStringLiteral("falta un valor al final"));
-        default: SyntaxError(FText, t.pos, QStringLiteral("se esperaba un campo o un valor en lugar de \"%1\"").arg(t.text));
+        case Tok::True:
+            o.literal = TFilterValue::FromBoolean(true);
+            break;
+        case Tok::False:
+            o.literal = TFilterValue::FromBoolean(false);
+            break;
+        case Tok::Null:
+            o.literal = TFilterValue();
+            break;
+        case Tok::End:
+            SyntaxError(FText, t.pos, QStringLiteral("falta un valor al final"));
+        default:
+            SyntaxError(FText, t.pos, QStringLiteral("se esperaba un campo o un valor en lugar de \"%1\"").arg(t.text));
         }
         return o;
     }
@@ -239,7 +263,8 @@ private:
                 Next();
                 negated = true;
             }
-            if (Next().kind != Tok::Null) SyntaxError(FText, op.pos, QStringLiteral("se esperaba NULL después de IS"));
+            if (Next().kind != Tok::Null)
+                SyntaxError(FText, op.pos, QStringLiteral("se esperaba NULL después de IS"));
             n->op = negated ? Cmp::IsNotNull : Cmp::IsNull;
             return n;
         }
@@ -255,12 +280,18 @@ private:
         if (op.kind == Tok::Like) {
             n->op = Cmp::Like;
         } else if (op.kind == Tok::Op) {
-            if (op.text == u"=") n->op = Cmp::Eq;
-            else if (op.text == u"<>") n->op = Cmp::Ne;
-            else if (op.text == u"<") n->op = Cmp::Lt;
-            else if (op.text == u">") n->op = Cmp::Gt;
-            else if (op.text == u"<=") n->op = Cmp::Le;
-            else n->op = Cmp::Ge;
+            if (op.text == u"=")
+                n->op = Cmp::Eq;
+            else if (op.text == u"<>")
+                n->op = Cmp::Ne;
+            else if (op.text == u"<")
+                n->op = Cmp::Lt;
+            else if (op.text == u">")
+                n->op = Cmp::Gt;
+            else if (op.text == u"<=")
+                n->op = Cmp::Le;
+            else
+                n->op = Cmp::Ge;
         } else if (op.kind == Tok::End) {
             SyntaxError(FText, op.pos, QStringLiteral("falta el operador de comparación"));
         } else {
@@ -271,7 +302,8 @@ private:
         const bool bNull = !n->b.isField && n->b.literal.kind == TFilterValue::Null;
         const bool aNull = !n->a.isField && n->a.literal.kind == TFilterValue::Null;
         if ((bNull || aNull) && (n->op == Cmp::Eq || n->op == Cmp::Ne)) {
-            if (aNull) std::swap(n->a, n->b);
+            if (aNull)
+                std::swap(n->a, n->b);
             n->op = n->op == Cmp::Eq ? Cmp::IsNull : Cmp::IsNotNull;
         }
         return n;
@@ -284,10 +316,13 @@ private:
 
 void CollectNames(const Node* n, QStringList& out)
 {
-    if (!n) return;
+    if (!n)
+        return;
     if (n->kind == Node::Compare) {
-        if (n->a.isField) out << n->a.name;
-        if (n->b.isField) out << n->b.name;
+        if (n->a.isField)
+            out << n->a.name;
+        if (n->b.isField)
+            out << n->b.name;
     }
     CollectNames(n->left.get(), out);
     CollectNames(n->right.get(), out);
@@ -296,7 +331,8 @@ void CollectNames(const Node* n, QStringList& out)
 // Converts a text literal compared with a field of another kind, once, when binding.
 void ConvertLiteral(Node::Operand& lit, TFilterValue::Kind kind, const QString& fieldName, const QString& filter)
 {
-    if (lit.isField || lit.literal.kind != TFilterValue::Text || kind == TFilterValue::Text) return;
+    if (lit.isField || lit.literal.kind != TFilterValue::Text || kind == TFilterValue::Text)
+        return;
     const QString s = lit.literal.text.trimmed();
     auto fail = [&] {
         throw EDatabaseError(QStringLiteral("El valor '%1' no es válido para el campo '%2' en el filtro \"%3\".")
@@ -307,40 +343,51 @@ void ConvertLiteral(Node::Operand& lit, TFilterValue::Kind kind, const QString& 
         double d = 0;
         TFormatSettings fs = TFormatSettings::Defaults();
         fs.DecimalSeparator = u'.';
-        if (!TryStrToFloat(s, d, fs)) fail();
+        if (!TryStrToFloat(s, d, fs))
+            fail();
         lit.literal = TFilterValue::FromNumber(d);
         break;
     }
     case TFilterValue::Boolean:
-        if (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || s == u"1") lit.literal = TFilterValue::FromBoolean(true);
-        else if (s.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || s == u"0") lit.literal = TFilterValue::FromBoolean(false);
-        else fail();
+        if (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || s == u"1")
+            lit.literal = TFilterValue::FromBoolean(true);
+        else if (s.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || s == u"0")
+            lit.literal = TFilterValue::FromBoolean(false);
+        else
+            fail();
         break;
     case TFilterValue::DateTime: {
         TDateTime d = 0;
-        if (!TryStrToDateTime(s, d)) fail();
+        if (!TryStrToDateTime(s, d))
+            fail();
         lit.literal = TFilterValue::FromDateTime(d);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void BindNode(Node* n, const std::function<TFilterFieldInfo(const QString&)>& resolve, const QString& filter)
 {
-    if (!n) return;
+    if (!n)
+        return;
     if (n->kind == Node::Compare) {
         for (Node::Operand* o : {&n->a, &n->b}) {
-            if (!o->isField) continue;
+            if (!o->isField)
+                continue;
             const TFilterFieldInfo info = resolve(o->name);
             if (info.index < 0)
-                throw EDatabaseError(QStringLiteral("El filtro \"%1\" nombra un campo inexistente: '%2'.").arg(filter, o->name));
+                throw EDatabaseError(
+                    QStringLiteral("El filtro \"%1\" nombra un campo inexistente: '%2'.").arg(filter, o->name));
             o->index = info.index;
             o->fieldKind = info.kind;
         }
         if (n->op != Cmp::Like) {
-            if (n->a.isField) ConvertLiteral(n->b, n->a.fieldKind, n->a.name, filter);
-            if (n->b.isField) ConvertLiteral(n->a, n->b.fieldKind, n->b.name, filter);
+            if (n->a.isField)
+                ConvertLiteral(n->b, n->a.fieldKind, n->a.name, filter);
+            if (n->b.isField)
+                ConvertLiteral(n->a, n->b.fieldKind, n->b.name, filter);
         }
     }
     BindNode(n->left.get(), resolve, filter);
@@ -354,9 +401,14 @@ int CompareValues(const TFilterValue& x, const TFilterValue& y, bool ci, bool& o
     auto num = [](const TFilterValue& v, double& d) {
         switch (v.kind) {
         case TFilterValue::Number:
-        case TFilterValue::DateTime: d = v.number; return true;
-        case TFilterValue::Boolean: d = v.boolean ? 1 : 0; return true;
-        default: return false;
+        case TFilterValue::DateTime:
+            d = v.number;
+            return true;
+        case TFilterValue::Boolean:
+            d = v.boolean ? 1 : 0;
+            return true;
+        default:
+            return false;
         }
     };
     if (x.kind == TFilterValue::Text && y.kind == TFilterValue::Text) {
@@ -364,13 +416,17 @@ int CompareValues(const TFilterValue& x, const TFilterValue& y, bool ci, bool& o
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     double a = 0, b = 0;
-    if (num(x, a) && num(y, b)) return a < b ? -1 : (a > b ? 1 : 0);
+    if (num(x, a) && num(y, b))
+        return a < b ? -1 : (a > b ? 1 : 0);
     // A text value against a number (two fields of different kinds): compare the texts of both.
     const auto asText = [](const TFilterValue& v) {
         switch (v.kind) {
-        case TFilterValue::Text: return v.text;
-        case TFilterValue::Boolean: return v.boolean ? QStringLiteral("True") : QStringLiteral("False");
-        default: return FloatToStr(v.number);
+        case TFilterValue::Text:
+            return v.text;
+        case TFilterValue::Boolean:
+            return v.boolean ? QStringLiteral("True") : QStringLiteral("False");
+        default:
+            return FloatToStr(v.number);
         }
     };
     const int c = asText(x).compare(asText(y), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -380,24 +436,36 @@ int CompareValues(const TFilterValue& x, const TFilterValue& y, bool ci, bool& o
 bool EvalNode(const Node* n, const std::function<TFilterValue(int)>& value, bool ci)
 {
     switch (n->kind) {
-    case Node::True: return true;
-    case Node::And: return EvalNode(n->left.get(), value, ci) && EvalNode(n->right.get(), value, ci);
-    case Node::Or: return EvalNode(n->left.get(), value, ci) || EvalNode(n->right.get(), value, ci);
-    case Node::Not: return !EvalNode(n->left.get(), value, ci);
-    case Node::Compare: break;
+    case Node::True:
+        return true;
+    case Node::And:
+        return EvalNode(n->left.get(), value, ci) && EvalNode(n->right.get(), value, ci);
+    case Node::Or:
+        return EvalNode(n->left.get(), value, ci) || EvalNode(n->right.get(), value, ci);
+    case Node::Not:
+        return !EvalNode(n->left.get(), value, ci);
+    case Node::Compare:
+        break;
     }
     const TFilterValue a = n->a.isField ? value(n->a.index) : n->a.literal;
-    if (n->op == Cmp::IsNull) return a.kind == TFilterValue::Null;
-    if (n->op == Cmp::IsNotNull) return a.kind != TFilterValue::Null;
+    if (n->op == Cmp::IsNull)
+        return a.kind == TFilterValue::Null;
+    if (n->op == Cmp::IsNotNull)
+        return a.kind != TFilterValue::Null;
     const TFilterValue b = n->b.isField ? value(n->b.index) : n->b.literal;
-    if (a.kind == TFilterValue::Null || b.kind == TFilterValue::Null) return false;
+    if (a.kind == TFilterValue::Null || b.kind == TFilterValue::Null)
+        return false;
     if (n->op == Cmp::Like) {
         const auto text = [](const TFilterValue& v) {
             switch (v.kind) {
-            case TFilterValue::Text: return v.text;
-            case TFilterValue::Boolean: return v.boolean ? QStringLiteral("True") : QStringLiteral("False");
-            case TFilterValue::DateTime: return DateTimeToStr(v.number);
-            default: return FloatToStr(v.number);
+            case TFilterValue::Text:
+                return v.text;
+            case TFilterValue::Boolean:
+                return v.boolean ? QStringLiteral("True") : QStringLiteral("False");
+            case TFilterValue::DateTime:
+                return DateTimeToStr(v.number);
+            default:
+                return FloatToStr(v.number);
             }
         };
         return FilterLikeMatch(text(a), text(b), ci);
@@ -405,13 +473,20 @@ bool EvalNode(const Node* n, const std::function<TFilterValue(int)>& value, bool
     bool ok = true;
     const int c = CompareValues(a, b, ci, ok);
     switch (n->op) {
-    case Cmp::Eq: return c == 0;
-    case Cmp::Ne: return c != 0;
-    case Cmp::Lt: return c < 0;
-    case Cmp::Gt: return c > 0;
-    case Cmp::Le: return c <= 0;
-    case Cmp::Ge: return c >= 0;
-    default: return false;
+    case Cmp::Eq:
+        return c == 0;
+    case Cmp::Ne:
+        return c != 0;
+    case Cmp::Lt:
+        return c < 0;
+    case Cmp::Gt:
+        return c > 0;
+    case Cmp::Le:
+        return c <= 0;
+    case Cmp::Ge:
+        return c >= 0;
+    default:
+        return false;
     }
 }
 
@@ -433,15 +508,19 @@ bool FilterLikeMatch(const QString& value, const QString& pattern, bool caseInse
         }
     }
     pieces << cur;
-    if (pieces.size() == 1) return value.compare(pattern, cs) == 0;
+    if (pieces.size() == 1)
+        return value.compare(pattern, cs) == 0;
     qsizetype pos = 0;
     const QString& first = pieces.front();
-    if (!value.startsWith(first, cs)) return false;
+    if (!value.startsWith(first, cs))
+        return false;
     pos = first.size();
     for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
-        if (pieces[i].isEmpty()) continue;
+        if (pieces[i].isEmpty())
+            continue;
         const qsizetype at = value.indexOf(pieces[i], pos, cs);
-        if (at < 0) return false;
+        if (at < 0)
+            return false;
         pos = at + pieces[i].size();
     }
     const QString& last = pieces.back();
@@ -457,7 +536,8 @@ TFilterExpression TFilterExpression::Parse(const QString& text)
 {
     TFilterExpression e;
     e.FText = text;
-    if (!text.trimmed().isEmpty()) e.FRoot = Parser(text).ParseAll();
+    if (!text.trimmed().isEmpty())
+        e.FRoot = Parser(text).ParseAll();
     return e;
 }
 

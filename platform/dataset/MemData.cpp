@@ -16,7 +16,8 @@ void TMemData::InternalInitFieldDefs()
 {
     // The structure of a memory table outlives its records: fields made from the definitions stay after close.
     if (FieldCount() == 0)
-        for (int i = 0; i < FieldDefs().Count(); ++i) AddField(FieldDefs().Items(i).CreateFieldObject());
+        for (int i = 0; i < FieldDefs().Count(); ++i)
+            AddField(FieldDefs().Items(i).CreateFieldObject());
     if (!RecIdField()) {
         auto* id = AddField<TIntegerField>(QString::fromLatin1(RecIdFieldName));
         id->SetVisible(false);
@@ -27,7 +28,8 @@ void TMemData::InternalOpen() { FLastRecId = 0; }
 
 void TMemData::InternalInitRecord()
 {
-    if (TField* id = RecIdField()) StoreFieldValue(id, Variant(++FLastRecId));
+    if (TField* id = RecIdField())
+        StoreFieldValue(id, Variant(++FLastRecId));
 }
 
 void TMemData::SetSortedField(const QString& v)
@@ -44,17 +46,22 @@ void TMemData::SetSortOptions(TMemDataSortOptions v)
 
 void TMemData::ApplySort()
 {
-    if (!Active() || FSortedField.isEmpty()) return;
+    if (!Active() || FSortedField.isEmpty())
+        return;
     const TField* f = FindField(FSortedField);
-    if (!f) throw EDatabaseError(DataSetText::FieldNotFound(FSortedField));
+    if (!f)
+        throw EDatabaseError(DataSetText::FieldNotFound(FSortedField));
     CheckBrowseMode();
     const size_t i = size_t(f->Index());
     const bool desc = FSortOptions.testFlag(soDesc);
     const Qt::CaseSensitivity cs = FSortOptions.testFlag(soCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     auto cmp = [&](const Variant& a, const Variant& b) -> int {
-        if (a.IsClear() || b.IsClear()) return int(!a.IsClear()) - int(!b.IsClear());  // nulls first
-        if (a.IsString() || b.IsString()) return a.ToString().compare(b.ToString(), cs);
-        if (a.Type() == VarType::Bytes || b.Type() == VarType::Bytes) return a.ToBytes().compare(b.ToBytes());
+        if (a.IsClear() || b.IsClear())
+            return int(!a.IsClear()) - int(!b.IsClear());  // nulls first
+        if (a.IsString() || b.IsString())
+            return a.ToString().compare(b.ToString(), cs);
+        if (a.Type() == VarType::Bytes || b.Type() == VarType::Bytes)
+            return a.ToBytes().compare(b.ToBytes());
         const double x = a.ToDouble(), y = b.ToDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     };
@@ -78,7 +85,8 @@ void CopyFieldDisplay(const TField& from, TField& to)
             m->SetEditFormat(n->EditFormat());
         }
     if (auto* d = dynamic_cast<const TDateTimeField*>(&from))
-        if (auto* e = dynamic_cast<TDateTimeField*>(&to)) e->SetDisplayFormat(d->DisplayFormat());
+        if (auto* e = dynamic_cast<TDateTimeField*>(&to))
+            e->SetDisplayFormat(d->DisplayFormat());
 }
 
 void TMemData::CreateFieldsFromDataSet(const TDataSet& source)
@@ -86,10 +94,12 @@ void TMemData::CreateFieldsFromDataSet(const TDataSet& source)
     CheckInactive();
     for (int i = 0; i < source.FieldCount(); ++i) {
         const TField* sf = source.Fields(i);
-        if (sf->FieldKind() != fkData || FindField(sf->FieldName())) continue;
+        if (sf->FieldKind() != fkData || FindField(sf->FieldName()))
+            continue;
         auto f = CreateFieldOfType(sf->DataType());
         if (!f)
-            throw EDatabaseError(QStringLiteral("Unsupported field type (%1) in field %2").arg(FieldTypeName(sf->DataType()), sf->FieldName()));
+            throw EDatabaseError(QStringLiteral("Unsupported field type (%1) in field %2")
+                                     .arg(FieldTypeName(sf->DataType()), sf->FieldName()));
         f->SetFieldName(sf->FieldName());
         f->SetSize(sf->Size());
         f->SetRequired(sf->Required());
@@ -106,16 +116,20 @@ void TMemData::CopyRecordsFrom(const TMemData& source)
     std::vector<std::pair<const TField*, const TField*>> map;  // source field, own field
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* own = Fields(i);
-        if (own->FieldKind() != fkData) continue;
-        if (const TField* sf = source.FindField(own->FieldName()); sf && sf->FieldKind() == fkData) map.emplace_back(sf, own);
+        if (own->FieldKind() != fkData)
+            continue;
+        if (const TField* sf = source.FindField(own->FieldName()); sf && sf->FieldKind() == fkData)
+            map.emplace_back(sf, own);
     }
     CheckBrowseMode();
     const TField* id = RecIdField();
     for (int r = 0; r < source.StoredRecordCount(); ++r) {
         const TRecordData& from = source.StoredRecord(r);
         TRecordData& to = AddStoredRecord();
-        for (const auto& [sf, own] : map) SetStoredValue(to, own, from.Values[size_t(sf->Index())]);
-        if (id && !to.Values[size_t(id->Index())].IsClear()) FLastRecId = std::max(FLastRecId, to.Values[size_t(id->Index())].ToInt());
+        for (const auto& [sf, own] : map)
+            SetStoredValue(to, own, from.Values[size_t(sf->Index())]);
+        if (id && !to.Values[size_t(id->Index())].IsClear())
+            FLastRecId = std::max(FLastRecId, to.Values[size_t(id->Index())].ToInt());
     }
     RebuildView();
     First();

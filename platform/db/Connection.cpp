@@ -19,13 +19,15 @@ namespace db {
 
 namespace {
 
-StatementLogger& GlobalLogger() {
+StatementLogger& GlobalLogger()
+{
     static StatementLogger logger;
     return logger;
 }
 
 // One ODBC environment for the process, created on first use.
-SQLHENV Environment() {
+SQLHENV Environment()
+{
     static SQLHENV env = [] {
         SQLHENV h = SQL_NULL_HENV;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
@@ -37,24 +39,32 @@ SQLHENV Environment() {
     return env;
 }
 
-const QString& ConnectionSource() {
+const QString& ConnectionSource()
+{
     static const QString s = QStringLiteral("ADODB.Connection");
     return s;
 }
 
-bool LooksLikePostgresDriver(const QString& odbc) {
+bool LooksLikePostgresDriver(const QString& odbc)
+{
     const QString driver = ConnectionStringValue(ParseConnectionString(odbc), QStringLiteral("Driver"));
     return driver.contains(QStringLiteral("psqlodbc"), Qt::CaseInsensitive) ||
            driver.contains(QStringLiteral("postgres"), Qt::CaseInsensitive);
 }
 
-SQLUINTEGER OdbcIsolation(IsolationLevel level) {
+SQLUINTEGER OdbcIsolation(IsolationLevel level)
+{
     switch (level) {
-    case IsolationLevel::ReadUncommitted: return SQL_TXN_READ_UNCOMMITTED;
-    case IsolationLevel::ReadCommitted: return SQL_TXN_READ_COMMITTED;
-    case IsolationLevel::RepeatableRead: return SQL_TXN_REPEATABLE_READ;
-    case IsolationLevel::Serializable: return SQL_TXN_SERIALIZABLE;
-    case IsolationLevel::Unspecified: break;
+    case IsolationLevel::ReadUncommitted:
+        return SQL_TXN_READ_UNCOMMITTED;
+    case IsolationLevel::ReadCommitted:
+        return SQL_TXN_READ_COMMITTED;
+    case IsolationLevel::RepeatableRead:
+        return SQL_TXN_REPEATABLE_READ;
+    case IsolationLevel::Serializable:
+        return SQL_TXN_SERIALIZABLE;
+    case IsolationLevel::Unspecified:
+        break;
     }
     return 0;
 }
@@ -63,7 +73,8 @@ SQLUINTEGER OdbcIsolation(IsolationLevel level) {
 
 void SetStatementLogger(StatementLogger logger) { GlobalLogger() = std::move(logger); }
 
-QList<ErrorRecord> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+QList<ErrorRecord> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
     QList<ErrorRecord> out;
     for (SQLSMALLINT i = 1;; ++i) {
         SQLWCHAR state[6] = {0};
@@ -72,18 +83,22 @@ QList<ErrorRecord> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
         SQLSMALLINT len = 0;
         const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, text,
                                             SQLSMALLINT(sizeof(text) / sizeof(text[0])), &len);
-        if (!SQL_SUCCEEDED(rc)) break;
+        if (!SQL_SUCCEEDED(rc))
+            break;
         const qsizetype chars = qMin<qsizetype>(len, qsizetype(sizeof(text) / sizeof(text[0])) - 1);
         out.append(ErrorRecord{FromWText(state, 5), int(native), FromWText(text, chars)});
     }
     return out;
 }
 
-QString EffectiveOdbcConnectionString(const QString& text) {
+QString EffectiveOdbcConnectionString(const QString& text)
+{
     QString odbc = TranslateConnectionString(text);
-    if (!LooksLikePostgresDriver(odbc)) return odbc;
+    if (!LooksLikePostgresDriver(odbc))
+        return odbc;
     const QList<ConnectionStringPart> parts = ParseConnectionString(odbc);
-    if (!odbc.trimmed().endsWith(u';')) odbc += u';';
+    if (!odbc.trimmed().endsWith(u';'))
+        odbc += u';';
     // No communication or debug log files (they would land in /tmp), Booleans as bits.
     for (const auto& [key, value] : {std::pair{"CommLog", "0"}, std::pair{"Debug", "0"}, std::pair{"BoolsAsChar", "0"}})
         if (ConnectionStringValue(parts, QString::fromLatin1(key)).isEmpty())
@@ -91,25 +106,31 @@ QString EffectiveOdbcConnectionString(const QString& text) {
     return odbc;
 }
 
-QString SqlLiteral(const Variant& value) {
+QString SqlLiteral(const Variant& value)
+{
     switch (value.Type()) {
     case VarType::Empty:
-    case VarType::Null: return QStringLiteral("NULL");
-    case VarType::Boolean: return value.ToBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case VarType::Null:
+        return QStringLiteral("NULL");
+    case VarType::Boolean:
+        return value.ToBool() ? QStringLiteral("1") : QStringLiteral("0");
     case VarType::SmallInt:
     case VarType::Integer:
     case VarType::Int64:
     case VarType::Currency:
     case VarType::Decimal:
-    case VarType::Double: return value.ToDecimalText();
+    case VarType::Double:
+        return value.ToDecimalText();
     case VarType::Date:
         return u'\'' + FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value.ToDateTime()) + u'\'';
-    default: break;
+    default:
+        break;
     }
     return SqlQuoted(value.ToString());
 }
 
-QString PositionalParameters(const QString& sql, QStringList& names) {
+QString PositionalParameters(const QString& sql, QStringList& names)
+{
     names.clear();
     QList<Token> tokens = Tokenize(sql, true);
     bool any = false;
@@ -140,9 +161,11 @@ struct Connection::Impl {
     QList<ProviderError> Errors;
     std::function<void(const QString&)> Observer;
 
-    void FreeDbc() {
+    void FreeDbc()
+    {
         if (Dbc != SQL_NULL_HDBC) {
-            if (Connected) SQLDisconnect(Dbc);
+            if (Connected)
+                SQLDisconnect(Dbc);
             SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
         }
         Dbc = SQL_NULL_HDBC;
@@ -152,27 +175,35 @@ struct Connection::Impl {
         AutoCommitOff = false;
     }
 
-    void SetAutoCommit(bool on) {
-        if (AutoCommitOff == !on) return;
+    void SetAutoCommit(bool on)
+    {
+        if (AutoCommitOff == !on)
+            return;
         const SQLRETURN rc = SQLSetConnectAttr(
             Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
-        if (!SQL_SUCCEEDED(rc)) Raise(SQL_HANDLE_DBC, Dbc);
+        if (!SQL_SUCCEEDED(rc))
+            Raise(SQL_HANDLE_DBC, Dbc);
         AutoCommitOff = !on;
     }
 
-    void EndTran(bool commit) {
+    void EndTran(bool commit)
+    {
         const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
-        if (!SQL_SUCCEEDED(rc)) Raise(SQL_HANDLE_DBC, Dbc);
+        if (!SQL_SUCCEEDED(rc))
+            Raise(SQL_HANDLE_DBC, Dbc);
     }
 
     // Records and raises the provider errors of a handle.
-    [[noreturn]] void Raise(SQLSMALLINT handleType, SQLHANDLE handle) {
+    [[noreturn]] void Raise(SQLSMALLINT handleType, SQLHANDLE handle)
+    {
         QList<ErrorRecord> records = ReadDiagnostics(handleType, handle);
-        if (records.isEmpty() && handleType == SQL_HANDLE_STMT) records = ReadDiagnostics(SQL_HANDLE_DBC, Dbc);
+        if (records.isEmpty() && handleType == SQL_HANDLE_STMT)
+            records = ReadDiagnostics(SQL_HANDLE_DBC, Dbc);
         if (records.isEmpty())
             records.append(ErrorRecord{QStringLiteral("HY000"), 0, QStringLiteral("Error no especificado")});
         Errors.clear();
-        for (const ErrorRecord& r : records) Errors.append(MapProviderError(Server, r));
+        for (const ErrorRecord& r : records)
+            Errors.append(MapProviderError(Server, r));
         // Warnings that come before the error (01xxx) are kept but the error raised is the first real one.
         int first = 0;
         for (int i = 0; i < records.size(); ++i)
@@ -181,7 +212,8 @@ struct Connection::Impl {
                 break;
             }
         const ProviderError error = Errors.at(first);
-        if (InTransaction && Server == Backend::PostgreSQL) TransactionAborted = true;
+        if (InTransaction && Server == Backend::PostgreSQL)
+            TransactionAborted = true;
         if (IsConnectionLost(error) && Connected) {
             // The server is gone: the handle is of no further use, the transaction with it.
             InTransaction = false;
@@ -189,7 +221,8 @@ struct Connection::Impl {
         RaiseProviderError(error);
     }
 
-    void CheckConnected() const {
+    void CheckConnected() const
+    {
         if (!Connected)
             RaiseAdoError(hr::ConnectionClosed, ConnectionSource(),
                           QStringLiteral("No se puede usar la conexión para realizar esta operación. "
@@ -199,7 +232,8 @@ struct Connection::Impl {
 
 Connection::Connection() : d(std::make_unique<Impl>()) {}
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     try {
         Close();
     } catch (...) {
@@ -209,7 +243,8 @@ Connection::~Connection() {
 
 const QString& Connection::ConnectionString() const { return d->ConnectionString; }
 
-void Connection::SetConnectionString(const QString& text) {
+void Connection::SetConnectionString(const QString& text)
+{
     if (d->Connected)
         RaiseAdoError(hr::ObjectOpen, ConnectionSource(),
                       QStringLiteral("No se permite la operación cuando el objeto está abierto."));
@@ -222,22 +257,27 @@ int Connection::CommandTimeout() const { return d->CommandTimeout; }
 void Connection::SetCommandTimeout(int seconds) { d->CommandTimeout = qMax(0, seconds); }
 IsolationLevel Connection::GetIsolationLevel() const { return d->Isolation; }
 
-void Connection::SetIsolationLevel(IsolationLevel level) {
+void Connection::SetIsolationLevel(IsolationLevel level)
+{
     d->Isolation = level;
     if (d->Connected && !d->InTransaction && level != IsolationLevel::Unspecified) {
         const SQLRETURN rc = SQLSetConnectAttr(d->Dbc, SQL_ATTR_TXN_ISOLATION,
                                                reinterpret_cast<SQLPOINTER>(SQLULEN(OdbcIsolation(level))), 0);
-        if (!SQL_SUCCEEDED(rc)) d->Raise(SQL_HANDLE_DBC, d->Dbc);
+        if (!SQL_SUCCEEDED(rc))
+            d->Raise(SQL_HANDLE_DBC, d->Dbc);
     }
 }
 
-void Connection::Open(const QString& connectionString) {
+void Connection::Open(const QString& connectionString)
+{
     SetConnectionString(connectionString);
     Open();
 }
 
-void Connection::Open() {
-    if (d->Connected) return;
+void Connection::Open()
+{
+    if (d->Connected)
+        return;
     if (d->ConnectionString.trimmed().isEmpty())
         RaiseAdoError(hr::Fail, ConnectionSource(), QStringLiteral("No hay cadena de conexión definida."));
     const QString odbc = EffectiveOdbcConnectionString(d->ConnectionString);
@@ -250,8 +290,8 @@ void Connection::Open() {
         RaiseAdoError(hr::Fail, ConnectionSource(), QStringLiteral("No se pudo crear la conexión ODBC."));
     }
     if (d->ConnectionTimeout > 0)
-        SQLSetConnectAttr(d->Dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(SQLULEN(d->ConnectionTimeout)), 0);
+        SQLSetConnectAttr(d->Dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(d->ConnectionTimeout)),
+                          0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
     const SQLRETURN rc = SQLDriverConnectW(d->Dbc, nullptr, const_cast<SQLWCHAR*>(WText(odbc)), SQL_NTS, out,
@@ -266,10 +306,12 @@ void Connection::Open() {
         d->Errors.clear();
         for (ErrorRecord& r : records) {
             // A failed login is a failure to reach the data source for the program's purposes.
-            if (r.SqlState == u"IM002" || r.SqlState == u"01000") continue;
+            if (r.SqlState == u"IM002" || r.SqlState == u"01000")
+                continue;
             d->Errors.append(MapProviderError(d->Server, r));
         }
-        if (d->Errors.isEmpty()) d->Errors.append(MapProviderError(d->Server, records.first()));
+        if (d->Errors.isEmpty())
+            d->Errors.append(MapProviderError(d->Server, records.first()));
         RaiseProviderError(d->Errors.first());
     }
     d->Connected = true;
@@ -282,7 +324,8 @@ void Connection::Open() {
         d->Server = Backend::PostgreSQL;
     else if (d->Dbms.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive))
         d->Server = Backend::SqlServer;
-    if (d->Isolation != IsolationLevel::Unspecified) SetIsolationLevel(d->Isolation);
+    if (d->Isolation != IsolationLevel::Unspecified)
+        SetIsolationLevel(d->Isolation);
     try {
         DoAfterConnect();
     } catch (...) {
@@ -291,7 +334,8 @@ void Connection::Open() {
     }
 }
 
-void Connection::Close() {
+void Connection::Close()
+{
     if (!d->Connected) {
         d->FreeDbc();
         return;
@@ -309,16 +353,21 @@ QString Connection::DbmsName() const { return d->Dbms; }
 const QList<ProviderError>& Connection::Errors() const { return d->Errors; }
 bool Connection::InTransaction() const { return d->InTransaction; }
 
-void Connection::SetStatementObserver(std::function<void(const QString&)> observer) {
+void Connection::SetStatementObserver(std::function<void(const QString&)> observer)
+{
     d->Observer = std::move(observer);
 }
 
-void Connection::Log(const QString& text) const {
-    if (GlobalLogger()) GlobalLogger()(text);
-    if (d->Observer) d->Observer(text);
+void Connection::Log(const QString& text) const
+{
+    if (GlobalLogger())
+        GlobalLogger()(text);
+    if (d->Observer)
+        d->Observer(text);
 }
 
-int Connection::BeginTrans() {
+int Connection::BeginTrans()
+{
     d->CheckConnected();
     if (d->InTransaction)
         RaiseAdoError(hr::AlreadyInTransaction, SqlServerProviderSource(),
@@ -330,10 +379,12 @@ int Connection::BeginTrans() {
     return 1;
 }
 
-void Connection::CommitTrans() {
+void Connection::CommitTrans()
+{
     d->CheckConnected();
     if (!d->InTransaction)
-        RaiseAdoError(hr::NoTransaction, SqlServerProviderSource(), QStringLiteral("No hay ninguna transacción activa."));
+        RaiseAdoError(hr::NoTransaction, SqlServerProviderSource(),
+                      QStringLiteral("No hay ninguna transacción activa."));
     if (d->TransactionAborted) {
         // PostgreSQL has already discarded the work of this transaction: committing it would report a success
         // for changes that are not there.
@@ -351,10 +402,12 @@ void Connection::CommitTrans() {
     d->SetAutoCommit(true);
 }
 
-void Connection::RollbackTrans() {
+void Connection::RollbackTrans()
+{
     d->CheckConnected();
     if (!d->InTransaction)
-        RaiseAdoError(hr::NoTransaction, SqlServerProviderSource(), QStringLiteral("No hay ninguna transacción activa."));
+        RaiseAdoError(hr::NoTransaction, SqlServerProviderSource(),
+                      QStringLiteral("No hay ninguna transacción activa."));
     Log(QStringLiteral("ROLLBACK TRANSACTION"));
     d->InTransaction = false;
     d->TransactionAborted = false;
@@ -363,7 +416,8 @@ void Connection::RollbackTrans() {
 }
 
 std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString& pgsql, bool rewrite,
-                                              const QList<Parameter>& parameters) {
+                                              const QList<Parameter>& parameters)
+{
     d->CheckConnected();
     Log(tsql);
     if (d->TransactionAborted)
@@ -381,17 +435,20 @@ std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString
     }
     int visible = 0;
     for (const PgStep& s : steps)
-        if (!s.Hidden || !s.CaptureVariable.isEmpty()) ++visible;
+        if (!s.Hidden || !s.CaptureVariable.isEmpty())
+            ++visible;
     const bool wrap = d->Server == Backend::PostgreSQL && !d->InTransaction && visible > 1;
     return std::make_shared<ResultStream>(*this, steps, parameters, wrap);
 }
 
-qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameters) {
+qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameters)
+{
     std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters);
     qint64 affected = -1;
     try {
         while (stream->NextResult()) {
-            if (!stream->HasColumns() && affected < 0) affected = stream->RowCount();
+            if (!stream->HasColumns() && affected < 0)
+                affected = stream->RowCount();
         }
     } catch (...) {
         stream->Abandon();
@@ -400,12 +457,14 @@ qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameter
     return affected;
 }
 
-qint64 Connection::Execute(const ProceduralBatch& batch) {
+qint64 Connection::Execute(const ProceduralBatch& batch)
+{
     std::shared_ptr<ResultStream> stream = Run(batch.SqlServer, batch.PostgreSQL, false, {});
     qint64 affected = -1;
     try {
         while (stream->NextResult()) {
-            if (!stream->HasColumns() && affected < 0) affected = stream->RowCount();
+            if (!stream->HasColumns() && affected < 0)
+                affected = stream->RowCount();
         }
     } catch (...) {
         stream->Abandon();
@@ -415,7 +474,8 @@ qint64 Connection::Execute(const ProceduralBatch& batch) {
 }
 
 std::unique_ptr<Recordset> Connection::OpenRecordset(const QString& sql, CursorType cursor,
-                                                     const QList<Parameter>& parameters) {
+                                                     const QList<Parameter>& parameters)
+{
     auto rs = std::make_unique<Recordset>();
     std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters);
     try {
@@ -431,17 +491,21 @@ std::unique_ptr<Recordset> Connection::OpenRecordset(const QString& sql, CursorT
 
 ResultStream::ResultStream(Connection& connection, QList<PgStep> steps, QList<Parameter> parameters,
                            bool wrapInTransaction)
-    : FConnection(connection), FSteps(std::move(steps)), FParameters(std::move(parameters)), FWrap(wrapInTransaction) {}
+    : FConnection(connection), FSteps(std::move(steps)), FParameters(std::move(parameters)), FWrap(wrapInTransaction)
+{}
 
-ResultStream::~ResultStream() {
+ResultStream::~ResultStream()
+{
     try {
-        if (!FDone) Finish();
+        if (!FDone)
+            Finish();
     } catch (...) {
         Abandon();
     }
 }
 
-void ResultStream::FreeStatement() {
+void ResultStream::FreeStatement()
+{
     if (FStmt != SQL_NULL_HSTMT) {
         SQLFreeHandle(SQL_HANDLE_STMT, FStmt);
         FStmt = SQL_NULL_HSTMT;
@@ -451,11 +515,14 @@ void ResultStream::FreeStatement() {
     FIndicators.clear();
 }
 
-void ResultStream::EndWrapper(bool commit) {
-    if (!FWrapOpen) return;
+void ResultStream::EndWrapper(bool commit)
+{
+    if (!FWrapOpen)
+        return;
     FWrapOpen = false;
     Connection::Impl& c = *FConnection.d;
-    if (!c.Connected) return;
+    if (!c.Connected)
+        return;
     if (commit) {
         c.EndTran(true);
     } else {
@@ -464,7 +531,8 @@ void ResultStream::EndWrapper(bool commit) {
     c.SetAutoCommit(true);
 }
 
-void ResultStream::Abandon() {
+void ResultStream::Abandon()
+{
     FreeStatement();
     FDone = true;
     try {
@@ -473,12 +541,14 @@ void ResultStream::Abandon() {
     }
 }
 
-void ResultStream::Finish() {
+void ResultStream::Finish()
+{
     while (!FDone && NextResult()) {
     }
 }
 
-void ResultStream::Fail(SQLSMALLINT handleType, SQLHANDLE handle) {
+void ResultStream::Fail(SQLSMALLINT handleType, SQLHANDLE handle)
+{
     Connection::Impl& c = *FConnection.d;
     QList<ErrorRecord> records = ReadDiagnostics(handleType, handle);
     FreeStatement();
@@ -496,7 +566,8 @@ void ResultStream::Fail(SQLSMALLINT handleType, SQLHANDLE handle) {
     if (records.isEmpty())
         records.append(ErrorRecord{QStringLiteral("HY000"), 0, QStringLiteral("Error no especificado")});
     c.Errors.clear();
-    for (const ErrorRecord& r : records) c.Errors.append(MapProviderError(c.Server, r));
+    for (const ErrorRecord& r : records)
+        c.Errors.append(MapProviderError(c.Server, r));
     int first = 0;
     for (int i = 0; i < records.size(); ++i)
         if (!records[i].SqlState.startsWith(QStringLiteral("01"))) {
@@ -504,7 +575,8 @@ void ResultStream::Fail(SQLSMALLINT handleType, SQLHANDLE handle) {
             break;
         }
     const ProviderError error = c.Errors.at(first);
-    if (c.InTransaction && c.Server == Backend::PostgreSQL) c.TransactionAborted = true;
+    if (c.InTransaction && c.Server == Backend::PostgreSQL)
+        c.TransactionAborted = true;
     RaiseProviderError(error);
 }
 
@@ -519,31 +591,42 @@ struct BoundValue {
     SQLLEN Indicator = 0;
 };
 
-SQLSMALLINT SqlTypeOf(DataType t) {
+SQLSMALLINT SqlTypeOf(DataType t)
+{
     switch (t) {
     case DataType::SmallInt:
     case DataType::TinyInt:
-    case DataType::UnsignedTinyInt: return SQL_SMALLINT;
-    case DataType::Integer: return SQL_INTEGER;
-    case DataType::BigInt: return SQL_BIGINT;
-    case DataType::Boolean: return SQL_BIT;
+    case DataType::UnsignedTinyInt:
+        return SQL_SMALLINT;
+    case DataType::Integer:
+        return SQL_INTEGER;
+    case DataType::BigInt:
+        return SQL_BIGINT;
+    case DataType::Boolean:
+        return SQL_BIT;
     case DataType::Single:
-    case DataType::Double: return SQL_DOUBLE;
+    case DataType::Double:
+        return SQL_DOUBLE;
     case DataType::Currency:
     case DataType::Decimal:
-    case DataType::Numeric: return SQL_NUMERIC;
+    case DataType::Numeric:
+        return SQL_NUMERIC;
     case DataType::Date:
     case DataType::DBDate:
     case DataType::DBTime:
-    case DataType::DBTimeStamp: return SQL_TYPE_TIMESTAMP;
+    case DataType::DBTimeStamp:
+        return SQL_TYPE_TIMESTAMP;
     case DataType::Binary:
     case DataType::VarBinary:
-    case DataType::LongVarBinary: return SQL_VARBINARY;
-    default: return SQL_WVARCHAR;
+    case DataType::LongVarBinary:
+        return SQL_VARBINARY;
+    default:
+        return SQL_WVARCHAR;
     }
 }
 
-BoundValue Bind(const Parameter& p) {
+BoundValue Bind(const Parameter& p)
+{
     BoundValue b;
     const Variant& v = p.Value;
     switch (v.Type()) {
@@ -605,7 +688,8 @@ BoundValue Bind(const Parameter& p) {
         const int point = text.indexOf(u'.');
         int digits = 0;
         for (QChar c : text)
-            if (c.isDigit()) ++digits;
+            if (c.isDigit())
+                ++digits;
         b.Digits = SQLSMALLINT(point < 0 ? 0 : text.size() - point - 1);
         b.ColumnSize = SQLULEN(qMax(digits, 1));
         return b;
@@ -634,7 +718,8 @@ BoundValue Bind(const Parameter& p) {
         b.Data = v.ToBytes();
         b.Indicator = b.Data.size();
         b.ColumnSize = SQLULEN(qMax<qsizetype>(b.Data.size(), 1));
-        if (b.Data.isEmpty()) b.Data = QByteArray(1, '\0');
+        if (b.Data.isEmpty())
+            b.Data = QByteArray(1, '\0');
         return b;
     }
     default: {
@@ -649,23 +734,28 @@ BoundValue Bind(const Parameter& p) {
     }
 }
 
-int CountMarkers(const QString& sql) {
+int CountMarkers(const QString& sql)
+{
     int n = 0;
     for (const Token& t : Tokenize(sql))
-        if (t.Kind == TokenKind::Parameter) ++n;
+        if (t.Kind == TokenKind::Parameter)
+            ++n;
     return n;
 }
 
 }  // namespace
 
-bool ResultStream::ExecuteNextStep() {
+bool ResultStream::ExecuteNextStep()
+{
     Connection::Impl& c = *FConnection.d;
-    if (FStep >= FSteps.size()) return false;
+    if (FStep >= FSteps.size())
+        return false;
     const PgStep step = FSteps.at(FStep++);
     FHidden = step.Hidden;
     FCapture = step.CaptureVariable;
     QString sql = step.Sql;
-    if (c.Server == Backend::PostgreSQL && sql.contains(u'@')) sql = SubstituteVariables(sql, FVariables);
+    if (c.Server == Backend::PostgreSQL && sql.contains(u'@'))
+        sql = SubstituteVariables(sql, FVariables);
 
     if (FWrap && !FWrapOpen && !FHidden) {
         c.SetAutoCommit(false);
@@ -692,10 +782,11 @@ bool ResultStream::ExecuteNextStep() {
             BoundValue b = Bind(FParameters.at(FNextParameter++));
             FBuffers.push_back(b.Data);
             FIndicators.push_back(b.Indicator);
-            const SQLRETURN rc = SQLBindParameter(
-                FStmt, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, b.CType, b.SqlType, b.ColumnSize, b.Digits,
-                FBuffers.back().data(), SQLLEN(FBuffers.back().size()), &FIndicators.back());
-            if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+            const SQLRETURN rc =
+                SQLBindParameter(FStmt, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, b.CType, b.SqlType, b.ColumnSize,
+                                 b.Digits, FBuffers.back().data(), SQLLEN(FBuffers.back().size()), &FIndicators.back());
+            if (!SQL_SUCCEEDED(rc))
+                Fail(SQL_HANDLE_STMT, FStmt);
         }
     }
     const SQLRETURN rc = SQLExecDirectW(FStmt, const_cast<SQLWCHAR*>(WText(sql)), SQL_NTS);
@@ -703,13 +794,16 @@ bool ResultStream::ExecuteNextStep() {
         FStmtHasResult = true;
         return true;
     }
-    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+    if (!SQL_SUCCEEDED(rc))
+        Fail(SQL_HANDLE_STMT, FStmt);
     FStmtHasResult = true;
     return true;
 }
 
-bool ResultStream::NextResult() {
-    if (FDone) return false;
+bool ResultStream::NextResult()
+{
+    if (FDone)
+        return false;
     FColumns.clear();
     FSqlTypes.clear();
     FRowCount = -1;
@@ -731,19 +825,23 @@ bool ResultStream::NextResult() {
             EndWrapper(true);
             return false;
         }
-        if (Examine()) return true;
+        if (Examine())
+            return true;
     }
 }
 
-bool ResultStream::Examine() {
+bool ResultStream::Examine()
+{
     SQLSMALLINT cols = 0;
-    if (!SQL_SUCCEEDED(SQLNumResultCols(FStmt, &cols))) cols = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(FStmt, &cols)))
+        cols = 0;
     if (FHidden) {
         if (!FCapture.isEmpty() && cols > 0) {
             ReadColumns(cols);
             QList<Variant> row;
             Variant value = Variant::Null();
-            if (FetchRow(row) && !row.isEmpty()) value = row.first();
+            if (FetchRow(row) && !row.isEmpty())
+                value = row.first();
             FVariables.insert(FCapture, SqlLiteral(value));
             FColumns.clear();
             FSqlTypes.clear();
@@ -755,77 +853,116 @@ bool ResultStream::Examine() {
         return true;
     }
     SQLLEN count = -1;
-    if (!SQL_SUCCEEDED(SQLRowCount(FStmt, &count))) count = -1;
-    if (count < 0) return false;
+    if (!SQL_SUCCEEDED(SQLRowCount(FStmt, &count)))
+        count = -1;
+    if (count < 0)
+        return false;
     FRowCount = count;
     return true;
 }
 
 namespace {
 
-DataType AdoType(SQLSMALLINT sqlType, const QString& typeName) {
+DataType AdoType(SQLSMALLINT sqlType, const QString& typeName)
+{
     const QString tn = typeName.toLower();
     switch (sqlType) {
-    case SQL_CHAR: return DataType::Char;
-    case SQL_WCHAR: return DataType::WChar;
-    case SQL_VARCHAR: return DataType::VarChar;
-    case SQL_WVARCHAR: return DataType::VarWChar;
-    case SQL_LONGVARCHAR: return DataType::LongVarChar;
-    case SQL_WLONGVARCHAR: return DataType::LongVarWChar;
+    case SQL_CHAR:
+        return DataType::Char;
+    case SQL_WCHAR:
+        return DataType::WChar;
+    case SQL_VARCHAR:
+        return DataType::VarChar;
+    case SQL_WVARCHAR:
+        return DataType::VarWChar;
+    case SQL_LONGVARCHAR:
+        return DataType::LongVarChar;
+    case SQL_WLONGVARCHAR:
+        return DataType::LongVarWChar;
     case SQL_DECIMAL:
     case SQL_NUMERIC:
-        if (tn == u"money" || tn == u"smallmoney") return DataType::Currency;
+        if (tn == u"money" || tn == u"smallmoney")
+            return DataType::Currency;
         return DataType::Numeric;
-    case SQL_SMALLINT: return DataType::SmallInt;
-    case SQL_INTEGER: return DataType::Integer;
-    case SQL_TINYINT: return DataType::UnsignedTinyInt;
-    case SQL_BIGINT: return DataType::BigInt;
-    case SQL_BIT: return DataType::Boolean;
-    case SQL_REAL: return DataType::Single;
+    case SQL_SMALLINT:
+        return DataType::SmallInt;
+    case SQL_INTEGER:
+        return DataType::Integer;
+    case SQL_TINYINT:
+        return DataType::UnsignedTinyInt;
+    case SQL_BIGINT:
+        return DataType::BigInt;
+    case SQL_BIT:
+        return DataType::Boolean;
+    case SQL_REAL:
+        return DataType::Single;
     case SQL_FLOAT:
-    case SQL_DOUBLE: return DataType::Double;
+    case SQL_DOUBLE:
+        return DataType::Double;
     case SQL_TYPE_DATE:
-    case SQL_DATE: return DataType::DBDate;
+    case SQL_DATE:
+        return DataType::DBDate;
     case SQL_TYPE_TIME:
-    case SQL_TIME: return DataType::DBTime;
+    case SQL_TIME:
+        return DataType::DBTime;
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return DataType::DBTimeStamp;
-    case SQL_BINARY: return DataType::Binary;
-    case SQL_VARBINARY: return DataType::VarBinary;
-    case SQL_LONGVARBINARY: return DataType::LongVarBinary;
-    case SQL_GUID: return DataType::GUID;
-    default: return DataType::VarWChar;
+    case SQL_TIMESTAMP:
+        return DataType::DBTimeStamp;
+    case SQL_BINARY:
+        return DataType::Binary;
+    case SQL_VARBINARY:
+        return DataType::VarBinary;
+    case SQL_LONGVARBINARY:
+        return DataType::LongVarBinary;
+    case SQL_GUID:
+        return DataType::GUID;
+    default:
+        return DataType::VarWChar;
     }
 }
 
-int FixedSize(DataType t) {
+int FixedSize(DataType t)
+{
     switch (t) {
-    case DataType::SmallInt: return 2;
-    case DataType::Integer: return 4;
-    case DataType::BigInt: return 8;
+    case DataType::SmallInt:
+        return 2;
+    case DataType::Integer:
+        return 4;
+    case DataType::BigInt:
+        return 8;
     case DataType::UnsignedTinyInt:
-    case DataType::TinyInt: return 1;
-    case DataType::Boolean: return 2;
-    case DataType::Single: return 4;
+    case DataType::TinyInt:
+        return 1;
+    case DataType::Boolean:
+        return 2;
+    case DataType::Single:
+        return 4;
     case DataType::Double:
-    case DataType::Currency: return 8;
+    case DataType::Currency:
+        return 8;
     case DataType::Numeric:
-    case DataType::Decimal: return 19;
+    case DataType::Decimal:
+        return 19;
     case DataType::DBDate:
     case DataType::DBTime:
-    case DataType::DBTimeStamp: return 16;
-    case DataType::GUID: return 16;
-    default: return 0;
+    case DataType::DBTimeStamp:
+        return 16;
+    case DataType::GUID:
+        return 16;
+    default:
+        return 0;
     }
 }
 
-bool IsLong(DataType t) {
+bool IsLong(DataType t)
+{
     return t == DataType::LongVarChar || t == DataType::LongVarWChar || t == DataType::LongVarBinary;
 }
 
 }  // namespace
 
-void ResultStream::ReadColumns(SQLSMALLINT count) {
+void ResultStream::ReadColumns(SQLSMALLINT count)
+{
     FColumns.clear();
     FSqlTypes.clear();
     FColumns.reserve(size_t(count));
@@ -856,9 +993,12 @@ void ResultStream::ReadColumns(SQLSMALLINT count) {
         // PostgreSQL has no national character types: its Unicode driver reports every text column as one, where
         // SQL Server reports CHAR/VARCHAR as what they are.
         if (FConnection.d->Server == Backend::PostgreSQL) {
-            if (def.Type == DataType::WChar) def.Type = DataType::Char;
-            else if (def.Type == DataType::VarWChar) def.Type = DataType::VarChar;
-            else if (def.Type == DataType::LongVarWChar) def.Type = DataType::LongVarChar;
+            if (def.Type == DataType::WChar)
+                def.Type = DataType::Char;
+            else if (def.Type == DataType::VarWChar)
+                def.Type = DataType::VarChar;
+            else if (def.Type == DataType::LongVarWChar)
+                def.Type = DataType::LongVarChar;
         }
         const int fixed = FixedSize(def.Type);
         def.DefinedSize = fixed > 0 ? fixed : int(qMin<SQLULEN>(size, 0x7FFFFFFF));
@@ -872,19 +1012,24 @@ void ResultStream::ReadColumns(SQLSMALLINT count) {
             def.Precision = int(size);
         }
         int attrs = 0;
-        if (nullable != SQL_NO_NULLS) attrs |= FieldAttr::IsNullable | FieldAttr::MayBeNull;
-        if (updatable == SQL_ATTR_WRITE) attrs |= FieldAttr::Updatable;
-        else if (updatable == SQL_ATTR_READWRITE_UNKNOWN) attrs |= FieldAttr::UnknownUpdatable;
+        if (nullable != SQL_NO_NULLS)
+            attrs |= FieldAttr::IsNullable | FieldAttr::MayBeNull;
+        if (updatable == SQL_ATTR_WRITE)
+            attrs |= FieldAttr::Updatable;
+        else if (updatable == SQL_ATTR_READWRITE_UNKNOWN)
+            attrs |= FieldAttr::UnknownUpdatable;
         if (fixed > 0 || def.Type == DataType::Char || def.Type == DataType::WChar || def.Type == DataType::Binary)
             attrs |= FieldAttr::Fixed;
-        if (IsLong(def.Type)) attrs |= FieldAttr::Long;
+        if (IsLong(def.Type))
+            attrs |= FieldAttr::Long;
         def.Attributes = attrs;
         FColumns.push_back(def);
         FSqlTypes.push_back(sqlType);
     }
 }
 
-Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMALLINT sqlType) {
+Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMALLINT sqlType)
+{
     SQLLEN ind = 0;
     switch (def.Type) {
     case DataType::SmallInt:
@@ -893,33 +1038,44 @@ Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMA
     case DataType::TinyInt:
     case DataType::UnsignedTinyInt: {
         qint64 v = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_SBIGINT, &v, sizeof(v), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
-        if (ind == SQL_NULL_DATA) return Variant::Null();
-        if (def.Type == DataType::BigInt) return Variant(v);
-        if (def.Type == DataType::SmallInt) return Variant::FromSmallInt(qint16(v));
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_SBIGINT, &v, sizeof(v), &ind)))
+            Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA)
+            return Variant::Null();
+        if (def.Type == DataType::BigInt)
+            return Variant(v);
+        if (def.Type == DataType::SmallInt)
+            return Variant::FromSmallInt(qint16(v));
         return Variant(int(v));
     }
     case DataType::Boolean: {
         unsigned char v = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_BIT, &v, sizeof(v), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
-        if (ind == SQL_NULL_DATA) return Variant::Null();
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_BIT, &v, sizeof(v), &ind)))
+            Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA)
+            return Variant::Null();
         return Variant(v != 0);
     }
     case DataType::Single:
     case DataType::Double: {
         double v = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_DOUBLE, &v, sizeof(v), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
-        if (ind == SQL_NULL_DATA) return Variant::Null();
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_DOUBLE, &v, sizeof(v), &ind)))
+            Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA)
+            return Variant::Null();
         return Variant(v);
     }
     case DataType::Numeric:
     case DataType::Decimal:
     case DataType::Currency: {
         char buf[128] = {0};
-        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_CHAR, buf, sizeof(buf), &ind))) Fail(SQL_HANDLE_STMT, FStmt);
-        if (ind == SQL_NULL_DATA) return Variant::Null();
+        if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_CHAR, buf, sizeof(buf), &ind)))
+            Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA)
+            return Variant::Null();
         const QString text = QString::fromLatin1(buf).trimmed();
-        if (def.Type == DataType::Currency) return Variant(Currency::Parse(text));
+        if (def.Type == DataType::Currency)
+            return Variant(Currency::Parse(text));
         return Variant::FromDecimal(text);
     }
     case DataType::DBDate:
@@ -929,13 +1085,15 @@ Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMA
             SQL_TIME_STRUCT t{};
             if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_TYPE_TIME, &t, sizeof(t), &ind)))
                 Fail(SQL_HANDLE_STMT, FStmt);
-            if (ind == SQL_NULL_DATA) return Variant::Null();
+            if (ind == SQL_NULL_DATA)
+                return Variant::Null();
             return Variant::FromDateTime(EncodeTime(t.hour, t.minute, t.second, 0));
         }
         SQL_TIMESTAMP_STRUCT ts{};
         if (!SQL_SUCCEEDED(SQLGetData(FStmt, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &ind)))
             Fail(SQL_HANDLE_STMT, FStmt);
-        if (ind == SQL_NULL_DATA) return Variant::Null();
+        if (ind == SQL_NULL_DATA)
+            return Variant::Null();
         TDateTime value = 0;
         // Nanoseconds rounded to milliseconds, as the platform's dates keep them.
         int ms = int((ts.fraction + 500000u) / 1000000u);
@@ -959,12 +1117,16 @@ Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMA
         char buf[8192];
         while (true) {
             const SQLRETURN rc = SQLGetData(FStmt, column, SQL_C_BINARY, buf, sizeof(buf), &ind);
-            if (rc == SQL_NO_DATA) break;
-            if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
-            if (ind == SQL_NULL_DATA) return Variant::Null();
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+                Fail(SQL_HANDLE_STMT, FStmt);
+            if (ind == SQL_NULL_DATA)
+                return Variant::Null();
             const qsizetype got = (ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof(buf))) ? qsizetype(sizeof(buf)) : ind;
             out.append(buf, got);
-            if (rc == SQL_SUCCESS) break;
+            if (rc == SQL_SUCCESS)
+                break;
         }
         return Variant(out);
     }
@@ -973,25 +1135,34 @@ Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMA
         SQLWCHAR buf[4096];
         while (true) {
             const SQLRETURN rc = SQLGetData(FStmt, column, SQL_C_WCHAR, buf, sizeof(buf), &ind);
-            if (rc == SQL_NO_DATA) break;
-            if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
-            if (ind == SQL_NULL_DATA) return Variant::Null();
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+                Fail(SQL_HANDLE_STMT, FStmt);
+            if (ind == SQL_NULL_DATA)
+                return Variant::Null();
             const qsizetype room = qsizetype(sizeof(buf) / sizeof(buf[0])) - 1;
             qsizetype chars = (ind == SQL_NO_TOTAL) ? room : qsizetype(ind / SQLLEN(sizeof(SQLWCHAR)));
-            if (chars > room) chars = room;
+            if (chars > room)
+                chars = room;
             out.append(FromWText(buf, chars));
-            if (rc == SQL_SUCCESS) break;
+            if (rc == SQL_SUCCESS)
+                break;
         }
         return Variant(out);
     }
     }
 }
 
-bool ResultStream::FetchRow(QList<Variant>& values) {
-    if (FStmt == SQL_NULL_HSTMT || FColumns.empty()) return false;
+bool ResultStream::FetchRow(QList<Variant>& values)
+{
+    if (FStmt == SQL_NULL_HSTMT || FColumns.empty())
+        return false;
     const SQLRETURN rc = SQLFetch(FStmt);
-    if (rc == SQL_NO_DATA) return false;
-    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, FStmt);
+    if (rc == SQL_NO_DATA)
+        return false;
+    if (!SQL_SUCCEEDED(rc))
+        Fail(SQL_HANDLE_STMT, FStmt);
     values.clear();
     values.reserve(qsizetype(FColumns.size()));
     for (size_t i = 0; i < FColumns.size(); ++i)

@@ -70,7 +70,8 @@ QList<ErrorRecord> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // SQLWCHAR text from a QString (NUL-terminated) and back.
 inline const SQLWCHAR* WText(const QString& s) { return reinterpret_cast<const SQLWCHAR*>(s.utf16()); }
-inline QString FromWText(const SQLWCHAR* s, qsizetype chars) {
+inline QString FromWText(const SQLWCHAR* s, qsizetype chars)
+{
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), chars);
 }
 

@@ -23,39 +23,40 @@ struct ErrorRecord {
 
 // One provider error as ADO's Errors collection shows it.
 struct ProviderError {
-    qint32 Code = 0;     // HRESULT
-    QString Source;      // provider source text
-    QString Description; // the message
+    qint32 Code = 0;      // HRESULT
+    QString Source;       // provider source text
+    QString Description;  // the message
     QString SqlState;
     int NativeError = 0;
 };
 
 // The source text of the SQL Server provider, which the exception translator requires for its phrase rules.
-inline const QString& SqlServerProviderSource() {
+inline const QString& SqlServerProviderSource()
+{
     static const QString s = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
     return s;
 }
 
 // HRESULTs of the provider.
 namespace hr {
-inline constexpr qint32 Fail = qint32(0x80004005);            // E_FAIL
+inline constexpr qint32 Fail = qint32(0x80004005);  // E_FAIL
 inline constexpr qint32 CantConvertValue = qint32(0x80040E07);
 inline constexpr qint32 ErrorsInCommand = qint32(0x80040E14);  // DB_E_ERRORSINCOMMAND
 inline constexpr qint32 IntegrityViolation = qint32(0x80040E2F);
-inline constexpr qint32 Timeout = qint32(0x80040E31);          // DB_E_ABORTLIMITREACHED
+inline constexpr qint32 Timeout = qint32(0x80040E31);  // DB_E_ABORTLIMITREACHED
 inline constexpr qint32 NoTable = qint32(0x80040E37);
-inline constexpr qint32 AuthFailed = qint32(0x80040E4D);      // DB_SEC_E_AUTH_FAILED
+inline constexpr qint32 AuthFailed = qint32(0x80040E4D);            // DB_SEC_E_AUTH_FAILED
 inline constexpr qint32 AlreadyInTransaction = qint32(0x8004D013);  // XACT_E_XTIONEXISTS
 inline constexpr qint32 NoTransaction = qint32(0x8004D00E);         // XACT_E_NOTRANSACTION
 // ADO's own errors (0x800A0000 + the ADO error number).
-inline constexpr qint32 BadArguments = qint32(0x800A0BB9);       // 3001
-inline constexpr qint32 BofOrEof = qint32(0x800A0BCD);           // 3021
-inline constexpr qint32 NotAllowedInContext = qint32(0x800A0C93); // 3219
-inline constexpr qint32 NotSupported = qint32(0x800A0CB3);        // 3251
-inline constexpr qint32 ItemNotFound = qint32(0x800A0CC1);        // 3265
-inline constexpr qint32 AlreadyInCollection = qint32(0x800A0D27); // 3367
-inline constexpr qint32 ObjectClosed = qint32(0x800A0E78);        // 3704
-inline constexpr qint32 ObjectOpen = qint32(0x800A0E79);          // 3705
+inline constexpr qint32 BadArguments = qint32(0x800A0BB9);         // 3001
+inline constexpr qint32 BofOrEof = qint32(0x800A0BCD);             // 3021
+inline constexpr qint32 NotAllowedInContext = qint32(0x800A0C93);  // 3219
+inline constexpr qint32 NotSupported = qint32(0x800A0CB3);         // 3251
+inline constexpr qint32 ItemNotFound = qint32(0x800A0CC1);         // 3265
+inline constexpr qint32 AlreadyInCollection = qint32(0x800A0D27);  // 3367
+inline constexpr qint32 ObjectClosed = qint32(0x800A0E78);         // 3704
+inline constexpr qint32 ObjectOpen = qint32(0x800A0E79);           // 3705
 // A closed connection is raised with the bare ADO number, which is the code the exception translator and the
 // lost-connection check compare with.
 inline constexpr qint32 ConnectionClosed = 3709;

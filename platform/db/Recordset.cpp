@@ -12,23 +12,27 @@ namespace db {
 
 namespace {
 
-const QString& RecordsetSource() {
+const QString& RecordsetSource()
+{
     static const QString s = QStringLiteral("ADODB.Recordset");
     return s;
 }
 
-[[noreturn]] void NoCurrentRecord() {
+[[noreturn]] void NoCurrentRecord()
+{
     RaiseAdoError(hr::BofOrEof, RecordsetSource(),
                   QStringLiteral("BOF o EOF es True, o el registro actual se eliminó. La operación solicitada "
                                  "requiere un registro actual."));
 }
 
-[[noreturn]] void NotSupported() {
+[[noreturn]] void NotSupported()
+{
     RaiseAdoError(hr::NotSupported, RecordsetSource(),
                   QStringLiteral("El objeto o el proveedor no puede realizar la operación solicitada."));
 }
 
-[[noreturn]] void Closed() {
+[[noreturn]] void Closed()
+{
     RaiseAdoError(hr::ObjectClosed, RecordsetSource(),
                   QStringLiteral("No se permite la operación cuando el objeto está cerrado."));
 }
@@ -53,9 +57,11 @@ Variant Field::Value() const { return FOwner->CurrentRow().Current.at(FIndex); }
 
 Variant Field::OriginalValue() const { return FOwner->CurrentRow().Original.at(FIndex); }
 
-void Field::SetValue(const Variant& value) {
+void Field::SetValue(const Variant& value)
+{
     Recordset& rs = *FOwner;
-    if (rs.FForwardOnly) NotSupported();
+    if (rs.FForwardOnly)
+        NotSupported();
     Recordset::Row& row = rs.CurrentRow();
     if (rs.FEditMode == EditMode::None) {
         rs.FEditBackup = row;
@@ -64,21 +70,27 @@ void Field::SetValue(const Variant& value) {
     row.Current[FIndex] = value;
 }
 
-int Field::ActualSize() const {
+int Field::ActualSize() const
+{
     const Variant v = Value();
-    if (v.IsClear()) return 0;
+    if (v.IsClear())
+        return 0;
     switch (FDef.Type) {
     case DataType::WChar:
     case DataType::VarWChar:
     case DataType::LongVarWChar:
-    case DataType::BSTR: return int(v.ToString().size() * 2);
+    case DataType::BSTR:
+        return int(v.ToString().size() * 2);
     case DataType::Char:
     case DataType::VarChar:
-    case DataType::LongVarChar: return int(v.ToString().size());
+    case DataType::LongVarChar:
+        return int(v.ToString().size());
     case DataType::Binary:
     case DataType::VarBinary:
-    case DataType::LongVarBinary: return int(v.ToBytes().size());
-    default: return FDef.DefinedSize;
+    case DataType::LongVarBinary:
+        return int(v.ToBytes().size());
+    default:
+        return FDef.DefinedSize;
     }
 }
 
@@ -86,14 +98,16 @@ int Field::ActualSize() const {
 
 Recordset::Recordset() = default;
 
-Recordset::~Recordset() {
+Recordset::~Recordset()
+{
     try {
         Close();
     } catch (...) {
     }
 }
 
-void Recordset::AppendField(const FieldDef& def) {
+void Recordset::AppendField(const FieldDef& def)
+{
     if (FOpen)
         RaiseAdoError(hr::ObjectOpen, RecordsetSource(),
                       QStringLiteral("No se permite la operación cuando el objeto está abierto."));
@@ -103,7 +117,8 @@ void Recordset::AppendField(const FieldDef& def) {
     FFields.push_back(std::unique_ptr<Field>(new Field(this, def, int(FFields.size()))));
 }
 
-Field& Recordset::Fields(int index) {
+Field& Recordset::Fields(int index)
+{
     if (index < 0 || index >= int(FFields.size()))
         RaiseAdoError(hr::ItemNotFound, QStringLiteral("ADODB.Fields"),
                       QStringLiteral("No se encontró el elemento en la colección correspondiente al nombre o al "
@@ -113,13 +128,16 @@ Field& Recordset::Fields(int index) {
 
 const Field& Recordset::Fields(int index) const { return const_cast<Recordset*>(this)->Fields(index); }
 
-Field* Recordset::FindField(const QString& name) {
+Field* Recordset::FindField(const QString& name)
+{
     for (const auto& f : FFields)
-        if (f->Name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+        if (f->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
     return nullptr;
 }
 
-Field& Recordset::FieldByName(const QString& name) {
+Field& Recordset::FieldByName(const QString& name)
+{
     Field* f = FindField(name);
     if (!f)
         RaiseAdoError(hr::ItemNotFound, QStringLiteral("ADODB.Fields"),
@@ -128,7 +146,8 @@ Field& Recordset::FieldByName(const QString& name) {
     return *f;
 }
 
-void Recordset::ResetState() {
+void Recordset::ResetState()
+{
     FRows.clear();
     FView.clear();
     FPos = -1;
@@ -142,7 +161,8 @@ void Recordset::ResetState() {
     FRecordsAffected = -1;
 }
 
-void Recordset::Open() {
+void Recordset::Open()
+{
     if (FOpen)
         RaiseAdoError(hr::ObjectOpen, RecordsetSource(),
                       QStringLiteral("No se permite la operación cuando el objeto está abierto."));
@@ -152,14 +172,16 @@ void Recordset::Open() {
     FPos = 0;
 }
 
-void Recordset::Open(const QString& source, Connection& connection, CursorType cursor) {
+void Recordset::Open(const QString& source, Connection& connection, CursorType cursor)
+{
     if (FOpen)
         RaiseAdoError(hr::ObjectOpen, RecordsetSource(),
                       QStringLiteral("No se permite la operación cuando el objeto está abierto."));
     std::unique_ptr<Recordset> opened = connection.OpenRecordset(source, cursor);
     // Take over the opened recordset's state.
     FFields.clear();
-    for (const auto& f : opened->FFields) FFields.push_back(std::unique_ptr<Field>(new Field(this, f->FDef, f->FIndex)));
+    for (const auto& f : opened->FFields)
+        FFields.push_back(std::unique_ptr<Field>(new Field(this, f->FDef, f->FIndex)));
     FRows = std::move(opened->FRows);
     FView = std::move(opened->FView);
     FPos = opened->FPos;
@@ -174,7 +196,8 @@ void Recordset::Open(const QString& source, Connection& connection, CursorType c
     opened->FOpen = false;
 }
 
-void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, const QString& source) {
+void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, const QString& source)
+{
     ResetState();
     FSource = source;
     FCursor = cursor;
@@ -186,14 +209,16 @@ void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, 
             found = true;
             break;
         }
-        if (FRecordsAffected < 0) FRecordsAffected = stream->RowCount();
+        if (FRecordsAffected < 0)
+            FRecordsAffected = stream->RowCount();
     }
     if (!found) {
         FOpen = false;  // no rows came back: a closed recordset, as the provider gives for a statement without rows
         return;
     }
     int i = 0;
-    for (const FieldDef& def : stream->Columns()) FFields.push_back(std::unique_ptr<Field>(new Field(this, def, i++)));
+    for (const FieldDef& def : stream->Columns())
+        FFields.push_back(std::unique_ptr<Field>(new Field(this, def, i++)));
     FOpen = true;
     if (cursor == CursorType::ForwardOnly) {
         FForwardOnly = true;
@@ -203,7 +228,8 @@ void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, 
         return;
     }
     QList<Variant> values;
-    while (stream->FetchRow(values)) FRows.push_back(Row{values, values, RecordStatus::Unmodified});
+    while (stream->FetchRow(values))
+        FRows.push_back(Row{values, values, RecordStatus::Unmodified});
     // The rest of the batch, read now.
     auto pending = std::make_shared<PendingResults>();
     while (stream->NextResult()) {
@@ -211,7 +237,8 @@ void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, 
         r.Columns = stream->Columns();
         r.Count = stream->RowCount();
         if (stream->HasColumns())
-            while (stream->FetchRow(values)) r.Rows.push_back(values);
+            while (stream->FetchRow(values))
+                r.Rows.push_back(values);
         pending->Queue.push_back(std::move(r));
     }
     FPending = pending;
@@ -219,7 +246,8 @@ void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, 
     FPos = 0;
 }
 
-bool Recordset::FetchForward() {
+bool Recordset::FetchForward()
+{
     QList<Variant> values;
     if (FStream && FStream->FetchRow(values)) {
         FRows[0] = Row{values, values, RecordStatus::Unmodified};
@@ -233,18 +261,23 @@ bool Recordset::FetchForward() {
     return false;
 }
 
-void Recordset::Close() {
-    if (!FOpen && !FStream) return;
+void Recordset::Close()
+{
+    if (!FOpen && !FStream)
+        return;
     std::shared_ptr<ResultStream> stream = std::move(FStream);
     const bool appended = FSource.isEmpty();
     ResetState();
     FPending.reset();
     FOpen = false;
-    if (!appended) FFields.clear();
-    if (stream) stream->Finish();
+    if (!appended)
+        FFields.clear();
+    if (stream)
+        stream->Finish();
 }
 
-std::unique_ptr<Recordset> Recordset::NextRecordset() {
+std::unique_ptr<Recordset> Recordset::NextRecordset()
+{
     auto next = std::make_unique<Recordset>();
     next->FSource = FSource;
     next->FCursor = FCursor;
@@ -252,7 +285,8 @@ std::unique_ptr<Recordset> Recordset::NextRecordset() {
         std::shared_ptr<ResultStream> stream = std::move(FStream);
         ResetState();
         FOpen = false;
-        if (!stream || !stream->NextResult()) return nullptr;
+        if (!stream || !stream->NextResult())
+            return nullptr;
         if (!stream->HasColumns()) {
             next->FRecordsAffected = stream->RowCount();
             next->FStream = stream;  // keeps the rest of the batch reachable
@@ -271,7 +305,8 @@ std::unique_ptr<Recordset> Recordset::NextRecordset() {
     if (FStream) {
         // A count-only result of a forward-only batch: continue with its stream.
         std::shared_ptr<ResultStream> stream = std::move(FStream);
-        if (!stream->NextResult()) return nullptr;
+        if (!stream->NextResult())
+            return nullptr;
         if (!stream->HasColumns()) {
             next->FRecordsAffected = stream->RowCount();
             next->FStream = stream;
@@ -288,7 +323,8 @@ std::unique_ptr<Recordset> Recordset::NextRecordset() {
         return next;
     }
     std::shared_ptr<PendingResults> pending = FPending;
-    if (!pending || pending->Queue.empty()) return nullptr;
+    if (!pending || pending->Queue.empty())
+        return nullptr;
     PendingResult r = std::move(pending->Queue.front());
     pending->Queue.pop_front();
     next->FPending = pending;
@@ -297,40 +333,52 @@ std::unique_ptr<Recordset> Recordset::NextRecordset() {
         return next;
     }
     int i = 0;
-    for (const FieldDef& def : r.Columns) next->FFields.push_back(std::unique_ptr<Field>(new Field(next.get(), def, i++)));
-    for (QList<Variant>& values : r.Rows) next->FRows.push_back(Row{values, values, RecordStatus::Unmodified});
+    for (const FieldDef& def : r.Columns)
+        next->FFields.push_back(std::unique_ptr<Field>(new Field(next.get(), def, i++)));
+    for (QList<Variant>& values : r.Rows)
+        next->FRows.push_back(Row{values, values, RecordStatus::Unmodified});
     next->FOpen = true;
     next->RebuildView();
     next->FPos = 0;
     return next;
 }
 
-void Recordset::CheckOpen() const {
-    if (!FOpen) Closed();
+void Recordset::CheckOpen() const
+{
+    if (!FOpen)
+        Closed();
 }
 
-void Recordset::CheckCurrent() const {
+void Recordset::CheckCurrent() const
+{
     CheckOpen();
-    if (FPos < 0 || FPos >= qint64(FView.size())) NoCurrentRecord();
+    if (FPos < 0 || FPos >= qint64(FView.size()))
+        NoCurrentRecord();
 }
 
-Recordset::Row& Recordset::CurrentRow() {
+Recordset::Row& Recordset::CurrentRow()
+{
     CheckCurrent();
     return FRows[size_t(FView[size_t(FPos)])];
 }
 
-const Recordset::Row& Recordset::CurrentRow() const {
+const Recordset::Row& Recordset::CurrentRow() const
+{
     CheckCurrent();
     return FRows[size_t(FView[size_t(FPos)])];
 }
 
-bool Recordset::Visible(const Row& row) const {
+bool Recordset::Visible(const Row& row) const
+{
     if (FFilterPending)
         return (row.Status & (RecordStatus::New | RecordStatus::Modified | RecordStatus::Deleted)) != 0;
-    if (row.Status & RecordStatus::Deleted) return false;
-    if (FFilterField < 0) return true;
+    if (row.Status & RecordStatus::Deleted)
+        return false;
+    if (FFilterField < 0)
+        return true;
     const Variant& v = row.Current.at(FFilterField);
-    if (v.IsClear() || FFilterValue.IsClear()) return v.IsNull() && FFilterValue.IsNull();
+    if (v.IsClear() || FFilterValue.IsClear())
+        return v.IsNull() && FFilterValue.IsNull();
     if (FFilterValue.IsNumeric()) {
         try {
             return Variant::FromDecimal(v.ToDecimalText()) == FFilterValue;
@@ -341,118 +389,159 @@ bool Recordset::Visible(const Row& row) const {
     return v.ToString().compare(FFilterValue.ToString(), Qt::CaseInsensitive) == 0;
 }
 
-void Recordset::RebuildView(int keepRow) {
+void Recordset::RebuildView(int keepRow)
+{
     FView.clear();
     for (size_t i = 0; i < FRows.size(); ++i)
-        if (Visible(FRows[i])) FView.push_back(int(i));
+        if (Visible(FRows[i]))
+            FView.push_back(int(i));
     FPos = 0;
     if (keepRow >= 0)
         for (size_t k = 0; k < FView.size(); ++k)
-            if (FView[k] == keepRow) FPos = qint64(k);
+            if (FView[k] == keepRow)
+                FPos = qint64(k);
 }
 
-bool Recordset::Bof() const {
+bool Recordset::Bof() const
+{
     CheckOpen();
     return FView.empty() || FPos < 0;
 }
 
-bool Recordset::Eof() const {
+bool Recordset::Eof() const
+{
     CheckOpen();
     return FView.empty() || FPos >= qint64(FView.size());
 }
 
-void Recordset::MoveFirst() {
+void Recordset::MoveFirst()
+{
     CheckOpen();
     if (FForwardOnly) {
-        if (FForwardEof || FPos != 0) NotSupported();
+        if (FForwardEof || FPos != 0)
+            NotSupported();
         return;
     }
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     FPos = 0;
 }
 
-void Recordset::MoveLast() {
+void Recordset::MoveLast()
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
-    if (FEditMode != EditMode::None) Update();
+    if (FForwardOnly)
+        NotSupported();
+    if (FEditMode != EditMode::None)
+        Update();
     FPos = FView.empty() ? 0 : qint64(FView.size()) - 1;
 }
 
-void Recordset::MoveNext() {
+void Recordset::MoveNext()
+{
     CheckOpen();
-    if (Eof()) NoCurrentRecord();
+    if (Eof())
+        NoCurrentRecord();
     if (FForwardOnly) {
         FetchForward();
         return;
     }
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     ++FPos;
 }
 
-void Recordset::MovePrevious() {
+void Recordset::MovePrevious()
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
-    if (Bof()) NoCurrentRecord();
-    if (FEditMode != EditMode::None) Update();
+    if (FForwardOnly)
+        NotSupported();
+    if (Bof())
+        NoCurrentRecord();
+    if (FEditMode != EditMode::None)
+        Update();
     --FPos;
 }
 
-void Recordset::Move(qint64 count) {
+void Recordset::Move(qint64 count)
+{
     CheckOpen();
-    if (count == 0) return;
+    if (count == 0)
+        return;
     if (FForwardOnly) {
-        if (count < 0) NotSupported();
-        for (qint64 i = 0; i < count && !Eof(); ++i) FetchForward();
+        if (count < 0)
+            NotSupported();
+        for (qint64 i = 0; i < count && !Eof(); ++i)
+            FetchForward();
         return;
     }
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     qint64 p = FPos + count;
-    if (p < 0) p = -1;
-    if (p > qint64(FView.size())) p = qint64(FView.size());
+    if (p < 0)
+        p = -1;
+    if (p > qint64(FView.size()))
+        p = qint64(FView.size());
     FPos = p;
 }
 
-qint64 Recordset::RecordCount() const {
+qint64 Recordset::RecordCount() const
+{
     CheckOpen();
-    if (FForwardOnly) return -1;
+    if (FForwardOnly)
+        return -1;
     return qint64(FView.size());
 }
 
-qint64 Recordset::AbsolutePosition() const {
+qint64 Recordset::AbsolutePosition() const
+{
     CheckOpen();
-    if (FForwardOnly) return -1;
-    if (Bof()) return -2;
-    if (Eof()) return -3;
+    if (FForwardOnly)
+        return -1;
+    if (Bof())
+        return -2;
+    if (Eof())
+        return -3;
     return FPos + 1;
 }
 
-void Recordset::SetAbsolutePosition(qint64 position) {
+void Recordset::SetAbsolutePosition(qint64 position)
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
+    if (FForwardOnly)
+        NotSupported();
     if (position < 1 || position > qint64(FView.size()))
         RaiseAdoError(hr::BadArguments, RecordsetSource(),
                       QStringLiteral("Los argumentos son incorrectos, están fuera del intervalo aceptable o están "
                                      "en conflicto con otros."));
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     FPos = position - 1;
 }
 
-QByteArray Recordset::Bookmark() const {
+QByteArray Recordset::Bookmark() const
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
-    if (Bof() || Eof()) return QByteArray();
+    if (FForwardOnly)
+        NotSupported();
+    if (Bof() || Eof())
+        return QByteArray();
     const qint64 row = FView[size_t(FPos)];
     return QByteArray(reinterpret_cast<const char*>(&row), sizeof(row));
 }
 
-void Recordset::SetBookmark(const QByteArray& bookmark) {
+void Recordset::SetBookmark(const QByteArray& bookmark)
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
+    if (FForwardOnly)
+        NotSupported();
     qint64 row = -1;
-    if (bookmark.size() == sizeof(row)) std::memcpy(&row, bookmark.constData(), sizeof(row));
+    if (bookmark.size() == sizeof(row))
+        std::memcpy(&row, bookmark.constData(), sizeof(row));
     for (size_t k = 0; k < FView.size(); ++k) {
         if (FView[k] == row) {
-            if (FEditMode != EditMode::None) Update();
+            if (FEditMode != EditMode::None)
+                Update();
             FPos = qint64(k);
             return;
         }
@@ -462,10 +551,13 @@ void Recordset::SetBookmark(const QByteArray& bookmark) {
                                  "conflicto con otros."));
 }
 
-void Recordset::AddNew() {
+void Recordset::AddNew()
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
-    if (FEditMode != EditMode::None) Update();
+    if (FForwardOnly)
+        NotSupported();
+    if (FEditMode != EditMode::None)
+        Update();
     Row row;
     for (size_t i = 0; i < FFields.size(); ++i) {
         row.Current.append(Variant());
@@ -478,9 +570,11 @@ void Recordset::AddNew() {
     FEditMode = EditMode::Add;
 }
 
-void Recordset::Update() {
+void Recordset::Update()
+{
     CheckOpen();
-    if (FEditMode == EditMode::None) return;
+    if (FEditMode == EditMode::None)
+        return;
     Row& row = CurrentRow();
     if (FEditMode == EditMode::InProgress && !(row.Status & RecordStatus::New)) {
         row.Status = (row.Status & ~RecordStatus::Unmodified) | RecordStatus::Modified;
@@ -490,16 +584,19 @@ void Recordset::Update() {
     // A filtered view may no longer show the row: the row stays current until the next move.
 }
 
-void Recordset::CancelUpdate() {
+void Recordset::CancelUpdate()
+{
     CheckOpen();
-    if (FEditMode == EditMode::None) return;
+    if (FEditMode == EditMode::None)
+        return;
     if (FEditMode == EditMode::Add) {
         const int rowIndex = FView[size_t(FPos)];
         FRows.erase(FRows.begin() + rowIndex);
         FEditMode = EditMode::None;
         RebuildView();
         FPos = qint64(FView.size());  // back to the end, as after the last row
-        if (!FView.empty()) FPos = qint64(FView.size()) - 1;
+        if (!FView.empty())
+            FPos = qint64(FView.size()) - 1;
         return;
     }
     CurrentRow() = FEditBackup;
@@ -507,30 +604,37 @@ void Recordset::CancelUpdate() {
     FEditMode = EditMode::None;
 }
 
-void Recordset::Delete() {
+void Recordset::Delete()
+{
     CheckCurrent();
-    if (FForwardOnly) NotSupported();
+    if (FForwardOnly)
+        NotSupported();
     if (FEditMode == EditMode::Add) {
         CancelUpdate();
         return;
     }
-    if (FEditMode == EditMode::InProgress) Update();
+    if (FEditMode == EditMode::InProgress)
+        Update();
     const qint64 pos = FPos;
     Row& row = CurrentRow();
     row.Status = (row.Status & RecordStatus::New) | RecordStatus::Deleted;
     const int current = FView[size_t(pos)];
     RebuildView(current);
-    if (!FFilterPending) FPos = qMin<qint64>(pos, qint64(FView.size()));
+    if (!FFilterPending)
+        FPos = qMin<qint64>(pos, qint64(FView.size()));
 }
 
 int Recordset::Status() const { return CurrentRow().Status; }
 
-void Recordset::UpdateBatch() {
+void Recordset::UpdateBatch()
+{
     CheckOpen();
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     std::vector<Row> kept;
     for (Row& r : FRows) {
-        if (r.Status & RecordStatus::Deleted) continue;
+        if (r.Status & RecordStatus::Deleted)
+            continue;
         r.Original = r.Current;
         r.Status = RecordStatus::Unmodified;
         kept.push_back(std::move(r));
@@ -539,9 +643,11 @@ void Recordset::UpdateBatch() {
     RebuildView();
 }
 
-void Recordset::UpdateBatchCurrent() {
+void Recordset::UpdateBatchCurrent()
+{
     CheckCurrent();
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     const int index = FView[size_t(FPos)];
     Row& r = FRows[size_t(index)];
     if (r.Status & RecordStatus::Deleted) {
@@ -555,15 +661,19 @@ void Recordset::UpdateBatchCurrent() {
     r.Status = RecordStatus::Unmodified;
     const qint64 pos = FPos;
     RebuildView(index);
-    if (!FFilterPending) FPos = pos;
+    if (!FFilterPending)
+        FPos = pos;
 }
 
-void Recordset::CancelBatch() {
+void Recordset::CancelBatch()
+{
     CheckOpen();
-    if (FEditMode != EditMode::None) CancelUpdate();
+    if (FEditMode != EditMode::None)
+        CancelUpdate();
     std::vector<Row> kept;
     for (Row& r : FRows) {
-        if (r.Status & RecordStatus::New) continue;
+        if (r.Status & RecordStatus::New)
+            continue;
         r.Current = r.Original;
         r.Status = RecordStatus::Unmodified;
         kept.push_back(std::move(r));
@@ -572,19 +682,24 @@ void Recordset::CancelBatch() {
     RebuildView();
 }
 
-void Recordset::FilterPendingRecords() {
+void Recordset::FilterPendingRecords()
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
-    if (FEditMode != EditMode::None) Update();
+    if (FForwardOnly)
+        NotSupported();
+    if (FEditMode != EditMode::None)
+        Update();
     FFilterPending = true;
     FFilterField = -1;
     FFilterText.clear();
     RebuildView();
 }
 
-void Recordset::ClearFilter() {
+void Recordset::ClearFilter()
+{
     CheckOpen();
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     FFilterPending = false;
     FFilterField = -1;
     FFilterValue = Variant();
@@ -592,9 +707,11 @@ void Recordset::ClearFilter() {
     RebuildView();
 }
 
-void Recordset::SetFilter(const QString& filter) {
+void Recordset::SetFilter(const QString& filter)
+{
     CheckOpen();
-    if (FForwardOnly) NotSupported();
+    if (FForwardOnly)
+        NotSupported();
     if (filter.trimmed().isEmpty()) {
         ClearFilter();
         return;
@@ -606,11 +723,14 @@ void Recordset::SetFilter(const QString& filter) {
     };
     QList<Token> sig;
     for (const Token& t : Tokenize(filter))
-        if (!t.Is(TokenKind::Space)) sig.append(t);
+        if (!t.Is(TokenKind::Space))
+            sig.append(t);
     // FIELD = value, with an optional minus sign before a number.
-    if (sig.size() < 3 || !sig[1].IsSymbol(u'=')) bad();
+    if (sig.size() < 3 || !sig[1].IsSymbol(u'='))
+        bad();
     Field* f = FindField(TokenName(sig[0]));
-    if (!f) bad();
+    if (!f)
+        bad();
     Variant value;
     if (sig.size() == 3 && sig[2].Is(TokenKind::String)) {
         value = Variant(StringTokenValue(sig[2]));
@@ -623,7 +743,8 @@ void Recordset::SetFilter(const QString& filter) {
     } else {
         bad();
     }
-    if (FEditMode != EditMode::None) Update();
+    if (FEditMode != EditMode::None)
+        Update();
     FFilterPending = false;
     FFilterField = f->Index();
     FFilterValue = value;

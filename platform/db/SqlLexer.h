@@ -8,15 +8,15 @@
 namespace db {
 
 enum class TokenKind {
-    Space,        // blanks, line ends and comments (-- ... and /* ... */)
-    Word,         // identifier or keyword
-    QuotedName,   // [name] or "name"
-    String,       // 'text' (quotes doubled inside), N'text'
-    Number,       // 12, 12.5, .5, 1e3
-    Variable,     // @name, @@name
-    TempName,     // #name, ##name
-    Parameter,    // ? or :name (only when named parameters are asked for)
-    Symbol,       // any other character, or one of the pairs <= >= <> != ::
+    Space,       // blanks, line ends and comments (-- ... and /* ... */)
+    Word,        // identifier or keyword
+    QuotedName,  // [name] or "name"
+    String,      // 'text' (quotes doubled inside), N'text'
+    Number,      // 12, 12.5, .5, 1e3
+    Variable,    // @name, @@name
+    TempName,    // #name, ##name
+    Parameter,   // ? or :name (only when named parameters are asked for)
+    Symbol,      // any other character, or one of the pairs <= >= <> != ::
 };
 
 struct Token {

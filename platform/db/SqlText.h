@@ -6,7 +6,8 @@
 
 namespace db {
 
-inline QString SqlQuoted(const QString& value) {
+inline QString SqlQuoted(const QString& value)
+{
     QString s = value;
     s.replace(u'\'', QStringLiteral("''"));
     return u'\'' + s + u'\'';

@@ -128,7 +128,8 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
-                     request.Http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0) : static_cast<long>(CURL_HTTP_VERSION_1_1));
+                     request.Http10 ? static_cast<long>(CURL_HTTP_VERSION_1_0)
+                                    : static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, request.VerifyPeer ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, request.VerifyPeer ? 2L : 0L);
     if (request.FailOnError)
@@ -177,7 +178,8 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
         response.Stage = StageOf(code);
         if (transfer.TooLarge) {
             response.Stage = HttpStage::Receive;
-            response.ErrorText = QStringLiteral("La respuesta supera el tamaño máximo de %1 bytes").arg(request.MaxBodyBytes);
+            response.ErrorText =
+                QStringLiteral("La respuesta supera el tamaño máximo de %1 bytes").arg(request.MaxBodyBytes);
         } else if (errorBuffer[0] != '\0') {
             response.ErrorText = QString::fromUtf8(errorBuffer).trimmed();
         } else {

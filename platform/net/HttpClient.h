@@ -21,29 +21,29 @@ enum class HttpStage {
 };
 
 struct HttpRequest {
-    QByteArray Method = "GET";    // GET, POST or HEAD
-    QString Url;                  // full URL with protocol
-    QList<QByteArray> Headers;    // "Name: value" lines, sent as given
-    QByteArray Body;              // POST data, sent as bytes
-    bool Http10 = false;          // HTTP/1.0 instead of 1.1
-    QByteArray UserAgent;         // empty: no User-Agent header
-    bool NoCache = false;         // asks intermediaries not to answer from a cache
-    qint64 ResumeFrom = 0;        // > 0: "Range: bytes=<n>-"
+    QByteArray Method = "GET";  // GET, POST or HEAD
+    QString Url;                // full URL with protocol
+    QList<QByteArray> Headers;  // "Name: value" lines, sent as given
+    QByteArray Body;            // POST data, sent as bytes
+    bool Http10 = false;        // HTTP/1.0 instead of 1.1
+    QByteArray UserAgent;       // empty: no User-Agent header
+    bool NoCache = false;       // asks intermediaries not to answer from a cache
+    qint64 ResumeFrom = 0;      // > 0: "Range: bytes=<n>-"
     int ConnectTimeoutMs = 15000;
-    int TimeoutMs = 120000;       // the whole request
+    int TimeoutMs = 120000;                    // the whole request
     qint64 MaxBodyBytes = 64LL * 1024 * 1024;  // a longer answer fails (Receive)
-    bool VerifyPeer = true;       // TLS certificate and host checks
-    bool FailOnError = false;     // a status of 400 or more fails (Status) and no body is delivered
+    bool VerifyPeer = true;                    // TLS certificate and host checks
+    bool FailOnError = false;                  // a status of 400 or more fails (Status) and no body is delivered
 };
 
 struct HttpResponse {
     HttpStage Stage = HttpStage::None;
-    int ErrorCode = 0;            // libcurl's code, 0 on success
-    QString ErrorText;            // libcurl's description, empty on success
-    int Status = 0;               // HTTP status code (0 when no answer arrived)
-    QList<QByteArray> Headers;    // header lines of the final answer, without CR LF
-    QByteArray Body;              // the body, unless a sink was given
-    qint64 ContentLength = -1;    // the Content-Length of the answer, -1 when absent
+    int ErrorCode = 0;          // libcurl's code, 0 on success
+    QString ErrorText;          // libcurl's description, empty on success
+    int Status = 0;             // HTTP status code (0 when no answer arrived)
+    QList<QByteArray> Headers;  // header lines of the final answer, without CR LF
+    QByteArray Body;            // the body, unless a sink was given
+    qint64 ContentLength = -1;  // the Content-Length of the answer, -1 when absent
 
     bool Ok() const { return Stage == HttpStage::None; }
 };

@@ -15,9 +15,11 @@ constexpr char kUnmappable = '?';
 // The Windows-1252 byte of a UTF-16 code unit, or -1 when the code page has none.
 int Cp1252Byte(char16_t u)
 {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
     for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == u) return 0x80 + i;
+        if (kCp1252High[i] == u)
+            return 0x80 + i;
     }
     return -1;
 }
@@ -25,8 +27,7 @@ int Cp1252Byte(char16_t u)
 int Latin1Byte(char16_t u) { return u <= 0xFF ? u : -1; }
 
 // Encodes with `byteOf`, writing one "?" for every character without a byte (a surrogate pair counts as one).
-template <typename ByteOf>
-QByteArray Encode(const QString& s, ByteOf byteOf)
+template <typename ByteOf> QByteArray Encode(const QString& s, ByteOf byteOf)
 {
     QByteArray out;
     out.reserve(s.size());
@@ -67,14 +68,16 @@ QString DecodeLatin1(const QByteArray& bytes)
     QString out;
     out.resize(bytes.size());
     QChar* dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) dst[i] = QChar(char16_t(quint8(bytes.at(i))));
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(char16_t(quint8(bytes.at(i))));
     return out;
 }
 
 bool IsCp1252Representable(const QString& s)
 {
     for (const QChar c : s) {
-        if (Cp1252Byte(c.unicode()) < 0) return false;
+        if (Cp1252Byte(c.unicode()) < 0)
+            return false;
     }
     return true;
 }

@@ -14,7 +14,8 @@ public:
     constexpr Currency() = default;
 
     // The raw scaled value (12.3456 is 123456).
-    static constexpr Currency FromRaw(qint64 raw) {
+    static constexpr Currency FromRaw(qint64 raw)
+    {
         Currency c;
         c.FRaw = raw;
         return c;

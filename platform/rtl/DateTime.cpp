@@ -90,10 +90,7 @@ bool IsWordDe(const QString& f, qsizetype p)
     return p + 2 >= f.size() || !IsAsciiLetter(f.at(p + 2));
 }
 
-QString Pad(int n, int width)
-{
-    return QString::number(n).rightJustified(width, u'0');
-}
+QString Pad(int n, int width) { return QString::number(n).rightJustified(width, u'0'); }
 
 // Index of day-of-week names: 0 = Sunday.
 QString NameAt(const QStringList& names, int index)
@@ -140,8 +137,8 @@ private:
                 continue;
             }
             const QChar starter = f.at(p);
-            QChar token = starter.toLatin1() >= 'a' && starter.toLatin1() <= 'z' ? QChar(starter.unicode() - 32)
-                                                                                  : starter;
+            QChar token =
+                starter.toLatin1() >= 'a' && starter.toLatin1() <= 'z' ? QChar(starter.unicode() - 32) : starter;
             if (token.unicode() >= 'A' && token.unicode() <= 'Z') {
                 if (token == u'M' && lastToken == u'H')
                     token = u'N';
@@ -176,11 +173,21 @@ private:
                 const int dow = DayOfWeek(FValue) - 1;
                 switch (c) {
                 case 1:
-                case 2: FOut += Pad(FDay, c); break;
-                case 3: FOut += NameAt(FFs.ShortDayNames, dow); break;
-                case 4: FOut += NameAt(FFs.LongDayNames, dow); break;
-                case 5: Append(FFs.ShortDateFormat, level + 1); break;
-                default: Append(FFs.LongDateFormat, level + 1); break;
+                case 2:
+                    FOut += Pad(FDay, c);
+                    break;
+                case 3:
+                    FOut += NameAt(FFs.ShortDayNames, dow);
+                    break;
+                case 4:
+                    FOut += NameAt(FFs.LongDayNames, dow);
+                    break;
+                case 5:
+                    Append(FFs.ShortDateFormat, level + 1);
+                    break;
+                default:
+                    Append(FFs.LongDateFormat, level + 1);
+                    break;
                 }
                 break;
             }
@@ -308,10 +315,14 @@ TDateOrder GetDateOrder(const QString& shortDateFormat)
     for (const QChar c : shortDateFormat) {
         switch (c.toUpper().unicode()) {
         case 'E':
-        case 'Y': return TDateOrder::YMD;
-        case 'M': return TDateOrder::MDY;
-        case 'D': return TDateOrder::DMY;
-        default: break;
+        case 'Y':
+            return TDateOrder::YMD;
+        case 'M':
+            return TDateOrder::MDY;
+        case 'D':
+            return TDateOrder::DMY;
+        default:
+            break;
         }
     }
     return TDateOrder::MDY;
@@ -402,9 +413,24 @@ public:
             if (!Number(n3, l3))
                 return false;
             switch (order) {
-            case TDateOrder::MDY: y = n3; yearLen = l3; m = n1; d = n2; break;
-            case TDateOrder::DMY: y = n3; yearLen = l3; m = n2; d = n1; break;
-            case TDateOrder::YMD: y = n1; yearLen = l1; m = n2; d = n3; break;
+            case TDateOrder::MDY:
+                y = n3;
+                yearLen = l3;
+                m = n1;
+                d = n2;
+                break;
+            case TDateOrder::DMY:
+                y = n3;
+                yearLen = l3;
+                m = n2;
+                d = n1;
+                break;
+            case TDateOrder::YMD:
+                y = n1;
+                yearLen = l1;
+                m = n2;
+                d = n3;
+                break;
             }
         } else {
             int dummy = 0;
@@ -588,10 +614,7 @@ TDateTime DateOf(TDateTime value)
     return sp.valid ? double(sp.days) : std::trunc(value);
 }
 
-TDateTime TimeOf(TDateTime value)
-{
-    return double(Split(value).msOfDay) / double(MSecsPerDay);
-}
+TDateTime TimeOf(TDateTime value) { return double(Split(value).msOfDay) / double(MSecsPerDay); }
 
 int YearOf(TDateTime value)
 {
@@ -661,11 +684,20 @@ QString FormatDateTime(const QString& format, TDateTime value, const TFormatSett
     return TDateTimeFormatter(value, fs).Run(format);
 }
 
-QString DateToStr(TDateTime value, const TFormatSettings& fs) { return FormatDateTime(QStringLiteral("ddddd"), value, fs); }
+QString DateToStr(TDateTime value, const TFormatSettings& fs)
+{
+    return FormatDateTime(QStringLiteral("ddddd"), value, fs);
+}
 
-QString TimeToStr(TDateTime value, const TFormatSettings& fs) { return FormatDateTime(QStringLiteral("tt"), value, fs); }
+QString TimeToStr(TDateTime value, const TFormatSettings& fs)
+{
+    return FormatDateTime(QStringLiteral("tt"), value, fs);
+}
 
-QString DateTimeToStr(TDateTime value, const TFormatSettings& fs) { return FormatDateTime(QStringLiteral("c"), value, fs); }
+QString DateTimeToStr(TDateTime value, const TFormatSettings& fs)
+{
+    return FormatDateTime(QStringLiteral("c"), value, fs);
+}
 
 bool TryStrToDate(const QString& text, TDateTime& value, const TFormatSettings& fs)
 {

@@ -12,8 +12,7 @@ void Exception::SetMessage(const QString& message)
 
 const char* Exception::what() const noexcept { return FUtf8.constData(); }
 
-EOleException::EOleException(const QString& message, qint32 errorCode, const QString& source,
-                             const QString& helpFile, int helpContext)
+EOleException::EOleException(const QString& message, qint32 errorCode, const QString& source, const QString& helpFile,
+                             int helpContext)
     : EOleSysError(message), FErrorCode(errorCode), FSource(source), FHelpFile(helpFile), FHelpContext(helpContext)
-{
-}
+{}

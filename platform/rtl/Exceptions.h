@@ -24,11 +24,11 @@ private:
 };
 
 // Declares a descendant that only changes the class name.
-#define OVLN_DECLARE_EXCEPTION(Name, Base)                                   \
-    class Name : public Base {                                               \
-    public:                                                                  \
-        using Base::Base;                                                    \
-        QString ClassName() const override { return QStringLiteral(#Name); } \
+#define OVLN_DECLARE_EXCEPTION(Name, Base)                                                                             \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString ClassName() const override { return QStringLiteral(#Name); }                                           \
     };
 
 OVLN_DECLARE_EXCEPTION(EConvertError, Exception)
@@ -44,8 +44,8 @@ OVLN_DECLARE_EXCEPTION(EOleSysError, Exception)
 // An error reported by the database provider: keeps the provider's error code and source text.
 class EOleException : public EOleSysError {
 public:
-    EOleException(const QString& message, qint32 errorCode, const QString& source,
-                  const QString& helpFile = QString(), int helpContext = 0);
+    EOleException(const QString& message, qint32 errorCode, const QString& source, const QString& helpFile = QString(),
+                  int helpContext = 0);
     QString ClassName() const override { return QStringLiteral("EOleException"); }
 
     qint32 ErrorCode() const { return FErrorCode; }

@@ -29,8 +29,8 @@ TDecimal ToDecimal(double value)
         return d;
     }
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                             kSignificantDigits - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kSignificantDigits - 1);
     std::string text(buf, res.ptr);  // d.dddddddddddddddddde+XX
     const auto ePos = text.find('e');
     int exp10 = 0;
@@ -86,10 +86,7 @@ void RoundDigits(TDecimal& d, int keep)
 }
 
 // Rounds to `decimals` places after the decimal point.
-void RoundToDecimals(TDecimal& d, int decimals)
-{
-    RoundDigits(d, d.Exponent + decimals);
-}
+void RoundToDecimals(TDecimal& d, int decimals) { RoundDigits(d, d.Exponent + decimals); }
 
 QString NonFiniteText(double value)
 {
@@ -310,7 +307,8 @@ QString FormatWithSection(const QString& s, double value, bool minusAllowed, con
         isZero = d.Digits.empty();
         if (!isZero) {
             if (d.Exponent > 0) {
-                intDigits = d.Digits.substr(0, std::min<std::size_t>(d.Digits.size(), static_cast<std::size_t>(d.Exponent)));
+                intDigits =
+                    d.Digits.substr(0, std::min<std::size_t>(d.Digits.size(), static_cast<std::size_t>(d.Exponent)));
                 intDigits.resize(static_cast<std::size_t>(d.Exponent), '0');
                 if (static_cast<int>(d.Digits.size()) > d.Exponent) {
                     fracDigits = d.Digits.substr(static_cast<std::size_t>(d.Exponent));

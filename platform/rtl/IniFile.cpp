@@ -60,12 +60,12 @@ QStringList ReadTextFileLines(const QString& aFileName, bool* aUtf8)
     if (!QFileInfo::exists(aFileName))
         return {};
     if (!file.open(QIODevice::ReadOnly) || QFileInfo(aFileName).isDir())
-        throw EIniFileException(QStringLiteral("No se puede abrir el archivo \"%1\": %2")
-                                    .arg(aFileName, file.errorString()));
+        throw EIniFileException(
+            QStringLiteral("No se puede abrir el archivo \"%1\": %2").arg(aFileName, file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EIniFileException(QStringLiteral("No se puede leer el archivo \"%1\": %2")
-                                    .arg(aFileName, file.errorString()));
+        throw EIniFileException(
+            QStringLiteral("No se puede leer el archivo \"%1\": %2").arg(aFileName, file.errorString()));
     QString text;
     if (bytes.startsWith(Utf8Bom())) {
         if (aUtf8)
@@ -302,10 +302,7 @@ void TCustomIniFile::WriteBool(const QString& Section, const QString& Ident, boo
 TMemIniFile::TMemIniFile(const QString& aFileName) : TCustomIniFile(aFileName) { Load(); }
 TMemIniFile::~TMemIniFile() = default;
 
-void TMemIniFile::Load()
-{
-    FDoc.Parse(ReadTextFileLines(FFileName, &FUtf8));
-}
+void TMemIniFile::Load() { FDoc.Parse(ReadTextFileLines(FFileName, &FUtf8)); }
 
 QString TMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default)
 {
@@ -384,7 +381,10 @@ QStringList TIniFile::ReadSection(const QString& Section) { return Snapshot().Ke
 QStringList TIniFile::ReadSections() { return Snapshot().SectionNames(); }
 QStringList TIniFile::ReadSectionValues(const QString& Section) { return Snapshot().SectionValues(Section); }
 bool TIniFile::SectionExists(const QString& Section) { return Snapshot().SectionExists(Section); }
-bool TIniFile::ValueExists(const QString& Section, const QString& Ident) { return Snapshot().ValueExists(Section, Ident); }
+bool TIniFile::ValueExists(const QString& Section, const QString& Ident)
+{
+    return Snapshot().ValueExists(Section, Ident);
+}
 
 void TIniFile::EraseSection(const QString& Section)
 {

@@ -9,8 +9,8 @@
 
 QString RegistryFileName(TRegistryRoot aRoot)
 {
-    const QString folder = SystemFolderPath(aRoot == HKEY_LOCAL_MACHINE ? TSystemFolder::MachineSettings
-                                                                         : TSystemFolder::UserSettings);
+    const QString folder =
+        SystemFolderPath(aRoot == HKEY_LOCAL_MACHINE ? TSystemFolder::MachineSettings : TSystemFolder::UserSettings);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("registry.ini");
 }
 

@@ -37,12 +37,18 @@ QString SystemFolderPathFor(TSystemFolder aFolder, const TEnvironmentLookup& aEn
     if (!root.isEmpty()) {
         const QString r = IncludeTrailingPathDelimiter(root);
         switch (aFolder) {
-        case TSystemFolder::CommonAppData: return r + QStringLiteral("machine/");
-        case TSystemFolder::AppData: return r + QStringLiteral("config/");
-        case TSystemFolder::LocalAppData: return r + QStringLiteral("data/");
-        case TSystemFolder::Personal: return r + QStringLiteral("documents/");
-        case TSystemFolder::MachineSettings: return r + QStringLiteral("etc/");
-        case TSystemFolder::UserSettings: return r + QStringLiteral("config/ovln/");
+        case TSystemFolder::CommonAppData:
+            return r + QStringLiteral("machine/");
+        case TSystemFolder::AppData:
+            return r + QStringLiteral("config/");
+        case TSystemFolder::LocalAppData:
+            return r + QStringLiteral("data/");
+        case TSystemFolder::Personal:
+            return r + QStringLiteral("documents/");
+        case TSystemFolder::MachineSettings:
+            return r + QStringLiteral("etc/");
+        case TSystemFolder::UserSettings:
+            return r + QStringLiteral("config/ovln/");
         }
         return QString();
     }
@@ -59,11 +65,16 @@ QString SystemFolderPathFor(TSystemFolder aFolder, const TEnvironmentLookup& aEn
     };
 
     switch (aFolder) {
-    case TSystemFolder::CommonAppData: return QStringLiteral("/var/lib/ovln/");
-    case TSystemFolder::AppData: return xdg("XDG_CONFIG_HOME", ".config/");
-    case TSystemFolder::LocalAppData: return xdg("XDG_DATA_HOME", ".local/share/");
-    case TSystemFolder::Personal: return xdg("XDG_DOCUMENTS_DIR", "Documents/");
-    case TSystemFolder::MachineSettings: return QStringLiteral("/etc/ovln/");
+    case TSystemFolder::CommonAppData:
+        return QStringLiteral("/var/lib/ovln/");
+    case TSystemFolder::AppData:
+        return xdg("XDG_CONFIG_HOME", ".config/");
+    case TSystemFolder::LocalAppData:
+        return xdg("XDG_DATA_HOME", ".local/share/");
+    case TSystemFolder::Personal:
+        return xdg("XDG_DOCUMENTS_DIR", "Documents/");
+    case TSystemFolder::MachineSettings:
+        return QStringLiteral("/etc/ovln/");
     case TSystemFolder::UserSettings: {
         const QString config = xdg("XDG_CONFIG_HOME", ".config/");
         return config.isEmpty() ? QString() : config + QStringLiteral("ovln/");
@@ -72,10 +83,7 @@ QString SystemFolderPathFor(TSystemFolder aFolder, const TEnvironmentLookup& aEn
     return QString();
 }
 
-QString EnvironmentVariable(const QString& aName)
-{
-    return qEnvironmentVariable(aName.toLocal8Bit().constData());
-}
+QString EnvironmentVariable(const QString& aName) { return qEnvironmentVariable(aName.toLocal8Bit().constData()); }
 
 QString SystemFolderPath(TSystemFolder aFolder)
 {

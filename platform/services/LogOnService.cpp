@@ -55,8 +55,9 @@ private:
 
 class LocalInstallation : public IInstallation {
 public:
-    explicit LocalInstallation(const LogOnConfig& c) : FCountry(c.Value(QStringLiteral("CountryCode"))),
-                                                       FType(c.Value(QStringLiteral("SystemType"))) {}
+    explicit LocalInstallation(const LogOnConfig& c)
+        : FCountry(c.Value(QStringLiteral("CountryCode"))), FType(c.Value(QStringLiteral("SystemType")))
+    {}
     QString CountryCode() override { return FCountry; }
     QString SystemType() override { return FType; }
 
@@ -69,8 +70,7 @@ public:
     explicit LocalResources(const LogOnConfig& c)
         : FSplash(c.Value(QStringLiteral("SplashImage"))), FLogin(c.Value(QStringLiteral("LoginImage"))),
           FLibrary(c.Value(QStringLiteral("ResourceLibrary")))
-    {
-    }
+    {}
     QString ImageName(int kind) override { return kind == 0 ? FSplash : FLogin; }
     QString LibraryName() override { return FLibrary; }
 
@@ -82,8 +82,7 @@ class LocalLogOn : public ILogOn {
 public:
     LocalLogOn(LogOnConfig config, QString installationNumber)
         : FConfig(std::move(config)), FInstallationNumber(std::move(installationNumber))
-    {
-    }
+    {}
 
     bool LogOn(const QString&, const QString& user, const QString& company, const QString&, quintptr, int) override
     {
@@ -94,12 +93,15 @@ public:
             throw EOleSysError(QStringLiteral("Debe indicar el usuario y la empresa para ingresar al sistema."));
         const LogOnUser* u = FConfig.FindUser(user.trimmed());
         if (!u)
-            throw EOleSysError(QStringLiteral("El usuario \"%1\" no está definido en el servicio de sesión.").arg(user.trimmed()));
+            throw EOleSysError(
+                QStringLiteral("El usuario \"%1\" no está definido en el servicio de sesión.").arg(user.trimmed()));
         const LogOnCompany* c = FConfig.FindCompany(company.trimmed());
         if (!c)
-            throw EOleSysError(QStringLiteral("La empresa \"%1\" no está definida en el servicio de sesión.").arg(company.trimmed()));
+            throw EOleSysError(
+                QStringLiteral("La empresa \"%1\" no está definida en el servicio de sesión.").arg(company.trimmed()));
         if (!ContainsItem(c->Users, u->Login))
-            throw EOleSysError(QStringLiteral("El usuario \"%1\" no tiene acceso a la empresa \"%2\".").arg(u->Login, c->Id));
+            throw EOleSysError(
+                QStringLiteral("El usuario \"%1\" no tiene acceso a la empresa \"%2\".").arg(u->Login, c->Id));
         if (u->Blocked) {
             FState = logstate::UserBlocked;
             return false;
@@ -202,7 +204,8 @@ LogOnConfig ParseLogOnConfig(const QString& text, const QString& source)
 {
     LogOnConfig config;
     auto fail = [&source](const QString& reason, int line) {
-        QString message = QStringLiteral("La configuración del servicio de sesión %1 no es válida: %2").arg(source, reason);
+        QString message =
+            QStringLiteral("La configuración del servicio de sesión %1 no es válida: %2").arg(source, reason);
         if (line > 0)
             message += QStringLiteral(" (línea %1)").arg(line);
         throw ELogOnConfigError(message);
@@ -299,7 +302,8 @@ LogOnConfig ParseLogOnConfig(const QString& text, const QString& source)
         fail(QStringLiteral("falta la sección [Instalacion]"), 0);
     for (int i = 0; i < config.Companies.size(); ++i)
         if (config.Companies[i].ConnectionString.isEmpty())
-            fail(QStringLiteral("la empresa \"%1\" no tiene ConnectionString").arg(config.Companies[i].Id), companyLines[i]);
+            fail(QStringLiteral("la empresa \"%1\" no tiene ConnectionString").arg(config.Companies[i].Id),
+                 companyLines[i]);
     return config;
 }
 
@@ -307,14 +311,18 @@ LogOnConfig LoadLogOnConfig(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw ELogOnConfigError(QStringLiteral("No se encontró la configuración del servicio de sesión: %1").arg(fileName));
+        throw ELogOnConfigError(
+            QStringLiteral("No se encontró la configuración del servicio de sesión: %1").arg(fileName));
     QString text = QString::fromUtf8(f.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return ParseLogOnConfig(text, fileName);
 }
 
-QString DefaultLogOnConfigFile() { return SystemFolderPath(TSystemFolder::MachineSettings) + QStringLiteral("logon.ini"); }
+QString DefaultLogOnConfigFile()
+{
+    return SystemFolderPath(TSystemFolder::MachineSettings) + QStringLiteral("logon.ini");
+}
 
 std::shared_ptr<ILogOn> CreateLocalLogOn(const LogOnConfig& config, const QString& installationNumber)
 {
@@ -326,10 +334,11 @@ std::shared_ptr<ILogOn> CreateMachineLogOn()
     LogOnConfig config = LoadLogOnConfig(DefaultLogOnConfigFile());
     const QString number = LocalInstallationNumber();
     if (number.isEmpty())
-        throw ELogOnConfigError(QStringLiteral("Este equipo no tiene número de instalación: falta el valor %1 de la clave "
-                                               "%2 en %3")
-                                    .arg(RegValueInstallationNumber, NormalizeRegistryKey(RegKeyLlaves),
-                                         RegistryFileName(HKEY_LOCAL_MACHINE)));
+        throw ELogOnConfigError(
+            QStringLiteral("Este equipo no tiene número de instalación: falta el valor %1 de la clave "
+                           "%2 en %3")
+                .arg(RegValueInstallationNumber, NormalizeRegistryKey(RegKeyLlaves),
+                     RegistryFileName(HKEY_LOCAL_MACHINE)));
     return CreateLocalLogOn(config, number);
 }
 

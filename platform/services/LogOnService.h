@@ -59,8 +59,8 @@ public:
     virtual QString ConfigDir() = 0;
     virtual QString SystemDir() = 0;
     virtual int LogState() = 0;
-    virtual std::shared_ptr<IUser> ActiveUser() = 0;       // nullptr when nobody is logged on
-    virtual std::shared_ptr<ICompany> ActiveCompany() = 0; // nullptr when no company is active
+    virtual std::shared_ptr<IUser> ActiveUser() = 0;        // nullptr when nobody is logged on
+    virtual std::shared_ptr<ICompany> ActiveCompany() = 0;  // nullptr when no company is active
     virtual void LogOff() = 0;
     virtual bool ActivateProcess(int module, const QString& menuId) = 0;
     virtual QString Options() = 0;
@@ -69,7 +69,7 @@ public:
     virtual std::shared_ptr<IInstallation> Installation() = 0;
     virtual std::shared_ptr<IResources> Resources() = 0;
     virtual QString SystemConnectionString(const QString& installationNumber) = 0;  // enciphered
-    virtual std::shared_ptr<IApplicationNotifier> ApplicationNotifier() = 0;  // nullptr when there is none
+    virtual std::shared_ptr<IApplicationNotifier> ApplicationNotifier() = 0;        // nullptr when there is none
     // The suite's users, its version text, its system name and its installed modules (one letter per module).
     virtual QStringList Users() = 0;
     virtual QString SuiteVersion() = 0;
@@ -79,8 +79,8 @@ public:
 
 // Logon state codes the local service reports.
 namespace logstate {
-inline constexpr int Ok = 0;           // also: no access to the process
-inline constexpr int NotAvailable = 1; // nobody logged on
+inline constexpr int Ok = 0;            // also: no access to the process
+inline constexpr int NotAvailable = 1;  // nobody logged on
 inline constexpr int CompanySuspended = 13;
 inline constexpr int UserBlocked = 15;
 }  // namespace logstate

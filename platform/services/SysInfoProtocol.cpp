@@ -22,7 +22,10 @@ const QByteArray kMagic = QByteArrayLiteral("QXSI");
 
 [[noreturn]] void Fail(const QString& text) { throw ESysInfoProtocolError(text); }
 
-[[noreturn]] void Malformed() { Fail(QStringLiteral("El mensaje del Servicio de Información del Sistema no es válido.")); }
+[[noreturn]] void Malformed()
+{
+    Fail(QStringLiteral("El mensaje del Servicio de Información del Sistema no es válido."));
+}
 
 void PutU32(QByteArray& out, quint32 v)
 {
@@ -282,8 +285,7 @@ void SendAll(int fd, const QByteArray& data, int timeoutMs)
             TimedOut();
         if (ready < 0 && errno == EINTR)
             continue;
-        const ssize_t n =
-            ::send(fd, data.constData() + sent, static_cast<size_t>(data.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, data.constData() + sent, static_cast<size_t>(data.size() - sent), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -331,8 +333,9 @@ Message Call(const QString& host, quint16 port, const Message& request, int time
     SendAll(socket.Fd, EncodeFrame(request), timeoutMs);
     Message answer = ReadFrame(socket.Fd, timeoutMs);
     if (answer.MessageKind == Kind::Error)
-        throw Exception(answer.Find(QStringLiteral("Message")) ? answer.TextOf(QStringLiteral("Message"))
-                                                               : QStringLiteral("Error del Servicio de Información del Sistema"));
+        throw Exception(answer.Find(QStringLiteral("Message"))
+                            ? answer.TextOf(QStringLiteral("Message"))
+                            : QStringLiteral("Error del Servicio de Información del Sistema"));
     if (answer.MessageKind != Kind::Answer || answer.Operation != request.Operation)
         Malformed();
     return answer;

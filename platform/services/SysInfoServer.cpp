@@ -18,11 +18,16 @@ namespace services::sysinfo {
 
 namespace {
 
-const QStringList kSections = {
-    QStringLiteral("Cliente"), QStringLiteral("Cliente.ServicesLocation"), QStringLiteral("Cliente.DictionaryConnection"),
-    QStringLiteral("Cliente.CUConfig"), QStringLiteral("Cliente.ExportOptions"), QStringLiteral("Servidor"),
-    QStringLiteral("Servidor.ServicesLocation"), QStringLiteral("Servidor.DictionaryConnection"),
-    QStringLiteral("PlataformaCliente"), QStringLiteral("PlataformaServidor")};
+const QStringList kSections = {QStringLiteral("Cliente"),
+                               QStringLiteral("Cliente.ServicesLocation"),
+                               QStringLiteral("Cliente.DictionaryConnection"),
+                               QStringLiteral("Cliente.CUConfig"),
+                               QStringLiteral("Cliente.ExportOptions"),
+                               QStringLiteral("Servidor"),
+                               QStringLiteral("Servidor.ServicesLocation"),
+                               QStringLiteral("Servidor.DictionaryConnection"),
+                               QStringLiteral("PlataformaCliente"),
+                               QStringLiteral("PlataformaServidor")};
 
 bool KnownSection(const QString& name)
 {
@@ -55,9 +60,15 @@ void MergeLines(QStringList& target, const QStringList& lines)
     }
 }
 
-QStringList Lines(const QString& text) { return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts); }
+QStringList Lines(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+}
 
-QString Text(const QStringList& lines) { return lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+QString Text(const QStringList& lines)
+{
+    return lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
 
 Message AnswerTo(const Message& request, QList<Param> params)
 {
@@ -192,11 +203,12 @@ Message Handle(RecordStore& store, const Message& request)
                     lines = WithInstallation(lines, store.InstallationNumber());
                 if (client && option == 3)
                     MergeLines(lines, store.Section(QStringLiteral("Cliente.CUConfig ") +
-                                                   request.TextOf(QStringLiteral("UserName"))));
+                                                    request.TextOf(QStringLiteral("UserName"))));
                 return text(lines);
             }
             if (op == QStringLiteral("GetClients") || op == QStringLiteral("GetServers")) {
-                const QString base = op == QStringLiteral("GetClients") ? QStringLiteral("Cliente") : QStringLiteral("Servidor");
+                const QString base =
+                    op == QStringLiteral("GetClients") ? QStringLiteral("Cliente") : QStringLiteral("Servidor");
                 QStringList lines = WithInstallation({}, store.InstallationNumber());
                 for (const QString& l : store.Section(base))
                     if (NameOf(l) == QStringLiteral("Description"))
@@ -206,10 +218,11 @@ Message Handle(RecordStore& store, const Message& request)
             if (op == QStringLiteral("SetClient") || op == QStringLiteral("SetServer") ||
                 op == QStringLiteral("SetClientCurrentUser")) {
                 checkNumber();
-                const QString section = op == QStringLiteral("SetServer")  ? QStringLiteral("Servidor")
-                                        : op == QStringLiteral("SetClient") ? QStringLiteral("Cliente")
-                                                                             : QStringLiteral("Cliente.CUConfig ") +
-                                                                                   request.TextOf(QStringLiteral("UserName"));
+                const QString section =
+                    op == QStringLiteral("SetServer") ? QStringLiteral("Servidor")
+                    : op == QStringLiteral("SetClient")
+                        ? QStringLiteral("Cliente")
+                        : QStringLiteral("Cliente.CUConfig ") + request.TextOf(QStringLiteral("UserName"));
                 store.Merge(section, Lines(request.TextOf(QStringLiteral("SysInfo"))));
                 return ok();
             }
@@ -247,8 +260,7 @@ Message Handle(RecordStore& store, const Message& request)
 
 Server::Server(RecordStore& store, quint16 port, int clientTimeoutMs)
     : FStore(store), FPort(port), FClientTimeoutMs(clientTimeoutMs)
-{
-}
+{}
 
 Server::~Server()
 {
@@ -268,9 +280,10 @@ void Server::Listen()
     addr.sin_port = htons(FPort);
     if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(FListen, 16) != 0)
-        throw ESysInfoStoreError(QStringLiteral("No se pudo abrir el puerto %1 del Servicio de Información del Sistema: %2")
-                                     .arg(FPort)
-                                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw ESysInfoStoreError(
+            QStringLiteral("No se pudo abrir el puerto %1 del Servicio de Información del Sistema: %2")
+                .arg(FPort)
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
     socklen_t len = sizeof addr;
     ::getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &len);
     FPort = ntohs(addr.sin_port);

@@ -11,10 +11,7 @@ namespace xml {
 
 namespace {
 
-QString FromXmlChar(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
+QString FromXmlChar(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
 
 QString OwnedXmlChar(xmlChar* s)
 {
@@ -24,10 +21,7 @@ QString OwnedXmlChar(xmlChar* s)
     return result;
 }
 
-bool IsElement(const xmlNode* n)
-{
-    return n && n->type == XML_ELEMENT_NODE;
-}
+bool IsElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
 bool HasName(const xmlNode* n, const QByteArray& name)
 {
@@ -103,10 +97,7 @@ struct DocDeleter {
 
 // --- Element ----------------------------------------------------------------------------------------------------
 
-QString Element::Name() const
-{
-    return FNode ? FromXmlChar(FNode->name) : QString();
-}
+QString Element::Name() const { return FNode ? FromXmlChar(FNode->name) : QString(); }
 
 QString Element::QualifiedName() const
 {
@@ -117,10 +108,7 @@ QString Element::QualifiedName() const
     return FromXmlChar(FNode->name);
 }
 
-QString Element::NamespaceUri() const
-{
-    return (FNode && FNode->ns) ? FromXmlChar(FNode->ns->href) : QString();
-}
+QString Element::NamespaceUri() const { return (FNode && FNode->ns) ? FromXmlChar(FNode->ns->href) : QString(); }
 
 QString Element::Attribute(const QString& name) const
 {
@@ -138,10 +126,7 @@ bool Element::HasAttribute(const QString& name) const
     return xmlHasProp(FNode, reinterpret_cast<const xmlChar*>(n.constData())) != nullptr;
 }
 
-QString Element::Text() const
-{
-    return FNode ? OwnedXmlChar(xmlNodeGetContent(FNode)) : QString();
-}
+QString Element::Text() const { return FNode ? OwnedXmlChar(xmlNodeGetContent(FNode)) : QString(); }
 
 Element Element::Parent() const
 {
@@ -150,20 +135,14 @@ Element Element::Parent() const
     return Element(FNode->parent);
 }
 
-Element Element::FirstChild() const
-{
-    return FNode ? Element(NextElement(FNode->children)) : Element();
-}
+Element Element::FirstChild() const { return FNode ? Element(NextElement(FNode->children)) : Element(); }
 
 Element Element::FirstChild(const QString& name) const
 {
     return FNode ? Element(NextElementNamed(FNode->children, name.toUtf8())) : Element();
 }
 
-Element Element::NextSibling() const
-{
-    return FNode ? Element(NextElement(FNode->next)) : Element();
-}
+Element Element::NextSibling() const { return FNode ? Element(NextElement(FNode->next)) : Element(); }
 
 Element Element::NextSibling(const QString& name) const
 {
@@ -191,10 +170,7 @@ Element Element::FirstDescendant(const QString& name) const
     return FNode ? Element(FindDescendant(FNode, name.toUtf8())) : Element();
 }
 
-int Element::Line() const
-{
-    return FNode ? static_cast<int>(xmlGetLineNo(FNode)) : 0;
-}
+int Element::Line() const { return FNode ? static_cast<int>(xmlGetLineNo(FNode)) : 0; }
 
 // --- Document ---------------------------------------------------------------------------------------------------
 
@@ -204,10 +180,7 @@ Document::~Document()
         xmlFreeDoc(FDoc);
 }
 
-Document::Document(Document&& other) noexcept : FDoc(other.FDoc)
-{
-    other.FDoc = nullptr;
-}
+Document::Document(Document&& other) noexcept : FDoc(other.FDoc) { other.FDoc = nullptr; }
 
 Document& Document::operator=(Document&& other) noexcept
 {
@@ -220,15 +193,9 @@ Document& Document::operator=(Document&& other) noexcept
     return *this;
 }
 
-Element Document::Root() const
-{
-    return FDoc ? Element(xmlDocGetRootElement(FDoc)) : Element();
-}
+Element Document::Root() const { return FDoc ? Element(xmlDocGetRootElement(FDoc)) : Element(); }
 
-QString Document::Encoding() const
-{
-    return FDoc ? FromXmlChar(FDoc->encoding) : QString();
-}
+QString Document::Encoding() const { return FDoc ? FromXmlChar(FDoc->encoding) : QString(); }
 
 Document Document::Parse(const QByteArray& bytes, const ParseOptions& options)
 {
@@ -261,7 +228,8 @@ Document Document::Parse(const QByteArray& bytes, const ParseOptions& options)
 
     if (state.DoctypeSeen)
         throw EXmlRefusedError(
-            QStringLiteral("%1 contiene una declaración de tipo de documento (DOCTYPE), que no se admite.").arg(subject));
+            QStringLiteral("%1 contiene una declaración de tipo de documento (DOCTYPE), que no se admite.")
+                .arg(subject));
 
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());

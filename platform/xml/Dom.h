@@ -23,8 +23,7 @@ OVLN_DECLARE_EXCEPTION(EXmlError, Exception)
 // The text is not well-formed XML (or not in the encoding it claims). Line and column are 1-based, 0 when unknown.
 class EXmlParseError : public EXmlError {
 public:
-    EXmlParseError(const QString& message, int line, int column)
-        : EXmlError(message), FLine(line), FColumn(column) {}
+    EXmlParseError(const QString& message, int line, int column) : EXmlError(message), FLine(line), FColumn(column) {}
     QString ClassName() const override { return QStringLiteral("EXmlParseError"); }
     int Line() const { return FLine; }
     int Column() const { return FColumn; }

@@ -20,16 +20,16 @@ namespace {
 
 // What the fake send module saw.
 struct Registro {
-    std::vector<QStringList> Envios;      // document numbers of each enviarDTEs call
-    std::vector<bool> AmbienteEnvio;      // ambienteProduccion at each send
-    std::vector<QStringList> Consultas;   // document numbers of each consultarDTEsTrackIds call
+    std::vector<QStringList> Envios;     // document numbers of each enviarDTEs call
+    std::vector<bool> AmbienteEnvio;     // ambienteProduccion at each send
+    std::vector<QStringList> Consultas;  // document numbers of each consultarDTEsTrackIds call
     std::vector<bool> AmbienteConsulta;
-    QStringList CertificadosVistos;       // certificate file at each call
+    QStringList CertificadosVistos;  // certificate file at each call
     bool ArchivoCertificadoExistia = true;
-    int EnviosQueFallan = 0;              // the next N sends raise
-    QString Rechazo;                      // non-empty: enviarDTEs answers False with this text
+    int EnviosQueFallan = 0;                // the next N sends raise
+    QString Rechazo;                        // non-empty: enviarDTEs answers False with this text
     std::map<QString, QString> Respuestas;  // N_COMP -> state letter the query answers ("" = no answer)
-    std::function<void()> AlCrear;        // run when a module is created
+    std::function<void()> AlCrear;          // run when a module is created
     int Creados = 0;
 };
 
@@ -177,10 +177,13 @@ protected:
         Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
                            "TALONARIO, FECHA_INGRESO) VALUES (%1, '%2', '%3', 'C00001', '20210301', '%4', 1190, %5, "
                            "'20210301')")
-                .arg(id).arg(tcomp, ncomp, tipo).arg(talonario));
+                .arg(id)
+                .arg(tcomp, ncomp, tipo)
+                .arg(talonario));
         Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, N_ENV_SII) VALUES "
                            "(%1, '%2', '%3', '%4', '%5')")
-                .arg(id).arg(tcomp, ncomp, estado, estado == u"S" ? QStringLiteral("777") : QString()));
+                .arg(id)
+                .arg(tcomp, ncomp, estado, estado == u"S" ? QStringLiteral("777") : QString()));
     }
 
     // A dispatch guide to a customer.
@@ -189,10 +192,12 @@ protected:
         Sql(QStringLiteral("INSERT INTO STA14 (ID_STA14, TCOMP_IN_S, NCOMP_IN_S, T_COMP, N_COMP, T_DOC_DTE, TALONARIO, "
                            "FECHA_MOV, COD_PRO_CL, IMPORTE_TO, IMP_IVA) VALUES (%1, 'RE', '%2', 'REM', '%3', '52', 3, "
                            "'20210301', 'C00001', 100, 19)")
-                .arg(id).arg(ncomp.right(8), ncomp));
+                .arg(id)
+                .arg(ncomp.right(8), ncomp));
         Sql(QStringLiteral("INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, ESTADO_DE, "
                            "N_ENV_SII) VALUES (%1, 'REM', '%2', 'RE', '%3', '%4', '777')")
-                .arg(id).arg(ncomp, ncomp.right(8), estado));
+                .arg(id)
+                .arg(ncomp, ncomp.right(8), estado));
     }
 
     QString Estado(const QString& tabla, const QString& ncomp)
@@ -261,8 +266,8 @@ TEST_F(AdministraSIITest, SendsPendingAndRejectedAsksSentAndIgnoresUnselected)
     EXPECT_EQ(Resumen.EnviadosSII(), 3);
     EXPECT_EQ(Resumen.AprobadosSII(), 1);
     EXPECT_TRUE(M->AvisaRechazados());
-    EXPECT_TRUE(ListaResultados().contains(
-        QStringLiteral("33  - Factura electrónica - A0001000000003 - Estado: Aceptado")))
+    EXPECT_TRUE(
+        ListaResultados().contains(QStringLiteral("33  - Factura electrónica - A0001000000003 - Estado: Aceptado")))
         << ListaResultados().join(u'\n').toStdString();
     SinCertificados();
     EXPECT_TRUE(R.ArchivoCertificadoExistia);
@@ -374,8 +379,8 @@ TEST_F(AdministraSIITest, FailingSendModuleRetriesThenReportsAndRemovesTheCertif
         EXPECT_NO_THROW(M->EnviarRecibir(false, 0)) << c.Fallas;
         EXPECT_EQ(R.Envios.size(), c.Intentos) << c.Fallas;
         EXPECT_EQ(Esperas, c.Esperas) << c.Fallas;
-        const bool reportada = ListaResultados().contains(QStringLiteral(
-            "No se pudo completar el envío y la recepción con el SII: Falla simulada del envío"));
+        const bool reportada = ListaResultados().contains(
+            QStringLiteral("No se pudo completar el envío y la recepción con el SII: Falla simulada del envío"));
         EXPECT_EQ(reportada, c.Reportada) << ListaResultados().join(u'\n').toStdString();
         EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")),
                   c.Reportada ? QStringLiteral("P") : QStringLiteral("S"));
@@ -474,8 +479,8 @@ TEST_F(AdministraSIITest, RejectionReportNotSentOrStampedWhenSwitchedOffOrMailer
     });
     EXPECT_NO_THROW(M->AvisarRechazos());
     EXPECT_EQ(llamadas, 1);
-    EXPECT_TRUE(TIniFile(ini).ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {})
-                    .isEmpty());
+    EXPECT_TRUE(
+        TIniFile(ini).ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {}).isEmpty());
 
     // An unreadable stamp does not stop the report.
     TIniFile(ini).WriteString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"),
@@ -508,11 +513,11 @@ TEST(FormatearRespuesta, BlankValidAndUnreadableAnswers)
     const QString m(29, u' ');
     EXPECT_EQ(TAdministraCompElectCL_SII::FormatearRespuesta(QStringLiteral("  ")),
               m + QStringLiteral("No existen respuestas para este DTE."));
-    const QString xml = QStringLiteral(
-        "<?xml version=\"1.0\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\"><SII:RESP_HDR>"
-        "<ESTADO>DOK</ESTADO><GLOSA_ESTADO>Documento Recibido</GLOSA_ESTADO><ERR_CODE>2</ERR_CODE>"
-        "<GLOSA_ERR>  primera\n   segunda  </GLOSA_ERR><NUM_ATENCION>123</NUM_ATENCION></SII:RESP_HDR>"
-        "</SII:RESPUESTA>");
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\"><SII:RESP_HDR>"
+                       "<ESTADO>DOK</ESTADO><GLOSA_ESTADO>Documento Recibido</GLOSA_ESTADO><ERR_CODE>2</ERR_CODE>"
+                       "<GLOSA_ERR>  primera\n   segunda  </GLOSA_ERR><NUM_ATENCION>123</NUM_ATENCION></SII:RESP_HDR>"
+                       "</SII:RESPUESTA>");
     EXPECT_EQ(TAdministraCompElectCL_SII::FormatearRespuesta(xml),
               m + "ESTADO: DOK\r" + m + "GLOSA: Documento Recibido\r" + m + "ERR_CODE: 2\r" + m +
                   "GLOSA_ERR: primera segunda \r" + m + "NUM. DE ATENCIÓN: 123\r");

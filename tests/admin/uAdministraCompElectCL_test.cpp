@@ -43,8 +43,7 @@ TEST(AdministraCompElectCLSql, WhereClausesForFilterSets)
     const std::vector<Caso> casos = {
         {"receipt gate off: every type, receipts from their stage's date", [](auto&) {}, ventas,
          estadosPSR + anulados + puerta},
-        {"receipt gate on: receipts only",
-         [](auto& m) { m.SetProcesarSoloBoletas(true); }, ventas,
+        {"receipt gate on: receipts only", [](auto& m) { m.SetProcesarSoloBoletas(true); }, ventas,
          estadosPSR + anulados + " AND  (GVA12.T_DOC_DTE IN ('39', '41')) AND " + Etapas + " "},
         {"filters quoted, numbers only when not blank",
          [](auto& m) {
@@ -88,8 +87,7 @@ TEST(AdministraCompElectCLSql, WhereClausesForFilterSets)
          [](auto& m) { m.SetFiltro_NCompDesde(Variant(QStringLiteral("1"))); },
          [](auto& m) { return m.FiltrosComprobante(QStringLiteral("TRA84")); },
          QStringLiteral(" TRA84.n_comp >= '1' ")},
-        {"tax-authority dispatch to customers",
-         [](auto& m) { m.SetFiltro_TComp(Variant(QStringLiteral("REM"))); },
+        {"tax-authority dispatch to customers", [](auto& m) { m.SetFiltro_TComp(Variant(QStringLiteral("REM"))); },
          [](auto& m) { return m.WhereDespachos(true); },
          estadosPSR + " AND  STA14DE.t_comp = 'REM'  AND  STA14.ESTADO_MOV <> 'A'  AND  "
                       "(STA14de.tcomp_in_s in ('RE', 'FR', 'CR')) "},
@@ -131,57 +129,58 @@ TEST(AdministraCompElectCLSql, ConditionsJoinOnlyNonBlankParts)
 TEST(AdministraCompElectCLSql, ListingStatementOfTheTaxAuthorityTab)
 {
     Manejador h;
-    EXPECT_EQ(h.M.SentenciaComprobantes(), QStringLiteral(
-        " SELECT  gva12.id_gva12 ID, gva12de.estado_de, gva12de.mo_rechazo, gva12.t_comp, gva12.n_comp, "
-        "gva12.fecha_emis, gva12.hora_comp, gva12.serv_desde, gva12.serv_hasta, gva12.cod_client, CASE "
-        "gva12.cod_client WHEN '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END razon_soci, CASE "
-        "gva12.cod_client WHEN '000000' THEN gva38.n_cuit ELSE gva14.cuit END cuit, CASE gva15.tipo_comp "
-        "WHEN 'D' THEN gva12.importe ELSE gva12.importe * -1 END importe, CASE gva12.cod_client WHEN "
-        "'000000' THEN gva38.recibe_de ELSE gva14.recibe_de END recibe_de, CASE gva12.cod_client WHEN "
-        "'000000' THEN gva38.destino_de ELSE gva14.destino_de END destino_de, gva12de.n_env_sii, "
-        "gva12.talonario, gva43.destino_de destino_de_tal, gva43.imp_de imp_de_tal, gva43.mail_de "
-        "mail_de_tal, CAST(1 AS BIT) Ventas, gva12de.id_gva116 id_folio, gva12de.RECINTO_RECIBOLEY, "
-        "gva12.t_doc_dte, gva12de.FE_ENV_SII, gva12.t_doc_dte + ' - ' +gva113.desc_dte Documento, case "
-        "GVA12.T_DOC_DTE when '39' then getdate() + 1 when '41' then getdate() + 1 else gva43.fecha_vto end "
-        "fecha_vto  FROM    gva12 JOIN gva12DE ON (gva12.t_comp = gva12DE.t_comp AND gva12.n_comp = "
-        "gva12DE.n_comp) LEFT JOIN gva14 ON (gva12.cod_client=gva14.cod_client) LEFT JOIN gva38 ON "
-        "(gva12.t_comp = gva38.t_comp AND gva12.n_comp = Gva38.n_comp) JOIN gva15 ON (gva15.ident_comp = "
-        "gva12.t_comp) JOIN gva43 ON (gva12.talonario = gva43.talonario) LEFT JOIN gva113 ON "
-        "(gva12.t_doc_dte = gva113.t_doc_dte) CROSS JOIN GVA16  WHERE    estado_de IN ('P', 'S', 'R')  AND  "
-        "gva12.estado <> 'ANU'  AND  (( NOT GVA12.T_DOC_DTE IN ('39', '41')) OR (((GVA16.ETAPA_BOLETA = 'C') "
-        "AND (GVA12.FECHA_INGRESO >= '20200901')) OR ((GVA16.ETAPA_BOLETA = 'P') AND (GVA12.FECHA_INGRESO >= "
-        "'20210101')))) UNION  SELECT  (sta14.id_sta14 * -1) ID, sta14de.estado_de, sta14de.mo_rechazo, "
-        "sta14de.t_comp, sta14de.n_comp, sta14.fecha_mov fecha_emis, sta14.hora_comp, 01/01/1800 serv_desde, "
-        "01/01/1800 serv_hasta, sta14.cod_pro_cl cod_client, CASE sta14.cod_pro_cl WHEN '000000' THEN "
-        "gva38.razon_soci ELSE gva14.razon_soci END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN "
-        "gva38.n_cuit ELSE gva14.cuit END cuit, CASE WHEN (sta14de.tcomp_in_s in ('FR', 'DS', 'CR')) THEN "
-        "sta14.importe_to ELSE (sta14.importe_to + sta14.imp_iva) END importe, CASE sta14.cod_pro_cl WHEN "
-        "'000000' THEN gva38.recibe_de ELSE gva14.recibe_de END recibe_de, CASE sta14.cod_pro_cl WHEN "
-        "'000000' THEN gva38.destino_de ELSE gva14.destino_de END destino_de, sta14de.n_env_sii, "
-        "sta14.talonario, gva43.destino_de destino_de_tal, gva43.imp_de imp_de_tal, gva43.mail_de "
-        "mail_de_tal, CAST(1 AS BIT) Ventas, sta14de.id_gva116 id_folio, '' RECINTO_RECIBOLEY, "
-        "sta14.t_doc_dte, sta14DE.FE_ENV_SII, sta14.t_doc_dte + ' - ' +gva113.desc_dte Documento, GETDATE() "
-        "+1 fecha_vto  FROM    sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND "
-        "sta14.ncomp_in_s = sta14DE.ncomp_in_s) LEFT JOIN gva113 ON (sta14.t_doc_dte = gva113.t_doc_dte) "
-        "LEFT JOIN gva14 ON (sta14.cod_pro_cl=gva14.cod_client) LEFT JOIN gva38 ON (sta14.t_comp = "
-        "gva38.t_comp AND sta14.n_comp = Gva38.n_comp) JOIN gva43 ON (sta14.talonario = gva43.talonario)  "
-        "WHERE    estado_de IN ('P', 'S', 'R')  AND  STA14.ESTADO_MOV <> 'A'  AND  (STA14de.tcomp_in_s in "
-        "('RE', 'FR', 'CR')) UNION  SELECT  (sta14.id_sta14 * -1) ID, sta14de.estado_de, sta14de.mo_rechazo, "
-        "sta14de.t_comp, sta14de.n_comp, sta14.fecha_mov fecha_emis, sta14.hora_comp, 01/01/1800 serv_desde, "
-        "01/01/1800 serv_hasta, sta14.cod_pro_cl cod_client, CASE sta14.cod_pro_cl WHEN '000000' THEN "
-        "cpa20.razon_soci ELSE cpa01.nom_provee END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN "
-        "cpa20.n_cuit ELSE cpa01.n_cuit END cuit, CASE WHEN (sta14de.tcomp_in_s in ('FR', 'DS', 'CR')) THEN "
-        "sta14.importe_to ELSE (sta14.importe_to + sta14.imp_iva) END importe, CASE sta14.cod_pro_cl WHEN "
-        "'000000' THEN cpa20.prov_elect ELSE cpa01.prov_elect END recibe_de, 'P' destino_de, "
-        "sta14de.n_env_sii, sta14.talonario, '' destino_de_tal, cpa56.imp_de imp_de_tal, CAST(0 AS BIT) "
-        "mail_de_tal, CAST(0 AS BIT) Ventas, sta14de.id_cpa132 id_folio, '' RECINTO_RECIBOLEY, "
-        "sta14.t_doc_dte, sta14DE.FE_ENV_SII, sta14.t_doc_dte + ' - ' +gva113.desc_dte Documento, GETDATE() "
-        "+1 fecha_vto  FROM    sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND "
-        "sta14.ncomp_in_s = sta14DE.ncomp_in_s) LEFT JOIN gva113 ON (sta14.t_doc_dte = gva113.t_doc_dte) "
-        "LEFT JOIN cpa01 ON (sta14.cod_pro_cl=cpa01.cod_provee) LEFT JOIN cpa20 ON (sta14.tcomp_in_s = "
-        "cpa20.tcomp_in_c AND sta14.ncomp_in_s = cpa20.ncomp_in_c) JOIN cpa56 ON (sta14.talonario = "
-        "cpa56.talonario)  WHERE    estado_de IN ('P', 'S', 'R')  AND  STA14.ESTADO_MOV <> 'A'  AND  "
-        "STA14de.tcomp_in_s = 'DS' "));
+    EXPECT_EQ(h.M.SentenciaComprobantes(),
+              QStringLiteral(
+                  " SELECT  gva12.id_gva12 ID, gva12de.estado_de, gva12de.mo_rechazo, gva12.t_comp, gva12.n_comp, "
+                  "gva12.fecha_emis, gva12.hora_comp, gva12.serv_desde, gva12.serv_hasta, gva12.cod_client, CASE "
+                  "gva12.cod_client WHEN '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END razon_soci, CASE "
+                  "gva12.cod_client WHEN '000000' THEN gva38.n_cuit ELSE gva14.cuit END cuit, CASE gva15.tipo_comp "
+                  "WHEN 'D' THEN gva12.importe ELSE gva12.importe * -1 END importe, CASE gva12.cod_client WHEN "
+                  "'000000' THEN gva38.recibe_de ELSE gva14.recibe_de END recibe_de, CASE gva12.cod_client WHEN "
+                  "'000000' THEN gva38.destino_de ELSE gva14.destino_de END destino_de, gva12de.n_env_sii, "
+                  "gva12.talonario, gva43.destino_de destino_de_tal, gva43.imp_de imp_de_tal, gva43.mail_de "
+                  "mail_de_tal, CAST(1 AS BIT) Ventas, gva12de.id_gva116 id_folio, gva12de.RECINTO_RECIBOLEY, "
+                  "gva12.t_doc_dte, gva12de.FE_ENV_SII, gva12.t_doc_dte + ' - ' +gva113.desc_dte Documento, case "
+                  "GVA12.T_DOC_DTE when '39' then getdate() + 1 when '41' then getdate() + 1 else gva43.fecha_vto end "
+                  "fecha_vto  FROM    gva12 JOIN gva12DE ON (gva12.t_comp = gva12DE.t_comp AND gva12.n_comp = "
+                  "gva12DE.n_comp) LEFT JOIN gva14 ON (gva12.cod_client=gva14.cod_client) LEFT JOIN gva38 ON "
+                  "(gva12.t_comp = gva38.t_comp AND gva12.n_comp = Gva38.n_comp) JOIN gva15 ON (gva15.ident_comp = "
+                  "gva12.t_comp) JOIN gva43 ON (gva12.talonario = gva43.talonario) LEFT JOIN gva113 ON "
+                  "(gva12.t_doc_dte = gva113.t_doc_dte) CROSS JOIN GVA16  WHERE    estado_de IN ('P', 'S', 'R')  AND  "
+                  "gva12.estado <> 'ANU'  AND  (( NOT GVA12.T_DOC_DTE IN ('39', '41')) OR (((GVA16.ETAPA_BOLETA = 'C') "
+                  "AND (GVA12.FECHA_INGRESO >= '20200901')) OR ((GVA16.ETAPA_BOLETA = 'P') AND (GVA12.FECHA_INGRESO >= "
+                  "'20210101')))) UNION  SELECT  (sta14.id_sta14 * -1) ID, sta14de.estado_de, sta14de.mo_rechazo, "
+                  "sta14de.t_comp, sta14de.n_comp, sta14.fecha_mov fecha_emis, sta14.hora_comp, 01/01/1800 serv_desde, "
+                  "01/01/1800 serv_hasta, sta14.cod_pro_cl cod_client, CASE sta14.cod_pro_cl WHEN '000000' THEN "
+                  "gva38.razon_soci ELSE gva14.razon_soci END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN "
+                  "gva38.n_cuit ELSE gva14.cuit END cuit, CASE WHEN (sta14de.tcomp_in_s in ('FR', 'DS', 'CR')) THEN "
+                  "sta14.importe_to ELSE (sta14.importe_to + sta14.imp_iva) END importe, CASE sta14.cod_pro_cl WHEN "
+                  "'000000' THEN gva38.recibe_de ELSE gva14.recibe_de END recibe_de, CASE sta14.cod_pro_cl WHEN "
+                  "'000000' THEN gva38.destino_de ELSE gva14.destino_de END destino_de, sta14de.n_env_sii, "
+                  "sta14.talonario, gva43.destino_de destino_de_tal, gva43.imp_de imp_de_tal, gva43.mail_de "
+                  "mail_de_tal, CAST(1 AS BIT) Ventas, sta14de.id_gva116 id_folio, '' RECINTO_RECIBOLEY, "
+                  "sta14.t_doc_dte, sta14DE.FE_ENV_SII, sta14.t_doc_dte + ' - ' +gva113.desc_dte Documento, GETDATE() "
+                  "+1 fecha_vto  FROM    sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND "
+                  "sta14.ncomp_in_s = sta14DE.ncomp_in_s) LEFT JOIN gva113 ON (sta14.t_doc_dte = gva113.t_doc_dte) "
+                  "LEFT JOIN gva14 ON (sta14.cod_pro_cl=gva14.cod_client) LEFT JOIN gva38 ON (sta14.t_comp = "
+                  "gva38.t_comp AND sta14.n_comp = Gva38.n_comp) JOIN gva43 ON (sta14.talonario = gva43.talonario)  "
+                  "WHERE    estado_de IN ('P', 'S', 'R')  AND  STA14.ESTADO_MOV <> 'A'  AND  (STA14de.tcomp_in_s in "
+                  "('RE', 'FR', 'CR')) UNION  SELECT  (sta14.id_sta14 * -1) ID, sta14de.estado_de, sta14de.mo_rechazo, "
+                  "sta14de.t_comp, sta14de.n_comp, sta14.fecha_mov fecha_emis, sta14.hora_comp, 01/01/1800 serv_desde, "
+                  "01/01/1800 serv_hasta, sta14.cod_pro_cl cod_client, CASE sta14.cod_pro_cl WHEN '000000' THEN "
+                  "cpa20.razon_soci ELSE cpa01.nom_provee END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN "
+                  "cpa20.n_cuit ELSE cpa01.n_cuit END cuit, CASE WHEN (sta14de.tcomp_in_s in ('FR', 'DS', 'CR')) THEN "
+                  "sta14.importe_to ELSE (sta14.importe_to + sta14.imp_iva) END importe, CASE sta14.cod_pro_cl WHEN "
+                  "'000000' THEN cpa20.prov_elect ELSE cpa01.prov_elect END recibe_de, 'P' destino_de, "
+                  "sta14de.n_env_sii, sta14.talonario, '' destino_de_tal, cpa56.imp_de imp_de_tal, CAST(0 AS BIT) "
+                  "mail_de_tal, CAST(0 AS BIT) Ventas, sta14de.id_cpa132 id_folio, '' RECINTO_RECIBOLEY, "
+                  "sta14.t_doc_dte, sta14DE.FE_ENV_SII, sta14.t_doc_dte + ' - ' +gva113.desc_dte Documento, GETDATE() "
+                  "+1 fecha_vto  FROM    sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND "
+                  "sta14.ncomp_in_s = sta14DE.ncomp_in_s) LEFT JOIN gva113 ON (sta14.t_doc_dte = gva113.t_doc_dte) "
+                  "LEFT JOIN cpa01 ON (sta14.cod_pro_cl=cpa01.cod_provee) LEFT JOIN cpa20 ON (sta14.tcomp_in_s = "
+                  "cpa20.tcomp_in_c AND sta14.ncomp_in_s = cpa20.ncomp_in_c) JOIN cpa56 ON (sta14.talonario = "
+                  "cpa56.talonario)  WHERE    estado_de IN ('P', 'S', 'R')  AND  STA14.ESTADO_MOV <> 'A'  AND  "
+                  "STA14de.tcomp_in_s = 'DS' "));
     // Receipts only: no dispatch branches.
     h.M.SetProcesarSoloBoletas(true);
     EXPECT_FALSE(h.M.SentenciaComprobantes().contains(QStringLiteral("UNION")));

@@ -21,7 +21,8 @@ TEST(ResumenDTE, EachStateCodeCountsInItsCounter)
         EXPECT_EQ(r.EnviadosSII(), c.Enviados) << c.Estado.toStdString();
         EXPECT_EQ(r.RechazadosSII(), c.Rechazados) << c.Estado.toStdString();
         EXPECT_EQ(r.SinCambiosSII(), c.SinCambios) << c.Estado.toStdString();
-        EXPECT_EQ(r.HuboProcesamiento(), c.Aprobados + c.Enviados + c.Rechazados + c.SinCambios > 0) << c.Estado.toStdString();
+        EXPECT_EQ(r.HuboProcesamiento(), c.Aprobados + c.Enviados + c.Rechazados + c.SinCambios > 0)
+            << c.Estado.toStdString();
     }
 }
 

@@ -34,7 +34,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OvlnTest, LosNombresDelPrograma)
 {

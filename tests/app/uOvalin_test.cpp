@@ -126,7 +126,7 @@ protected:
     QString Salida;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OvalinProcesoTest, VentanaPrincipalLogueaVerificaLaBaseCorreElBucleYTerminaBien)
 {

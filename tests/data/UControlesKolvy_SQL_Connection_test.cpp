@@ -9,7 +9,8 @@
 
 namespace {
 
-QString MessageOf(const std::function<void()>& f) {
+QString MessageOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const Exception& e) {
@@ -25,7 +26,8 @@ public:
     bool IsTableDataSet() const override { return Table; }
     void RefreshRollback() override { ++Refreshed; }
     bool RecordModified() const override { return Modified; }
-    void CancelEdit() override {
+    void CancelEdit() override
+    {
         ++Cancelled;
         Modified = false;
     }
@@ -38,7 +40,8 @@ public:
 
 }  // namespace
 
-TEST(TCB4DatabaseJW_SQL, AliasRegistry) {
+TEST(TCB4DatabaseJW_SQL, AliasRegistry)
+{
     TCB4DatabaseJW_SQL a, b;
     FakeTable attached;
     a.AttachDataSet(&attached);
@@ -84,7 +87,8 @@ TEST(TCB4DatabaseJW_SQL, AliasRegistry) {
     a.DetachDataSet(&attached);
 }
 
-TEST(TCB4DatabaseJW_SQL, DestroyingUnregisters) {
+TEST(TCB4DatabaseJW_SQL, DestroyingUnregisters)
+{
     {
         TCB4DatabaseJW_SQL a;
         a.SetDatabaseName(QStringLiteral("Temporal"));
@@ -95,7 +99,8 @@ TEST(TCB4DatabaseJW_SQL, DestroyingUnregisters) {
     again.SetDatabaseName(QStringLiteral("Temporal"));  // free again
 }
 
-TEST(TCB4DataBaseJW, CloneIsNotConnectedAndTakesANameOnlyWhenGiven) {
+TEST(TCB4DataBaseJW, CloneIsNotConnectedAndTakesANameOnlyWhenGiven)
+{
     TCB4DataBaseJW original;
     original.SetDatabaseName(QStringLiteral("Original"));
     original.SetConnectionString(QStringLiteral("Driver=x;Server=y;"));
@@ -110,7 +115,8 @@ TEST(TCB4DataBaseJW, CloneIsNotConnectedAndTakesANameOnlyWhenGiven) {
               u"EDatabaseError: Nombre la base 'original' duplicado");
 }
 
-TEST(TUseTables, RefusesWithoutAConnectionString) {
+TEST(TUseTables, RefusesWithoutAConnectionString)
+{
     TUseTables t;
     EXPECT_EQ(MessageOf([&] { t.StartAllNotifiers(); }), u"Exception: No hay ConnectionString definido.");
     EXPECT_EQ(MessageOf([&] { t.AddTable(QStringLiteral("1"), QStringLiteral("GVA12"), umShare); }),
@@ -124,22 +130,27 @@ namespace {
 
 class CompanyConnection : public pgtest::PgTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PgTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         Db = std::make_unique<TCB4DataBaseJW>();
         Db->SetStatementObserver([this](const QString& s) { Statements << s; });
         Db->SetConnectionString(Odbc());
         Db->SetConnected(true);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Db.reset();
         PgTest::TearDown();
     }
-    int Reads(const QString& table) const {
+    int Reads(const QString& table) const
+    {
         int n = 0;
         for (const QString& s : Statements)
-            if (s.startsWith(QStringLiteral("SELECT MAX(")) && s.endsWith(u' ' + table)) ++n;
+            if (s.startsWith(QStringLiteral("SELECT MAX(")) && s.endsWith(u' ' + table))
+                ++n;
         return n;
     }
     std::unique_ptr<TCB4DataBaseJW> Db;
@@ -148,10 +159,12 @@ protected:
 
 }  // namespace
 
-TEST_F(CompanyConnection, ConnectSetsTheDateOrderAndStartsTheCompanion) {
+TEST_F(CompanyConnection, ConnectSetsTheDateOrderAndStartsTheCompanion)
+{
     EXPECT_TRUE(Db->Connected());
     EXPECT_TRUE(Statements.contains(QStringLiteral("Set DateFormat dmy")));
-    EXPECT_EQ(Scalar(*Db, QStringLiteral("SELECT CAST('02/01/2021' AS DATETIME)")).ToDateTime(), EncodeDate(2021, 1, 2));
+    EXPECT_EQ(Scalar(*Db, QStringLiteral("SELECT CAST('02/01/2021' AS DATETIME)")).ToDateTime(),
+              EncodeDate(2021, 1, 2));
     db::Connection* companion = Db->FUseTables->Connection();
     ASSERT_NE(companion, nullptr);
     EXPECT_TRUE(companion->Connected());
@@ -174,7 +187,8 @@ TEST_F(CompanyConnection, ConnectSetsTheDateOrderAndStartsTheCompanion) {
     EXPECT_TRUE(companion->InTransaction());
 }
 
-TEST_F(CompanyConnection, CompanionDropsLineEndsAndFailsTheConnectWhenItCannotStart) {
+TEST_F(CompanyConnection, CompanionDropsLineEndsAndFailsTheConnectWhenItCannotStart)
+{
     TUseTables t;
     t.SetConnectionString(Odbc().replace(QStringLiteral("Database="), QStringLiteral("\r\nDatabase=")));
     EXPECT_EQ(t.ConnectionString(), Odbc());
@@ -185,7 +199,8 @@ TEST_F(CompanyConnection, CompanionDropsLineEndsAndFailsTheConnectWhenItCannotSt
     EXPECT_FALSE(broken.Connected());
 }
 
-TEST_F(CompanyConnection, GetNewIdCountsUpWithinATransactionWithOneRead) {
+TEST_F(CompanyConnection, GetNewIdCountsUpWithinATransactionWithOneRead)
+{
     EXPECT_EQ(MessageOf([&] { Db->GetNewId(QStringLiteral("GVA12"), QStringLiteral("ID_GVA12")); }),
               u"Exception: Genid Fuera de transaccion");
     Db->StartTransaction();
@@ -218,12 +233,14 @@ TEST_F(CompanyConnection, GetNewIdCountsUpWithinATransactionWithOneRead) {
     EXPECT_EQ(Scalar(*Db, QStringLiteral("SELECT COUNT(*) FROM GVA14")).ToInt(), 2);
 }
 
-TEST_F(CompanyConnection, RollbackRefreshesAndCancelsTheAttachedTables) {
+TEST_F(CompanyConnection, RollbackRefreshesAndCancelsTheAttachedTables)
+{
     FakeTable changed, untouched, query;
     changed.Modified = true;
     query.Table = false;
     query.Modified = true;
-    for (FakeTable* t : {&changed, &untouched, &query}) Db->AttachDataSet(t);
+    for (FakeTable* t : {&changed, &untouched, &query})
+        Db->AttachDataSet(t);
 
     Db->StartTransaction();
     Db->Execute(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT) VALUES (1, 'C1')"));
@@ -240,5 +257,6 @@ TEST_F(CompanyConnection, RollbackRefreshesAndCancelsTheAttachedTables) {
     EXPECT_EQ(changed.Cancelled, 1);
     EXPECT_EQ(untouched.Cancelled, 0);
     EXPECT_EQ(query.Cancelled, 0);
-    for (FakeTable* t : {&changed, &untouched, &query}) Db->DetachDataSet(t);
+    for (FakeTable* t : {&changed, &untouched, &query})
+        Db->DetachDataSet(t);
 }

@@ -10,7 +10,8 @@ namespace {
 
 using T = TCustomADODataSetJW_SQL;
 
-QString MessageOf(const std::function<void()>& f) {
+QString MessageOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const Exception& e) {
@@ -19,18 +20,20 @@ QString MessageOf(const std::function<void()>& f) {
     return QString();
 }
 
-template <class F>
-std::unique_ptr<TField> MakeField(const char* name, int size = 0) {
+template <class F> std::unique_ptr<TField> MakeField(const char* name, int size = 0)
+{
     auto f = std::make_unique<F>();
     f->SetFieldName(QString::fromUtf8(name));
-    if (size > 0) f->SetSize(size);
+    if (size > 0)
+        f->SetSize(size);
     return f;
 }
 
 }  // namespace
 
 // The texts a table writes for its SELECT: plain and static select lists, range, WHERE and table filter.
-TEST(TableQueryText, SelectRangeAndFilterTexts) {
+TEST(TableQueryText, SelectRangeAndFilterTexts)
+{
     TCB4TableJW t;
     t.SetTableName(QStringLiteral("GVA14"));
     t.SetIndexName(QStringLiteral("COD_CLIENT;RAZON_SOCI"));
@@ -82,7 +85,8 @@ TEST(TableQueryText, SelectRangeAndFilterTexts) {
     EXPECT_EQ(T::IdentityFieldName(QStringLiteral(" GVA12 ")), u"ID_GVA12");
 }
 
-TEST(TableQueryText, TranslateFilterText) {
+TEST(TableQueryText, TranslateFilterText)
+{
     struct Case {
         const char* in;
         const char* out;
@@ -93,10 +97,12 @@ TEST(TableQueryText, TranslateFilterText) {
         {"X=.T..AND.Y=.F.", "X=1ANDY=0"},
         {"NOMBRE = 'SIN CAMBIO'", "NOMBRE = 'SIN CAMBIO'"},
     };
-    for (const Case& c : cases) EXPECT_EQ(T::TranslateFilterText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(T::TranslateFilterText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(TableQueryText, ApplyOrderBy) {
+TEST(TableQueryText, ApplyOrderBy)
+{
     const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     struct Case {
         const char* text;
@@ -108,19 +114,22 @@ TEST(TableQueryText, ApplyOrderBy) {
         // A shorter clause is replaced; one whose first items are the index is kept.
         {"SELECT * FROM T ORDER BY A,B", abc, "SELECT * FROM T  ORDER BY A,B,C"},
         {"SELECT * FROM T ORDER BY A,B", {QStringLiteral("A")}, "SELECT * FROM T ORDER BY A,B"},
-        {"SELECT * FROM T order   by a , b", {QStringLiteral("A"), QStringLiteral("B")},
+        {"SELECT * FROM T order   by a , b",
+         {QStringLiteral("A"), QStringLiteral("B")},
          "SELECT * FROM T order   by a , b"},
         {"SELECT * FROM T ORDER BY B,A", {QStringLiteral("A"), QStringLiteral("B")}, "SELECT * FROM T  ORDER BY A,B"},
         // "ORDER" inside a name does not count; the cut is at the clause.
         {"SELECT ORDERS FROM XORDER BY_T", {QStringLiteral("A")}, "SELECT ORDERS FROM XORDER BY_T ORDER BY A"},
-        {"SELECT ORDER_NO FROM ORDERS ORDER BY X", {QStringLiteral("ORDER_NO")},
+        {"SELECT ORDER_NO FROM ORDERS ORDER BY X",
+         {QStringLiteral("ORDER_NO")},
          "SELECT ORDER_NO FROM ORDERS  ORDER BY ORDER_NO"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(T::ApplyOrderBy(QString::fromUtf8(c.text), c.index), QString::fromUtf8(c.out)) << c.text;
 }
 
-TEST(TableQueryText, GetFilterStr) {
+TEST(TableQueryText, GetFilterStr)
+{
     const auto code = MakeField<TStringField>("COD_CLIENT", 6);
     const auto fixed = std::make_unique<TStringField>(ftFixedChar);
     fixed->SetFieldName(QStringLiteral("T_COMP"));
@@ -170,21 +179,24 @@ TEST(TableQueryText, GetFilterStr) {
     };
     TManagerSQL m;
     for (const Case& c : cases)
-        EXPECT_EQ(m.GetFilterStr(c.field, c.value, QString::fromUtf8(c.op), QStringLiteral("IS"), c.partial, c.defaults),
-                  QString::fromUtf8(c.out))
+        EXPECT_EQ(
+            m.GetFilterStr(c.field, c.value, QString::fromUtf8(c.op), QStringLiteral("IS"), c.partial, c.defaults),
+            QString::fromUtf8(c.out))
             << c.out;
     EXPECT_EQ(m.ListaCampos().Count(), 0);
 
     // A number column takes only numbers: anything else would become part of the statement.
     for (const Variant& bad : {Variant(QStringLiteral("1; DELETE FROM GVA12")), Variant(QStringLiteral("1e5")),
                                Variant::FromDateTime(march9)})
-        EXPECT_EQ(MessageOf([&] { m.GetFilterStr(id.get(), bad, QStringLiteral("="), QStringLiteral("IS"), false, false); }),
-                  u"Invalid value for field 'ID_GVA12'");
+        EXPECT_EQ(
+            MessageOf([&] { m.GetFilterStr(id.get(), bad, QStringLiteral("="), QStringLiteral("IS"), false, false); }),
+            u"Invalid value for field 'ID_GVA12'");
 
     // Prepared: the values become numbered parameters; a literal Null stays in the text.
     m.SetPrepared(true);
-    EXPECT_EQ(m.GetFilterStr(code.get(), QStringLiteral("C1"), QStringLiteral(">="), QStringLiteral("IS"), false, false),
-              u"COD_CLIENT >= :Param_0");
+    EXPECT_EQ(
+        m.GetFilterStr(code.get(), QStringLiteral("C1"), QStringLiteral(">="), QStringLiteral("IS"), false, false),
+        u"COD_CLIENT >= :Param_0");
     EXPECT_EQ(m.GetFilterStr(date.get(), none, QStringLiteral(">="), QStringLiteral("IS"), false, true),
               u"FECHA >= :Param_1");
     EXPECT_EQ(m.GetFilterStr(id.get(), none, QStringLiteral(">="), QStringLiteral("IS"), false, false),
@@ -197,7 +209,8 @@ TEST(TableQueryText, GetFilterStr) {
     EXPECT_EQ(m.ListaCampos().GetCampo(1).Valor.ToDateTime(), EncodeDate(1800, 1, 1));
 }
 
-TEST(TableQueryText, ValueToSqlLiteral) {
+TEST(TableQueryText, ValueToSqlLiteral)
+{
     const TDateTime stamp = EncodeDate(2024, 3, 9) + EncodeTime(10, 30, 5, 0);
     struct Case {
         Variant value;
@@ -212,27 +225,27 @@ TEST(TableQueryText, ValueToSqlLiteral) {
         {true, "1"},
         {false, "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(T::ValueToSqlLiteral(c.value), QString::fromUtf8(c.out)) << c.out;
+    for (const Case& c : cases)
+        EXPECT_EQ(T::ValueToSqlLiteral(c.value), QString::fromUtf8(c.out)) << c.out;
     for (const TDateTime d : {EncodeDate(1752, 12, 31), EncodeDate(1700, 1, 1)})
         EXPECT_EQ(MessageOf([&] { T::ValueToSqlLiteral(Variant::FromDateTime(d)); }),
                   u"La fecha está fuera del rango admitido por la base de datos.");
 }
 
 // The row of an edit without identifier is found again by its values, compared for equality.
-TEST(TableQueryText, RowLocateCondition) {
+TEST(TableQueryText, RowLocateCondition)
+{
     const QList<QPair<QString, Variant>> row{
-        {QStringLiteral("ID_GVA14"), Variant::Null()},
-        {QStringLiteral("COD_CLIENT"), QStringLiteral("C'1")},
-        {QStringLiteral("RAZON_SOCI"), QString()},
-        {QStringLiteral("AUT_DE"), true},
-        {QStringLiteral("FECHA"), Variant::Null()},
-        {QStringLiteral("IMPORTE"), 10.5},
+        {QStringLiteral("ID_GVA14"), Variant::Null()}, {QStringLiteral("COD_CLIENT"), QStringLiteral("C'1")},
+        {QStringLiteral("RAZON_SOCI"), QString()},     {QStringLiteral("AUT_DE"), true},
+        {QStringLiteral("FECHA"), Variant::Null()},    {QStringLiteral("IMPORTE"), 10.5},
     };
     EXPECT_EQ(T::RowLocateCondition(row, QStringLiteral("ID_GVA14")),
               u"[COD_CLIENT] = 'C''1' AND [AUT_DE] = 1 AND [IMPORTE] = 10.5");
 }
 
-TEST(TableQueryText, FiltroLocalCondition) {
+TEST(TableQueryText, FiltroLocalCondition)
+{
     struct Case {
         const char* desde;
         const char* hasta;
@@ -255,7 +268,8 @@ TEST(TableQueryText, FiltroLocalCondition) {
 
 // The strategy by cursor kind, key fields and options. Key fields lead the index only as whole field names: "COD"
 // does not lead "COD_CLIENT".
-TEST(TableQueryText, LocateStrategy) {
+TEST(TableQueryText, LocateStrategy)
+{
     struct Case {
         TCursorType cursor;
         const char* keys;

@@ -10,7 +10,8 @@
 
 namespace {
 
-QString MessageOf(const std::function<void()>& f) {
+QString MessageOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const Exception& e) {
@@ -21,34 +22,40 @@ QString MessageOf(const std::function<void()>& f) {
 
 class TableTest : public pgtest::PgTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PgTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         Db = std::make_unique<TCB4DataBaseJW>();
         Db->SetStatementObserver([this](const QString& s) { Statements << s; });
         Db->SetConnectionString(Odbc());
         Db->SetConnected(true);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Tables.clear();
         Db.reset();
         PgTest::TearDown();
     }
 
     // A table of the test's connection, kept until the test ends (tables go before the connection).
-    TCB4TableJW& Table(const QString& name, TCursorType cursor, const QString& index = QString()) {
+    TCB4TableJW& Table(const QString& name, TCursorType cursor, const QString& index = QString())
+    {
         auto t = std::make_unique<TCB4TableJW>();
         t->SetName(QStringLiteral("tb") + name);
         t->SetDatabase(Db.get());
         t->SetCursorType(cursor);
-        if (cursor == ctStatic) t->SetCursorLocation(clUseClient);
+        if (cursor == ctStatic)
+            t->SetCursorLocation(clUseClient);
         t->SetTableName(name);
         t->SetIndexName(index);
         Tables.push_back(std::move(t));
         return *Tables.back();
     }
 
-    void Customers(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    void Customers(std::initializer_list<std::pair<const char*, const char*>> rows)
+    {
         int id = 0;
         QStringList values;
         for (const auto& [code, name] : rows)
@@ -59,13 +66,16 @@ protected:
     }
 
     int Count(const QString& sql) { return Scalar(*Db, sql).ToInt(); }
-    int StatementsLike(const QString& start) const {
+    int StatementsLike(const QString& start) const
+    {
         int n = 0;
         for (const QString& s : Statements)
-            if (s.startsWith(start, Qt::CaseInsensitive)) ++n;
+            if (s.startsWith(start, Qt::CaseInsensitive))
+                ++n;
         return n;
     }
-    static QString Str(const TDataSet& t, const char* field) {
+    static QString Str(const TDataSet& t, const char* field)
+    {
         return t.FieldByName(QString::fromUtf8(field))->AsString();
     }
 
@@ -78,12 +88,12 @@ protected:
 
 // --- Opening, ranges, filters and the value conventions ------------------------------------------------------------
 
-TEST_F(TableTest, OpeningWithARangeAndAFilter) {
-    Db->Execute(QStringLiteral(
-        "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, IMPORTE) VALUES "
-        "(1, 'FAC', 'A0000100000001', 'C1', 10), (2, 'NCR', 'A0000100000002', 'C2', 20), "
-        "(3, 'FAC', 'A0000100000003', 'C3', 30), (4, 'FAC', 'A0000100000004', 'C4', 40), "
-        "(5, 'NCR', 'A0000100000005', 'C5', 50)"));
+TEST_F(TableTest, OpeningWithARangeAndAFilter)
+{
+    Db->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, IMPORTE) VALUES "
+                               "(1, 'FAC', 'A0000100000001', 'C1', 10), (2, 'NCR', 'A0000100000002', 'C2', 20), "
+                               "(3, 'FAC', 'A0000100000003', 'C3', 30), (4, 'FAC', 'A0000100000004', 'C4', 40), "
+                               "(5, 'NCR', 'A0000100000005', 'C5', 50)"));
     TCB4TableJW& t = Table(QStringLiteral("GVA12"), ctDynamic, QStringLiteral("COD_CLIENT"));
 
     // A range on a closed table binds the fields first and opens it on the range. Conditions name the fields as
@@ -133,7 +143,8 @@ TEST_F(TableTest, OpeningWithARangeAndAFilter) {
     s.AddField<TStringField>(QStringLiteral("N_COMP"), 14);
     s.AddField<TFloatField>(QStringLiteral("IMPORTE"));
     s.Open();
-    EXPECT_EQ(s.CommandText(), u"SET DATEFORMAT dmy; SELECT [ID_GVA12], [N_COMP], [IMPORTE] FROM GVA12 ORDER BY N_COMP");
+    EXPECT_EQ(s.CommandText(),
+              u"SET DATEFORMAT dmy; SELECT [ID_GVA12], [N_COMP], [IMPORTE] FROM GVA12 ORDER BY N_COMP");
     EXPECT_EQ(s.RecordCount(), 5);
 
     // The platform filter text belongs to FiltroLocal; an open table keeps its name.
@@ -146,12 +157,13 @@ TEST_F(TableTest, OpeningWithARangeAndAFilter) {
     EXPECT_THROW(t.SetTableName(QStringLiteral("GVA14")), EDatabaseError);
 }
 
-TEST_F(TableTest, NullDatesRoundTripAsEighteenHundredAndTextsLoseTheirBlanks) {
+TEST_F(TableTest, NullDatesRoundTripAsEighteenHundredAndTextsLoseTheirBlanks)
+{
     Db->Execute(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI) VALUES (1, 'C1', 'Pérez   ')"));
     TCB4TableJW& c = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("COD_CLIENT"));
     c.Open();
-    EXPECT_EQ(Str(c, "COD_CLIENT"), u"C1");        // CHAR(6)
-    EXPECT_EQ(Str(c, "RAZON_SOCI"), u"Pérez");     // VARCHAR stored with blanks
+    EXPECT_EQ(Str(c, "COD_CLIENT"), u"C1");     // CHAR(6)
+    EXPECT_EQ(Str(c, "RAZON_SOCI"), u"Pérez");  // VARCHAR stored with blanks
     EXPECT_EQ(Count(QStringLiteral("SELECT LEN(RAZON_SOCI + 'x') FROM GVA14")), 9);
 
     // A new row with its date left null is written with 1 January 1800 and reads back as null.
@@ -190,7 +202,8 @@ TEST_F(TableTest, NullDatesRoundTripAsEighteenHundredAndTextsLoseTheirBlanks) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA14 WHERE COD_CLIENT = 'C2' AND AUT_DE = 0")), 1);
 }
 
-TEST_F(TableTest, FirstAfterAnOpenWithALocateShowsTheWholeRangeAgain) {
+TEST_F(TableTest, FirstAfterAnOpenWithALocateShowsTheWholeRangeAgain)
+{
     Customers({{"C1", "A"}, {"C2", "B"}, {"C3", "C"}, {"C4", "D"}, {"C5", "E"}, {"C6", "F"}});
     TCB4TableJW& t = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("COD_CLIENT"));
     t.SetRange({QStringLiteral("C1")}, {QStringLiteral("C5")});
@@ -202,9 +215,9 @@ TEST_F(TableTest, FirstAfterAnOpenWithALocateShowsTheWholeRangeAgain) {
     EXPECT_TRUE(t.OpenWithLocate());
     EXPECT_TRUE(t.WhereLocate().isEmpty());  // the condition served one open
     EXPECT_EQ(Str(t, "COD_CLIENT"), u"C3");
-    EXPECT_EQ(t.ViewRecordCount(), 3);       // C3..C5: the rows from the key on, within the range
-    EXPECT_EQ(t.RecordCount(), 5);           // the count knows nothing of the locate
-    EXPECT_EQ(afterOpen, 0);                 // a locate does not run AfterOpen
+    EXPECT_EQ(t.ViewRecordCount(), 3);  // C3..C5: the rows from the key on, within the range
+    EXPECT_EQ(t.RecordCount(), 5);      // the count knows nothing of the locate
+    EXPECT_EQ(afterOpen, 0);            // a locate does not run AfterOpen
 
     t.First();
     EXPECT_FALSE(t.OpenWithLocate());
@@ -219,16 +232,19 @@ TEST_F(TableTest, FirstAfterAnOpenWithALocateShowsTheWholeRangeAgain) {
     EXPECT_EQ(t.ViewRecordCount(), 5);
 }
 
-TEST_F(TableTest, ScrollingGrowsTheCacheToAHundredRows) {
+TEST_F(TableTest, ScrollingGrowsTheCacheToAHundredRows)
+{
     QStringList values;
-    for (int i = 1; i <= 200; ++i) values << QStringLiteral("(%1, 'C%1')").arg(i);
+    for (int i = 1; i <= 200; ++i)
+        values << QStringLiteral("(%1, 'C%1')").arg(i);
     Db->Execute(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT) VALUES ") + values.join(u','));
     TCB4TableJW& t = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("ID_GVA14"));
     t.Open();
     EXPECT_EQ(t.CacheSize(), 1);
     QList<int> sizes;
     while (!t.Eof()) {
-        if (sizes.isEmpty() || sizes.back() != t.CacheSize()) sizes << t.CacheSize();
+        if (sizes.isEmpty() || sizes.back() != t.CacheSize())
+            sizes << t.CacheSize();
         t.Next();
     }
     EXPECT_EQ(sizes, (QList<int>{1, 2, 4, 8, 16, 32, 64, 100}));
@@ -239,11 +255,11 @@ TEST_F(TableTest, ScrollingGrowsTheCacheToAHundredRows) {
 
 // Which strategy each cursor kind uses, and that each finds the row. "IMPORTE" is a text prefix of the index field
 // "IMPORTE_EX" but not its first field: the search goes through the key list, not a bisection in the wrong order.
-TEST_F(TableTest, LocateStrategyMatrix) {
-    Db->Execute(QStringLiteral(
-        "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, IMPORTE, IMPORTE_EX) VALUES "
-        "(1, 'FAC', 'A0000100000001', 'C1', 40, 1), (2, 'FAC', 'A0000100000002', 'C2', 10, 2), "
-        "(3, 'FAC', 'A0000100000003', 'C3', 30, 3), (4, 'FAC', 'A0000100000004', 'C4', 20, 4)"));
+TEST_F(TableTest, LocateStrategyMatrix)
+{
+    Db->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, IMPORTE, IMPORTE_EX) VALUES "
+                               "(1, 'FAC', 'A0000100000001', 'C1', 40, 1), (2, 'FAC', 'A0000100000002', 'C2', 10, 2), "
+                               "(3, 'FAC', 'A0000100000003', 'C3', 30, 3), (4, 'FAC', 'A0000100000004', 'C4', 20, 4)"));
     struct Case {
         TCursorType cursor;
         const char* index;
@@ -256,17 +272,35 @@ TEST_F(TableTest, LocateStrategyMatrix) {
     } cases[] = {
         {ctDynamic, "N_COMP", "N_COMP", QStringLiteral("A0000100000003"), {}, lsReconsulta, "N_COMP", "A0000100000003"},
         {ctDynamic, "N_COMP", "N_COMP", QStringLiteral("A0000100000009"), {}, lsReconsulta, "N_COMP", nullptr},
-        {ctOpenForwardOnly, "COD_CLIENT", "COD_CLIENT", QStringLiteral("C2"), {}, lsReconsulta, "COD_CLIENT",
+        {ctOpenForwardOnly,
+         "COD_CLIENT",
+         "COD_CLIENT",
+         QStringLiteral("C2"),
+         {},
+         lsReconsulta,
+         "COD_CLIENT",
          "A0000100000002"},
         {ctStatic, "COD_CLIENT", "COD_CLIENT", QStringLiteral("C4"), {}, lsBiseccion, "COD_CLIENT", "A0000100000004"},
-        {ctStatic, "COD_CLIENT", "N_COMP", QStringLiteral("A0000100000002"), {}, lsListaClaves, "COD_CLIENT",
+        {ctStatic,
+         "COD_CLIENT",
+         "N_COMP",
+         QStringLiteral("A0000100000002"),
+         {},
+         lsListaClaves,
+         "COD_CLIENT",
          "A0000100000002"},
         {ctStatic, "COD_CLIENT", "N_COMP", QStringLiteral("A00001000000"), loPartialKey, lsBiseccionIndice, "N_COMP",
          "A0000100000001"},
         {ctStatic, "IMPORTE_EX", "IMPORTE", 30, {}, lsListaClaves, "IMPORTE_EX", "A0000100000003"},
         {ctStatic, "IMPORTE_EX", "IMPORTE", 35, {}, lsListaClaves, "IMPORTE_EX", nullptr},
-        {ctStatic, "", "T_COMP;IMPORTE", Variant(QList<Variant>{QStringLiteral("FAC"), 20}), {}, lsBiseccionIndice,
-         "T_COMP;IMPORTE", "A0000100000004"},
+        {ctStatic,
+         "",
+         "T_COMP;IMPORTE",
+         Variant(QList<Variant>{QStringLiteral("FAC"), 20}),
+         {},
+         lsBiseccionIndice,
+         "T_COMP;IMPORTE",
+         "A0000100000004"},
         {ctKeyset, "COD_CLIENT", "COD_CLIENT", QStringLiteral("C3"), {}, lsBiseccion, "COD_CLIENT", "A0000100000003"},
         {ctKeyset, "IMPORTE_EX", "IMPORTE", 10, {}, lsBiseccionIndice, "IMPORTE", "A0000100000002"},
     };
@@ -291,7 +325,8 @@ TEST_F(TableTest, LocateStrategyMatrix) {
     EXPECT_TRUE(t.RangeActive().isEmpty());
 }
 
-TEST_F(TableTest, BisectionFindsTheFirstOfEqualKeys) {
+TEST_F(TableTest, BisectionFindsTheFirstOfEqualKeys)
+{
     Customers({{"C1", "A"}, {"C2", "B"}, {"C3", "B"}, {"C4", "B"}, {"C5", "C"}, {"C6", "ABCD"}});
     TCB4TableJW& t = Table(QStringLiteral("GVA14"), ctStatic, QStringLiteral("RAZON_SOCI"));
     t.Open();
@@ -317,7 +352,8 @@ TEST_F(TableTest, BisectionFindsTheFirstOfEqualKeys) {
 
 // On a field the suite compares without case and accents (RAZON_SOCI of GVA14) "Perez" finds "PÉREZ" whatever
 // the strategy; on an exact field (COD_CLIENT) only accents fold.
-TEST_F(TableTest, TextKeysFoldAccentsAndCaseAsTheFieldListSays) {
+TEST_F(TableTest, TextKeysFoldAccentsAndCaseAsTheFieldListSays)
+{
     Customers({{"Aaa", "ALFA"}, {"Pérez", "PÉREZ"}, {"Zzz", "RAMOS"}});
     struct Case {
         TCursorType cursor;
@@ -346,7 +382,8 @@ TEST_F(TableTest, TextKeysFoldAccentsAndCaseAsTheFieldListSays) {
     }
 }
 
-TEST_F(TableTest, FindNearestLookupAndComparisonErrors) {
+TEST_F(TableTest, FindNearestLookupAndComparisonErrors)
+{
     Customers({{"C1", "A"}, {"C3", "C"}, {"C5", "E"}});
     TCB4TableJW& t = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("COD_CLIENT"));
     t.Open();
@@ -373,20 +410,23 @@ TEST_F(TableTest, FindNearestLookupAndComparisonErrors) {
     EXPECT_EQ(Str(s, "COD_CLIENT"), u"C5");
 
     // The lookup answers a repeated question from its cache, and not after the rows changed.
-    EXPECT_EQ(s.Lookup(QStringLiteral("COD_CLIENT"), QStringLiteral("C3"), QStringLiteral("RAZON_SOCI")), Variant(u"C"));
+    EXPECT_EQ(s.Lookup(QStringLiteral("COD_CLIENT"), QStringLiteral("C3"), QStringLiteral("RAZON_SOCI")),
+              Variant(u"C"));
     EXPECT_EQ(s.LastLookUp().Result, Variant(u"C"));
     EXPECT_TRUE(s.Lookup(QStringLiteral("COD_CLIENT"), Variant::Null(), QStringLiteral("RAZON_SOCI")).IsNull());
     s.Locate(QStringLiteral("COD_CLIENT"), QStringLiteral("C3"));
     s.Edit();
     s.FieldByName(QStringLiteral("RAZON_SOCI"))->SetAsString(QStringLiteral("Nueva"));
     s.Post();
-    EXPECT_EQ(s.Lookup(QStringLiteral("COD_CLIENT"), QStringLiteral("C3"), QStringLiteral("RAZON_SOCI")), Variant(u"Nueva"));
+    EXPECT_EQ(s.Lookup(QStringLiteral("COD_CLIENT"), QStringLiteral("C3"), QStringLiteral("RAZON_SOCI")),
+              Variant(u"Nueva"));
     // A forward-only table has no bookmarks to look up with.
     TCB4TableJW& f = Table(QStringLiteral("GVA14"), ctOpenForwardOnly, QStringLiteral("COD_CLIENT"));
     f.SetOwner(QStringLiteral("dmClientes"), QStringLiteral("TdmClientes"));
     f.Open();
-    EXPECT_EQ(MessageOf([&] { f.Lookup(QStringLiteral("COD_CLIENT"), QStringLiteral("C1"), QStringLiteral("RAZON_SOCI")); }),
-              u"Table Name: GVA14 Control: tbGVA14 Owner: TdmClientes");
+    EXPECT_EQ(
+        MessageOf([&] { f.Lookup(QStringLiteral("COD_CLIENT"), QStringLiteral("C1"), QStringLiteral("RAZON_SOCI")); }),
+        u"Table Name: GVA14 Control: tbGVA14 Owner: TdmClientes");
 
     // RegistroValido compares the index fields; values of another kind raise the diagnostic text.
     TCB4TableJW& n = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("ID_GVA14"));
@@ -400,7 +440,8 @@ TEST_F(TableTest, FindNearestLookupAndComparisonErrors) {
 
 // --- Write path ------------------------------------------------------------------------------------------------
 
-TEST_F(TableTest, InsertsReceiveConsecutiveIdentifiers) {
+TEST_F(TableTest, InsertsReceiveConsecutiveIdentifiers)
+{
     TCB4TableJW& t = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("COD_CLIENT"));
     t.SetIDFieldName(QStringLiteral("ID_GVA14"));
     int locks = 0, validations = 0;
@@ -479,7 +520,8 @@ TEST_F(TableTest, InsertsReceiveConsecutiveIdentifiers) {
     EXPECT_FALSE(Db->InTransaction());
 }
 
-TEST_F(TableTest, AFailingPostLeavesNoTransactionAndShowsTheProviderText) {
+TEST_F(TableTest, AFailingPostLeavesNoTransactionAndShowsTheProviderText)
+{
     Customers({{"C1", "Uno"}});
     TCB4TableJW& t = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("COD_CLIENT"));
     t.SetIDFieldName(QStringLiteral("ID_GVA14"));
@@ -515,7 +557,8 @@ TEST_F(TableTest, AFailingPostLeavesNoTransactionAndShowsTheProviderText) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GVA14")), 3);
 
     // A failing delete rolls its transaction back as well.
-    Db->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT) VALUES (1, 'FAC', 'A1', 'C1')"));
+    Db->Execute(
+        QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT) VALUES (1, 'FAC', 'A1', 'C1')"));
     TCB4TableJW& g = Table(QStringLiteral("GVA12"), ctDynamic, QStringLiteral("N_COMP"));
     g.Open();
     Db->Execute(QStringLiteral("DELETE FROM GVA12"));
@@ -528,7 +571,8 @@ TEST_F(TableTest, AFailingPostLeavesNoTransactionAndShowsTheProviderText) {
 // other row, whose values are all greater or equal, is left alone. (The version texts are left empty: on the test
 // server a VARCHAR column compared with a text literal resolves to the compatibility schema's VARCHAR-integer
 // operator and fails.)
-TEST_F(TableTest, ARowWithoutIdentifierIsEditedByItsValues) {
+TEST_F(TableTest, ARowWithoutIdentifierIsEditedByItsValues)
+{
     Db->Execute(QStringLiteral("INSERT INTO VERSION (VERSION, FECHA) VALUES ('', '2024-01-01')"));
     TCB4TableJW& t = Table(QStringLiteral("VERSION"), ctDynamic, QStringLiteral("ID_VERSION"));
     t.Open();
@@ -557,12 +601,12 @@ TEST_F(TableTest, ARowWithoutIdentifierIsEditedByItsValues) {
     t.Cancel();
 }
 
-TEST_F(TableTest, DetailsFollowAndMarkTheirMaster) {
+TEST_F(TableTest, DetailsFollowAndMarkTheirMaster)
+{
     Customers({{"C1", "Uno"}, {"C2", "Dos"}});
-    Db->Execute(QStringLiteral(
-        "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, IMPORTE) VALUES "
-        "(1, 'FAC', 'A0000100000001', 'C1', 10), (2, 'FAC', 'A0000100000002', 'C1', 20), "
-        "(3, 'FAC', 'A0000100000003', 'C2', 30)"));
+    Db->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, IMPORTE) VALUES "
+                               "(1, 'FAC', 'A0000100000001', 'C1', 10), (2, 'FAC', 'A0000100000002', 'C1', 20), "
+                               "(3, 'FAC', 'A0000100000003', 'C2', 30)"));
     TCB4TableJW& master = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("COD_CLIENT"));
     TDataSource source(&master);
     TCB4TableJW& detail = Table(QStringLiteral("GVA12"), ctDynamic, QStringLiteral("N_COMP"));
@@ -615,7 +659,8 @@ TEST_F(TableTest, DetailsFollowAndMarkTheirMaster) {
     orphan.Close();
 }
 
-TEST_F(TableTest, RollbackRefreshesTheTablesChangedInTheTransaction) {
+TEST_F(TableTest, RollbackRefreshesTheTablesChangedInTheTransaction)
+{
     Customers({{"C1", "Uno"}, {"C2", "Dos"}});
     TCB4TableJW& t = Table(QStringLiteral("GVA14"), ctDynamic, QStringLiteral("COD_CLIENT"));
     t.SetAutomaticTransaction(false);

@@ -14,14 +14,15 @@ protected:
     void SetUp() override
     {
         PgTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         Conn = &Connect();
-        Conn->Execute(QStringLiteral(
-            "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, IMPORTE) VALUES "
-            "(1, 'FAC', 'A0000100000001', 'C1', '2024-03-09', 1190.50)"));
-        Conn->Execute(QStringLiteral(
-            "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, IMPORTE) VALUES "
-            "(2, 'NCR', 'A0000100000002', 'C2', '1800-01-01', 10.25)"));
+        Conn->Execute(
+            QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, IMPORTE) VALUES "
+                           "(1, 'FAC', 'A0000100000001', 'C1', '2024-03-09', 1190.50)"));
+        Conn->Execute(
+            QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, IMPORTE) VALUES "
+                           "(2, 'NCR', 'A0000100000002', 'C2', '1800-01-01', 10.25)"));
         Conn->SetStatementObserver([this](const QString& s) { Statements << s; });
     }
 
@@ -43,7 +44,8 @@ TEST_F(QueryDataSetTest, EveryOpenStartsWithTheDateOrder)
         ASSERT_EQ(q.RecordCount(), 1);
         EXPECT_EQ(q.FieldByName(QStringLiteral("N_COMP"))->AsString(), QStringLiteral("A0000100000001"));
         ASSERT_EQ(Statements.size(), 1);
-        EXPECT_TRUE(Statements.front().startsWith(QStringLiteral(" SET DATEFORMAT dmy; SELECT"))) << Statements.front().toStdString();
+        EXPECT_TRUE(Statements.front().startsWith(QStringLiteral(" SET DATEFORMAT dmy; SELECT")))
+            << Statements.front().toStdString();
         EXPECT_EQ(q.CommandText().count(QStringLiteral("SET DATEFORMAT")), 1);
         q.Close();
     }

@@ -16,15 +16,18 @@ using db::FieldAttr::Updatable;
 namespace {
 
 // A disconnected recordset: ID (integer), NOMBRE (text), IMPORTE (decimal), with the given rows accepted.
-std::unique_ptr<db::Recordset> Fixture(const QList<QList<Variant>>& rows) {
+std::unique_ptr<db::Recordset> Fixture(const QList<QList<Variant>>& rows)
+{
     auto rs = std::make_unique<db::Recordset>();
     rs->AppendField({QStringLiteral("ID"), DataType::Integer, 4, Updatable, 10, 0, QStringLiteral("T"), {}});
-    rs->AppendField({QStringLiteral("NOMBRE"), DataType::VarWChar, 30, Updatable | IsNullable, 0, 0, QStringLiteral("T"), {}});
+    rs->AppendField(
+        {QStringLiteral("NOMBRE"), DataType::VarWChar, 30, Updatable | IsNullable, 0, 0, QStringLiteral("T"), {}});
     rs->AppendField({QStringLiteral("IMPORTE"), DataType::Numeric, 19, Updatable | IsNullable, 15, 2, {}, {}});
     rs->Open();
     for (const QList<Variant>& r : rows) {
         rs->AddNew();
-        for (int i = 0; i < r.size(); ++i) rs->Fields(i).SetValue(r[i]);
+        for (int i = 0; i < r.size(); ++i)
+            rs->Fields(i).SetValue(r[i]);
         rs->Update();
     }
     rs->UpdateBatch();
@@ -35,20 +38,24 @@ std::unique_ptr<db::Recordset> Fixture(const QList<QList<Variant>>& rows) {
 // The process log goes to a private folder for the length of a test.
 class LogToTemporaryFolder {
 public:
-    LogToTemporaryFolder() {
+    LogToTemporaryFolder()
+    {
         qputenv("OVLN_ROOT", FDir.path().toLocal8Bit());
         ResetManagedLog();
     }
-    ~LogToTemporaryFolder() {
+    ~LogToTemporaryFolder()
+    {
         qunsetenv("OVLN_ROOT");
         ResetManagedLog();
     }
-    QString Text() const {
+    QString Text() const
+    {
         QString all;
         QDirIterator it(FDir.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly)) all += DecodeCp1252(f.readAll());
+            if (f.open(QIODevice::ReadOnly))
+                all += DecodeCp1252(f.readAll());
         }
         return all;
     }
@@ -59,7 +66,8 @@ private:
 
 }  // namespace
 
-TEST(TQxDB, ReadersGiveDefaultsAndLogTheirFailures) {
+TEST(TQxDB, ReadersGiveDefaultsAndLogTheirFailures)
+{
     LogToTemporaryFolder log;
     auto rs = Fixture({{1, QStringLiteral("Uno"), Variant::FromDecimal(QStringLiteral("12.50"))},
                        {2, Variant::Null(), Variant::Null()}});
@@ -88,7 +96,8 @@ TEST(TQxDB, ReadersGiveDefaultsAndLogTheirFailures) {
     EXPECT_THROW(TVandrelRecordset::Validate(empty.get()), Exception);
 }
 
-TEST(TQxDB, FieldNameListRefusesDuplicates) {
+TEST(TQxDB, FieldNameListRefusesDuplicates)
+{
     auto rs = Fixture({});
     auto list = TQxDB::GetFieldNameList(rs.get());
     EXPECT_EQ(TQxDB::FieldsIndexOf(QStringLiteral("importe"), list.get()), 2);
@@ -99,7 +108,8 @@ TEST(TQxDB, FieldNameListRefusesDuplicates) {
     EXPECT_THROW(l.Add(QStringLiteral("COD"), 1), EListError);
 }
 
-TEST(TQxDB, CopyFieldsValueHonoursUpdatabilityAndACaseSensitiveSkipList) {
+TEST(TQxDB, CopyFieldsValueHonoursUpdatabilityAndACaseSensitiveSkipList)
+{
     auto source = Fixture({{1, QStringLiteral("Uno"), Variant::FromDecimal(QStringLiteral("1.25"))}});
     auto target = std::make_unique<db::Recordset>();
     target->AppendField({QStringLiteral("nombre"), DataType::VarWChar, 30, Updatable, 0, 0, {}, {}});
@@ -116,7 +126,8 @@ TEST(TQxDB, CopyFieldsValueHonoursUpdatabilityAndACaseSensitiveSkipList) {
     EXPECT_TRUE(target->Fields(2).Value().IsEmpty());
 }
 
-TEST(TQxDB, StructureCopiesAndRowsWithTheirPendingStates) {
+TEST(TQxDB, StructureCopiesAndRowsWithTheirPendingStates)
+{
     auto rs = Fixture({{1, QStringLiteral("Uno"), 1}, {2, QStringLiteral("Dos"), 2}, {3, QStringLiteral("Tres"), 3}});
     // Row 2 modified, row 3 deleted, row 4 new.
     rs->MoveFirst();
@@ -140,8 +151,8 @@ TEST(TQxDB, StructureCopiesAndRowsWithTheirPendingStates) {
                     .arg(copy->Fields(0).Value().ToInt())
                     .arg(copy->Status())
                     .arg(copy->Fields(1).OriginalValue().ToString(), copy->Fields(1).Value().ToString());
-    EXPECT_EQ(seen, QStringList({QStringLiteral("3:4:Tres>Tres"), QStringLiteral("2:2:Dos>Dos bis"),
-                                 QStringLiteral("4:1:>")}));
+    EXPECT_EQ(seen, QStringList(
+                        {QStringLiteral("3:4:Tres>Tres"), QStringLiteral("2:2:Dos>Dos bis"), QStringLiteral("4:1:>")}));
     copy->ClearFilter();
     EXPECT_EQ(copy->RecordCount(), 3);  // the deleted row is not in the view
 
@@ -152,7 +163,8 @@ TEST(TQxDB, StructureCopiesAndRowsWithTheirPendingStates) {
     EXPECT_EQ(bare->Fields(2).NumericScale(), 2);
 }
 
-TEST(TQxDB, KeyedModifyAndDeleteQuoteTextKeys) {
+TEST(TQxDB, KeyedModifyAndDeleteQuoteTextKeys)
+{
     auto source = std::make_unique<db::Recordset>();
     source->AppendField({QStringLiteral("CODIGO"), DataType::VarWChar, 10, Updatable, 0, 0, {}, {}});
     source->AppendField({QStringLiteral("NOMBRE"), DataType::VarWChar, 30, Updatable, 0, 0, {}, {}});
@@ -177,7 +189,8 @@ TEST(TQxDB, KeyedModifyAndDeleteQuoteTextKeys) {
     EXPECT_EQ(TQxDB::FieldAsString(target.get(), QStringLiteral("CODIGO")), u"X");
 }
 
-TEST(TQxDB, NullOrQuotedStrAndBookmarks) {
+TEST(TQxDB, NullOrQuotedStrAndBookmarks)
+{
     EXPECT_EQ(TQxDB::NullOrQuotedStr(QStringLiteral("O'Brien")), u"'O''Brien'");
     EXPECT_EQ(TQxDB::NullOrQuotedStr(QString()), u"NULL");
     EXPECT_EQ(TQxDB::NullOrQuotedStr(TDateTime(0)), u"NULL");
@@ -191,7 +204,8 @@ TEST(TQxDB, NullOrQuotedStrAndBookmarks) {
     EXPECT_TRUE(TQxDB::BookmarksMatch(QByteArray(), QByteArray()));
 }
 
-TEST(TQxDB, SameFieldValueAndDecimals) {
+TEST(TQxDB, SameFieldValueAndDecimals)
+{
     struct Case {
         Variant a;
         Variant b;
@@ -209,13 +223,15 @@ TEST(TQxDB, SameFieldValueAndDecimals) {
         {Variant(QList<Variant>{1, QStringLiteral("x")}), Variant(QList<Variant>{1, QStringLiteral("x")}), true},
         {Variant(QList<Variant>{1}), Variant(QList<Variant>{1, 2}), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SameFieldValue(c.a, c.b), c.same) << c.a.DebugText().toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(SameFieldValue(c.a, c.b), c.same) << c.a.DebugText().toStdString();
     EXPECT_EQ(VariantDecimalToFMTBcd(Variant::FromDecimal(QStringLiteral("12.3"))).DecimalText(), u"12.3");
     EXPECT_TRUE(VariantDecimalToFMTBcd(Variant::Null()).IsNull());
     EXPECT_THROW(VariantDecimalToFMTBcd(Variant::FromDecimal(QString(65, u'9'))), EBcdOverflowException);
 }
 
-TEST(TQxConnectionString, BuildsTheProvidersStrings) {
+TEST(TQxConnectionString, BuildsTheProvidersStrings)
+{
     struct Case {
         const char* server;
         const char* user;
@@ -229,7 +245,8 @@ TEST(TQxConnectionString, BuildsTheProvidersStrings) {
         {"SRV", "sa", "x", "EMP", false, false,
          "Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog=EMP;User ID=sa;Password=x;Data Source= SRV;"},
         {"", "sa", "x", "EMP", true, false,
-         "Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog=EMP;Integrated Security=SSPI;Data Source= (Local);"},
+         "Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog=EMP;Integrated Security=SSPI;Data Source= "
+         "(Local);"},
         {"SRV\\I", "", "x", "", false, true,
          "Provider=MSDataShape.1;Data Provider=SQLOLEDB.1;Persist Security Info=True;Password=x;Data Source= SRV\\I;"},
     };
@@ -239,7 +256,7 @@ TEST(TQxConnectionString, BuildsTheProvidersStrings) {
                                                              QString::fromLatin1(c.database), c.integrated, c.shape),
                   QString::fromLatin1(c.expected));
     EXPECT_EQ(TQxConnectionString::BuildConnectionStringAdoNet(QStringLiteral("SRV"), QStringLiteral("sa"),
-                                                                QStringLiteral("x"), QStringLiteral("EMP"), false),
+                                                               QStringLiteral("x"), QStringLiteral("EMP"), false),
               u"metadata=res://*;provider=System.Data.SqlClient;provider connection string='Persist Security Info=True;"
               u"Initial Catalog=EMP;User ID=sa;Password=x;Data Source= SRV;'");
 }
@@ -249,10 +266,12 @@ class RecordsetHelpersOnTheServer : public pgtest::PgTest {};
 }  // namespace
 
 // The helpers over a recordset read from the server: structure copy and a copied row.
-TEST_F(RecordsetHelpersOnTheServer, CopiesAQueriedRow) {
+TEST_F(RecordsetHelpersOnTheServer, CopiesAQueriedRow)
+{
     db::Connection& c = Connect();
     c.Execute(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI) VALUES (1, 'C1', 'Pérez')"));
-    std::shared_ptr<db::Recordset> rs = c.OpenRecordset(QStringLiteral("SELECT ID_GVA14, COD_CLIENT, RAZON_SOCI FROM GVA14"));
+    std::shared_ptr<db::Recordset> rs =
+        c.OpenRecordset(QStringLiteral("SELECT ID_GVA14, COD_CLIENT, RAZON_SOCI FROM GVA14"));
     TQxDB q(rs);
     EXPECT_EQ(q.FieldAsString(QStringLiteral("razon_soci")), u"Pérez");
     auto copy = TQxDB::CopyStructureWithoutShape(rs.get());

@@ -42,9 +42,11 @@ protected:
         QDirIterator it(FDir.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
-            if (!f.open(QIODevice::ReadOnly)) continue;
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
             for (const QString& line : DecodeCp1252(f.readAll()).split(QStringLiteral("\r\n")))
-                if (line.contains(QStringLiteral("#EXCEP"))) out << line;
+                if (line.contains(QStringLiteral("#EXCEP")))
+                    out << line;
         }
         return out;
     }

@@ -29,7 +29,8 @@ std::unique_ptr<TCustomMemDataJw> Clients(std::initializer_list<std::tuple<const
 QStringList Column(TDataSet& ds, const QString& field)
 {
     QStringList out;
-    for (int i = 0; i < ds.ViewRecordCount(); ++i) out << ds.ValueAt(i, ds.FieldByName(field)).ToString();
+    for (int i = 0; i < ds.ViewRecordCount(); ++i)
+        out << ds.ValueAt(i, ds.FieldByName(field)).ToString();
     return out;
 }
 

@@ -10,9 +10,11 @@ namespace {
 
 class ReadAndUpdateHelpers : public pgtest::PgTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PgTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         Conn = &Connect();
         Conn->Execute(QStringLiteral(
             "INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (1, 'FAC', 'A0000100000001', 'P'), "
@@ -21,7 +23,8 @@ protected:
     db::Connection* Conn = nullptr;
 };
 
-QString MessageOf(const std::function<void()>& f) {
+QString MessageOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const Exception& e) {
@@ -32,7 +35,8 @@ QString MessageOf(const std::function<void()>& f) {
 
 }  // namespace
 
-TEST_F(ReadAndUpdateHelpers, AbrirConsultaAnswersWhetherRowsCameBack) {
+TEST_F(ReadAndUpdateHelpers, AbrirConsultaAnswersWhetherRowsCameBack)
+{
     TADODataSetJW q;
     q.SetConnection(Conn);
     EXPECT_TRUE(AbrirConsulta(&q, QStringLiteral("SELECT ESTADO_DE FROM GVA12DE WHERE T_COMP = 'FAC'"), true));
@@ -43,9 +47,11 @@ TEST_F(ReadAndUpdateHelpers, AbrirConsultaAnswersWhetherRowsCameBack) {
     EXPECT_THROW(AbrirConsulta(&q, QStringLiteral("SELECT NO_EXISTE FROM GVA12DE"), false), EOleException);
 }
 
-TEST_F(ReadAndUpdateHelpers, EjecutarSQLTurnsAnUpdateOfNoRowIntoTheConcurrencyError) {
-    EjecutarSQL(*Conn, QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12DE SET estado_de = 'S', fe_env_sii = '31/12/2021' "
-                                      "WHERE t_comp = 'FAC'"));
+TEST_F(ReadAndUpdateHelpers, EjecutarSQLTurnsAnUpdateOfNoRowIntoTheConcurrencyError)
+{
+    EjecutarSQL(*Conn,
+                QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12DE SET estado_de = 'S', fe_env_sii = '31/12/2021' "
+                               "WHERE t_comp = 'FAC'"));
     EXPECT_EQ(Scalar(*Conn, QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE FE_ENV_SII = '20211231'")).ToInt(), 2);
     EXPECT_EQ(MessageOf([&] {
                   EjecutarSQL(*Conn, QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12DE SET estado_de = 'A' "

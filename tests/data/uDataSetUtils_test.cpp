@@ -21,7 +21,9 @@ std::unique_ptr<TMemData> Source()
     fecha->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
     s->AddField<TBooleanField>(QStringLiteral("ANULADO"))->SetVisible(false);
     s->AddField<TStringField>(QStringLiteral("ESTADO"), 20, fkCalculated);
-    s->OnCalcFields = [](TDataSet* d) { d->FieldByName(QStringLiteral("ESTADO"))->SetAsString(QStringLiteral("calculado")); };
+    s->OnCalcFields = [](TDataSet* d) {
+        d->FieldByName(QStringLiteral("ESTADO"))->SetAsString(QStringLiteral("calculado"));
+    };
     s->Open();
     int n = 0;
     for (const char* t : {"FAC", "NCR", "FAC"}) {
@@ -40,21 +42,24 @@ std::unique_ptr<TMemData> Source()
 QStringList Names(const TDataSet& ds)
 {
     QStringList out;
-    for (int i = 0; i < ds.FieldCount(); ++i) out << ds.Fields(i)->FieldName();
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        out << ds.Fields(i)->FieldName();
     return out;
 }
 
 QStringList Column(TDataSet& ds, const QString& field)
 {
     QStringList out;
-    for (int i = 0; i < ds.ViewRecordCount(); ++i) out << ds.ValueAt(i, ds.FieldByName(field)).ToString();
+    for (int i = 0; i < ds.ViewRecordCount(); ++i)
+        out << ds.ValueAt(i, ds.FieldByName(field)).ToString();
     return out;
 }
 
 Variant List(std::initializer_list<const char*> names)
 {
     QList<Variant> v;
-    for (const char* n : names) v << Variant(QString::fromUtf8(n));
+    for (const char* n : names)
+        v << Variant(QString::fromUtf8(n));
     return Variant(v);
 }
 
@@ -79,7 +84,8 @@ TEST(CopiarDataSetEnMemoria, CopiesStructureAndRowsInOrder)
     EXPECT_EQ(t->EditMask(), QStringLiteral(">LLL;0;_"));
     EXPECT_EQ(t->DisplayLabel(), QStringLiteral("Tipo"));
     EXPECT_EQ(mem.FieldByName(QStringLiteral("N_COMP"))->DisplayWidth(), 16);
-    EXPECT_EQ(static_cast<TNumericField*>(mem.FieldByName(QStringLiteral("IMPORTE")))->DisplayFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(static_cast<TNumericField*>(mem.FieldByName(QStringLiteral("IMPORTE")))->DisplayFormat(),
+              QStringLiteral("#,##0.00"));
     EXPECT_EQ(mem.FieldByName(QStringLiteral("IMPORTE"))->DisplayText(), QStringLiteral("100.50"));
     auto* fecha = static_cast<TDateTimeField*>(mem.FieldByName(QStringLiteral("FECHA")));
     EXPECT_EQ(fecha->DisplayFormat(), QStringLiteral("dd/mm/yyyy"));
@@ -203,7 +209,8 @@ private:
         std::vector<TBookmark> out;
         const TField* t = FDs->FieldByName(QStringLiteral("T_COMP"));
         for (int i = FDs->ViewRecordCount() - 1; i >= 0; --i)
-            if (FDs->ValueAt(i, t).ToString() == u"FAC") out.push_back(FDs->BookmarkAt(i));
+            if (FDs->ValueAt(i, t).ToString() == u"FAC")
+                out.push_back(FDs->BookmarkAt(i));
         return out;
     }
     TDataSet* FDs;

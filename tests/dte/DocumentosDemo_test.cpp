@@ -68,8 +68,8 @@ protected:
             ASSERT_TRUE(q.abrirTablasFiltradasDespachos(t, n, error)) << error.toStdString();
             TDTEAdapterDespachos a;
             a.SetAmbienteCertificacion(!FSistema.ambienteProduccion);
-            ASSERT_TRUE(a.Fill(Docs, q.ADOQParametros, q.ADOQCabeceraRemito, q.ADOQDetalleRemitos,
-                               q.ADOQCompRelacDespacho));
+            ASSERT_TRUE(
+                a.Fill(Docs, q.ADOQParametros, q.ADOQCabeceraRemito, q.ADOQDetalleRemitos, q.ADOQCompRelacDespacho));
         } else {
             ASSERT_TRUE(q.abrirTablasFiltradasVentas(t, n, error)) << error.toStdString();
             const QString tipo = q.ADOQCabeceraFacturas.FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed();
@@ -131,8 +131,8 @@ TEST_F(DocumentosDemo, DTEsDeLosDocumentosValidanContraElEsquema)
         for (const auto& r : escritor.DocumentosRechazados())
             ADD_FAILURE() << r.Documento->obtenerIdentificacion().toStdString() << ": " << r.Error.toStdString();
         const QByteArray envio = EncodeCp1252(xml);
-        const QString esquema = envio.contains("<EnvioBOLETA") ? QStringLiteral("EnvioBOLETA_v11.xsd")
-                                                               : QStringLiteral("EnvioDTE_v10.xsd");
+        const QString esquema =
+            envio.contains("<EnvioBOLETA") ? QStringLiteral("EnvioBOLETA_v11.xsd") : QStringLiteral("EnvioDTE_v10.xsd");
         const auto resultado = prueba::ValidarContraEsquema(envio, QStringLiteral(OVLN_SCHEMAS_DIR "/") + esquema);
         EXPECT_TRUE(resultado.Ok) << resultado.Errores.toStdString();
         for (int i = 0; i < docs->Count(); ++i)

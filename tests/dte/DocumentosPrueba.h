@@ -32,13 +32,13 @@ void LlenarBoleta(TDocumento& d, int tipo, qint32 folio, int lineas);
 // A writer with its protected steps open to the tests.
 class TAdaptadorPrueba : public TDTEXMLAdapter {
 public:
-    using TDTEXMLAdapter::TDTEXMLAdapter;
     using TDTEXMLAdapter::ArmarDTE;
     using TDTEXMLAdapter::Datos;
     using TDTEXMLAdapter::FirmarSeccion_DTE;
     using TDTEXMLAdapter::SetAmbienteCertificacion;
     using TDTEXMLAdapter::SetTimeStamp;
     using TDTEXMLAdapter::SetTipoDTE;
+    using TDTEXMLAdapter::TDTEXMLAdapter;
 };
 
 // A test with a fixed clock (26/02/2021 14:30:15), the log and settings under a temporary root, and a working

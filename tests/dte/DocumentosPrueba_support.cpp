@@ -182,9 +182,9 @@ bool TimbreVerifica(const QString& ted, const TDTEFolio& caf)
     if (a < 0 || b < a)
         return false;
     const QByteArray firma = crypto::FromBase64(ted.mid(a + apertura.size(), b - a - apertura.size()).toLatin1());
-    const crypto::RsaKey llave = crypto::RsaKey::FromComponents(
-        crypto::FromBase64(caf.dato_llavePublicaModulo.toLatin1()),
-        crypto::FromBase64(caf.dato_llavePublicaExponente.toLatin1()));
+    const crypto::RsaKey llave =
+        crypto::RsaKey::FromComponents(crypto::FromBase64(caf.dato_llavePublicaModulo.toLatin1()),
+                                       crypto::FromBase64(caf.dato_llavePublicaExponente.toLatin1()));
     return llave.VerifySha1(EncodeCp1252(TextoDD(ted)), firma);
 }
 

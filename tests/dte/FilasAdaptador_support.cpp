@@ -43,112 +43,182 @@ Tabla& Tabla::Fila(const Valores& Cambios)
 
 Tabla Parametros(const Valores& Cambios)
 {
-    Tabla t(QStringLiteral("ADOQParametros"),
-            {{"FAC_STK", T("N")}, {"SERV_PREST", T("N")}, {"CUIT", T("076354771-K")},
-             {"RAZON_SOCI", T("Comercializadora Los Andes SpA")}, {"CALLE", T("Avenida Providencia")},
-             {"DOMI_NUMER", T("1234")}, {"DOMI_PISO", T("5")}, {"DOMI_DTO", T("56")}, {"LOCALIDAD", T("Providencia")},
-             {"COTIZ", Variant(1.0)}, {"SUCURS_SII", T("81234567")}, {"COD_ACTIV1", T("466301")},
-             {"EMAIL", T("contacto@losandes.example")}, {"TELEFONO_1", T("+56 2 2345 6789")},
-             {"GIRO_ACTIV", T("Venta al por mayor de artículos de ferretería")}, {"DESGLOSA_IVA", T("S")}});
+    Tabla t(QStringLiteral("ADOQParametros"), {{"FAC_STK", T("N")},
+                                               {"SERV_PREST", T("N")},
+                                               {"CUIT", T("076354771-K")},
+                                               {"RAZON_SOCI", T("Comercializadora Los Andes SpA")},
+                                               {"CALLE", T("Avenida Providencia")},
+                                               {"DOMI_NUMER", T("1234")},
+                                               {"DOMI_PISO", T("5")},
+                                               {"DOMI_DTO", T("56")},
+                                               {"LOCALIDAD", T("Providencia")},
+                                               {"COTIZ", Variant(1.0)},
+                                               {"SUCURS_SII", T("81234567")},
+                                               {"COD_ACTIV1", T("466301")},
+                                               {"EMAIL", T("contacto@losandes.example")},
+                                               {"TELEFONO_1", T("+56 2 2345 6789")},
+                                               {"GIRO_ACTIV", T("Venta al por mayor de artículos de ferretería")},
+                                               {"DESGLOSA_IVA", T("S")}});
     t.Fila(Cambios);
     return t;
 }
 
 Tabla Cabeceras()
 {
-    return Tabla(QStringLiteral("ADOQCabeceraFacturas"),
-                 {{"T_COMP", T("FAC")}, {"N_COMP", T("A0330100000001")}, {"COD_CLIENT", T("C00001")},
-                  {"T_DOC_DTE", T("33")}, {"T_DTO_COMP", T("")}, {"FECHA_EMIS", Fecha(2024, 3, 11)},
-                  {"IND_SERVIC", Variant(0)}, {"SERV_DESDE", Variant::FromDateTime(0)},
-                  {"SERV_HASTA", Variant::FromDateTime(0)}, {"FECHA_PAGO_SERV_DOMICILIARIO", Variant::FromDateTime(0)},
-                  {"ESTADO", T("")}, {"IMPORTE_GR", Variant(1000.0)}, {"IMPORTE_EX", Variant(0.0)},
-                  {"IMPORTE_IV", Variant(190.0)}, {"IMPORTE", Variant(1190.0)}, {"SET_PRUEBA", T("")},
-                  {"TIPO_TRANSACCION_VENTA", Variant(1)}, {"TIPO_TRANSACCION_COMPRA", Variant(0)},
-                  {"CUIT", T("077123456-9")}, {"RAZON_SOCI", T("Ferretería Ñuñoa Limitada")},
-                  {"IVA", T("Venta de artículos de ferretería")}, {"DOMICILIO", T("Irarrázaval 3120")},
-                  {"LOCALIDAD", T("Ñuñoa")}, {"CONTACTO_EN_EMPRESA_RECEPTORA", T("")},
-                  {"EMAIL_CONTACTO_EN_EMPRESA_RECEPTORA", T("")}, {"RUT_SOLICITANTE", T("")},
-                  {"PATENTE_TRANSPORTE", T("")}, {"RUT_TRANSPORTISTA", T("")}, {"RUT_CHOFER", T("")},
-                  {"NOMBRE_CHOFER", T("")}, {"DIRECCION_DESTINO", T("")}, {"COMUNA_DESTINO", T("")},
-                  {"CIUDAD_DESTINO", T("")}, {"IMPORTE_BO", Variant(0.0)}, {"PORC_BONIF", Variant(0.0)},
-                  {"PORC_DTO", Variant(0.0)}, {"IMPORTE_FL", Variant(0.0)}, {"IMPORTE_IN", Variant(0.0)}});
+    return Tabla(QStringLiteral("ADOQCabeceraFacturas"), {{"T_COMP", T("FAC")},
+                                                          {"N_COMP", T("A0330100000001")},
+                                                          {"COD_CLIENT", T("C00001")},
+                                                          {"T_DOC_DTE", T("33")},
+                                                          {"T_DTO_COMP", T("")},
+                                                          {"FECHA_EMIS", Fecha(2024, 3, 11)},
+                                                          {"IND_SERVIC", Variant(0)},
+                                                          {"SERV_DESDE", Variant::FromDateTime(0)},
+                                                          {"SERV_HASTA", Variant::FromDateTime(0)},
+                                                          {"FECHA_PAGO_SERV_DOMICILIARIO", Variant::FromDateTime(0)},
+                                                          {"ESTADO", T("")},
+                                                          {"IMPORTE_GR", Variant(1000.0)},
+                                                          {"IMPORTE_EX", Variant(0.0)},
+                                                          {"IMPORTE_IV", Variant(190.0)},
+                                                          {"IMPORTE", Variant(1190.0)},
+                                                          {"SET_PRUEBA", T("")},
+                                                          {"TIPO_TRANSACCION_VENTA", Variant(1)},
+                                                          {"TIPO_TRANSACCION_COMPRA", Variant(0)},
+                                                          {"CUIT", T("077123456-9")},
+                                                          {"RAZON_SOCI", T("Ferretería Ñuñoa Limitada")},
+                                                          {"IVA", T("Venta de artículos de ferretería")},
+                                                          {"DOMICILIO", T("Irarrázaval 3120")},
+                                                          {"LOCALIDAD", T("Ñuñoa")},
+                                                          {"CONTACTO_EN_EMPRESA_RECEPTORA", T("")},
+                                                          {"EMAIL_CONTACTO_EN_EMPRESA_RECEPTORA", T("")},
+                                                          {"RUT_SOLICITANTE", T("")},
+                                                          {"PATENTE_TRANSPORTE", T("")},
+                                                          {"RUT_TRANSPORTISTA", T("")},
+                                                          {"RUT_CHOFER", T("")},
+                                                          {"NOMBRE_CHOFER", T("")},
+                                                          {"DIRECCION_DESTINO", T("")},
+                                                          {"COMUNA_DESTINO", T("")},
+                                                          {"CIUDAD_DESTINO", T("")},
+                                                          {"IMPORTE_BO", Variant(0.0)},
+                                                          {"PORC_BONIF", Variant(0.0)},
+                                                          {"PORC_DTO", Variant(0.0)},
+                                                          {"IMPORTE_FL", Variant(0.0)},
+                                                          {"IMPORTE_IN", Variant(0.0)}});
 }
 
 Tabla Detalles()
 {
-    return Tabla(QStringLiteral("ADOQDetalle"),
-                 {{"N_RENGL_V", Variant(1)}, {"T_COMP", T("FAC")}, {"N_COMP", T("A0330100000001")},
-                  {"COD_ARTICU", T("FER-001")}, {"DESCRIPCIO", T("Martillo carpintero")}, {"DESC_ADIC", T("")},
-                  {"CANTIDAD", Variant(1.0)}, {"CANTIDAD_2", Variant(0.0)}, {"LLEVA_DOBLE_UNIDAD_MEDIDA", Variant(0)},
-                  {"UNIDAD", T("UN")}, {"PRECSINDTO", Variant(100.0)}, {"PORC_IVA", Variant(19.0)},
-                  {"PORC_DTO", Variant(0.0)}, {"T_DTO_COMP", T("")}, {"ITEM_ESPECTACULO", T("")}, {"COD_SII", T("")},
-                  {"CAN_EQUI_V", Variant(1.0)}, {"COD_BARRA", T("")}, {"SINONIMO", T("")},
-                  {"FOLIOTICKET", Variant(0)}, {"FCHGENERA", Fecha(1900, 1, 1)}, {"NMBEVENTO", T("")},
-                  {"TPOTIKET", T("")}, {"CDGEVENTO", T("")}, {"FCHEVENTO", Fecha(1900, 1, 1)},
-                  {"LUGAREVENTO", T("")}, {"UBICEVENTO", T("")}, {"FILAUBICEVENTO", T("")},
-                  {"ASNTOUBICEVENTO", T("")}});
+    return Tabla(QStringLiteral("ADOQDetalle"), {{"N_RENGL_V", Variant(1)},
+                                                 {"T_COMP", T("FAC")},
+                                                 {"N_COMP", T("A0330100000001")},
+                                                 {"COD_ARTICU", T("FER-001")},
+                                                 {"DESCRIPCIO", T("Martillo carpintero")},
+                                                 {"DESC_ADIC", T("")},
+                                                 {"CANTIDAD", Variant(1.0)},
+                                                 {"CANTIDAD_2", Variant(0.0)},
+                                                 {"LLEVA_DOBLE_UNIDAD_MEDIDA", Variant(0)},
+                                                 {"UNIDAD", T("UN")},
+                                                 {"PRECSINDTO", Variant(100.0)},
+                                                 {"PORC_IVA", Variant(19.0)},
+                                                 {"PORC_DTO", Variant(0.0)},
+                                                 {"T_DTO_COMP", T("")},
+                                                 {"ITEM_ESPECTACULO", T("")},
+                                                 {"COD_SII", T("")},
+                                                 {"CAN_EQUI_V", Variant(1.0)},
+                                                 {"COD_BARRA", T("")},
+                                                 {"SINONIMO", T("")},
+                                                 {"FOLIOTICKET", Variant(0)},
+                                                 {"FCHGENERA", Fecha(1900, 1, 1)},
+                                                 {"NMBEVENTO", T("")},
+                                                 {"TPOTIKET", T("")},
+                                                 {"CDGEVENTO", T("")},
+                                                 {"FCHEVENTO", Fecha(1900, 1, 1)},
+                                                 {"LUGAREVENTO", T("")},
+                                                 {"UBICEVENTO", T("")},
+                                                 {"FILAUBICEVENTO", T("")},
+                                                 {"ASNTOUBICEVENTO", T("")}});
 }
 
 Tabla ArticulosCliente()
 {
-    return Tabla(QStringLiteral("ADOQArticuloCliente"),
-                 {{"COD_ARTICU", T("FER-001")}, {"COD_CLIENT", T("C00001")}, {"DESC_SINON", T("")},
-                  {"SINONIMO", T("")}});
+    return Tabla(
+        QStringLiteral("ADOQArticuloCliente"),
+        {{"COD_ARTICU", T("FER-001")}, {"COD_CLIENT", T("C00001")}, {"DESC_SINON", T("")}, {"SINONIMO", T("")}});
 }
 
 Tabla Pagos()
 {
-    return Tabla(QStringLiteral("ADOQPagos"),
-                 {{"T_COMP", T("FAC")}, {"N_COMP", T("A0330100000001")}, {"FECHA_VTO", Fecha(2024, 4, 10)},
-                  {"IMPORTE_VT", Variant(1190.0)}, {"ESTADO_VTO", T("")}});
+    return Tabla(QStringLiteral("ADOQPagos"), {{"T_COMP", T("FAC")},
+                                               {"N_COMP", T("A0330100000001")},
+                                               {"FECHA_VTO", Fecha(2024, 4, 10)},
+                                               {"IMPORTE_VT", Variant(1190.0)},
+                                               {"ESTADO_VTO", T("")}});
 }
 
 Tabla Impuestos()
 {
-    return Tabla(QStringLiteral("ADOQImpuestos"),
-                 {{"T_COMP", T("FAC")}, {"N_COMP", T("A0330100000001")}, {"COD_ALICUO", Variant(1)},
-                  {"PORCENTAJE", Variant(19.0)}, {"IMPORTE", Variant(190.0)}, {"COD_SII", T("14")}});
+    return Tabla(QStringLiteral("ADOQImpuestos"), {{"T_COMP", T("FAC")},
+                                                   {"N_COMP", T("A0330100000001")},
+                                                   {"COD_ALICUO", Variant(1)},
+                                                   {"PORCENTAJE", Variant(19.0)},
+                                                   {"IMPORTE", Variant(190.0)},
+                                                   {"COD_SII", T("14")}});
 }
 
 Tabla Referencias()
 {
-    return Tabla(QStringLiteral("ADOQCompRelacionados"),
-                 {{"TPODOCREF", T("52")}, {"FOLIOREF", T("00000007")}, {"FCHREF", Fecha(2024, 3, 8)},
-                  {"CODREF", Variant(0)}, {"RAZONREF", T("")}});
+    return Tabla(QStringLiteral("ADOQCompRelacionados"), {{"TPODOCREF", T("52")},
+                                                          {"FOLIOREF", T("00000007")},
+                                                          {"FCHREF", Fecha(2024, 3, 8)},
+                                                          {"CODREF", Variant(0)},
+                                                          {"RAZONREF", T("")}});
 }
 
 Tabla ReferenciasBoleta()
 {
-    return Tabla(QStringLiteral("ADOQReferenciasBoleta"),
-                 {{"RAZONREF", T("Venta en mesón")}, {"CODREF", T("")}, {"CODVNDOR", T("V003")},
-                  {"CODCAJA", T("CAJA-01")}});
+    return Tabla(
+        QStringLiteral("ADOQReferenciasBoleta"),
+        {{"RAZONREF", T("Venta en mesón")}, {"CODREF", T("")}, {"CODVNDOR", T("V003")}, {"CODCAJA", T("CAJA-01")}});
 }
 
 Tabla CabecerasDespacho()
 {
-    return Tabla(QStringLiteral("ADOQCabeceraRemito"),
-                 {{"T_COMP", T("REM")}, {"N_COMP", T("R0520100000007")}, {"T_DESPACHO", Variant(2)},
-                  {"SET_PRUEBA", T("")}, {"TRASLADO", Variant(1)}, {"FECHA_MOV", Fecha(2024, 3, 8)},
-                  {"DCTO_CLIEN", Variant(0.0)}, {"COD_CLIENT", T("C00001")}, {"MONTO_NETO", Variant(4000.0)},
-                  {"IMP_IVA", Variant(475.0)}, {"PORCENTAJE", Variant(19.0)}, {"IMPORTE_TO", Variant(4475.0)},
-                  {"CONTACTO_EN_EMPRESA_RECEPTORA", T("")}, {"EMAIL_CONTACTO_EN_EMPRESA_RECEPTORA", T("")},
-                  {"RUT_SOLICITANTE", T("")}, {"RAZON_SOCI", T("Ferretería Ñuñoa Limitada")},
-                  {"IVA", T("Venta de artículos de ferretería")}, {"DOMICILIO", T("Irarrázaval 3120")},
-                  {"LOCALIDAD", T("Ñuñoa")}, {"CUIT", T("77123456-9")}});
+    return Tabla(QStringLiteral("ADOQCabeceraRemito"), {{"T_COMP", T("REM")},
+                                                        {"N_COMP", T("R0520100000007")},
+                                                        {"T_DESPACHO", Variant(2)},
+                                                        {"SET_PRUEBA", T("")},
+                                                        {"TRASLADO", Variant(1)},
+                                                        {"FECHA_MOV", Fecha(2024, 3, 8)},
+                                                        {"DCTO_CLIEN", Variant(0.0)},
+                                                        {"COD_CLIENT", T("C00001")},
+                                                        {"MONTO_NETO", Variant(4000.0)},
+                                                        {"IMP_IVA", Variant(475.0)},
+                                                        {"PORCENTAJE", Variant(19.0)},
+                                                        {"IMPORTE_TO", Variant(4475.0)},
+                                                        {"CONTACTO_EN_EMPRESA_RECEPTORA", T("")},
+                                                        {"EMAIL_CONTACTO_EN_EMPRESA_RECEPTORA", T("")},
+                                                        {"RUT_SOLICITANTE", T("")},
+                                                        {"RAZON_SOCI", T("Ferretería Ñuñoa Limitada")},
+                                                        {"IVA", T("Venta de artículos de ferretería")},
+                                                        {"DOMICILIO", T("Irarrázaval 3120")},
+                                                        {"LOCALIDAD", T("Ñuñoa")},
+                                                        {"CUIT", T("77123456-9")}});
 }
 
 Tabla DetallesDespacho()
 {
-    return Tabla(QStringLiteral("ADOQDetalleRemitos"),
-                 {{"DESCRIPCIO", T("Martillo carpintero")}, {"CANTIDAD", Variant(1.0)}, {"PRECIO", Variant(1000.0)},
-                  {"DCTO_FACTU", Variant(0.0)}, {"UNIDAD", T("UN")}, {"PORCENTAJE", Variant(19.0)}});
+    return Tabla(QStringLiteral("ADOQDetalleRemitos"), {{"DESCRIPCIO", T("Martillo carpintero")},
+                                                        {"CANTIDAD", Variant(1.0)},
+                                                        {"PRECIO", Variant(1000.0)},
+                                                        {"DCTO_FACTU", Variant(0.0)},
+                                                        {"UNIDAD", T("UN")},
+                                                        {"PORCENTAJE", Variant(19.0)}});
 }
 
 Tabla ReferenciasDespacho()
 {
-    return Tabla(QStringLiteral("ADOQCompRelacDespacho"),
-                 {{"TPODOCREF", T("33")}, {"FOLIOREF", T("00000081")}, {"FCHREF", Fecha(2024, 3, 11)},
-                  {"RAZONREF", T("")}});
+    return Tabla(
+        QStringLiteral("ADOQCompRelacDespacho"),
+        {{"TPODOCREF", T("33")}, {"FOLIOREF", T("00000081")}, {"FCHREF", Fecha(2024, 3, 11)}, {"RAZONREF", T("")}});
 }
 
 // --- Dump ------------------------------------------------------------------------------------------------------
@@ -164,7 +234,9 @@ public:
         if (v.isEmpty())
             return;
         QString s = v;
-        s.replace(u'\\', QStringLiteral("\\\\")).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+        s.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'\r', QStringLiteral("\\r"))
+            .replace(u'\n', QStringLiteral("\\n"));
         lineas << ruta + QStringLiteral(" = \"") + s + u'"';
     }
     void numero(const QString& ruta, double v)
@@ -260,7 +332,8 @@ QString VolcarDocumento(const TDocumento& D)
     v.numero(QStringLiteral("totales.montoNF"), tot.montoNF);
     v.numero(QStringLiteral("totales.TotalPeriodo"), tot.TotalPeriodo);
     for (int i = 0; i < tot.impuestosAdicionalesYRetenciones.Count(); ++i) {
-        const TImpuestoAdicionalyRetencion* imp = tot.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(i);
+        const TImpuestoAdicionalyRetencion* imp =
+            tot.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(i);
         const QString p = I("totales.impuestos", i);
         v.texto(p + QStringLiteral(".tipoImp"), imp->tipoImp);
         v.numero(p + QStringLiteral(".tasaImp"), imp->tasaImp);

@@ -178,7 +178,8 @@ TEST_F(AdaptadorDespachos, FolioInvalidoDeUnDocumentoDelSiiSacaLaGuia)
     EXPECT_EQ(FError, "Existe un número de fólio inválido: \" 45A\"");
     EXPECT_EQ(FDocs.Count(), 0);
     const QString log = Log();
-    EXPECT_TRUE(log.contains(QStringLiteral("TDTEAdapterDespachos.AsignarDatosIntofmacionReferencia"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("TDTEAdapterDespachos.AsignarDatosIntofmacionReferencia")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("'45A' no es un valor entero v"))) << log.toStdString();
 }
 

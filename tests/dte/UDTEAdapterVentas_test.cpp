@@ -19,7 +19,10 @@ Variant Fecha(int y, int m, int d) { return Variant::FromDateTime(EncodeDate(y, 
 
 class AdaptadorVentas : public ::testing::Test {
 protected:
-    void SetUp() override { SetClock([] { return EncodeDateTime(2024, 3, 11, 9, 30, 0, 0); }); }
+    void SetUp() override
+    {
+        SetClock([] { return EncodeDateTime(2024, 3, 11, 9, 30, 0, 0); });
+    }
     void TearDown() override { ResetClock(); }
 
     // Fills FDocs from the tables; the adapter's error, if any, in FError.
@@ -64,8 +67,11 @@ protected:
 TEST_F(AdaptadorVentas, EmisorReceptorYMontosDeUnaFactura)
 {
     FSistema.sistemaPuntoDeVenta = true;
-    const TDocumento& d = Uno({{"IMPORTE_GR", -1000.4}, {"IMPORTE_IV", -190.0}, {"IMPORTE", -1190.4},
-                               {"CONTACTO_EN_EMPRESA_RECEPTORA", "Camila Ortúzar"}, {"PATENTE_TRANSPORTE", "KHJT45"}});
+    const TDocumento& d = Uno({{"IMPORTE_GR", -1000.4},
+                               {"IMPORTE_IV", -190.0},
+                               {"IMPORTE", -1190.4},
+                               {"CONTACTO_EN_EMPRESA_RECEPTORA", "Camila Ortúzar"},
+                               {"PATENTE_TRANSPORTE", "KHJT45"}});
     const TCabecera& c = d.cabecera;
     EXPECT_EQ(c.idDoc.tipoDTE, 33);
     EXPECT_EQ(c.idDoc.folio, 1);
@@ -102,7 +108,8 @@ TEST_F(AdaptadorVentas, ReglasDeCabeceraSegunTipoYDatos)
         std::function<void(const TCabecera&)> verificar;
     };
     const std::vector<Caso> casos = {
-        {"boleta con RUT que no valida", {{"T_DOC_DTE", "39"}, {"CUIT", "12345678-4"}, {"COD_CLIENT", "000000"}},
+        {"boleta con RUT que no valida",
+         {{"T_DOC_DTE", "39"}, {"CUIT", "12345678-4"}, {"COD_CLIENT", "000000"}},
          {},
          [](const TCabecera& c) {
              EXPECT_EQ(c.receptor.rutRecep, "0");
@@ -111,26 +118,40 @@ TEST_F(AdaptadorVentas, ReglasDeCabeceraSegunTipoYDatos)
              EXPECT_EQ(c.totales.iva, 0);
              EXPECT_EQ(c.totales.TotalPeriodo, 1190);
          }},
-        {"factura con el mismo RUT lo conserva", {{"CUIT", "12345678-4"}}, {},
+        {"factura con el mismo RUT lo conserva",
+         {{"CUIT", "12345678-4"}},
+         {},
          [](const TCabecera& c) { EXPECT_EQ(c.receptor.rutRecep, "12345678-4"); }},
-        {"boleta con RUT válido", {{"T_DOC_DTE", "39"}, {"CUIT", "0012345678-5"}}, {},
+        {"boleta con RUT válido",
+         {{"T_DOC_DTE", "39"}, {"CUIT", "0012345678-5"}},
+         {},
          [](const TCabecera& c) { EXPECT_EQ(c.receptor.rutRecep, "12345678-5"); }},
         {"pago contado", {{"ESTADO", "***"}}, {}, [](const TCabecera& c) { EXPECT_EQ(c.idDoc.fmaPago, 1); }},
-        {"número de calle 0 no se escribe", {}, {{"DOMI_NUMER", "0"}, {"DOMI_PISO", ""}, {"DOMI_DTO", " "}},
+        {"número de calle 0 no se escribe",
+         {},
+         {{"DOMI_NUMER", "0"}, {"DOMI_PISO", ""}, {"DOMI_DTO", " "}},
          [](const TCabecera& c) { EXPECT_EQ(c.emisor.dirOrigen, "Avenida Providencia"); }},
-        {"número de calle no numérico no se escribe", {}, {{"DOMI_NUMER", "S/N"}, {"DOMI_PISO", ""}, {"DOMI_DTO", ""}},
+        {"número de calle no numérico no se escribe",
+         {},
+         {{"DOMI_NUMER", "S/N"}, {"DOMI_PISO", ""}, {"DOMI_DTO", ""}},
          [](const TCabecera& c) { EXPECT_EQ(c.emisor.dirOrigen, "Avenida Providencia"); }},
-        {"giro, teléfono y sucursal nulos", {},
+        {"giro, teléfono y sucursal nulos",
+         {},
          {{"GIRO_ACTIV", Variant::Null()}, {"TELEFONO_1", Variant::Null()}, {"SUCURS_SII", Variant::Null()}},
          [](const TCabecera& c) {
              EXPECT_EQ(c.emisor.giroEmis, "");
              EXPECT_EQ(c.emisor.telefono, "");
              EXPECT_EQ(c.emisor.cdgSIISucur, 0);
          }},
-        {"empresa de servicios: indicador 2 salvo en boletas", {}, {{"SERV_PREST", "S"}},
+        {"empresa de servicios: indicador 2 salvo en boletas",
+         {},
+         {{"SERV_PREST", "S"}},
          [](const TCabecera& c) { EXPECT_EQ(c.idDoc.IndServicio, 2); }},
         {"boleta de servicios periódicos",
-         {{"T_DOC_DTE", "39"}, {"IND_SERVIC", 1}, {"SERV_DESDE", Fecha(2024, 2, 1)}, {"SERV_HASTA", Fecha(2024, 2, 29)}},
+         {{"T_DOC_DTE", "39"},
+          {"IND_SERVIC", 1},
+          {"SERV_DESDE", Fecha(2024, 2, 1)},
+          {"SERV_HASTA", Fecha(2024, 2, 29)}},
          {{"SERV_PREST", "S"}},
          [](const TCabecera& c) {
              EXPECT_EQ(c.idDoc.IndServicio, 1);
@@ -139,18 +160,23 @@ TEST_F(AdaptadorVentas, ReglasDeCabeceraSegunTipoYDatos)
              EXPECT_EQ(c.idDoc.fchVenc, 0);
          }},
         {"boleta de servicio domiciliario",
-         {{"T_DOC_DTE", "41"}, {"IND_SERVIC", 2}, {"FECHA_PAGO_SERV_DOMICILIARIO", Fecha(2024, 3, 25)}}, {},
+         {{"T_DOC_DTE", "41"}, {"IND_SERVIC", 2}, {"FECHA_PAGO_SERV_DOMICILIARIO", Fecha(2024, 3, 25)}},
+         {},
          [](const TCabecera& c) {
              EXPECT_EQ(c.idDoc.fchVenc, EncodeDate(2024, 3, 25));
              EXPECT_EQ(c.idDoc.periodoDesde, 0);
          }},
-        {"factura exenta: sin neto ni IVA", {{"T_DOC_DTE", "34"}, {"IMPORTE_EX", 5000.0}}, {},
+        {"factura exenta: sin neto ni IVA",
+         {{"T_DOC_DTE", "34"}, {"IMPORTE_EX", 5000.0}},
+         {},
          [](const TCabecera& c) {
              EXPECT_EQ(c.totales.mntNeto, 0);
              EXPECT_EQ(c.totales.iva, 0);
              EXPECT_EQ(c.totales.mntExe, 5000);
          }},
-        {"tipo de descuento recortado", {{"T_DTO_COMP", " t "}}, {},
+        {"tipo de descuento recortado",
+         {{"T_DTO_COMP", " t "}},
+         {},
          [](const TCabecera& c) { EXPECT_EQ(c.tipoDescuento, "t"); }},
     };
     for (const Caso& caso : casos) {
@@ -208,22 +234,30 @@ TEST_F(AdaptadorVentas, DescuentosYRecargosGlobales)
     };
     const std::vector<Caso> casos = {
         {"producción sin importe bonificado", false, {{"IMPORTE_BO", 0.0}, {"PORC_BONIF", 10.0}}, {}},
-        {"producción con bonificación", false, {{"IMPORTE_BO", 119.0}, {"PORC_BONIF", 10.0}},
+        {"producción con bonificación",
+         false,
+         {{"IMPORTE_BO", 119.0}, {"PORC_BONIF", 10.0}},
          {"D Descuento General 10 % 0"}},
-        {"producción: T no cuenta", false, {{"T_DTO_COMP", "T"}, {"IMPORTE_BO", 50.0}, {"PORC_BONIF", 5.0}},
+        {"producción: T no cuenta",
+         false,
+         {{"T_DTO_COMP", "T"}, {"IMPORTE_BO", 50.0}, {"PORC_BONIF", 5.0}},
          {"D Descuento General 5 % 0"}},
-        {"certificación con T: afecto y exento; el flete no es exento", true,
+        {"certificación con T: afecto y exento; el flete no es exento",
+         true,
          {{"T_DTO_COMP", "t "}, {"PORC_BONIF", 5.0}, {"IMPORTE_FL", 300.0}},
          {"D Descuento General 5 % 0", "D Descuento General 5 % 1", "R Recargo por flete 300 $ 0"}},
-        {"certificación con E: todo exento", true,
+        {"certificación con E: todo exento",
+         true,
          {{"T_DTO_COMP", "E"}, {"PORC_DTO", 7.0}, {"IMPORTE_FL", 300.0}, {"IMPORTE_IN", 50.0}},
          {"D Descuento General 7 % 1", "R Recargo por flete 300 $ 1", "R Recargo general 50 $ 1"}},
-        {"producción con E: el recargo también exento", false,
+        {"producción con E: el recargo también exento",
+         false,
          {{"T_DTO_COMP", "E"}, {"IMPORTE_BO", 100.0}, {"PORC_BONIF", 10.0}, {"IMPORTE_FL", 200.0}},
          {"D Descuento General 10 % 1", "R Recargo por flete 200 $ 1"}},
-        {"certificación con otro tipo y sin descuento de línea", true, {{"T_DTO_COMP", "X"}, {"PORC_BONIF", 5.0}},
-         {}},
-        {"certificación sin tipo: como en producción", true, {{"IMPORTE_BO", 10.0}, {"PORC_BONIF", 2.5}},
+        {"certificación con otro tipo y sin descuento de línea", true, {{"T_DTO_COMP", "X"}, {"PORC_BONIF", 5.0}}, {}},
+        {"certificación sin tipo: como en producción",
+         true,
+         {{"IMPORTE_BO", 10.0}, {"PORC_BONIF", 2.5}},
          {"D Descuento General 2.5 % 0"}},
     };
     for (const Caso& caso : casos) {
@@ -316,7 +350,8 @@ TEST_F(AdaptadorVentas, ReferenciasGlobalesYFoliosNormalizados)
         filas::Tabla refs = filas::Referencias();
         for (const auto& [tipo, n] : caso.tipos)
             for (int i = 0; i < n; ++i)
-                refs.Fila({{"TPODOCREF", tipo}, {"FOLIOREF", QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'))}});
+                refs.Fila(
+                    {{"TPODOCREF", tipo}, {"FOLIOREF", QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'))}});
         TDocumentos docs;
         filas::Tabla cab = filas::Cabeceras();
         cab.Fila();
@@ -419,25 +454,30 @@ TEST_F(AdaptadorVentas, FilasDeDescripcionPropinasYContinuaciones)
     };
     const Valores item = {{"DESCRIPCIO", "Martillo"}};
     const std::vector<Caso> casos = {
-        {"descripción antes y después del artículo", {Desc("X", "x1"), item, Desc("Y", "y1")},
-         {"Martillo|X x1¶Y y1¶"}},
-        {"propina sin precio se salta", {item, {{"COD_ARTICU", "P"}, {"DESCRIPCIO", "PROPINA"}, {"PRECSINDTO", 0.0}}},
+        {"descripción antes y después del artículo", {Desc("X", "x1"), item, Desc("Y", "y1")}, {"Martillo|X x1¶Y y1¶"}},
+        {"propina sin precio se salta",
+         {item, {{"COD_ARTICU", "P"}, {"DESCRIPCIO", "PROPINA"}, {"PRECSINDTO", 0.0}}},
          {"Martillo|"}},
-        {"propina con precio y sin código es una línea", {{{"COD_ARTICU", ""}, {"DESCRIPCIO", "PROPINA"},
-                                                            {"PRECSINDTO", 500.0}, {"PORC_IVA", 0.0}}},
+        {"propina con precio y sin código es una línea",
+         {{{"COD_ARTICU", ""}, {"DESCRIPCIO", "PROPINA"}, {"PRECSINDTO", 500.0}, {"PORC_IVA", 0.0}}},
          {"PROPINA|"}},
         {"propina sin código tras un artículo continúa su descripción",
-         {item, {{"COD_ARTICU", ""}, {"DESCRIPCIO", "PROPINA"}, {"PRECSINDTO", 500.0}}}, {"Martillo|PROPINA ¶"}},
+         {item, {{"COD_ARTICU", ""}, {"DESCRIPCIO", "PROPINA"}, {"PRECSINDTO", 500.0}}},
+         {"Martillo|PROPINA ¶"}},
         {"propina antes del artículo es una línea y no se pierde",
          {{{"COD_ARTICU", ""}, {"DESCRIPCIO", "PROPINA"}, {"PRECSINDTO", 500.0}}, item},
          {"PROPINA|", "Martillo|"}},
-        {"fila marcada Z se salta y no se recoge", {Desc("A"), {{"DESCRIPCIO", "Oculto"}, {"DESC_ADIC", "z"}}, item},
+        {"fila marcada Z se salta y no se recoge",
+         {Desc("A"), {{"DESCRIPCIO", "Oculto"}, {"DESC_ADIC", "z"}}, item},
          {"Martillo|A ¶"}},
-        {"solo descripciones: una línea con ellas", {Desc("Servicio de mayo"), Desc("según contrato", "12")},
+        {"solo descripciones: una línea con ellas",
+         {Desc("Servicio de mayo"), Desc("según contrato", "12")},
          {"Servicio de mayo ¶según contrato 12¶|"}},
-        {"continuación tras una fila saltada", {item, {{"DESCRIPCIO", "Oculto"}, {"DESC_ADIC", "Z"}}, Desc("Nota")},
+        {"continuación tras una fila saltada",
+         {item, {{"DESCRIPCIO", "Oculto"}, {"DESC_ADIC", "Z"}}, Desc("Nota")},
          {"Martillo|Nota ¶"}},
-        {"dos artículos con notas", {Desc("A"), item, Desc("B"), {{"DESCRIPCIO", "Cinta"}}, Desc("C")},
+        {"dos artículos con notas",
+         {Desc("A"), item, Desc("B"), {{"DESCRIPCIO", "Cinta"}}, Desc("C")},
          {"Martillo|A ¶B ¶", "Cinta|C ¶"}},
     };
     for (const Caso& caso : casos) {
@@ -492,10 +532,28 @@ TEST_F(AdaptadorVentas, PreciosDescuentosYUnidadesDeLinea)
         {"boleta con descuento: montos con IVA", "39", {{"PORC_DTO", 10.0}}, false, 100, 119, 10, 11.9, 107.1, 1, "UN"},
         {"factura con descuento", "33", {{"PORC_DTO", 10.0}}, false, 100, 0, 10, 10, 90, 1, "UN"},
         {"descuento con tipo T", "33", {{"PORC_DTO", 10.0}, {"T_DTO_COMP", "t"}}, false, 100, 0, 10, 10, 90, 1, "UN"},
-        {"descuento de tipo E no se aplica", "33", {{"PORC_DTO", 10.0}, {"T_DTO_COMP", "E"}, {"CANTIDAD", 2.0}},
-         false, 100, 0, 0, 0, 200, 2, "UN"},
-        {"boleta exenta: precio sin IVA", "41", {{"PORC_IVA", 0.0}, {"PRECSINDTO", 12900.0}}, false, 12900, 12900, 0,
-         0, 12900, 1, "UN"},
+        {"descuento de tipo E no se aplica",
+         "33",
+         {{"PORC_DTO", 10.0}, {"T_DTO_COMP", "E"}, {"CANTIDAD", 2.0}},
+         false,
+         100,
+         0,
+         0,
+         0,
+         200,
+         2,
+         "UN"},
+        {"boleta exenta: precio sin IVA",
+         "41",
+         {{"PORC_IVA", 0.0}, {"PRECSINDTO", 12900.0}},
+         false,
+         12900,
+         12900,
+         0,
+         0,
+         12900,
+         1,
+         "UN"},
         {"cantidad negativa", "61", {{"CANTIDAD", -3.0}, {"PRECSINDTO", -100.0}}, false, 100, 0, 0, 0, 300, 3, "UN"},
         {"horas en certificación", "33", {{"UNIDAD", "Hor"}}, false, 100, 0, 0, 0, 100, 1, "Hora"},
         {"horas en producción", "33", {{"UNIDAD", "Hor"}}, true, 100, 0, 0, 0, 100, 1, "Hor"},
@@ -534,10 +592,20 @@ TEST_F(AdaptadorVentas, ExentoEquivalenciasCodigosEImpuestoDeLinea)
         .Fila({{"COD_CLIENT", "C00002"}, {"SINONIMO", "OTRO"}})
         .Fila({{"COD_ARTICU", "FER-002"}, {"COD_CLIENT", "C00002"}, {"SINONIMO", "OTRO ARTÍCULO"}});
     FCabeceras.Fila();
-    FDetalles.Fila({{"COD_BARRA", "7801234500011"}, {"PORC_IVA", 0.0}, {"COD_SII", "27"}, {"CAN_EQUI_V", 100.0},
-                    {"CANTIDAD", 3.0}, {"CANTIDAD_2", 250.0}})
-        .Fila({{"COD_ARTICU", "FER-002"}, {"SINONIMO", "TZ6"}, {"CAN_EQUI_V", 100.0}, {"CANTIDAD", 3.0},
-               {"CANTIDAD_2", 250.0}, {"LLEVA_DOBLE_UNIDAD_MEDIDA", 1}, {"UNIDAD", "CJ"}});
+    FDetalles
+        .Fila({{"COD_BARRA", "7801234500011"},
+               {"PORC_IVA", 0.0},
+               {"COD_SII", "27"},
+               {"CAN_EQUI_V", 100.0},
+               {"CANTIDAD", 3.0},
+               {"CANTIDAD_2", 250.0}})
+        .Fila({{"COD_ARTICU", "FER-002"},
+               {"SINONIMO", "TZ6"},
+               {"CAN_EQUI_V", 100.0},
+               {"CANTIDAD", 3.0},
+               {"CANTIDAD_2", 250.0},
+               {"LLEVA_DOBLE_UNIDAD_MEDIDA", 1},
+               {"UNIDAD", "CJ"}});
     ASSERT_TRUE(Llenar());
     const TDetalle* l = FDocs.GetDocumento(0)->detalles.GetDetalle(0);
     EXPECT_EQ(l->indExe, 1);
@@ -564,10 +632,14 @@ TEST_F(AdaptadorVentas, ExentoEquivalenciasCodigosEImpuestoDeLinea)
 TEST_F(AdaptadorVentas, DatosDelTicketDeEspectaculo)
 {
     const TDocumento& d =
-        Uno({{"T_DOC_DTE", "39"}}, {{"FOLIOTICKET", 10045}, {"FCHGENERA", Variant::FromDateTime(EncodeDateTime(2024, 3, 14, 18, 5, 0, 0))},
-                                     {"FCHEVENTO", Variant::FromDateTime(EncodeDateTime(2024, 4, 20, 21, 0, 7, 0))},
-                                     {"NMBEVENTO", "Noche de cueca"}, {"TPOTIKET", "PL"}, {"FILAUBICEVENTO", "F"},
-                                     {"ASNTOUBICEVENTO", "12"}, {"ITEM_ESPECTACULO", "S"}});
+        Uno({{"T_DOC_DTE", "39"}}, {{"FOLIOTICKET", 10045},
+                                    {"FCHGENERA", Variant::FromDateTime(EncodeDateTime(2024, 3, 14, 18, 5, 0, 0))},
+                                    {"FCHEVENTO", Variant::FromDateTime(EncodeDateTime(2024, 4, 20, 21, 0, 7, 0))},
+                                    {"NMBEVENTO", "Noche de cueca"},
+                                    {"TPOTIKET", "PL"},
+                                    {"FILAUBICEVENTO", "F"},
+                                    {"ASNTOUBICEVENTO", "12"},
+                                    {"ITEM_ESPECTACULO", "S"}});
     const TDetalle* l = d.detalles.GetDetalle(0);
     EXPECT_EQ(l->InfoTicket.FolioTicket, 10045);
     EXPECT_EQ(l->InfoTicket.FchGenera, "2024-03-14T18:05:00");
@@ -579,8 +651,8 @@ TEST_F(AdaptadorVentas, DatosDelTicketDeEspectaculo)
 
 TEST_F(AdaptadorVentas, LineasDeCadaDocumentoDelLote)
 {
-    FCabeceras.Fila().Fila({{"T_COMP", "N'C"}, {"N_COMP", "A0610100000045"}, {"T_DOC_DTE", "61"},
-                            {"COD_CLIENT", "C'0001"}});
+    FCabeceras.Fila().Fila(
+        {{"T_COMP", "N'C"}, {"N_COMP", "A0610100000045"}, {"T_DOC_DTE", "61"}, {"COD_CLIENT", "C'0001"}});
     FDetalles.Fila({{"DESCRIPCIO", "De la factura"}})
         .Fila({{"T_COMP", "N'C"}, {"N_COMP", "A0610100000045"}, {"DESCRIPCIO", "De la nota"}})
         .Fila({{"T_COMP", "N'C"}, {"N_COMP", "A0610100000045"}, {"DESCRIPCIO", "Otra de la nota"}});

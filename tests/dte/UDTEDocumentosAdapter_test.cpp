@@ -76,8 +76,8 @@ TEST(DTESIIDocXMLUtils, KindOfAReceivedFile)
         EXPECT_EQ(TDTESIIDocXMLUtils::GetSIIDocType(c.archivo), c.tipo) << c.archivo.toStdString();
 
     EXPECT_EQ(TDTESIIDocXMLUtils::GetBufferSize(escribir("300.xml", QByteArray(300, 'x'))), 1024);
-    EXPECT_EQ(TDTESIIDocXMLUtils::GetBufferSize(escribir("10000.xml", QByteArray(4999, 'x') + "\r\n" +
-                                                                          QByteArray(4997, 'x') + "\n")),
+    EXPECT_EQ(TDTESIIDocXMLUtils::GetBufferSize(
+                  escribir("10000.xml", QByteArray(4999, 'x') + "\r\n" + QByteArray(4997, 'x') + "\n")),
               20000);
     EXPECT_THROW(TDTESIIDocXMLUtils::GetBufferSize(dir.filePath("no-existe.xml")), EInOutError);
 
@@ -183,9 +183,8 @@ TEST(DTEDocumentosAdapter, SectionsAreFoundAsWrittenOrInOneCase)
         int tipo;  // 0: not read
     };
     const Caso casos[] = {
-        {"IdDoc", "TipoDTE", 52}, {"IDDOC", "TipoDTE", 52}, {"iddoc", "TipoDTE", 52},
-        {"idDoc", "TipoDTE", 0},  {"Iddoc", "TipoDTE", 0},  {"IdDoc", "TIPODTE", 52},
-        {"IdDoc", "tipodte", 52}, {"IdDoc", "TipoDte", 52},
+        {"IdDoc", "TipoDTE", 52}, {"IDDOC", "TipoDTE", 52}, {"iddoc", "TipoDTE", 52}, {"idDoc", "TipoDTE", 0},
+        {"Iddoc", "TipoDTE", 0},  {"IdDoc", "TIPODTE", 52}, {"IdDoc", "tipodte", 52}, {"IdDoc", "TipoDte", 52},
     };
     for (const Caso& c : casos) {
         const QString idDoc = QStringLiteral("<%1><%2>52</%2><Folio>9</Folio></%1>")
@@ -301,8 +300,9 @@ TEST(DTEDocumentosAdapter, MissingEnvelopePartsLeaveTheCollectionAsItWas)
     };
     const Caso casos[] = {
         {"nothing", "<EnvioDTE/>", "antes", "antes", "antes"},
-        {"two covers", "<EnvioDTE><SetDTE ID='A'><Caratula><RutEmisor>1-9</RutEmisor></Caratula></SetDTE>"
-                       "<SetDTE ID='B'><Caratula><RutEmisor>2-7</RutEmisor></Caratula></SetDTE></EnvioDTE>",
+        {"two covers",
+         "<EnvioDTE><SetDTE ID='A'><Caratula><RutEmisor>1-9</RutEmisor></Caratula></SetDTE>"
+         "<SetDTE ID='B'><Caratula><RutEmisor>2-7</RutEmisor></Caratula></SetDTE></EnvioDTE>",
          "A", "antes", "antes"},
         {"cover in lower case children", "<EnvioDTE><Caratula><rutemisor>3-5</rutemisor></Caratula></EnvioDTE>",
          "antes", "3-5", "antes"},
@@ -323,9 +323,9 @@ TEST(DTEDocumentosAdapter, MissingEnvelopePartsLeaveTheCollectionAsItWas)
     // A text that the ANSI code page cannot hold is read as the Unicode text it is, whatever it declares.
     TDTEDocumentosAdapter adapter;
     TDocumentos docs;
-    ASSERT_TRUE(adapter.Fill(docs, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><EnvioDTE>") +
-                                       Documento(QStringLiteral("F1T33"),
-                                                 QStringLiteral("<Emisor><RznSoc>Łódź Ñandú</RznSoc></Emisor>")) +
-                                       QStringLiteral("</EnvioDTE>")));
+    ASSERT_TRUE(adapter.Fill(
+        docs, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><EnvioDTE>") +
+                  Documento(QStringLiteral("F1T33"), QStringLiteral("<Emisor><RznSoc>Łódź Ñandú</RznSoc></Emisor>")) +
+                  QStringLiteral("</EnvioDTE>")));
     EXPECT_EQ(docs.GetDocumento(0)->cabecera.emisor.rznSoc, "Łódź Ñandú");
 }

@@ -41,7 +41,8 @@ TEST(TDTETimbre, LlaveIlegibleFallaConSuRazon)
 {
     TDTETimbre t;
     t.SettextoAFirmar(QStringLiteral("<DD></DD>"));
-    for (const QString& llave : {QString(), QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----")}) {
+    for (const QString& llave :
+         {QString(), QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----")}) {
         t.SetprivateKey(llave);
         QString error;
         EXPECT_FALSE(t.timbrar(error));

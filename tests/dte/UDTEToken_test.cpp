@@ -47,8 +47,8 @@ TEST(TDTEToken, SolicitudFirmadaConLaFormaQueEsperaElSii)
         "</X509IssuerSerial>\\s*<X509SubjectName>[^<]+</X509SubjectName>\\s*<X509Certificate>[^<]+"
         "</X509Certificate>\\s*</X509Data>\\s*</KeyInfo>\\s*</Signature>\r\n</getToken>\r\n$"));
     EXPECT_TRUE(forma.match(xml).hasMatch()) << xml.toStdString();
-    const auto xmlsec = VerificarConXmlsec("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + EncodeCp1252(xml),
-                                           QString());
+    const auto xmlsec =
+        VerificarConXmlsec("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + EncodeCp1252(xml), QString());
     EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
 
     EXPECT_FALSE(TDTEToken::obtenerXMLToken(QStringLiteral("1"), Fixture("cert/firmante.pfx"), QStringLiteral("x"),
@@ -66,8 +66,9 @@ TEST(TDTEToken, ObtenerValoresDeLaRespuesta)
         QString error;
     };
     const Caso casos[] = {
-        {"estado 00", QStringLiteral("<SII:RESP_HDR><ESTADO>00</ESTADO></SII:RESP_HDR><SII:RESP_BODY><TOKEN> AB12 "
-                                     "</TOKEN></SII:RESP_BODY>"),
+        {"estado 00",
+         QStringLiteral("<SII:RESP_HDR><ESTADO>00</ESTADO></SII:RESP_HDR><SII:RESP_BODY><TOKEN> AB12 "
+                        "</TOKEN></SII:RESP_BODY>"),
          true, QStringLiteral(" AB12 "), QString()},
         {"estado 00 sin token", QStringLiteral("<ESTADO>00</ESTADO>"), true, QString(), QString()},
         {"otro estado", QStringLiteral("<ESTADO>10</ESTADO><TOKEN>AB12</TOKEN>"), false, QString(),

@@ -39,14 +39,14 @@ QString EsquemaDe(const QByteArray& envio)
 void VerificarFirmas(const QByteArray& envio)
 {
     const QString raiz = envio.contains("<EnvioBOLETA") ? QStringLiteral("EnvioBOLETA") : QStringLiteral("EnvioDTE");
-    const auto sobre = VerificarConXmlsec(envio, QStringLiteral("SetDTE"),
-                                          QStringLiteral("/*[local-name()='%1']/*[local-name()='Signature']").arg(raiz));
+    const auto sobre = VerificarConXmlsec(
+        envio, QStringLiteral("SetDTE"), QStringLiteral("/*[local-name()='%1']/*[local-name()='Signature']").arg(raiz));
     EXPECT_TRUE(sobre.Ok) << sobre.Salida.toStdString();
     const QList<QByteArray> dtes = ExtraerDTEs(envio);
     EXPECT_FALSE(dtes.isEmpty());
     for (const QByteArray& dte : dtes) {
-        const auto r = VerificarConXmlsec("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + dte,
-                                          QStringLiteral("Documento"));
+        const auto r =
+            VerificarConXmlsec("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + dte, QStringLiteral("Documento"));
         EXPECT_TRUE(r.Ok) << r.Salida.toStdString();
     }
 }
@@ -206,8 +206,8 @@ TEST_F(Adaptador, TransporteSoloConDatosYChoferSoloConSusDatos)
     LlenarDocumento(soloNombre, 52, 7, 1);
     soloNombre.cabecera.transporte.nombreChofer = QStringLiteral("Pedro Soto");
     const QString texto = Escribir(soloNombre).join(u'\n');
-    EXPECT_TRUE(texto.contains(QStringLiteral(
-        "<Transporte>\n<Chofer>\n<NombreChofer>Pedro Soto</NombreChofer>\n</Chofer>\n</Transporte>")))
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("<Transporte>\n<Chofer>\n<NombreChofer>Pedro Soto</NombreChofer>\n</Chofer>\n</Transporte>")))
         << texto.toStdString();
 }
 
@@ -247,7 +247,7 @@ TEST_F(Adaptador, TimbreConCortesEscapesYRespaldoDeIT1)
         if (c.lineas > 0)
             s.detalles.GetDetalle(0)->nmbItem = c.primerNombre;
         s.DescripcionIT1ComprobantesSinDetalle = QStringLiteral("Servicios según contrato Nº 45 de marzo de 2021, "
-                                                                 "cuota 3");
+                                                                "cuota 3");
         const QString t = Ted(Escribir(s));
         EXPECT_TRUE(t.contains(QStringLiteral("<IT1>Servicios seg&#xFA;n contrato Nº 45 de marzo </IT1>")))
             << t.toStdString();
@@ -276,8 +276,7 @@ TEST_F(Adaptador, TimbreLlevaElDaDelCafTalComoLoFirmoLaAutoridad)
         const QString texto = Ted(Escribir(d));
         ASSERT_FALSE(texto.isEmpty());
         const QByteArray ted = EncodeCp1252(texto);
-        const QByteArray daCaf =
-            bloqueDA(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/caf-%1.xml").arg(tipo)));
+        const QByteArray daCaf = bloqueDA(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/caf-%1.xml").arg(tipo)));
         ASSERT_FALSE(daCaf.isEmpty());
         const QByteArray daTed = bloqueDA(ted);
         EXPECT_EQ(daTed, daCaf);
@@ -557,8 +556,8 @@ TEST_F(Adaptador, CopiaDelClienteDeUnSobreGuardadoPasaIntacta)
     TDTEXMLAdapter copia(QString(), Carpeta());
     const auto cliente = [&](const QString& xml) {
         return copia.armarDteParaCliente(xml, RutEmisor, FSistema.RutEnvia, QStringLiteral("77777777-7"),
-                                         FSistema.FchResol, 80, 33, 70, FSistema.certFileName,
-                                         FSistema.certPassword, true);
+                                         FSistema.FchResol, 80, 33, 70, FSistema.certFileName, FSistema.certPassword,
+                                         true);
     };
     EXPECT_EQ(cliente(envio), envio);
     EXPECT_EQ(cliente(sinDeclaracion), declaracion + u'\r' + sinDeclaracion);
@@ -584,8 +583,8 @@ TEST_F(Adaptador, CopiaDelClienteEnvuelveYFirmaUnDTEGuardado)
         TDTEXMLAdapter copia(QString(), Carpeta());
         copia.SetEtapaDE(c.etapa);
         const QString xml = copia.armarDteParaCliente(dte, RutEmisor, FSistema.RutEnvia, QStringLiteral("66666666-6"),
-                                                      FSistema.FechaResolucionBoleta, 0, 39, 700,
-                                                      FSistema.certFileName, FSistema.certPassword, true);
+                                                      FSistema.FechaResolucionBoleta, 0, 39, 700, FSistema.certFileName,
+                                                      FSistema.certPassword, true);
         EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r<EnvioBOLETA ")));
         EXPECT_TRUE(xml.contains(QStringLiteral("<RutReceptor>%1</RutReceptor>").arg(c.receptor)));
         EXPECT_TRUE(xml.contains(QStringLiteral("<SetDTE ID=\"DocumentoF700T39\">")));
@@ -597,9 +596,9 @@ TEST_F(Adaptador, CopiaDelClienteEnvuelveYFirmaUnDTEGuardado)
     }
 
     TDTEXMLAdapter sinCertificado(QString(), Carpeta());
-    EXPECT_THROW(sinCertificado.armarDteParaCliente(dte, RutEmisor, FSistema.RutEnvia, QStringLiteral("66666666-6"),
-                                                    0, 0, 39, 700, Carpeta() + QStringLiteral("no-existe.pfx"),
-                                                    QString(), false),
+    EXPECT_THROW(sinCertificado.armarDteParaCliente(dte, RutEmisor, FSistema.RutEnvia, QStringLiteral("66666666-6"), 0,
+                                                    0, 39, 700, Carpeta() + QStringLiteral("no-existe.pfx"), QString(),
+                                                    false),
                  EDTEXMLAdapter);
 }
 
@@ -645,7 +644,8 @@ TEST_F(Adaptador, GoldenFactura)
         p->GlosaPagos = QStringLiteral("Cuota %1 de 3").arg(i + 1);
     }
     d.cabecera.idDoc.fmaPago = 2;
-    TImpuestoAdicionalyRetencion* imp = d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+    TImpuestoAdicionalyRetencion* imp =
+        d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
     imp->tipoImp = QStringLiteral("27");
     imp->tasaImp = 10;
     imp->montoImp = 125;

@@ -12,15 +12,9 @@
 
 namespace pruebas {
 
-QString CertificadoPrueba()
-{
-    return QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx");
-}
+QString CertificadoPrueba() { return QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"); }
 
-QString ClaveCertificadoPrueba()
-{
-    return QStringLiteral("prueba-1234");
-}
+QString ClaveCertificadoPrueba() { return QStringLiteral("prueba-1234"); }
 
 namespace {
 

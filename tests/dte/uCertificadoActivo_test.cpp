@@ -87,13 +87,14 @@ TEST_F(CertificadoActivo, ArchivoPrivadoQueSeBorraConElObjeto)
         EXPECT_EQ(prueba::LeerArchivo(archivo), consulta.Fila->certif);
         EXPECT_EQ(Permisos(archivo), 0600);
         EXPECT_EQ(Permisos(carpeta), 0700);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(QFileInfo(archivo).fileName()).hasMatch());
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(QFileInfo(archivo).fileName()).hasMatch());
         EXPECT_EQ(c.RUT(), QStringLiteral("76123456-7"));
         EXPECT_EQ(c.Clave(), QStringLiteral("contraseña-secreta"));
         EXPECT_EQ(c.FechaDesde(), EncodeDate(2021, 2, 26));
         // Today comes from the clock; the user is compared without regard to case.
-        EXPECT_EQ(consulta.Sentencias, QStringList{SentenciaCertificadoUsuario(QStringLiteral("Supervisor"),
-                                                                               QStringLiteral("20210226"))});
+        EXPECT_EQ(consulta.Sentencias,
+                  QStringList{SentenciaCertificadoUsuario(QStringLiteral("Supervisor"), QStringLiteral("20210226"))});
 
         // A new load replaces the file; the old one is gone.
         c.Refresh(true);

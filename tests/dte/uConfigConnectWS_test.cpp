@@ -16,7 +16,10 @@ protected:
         ASSERT_TRUE(Carpeta.isValid());
         Rad.SetHKCUPath(Carpeta.path());
     }
-    QString Archivo() const { return Rad.ResolveFileName(QStringLiteral("Ovln/"), QStringLiteral("TConfigOvln.ini"), ptHKCU); }
+    QString Archivo() const
+    {
+        return Rad.ResolveFileName(QStringLiteral("Ovln/"), QStringLiteral("TConfigOvln.ini"), ptHKCU);
+    }
 
     QTemporaryDir Carpeta;
     TRadUtils Rad{QStringLiteral("999")};

@@ -31,10 +31,7 @@ QByteArray Bytes(const QString& archivo)
 }
 
 // A CAF as the suite's tables hand it over: text, decoded from the file's ISO-8859-1 bytes.
-QString Texto(const QString& archivo)
-{
-    return DecodeLatin1(Bytes(archivo));
-}
+QString Texto(const QString& archivo) { return DecodeLatin1(Bytes(archivo)); }
 
 struct PKeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
@@ -151,7 +148,8 @@ TEST_F(DTEFolioTest, LoadsEveryFixture)
     }
     // The retry is audited, and only the text of the retry reaches the log: no key material.
     const QString log = Log();
-    EXPECT_EQ(log.count(QStringLiteral("Se agrega encoding=\"ISO-8859-1\" al XML y se vuelve a probar")), 2) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Se agrega encoding=\"ISO-8859-1\" al XML y se vuelve a probar")), 2)
+        << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("PRIVATE KEY")));
 }
 
@@ -169,8 +167,8 @@ TEST_F(DTEFolioTest, KeysAndAuthoritySignatureOfTheFixturesAgree)
         const int ini = bytes.indexOf("<DA>");
         const int fin = bytes.indexOf("</DA>") + 5;
         ASSERT_GT(ini, 0);
-        EXPECT_TRUE(VerificarSha1Rsa(autoridad.get(), bytes.mid(ini, fin - ini),
-                                     QByteArray::fromBase64(caf.firma.toLatin1())));
+        EXPECT_TRUE(
+            VerificarSha1Rsa(autoridad.get(), bytes.mid(ini, fin - ini), QByteArray::fromBase64(caf.firma.toLatin1())));
 
         // The public key of DA is the one of RSAPUBK, and the private key of RSASK belongs to it.
         const PKey publica = LeerClave(caf.llavePublica.toLatin1(), false);
@@ -223,8 +221,10 @@ TEST_F(DTEFolioTest, UnreadableTextThrowsAndKeepsTheEarlierData)
         {"no es XML", QStringLiteral("esto no es un CAF"), true},
         {"etiqueta sin cerrar", QStringLiteral("<AUTORIZACION><CAF version=\"1.0\"><DA><RS>Ñ</DA></CAF>"), true},
         // A wrong declared encoding is reported as it is, not doubled by the retry.
-        {"encoding declarado erróneo", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><A><RS>Ñ</RS></A>"), true},
-        {"DOCTYPE", QStringLiteral("<!DOCTYPE A [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><A><RS>&x;</RS></A>"), false},
+        {"encoding declarado erróneo", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><A><RS>Ñ</RS></A>"),
+         true},
+        {"DOCTYPE", QStringLiteral("<!DOCTYPE A [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><A><RS>&x;</RS></A>"),
+         false},
         {"demasiado grande", QStringLiteral("<A>") + QString(2 * 1024 * 1024, u'x') + QStringLiteral("</A>"), false},
     };
     for (const Caso& c : casos) {
@@ -234,7 +234,8 @@ TEST_F(DTEFolioTest, UnreadableTextThrowsAndKeepsTheEarlierData)
             ADD_FAILURE() << "se esperaba un error";
         } catch (const xml::EXmlParseError& e) {
             EXPECT_TRUE(c.sintaxis) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El CAF no es un XML válido"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El CAF no es un XML válido")))
+                << e.Message().toStdString();
         } catch (const xml::EXmlRefusedError& e) {
             EXPECT_FALSE(c.sintaxis) << e.Message().toStdString();
         }

@@ -28,7 +28,8 @@ QByteArray Leer(const QString& ruta)
 void CargarEnvioProveedor(TDocumentos& docs)
 {
     TDTEDocumentosAdapter lector;
-    ASSERT_TRUE(lector.FillBytes(docs, Leer(QStringLiteral(OVLN_FIXTURES_DIR "/recepcion/envio-proveedor-latin1.xml"))));
+    ASSERT_TRUE(
+        lector.FillBytes(docs, Leer(QStringLiteral(OVLN_FIXTURES_DIR "/recepcion/envio-proveedor-latin1.xml"))));
     docs.nroRecep = 4711;
     docs.fechaRecep = EncodeDateTime(2021, 3, 1, 8, 30, 0, 0);
     docs.NombreArchivoRecibido = QStringLiteral("EnvioDTE Ñuñoa 2021-02-28.xml");
@@ -94,18 +95,19 @@ TEST_F(RespuestaTest, WriterTextFollowsTheSchemaOrderAndLeavesEmptyValuesOut)
     d->CodRchDsc = -2;
 
     TDTEMR_XMLWriter w(&m);
-    EXPECT_EQ(w.RespuestaDTE(),
-              "<RespuestaDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-              "xsi:schemaLocation=\"http://www.sii.cl/SiiDte RespuestaEnvioDTE_v10.xsd\" version=\"1.0\">"
-              "<Resultado ID=\"FEMR\"><Caratula version=\"1.0\"><RutResponde>77777777-7</RutResponde>"
-              "<RutRecibe>76543210-3</RutRecibe><IdRespuesta>12</IdRespuesta><NroDetalles>1</NroDetalles>"
-              "<TmstFirmaResp>2021-03-01T09:05:07</TmstFirmaResp></Caratula>"
-              "<RecepcionEnvio><NmbEnvio>env&#xED;o.xml</NmbEnvio><FchRecep>2021-03-01T08:00:00</FchRecep>"
-              "<CodEnvio>12</CodEnvio><EnvioDTEID>SetDoc</EnvioDTEID><EstadoRecepEnv>2</EstadoRecepEnv>"
-              "<RecepEnvGlosa>Env&#xED;o Rechazado - Error de Firma</RecepEnvGlosa></RecepcionEnvio>"
-              "<ResultadoDTE><TipoDTE>33</TipoDTE><Folio>45</Folio><FchEmis>1899-12-30</FchEmis>"
-              "<MntTotal>0</MntTotal><EstadoDTE>0</EstadoDTE><CodRchDsc>-2</CodRchDsc></ResultadoDTE>"
-              "</Resultado></RespuestaDTE>");
+    EXPECT_EQ(
+        w.RespuestaDTE(),
+        "<RespuestaDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"http://www.sii.cl/SiiDte RespuestaEnvioDTE_v10.xsd\" version=\"1.0\">"
+        "<Resultado ID=\"FEMR\"><Caratula version=\"1.0\"><RutResponde>77777777-7</RutResponde>"
+        "<RutRecibe>76543210-3</RutRecibe><IdRespuesta>12</IdRespuesta><NroDetalles>1</NroDetalles>"
+        "<TmstFirmaResp>2021-03-01T09:05:07</TmstFirmaResp></Caratula>"
+        "<RecepcionEnvio><NmbEnvio>env&#xED;o.xml</NmbEnvio><FchRecep>2021-03-01T08:00:00</FchRecep>"
+        "<CodEnvio>12</CodEnvio><EnvioDTEID>SetDoc</EnvioDTEID><EstadoRecepEnv>2</EstadoRecepEnv>"
+        "<RecepEnvGlosa>Env&#xED;o Rechazado - Error de Firma</RecepEnvGlosa></RecepcionEnvio>"
+        "<ResultadoDTE><TipoDTE>33</TipoDTE><Folio>45</Folio><FchEmis>1899-12-30</FchEmis>"
+        "<MntTotal>0</MntTotal><EstadoDTE>0</EstadoDTE><CodRchDsc>-2</CodRchDsc></ResultadoDTE>"
+        "</Resultado></RespuestaDTE>");
     w.SetIDResultado(QStringLiteral("R7"));
     EXPECT_TRUE(w.SectionResultado().startsWith("<Resultado ID=\"R7\"><Caratula"));
 }
@@ -147,37 +149,80 @@ TEST_F(RespuestaTest, SupplierAnswersValidateAndTheirSignaturesVerify)
         const char* que;
         bool acuse, aceptado, rechazado, discrepancia;
         const char* estadoEnvio;
-        const char* motivo;   // of every document
-        bool totalCero;       // first document's total 0 and no contact data
+        const char* motivo;  // of every document
+        bool totalCero;      // first document's total 0 and no contact data
         QStringList presentes;
         QStringList ausentes;
     };
     const Caso casos[] = {
-        {"acknowledgement, envelope signature error", true, false, false, false, "2", "", false,
+        {"acknowledgement, envelope signature error",
+         true,
+         false,
+         false,
+         false,
+         "2",
+         "",
+         false,
          {"<EstadoRecepEnv>2</EstadoRecepEnv><RecepEnvGlosa>Env&#xED;o Rechazado - Error de Firma</RecepEnvGlosa>"
           "</RecepcionEnvio>",
           "<Digest>ZW52ZWxvcGVkaWdlc3Q9PT0=</Digest>", "<NroDetalles>3</NroDetalles>",
           "<NmbEnvio>EnvioDTE &#xD1;u&#xF1;oa 2021-02-28.xml</NmbEnvio>", "<CodEnvio>4711</CodEnvio>",
           "<MailContacto>recepcion.documentos.electronicos@panaderia-sanjose.cl</MailContacto>"},
          {"<NroDTE>", "<RecepcionDTE>", "<ResultadoDTE>"}},
-        {"acknowledgement of three documents", true, false, false, false, "0", "", false,
+        {"acknowledgement of three documents",
+         true,
+         false,
+         false,
+         false,
+         "0",
+         "",
+         false,
          {"<NroDTE>3</NroDTE><RecepcionDTE><TipoDTE>33</TipoDTE><Folio>1520</Folio><FchEmis>2021-02-26</FchEmis>"
           "<RUTEmisor>76543210-3</RUTEmisor><RUTRecep>77777777-7</RUTRecep><MntTotal>119000</MntTotal>"
           "<EstadoRecepDTE>0</EstadoRecepDTE><RecepDTEGlosa>DTE Recibido OK</RecepDTEGlosa></RecepcionDTE>"
           "<RecepcionDTE><TipoDTE>34</TipoDTE><Folio>88</Folio>",
           "<RecepcionDTE><TipoDTE>61</TipoDTE><Folio>45</Folio>"},
          {"<ResultadoDTE>"}},
-        {"accepted", false, true, false, false, "0", "no cuenta", false,
+        {"accepted",
+         false,
+         true,
+         false,
+         false,
+         "0",
+         "no cuenta",
+         false,
          {"<CodEnvio>4711</CodEnvio><EstadoDTE>0</EstadoDTE><EstadoDTEGlosa>ACEPTADO OK</EstadoDTEGlosa>"
           "</ResultadoDTE>"},
          {"RECHAZADO", "<RecepcionEnvio>", "<CodRchDsc>"}},
-        {"acknowledgement and acceptance together fall to rejection", true, true, false, false, "0", "", false,
-         {"<EstadoDTE>2</EstadoDTE><EstadoDTEGlosa>RECHAZADO</EstadoDTEGlosa>"}, {"ACEPTADO"}},
-        {"discrepancies with a reason", false, false, false, true, "0", "Precio & cantidad", false,
+        {"acknowledgement and acceptance together fall to rejection",
+         true,
+         true,
+         false,
+         false,
+         "0",
+         "",
+         false,
+         {"<EstadoDTE>2</EstadoDTE><EstadoDTEGlosa>RECHAZADO</EstadoDTEGlosa>"},
+         {"ACEPTADO"}},
+        {"discrepancies with a reason",
+         false,
+         false,
+         false,
+         true,
+         "0",
+         "Precio & cantidad",
+         false,
          {"<EstadoDTE>1</EstadoDTE><EstadoDTEGlosa>ACEPTADO CON DISCREPANCIAS - Precio &amp; cantidad"
           "</EstadoDTEGlosa>"},
          {}},
-        {"rejection with a blank reason", false, false, true, false, "0", "   ", true,
+        {"rejection with a blank reason",
+         false,
+         false,
+         true,
+         false,
+         "0",
+         "   ",
+         true,
          {"<EstadoDTEGlosa>RECHAZADO</EstadoDTEGlosa>", "<MntTotal>0</MntTotal>"},
          {"RECHAZADO -", "<NmbContacto>", "<FonoContacto>", "<MailContacto>"}},
     };

@@ -11,18 +11,12 @@ TEST(DTEEnumTypes, ConversionsFallToTheirCatchAllValues)
         int tipo, recepEnv, recepDTE, estadoDTE, ivaNoRec;
     };
     const Caso casos[] = {
-        {0, 33, 0, 0, edDTEAceptadoOK, 9},
-        {1, 33, 1, 1, edDTEAceptadoConDiscrepancia, 1},
-        {2, 33, 2, 2, edDTERechazado, 2},
-        {4, 33, 4, 4, edDTERechazado, 4},
-        {5, 33, 99, 99, edDTERechazado, 9},
-        {-1, 33, 99, 99, edDTERechazado, 9},
-        {34, 34, 99, 99, edDTERechazado, 9},
-        {43, 33, 99, 99, edDTERechazado, 9},
-        {61, 61, 99, 99, edDTERechazado, 9},
-        {90, 33, 90, 99, edDTERechazado, 9},
-        {91, 33, 91, 99, edDTERechazado, 9},
-        {110, 33, 99, 99, edDTERechazado, 9},
+        {0, 33, 0, 0, edDTEAceptadoOK, 9},    {1, 33, 1, 1, edDTEAceptadoConDiscrepancia, 1},
+        {2, 33, 2, 2, edDTERechazado, 2},     {4, 33, 4, 4, edDTERechazado, 4},
+        {5, 33, 99, 99, edDTERechazado, 9},   {-1, 33, 99, 99, edDTERechazado, 9},
+        {34, 34, 99, 99, edDTERechazado, 9},  {43, 33, 99, 99, edDTERechazado, 9},
+        {61, 61, 99, 99, edDTERechazado, 9},  {90, 33, 90, 99, edDTERechazado, 9},
+        {91, 33, 91, 99, edDTERechazado, 9},  {110, 33, 99, 99, edDTERechazado, 9},
         {289, 33, 99, 99, edDTERechazado, 9},  // 289 = 33 + 256: no byte truncation
     };
     for (const Caso& c : casos) {

@@ -187,7 +187,8 @@ TEST_F(ReciboTest, FailuresAreLoggedAndLeaveNoTemporaryFile)
              };
          },
          "Fallo al firmar DocumentoRecibo"},
-        {"wrong certificate password", [](TDocumentos&, TDTEAdapterReciboMercaderia&, QString& c) { c = "Otra-Clave-77"; },
+        {"wrong certificate password",
+         [](TDocumentos&, TDTEAdapterReciboMercaderia&, QString& c) { c = "Otra-Clave-77"; },
          "TDTEAdapterReciboMercaderia.fill"},
         {"no documents", [](TDocumentos& d, TDTEAdapterReciboMercaderia&, QString&) { d.Clear(); },
          "no tiene documentos de los que acusar recibo"},

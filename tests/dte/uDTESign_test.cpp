@@ -12,8 +12,9 @@ using namespace prueba;
 
 namespace {
 
-const QByteArray Dte("<DTE version=\"1.0\">\r\n<Documento ID=\"F33T1\">\r\n<TmstFirma>2021-02-26T14:30:15</TmstFirma>\r\n"
-                     "</Documento>\r\n</DTE>\r\n");
+const QByteArray
+    Dte("<DTE version=\"1.0\">\r\n<Documento ID=\"F33T1\">\r\n<TmstFirma>2021-02-26T14:30:15</TmstFirma>\r\n"
+        "</Documento>\r\n</DTE>\r\n");
 
 class Firma : public ::testing::Test {
 protected:
@@ -65,7 +66,8 @@ TEST_F(Firma, CertificadoQueNoSeLeeDaSuMensaje)
     const Caso casos[] = {
         {"clave errada", Fixture("cert/firmante.pfx"), QStringLiteral("otra"),
          QStringLiteral("No se ha podido leer el certificado PFX")},
-        {"archivo vacío", Ruta("vacio.pfx"), ClaveCertificado, QStringLiteral("No se ha podido leer el certificado PFX")},
+        {"archivo vacío", Ruta("vacio.pfx"), ClaveCertificado,
+         QStringLiteral("No se ha podido leer el certificado PFX")},
         {"formato desconocido", Ruta("texto.pfx"), ClaveCertificado,
          QStringLiteral("No se ha podido leer el certificado PFX")},
         {"archivo inexistente", Ruta("no-existe.pfx"), ClaveCertificado,

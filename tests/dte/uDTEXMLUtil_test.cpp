@@ -69,11 +69,11 @@ TEST_F(DTEXMLUtilTest, NumbersArePlainDecimalsWithAPointAndNeverAnExponent)
         {2380, "2380"},
         {1000.1235, "1000.1235"},
         {-2.5, "-2.5"},
-        {0.1 + 0.2, "0.3"},                      // 15 significant digits hide the binary noise
+        {0.1 + 0.2, "0.3"},  // 15 significant digits hide the binary noise
         {1.0 / 3.0, "0.333333333333333"},
-        {0.000001, "0.000001"},                  // the general format would say 1E-6
+        {0.000001, "0.000001"},  // the general format would say 1E-6
         {1.5e-7, "0.00000015"},
-        {1e15, "1000000000000000"},              // the general format would say 1E15
+        {1e15, "1000000000000000"},  // the general format would say 1E15
         {1e20, "100000000000000000000"},
         {123456789012345678.0, "123456789012346000"},
         {99999999999.99, "99999999999.99"},
@@ -114,9 +114,8 @@ TEST_F(DTEXMLUtilTest, TextsAreCutByCharactersBeforeEscaping)
         QString cortado;
     };
     const Caso casos[] = {
-        {QStringLiteral("Peñalolén"), 4, QStringLiteral("Peña")},   // 4 characters, 5 bytes in UTF-8
-        {QStringLiteral("Peñalolén"), 40, QStringLiteral("Peñalolén")},
-        {QStringLiteral("abc"), 0, QString()},
+        {QStringLiteral("Peñalolén"), 4, QStringLiteral("Peña")},  // 4 characters, 5 bytes in UTF-8
+        {QStringLiteral("Peñalolén"), 40, QStringLiteral("Peñalolén")},     {QStringLiteral("abc"), 0, QString()},
         {QStringLiteral("a\U0001F600b"), 2, QStringLiteral("a\U0001F600")},  // a pair is one character
         {QStringLiteral("a\U0001F600b"), 1, QStringLiteral("a")},
     };

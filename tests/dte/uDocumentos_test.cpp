@@ -20,11 +20,10 @@ struct Lista {
     std::function<void*(int)> get;
 };
 
-template <class L>
-Lista Acotada(const char* nombre, L& lista)
+template <class L> Lista Acotada(const char* nombre, L& lista)
 {
-    return {nombre, L::Maximo, [&lista] { return static_cast<void*>(lista.Add()); },
-            [&lista] { return lista.Count(); }, [&lista](int i) { return static_cast<void*>(lista.Get(i)); }};
+    return {nombre, L::Maximo, [&lista] { return static_cast<void*>(lista.Add()); }, [&lista] { return lista.Count(); },
+            [&lista](int i) { return static_cast<void*>(lista.Get(i)); }};
 }
 
 }  // namespace

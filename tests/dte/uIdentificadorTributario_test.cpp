@@ -49,13 +49,13 @@ TEST(ValidarRUT, Table)
         {"-5", false},
         {"", false},
         {"   ", false},
-        {"100008-K", true},  // remainder 1, padded to 00100008
-        {"100008-k", false}, // lower-case k refused
+        {"100008-K", true},   // remainder 1, padded to 00100008
+        {"100008-k", false},  // lower-case k refused
         {"100008-0", false},
         {"100002-0", true},  // remainder 0, padded to 00100002
         {"100002-K", false},
-        {"0100008-K", true}, // a leading zero is the same number
-        {"0x186A8-K", false}, // hexadecimal is not a number here
+        {"0100008-K", true},   // a leading zero is the same number
+        {"0x186A8-K", false},  // hexadecimal is not a number here
         {"abc-1", false},
         {"12345678 -5", false},
     };
@@ -91,16 +91,12 @@ TEST(ValidarCUIT, Table)
         bool valido;
     };
     const Caso casos[] = {
-        {"20-12345678-6", true},
-        {"20123456786", true},
-        {" 20123456786 ", true},
-        {"20123456785", false},
-        {"20-123456786", false},   // hyphen in the wrong place
-        {"201-2345678-6", false},
-        {"20-12345678-", false},
-        {"2O123456786", false},    // letter O
-        {"20.12345678.6", false},
-        {"", false},
+        {"20-12345678-6", true},  {"20123456786", true},
+        {" 20123456786 ", true},  {"20123456785", false},
+        {"20-123456786", false},  // hyphen in the wrong place
+        {"201-2345678-6", false}, {"20-12345678-", false},
+        {"2O123456786", false},  // letter O
+        {"20.12345678.6", false}, {"", false},
         {"2012345678", false},
     };
     for (const Caso& c : casos)
@@ -123,10 +119,14 @@ TEST(ValidarIdentificadorTributario, DispatchesByLegislation)
         bool valido;
     };
     const Caso casos[] = {
-        {"", 0, true},         {"   ", 1, true},
-        {"12345678-5", 1, true}, {"12345678-4", 1, false},
-        {"12345678-5", 0, false}, {"20-12345678-6", 0, true},
-        {"20-12345678-6", 1, false}, {"cualquier cosa", 2, true},
+        {"", 0, true},
+        {"   ", 1, true},
+        {"12345678-5", 1, true},
+        {"12345678-4", 1, false},
+        {"12345678-5", 0, false},
+        {"20-12345678-6", 0, true},
+        {"20-12345678-6", 1, false},
+        {"cualquier cosa", 2, true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ValidarIdentificadorTributario(QString::fromUtf8(c.id), c.legislacion), c.valido)

@@ -46,7 +46,7 @@ TEST(MetaInfoXML, LookupAnswersTheTablesSpellingLengthKindAndLevel)
         {esComisionCargos, 33, "RazonRef", "RazonRef", 90, _Alfa, 3},  // commissions use the reference rules
         {esInformacionReferencia, 61, "codref", "CodRef", 1, _Num, 1},
         {esItem, 39, "montoItem", "MontoItem", 18, _Num, 1},
-        {esItem, 33, "fechElabor", nullptr, 0, _Alfa, 0},   // no row: never written
+        {esItem, 33, "fechElabor", nullptr, 0, _Alfa, 0},  // no row: never written
         {esCabecera, 61, "indNoRebaja", nullptr, 0, _Alfa, 0},
         {esCabecera, 33, "tasaIva", "TasaIVA", 5, _Num, 2},
         {esCabecera, 52, "FchEmis", "FchEmis", 10, _Fecha, 1},
@@ -126,10 +126,7 @@ bool EsXs(const xml::Element& e, const char* nombre)
     return e.NamespaceUri() == XS && e.Name() == QLatin1String(nombre);
 }
 
-QString SinPrefijo(const QString& nombre)
-{
-    return nombre.mid(nombre.indexOf(u':') + 1);
-}
+QString SinPrefijo(const QString& nombre) { return nombre.mid(nombre.indexOf(u':') + 1); }
 
 class Esquemas {
 public:

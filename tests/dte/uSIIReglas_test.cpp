@@ -23,8 +23,11 @@ TEST(SIIReglas, StateCodeTable)
 
 TEST(SIIReglas, RutSplitTrackIdAndReceiptSendStates)
 {
-    const QList<QList<const char*>> ruts = {{"12345678K", "12345678", "K"}, {" 12345678-K ", "12345678", "K"},
-                                            {"1-9", "1", "9"}, {"12-3-4", "12", "4"}, {"", "", ""}};
+    const QList<QList<const char*>> ruts = {{"12345678K", "12345678", "K"},
+                                            {" 12345678-K ", "12345678", "K"},
+                                            {"1-9", "1", "9"},
+                                            {"12-3-4", "12", "4"},
+                                            {"", "", ""}};
     for (const auto& r : ruts) {
         QString n, dv;
         RutPartes(QString::fromLatin1(r[0]), n, dv);
@@ -35,7 +38,8 @@ TEST(SIIReglas, RutSplitTrackIdAndReceiptSendStates)
     for (const char* malo : {"", "12a", "1 2", "-5", "123456789012345678901"})
         EXPECT_FALSE(EsTrackIdValido(QString::fromLatin1(malo))) << malo;
 
-    EXPECT_EQ(DescripcionEstadoEnvioBoleta(QStringLiteral("rch")), QStringLiteral("Rechazado por errores en información"));
+    EXPECT_EQ(DescripcionEstadoEnvioBoleta(QStringLiteral("rch")),
+              QStringLiteral("Rechazado por errores en información"));
     EXPECT_FALSE(EnvioBoletaRecibido(QStringLiteral("rch")));
     EXPECT_EQ(DescripcionEstadoEnvioBoleta(QStringLiteral("XYZ")), QString());
     EXPECT_TRUE(EnvioBoletaRecibido(QStringLiteral("XYZ")));
@@ -69,8 +73,9 @@ TEST(SIIReglas, AddressesPerEnvironmentAndTheAlternativeServer)
               QStringLiteral("https://api.sii.cl/recursos/v1/boleta.electronica.token"));
     EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::BoletaEstadoDocumento, QString()),
               QStringLiteral("https://apicert.sii.cl/recursos/v1/boleta.electronica"));
-    EXPECT_EQ(UrlServicioSII(ambienteProduccion, TServicioSII::EstadoDocumento, QStringLiteral(" https://127.0.0.1:8443/ ")),
-              QStringLiteral("https://127.0.0.1:8443/DTEWS/QueryEstDte.jws?WSDL"));
+    EXPECT_EQ(
+        UrlServicioSII(ambienteProduccion, TServicioSII::EstadoDocumento, QStringLiteral(" https://127.0.0.1:8443/ ")),
+        QStringLiteral("https://127.0.0.1:8443/DTEWS/QueryEstDte.jws?WSDL"));
 }
 
 TEST(SIIReaders, SeedAnswers)
@@ -82,7 +87,8 @@ TEST(SIIReaders, SeedAnswers)
         const char* Estado;
     };
     const Caso casos[] = {
-        {"<SII:RESP_BODY><SEMILLA>012345678901</SEMILLA></SII:RESP_BODY><ESTADO>00</ESTADO>", true, "012345678901", "00"},
+        {"<SII:RESP_BODY><SEMILLA>012345678901</SEMILLA></SII:RESP_BODY><ESTADO>00</ESTADO>", true, "012345678901",
+         "00"},
         {"<ESTADO>-1</ESTADO>", false, "", "No se registró en línea el archivo de configuración"},
         {"<ESTADO>-2</ESTADO>", false, "", "Error de retorno"},
         {"<ESTADO>99</ESTADO><SEMILLA>1</SEMILLA>", false, "", "99"},
@@ -101,11 +107,14 @@ TEST(SIIReaders, UploadAnswers)
 {
     QString t;
     EXPECT_TRUE(TDTEResponesUpLoadClass::ObtenerTrackId(
-        QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS><TRACKID>123</TRACKID></RECEPCIONDTE>"), t));
+        QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS><TRACKID>123</TRACKID></RECEPCIONDTE>"),
+        t));
     EXPECT_EQ(t, QStringLiteral("123"));
-    EXPECT_TRUE(TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<RECEPCIONDTE><trackid>9</trackid></RECEPCIONDTE>"), t));
+    EXPECT_TRUE(TDTEResponesUpLoadClass::ObtenerTrackId(
+        QStringLiteral("<RECEPCIONDTE><trackid>9</trackid></RECEPCIONDTE>"), t));
     EXPECT_EQ(t, QStringLiteral("9"));
-    EXPECT_FALSE(TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<RECEPCIONDTE><STATUS>5</STATUS></RECEPCIONDTE>"), t));
+    EXPECT_FALSE(
+        TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<RECEPCIONDTE><STATUS>5</STATUS></RECEPCIONDTE>"), t));
     EXPECT_FALSE(TDTEResponesUpLoadClass::ObtenerTrackId(QStringLiteral("<OTRO><TRACKID>1</TRACKID></OTRO>"), t));
     // Latin-1 text without a declared encoding still reads.
     EXPECT_TRUE(TDTEResponesUpLoadClass::ObtenerTrackId(
@@ -115,30 +124,35 @@ TEST(SIIReaders, UploadAnswers)
     QString estado;
     QStringList motivos;
     EXPECT_TRUE(TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(
-        QStringLiteral("<SII:RESPUESTA xmlns:SII=\"x\"><SII:RESP_BODY><ACEPTADOS>1</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
-                       "<REPAROS>0</REPAROS></SII:RESP_BODY><SII:RESP_HDR><ESTADO>EPR</ESTADO></SII:RESP_HDR></SII:RESPUESTA>"),
+        QStringLiteral(
+            "<SII:RESPUESTA xmlns:SII=\"x\"><SII:RESP_BODY><ACEPTADOS>1</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
+            "<REPAROS>0</REPAROS></SII:RESP_BODY><SII:RESP_HDR><ESTADO>EPR</ESTADO></SII:RESP_HDR></SII:RESPUESTA>"),
         estado, motivos));
     EXPECT_EQ(estado, QStringLiteral("R"));
     EXPECT_EQ(motivos, QStringList({QStringLiteral("Rechazado por el SII")}));
     motivos.clear();
     EXPECT_FALSE(TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(
-        QStringLiteral("<SII:RESPUESTA xmlns:SII=\"x\"><SII:RESP_HDR><ESTADO>RCT</ESTADO></SII:RESP_HDR></SII:RESPUESTA>"),
+        QStringLiteral(
+            "<SII:RESPUESTA xmlns:SII=\"x\"><SII:RESP_HDR><ESTADO>RCT</ESTADO></SII:RESP_HDR></SII:RESPUESTA>"),
         estado, motivos));
     EXPECT_EQ(motivos, QStringList({QStringLiteral("Rechazado por error en carátula")}));
-    EXPECT_THROW(TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(QStringLiteral("<a"), estado, motivos), Exception);
+    EXPECT_THROW(TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(QStringLiteral("<a"), estado, motivos),
+                 Exception);
 }
 
 TEST(SIIReaders, StateAnswersAndTheirRestImitation)
 {
     auto r = TDTEConsultaEstado_XMLReader::ReadXMLFromString(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\"><SII:RESP_HDR>"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SII:RESPUESTA "
+        "xmlns:SII=\"http://www.sii.cl/XMLSchema\"><SII:RESP_HDR>"
         "<ESTADO>RCT</ESTADO><GLOSA>Envío rechazado</GLOSA><ERR_CODE>1</ERR_CODE><GLOSA_ERR>e</GLOSA_ERR>"
         "<NUM_ATENCION>5</NUM_ATENCION></SII:RESP_HDR></SII:RESPUESTA>"));
     EXPECT_EQ(r->Estado, QStringLiteral("RCT"));
     EXPECT_EQ(r->Glosa, QStringLiteral("Envío rechazado"));
     EXPECT_EQ(r->Num_Atencion, QStringLiteral("5"));
-    for (const char* malo : {"<sii:RESPUESTA xmlns:sii=\"x\"><sii:RESP_HDR><ESTADO>DOK</ESTADO></sii:RESP_HDR></sii:RESPUESTA>",
-                             "<SII:RESP_HDR xmlns:SII=\"x\"><ESTADO>DOK</ESTADO>", ""})
+    for (const char* malo :
+         {"<sii:RESPUESTA xmlns:sii=\"x\"><sii:RESP_HDR><ESTADO>DOK</ESTADO></sii:RESP_HDR></sii:RESPUESTA>",
+          "<SII:RESP_HDR xmlns:SII=\"x\"><ESTADO>DOK</ESTADO>", ""})
         EXPECT_THROW(TDTEConsultaEstado_XMLReader::ReadXMLFromString(QString::fromLatin1(malo)), Exception) << malo;
 
     TServiceGetStatusResponse rest;
@@ -162,10 +176,11 @@ TEST(SIIReaders, StateAnswersAndTheirRestImitation)
 
 TEST(SIIReaders, SoapAnswers)
 {
-    EXPECT_EQ(LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body><n:getSeedResponse xmlns:n=\"d\"><getSeedReturn>"
-                              "&lt;ESTADO&gt;00&lt;/ESTADO&gt;</getSeedReturn></n:getSeedResponse></e:Body></e:Envelope>",
-                              QStringLiteral("getSeed")),
-              QStringLiteral("<ESTADO>00</ESTADO>"));
+    EXPECT_EQ(
+        LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body><n:getSeedResponse xmlns:n=\"d\"><getSeedReturn>"
+                        "&lt;ESTADO&gt;00&lt;/ESTADO&gt;</getSeedReturn></n:getSeedResponse></e:Body></e:Envelope>",
+                        QStringLiteral("getSeed")),
+        QStringLiteral("<ESTADO>00</ESTADO>"));
     try {
         LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body><e:Fault><faultcode>x</faultcode><faultstring>Token caído"
                         "</faultstring></e:Fault></e:Body></e:Envelope>",
@@ -174,6 +189,7 @@ TEST(SIIReaders, SoapAnswers)
     } catch (const ESoapFaultSII& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Token caído"));
     }
-    EXPECT_THROW(LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body/></e:Envelope>", QStringLiteral("getSeed")), ESoapFaultSII);
+    EXPECT_THROW(LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body/></e:Envelope>", QStringLiteral("getSeed")),
+                 ESoapFaultSII);
     EXPECT_THROW(LeerRetornoSoap("<html>", QStringLiteral("getSeed")), Exception);
 }

@@ -111,12 +111,39 @@ TEST_F(Consultas, DetalleDeArticulosConTextosDeLinea)
 {
     Ventas("FAC", "A0330100000081");
     TDataSet& d = Q.ADOQDetalle;
-    const QStringList columnas = {
-        "N_RENGL_V", "COD_ARTICU", "DESCRIPCIO", "DESC_ADIC", "T_COMP", "N_COMP", "CANTIDAD", "CANTIDAD_2",
-        "LLEVA_DOBLE_UNIDAD_MEDIDA", "UNIDAD_MEDIDA_SELECCIONADA", "PRECIO_NET", "SINONIMO", "COD_BARRA",
-        "CAN_EQUI_V", "UNIDAD", "IMP_NETO_P", "PRECSINDTO", "PORC_DTO", "PORC_IVA", "FolioTicket", "FchGenera",
-        "NmbEvento", "TpoTiket", "CdgEvento", "FchEvento", "LugarEvento", "UbicEvento", "FilaUbicEvento",
-        "AsntoUbicEvento", "T_DTO_COMP", "MOTIVO_DTE", "ITEM_ESPECTACULO", "COD_SII"};
+    const QStringList columnas = {"N_RENGL_V",
+                                  "COD_ARTICU",
+                                  "DESCRIPCIO",
+                                  "DESC_ADIC",
+                                  "T_COMP",
+                                  "N_COMP",
+                                  "CANTIDAD",
+                                  "CANTIDAD_2",
+                                  "LLEVA_DOBLE_UNIDAD_MEDIDA",
+                                  "UNIDAD_MEDIDA_SELECCIONADA",
+                                  "PRECIO_NET",
+                                  "SINONIMO",
+                                  "COD_BARRA",
+                                  "CAN_EQUI_V",
+                                  "UNIDAD",
+                                  "IMP_NETO_P",
+                                  "PRECSINDTO",
+                                  "PORC_DTO",
+                                  "PORC_IVA",
+                                  "FolioTicket",
+                                  "FchGenera",
+                                  "NmbEvento",
+                                  "TpoTiket",
+                                  "CdgEvento",
+                                  "FchEvento",
+                                  "LugarEvento",
+                                  "UbicEvento",
+                                  "FilaUbicEvento",
+                                  "AsntoUbicEvento",
+                                  "T_DTO_COMP",
+                                  "MOTIVO_DTE",
+                                  "ITEM_ESPECTACULO",
+                                  "COD_SII"};
     ASSERT_EQ(d.FieldCount(), columnas.size());
     for (int i = 0; i < d.FieldCount(); ++i)
         EXPECT_EQ(d.Fields(i)->FieldName().toUpper(), columnas.at(i).toUpper());
@@ -175,7 +202,8 @@ TEST_F(Consultas, PropinaDelRestauranteAntesDeLaPrimeraLinea)
         EXPECT_EQ(Columna(d, "PRECSINDTO").at(0), "3578");
     }
     // Under a description too.
-    Ejecutar(QStringLiteral("UPDATE GVA12 SET DESCRIPCION_FACTURA = 'Consumo mesa 12' WHERE N_COMP = 'B0390200000503'"));
+    Ejecutar(
+        QStringLiteral("UPDATE GVA12 SET DESCRIPCION_FACTURA = 'Consumo mesa 12' WHERE N_COMP = 'B0390200000503'"));
     Ventas("BOL", "B0390200000503");
     EXPECT_EQ(Columna(Q.ADOQDetalle, "DESCRIPCIO"), (QStringList{"PROPINA", "Consumo mesa 12"}));
     // Not charged on receipts: the tip row has no amount.
@@ -246,13 +274,13 @@ TEST_F(Consultas, LineasYReferenciasDeGuias)
 {
     Despacho("REM", "R0520100000007");
     TDataSet& d = Q.ADOQDetalleRemitos;
-    EXPECT_EQ(Columna(d, "descripcio"), (QStringList{"Martillo carpintero 16 oz", "Tornillo zincado 6 x 1\" caja 100 u.",
-                                                     "Cinta métrica 5 m", "Manual de gasfitería domiciliaria"}));
+    EXPECT_EQ(Columna(d, "descripcio"),
+              (QStringList{"Martillo carpintero 16 oz", "Tornillo zincado 6 x 1\" caja 100 u.", "Cinta métrica 5 m",
+                           "Manual de gasfitería domiciliaria"}));
     EXPECT_EQ(Columna(d, "precio"), (QStringList{"8990", "4500", "3490", "12900"}));
     EXPECT_EQ(Columna(d, "porcentaje"), (QStringList{"19", "19", "19", "0"}));
     EXPECT_EQ(Columna(d, "unidad"), (QStringList{"UN", "CJ", "UN", "UN"}));
-    EXPECT_EQ(Refs(Q.ADOQCompRelacDespacho, false),
-              (std::set<QString>{"802/00000123", "33/00000081", "801/OC-4471"}));
+    EXPECT_EQ(Refs(Q.ADOQCompRelacDespacho, false), (std::set<QString>{"802/00000123", "33/00000081", "801/OC-4471"}));
 
     // A return is not valued.
     Despacho("DEV", "R0520100000008");
@@ -271,8 +299,8 @@ TEST_F(Consultas, GuiaDelRestaurante)
     // The order net of the returned dishes, without the cigarettes, at prices without VAT; the dispatch's own
     // line; the tip last.
     TDataSet& d = Q.ADOQDetalleRemitos;
-    EXPECT_EQ(Columna(d, "descripcio"), (QStringList{"Lomo a lo pobre", "Pisco sour", "Ensalada chilena",
-                                                     "Despacho a domicilio", "PROPINA"}));
+    EXPECT_EQ(Columna(d, "descripcio"),
+              (QStringList{"Lomo a lo pobre", "Pisco sour", "Ensalada chilena", "Despacho a domicilio", "PROPINA"}));
     EXPECT_EQ(Columna(d, "cantidad"), (QStringList{"8", "10", "5", "1", "1"}));
     EXPECT_EQ(Columna(d, "precio"), (QStringList{"10840.34", "4193.28", "2941.18", "5000", "4000"}));
     EXPECT_EQ(Columna(d, "unidad").at(0), "***");
@@ -297,7 +325,8 @@ TEST_F(Consultas, ClavesComoLiteralesYConsultaQueFalla)
     Ejecutar(QStringLiteral("ALTER TABLE GVA46 RENAME TO GVA46_OTRA"));
     QString error;
     EXPECT_THROW(Q.abrirTablasFiltradasVentas("FAC", "A0330100000081", error), Exception);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Falla en el método TdmDTEcl.abrirPagosFactura ("))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Falla en el método TdmDTEcl.abrirPagosFactura (")))
+        << error.toStdString();
     EXPECT_TRUE(error.endsWith(TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLPagos(), "FAC", "A0330100000081")))
         << error.toStdString();
     bool registrado = false;
@@ -309,6 +338,7 @@ TEST_F(Consultas, ClavesComoLiteralesYConsultaQueFalla)
     Ejecutar(QStringLiteral("ALTER TABLE STA20 RENAME TO STA20_OTRA"));
     error.clear();
     EXPECT_THROW(Q.abrirTablasFiltradasDespachos("REM", "R0520100000007", error), Exception);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Falla en el método TdmDTEcl.abrirDetalleRemito ("))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Falla en el método TdmDTEcl.abrirDetalleRemito (")))
+        << error.toStdString();
     EXPECT_TRUE(error.endsWith(u')')) << error.toStdString();
 }

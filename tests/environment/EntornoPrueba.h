@@ -24,7 +24,7 @@ namespace entorno {
 
 // The logon service of the tests: it answers what the fields hold and counts the questions that matter.
 struct LogOnPrueba : services::ILogOn {
-    QString Conexion; // plain; handed out enciphered
+    QString Conexion;  // plain; handed out enciphered
     QString ConexionSistema;
     QString Modulos = QStringLiteral("VCK");
     QString IniSuite;
@@ -123,4 +123,4 @@ private:
 // A connection registered under an alias, for the readers tested without the environment object.
 std::unique_ptr<TCB4DataBaseJW> ConexionConAlias(const QString& AAlias, const QString& AConnectionString);
 
-} // namespace entorno
+}  // namespace entorno

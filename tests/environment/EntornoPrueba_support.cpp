@@ -59,7 +59,7 @@ void EntornoTest::SetUp()
     qputenv("OVLN_ROOT", QFile::encodeName(FRaiz.path()));
     TQxPaths::ResetCache();
     ResetManagedLog();
-    ManagedLog().Write(QStringLiteral("Prueba")); // the log's header goes before what the test looks at
+    ManagedLog().Write(QStringLiteral("Prueba"));  // the log's header goes before what the test looks at
     ResetFormatSettings();
     EjecutarScript(Conexion(), QStringLiteral(OVLN_DEMO_DATA));
     Servicio->Conexion = Odbc();
@@ -113,4 +113,4 @@ QStringList EntornoTest::LineasLog() const
     return lineas;
 }
 
-} // namespace entorno
+}  // namespace entorno

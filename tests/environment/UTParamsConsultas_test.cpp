@@ -24,14 +24,14 @@ protected:
     std::unique_ptr<TCB4DataBaseJW> Alias;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ConsultasTest, SucursalDeLaEmpresa)
 {
     TParamsCentral central(Alias.get());
     EXPECT_EQ(central.GetNroSucursal(), 1);
     Ejecutar(QStringLiteral("UPDATE EMPRESA SET ID_SUCURSAL = 2"));
-    EXPECT_EQ(central.GetNroSucursal(), 2); // asked again each time
+    EXPECT_EQ(central.GetNroSucursal(), 2);  // asked again each time
     Ejecutar(QStringLiteral("DELETE FROM EMPRESA"));
     EXPECT_EQ(central.GetNroSucursal(), 0);
 }

@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<TParamsCompras> Compras;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LectoresTest, LaFilaDeVentasDeLaEmpresaDemo)
 {
@@ -132,7 +132,7 @@ TEST_F(LectoresTest, SinFilasTodoLeeVacioSalvoLasExcepciones)
 TEST_F(LectoresTest, ControlDeDiferenciasSoloNoConN)
 {
     struct Caso {
-        const char* valor; // nullptr: NULL
+        const char* valor;  // nullptr: NULL
         bool esperado;
     } casos[] = {{nullptr, true}, {"", true}, {"S", true}, {"n", true}, {"N", false}};
     for (const Caso& c : casos) {

@@ -26,7 +26,7 @@ protected:
     const QString Nombre = QStringLiteral("dbLector");
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ModulosTest, CodigoDeBarras)
 {
@@ -40,7 +40,7 @@ TEST_F(ModulosTest, CodigoDeBarras)
     EXPECT_EQ(b.GetDesdeArt(), 3);
     EXPECT_EQ(b.GetHastaImportePeso(), 12);
     Ejecutar(QStringLiteral("UPDATE GVA40 SET MODALIDAD_SIN_PRECIO = 's'"));
-    EXPECT_TRUE(TParamsCodigoBarras(Nombre).GetAdmitePrecioCero()); // upper-cased
+    EXPECT_TRUE(TParamsCodigoBarras(Nombre).GetAdmitePrecioCero());  // upper-cased
 }
 
 TEST_F(ModulosTest, StockFondosYContabilidad)
@@ -53,11 +53,11 @@ TEST_F(ModulosTest, StockFondosYContabilidad)
 
     TParamsFondos fondos(Nombre);
     EXPECT_EQ(fondos.GetFechaCierreComp(), EncodeDate(2023, 12, 31));
-    EXPECT_EQ(fondos.GetIDGVA81ClasHPag(), 0); // NULL
+    EXPECT_EQ(fondos.GetIDGVA81ClasHPag(), 0);  // NULL
     EXPECT_FALSE(fondos.GetUsaClasificacion());
     Ejecutar(QStringLiteral("UPDATE SBA31 SET USA_CLASIF = 's'"));
     fondos.Refrescar();
-    EXPECT_FALSE(fondos.GetUsaClasificacion()); // exact
+    EXPECT_FALSE(fondos.GetUsaClasificacion());  // exact
     Ejecutar(QStringLiteral("UPDATE SBA31 SET USA_CLASIF = 'S'"));
     fondos.Refrescar();
     EXPECT_TRUE(fondos.GetUsaClasificacion());

@@ -39,14 +39,14 @@ QStringList Mensajes(const QStringList& lineas)
     return mensajes;
 }
 
-} // namespace
+}  // namespace
 
 // --- Lazy creation and the connections --------------------------------------------------------------------------
 
 TEST_F(EntornoTest, LosLectoresSeCreanUnaVezSobreUnaSolaConexion)
 {
     TInicializacion& e = Entorno();
-    EXPECT_FALSE(e.TieneDbConnection()); // nothing connects before the first use
+    EXPECT_FALSE(e.TieneDbConnection());  // nothing connects before the first use
 
     TParamsGestion& primero = e.ParamsGestion();
     EXPECT_TRUE(e.TieneDbConnection());
@@ -66,7 +66,7 @@ TEST_F(EntornoTest, LosLectoresSeCreanUnaVezSobreUnaSolaConexion)
     EXPECT_EQ(&e.Edicion(), &e.Edicion());
     EXPECT_EQ(&e.dbConnection(), &conexion);
     EXPECT_EQ(&e.dbConnectionCN(), &conexion);
-    EXPECT_EQ(conexiones, 0); // every reader works through the one connection opened first
+    EXPECT_EQ(conexiones, 0);  // every reader works through the one connection opened first
     EXPECT_EQ(e.ParamsGestion().GetCUIT(), QStringLiteral("76354771-K"));
 }
 
@@ -79,7 +79,7 @@ TEST_F(EntornoTest, UnaConexionFallidaSeConservaYSeConectaAlAbrirElSiguienteLect
 
     EXPECT_THROW(e.ParamsGestion(), EOleException);
     ASSERT_TRUE(e.TieneDbConnection());
-    TCB4DataBaseJW& conexion = e.dbConnection(); // the same object, not connected, not connected again here
+    TCB4DataBaseJW& conexion = e.dbConnection();  // the same object, not connected, not connected again here
     EXPECT_FALSE(conexion.Connected());
     EXPECT_EQ(FindDatabaseByName(QStringLiteral("dbPrueba")), &conexion);
 
@@ -98,7 +98,7 @@ TEST_F(EntornoTest, UnaConexionFallidaSeConservaYSeConectaAlAbrirElSiguienteLect
     EXPECT_EQ(e.ParamsGestion().GetSiglasCUIT(), QStringLiteral("RUT"));
     EXPECT_TRUE(conexion.Connected());
     EXPECT_EQ(&e.dbConnection(), &conexion);
-    DestruirEntorno(); // before the database goes
+    DestruirEntorno();  // before the database goes
 }
 
 TEST_F(EntornoTest, LaConexionDeSistemaUsaElAliasDBSystem)
@@ -243,7 +243,7 @@ TEST_F(EntornoTest, EsDulanPreguntaAlEntornoDelProceso)
 
 TEST_F(EntornoTest, LaLegislacionEsUnaConfiguracionDeLaInstalacion)
 {
-    EXPECT_EQ(Entorno().Legislacion(), LChile); // nothing set
+    EXPECT_EQ(Entorno().Legislacion(), LChile);  // nothing set
     EXPECT_TRUE(Entorno().EsLegislacionChile());
     EXPECT_FALSE(Entorno().EsLegislacionBolivia());
 
@@ -253,7 +253,7 @@ TEST_F(EntornoTest, LaLegislacionEsUnaConfiguracionDeLaInstalacion)
     auto argentina = CrearInicializacion<TInicializacionPrueba>();
     EXPECT_EQ(argentina->Legislacion(), lArg);
     registro.WriteString(RegValueLegislacion, QStringLiteral("CL"));
-    EXPECT_EQ(argentina->Legislacion(), lArg); // read once
+    EXPECT_EQ(argentina->Legislacion(), lArg);  // read once
     EXPECT_EQ(CrearInicializacion<TInicializacionPrueba>()->Legislacion(), LChile);
 }
 
@@ -298,8 +298,7 @@ TEST_F(EntornoTest, GetTypDevuelveElTextoOSusMensajesConLosDosBlancos)
               QStringLiteral("Archivo de formatos  NO_EXISTE no hallado."));
     EXPECT_EQ(MensajeDe([&] { e.GetTyp(QStringLiteral("VACIO")); }),
               QStringLiteral("Archivo de formatos  VACIO vacío."));
-    EXPECT_EQ(MensajeDe([&] { e.GetTyp(QStringLiteral("NULO")); }),
-              QStringLiteral("Archivo de formatos  NULO vacío."));
+    EXPECT_EQ(MensajeDe([&] { e.GetTyp(QStringLiteral("NULO")); }), QStringLiteral("Archivo de formatos  NULO vacío."));
     // The table stays open between calls.
     EXPECT_EQ(e.GetTyp(QStringLiteral("FACTURA_DTE")).left(12), QStringLiteral("[ENCABEZADO]"));
 }
@@ -429,7 +428,7 @@ struct PresentadorPrueba : ILogueoDulanPresenter {
     bool Exito = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(EntornoTest, LogDulanUsaElPresentadorConEnterPorTabYLoRestablece)
 {
@@ -480,7 +479,7 @@ TEST_F(EntornoTest, LosProgramasHijosSeBuscanEnLaCarpetaDelSistema)
     TInicializacion& e = Entorno();
     EXPECT_FALSE(e.ExeCorriendo(QStringLiteral("teclado"), QStringLiteral("T"), rdsSystemClient));
     EXPECT_EQ(e.GetparametroExe(QStringLiteral("teclado"), QStringLiteral("T"), rdsSystemClient), QString());
-    e.CerrarExe(QStringLiteral("teclado"), QStringLiteral("T"), rdsSystemClient); // nothing to close
+    e.CerrarExe(QStringLiteral("teclado"), QStringLiteral("T"), rdsSystemClient);  // nothing to close
     EXPECT_TRUE(e.AdministraProcesos().ListaProceso().empty());
 }
 

@@ -36,13 +36,13 @@ protected:
     std::unique_ptr<TParamsDulan> Dulan;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DulanTest, CadaLecturaSimpleEncuentraSuColumna)
 {
     const TParamsDulan& d = *Dulan;
     std::vector<std::pair<QString, std::function<void()>>> lecturas;
-#define OVLN_LEER(Nombre, Columna) \
+#define OVLN_LEER(Nombre, Columna)                                                                                     \
     lecturas.emplace_back(QStringLiteral(#Nombre " (" Columna ")"), [&d] { (void)d.Nombre(); });
     OVLN_TRA16_TEXTO(OVLN_LEER)
     OVLN_TRA16_MAYUS(OVLN_LEER)
@@ -58,7 +58,7 @@ TEST_F(DulanTest, CadaLecturaSimpleEncuentraSuColumna)
 
     // A few of the demo row's values, one per kind.
     EXPECT_EQ(d.GetMonedaCorriente(), QStringLiteral("1"));
-    EXPECT_EQ(d.GetDestino(), QStringLiteral("C")); // stored "c"
+    EXPECT_EQ(d.GetDestino(), QStringLiteral("C"));  // stored "c"
     EXPECT_EQ(d.GetAnchoImagen(), 160);
     EXPECT_TRUE(d.OrganizaSalon());
     EXPECT_FALSE(d.GetAsignaPosicion());
@@ -147,7 +147,7 @@ TEST_F(DulanTest, LaSiglaDeLaMonedaSeGuardaSoloCuandoHayRespuesta)
         if (s.contains(QStringLiteral("sigla_mon")))
             ++consultas;
     });
-    Ejecutar(QStringLiteral("UPDATE TRA16 SET MONEDA_CTE = '9'")); // no such currency
+    Ejecutar(QStringLiteral("UPDATE TRA16 SET MONEDA_CTE = '9'"));  // no such currency
     EXPECT_EQ(Dulan->GetSiglaMonedaCorriente(), QString());
     EXPECT_EQ(Dulan->GetSiglaMonedaCorriente(), QString());
     EXPECT_EQ(consultas, 2);

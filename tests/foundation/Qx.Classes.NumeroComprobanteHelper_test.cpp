@@ -16,7 +16,8 @@ struct Case {
 
 void Check(const std::vector<Case>& cases)
 {
-    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.name;
 }
 
 TEST(NroComprobanteHelper, LengthsAndMasks)
@@ -79,8 +80,8 @@ TEST(NroComprobanteHelper, PtoVtaComienzaCon1A9)
     };
     const B cases[] = {
         {"", false, false},
-        {"A", false, false},                          // no point-of-sale part
-        {"A1000100000001", true, false},              // without the letter, "A" is the first character
+        {"A", false, false},              // no point-of-sale part
+        {"A1000100000001", true, false},  // without the letter, "A" is the first character
         {"A0100100000001", false, false},
         {"1000100000001", false, true},
         {"A9", true, false},
@@ -119,8 +120,7 @@ TEST(NroComprobanteHelper, Formatting)
         {"ConCeros_SinGuion letter", H::NroCompCompleto_FormateadoConCeros_SinGuion(QStringLiteral("A    1-     123")),
          "A0000100000123"},
         {"NroComp_FormateadoConCeros", H::NroComp_FormateadoConCeros(QStringLiteral(" 45 ")), "00000045"},
-        {"NroComp_FormateadoConCeros long", H::NroComp_FormateadoConCeros(QStringLiteral("123456789")),
-         "123456789"},
+        {"NroComp_FormateadoConCeros long", H::NroComp_FormateadoConCeros(QStringLiteral("123456789")), "123456789"},
         {"PtoVta_FormateadoConCeros", H::PtoVta_FormateadoConCeros(QStringLiteral("3")), "00003"},
     });
 }
@@ -198,7 +198,8 @@ TEST(NroComprobanteHelper, NroComprobanteCompletoFrom)
             ADD_FAILURE() << "no exception for " << code;
         } catch (const Exception& e) {
             EXPECT_EQ(e.ClassName(), QStringLiteral("Exception"));
-            EXPECT_EQ(e.Message(), QStringLiteral("No se encuentra especificado el tipo de comprobante afip%1").arg(code));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("No se encuentra especificado el tipo de comprobante afip%1").arg(code));
         }
     }
 }

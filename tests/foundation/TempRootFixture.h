@@ -47,7 +47,10 @@ protected:
     QString MakerFolder() const { return Root() + QStringLiteral("machine/Zelvo/"); }
     QString LogIni() const { return MakerFolder() + QStringLiteral("Log.Ini"); }
     static QString ExeBaseName() { return QFileInfo(ExeFileName()).completeBaseName(); }
-    QString DefaultLog() const { return MakerFolder() + QStringLiteral("Logs/") + ExeBaseName() + QStringLiteral(".log"); }
+    QString DefaultLog() const
+    {
+        return MakerFolder() + QStringLiteral("Logs/") + ExeBaseName() + QStringLiteral(".log");
+    }
 
     static QByteArray ReadBytes(const QString& file)
     {

@@ -110,9 +110,12 @@ TEST_F(ProcesosFixture, DestroyClosesOnlyTheMarkedChildrenAndCerrarProcesoCloses
     const QString exe = kStub;
     {
         TAdministraProcesos m;
-        m.mensaje(exe, QStringLiteral("--log %1").arg(Log(QStringLiteral("cierra"))), 1, 0, false, QStringLiteral("a"), true, 0);
-        m.mensaje(exe, QStringLiteral("--log %1").arg(Log(QStringLiteral("queda"))), 1, 0, false, QStringLiteral("b"), false, 0);
-        m.mensaje(exe, QStringLiteral("--log %1").arg(Log(QStringLiteral("cerrado"))), 1, 0, false, QStringLiteral("c"), false, 0);
+        m.mensaje(exe, QStringLiteral("--log %1").arg(Log(QStringLiteral("cierra"))), 1, 0, false, QStringLiteral("a"),
+                  true, 0);
+        m.mensaje(exe, QStringLiteral("--log %1").arg(Log(QStringLiteral("queda"))), 1, 0, false, QStringLiteral("b"),
+                  false, 0);
+        m.mensaje(exe, QStringLiteral("--log %1").arg(Log(QStringLiteral("cerrado"))), 1, 0, false, QStringLiteral("c"),
+                  false, 0);
         Remember(m);
         m.CerrarProceso(exe.toLower(), QStringLiteral("C"));
         EXPECT_EQ(m.ListaProceso().size(), 2u);
@@ -124,7 +127,8 @@ TEST_F(ProcesosFixture, DestroyClosesOnlyTheMarkedChildrenAndCerrarProcesoCloses
     ASSERT_EQ(Pids.size(), 3);
     for (int i = 0; i < 200 && services::child::ProcessExists(Pids[1]); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(Lines(QStringLiteral("queda"), 2), QStringList({Lines(QStringLiteral("queda"), 2).value(0), QStringLiteral("POST 1 0 0")}));
+    EXPECT_EQ(Lines(QStringLiteral("queda"), 2),
+              QStringList({Lines(QStringLiteral("queda"), 2).value(0), QStringLiteral("POST 1 0 0")}));
 }
 
 TEST_F(ProcesosFixture, ChildrenThatNeverAnswerOrHangOrDie)
@@ -165,7 +169,8 @@ TEST_F(ProcesosFixture, ChildrenThatNeverAnswerOrHangOrDie)
     for (int i = 0; i < 200 && h1->AunVive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(h1->AunVive());
-    m.mensaje(kStub, QStringLiteral("--log %1").arg(Log(QStringLiteral("otra"))), 6, 0, false, QStringLiteral("H1"), true, 0);
+    m.mensaje(kStub, QStringLiteral("--log %1").arg(Log(QStringLiteral("otra"))), 6, 0, false, QStringLiteral("H1"),
+              true, 0);
     Remember(m);
     EXPECT_EQ(m.GetProceso(kStub, QStringLiteral("h1")), h1);
     EXPECT_NE(h1->Hprocess(), first);

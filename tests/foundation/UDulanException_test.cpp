@@ -116,8 +116,12 @@ TEST_F(DulanFixture, MessageTableFallbacksAndFailures)
         int code;
         const char* expected;
     } cases[] = {
-        {17, "conversión"}, {158, "clave primaria"}, {999, "mensaje general"}, {1000, "mensaje general alto"},
-        {4000, "mensaje general alto"}, {77, "Falló la creación de la Excepción"},
+        {17, "conversión"},
+        {158, "clave primaria"},
+        {999, "mensaje general"},
+        {1000, "mensaje general alto"},
+        {4000, "mensaje general alto"},
+        {77, "Falló la creación de la Excepción"},
     };
     for (const Case& c : cases) {
         QString msg;
@@ -144,9 +148,14 @@ TEST(UDulanException, NumberTables)
         int got;
         int expected;
     } cases[] = {
-        {NumeroPorErrorES(2), 65},  {NumeroPorErrorES(101), 70},  {NumeroPorErrorES(106), 71},
-        {NumeroPorErrorES(7), 3},   {NumeroPorErrorOleSys(qint32(0x800706BA)), 164},
-        {NumeroPorErrorOleSys(8204), 126}, {NumeroPorErrorOleSys(454412), 126}, {NumeroPorErrorOleSys(1), 61},
+        {NumeroPorErrorES(2), 65},
+        {NumeroPorErrorES(101), 70},
+        {NumeroPorErrorES(106), 71},
+        {NumeroPorErrorES(7), 3},
+        {NumeroPorErrorOleSys(qint32(0x800706BA)), 164},
+        {NumeroPorErrorOleSys(8204), 126},
+        {NumeroPorErrorOleSys(454412), 126},
+        {NumeroPorErrorOleSys(1), 61},
         {NumeroPorErrorBaseDatos(QStringLiteral("'x' is not a valid date")), 132},
         {NumeroPorErrorBaseDatos(QStringLiteral("'x' IS NOT A VALID date")), 127},
         {NumeroPorErrorBaseDatos(QStringLiteral("Field must have a value")), 175},
@@ -163,9 +172,10 @@ TEST(UDulanException, NumberTables)
          256},
         {NumeroPorErrorOle(qint32(0x80040E07), kSqlServer, QStringLiteral("otra conversión")), 0},
         {NumeroPorErrorOle(qint32(0x80004005), kSqlServer, QStringLiteral("[DBNETLIB]Connection failure")), 94},
-        {NumeroPorErrorOle(qint32(0x80004005), kSqlServer,
-                           QStringLiteral("Transaction (Process ID 52) was deadlocked on lock resources with another "
-                                          "process and has been chosen as the deadlock victim. Rerun the transaction.")),
+        {NumeroPorErrorOle(
+             qint32(0x80004005), kSqlServer,
+             QStringLiteral("Transaction (Process ID 52) was deadlocked on lock resources with another "
+                            "process and has been chosen as the deadlock victim. Rerun the transaction.")),
          257},
         {NumeroPorErrorOle(qint32(0x80004005), kSqlServer, QStringLiteral("Cannot open database requested in login")),
          160},
@@ -175,8 +185,10 @@ TEST(UDulanException, NumberTables)
                            QStringLiteral("Invalid column name 'x'. Violation of PRIMARY KEY constraint")),
          154},
         {NumeroPorErrorOle(qint32(0x80040E2F), kSqlServer, QStringLiteral("Violation of UNIQUE KEY constraint")), 161},
-        {NumeroPorClase(QStringLiteral("ECONVERTERROR")), 17}, {NumeroPorClase(QStringLiteral("ESAFECALLEXCEPTION")), 131},
-        {NumeroPorClase(QStringLiteral("EINVALIDGRAPHICOPERATION")), 50}, {NumeroPorClase(QStringLiteral("ENADA")), 0},
+        {NumeroPorClase(QStringLiteral("ECONVERTERROR")), 17},
+        {NumeroPorClase(QStringLiteral("ESAFECALLEXCEPTION")), 131},
+        {NumeroPorClase(QStringLiteral("EINVALIDGRAPHICOPERATION")), 50},
+        {NumeroPorClase(QStringLiteral("ENADA")), 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
@@ -201,10 +213,11 @@ TEST(UDulanException, ConexionPerdidaTable)
         {{QStringLiteral("EOleException"), QString(), qint32(0x800A0E7A), {}, false}, true},
         {{QStringLiteral("EOleException"), QString(), qint32(0x800A1003), {}, false}, true},
         {{QStringLiteral("EOleException"), QString(), 3021, {}, false}, false},
-        {{QStringLiteral("EOleException"), QStringLiteral("[DBNETLIB]CONNECTION FAILURE"), qint32(0x80004005), kSqlServer,
-          false},
+        {{QStringLiteral("EOleException"), QStringLiteral("[DBNETLIB]CONNECTION FAILURE"), qint32(0x80004005),
+          kSqlServer, false},
          true},
-        {{QStringLiteral("EOleException"), QStringLiteral("Error en la conexión"), qint32(0x80004005), kSqlServer, false},
+        {{QStringLiteral("EOleException"), QStringLiteral("Error en la conexión"), qint32(0x80004005), kSqlServer,
+          false},
          true},
         {{QStringLiteral("EOleException"), QStringLiteral("Connection failure"), qint32(0x80004005),
           QStringLiteral("Otro"), false},

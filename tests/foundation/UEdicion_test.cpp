@@ -50,7 +50,7 @@ TEST_F(TEdicionTest, KeywordsGiveTheCompanyFormats)
         {"IMPORCONTA", "##,###,###,##0.00", "##########0.00", "99999999999.99"},
         {"COTIZCONTA", "#,###,##0.000000", "######0.000000", "9999999.999999"},
         {"IMPUNI", "##,###,###,##0.00", "##########0.00", "99999999999999"},  // 2 decimals beat 0
-        {"hora", "hh:nn", "HORA", "0"},  // display only
+        {"hora", "hh:nn", "HORA", "0"},                                       // display only
         {"#,##0.00", "#,##0.00", "#,##0.00", "0"},
         {"dd/mm/yyyy", "DD/MM/YYYY", "DD/MM/YYYY", "0"},
         {"", "", "", "0"},
@@ -71,7 +71,7 @@ TEST_F(TEdicionTest, TiesGoToTheUnitMask)
     // prices and units with 2 decimals, amounts and units both with 2: the unit mask and maximum win ties.
     TFormatos iguales(LChile, 2, 2, 2, 2, 2, 2);
     const auto e = EdicionDe(iguales);
-    e->SetMaskPre(QStringLiteral("0.00"));   // same decimals, different text
+    e->SetMaskPre(QStringLiteral("0.00"));  // same decimals, different text
     e->SetMaskImp(QStringLiteral("#0.00"));
     e->MaskEditPre = QStringLiteral("0.00");
     e->MaskEditImp = QStringLiteral("#0.00");
@@ -92,8 +92,8 @@ TEST_F(TEdicionTest, EditMasks)
 {
     const TEdicion e(QStringLiteral("dd/mm/yyyy;1"), QStringLiteral("#,##0.000;(#,##0.000)"),
                      QStringLiteral("#,###,###,###,##0."), QStringLiteral("##,##0.00"), QStringLiteral("#,##0.00"),
-                     QStringLiteral("#,##0.0000"), QStringLiteral("0.000000"), QStringLiteral("#,##0.000000;;'-'"),
-                     1, 2, 3, 4, 5, 6, 7);
+                     QStringLiteral("#,##0.0000"), QStringLiteral("0.000000"), QStringLiteral("#,##0.000000;;'-'"), 1,
+                     2, 3, 4, 5, 6, 7);
     EXPECT_EQ(e.MaskEditFech, "dd/mm/yyyy;1");  // the date mask is not cut
     EXPECT_EQ(e.MaskEditCant, "###0.000");
     EXPECT_EQ(e.MaskEditImp, "############0.");
@@ -115,20 +115,22 @@ TEST_F(TEdicionTest, EditMasks)
 TEST_F(TEdicionTest, DecimalsOfMasksAndNumbers)
 {
     const std::vector<std::pair<const char*, int>> masks = {
-        {"##,###,###,##0.00", 2}, {"#,###,###,###,##0.", 0}, {"0", 0},      {"", 0},
-        {"0.0#", 2},              {"0.00 %", 2},             {"0.0,00", 1}, {"##0.0000;(0.0)", 4},
+        {"##,###,###,##0.00", 2},
+        {"#,###,###,###,##0.", 0},
+        {"0", 0},
+        {"", 0},
+        {"0.0#", 2},
+        {"0.00 %", 2},
+        {"0.0,00", 1},
+        {"##0.0000;(0.0)", 4},
     };
     for (const auto& [mask, decimals] : masks) {
         EXPECT_EQ(TEdicion::GetDecimalsFromNumericMask(QString::fromLatin1(mask)), decimals) << mask;
     }
     const std::vector<std::pair<double, int>> numbers = {
-        {1.5, 1},
-        {99999999999.99, 2},
-        {9999999999.999, 3},
-        {0.125, 3},
+        {1.5, 1},   {99999999999.99, 2},    {9999999999.999, 3}, {0.125, 3},
         {100.0, 3},  // no point: the length of the whole text
-        {7.0, 1},
-        {99999999999999.0, 14},
+        {7.0, 1},   {99999999999999.0, 14},
     };
     for (const auto& [number, decimals] : numbers) {
         EXPECT_EQ(TEdicion::GetDecimalsFromNumber(number), decimals) << number;
@@ -153,21 +155,14 @@ TEST_F(TEdicionTest, QuantityEntryExpressions)
         bool conDecimales;
     };
     const std::vector<Case> cases = {
-        {false, "N", 1.5, 0, false},
-        {false, "P", 1.5, 0.5, false},
-        {true, "N", 1.0, 0, true},
-        {true, "", 2.0, 3.0, true},
-        {true, "p", 2.0, 0, true},  // only "P" is a pending line
-        {true, "P", 1.5, 0, true},
-        {true, "P", 2.0, 0, false},
-        {true, "P", 2.0, 1.0, false},
-        {true, "P", 2.5, 1.0, true},
-        {true, "P", 2.0, 0.5, true},
-        {true, "P", -3.25, 0, true},
+        {false, "N", 1.5, 0, false}, {false, "P", 1.5, 0.5, false}, {true, "N", 1.0, 0, true},
+        {true, "", 2.0, 3.0, true},  {true, "p", 2.0, 0, true},  // only "P" is a pending line
+        {true, "P", 1.5, 0, true},   {true, "P", 2.0, 0, false},    {true, "P", 2.0, 1.0, false},
+        {true, "P", 2.5, 1.0, true}, {true, "P", 2.0, 0.5, true},   {true, "P", -3.25, 0, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(e->DameMascaraParaEditDeCantidadesDeArticulo(c.fraccionada, QString::fromLatin1(c.estado),
-                                                               c.cantidad, c.devoluciones),
+        EXPECT_EQ(e->DameMascaraParaEditDeCantidadesDeArticulo(c.fraccionada, QString::fromLatin1(c.estado), c.cantidad,
+                                                               c.devoluciones),
                   c.conDecimales ? cantidad : enteros)
             << c.fraccionada << " " << c.estado << " " << c.cantidad << " " << c.devoluciones;
     }
@@ -185,7 +180,7 @@ TEST_F(TEdicionTest, RoundingByKind)
         double expected;
     };
     const std::vector<Case> cases = {
-        {2.675, 2, 2.68}, {-2.675, 2, -2.68}, {0.5, 0, 1.0},          {-0.5, 0, -1.0},  {2.5, 0, 3.0},
+        {2.675, 2, 2.68},       {-2.675, 2, -2.68},  {0.5, 0, 1.0},        {-0.5, 0, -1.0},      {2.5, 0, 3.0},
         {0.004999995, 2, 0.01}, {0.0049999, 2, 0.0}, {1234.5, -1, 1230.0}, {1250.0, -2, 1300.0},
     };
     for (const auto& c : cases) {

@@ -218,8 +218,8 @@ TEST_F(FechasTest, PeriodoMM_YYYY)
     const QString invalido = QStringLiteral("Período inválido (ingrese \"mm/aaaa\")");
     struct Case {
         const char* texto;
-        TDateTime sinError;   // the overload without error
-        TDateTime conError;   // the overload with error
+        TDateTime sinError;  // the overload without error
+        TDateTime conError;  // the overload with error
         bool mensaje;
     };
     const std::vector<Case> cases = {
@@ -342,9 +342,14 @@ TEST_F(FechasTest, PanelNumbersAcceptEitherDecimalSeparator)
         const char* normalizado;
     };
     const std::vector<Case> cases = {
-        {"1,5", 1.5, "1.5"},        {"1.5", 1.5, "1.5"},          {"-2,25", -2.25, "-2.25"},
-        {"1.234,5", 0, "1.234,5"},  {"1,234,5", 0, "1.234.5"},    {"abc", 0, "abc"},
-        {"", 0, ""},                {" 7 ", 7, " 7 "},
+        {"1,5", 1.5, "1.5"},
+        {"1.5", 1.5, "1.5"},
+        {"-2,25", -2.25, "-2.25"},
+        {"1.234,5", 0, "1.234,5"},
+        {"1,234,5", 0, "1.234.5"},
+        {"abc", 0, "abc"},
+        {"", 0, ""},
+        {" 7 ", 7, " 7 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texto);

@@ -4,7 +4,8 @@
 
 namespace {
 
-const QString Defaults = QStringLiteral("Archivo_Texto_Nivel=7\nArchivo_Texto_Tamaño_Maximo=1024\nArchivo_Texto_Nombre= ");
+const QString Defaults =
+    QStringLiteral("Archivo_Texto_Nivel=7\nArchivo_Texto_Tamaño_Maximo=1024\nArchivo_Texto_Nombre= ");
 
 QString ReadWith(const QString& process, const QString& id, const QString& defaults = Defaults)
 {
@@ -84,7 +85,8 @@ TEST_F(LogIniTest, MissingHelpIsPutAtTheTop)
     const QStringList lines = ReadCrLfLines(LogIni());
     const QStringList help = LogIniHelpSection();
     EXPECT_EQ(lines.mid(0, help.size()), help);
-    EXPECT_EQ(lines.mid(help.size()), (QStringList{QString(), QStringLiteral("[GLOBAL]"), QStringLiteral("Archivo_Texto_Nivel=3")}));
+    EXPECT_EQ(lines.mid(help.size()),
+              (QStringList{QString(), QStringLiteral("[GLOBAL]"), QStringLiteral("Archivo_Texto_Nivel=3")}));
 }
 
 TEST_F(LogIniTest, GlobalFirstThenProcessThenProcessAndId)
@@ -103,7 +105,7 @@ TEST_F(LogIniTest, GlobalFirstThenProcessThenProcessAndId)
 
     TPropertyTextWriter w;
     w.SetProps(result);
-    EXPECT_EQ(w.Level, 3);  // [GLOBAL] wins
+    EXPECT_EQ(w.Level, 3);       // [GLOBAL] wins
     EXPECT_TRUE(w.SaveHistory);  // absent from [GLOBAL]: the process section counts
     EXPECT_EQ(w.MaxSize, 9);
 

@@ -167,15 +167,37 @@ TEST_F(LogueoFixture, StatePathsOfTheLogon)
         int fronts;
     } cases[] = {
         {"success", [](FakeLogOn&) {}, true, "", true, 0, false, 0},
-        {"server not available", [](FakeLogOn& s) { s.logOnOk = false; s.states = {1}; }, false,
-         "Servidor No Disponible.", false, 1, false, 0},
-        {"cancelled", [](FakeLogOn& s) { s.logOnOk = false; s.states = {12}; }, false, "", false, 1, true, 0},
-        {"suspended", [](FakeLogOn& s) { s.logOnOk = false; s.states = {13}; }, false,
-         "El acceso a la empresa está suspendido por el administrador.\rContactelo si desea más información", false, 1,
-         false, 0},
-        {"state without text", [](FakeLogOn& s) { s.logOnOk = false; s.states = {3}; }, false, "", false, 1, false, 0},
+        {"server not available",
+         [](FakeLogOn& s) {
+             s.logOnOk = false;
+             s.states = {1};
+         },
+         false, "Servidor No Disponible.", false, 1, false, 0},
+        {"cancelled",
+         [](FakeLogOn& s) {
+             s.logOnOk = false;
+             s.states = {12};
+         },
+         false, "", false, 1, true, 0},
+        {"suspended",
+         [](FakeLogOn& s) {
+             s.logOnOk = false;
+             s.states = {13};
+         },
+         false, "El acceso a la empresa está suspendido por el administrador.\rContactelo si desea más información",
+         false, 1, false, 0},
+        {"state without text",
+         [](FakeLogOn& s) {
+             s.logOnOk = false;
+             s.states = {3};
+         },
+         false, "", false, 1, false, 0},
         // Accepted, then busy at the second reading: no text and no log-off.
-        {"accepted with state", [](FakeLogOn& s) { s.states = {0, 2}; }, false, "", true, 0, false, 0},
+        {"accepted with state",
+         [](FakeLogOn& s) {
+             s.states = {0, 2};
+         },
+         false, "", true, 0, false, 0},
         {"process denied", [](FakeLogOn& s) { s.activateOk = false; }, false, "No posee acceso al proceso.", false, 1,
          false, 0},
         {"service raises", [](FakeLogOn& s) { s.throwOnLogOn = true; }, false,
@@ -210,12 +232,14 @@ TEST_F(LogueoFixture, MenuIdIsKeptOnceAndNoServiceIsAFailure)
 {
     TLogueoJw logueo;
     QString err;
-    ASSERT_TRUE(logueo.ActivateLogon(3054, QString(), QStringLiteral("u"), QStringLiteral("e"), QStringLiteral("3055"), err));
+    ASSERT_TRUE(
+        logueo.ActivateLogon(3054, QString(), QStringLiteral("u"), QStringLiteral("e"), QStringLiteral("3055"), err));
     EXPECT_EQ(logueo.IdMenu, QStringLiteral("3055"));
     EXPECT_EQ(Svc->lastMenu, QStringLiteral("3055"));
     EXPECT_EQ(Svc->lastModule, 3054);
     EXPECT_EQ(logueo.Opciones(), QStringLiteral("opciones"));
-    ASSERT_TRUE(logueo.ActivateLogon(3054, QString(), QStringLiteral("u"), QStringLiteral("e"), QStringLiteral("9999"), err));
+    ASSERT_TRUE(
+        logueo.ActivateLogon(3054, QString(), QStringLiteral("u"), QStringLiteral("e"), QStringLiteral("9999"), err));
     EXPECT_EQ(logueo.IdMenu, QStringLiteral("3055"));
 
     TLogueoJw::SetLogOnFactory([]() -> std::shared_ptr<services::ILogOn> {
@@ -231,7 +255,8 @@ TEST_F(LogueoFixture, MenuIdIsKeptOnceAndNoServiceIsAFailure)
         QStringLiteral("Se detectó una falla durante el acceso al sistema (No se encontró la configuración)")));
     QString createErr;
     sinServicio.CreateLogon(createErr);
-    EXPECT_EQ(createErr, QStringLiteral("Se detectó una falla durante el acceso al sistema (No se encontró la configuración)"));
+    EXPECT_EQ(createErr,
+              QStringLiteral("Se detectó una falla durante el acceso al sistema (No se encontró la configuración)"));
 }
 
 TEST_F(LogueoFixture, GettersAskOnceTrimAndAreEmptyWithoutService)
@@ -280,7 +305,8 @@ TEST_F(LogueoFixture, ConnectionStringsAreDeciphered)
 {
     // Windows-1252 characters and a text longer than one block survive the round trip.
     const QString plain = QStringLiteral("Provider=SQLOLEDB.1;Password=ñandú€;User ID=sa;Initial Catalog=EMP01;Data "
-                                         "Source=servidor\\instancia;") + QString(300, u'x');
+                                         "Source=servidor\\instancia;") +
+                          QString(300, u'x');
     Svc->connection = services::EncipherConnectionString(plain);
     TLogueoJw logueo;
     QString err;

@@ -21,7 +21,7 @@ TEST(TQxRedondeoTest, SimpleRoundToTable)
         double expected;
     };
     const std::vector<Case> cases = {
-        {2.675, -2, 2.68},   // the double is 2.67499999..., the bias carries it over the half
+        {2.675, -2, 2.68},  // the double is 2.67499999..., the bias carries it over the half
         {-2.675, -2, -2.68},
         {0.5, 0, 1.0},
         {-0.5, 0, -1.0},
@@ -31,7 +31,7 @@ TEST(TQxRedondeoTest, SimpleRoundToTable)
         {0.004999995, -2, 0.01},  // within 1e-8 of the half
         {0.0049999, -2, 0.0},
         {-0.0049999, -2, 0.0},
-        {1234.5, 1, 1230.0},      // tens
+        {1234.5, 1, 1230.0},  // tens
         {1235.0, 1, 1240.0},
         {-1235.0, 1, -1240.0},
         {1234.5678, -3, 1234.568},

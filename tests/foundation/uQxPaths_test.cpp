@@ -43,7 +43,8 @@ TEST(QxPaths, ShellFolderValueExpansion)
         {"", ""},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(ExpandShellFolderValue(QString::fromLatin1(r.value), env), QString::fromLatin1(r.expected)) << r.value;
+        EXPECT_EQ(ExpandShellFolderValue(QString::fromLatin1(r.value), env), QString::fromLatin1(r.expected))
+            << r.value;
 }
 
 using QxPathsTest = TempRootTest;
@@ -55,7 +56,8 @@ TEST_F(QxPathsTest, FoldersUnderTheRootAreCreated)
     const QString user = TQxPaths::ApplicationData_CurrentUser(QStringLiteral("12345"), QStringLiteral("ana/b"));
     EXPECT_EQ(user, MakerFolder() + QStringLiteral("12345/Usuarios/ana-b/"));
     EXPECT_TRUE(QFileInfo(user).isDir());
-    EXPECT_EQ(TQxPaths::GetCurrentUserPath(QStringLiteral("12345"), QString()), MakerFolder() + QStringLiteral("12345/Usuarios/"));
+    EXPECT_EQ(TQxPaths::GetCurrentUserPath(QStringLiteral("12345"), QString()),
+              MakerFolder() + QStringLiteral("12345/Usuarios/"));
     EXPECT_EQ(TQxPaths::ApplicationDataZelvo_WindowsCurrentUser(QStringLiteral("12345")),
               Root() + QStringLiteral("config/Zelvo/12345/"));
     EXPECT_EQ(TQxPaths::MyDocuments(QStringLiteral("Ovln")), Root() + QStringLiteral("documents/Ovln/"));

@@ -9,8 +9,8 @@ TEST(RadUtilsRules, FileNamesSectionsAndHost)
         const char* expected;
     };
     const Row rows[] = {
-        {"", "ovalin.ini"}, {"  ", "ovalin.ini"}, {"Form", "Form.ini"}, {"Form.ini", "Form.ini"},
-        {"Datos.cfg", "Datos.cfg"}, {"sub.d/Form", "sub.d/Form.ini"},
+        {"", "ovalin.ini"},       {"  ", "ovalin.ini"},       {"Form", "Form.ini"},
+        {"Form.ini", "Form.ini"}, {"Datos.cfg", "Datos.cfg"}, {"sub.d/Form", "sub.d/Form.ini"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(RadUtilsIniFileName(QString::fromLatin1(r.ini), QStringLiteral("/opt/ovln/bin/ovalin")),
@@ -52,16 +52,24 @@ TEST_F(RadUtilsTest, WriteThenReadWithDefaults)
     const QString exeIni = QFileInfo(ExeFileName()).completeBaseName() + QStringLiteral(".ini");
 
     rad.WriteString(QString(), QString(), QString(), QStringLiteral("Clave"), QStringLiteral("valor"), ptHKLM);
-    EXPECT_EQ(ReadCrLfLines(rad.HKLMPath() + exeIni), (QStringList{QStringLiteral("[MAIN]"), QStringLiteral("Clave=valor")}));
-    EXPECT_EQ(rad.ReadString(QString(), QString(), QStringLiteral("main"), QStringLiteral("CLAVE"), ptHKLM), QStringLiteral("valor"));
+    EXPECT_EQ(ReadCrLfLines(rad.HKLMPath() + exeIni),
+              (QStringList{QStringLiteral("[MAIN]"), QStringLiteral("Clave=valor")}));
+    EXPECT_EQ(rad.ReadString(QString(), QString(), QStringLiteral("main"), QStringLiteral("CLAVE"), ptHKLM),
+              QStringLiteral("valor"));
 
-    rad.WriteBool(QStringLiteral(" a/b "), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("Si"), true, ptHKCU);
-    rad.WriteBool(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("No"), false, ptHKCU);
+    rad.WriteBool(QStringLiteral(" a/b "), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("Si"), true,
+                  ptHKCU);
+    rad.WriteBool(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("No"), false,
+                  ptHKCU);
     rad.WriteInt(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("N"), 12, ptHKCU);
-    EXPECT_EQ(ReadCrLfLines(rad.HKCUPath() + QStringLiteral("a/b/Form.ini")),
-              (QStringList{QStringLiteral("[S]"), QStringLiteral("Si=1"), QStringLiteral("No=0"), QStringLiteral("N=12")}));
-    EXPECT_TRUE(rad.ReadBool(QStringLiteral("a/b"), QStringLiteral("Form.ini"), QStringLiteral("S"), QStringLiteral("Si"), ptHKCU));
-    EXPECT_EQ(rad.ReadInt(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("N"), ptHKCU), 12);
+    EXPECT_EQ(
+        ReadCrLfLines(rad.HKCUPath() + QStringLiteral("a/b/Form.ini")),
+        (QStringList{QStringLiteral("[S]"), QStringLiteral("Si=1"), QStringLiteral("No=0"), QStringLiteral("N=12")}));
+    EXPECT_TRUE(rad.ReadBool(QStringLiteral("a/b"), QStringLiteral("Form.ini"), QStringLiteral("S"),
+                             QStringLiteral("Si"), ptHKCU));
+    EXPECT_EQ(
+        rad.ReadInt(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("N"), ptHKCU),
+        12);
     EXPECT_TRUE(rad.SectionExist(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("s"), ptHKCU));
     EXPECT_FALSE(rad.SectionExist(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("T"), ptHKCU));
 
@@ -69,8 +77,10 @@ TEST_F(RadUtilsTest, WriteThenReadWithDefaults)
     EXPECT_EQ(rad.ReadStringDef(QStringLiteral("nada"), QStringLiteral("X"), QStringLiteral("S"), QStringLiteral("K"),
                                 QStringLiteral("def"), ptHKLM),
               QStringLiteral("def"));
-    EXPECT_EQ(rad.ReadIntDef(QStringLiteral("nada"), QStringLiteral("X"), QString(), QStringLiteral("K"), 9, ptHKLM), 9);
-    EXPECT_TRUE(rad.ReadBoolDef(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("S"), QStringLiteral("Falta"), true, ptHKCU));
+    EXPECT_EQ(rad.ReadIntDef(QStringLiteral("nada"), QStringLiteral("X"), QString(), QStringLiteral("K"), 9, ptHKLM),
+              9);
+    EXPECT_TRUE(rad.ReadBoolDef(QStringLiteral("a/b"), QStringLiteral("Form"), QStringLiteral("S"),
+                                QStringLiteral("Falta"), true, ptHKCU));
     EXPECT_FALSE(rad.ReadBool(QStringLiteral("nada"), QStringLiteral("X"), QString(), QStringLiteral("K"), ptHKLM));
     EXPECT_FALSE(rad.SectionExist(QStringLiteral("nada"), QStringLiteral("X"), QString(), ptHKLM));
     EXPECT_FALSE(QFileInfo::exists(rad.HKLMPath() + QStringLiteral("nada")));

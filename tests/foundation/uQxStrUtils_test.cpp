@@ -12,7 +12,8 @@ namespace {
 QByteArray Bytes(std::initializer_list<int> values)
 {
     QByteArray b;
-    for (int v : values) b.append(char(v));
+    for (int v : values)
+        b.append(char(v));
     return b;
 }
 
@@ -25,18 +26,20 @@ TEST(uQxStrUtils, HexCodecOfBytes)
     EXPECT_EQ(AnsiStrToHex(Bytes({0x00, 0x7F, 0xFF})), QByteArray("007FFF"));
     EXPECT_EQ(AnsiStrToHex(QByteArray()), QByteArray());
     const Case decode[] = {
-        {"4a4", Bytes({0x4A})},                 // lower case accepted; an odd last character is ignored
-        {"ZZ", Bytes({0x00})},                  // an invalid pair gives byte 0
-        {"0G41", Bytes({0x00, 0x41})},          // one bad digit spoils only its own pair
+        {"4a4", Bytes({0x4A})},         // lower case accepted; an odd last character is ignored
+        {"ZZ", Bytes({0x00})},          // an invalid pair gives byte 0
+        {"0G41", Bytes({0x00, 0x41})},  // one bad digit spoils only its own pair
         {"007FFF", Bytes({0x00, 0x7F, 0xFF})},
         {" 1-1+1", Bytes({0x00, 0x00, 0x00})},  // no blanks, no signs
         {"A", QByteArray()},
         {"", QByteArray()},
     };
-    for (const Case& c : decode) EXPECT_EQ(HexToAnsiStr(c.hex), c.bytes) << c.hex.constData();
+    for (const Case& c : decode)
+        EXPECT_EQ(HexToAnsiStr(c.hex), c.bytes) << c.hex.constData();
 
     QByteArray all;
-    for (int b = 0; b <= 0xFF; ++b) all.append(char(b));
+    for (int b = 0; b <= 0xFF; ++b)
+        all.append(char(b));
     EXPECT_EQ(HexToAnsiStr(AnsiStrToHex(all)), all);
 }
 
@@ -48,7 +51,8 @@ TEST(uQxStrUtils, HexTextIsWindows1252)
     // Every character of the code page survives StrToHex then HexToStr.
     const QString everything = [] {
         QByteArray all;
-        for (int b = 0; b <= 0xFF; ++b) all.append(char(b));
+        for (int b = 0; b <= 0xFF; ++b)
+            all.append(char(b));
         return DecodeCp1252(all);
     }();
     const QString hex = StrToHex(everything);
@@ -107,7 +111,8 @@ TEST(uQxStrUtils, TextRoutines)
         {"EscapeLtGt", EscapeLtGt(QStringLiteral("<a & b>")), QStringLiteral("&lt;a & b&gt;")},
         {"UnescapeLtGt", UnescapeLtGt(QStringLiteral("&lt;a&gt; &amp; &quot;")), QStringLiteral("<a> &amp; &quot;")},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.name;
 }
 
 TEST(uQxStrUtils, BlankAndDigitTests)
@@ -122,16 +127,17 @@ TEST(uQxStrUtils, BlankAndDigitTests)
         bool digit;
     };
     const Case cases[] = {
-        {u'0', true},     {u'9', true},      {u'a', false},  {u'/', false}, {u':', false},
-        {0x00B2, false},  // superscript two, below U+0100: only "0"-"9" count there
-        {0x00BD, false},  // one half
-        {0x0663, true},   // Arabic-Indic three
-        {0x0967, true},   // Devanagari one
-        {0xFF15, true},   // fullwidth five
-        {0x2155, false},  // a vulgar fraction is not a decimal digit
-        {0x2460, false},  // circled one: a number, not a decimal digit
+        {u'0', true},    {u'9', true},  {u'a', false},
+        {u'/', false},   {u':', false}, {0x00B2, false},  // superscript two, below U+0100: only "0"-"9" count there
+        {0x00BD, false},                                  // one half
+        {0x0663, true},                                   // Arabic-Indic three
+        {0x0967, true},                                   // Devanagari one
+        {0xFF15, true},                                   // fullwidth five
+        {0x2155, false},                                  // a vulgar fraction is not a decimal digit
+        {0x2460, false},                                  // circled one: a number, not a decimal digit
     };
-    for (const Case& c : cases) EXPECT_EQ(IsDigitChar(QChar(c.ch)), c.digit) << int(c.ch);
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDigitChar(QChar(c.ch)), c.digit) << int(c.ch);
 }
 
 TEST(uQxStrUtils, GenerarNombreArchivoGUID)
@@ -146,7 +152,8 @@ TEST(uQxStrUtils, GenerarNombreArchivoGUID)
     EXPECT_TRUE(withExt.match(b).hasMatch()) << b.toStdString();
 
     std::set<QString> names;
-    for (int i = 0; i < 100; ++i) names.insert(GenerarNombreArchivoGUID(QString()));
+    for (int i = 0; i < 100; ++i)
+        names.insert(GenerarNombreArchivoGUID(QString()));
     EXPECT_EQ(names.size(), 100u);
 }
 

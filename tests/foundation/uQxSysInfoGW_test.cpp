@@ -2,8 +2,9 @@
 
 TEST(TSysInfo, TaggedValuesReadAsTheirTypes)
 {
-    TSysInfo r(QStringLiteral("WorkingDir=C:\\Trabajo\\<S>\r\nMedio=ab<S>cd<S>\nVacio=\nNumero=42<N>\nMalo=4x<N>\n"
-                              "Si=TRUE<B>\nNo=false<B>\nCero=0<B>\nUno=7<B>\nRaro=quizas<B>\nBin=41F1<Y>\nBinMalo=4G<Y>\n"));
+    TSysInfo r(
+        QStringLiteral("WorkingDir=C:\\Trabajo\\<S>\r\nMedio=ab<S>cd<S>\nVacio=\nNumero=42<N>\nMalo=4x<N>\n"
+                       "Si=TRUE<B>\nNo=false<B>\nCero=0<B>\nUno=7<B>\nRaro=quizas<B>\nBin=41F1<Y>\nBinMalo=4G<Y>\n"));
     EXPECT_EQ(r.ReadString(QStringLiteral("WorkingDir")), QStringLiteral("C:\\Trabajo\\"));
     EXPECT_EQ(r.ReadString(QStringLiteral("workingdir")), QStringLiteral("C:\\Trabajo\\"));
     EXPECT_EQ(r.ReadString(QStringLiteral("Medio")), QStringLiteral("abcd"));
@@ -52,7 +53,8 @@ TEST(TSysInfo, RecordDefaultsFallbacksAndWriteKeys)
     EXPECT_EQ(client.RawValue(QStringLiteral("CountryCode")), QStringLiteral("AR<S>"));
     EXPECT_EQ(client.RawValue(QStringLiteral("Plataforma")), QStringLiteral("P<S>"));
 
-    TSysServerW server(QStringLiteral("MonoUsuario=True<S>\nCOMP_USARROLES=N<S>\nfimoBackupEnable=1<N>\nPlataformaServer=VANDREL<S>\n"));
+    TSysServerW server(QStringLiteral(
+        "MonoUsuario=True<S>\nCOMP_USARROLES=N<S>\nfimoBackupEnable=1<N>\nPlataformaServer=VANDREL<S>\n"));
     EXPECT_TRUE(server.MonoUser());
     EXPECT_FALSE(server.CompUseRol());
     EXPECT_TRUE(server.FimoBackupEnable());
@@ -73,7 +75,8 @@ TEST(TSysInfo, RecordDefaultsFallbacksAndWriteKeys)
 
 TEST(TSysInfo, ExportOptionsAddIgnoresLetterCase)
 {
-    TSysClientW client(QStringLiteral("ExpOption0=COM_Classname=Excel.Exportador, Otro=1<S>\nexpoptionX=Nada<S>\nA=1<S>\n"));
+    TSysClientW client(
+        QStringLiteral("ExpOption0=COM_Classname=Excel.Exportador, Otro=1<S>\nexpoptionX=Nada<S>\nA=1<S>\n"));
     TSysExpOptions* options = client.SysExpOptions();
     ASSERT_EQ(options->Count(), 2);
     EXPECT_EQ(options->Items(0)->Key(), QStringLiteral("ExpOption0"));
@@ -132,7 +135,8 @@ TEST_F(SysInfoFixture, GatewayRaisesTheServiceErrors)
         TQxSysInfoGateWay::GetPlatformClientNewInstance();
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El Servicio de Información del Sistema se encuentra en estado detenido.")));
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("El Servicio de Información del Sistema se encuentra en estado detenido.")));
     }
     QString out;
     StartDaemon();

@@ -49,9 +49,10 @@ TEST_F(SysInfoFixture, ServiceStateDecidesWhetherTheCallGoesAhead)
         }
     }
     TQxSysInfoStub::SetServiceStateQuery([] { return S::Unreadable; });
-    EXPECT_EQ(TQxSysInfoStub::GetServer(QStringLiteral("0042"), sdoBasic),
-              QStringLiteral("SysInfoException=No fue posible evaluar el estado del Servicio de Información del Sistema. "
-                             "Es necesario instalar y activar el servicio para que esta aplicación funcione adecuadamente."));
+    EXPECT_EQ(
+        TQxSysInfoStub::GetServer(QStringLiteral("0042"), sdoBasic),
+        QStringLiteral("SysInfoException=No fue posible evaluar el estado del Servicio de Información del Sistema. "
+                       "Es necesario instalar y activar el servicio para que esta aplicación funcione adecuadamente."));
     EXPECT_EQ(TQxSysInfoStub::ServiceStateText(S::StopPending), QStringLiteral("pendiente de detenerse"));
     EXPECT_EQ(TQxSysInfoStub::ServiceStateText(S::ContinuePending), QStringLiteral("pendiente de continuar"));
     EXPECT_EQ(TQxSysInfoStub::ServiceStateText(S::PausePending), QStringLiteral("pendiente de pausado"));
@@ -79,11 +80,13 @@ TEST_F(SysInfoFixture, ReattemptsSleepComesFromServicesIni)
     f.write("[SysInfoService]\r\nOtra=1\r\n");
     f.close();
     int queries = 0;
-    TQxSysInfoStub::SetServiceStateQuery([&] { return ++queries == 1 ? TServiceState::Stopped : TServiceState::Running; });
+    TQxSysInfoStub::SetServiceStateQuery(
+        [&] { return ++queries == 1 ? TServiceState::Stopped : TServiceState::Running; });
     TQxSysInfoStub::GetServer(QStringLiteral("0042"), sdoBasic);
     EXPECT_EQ(Waits, QList<int>({2000}));
-    EXPECT_EQ(TMemIniFile(ini).ReadString(QStringLiteral("sysinfoservice"), QStringLiteral("reattemptssleep"), QString()),
-              QStringLiteral("2"));
+    EXPECT_EQ(
+        TMemIniFile(ini).ReadString(QStringLiteral("sysinfoservice"), QStringLiteral("reattemptssleep"), QString()),
+        QStringLiteral("2"));
 
     TMemIniFile edit(ini);
     edit.WriteInteger(QStringLiteral("SysInfoService"), QStringLiteral("ReattemptsSleep"), 0);
@@ -119,7 +122,8 @@ TEST_F(SysInfoFixture, BasicClientAndPlatformRecordsAreKeptOneMinute)
     TQxSysInfoStub::GetClient(QStringLiteral("0042"), cdoBasic);
     EXPECT_EQ(Daemon->RequestCount(), 6);
     EXPECT_TRUE(TQxSysInfoStub::SetClient(QStringLiteral("0042"), QStringLiteral("WorkingDir=/nuevo/<S>")));
-    EXPECT_TRUE(TQxSysInfoStub::GetClient(QStringLiteral("0042"), cdoBasic).contains(QStringLiteral("WorkingDir=/nuevo/<S>")));
+    EXPECT_TRUE(
+        TQxSysInfoStub::GetClient(QStringLiteral("0042"), cdoBasic).contains(QStringLiteral("WorkingDir=/nuevo/<S>")));
     EXPECT_EQ(Daemon->RequestCount(), 8);
 
     TQxSysInfoStub::GetPlatformClient();

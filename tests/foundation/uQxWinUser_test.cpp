@@ -71,8 +71,10 @@ TEST(WinUserRules, NamesAndTexts)
     EXPECT_EQ(ShortUserNameOf(QStringLiteral("EMPRESA\\ana")), QStringLiteral("ana"));
     EXPECT_EQ(ShortUserNameOf(QStringLiteral("ana")), QStringLiteral("ana"));
     EXPECT_EQ(ShellNameRule(QString(), QStringLiteral("gnome-shell")), QStringLiteral("gnome-shell"));
-    EXPECT_EQ(ShellNameRule(QStringLiteral("/usr/bin/plasmashell"), QStringLiteral("x")), QStringLiteral("plasmashell"));
-    EXPECT_EQ(ShellNameRule(QStringLiteral("C:\\Windows\\EXPLORER.EXE /x"), QStringLiteral("x")), QStringLiteral("explorer.exe"));
+    EXPECT_EQ(ShellNameRule(QStringLiteral("/usr/bin/plasmashell"), QStringLiteral("x")),
+              QStringLiteral("plasmashell"));
+    EXPECT_EQ(ShellNameRule(QStringLiteral("C:\\Windows\\EXPLORER.EXE /x"), QStringLiteral("x")),
+              QStringLiteral("explorer.exe"));
     EXPECT_EQ(DesktopShellFor(QStringLiteral("ubuntu:GNOME")), QStringLiteral("gnome-shell"));
     EXPECT_EQ(DesktopShellFor(QStringLiteral("KDE")), QStringLiteral("plasmashell"));
     EXPECT_EQ(DesktopShellFor(QString()), QStringLiteral("gnome-shell"));
@@ -113,10 +115,11 @@ TEST_F(WinUserTest, DesktopUserRunningNormally)
     EXPECT_EQ(TQxWinUser::InteractiveUserName(), QStringLiteral("PC\\ana"));
     EXPECT_EQ(TQxWinUser::DiferentUsersErrorMsg(), QString());
     EXPECT_EQ(TQxWinUser::CurrentUserName_Short(), QStringLiteral("ana"));
-    EXPECT_EQ(TechLines(), (QStringList{QStringLiteral("//Normal"), QStringLiteral("Shell Name           : gnome-shell"),
-                                        QStringLiteral("Current User Name    : PC\\ana"),
-                                        QStringLiteral("Interactive User Name: PC\\ana"),
-                                        QStringLiteral("Is Interactive User  : True")}));
+    EXPECT_EQ(
+        TechLines(),
+        (QStringList{QStringLiteral("//Normal"), QStringLiteral("Shell Name           : gnome-shell"),
+                     QStringLiteral("Current User Name    : PC\\ana"), QStringLiteral("Interactive User Name: PC\\ana"),
+                     QStringLiteral("Is Interactive User  : True")}));
 }
 
 TEST_F(WinUserTest, StartedAsAnotherUserOnTheSameDesktop)
@@ -126,7 +129,8 @@ TEST_F(WinUserTest, StartedAsAnotherUserOnTheSameDesktop)
     sys->processes = {Proc("gnome-shell", "PC\\ana", 3)};
     EXPECT_FALSE(TQxWinUser::UserInteractive());
     EXPECT_EQ(TQxWinUser::InteractiveUserName(), QStringLiteral("PC\\ana"));
-    EXPECT_TRUE(TQxWinUser::DiferentUsersErrorMsg().startsWith(QStringLiteral("El CurrentUser (PC\\ovln) y el InteractiveUser (PC\\ana)")));
+    EXPECT_TRUE(TQxWinUser::DiferentUsersErrorMsg().startsWith(
+        QStringLiteral("El CurrentUser (PC\\ovln) y el InteractiveUser (PC\\ana)")));
     EXPECT_EQ(TechLines().first(), QStringLiteral("//Run As System or Diferent User"));
 
     // Windows are left alone for a user who cannot see them.
@@ -167,7 +171,8 @@ TEST_F(WinUserTest, RemoteApplicationAndRemoteDesktop)
     sys->remote = true;
     sys->processes = {Proc("gnome-shell", "PC\\ana", 4)};
     EXPECT_TRUE(TQxWinUser::UserInteractive());
-    EXPECT_EQ(TQxWinUser::GetSessionsIdsFromProcessName(QStringLiteral("gnome-shell")), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(TQxWinUser::GetSessionsIdsFromProcessName(QStringLiteral("gnome-shell")),
+              QStringList{QStringLiteral("4")});
     EXPECT_TRUE(TechLines().contains(QStringLiteral("//Is remote desktop")));
 
     // Interactive with windows: the window layer is asked.

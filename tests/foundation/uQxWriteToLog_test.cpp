@@ -38,12 +38,12 @@ TEST(LogTypes, TagsAndMasks)
         int mask;
     };
     const Row rows[] = {
-        {ltForced, "FORZADO", 0},     {ltError, "#FALLA", 1},      {ltFail, "#EXCEP", 1},
-        {ltStart, "INICIO", 2},       {ltDown, "SALIDA", 2},       {ltAudit, "T_AUDI", 4},
-        {ltMsg, "T_MNSJ", 8},         {ltTCPIP, "TCP/IP", 16},     {ltTech, "T_TECH", 32},
-        {ltTime, "T_TIME", 64},       {ltTermLogIn, "E_TERM", 128}, {ltAppIn, "E_APLC", 256},
-        {ltUserLogin, "E_USUA", 512}, {ltCoLogin, "E_EMPR", 1024}, {ltCoLogOff, "S_EMPR", 1024},
-        {ltUserLogOff, "S_USUA", 512}, {ltAppOff, "S_APLC", 256},  {ltTermLogOff, "S_TERM", 128},
+        {ltForced, "FORZADO", 0},      {ltError, "#FALLA", 1},       {ltFail, "#EXCEP", 1},
+        {ltStart, "INICIO", 2},        {ltDown, "SALIDA", 2},        {ltAudit, "T_AUDI", 4},
+        {ltMsg, "T_MNSJ", 8},          {ltTCPIP, "TCP/IP", 16},      {ltTech, "T_TECH", 32},
+        {ltTime, "T_TIME", 64},        {ltTermLogIn, "E_TERM", 128}, {ltAppIn, "E_APLC", 256},
+        {ltUserLogin, "E_USUA", 512},  {ltCoLogin, "E_EMPR", 1024},  {ltCoLogOff, "S_EMPR", 1024},
+        {ltUserLogOff, "S_USUA", 512}, {ltAppOff, "S_APLC", 256},    {ltTermLogOff, "S_TERM", 128},
         {ltEventViewer, "", 2048},
     };
     ASSERT_EQ(std::size(rows), size_t(LogTypeCount));
@@ -112,8 +112,9 @@ TEST(LogRules, RollOverThreshold)
         bool rolled;
     };
     const Row rows[] = {
-        {1024 * 1024, 1024, false}, {1024 * 1024 + 1, 1024, true}, {0, 1024, false},
-        {-1, 1024, false},          {5000, 0, false},              {5000, -3, false},
+        {1024 * 1024, 1024, false}, {1024 * 1024 + 1, 1024, true},
+        {0, 1024, false},           {-1, 1024, false},
+        {5000, 0, false},           {5000, -3, false},
         {1024, 1, false},           {1025, 1, true},
     };
     for (const Row& r : rows)
@@ -122,7 +123,8 @@ TEST(LogRules, RollOverThreshold)
 
 TEST(LogRules, PrivateKeysNeverReachTheLog)
 {
-    const QString key = QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0B\n-----END PRIVATE KEY-----");
+    const QString key =
+        QStringLiteral("-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0B\n-----END PRIVATE KEY-----");
     const QString rsa = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEow\n-----END RSA PRIVATE KEY-----");
     EXPECT_EQ(LogRedactSecrets(QStringLiteral("clave: ") + key + QStringLiteral(" fin")),
               QStringLiteral("clave: [clave privada omitida] fin"));
@@ -130,7 +132,8 @@ TEST(LogRules, PrivateKeysNeverReachTheLog)
     // A block cut short is hidden to the end of the text.
     EXPECT_EQ(LogRedactSecrets(QStringLiteral("x -----BEGIN ENCRYPTED PRIVATE KEY-----\nMIIE")),
               QStringLiteral("x [clave privada omitida]"));
-    EXPECT_EQ(LogRedactSecrets(QStringLiteral("-----BEGIN CERTIFICATE-----")), QStringLiteral("-----BEGIN CERTIFICATE-----"));
+    EXPECT_EQ(LogRedactSecrets(QStringLiteral("-----BEGIN CERTIFICATE-----")),
+              QStringLiteral("-----BEGIN CERTIFICATE-----"));
 }
 
 // Writers compute their default folder: these run under the temporary root too.
@@ -232,8 +235,7 @@ TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)
     const QStringList lines = ReadCrLfLines(DefaultLog()).mid(5);
     EXPECT_EQ(lines, (QStringList{Prefix + QStringLiteral("#EXCEP | Enviar(Excepción: EConvertError - x)"),
                                   Prefix + QStringLiteral("T_AUDI | Conectar     --> Result = True"),
-                                  Prefix + QStringLiteral("FORZADO | siempre"),
-                                  Prefix + QStringLiteral(" | visor")}));
+                                  Prefix + QStringLiteral("FORZADO | siempre"), Prefix + QStringLiteral(" | visor")}));
     EXPECT_TRUE(ReadBytes(DefaultLog()).contains("Enviar(Excepci\xF3n: EConvertError - x)\r\n"));
 }
 
@@ -442,7 +444,8 @@ TEST_F(ManagedLogTest, UnwritableFolderGivesFalse)
 
 TEST_F(ManagedLogTest, PrivateKeyInAMessageIsNotWritten)
 {
-    EXPECT_TRUE(ManagedLog().Write(ltError, QStringLiteral("clave -----BEGIN PRIVATE KEY-----\nABC\n-----END PRIVATE KEY-----")));
+    EXPECT_TRUE(ManagedLog().Write(
+        ltError, QStringLiteral("clave -----BEGIN PRIVATE KEY-----\nABC\n-----END PRIVATE KEY-----")));
     const QByteArray bytes = ReadBytes(DefaultLog());
     EXPECT_FALSE(bytes.contains("ABC"));
     EXPECT_TRUE(bytes.contains("#FALLA | clave [clave privada omitida]\r\n"));

@@ -78,4 +78,4 @@ private:
     QByteArray FRaizAnterior;
 };
 
-} // namespace guiprueba
+}  // namespace guiprueba

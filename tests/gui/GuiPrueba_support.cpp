@@ -73,4 +73,4 @@ TInicializacion& GuiTest::Entorno()
     return e;
 }
 
-} // namespace guiprueba
+}  // namespace guiprueba

@@ -92,7 +92,7 @@ struct LogueoTactilFalso : ILogueoDulanPresenter {
     void DesactivarVista() override {}
 };
 
-} // namespace
+}  // namespace
 
 TEST(VentanasEspera, SoloLaLlamadaDesatendidaDeOchoArgumentosLasOculta)
 {
@@ -102,8 +102,8 @@ TEST(VentanasEspera, SoloLaLlamadaDesatendidaDeOchoArgumentosLasOculta)
     } casos[] = {
         {{"XXX", "XXX", "u", "e", "3054", "a", "b", "c"}, false},
         {{"xxx", "XxX", "u", "e", "3054", "a", "b", "c"}, false},
-        {{"XXX", "XXX", "u", "e", "3054", "a", "b"}, true},       // 7
-        {{"XXX", "XXX", "u", "e", "3054", "a", "b", "c", "d"}, true}, // 9
+        {{"XXX", "XXX", "u", "e", "3054", "a", "b"}, true},            // 7
+        {{"XXX", "XXX", "u", "e", "3054", "a", "b", "c", "d"}, true},  // 9
         {{"XXX", "XX", "u", "e", "3054", "a", "b", "c"}, true},
         {{"YYY", "XXX", "u", "e", "3054", "a", "b", "c"}, true},
         {{}, true},
@@ -157,9 +157,9 @@ TEST_F(InitAppTest, LogueoFallidoMuestraUnaCajaYElCanceladoNinguna)
         int estado;
         int cajas;
     } casos[] = {
-        {false, 12, 0}, // cancelled by the user
-        {false, 1, 1},  // refused: its text, once
-        {true, 2, 0},   // accepted with another state: no text
+        {false, 12, 0},  // cancelled by the user
+        {false, 1, 1},   // refused: its text, once
+        {true, 2, 0},    // accepted with another state: no text
     };
     for (const auto& c : casos) {
         TInitAppRegistro app;
@@ -268,7 +268,7 @@ TEST(EnterPorTab, TablaDeDecision)
         {{"TcxRichInnerEdit", true, "TfrmOvalin", {}, false, false}, A::Ignorar},
         {{"TEdit", true, "TfrmDateTimeDlg", {}, false, false}, A::Ignorar},
         {{"TEdit", true, "TfrmPrntDestDlgJw", {}, false, false}, A::Ignorar},
-        {{"TEdit", true, "TFRMDATETIMEDLG", {}, false, false}, A::PublicarTab}, // owner compared exactly
+        {{"TEdit", true, "TFRMDATETIMEDLG", {}, false, false}, A::PublicarTab},  // owner compared exactly
         {{"TcxGrid", true, "TfrmOvalin", {}, false, false}, A::Ignorar},
         {{"TEdit", true, "TfrmOvalin", {"TPanel", "TcxGrid", "TfrmOvalin"}, false, false}, A::Ignorar},
         {{"TDBGridInplaceEditJW", true, "TfrmOvalin", {}, true, false}, A::EnviarTab},

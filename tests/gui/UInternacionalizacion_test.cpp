@@ -24,7 +24,7 @@ class TEtiquetaPropia : public QLabel {
 public:
     using QLabel::QLabel;
 };
-} // namespace
+}  // namespace
 
 TEST(Localizacion, TextosChilenos)
 {
@@ -34,13 +34,13 @@ TEST(Localizacion, TextosChilenos)
         const char* chileno;
     } casos[] = {
         {"C.U.I.T. del cliente", "R.U.T. del cliente"},
-        {"Provincia y Localidad", "Región y Localidad"}, // the first pair only, once
+        {"Provincia y Localidad", "Región y Localidad"},  // the first pair only, once
         {"Retirar del depósito", "Retirar de la bodega"},
         {"Localidades", "Comunas"},
         {"Conceptos", "Glosas"},
         {"Stock y stock", "Inventario y stock"},
         {"M&ozo", "&Garzón"},
-        {"Del depósito", "Dla bodega"}, // inside words too, as the table goes
+        {"Del depósito", "Dla bodega"},  // inside words too, as the table goes
         {"Factura electrónica", "Factura electrónica"},
         {"", ""},
     };
@@ -102,7 +102,7 @@ TEST_F(GuiTest, ElFormularioCambiaCadaTextoUnaVez)
     EXPECT_EQ(accion->text(), QStringLiteral("Glosa"));
     EXPECT_EQ(accion->toolTip(), QStringLiteral("Descuento"));
     EXPECT_EQ(edit->toolTip(), QStringLiteral("Fono"));
-    EXPECT_EQ(propia->text(), QStringLiteral("Provincia")); // another class: only its hint
+    EXPECT_EQ(propia->text(), QStringLiteral("Provincia"));  // another class: only its hint
     EXPECT_EQ(propia->toolTip(), QStringLiteral("Región"));
 }
 
@@ -123,7 +123,7 @@ TEST_F(GuiTest, EnArgentinaLosClientesOcultanElGiro)
     EXPECT_TRUE(edt->isHidden());
     EXPECT_FALSE(otro->isHidden());
     EXPECT_EQ(form.height(), 270);
-    EXPECT_EQ(lbl->text(), QStringLiteral("Actividad")); // Argentina changes no text
+    EXPECT_EQ(lbl->text(), QStringLiteral("Actividad"));  // Argentina changes no text
     ASSERT_NE(Internacionalizacion().Localizacion(), nullptr);
     EXPECT_NE(dynamic_cast<TLocalizaArg*>(Internacionalizacion().Localizacion()), nullptr);
 }

@@ -27,7 +27,7 @@ QPoint Centro(const QWidget& w)
     const QRect r = QGuiApplication::primaryScreen()->geometry();
     return {(r.width() - w.width()) / 2, (r.height() - w.height()) / 2};
 }
-} // namespace
+}  // namespace
 
 TEST_F(GuiTest, LaPrimeraVezSeMaximizaSiEstaEnLaListaYSiNoSeCentra)
 {
@@ -60,7 +60,7 @@ TEST_F(GuiTest, CerradoMaximizadoReabreMaximizadoConSusMedidasNormales)
         form.showMaximized();
         QCoreApplication::processEvents();
         ASSERT_NE(form.geometry(), QRect(40, 30, 320, 240));
-        pos.SavePosition(); // maximised: the bounds stay those of the normal state
+        pos.SavePosition();  // maximised: the bounds stay those of the normal state
     }
     TfrmListado otra;
     otra.setGeometry(1, 1, 100, 100);

@@ -28,7 +28,7 @@ TEdicion Edicion()
                     QStringLiteral("#,##0.0000"), QString(), 9999999999.999, 99999999999.99, 999999999.9999,
                     99999999999.99, 99999999999.99, 999999999.9999, 0);
 }
-} // namespace
+}  // namespace
 
 TEST_F(GuiTest, ElEditNumericoTomaLosFormatosDeSuClave)
 {
@@ -41,7 +41,7 @@ TEST_F(GuiTest, ElEditNumericoTomaLosFormatosDeSuClave)
     AplicarMascaras(e, &form);
     EXPECT_EQ(importe->property("DisplayFormat").toString(), QStringLiteral("#,##0.00"));
     EXPECT_EQ(importe->property("EditFormatJW").toString(), QStringLiteral("###0.00"));
-    EXPECT_EQ(otro->property("EditFormatJW").toString(), QStringLiteral("IMPORTE")); // not a numeric edit
+    EXPECT_EQ(otro->property("EditFormatJW").toString(), QStringLiteral("IMPORTE"));  // not a numeric edit
 }
 
 TEST_F(GuiTest, LosCamposDelDatasetTomanSusFormatos)
@@ -65,7 +65,7 @@ TEST_F(GuiTest, LosCamposDelDatasetTomanSusFormatos)
     EXPECT_EQ(monto->EditFormat(), QStringLiteral("###0.00"));
     EXPECT_EQ(real->DisplayFormat(), QStringLiteral("#,##0.0"));
     EXPECT_EQ(real->EditFormat(), QStringLiteral("#,##0.0"));
-    EXPECT_FALSE(nombre->OnGetText); // string fields are left alone here
+    EXPECT_FALSE(nombre->OnGetText);  // string fields are left alone here
 
     AplicarMascaras(e, datos);
     EXPECT_TRUE(nombre->OnGetText);

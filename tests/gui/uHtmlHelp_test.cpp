@@ -44,7 +44,7 @@ protected:
     QString Archivo;
     QStringList Abiertas;
 };
-} // namespace
+}  // namespace
 
 TEST_F(AyudaTest, ContenidoYTemaPorContexto)
 {
@@ -86,5 +86,5 @@ TEST_F(AyudaTest, ElGanchoDeAyudaMuestraElTemaOAvisaQueNoExiste)
     Aplicacion().HelpFile = Dir.filePath(QStringLiteral("Otra.chm"));
     llamar = true;
     EXPECT_TRUE(TInitApp::HtmlHelpHook(1, 5, llamar));
-    EXPECT_TRUE(llamar); // the standard help runs
+    EXPECT_TRUE(llamar);  // the standard help runs
 }

@@ -34,7 +34,7 @@ TEST_F(GuiTest, LaCajaLocalizaTextoYTituloYEsModalDelSistema)
     EXPECT_EQ(Mensajes->Cajas[0].Flags, 0x1030);
     EXPECT_FALSE(Mensajes->Cajas[0].Suite);
     EXPECT_EQ(Mensajes->Cajas[1].Texto, QStringLiteral("Sin Inventario"));
-    EXPECT_EQ(Mensajes->Cajas[1].Titulo, QStringLiteral("Provincia")); // the plain box leaves the caption alone
+    EXPECT_EQ(Mensajes->Cajas[1].Titulo, QStringLiteral("Provincia"));  // the plain box leaves the caption alone
     EXPECT_EQ(Mensajes->Cajas[1].Flags, 0);
 }
 
@@ -53,7 +53,7 @@ struct ServicioEspia : IServicioMensajes {
         return 6;
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(GuiTest, ConElModuloDeRestauranteLaCajaEsLaDeLaSuiteSinEnterPorTab)
 {
@@ -92,8 +92,8 @@ TEST(MsjBox, BotonesIconoYAlto)
         QList<int> botones;
         int icono;
     } casos[] = {
-        {0, {1}, 0},           {0x10, {1}, 1},       {0x21, {1, 2}, 2}, {0x43, {6, 7, 2}, 3},
-        {0x24, {6, 7}, 2},     {0x35, {4, 2}, 0},    {0x02, {4, 2}, 0},
+        {0, {1}, 0},       {0x10, {1}, 1},    {0x21, {1, 2}, 2}, {0x43, {6, 7, 2}, 3},
+        {0x24, {6, 7}, 2}, {0x35, {4, 2}, 0}, {0x02, {4, 2}, 0},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(BotonesMsjBox(c.flags), c.botones) << c.flags;
@@ -130,7 +130,7 @@ TEST_F(GuiTest, LaCajaDeLaSuiteMuestraSusBotonesDeDerechaAIzquierda)
 
 TEST_F(GuiTest, LaCuentaRegresivaCierraLaCajaConSuPrimerBoton)
 {
-    for (int vuelta = 0; vuelta < 2; ++vuelta) { // a second box starts its own count-down
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {  // a second box starts its own count-down
         TfrmMsjBox& box = *TfrmMsjBox::Instancia();
         box.setResult(0);
         box.Preparar(QStringLiteral("Se cierra solo"), 3, 0);

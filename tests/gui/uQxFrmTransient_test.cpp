@@ -19,7 +19,8 @@ TEST(Transient, ImagenPorEdicionYFamilia)
         {"G", "", 2}, {"g ", "cl", 1}, {"R", "AR", 3}, {"P", "UY", 8}, {"E", "CL", 10}, {"", "CL", -1}, {"X", "AR", -1},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ImagenTransient(QString::fromLatin1(c.tipo), QString::fromLatin1(c.pais)), c.imagen) << c.tipo << c.pais;
+        EXPECT_EQ(ImagenTransient(QString::fromLatin1(c.tipo), QString::fromLatin1(c.pais)), c.imagen)
+            << c.tipo << c.pais;
 
     EXPECT_EQ(TextoTransient(QString(), 299999), QStringLiteral("Aguarde un momento..."));
     EXPECT_EQ(TextoTransient(QString(), 300000), QString());

@@ -49,7 +49,8 @@ TEST_F(AceptacionTest, HelperRoundTripsWithTheRegister)
     auto m = ModuloConToken();
     const QString emisor = QString::fromLatin1(RutEmisorPrueba);
     std::unique_ptr<TWSSiiResponse> r;
-    ASSERT_TRUE(m->IngresarAceptacionReclamoDoc(emisor, QStringLiteral("33"), QStringLiteral("7"), QStringLiteral("ACD"), r));
+    ASSERT_TRUE(
+        m->IngresarAceptacionReclamoDoc(emisor, QStringLiteral("33"), QStringLiteral("7"), QStringLiteral("ACD"), r));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->CodResp, 0);
     EXPECT_EQ(r->DescResp, QStringLiteral("Acción Completada OK"));
@@ -81,7 +82,8 @@ TEST_F(AceptacionTest, NoAnswerPathsAndTheFolderIsAlwaysDeleted)
         SCOPED_TRACE(programa.toStdString());
         m->SetProgramaAceptacion(programa);
         std::unique_ptr<TWSSiiResponse> r = std::make_unique<TWSSiiResponse>();
-        EXPECT_TRUE(m->IngresarAceptacionReclamoDoc(emisor, QStringLiteral("33"), QStringLiteral("7"), QStringLiteral("ACD"), r));
+        EXPECT_TRUE(m->IngresarAceptacionReclamoDoc(emisor, QStringLiteral("33"), QStringLiteral("7"),
+                                                    QStringLiteral("ACD"), r));
         EXPECT_EQ(r, nullptr);
         EXPECT_FALSE(m->ListarEventosHistoricosDocumento(emisor, QStringLiteral("33"), QStringLiteral("7"), r));
         QString fecha = QStringLiteral("x");
@@ -91,11 +93,13 @@ TEST_F(AceptacionTest, NoAnswerPathsAndTheFolderIsAlwaysDeleted)
 
     // The last line of a two-line answer, read after the helper wrote it late; the folder is gone afterwards.
     TServicioAceptacionReclamo servicio;
-    servicio.WSExeFileName = Ayudante(QStringLiteral("tarde.sh"), ArchivoDelArgumento +
-                                                                      "sleep 0.3\nprintf 'primera\\n  2021-03-01 10:11:12  \\n' > \"$f\"\n");
+    servicio.WSExeFileName =
+        Ayudante(QStringLiteral("tarde.sh"),
+                 ArchivoDelArgumento + "sleep 0.3\nprintf 'primera\\n  2021-03-01 10:11:12  \\n' > \"$f\"\n");
     const QString carpeta = servicio.TempFolder;
     EXPECT_TRUE(QDir(carpeta).exists());
-    EXPECT_EQ(QFile::permissions(carpeta) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    EXPECT_EQ(QFile::permissions(carpeta) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
     EXPECT_EQ(servicio.consultarFechaRecepcionSii(QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("33"),
                                                   QStringLiteral("7")),
               QStringLiteral("2021-03-01 10:11:12"));
@@ -119,9 +123,9 @@ TEST_F(AceptacionTest, ArgumentIsProperJsonInTheFixedOrder)
     std::vector<std::string> claves;
     for (auto it = j.begin(); it != j.end(); ++it)
         claves.push_back(it.key());
-    EXPECT_EQ(claves, (std::vector<std::string>{"Token", "Etapa", "Metodo", "Rut", "DV", "TipoDoc", "Folio", "AccionDoc",
-                                                "ProxyPort", "ProxyServer", "ProxyUsername", "ProxyPassWord", "File",
-                                                "BasicAuthentication"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"Token", "Etapa", "Metodo", "Rut", "DV", "TipoDoc", "Folio",
+                                                "AccionDoc", "ProxyPort", "ProxyServer", "ProxyUsername",
+                                                "ProxyPassWord", "File", "BasicAuthentication"}));
     EXPECT_EQ(j["ProxyPassWord"], "cla\"ve\\ñ");
     EXPECT_EQ(j["Etapa"], "1");
     EXPECT_EQ(j["ProxyPort"], "8080");
@@ -131,7 +135,9 @@ TEST_F(AceptacionTest, ArgumentIsProperJsonInTheFixedOrder)
 
 TEST(AceptacionRespuesta, AnswerReaders)
 {
-    auto r = LeerRespuestaAceptacion(QStringLiteral("{\"codResp\":15,\"descResp\":\"Listado\",\"listaEventosDoc\":[{\"codEvento\":\"ACD\",\"descEvento\":\"Acepta\",\"fechaEvento\":\"2021-03-01\"}]}"));
+    auto r = LeerRespuestaAceptacion(
+        QStringLiteral("{\"codResp\":15,\"descResp\":\"Listado\",\"listaEventosDoc\":[{\"codEvento\":\"ACD\","
+                       "\"descEvento\":\"Acepta\",\"fechaEvento\":\"2021-03-01\"}]}"));
     EXPECT_EQ(r->CodResp, 15);
     EXPECT_EQ(r->ListaEventosDoc.Count(), 1);
     EXPECT_EQ(LeerRespuestaAceptacion(QStringLiteral("{\"codResp\":\"0\",\"descResp\":\"ok\",\"listaEventosDoc\":7}"))

@@ -35,10 +35,7 @@ QByteArray Firmar(const QByteArray& texto, const char* elemento)
     return crypto::FirmarXmlEnveloped(texto, Credencial(), o).Texto;
 }
 
-void CambiarUnCaracter(QByteArray& texto, qsizetype pos)
-{
-    texto[pos] = texto[pos] == 'A' ? 'B' : 'A';
-}
+void CambiarUnCaracter(QByteArray& texto, qsizetype pos) { texto[pos] = texto[pos] == 'A' ? 'B' : 'A'; }
 
 QByteArray Dte(const DocPrueba& d, bool boleta)
 {
@@ -65,21 +62,35 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
     if (boleta) {
         enc = "<IdDoc><TipoDTE>" + tipo + "</TipoDTE><Folio>" + folio + "</Folio><FchEmis>" + fecha +
               "</FchEmis><IndServicio>3</IndServicio></IdDoc>"
-              "<Emisor><RUTEmisor>" + QByteArray(RutEmisorPrueba) + "</RUTEmisor><RznSocEmisor>EMPRESA DE PRUEBA LIMITADA"
+              "<Emisor><RUTEmisor>" +
+              QByteArray(RutEmisorPrueba) +
+              "</RUTEmisor><RznSocEmisor>EMPRESA DE PRUEBA LIMITADA"
               "</RznSocEmisor><GiroEmisor>Comercio</GiroEmisor><DirOrigen>Calle 1</DirOrigen><CmnaOrigen>Santiago"
-              "</CmnaOrigen></Emisor><Receptor><RUTRecep>" + recep + "</RUTRecep></Receptor>"
-              "<Totales><MntNeto>" + neto + "</MntNeto><IVA>" + iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";
+              "</CmnaOrigen></Emisor><Receptor><RUTRecep>" +
+              recep +
+              "</RUTRecep></Receptor>"
+              "<Totales><MntNeto>" +
+              neto + "</MntNeto><IVA>" + iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";
     } else {
-        enc = "<IdDoc><TipoDTE>" + tipo + "</TipoDTE><Folio>" + folio + "</Folio><FchEmis>" + fecha + "</FchEmis></IdDoc>"
-              "<Emisor><RUTEmisor>" + QByteArray(RutEmisorPrueba) + "</RUTEmisor><RznSoc>EMPRESA DE PRUEBA LIMITADA"
+        enc = "<IdDoc><TipoDTE>" + tipo + "</TipoDTE><Folio>" + folio + "</Folio><FchEmis>" + fecha +
+              "</FchEmis></IdDoc>"
+              "<Emisor><RUTEmisor>" +
+              QByteArray(RutEmisorPrueba) +
+              "</RUTEmisor><RznSoc>EMPRESA DE PRUEBA LIMITADA"
               "</RznSoc><GiroEmis>Comercio</GiroEmis><Acteco>523930</Acteco><DirOrigen>Calle 1</DirOrigen>"
-              "<CmnaOrigen>Santiago</CmnaOrigen></Emisor><Receptor><RUTRecep>" + recep + "</RUTRecep>"
+              "<CmnaOrigen>Santiago</CmnaOrigen></Emisor><Receptor><RUTRecep>" +
+              recep +
+              "</RUTRecep>"
               "<RznSocRecep>Cliente de Prueba</RznSocRecep><GiroRecep>Giro</GiroRecep><DirRecep>Calle 2</DirRecep>"
-              "<CmnaRecep>Santiago</CmnaRecep></Receptor><Totales><MntNeto>" + neto + "</MntNeto><TasaIVA>19</TasaIVA>"
-              "<IVA>" + iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";
+              "<CmnaRecep>Santiago</CmnaRecep></Receptor><Totales><MntNeto>" +
+              neto +
+              "</MntNeto><TasaIVA>19</TasaIVA>"
+              "<IVA>" +
+              iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";
     }
     const QByteArray detalle = "<Detalle><NroLinDet>1</NroLinDet><NmbItem>Servicio</NmbItem><QtyItem>1</QtyItem>"
-                               "<PrcItem>" + (boleta ? monto : neto) + "</PrcItem><MontoItem>" + (boleta ? monto : neto) +
+                               "<PrcItem>" +
+                               (boleta ? monto : neto) + "</PrcItem><MontoItem>" + (boleta ? monto : neto) +
                                "</MontoItem></Detalle>";
     const QByteArray dte = "<DTE version=\"1.0\">\r\n<Documento ID=\"F" + folio + "T" + tipo + "\">\r\n<Encabezado>" +
                            enc + "</Encabezado>\r\n" + detalle + "\r\n<TED version=\"1.0\">\r\n" + dd +
@@ -93,15 +104,9 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
 
 }  // namespace
 
-QString CertificadoPrueba()
-{
-    return QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx");
-}
+QString CertificadoPrueba() { return QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"); }
 
-QString ClaveCertificadoPrueba()
-{
-    return QStringLiteral("prueba-1234");
-}
+QString ClaveCertificadoPrueba() { return QStringLiteral("prueba-1234"); }
 
 DocPrueba Factura(qint64 folio)
 {
@@ -135,19 +140,22 @@ QByteArray ArmarEnvio(const QList<DocPrueba>& docs, const OpcionesEnvio& opcione
     for (auto it = conteo.begin(); it != conteo.end(); ++it) {
         const int n = it.value() + (primero ? opciones.AjusteCaratula : 0);
         primero = false;
-        subtotales += "<SubTotDTE><TpoDTE>" + QByteArray::number(it.key()) + "</TpoDTE><NroDTE>" + QByteArray::number(n) +
-                      "</NroDTE></SubTotDTE>";
+        subtotales += "<SubTotDTE><TpoDTE>" + QByteArray::number(it.key()) + "</TpoDTE><NroDTE>" +
+                      QByteArray::number(n) + "</NroDTE></SubTotDTE>";
     }
     const QByteArray raiz = opciones.Boleta ? "EnvioBOLETA" : "EnvioDTE";
     const QByteArray esquema = opciones.Boleta ? "EnvioBOLETA_v11.xsd" : "EnvioDTE_v10.xsd";
-    const QByteArray envio = "<" + raiz + " xmlns=\"http://www.sii.cl/SiiDte\" "
+    const QByteArray envio = "<" + raiz +
+                             " xmlns=\"http://www.sii.cl/SiiDte\" "
                              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                             "xsi:schemaLocation=\"http://www.sii.cl/SiiDte " + esquema + "\" version=\"1.0\">\r\n"
-                             "<SetDTE ID=\"SetDoc\">\r\n<Caratula version=\"1.0\"><RutEmisor>" + QByteArray(RutEmisorPrueba) +
-                             "</RutEmisor><RutEnvia>" + QByteArray(RutEnviaPrueba) +
+                             "xsi:schemaLocation=\"http://www.sii.cl/SiiDte " +
+                             esquema +
+                             "\" version=\"1.0\">\r\n"
+                             "<SetDTE ID=\"SetDoc\">\r\n<Caratula version=\"1.0\"><RutEmisor>" +
+                             QByteArray(RutEmisorPrueba) + "</RutEmisor><RutEnvia>" + QByteArray(RutEnviaPrueba) +
                              "</RutEnvia><RutReceptor>60803000-K</RutReceptor><FchResol>2014-08-22</FchResol>"
-                             "<NroResol>80</NroResol><TmstFirmaEnv>2021-03-01T10:00:00</TmstFirmaEnv>" + subtotales +
-                             "</Caratula>\r\n" + dtes + "</SetDTE>\r\n</" + raiz + ">";
+                             "<NroResol>80</NroResol><TmstFirmaEnv>2021-03-01T10:00:00</TmstFirmaEnv>" +
+                             subtotales + "</Caratula>\r\n" + dtes + "</SetDTE>\r\n</" + raiz + ">";
     QByteArray firmado = Firmar(envio, "SetDTE");
     if (opciones.RomperFirmaEnvio)
         firmado.replace("<NroResol>80</NroResol>", "<NroResol>81</NroResol>");

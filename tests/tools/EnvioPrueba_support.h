@@ -35,7 +35,7 @@ struct DocPrueba {
 
 struct OpcionesEnvio {
     bool Boleta = false;
-    int AjusteCaratula = 0;       // added to the first cover count
+    int AjusteCaratula = 0;         // added to the first cover count
     bool RomperFirmaEnvio = false;  // the envelope changed after signing
 };
 

@@ -11,8 +11,8 @@ TEST(SimuladorPrograma, SaysItsPortAnswersAndEndsWithItsParent)
     QTemporaryDir carpeta;
     const QString archivoPuerto = carpeta.filePath(QStringLiteral("puerto"));
     QProcess proceso;
-    proceso.start(QStringLiteral(OVLN_SII_SIMULADO_BIN), {QStringLiteral("--archivo-puerto"), archivoPuerto,
-                                                          QStringLiteral("--hasta-eof")});
+    proceso.start(QStringLiteral(OVLN_SII_SIMULADO_BIN),
+                  {QStringLiteral("--archivo-puerto"), archivoPuerto, QStringLiteral("--hasta-eof")});
     // Ours to end by its id whatever the test's outcome.
     struct Fin {
         QProcess& P;

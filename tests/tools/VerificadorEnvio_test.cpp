@@ -53,9 +53,9 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         const char* Nombre;
         QList<DocPrueba> Docs;
         OpcionesEnvio Opciones;
-        int Status;           // upload answer
-        const char* Estado;   // upload state when accepted
-        const char* Codigo;   // the refused document's code, "" when none
+        int Status;          // upload answer
+        const char* Estado;  // upload state when accepted
+        const char* Codigo;  // the refused document's code, "" when none
     };
     DocPrueba timbre = Factura(3), caf = Factura(4), firma = Factura(5);
     timbre.RomperTimbre = true;

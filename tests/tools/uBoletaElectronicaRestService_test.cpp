@@ -98,7 +98,8 @@ TEST_F(BoletaRestTest, ReceiptRoadEndToEnd)
     EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/")), 0);
     const sim::PeticionRegistrada ultima = Sim->Registro().last();
     EXPECT_EQ(ultima.Ruta, QStringLiteral("/recursos/v1/boleta.electronica/76543210-3-39-502/estado"));
-    EXPECT_EQ(ultima.Consulta, QStringLiteral("rut_receptor=66666666&dv_receptor=6&monto=11900&fechaEmision=01-03-2021"));
+    EXPECT_EQ(ultima.Consulta,
+              QStringLiteral("rut_receptor=66666666&dv_receptor=6&monto=11900&fechaEmision=01-03-2021"));
     EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.semilla")), 3);
 }
 
@@ -114,12 +115,18 @@ TEST_F(BoletaRestTest, SendAnswersThatAreNotASuccess)
     };
     const QString pagina = QStringLiteral("<html><body>Servicio no disponible</body></html>");
     const Caso casos[] = {
-        {"no trackid", Texto(QStringLiteral("{\"estado\":\"REC\",\"fecha_recepcion\":\"2021-02-26 10:11:12\"}")), false, 0},
+        {"no trackid", Texto(QStringLiteral("{\"estado\":\"REC\",\"fecha_recepcion\":\"2021-02-26 10:11:12\"}")), false,
+         0},
         {"trackid 0", Texto(QStringLiteral("{\"trackid\":0,\"estado\":\"REC\"}")), false, 0},
         {"not a number", Texto(QStringLiteral("{\"trackid\":\"12a\",\"estado\":\"REC\"}")), false, 0},
         {"HTML page", Texto(pagina, "text/html"), false, 0},
-        {"blank date", Texto(QStringLiteral("{\"trackid\":12345,\"estado\":\"REC\",\"fecha_recepcion\":\"2021-02-26 10:11:12\"}")), true, 12345},
-        {"ISO date, text id", Texto(QStringLiteral("{\"trackid\":\"12346\",\"estado\":\"REC\",\"fecha_recepcion\":\"2021-02-26T10:11:12\"}")), true, 12346},
+        {"blank date",
+         Texto(QStringLiteral("{\"trackid\":12345,\"estado\":\"REC\",\"fecha_recepcion\":\"2021-02-26 10:11:12\"}")),
+         true, 12345},
+        {"ISO date, text id",
+         Texto(
+             QStringLiteral("{\"trackid\":\"12346\",\"estado\":\"REC\",\"fecha_recepcion\":\"2021-02-26T10:11:12\"}")),
+         true, 12346},
         {"odd date", Texto(QStringLiteral("{\"trackid\":12347,\"fecha_recepcion\":\"ayer\"}")), true, 12347},
     };
     for (const Caso& c : casos) {

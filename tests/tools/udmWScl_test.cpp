@@ -98,8 +98,8 @@ TEST_F(ModuloTest, SeedAndTokenFailures)
         const char* Estado;
         const char* Texto;
     };
-    for (const Caso& c : {Caso{"-1", "No se registró en línea el archivo de configuración"}, Caso{"-2", "Error de retorno"},
-                          Caso{"99", "99"}}) {
+    for (const Caso& c : {Caso{"-1", "No se registró en línea el archivo de configuración"},
+                          Caso{"-2", "Error de retorno"}, Caso{"99", "99"}}) {
         Sim->Encolar(Ruta::Semilla, G(TipoGuion::Estado, QString::fromLatin1(c.Estado)));
         auto s = Modulo();
         EXPECT_FALSE(s->obtenerToken());
@@ -167,8 +167,9 @@ TEST_F(ModuloTest, UploadAnswersThatAreNotATrackId)
     EXPECT_TRUE(error.contains(QLatin1String("<STATUS>8</STATUS>"))) << error.toStdString();
 
     // A track id written in lower case is still found; one that is not a number is no track id.
-    Sim->Encolar(Ruta::Upload, G(TipoGuion::Texto, QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS>"
-                                                                  "<trackid>0012345</trackid></RECEPCIONDTE>")));
+    Sim->Encolar(Ruta::Upload,
+                 G(TipoGuion::Texto, QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS>"
+                                                    "<trackid>0012345</trackid></RECEPCIONDTE>")));
     EXPECT_EQ(Subir(*m, envio, trackId, error), QStringLiteral("ok"));
     EXPECT_EQ(trackId, QStringLiteral("0012345"));
     const QString inyectado = QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS>"
@@ -229,9 +230,9 @@ TEST_F(ModuloTest, UploadAndDocumentStatesComputedFromWhatWasUploaded)
         const char* Estado;
     };
     const Caso casos[] = {
-        {"matches", "1", "01032021", "11900", "A"},        // DOK
-        {"amount differs", "1", "01032021", "11901", "R"}, // DNK
-        {"refused stamp", "2", "01032021", "11900", "R"},  // FAU: never registered
+        {"matches", "1", "01032021", "11900", "A"},         // DOK
+        {"amount differs", "1", "01032021", "11901", "R"},  // DNK
+        {"refused stamp", "2", "01032021", "11900", "R"},   // FAU: never registered
         {"never sent", "50", "01032021", "11900", "R"},
     };
     for (const Caso& c : casos) {
@@ -272,8 +273,12 @@ TEST_F(ModuloTest, StateQueriesNeverRaise)
     Guion lenta;
     lenta.Tipo = TipoGuion::Lenta;
     lenta.DemoraMs = 3000;
-    const QList<Guion> fallas = {G(TipoGuion::Html), G(TipoGuion::Error500), G(TipoGuion::FaultSoap),
-                                 G(TipoGuion::RetornoVacio), G(TipoGuion::Texto, QStringLiteral("no es xml")), lenta};
+    const QList<Guion> fallas = {G(TipoGuion::Html),
+                                 G(TipoGuion::Error500),
+                                 G(TipoGuion::FaultSoap),
+                                 G(TipoGuion::RetornoVacio),
+                                 G(TipoGuion::Texto, QStringLiteral("no es xml")),
+                                 lenta};
     for (const Guion& g : fallas) {
         Sim->Encolar(Ruta::EstadoDocumento, g);
         QString xml, estado = QStringLiteral("X");

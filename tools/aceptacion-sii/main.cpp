@@ -90,17 +90,20 @@ int main(int argc, char** argv)
                                      {QStringLiteral("folio"), Texto(arg, "Folio")}};
         if (metodo == QLatin1String("ingresarAceptacionReclamoDoc"))
             parametros.append({QStringLiteral("accionDoc"), Texto(arg, "AccionDoc")});
-        else if (metodo != QLatin1String("listarEventosHistDoc") && metodo != QLatin1String("consultarFechaRecepcionSii"))
+        else if (metodo != QLatin1String("listarEventosHistDoc") &&
+                 metodo != QLatin1String("consultarFechaRecepcionSii"))
             throw EArgumentException(QStringLiteral("Método desconocido: ") + metodo);
 
         dte::PeticionSII peticion;
         peticion.Metodo = "POST";
-        const enumTipoConexion ambiente = Texto(arg, "Etapa") == QLatin1String("1") ? ambienteProduccion : ambienteCertificacion;
+        const enumTipoConexion ambiente =
+            Texto(arg, "Etapa") == QLatin1String("1") ? ambienteProduccion : ambienteCertificacion;
         peticion.Url = UrlServicioSII(ambiente, TServicioSII::RegistroReclamo);
         peticion.ArchivoCA = dte::ArchivoCAConfigurado();
         peticion.EsperaTotalMs = 40000;
         peticion.FallarPorEstado = false;
-        peticion.Cabeceras = {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"), QByteArrayLiteral("SOAPAction: \"\""),
+        peticion.Cabeceras = {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"),
+                              QByteArrayLiteral("SOAPAction: \"\""),
                               QByteArrayLiteral("Cookie: TOKEN=") + Texto(arg, "Token").toUtf8()};
         peticion.Cuerpo = SobreSolicitudSoap(metodo, parametros);
         const QString proxy = Texto(arg, "ProxyServer");

@@ -169,11 +169,10 @@ void PrepararTiposDocumento(db::Connection& c)
 {
     if (Escalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA113")).ToInt() > 0)
         return;
-    c.Execute(QStringLiteral(
-        "INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE) VALUES ('33', 'Factura electrónica'), "
-        "('34', 'Factura no afecta o exenta electrónica'), ('39', 'Boleta electrónica'), "
-        "('41', 'Boleta exenta electrónica'), ('52', 'Guía de despacho electrónica'), "
-        "('56', 'Nota de débito electrónica'), ('61', 'Nota de crédito electrónica')"));
+    c.Execute(QStringLiteral("INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE) VALUES ('33', 'Factura electrónica'), "
+                             "('34', 'Factura no afecta o exenta electrónica'), ('39', 'Boleta electrónica'), "
+                             "('41', 'Boleta exenta electrónica'), ('52', 'Guía de despacho electrónica'), "
+                             "('56', 'Nota de débito electrónica'), ('61', 'Nota de crédito electrónica')"));
 }
 
 // The demo user's signing certificate, once.
@@ -195,12 +194,14 @@ void PrepararCertificado(db::Connection& c, const QString& archivo, const QStrin
 
 TDatosEmisorDTE DatosEmisor(db::Connection& c, const QString& trabajo)
 {
-    const auto rs = c.OpenRecordset(QStringLiteral(
-        "SELECT FEC_INS_DE, RES_SII, CUIT, ETAPA_DE, ETAPA_BOLETA, FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA FROM GVA16"));
+    const auto rs = c.OpenRecordset(QStringLiteral("SELECT FEC_INS_DE, RES_SII, CUIT, ETAPA_DE, ETAPA_BOLETA, "
+                                                   "FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA FROM GVA16"));
     if (!rs->IsOpen() || rs->Eof())
         throw Exception(QStringLiteral("La empresa de demostración no tiene parámetros de ventas (GVA16)."));
     TDatosEmisorDTE d;
-    const auto fecha = [&](int i) { return rs->Fields(i).Value().IsClear() ? TDateTime(0) : rs->Fields(i).Value().ToDateTime(); };
+    const auto fecha = [&](int i) {
+        return rs->Fields(i).Value().IsClear() ? TDateTime(0) : rs->Fields(i).Value().ToDateTime();
+    };
     d.FecInsDE = fecha(0);
     d.ResSII = rs->Fields(1).Value().ToDouble();
     d.CUIT = rs->Fields(2).Value().ToString();
@@ -226,13 +227,15 @@ void ListarEstados(db::Connection& c)
                      .arg(rs->Fields(1).Value().ToString().trimmed())
                      .arg(rs->Fields(2).Value().ToString().trimmed())
                      .arg(rs->Fields(3).Value().IsClear() ? QStringLiteral("-")
-                                                           : rs->Fields(3).Value().ToString().trimmed()));
+                                                          : rs->Fields(3).Value().ToString().trimmed()));
 }
 
 void Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo)
 {
     m.ConsultarComprobantes();
-    Escribir(QStringLiteral("%1: %2 documento(s) pendiente(s) de aprobar por el SII").arg(titulo).arg(memoria.RecordCount()));
+    Escribir(QStringLiteral("%1: %2 documento(s) pendiente(s) de aprobar por el SII")
+                 .arg(titulo)
+                 .arg(memoria.RecordCount()));
     m.EnviarRecibir(true, 0);
     m.AvisarRechazos();
     if (ListaResultados().isEmpty())
@@ -253,14 +256,22 @@ int main(int argc, char** argv)
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         const QString v = i + 1 < args.size() ? args[i + 1] : QString();
-        if (a == u"--odbc") odbc = v;
-        else if (a == u"--cafs") cafs = v;
-        else if (a == u"--certificado") certificado = v;
-        else if (a == u"--clave") clave = v;
-        else if (a == u"--rut-envia") rutEnvia = v;
-        else if (a == u"--usuario") usuario = v;
-        else if (a == u"--trabajo") trabajo = v;
-        else if (a == u"--empresa") empresa = v;
+        if (a == u"--odbc")
+            odbc = v;
+        else if (a == u"--cafs")
+            cafs = v;
+        else if (a == u"--certificado")
+            certificado = v;
+        else if (a == u"--clave")
+            clave = v;
+        else if (a == u"--rut-envia")
+            rutEnvia = v;
+        else if (a == u"--usuario")
+            usuario = v;
+        else if (a == u"--trabajo")
+            trabajo = v;
+        else if (a == u"--empresa")
+            empresa = v;
         else {
             std::fprintf(stderr, "ovln-demo-envio: opción desconocida %s\n", a.toLocal8Bit().constData());
             return 2;
@@ -268,8 +279,9 @@ int main(int argc, char** argv)
         ++i;
     }
     if (odbc.isEmpty() && empresa.isEmpty()) {
-        std::fprintf(stderr, "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
-                             "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
+        std::fprintf(stderr,
+                     "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
+                     "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
         return 2;
     }
     // With --empresa the run logs on through the local logon service and takes the company's connection string from

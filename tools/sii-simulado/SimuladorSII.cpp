@@ -69,9 +69,9 @@ QByteArray FaultSoap(const QString& texto)
            QByteArrayLiteral("</faultstring></soapenv:Fault></soapenv:Body></soapenv:Envelope>");
 }
 
-const QByteArray PaginaHtml = QByteArrayLiteral(
-    "<!DOCTYPE html><html><head><title>Error</title></head><body><h1>Servicio no disponible</h1>"
-    "<p>Intente m&aacute;s tarde.</p></body></html>");
+const QByteArray PaginaHtml =
+    QByteArrayLiteral("<!DOCTYPE html><html><head><title>Error</title></head><body><h1>Servicio no disponible</h1>"
+                      "<p>Intente m&aacute;s tarde.</p></body></html>");
 
 struct SolicitudSoap {
     QString Operacion;
@@ -97,14 +97,12 @@ bool LeerSolicitudSoap(const QByteArray& cuerpo, SolicitudSoap& s)
     }
 }
 
-QString Ahora()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
+QString Ahora() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
 QString ClaveDocumento(const QString& rut, int tipo, qint64 folio)
 {
-    return rut.trimmed().toUpper() + QLatin1Char('|') + QString::number(tipo) + QLatin1Char('|') + QString::number(folio);
+    return rut.trimmed().toUpper() + QLatin1Char('|') + QString::number(tipo) + QLatin1Char('|') +
+           QString::number(folio);
 }
 
 QString TokenDeCookies(const PeticionRegistrada& p)
@@ -151,13 +149,11 @@ int PeticionRegistrada::ContarCabecera(const QByteArray& nombre) const
 
 struct SimuladorSII::Estado {
     explicit Estado(const OpcionesSimulador& o)
-        : Opciones(o),
-          Verificador(o.CarpetaEsquemas, crypto::RsaKey::FromPublicPem([&] {
-                          QFile f(o.LlaveAutoridad);
-                          return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                      }()))
-    {
-    }
+        : Opciones(o), Verificador(o.CarpetaEsquemas, crypto::RsaKey::FromPublicPem([&] {
+                                       QFile f(o.LlaveAutoridad);
+                                       return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                                   }()))
+    {}
 
     OpcionesSimulador Opciones;
     VerificadorEnvio Verificador;
@@ -216,7 +212,8 @@ struct SimuladorSII::Estado {
     }
 
     // Checks a signed token request; answers the token or an error code with its text.
-    bool EmitirToken(const QByteArray& texto, const QString& nombreItem, QString& token, QString& codigo, QString& glosa)
+    bool EmitirToken(const QByteArray& texto, const QString& nombreItem, QString& token, QString& codigo,
+                     QString& glosa)
     {
         xml::Document doc;
         try {
@@ -295,8 +292,10 @@ struct SimuladorSII::Estado {
             return {QStringLiteral("FAU"), QStringLiteral("DTE No Recibido")};
         const DocumentoRecibido& d = it->second;
         if (d.RutRecep.toUpper() == rutRecep.toUpper() && d.FchEmis == fecha && d.MntTotal == monto)
-            return {QStringLiteral("DOK"), QStringLiteral("Documento Recibido por el SII. Datos Coinciden con los Registrados")};
-        return {QStringLiteral("DNK"), QStringLiteral("Documento Recibido por el SII pero Datos NO Coinciden con los registrados")};
+            return {QStringLiteral("DOK"),
+                    QStringLiteral("Documento Recibido por el SII. Datos Coinciden con los Registrados")};
+        return {QStringLiteral("DNK"),
+                QStringLiteral("Documento Recibido por el SII pero Datos NO Coinciden con los registrados")};
     }
 
     // The upload state of a track id: the scripted sequence, else the verdict.
@@ -325,8 +324,8 @@ struct SimuladorSII::Estado {
     {
         Respuesta r;
         const QString estado = guion.Tipo == TipoGuion::Estado ? guion.Valor : QStringLiteral("00");
-        const QString cuerpo = estado == QLatin1String("00") ? QStringLiteral("<SEMILLA>%1</SEMILLA>").arg(NuevaSemilla())
-                                                             : QString();
+        const QString cuerpo =
+            estado == QLatin1String("00") ? QStringLiteral("<SEMILLA>%1</SEMILLA>").arg(NuevaSemilla()) : QString();
         const QByteArray doc = DocumentoSII(cuerpo, QStringLiteral("<ESTADO>%1</ESTADO>").arg(estado));
         if (operacion.isEmpty()) {
             r.TipoContenido = "application/xml";
@@ -347,7 +346,8 @@ struct SimuladorSII::Estado {
         return token.startsWith(QLatin1String("TKSIM")) ? QStringLiteral("002") : QStringLiteral("003");
     }
 
-    Respuesta Token(const Guion& guion, const QByteArray& solicitud, const QString& nombreItem, const QString& operacion)
+    Respuesta Token(const Guion& guion, const QByteArray& solicitud, const QString& nombreItem,
+                    const QString& operacion)
     {
         Respuesta r;
         QString token, codigo, glosa;
@@ -358,9 +358,10 @@ struct SimuladorSII::Estado {
             codigo = QStringLiteral("00");
             glosa = QStringLiteral("Token Creado");
         }
-        const QString cuerpo = codigo == QLatin1String("00") ? QStringLiteral("<TOKEN>%1</TOKEN>").arg(token) : QString();
-        const QByteArray doc = DocumentoSII(
-            cuerpo, QStringLiteral("<ESTADO>%1</ESTADO><GLOSA>%2</GLOSA>").arg(codigo, Escapar(glosa)));
+        const QString cuerpo =
+            codigo == QLatin1String("00") ? QStringLiteral("<TOKEN>%1</TOKEN>").arg(token) : QString();
+        const QByteArray doc =
+            DocumentoSII(cuerpo, QStringLiteral("<ESTADO>%1</ESTADO><GLOSA>%2</GLOSA>").arg(codigo, Escapar(glosa)));
         if (operacion.isEmpty()) {
             r.TipoContenido = "application/xml";
             r.Cuerpo = doc;
@@ -470,22 +471,23 @@ Respuesta SimuladorSII::Estado::Soap(Ruta ruta, const Guion& guion, const Petici
             glosa = QStringLiteral("Error: fecha (ddmmaaaa) o monto (entero) mal formado");
         } else {
             const QString iso = fecha.mid(4, 4) + QLatin1Char('-') + fecha.mid(2, 2) + QLatin1Char('-') + fecha.left(2);
-            const auto e = EstadoDocumento(Rut(ValorSoap(s, "RutCompania"), ValorSoap(s, "DvCompania")),
-                                           ValorSoap(s, "TipoDte").toInt(), ValorSoap(s, "FolioDte").toLongLong(),
-                                           Rut(ValorSoap(s, "RutReceptor"), ValorSoap(s, "DvReceptor")), iso,
-                                           monto.toLongLong());
+            const auto e =
+                EstadoDocumento(Rut(ValorSoap(s, "RutCompania"), ValorSoap(s, "DvCompania")),
+                                ValorSoap(s, "TipoDte").toInt(), ValorSoap(s, "FolioDte").toLongLong(),
+                                Rut(ValorSoap(s, "RutReceptor"), ValorSoap(s, "DvReceptor")), iso, monto.toLongLong());
             codigo = e.first;
             glosa = e.second;
         }
         if (guion.Tipo == TipoGuion::Estado)
             codigo = guion.Valor;
         r.Cuerpo = SobreRespuesta(
-            s.Operacion, guion.Tipo == TipoGuion::RetornoVacio
-                             ? QByteArray()
-                             : DocumentoSII(QString(), QStringLiteral("<ESTADO>%1</ESTADO><GLOSA_ESTADO>%2</GLOSA_ESTADO>"
-                                                                      "<ERR_CODE>0</ERR_CODE><GLOSA_ERR></GLOSA_ERR>"
-                                                                      "<NUM_ATENCION>%3</NUM_ATENCION>")
-                                                           .arg(Escapar(codigo), Escapar(glosa), Ahora())));
+            s.Operacion,
+            guion.Tipo == TipoGuion::RetornoVacio
+                ? QByteArray()
+                : DocumentoSII(QString(), QStringLiteral("<ESTADO>%1</ESTADO><GLOSA_ESTADO>%2</GLOSA_ESTADO>"
+                                                         "<ERR_CODE>0</ERR_CODE><GLOSA_ERR></GLOSA_ERR>"
+                                                         "<NUM_ATENCION>%3</NUM_ATENCION>")
+                                              .arg(Escapar(codigo), Escapar(glosa), Ahora())));
         return r;
     }
     default:
@@ -571,7 +573,8 @@ Respuesta SimuladorSII::Estado::Upload(const Guion& guion, const PeticionRegistr
     const QString archivo = QString::fromUtf8(partes[4].NombreArchivo);
     if (guion.Tipo == TipoGuion::Estado)
         return recepcion(rutSender, rutCompany, archivo, guion.Valor.toInt(), QString());
-    auto resultado = std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, false));
+    auto resultado =
+        std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, false));
     if (resultado->Status != 0)
         return recepcion(rutSender, rutCompany, archivo, resultado->Status, QString());
     return recepcion(rutSender, rutCompany, archivo, 0, RegistrarEnvio(resultado));
@@ -590,7 +593,8 @@ Respuesta SimuladorSII::Estado::BoletaEnvio(const Guion& guion, const PeticionRe
         return JsonRespuesta(400, {{"error", "Formulario incompleto"}});
     const QString rutSender = Rut(QString::fromUtf8(partes[0].Valor), QString::fromUtf8(partes[1].Valor));
     const QString rutCompany = Rut(QString::fromUtf8(partes[2].Valor), QString::fromUtf8(partes[3].Valor));
-    auto resultado = std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, true));
+    auto resultado =
+        std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, true));
     if (resultado->Status != 0) {
         resultado->Estado = QStringLiteral("RCH");
         resultado->Glosa = resultado->GlosaStatus;
@@ -667,16 +671,22 @@ bool SimuladorSII::AplicarEscenario(const QByteArray& json)
 {
     // {"ruta": "Semilla", "tipo": "RetornoVacio", "valor": "", "demoraMs": 0, "estadoHttp": 200, "veces": 1}
     // {"documento": {"tipo": 33, "folio": 7, "codigo": "RPR"}}, {"secuencia": {"trackid": "1", "codigos": [...]}}
-    static const std::map<std::string, Ruta> rutas = {
-        {"Semilla", Ruta::Semilla}, {"Token", Ruta::Token}, {"Upload", Ruta::Upload},
-        {"EstadoEnvio", Ruta::EstadoEnvio}, {"EstadoDocumento", Ruta::EstadoDocumento},
-        {"BoletaSemilla", Ruta::BoletaSemilla}, {"BoletaToken", Ruta::BoletaToken},
-        {"BoletaEnvio", Ruta::BoletaEnvio}, {"BoletaEstadoEnvio", Ruta::BoletaEstadoEnvio},
-        {"BoletaEstadoDocumento", Ruta::BoletaEstadoDocumento}, {"Aceptacion", Ruta::Aceptacion}};
+    static const std::map<std::string, Ruta> rutas = {{"Semilla", Ruta::Semilla},
+                                                      {"Token", Ruta::Token},
+                                                      {"Upload", Ruta::Upload},
+                                                      {"EstadoEnvio", Ruta::EstadoEnvio},
+                                                      {"EstadoDocumento", Ruta::EstadoDocumento},
+                                                      {"BoletaSemilla", Ruta::BoletaSemilla},
+                                                      {"BoletaToken", Ruta::BoletaToken},
+                                                      {"BoletaEnvio", Ruta::BoletaEnvio},
+                                                      {"BoletaEstadoEnvio", Ruta::BoletaEstadoEnvio},
+                                                      {"BoletaEstadoDocumento", Ruta::BoletaEstadoDocumento},
+                                                      {"Aceptacion", Ruta::Aceptacion}};
     static const std::map<std::string, TipoGuion> tipos = {
-        {"Calcular", TipoGuion::Calcular}, {"RetornoVacio", TipoGuion::RetornoVacio}, {"Estado", TipoGuion::Estado},
-        {"Html", TipoGuion::Html}, {"Error500", TipoGuion::Error500}, {"FaultSoap", TipoGuion::FaultSoap},
-        {"Texto", TipoGuion::Texto}, {"Lenta", TipoGuion::Lenta}};
+        {"Calcular", TipoGuion::Calcular}, {"RetornoVacio", TipoGuion::RetornoVacio},
+        {"Estado", TipoGuion::Estado},     {"Html", TipoGuion::Html},
+        {"Error500", TipoGuion::Error500}, {"FaultSoap", TipoGuion::FaultSoap},
+        {"Texto", TipoGuion::Texto},       {"Lenta", TipoGuion::Lenta}};
     const nlohmann::json j = nlohmann::json::parse(json.toStdString(), nullptr, false);
     if (!j.is_object())
         return false;
@@ -728,25 +738,13 @@ Ruta RutaDe(const std::string& path)
 
 SimuladorSII::SimuladorSII(const OpcionesSimulador& opciones) : F(std::make_unique<Estado>(opciones)) {}
 
-SimuladorSII::~SimuladorSII()
-{
-    Detener();
-}
+SimuladorSII::~SimuladorSII() { Detener(); }
 
-const VerificadorEnvio& SimuladorSII::Verificador() const
-{
-    return F->Verificador;
-}
+const VerificadorEnvio& SimuladorSII::Verificador() const { return F->Verificador; }
 
-int SimuladorSII::Puerto() const
-{
-    return F->Puerto;
-}
+int SimuladorSII::Puerto() const { return F->Puerto; }
 
-QString SimuladorSII::Url() const
-{
-    return QStringLiteral("https://127.0.0.1:%1").arg(F->Puerto);
-}
+QString SimuladorSII::Url() const { return QStringLiteral("https://127.0.0.1:%1").arg(F->Puerto); }
 
 void SimuladorSII::Detener()
 {
@@ -867,7 +865,8 @@ bool SimuladorSII::Iniciar(int puerto)
     s.set_keep_alive_max_count(1);
 
     // Every request: logged, then its scenario, then its computed answer.
-    const auto atender = [this](Ruta ruta, const httplib::Request& req, httplib::Response& res, const QByteArray& cuerpo,
+    const auto atender = [this](Ruta ruta, const httplib::Request& req, httplib::Response& res,
+                                const QByteArray& cuerpo,
                                 const std::function<Respuesta(const Guion&, const PeticionRegistrada&)>& calcular,
                                 const QList<ParteRecibida>& partes = {}) {
         Estado& e = *F;
@@ -955,40 +954,40 @@ bool SimuladorSII::Iniciar(int puerto)
                                                   const httplib::ContentReader& lector) {
         const QByteArray cuerpo = leerCuerpo(lector);
         const Ruta ruta = RutaDe(req.path);
-        atender(ruta, req, res, cuerpo, [this, ruta](const Guion& guion, const PeticionRegistrada& p) {
-            return F->Soap(ruta, guion, p);
-        });
+        atender(ruta, req, res, cuerpo,
+                [this, ruta](const Guion& guion, const PeticionRegistrada& p) { return F->Soap(ruta, guion, p); });
     };
     for (const char* ruta : {"/DTEWS/CrSeed.jws", "/DTEWS/GetTokenFromSeed.jws", "/DTEWS/QueryEstUp.jws",
                              "/DTEWS/QueryEstDte.jws", "/WSREGISTRORECLAMODTE/registroreclamodteservice"})
         s.Post(ruta, soap);
 
-    s.Post("/cgi_dte/UPL/DTEUpload", [this, atender, leerCuerpo, leerPartes](const httplib::Request& req,
-                                                                             httplib::Response& res,
-                                                                             const httplib::ContentReader& lector) {
-        const bool formulario = req.is_multipart_form_data();
-        const QList<ParteRecibida> partes = formulario ? leerPartes(lector) : QList<ParteRecibida>();
-        const QByteArray cuerpo = formulario ? QByteArray() : leerCuerpo(lector);
-        atender(
-            Ruta::Upload, req, res, cuerpo,
-            [this](const Guion& guion, const PeticionRegistrada& p) { return F->Upload(guion, p); }, partes);
-    });
+    s.Post("/cgi_dte/UPL/DTEUpload",
+           [this, atender, leerCuerpo, leerPartes](const httplib::Request& req, httplib::Response& res,
+                                                   const httplib::ContentReader& lector) {
+               const bool formulario = req.is_multipart_form_data();
+               const QList<ParteRecibida> partes = formulario ? leerPartes(lector) : QList<ParteRecibida>();
+               const QByteArray cuerpo = formulario ? QByteArray() : leerCuerpo(lector);
+               atender(
+                   Ruta::Upload, req, res, cuerpo,
+                   [this](const Guion& guion, const PeticionRegistrada& p) { return F->Upload(guion, p); }, partes);
+           });
 
-    s.Get("/recursos/v1/boleta.electronica.semilla", [this, atender](const httplib::Request& req, httplib::Response& res) {
-        atender(Ruta::BoletaSemilla, req, res, QByteArray(),
-                [this](const Guion& guion, const PeticionRegistrada&) { return F->Semilla(guion, QString()); });
-    });
-    s.Post("/recursos/v1/boleta.electronica.token", [this, atender, leerCuerpo](const httplib::Request& req,
-                                                                                httplib::Response& res,
-                                                                                const httplib::ContentReader& lector) {
-        const QByteArray cuerpo = leerCuerpo(lector);
-        atender(Ruta::BoletaToken, req, res, cuerpo, [this](const Guion& guion, const PeticionRegistrada& p) {
-            return F->Token(guion, p.Cuerpo, QStringLiteral("item"), QString());
-        });
-    });
-    s.Post("/recursos/v1/boleta.electronica.envio", [this, atender, leerCuerpo, leerPartes](
-                                                        const httplib::Request& req, httplib::Response& res,
-                                                        const httplib::ContentReader& lector) {
+    s.Get("/recursos/v1/boleta.electronica.semilla",
+          [this, atender](const httplib::Request& req, httplib::Response& res) {
+              atender(Ruta::BoletaSemilla, req, res, QByteArray(),
+                      [this](const Guion& guion, const PeticionRegistrada&) { return F->Semilla(guion, QString()); });
+          });
+    s.Post("/recursos/v1/boleta.electronica.token",
+           [this, atender, leerCuerpo](const httplib::Request& req, httplib::Response& res,
+                                       const httplib::ContentReader& lector) {
+               const QByteArray cuerpo = leerCuerpo(lector);
+               atender(Ruta::BoletaToken, req, res, cuerpo, [this](const Guion& guion, const PeticionRegistrada& p) {
+                   return F->Token(guion, p.Cuerpo, QStringLiteral("item"), QString());
+               });
+           });
+    s.Post("/recursos/v1/boleta.electronica.envio", [this, atender, leerCuerpo,
+                                                     leerPartes](const httplib::Request& req, httplib::Response& res,
+                                                                 const httplib::ContentReader& lector) {
         const bool formulario = req.is_multipart_form_data();
         const QList<ParteRecibida> partes = formulario ? leerPartes(lector) : QList<ParteRecibida>();
         const QByteArray cuerpo = formulario ? QByteArray() : leerCuerpo(lector);
@@ -997,12 +996,12 @@ bool SimuladorSII::Iniciar(int puerto)
             [this](const Guion& guion, const PeticionRegistrada& p) { return F->BoletaEnvio(guion, p); }, partes);
     });
     s.Get(R"(/recursos/v1/boleta\.electronica\.envio/(.+))", [this, atender](const httplib::Request& req,
-                                                                              httplib::Response& res) {
+                                                                             httplib::Response& res) {
         atender(Ruta::BoletaEstadoEnvio, req, res, QByteArray(),
                 [this](const Guion& guion, const PeticionRegistrada& p) { return F->BoletaEstadoEnvio(guion, p); });
     });
     s.Get(R"(/recursos/v1/boleta\.electronica/(.+)/estado)", [this, atender](const httplib::Request& req,
-                                                                              httplib::Response& res) {
+                                                                             httplib::Response& res) {
         atender(Ruta::BoletaEstadoDocumento, req, res, QByteArray(),
                 [this](const Guion& guion, const PeticionRegistrada& p) { return F->BoletaEstadoDocumento(guion, p); });
     });

@@ -62,11 +62,11 @@ struct ParteRecibida {
 
 struct PeticionRegistrada {
     QByteArray Metodo;
-    QString Ruta;     // path without the query
-    QString Consulta; // query text after "?"
+    QString Ruta;                                    // path without the query
+    QString Consulta;                                // query text after "?"
     QList<QPair<QByteArray, QByteArray>> Cabeceras;  // in arrival order
-    QByteArray Cuerpo;                // the body (not kept for a multipart form: see Partes)
-    QList<ParteRecibida> Partes;      // a multipart form's parts, in order
+    QByteArray Cuerpo;                               // the body (not kept for a multipart form: see Partes)
+    QList<ParteRecibida> Partes;                     // a multipart form's parts, in order
 
     // The first header of that name (any case); empty when absent.
     QByteArray Cabecera(const QByteArray& nombre) const;

@@ -100,7 +100,8 @@ void VerificarTimbre(const QByteArray& dteBytes, const xml::Element& documento, 
     const qint64 desde = Hijo(da, QStringLiteral("RNG/D")).toLongLong();
     const qint64 hasta = Hijo(da, QStringLiteral("RNG/H")).toLongLong();
     if (doc.Folio < desde || doc.Folio > hasta)
-        rechazar(QStringLiteral("FNA"), QStringLiteral("Folio %1 fuera del rango autorizado %2-%3").arg(doc.Folio).arg(desde).arg(hasta));
+        rechazar(QStringLiteral("FNA"),
+                 QStringLiteral("Folio %1 fuera del rango autorizado %2-%3").arg(doc.Folio).arg(desde).arg(hasta));
     if (Hijo(da, QStringLiteral("TD")).toInt() != doc.Tipo || Hijo(da, QStringLiteral("RE")) != doc.RutEmisor)
         rechazar(QStringLiteral("FNA"), QStringLiteral("El CAF no corresponde al emisor o al tipo de documento"));
     if (Hijo(dd, QStringLiteral("F")).toLongLong() != doc.Folio || Hijo(dd, QStringLiteral("TD")).toInt() != doc.Tipo)
@@ -117,10 +118,7 @@ int ResultadoEnvio::Aceptados() const
     return n;
 }
 
-int ResultadoEnvio::Rechazados() const
-{
-    return static_cast<int>(Documentos.size()) - Aceptados();
-}
+int ResultadoEnvio::Rechazados() const { return static_cast<int>(Documentos.size()) - Aceptados(); }
 
 QByteArray TextoFirmadoBloque(const QByteArray& bloque)
 {
@@ -147,8 +145,7 @@ QByteArray BloqueElemento(const QByteArray& texto, const QByteArray& nombre)
 
 VerificadorEnvio::VerificadorEnvio(const QString& carpetaEsquemas, const crypto::RsaKey& llaveAutoridad)
     : FCarpetaEsquemas(carpetaEsquemas), FLlaveAutoridad(llaveAutoridad)
-{
-}
+{}
 
 VerificadorEnvio::~VerificadorEnvio() = default;
 
@@ -208,8 +205,8 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
 
     // The cover: who sends, for whom.
     const xml::Element set = raiz.FirstChild();
-    const xml::Element caratula = esEnvio ? set.FirstChild(QStringLiteral("Caratula"))
-                                          : set.FirstChild(QStringLiteral("Caratula"));
+    const xml::Element caratula =
+        esEnvio ? set.FirstChild(QStringLiteral("Caratula")) : set.FirstChild(QStringLiteral("Caratula"));
     r.RutEmisor = Hijo(caratula, esEnvio ? QStringLiteral("RutEmisor") : QStringLiteral("RutEmisorLibro"));
     r.RutEnvia = Hijo(caratula, QStringLiteral("RutEnvia"));
     if (r.RutEnvia.toUpper() != rutSender.toUpper())
@@ -230,7 +227,8 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     QString errorFirma;
     const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
     if (firma.IsNull() || !crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, errorFirma)) {
-        const QString glosa = QStringLiteral("Firma del envío inválida (%1)").arg(firma.IsNull() ? QStringLiteral("sin firma") : errorFirma);
+        const QString glosa = QStringLiteral("Firma del envío inválida (%1)")
+                                  .arg(firma.IsNull() ? QStringLiteral("sin firma") : errorFirma);
         if (boleta) {
             r.Estado = QStringLiteral("RFR");
             r.Glosa = glosa;
@@ -262,7 +260,8 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         ++conteo[d.Tipo];
 
         QString errorContexto;
-        d.FirmaEnContexto = crypto::VerificarFirmaXml(elementos[i].Native(), elementos[i].Native(), true, errorContexto);
+        d.FirmaEnContexto =
+            crypto::VerificarFirmaXml(elementos[i].Native(), elementos[i].Native(), true, errorContexto);
         const QByteArray dteBytes = i < dtes.size() ? dtes[i] : QByteArray();
         try {
             const xml::Document solo = Leer(dteBytes, QByteArrayLiteral("ISO-8859-1"));

@@ -22,11 +22,11 @@ struct DocumentoRecibido {
     QString RutEmisor;
     int Tipo = 0;
     qint64 Folio = 0;
-    QString FchEmis;   // yyyy-mm-dd
+    QString FchEmis;  // yyyy-mm-dd
     QString RutRecep;
     qint64 MntTotal = 0;
     bool Aceptado = true;
-    QString Codigo;    // for a refused document: "FAU" (signature) or "FNA" (stamp, CAF, range)
+    QString Codigo;  // for a refused document: "FAU" (signature) or "FNA" (stamp, CAF, range)
     QString Motivo;
     bool FirmaEnContexto = false;  // the DTE signature also verifies inside the envelope
 };

@@ -25,17 +25,13 @@ namespace {
 
 std::atomic<bool> gTerminar{false};
 
-void AlSenal(int)
-{
-    gTerminar = true;
-}
+void AlSenal(int) { gTerminar = true; }
 
 void Uso()
 {
-    std::fprintf(stderr,
-                 "Uso: ovln-sii-simulado [--puerto N] [--archivo-puerto ARCHIVO] [--hasta-eof]\n"
-                 "                       [--certificado PEM] [--llave PEM] [--esquemas CARPETA]\n"
-                 "                       [--llave-autoridad PEM]\n");
+    std::fprintf(stderr, "Uso: ovln-sii-simulado [--puerto N] [--archivo-puerto ARCHIVO] [--hasta-eof]\n"
+                         "                       [--certificado PEM] [--llave PEM] [--esquemas CARPETA]\n"
+                         "                       [--llave-autoridad PEM]\n");
 }
 
 }  // namespace
@@ -49,7 +45,8 @@ int main(int argc, char** argv)
         return 0;
 
     // The repository's files, found from this program's folder in the build tree.
-    const QString raiz = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/" OVLN_SII_RAIZ "/");
+    const QString raiz =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/" OVLN_SII_RAIZ "/");
     sim::OpcionesSimulador opciones;
     opciones.Certificado = raiz + QStringLiteral("tests/fixtures/sii/servidor.cert.pem");
     opciones.Llave = raiz + QStringLiteral("tests/fixtures/sii/servidor.key.pem");
@@ -98,7 +95,8 @@ int main(int argc, char** argv)
     }
     if (!archivoPuerto.isEmpty()) {
         QSaveFile f(archivoPuerto);
-        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(simulador.Puerto()) + '\n') < 0 || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(simulador.Puerto()) + '\n') < 0 ||
+            !f.commit()) {
             std::fprintf(stderr, "ovln-sii-simulado: no se pudo escribir %s\n", qPrintable(archivoPuerto));
             return 1;
         }

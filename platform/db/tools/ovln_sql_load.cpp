@@ -12,24 +12,28 @@
 
 namespace {
 
-QStringList SplitBatches(const QString& script) {
+QStringList SplitBatches(const QString& script)
+{
     QStringList batches;
     QString current;
     for (const QString& line : script.split(u'\n')) {
         if (line.trimmed().compare(QStringLiteral("GO"), Qt::CaseInsensitive) == 0) {
-            if (!current.trimmed().isEmpty()) batches << current;
+            if (!current.trimmed().isEmpty())
+                batches << current;
             current.clear();
             continue;
         }
         current += line + u'\n';
     }
-    if (!current.trimmed().isEmpty()) batches << current;
+    if (!current.trimmed().isEmpty())
+        batches << current;
     return batches;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "uso: ovln_sql_load CADENA_DE_CONEXION SCRIPT...\n");
         return 2;

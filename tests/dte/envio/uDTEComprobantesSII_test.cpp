@@ -73,15 +73,17 @@ TEST_F(CompSIITest, EachStateLetterWritesItsColumns)
 {
     struct Caso {
         QString Letra;
-        QString Estado;      // estado_de afterwards
+        QString Estado;       // estado_de afterwards
         bool FechaRespuesta;  // fe_res_sii set
-        QString XmlRes;      // xml_res_si afterwards
-        QString Motivo;      // mo_rechazo afterwards
+        QString XmlRes;       // xml_res_si afterwards
+        QString Motivo;       // mo_rechazo afterwards
     };
     const QList<Caso> casos = {
         {QStringLiteral("A"), QStringLiteral("A"), true, QStringLiteral("<RESP a='1'/>"), QString()},
-        {QStringLiteral("O"), QStringLiteral("O"), true, QStringLiteral("<RESP a='1'/>"), QStringLiteral("reparo, 'x'")},
-        {QStringLiteral("R"), QStringLiteral("R"), true, QStringLiteral("<RESP a='1'/>"), QStringLiteral("reparo, 'x'")},
+        {QStringLiteral("O"), QStringLiteral("O"), true, QStringLiteral("<RESP a='1'/>"),
+         QStringLiteral("reparo, 'x'")},
+        {QStringLiteral("R"), QStringLiteral("R"), true, QStringLiteral("<RESP a='1'/>"),
+         QStringLiteral("reparo, 'x'")},
         {QStringLiteral("G"), QStringLiteral("S"), true, QStringLiteral("<RESP a='1'/>"), QString()},
         {QStringLiteral("D"), QStringLiteral("S"), true, QStringLiteral("<RESP a='1'/>"), QString()},
         {QString(), QStringLiteral("S"), false, QStringLiteral("<RESP a='1'/>"), QStringLiteral("reparo, 'x'")},
@@ -99,13 +101,15 @@ TEST_F(CompSIITest, EachStateLetterWritesItsColumns)
         EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), ncomp), c.Estado);
         EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_RES_SI"), ncomp), c.XmlRes);
         EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("MO_RECHAZO"), ncomp), c.Motivo);
-        const Variant fecha = Scalar(*Con, QStringLiteral("SELECT FE_RES_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(ncomp));
+        const Variant fecha =
+            Scalar(*Con, QStringLiteral("SELECT FE_RES_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(ncomp));
         EXPECT_EQ(!fecha.IsNull(), c.FechaRespuesta);
         if (c.FechaRespuesta) {
             EXPECT_EQ(fecha.ToDateTime(), EncodeDate(2021, 2, 26));
         }
         // The stored DTE and stamp are never touched by an answer.
-        EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), ncomp), QStringLiteral("<DTE viejo/>"));
+        EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), ncomp),
+                  QStringLiteral("<DTE viejo/>"));
     }
 }
 
@@ -113,9 +117,10 @@ TEST_F(CompSIITest, SentWritesTrackIdStampDteAndAmountsInOneGo)
 {
     Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"), 1000, 160);
     // Three instalments summing 999 against a total of 1000: the last one takes the difference.
-    Sql(QStringLiteral("INSERT INTO GVA46 (ID_GVA46, T_COMP, N_COMP, FECHA_VTO, IMPORTE_VT) VALUES "
-                       "(1, 'FAC', 'A0000100000001', '2021-03-01', 333), (2, 'FAC', 'A0000100000001', '2021-04-01', 333), "
-                       "(3, 'FAC', 'A0000100000001', '2021-05-01', 333)"));
+    Sql(QStringLiteral(
+        "INSERT INTO GVA46 (ID_GVA46, T_COMP, N_COMP, FECHA_VTO, IMPORTE_VT) VALUES "
+        "(1, 'FAC', 'A0000100000001', '2021-03-01', 333), (2, 'FAC', 'A0000100000001', '2021-04-01', 333), "
+        "(3, 'FAC', 'A0000100000001', '2021-05-01', 333)"));
     // One VAT line below code 11 that differs: corrected.
     Sql(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, IMPORTE, NETO_GRAV) VALUES "
                        "(1, 'FAC', 'A0000100000001', 1, 150, 850)"));
@@ -134,7 +139,8 @@ TEST_F(CompSIITest, SentWritesTrackIdStampDteAndAmountsInOneGo)
     EXPECT_EQ(item->EstadoDe(), QStringLiteral("S"));
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), n), QStringLiteral("S"));
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("N_ENV_SII"), n), QStringLiteral("0012345678"));
-    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), n), QStringLiteral("<DTE>O'Higgins</DTE>"));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), n),
+              QStringLiteral("<DTE>O'Higgins</DTE>"));
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_TIMBRE"), n), QStringLiteral("<TED>l'ed</TED>"));
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_RES_SI"), n), QString());
     EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT FE_ENV_SII FROM GVA12DE")).ToDateTime(), EncodeDate(2021, 2, 26));
@@ -219,7 +225,8 @@ TEST_F(CompSIITest, AFailureLeavesTheDocumentAsItWas)
 {
     // The electronic-document row exists but the header does not: the amount update changes no row, and the
     // state written just before is rolled back with it.
-    Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (1, 'FAC', 'A0000100000001', 'P')"));
+    Sql(QStringLiteral(
+        "INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (1, 'FAC', 'A0000100000001', 'P')"));
     auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000001"), QStringLiteral("33"));
     item->SetNroEnvSII(QStringLiteral("55"));
     item->SetDatosEnvio(true);
@@ -239,8 +246,8 @@ TEST_F(CompSIITest, AFailureLeavesTheDocumentAsItWas)
 
     // A track id that is not 1 to 20 digits never reaches the database.
     Venta(2, QStringLiteral("FAC"), QStringLiteral("A0000100000002"), QStringLiteral("33"));
-    for (const QString& malo : {QStringLiteral("1, estado_de = 'A'"), QStringLiteral("12a"),
-                                QStringLiteral("123456789012345678901")}) {
+    for (const QString& malo :
+         {QStringLiteral("1, estado_de = 'A'"), QStringLiteral("12a"), QStringLiteral("123456789012345678901")}) {
         auto m = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000002"), QStringLiteral("33"));
         m->SetNroEnvSII(malo);
         m->SetDatosEnvio(true);
@@ -307,7 +314,8 @@ TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnce)
 {
     Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, ETAPA_DE, RES_SII) VALUES ('0076543210-3', 'C', 80)"));
     Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, CUIT) VALUES (1, 'CLI001', '011111111-1')"));
-    Sql(QStringLiteral("INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS) VALUES (1, 1, '33', 1, 100)"));
+    Sql(QStringLiteral(
+        "INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS) VALUES (1, 1, '33', 1, 100)"));
     Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"), 1190, 190);
     Sql(QStringLiteral("UPDATE GVA12 SET COD_CLIENT = 'CLI001'"));
     Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, IMG_TYP = 'imagen'"));
@@ -398,13 +406,13 @@ TEST(ActualizarImagen, AmountFieldsKeepTheirWidthAndSeparator)
     d.MontoIVA = 1234567;
     d.MontoTotal = 5;
     const QList<Caso> casos = {
-        {"@TE", QStringLiteral("1.234"), 33, false, QStringLiteral("2.345")},     // decimals dropped, not rounded
-        {"@TG", QStringLiteral("1.234"), 33, false, QStringLiteral("2.346")},     // rounded to two decimals first
-        {"@TE", QStringLiteral("   "), 33, false, QStringLiteral("   ")},         // a blank field is kept
-        {"@TE", QStringLiteral("1"), 33, false, QStringLiteral("2,345")},         // longer than the old: not cut
+        {"@TE", QStringLiteral("1.234"), 33, false, QStringLiteral("2.345")},  // decimals dropped, not rounded
+        {"@TG", QStringLiteral("1.234"), 33, false, QStringLiteral("2.346")},  // rounded to two decimals first
+        {"@TE", QStringLiteral("   "), 33, false, QStringLiteral("   ")},      // a blank field is kept
+        {"@TE", QStringLiteral("1"), 33, false, QStringLiteral("2,345")},      // longer than the old: not cut
         {"@TE", QStringLiteral("      1234"), 33, false, QStringLiteral("      2345")},  // 1000 or more, no separator
         {"@T8", QStringLiteral("0,000,000,000"), 52, false, QStringLiteral("    1,234,567")},
-        {"@T8", QStringLiteral("9"), 52, true, QStringLiteral("9")},              // old guides keep their totals
+        {"@T8", QStringLiteral("9"), 52, true, QStringLiteral("9")},  // old guides keep their totals
         {"@TE", QStringLiteral("9"), 52, true, QStringLiteral("9")},
         {"@T2", QStringLiteral("9"), 61, false, QStringLiteral("1,234,567")},
         {"@T2", QStringLiteral("9"), 33, false, QStringLiteral("9")},

@@ -101,8 +101,8 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
         if (d.Tipo == 33) {
             EXPECT_TRUE(d.Aceptado) << d.Motivo.toStdString();
             // What the batch manager takes from the document's row for the state query.
-            factura.SetFechaEmis(EncodeDate(d.FchEmis.left(4).toInt(), d.FchEmis.mid(5, 2).toInt(),
-                                            d.FchEmis.mid(8, 2).toInt()));
+            factura.SetFechaEmis(
+                EncodeDate(d.FchEmis.left(4).toInt(), d.FchEmis.mid(5, 2).toInt(), d.FchEmis.mid(8, 2).toInt()));
             factura.SetRutReceptor(d.RutRecep);
         }
     }
@@ -116,7 +116,8 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
         EXPECT_EQ(Columna(tabla, ncomp, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
         EXPECT_EQ(Columna(tabla, ncomp, QStringLiteral("N_ENV_SII")), track);
         EXPECT_TRUE(Columna(tabla, ncomp, QStringLiteral("XML_TIMBRE")).startsWith(QStringLiteral("<TED")));
-        EXPECT_TRUE(Columna(tabla, ncomp, QStringLiteral("XML_COMP")).contains(QStringLiteral("<DTE version=\"1.0\">")));
+        EXPECT_TRUE(
+            Columna(tabla, ncomp, QStringLiteral("XML_COMP")).contains(QStringLiteral("<DTE version=\"1.0\">")));
     }
 
     Sim->FijarEstadoDocumento(61, 45, QStringLiteral("RPR"), QStringLiteral("reparo"));

@@ -25,7 +25,7 @@ namespace {
 // Reads a document as the adapters would: the test's document of the item's type and folio, with `Lineas` lines.
 class CargaPrueba : public ICargaDocumentos {
 public:
-    QSet<QString> NoCargar;                   // NComp of items whose document cannot be read
+    QSet<QString> NoCargar;                       // NComp of items whose document cannot be read
     std::function<void(TComprobante&)> AlCargar;  // runs before each item is read
     int Lineas = 2;
 
@@ -103,20 +103,32 @@ protected:
     TCompSII& Agregar(int tipo, int folio, bool conCaf = true, const QString& estado = QStringLiteral("P"))
     {
         const bool guia = tipo == 52;
-        const QString tcomp = guia ? QStringLiteral("REM") : (tipo == 61 ? QStringLiteral("N/C") : QStringLiteral("FAC"));
+        const QString tcomp =
+            guia ? QStringLiteral("REM") : (tipo == 61 ? QStringLiteral("N/C") : QStringLiteral("FAC"));
         const int id = ++FId;
         if (guia) {
             Con->Execute(QStringLiteral("INSERT INTO STA14 (ID_STA14, TCOMP_IN_S, NCOMP_IN_S, T_COMP, N_COMP) VALUES "
                                         "(%1, 'RE', '%2', '%3', '%4')")
-                             .arg(id).arg(id, 8, 10, QLatin1Char('0')).arg(tcomp, NComp(folio)));
+                             .arg(id)
+                             .arg(id, 8, 10, QLatin1Char('0'))
+                             .arg(tcomp, NComp(folio)));
             Con->Execute(QStringLiteral("INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, "
                                         "ESTADO_DE) VALUES (%1, '%2', '%3', 'RE', '%4', '%5')")
-                             .arg(id).arg(tcomp, NComp(folio)).arg(id, 8, 10, QLatin1Char('0')).arg(estado));
+                             .arg(id)
+                             .arg(tcomp, NComp(folio))
+                             .arg(id, 8, 10, QLatin1Char('0'))
+                             .arg(estado));
         } else {
-            Con->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE) VALUES (%1, '%2', '%3', '%4')")
-                             .arg(id).arg(tcomp, NComp(folio)).arg(tipo));
-            Con->Execute(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (%1, '%2', '%3', '%4')")
-                             .arg(id).arg(tcomp, NComp(folio), estado));
+            Con->Execute(
+                QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE) VALUES (%1, '%2', '%3', '%4')")
+                    .arg(id)
+                    .arg(tcomp, NComp(folio))
+                    .arg(tipo));
+            Con->Execute(
+                QStringLiteral(
+                    "INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (%1, '%2', '%3', '%4')")
+                    .arg(id)
+                    .arg(tcomp, NComp(folio), estado));
         }
         auto item = std::make_unique<TCompSII>(&Consulta);
         item->SetTComp(tcomp);
@@ -132,7 +144,8 @@ protected:
 
     QString Columna(const TComprobante& item, const QString& col)
     {
-        const QString tabla = item.TComp() == QLatin1String("REM") ? QStringLiteral("STA14DE") : QStringLiteral("GVA12DE");
+        const QString tabla =
+            item.TComp() == QLatin1String("REM") ? QStringLiteral("STA14DE") : QStringLiteral("GVA12DE");
         return Scalar(*Con, QStringLiteral("SELECT %1 FROM %2 WHERE N_COMP = '%3'").arg(col, tabla, item.NComp()))
             .ToString()
             .trimmed();

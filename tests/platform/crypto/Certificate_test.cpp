@@ -92,7 +92,8 @@ TEST(Credencial, MensajeDeArchivoInexistenteEnCastellanoSinLaClave)
         FAIL();
     } catch (const EArchivoCertificado& e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("No se pudo leer el archivo de certificado \"/no/existe/firma.pfx\": el archivo no existe."));
+                  QStringLiteral(
+                      "No se pudo leer el archivo de certificado \"/no/existe/firma.pfx\": el archivo no existe."));
     }
     try {
         Credencial::DesdeArchivo(Fixture("cert/firmante.pfx"), QStringLiteral("secreto-xyz"));

@@ -17,10 +17,7 @@
 
 namespace prueba {
 
-inline QString Fixture(const QString& relativo)
-{
-    return QStringLiteral(OVLN_FIXTURES_DIR "/") + relativo;
-}
+inline QString Fixture(const QString& relativo) { return QStringLiteral(OVLN_FIXTURES_DIR "/") + relativo; }
 
 inline QByteArray LeerArchivo(const QString& ruta)
 {
@@ -88,8 +85,7 @@ inline ResultadoEsquema ValidarContraEsquema(const QByteArray& documento, const 
         r.Errores = QStringLiteral("no se pudo abrir el esquema");
         return r;
     }
-    xmlSchemaSetParserStructuredErrors(pctx.get(), Errores::Agregar,
-                                       &r.Errores);
+    xmlSchemaSetParserStructuredErrors(pctx.get(), Errores::Agregar, &r.Errores);
     std::unique_ptr<xmlSchema, decltype(&xmlSchemaFree)> schema(xmlSchemaParse(pctx.get()), &xmlSchemaFree);
     if (!schema)
         return r;
@@ -103,8 +99,7 @@ inline ResultadoEsquema ValidarContraEsquema(const QByteArray& documento, const 
     }
     std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> vctx(xmlSchemaNewValidCtxt(schema.get()),
                                                                                 &xmlSchemaFreeValidCtxt);
-    xmlSchemaSetValidStructuredErrors(vctx.get(), Errores::Agregar,
-                                      &r.Errores);
+    xmlSchemaSetValidStructuredErrors(vctx.get(), Errores::Agregar, &r.Errores);
     r.Ok = xmlSchemaValidateDoc(vctx.get(), doc.get()) == 0;
     return r;
 }

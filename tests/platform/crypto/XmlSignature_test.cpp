@@ -23,7 +23,8 @@ const Credencial& Firmante()
 const QByteArray Dte = QByteArray("<DTE version=\"1.0\">\r\n"
                                   "<Documento ID=\"F33T1\">\r\n"
                                   "<Encabezado>\r\n"
-                                  "<RznSocRecep>Compa\xF1\xED" "a &#xC1;guila &amp; Cia</RznSocRecep>\r\n"
+                                  "<RznSocRecep>Compa\xF1\xED"
+                                  "a &#xC1;guila &amp; Cia</RznSocRecep>\r\n"
                                   "</Encabezado>\r\n"
                                   "<TmstFirma>2021-02-26T14:30:15</TmstFirma>\r\n"
                                   "</Documento>\r\n"
@@ -63,7 +64,8 @@ TEST(FirmaXml, DteFirmadoPorSuIdConservaSusBytesYVerifica)
     // on lines of its own, with the document's CR LF.
     const qsizetype cierre = Dte.indexOf("</DTE>");
     EXPECT_TRUE(r.Texto.startsWith(Dte.left(cierre)));
-    EXPECT_TRUE(r.Texto.mid(cierre).startsWith("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\r\n\t<SignedInfo>\r\n"));
+    EXPECT_TRUE(r.Texto.mid(cierre).startsWith(
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\r\n\t<SignedInfo>\r\n"));
     EXPECT_TRUE(r.Texto.endsWith("</Signature>\r\n</DTE>\r\n"));
     EXPECT_TRUE(r.Texto.contains("<Reference URI=\"#F33T1\">\r\n\t\t\t<Transforms>\r\n\t\t\t\t<Transform "
                                  "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"));
@@ -193,7 +195,7 @@ TEST(FirmaXml, ErroresClaros)
     const Credencial soloCertificado = Credencial::DesdeArchivo(Fixture("cert/firmante.cert.der"), QString());
     EXPECT_THROW(FirmarXmlEnveloped(Dte, soloCertificado, op), ECryptoError);
     EXPECT_THROW(FirmarXmlEnveloped("<DTE><sin cierre>", Firmante(), op), xml::EXmlError);
-    EXPECT_THROW(FirmarXmlEnveloped("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>", Firmante(),
-                                    op),
-                 xml::EXmlError);
+    EXPECT_THROW(
+        FirmarXmlEnveloped("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>", Firmante(), op),
+        xml::EXmlError);
 }

@@ -44,6 +44,7 @@ inline QStringList Column(TDataSet& ds, const QString& field)
 {
     QStringList out;
     const TField* f = ds.FieldByName(field);
-    for (int i = 0; i < ds.ViewRecordCount(); ++i) out << ds.ValueAt(i, f).ToString();
+    for (int i = 0; i < ds.ViewRecordCount(); ++i)
+        out << ds.ValueAt(i, f).ToString();
     return out;
 }

@@ -40,11 +40,13 @@ public:
 protected:
     void InternalPost() override
     {
-        if (FailPost) throw EDatabaseError(QStringLiteral("Los datos fueron modificados por otro usuario."));
+        if (FailPost)
+            throw EDatabaseError(QStringLiteral("Los datos fueron modificados por otro usuario."));
     }
     void InternalDelete() override
     {
-        if (FailDelete) throw EDatabaseError(QStringLiteral("Los datos fueron modificados por otro usuario."));
+        if (FailDelete)
+            throw EDatabaseError(QStringLiteral("Los datos fueron modificados por otro usuario."));
     }
 };
 
@@ -189,7 +191,8 @@ TEST(DataSetEditing, ValidateSeesTheNewValueAndCanRefuseIt)
 {
     auto ds = ThreeDocs();
     ds->FieldByName(kImporte)->OnValidate = [](TField* f) {
-        if (f->AsFloat() < 0) throw EDatabaseError(QStringLiteral("El importe no puede ser negativo."));
+        if (f->AsFloat() < 0)
+            throw EDatabaseError(QStringLiteral("El importe no puede ser negativo."));
     };
     ds->Edit();
     EXPECT_THROW(ds->FieldByName(kImporte)->SetAsFloat(-1), EDatabaseError);
@@ -268,7 +271,10 @@ TEST(DataSetCursor, LocateAndLookup)
         {kCli, QStringLiteral("c2"), loCaseInsensitive, QStringLiteral("A2")},
         {kNComp, QStringLiteral("A"), {}, QString()},
         {kNComp, QStringLiteral("A"), loPartialKey, QStringLiteral("A1")},
-        {QStringLiteral("T_Comp;Cod_Client"), Variant(QList<Variant>{QStringLiteral("NCR"), QStringLiteral("C1")}), {}, QStringLiteral("A3")},
+        {QStringLiteral("T_Comp;Cod_Client"),
+         Variant(QList<Variant>{QStringLiteral("NCR"), QStringLiteral("C1")}),
+         {},
+         QStringLiteral("A3")},
         {kImporte, Variant(20), {}, QStringLiteral("A2")},
         {kImporte, QStringLiteral("30"), {}, QStringLiteral("A3")},
         {kImporte, Variant::Null(), {}, QString()},
@@ -378,7 +384,8 @@ TEST(DataSetFields, CalculatedAndLookupFieldsAndRandomReads)
         d->FieldByName(QStringLiteral("Iva"))->SetAsFloat(d->FieldByName(QStringLiteral("Importe"))->AsFloat() * 0.19);
     };
     docs.Open();
-    for (auto [n, c, i] : {std::tuple{"A1", "C1", 100.0}, std::tuple{"A2", "C2", 200.0}, std::tuple{"A3", "C9", 300.0}}) {
+    for (auto [n, c, i] :
+         {std::tuple{"A1", "C1", 100.0}, std::tuple{"A2", "C2", 200.0}, std::tuple{"A3", "C9", 300.0}}) {
         docs.Append();
         docs.FieldByName(kNComp)->SetAsString(QString::fromUtf8(n));
         docs.FieldByName(kCli)->SetAsString(QString::fromUtf8(c));
@@ -400,7 +407,10 @@ TEST(DataSetFields, CalculatedAndLookupFieldsAndRandomReads)
     EXPECT_EQ(docs.DisplayTextAt(1, razon), QStringLiteral("Dos Ltda."));
     EXPECT_TRUE(docs.ValueAt(2, razon).IsNull());
     EXPECT_DOUBLE_EQ(docs.ValueAt(2, iva).ToDouble(), 57.0);
-    EXPECT_EQ(docs.BookmarkAt(1), [&] { docs.Next(); return docs.GetBookmark(); }());
+    EXPECT_EQ(docs.BookmarkAt(1), [&] {
+        docs.Next();
+        return docs.GetBookmark();
+    }());
     EXPECT_EQ(scrolls, 1);
     EXPECT_EQ(docs.RecNo(), 2);
     EXPECT_TRUE(docs.ValueAt(3, iva).IsNull());

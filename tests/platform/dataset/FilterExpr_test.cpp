@@ -138,10 +138,10 @@ TEST(DataSetFilter, LikePatterns)
         bool match;
     };
     const Case cases[] = {
-        {"ABCD", "AB*", false, true},   {"AB", "AB*", false, true},    {"XAB", "AB*", false, false},
-        {"ABCD", "*CD", false, true},   {"ABCD", "A%D", false, true},  {"ABCD", "A*X*D", false, false},
-        {"abcd", "AB*", false, false},  {"abcd", "AB*", true, true},   {"AB", "AB", false, true},
-        {"A_B", "A_B", false, true},    {"AxB", "A_B", false, false},  {"", "*", false, true},
+        {"ABCD", "AB*", false, true},  {"AB", "AB*", false, true},   {"XAB", "AB*", false, false},
+        {"ABCD", "*CD", false, true},  {"ABCD", "A%D", false, true}, {"ABCD", "A*X*D", false, false},
+        {"abcd", "AB*", false, false}, {"abcd", "AB*", true, true},  {"AB", "AB", false, true},
+        {"A_B", "A_B", false, true},   {"AxB", "A_B", false, false}, {"", "*", false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FilterLikeMatch(QString::fromUtf8(c.value), QString::fromUtf8(c.pattern), c.ci), c.match)

@@ -9,7 +9,8 @@ namespace {
 struct TimeTable {
     TMemData t;
     TStringTimeField* hora = nullptr;
-    TimeTable() {
+    TimeTable()
+    {
         hora = t.AddField<TStringTimeField>(QStringLiteral("HORA_COMP"));
         t.Open();
         t.Append();
@@ -17,7 +18,8 @@ struct TimeTable {
     QString Stored() const { return t.GetFieldValue(hora).ToString(); }
 };
 
-QString MessageOf(const std::function<void()>& f) {
+QString MessageOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const Exception& e) {
@@ -28,7 +30,8 @@ QString MessageOf(const std::function<void()>& f) {
 
 }  // namespace
 
-TEST(TStringTimeField, TextIsStoredAsSixDigitsAndReadWithColons) {
+TEST(TStringTimeField, TextIsStoredAsSixDigitsAndReadWithColons)
+{
     struct Case {
         const char* text;
         const char* stored;
@@ -50,7 +53,8 @@ TEST(TStringTimeField, TextIsStoredAsSixDigitsAndReadWithColons) {
     }
 }
 
-TEST(TStringTimeField, ImpossibleTimesAreRefusedAndKeepTheValue) {
+TEST(TStringTimeField, ImpossibleTimesAreRefusedAndKeepTheValue)
+{
     TimeTable tt;
     tt.hora->SetAsString(QStringLiteral("08:15"));
     for (const char* bad : {"24:00:00", "10:60", "10:30:60", "aa:10", "-1:10", "10:3x"})
@@ -60,7 +64,8 @@ TEST(TStringTimeField, ImpossibleTimesAreRefusedAndKeepTheValue) {
     EXPECT_EQ(tt.Stored(), u"081500");
 }
 
-TEST(TStringTimeField, DateTimeAndVariantValues) {
+TEST(TStringTimeField, DateTimeAndVariantValues)
+{
     TimeTable tt;
     tt.hora->SetAsDateTime(EncodeTime(14, 5, 9, 0));
     EXPECT_EQ(tt.Stored(), u"140509");

@@ -5,7 +5,8 @@
 
 using namespace db;
 
-TEST(ConnectionString, TranslatesTheSessionStringsForFreeTds) {
+TEST(ConnectionString, TranslatesTheSessionStringsForFreeTds)
+{
     struct Case {
         const char* oledb;
         const char* odbc;
@@ -34,14 +35,16 @@ TEST(ConnectionString, TranslatesTheSessionStringsForFreeTds) {
         {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=\"a;b}c\"",
          "Driver={FreeTDS};Server=s;Port=1433;UID=u;PWD={a;b}}c};TDS_Version=7.4;ClientCharset=UTF-8;"},
         // ODBC strings pass unchanged.
-        {"Driver={PostgreSQL Unicode};Server=/tmp/x;Database=d;", "Driver={PostgreSQL Unicode};Server=/tmp/x;Database=d;"},
+        {"Driver={PostgreSQL Unicode};Server=/tmp/x;Database=d;",
+         "Driver={PostgreSQL Unicode};Server=/tmp/x;Database=d;"},
         {"DSN=empresa;UID=u", "DSN=empresa;UID=u"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TranslateConnectionString(QString::fromLatin1(c.oledb)), QString::fromLatin1(c.odbc)) << c.oledb;
 }
 
-TEST(ConnectionString, RefusesOtherProviders) {
+TEST(ConnectionString, RefusesOtherProviders)
+{
     for (const char* text : {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\a.mdb", "Data Source=x;User ID=u"}) {
         try {
             TranslateConnectionString(QString::fromLatin1(text));
@@ -52,7 +55,8 @@ TEST(ConnectionString, RefusesOtherProviders) {
     }
 }
 
-TEST(ConnectionString, PasswordsNeverShow) {
+TEST(ConnectionString, PasswordsNeverShow)
+{
     const QString masked = MaskConnectionStringPasswords(
         QStringLiteral("Provider=SQLOLEDB.1;User ID=sa;Password=s3cret;Data Source= SRV;"));
     EXPECT_FALSE(masked.contains(QStringLiteral("s3cret")));
@@ -61,8 +65,10 @@ TEST(ConnectionString, PasswordsNeverShow) {
     EXPECT_EQ(MaskConnectionStringPasswords(QStringLiteral("Driver=x;UID=u;")), u"Driver=x;UID=u;");
 }
 
-TEST(ConnectionString, PostgresDriverGetsItsOptions) {
-    const QString pg = EffectiveOdbcConnectionString(QStringLiteral("Driver={PostgreSQL Unicode};Server=/s;Database=d"));
+TEST(ConnectionString, PostgresDriverGetsItsOptions)
+{
+    const QString pg =
+        EffectiveOdbcConnectionString(QStringLiteral("Driver={PostgreSQL Unicode};Server=/s;Database=d"));
     EXPECT_EQ(pg, u"Driver={PostgreSQL Unicode};Server=/s;Database=d;CommLog=0;Debug=0;BoolsAsChar=0;");
     // What the text sets itself is kept; other drivers are left alone.
     EXPECT_EQ(EffectiveOdbcConnectionString(QStringLiteral("Driver=/usr/lib/psqlodbcw.so;CommLog=1;")),
@@ -70,10 +76,11 @@ TEST(ConnectionString, PostgresDriverGetsItsOptions) {
     EXPECT_EQ(EffectiveOdbcConnectionString(QStringLiteral("DSN=x")), u"DSN=x");
 }
 
-TEST(ConnectionString, NamedParametersBecomePositional) {
+TEST(ConnectionString, NamedParametersBecomePositional)
+{
     QStringList names;
-    EXPECT_EQ(PositionalParameters(QStringLiteral("SELECT * FROM T WHERE A = :Param_1 AND B = ':no' AND C=:Param_2"),
-                                   names),
-              u"SELECT * FROM T WHERE A = ? AND B = ':no' AND C=?");
+    EXPECT_EQ(
+        PositionalParameters(QStringLiteral("SELECT * FROM T WHERE A = :Param_1 AND B = ':no' AND C=:Param_2"), names),
+        u"SELECT * FROM T WHERE A = ? AND B = ':no' AND C=?");
     EXPECT_EQ(names, QStringList({QStringLiteral("Param_1"), QStringLiteral("Param_2")}));
 }

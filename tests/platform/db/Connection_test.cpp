@@ -12,25 +12,30 @@ namespace {
 
 class ConnectionTest : public pgtest::PgTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PgTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         Connection& c = Connect();
         c.Execute(QStringLiteral("CREATE TABLE PRUEBA (ID INT NOT NULL PRIMARY KEY, NOMBRE VARCHAR(30) NULL, "
                                  "CODIGO CHAR(6) NULL, IMPORTE DECIMAL(15,2) NULL, FECHA DATETIME NULL, "
                                  "ACTIVO BIT NOT NULL DEFAULT 0, CANTIDAD FLOAT NULL)"));
-        c.Execute(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO PRUEBA (ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO) "
-                                 "VALUES (1, 'Uno', 'A1', 1234567890123.45, '01/02/2021 10:30:15', 1); "
-                                 "INSERT INTO PRUEBA (ID, NOMBRE, CODIGO, IMPORTE, FECHA) VALUES (2, NULL, NULL, NULL, NULL)"));
+        c.Execute(QStringLiteral(
+            "SET DATEFORMAT dmy; INSERT INTO PRUEBA (ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO) "
+            "VALUES (1, 'Uno', 'A1', 1234567890123.45, '01/02/2021 10:30:15', 1); "
+            "INSERT INTO PRUEBA (ID, NOMBRE, CODIGO, IMPORTE, FECHA) VALUES (2, NULL, NULL, NULL, NULL)"));
     }
 };
 
 }  // namespace
 
-TEST_F(ConnectionTest, ReadsValuesWithTheirTypesAndNulls) {
+TEST_F(ConnectionTest, ReadsValuesWithTheirTypesAndNulls)
+{
     Connection& c = Connect();
     EXPECT_EQ(c.GetBackend(), Backend::PostgreSQL);
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO FROM PRUEBA ORDER BY ID"));
+    auto rs =
+        c.OpenRecordset(QStringLiteral("SELECT ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO FROM PRUEBA ORDER BY ID"));
     ASSERT_TRUE(rs->IsOpen());
     EXPECT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(rs->FieldByName(QStringLiteral("importe")).Type(), DataType::Numeric);
@@ -52,7 +57,8 @@ TEST_F(ConnectionTest, ReadsValuesWithTheirTypesAndNulls) {
     EXPECT_THROW(rs->FieldByName(QStringLiteral("NO_EXISTE")), EOleException);
 }
 
-TEST_F(ConnectionTest, ParametersCarryExactValues) {
+TEST_F(ConnectionTest, ParametersCarryExactValues)
+{
     Connection& c = Connect();
     QList<Parameter> p(7);
     p[0].Value = 3;
@@ -69,8 +75,9 @@ TEST_F(ConnectionTest, ParametersCarryExactValues) {
               1);
     QList<Parameter> key(1);
     key[0].Value = 3;
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT NOMBRE, IMPORTE, FECHA, ACTIVO, CODIGO, CANTIDAD FROM PRUEBA WHERE ID = ?"),
-                              CursorType::Static, key);
+    auto rs = c.OpenRecordset(
+        QStringLiteral("SELECT NOMBRE, IMPORTE, FECHA, ACTIVO, CODIGO, CANTIDAD FROM PRUEBA WHERE ID = ?"),
+        CursorType::Static, key);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Fields(0).Value().ToString(), u"O'Brien ñandú");
     EXPECT_EQ(TestText(rs->Fields(1).Value()), u"9999999999999.99");
@@ -82,9 +89,11 @@ TEST_F(ConnectionTest, ParametersCarryExactValues) {
     EXPECT_THROW(c.Execute(QStringLiteral("UPDATE PRUEBA SET NOMBRE = ? WHERE ID = ?"), key), EOleException);
 }
 
-TEST_F(ConnectionTest, BatchesGiveSeveralResultsAndTheRowsAffectedOfTheirStatements) {
+TEST_F(ConnectionTest, BatchesGiveSeveralResultsAndTheRowsAffectedOfTheirStatements)
+{
     Connection& c = Connect();
-    EXPECT_EQ(c.Execute(QStringLiteral("SET DATEFORMAT dmy; UPDATE PRUEBA SET FECHA = '31/12/2020' WHERE ID IN (1, 2)")), 2);
+    EXPECT_EQ(
+        c.Execute(QStringLiteral("SET DATEFORMAT dmy; UPDATE PRUEBA SET FECHA = '31/12/2020' WHERE ID IN (1, 2)")), 2);
     EXPECT_EQ(c.Execute(QStringLiteral("UPDATE PRUEBA SET NOMBRE = 'x' WHERE ID = 99")), 0);
     EXPECT_EQ(c.Execute(QStringLiteral("SELECT 1")), -1);
     auto first = c.OpenRecordset(QStringLiteral("SELECT ID FROM PRUEBA WHERE ID = 1; "
@@ -101,10 +110,12 @@ TEST_F(ConnectionTest, BatchesGiveSeveralResultsAndTheRowsAffectedOfTheirStateme
     EXPECT_FALSE(second->NextRecordset());
 }
 
-TEST_F(ConnectionTest, ForwardOnlyRecordsetsReadAsTheyMove) {
+TEST_F(ConnectionTest, ForwardOnlyRecordsetsReadAsTheyMove)
+{
     Connection& c = Connect();
     c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID) SELECT g FROM generate_series(10, 509) g"));
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT ID FROM PRUEBA WHERE ID >= 10 ORDER BY ID"), CursorType::ForwardOnly);
+    auto rs =
+        c.OpenRecordset(QStringLiteral("SELECT ID FROM PRUEBA WHERE ID >= 10 ORDER BY ID"), CursorType::ForwardOnly);
     EXPECT_EQ(rs->RecordCount(), -1);
     qint64 sum = 0, rows = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -117,7 +128,8 @@ TEST_F(ConnectionTest, ForwardOnlyRecordsetsReadAsTheyMove) {
     EXPECT_THROW(rs->MoveNext(), EOleException);
 }
 
-TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
+TEST_F(ConnectionTest, TransactionsCommitAndRollBack)
+{
     Connection& c = Connect();
     Connection& other = Connect();
     c.BeginTrans();
@@ -139,7 +151,8 @@ TEST_F(ConnectionTest, TransactionsCommitAndRollBack) {
     other.RollbackTrans();
 }
 
-TEST_F(ConnectionTest, AFailureInsideATransactionLeavesNothingWritten) {
+TEST_F(ConnectionTest, AFailureInsideATransactionLeavesNothingWritten)
+{
     Connection& c = Connect();
     c.BeginTrans();
     c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID, NOMBRE) VALUES (5, 'cinco')"));
@@ -164,7 +177,8 @@ TEST_F(ConnectionTest, AFailureInsideATransactionLeavesNothingWritten) {
     EXPECT_EQ(c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID) VALUES (6)")), 1);
 }
 
-TEST_F(ConnectionTest, RefusedAndDroppedConnectionsNameTheCause) {
+TEST_F(ConnectionTest, RefusedAndDroppedConnectionsNameTheCause)
+{
     Connection refused;
     try {
         refused.Open(pgtest::OdbcFor(QStringLiteral("no_existe_esta_base")));
@@ -188,7 +202,8 @@ TEST_F(ConnectionTest, RefusedAndDroppedConnectionsNameTheCause) {
     }
 }
 
-TEST_F(ConnectionTest, TheStatementLogShowsTheProgramsTextWithoutPasswords) {
+TEST_F(ConnectionTest, TheStatementLogShowsTheProgramsTextWithoutPasswords)
+{
     QStringList seen;
     SetStatementLogger([&](const QString& s) { seen << s; });
     Connection c;

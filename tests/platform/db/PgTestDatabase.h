@@ -29,12 +29,14 @@ struct ServerInfo {
     QString Template;  // its name
 };
 
-inline const ServerInfo& Server() {
+inline const ServerInfo& Server()
+{
     static const ServerInfo info = [] {
         ServerInfo s;
         QString path = qEnvironmentVariable("OVLN_PG_STATE_FILE");
 #ifdef OVLN_PG_STATE_FILE
-        if (path.isEmpty()) path = QStringLiteral(OVLN_PG_STATE_FILE);
+        if (path.isEmpty())
+            path = QStringLiteral(OVLN_PG_STATE_FILE);
 #endif
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -46,23 +48,27 @@ inline const ServerInfo& Server() {
         QHash<QString, QString> values;
         for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
             const int eq = line.indexOf(u'=');
-            if (eq > 0) values.insert(line.left(eq), line.mid(eq + 1));
+            if (eq > 0)
+                values.insert(line.left(eq), line.mid(eq + 1));
         }
         s.Odbc = values.value(QStringLiteral("OVLN_PG_ODBC"));
         s.Template = values.value(QStringLiteral("PGDATABASE"));
         // The server's driver registration keeps psqlODBC from writing log files; it must be in place before the
         // driver is loaded.
         const QString sysini = values.value(QStringLiteral("ODBCSYSINI"));
-        if (!sysini.isEmpty()) qputenv("ODBCSYSINI", sysini.toLocal8Bit());
+        if (!sysini.isEmpty())
+            qputenv("ODBCSYSINI", sysini.toLocal8Bit());
         s.Available = !s.Odbc.isEmpty() && !s.Template.isEmpty();
-        if (!s.Available) s.Problem = QStringLiteral("El archivo de estado %1 está incompleto.").arg(path);
+        if (!s.Available)
+            s.Problem = QStringLiteral("El archivo de estado %1 está incompleto.").arg(path);
         return s;
     }();
     return info;
 }
 
 // The connection string of another database of the same server.
-inline QString OdbcFor(const QString& database) {
+inline QString OdbcFor(const QString& database)
+{
     QString cs = Server().Odbc;
     cs.replace(QStringLiteral("Database=") + Server().Template + u';', QStringLiteral("Database=") + database + u';');
     return cs;
@@ -70,16 +76,19 @@ inline QString OdbcFor(const QString& database) {
 
 class PgTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const ServerInfo& s = Server();
-        if (!s.Available) GTEST_FAIL() << s.Problem.toStdString();
+        if (!s.Available)
+            GTEST_FAIL() << s.Problem.toStdString();
         static std::atomic<int> counter{0};
         FDatabase = QStringLiteral("t_%1_%2").arg(::getpid()).arg(counter++);
         Admin().Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FDatabase, s.Template));
         FCreated = true;
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         FConnections.clear();
         if (FCreated) {
             try {
@@ -95,7 +104,8 @@ protected:
     QString Odbc() const { return OdbcFor(FDatabase); }
 
     // A new open connection to this test's database, kept until the test ends.
-    db::Connection& Connect() {
+    db::Connection& Connect()
+    {
         auto c = std::make_unique<db::Connection>();
         c->Open(Odbc());
         FConnections.push_back(std::move(c));
@@ -103,16 +113,19 @@ protected:
     }
 
     // The first column of the first row of a query, as a variant.
-    static Variant Scalar(db::Connection& c, const QString& sql) {
+    static Variant Scalar(db::Connection& c, const QString& sql)
+    {
         std::unique_ptr<db::Recordset> rs = c.OpenRecordset(sql);
-        if (!rs->IsOpen() || rs->Eof()) return Variant();
+        if (!rs->IsOpen() || rs->Eof())
+            return Variant();
         return rs->Fields(0).Value();
     }
 
     QString FDatabase;
 
 private:
-    db::Connection& Admin() {
+    db::Connection& Admin()
+    {
         if (!FAdmin) {
             FAdmin = std::make_unique<db::Connection>();
             FAdmin->Open(OdbcFor(QStringLiteral("postgres")));

@@ -5,7 +5,8 @@
 using namespace db;
 
 // What the exception translator reads of an error: the code, the provider's source and a phrase in the message.
-TEST(ProviderErrors, MapsDriverRecordsOntoTheProviderCodes) {
+TEST(ProviderErrors, MapsDriverRecordsOntoTheProviderCodes)
+{
     struct Case {
         Backend backend;
         const char* state;
@@ -94,14 +95,15 @@ TEST(ProviderErrors, MapsDriverRecordsOntoTheProviderCodes) {
     }
 }
 
-TEST(ProviderErrors, LostConnectionFollowsTheTranslatorsRules) {
+TEST(ProviderErrors, LostConnectionFollowsTheTranslatorsRules)
+{
     EXPECT_TRUE(IsConnectionLost(ProviderError{3709, QStringLiteral("ADODB.Connection"), QString(), {}, 0}));
     EXPECT_TRUE(IsConnectionLost(ProviderError{qint32(0x800A0E7A), QString(), QString(), {}, 0}));
     // E_FAIL with the phrase, but from another source, is not a lost connection.
-    EXPECT_FALSE(IsConnectionLost(ProviderError{qint32(0x80004005), QStringLiteral("Otro"),
-                                                QStringLiteral("Connection failure"), {}, 0}));
-    EXPECT_TRUE(IsConnectionLost(ProviderError{qint32(0x80004005), SqlServerProviderSource(),
-                                               QStringLiteral("Error en la conexión con el servidor"), {}, 0}));
+    EXPECT_FALSE(IsConnectionLost(
+        ProviderError{qint32(0x80004005), QStringLiteral("Otro"), QStringLiteral("Connection failure"), {}, 0}));
+    EXPECT_TRUE(IsConnectionLost(ProviderError{
+        qint32(0x80004005), SqlServerProviderSource(), QStringLiteral("Error en la conexión con el servidor"), {}, 0}));
     try {
         RaiseProviderError(ProviderError{qint32(0x80040E14), SqlServerProviderSource(), QStringLiteral("m"), {}, 0});
         FAIL();

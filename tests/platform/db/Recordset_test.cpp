@@ -10,7 +10,8 @@ using namespace db;
 
 namespace {
 
-std::unique_ptr<Recordset> Codes(std::initializer_list<const char*> codes) {
+std::unique_ptr<Recordset> Codes(std::initializer_list<const char*> codes)
+{
     auto rs = std::make_unique<Recordset>();
     rs->AppendField({QStringLiteral("COD"), DataType::VarChar, 10, FieldAttr::Updatable, 0, 0, {}, {}});
     rs->AppendField({QStringLiteral("N"), DataType::Integer, 4, FieldAttr::Updatable, 10, 0, {}, {}});
@@ -25,7 +26,8 @@ std::unique_ptr<Recordset> Codes(std::initializer_list<const char*> codes) {
     return rs;
 }
 
-quint32 ErrorCode(const std::function<void()>& f) {
+quint32 ErrorCode(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const EOleException& e) {
@@ -36,7 +38,8 @@ quint32 ErrorCode(const std::function<void()>& f) {
 
 }  // namespace
 
-TEST(Recordset, PositionAtTheEdges) {
+TEST(Recordset, PositionAtTheEdges)
+{
     auto empty = Codes({});
     EXPECT_TRUE(empty->Bof());
     EXPECT_TRUE(empty->Eof());
@@ -58,14 +61,17 @@ TEST(Recordset, PositionAtTheEdges) {
     rs->Move(10);
     EXPECT_TRUE(rs->Eof());
     EXPECT_EQ(ErrorCode([&] { rs->SetBookmark(QByteArray("no")); }), 0x800A0BB9u);
-    EXPECT_EQ(ErrorCode([&] { rs->AppendField({QStringLiteral("X"), DataType::Integer, 4, 0, 0, 0, {}, {}}); }),
+    EXPECT_EQ(ErrorCode([&] {
+                  rs->AppendField({QStringLiteral("X"), DataType::Integer, 4, 0, 0, 0, {}, {}});
+              }),
               0x800A0E79u);
 
     Recordset closed;
     EXPECT_EQ(ErrorCode([&] { closed.Eof(); }), 0x800A0E78u);
 }
 
-TEST(Recordset, LocalEditsKeepOriginalsAndStates) {
+TEST(Recordset, LocalEditsKeepOriginalsAndStates)
+{
     auto rs = Codes({"A", "B"});
     rs->Fields(0).SetValue(QStringLiteral("A2"));
     rs->CancelUpdate();
@@ -92,7 +98,8 @@ TEST(Recordset, LocalEditsKeepOriginalsAndStates) {
     EXPECT_EQ(rs->Fields(0).Value().ToString(), u"A");
 }
 
-TEST(Recordset, FiltersOnOneField) {
+TEST(Recordset, FiltersOnOneField)
+{
     auto rs = Codes({"A", "b", "B", "O'X"});
     rs->SetFilter(QStringLiteral("COD = 'B'"));
     EXPECT_EQ(rs->RecordCount(), 2);  // text compares ignoring case

@@ -15,9 +15,11 @@ namespace {
 
 class TsqlCompat : public pgtest::PgTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PgTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         Connection& c = Connect();
         c.Execute(QStringLiteral(
             "SET DATEFORMAT dmy; "
@@ -33,12 +35,14 @@ protected:
     QString Value(const QString& sql) { return TestText(Scalar(Connect(), sql)); }
 
     // Every row of a query, columns joined by "|", rows by ";".
-    QString Rows(Connection& c, const QString& sql) {
+    QString Rows(Connection& c, const QString& sql)
+    {
         auto rs = c.OpenRecordset(sql);
         QStringList rows;
         for (; !rs->Eof(); rs->MoveNext()) {
             QStringList cols;
-            for (int i = 0; i < rs->FieldCount(); ++i) cols << TestText(rs->Fields(i).Value());
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                cols << TestText(rs->Fields(i).Value());
             rows << cols.join(u'|');
         }
         return rows.join(u';');
@@ -48,7 +52,8 @@ protected:
 }  // namespace
 
 // Rows 1-14, 21, 23, 24 and 26 of the inventory: one statement each, its result.
-TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer) {
+TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer)
+{
     struct Case {
         const char* construct;
         const char* sql;
@@ -57,17 +62,21 @@ TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer) {
     const Case cases[] = {
         {"SET DATEFORMAT dmy + dd/mm/yyyy literal", "SET DATEFORMAT dmy; SELECT CAST('01/02/2021' AS DATETIME)",
          "2021-02-01 00:00:00"},
-        {"set dateformat without ';'", "set dateformat dmy select Top 1 N_COMP from GVA12 WHERE FECHA_EMIS >= '15/02/2021' "
-                                       "order by N_COMP",
+        {"set dateformat without ';'",
+         "set dateformat dmy select Top 1 N_COMP from GVA12 WHERE FECHA_EMIS >= '15/02/2021' "
+         "order by N_COMP",
          "A0000100000002"},
-        {"dd/mm/yyyy hh:nn:ss literal", "SET DATEFORMAT dmy; SELECT COUNT(*) FROM GVA12 WHERE FECHA_EMIS = '01/02/2021 10:30:00'",
-         "1"},
-        {"yyyymmdd literal", "SELECT COUNT(*) FROM GVA12 WHERE FECHA_EMIS >= '20210201' AND FECHA_EMIS < '20210216'", "2"},
+        {"dd/mm/yyyy hh:nn:ss literal",
+         "SET DATEFORMAT dmy; SELECT COUNT(*) FROM GVA12 WHERE FECHA_EMIS = '01/02/2021 10:30:00'", "1"},
+        {"yyyymmdd literal", "SELECT COUNT(*) FROM GVA12 WHERE FECHA_EMIS >= '20210201' AND FECHA_EMIS < '20210216'",
+         "2"},
         {"yyyy-mm-dd hh:nn:ss literal", "SELECT COUNT(*) FROM GVA12 WHERE FECHA_EMIS > '2021-02-28 23:59:58'", "1"},
         {"TOP 1 in a subquery",
-         "SELECT (SELECT TOP 1 N_COMP FROM GVA12 WHERE T_COMP = 'FAC' ORDER BY N_COMP DESC) AS ULTIMO", "A0000100000002"},
+         "SELECT (SELECT TOP 1 N_COMP FROM GVA12 WHERE T_COMP = 'FAC' ORDER BY N_COMP DESC) AS ULTIMO",
+         "A0000100000002"},
         {"EXISTS (SELECT top 1 ...)",
-         "SELECT COUNT(*) FROM GVA14 WHERE EXISTS (SELECT top 1 1 FROM GVA12 WHERE GVA12.COD_CLIENT = GVA14.COD_CLIENT)",
+         "SELECT COUNT(*) FROM GVA14 WHERE EXISTS (SELECT top 1 1 FROM GVA12 WHERE GVA12.COD_CLIENT = "
+         "GVA14.COD_CLIENT)",
          "2"},
         {"ISNULL on a decimal", "SELECT ISNULL(SUM(IMPORTE), 0) FROM GVA12 WHERE ID_GVA12 > 99", "0"},
         {"ISNULL on a char column", "SELECT ISNULL(T_DOC_DTE, '') + '|' FROM GVA12 WHERE ID_GVA12 = 1", "33 |"},
@@ -77,13 +86,16 @@ TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer) {
         {"GETDATE() + 1", "SELECT DATEDIFF(DAY, GETDATE(), GETDATE() + 1)", "1"},
         {"date - integer", "SELECT FECHA_EMIS - 31 FROM GVA12 WHERE ID_GVA12 = 1", "2021-01-01 10:30:00"},
         {"CAST(x AS DATE)", "SELECT CAST(FECHA_EMIS AS DATE) FROM GVA12 WHERE ID_GVA12 = 3", "2021-02-28 00:00:00"},
-        {"DATEADD(DAY, n, d)", "SELECT DATEADD(DAY, 3, FECHA_EMIS) FROM GVA12 WHERE ID_GVA12 = 3", "2021-03-03 23:59:59"},
+        {"DATEADD(DAY, n, d)", "SELECT DATEADD(DAY, 3, FECHA_EMIS) FROM GVA12 WHERE ID_GVA12 = 3",
+         "2021-03-03 23:59:59"},
         {"DATEADD(MONTH, n, d)", "SET DATEFORMAT dmy; SELECT DATEADD(MONTH, -1, CAST('31/03/2021' AS DATETIME))",
          "2021-02-28 00:00:00"},
-        {"CAST(x AS BIT) and BIT = 1", "SELECT COUNT(*) FROM GVA14 WHERE AUT_DE = 1 OR CAST(RECIBE_DE AS BIT) = 1", "2"},
+        {"CAST(x AS BIT) and BIT = 1", "SELECT COUNT(*) FROM GVA14 WHERE AUT_DE = 1 OR CAST(RECIBE_DE AS BIT) = 1",
+         "2"},
         {"CAST AS DECIMAL rounds", "SELECT CAST(12.345 AS DECIMAL (13,2))", "12.35"},
         {"CAST AS VARCHAR(n) cuts", "SELECT CAST('abcdef' AS VARCHAR(3))", "abc"},
-        {"CONVERT(Varchar, d, 112)", "SELECT CONVERT(Varchar, FECHA_EMIS, 112) FROM GVA12 WHERE ID_GVA12 = 1", "20210201"},
+        {"CONVERT(Varchar, d, 112)", "SELECT CONVERT(Varchar, FECHA_EMIS, 112) FROM GVA12 WHERE ID_GVA12 = 1",
+         "20210201"},
         {"CONVERT(VARCHAR(6), d, 112)", "SELECT CONVERT(VARCHAR(6), FECHA_EMIS, 112) FROM GVA12 WHERE ID_GVA12 = 2",
          "202102"},
         {"[name] and AS[label]", "SELECT g.[N_COMP] AS[Nro Comp] FROM GVA12 g WHERE [ID_GVA12] = 2", "A0000100000002"},
@@ -91,7 +103,8 @@ TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer) {
         {"collation name in any case", "SELECT MAX(RAZON_SOCI COLLATE LATIN1_GENERAL_BIN) FROM GVA14", "abc"},
         {"CHAR padding ignored in =", "SELECT COUNT(*) FROM GVA14 WHERE COD_CLIENT = 'C1'", "1"},
         {"VARCHAR = text literal", "SELECT COUNT(*) FROM GVA14 WHERE RAZON_SOCI = 'abc'", "1"},
-        {"VARCHAR <> text literal, trailing blanks ignored", "SELECT COUNT(*) FROM GVA14 WHERE RAZON_SOCI <> 'abc  '", "2"},
+        {"VARCHAR <> text literal, trailing blanks ignored", "SELECT COUNT(*) FROM GVA14 WHERE RAZON_SOCI <> 'abc  '",
+         "2"},
         {"VARCHAR IN (texts)", "SELECT COUNT(*) FROM GVA14 WHERE RAZON_SOCI IN ('abc', 'ABD')", "2"},
         {"VARCHAR = CHAR column", "SELECT COUNT(*) FROM GVA14 a JOIN GVA14 b ON b.RAZON_SOCI = a.COD_CLIENT", "0"},
         {"char IN (integers)", "SELECT COUNT(*) FROM GVA12 WHERE T_DOC_DTE IN (39, 41)", "1"},
@@ -104,32 +117,41 @@ TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer) {
         {"SUBSTRING of the number part", "SELECT SUBSTRING(N_COMP, 7, 8) FROM GVA12 WHERE ID_GVA12 = 3", "00000003"},
         {"RTRIM / LTRIM / UPPER", "SELECT UPPER(RTRIM(LTRIM('  abc  '))) + '|'", "ABC|"},
         {"ROUND(x, 0)", "SELECT ROUND(IMPORTE, 0) FROM GVA12 WHERE ID_GVA12 = 1", "101"},
-        {"\"0\" followed by a negative amount", "UPDATE GVA12 SET IMPORTE_GR = 0-84 WHERE ID_GVA12 = 2; "
-                                               "SELECT IMPORTE_GR FROM GVA12 WHERE ID_GVA12 = 2",
+        {"\"0\" followed by a negative amount",
+         "UPDATE GVA12 SET IMPORTE_GR = 0-84 WHERE ID_GVA12 = 2; "
+         "SELECT IMPORTE_GR FROM GVA12 WHERE ID_GVA12 = 2",
          "-84.00"},
-        {"\"0\" followed by an amount", "UPDATE GVA12 SET IMPORTE_IV = 0123.45 WHERE ID_GVA12 = 2; "
-                                       "SELECT IMPORTE_IV FROM GVA12 WHERE ID_GVA12 = 2",
+        {"\"0\" followed by an amount",
+         "UPDATE GVA12 SET IMPORTE_IV = 0123.45 WHERE ID_GVA12 = 2; "
+         "SELECT IMPORTE_IV FROM GVA12 WHERE ID_GVA12 = 2",
          "123.45"},
-        {"SCOPE_IDENTITY after an insert", "INSERT INTO VERSION (VERSION) VALUES ('1.0'); SELECT SCOPE_IDENTITY()", "1"},
+        {"SCOPE_IDENTITY after an insert", "INSERT INTO VERSION (VERSION) VALUES ('1.0'); SELECT SCOPE_IDENTITY()",
+         "1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Value(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.construct;
+    for (const Case& c : cases)
+        EXPECT_EQ(Value(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.construct;
 }
 
 // Row 12: a column named like a keyword, read through brackets; the label comes back in lower case.
-TEST_F(TsqlCompat, BracketedKeywordColumns) {
+TEST_F(TsqlCompat, BracketedKeywordColumns)
+{
     Connection& c = Connect();
-    c.Execute(QStringLiteral("CREATE TABLE PRUEBA_DESC (ID INT NOT NULL PRIMARY KEY, [DESC] VARCHAR(20), DESC_ADIC VARCHAR(20))"));
+    c.Execute(QStringLiteral(
+        "CREATE TABLE PRUEBA_DESC (ID INT NOT NULL PRIMARY KEY, [DESC] VARCHAR(20), DESC_ADIC VARCHAR(20))"));
     c.Execute(QStringLiteral("INSERT INTO PRUEBA_DESC (ID, [DESC], DESC_ADIC) VALUES (1, 'Factura ', 'electrónica')"));
-    auto rs = c.OpenRecordset(QStringLiteral("SELECT PRUEBA_DESC.[DESC] + PRUEBA_DESC.DESC_ADIC AS [Tipo Doc] FROM PRUEBA_DESC"));
+    auto rs = c.OpenRecordset(
+        QStringLiteral("SELECT PRUEBA_DESC.[DESC] + PRUEBA_DESC.DESC_ADIC AS [Tipo Doc] FROM PRUEBA_DESC"));
     EXPECT_EQ(rs->FieldByName(QStringLiteral("Tipo Doc")).Value().ToString(), u"Factura electrónica");
 }
 
 // Row 15: WITH (UPDLOCK) takes the row lock: a second session asking for it waits until its time-out.
-TEST_F(TsqlCompat, UpdlockHoldsTheRow) {
+TEST_F(TsqlCompat, UpdlockHoldsTheRow)
+{
     const QString sql = QStringLiteral("SELECT ESTADO_DE FROM gva12de  WITH (UPDLOCK)  WHERE t_comp = 'FAC' AND "
                                        "       n_comp = 'A0000100000001'");
     Connection& a = Connect();
-    a.Execute(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (1, 'FAC', 'A0000100000001', 'P')"));
+    a.Execute(QStringLiteral(
+        "INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES (1, 'FAC', 'A0000100000001', 'P')"));
     a.BeginTrans();
     EXPECT_EQ(TestText(Scalar(a, sql)), u"P");
     Connection& b = Connect();
@@ -147,10 +169,12 @@ TEST_F(TsqlCompat, UpdlockHoldsTheRow) {
 }
 
 // Row 16: both ways of asking the identifier procedure; row 17: the table-use procedures answer 0.
-TEST_F(TsqlCompat, ProviderIdProcedureInBothStyles) {
+TEST_F(TsqlCompat, ProviderIdProcedureInBothStyles)
+{
     Connection& c = Connect();
     c.Execute(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP) VALUES (41, 'FAC', 'A0000100000001')"));
-    auto rs = c.OpenRecordset(QStringLiteral(" DECLARE @ID int  EXECUTE @ID = p_ProviderId_Serializable 'GVA12DE'; SELECT @ID AS ID "));
+    auto rs = c.OpenRecordset(
+        QStringLiteral(" DECLARE @ID int  EXECUTE @ID = p_ProviderId_Serializable 'GVA12DE'; SELECT @ID AS ID "));
     EXPECT_EQ(rs->FieldByName(QStringLiteral("ID")).Value().ToInt(), 42);
     EXPECT_EQ(Value(QStringLiteral("Exec p_ProviderId_Serializable 'GVA12DE'")), u"43");
     EXPECT_EQ(Value(QStringLiteral("Exec p_ProviderId_Serializable 'GVA12DE_PDF'")), u"1");
@@ -160,19 +184,22 @@ TEST_F(TsqlCompat, ProviderIdProcedureInBothStyles) {
 }
 
 // Row 18: a user function of the dbo schema, called with the schema prefix in any case.
-TEST_F(TsqlCompat, DboFunctions) {
+TEST_F(TsqlCompat, DboFunctions)
+{
     Connection& c = Connect();
     c.Execute(QStringLiteral("CREATE FUNCTION dbo.fn_doble(x integer) RETURNS integer LANGUAGE sql AS 'SELECT x * 2'"));
     EXPECT_EQ(Value(QStringLiteral("SELECT Dbo.Fn_Doble(21) FROM dbo.GVA12 WHERE ID_GVA12 = 1")), u"42");
 }
 
 // Row 19: a procedural batch goes through the seam; the log shows the T-SQL.
-TEST_F(TsqlCompat, ProceduralBatchesRunTheirPostgresText) {
+TEST_F(TsqlCompat, ProceduralBatchesRunTheirPostgresText)
+{
     const ProceduralBatch batch{
         QStringLiteral("TablaDiasDePrueba"),
         QStringLiteral("IF EXISTS (SELECT 1 FROM SYS.TABLES WHERE NAME = 'TABLADIAS') BEGIN DROP TABLE TABLADIAS END "
                        "CREATE TABLE TABLADIAS (DIA DATETIME, SECUENCIA ENTERO_JW)"),
-        QStringLiteral("DROP TABLE IF EXISTS tabladias; CREATE TABLE tabladias (dia timestamp(3), secuencia entero_jw)")};
+        QStringLiteral(
+            "DROP TABLE IF EXISTS tabladias; CREATE TABLE tabladias (dia timestamp(3), secuencia entero_jw)")};
     Connection& c = Connect();
     QStringList seen;
     c.SetStatementObserver([&](const QString& s) { seen << s; });
@@ -185,11 +212,13 @@ TEST_F(TsqlCompat, ProceduralBatchesRunTheirPostgresText) {
 }
 
 // Row 20: SELECT ... INTO #temp read in the same batch (separated by a line end, as the book queries send it).
-TEST_F(TsqlCompat, TemporaryTableReadInTheSameBatch) {
+TEST_F(TsqlCompat, TemporaryTableReadInTheSameBatch)
+{
     Connection& c = Connect();
-    const QString sql = QStringLiteral(
-        "SELECT DISTINCT CAST(FECHA_EMIS AS DATE) AS FECHA INTO #TEMP_FECHA_REPORTE_1A2B FROM GVA12 WHERE T_COMP = 'FAC'\r"
-        "SELECT DISTINCT * FROM (SELECT FECHA FROM #TEMP_FECHA_REPORTE_1A2B) AS TEMP ORDER BY FECHA ");
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT CAST(FECHA_EMIS AS DATE) AS FECHA INTO #TEMP_FECHA_REPORTE_1A2B FROM GVA12 "
+                       "WHERE T_COMP = 'FAC'\r"
+                       "SELECT DISTINCT * FROM (SELECT FECHA FROM #TEMP_FECHA_REPORTE_1A2B) AS TEMP ORDER BY FECHA ");
     EXPECT_EQ(Rows(c, sql), u"2021-02-01 00:00:00;2021-02-15 00:00:00");
     // The temporary table belongs to the session, as on SQL Server.
     EXPECT_EQ(Rows(c, QStringLiteral("SELECT COUNT(*) FROM #TEMP_FECHA_REPORTE_1A2B")), u"2");
@@ -202,7 +231,8 @@ TEST_F(TsqlCompat, TemporaryTableReadInTheSameBatch) {
 }
 
 // Row 22: DELETE without FROM.
-TEST_F(TsqlCompat, DeleteWithoutFrom) {
+TEST_F(TsqlCompat, DeleteWithoutFrom)
+{
     Connection& c = Connect();
     EXPECT_EQ(c.Execute(QStringLiteral("DELETE GVA14 WHERE COD_CLIENT = 'C3'")), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA14")), u"2");
@@ -210,12 +240,15 @@ TEST_F(TsqlCompat, DeleteWithoutFrom) {
 
 // Row 25: the rows affected of "SET DATEFORMAT dmy; UPDATE ..." are the UPDATE's; a DECLARE ... SELECT @ID batch
 // gives its SELECT.
-TEST_F(TsqlCompat, RowsAffectedOfADateOrderedUpdate) {
+TEST_F(TsqlCompat, RowsAffectedOfADateOrderedUpdate)
+{
     Connection& c = Connect();
-    EXPECT_EQ(c.Execute(QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12 SET FECHA_EMIS = '31/12/2021' WHERE T_COMP = 'FAC'")),
+    EXPECT_EQ(c.Execute(QStringLiteral(
+                  "SET DATEFORMAT dmy; UPDATE GVA12 SET FECHA_EMIS = '31/12/2021' WHERE T_COMP = 'FAC'")),
               2);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GVA12 WHERE FECHA_EMIS = '20211231'")), u"2");
-    EXPECT_EQ(c.Execute(QStringLiteral("SET DATEFORMAT dmy; UPDATE GVA12 SET FECHA_EMIS = '01/01/2022' WHERE T_COMP = 'XXX'")),
+    EXPECT_EQ(c.Execute(QStringLiteral(
+                  "SET DATEFORMAT dmy; UPDATE GVA12 SET FECHA_EMIS = '01/01/2022' WHERE T_COMP = 'XXX'")),
               0);
     // A date the day-month order cannot read fails loudly, and names the cause.
     try {

@@ -139,7 +139,8 @@ private:
         const QByteArray answer = FHandler(req);
         qsizetype sent = 0;
         while (sent < answer.size()) {
-            const ssize_t n = ::send(fd, answer.constData() + sent, static_cast<size_t>(answer.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd, answer.constData() + sent, static_cast<size_t>(answer.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += n;

@@ -7,7 +7,8 @@ namespace {
 QByteArray AllBytes()
 {
     QByteArray all;
-    for (int b = 0; b <= 0xFF; ++b) all.append(char(b));
+    for (int b = 0; b <= 0xFF; ++b)
+        all.append(char(b));
     return all;
 }
 
@@ -36,15 +37,17 @@ TEST(Codecs, Cp1252TableEntries)
         EXPECT_EQ(DecodeCp1252(one), QString(QChar(c.codePoint))) << int(c.byte);
         EXPECT_EQ(EncodeCp1252(QString(QChar(c.codePoint))), one) << int(c.byte);
     }
-    EXPECT_EQ(EncodeCp1252(QStringLiteral("Peñalolén €10")), QByteArray("Pe\xF1" "alol\xE9n \x80" "10"));
+    EXPECT_EQ(EncodeCp1252(QStringLiteral("Peñalolén €10")), QByteArray("Pe\xF1"
+                                                                        "alol\xE9n \x80"
+                                                                        "10"));
 }
 
 TEST(Codecs, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     // U+0080 and U+009F have no byte in Windows-1252 (0x80 is the euro sign, 0x9F is Ÿ); Greek, Cyrillic and an
     // emoji (a surrogate pair, written as a single "?") neither.
-    const QString text = QStringLiteral("a\u0080\u009F\u03A9\u0416b") + QString::fromUtf8("\xF0\x9F\x98\x80") +
-                         QStringLiteral("c");
+    const QString text =
+        QStringLiteral("a\u0080\u009F\u03A9\u0416b") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("c");
     EXPECT_EQ(EncodeCp1252(text), QByteArray("a????b?c"));
     EXPECT_FALSE(IsCp1252Representable(text));
     EXPECT_EQ(EncodeCp1252(QString(QChar(char16_t(0xD800)))), QByteArray("?"));  // a lone surrogate
@@ -55,7 +58,8 @@ TEST(Codecs, Latin1)
     const QByteArray all = AllBytes();
     const QString text = DecodeLatin1(all);
     ASSERT_EQ(text.size(), 256);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(text.at(i).unicode(), i);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(text.at(i).unicode(), i);
     EXPECT_EQ(EncodeLatin1(text), all);
     EXPECT_EQ(EncodeLatin1(QStringLiteral("Ñ€–x")), QByteArray("\xD1??x"));
     EXPECT_EQ(EncodeLatin1(QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("?"));

@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
-TEST(Currency, ParsesDecimalTextExactly) {
+TEST(Currency, ParsesDecimalTextExactly)
+{
     struct Case {
         const char* text;
         qint64 raw;
     };
     const Case cases[] = {
-        {"0", 0},           {"12.34", 123400},        {"-12.3456", -123456},  {" +7 ", 70000},
-        {".5", 5000},       {"1.23455", 12346},       {"-1.23455", -12346},   {"0.00004", 0},
+        {"0", 0},
+        {"12.34", 123400},
+        {"-12.3456", -123456},
+        {" +7 ", 70000},
+        {".5", 5000},
+        {"1.23455", 12346},
+        {"-1.23455", -12346},
+        {"0.00004", 0},
         {"922337203685477.5807", std::numeric_limits<qint64>::max()},
         {"-922337203685477.5808", std::numeric_limits<qint64>::min()},
         {"0.1", 1000},  // never 0.1 as a double
@@ -31,7 +38,8 @@ TEST(Currency, ParsesDecimalTextExactly) {
     EXPECT_EQ(comma.Raw(), 15000);
 }
 
-TEST(Currency, FormatsAndRounds) {
+TEST(Currency, FormatsAndRounds)
+{
     EXPECT_EQ(Currency::FromRaw(123400).ToString(), u"12.34");
     EXPECT_EQ(Currency::FromRaw(-1).ToString(), u"-0.0001");
     EXPECT_EQ(Currency::FromRaw(30000).ToString(), u"3");
@@ -49,7 +57,8 @@ TEST(Currency, FormatsAndRounds) {
     EXPECT_THROW(Currency::FromDouble(1e30), EConvertError);
 }
 
-TEST(Currency, ArithmeticChecksOverflow) {
+TEST(Currency, ArithmeticChecksOverflow)
+{
     const Currency a = Currency::Parse(QStringLiteral("10.25"));
     const Currency b = Currency::Parse(QStringLiteral("0.75"));
     EXPECT_EQ((a + b).ToString(), u"11");

@@ -30,9 +30,9 @@ TEST_F(DateTimeTest, EncodeDecodeDateRoundTrips)
         double serial;
     };
     const std::vector<Case> cases = {
-        {1899, 12, 30, 0},      {1899, 12, 31, 1},     {1900, 1, 1, 2},        {1899, 12, 29, -1},
-        {1800, 1, 1, -36522},   {1, 1, 1, -693593},    {9999, 12, 31, 2958465}, {2000, 2, 29, 36585},
-        {2021, 1, 31, 44227},   {2021, 2, 28, 44255},  {2024, 2, 29, 45351},   {1900, 3, 1, 61},
+        {1899, 12, 30, 0},    {1899, 12, 31, 1},    {1900, 1, 1, 2},         {1899, 12, 29, -1},
+        {1800, 1, 1, -36522}, {1, 1, 1, -693593},   {9999, 12, 31, 2958465}, {2000, 2, 29, 36585},
+        {2021, 1, 31, 44227}, {2021, 2, 28, 44255}, {2024, 2, 29, 45351},    {1900, 3, 1, 61},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -134,14 +134,14 @@ TEST_F(DateTimeTest, DayOfWeekStartsOnSunday)
         int dow;
     };
     const std::vector<Case> cases = {
-        {0, 7},                                        // 30 Dec 1899, Saturday
-        {1, 1},                                        // Sunday
-        {-1, 6},                                       // Friday
-        {-1.5, 6},                                     // the time does not move the day
-        {EncodeDate(2021, 3, 10), 4},                  // Wednesday
-        {EncodeDate(2021, 3, 14) + 0.99, 1},           // Sunday evening
-        {EncodeDate(1, 1, 1), 2},                      // Monday
-        {EncodeDate(2024, 2, 29), 5},                  // Thursday
+        {0, 7},                               // 30 Dec 1899, Saturday
+        {1, 1},                               // Sunday
+        {-1, 6},                              // Friday
+        {-1.5, 6},                            // the time does not move the day
+        {EncodeDate(2021, 3, 10), 4},         // Wednesday
+        {EncodeDate(2021, 3, 14) + 0.99, 1},  // Sunday evening
+        {EncodeDate(1, 1, 1), 2},             // Monday
+        {EncodeDate(2024, 2, 29), 5},         // Thursday
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -228,8 +228,8 @@ TEST_F(DateTimeTest, ParsesDatesAndTimes)
         {"05/03/2021", true, EncodeDate(2021, 3, 5)},
         {" 5/3/2021 ", true, EncodeDate(2021, 3, 5)},
         {"29/02/2024", true, EncodeDate(2024, 2, 29)},
-        {"5/3", true, EncodeDate(2021, 3, 5)},       // current year
-        {"5/3/21", true, EncodeDate(2021, 3, 5)},    // two digits: within 50 years of now
+        {"5/3", true, EncodeDate(2021, 3, 5)},     // current year
+        {"5/3/21", true, EncodeDate(2021, 3, 5)},  // two digits: within 50 years of now
         {"5/3/80", true, EncodeDate(1980, 3, 5)},
         {"5/3/71", true, EncodeDate(1971, 3, 5)},
         {"5/3/70", true, EncodeDate(2070, 3, 5)},

@@ -16,10 +16,7 @@ struct FormatCase {
     const char* expected;
 };
 
-TFormatSettings Dotted()
-{
-    return TFormatSettings::Defaults();
-}
+TFormatSettings Dotted() { return TFormatSettings::Defaults(); }
 
 TFormatSettings CommaDecimals()
 {
@@ -86,12 +83,12 @@ TEST(FloatFormatTest, RoundsHalfAwayFromZeroOnTheEighteenDigitText)
         {"0", 0.5, "1"},
         {"0", 1.5, "2"},
         {"0.000", 1.0625, "1.063"},
-        {"0.00", 1.005, "1.00"},   // 1.00499999999999989...
-        {"0.00", 2.675, "2.67"},   // 2.67499999999999982...
-        {"0.00", 0.285, "0.28"},   // 0.284999999999999976...
-        {"0.00", 1.115, "1.11"},   // 1.11499999999999999...
+        {"0.00", 1.005, "1.00"},             // 1.00499999999999989...
+        {"0.00", 2.675, "2.67"},             // 2.67499999999999982...
+        {"0.00", 0.285, "0.28"},             // 0.284999999999999976...
+        {"0.00", 1.115, "1.11"},             // 1.11499999999999999...
         {"0.00", 999999.996, "1000000.00"},  // carry through every digit
-        {"0.0", 9.96, "10.0"},     // carry into a new digit
+        {"0.0", 9.96, "10.0"},               // carry into a new digit
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value, Dotted()).toStdString(), c.expected)
@@ -114,12 +111,12 @@ TEST(FloatFormatTest, SectionsAndLiterals)
         {"#,##0.00;(#,##0.00);'Cero'", 1234.5, "1,234.50"},
         {"#,##0.00;(#,##0.00);'Cero'", -1234.5, "(1,234.50)"},
         {"#,##0.00;(#,##0.00);'Cero'", 0.0, "Cero"},
-        {"0.00;;'nada'", -3.0, "-3.00"},       // empty negative section: the first one with the sign
-        {"0.00;-0.00;", 0.0, "0.00"},           // empty zero section: the first one
+        {"0.00;;'nada'", -3.0, "-3.00"},  // empty negative section: the first one with the sign
+        {"0.00;-0.00;", 0.0, "0.00"},     // empty zero section: the first one
         {"'$ '#,##0.00", 1500.0, "$ 1,500.00"},
         {"\"Total: \"0", 42.0, "Total: 42"},
         {"0.00' %'", 12.5, "12.50 %"},
-        {"'a;b' 0", 1.0, "a;b 1"},             // ";" inside quotes is not a section mark
+        {"'a;b' 0", 1.0, "a;b 1"},  // ";" inside quotes is not a section mark
         {"00-00", 1234.0, "12-34"},
         {"0.00 CLP", 10.0, "10.00 CLP"},
     };
@@ -132,12 +129,8 @@ TEST(FloatFormatTest, SectionsAndLiterals)
 TEST(FloatFormatTest, Scientific)
 {
     const std::vector<FormatCase> cases = {
-        {"0.00E+00", 12345.0, "1.23E+04"},
-        {"0.00E+00", 0.00012345, "1.23E-04"},
-        {"0.00E-00", 12345.0, "1.23E04"},
-        {"0.00E+00", -9.999, "-1.00E+01"},
-        {"0.00E+00", 0.0, "0.00E+00"},
-        {"00.0E+0", 12345.0, "12.3E+3"},
+        {"0.00E+00", 12345.0, "1.23E+04"}, {"0.00E+00", 0.00012345, "1.23E-04"}, {"0.00E-00", 12345.0, "1.23E04"},
+        {"0.00E+00", -9.999, "-1.00E+01"}, {"0.00E+00", 0.0, "0.00E+00"},        {"00.0E+0", 12345.0, "12.3E+3"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value, Dotted()).toStdString(), c.expected)
@@ -192,16 +185,8 @@ TEST(FloatFormatTest, FloatToStrGeneralFormat)
 TEST(FloatFormatTest, StrToFloatAcceptsDecimalTexts)
 {
     const std::vector<std::pair<const char*, double>> cases = {
-        {"0", 0.0},
-        {"  12.5  ", 12.5},
-        {"-3", -3.0},
-        {"+3.25", 3.25},
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"1e3", 1000.0},
-        {"1.5E-2", 0.015},
-        {"2E+2", 200.0},
-        {"99999999999.99", 99999999999.99},
+        {"0", 0.0},      {"  12.5  ", 12.5}, {"-3", -3.0},      {"+3.25", 3.25}, {".5", 0.5},
+        {"5.", 5.0},     {"1e3", 1000.0},    {"1.5E-2", 0.015}, {"2E+2", 200.0}, {"99999999999.99", 99999999999.99},
         {"1e-400", 0.0},  // below the smallest double: zero
     };
     for (const auto& [text, expected] : cases) {
@@ -215,8 +200,8 @@ TEST(FloatFormatTest, StrToFloatAcceptsDecimalTexts)
 
 TEST(FloatFormatTest, StrToFloatRejectsAnythingElse)
 {
-    for (const char* text : {"", "   ", "abc", "1,5", "1.2.3", "1e", "1e+", "--1", "+", ".", "1 2", "12a",
-                             "1e400", "0x10", "\t1", "INF", "NAN", "1,000.00"}) {
+    for (const char* text : {"", "   ", "abc", "1,5", "1.2.3", "1e", "1e+", "--1", "+", ".", "1 2", "12a", "1e400",
+                             "0x10", "\t1", "INF", "NAN", "1,000.00"}) {
         double v = 42.0;
         EXPECT_FALSE(TryStrToFloat(QString::fromUtf8(text), v, Dotted())) << text;
         EXPECT_EQ(v, 42.0) << text;

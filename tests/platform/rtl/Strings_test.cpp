@@ -39,8 +39,16 @@ TEST(Strings, CopyIsOneBasedAndClamps)
     };
     const QString s = QStringLiteral("abcdef");
     const Case cases[] = {
-        {1, 3, "abc"}, {2, 2, "bc"},  {0, 2, "ab"},  {-5, 2, "ab"}, {6, 1, "f"},
-        {6, 9, "f"},   {7, 1, ""},    {100, 1, ""},  {3, 0, ""},    {3, -1, ""},
+        {1, 3, "abc"},
+        {2, 2, "bc"},
+        {0, 2, "ab"},
+        {-5, 2, "ab"},
+        {6, 1, "f"},
+        {6, 9, "f"},
+        {7, 1, ""},
+        {100, 1, ""},
+        {3, 0, ""},
+        {3, -1, ""},
         {1, std::numeric_limits<int>::max(), "abcdef"},
     };
     for (const Case& c : cases) {
@@ -75,9 +83,17 @@ TEST(Strings, StrToIntAcceptsThePlatformForms)
         int expected;
     };
     const Case cases[] = {
-        {"0", 0},           {"033", 33},          {"  42", 42},     {"+7", 7},
-        {"-7", -7},         {"$1A", 26},          {"$ff", 255},     {"0x10", 16},
-        {"-$10", -16},      {"$FFFFFFFF", -1},    {"2147483647", 2147483647},
+        {"0", 0},
+        {"033", 33},
+        {"  42", 42},
+        {"+7", 7},
+        {"-7", -7},
+        {"$1A", 26},
+        {"$ff", 255},
+        {"0x10", 16},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
         {"-2147483648", std::numeric_limits<int>::min()},
     };
     for (const Case& c : cases) {
@@ -92,8 +108,8 @@ TEST(Strings, StrToIntAcceptsThePlatformForms)
 
 TEST(Strings, StrToIntRejectsEverythingElseWithTheMessage)
 {
-    const char* bad[] = {"", " ", "-", "+", "$", "0x", "12 ", "1 2", "12a", "a12", "+-1", "- 1",
-                         "1.0", "2147483648", "-2147483649", "$100000000", "\t1", "١٢"};
+    const char* bad[] = {"",    " ",   "-",   "+",   "$",          "0x",          "12 ",        "1 2", "12a",
+                         "a12", "+-1", "- 1", "1.0", "2147483648", "-2147483649", "$100000000", "\t1", "١٢"};
     for (const char* b : bad) {
         const QString text = QString::fromUtf8(b);
         int v = 5;
@@ -136,7 +152,7 @@ TEST(Strings, NameValueListsFirstMatchIgnoringCase)
 {
     const QStringList list = {QStringLiteral("sin separador"), QStringLiteral("Clave=primero"),
                               QStringLiteral("CLAVE=segundo"), QStringLiteral("vacía="),
-                              QStringLiteral("url=a=b"), QStringLiteral("=sin nombre")};
+                              QStringLiteral("url=a=b"),       QStringLiteral("=sin nombre")};
     EXPECT_EQ(IndexOfName(list, QStringLiteral("clave")), 1);
     EXPECT_EQ(ValueOfName(list, QStringLiteral("clave")), QStringLiteral("primero"));
     EXPECT_EQ(ValueOfName(list, QStringLiteral("URL")), QStringLiteral("a=b"));

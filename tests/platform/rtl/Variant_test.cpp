@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(Variant, NullAndEmptyStayApart) {
+TEST(Variant, NullAndEmptyStayApart)
+{
     const Variant empty;
     const Variant null = Variant::Null();
     EXPECT_TRUE(empty.IsEmpty());
@@ -20,7 +21,8 @@ TEST(Variant, NullAndEmptyStayApart) {
     EXPECT_THROW(null.ToDateTime(), EVariantTypeCastError);
 }
 
-TEST(Variant, ConversionsFollowThePlatform) {
+TEST(Variant, ConversionsFollowThePlatform)
+{
     ResetFormatSettings();
     EXPECT_EQ(Variant(2.5).ToInt(), 2);  // halves to even
     EXPECT_EQ(Variant(3.5).ToInt(), 4);
@@ -38,7 +40,8 @@ TEST(Variant, ConversionsFollowThePlatform) {
     EXPECT_THROW(Variant(QList<Variant>{1}).ToInt(), EVariantTypeCastError);
 }
 
-TEST(Variant, DecimalsAreExact) {
+TEST(Variant, DecimalsAreExact)
+{
     const Variant d = Variant::FromDecimal(QStringLiteral("0012.3400"));
     EXPECT_EQ(d.Type(), VarType::Decimal);
     EXPECT_EQ(d.DecimalText(), u"12.3400");

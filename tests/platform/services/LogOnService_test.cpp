@@ -99,7 +99,8 @@ TEST(LocalLogOn, LogonStatesUsersAndProcesses)
     EXPECT_EQ(svc->InstallationNumber(), QStringLiteral("0042"));
     EXPECT_EQ(svc->SystemDir(), QStringLiteral("/opt/ovln/sistema"));
     EXPECT_EQ(svc->Installation()->CountryCode(), QStringLiteral("CL"));
-    EXPECT_EQ(svc->Users(), QStringList({QStringLiteral("Juan Pérez"), QStringLiteral("ANA"), QStringLiteral("pedro")}));
+    EXPECT_EQ(svc->Users(),
+              QStringList({QStringLiteral("Juan Pérez"), QStringLiteral("ANA"), QStringLiteral("pedro")}));
     EXPECT_EQ(svc->SuiteVersion(), QStringLiteral("14.11.100"));
     EXPECT_EQ(svc->InstalledModules(), QStringLiteral("VCP"));
 

@@ -56,10 +56,10 @@ QString ErrorOf(const std::function<void()>& f)
 
 TEST(SysInfoProtocol, MessagesRoundTripWithTheirTypes)
 {
-    Message m = Req(QStringLiteral("SetClient"), {Param::Ansi(QStringLiteral("SysInfo"), QStringLiteral("Año=ñ€<S>")),
-                                                  Param::Wide(QStringLiteral("W"), QStringLiteral("中文")),
-                                                  Param::Integer(QStringLiteral("N"), -7),
-                                                  Param::Boolean(QStringLiteral("B"), true)});
+    Message m = Req(QStringLiteral("SetClient"),
+                    {Param::Ansi(QStringLiteral("SysInfo"), QStringLiteral("Año=ñ€<S>")),
+                     Param::Wide(QStringLiteral("W"), QStringLiteral("中文")), Param::Integer(QStringLiteral("N"), -7),
+                     Param::Boolean(QStringLiteral("B"), true)});
     const QByteArray bytes = EncodeMessage(m);
     EXPECT_TRUE(bytes.contains(QByteArray("A\xf1o=\xf1\x80<S>")));  // 8-bit text travels in Windows-1252
     const Message back = DecodeMessage(bytes);
@@ -130,7 +130,8 @@ TEST(SysInfoServer, StoreAnswersAndKeepsChanges)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("; registros\n[Cliente]\nWorkingDir=/t/<S>\n[Cliente.CUConfig]\nA=1<S>\nB=2<S>\n[Cliente.CUConfig ana]\nB=3<S>\n");
+        f.write("; registros\n[Cliente]\nWorkingDir=/t/<S>\n[Cliente.CUConfig]\nA=1<S>\nB=2<S>\n[Cliente.CUConfig "
+                "ana]\nB=3<S>\n");
     }
     RecordStore store(file, QStringLiteral("0042"));
     auto answer = [&store](const Message& m) { return Handle(store, m); };
@@ -140,9 +141,10 @@ TEST(SysInfoServer, StoreAnswersAndKeepsChanges)
                                             : a.TextOf(QStringLiteral("Result"));
     };
     auto client = [](const char* n, int option, const char* user = "") {
-        return Req(QStringLiteral("GetClient"), {Param::Ansi(QStringLiteral("InstallationNumber"), QString::fromUtf8(n)),
-                                                 Param::Ansi(QStringLiteral("UserName"), QString::fromUtf8(user)),
-                                                 Param::Integer(QStringLiteral("DataOption"), option)});
+        return Req(QStringLiteral("GetClient"),
+                   {Param::Ansi(QStringLiteral("InstallationNumber"), QString::fromUtf8(n)),
+                    Param::Ansi(QStringLiteral("UserName"), QString::fromUtf8(user)),
+                    Param::Integer(QStringLiteral("DataOption"), option)});
     };
     EXPECT_EQ(result(client("0042", 0)), QStringLiteral("NumeroInstalacion=0042<S>\r\nWorkingDir=/t/<S>\r\n"));
     EXPECT_EQ(result(client("0042", 3, "ana")), QStringLiteral("A=1<S>\r\nB=3<S>\r\n"));
@@ -154,13 +156,16 @@ TEST(SysInfoServer, StoreAnswersAndKeepsChanges)
     EXPECT_EQ(result(Req(QStringLiteral("GetClient"), {})),
               QStringLiteral("ERROR El mensaje del Servicio de Información del Sistema no es válido."));
 
-    const Message set = Req(QStringLiteral("SetClient"), {Param::Ansi(QStringLiteral("InstallationNumber"), QStringLiteral("0042")),
-                                                          Param::Ansi(QStringLiteral("UserName"), QStringLiteral("ana")),
-                                                          Param::Ansi(QStringLiteral("SysInfo"), QStringLiteral("workingdir=/n/<S>\r\nNuevo=1<N>\r\n"))});
+    const Message set =
+        Req(QStringLiteral("SetClient"),
+            {Param::Ansi(QStringLiteral("InstallationNumber"), QStringLiteral("0042")),
+             Param::Ansi(QStringLiteral("UserName"), QStringLiteral("ana")),
+             Param::Ansi(QStringLiteral("SysInfo"), QStringLiteral("workingdir=/n/<S>\r\nNuevo=1<N>\r\n"))});
     EXPECT_TRUE(answer(set).BoolOf(QStringLiteral("Result")));
     // The change is in the file: a new store reads it back.
     RecordStore reread(file, QStringLiteral("0042"));
-    EXPECT_EQ(reread.Section(QStringLiteral("Cliente")), QStringList({QStringLiteral("workingdir=/n/<S>"), QStringLiteral("Nuevo=1<N>")}));
+    EXPECT_EQ(reread.Section(QStringLiteral("Cliente")),
+              QStringList({QStringLiteral("workingdir=/n/<S>"), QStringLiteral("Nuevo=1<N>")}));
     EXPECT_EQ(reread.Section(QStringLiteral("Cliente.CUConfig ana")), QStringList({QStringLiteral("B=3<S>")}));
 }
 
@@ -215,8 +220,9 @@ TEST(SysInfoServer, TheDaemonProgramServesCallsOnAFreePort)
     EXPECT_EQ(a.TextOf(QStringLiteral("Result")), QStringLiteral("CommonFilesZelvoClient=/srv/c<S>\r\n"));
     EXPECT_EQ(ErrorOf([&] {
                   Call(QStringLiteral("127.0.0.1"), port,
-                       Req(QStringLiteral("GetServer"), {Param::Ansi(QStringLiteral("InstallationNumber"), QStringLiteral("9")),
-                                                         Param::Integer(QStringLiteral("DataOption"), 0)}),
+                       Req(QStringLiteral("GetServer"),
+                           {Param::Ansi(QStringLiteral("InstallationNumber"), QStringLiteral("9")),
+                            Param::Integer(QStringLiteral("DataOption"), 0)}),
                        3000);
               }),
               QStringLiteral("La instalación 9 no está registrada en este equipo."));

@@ -11,23 +11,19 @@ using xml::ParseOptions;
 
 namespace {
 
-QByteArray Latin1(const QString& s)
-{
-    return s.toLatin1();
-}
+QByteArray Latin1(const QString& s) { return s.toLatin1(); }
 
 }  // namespace
 
 TEST(XmlDom, NavigatesElementsAttributesAndText)
 {
-    const QByteArray text = QStringLiteral(
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<a:Raiz xmlns:a=\"urn:prueba\" version=\"1.0\">\n"
-                                "  <!-- comentario -->\n"
-                                "  <Hijo n=\"1\"> Ñuñoa &amp; Cía </Hijo>\n"
-                                "  <Otro/>\n"
-                                "  <Hijo n=\"2\"><Nieto>x<![CDATA[<y>]]></Nieto></Hijo>\n"
-                                "</a:Raiz>")
+    const QByteArray text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<a:Raiz xmlns:a=\"urn:prueba\" version=\"1.0\">\n"
+                                           "  <!-- comentario -->\n"
+                                           "  <Hijo n=\"1\"> Ñuñoa &amp; Cía </Hijo>\n"
+                                           "  <Otro/>\n"
+                                           "  <Hijo n=\"2\"><Nieto>x<![CDATA[<y>]]></Nieto></Hijo>\n"
+                                           "</a:Raiz>")
                                 .toUtf8();
     const Document doc = Document::Parse(text);
     const Element root = doc.Root();
@@ -83,8 +79,7 @@ TEST(XmlDom, Latin1WithoutDeclarationNeedsTheEncodingGivenExplicitly)
     EXPECT_EQ(doc.Root().Text(), QStringLiteral("Peñalolén & Cía"));
 
     // A declared ISO-8859-1 needs no option.
-    const Document declarado =
-        Document::Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + bytes);
+    const Document declarado = Document::Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + bytes);
     EXPECT_EQ(declarado.Root().Text(), QStringLiteral("Peñalolén & Cía"));
     EXPECT_EQ(declarado.Encoding(), "ISO-8859-1");
 }
@@ -132,8 +127,8 @@ TEST(XmlDom, ExternalEntitiesAreNeverLoadedEvenWithADoctypeAllowed)
     f.write("CONTENIDO-SECRETO");
     f.close();
 
-    const QByteArray xxe = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" +
-                           secreto.toUtf8() + "\">]>\n<r>&x;</r>";
+    const QByteArray xxe =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secreto.toUtf8() + "\">]>\n<r>&x;</r>";
     EXPECT_THROW(Document::Parse(xxe), xml::EXmlRefusedError);
 
     ParseOptions permitir;
