@@ -1,4 +1,7 @@
 #include "data/UControlesKolvy_SQL.h"
+#include "data/uTransaccion.h"
+
+#include <optional>
 
 #include "platform/rtl/Strings.h"
 
@@ -1666,29 +1669,19 @@ void TCustomADODataSetJW_SQL::ExecuteRowStatement(const QString& ASql, const QLi
     db::Connection& c = *Connection();
     // A row found by its values could stand for several: the statement runs in a transaction that is undone
     // unless exactly one row changed.
-    const bool own = !AByIdentity && !c.InTransaction();
-    if (own)
-        c.BeginTrans();
-    try {
-        const qint64 n = c.Execute(ASql, AParams);
-        if (n == 0)
-            throw EDatabaseError(ModifiedByOtherUserText());
-        if (n > 1)
-            throw EDatabaseError(
-                QStringLiteral("La fila de la tabla %1 no se puede identificar: %2 filas tienen los mismos valores.")
-                    .arg(FTableName)
-                    .arg(n));
-        if (own)
-            c.CommitTrans();
-    } catch (...) {
-        if (own && c.InTransaction()) {
-            try {
-                c.RollbackTrans();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    std::optional<TTransaccion> t;
+    if (!AByIdentity)
+        t.emplace(c, QStringLiteral("TCustomADODataSetJW_SQL"));
+    const qint64 n = c.Execute(ASql, AParams);
+    if (n == 0)
+        throw EDatabaseError(ModifiedByOtherUserText());
+    if (n > 1)
+        throw EDatabaseError(
+            QStringLiteral("La fila de la tabla %1 no se puede identificar: %2 filas tienen los mismos valores.")
+                .arg(FTableName)
+                .arg(n));
+    if (t)
+        t->Confirmar();
 }
 
 void TCustomADODataSetJW_SQL::InternalPost()

@@ -1,4 +1,5 @@
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "data/uTransaccion.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "data/uDataSetUtils.h"
@@ -24,23 +25,9 @@ QString n(double v) { return TDTEXMLUtil::FloatToXmlString(v); }
 // rolls it back before going on. A connection that was lost cannot roll back: the server drops the transaction.
 template <typename F> void EnTransaccion(db::Connection& c, F&& Cuerpo)
 {
-    if (c.InTransaction()) {
-        Cuerpo();
-        return;
-    }
-    c.BeginTrans();
-    try {
-        Cuerpo();
-        c.CommitTrans();
-    } catch (...) {
-        try {
-            if (c.InTransaction())
-                c.RollbackTrans();
-        } catch (const Exception& e) {
-            ManagedLog().Write(ltError, QStringLiteral("TCompSII: no se pudo deshacer la transacción"), e);
-        }
-        throw;
-    }
+    TTransaccion t(c, QStringLiteral("TCompSII"));
+    Cuerpo();
+    t.Confirmar();
 }
 
 double Redondeo2(double v) { return std::round(v * 100.0) / 100.0; }
