@@ -55,6 +55,7 @@ TCB4DatabaseJW_SQL::~TCB4DatabaseJW_SQL()
     try {
         Close();
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
     FUseTables.reset();
 }
@@ -176,6 +177,7 @@ TUseTables::~TUseTables()
     try {
         StopAllNotifiers();
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
     FreeConnection();
 }
@@ -196,6 +198,7 @@ void TUseTables::FreeConnection()
     try {
         FConnection.reset();
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
 }
 
@@ -943,6 +946,7 @@ QString TCustomADODataSetJW_SQL::WithBoundFields(const std::function<QString()>&
             try {
                 ds.CloseCursor(false);
             } catch (...) {
+                // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
             }
         }
     } closeAgain{*this};
@@ -1060,6 +1064,7 @@ void TCustomADODataSetJW_SQL::SetActive(bool v)
             if (!FCodeBaseCompatible)
                 DoAfterOpenTable();
         } catch (...) {
+            // Any failure, whatever its type: undo what this step began, then let it go on.
             DoAfterCloseTable();
             throw;
         }
@@ -1184,6 +1189,7 @@ void TCustomADODataSetJW_SQL::Requery()
         try {
             CloseCursor(false);
         } catch (...) {
+            // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
         }
         FreeKeyList();
         throw;
@@ -1372,6 +1378,7 @@ void TCustomADODataSetJW_SQL::Post()
         }
         TCustomADODataSet::Post();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         FRefreshBinaryLocate = saved;
         throw;
     }
@@ -1857,6 +1864,7 @@ void TCB4TableJW_SQL::Post()
             try {
                 RequireDatabase().Rollback(false);
             } catch (...) {
+                // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
             }
         }
         RaiseWithProviderError(e);
@@ -1887,10 +1895,12 @@ void TCB4TableJW_SQL::Delete()
         if (started)
             RequireDatabase().Commit();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         if (started && Connection() && Connection()->InTransaction()) {
             try {
                 RequireDatabase().Rollback(false);
             } catch (...) {
+                // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
             }
         }
         throw;

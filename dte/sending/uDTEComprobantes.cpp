@@ -29,6 +29,7 @@ void TComprobante::CargarSiVacio(const QString& Valor)
         try {
             CargarDatosComprobante();
         } catch (...) {
+            // Any failure, whatever its type: undo what this step began, then let it go on.
             FCargando = false;
             throw;
         }
@@ -149,16 +150,7 @@ void TComprobante::CargarDatosComprobante()
         throw Exception(
             QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
     // The dataset is closed again on every path: it is shared with the item's other reads.
-    struct Cierre {
-        TCustomADODataSet* D;
-        ~Cierre()
-        {
-            try {
-                D->Close();
-            } catch (...) {
-            }
-        }
-    } cierre{fdstConsulta};
+    const TCerrarAlSalir cierre(fdstConsulta);
     AbrirConsulta(fdstConsulta, SentenciaCargaDatos(), true);
     TCustomADODataSet& q = *fdstConsulta;
     const QString tipo = q.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString().trimmed();

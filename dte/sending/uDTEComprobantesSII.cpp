@@ -266,14 +266,7 @@ void TCompSII::EstadoSIIEspera() { Ejecutar(QStringLiteral("EstadoSIIEspera"), S
 QString TCompSII::ConsultarXMLResSII()
 {
     Conexion();  // raises when the item has no dataset
-    QString xml;
-    try {
-        AbrirConsulta(fdstConsulta, QStringLiteral(" SELECT xml_res_si FROM ") + TablaDE() + SentenciaWhere(), true);
-        xml = fdstConsulta->FieldByName(QStringLiteral("XML_RES_SI"))->AsString();
-    } catch (...) {
-        fdstConsulta->Close();
-        throw;
-    }
-    fdstConsulta->Close();
-    return xml;
+    const TCerrarAlSalir cierre(fdstConsulta);
+    AbrirConsulta(fdstConsulta, QStringLiteral(" SELECT xml_res_si FROM ") + TablaDE() + SentenciaWhere(), true);
+    return fdstConsulta->FieldByName(QStringLiteral("XML_RES_SI"))->AsString();
 }
