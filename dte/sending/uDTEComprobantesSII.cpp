@@ -71,7 +71,7 @@ void TCompSII::Enviar()
     }
     if (!NroEnvSII().trimmed().isEmpty())
         SetEstadoDe(QStringLiteral("S"));
-    ActualizarEstado(QStringLiteral("S"), false);
+    ActualizarEstado(TextoEstadoDE(TEstadoDE::Enviado), false);
 }
 
 void TCompSII::Recibir()

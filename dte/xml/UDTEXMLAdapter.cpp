@@ -787,8 +787,10 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             }
         }
 
+        // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
                       sistema->rutSII());
+        // As the rule stands, the last document decides: when it could not be written, no envelope is made.
         if (ok) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).
