@@ -1,4 +1,5 @@
 #include "admin/uAdministraCompElectCL.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"
@@ -110,11 +111,7 @@ db::Connection& TAdministraCompElectCL::Conexion() const
     return *FdstConsulta->Connection();
 }
 
-bool TAdministraCompElectCL::EsBoleta(const TComprobante& c)
-{
-    const int tipo = c.TDocDte().trimmed().toInt();
-    return tipo == 39 || tipo == 41;
-}
+bool TAdministraCompElectCL::EsBoleta(const TComprobante& c) { return EsBoletaDTE(c.TipoDTE()); }
 
 // --- SQL pieces ---------------------------------------------------------------------------------------------------
 
@@ -546,7 +543,7 @@ void TAdministraCompElectCL::CrearComprobantes(TComprobantes& AEnviar, TComproba
     while (!m->Eof()) {
         if (m->FieldByName(QStringLiteral("Seleccionado"))->AsBoolean()) {
             const QString estado = m->FieldByName(QStringLiteral("ESTADO_DE"))->AsString();
-            if (estado != u"S" && !CAFVigente()) {
+            if (EstadoDEDesdeTexto(estado) != TEstadoDE::Enviado && !CAFVigente()) {
                 ListaResultados().append(m->FieldByName(QStringLiteral("DOCUMENTO"))->AsString() +
                                          QStringLiteral(" - ") + m->FieldByName(QStringLiteral("N_COMP"))->AsString() +
                                          QStringLiteral(" - ") +

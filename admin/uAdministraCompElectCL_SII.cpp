@@ -1,4 +1,5 @@
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "data/uTransaccion.h"
 
 #include "admin/uOvalinIni.h"
 #include "data/uControlesKolvy.h"
@@ -90,37 +91,22 @@ void TAdministraCompElectCL_SII::Enviar(TComprobantes& AComprobantes)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
     if (AComprobantes.HayComprobantes()) {
-        db::Connection& c = Conexion();
-        const bool propia = !c.InTransaction();
-        if (propia)
-            c.BeginTrans();
-        try {
-            // Claim: each document is read again under the update lock, held until the transaction ends; one whose
-            // state moved since it was listed (another process sent it) is left out without a message.
-            for (TComprobante* item : AComprobantes.Comprobantes())
-                if (LeerEstadoActual(*item, true) != item->EstadoDe())
-                    AComprobantes.Remove(item);
-            if (AComprobantes.HayComprobantes()) {
-                QString error;
-                if (DmDTE().enviarDTEs(AComprobantes, error, false)) {
-                    TAdministraCompElectCL::Enviar(AComprobantes);
-                    AgregarResultados(AComprobantes);
-                } else {
-                    ListaResultados().append(error);
-                }
+        TTransaccion transaccion(Conexion(), QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
+        // Claim: each document is read again under the update lock, held until the transaction ends; one whose
+        // state moved since it was listed (another process sent it) is left out without a message.
+        for (TComprobante* item : AComprobantes.Comprobantes())
+            if (LeerEstadoActual(*item, true) != item->EstadoDe())
+                AComprobantes.Remove(item);
+        if (AComprobantes.HayComprobantes()) {
+            QString error;
+            if (DmDTE().enviarDTEs(AComprobantes, error, false)) {
+                TAdministraCompElectCL::Enviar(AComprobantes);
+                AgregarResultados(AComprobantes);
+            } else {
+                ListaResultados().append(error);
             }
-            if (propia)
-                c.CommitTrans();
-        } catch (...) {
-            if (propia && c.InTransaction()) {
-                try {
-                    c.RollbackTrans();
-                } catch (const Exception& e) {
-                    ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.Enviar"), e);
-                }
-            }
-            throw;
         }
+        transaccion.Confirmar();
     }
     ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
 }

@@ -1,4 +1,5 @@
 #include "admin/uResumenDTE.h"
+#include "dte/model/uTiposDTE.h"
 
 void TResumenDTE::Clear()
 {
@@ -7,14 +8,24 @@ void TResumenDTE::Clear()
 
 void TResumenDTE::AddDTE(const QString& EstadoDE)
 {
-    if (EstadoDE == u"A" || EstadoDE == u"O")
+    switch (EstadoDEDesdeTexto(EstadoDE)) {
+    case TEstadoDE::Aceptado:
+    case TEstadoDE::AceptadoConReparos:
         ++FAprobadosSII;
-    else if (EstadoDE == u"S")
+        break;
+    case TEstadoDE::Enviado:
         ++FEnviadosSII;
-    else if (EstadoDE == u"R")
+        break;
+    case TEstadoDE::Rechazado:
         ++FRechazadosSII;
-    else if (EstadoDE == u"G" || EstadoDE.isEmpty())
+        break;
+    case TEstadoDE::SinCambio:
+    case TEstadoDE::Vacio:
         ++FSinCambiosSII;
+        break;
+    default:
+        break;
+    }
 }
 
 bool TResumenDTE::HuboProcesamiento() const

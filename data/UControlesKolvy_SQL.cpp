@@ -1,4 +1,7 @@
 #include "data/UControlesKolvy_SQL.h"
+#include "data/uTransaccion.h"
+
+#include <optional>
 
 #include "platform/rtl/Strings.h"
 
@@ -52,6 +55,7 @@ TCB4DatabaseJW_SQL::~TCB4DatabaseJW_SQL()
     try {
         Close();
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
     FUseTables.reset();
 }
@@ -173,6 +177,7 @@ TUseTables::~TUseTables()
     try {
         StopAllNotifiers();
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
     FreeConnection();
 }
@@ -193,6 +198,7 @@ void TUseTables::FreeConnection()
     try {
         FConnection.reset();
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
 }
 
@@ -940,6 +946,7 @@ QString TCustomADODataSetJW_SQL::WithBoundFields(const std::function<QString()>&
             try {
                 ds.CloseCursor(false);
             } catch (...) {
+                // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
             }
         }
     } closeAgain{*this};
@@ -1057,6 +1064,7 @@ void TCustomADODataSetJW_SQL::SetActive(bool v)
             if (!FCodeBaseCompatible)
                 DoAfterOpenTable();
         } catch (...) {
+            // Any failure, whatever its type: undo what this step began, then let it go on.
             DoAfterCloseTable();
             throw;
         }
@@ -1181,6 +1189,7 @@ void TCustomADODataSetJW_SQL::Requery()
         try {
             CloseCursor(false);
         } catch (...) {
+            // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
         }
         FreeKeyList();
         throw;
@@ -1369,6 +1378,7 @@ void TCustomADODataSetJW_SQL::Post()
         }
         TCustomADODataSet::Post();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         FRefreshBinaryLocate = saved;
         throw;
     }
@@ -1666,29 +1676,19 @@ void TCustomADODataSetJW_SQL::ExecuteRowStatement(const QString& ASql, const QLi
     db::Connection& c = *Connection();
     // A row found by its values could stand for several: the statement runs in a transaction that is undone
     // unless exactly one row changed.
-    const bool own = !AByIdentity && !c.InTransaction();
-    if (own)
-        c.BeginTrans();
-    try {
-        const qint64 n = c.Execute(ASql, AParams);
-        if (n == 0)
-            throw EDatabaseError(ModifiedByOtherUserText());
-        if (n > 1)
-            throw EDatabaseError(
-                QStringLiteral("La fila de la tabla %1 no se puede identificar: %2 filas tienen los mismos valores.")
-                    .arg(FTableName)
-                    .arg(n));
-        if (own)
-            c.CommitTrans();
-    } catch (...) {
-        if (own && c.InTransaction()) {
-            try {
-                c.RollbackTrans();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    std::optional<TTransaccion> t;
+    if (!AByIdentity)
+        t.emplace(c, QStringLiteral("TCustomADODataSetJW_SQL"));
+    const qint64 n = c.Execute(ASql, AParams);
+    if (n == 0)
+        throw EDatabaseError(ModifiedByOtherUserText());
+    if (n > 1)
+        throw EDatabaseError(
+            QStringLiteral("La fila de la tabla %1 no se puede identificar: %2 filas tienen los mismos valores.")
+                .arg(FTableName)
+                .arg(n));
+    if (t)
+        t->Confirmar();
 }
 
 void TCustomADODataSetJW_SQL::InternalPost()
@@ -1864,6 +1864,7 @@ void TCB4TableJW_SQL::Post()
             try {
                 RequireDatabase().Rollback(false);
             } catch (...) {
+                // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
             }
         }
         RaiseWithProviderError(e);
@@ -1894,10 +1895,12 @@ void TCB4TableJW_SQL::Delete()
         if (started)
             RequireDatabase().Commit();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         if (started && Connection() && Connection()->InTransaction()) {
             try {
                 RequireDatabase().Rollback(false);
             } catch (...) {
+                // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
             }
         }
         throw;

@@ -1,5 +1,6 @@
 #include "data/uDataSetUtils.h"
 
+#include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/dataset/MemData.h"
 
@@ -126,6 +127,7 @@ void CopiarRegistro(TDataSet* AOrigen, TDataSet* ADestino)
         }
         ADestino->Post();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         ADestino->Cancel();
         throw;
     }
@@ -140,6 +142,7 @@ void CopiarRegistros(TDataSet* AOrigen, TDataSet* ADestino, const TCondicionCopi
             if (!ACondicion || ACondicion())
                 CopiarRegistro(AOrigen, ADestino);
         } catch (...) {
+            // Any failure, whatever its type: undo what this step began, then let it go on.
             ADestino->Cancel();
             throw;
         }
@@ -212,4 +215,18 @@ void EjecutarSQL(db::Connection& AConexion, const QString& ASQL)
 {
     if (AConexion.Execute(ASQL) == 0)
         throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+}
+
+TCerrarAlSalir::~TCerrarAlSalir()
+{
+    if (!FDataSet)
+        return;
+    try {
+        FDataSet->Close();
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("No se pudo cerrar el conjunto de datos"), e);
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("No se pudo cerrar el conjunto de datos: ") +
+                                        QString::fromLocal8Bit(e.what()));
+    }
 }

@@ -69,3 +69,17 @@ bool AbrirConsulta(TCustomADODataSet* AQuery, const QString& ASQL, bool AValidar
 // "SET DATEFORMAT dmy; UPDATE ..." gives the UPDATE's); 0 rows raise "Los datos fueron modificados por otro
 // usuario.". Database errors reach the caller unchanged.
 void EjecutarSQL(db::Connection& AConexion, const QString& ASQL);
+
+// Dataset-close guard: closes the dataset when the scope ends, on every path. A failed close is logged, never
+// thrown (it runs while another failure may be on its way out).
+class TCerrarAlSalir {
+public:
+    explicit TCerrarAlSalir(TDataSet* ADataSet) : FDataSet(ADataSet) {}
+    explicit TCerrarAlSalir(TDataSet& ADataSet) : FDataSet(&ADataSet) {}
+    ~TCerrarAlSalir();
+    TCerrarAlSalir(const TCerrarAlSalir&) = delete;
+    TCerrarAlSalir& operator=(const TCerrarAlSalir&) = delete;
+
+private:
+    TDataSet* FDataSet;
+};

@@ -1,4 +1,5 @@
 #include "environment/UTParamsConsultas.h"
+#include "data/uDataSetUtils.h"
 
 #include "environment/uParamsLectura.h"
 #include "platform/db/SqlText.h"
@@ -22,18 +23,6 @@ void Abrir(TCustomADODataSet& AConsulta, const QString& ASql)
         params::Conectar(*AConsulta.Connection());
     AConsulta.Open();
 }
-
-// Closes the query when the scope ends, whatever happened.
-struct CerrarAlSalir {
-    TCustomADODataSet& Consulta;
-    ~CerrarAlSalir()
-    {
-        try {
-            Consulta.Close();
-        } catch (...) {
-        }
-    }
-};
 
 Variant IdMoneda(TADODataSetJW& ADataSet, const QString& ASql)
 {
@@ -63,7 +52,7 @@ TParamsCentral::~TParamsCentral() = default;
 
 int TParamsCentral::GetNroSucursal()
 {
-    CerrarAlSalir cerrar{*FAdoQuery};
+    const TCerrarAlSalir cerrar(*FAdoQuery);
     Abrir(*FAdoQuery, QStringLiteral(" SELECT nro_sucursal  FROM sucursal    JOIN empresa on (sucursal.id_sucursal = "
                                      "empresa.id_sucursal) "));
     return FAdoQuery->IsEmpty() ? 0 : FAdoQuery->FieldByName(QStringLiteral("nro_sucursal"))->AsInteger();
@@ -93,7 +82,7 @@ TParamsTransferenciaMaestro::~TParamsTransferenciaMaestro() = default;
 
 bool TParamsTransferenciaMaestro::GetAdmSucursal(const QString& Maestro)
 {
-    CerrarAlSalir cerrar{*FAdoQuery};
+    const TCerrarAlSalir cerrar(*FAdoQuery);
     Abrir(*FAdoQuery,
           QStringLiteral(" SELECT ADM_SUCURSAL  FROM CTA_PARAMETRO_TRANSFERENCIA_MAESTRO  WHERE MAESTRO = ") +
               db::SqlQuoted(Maestro));

@@ -123,6 +123,7 @@ template <class F> void TRadUtils::SafeWrite(const QString& FolderPath, const QS
             ltError,
             QStringLiteral("No se pudo guardar [%1] %2 en \"%3\": %4").arg(section, Attribute, file, e.Message()));
     } catch (...) {
+        // Any failure, whatever its type, ends here: this step must not stop its caller.
         ManagedLog().Write(ltError,
                            QStringLiteral("No se pudo guardar [%1] %2 en \"%3\"").arg(section, Attribute, file));
     }
@@ -197,6 +198,7 @@ bool TRadUtils::SectionExist(const QString& FolderPath, const QString& IniFile, 
             return false;
         return TMemIniFile(file).SectionExists(RadUtilsSection(Section));
     } catch (...) {
+        // Any failure, whatever its type, is the negative answer: this routine never raises.
         return false;
     }
 }
@@ -210,6 +212,7 @@ bool TRadUtils::CreateFolder(const QString& FolderName, TPathType RelativePath)
             return false;
         return QFileInfo(folder).isDir() || QDir().mkpath(folder);
     } catch (...) {
+        // Any failure, whatever its type, is the negative answer: this routine never raises.
         return false;
     }
 }

@@ -481,6 +481,7 @@ bool TTextWriter::Write(TLogType aLogType, const QString& aMessage)
             Trim(aMessage).isEmpty() ? QByteArray() : lineBytes(aLogType, indent, LogRedactSecrets(aMessage));
         return AppendToLog(file, p.MaxSize, p.SaveHistory, header, line);
     } catch (...) {
+        // Any failure, whatever its type, is the negative answer: this routine never raises.
         return false;
     }
 }
@@ -573,6 +574,7 @@ bool TLogFile::Write(TLogType aLogType, const QString& aMessage)
         if (Active && LogTypePasses(FTextWriter->PropText().Level, aLogType))
             return FTextWriter->Write(aLogType, aMessage);
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
     return false;
 }
@@ -617,6 +619,7 @@ bool TLogFile::WriteInOtherFile(const QString& aFileName, const QString& aMessag
         p.SetFileName(ExtractFileName(aFileName));
         return Write(ltAudit, aMessage);
     } catch (...) {
+        // Any failure, whatever its type, is the negative answer: this routine never raises.
         return false;
     }
 }
@@ -681,6 +684,7 @@ template <class F> bool RunFacade(F aOperation)
         TParametrizedLogFile log(param);
         return aOperation(log);
     } catch (...) {
+        // Any failure, whatever its type, is the negative answer: this routine never raises.
         return false;
     }
 }

@@ -211,6 +211,7 @@ void TInitApp::Inicializar(int Modulo, const QString& Titulo, const QString& IdM
                 Paso("ActivateLogon");
                 logueo.ActivateLogon(Modulo, CarpetaPrograma(), usuario, empresa, IdMenu, error);
             } catch (...) {
+                // Any failure, whatever its type: undo what this step began, then let it go on.
                 CerrarAvisoEspera();
                 throw;
             }
@@ -225,6 +226,7 @@ void TInitApp::Inicializar(int Modulo, const QString& Titulo, const QString& IdM
     } catch (const std::exception& e) {
         app.HandleException(nullptr, e);
     } catch (...) {
+        // Any failure, whatever its type, ends here: this step must not stop its caller.
         app.HandleException(nullptr, Exception(QStringLiteral("Excepción desconocida")));
     }
 }
@@ -271,6 +273,7 @@ void TInitApp::CargarAplicacion(bool AMostrarForm)
         Paso("CrearFormPrincipal");
         CrearFormPrincipal();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         CerrarAvisoEspera();
         throw;
     }

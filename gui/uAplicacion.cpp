@@ -19,6 +19,7 @@ bool TAplicacionQt::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         Aplicacion().HandleException(receiver, e);
     } catch (...) {
+        // Any failure, whatever its type, ends here: this step must not stop its caller.
         Aplicacion().HandleException(receiver, Exception(QStringLiteral("Excepción desconocida")));
     }
     return false;

@@ -1,4 +1,5 @@
 #include "dte/adapters/UDTEAdapterVentas.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uIdentificadorTributario.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr int MaximoCuotas = 30;
 constexpr int LargoMaximoDescripcion = 1000;
 constexpr QChar RetornoDeCarro = u'\r';
-
-bool EsBoleta(qint16 tipo) { return tipo == 39 || tipo == 41; }
 
 // A decimal integer with an optional sign, nothing else (no blanks, no hexadecimal).
 std::optional<qint64> EnteroDecimal(const QString& s)
@@ -174,7 +173,7 @@ void TDTEAdapterVentas::AsignarDatosCabecera(TDataSet& P, TDataSet& H, TDocument
     TIdDoc& id = cab.idDoc;
     TTotales& tot = cab.totales;
     const qint16 tipo = id.tipoDTE;
-    const bool boleta = EsBoleta(tipo);
+    const bool boleta = EsBoletaDTE(tipo);
 
     id.folio = StrToInt(Trim(TNroComprobanteHelper::NroComp(Texto(H, QStringLiteral("N_Comp")))));
     cab.tipoDescuento = Trim(Texto(H, QStringLiteral("T_DTO_COMP")));
@@ -192,7 +191,8 @@ void TDTEAdapterVentas::AsignarDatosCabecera(TDataSet& P, TDataSet& H, TDocument
     } else if (boleta && id.IndServicio == 2) {
         id.fchVenc = Fecha(H, QStringLiteral("FECHA_PAGO_SERV_DOMICILIARIO"));
     }
-    if (tipo == 39)
+    // A receipt with taxed amounts states its line amounts as net.
+    if (EsBoletaDTE(tipo) && !EsExentoDTE(tipo))
         id.IndMntNeto = 0;
     id.fmaPago = Texto(H, QStringLiteral("Estado")) == u"***" ? 1 : 2;
 
@@ -223,7 +223,7 @@ void TDTEAdapterVentas::AgregarReferenciaSetPrueba(TDocumento& Documento, const 
     TInformacionReferencia* ref = Documento.informacionesReferencias.AddInformacionReferencia();
     if (!ref)
         return;
-    if (EsBoleta(Documento.cabecera.idDoc.tipoDTE)) {
+    if (EsBoletaDTE(Documento.cabecera.idDoc.tipoDTE)) {
         ref->CodRefBoleta = QStringLiteral("SET");
     } else {
         ref->tpoDocRef = QStringLiteral("SET");
@@ -272,7 +272,7 @@ void TDTEAdapterVentas::AsignarDatosReceptor(TDataSet& H, TDocumento& Documento)
 {
     TCabecera& cab = Documento.cabecera;
     TReceptor& r = cab.receptor;
-    if (EsBoleta(cab.idDoc.tipoDTE)) {
+    if (EsBoletaDTE(cab.idDoc.tipoDTE)) {
         r.cdgIntRecep = Texto(H, QStringLiteral("COD_CLIENT"));
         // A receipt's customer RUT goes only when it is a valid Chilean RUT; otherwise "0".
         const QString rut = QuitarCerosIzquierda(Texto(H, QStringLiteral("CUIT")));
@@ -395,7 +395,7 @@ void TDTEAdapterVentas::AsignarImpuestos(TDataSet& Impuestos, const QString& NCo
 
 void TDTEAdapterVentas::AsignarInformacionReferencia(TDataSet& R, TDocumento& Documento)
 {
-    const bool boleta = EsBoleta(Documento.cabecera.idDoc.tipoDTE);
+    const bool boleta = EsBoletaDTE(Documento.cabecera.idDoc.tipoDTE);
     const int filas = R.RecordCount();
     // With more than 20 references, a type referred to more than 20 times goes as one global reference.
     QStringList tipos;
@@ -450,7 +450,7 @@ void TDTEAdapterVentas::AsignarDatosDetalle(TDataSet& D, TDataSet& ArticuloClien
     D.First();
 
     const TIdDoc& id = Documento.cabecera.idDoc;
-    const bool boleta = EsBoleta(id.tipoDTE);
+    const bool boleta = EsBoletaDTE(id.tipoDTE);
     const bool brutos = boleta && id.IndMntNeto != 2;
     const bool produccion = FDocs && FDocs->Sistema ? FDocs->Sistema->ambienteProduccion : !FambienteCertificacion;
     TDetalles& detalles = Documento.detalles;

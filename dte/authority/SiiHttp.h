@@ -1,8 +1,8 @@
 #pragma once
-// HTTPS transport of the exchange with the tax authority, on libcurl: one request per call on a fresh handle (no
-// cookie or header survives a call), TLS 1.2 or later with the peer always verified against the system's store
-// plus an optional extra certificate file, a proxy chosen per client, a multipart form built part by part, a
-// connection time-out, an overall time-out and a bound on the answer's size.
+// HTTPS transport of the exchange with the tax authority, over the platform's HTTP client (platform/net): one
+// request per call on a fresh handle (no cookie or header survives a call), TLS 1.2 or later with the peer always
+// verified against the system's store plus an optional extra certificate file, a proxy chosen per client, a
+// multipart form built part by part, a connection time-out, an overall time-out and a bound on the answer's size.
 //
 // Failures are exceptions with a Spanish message: ESocketErrorSII for the network class (no connection, refused,
 // name not resolved, time-out, connection lost), which the send road reports with its own fixed text;

@@ -1,4 +1,5 @@
 #include "dte/authority/udmWScl.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "dte/authority/UDTEResponesUpLoadClass.h"
 #include "dte/authority/UDTEToken.h"
@@ -221,7 +222,7 @@ void Tdmwscl::LeerEstadoConsulta(const QString& xmlResponse, QString& estado, QS
 {
     const std::unique_ptr<TDTEConsultaEstado> consulta = TDTEConsultaEstado_XMLReader::ReadXMLFromString(xmlResponse);
     estado = MapearEstadoConsultaDTE(consulta->Estado);
-    if (estado == QLatin1String("R"))
+    if (EstadoDEDesdeTexto(estado) == TEstadoDE::Rechazado)
         motivoRechazo.append(consulta->Glosa);
 }
 

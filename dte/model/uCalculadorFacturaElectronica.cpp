@@ -1,4 +1,5 @@
 #include "dte/model/uCalculadorFacturaElectronica.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "dte/model/uDocumentos.h"
 #include "foundation/UEdicion.h"
@@ -6,8 +7,6 @@
 namespace {
 
 double R(int decimales, double x) { return TEdicion::Redondear(x, decimales); }
-
-bool EsBoleta(int tipo) { return tipo == 39 || tipo == 41; }
 
 }  // namespace
 
@@ -18,14 +17,14 @@ void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) c
     double N = 0;  // net (taxed)
 
     for (TDetalle& l : ADocumento.detalles) {
-        if (EsBoleta(tipo)) {
+        if (EsBoletaDTE(tipo)) {
             // Receipts: the line shows the price including VAT; the net total comes from the net price.
             const double v = l.PorcIVA;
             const double D = R(2, l.descuentoPct);
             const double Q = R(6, l.qtyItem);
             const double P = R(2, l.prcItem);
             const double PG = R(2, l.prcItem * v / 100 + l.prcItem);
-            const bool exento = tipo == 41 || v == 0;
+            const bool exento = EsExentoDTE(tipo) || v == 0;
             const double precio = exento ? P : PG;
             const double Dm = R(0, precio * Q * D / 100);
             const double M = R(0, precio * Q - Dm);

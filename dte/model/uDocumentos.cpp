@@ -62,6 +62,7 @@ TDocumento* TDocumentos::AgregarDocumento(const std::function<void(TDocumento&)>
     try {
         Llenar(*d);
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         EliminarDocumento(d);
         throw;
     }

@@ -1,42 +1,52 @@
 #include "dte/model/uOvlnConst.h"
+#include "dte/model/uTiposDTE.h"
 
 #include <QStringList>
 
 QString DescripcionEstadoDE(const QString& Estado)
 {
-    if (Estado == QLatin1String("A"))
+    switch (EstadoDEDesdeTexto(Estado)) {
+    case TEstadoDE::Aceptado:
         return QStringLiteral("Aceptado");
-    if (Estado == QLatin1String("O"))
+    case TEstadoDE::AceptadoConReparos:
         return QStringLiteral("Aceptado c/ discrepancia");
-    if (Estado == QLatin1String("P"))
+    case TEstadoDE::Pendiente:
         return QStringLiteral("Pendiente");
-    if (Estado == QLatin1String("S"))
+    case TEstadoDE::Enviado:
         return QStringLiteral("Enviado");
-    if (Estado == QLatin1String("R"))
+    case TEstadoDE::Rechazado:
         return QStringLiteral("Rechazado");
-    if (Estado == QLatin1String("G"))
+    case TEstadoDE::SinCambio:
         return QStringLiteral("Sin cambio de estado, por favor reintente");
-    if (Estado == QLatin1String("D"))
+    case TEstadoDE::ConReparos:
         return QStringLiteral("Se han detectado reparos en el documento enviado al SII. \r\n"
                               "Verifique y corrija el causante del reparo. \r\n"
                               "Acepte o rechace el documento, en forma manual, desde el Administrador de DTE");
+    case TEstadoDE::Vacio:
+    case TEstadoDE::Otro:
+        break;
+    }
     return QString();
 }
 
 QString DescripcionEstadoCli(const QString& Estado)
 {
-    if (Estado == QLatin1String("A"))
+    switch (EstadoCliDesdeTexto(Estado)) {
+    case TEstadoCli::Aceptado:
         return QStringLiteral("Aceptado");
-    if (Estado == QLatin1String("O"))
+    case TEstadoCli::AceptadoConDiscrepancia:
         return QStringLiteral("Aceptado c/ discrepancia");
-    if (Estado.isEmpty())
+    case TEstadoCli::Pendiente:
         return QStringLiteral("Pendiente");
-    if (Estado == QLatin1String("E"))
+    case TEstadoCli::Enviado:
         return QStringLiteral("Enviado");
-    if (Estado == QLatin1String("R"))
+    case TEstadoCli::Rechazado:
         return QStringLiteral("Rechazado");
-    if (Estado == QLatin1String("L"))
+    case TEstadoCli::Leido:
         return QStringLiteral("Leído");
+    case TEstadoCli::Otro:
+        break;
+    }
     return QString();
 }
 

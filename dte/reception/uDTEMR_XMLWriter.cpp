@@ -1,4 +1,5 @@
 #include "dte/reception/uDTEMR_XMLWriter.h"
+#include "foundation/uArchivoTemporal.h"
 
 #include "platform/rtl/Exceptions.h"
 
@@ -137,10 +138,15 @@ void TDTEMR_XMLWriter::WriteXMLToFile(const QString& aFileName)
         EscribirArchivoXML(aFileName, texto);
         return;
     }
-    const QString temporal = GetUniqueFileName(aFileName);
-    EscribirArchivoXML(temporal, texto, true);
+    FirmarPorArchivoTemporal(OnSign, aFileName, texto, FNodeToSign);
+}
+
+void FirmarPorArchivoTemporal(const TSignMethod& OnSign, const QString& aFileName, const QByteArray& Bytes,
+                              const QString& Nodo)
+{
+    const TArchivoTemporal temporal(GetUniqueFileName(aFileName));
+    EscribirArchivoXML(temporal.Ruta(), Bytes, true);
     QString errorMsg;
-    if (!OnSign(temporal, aFileName, FNodeToSign, errorMsg))
+    if (!OnSign(temporal.Ruta(), aFileName, Nodo, errorMsg))
         throw Exception(errorMsg);
-    QFile::remove(temporal);
 }

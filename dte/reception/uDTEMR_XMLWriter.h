@@ -53,5 +53,10 @@ private:
 // Writes bytes to a file, replacing it; EInOutError with the reason when it cannot. With `Nuevo` the file must not
 // exist yet (a temporary name).
 void EscribirArchivoXML(const QString& aFileName, const QByteArray& Bytes, bool Nuevo = false);
+// Signs through a temporary file: Bytes go to a new sibling of aFileName (GetUniqueFileName), OnSign writes the
+// signed document to aFileName, and the temporary file is removed on every path, a refused signature included
+// (which raises its text).
+void FirmarPorArchivoTemporal(const TSignMethod& OnSign, const QString& aFileName, const QByteArray& Bytes,
+                              const QString& Nodo);
 // Reads a whole file; EInOutError with the reason when it cannot.
 QByteArray LeerArchivoXML(const QString& aFileName);

@@ -61,11 +61,7 @@ QString TDTEReciboMercaderias_XMLWriter::SectionRecibo(const TDTEREME_DocumentoR
         throw EInOutError(QStringLiteral("No se pudo crear una carpeta temporal para firmar el recibo: %1")
                               .arg(carpeta.errorString()));
     const QString firmado = carpeta.filePath(QStringLiteral("DocRbo.xml"));
-    const QString sinFirma = GetUniqueFileName(firmado);
-    EscribirArchivoXML(sinFirma, TextoXMLEnLatin1(recibo), true);
-    QString errorMsg;
-    if (!OnSign(sinFirma, firmado, QStringLiteral("DocumentoRecibo"), errorMsg))
-        throw Exception(errorMsg);
+    FirmarPorArchivoTemporal(OnSign, firmado, TextoXMLEnLatin1(recibo), QStringLiteral("DocumentoRecibo"));
     return DecodeLatin1(LeerArchivoXML(firmado));
 }
 
@@ -112,11 +108,6 @@ void TDTEReciboMercaderias_XMLWriter::WriteXMLToFile(const QString& aFileName)
         EscribirArchivoXML(aFileName, texto);
         return;
     }
-    const QString temporal = GetUniqueFileName(aFileName);
-    EscribirArchivoXML(temporal, texto, true);
-    QString errorMsg;
-    if (!OnSign(temporal, aFileName, FNodeToSign, errorMsg))
-        throw Exception(errorMsg);
+    FirmarPorArchivoTemporal(OnSign, aFileName, texto, FNodeToSign);
     EscribirArchivoXML(aFileName, Declaracion + LeerArchivoXML(aFileName));
-    QFile::remove(temporal);
 }

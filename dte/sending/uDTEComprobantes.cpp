@@ -1,4 +1,5 @@
 #include "dte/sending/uDTEComprobantes.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "data/uCompress.h"
 #include "data/uDataSetUtils.h"
@@ -28,6 +29,7 @@ void TComprobante::CargarSiVacio(const QString& Valor)
         try {
             CargarDatosComprobante();
         } catch (...) {
+            // Any failure, whatever its type: undo what this step began, then let it go on.
             FCargando = false;
             throw;
         }
@@ -65,11 +67,9 @@ QString TComprobante::NombreArchivoXML(const QString& Prefijo) const
     return Prefijo + u'_' + FTComp + FNComp + QStringLiteral(".xml");
 }
 
-bool TComprobante::TipoComprobanteDespachos() const
-{
-    const QString t = FTComp.trimmed();
-    return t == QLatin1String("REM") || t == QLatin1String("DEV") || t == QLatin1String("DES");
-}
+bool TComprobante::TipoComprobanteDespachos() const { return OrigenComprobanteSuite(FTComp) == TOrigenDTE::Despachos; }
+
+int TComprobante::TipoDTE() const { return CodigoTipoDTE(FTDocDte); }
 
 QString TComprobante::GetPDF_FileName() { return ObtenerArchivoTemporal(FTComp + FNComp + QStringLiteral(".pdf")); }
 
@@ -150,20 +150,11 @@ void TComprobante::CargarDatosComprobante()
         throw Exception(
             QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
     // The dataset is closed again on every path: it is shared with the item's other reads.
-    struct Cierre {
-        TCustomADODataSet* D;
-        ~Cierre()
-        {
-            try {
-                D->Close();
-            } catch (...) {
-            }
-        }
-    } cierre{fdstConsulta};
+    const TCerrarAlSalir cierre(fdstConsulta);
     AbrirConsulta(fdstConsulta, SentenciaCargaDatos(), true);
     TCustomADODataSet& q = *fdstConsulta;
     const QString tipo = q.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString().trimmed();
-    const bool boleta = tipo == QLatin1String("39") || tipo == QLatin1String("41");
+    const bool boleta = EsBoletaDTE(CodigoTipoDTE(tipo));
 
     TDatosCopiaCliente datos;
     datos.XmlComp = q.FieldByName(QStringLiteral("XML_COMP"))->AsString();
@@ -174,7 +165,7 @@ void TComprobante::CargarDatosComprobante()
         q.FieldByName(boleta ? QStringLiteral("FECHA_INC_BOLETA") : QStringLiteral("FEC_INS_DE"))->AsDateTime();
     datos.NroResol =
         q.FieldByName(boleta ? QStringLiteral("RESOLUCION_SII_BOLETA") : QStringLiteral("RES_SII"))->AsInteger();
-    datos.TipoDte = tipo.toInt();
+    datos.TipoDte = CodigoTipoDTE(tipo);
     datos.Folio = Folio();
 
     const bool ventas = !TipoComprobanteDespachos();
@@ -215,7 +206,7 @@ void TComprobante::ActualizarImagen()
     for (; !rs->Eof(); rs->MoveNext())
         cuotas.append(rs->Fields(0).Value().ToString());
     TDatosImagen d;
-    d.TipoDte = FTDocDte.trimmed().toInt();
+    d.TipoDte = TipoDTE();
     d.MontoExento = FMontoExento;
     d.MontoGravado = FMontoGravado;
     d.MontoIVA = FMontoIVA;
@@ -300,9 +291,9 @@ QString ActualizarImagenTexto(const QString& Imagen, const TDatosImagen& Datos, 
     const QStringList lineas = Imagen.split(saltos);
     QStringList cuotas = Cuotas;
     QStringList salida;
-    const int t = Datos.TipoDte;
-    const bool totalesFactura = (t == 33 || t == 34 || t == 39 || t == 41 || t == 52) && !Datos.EsRemitoViejo;
-    const bool totalesNota = t == 56 || t == 61;
+    const TTipoDTEInfo* t = TipoDTEInfo(Datos.TipoDte);
+    const bool totalesFactura = t && t->TotalesFactura && !Datos.EsRemitoViejo;
+    const bool totalesNota = t && t->TotalesNota;
     for (const QString& original : lineas) {
         QString linea = original.trimmed();
         if (linea.contains(QStringLiteral("<COPIA")))
@@ -324,9 +315,9 @@ QString ActualizarImagenTexto(const QString& Imagen, const TDatosImagen& Datos, 
             linea = ReemplazarMonto(linea, Datos.MontoIVA);
         else if (nombre == QLatin1String("@T4") && totalesNota)
             linea = ReemplazarMonto(linea, Datos.MontoTotal);
-        else if (nombre == QLatin1String("@CU") && (t == 39 || t == 41))
+        else if (nombre == QLatin1String("@CU") && t && t->Boleta)
             linea = BlanquearReceptorGenerico(linea);
-        else if (nombre == QLatin1String("@VC") && t == 33 && !cuotas.isEmpty())
+        else if (nombre == QLatin1String("@VC") && t && t->CuotasEnImagen && !cuotas.isEmpty())
             linea = ReemplazarMonto(linea, cuotas.takeFirst().toDouble());
         salida.append(linea);
     }
@@ -367,8 +358,8 @@ std::vector<TComprobante*> TComprobantes::Comprobantes()
 void TComprobantes::ActualizarEstado(const QString& Estado, bool EstadoPorDesc)
 {
     for (const auto& c : FComponentList) {
-        const QString tipo = c->TDocDte().trimmed();
-        if (tipo != QLatin1String("33") && tipo != QLatin1String("34"))
+        const TTipoDTEInfo* t = TipoDTEInfo(c->TipoDTE());
+        if (!t || t->EstadoPorLote)
             c->ActualizarEstado(Estado, EstadoPorDesc);
     }
 }

@@ -8,6 +8,7 @@
 // XmlComp, XmlTimbre or ImgTyp while they are empty.
 
 #include "dte/model/uDTEFolio.h"
+#include "foundation/uPropiedad.h"
 
 #include "platform/rtl/DateTime.h"
 
@@ -23,15 +24,6 @@ class TCustomADODataSet;
 namespace db {
 class Connection;
 }
-
-// Plain read/write property: Nombre() and SetNombre(v) over the member FNombre.
-#define OVLN_PROPIEDAD(Tipo, Nombre)                                                                                   \
-public:                                                                                                                \
-    const Tipo& Nombre() const { return F##Nombre; }                                                                   \
-    void Set##Nombre(const Tipo& v) { F##Nombre = v; }                                                                 \
-                                                                                                                       \
-private:                                                                                                               \
-    Tipo F##Nombre{};
 
 // What the customer copy of a stored DTE is built from (the stored row and the issuer's settings).
 struct TDatosCopiaCliente {
@@ -118,6 +110,8 @@ public:
     QString NombreArchivoXML(const QString& Prefijo) const;
     // True for the dispatch types REM, DEV and DES.
     bool TipoComprobanteDespachos() const;
+    // The DTE type code of TDocDte; 0 when it is not a number.
+    int TipoDTE() const;
 
     // Builds the customer copy of the stored DTE while loading. Empty: XmlComp keeps the stored text. The batch
     // manager sets it with the active certificate of the logged user (TCertificadoActivo + armarDteParaCliente).
@@ -172,7 +166,7 @@ public:
     // Takes the item out of the list and frees it.
     void Remove(TComprobante* AComponent) override;
     std::vector<TComprobante*> Comprobantes() override;
-    // Passes both to the items whose trimmed TDocDte is neither "33" nor "34".
+    // Passes both to the items whose type takes a batch-wide state (uTiposDTE: not the invoices 33 and 34).
     void ActualizarEstado(const QString& Estado, bool EstadoPorDesc) override;
     // Each item's Enviar / Recibir, then that item's XmlComp and ImgTyp are emptied.
     void Enviar() override;

@@ -1,4 +1,6 @@
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "data/uTransaccion.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "data/uDataSetUtils.h"
 #include "dte/xml/uDTEXMLUtil.h"
@@ -23,23 +25,9 @@ QString n(double v) { return TDTEXMLUtil::FloatToXmlString(v); }
 // rolls it back before going on. A connection that was lost cannot roll back: the server drops the transaction.
 template <typename F> void EnTransaccion(db::Connection& c, F&& Cuerpo)
 {
-    if (c.InTransaction()) {
-        Cuerpo();
-        return;
-    }
-    c.BeginTrans();
-    try {
-        Cuerpo();
-        c.CommitTrans();
-    } catch (...) {
-        try {
-            if (c.InTransaction())
-                c.RollbackTrans();
-        } catch (const Exception& e) {
-            ManagedLog().Write(ltError, QStringLiteral("TCompSII: no se pudo deshacer la transacción"), e);
-        }
-        throw;
-    }
+    TTransaccion t(c, QStringLiteral("TCompSII"));
+    Cuerpo();
+    t.Confirmar();
 }
 
 double Redondeo2(double v) { return std::round(v * 100.0) / 100.0; }
@@ -63,9 +51,13 @@ QString TCompSII::TablaDE() const
     return QStringLiteral(" gva12DE ");
 }
 
-bool TCompSII::EstadoPosibleEnviar() { return EstadoDe() == QLatin1String("P") || EstadoDe() == QLatin1String("R"); }
+bool TCompSII::EstadoPosibleEnviar()
+{
+    const TEstadoDE e = EstadoDEDesdeTexto(EstadoDe());
+    return e == TEstadoDE::Pendiente || e == TEstadoDE::Rechazado;
+}
 
-bool TCompSII::EstadoPosibleRecibir() { return EstadoDe() == QLatin1String("S"); }
+bool TCompSII::EstadoPosibleRecibir() { return EstadoDEDesdeTexto(EstadoDe()) == TEstadoDE::Enviado; }
 
 void TCompSII::Enviar()
 {
@@ -79,7 +71,7 @@ void TCompSII::Enviar()
     }
     if (!NroEnvSII().trimmed().isEmpty())
         SetEstadoDe(QStringLiteral("S"));
-    ActualizarEstado(QStringLiteral("S"), false);
+    ActualizarEstado(TextoEstadoDE(TEstadoDE::Enviado), false);
 }
 
 void TCompSII::Recibir()
@@ -99,14 +91,15 @@ QStringList TCompSII::SentenciasEstado(const QString& Estado)
 {
     const QString H = SentenciaUpdate();
     const QString W = SentenciaWhere();
-    if (Estado == QLatin1String("S")) {
+    const TEstadoDE e = EstadoDEDesdeTexto(Estado);
+    if (e == TEstadoDE::Enviado) {
         QStringList asignaciones;
         const QString track = NroEnvSII().trimmed();
         if (!track.isEmpty()) {
             if (!EsTrackIdValido(track))
                 throw Exception(QStringLiteral("El número de envío del SII no es válido: \"%1\".").arg(track));
             asignaciones << QStringLiteral("         mo_rechazo = ") + q(QString())
-                         << QStringLiteral("         estado_de  = ") + q(QStringLiteral("S"))
+                         << QStringLiteral("         estado_de  = ") + q(TextoEstadoDE(TEstadoDE::Enviado))
                          << QStringLiteral("         n_env_sii  = ") + q(track)
                          << QStringLiteral("         fe_env_sii = ") + q(Hoy())
                          << QStringLiteral("         xml_res_si = ") + q(QString());
@@ -120,19 +113,19 @@ QStringList TCompSII::SentenciasEstado(const QString& Estado)
             return {};
         return {H + asignaciones.join(QStringLiteral(", ")) + W};
     }
-    if (Estado == QLatin1String("A"))
-        return {H + QStringLiteral(" estado_de  = ") + q(QStringLiteral("A")) + QStringLiteral(", ") +
+    if (e == TEstadoDE::Aceptado)
+        return {H + QStringLiteral(" estado_de  = ") + q(TextoEstadoDE(TEstadoDE::Aceptado)) + QStringLiteral(", ") +
                 QStringLiteral(" fe_res_sii = ") + q(Hoy()) + QStringLiteral(", ") + QStringLiteral(" xml_res_si = ") +
                 q(XmlResSII()) + QStringLiteral(", ") + QStringLiteral(" mo_rechazo = ") + q(QString()) + W};
-    if (Estado == QLatin1String("O") || Estado == QLatin1String("R"))
+    if (e == TEstadoDE::AceptadoConReparos || e == TEstadoDE::Rechazado)
         return {H + QStringLiteral(" estado_de  = ") + q(Estado) + QStringLiteral(", ") +
                 QStringLiteral(" fe_res_sii  = ") + q(Hoy()) + QStringLiteral(", ") + QStringLiteral(" xml_res_si = ") +
                 q(XmlResSII()) + QStringLiteral(", ") + QStringLiteral(" mo_rechazo = ") + q(MotivoRechSII()) + W};
-    if (Estado == QLatin1String("G") || Estado == QLatin1String("D"))
+    if (e == TEstadoDE::SinCambio || e == TEstadoDE::ConReparos)
         return {H + QStringLiteral(" fe_res_sii = ") + q(Hoy()) + QStringLiteral(", ") +
                 QStringLiteral(" xml_res_si = ") + q(XmlResSII()) + QStringLiteral(", ") +
                 QStringLiteral(" mo_rechazo = ") + q(QString()) + W};
-    if (Estado.isEmpty())
+    if (e == TEstadoDE::Vacio)
         return {H + QStringLiteral(" xml_res_si = ") + q(XmlResSII()) + QStringLiteral(", ") +
                 QStringLiteral(" mo_rechazo = ") + q(MotivoRechSII()) + W};
     return {};
@@ -144,18 +137,30 @@ void TCompSII::ActualizarEstado(const QString& Estado, bool EstadoPorDesc)
     ManagedLog().Write(ltStart, QStringLiteral("TCompSII.ActualizarEstado"));
     ManagedLog().Write(ltAudit, QStringLiteral("DTE: %1 - %2").arg(TComp(), NComp()));
     ManagedLog().Write(ltAudit, QStringLiteral("Estado: %1").arg(Estado));
-    if (Estado == QLatin1String("S"))
+    switch (EstadoDEDesdeTexto(Estado)) {
+    case TEstadoDE::Enviado:
         EstadoSIIEnviado();
-    else if (Estado == QLatin1String("A"))
+        break;
+    case TEstadoDE::Aceptado:
         EstadoSIIAceptado();
-    else if (Estado == QLatin1String("O"))
+        break;
+    case TEstadoDE::AceptadoConReparos:
         EstadoSIIReparo();
-    else if (Estado == QLatin1String("R"))
+        break;
+    case TEstadoDE::Rechazado:
         EstadoSIIRechazado();
-    else if (Estado == QLatin1String("G") || Estado == QLatin1String("D"))
+        break;
+    case TEstadoDE::SinCambio:
+    case TEstadoDE::ConReparos:
         EstadoSIIEnviadoSinRespDelSII();
-    else if (Estado.isEmpty())
+        break;
+    case TEstadoDE::Vacio:
         EstadoSIIEspera();
+        break;
+    case TEstadoDE::Pendiente:
+    case TEstadoDE::Otro:
+        break;
+    }
     ManagedLog().Write(ltDown, QStringLiteral("TCompSII.ActualizarEstado"));
 }
 
@@ -200,8 +205,8 @@ void TCompSII::CorregirImportes(db::Connection& c)
                            QStringLiteral("IMP_IVA = ") + n(MontoIVA()) + W);
         return;
     }
-    const QString tipo = TDocDte().trimmed();
-    if (TDocDte() == QLatin1String("39")) {
+    const TTipoDTEInfo* tipo = TipoDTEInfo(TipoDTE());
+    if (tipo && tipo->Correccion == TCorreccionImportes::GravadoEIVA) {
         // Receipts keep their exempt amount and total as stored.
         EjecutarSQL(c, QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = ") + n(MontoGravado()) + QStringLiteral(", ") +
                            QStringLiteral("IMPORTE_IV = ") + n(MontoIVA()) + W);
@@ -222,7 +227,7 @@ void TCompSII::CorregirImportes(db::Connection& c)
                                QStringLiteral("       NETO_GRAV = ") + n(MontoGravado()) + QStringLiteral(" ") + W +
                                QStringLiteral(" AND COD_ALICUO < 11 "));
     }
-    if (tipo == QLatin1String("33")) {
+    if (tipo && tipo->CorrigeCuotas) {
         const auto rs =
             c.OpenRecordset(QStringLiteral("SELECT COUNT(1) AS CUOTAS, SUM(IMPORTE_VT) AS IMPORTE_VT FROM GVA46 ") + W);
         const int cuotas = rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
@@ -261,14 +266,7 @@ void TCompSII::EstadoSIIEspera() { Ejecutar(QStringLiteral("EstadoSIIEspera"), S
 QString TCompSII::ConsultarXMLResSII()
 {
     Conexion();  // raises when the item has no dataset
-    QString xml;
-    try {
-        AbrirConsulta(fdstConsulta, QStringLiteral(" SELECT xml_res_si FROM ") + TablaDE() + SentenciaWhere(), true);
-        xml = fdstConsulta->FieldByName(QStringLiteral("XML_RES_SI"))->AsString();
-    } catch (...) {
-        fdstConsulta->Close();
-        throw;
-    }
-    fdstConsulta->Close();
-    return xml;
+    const TCerrarAlSalir cierre(fdstConsulta);
+    AbrirConsulta(fdstConsulta, QStringLiteral(" SELECT xml_res_si FROM ") + TablaDE() + SentenciaWhere(), true);
+    return fdstConsulta->FieldByName(QStringLiteral("XML_RES_SI"))->AsString();
 }

@@ -1,4 +1,5 @@
 #include "dte/sending/udmDTEcl.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "dte/authority/SiiHttp.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
@@ -84,12 +85,7 @@ Tdmwscl& TdmDTEcl::dmWScl()
     return *FdmWScl;
 }
 
-bool TdmDTEcl::EsComprobanteVentas(const QString& TipoDte)
-{
-    static const QStringList ventas = {QStringLiteral("33"), QStringLiteral("34"), QStringLiteral("61"),
-                                       QStringLiteral("56"), QStringLiteral("39"), QStringLiteral("41")};
-    return ventas.contains(TipoDte.trimmed());
-}
+bool TdmDTEcl::EsComprobanteVentas(const QString& TipoDte) { return EsVentaDTE(CodigoTipoDTE(TipoDte)); }
 
 bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML)
 {
@@ -124,8 +120,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 QString error;
                 cargaOk = FCarga ? FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error)
                                  : CargarDocumentoPropio(*item, error);
-                FDTE.asignarFolio(static_cast<qint16>(item->TDocDte().trimmed().toInt()), item->Folio(),
-                                  &item->DTEFolio());
+                FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
                 if (!cargaOk) {
                     ManagedLog().Write(
                         ltFail, QStringLiteral("cargarDocumento %1 %2: %3").arg(item->TComp(), item->NComp(), error));
@@ -133,8 +128,8 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 }
                 if (!caminoConocido && FDTE.Documentos().Count() > 0) {
                     const TDTEFolio* caf = FDTE.Documentos().GetDocumento(0)->folio;
-                    const QString tipo = caf ? caf->dato_tipoDeDocumento.trimmed() : QString();
-                    esBoleta = tipo == QLatin1String("39") || tipo == QLatin1String("41");
+                    // The first document's type decides the envelope, and so the road, of the whole batch.
+                    esBoleta = caf && EsBoletaDTE(CodigoTipoDTE(caf->dato_tipoDeDocumento));
                     caminoConocido = true;
                 }
             }
@@ -142,8 +137,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 ManagedLog().Write(ltFail, QStringLiteral("Devolvio False cargarDocumento"));
                 resultado = false;
                 for (TComprobante* item : grupo)
-                    if (FDTE.Documentos().obtenerDocumento(static_cast<qint16>(item->TDocDte().trimmed().toInt()),
-                                                           item->Folio()))
+                    if (FDTE.Documentos().obtenerDocumento(static_cast<qint16>(item->TipoDTE()), item->Folio()))
                         Resultado(*item, QStringLiteral("No se envió: el lote no se pudo leer completo."));
                 continue;
             }
@@ -171,7 +165,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             // Handing back: only what went into this envelope.
             const auto& rechazados = FDTE.XMLDTEAdapter().DocumentosRechazados();
             for (TComprobante* item : grupo) {
-                const qint16 tipo = static_cast<qint16>(item->TDocDte().trimmed().toInt());
+                const qint16 tipo = static_cast<qint16>(item->TipoDTE());
                 TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
                 if (!doc)
                     continue;  // not loaded: its result line is already written
@@ -224,10 +218,8 @@ bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)
         if (EsComprobanteVentas(Item.TDocDte())) {
             if (!abrirTablasFiltradasVentas(Item.TComp(), Item.NComp(), Error))
                 return false;
-            const QString tipo = Item.TDocDte().trimmed();
-            TDataSet& referencias = (tipo == QLatin1String("39") || tipo == QLatin1String("41"))
-                                        ? static_cast<TDataSet&>(ADOQReferenciasBoleta)
-                                        : static_cast<TDataSet&>(ADOQCompRelacionados);
+            TDataSet& referencias = EsBoletaDTE(Item.TipoDTE()) ? static_cast<TDataSet&>(ADOQReferenciasBoleta)
+                                                                : static_cast<TDataSet&>(ADOQCompRelacionados);
             return FDTE.cargarDocumentoVentas(ADOQParametros, ADOQCabeceraFacturas, ADOQDetalle, ADOQArticuloCliente,
                                               ADOQPagos, ADOQImpuestos, referencias, certificacion);
         }
@@ -309,8 +301,7 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
             auto* item = dynamic_cast<TCompSII*>(items[static_cast<size_t>(i)]);
             if (!item)
                 continue;
-            const QString tipo = item->TDocDte().trimmed();
-            const bool boleta = tipo == QLatin1String("39") || tipo == QLatin1String("41");
+            const bool boleta = EsBoletaDTE(item->TipoDTE());
             QString xml, estado;
             QStringList motivos;
             auto consultar = [&] {
@@ -336,7 +327,7 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
                 ManagedLog().Write(ltError, QStringLiteral("consultarDTEsTrackIds"));
                 Resultado(*item, QStringLiteral("No se pudo consultar su estado en el SII."));
             }
-            if (!ok || (estado != QLatin1String("A") && estado != QLatin1String("O")))
+            if (!ok || !EsAceptadoDE(EstadoDEDesdeTexto(estado)))
                 ManagedLog().Write(ltAudit,
                                    QStringLiteral("Comprobante no aceptado: ") + item->TComp() + item->NComp());
         }
@@ -407,7 +398,7 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
             } else {
                 estado = MapearEstadoConsultaDTE(r->Codigo);
                 xmlResponse = r->GetXMLResponse();
-                if (estado == QLatin1String("R"))
+                if (EstadoDEDesdeTexto(estado) == TEstadoDE::Rechazado)
                     motivoRechazo.append(r->Descripcion);
                 resultado = true;
             }
@@ -444,8 +435,7 @@ bool TdmDTEcl::generarXMLEnvioCliente(TComprobantes& CompSII)
         for (TComprobante* item : CompSII.Comprobantes()) {
             const QString copia = FDTE.XMLDTEAdapter().armarDteParaCliente(
                 item->XmlComp(), FSistema.RutCompany, FSistema.RutEnvia, item->RutReceptor(), FSistema.FchResol,
-                FSistema.NroResol, item->TDocDte().trimmed().toInt(), item->Folio(), FSistema.certFileName,
-                FSistema.certPassword, true);
+                FSistema.NroResol, item->TipoDTE(), item->Folio(), FSistema.certFileName, FSistema.certPassword, true);
             item->SetXmlComp(copia);
         }
     } catch (const Exception& e) {

@@ -1,4 +1,5 @@
 #include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "dte/signature/UDTETimbre.h"
 #include "dte/model/uCalculadorFacturaElectronica.h"
@@ -28,8 +29,6 @@ const QString CRLF = QStringLiteral("\r\n");
 QString Numero(double valor) { return TDTEXMLUtil::FloatToXmlString(valor); }
 
 double R(double valor, int decimales) { return TEdicion::Redondear(valor, decimales); }
-
-bool EsTipoBoleta(int tipo) { return tipo == 39 || tipo == 41; }
 
 // The lines of a text: CR, LF and CR LF all end a line; a final line break adds no empty line.
 QStringList Lineas(const QString& texto)
@@ -97,7 +96,7 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
     const quint8 nivel = Regla.Nivel;
     qint32 largo = Regla.Largo;
     enumTipoCampo tipo = Regla.Tipo;
-    if (EsTipoBoleta(TipoDTE)) {
+    if (EsBoletaDTE(TipoDTE)) {
         // Receipts carry a free-text reference code and a shorter receiver name than the other documents.
         if (Seccion == esInformacionReferencia && SameText(nombre, QStringLiteral("CodRef"))) {
             largo = 18;
@@ -680,16 +679,13 @@ qint32 TDTEXMLAdapter::NumeroResolucion(const TSistema& Sistema) const
 
 QString TDTEXMLAdapter::AperturaEnvio() const
 {
-    const QString raiz = EsBoleta() ? QStringLiteral("EnvioBOLETA") : QStringLiteral("EnvioDTE");
-    const QString esquema = EsBoleta() ? QStringLiteral("EnvioBOLETA_v11.xsd") : QStringLiteral("EnvioDTE_v10.xsd");
+    const QString raiz = RaizEnvio(EsBoleta());
+    const QString esquema = EsquemaEnvio(EsBoleta());
     return QStringLiteral("<%1 xmlns=\"%2\" xmlns:xsi=\"%3\" xsi:schemaLocation=\"%2 %4\" version=\"1.0\">")
         .arg(raiz, EspacioDte, EspacioXsi, esquema);
 }
 
-QString TDTEXMLAdapter::CierreEnvio() const
-{
-    return EsBoleta() ? QStringLiteral("</EnvioBOLETA>") : QStringLiteral("</EnvioDTE>");
-}
+QString TDTEXMLAdapter::CierreEnvio() const { return QStringLiteral("</%1>").arg(RaizEnvio(EsBoleta())); }
 
 namespace {
 
@@ -728,7 +724,7 @@ void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QStrin
                                           TDateTime FechaResol, const QString& RutReceptor)
 {
     const QString receptor =
-        (FEtapaDE == QLatin1String("C") && EsTipoBoleta(TipoDte)) ? QStringLiteral("60803000-K") : RutReceptor;
+        (FEtapaDE == QLatin1String("C") && EsBoletaDTE(TipoDte)) ? QStringLiteral("60803000-K") : RutReceptor;
     Fcaratula =
         QStringList{CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol, TDTEXMLUtil::GetTimeStamp()) +
                     SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
@@ -758,7 +754,7 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         // authority rejects whole.
         int boletas = 0;
         for (int i = 0; i < Docs.Count(); ++i)
-            boletas += EsTipoBoleta(Docs.GetDocumento(i)->cabecera.idDoc.tipoDTE) ? 1 : 0;
+            boletas += EsBoletaDTE(Docs.GetDocumento(i)->cabecera.idDoc.tipoDTE) ? 1 : 0;
         if (boletas > 0 && boletas < Docs.Count())
             throw EDTEXMLAdapter(QStringLiteral(
                 "El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
@@ -791,8 +787,10 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             }
         }
 
+        // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
                       sistema->rutSII());
+        // As the rule stands, the last document decides: when it could not be written, no envelope is made.
         if (ok) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).

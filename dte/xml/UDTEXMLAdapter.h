@@ -17,6 +17,7 @@
 // writers never collide in a shared working folder and nothing of a batch is left on disk.
 
 #include "dte/model/uMetaInfoXML.h"
+#include "dte/model/uTiposDTE.h"
 
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/DateTime.h"
@@ -163,7 +164,7 @@ protected:
                               TDateTime FechaResol, const QString& RutReceptor);
     // Signs the envelope's SetDTE; raises EDTEXMLAdapter when the signer fails.
     bool FirmarEnvio(const QString& CertFileName, const QString& CertPassword, QString& XML);
-    bool EsBoleta() const { return FtipoDTE == 39 || FtipoDTE == 41; }
+    bool EsBoleta() const { return EsBoletaDTE(FtipoDTE); }
     TDateTime FechaResolucion(const TSistema& Sistema) const;
     qint32 NumeroResolucion(const TSistema& Sistema) const;
     QString AperturaEnvio() const;

@@ -73,6 +73,7 @@ TSIIDocType TDTESIIDocXMLUtils::GetSIIDocTypeBytes(const QByteArray& aXML)
         if (nombre == QLatin1String("RESPUESTADTE") || nombre == QLatin1String("ENVIORECIBOS"))
             return sdtRespuestaDTE;
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
     return sdtUnknown;
 }
@@ -85,6 +86,7 @@ TSIIDocType TDTESIIDocXMLUtils::GetSIIDocType(const QString& aXMLFileName)
             return sdtUnknown;
         return GetSIIDocTypeBytes(bytes);
     } catch (...) {
+        // Any failure, whatever its type, is the negative answer: this routine never raises.
         return sdtUnknown;
     }
 }

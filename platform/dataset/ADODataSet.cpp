@@ -82,6 +82,7 @@ TCustomADODataSet::~TCustomADODataSet()
         try {
             CloseCursor(false);
         } catch (...) {
+            // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
         }
     }
 }

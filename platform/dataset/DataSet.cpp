@@ -307,11 +307,13 @@ void TDataSet::OpenCursor(bool withEvents)
         FBof = true;
         FEof = FView.empty();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         FState = dsInactive;
         ClearStoredRecords();
         try {
             InternalClose();
         } catch (...) {
+            // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
         }
         UnbindDefaultFields();
         throw;
@@ -730,6 +732,7 @@ void TDataSet::BeginInsertAppend(bool append)
         }
         DoOnNewRecord();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         FEditBuffer.reset();
         FInsertBefore = nullptr;
         FState = dsBrowse;

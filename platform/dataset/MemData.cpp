@@ -8,6 +8,7 @@ TMemData::~TMemData()
         try {
             CloseCursor(false);
         } catch (...) {
+            // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
         }
     }
 }

@@ -237,6 +237,7 @@ Connection::~Connection()
     try {
         Close();
     } catch (...) {
+        // Any failure, whatever its type, ends here: this step must not stop its caller.
         d->FreeDbc();
     }
 }
@@ -329,6 +330,7 @@ void Connection::Open()
     try {
         DoAfterConnect();
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         Close();
         throw;
     }
@@ -451,6 +453,7 @@ qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameter
                 affected = stream->RowCount();
         }
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         stream->Abandon();
         throw;
     }
@@ -467,6 +470,7 @@ qint64 Connection::Execute(const ProceduralBatch& batch)
                 affected = stream->RowCount();
         }
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         stream->Abandon();
         throw;
     }
@@ -481,6 +485,7 @@ std::unique_ptr<Recordset> Connection::OpenRecordset(const QString& sql, CursorT
     try {
         rs->Attach(stream, cursor, sql);
     } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
         stream->Abandon();
         throw;
     }
@@ -500,6 +505,7 @@ ResultStream::~ResultStream()
         if (!FDone)
             Finish();
     } catch (...) {
+        // Any failure, whatever its type, ends here: this step must not stop its caller.
         Abandon();
     }
 }
@@ -538,6 +544,7 @@ void ResultStream::Abandon()
     try {
         EndWrapper(false);
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
 }
 
@@ -560,6 +567,7 @@ void ResultStream::Fail(SQLSMALLINT handleType, SQLHANDLE handle)
             try {
                 c.SetAutoCommit(true);
             } catch (...) {
+                // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
             }
         }
     }

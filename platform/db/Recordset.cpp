@@ -103,6 +103,7 @@ Recordset::~Recordset()
     try {
         Close();
     } catch (...) {
+        // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
 }
 

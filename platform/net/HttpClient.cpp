@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <QFileInfo>
+
 #include <mutex>
 
 namespace net {
@@ -104,8 +106,10 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
     struct CurlGuard {
         CURL* c;
         curl_slist* h = nullptr;
+        curl_mime* form = nullptr;
         ~CurlGuard()
         {
+            curl_mime_free(form);
             curl_slist_free_all(h);
             curl_easy_cleanup(c);
         }
@@ -136,6 +140,38 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
         curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     if (!request.UserAgent.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, request.UserAgent.constData());
+    if (!request.Protocols.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.Protocols.constData());
+    if (request.Tls12Minimum)
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    QByteArray caFile;
+    if (!request.CaFile.isEmpty()) {
+        caFile = QFileInfo(request.CaFile).absoluteFilePath().toLocal8Bit();
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+        // The system's certificate folder stays trusted next to the extra file.
+        curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+    QByteArray proxyHost, proxyUser, proxyPassword;
+    switch (request.ProxyMode) {
+    case HttpProxyMode::Environment:
+        break;
+    case HttpProxyMode::None:
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        break;
+    case HttpProxyMode::Explicit:
+        proxyHost = request.ProxyHost.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxyHost.constData());
+        if (request.ProxyPort > 0)
+            curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(request.ProxyPort));
+        if (!request.ProxyUser.isEmpty()) {
+            proxyUser = request.ProxyUser.toUtf8();
+            proxyPassword = request.ProxyPassword.toUtf8();
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        }
+        break;
+    }
 
     QByteArray range;
     if (request.ResumeFrom > 0) {
@@ -144,6 +180,18 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
     }
     if (request.Method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request.Method == "POST" && !request.Form.isEmpty()) {
+        guard.form = curl_mime_init(curl);
+        for (const HttpFormPart& p : request.Form) {
+            curl_mimepart* part = curl_mime_addpart(guard.form);
+            curl_mime_name(part, p.Name.constData());
+            curl_mime_data(part, p.Value.constData(), static_cast<size_t>(p.Value.size()));
+            if (!p.FileName.isEmpty())
+                curl_mime_filename(part, p.FileName.constData());
+            if (!p.ContentType.isEmpty())
+                curl_mime_type(part, p.ContentType.constData());
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, guard.form);
     } else if (request.Method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.Body.constData());
@@ -177,6 +225,7 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
         response.ErrorCode = code;
         response.Stage = StageOf(code);
         if (transfer.TooLarge) {
+            response.TooLarge = true;
             response.Stage = HttpStage::Receive;
             response.ErrorText =
                 QStringLiteral("La respuesta supera el tamaño máximo de %1 bytes").arg(request.MaxBodyBytes);

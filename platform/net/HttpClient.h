@@ -20,6 +20,20 @@ enum class HttpStage {
     Status,   // the server answered with an HTTP error status and FailOnError was set
 };
 
+// One part of a multipart/form-data body, in the order given.
+struct HttpFormPart {
+    QByteArray Name;
+    QByteArray Value;        // the field's value or the file's bytes
+    QByteArray FileName;     // set for a file part
+    QByteArray ContentType;  // a file part's content type
+};
+
+enum class HttpProxyMode {
+    Environment,  // libcurl's environment variables (http_proxy, https_proxy, no_proxy)
+    None,         // no proxy at all, the environment ignored
+    Explicit,     // ProxyHost and ProxyPort, with basic authentication when a user is given
+};
+
 struct HttpRequest {
     QByteArray Method = "GET";  // GET, POST or HEAD
     QString Url;                // full URL with protocol
@@ -34,6 +48,15 @@ struct HttpRequest {
     qint64 MaxBodyBytes = 64LL * 1024 * 1024;  // a longer answer fails (Receive)
     bool VerifyPeer = true;                    // TLS certificate and host checks
     bool FailOnError = false;                  // a status of 400 or more fails (Status) and no body is delivered
+    QList<HttpFormPart> Form;                  // POST: a multipart/form-data body instead of Body
+    QString CaFile;             // extra trusted certificates (PEM); the system's store stays trusted beside them
+    bool Tls12Minimum = false;  // refuse TLS below 1.2
+    QByteArray Protocols;       // allowed protocols ("https,http"); empty: libcurl's default
+    HttpProxyMode ProxyMode = HttpProxyMode::Environment;
+    QString ProxyHost;
+    int ProxyPort = 0;  // 0: the proxy's default
+    QString ProxyUser;
+    QString ProxyPassword;  // never logged
 };
 
 struct HttpResponse {
@@ -44,6 +67,7 @@ struct HttpResponse {
     QList<QByteArray> Headers;  // header lines of the final answer, without CR LF
     QByteArray Body;            // the body, unless a sink was given
     qint64 ContentLength = -1;  // the Content-Length of the answer, -1 when absent
+    bool TooLarge = false;      // the answer was longer than MaxBodyBytes
 
     bool Ok() const { return Stage == HttpStage::None; }
 };

@@ -124,7 +124,7 @@ TEST_F(RespuestaTest, WriterFilesUnsignedAsLatin1OrThroughTheSigner)
     EXPECT_TRUE(escrito.contains("<NmbContacto>Pe&#xF1;a &#x201C;&#x20AC;&#x201D;</NmbContacto>"));
     EXPECT_FALSE(escrito.contains('\n'));
 
-    // A signer that fails: its message is raised, nothing is written, the unsigned copy stays beside the file.
+    // A signer that fails: its message is raised, nothing is written, and the unsigned temporary copy is gone.
     QFile::remove(archivo);
     QString recibido;
     w.OnSign = [&](const QString& in, const QString& out, const QString& nodo, QString& error) {
@@ -140,7 +140,7 @@ TEST_F(RespuestaTest, WriterFilesUnsignedAsLatin1OrThroughTheSigner)
     }
     EXPECT_EQ(recibido, "respuesta.xml1|respuesta.xml|Resultado");
     EXPECT_FALSE(QFile::exists(archivo));
-    EXPECT_EQ(Leer(archivo + "1"), escrito);
+    EXPECT_FALSE(QFile::exists(archivo + "1"));
 }
 
 TEST_F(RespuestaTest, SupplierAnswersValidateAndTheirSignaturesVerify)

@@ -15,6 +15,7 @@
 // The tax authority is reached through OVLN_SII_SERVIDOR and OVLN_SII_CA (scripts/demo-run sets them).
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
 #include "dte/adapters/UDTEAdapterVentas.h"
@@ -68,8 +69,7 @@ public:
             }
             if (!FConsultas.abrirTablasFiltradasVentas(Item.TComp(), Item.NComp(), Error))
                 return false;
-            const QString tipo = Item.TDocDte().trimmed();
-            TDataSet& referencias = (tipo == u"39" || tipo == u"41")
+            TDataSet& referencias = EsBoletaDTE(Item.TipoDTE())
                                         ? static_cast<TDataSet&>(FConsultas.ADOQReferenciasBoleta)
                                         : FConsultas.ADOQCompRelacionados;
             TDTEAdapterVentas a;
