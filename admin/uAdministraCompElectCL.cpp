@@ -46,6 +46,8 @@ public:
         return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
     }
     bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
+    TResultadoEnCurso ConsultarEnvioEnCurso(TCompSII& Item) override { return FModulo.ConsultarEnvioEnCurso(Item); }
 
 private:
     TdmDTEcl FModulo;

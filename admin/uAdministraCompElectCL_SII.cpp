@@ -1,4 +1,6 @@
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "dte/model/uTiposDTE.h"
+#include "dte/sending/uEnviosEnCurso.h"
 #include "data/uTransaccion.h"
 
 #include "admin/uOvalinIni.h"
@@ -92,11 +94,17 @@ void TAdministraCompElectCL_SII::Enviar(TComprobantes& AComprobantes)
     ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
     if (AComprobantes.HayComprobantes()) {
         TTransaccion transaccion(Conexion(), QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
+        TEnviosEnCurso& diario = EnviosEnCurso();
+        DmDTE().SetEnviosEnCurso(&diario);
         // Claim: each document is read again under the update lock, held until the transaction ends; one whose
-        // state moved since it was listed (another process sent it) is left out without a message.
-        for (TComprobante* item : AComprobantes.Comprobantes())
+        // state moved since it was listed (another process sent it) is left out without a message. A document whose
+        // upload may have reached the authority is settled first and never uploaded blindly again.
+        for (TComprobante* item : AComprobantes.Comprobantes()) {
             if (LeerEstadoActual(*item, true) != item->EstadoDe())
                 AComprobantes.Remove(item);
+            else if (!RecuperarEnvioEnCurso(AComprobantes, *item, diario))
+                AComprobantes.Remove(item);
+        }
         if (AComprobantes.HayComprobantes()) {
             QString error;
             if (DmDTE().enviarDTEs(AComprobantes, error, false)) {
@@ -109,6 +117,65 @@ void TAdministraCompElectCL_SII::Enviar(TComprobantes& AComprobantes)
         transaccion.Confirmar();
     }
     ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.Enviar"));
+}
+
+TEnviosEnCurso& TAdministraCompElectCL_SII::EnviosEnCurso()
+{
+    if (!FEnviosEnCurso)
+        FEnviosEnCurso = std::make_unique<TEnviosEnCurso>(Conexion().ConnectionString());
+    return *FEnviosEnCurso;
+}
+
+bool TAdministraCompElectCL_SII::RecuperarEnvioEnCurso(TComprobantes& AComprobantes, TComprobante& Item,
+                                                       TEnviosEnCurso& Diario)
+{
+    Q_UNUSED(AComprobantes);
+    const std::optional<TEnvioEnCurso> registro = Diario.Buscar(Item.TComp(), Item.NComp());
+    if (!registro)
+        return true;
+    auto* sii = dynamic_cast<TCompSII*>(&Item);
+    const QString documento = Item.TComp() + QLatin1Char(' ') + Item.NComp();
+    if (!sii || registro->Corrida == Diario.Corrida()) {
+        // Its upload of this very run got no answer: the authority may still be taking it in.
+        ListaResultados().append(documento +
+                                 QStringLiteral(" - Envío en curso sin confirmación del SII; se consultará su estado "
+                                                "en la próxima ejecución."));
+        return false;
+    }
+    sii->SetFechaEmis(registro->FechaEmis);
+    sii->SetRutReceptor(registro->RutReceptor);
+    sii->SetMontoExento(registro->MontoExento);
+    sii->SetMontoGravado(registro->MontoGravado);
+    sii->SetMontoIVA(registro->MontoIVA);
+    sii->SetMontoTotal(registro->MontoTotal);
+    switch (DmDTE().ConsultarEnvioEnCurso(*sii)) {
+    case TResultadoEnCurso::NoRecibido:
+        // The authority never took it: it goes out again with this run.
+        ManagedLog().Write(ltAudit,
+                           QStringLiteral("Envío en curso no recibido por el SII, se envía de nuevo: ") + documento);
+        Diario.Quitar({*registro});
+        return true;
+    case TResultadoEnCurso::Conocido: {
+        // The authority has it: its signed DTE and amounts are stored as sent, then the authority's state, and the
+        // record goes, all inside this run's transaction.
+        const QString estado = sii->EstadoDe();
+        sii->SetXmlTimbre(registro->XmlTimbre);
+        sii->SetXmlComp(registro->XmlComp);
+        sii->SetNroEnvSII(QString());
+        sii->SetDatosEnvio(true);
+        sii->ActualizarEstado(TextoEstadoDE(TEstadoDE::Enviado), false);
+        sii->ActualizarEstado(estado, false);
+        TEnviosEnCurso::QuitarEn(Conexion(), Item.TComp(), Item.NComp());
+        ListaResultados().append(documento + QStringLiteral(" - Ya recibido por el SII. Estado: ") +
+                                 DescripcionEstadoDE(estado));
+        return false;
+    }
+    case TResultadoEnCurso::SinRespuesta:
+        break;
+    }
+    ListaResultados().append(documento + QStringLiteral(" - Envío en curso sin respuesta del SII; no se envía de "
+                                                        "nuevo hasta conocer su estado."));
+    return false;
 }
 
 void TAdministraCompElectCL_SII::Recibir(TComprobantes& AComprobantes)

@@ -83,6 +83,11 @@ private:
     QString ArchivoIni() const;
 
     std::function<void(int)> FEspera;
+    std::unique_ptr<TEnviosEnCurso> FEnviosEnCurso;
+    // The journal of uploads under way, on a connection of its own (created on first use).
+    TEnviosEnCurso& EnviosEnCurso();
+    // Settles a document whose earlier upload got no answer: false when it must not be uploaded in this run.
+    bool RecuperarEnvioEnCurso(TComprobantes& AComprobantes, TComprobante& Item, TEnviosEnCurso& Diario);
     std::function<void(const TAvisoRechazos&)> FEnviarAviso;
     std::function<TDatosInstalacionAviso()> FDatosInstalacion;
     QString FArchivoIni;

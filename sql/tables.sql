@@ -1046,3 +1046,29 @@ CREATE TABLE GVA112 (
     FECHA_HAS DATETIME NOT NULL
 )
 GO
+
+-- --- The module's own tables --------------------------------------------------------------------------------------
+
+-- Uploads under way: the documents of an envelope are recorded here, committed, before the envelope leaves, and
+-- removed with the write-back of "sent". A document that still has a row may have reached the authority: it is
+-- asked about before it is ever uploaded again.
+CREATE TABLE OVLN_ENVIO_EN_CURSO (
+    T_COMP CHAR(3) NOT NULL,
+    N_COMP CHAR(14) NOT NULL,
+    T_DOC_DTE VARCHAR(3) NOT NULL DEFAULT '',
+    FOLIO INT NOT NULL DEFAULT 0,
+    FECHA_EMIS DATETIME NULL,
+    RUT_RECEPTOR VARCHAR(20) NOT NULL DEFAULT '',
+    MONTO_EXENTO FLOAT NOT NULL DEFAULT 0,
+    MONTO_GRAVADO FLOAT NOT NULL DEFAULT 0,
+    MONTO_IVA FLOAT NOT NULL DEFAULT 0,
+    MONTO_TOTAL FLOAT NOT NULL DEFAULT 0,
+    XML_TIMBRE VARCHAR(MAX) NULL,
+    XML_COMP VARCHAR(MAX) NULL,
+    ARCHIVO VARCHAR(260) NOT NULL DEFAULT '',
+    DIGEST VARCHAR(64) NOT NULL DEFAULT '',
+    CORRIDA VARCHAR(40) NOT NULL DEFAULT '',
+    FECHA_REG DATETIME NOT NULL,
+    PRIMARY KEY (T_COMP, N_COMP)
+)
+GO

@@ -27,6 +27,34 @@ bool EsErrorDeRed(int codigo)
     }
 }
 
+}  // namespace
+
+QString CausaFallaRed(int CodigoCurl, const QString& TextoCurl)
+{
+    const bool reinicio = TextoCurl.contains(QLatin1String("reset"), Qt::CaseInsensitive);
+    switch (static_cast<CURLcode>(CodigoCurl)) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("No se encontró el servidor");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Conexión rechazada");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Tiempo de espera agotado");
+    case CURLE_SEND_ERROR:
+        return reinicio ? QStringLiteral("Conexión reiniciada") : QStringLiteral("No se pudo enviar la petición");
+    case CURLE_RECV_ERROR:
+        return reinicio ? QStringLiteral("Conexión reiniciada") : QStringLiteral("No se pudo recibir la respuesta");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("El servidor cerró la conexión sin responder");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("La respuesta llegó incompleta");
+    default:
+        return TextoCurl;
+    }
+}
+
+namespace {
+
 net::HttpProxyMode ModoNet(ModoProxy modo)
 {
     switch (modo) {
@@ -72,11 +100,14 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
         throw ETransporteSII(QStringLiteral("La respuesta del SII supera el tamaño máximo permitido (%1 bytes)")
                                  .arg(peticion.TamanoMaximo));
     if (!a.Ok()) {
+        const QString causa = CausaFallaRed(a.ErrorCode, a.ErrorText);
         if (a.ErrorCode == CURLE_OPERATION_TIMEDOUT)
             throw ESocketErrorSII(
-                QStringLiteral("Tiempo de espera agotado en la conexión con el SII (%1)").arg(a.ErrorText));
+                QStringLiteral("Tiempo de espera agotado en la conexión con el SII (%1)").arg(a.ErrorText), causa,
+                a.RequestSent);
         if (EsErrorDeRed(a.ErrorCode))
-            throw ESocketErrorSII(QStringLiteral("No se pudo conectar con el SII (%1)").arg(a.ErrorText));
+            throw ESocketErrorSII(QStringLiteral("No se pudo conectar con el SII (%1: %2)").arg(causa, a.ErrorText),
+                                  causa, a.RequestSent);
         if (a.Stage == net::HttpStage::Open && a.ErrorCode == CURLE_FAILED_INIT)
             throw ETransporteSII(QStringLiteral("No se pudo preparar la conexión con el SII"));
         throw ETransporteSII(QStringLiteral("Falla en la comunicación con el SII (%1)").arg(a.ErrorText));

@@ -14,9 +14,32 @@
 TEST(SIIReglas, StateCodeTable)
 {
     const QList<QPair<const char*, const char*>> casos = {
-        {"DOK", "A"}, {"LOK", "A"}, {"EPR", "A"}, {"AND", "A"}, {"001", "G"}, {"003", "G"}, {"PRD", "G"},
-        {"-11", "G"}, {"-14", "G"}, {"LSO", "G"}, {"RPR", "O"}, {"RLV", "O"}, {"-6", "R"},  {"-10", "R"},
-        {"-13", "R"}, {"rpr", "R"}, {"dok", "R"}, {"", "R"},    {"RCT", "R"}, {" DOK", "R"}};
+        {"DOK", "A"},
+        {"LOK", "A"},
+        {"EPR", "A"},
+        {"AND", "A"},
+        {"001", "G"},
+        {"003", "G"},
+        {"PRD", "G"},
+        {"-11", "G"},
+        {"-14", "G"},
+        {"LSO", "G"},
+        {"RPR", "O"},
+        {"RLV", "O"},
+        {"RCT", "R"},
+        {"DNK", "R"},
+        {"FAU", "R"},
+        {"RSC", "R"},
+        {"RPT", "R"},
+        // No answer: unknown, misspelt or empty codes keep the document as it was.
+        {"-6", ""},
+        {"-10", ""},
+        {"-13", ""},
+        {"rpr", ""},
+        {"dok", ""},
+        {"", ""},
+        {" DOK", ""},
+        {"XYZ", ""}};
     for (const auto& c : casos)
         EXPECT_EQ(MapearEstadoConsultaDTE(QString::fromLatin1(c.first)), QString::fromLatin1(c.second)) << c.first;
 }

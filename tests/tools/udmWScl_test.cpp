@@ -246,23 +246,28 @@ TEST_F(ModuloTest, UploadAndDocumentStatesComputedFromWhatWasUploaded)
     }
 
     // Scenarios by data: repairs, still in process, unknown codes, a cover error on the upload state.
-    const QList<QPair<QString, QString>> fijados = {{"RPR", "O"}, {"-11", "G"}, {"TMD", "A"}, {"-6", "R"}};
+    // An unknown code is no answer: the query fails and the document keeps its state.
+    const QList<QPair<QString, QString>> fijados = {{"RPR", "O"}, {"-11", "G"}, {"TMD", "A"}, {"-6", ""},
+                                                    {"XYZ", ""},  {"", ""},     {"DNK", "R"}};
     for (const auto& f : fijados) {
         Sim->FijarEstadoDocumento(33, 7, f.first, QStringLiteral("glosa & <datos>"));
         motivos.clear();
-        EXPECT_TRUE(m->consultarEstadoDTE(envia, emisor, QStringLiteral("11111111-1"), QStringLiteral("33"),
-                                          QStringLiteral("7"), QStringLiteral("01032021"), QStringLiteral("100"), xml,
-                                          estado, motivos));
+        EXPECT_EQ(m->consultarEstadoDTE(envia, emisor, QStringLiteral("11111111-1"), QStringLiteral("33"),
+                                        QStringLiteral("7"), QStringLiteral("01032021"), QStringLiteral("100"), xml,
+                                        estado, motivos),
+                  !f.second.isEmpty())
+            << f.first.toStdString();
         EXPECT_EQ(estado, f.second) << f.first.toStdString();
     }
     EXPECT_EQ(motivos, QStringList({QStringLiteral("glosa & <datos>")}));
+    // An envelope still being checked ("SOK") has no change yet; a cover error rejects it.
     Sim->FijarSecuenciaEnvio(trackId, {QStringLiteral("SOK"), QStringLiteral("RCT")});
     motivos.clear();
     EXPECT_TRUE(m->consultarEnvio(trackId, emisor, xml, estado, motivos));
-    EXPECT_EQ(estado, QStringLiteral("R"));
+    EXPECT_EQ(estado, QStringLiteral("G"));
     EXPECT_TRUE(m->consultarEnvio(trackId, emisor, xml, estado, motivos));
     EXPECT_EQ(estado, QStringLiteral("R"));
-    EXPECT_EQ(motivos.size(), 2);
+    EXPECT_EQ(motivos.size(), 1);
 }
 
 TEST_F(ModuloTest, StateQueriesNeverRaise)
