@@ -47,7 +47,10 @@ public:
     }
     bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
     void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
-    TResultadoEnCurso ConsultarEnvioEnCurso(TCompSII& Item) override { return FModulo.ConsultarEnvioEnCurso(Item); }
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
+    {
+        return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
+    }
 
 private:
     TdmDTEcl FModulo;

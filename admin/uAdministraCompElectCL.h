@@ -42,10 +42,13 @@ public:
     // The journal of uploads under way the module records into (borrowed).
     virtual void SetEnviosEnCurso(TEnviosEnCurso* Diario) { Q_UNUSED(Diario); }
     // The authority's answer about one document whose upload may have reached it.
-    virtual TResultadoEnCurso ConsultarEnvioEnCurso(TCompSII& Item)
+    // Settles a document whose earlier upload got no answer; false when it must not be uploaded now.
+    virtual bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados)
     {
         Q_UNUSED(Item);
-        return TResultadoEnCurso::SinRespuesta;
+        Q_UNUSED(Diario);
+        Q_UNUSED(Resultados);
+        return true;
     }
 };
 using TFabricaModuloEnvio = std::function<std::unique_ptr<IModuloEnvioDTE>()>;

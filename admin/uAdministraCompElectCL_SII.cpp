@@ -130,52 +130,7 @@ bool TAdministraCompElectCL_SII::RecuperarEnvioEnCurso(TComprobantes& AComproban
                                                        TEnviosEnCurso& Diario)
 {
     Q_UNUSED(AComprobantes);
-    const std::optional<TEnvioEnCurso> registro = Diario.Buscar(Item.TComp(), Item.NComp());
-    if (!registro)
-        return true;
-    auto* sii = dynamic_cast<TCompSII*>(&Item);
-    const QString documento = Item.TComp() + QLatin1Char(' ') + Item.NComp();
-    if (!sii || registro->Corrida == Diario.Corrida()) {
-        // Its upload of this very run got no answer: the authority may still be taking it in.
-        ListaResultados().append(documento +
-                                 QStringLiteral(" - Envío en curso sin confirmación del SII; se consultará su estado "
-                                                "en la próxima ejecución."));
-        return false;
-    }
-    sii->SetFechaEmis(registro->FechaEmis);
-    sii->SetRutReceptor(registro->RutReceptor);
-    sii->SetMontoExento(registro->MontoExento);
-    sii->SetMontoGravado(registro->MontoGravado);
-    sii->SetMontoIVA(registro->MontoIVA);
-    sii->SetMontoTotal(registro->MontoTotal);
-    switch (DmDTE().ConsultarEnvioEnCurso(*sii)) {
-    case TResultadoEnCurso::NoRecibido:
-        // The authority never took it: it goes out again with this run.
-        ManagedLog().Write(ltAudit,
-                           QStringLiteral("Envío en curso no recibido por el SII, se envía de nuevo: ") + documento);
-        Diario.Quitar({*registro});
-        return true;
-    case TResultadoEnCurso::Conocido: {
-        // The authority has it: its signed DTE and amounts are stored as sent, then the authority's state, and the
-        // record goes, all inside this run's transaction.
-        const QString estado = sii->EstadoDe();
-        sii->SetXmlTimbre(registro->XmlTimbre);
-        sii->SetXmlComp(registro->XmlComp);
-        sii->SetNroEnvSII(QString());
-        sii->SetDatosEnvio(true);
-        sii->ActualizarEstado(TextoEstadoDE(TEstadoDE::Enviado), false);
-        sii->ActualizarEstado(estado, false);
-        TEnviosEnCurso::QuitarEn(Conexion(), Item.TComp(), Item.NComp());
-        ListaResultados().append(documento + QStringLiteral(" - Ya recibido por el SII. Estado: ") +
-                                 DescripcionEstadoDE(estado));
-        return false;
-    }
-    case TResultadoEnCurso::SinRespuesta:
-        break;
-    }
-    ListaResultados().append(documento + QStringLiteral(" - Envío en curso sin respuesta del SII; no se envía de "
-                                                        "nuevo hasta conocer su estado."));
-    return false;
+    return DmDTE().RecuperarEnvioEnCurso(Item, Diario, ListaResultados());
 }
 
 void TAdministraCompElectCL_SII::Recibir(TComprobantes& AComprobantes)

@@ -112,6 +112,8 @@ public:
     bool TipoComprobanteDespachos() const;
     // The DTE type code of TDocDte; 0 when it is not a number.
     int TipoDTE() const;
+    // The connection of the query dataset; raises when the item has none.
+    db::Connection& Conexion() const;
 
     // Builds the customer copy of the stored DTE while loading. Empty: XmlComp keeps the stored text. The batch
     // manager sets it with the active certificate of the logged user (TCertificadoActivo + armarDteParaCliente).
@@ -145,8 +147,6 @@ protected:
     // fills XmlComp, XmlTimbre, ImgTyp and the amounts.
     virtual void CargarDatosComprobante();
     TCustomADODataSet* fdstConsulta = nullptr;
-    // The connection of the query dataset; raises when the item has none.
-    db::Connection& Conexion() const;
 
 private:
     QString FXmlComp;

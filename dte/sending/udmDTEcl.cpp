@@ -1,6 +1,7 @@
 #include "dte/sending/udmDTEcl.h"
 #include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/model/uTiposDTE.h"
+#include "dte/model/uOvlnConst.h"
 
 #include "dte/authority/SiiHttp.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
@@ -370,6 +371,56 @@ TResultadoEnCurso TdmDTEcl::ConsultarEnvioEnCurso(TCompSII& Item)
                                     .arg(Item.TComp(), Item.NComp(), codigo, estado));
     ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.ConsultarEnvioEnCurso"));
     return resultado;
+}
+
+bool TdmDTEcl::RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados)
+{
+    const std::optional<TEnvioEnCurso> registro = Diario.Buscar(Item.TComp(), Item.NComp());
+    if (!registro)
+        return true;
+    auto* sii = dynamic_cast<TCompSII*>(&Item);
+    const QString documento = Item.TComp() + QLatin1Char(' ') + Item.NComp();
+    if (!sii || registro->Corrida == Diario.Corrida()) {
+        // Its upload of this very run got no answer: the authority may still be taking it in.
+        Resultados.append(documento +
+                          QStringLiteral(" - Envío en curso sin confirmación del SII; se consultará su estado "
+                                         "en la próxima ejecución."));
+        return false;
+    }
+    sii->SetFechaEmis(registro->FechaEmis);
+    sii->SetRutReceptor(registro->RutReceptor);
+    sii->SetMontoExento(registro->MontoExento);
+    sii->SetMontoGravado(registro->MontoGravado);
+    sii->SetMontoIVA(registro->MontoIVA);
+    sii->SetMontoTotal(registro->MontoTotal);
+    switch (ConsultarEnvioEnCurso(*sii)) {
+    case TResultadoEnCurso::NoRecibido:
+        // The authority never took it: it goes out again with this run.
+        ManagedLog().Write(ltAudit,
+                           QStringLiteral("Envío en curso no recibido por el SII, se envía de nuevo: ") + documento);
+        Diario.Quitar({*registro});
+        return true;
+    case TResultadoEnCurso::Conocido: {
+        // The authority has it: its signed DTE and amounts are stored as sent, then the authority's state, and the
+        // record goes, all inside this run's transaction.
+        const QString estado = sii->EstadoDe();
+        sii->SetXmlTimbre(registro->XmlTimbre);
+        sii->SetXmlComp(registro->XmlComp);
+        sii->SetNroEnvSII(QString());
+        sii->SetDatosEnvio(true);
+        sii->ActualizarEstado(TextoEstadoDE(TEstadoDE::Enviado), false);
+        sii->ActualizarEstado(estado, false);
+        TEnviosEnCurso::QuitarEn(Item.Conexion(), Item.TComp(), Item.NComp());
+        Resultados.append(documento + QStringLiteral(" - Ya recibido por el SII. Estado: ") +
+                          DescripcionEstadoDE(estado));
+        return false;
+    }
+    case TResultadoEnCurso::SinRespuesta:
+        break;
+    }
+    Resultados.append(documento + QStringLiteral(" - Envío en curso sin respuesta del SII; no se envía de "
+                                                 "nuevo hasta conocer su estado."));
+    return false;
 }
 
 bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada)

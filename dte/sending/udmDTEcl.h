@@ -96,6 +96,11 @@ public:
     // Asks the authority about one document by issuer, type, folio, date, amount and receiver (the item carries
     // them): the recovery of an upload whose answer never came.
     TResultadoEnCurso ConsultarEnvioEnCurso(TCompSII& Item);
+    // Settles a document whose upload of an earlier run got no answer (it has a journal record): the authority
+    // knows it → its signed DTE, amounts and state are written (inside the caller's transaction) and the record
+    // goes; it does not → the record goes and the document can be sent; no answer, or the record is of this very
+    // run → it waits. False when the document must not be uploaded now; its result line goes to Resultados.
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados);
     bool consultarTrackId(const QString& trackId, QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
     bool enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg);
     bool generarXMLEnvioCliente(TComprobantes& CompSII);

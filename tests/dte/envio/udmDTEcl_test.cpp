@@ -2,10 +2,12 @@
 // writer, envelopes uploaded to the simulated authority, results handed back and written; then the state queries.
 #include "DocumentosPrueba.h"
 #include "EnvioPrueba_support.h"
+#include "ProxyFallas_support.h"
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
+#include "dte/sending/uEnviosEnCurso.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"
@@ -418,6 +420,143 @@ TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarke
     Lote.Enviar();
     EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
     EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+}
+
+// One run of "send" as the batch runs it: one transaction for the claim, the settling of uploads under way, the
+// send and the write-back; a failure rolls the transaction back.
+class EnvioUnaVezTest : public EnvioTest {
+protected:
+    struct Doc {
+        int Tipo;
+        int Folio;
+    };
+
+    TCompSII& Listar(const Doc& d)
+    {
+        const QString tcomp = QStringLiteral("FAC");
+        auto item = std::make_unique<TCompSII>(&Consulta);
+        item->SetTComp(tcomp);
+        item->SetNComp(NComp(d.Folio));
+        item->SetTDocDte(QString::number(d.Tipo));
+        item->SetEstadoDe(Columna(*item, QStringLiteral("ESTADO_DE")));
+        item->DTEFolio().loadSIIXml(prueba::Caf(d.Tipo).XML());
+        TCompSII& r = *item;
+        Lote.Add(std::move(item));
+        return r;
+    }
+
+    void Correr(const std::vector<Doc>& docs, TEnviosEnCurso& diario)
+    {
+        for (TComprobante* c : Lote.Comprobantes())
+            Lote.Remove(c);
+        for (const Doc& d : docs)
+            Listar(d);
+        Con->BeginTrans();
+        try {
+            QStringList resultados;
+            for (TComprobante* item : Lote.Comprobantes())
+                if (!Modulo.RecuperarEnvioEnCurso(*item, diario, resultados))
+                    Lote.Remove(item);
+            Modulo.SetEnviosEnCurso(&diario);
+            QString error;
+            if (Lote.HayComprobantes() && Modulo.enviarDTEs(Lote, error, false))
+                Lote.Enviar();
+            Con->CommitTrans();
+        } catch (const Exception&) {
+            if (Con->InTransaction())
+                Con->RollbackTrans();
+        }
+    }
+
+    // How many times each document reached the authority in an upload it registered.
+    std::map<QPair<int, qint64>, int> Subidos() const
+    {
+        std::map<QPair<int, qint64>, int> n;
+        for (const QString& t : Sim->TrackIds())
+            if (const auto e = Sim->Envio(t))
+                for (const sim::DocumentoRecibido& d : e->Documentos)
+                    ++n[{d.Tipo, d.Folio}];
+        return n;
+    }
+
+    QString Estado(int folio)
+    {
+        return Scalar(*Con, QStringLiteral("SELECT ESTADO_DE FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(folio)))
+            .ToString()
+            .trimmed();
+    }
+
+    int EnCurso() { return Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).ToInt(); }
+};
+
+TEST_F(EnvioUnaVezTest, AnAnswerLostAfterTheUploadWasRegisteredNeverSendsADocumentTwice)
+{
+    pruebas::ProxyFallas proxy(Sim->Puerto());
+    setenv("OVLN_SII_SERVIDOR", QStringLiteral("https://127.0.0.1:%1").arg(proxy.Puerto()).toUtf8().constData(), 1);
+    ResetConfigOvln();
+    // Ten rounds on each road: invoices by upload, receipts by the receipt service.
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        for (const int tipo : {33, 39}) {
+            SCOPED_TRACE(QStringLiteral("vuelta %1, tipo %2").arg(vuelta).arg(tipo).toStdString());
+            const int base = (tipo == 33 ? 10 : 600) + 2 * vuelta;
+            const std::vector<Doc> docs = {{tipo, base}, {tipo, base + 1}};
+            for (const Doc& d : docs)
+                Agregar(d.Tipo, d.Folio);
+
+            // First run: the authority registers the envelope, its answer never arrives.
+            proxy.CortarRespuestas(1);
+            const int cortadasAntes = proxy.Cortadas();
+            {
+                TEnviosEnCurso diario(Odbc());
+                Correr(docs, diario);
+                // The same run does not upload it again, not even on its retry.
+                Correr(docs, diario);
+            }
+            EXPECT_EQ(proxy.Cortadas(), cortadasAntes + 1);
+            ASSERT_TRUE(proxy.EsperarRespondidas(proxy.Cortadas()));
+            for (const Doc& d : docs)
+                EXPECT_EQ(Estado(d.Folio), QStringLiteral("P"));
+            EXPECT_EQ(EnCurso(), 2);
+
+            // The next run asks the authority about each document and takes its state.
+            {
+                TEnviosEnCurso diario(Odbc());
+                Correr(docs, diario);
+            }
+            for (const Doc& d : docs)
+                EXPECT_EQ(Estado(d.Folio), QStringLiteral("A")) << d.Folio;
+            EXPECT_EQ(EnCurso(), 0);
+            const auto subidos = Subidos();
+            for (const Doc& d : docs) {
+                const auto it = subidos.find({d.Tipo, d.Folio});
+                EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1) << d.Folio;
+            }
+        }
+    }
+}
+
+TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainWithTheNextRun)
+{
+    const std::vector<Doc> docs = {{33, 90}};
+    Agregar(33, 90);
+    // A record left by a run that died before its upload left: the authority does not know the document.
+    {
+        TEnviosEnCurso muerto(Odbc());
+        TEnvioEnCurso e;
+        e.TComp = QStringLiteral("FAC");
+        e.NComp = NComp(90);
+        e.TDocDte = QStringLiteral("33");
+        e.Folio = 90;
+        e.FechaEmis = EncodeDate(2021, 2, 26);
+        e.RutReceptor = QStringLiteral("11111111-1");
+        e.MontoTotal = 11900;
+        muerto.Registrar({e});
+    }
+    TEnviosEnCurso diario(Odbc());
+    Correr(docs, diario);
+    EXPECT_EQ(Estado(90), QStringLiteral("S"));
+    EXPECT_EQ(EnCurso(), 0);
+    EXPECT_EQ(Subidos().size(), 1u);
 }
 
 }  // namespace
