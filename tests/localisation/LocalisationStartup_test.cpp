@@ -169,6 +169,17 @@ TEST_F(StartupTest, MissingCatalogueGivesOneLogLineAndEnglishButtons)
                                          QDir(empty.path()).filePath(QStringLiteral("qtbase_es.qm"))))
         << missing.first().toStdString();
 
+    // A damaged catalogue is refused the same way.
+    QTemporaryDir damaged;
+    ASSERT_TRUE(damaged.isValid());
+    QFile qm(QDir(damaged.path()).filePath(QStringLiteral("qtbase_es.qm")));
+    ASSERT_TRUE(qm.open(QIODevice::WriteOnly));
+    qm.write("no es un catálogo");
+    qm.close();
+    EXPECT_FALSE(InstallQtCatalogue(damaged.path()));
+    EXPECT_EQ(YesNoButtons("mensaje-catalogo-danado"), (QStringList{"Yes", "No"}));
+    EXPECT_EQ(LogLines().filter(QStringLiteral("Catálogo de Qt en español ilegible: ") + qm.fileName()).size(), 1);
+
     // The store writes to the program's log from now on.
     ResourceStrings().Text(QStringLiteral("sdxSinRegistrar"));
     EXPECT_EQ(LogLines().filter(QStringLiteral("Texto de componente sin registrar: sdxSinRegistrar")).size(), 1);
