@@ -26,7 +26,7 @@ std::unique_ptr<TDTEIELibroCompras> LibroCompras();
 std::unique_ptr<TDTEIELibroVentas> LibroBoletas();
 // A consumption report of 10/03/2021: type 39 with folios 1-3 and 5-6 used and 4 annulled, type 41 without lines.
 std::unique_ptr<TDTEIEReporteConsumoFolios> ReporteConsumoFolios();
-// A dispatch-guide book of March 2021 of the sending kind given.
+// A special dispatch-guide book of March 2021 of the sending kind given.
 std::unique_ptr<TDTELibroGuiaDespacho> LibroGuias(const QString& TipoEnvio);
 
 // The moment every test document is stamped with: 31/03/2021 18:20:05.

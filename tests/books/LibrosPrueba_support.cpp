@@ -312,20 +312,21 @@ std::unique_ptr<TDTEIEReporteConsumoFolios> ReporteConsumoFolios()
 std::unique_ptr<TDTELibroGuiaDespacho> LibroGuias(const QString& TipoEnvio)
 {
     auto libro = std::make_unique<TDTELibroGuiaDespacho>();
-    Cubierta(*libro->Caratula(), QStringLiteral("MENSUAL"), TipoEnvio, TipoEnvio == QStringLiteral("PARCIAL") ? 2 : 0);
+    // The authority's schema takes only special dispatch-guide books.
+    Cubierta(*libro->Caratula(), QStringLiteral("ESPECIAL"), TipoEnvio, TipoEnvio == QStringLiteral("PARCIAL") ? 2 : 0);
 
     for (TDTEIEGD_Resumen* r : {libro->ResumenSegmento(), libro->ResumenPeriodo()}) {
         r->TotFolAnulado = 1;
         r->TotGuiaAnulada = 1;
         r->TotGuiaVenta = 2;
         r->TotMntGuiaVta = 35700;
-        TDTEIEGD_TotTraslado* t1 = r->AddTotTraslado();
-        t1->TpoTraslado = 1;
-        t1->CantGuia = 2;
-        t1->MntGuia = 35700;
         TDTEIEGD_TotTraslado* t5 = r->AddTotTraslado();
         t5->TpoTraslado = 5;
         t5->CantGuia = 1;
+        TDTEIEGD_TotTraslado* t6 = r->AddTotTraslado();
+        t6->TpoTraslado = 6;
+        t6->CantGuia = 2;
+        t6->MntGuia = 4500;
     }
 
     TDTEIEGD_Detalle* d1 = libro->AddDetalle();
@@ -353,7 +354,7 @@ std::unique_ptr<TDTELibroGuiaDespacho> LibroGuias(const QString& TipoEnvio)
     d2->TasaImp = 19;
     d2->IVA = 3800;
     d2->MntTotal = 23800;
-    d2->TpoDocRef = 801;
+    d2->TpoDocRef = 33;
     d2->FchDocRef = EncodeDate(2021, 3, 1);
 
     // A transfer between own warehouses: no VAT.
