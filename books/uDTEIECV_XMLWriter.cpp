@@ -1,33 +1,99 @@
 #include "books/uDTEIECV_XMLWriter.h"
 
+#include "foundation/UEdicion.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringBuilder>
 #include <QThread>
+
+#include <cmath>
 
 const QString EspacioDTE = QStringLiteral("http://www.sii.cl/SiiDte");
 const QString EspacioXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 const QByteArray DeclaracionLibro = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n");
 
 // --- Value rules ----------------------------------------------------------------------------------------------------
+// A book carries tens of thousands of elements, so the common cases are written here directly; each fast path gives
+// exactly the text of the general formatter it stands for (TAlfa, TNum, TDec, XMLDateToStr), which handles the rest.
+
+namespace {
+
+// "<Tag>Valor</Tag>", "" for an empty value.
+QString Elemento(const QString& Tag, const QString& Valor)
+{
+    if (Valor.isEmpty())
+        return QString();
+    return u'<' % Tag % u'>' % Valor % u"</" % Tag % u'>';
+}
+
+// Whole numbers below 10^15 are written exactly by the general formatter, as their decimal digits.
+constexpr double LimiteEntero = 1e15;
+
+QString TextoRedondeado(double Valor, int Decimales, bool NoZero)
+{
+    const double r = TEdicion::Redondear(Valor, Decimales);
+    if (r == 0)
+        return NoZero ? QString() : QStringLiteral("0");
+    if (std::fabs(r) < LimiteEntero && r == std::trunc(r))
+        return QString::number(static_cast<qint64>(r));
+    return Decimales == 0 ? TNum::ToString(Valor, 0, NoZero) : TDec::ToString(Valor, 0, Decimales, NoZero);
+}
+
+// Printable ASCII without markup, already trimmed and short enough: TAlfa would give it back unchanged.
+bool TextoLlano(const QString& Valor, int Largo)
+{
+    if (Valor.size() > Largo || Valor.isEmpty() || Valor.front() == u' ' || Valor.back() == u' ')
+        return false;
+    for (const QChar c : Valor) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == u'&' || u == u'<' || u == u'>')
+            return false;
+    }
+    return true;
+}
+
+void DosDigitos(QChar* p, int n)
+{
+    p[0] = QChar(u'0' + n / 10);
+    p[1] = QChar(u'0' + n % 10);
+}
+
+// "yyyy-mm-dd" for the years 1000 to 9999; the general formatter for the rest.
+QString TextoFecha(TDateTime Valor)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Valor, y, m, d);
+    if (y < 1000 || y > 9999)
+        return XMLDateToStr(Valor);
+    QString result(10, u'-');
+    QChar* p = result.data();
+    DosDigitos(p, y / 100);
+    DosDigitos(p + 2, y % 100);
+    DosDigitos(p + 5, m);
+    DosDigitos(p + 8, d);
+    return result;
+}
+
+}  // namespace
 
 QString ElementoTexto(const QString& Tag, const QString& Valor, int Largo)
 {
-    return XMLElement(Tag, TAlfa::ToString(Valor, Largo));
+    return Elemento(Tag, TextoLlano(Valor, Largo) ? Valor : TAlfa::ToString(Valor, Largo));
 }
 
-QString ElementoNum(const QString& Tag, double Valor) { return XMLElement(Tag, TNum::ToString(Valor, 0, false)); }
+QString ElementoNum(const QString& Tag, double Valor) { return Elemento(Tag, TextoRedondeado(Valor, 0, false)); }
 
-QString ElementoNum0(const QString& Tag, double Valor) { return XMLElement(Tag, TNum::ToString(Valor, 0, true)); }
+QString ElementoNum0(const QString& Tag, double Valor) { return Elemento(Tag, TextoRedondeado(Valor, 0, true)); }
 
-QString ElementoDec2(const QString& Tag, double Valor) { return XMLElement(Tag, TDec::ToString(Valor, 0, 2, true)); }
+QString ElementoDec2(const QString& Tag, double Valor) { return Elemento(Tag, TextoRedondeado(Valor, 2, true)); }
 
-QString ElementoFecha(const QString& Tag, TDateTime Valor) { return XMLElement(Tag, XMLDateToStr(Valor)); }
+QString ElementoFecha(const QString& Tag, TDateTime Valor) { return Elemento(Tag, TextoFecha(Valor)); }
 
-QString ElementoMes(const QString& Tag, TDateTime Valor) { return XMLElement(Tag, XMLPeriodToStr(Valor)); }
+QString ElementoMes(const QString& Tag, TDateTime Valor) { return Elemento(Tag, TextoFecha(Valor).left(7)); }
 
-QString ElementoTmst(const QString& Tag, TDateTime Valor) { return XMLElement(Tag, XMLDateTimeToStr(Valor)); }
+QString ElementoTmst(const QString& Tag, TDateTime Valor) { return Elemento(Tag, XMLDateTimeToStr(Valor)); }
 
 QString DocumentoLibro(TXMLAttributes& Attributes, const QString& Raiz, const QString& Esquema,
                        const QString& Contenido)
@@ -83,6 +149,15 @@ QByteArray LeerFirmado(const QString& aFileName)
     return f.readAll();
 }
 
+// TextoXMLEnLatin1, with a direct conversion for the usual text that holds no character beyond ISO-8859-1.
+QByteArray EnLatin1(const QString& Texto)
+{
+    for (const QChar c : Texto)
+        if (c.unicode() > 0xFF)
+            return TextoXMLEnLatin1(Texto);
+    return Texto.toLatin1();
+}
+
 // Removes the temporary file on every way out of the saves.
 class TBorrarAlSalir {
 public:
@@ -99,7 +174,7 @@ private:
 
 void EscribirLibroXML(const QString& Documento, const QString& aFileName, const TEscrituraLibro& Escritura)
 {
-    const QByteArray texto = TextoXMLEnLatin1(Documento);
+    const QByteArray texto = EnLatin1(Documento);
     if (!Escritura.OnSign) {
         Escritura.Grabar(aFileName, texto);
         return;
@@ -217,23 +292,25 @@ QString TDTEIELibroVentas_XMLWriter::GetTotalesPeriodo(const TDTEIEV_ResumenPeri
 
 QString TDTEIELibroVentas_XMLWriter::GetDetalle(const TDTEIEV_Detalle& d)
 {
-    QString hijos = ElementoNum(QStringLiteral("TpoDoc"), d.TpoDoc) + ElementoNum(QStringLiteral("NroDoc"), d.NroDoc) +
-                    ElementoTexto(QStringLiteral("Anulado"), d.Anulado, 1) +
-                    ElementoNum0(QStringLiteral("Operacion"), d.Operacion) +
-                    ElementoDec2(QStringLiteral("TasaImp"), d.TasaImp);
+    QString hijos;
+    hijos.reserve(512);
+    hijos += ElementoNum(QStringLiteral("TpoDoc"), d.TpoDoc) % ElementoNum(QStringLiteral("NroDoc"), d.NroDoc) %
+             ElementoTexto(QStringLiteral("Anulado"), d.Anulado, 1) %
+             ElementoNum0(QStringLiteral("Operacion"), d.Operacion) %
+             ElementoDec2(QStringLiteral("TasaImp"), d.TasaImp);
     if (d.IndServicio != 0)
         hijos += ElementoNum0(QStringLiteral("IndServicio"), d.IndServicio);
     if (d.IndSinCosto == 3)
         hijos += ElementoNum0(QStringLiteral("IndSinCostos"), d.IndSinCosto);
     hijos +=
-        ElementoFecha(QStringLiteral("FchDoc"), d.FchDoc) + ElementoNum0(QStringLiteral("CdgSIISucur"), d.CdgSIISucur) +
-        ElementoTexto(QStringLiteral("RUTDoc"), d.RutDoc, 10) + ElementoTexto(QStringLiteral("RznSoc"), d.RznSoc, 50) +
-        ElementoTexto(QStringLiteral("CodIntCli"), d.CodIntCli, 80) +
-        ElementoNum0(QStringLiteral("TpoDocRef"), d.TpoDocRef) +
-        ElementoNum0(QStringLiteral("FolioDocRef"), d.FolioDocRef) + ElementoNum0(QStringLiteral("MntExe"), d.MntExe) +
-        ElementoNum0(QStringLiteral("MntNeto"), d.MntNeto) + ElementoNum(QStringLiteral("MntIVA"), d.MntIVA) +
-        ElementoNum0(QStringLiteral("IVAFueraPlazo"), d.IVAFueraPlazo) +
-        ElementoNum0(QStringLiteral("TotTicketBoleta"), d.TotTicketBoleta) + OtrosImp(d.OtrosImp()) +
+        ElementoFecha(QStringLiteral("FchDoc"), d.FchDoc) % ElementoNum0(QStringLiteral("CdgSIISucur"), d.CdgSIISucur) %
+        ElementoTexto(QStringLiteral("RUTDoc"), d.RutDoc, 10) % ElementoTexto(QStringLiteral("RznSoc"), d.RznSoc, 50) %
+        ElementoTexto(QStringLiteral("CodIntCli"), d.CodIntCli, 80) %
+        ElementoNum0(QStringLiteral("TpoDocRef"), d.TpoDocRef) %
+        ElementoNum0(QStringLiteral("FolioDocRef"), d.FolioDocRef) % ElementoNum0(QStringLiteral("MntExe"), d.MntExe) %
+        ElementoNum0(QStringLiteral("MntNeto"), d.MntNeto) % ElementoNum(QStringLiteral("MntIVA"), d.MntIVA) %
+        ElementoNum0(QStringLiteral("IVAFueraPlazo"), d.IVAFueraPlazo) %
+        ElementoNum0(QStringLiteral("TotTicketBoleta"), d.TotTicketBoleta) % OtrosImp(d.OtrosImp()) %
         ElementoNum(QStringLiteral("MntTotal"), d.MntTotal);
     return XMLElement(QStringLiteral("Detalle"), hijos);
 }
@@ -246,12 +323,14 @@ QString TDTEIELibroVentas_XMLWriter::ContenidoEnvioLibro()
     QString periodos;
     for (const TDTEIEV_ResumenPeriodo* r : FLibroVentas->ResumenPeriodo())
         periodos += GetTotalesPeriodo(*r);
-    QString result = CaratulaLibroCV(*FLibroVentas->Caratula()) +
-                     XMLElement(QStringLiteral("ResumenSegmento"), segmentos) +
-                     XMLElement(QStringLiteral("ResumenPeriodo"), periodos);
+    QString result;
+    result.reserve(4096 + 400 * FLibroVentas->Detalle().Count());
+    result += CaratulaLibroCV(*FLibroVentas->Caratula()) + XMLElement(QStringLiteral("ResumenSegmento"), segmentos) +
+              XMLElement(QStringLiteral("ResumenPeriodo"), periodos);
     for (const TDTEIEV_Detalle* d : FLibroVentas->Detalle())
         result += GetDetalle(*d);
-    return result + ElementoTmst(QStringLiteral("TmstFirma"), Now());
+    result += ElementoTmst(QStringLiteral("TmstFirma"), Now());
+    return result;
 }
 
 QString TDTEIELibroVentas_XMLWriter::ElementoEnvioLibro(const QString& Contenido)
@@ -370,12 +449,14 @@ QString TDTEIELibroCompras_XMLWriter::ContenidoEnvioLibro()
     QString periodos;
     for (const TDTEIEC_ResumenPeriodo* r : FLibroCompras->ResumenPeriodo())
         periodos += GetTotalesPeriodo(*r);
-    QString result = CaratulaLibroCV(*FLibroCompras->Caratula()) +
-                     XMLElement(QStringLiteral("ResumenSegmento"), segmentos) +
-                     XMLElement(QStringLiteral("ResumenPeriodo"), periodos);
+    QString result;
+    result.reserve(4096 + 400 * FLibroCompras->Detalle().Count());
+    result += CaratulaLibroCV(*FLibroCompras->Caratula()) + XMLElement(QStringLiteral("ResumenSegmento"), segmentos) +
+              XMLElement(QStringLiteral("ResumenPeriodo"), periodos);
     for (const TDTEIEC_Detalle* d : FLibroCompras->Detalle())
         result += GetDetalle(*d);
-    return result + ElementoTmst(QStringLiteral("TmstFirma"), Now());
+    result += ElementoTmst(QStringLiteral("TmstFirma"), Now());
+    return result;
 }
 
 QString TDTEIELibroCompras_XMLWriter::ElementoEnvioLibro(const QString& Contenido)

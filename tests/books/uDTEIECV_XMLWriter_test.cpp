@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace libros;
@@ -87,6 +89,53 @@ TEST(LibroCVValores, ReglasDeValores)
     const QString nombre = QStringLiteral("A&B ") + QString(56, u'x');
     const QString elemento = ElementoTexto(QStringLiteral("RznSoc"), nombre, 50);
     EXPECT_EQ(elemento, QStringLiteral("<RznSoc>A&amp;B ") + QString(46, u'x') + QStringLiteral("</RznSoc>"));
+}
+
+// The writers' direct paths give exactly what the general formatters give.
+TEST(LibroCVValores, IgualQueLosFormateadoresGenerales)
+{
+    const QString t = QStringLiteral("V");
+    const double numeros[] = {0,
+                              -0.0,
+                              0.4,
+                              -0.4,
+                              0.5,
+                              -0.5,
+                              1234.5,
+                              -1234.5,
+                              19.456,
+                              2.675,
+                              0.005,
+                              -0.005,
+                              1e15,
+                              -1e15,
+                              1e15 + 2,
+                              123456789012345.6,
+                              9.87654321e17,
+                              std::nan("")};
+    for (double v : numeros) {
+        EXPECT_EQ(ElementoNum(t, v), XMLElement(t, TNum::ToString(v, 0, false))) << v;
+        EXPECT_EQ(ElementoNum0(t, v), XMLElement(t, TNum::ToString(v, 0, true))) << v;
+        EXPECT_EQ(ElementoDec2(t, v), XMLElement(t, TDec::ToString(v, 0, 2, true))) << v;
+    }
+    const QString textos[] = {
+        QStringLiteral("ABC-9"), QStringLiteral(" ABC"),  QStringLiteral("ABC "), QStringLiteral("A&B"),
+        QStringLiteral("a<b"),   QStringLiteral("Ñandú"), QStringLiteral("a\tb"), QString(),
+        QString(12, u'x'),       QStringLiteral("“x”")};
+    for (const QString& v : textos)
+        EXPECT_EQ(ElementoTexto(t, v, 10), XMLElement(t, TAlfa::ToString(v, 10))) << v.toStdString();
+    const TDateTime fechas[] = {0,
+                                -700000,
+                                EncodeDate(999, 12, 31),
+                                EncodeDate(1000, 1, 1),
+                                EncodeDate(2021, 3, 5),
+                                EncodeDateTime(2024, 2, 29, 23, 59, 59, 999),
+                                EncodeDate(9999, 12, 31),
+                                1e9};
+    for (TDateTime v : fechas) {
+        EXPECT_EQ(ElementoFecha(t, v), XMLElement(t, XMLDateToStr(v))) << v;
+        EXPECT_EQ(ElementoMes(t, v), XMLElement(t, XMLPeriodToStr(v))) << v;
+    }
 }
 
 TEST(LibroCVValores, DetalleYResumenesDeVentas)
