@@ -81,6 +81,16 @@ QSize SplashWindowSize(int AWidth, int AHeight, bool AVisibleCancelButton)
     return QSize(AWidth + 2 * SplashEdge, AHeight + (AVisibleCancelButton ? 10 : 2) * SplashEdge);
 }
 
+int SplashAnimationTop(int AHeight, bool AVisibleCancelButton)
+{
+    const int top = (AHeight - AnimationSize) / 2 + 10;
+    constexpr int ButtonTop = 65;
+    constexpr int ButtonBottom = ButtonTop + 24;
+    if (AVisibleCancelButton && top < ButtonBottom && top + AnimationSize > ButtonTop)
+        return ButtonBottom + 6;
+    return top;
+}
+
 QPoint SplashWindowPosition(const std::optional<QRect>& AOwner, const QRect& AWorkArea, const QSize& AWindow)
 {
     const QRect area = AOwner ? *AOwner : AWorkArea;
@@ -225,7 +235,8 @@ TSplashWindow::TSplashWindow(const TSplashOptions& AOptions)
 
     FAnimation = new TSplashAnimation(this);
     FAnimation->setObjectName(QStringLiteral("Animacion"));
-    FAnimation->move(SplashEdge + (FWidth - AnimationSize) / 2, SplashEdge + (height - AnimationSize) / 2 + 10);
+    FAnimation->move(SplashEdge + (FWidth - AnimationSize) / 2,
+                     SplashEdge + SplashAnimationTop(height, AOptions.VisibleCancelButton));
 
     if (AOptions.VisibleCancelButton) {
         FCancelar = new QPushButton(QStringLiteral("Cancelar"), this);

@@ -41,6 +41,9 @@ inline constexpr int SplashEdge = 2;
 int SplashHeight(const QString& AMensaje2, const QString& AMensajePpal);
 // The outer size: the inner size plus the border, and nine more border widths below for the Cancel button.
 QSize SplashWindowSize(int AWidth, int AHeight, bool AVisibleCancelButton);
+// Top of the animation inside the window's inner area: centred, 10 pixels below the middle; below the Cancel
+// button when the two would overlap (inner height 160 with the button).
+int SplashAnimationTop(int AHeight, bool AVisibleCancelButton);
 // Top-left corner of a window of size AWindow centred over the owner's rectangle (global coordinates), or over the
 // work area when there is no owner.
 QPoint SplashWindowPosition(const std::optional<QRect>& AOwner, const QRect& AWorkArea, const QSize& AWindow);

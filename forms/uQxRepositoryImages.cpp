@@ -217,7 +217,7 @@ bool UsePngLists(int AColorDepth, TWindowsVersion AWindowsVersion)
 {
     const bool oldSystem = (AWindowsVersion >= wvWin95 && AWindowsVersion <= wvWin2003) ||
                            AWindowsVersion == wvWinServer2008 || AWindowsVersion == wvWinServer2008R2;
-    return AColorDepth >= 32 && !oldSystem;
+    return AColorDepth >= 24 && !oldSystem;
 }
 
 // ---- TDmImages --------------------------------------------------------------------------------------------------

@@ -6,8 +6,8 @@
 // 11, 16, 32, 48 or "big".
 //
 // Each size has two lists: the PNG list keeps the pictures' soft edges, the bitmap list keeps only full
-// transparency (alpha cut at half). Icons come from the PNG lists on a 32-bit colour screen and from the bitmap
-// lists otherwise; bitmaps always come from the bitmap lists.
+// transparency (alpha cut at half). Icons come from the PNG lists on a true-colour screen and from the bitmap lists
+// otherwise; bitmaps always come from the bitmap lists.
 
 #include "foundation/uQxPaths.h"
 #include "platform/rtl/Exceptions.h"
@@ -142,7 +142,8 @@ QSize ImagePictureSize(const TImageGroup& AGroup, int AIndex, TImageSize AImageS
 // Resource path of a picture: ":/imagenes/16/ieNavAccept.png".
 QString ImageResourcePath(TImageEnum AImageEnum, TImageSize AImageSize);
 
-// PNG lists on a 32-bit colour screen of any system but the old ones the log names (never the case here).
+// PNG lists on a true-colour screen (8 bits a channel: a depth of 24, as X11 reports it, or 32) of any system but
+// the old ones the log names (never the case here).
 bool UsePngLists(int AColorDepth, TWindowsVersion AWindowsVersion);
 
 // ---- One group ----------------------------------------------------------------------------------------------

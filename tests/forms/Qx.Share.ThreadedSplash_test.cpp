@@ -95,6 +95,12 @@ TEST(AvisoEspera, Reglas)
     EXPECT_EQ(SplashWindowSize(272, 160, false), QSize(276, 164));
     EXPECT_EQ(SplashWindowSize(272, 80, true), QSize(276, 100));
 
+    // The animation never hides behind the Cancel button.
+    EXPECT_EQ(SplashAnimationTop(80, false), 38);
+    EXPECT_EQ(SplashAnimationTop(80, true), 38);
+    EXPECT_EQ(SplashAnimationTop(160, false), 78);
+    EXPECT_EQ(SplashAnimationTop(160, true), 95);
+
     const QRect area(0, 0, 1600, 1000);
     const struct {
         std::optional<QRect> owner;
@@ -196,6 +202,7 @@ TEST(AvisoEspera, VentanaDelAyudante)
     ASSERT_NE(w2.btnCancelar(), nullptr);
     EXPECT_EQ(w2.btnCancelar()->text(), QStringLiteral("Cancelar"));
     EXPECT_EQ(w2.btnCancelar()->geometry(), QRect(2 + 98, 2 + 65, 75, 24));
+    EXPECT_FALSE(w2.Animation()->geometry().intersects(w2.btnCancelar()->geometry()));
     QSignalSpy cancelado(&w2, &TSplashWindow::Cancelled);
     w2.show();
     QTest::mouseClick(w2.btnCancelar(), Qt::LeftButton);

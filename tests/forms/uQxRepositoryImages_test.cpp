@@ -176,7 +176,8 @@ TEST_F(ImagenesTest, ListasPngOBmpPorProfundidadDeColor)
 {
     EXPECT_TRUE(UsePngLists(32, wvUnknown));
     EXPECT_TRUE(UsePngLists(32, wvWin10));
-    EXPECT_FALSE(UsePngLists(24, wvUnknown));
+    EXPECT_TRUE(UsePngLists(24, wvUnknown));
+    EXPECT_FALSE(UsePngLists(15, wvUnknown));
     EXPECT_FALSE(UsePngLists(16, wvUnknown));
     EXPECT_FALSE(UsePngLists(32, wvWinXP));
     EXPECT_FALSE(UsePngLists(32, wvWinServer2008R2));
