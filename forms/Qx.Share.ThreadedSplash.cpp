@@ -295,8 +295,8 @@ TSplashThread::~TSplashThread()
 {
     if (!FProcess || FProcess->state() == QProcess::NotRunning)
         return;
-    if (FProcess->state() == QProcess::Starting)
-        FProcess->waitForStarted(SplashWaitMs);
+    if (FProcess->state() == QProcess::Starting && !FProcess->waitForStarted(SplashWaitMs))
+        return;
     FProcess->write(SplashCommandLine(QStringLiteral("salir")));
     FProcess->waitForBytesWritten(200);
     FProcess->closeWriteChannel();

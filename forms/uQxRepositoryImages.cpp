@@ -398,8 +398,11 @@ TQxRepositoryImages& QxRepositoryImages()
     if (!Instance()) {
         Instance() = std::make_unique<TQxRepositoryImages>();
         // The pictures must go before the application object does.
-        if (QCoreApplication::instance())
+        static bool registered = false;
+        if (!registered && QCoreApplication::instance()) {
             qAddPostRoutine(ResetQxRepositoryImages);
+            registered = true;
+        }
     }
     return *Instance();
 }

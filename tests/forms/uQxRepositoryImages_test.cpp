@@ -170,6 +170,40 @@ TEST_F(ImagenesTest, TamanoQueElGrupoNoTieneLlegaAlQueLlama)
     EXPECT_EQ(bitmap.size(), QSize(123, 80));
     // Nothing of this is a value without a group: the log has no error line.
     EXPECT_TRUE(LineasDelLog().filter(QStringLiteral("#FALLA")).isEmpty());
+
+    // A size outside the five: an icon raises (after the fallback tried the same size), a bitmap is left alone.
+    EXPECT_THROW(QxRepositoryImages().GetIcon(ieNavAccept, icon, TImageSize(7)), E_QxRepositoryImages_Exception);
+    QPixmap sinCambio(5, 5);
+    QxRepositoryImages().GetBitmap(ieNavAccept, sinCambio, TImageSize(7));
+    EXPECT_EQ(sinCambio.size(), QSize(5, 5));
+}
+
+TEST_F(ImagenesTest, LoQueLosControlesPiden)
+{
+    // The images the control library asks for, each from its own group at its size: nothing falls back.
+    const struct {
+        TImageEnum valor;
+        TImageSize size;
+        bool icono;
+    } pedidos[] = {
+        {ieActSeleccionarComprobantes, is16p, true},
+        {ieGridNavDel, is11p, false},
+        {ieGridNavFirst, is11p, false},
+        {ieNavAccept, is16p, false},
+        {ieNavCancel, is16p, false},
+        {ieActHelp, is16p, false},
+        {ieQuickFinderSearch, is16p, true},
+        {ieQuickFinderNotFound, is16p, true},
+        {ieQuickFinderCancel, is16p, true},
+        {ieDialogInfo, is16p, true},
+    };
+    for (const auto& p : pedidos) {
+        const QSize size = p.icono ? Imagen(QxRepositoryImages().CreateIcon(p.valor, p.size)).size()
+                                   : QxRepositoryImages().CreateBitmap(p.valor, p.size).size();
+        EXPECT_EQ(size, QSize(ImageSizePixels(p.size), ImageSizePixels(p.size)))
+            << ImageEnumName(p.valor).toStdString();
+    }
+    EXPECT_TRUE(LineasDelLog().filter(QStringLiteral("#FALLA")).isEmpty());
 }
 
 TEST_F(ImagenesTest, ListasPngOBmpPorProfundidadDeColor)
