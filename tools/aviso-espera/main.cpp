@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+// Under the sanitizers: the window system's libraries keep their caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus-1\n"; }
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

@@ -27,6 +27,9 @@
 #include <algorithm>
 #include <cstdio>
 
+// Under the sanitizers: the window system's libraries keep their caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus-1\n"; }
+
 namespace {
 
 int Lista()
