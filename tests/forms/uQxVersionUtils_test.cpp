@@ -68,6 +68,8 @@ TEST(QxVersionFormat, FormasYCortes)
               Q("4.1.007"));
     // Without completion only as many entries as the version has groups are used.
     EXPECT_EQ(TQxVersionFormat::CompleteWithZerosAtLevel(Q("14"), {tdPrimerGrupo, tdSegundoGrupo}, false), Q("14"));
+    // A group the version does not have has nothing to pad.
+    EXPECT_EQ(TQxVersionFormat::CompleteWithZerosAtLevel(Q("4.1"), {tdCuartoGrupo, tdSegundoGrupo}, false), Q("4.01"));
 
     EXPECT_EQ(TQxVersionFormat::CompleteWithZerosHotfixNumberFromSequencialNumber(Q("14.11.100"), 5),
               Q("14.11.100.0005"));
