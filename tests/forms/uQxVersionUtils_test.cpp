@@ -38,7 +38,7 @@ TEST(QxVersionCompare, IgualdadYOrdenPorNivel)
         {"9.3", "9.3.0", tdTercerGrupo, false, false},
         {"14.11.100.0005", "14.11.100.5", tdCuartoGrupo, true, false},
         {"14.11.100.10", "14.11.100.9", tdCuartoGrupo, false, true},
-        // Ordering compares padded texts: a group wider than its width is not greater (kept as specified).
+        // Ordering compares padded texts: a group wider than its width is not greater (by design).
         {"1000", "999", tdPrimerGrupo, false, false},
         {"999", "1000", tdPrimerGrupo, false, true},
     };
