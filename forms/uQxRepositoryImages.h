@@ -143,7 +143,7 @@ QSize ImagePictureSize(const TImageGroup& AGroup, int AIndex, TImageSize AImageS
 QString ImageResourcePath(TImageEnum AImageEnum, TImageSize AImageSize);
 
 // PNG lists on a true-colour screen (8 bits a channel: a depth of 24, as X11 reports it, or 32) of any system but
-// the old ones the log names (never the case here).
+// the old Windows versions that GetWindowsVersion can name (never the case here).
 bool UsePngLists(int AColorDepth, TWindowsVersion AWindowsVersion);
 
 // ---- One group ----------------------------------------------------------------------------------------------
