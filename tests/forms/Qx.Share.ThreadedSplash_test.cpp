@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -255,6 +256,18 @@ TEST_F(AvisoEsperaTest, ElAyudanteMuestraYTermina)
         ASSERT_NE(pid, 0);
     }
     EXPECT_FALSE(ProcesoVivo(pid));
+}
+
+TEST_F(AvisoEsperaTest, ElAyudanteTerminaSiElProgramaDesaparece)
+{
+    // The program that started it went away without a word: its input closes and the window goes too.
+    QProcess ayudante;
+    ayudante.start(QStringLiteral(OVLN_AVISO_ESPERA), {QStringLiteral("--texto"), QStringLiteral("Hola")});
+    ASSERT_TRUE(ayudante.waitForStarted(5000));
+    ayudante.closeWriteChannel();
+    EXPECT_TRUE(ayudante.waitForFinished(10000));
+    EXPECT_EQ(ayudante.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ayudante.exitCode(), 0);
 }
 
 TEST_F(AvisoEsperaTest, TextosPorLineasYCancelar)
