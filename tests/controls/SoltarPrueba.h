@@ -6,18 +6,24 @@
 
 #include <QDropEvent>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace controlesprueba {
 
-// A drop of a text dragged from the source edit onto the target at a point; whether the target accepted it.
-inline bool Soltar(QWidget* destino, QWidget* origen, const QString& texto, QPoint punto = {5, 5})
+// A drop of a text dragged from the source edit onto the target at a point; whether the target accepted it. The
+// event goes to Entregar when given (a scroll area takes drops through its viewport's handler).
+inline bool Soltar(QWidget* destino, QWidget* origen, const QString& texto, QPoint punto = {5, 5},
+                   const std::function<void(QEvent*)>& Entregar = {})
 {
     auto datos = std::make_unique<TMimeArrastre>();
     datos->setText(texto);
     datos->Origen = origen;
     QDropEvent soltar(punto, Qt::MoveAction | Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(destino)->event(&soltar);
+    if (Entregar)
+        Entregar(&soltar);
+    else
+        static_cast<QObject*>(destino)->event(&soltar);
     return soltar.isAccepted();
 }
 
