@@ -15,8 +15,6 @@ QColor AclararColor(const QColor& aColor, int aPorcentaje)
 TShapeJw::TShapeJw(QWidget* parent) : QWidget(parent)
 {
     resize(35, 35);
-    FPen = palette().color(QPalette::Highlight);
-    FBrush = palette().color(QPalette::Button);
     FCaption = objectName();
 }
 
@@ -55,8 +53,8 @@ void TShapeJw::Loaded() { FPen = Qt::black; }
 void TShapeJw::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QColor relleno = isEnabled() ? FBrush : ColorDisable();
-    p.setPen(FPen);
+    const QColor relleno = isEnabled() ? BrushColor() : ColorDisable();
+    p.setPen(PenColor());
     p.setBrush(relleno);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setFont(font());

@@ -35,9 +35,9 @@ public:
     // After loading from a form: the pen becomes black.
     void Loaded();
 
-    // The colours in use.
-    QColor BrushColor() const { return FBrush; }
-    QColor PenColor() const { return FPen; }
+    // The colours in use (at creation the button face and the highlight colour of the palette).
+    QColor BrushColor() const { return FBrush.isValid() ? FBrush : palette().color(QPalette::Button); }
+    QColor PenColor() const { return FPen.isValid() ? FPen : palette().color(QPalette::Highlight); }
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
