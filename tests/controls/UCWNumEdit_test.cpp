@@ -210,6 +210,14 @@ TEST_F(ControlesTest, NumEditSigno)
     e->selectAll();
     QTest::keyClick(e, '-');
     EXPECT_EQ(e->EditText(), QStringLiteral("-"));  // a full selection is replaced
+
+    // A pasted text with a sign inside loses the sign, not its first digit.
+    e->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1-2"));
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(e->EditText(), QStringLiteral("1-2"));
+    QTest::keyClick(e, '-');
+    EXPECT_EQ(e->EditText(), QStringLiteral("12"));
 }
 
 TEST_F(ControlesTest, NumEditSalidaFueraDeRango)

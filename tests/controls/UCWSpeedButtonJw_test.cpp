@@ -8,7 +8,7 @@
 
 using namespace controlesprueba;
 
-TEST(SpeedButton, Dibujo)
+TEST(ControlesSpeedButton, Dibujo)
 {
     struct Caso {
         const char* Nombre;

@@ -12,7 +12,7 @@
 
 using namespace controlesprueba;
 
-TEST(Graphics, ContrasteYAclarado)
+TEST(ControlesGraphics, ContrasteYAclarado)
 {
     struct Contraste {
         QColor Color;
@@ -46,7 +46,7 @@ TEST(Graphics, ContrasteYAclarado)
     EXPECT_EQ(AclararColor(QColor(10, 20, 30), 150), Qt::white);
 }
 
-TEST(Graphics, Mosaico)
+TEST(ControlesGraphics, Mosaico)
 {
     QImage origen(4, 3, QImage::Format_RGB32);
     origen.fill(Qt::red);

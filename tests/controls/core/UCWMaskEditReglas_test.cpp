@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(MaskEditReglas, Traduccion)
+TEST(ControlesMaskEdit, Traduccion)
 {
     struct Caso {
         const char* Forma;
@@ -33,7 +33,7 @@ TEST(MaskEditReglas, Traduccion)
     }
 }
 
-TEST(MaskEditReglas, LosSeparadoresSonLosDelProceso)
+TEST(ControlesMaskEdit, LosSeparadoresSonLosDelProceso)
 {
     TFormatSettings fs = TFormatSettings::Defaults();
     fs.DateSeparator = u'-';
@@ -41,7 +41,7 @@ TEST(MaskEditReglas, LosSeparadoresSonLosDelProceso)
     EXPECT_EQ(TraducirMascara(QStringLiteral("00/00 00:00;1; "), fs).Mascara, QStringLiteral("99-99 99.99; "));
 }
 
-TEST(MaskEditReglas, SaltoDelCursor)
+TEST(ControlesMaskEdit, SaltoDelCursor)
 {
     struct Caso {
         const char* Texto;

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-TEST(NumEditReglas, BuildEditFormat)
+TEST(ControlesNumEdit, BuildEditFormat)
 {
     struct Caso {
         int MaxLength;
@@ -37,7 +37,7 @@ TEST(NumEditReglas, BuildEditFormat)
     EXPECT_EQ(FormatoSinNueves(QStringLiteral("999,990.99")), QStringLiteral("###,##0.##"));
 }
 
-TEST(NumEditReglas, LosFormatosConstruidosMuestranElCero)
+TEST(ControlesNumEdit, LosFormatosConstruidosMuestranElCero)
 {
     // The built format of 0 decimals shows 0 as an empty text; without a format 0 reads "0".
     EXPECT_EQ(FormatearNumero(0, QStringLiteral("####,###,###")), QString());
@@ -46,7 +46,7 @@ TEST(NumEditReglas, LosFormatosConstruidosMuestranElCero)
     EXPECT_EQ(FormatearNumero(1234.5, QStringLiteral("###,###,##0.00")), QStringLiteral("1,234.50"));
 }
 
-TEST(NumEditReglas, FiltroDeTeclas)
+TEST(ControlesNumEdit, FiltroDeTeclas)
 {
     struct Caso {
         const char16_t* Texto;
@@ -71,7 +71,7 @@ TEST(NumEditReglas, FiltroDeTeclas)
             << QString::fromUtf16(c.Texto).toStdString() << " " << int(c.Tecla);
 }
 
-TEST(NumEditReglas, DigitosQueCabenEnElFormato)
+TEST(ControlesNumEdit, DigitosQueCabenEnElFormato)
 {
     struct Caso {
         const char* Candidato;
@@ -99,7 +99,7 @@ TEST(NumEditReglas, DigitosQueCabenEnElFormato)
     EXPECT_EQ(TextoCandidato(QStringLiteral("12"), 2, 0, QStringLiteral("3")), QStringLiteral("123"));
 }
 
-TEST(NumEditReglas, ElSignoSeAlternaSinPerderDigitos)
+TEST(ControlesNumEdit, ElSignoSeAlternaSinPerderDigitos)
 {
     struct Caso {
         const char* Texto;
@@ -120,7 +120,7 @@ TEST(NumEditReglas, ElSignoSeAlternaSinPerderDigitos)
         EXPECT_EQ(AlternarSigno(QString::fromUtf8(c.Texto), QChar(c.Signo)), QString::fromUtf8(c.Resultado)) << c.Texto;
 }
 
-TEST(NumEditReglas, Rango)
+TEST(ControlesNumEdit, Rango)
 {
     struct Caso {
         bool CheckMin;
@@ -160,7 +160,7 @@ TEST(NumEditReglas, Rango)
     }
 }
 
-TEST(NumEditReglas, LecturaDelTexto)
+TEST(ControlesNumEdit, LecturaDelTexto)
 {
     EXPECT_EQ(LeerNumero(QString()), 0);
     EXPECT_EQ(LeerNumero(QStringLiteral("abc")), 0);

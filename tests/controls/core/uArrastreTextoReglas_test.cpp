@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ArrastreReglas, Umbrales)
+TEST(ControlesArrastre, Umbrales)
 {
     EXPECT_EQ(UmbralArrastre(TClaseArrastre::NumEdit), 4);
     EXPECT_EQ(UmbralArrastre(TClaseArrastre::MaskEdit), 4);
@@ -14,7 +14,7 @@ TEST(ArrastreReglas, Umbrales)
     EXPECT_EQ(UmbralArrastre(TClaseArrastre::DBMemo), 3);
 }
 
-TEST(ArrastreReglas, ReglaPorClase)
+TEST(ControlesArrastre, ReglaPorClase)
 {
     struct Caso {
         const char* Nombre;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(SpinReglas, ValoresYTexto)
+TEST(ControlesSpin, ValoresYTexto)
 {
     EXPECT_EQ(FormatoSpin(2), QStringLiteral("#0.00"));
     EXPECT_EQ(FormatoSpin(0), QStringLiteral("#0"));
@@ -18,7 +18,7 @@ TEST(SpinReglas, ValoresYTexto)
     EXPECT_DOUBLE_EQ(ValorSpin(QStringLiteral("0.2"), 0, 0), 0.2);
 }
 
-TEST(SpinReglas, Teclas)
+TEST(ControlesSpin, Teclas)
 {
     struct Caso {
         char16_t Tecla;
@@ -39,7 +39,7 @@ TEST(SpinReglas, Teclas)
     EXPECT_FALSE(DigitoExcedeSpin(QStringLiteral("10000.00"), false, 2, 0, 0));
 }
 
-TEST(EditReglas, AvisoDeLargo)
+TEST(ControlesEdit, AvisoDeLargo)
 {
     // Each step: the text length after a change; whether OnReachLen fires. MaxLength 8.
     struct Paso {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(GradienteReglas, Bandas)
+TEST(ControlesGradiente, Bandas)
 {
     const TRGB negro{0, 0, 0}, blanco{255, 255, 255};
     EXPECT_TRUE(BandasGradiente(100, blanco, blanco).empty());  // equal colours: a plain panel
@@ -35,7 +35,7 @@ TEST(GradienteReglas, Bandas)
     EXPECT_EQ(b[1].Color, (TRGB{253, 253, 253}));
 }
 
-TEST(GradienteReglas, Franja)
+TEST(ControlesGradiente, Franja)
 {
     EXPECT_EQ(FranjaGradiente(200, 50), 100);
     EXPECT_EQ(FranjaGradiente(200, 100), 0);
