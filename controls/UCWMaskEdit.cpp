@@ -1,8 +1,9 @@
 #include "controls/UCWMaskEdit.h"
 
 #include "controls/core/UCWNumEditReglas.h"
-#include "gui/uAplicacion.h"
+#include "controls/uControlesEntorno.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QStyle>
@@ -67,6 +68,8 @@ void TCustomMaskEditJw::resizeEvent(QResizeEvent* e)
 void TCustomMaskEditJw::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
+    if (FFocused)
+        return;  // back from a popup menu or another window
     FFocused = true;
     UbicarBoton();
     setSelection(0, maxLength());
@@ -76,6 +79,10 @@ void TCustomMaskEditJw::focusInEvent(QFocusEvent* e)
 
 void TCustomMaskEditJw::focusOutEvent(QFocusEvent* e)
 {
+    if (!SaleDelControl(e)) {
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
     FFocused = false;
     UbicarBoton();
     QLineEdit::focusOutEvent(e);

@@ -2,6 +2,7 @@
 
 #include "controls/core/UCWNumEditReglas.h"
 #include "controls/core/UEZelvoControl.h"
+#include "controls/uControlesEntorno.h"
 #include "gui/uAplicacion.h"
 #include "platform/rtl/FloatFormat.h"
 
@@ -238,6 +239,8 @@ void TNumEditJw::resizeEvent(QResizeEvent* e)
 void TNumEditJw::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
+    if (FFocused)
+        return;  // back from a popup menu or another window
     FOldValue = QLineEdit::text();
     FFocused = true;
     UbicarBoton();
@@ -249,6 +252,10 @@ void TNumEditJw::focusInEvent(QFocusEvent* e)
 
 void TNumEditJw::focusOutEvent(QFocusEvent* e)
 {
+    if (!SaleDelControl(e)) {
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
     FModified = isModified();
     FFocused = false;
     UbicarBoton();

@@ -2,6 +2,7 @@
 
 #include "controls/core/UCWNumEditReglas.h"
 #include "controls/core/UCWStdJwReglas.h"
+#include "controls/uControlesEntorno.h"
 
 #include <QDropEvent>
 #include <QPainter>
@@ -33,9 +34,19 @@ void TEditJw::Cambio()
 void TEditJw::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
+    if (FDentro)
+        return;  // back from a popup menu or another window
+    FDentro = true;
     VerMaxLen = VerMaxLenAlEntrar(int(text().size()), FMaxLength);
     if (OnEnter)
         OnEnter(this);
+}
+
+void TEditJw::focusOutEvent(QFocusEvent* e)
+{
+    if (SaleDelControl(e))
+        FDentro = false;
+    QLineEdit::focusOutEvent(e);
 }
 
 void TEditJw::mousePressEvent(QMouseEvent* e)

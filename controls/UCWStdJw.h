@@ -32,6 +32,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -43,6 +44,7 @@ protected:
 private:
     void Cambio();
     bool VerMaxLen = false;
+    bool FDentro = false;  // entered and not left
     int FMaxLength = 0;
     TArrastreTexto FArrastre;
 };

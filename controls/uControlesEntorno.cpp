@@ -3,6 +3,7 @@
 #include "gui/uKolvyMessageBox.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -59,6 +60,11 @@ bool Confirmar(const QString& aPregunta)
 {
     constexpr int SiNo = 0x4, Pregunta = 0x20, ModalSistema = 0x1000, Si = 6;
     return KolvyMessageBox(aPregunta, QStringLiteral("Confirmación"), SiNo | Pregunta | ModalSistema) == Si;
+}
+
+bool SaleDelControl(const QFocusEvent* e)
+{
+    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
 }
 
 TDateTime Hoy() { return Date(); }

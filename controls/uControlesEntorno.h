@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+class QFocusEvent;
 class QWidget;
 
 // The system beep. Every call is counted.
@@ -24,6 +25,11 @@ void SetRectanguloPantalla(std::function<QRect(const QWidget*)> aRectangulo);
 
 // A system-modal Yes/No question with the question icon and the title "Confirmación"; true for Yes.
 bool Confirmar(const QString& aPregunta);
+
+// Whether losing the focus leaves the control: a popup menu opening or another window becoming active keeps the
+// user in the control (its exit handling and range checks do not run, and it is not entered again when the focus
+// comes back).
+bool SaleDelControl(const QFocusEvent* e);
 
 // Today's date, from the rtl clock.
 TDateTime Hoy();

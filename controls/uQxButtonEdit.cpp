@@ -1,5 +1,7 @@
 #include "controls/uQxButtonEdit.h"
 
+#include "controls/uControlesEntorno.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
@@ -38,9 +40,10 @@ void TQxButtonEdit::keyPressEvent(QKeyEvent* e)
 
 void TQxButtonEdit::focusOutEvent(QFocusEvent* e)
 {
-    if (BeforeExit)
+    const bool sale = SaleDelControl(e);
+    if (sale && BeforeExit)
         BeforeExit(this);
     QLineEdit::focusOutEvent(e);
-    if (OnExit)
+    if (sale && OnExit)
         OnExit(this);
 }

@@ -1,5 +1,6 @@
 #include "controls/uQxLookupComboBox.h"
 
+#include "controls/uControlesEntorno.h"
 #include "controls/uTextosControles.h"
 
 #include <QKeyEvent>
@@ -27,10 +28,11 @@ void TQxLookupComboBox::keyPressEvent(QKeyEvent* e)
 
 void TQxLookupComboBox::focusOutEvent(QFocusEvent* e)
 {
-    if (BeforeExit)
+    const bool sale = SaleDelControl(e);
+    if (sale && BeforeExit)
         BeforeExit(this);
     QComboBox::focusOutEvent(e);
-    if (OnExit)
+    if (sale && OnExit)
         OnExit(this);
 }
 

@@ -233,6 +233,15 @@ TEST_F(ControlesTest, NumEditSalidaFueraDeRango)
     e->OnExit = [&](QObject*) { ++salidas; };
     e->setFocus();
     QTest::keyClicks(e, QStringLiteral("500"));
+    // A popup menu or another window taking the focus for a while is not leaving the control.
+    for (Qt::FocusReason razon : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent sale(QEvent::FocusOut, razon);
+        QCoreApplication::sendEvent(e, &sale);
+        QFocusEvent vuelve(QEvent::FocusIn, razon);
+        QCoreApplication::sendEvent(e, &vuelve);
+    }
+    EXPECT_TRUE(Codigos.isEmpty());
+    EXPECT_EQ(e->EditText(), QStringLiteral("500"));
     otro->setFocus();
     EXPECT_EQ(Codigos, QList<int>{1246});
     EXPECT_EQ(Errores.value(0), QStringLiteral("500 es un número invalido. El valor máximo permitido es 100."));
