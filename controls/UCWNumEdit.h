@@ -15,6 +15,7 @@
 
 #include "controls/core/UGeneral.h"
 #include "controls/uArrastreTexto.h"
+#include "platform/rtl/Variant.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -63,6 +64,8 @@ public:
     // The number of the last write of Text or Value, or of entering or leaving the control.
     double Value() const { return fValue; }
     void SetValue(double v);
+    // A Variant written as its number (Null and Empty as 0).
+    void SetValue(const Variant& v) { SetValue(v.IsClear() ? 0.0 : v.ToDouble()); }
     // The raw window text.
     QString EditText() const { return QLineEdit::text(); }
     void SetEditText(const QString& v);

@@ -54,6 +54,10 @@ TEST_F(ControlesTest, NumEditEscrituraDelTexto)
     EXPECT_EQ(e.DisplayText(), QStringLiteral("0.00"));
     e.SetText(QStringLiteral("abc"));
     EXPECT_EQ(e.Value(), 0);
+    e.SetValue(Variant(QStringLiteral("12.5")));
+    EXPECT_EQ(e.DisplayText(), QStringLiteral("12.50"));
+    e.SetValue(Variant::Null());
+    EXPECT_EQ(e.Value(), 0);
     // The "9" of a format is an optional digit.
     e.SetDisplayFormat(QStringLiteral("99,990.00"));
     e.SetValue(5);
