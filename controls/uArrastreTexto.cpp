@@ -92,7 +92,11 @@ bool TArrastreTexto::MouseMove(QMouseEvent* e)
     const int inicio = SelStart(), largo = SelLength();
     const int c = CaracterEn(p);
     const bool enSeleccion = largo > 0 && c >= inicio && c < inicio + largo;
-    FEdit->setCursor(enSeleccion || FIniDrag ? Qt::ArrowCursor : Qt::IBeamCursor);
+    // Over the selection the arrow tells that the text can be dragged (a memo shows its cursor on its viewport).
+    QWidget* superficie = FEdit;
+    if (auto memo = qobject_cast<QPlainTextEdit*>(FEdit))
+        superficie = memo->viewport();
+    superficie->setCursor(enSeleccion || FIniDrag ? Qt::ArrowCursor : Qt::IBeamCursor);
     if (!FIniDrag || !(e->buttons() & Qt::LeftButton))
         return FIniDrag;
     if ((p - FInicio).manhattanLength() < Umbral())
