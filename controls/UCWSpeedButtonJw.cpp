@@ -31,6 +31,39 @@ TDibujoSpeed DibujoSpeedButton(const TEstadoSpeed& e)
     return d;
 }
 
+QRect RectanguloCaption(QSize Cliente, QSize Texto, TButtonLayout Layout, int Margin, bool DerechaAIzquierda)
+{
+    if (DerechaAIzquierda) {
+        if (Layout == blGlyphLeft)
+            Layout = blGlyphRight;
+        else if (Layout == blGlyphRight)
+            Layout = blGlyphLeft;
+    }
+    const bool horizontal = Layout == blGlyphLeft || Layout == blGlyphRight;
+    QPoint p;
+    if (horizontal)
+        p.setY((Cliente.height() - Texto.height() + 1) / 2);
+    else
+        p.setX((Cliente.width() - Texto.width() + 1) / 2);
+    if (Margin == -1)
+        Margin = horizontal ? (Cliente.width() - Texto.width()) / 2 : (Cliente.height() - Texto.height()) / 2;
+    switch (Layout) {
+    case blGlyphLeft:
+        p.setX(Margin);
+        break;
+    case blGlyphRight:
+        p.setX(Cliente.width() - Margin - Texto.width());
+        break;
+    case blGlyphTop:
+        p.setY(Margin);
+        break;
+    case blGlyphBottom:
+        p.setY(Cliente.height() - Margin - Texto.height());
+        break;
+    }
+    return QRect(p, Texto);
+}
+
 TSpeedButtonJw::TSpeedButtonJw(QWidget* parent) : QToolButton(parent) {}
 
 void TSpeedButtonJw::SetPressedJW(bool v)
@@ -106,6 +139,8 @@ void TSpeedButtonJw::paintEvent(QPaintEvent* e)
     if (!estado.TieneGlifo) {
         p.setPen(pal.color(QPalette::ButtonText));
         p.setFont(font());
-        p.drawText(r, Qt::AlignCenter, text());
+        const QSize texto = fontMetrics().size(Qt::TextShowMnemonic, text());
+        const QRect caption = RectanguloCaption(r.size(), texto, FLayout, FMargin, isRightToLeft());
+        p.drawText(caption.translated(r.topLeft()), Qt::AlignCenter | Qt::TextShowMnemonic, text());
     }
 }

@@ -3,6 +3,7 @@
 // (a chosen button, drawn sunken) and FocusedJW (a highlighted button, drawn raised). The print-destination
 // chooser places seventeen of them. How a state is drawn is a pure decision (DibujoSpeedButton).
 
+#include <QRect>
 #include <QToolButton>
 
 enum class TBordeSpeed { Ninguno, Hundido, Elevado };
@@ -30,6 +31,13 @@ struct TDibujoSpeed {
 
 TDibujoSpeed DibujoSpeedButton(const TEstadoSpeed& e);
 
+// Where the glyph goes beside the caption; a button without glyph places its caption from that side.
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// The caption's rectangle in a button without glyph: Margin pixels from the layout's side (centred when Margin is
+// -1) and centred on the other axis; right-to-left reading swaps left and right.
+QRect RectanguloCaption(QSize Cliente, QSize Texto, TButtonLayout Layout, int Margin, bool DerechaAIzquierda);
+
 class TSpeedButtonJw : public QToolButton {
     Q_OBJECT
 public:
@@ -49,6 +57,18 @@ public:
     void SetFlat(bool v) { setAutoRaise(v); }
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool v) { FTransparent = v; }
+    TButtonLayout Layout() const { return FLayout; }
+    void SetLayout(TButtonLayout v)
+    {
+        FLayout = v;
+        update();
+    }
+    int Margin() const { return FMargin; }
+    void SetMargin(int v)
+    {
+        FMargin = v;
+        update();
+    }
 
     TEstadoSpeed Estado() const;
 
@@ -61,4 +81,6 @@ private:
     bool FFocusedJw = false;
     bool FPressedJw = false;
     bool FTransparent = true;
+    TButtonLayout FLayout = blGlyphLeft;
+    int FMargin = -1;
 };

@@ -58,6 +58,25 @@ TEST(ControlesSpeedButton, Dibujo)
     }
 }
 
+TEST(ControlesSpeedButton, LugarDelCaption)
+{
+    struct Caso {
+        TButtonLayout Layout;
+        int Margin;
+        bool Rtl;
+        QRect Rect;
+    };
+    const QSize cliente(100, 40), texto(30, 10);
+    const Caso casos[] = {
+        {blGlyphLeft, -1, false, QRect(35, 15, 30, 10)},   {blGlyphLeft, 3, false, QRect(3, 15, 30, 10)},
+        {blGlyphRight, 3, false, QRect(67, 15, 30, 10)},   {blGlyphLeft, 3, true, QRect(67, 15, 30, 10)},
+        {blGlyphTop, 3, false, QRect(35, 3, 30, 10)},      {blGlyphBottom, 3, false, QRect(35, 27, 30, 10)},
+        {blGlyphBottom, -1, false, QRect(35, 15, 30, 10)},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(RectanguloCaption(cliente, texto, c.Layout, c.Margin, c.Rtl), c.Rect) << c.Layout << " " << c.Margin;
+}
+
 TEST_F(ControlesTest, SpeedButtonEstados)
 {
     TSpeedButtonJw b;
