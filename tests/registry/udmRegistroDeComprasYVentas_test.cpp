@@ -1,0 +1,5 @@
+#include "registry/udmRegistroDeComprasYVentas.h"
+
+#include <gtest/gtest.h>
+
+TEST(PeriodoRegistro, Vacio) {}
