@@ -851,23 +851,25 @@ void TdmRegistroDeComprasYVentas::SQLDetalleResumenCompras(TTipoFiltro pTipoFilt
 
 void TdmRegistroDeComprasYVentas::SQLConciliacionCompras(const TParamConciliadorDocumentos& pParam, QString& Result)
 {
-    QString registro, pendiente;
-    if (pParam.Registro())
-        SQLFiltroComprasRegistro(registro);
-    if (pParam.Pendiente())
-        SQLFiltroComprasPendientes(pendiente);
-    Result = ConciliacionCompras(TablasCompras(false), pParam, registro, pendiente, FFechaDesde, FFechaHasta);
+    Result = ConciliacionComprasSobre(false, pParam);
 }
 
 void TdmRegistroDeComprasYVentas::SQLConciliacionComprasConsolidado(const TParamConciliadorDocumentos& pParam,
                                                                     QString& Result)
 {
-    QString registro, pendiente;
-    if (pParam.Registro())
-        SQLFiltroComprasRegistro(registro);
-    if (pParam.Pendiente())
-        SQLFiltroComprasPendientes(pendiente);
-    Result = ConciliacionCompras(TablasCompras(true), pParam, registro, pendiente, FFechaDesde, FFechaHasta);
+    Result = ConciliacionComprasSobre(true, pParam);
+}
+
+QString TdmRegistroDeComprasYVentas::ConciliacionComprasSobre(bool AConsolidado,
+                                                              const TParamConciliadorDocumentos& pParam) const
+{
+    // The registered and pending conditions are written over the tables this text reads, whatever a descendant's
+    // summary builders read.
+    const TTablasCompras tablas = TablasCompras(AConsolidado);
+    const QString registro =
+        pParam.Registro() ? FiltroComprasRegistro(tablas, FFechaDesde, FFechaHasta, false) : QString();
+    const QString pendiente = pParam.Pendiente() ? FiltroComprasPendientes(tablas) : QString();
+    return ConciliacionCompras(tablas, pParam, registro, pendiente, FFechaDesde, FFechaHasta);
 }
 
 void TdmRegistroDeComprasYVentas::SQLCodigoYRazonSocialProveedores(const QString& pRuts, QString& Result)

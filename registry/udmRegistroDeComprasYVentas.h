@@ -145,6 +145,7 @@ private:
     void SQLConciliacionCompras(const TParamConciliadorDocumentos& pParam, QString& Result);
     void SQLConciliacionComprasConsolidado(const TParamConciliadorDocumentos& pParam, QString& Result);
     void SQLCodigoYRazonSocialProveedores(const QString& pRuts, QString& Result);
+    QString ConciliacionComprasSobre(bool AConsolidado, const TParamConciliadorDocumentos& pParam) const;
 
     // The alias of the company connection the queries run on.
     QString FDatabaseName;
