@@ -30,7 +30,7 @@ public:
     void SetFiltroComprobantes(const QString& v) { FFiltroComprobantes = v; }
 
 private:
-    bool FEsVentas = true;
+    bool FEsVentas = false;
     bool FRegistro = false;
     bool FPendiente = false;
     bool FNoIncluir = false;

@@ -48,8 +48,8 @@ public:
 
     // --- Components, in declared order -----------------------------------------------------------------------
     std::unique_ptr<TADODataSetJW> dstConsultaCompras;
-    std::unique_ptr<TCustomMemDataJw> cmdDetalleComprobantes;
     std::unique_ptr<TDataSource> dsDetalleComprobantes;
+    std::unique_ptr<TCustomMemDataJw> cmdDetalleComprobantes;
     std::unique_ptr<TADODataSetJW> dstConsultaVentas;
     std::unique_ptr<TADODataSetJW> dstCaracterizacionCompras;
     std::unique_ptr<TADODataSetJW> dstResumenVentas;
