@@ -8,6 +8,7 @@
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAplicacion.h"
 #include "gui/ufrmMsjBox.h"
+#include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Params.h"
 
 #include <QByteArray>
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     TAplicacionQt aplicacion(argc, argv);
+    // The component texts and Qt's own dialogs in Spanish before any window, the splash included.
+    InitialiseLocalisation();
     SetCommandLine(QCoreApplication::arguments());
     InstalarVentanasAplicacion();
     RegistrarInicializacionOvln();
