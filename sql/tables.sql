@@ -1269,6 +1269,8 @@ CREATE TABLE CTA_COMPRAS_DTE_CONSOLIDADOS (
     FE_EMISION DATETIME NULL,
     REGISTRADO CHAR(1) NULL,
     IMPORTE_TO DECIMAL(15,2) NOT NULL DEFAULT 0
+)
+GO
 
 -- --- The module's own tables --------------------------------------------------------------------------------------
 
