@@ -19,7 +19,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -431,10 +436,10 @@ protected:
         int Folio;
     };
 
-    TCompSII& Listar(const Doc& d)
+    TCompSII& Listar(const Doc& d, TCustomADODataSet* consulta = nullptr)
     {
         const QString tcomp = QStringLiteral("FAC");
-        auto item = std::make_unique<TCompSII>(&Consulta);
+        auto item = std::make_unique<TCompSII>(consulta ? consulta : &Consulta);
         item->SetTComp(tcomp);
         item->SetNComp(NComp(d.Folio));
         item->SetTDocDte(QString::number(d.Tipo));
@@ -445,13 +450,18 @@ protected:
         return r;
     }
 
-    void Correr(const std::vector<Doc>& docs, TEnviosEnCurso& diario)
+    // `con`: the run's own connection (the fixture's by default).
+    void Correr(const std::vector<Doc>& docs, TEnviosEnCurso& diario, db::Connection* con = nullptr)
     {
-        for (TComprobante* c : Lote.Comprobantes())
-            Lote.Remove(c);
+        db::Connection* c = con ? con : Con;
+        TCustomADODataSet consulta;
+        consulta.SetConnection(c);
+        Modulo.ADOConn = c;
+        for (TComprobante* item : Lote.Comprobantes())
+            Lote.Remove(item);
         for (const Doc& d : docs)
-            Listar(d);
-        Con->BeginTrans();
+            Listar(d, &consulta);
+        c->BeginTrans();
         try {
             QStringList resultados;
             for (TComprobante* item : Lote.Comprobantes())
@@ -461,11 +471,18 @@ protected:
             QString error;
             if (Lote.HayComprobantes() && Modulo.enviarDTEs(Lote, error, false))
                 Lote.Enviar();
-            Con->CommitTrans();
+            c->CommitTrans();
         } catch (const Exception&) {
-            if (Con->InTransaction())
-                Con->RollbackTrans();
+            try {
+                if (c->InTransaction())
+                    c->RollbackTrans();
+            } catch (const Exception&) {
+                // A lost connection cannot roll back: the server dropped the transaction.
+            }
         }
+        for (TComprobante* item : Lote.Comprobantes())
+            Lote.Remove(item);
+        Modulo.ADOConn = Con;
     }
 
     // How many times each document reached the authority in an upload it registered.
@@ -557,6 +574,120 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainWithTheNext
     EXPECT_EQ(Estado(90), QStringLiteral("S"));
     EXPECT_EQ(EnCurso(), 0);
     EXPECT_EQ(Subidos().size(), 1u);
+}
+
+// The program killed during the upload (SIGKILL, SIGTERM): the run happens in a child process with connections of
+// its own; the authority receives the envelope and registers it while the child dies. The next run settles.
+TEST_F(EnvioUnaVezTest, AProcessKilledDuringTheUploadNeverSendsADocumentTwice)
+{
+    const QString odbc = Odbc();
+    const QString trabajo = Trabajo.path() + u'/';
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        for (const int senal : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE(QStringLiteral("vuelta %1, señal %2").arg(vuelta).arg(senal).toStdString());
+            const int folio = 40 + 2 * vuelta + (senal == SIGTERM ? 1 : 0);
+            const std::vector<Doc> docs = {{33, folio}};
+            Agregar(33, folio);
+            const int subidasAntes = Subidas();
+            const int registradasAntes = static_cast<int>(Sim->TrackIds().size());
+            sim::Guion lenta;
+            lenta.Tipo = sim::TipoGuion::Lenta;
+            lenta.DemoraMs = 400;
+            Sim->Encolar(sim::Ruta::Upload, lenta);
+
+            const pid_t hijo = ::fork();
+            ASSERT_GE(hijo, 0);
+            if (hijo == 0) {
+                // The child: everything of its own, nothing of the parent's connections.
+                db::Connection con;
+                con.Open(odbc);
+                TCustomADODataSet consulta;
+                consulta.SetConnection(&con);
+                TdmDTEcl modulo;
+                prueba::LlenarSistema(modulo.Sistema(), trabajo);
+                modulo.ADOConn = &con;
+                CargaPrueba carga;
+                modulo.SetCargaDocumentos(&carga);
+                TComprobantes lote;
+                auto item = std::make_unique<TCompSII>(&consulta);
+                item->SetTComp(QStringLiteral("FAC"));
+                item->SetNComp(NComp(folio));
+                item->SetTDocDte(QStringLiteral("33"));
+                item->SetEstadoDe(QStringLiteral("P"));
+                item->DTEFolio().loadSIIXml(prueba::Caf(33).XML());
+                lote.Add(std::move(item));
+                TEnviosEnCurso diario(odbc);
+                con.BeginTrans();
+                modulo.SetEnviosEnCurso(&diario);
+                QString error;
+                modulo.enviarDTEs(lote, error, false);
+                ::_exit(3);  // never reached: killed during the upload
+            }
+            // Killed once the authority has the request in hand.
+            for (int i = 0; i < 500 && Subidas() == subidasAntes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_GT(Subidas(), subidasAntes);
+            ::kill(hijo, senal);
+            int estado = 0;
+            ::waitpid(hijo, &estado, 0);
+            EXPECT_TRUE(WIFSIGNALED(estado));
+            for (int i = 0; i < 300 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(Estado(folio), QStringLiteral("P"));
+            EXPECT_EQ(EnCurso(), 1);
+
+            TEnviosEnCurso diario(Odbc());
+            Correr(docs, diario);
+            EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+            EXPECT_EQ(EnCurso(), 0);
+            const auto subidos = Subidos();
+            const auto it = subidos.find({33, folio});
+            EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1);
+        }
+    }
+}
+
+// The database lost during the upload: the run's connections are cut while the authority holds the request, so
+// the write-back of "sent" never happens. The record committed before the upload lets the next run settle.
+TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
+{
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        SCOPED_TRACE(QStringLiteral("vuelta %1").arg(vuelta).toStdString());
+        const int folio = 70 + vuelta;
+        const std::vector<Doc> docs = {{33, folio}};
+        Agregar(33, folio);
+        const int subidasAntes = Subidas();
+        const int registradasAntes = static_cast<int>(Sim->TrackIds().size());
+        sim::Guion lenta;
+        lenta.Tipo = sim::TipoGuion::Lenta;
+        lenta.DemoraMs = 400;
+        Sim->Encolar(sim::Ruta::Upload, lenta);
+        db::Connection& propia = Connect();
+        std::thread corte([&] {
+            for (int i = 0; i < 500 && Subidas() == subidasAntes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Every session of the test database but the fixture's own goes, as when the server dies.
+            Scalar(*Con, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                                        "current_database() AND pid <> pg_backend_pid()"));
+        });
+        {
+            TEnviosEnCurso diario(Odbc());
+            Correr(docs, diario, &propia);
+        }
+        corte.join();
+        for (int i = 0; i < 300 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Estado(folio), QStringLiteral("P"));
+        EXPECT_EQ(EnCurso(), 1);
+
+        TEnviosEnCurso diario(Odbc());
+        Correr(docs, diario);
+        EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+        EXPECT_EQ(EnCurso(), 0);
+        const auto subidos = Subidos();
+        const auto it = subidos.find({33, folio});
+        EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1);
+    }
 }
 
 }  // namespace
