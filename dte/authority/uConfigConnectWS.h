@@ -38,6 +38,8 @@ public:
     // Alternative server and extra trusted certificate as stored (the environment is not applied here).
     QString ServidorSII;
     QString ArchivoCASII;
+    // The folder of the authority's XSD files each DTE is checked against before it is sent.
+    QString CarpetaEsquemas;
 
     // What the web clients use: the environment variable when set, else the stored value.
     QString ServidorSIIEfectivo() const;

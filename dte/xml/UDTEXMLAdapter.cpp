@@ -1,4 +1,5 @@
 #include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/xml/uValidacionDTE.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "dte/signature/UDTETimbre.h"
@@ -776,7 +777,18 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                 ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
                 errorDocumento = FErrorFirma;
             }
+            // Checked against the schema before it joins the envelope: one document the authority would refuse
+            // leaves the batch with its reason instead of taking the whole envelope down.
+            bool valido = true;
             if (ok) {
+                const QString errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta());
+                if (!errorEsquema.isEmpty()) {
+                    valido = false;
+                    errorDocumento = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
+                    ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
+                }
+            }
+            if (ok && valido) {
                 doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
                 lote += FDatosFirmados;
                 tiposEscritos.append(FtipoDTE);
@@ -790,8 +802,9 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
                       sistema->rutSII());
-        // As the rule stands, the last document decides: when it could not be written, no envelope is made.
-        if (ok) {
+        // As the rule stands, the last document decides: when it could not be written, no envelope is made; nor
+        // is one made without a single document in it.
+        if (ok && !tiposEscritos.isEmpty()) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).
             const TDocumento* primero = Docs.GetDocumento(0);
@@ -806,6 +819,10 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                   DecodeCp1252(Firmar(sistema->certFileName, sistema->certPassword, envio, QStringLiteral("SetDTE")));
         }
         return ok;
+    } catch (const EEsquemasSII&) {
+        // Without the schemas nothing can be checked: the whole send stops with the reason.
+        XML.clear();
+        throw;
     } catch (const Exception& e) {
         XML.clear();
         error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)").arg(e.Message());
