@@ -240,17 +240,18 @@ bool EsCaracterGrafico(QChar c)
     return (u >= 179 && u <= 186) || (u >= 188 && u <= 218);
 }
 
-QList<QLine> SegmentosCaracterGrafico(int c, int X, int Y, int w, int h)
+QList<QLine> SegmentosCaracterGrafico(int c, int X, int Y, int w, int h, int aAltoLinea)
 {
+    const int bottom = Y + (aAltoLinea < 0 ? 2 * h : aAltoLinea);
     const auto H = [&](int x1, int x2) { return QLine(x1, Y + h, x2, Y + h); };
     const auto V = [&](int y1, int y2) { return QLine(X + w, y1, X + w, y2); };
     const auto is = [c](std::initializer_list<int> codes) { return In(ushort(c), codes); };
     if (is({179, 186}))
-        return {V(Y + 2 * h, Y)};
+        return {V(bottom, Y)};
     if (is({180, 181, 182, 185}))
-        return {H(X, X + w), V(Y + 2 * h, Y)};
+        return {H(X, X + w), V(bottom, Y)};
     if (is({183, 184, 187, 191}))
-        return {H(X, X + w), V(Y + 2 * h, Y + h + 1)};
+        return {H(X, X + w), V(bottom, Y + h + 1)};
     if (is({188, 189, 190, 217}))
         return {V(Y + h, Y), H(X, X + w)};
     if (is({192, 200, 211, 212}))
@@ -258,14 +259,14 @@ QList<QLine> SegmentosCaracterGrafico(int c, int X, int Y, int w, int h)
     if (is({193, 202, 207, 208}))
         return {H(X, X + 2 * w), V(Y + h, Y)};
     if (is({194, 203, 209, 210}))
-        return {H(X, X + 2 * w), V(Y + 2 * h, Y + h + 1)};
+        return {H(X, X + 2 * w), V(bottom, Y + h + 1)};
     if (is({195, 198, 199, 204}))
-        return {H(X + w, X + 2 * w), V(Y + 2 * h, Y)};
+        return {H(X + w, X + 2 * w), V(bottom, Y)};
     if (is({196, 205}))
         return {H(X, X + 2 * w)};
     if (is({197, 206, 215, 216}))
-        return {H(X, X + 2 * w), V(Y + 2 * h, Y)};
+        return {H(X, X + 2 * w), V(bottom, Y)};
     if (is({201, 213, 214, 218}))
-        return {H(X + w, X + 2 * w), V(Y + 2 * h, Y + h + 1)};
+        return {H(X + w, X + 2 * w), V(bottom, Y + h + 1)};
     return {};
 }

@@ -80,4 +80,6 @@ public:
 bool EsCaracterGrafico(QChar c);
 // The line segments of a box character in the cell at pen X and line top Y, with half cell width w and half line
 // height h; each QLine is (X1, Y1) → (X2, Y2) as DibujarLinea receives them. Empty for a code without lines.
-QList<QLine> SegmentosCaracterGrafico(int aCodigo, int X, int Y, int w, int h);
+// Vertical segments that reach the bottom of the cell end at Y + aAltoLinea (the line's height; 2h when not given),
+// so the verticals of consecutive lines join also when the line height is odd.
+QList<QLine> SegmentosCaracterGrafico(int aCodigo, int X, int Y, int w, int h, int aAltoLinea = -1);

@@ -243,12 +243,27 @@ void TPrntDestGraphic::NewLine(bool LineFeed)
 
 // ---- Text and lines ---------------------------------------------------------------------------------------------
 
+void TrazarLinea(QPainter& aCanvas, QPoint aDesde, QPoint aHasta)
+{
+    // Horizontal and vertical lines are runs of device pixels, both ends included, so box corners and the
+    // segments of neighbouring cells join exactly (a stroked line of width 1 ends half a pixel short and the PDF
+    // writer draws it as a hairline).
+    const QColor color = aCanvas.pen().style() == Qt::NoPen ? QColor(Qt::black) : aCanvas.pen().color();
+    if (aDesde.y() == aHasta.y() || aDesde.x() == aHasta.x()) {
+        const int x = std::min(aDesde.x(), aHasta.x()), y = std::min(aDesde.y(), aHasta.y());
+        aCanvas.fillRect(QRect(x, y, std::abs(aHasta.x() - aDesde.x()) + 1, std::abs(aHasta.y() - aDesde.y()) + 1),
+                         color);
+    } else {
+        aCanvas.drawLine(aDesde, aHasta);
+    }
+}
+
 void TPrntDestGraphic::DibujarLinea(int X1, int X2, int Y1, int Y2)
 {
     QPainter* c = Canvas();
     if (!c)
         return;
-    c->drawLine(QPoint(X1, X1 == X2 ? Y1 - 1 : Y1), QPoint(X2, Y2));
+    TrazarLinea(*c, QPoint(X1, X1 == X2 ? Y1 - 1 : Y1), QPoint(X2, Y2));
     FPen = QPoint(X2, Y2);
 }
 
@@ -290,7 +305,7 @@ void TPrntDestGraphic::Print_In_Canvas(int, int, const QString& Cadena)
                 FPen.rx() += W;
             } else if (TDrawGraphic::CanDrawGraphicChar(Cadena, i + 1)) {
                 const QPoint cell = FPen;
-                for (const QLine& s : SegmentosCaracterGrafico(ch.unicode(), cell.x(), cell.y(), w, h))
+                for (const QLine& s : SegmentosCaracterGrafico(ch.unicode(), cell.x(), cell.y(), w, h, FMaxLineHeight))
                     DibujarLinea(s.x1(), s.x2(), s.y1(), s.y2());
                 FPen = QPoint(cell.x() + W, cell.y());
             } else {

@@ -148,5 +148,9 @@ private:
     void Medir(int aSize, int& aHeight, int& aWidth);
 };
 
+// Draws a line of the grid from aDesde to aHasta in the canvas's pen colour: one device pixel wide, both ends
+// included.
+void TrazarLinea(QPainter& aCanvas, QPoint aDesde, QPoint aHasta);
+
 // The family every grid is measured on.
 inline const QString FuenteGrilla = QStringLiteral("Courier New");

@@ -61,6 +61,11 @@ bool PageSizeForPDFCode(int aCodigo, QPageSize& aPage)
     return false;
 }
 
+QLine LineaCorregida(int X1, int X2, int Y1, int Y2, int aCorreccion)
+{
+    return QLine(X1, Y1 - aCorreccion - (X1 == X2 ? 1 : 0), X2, Y2 - aCorreccion);
+}
+
 void SetAbrirArchivoPDF(std::function<void(const QString&)> aAbrir) { Abrir() = std::move(aAbrir); }
 
 // ---- TPrntDestPDF -----------------------------------------------------------------------------------------------
@@ -310,9 +315,9 @@ void TPrntDestPDFAPI::DibujarLinea(int X1, int X2, int Y1, int Y2)
     if (!FCanvas)
         return;
     FCanvas->setPen(QPen(Qt::black, 1));
-    const int y1 = Y1 - FLineVerticalCorrection - (X1 == X2 ? 1 : 0);
-    FCanvas->drawLine(QPoint(X1, y1), QPoint(X2, Y2 - FLineVerticalCorrection));
-    FPen = QPoint(X2, Y2 - FLineVerticalCorrection);
+    const QLine l = LineaCorregida(X1, X2, Y1, Y2, FLineVerticalCorrection);
+    TrazarLinea(*FCanvas, l.p1(), l.p2());
+    FPen = l.p2();
 }
 
 void TPrntDestPDFAPI::ImprimirCaracter(QChar Caracter, int AnchoCelda, int Y, int X)

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QLine>
 #include <QPageLayout>
 #include <QPageSize>
 #include <functional>
@@ -22,6 +23,10 @@ OVLN_DECLARE_EXCEPTION(EPDFError, Exception)
 int PDFPageSizeCode(int aCodigoPapel);
 // The page of a PDF page-size code; false for 0 and unknown codes (the document keeps its page).
 bool PageSizeForPDFCode(int aCodigo, QPageSize& aPage);
+
+// The line TPrntDestPDFAPI strokes for DibujarLinea (X1, X2, Y1, Y2): both ends aCorreccion pixels higher, the start
+// of a vertical line one more.
+QLine LineaCorregida(int X1, int X2, int Y1, int Y2, int aCorreccion);
 
 // Opens a finished file for the user (AutoLaunch). The default asks the desktop to open it; tests replace it.
 void SetAbrirArchivoPDF(std::function<void(const QString&)> aAbrir);
