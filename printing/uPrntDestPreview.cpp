@@ -18,7 +18,7 @@ void TBitmap::Draw(QPainter& aPainter, const QRectF& aTarget) const
     const double sx = aTarget.width() / Width, sy = aTarget.height() / Height;
     aPainter.save();
     aPainter.setPen(Qt::NoPen);
-    const QBrush brush(aPainter.brush().style() == Qt::SolidPattern ? aPainter.brush().color() : QColor(Qt::black));
+    const QBrush brush(BarColor);
     for (const QRectF& r : Bars)
         aPainter.fillRect(
             QRectF(aTarget.left() + r.left() * sx, aTarget.top() + r.top() * sy, r.width() * sx, r.height() * sy),

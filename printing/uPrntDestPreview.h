@@ -4,6 +4,7 @@
 // print-image renderer draw documents line by line through it; the canvas destinations (printer, PDF, preview) and
 // the text printer implement it. Coordinates are device pixels of the destination.
 
+#include <QColor>
 #include <QFlags>
 #include <QFont>
 #include <QImage>
@@ -40,6 +41,7 @@ struct TBitmap {
     int Height = 0;
     QImage Image;
     QList<QRectF> Bars;
+    QColor BarColor = Qt::black;
 
     bool IsEmpty() const { return Width <= 0 || Height <= 0; }
     // Draws the picture stretched into aTarget.

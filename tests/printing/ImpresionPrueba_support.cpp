@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QUuid>
 
 // The font library keeps its caches until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -108,14 +109,18 @@ QByteArray Decode(const QString& aPdf, int aPage, const QRectF& aZonaMm, const Q
 {
     const QRectF zona = aZonaMm.adjusted(-8, -8, 8, 8);
     const auto px = [aDpi](double mm) { return QString::number(std::max(0L, std::lround(mm * aDpi / 25.4))); };
-    const QString base = aPdf + QStringLiteral("-") + aFormat;
+    const QString base =
+        QDir::temp().filePath(QStringLiteral("ovln-zxing-") + QUuid::createUuid().toString(QUuid::Id128));
     Ejecutar(QStringLiteral("pdftoppm"),
              {QStringLiteral("-r"), QString::number(aDpi), QStringLiteral("-f"), QString::number(aPage),
               QStringLiteral("-l"), QString::number(aPage), QStringLiteral("-x"), px(zona.left()), QStringLiteral("-y"),
               px(zona.top()), QStringLiteral("-W"), px(zona.width()), QStringLiteral("-H"), px(zona.height()),
               QStringLiteral("-singlefile"), QStringLiteral("-png"), aPdf, base});
-    return Ejecutar(QStringLiteral("ZXingReader"),
-                    {QStringLiteral("-format"), aFormat, QStringLiteral("-bytes"), base + QStringLiteral(".png")});
+    const QByteArray bytes =
+        Ejecutar(QStringLiteral("ZXingReader"),
+                 {QStringLiteral("-format"), aFormat, QStringLiteral("-bytes"), base + QStringLiteral(".png")});
+    QFile::remove(base + QStringLiteral(".png"));
+    return bytes;
 }
 
 QString TimbrePrueba()
