@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
@@ -33,11 +34,23 @@ std::function<void(const QString&)>& Abrir()
     return f;
 }
 
+// Nobody can look at an opened file in an unattended run (OVLN_DESATENDIDO set) or without a screen.
+bool HayEscritorio()
+{
+    const QByteArray desatendido = qgetenv("OVLN_DESATENDIDO");
+    if (!desatendido.isEmpty() && desatendido != "0")
+        return false;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString plataforma = QGuiApplication::platformName();
+    return plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal");
+}
+
 void AbrirArchivo(const QString& aFile)
 {
     if (Abrir())
         Abrir()(aFile);
-    else
+    else if (HayEscritorio())
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(aFile).absoluteFilePath()));
 }
 
@@ -284,6 +297,11 @@ int TPrntDestPDFAPI::ActualTextWidth()
     return RoundHalfEven(QFontMetricsF(FFont, MetricsDevice()).horizontalAdvance(u' '));
 }
 
+QPageSize TPrntDestPDFAPI::PaginaPorDefecto()
+{
+    return FUseCustomPage ? FPaginaPersonalizada : TPrntDestPDF::PaginaPorDefecto();
+}
+
 void TPrntDestPDFAPI::FijarTamanioPagina()
 {
     FPageSizeCode = (FForcedFontName || FForcedPaperSize) ? PDFPageSizeCode(PaperSize()) : 2;
@@ -333,6 +351,8 @@ void TPrntDestPDFAPI::SetPageDimension(unsigned Height, unsigned Width)
     FUseCustomPage = true;
     FPageSizeCode = 0;
     const double res = PixelsPerInch() > 0 ? PixelsPerInch() : 103;
-    FijarPagina(QPageSize(QSizeF(Width / res, Height / res), QPageSize::Inch, QString(), QPageSize::ExactMatch));
+    FPaginaPersonalizada =
+        QPageSize(QSizeF(Width / res, Height / res), QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    FijarPagina(FPaginaPersonalizada);
     ManagedLog().Write(ltAudit, QStringLiteral("TPrntDestPDFAPI.SetPageDimension - UseCustomPage: True"));
 }

@@ -28,7 +28,8 @@ bool PageSizeForPDFCode(int aCodigo, QPageSize& aPage);
 // of a vertical line one more.
 QLine LineaCorregida(int X1, int X2, int Y1, int Y2, int aCorreccion);
 
-// Opens a finished file for the user (AutoLaunch). The default asks the desktop to open it; tests replace it.
+// Opens a finished file for the user (AutoLaunch). The default asks the desktop to open it, except in unattended runs
+// (OVLN_DESATENDIDO set) and without a screen (offscreen); tests replace it.
 void SetAbrirArchivoPDF(std::function<void(const QString&)> aAbrir);
 
 class TPrntDestPDF : public TPrntDestGraphic {
@@ -82,8 +83,8 @@ public:
 protected:
     QPaintDevice* MetricsDevice() override;
     int AnchoCeldaGrilla() override { return ActualTextWidth(); }
-    // The page the document uses unless a subclass forces one.
-    QPageSize PaginaPorDefecto();
+    // The page the document starts with.
+    virtual QPageSize PaginaPorDefecto();
     void FijarPagina(const QPageSize& aPage);
     void FijarOrientacion(QPageLayout::Orientation aValue);
 
@@ -131,8 +132,12 @@ public:
     void ImprimirCaracter(QChar Caracter, int AnchoCelda, int Y, int X) override;
     void SetPageDimension(unsigned Height, unsigned Width) override;
 
+protected:
+    QPageSize PaginaPorDefecto() override;
+
 private:
     void FijarTamanioPagina();
+    QPageSize FPaginaPersonalizada;
 
     bool FForcedOrientation = false;
     int FOrientation = 0;
