@@ -112,13 +112,14 @@ QPaintDevice* TPrntDestPDF::MetricsDevice()
     return FMetricsDoc.get();
 }
 
-int TPrntDestPDF::PaperSize()
+bool TPrntDestPDF::ImpresoraAlcanzable()
 {
-    int code = 0;
-    if (CanAccessDefaultPrinter() && Printer().PaperCode(code))
-        return code;
-    return FPaperSize;
+    if (FImpresoraLeida == 0)
+        FImpresoraLeida = CanAccessDefaultPrinter() && Printer().PaperCode(FPapelImpresora) ? 1 : -1;
+    return FImpresoraLeida > 0;
 }
+
+int TPrntDestPDF::PaperSize() { return ImpresoraAlcanzable() ? FPapelImpresora : FPaperSize; }
 
 QPageSize TPrntDestPDF::PaginaPorDefecto() { return PageSizeForPaperCode(PaperSize()); }
 
@@ -136,7 +137,7 @@ void TPrntDestPDF::FijarOrientacion(QPageLayout::Orientation aValue)
 
 void TPrntDestPDF::ConfigurarPagina()
 {
-    if (CanAccessDefaultPrinter())
+    if (ImpresoraAlcanzable())
         FijarOrientacion(Printer().Orientation() == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (!FForcedFontName)
         FFont.setFamily(FuenteGrilla);

@@ -100,7 +100,12 @@ protected:
 
 private:
     void Cerrar();
+    // The default printer is asked once per destination: whether it is reachable and its paper code.
+    bool ImpresoraAlcanzable();
+
     std::unique_ptr<QPdfWriter> FMetricsDoc;
+    int FImpresoraLeida = 0;  // 0 not asked yet, 1 reachable, -1 not reachable
+    int FPapelImpresora = 0;
 };
 
 class TPrntDestPDFAPI : public TPrntDestPDF {
