@@ -100,7 +100,7 @@ TEST(PrntDestFile, LinesAndRecordNumbers)
 // A size token is written once until another one of its group comes, unless duplicates are allowed.
 TEST_F(PrntDestFileTest, TypographyTokensOncePerGroup)
 {
-    const QString driver = Tmp(QStringLiteral("EPSON.Prt"));
+    const QString driver = Tmp(QStringLiteral("MATRIZ.Prt"));
     WriteTextFileLines(
         driver, {QStringLiteral("_EXPANDIDO=#14"), QStringLiteral("_NORMAL=#18"), QStringLiteral("_NEGRITAON=#27#69")});
     const QString E(QChar(14)), N(QChar(18)), B = QString(QChar(27)) + u'E';

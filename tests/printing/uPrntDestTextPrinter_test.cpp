@@ -18,7 +18,7 @@ class TextPrinterTest : public ImpresionTest {
 protected:
     QString Driver()
     {
-        const QString file = Tmp(QStringLiteral("EPSON.Prt"));
+        const QString file = Tmp(QStringLiteral("MATRIZ.Prt"));
         WriteTextFileLines(file, {QStringLiteral("_Inicial=#27#64"), QStringLiteral("_Normal=#18"),
                                   QStringLiteral("_Expandido=#27#87#1"), QStringLiteral("_Comprimido=#15"),
                                   QStringLiteral("_SubRayOn=#27#45#1"), QStringLiteral("_SubRayOff=#27#45#0"),
@@ -105,9 +105,9 @@ TEST_F(TextPrinterTest, MissingDriverFile)
 {
     TPrntDestTextPrinter d;
     try {
-        d.SetPRTFile(QStringLiteral("/no/existe/EPSON.Prt"));
+        d.SetPRTFile(QStringLiteral("/no/existe/MATRIZ.Prt"));
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("No existe el controlador de impresora |/no/existe/EPSON.Prt|"));
+        EXPECT_EQ(e.Message(), QStringLiteral("No existe el controlador de impresora |/no/existe/MATRIZ.Prt|"));
     }
 }
