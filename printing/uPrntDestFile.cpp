@@ -129,6 +129,11 @@ QByteArray BytesDeLineas(const QStringList& aLineas)
     return out;
 }
 
+bool EsRutaLocal(const QString& aDestino)
+{
+    return aDestino.startsWith(u'/') || aDestino.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+}
+
 void EscribirLineas(const QString& aDestino, const QStringList& aLineas, const QString& aTitulo)
 {
     if (aDestino.trimmed().isEmpty())
@@ -137,7 +142,7 @@ void EscribirLineas(const QString& aDestino, const QStringList& aLineas, const Q
     QString file = aDestino;
     if (aDestino.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
         file = QUrl(aDestino).toLocalFile();
-    } else if (!aDestino.startsWith(u'/')) {
+    } else if (!EsRutaLocal(aDestino)) {
         QString impresora;
         ObtenerImpresoraDePuerto(aDestino, impresora);
         if (!impresora.isEmpty()) {

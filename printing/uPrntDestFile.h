@@ -56,6 +56,8 @@ QString FormatoTexto(const QString& aTxt);
 // (device URI) or name (a raw job titled aTitulo), or else a file of that name. Raises EPrntDestError, or
 // EPrintError when the printer refuses the job.
 void EscribirLineas(const QString& aDestino, const QStringList& aLineas, const QString& aTitulo);
+// A destination written as a file: an absolute path or a "file:" URI.
+bool EsRutaLocal(const QString& aDestino);
 // The bytes EscribirLineas writes.
 QByteArray BytesDeLineas(const QStringList& aLineas);
 

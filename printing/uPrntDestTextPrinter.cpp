@@ -6,6 +6,7 @@
 #include "printing/uPrntDestGraphic.h"
 
 #include "foundation/uQxWriteToLog.h"
+#include "platform/print/Printers.h"
 #include "platform/rtl/IniFile.h"
 
 #include <QBuffer>
@@ -168,6 +169,8 @@ void TPrntDestTextPrinter::Initialize()
         }
     SetPRTFile(driver);
     FFileName = ConvertLptToPort(ObtenerPuertoDeImpresora(name));
+    FImpresora = name;
+    FPuerto = FFileName;
 }
 
 void TPrntDestTextPrinter::BeginDoc()
@@ -212,7 +215,12 @@ void TPrntDestTextPrinter::NewPage() { SetRecValue(RecValue() + QChar(12)); }
 void TPrntDestTextPrinter::EndDoc()
 {
     ManagedLog().Write(ltAudit, QStringLiteral("TPrntDestTextPrinter.EndDoc - FileName ") + FFileName);
-    EscribirLineas(FFileName, FTxtFile, FTitle.isEmpty() ? QStringLiteral("Documento") : FTitle);
+    const QString titulo = FTitle.isEmpty() ? QStringLiteral("Documento") : FTitle;
+    // The printer's own port goes to that printer (several printers may share a port).
+    if (!FImpresora.isEmpty() && !FPuerto.isEmpty() && FFileName == FPuerto && !EsRutaLocal(FPuerto))
+        print::SubmitJob(FImpresora, titulo, BytesDeLineas(FTxtFile), print::JobFormat::Raw);
+    else
+        EscribirLineas(FFileName, FTxtFile, titulo);
     ManagedLog().Write(ltAudit, QStringLiteral("TPrntDestTextPrinter.EndDoc"));
 }
 

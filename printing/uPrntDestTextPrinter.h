@@ -99,6 +99,8 @@ private:
     QStringList FTxtFile;
     int FRecPos = 0;
     QString FPRTFile;
+    QString FImpresora;  // the printer Initialize found, and its port
+    QString FPuerto;
     QFont FFont;
     std::unique_ptr<QBuffer> FMetricsBuffer;
     std::unique_ptr<QPdfWriter> FMetricsWriter;
