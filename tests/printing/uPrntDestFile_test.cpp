@@ -166,6 +166,14 @@ TEST_F(PrntDestFileTest, ExecuteWritesWindows1252)
     EXPECT_EQ(lines, QStringList{QStringLiteral("TOTAL 1190")});
     EXPECT_FALSE(QFile::exists(Tmp(QStringLiteral("fiscal.txt"))));
 
+    // A "file:" URI is a file too; no destination at all is an error.
+    TPrntDestTxtFile uri;
+    uri.SetRecValue(QStringLiteral("Ñ"));
+    uri.SetFileName(QStringLiteral("file://") + Tmp(QStringLiteral("uri.txt")));
+    uri.Execute();
+    QFile u(Tmp(QStringLiteral("uri.txt")));
+    ASSERT_TRUE(u.open(QIODevice::ReadOnly));
+    EXPECT_EQ(u.readAll(), QByteArray("\xD1\r\n"));
     TPrntDestTxtFile sinNombre;
     EXPECT_THROW(sinNombre.Execute(), EPrntDestError);
 }
