@@ -118,6 +118,9 @@ QList<QRect> Barras2OF5IL(const QString& aDigitos, int X, int Y, int n, int alto
     QList<QRect> bars;
     if (aDigitos.isEmpty() || aDigitos.size() % 2 == 1)
         return bars;
+    for (QChar c : aDigitos)
+        if (!EsDigito(c))
+            return bars;
     bars << QRect(X, Y, n, alto) << QRect(X + 2 * n, Y, n, alto);
     X += 4 * n;
     for (int p = 0; p + 1 < aDigitos.size(); p += 2) {
@@ -238,7 +241,8 @@ bool TSimboloCodBar::GenerarPDF417(QString& aError)
         z.S->show_hrt = 0;
         const int rc = ZBarcode_Encode(z.S, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
         if (rc >= ZINT_ERROR)
-            aError = QString::fromLatin1(z.S->errtxt);
+            aError =
+                QStringLiteral("El texto no se puede codificar en PDF417 (%1)").arg(QString::fromLatin1(z.S->errtxt));
         return rc < ZINT_ERROR;
     };
     double relacion = 3.0;
@@ -270,7 +274,7 @@ bool TSimboloCodBar::GenerarPDF417(QString& aError)
     if (!encode(z, best))
         return false;
     if (ZBarcode_Buffer_Vector(z.S, 0) >= ZINT_ERROR || !z.S->vector || z.S->vector->width <= 0) {
-        aError = QString::fromLatin1(z.S->errtxt);
+        aError = QStringLiteral("No se pudo dibujar el código PDF417 (%1)").arg(QString::fromLatin1(z.S->errtxt));
         return false;
     }
     const double k = z.S->width / double(z.S->vector->width);

@@ -54,6 +54,17 @@ TEST_F(CustomCodBarTest, Pdf417KeepsTheStampBytes)
     EXPECT_EQ(Leer(s, 3, QStringLiteral("PDF417")), EncodeLatin1(TimbrePrueba()));
     EXPECT_TRUE(EncodeLatin1(TimbrePrueba()).contains("\xF1"));
     EXPECT_TRUE(EncodeLatin1(TimbrePrueba()).contains("\xD1"));
+
+    // Too much for any PDF417 symbol: a clear error, nothing drawn.
+    s.Text = QString(3000, u'\xF1');
+    try {
+        reglas.Set_Rules_Values(bmp, stretch);
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El texto no se puede codificar en PDF417 (")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(s.Bars().isEmpty());
 }
 
 TEST_F(CustomCodBarTest, RatioFromTheSettingsFile)
@@ -115,6 +126,7 @@ TEST_F(CustomCodBarTest, InterleavedTwoOfFive)
     EXPECT_EQ(Texto2OF5IL(QStringLiteral("1234"), true), QStringLiteral("012348"));
     EXPECT_EQ(Texto2OF5IL(QStringLiteral("123"), true), QStringLiteral("1236"));
     EXPECT_EQ(Texto2OF5IL(QStringLiteral("12A4"), false), QString());
+    EXPECT_TRUE(Barras2OF5IL(QStringLiteral("12A4"), 0, 0, 1, 1).isEmpty());
     const int n = 2;
     const QList<QRect> bars = Barras2OF5IL(QStringLiteral("012345"), 100, 5, n, 40);
     ASSERT_EQ(bars.size(), 2 + 15 + 2);
