@@ -14,19 +14,19 @@ QStringList TPrinter::Printers() const
 
 void TPrinter::SetPrinterIndex(int aIndex)
 {
-    if (aIndex < 0)
+    if (aIndex < 0) {
         FPrinterIndex = -1;
-    else if (aIndex < Printers().size())
+        FPrinterName.clear();
+        return;
+    }
+    const QStringList list = Printers();
+    if (aIndex < list.size()) {
         FPrinterIndex = aIndex;
+        FPrinterName = list[aIndex];
+    }
 }
 
-QString TPrinter::PrinterName() const
-{
-    if (FPrinterIndex < 0)
-        return print::DefaultPrinter();
-    const QStringList list = Printers();
-    return FPrinterIndex < list.size() ? list[FPrinterIndex] : QString();
-}
+QString TPrinter::PrinterName() const { return FPrinterIndex < 0 ? print::DefaultPrinter() : FPrinterName; }
 
 bool TPrinter::PaperCode(int& aCode) const
 {

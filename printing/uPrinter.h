@@ -13,7 +13,8 @@ class TPrinter {
 public:
     QStringList Printers() const;
     int PrinterIndex() const { return FPrinterIndex; }
-    // -1 selects the default printer; an index beyond the list is ignored.
+    // -1 selects the default printer; an index beyond the list is ignored. The printer is kept by its name, so a
+    // printer added or removed meanwhile does not change the selection.
     void SetPrinterIndex(int aIndex);
     // The selected printer's name ("" when there is none).
     QString PrinterName() const;
@@ -29,6 +30,7 @@ public:
 
 private:
     int FPrinterIndex = -1;
+    QString FPrinterName;
     TPrinterOrientation FOrientation = poPortrait;
 };
 

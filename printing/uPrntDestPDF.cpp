@@ -178,19 +178,22 @@ void TPrntDestPDF::NewPage()
     TPrntDestGraphic::NewPage();
 }
 
-void TPrntDestPDF::Cerrar()
+bool TPrntDestPDF::Cerrar()
 {
-    if (FCanvas)
-        FCanvas->end();
+    const bool ok = !FCanvas || FCanvas->end();
     FCanvas.reset();
     FPDFDoc.reset();
+    return ok;
 }
 
 void TPrntDestPDF::EndDoc()
 {
     if (!FCanvas)
         return;
-    Cerrar();
+    if (!Cerrar()) {
+        QFile::remove(FPDFFileName);
+        throw EPDFError(QStringLiteral("No se pudo escribir el archivo PDF ") + FPDFFileName);
+    }
     if (FAutoLaunch)
         AbrirArchivo(FPDFFileName);
 }

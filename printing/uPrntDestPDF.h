@@ -59,6 +59,8 @@ public:
     void SetPaperSize(int aValue) override { FPaperSize = aValue; }
     void BeginDoc() override;
     void NewPage() override;
+    // Writes the file (EPDFError "No se pudo escribir el archivo PDF <name>" when it cannot) and, with AutoLaunch,
+    // opens it.
     void EndDoc() override;
     void Execute() override { EndDoc(); }
     void Abort() override;
@@ -99,7 +101,8 @@ protected:
     int FResolucion = 96;
 
 private:
-    void Cerrar();
+    // Ends the document; false when the file could not be written.
+    bool Cerrar();
     // The default printer is asked once per destination: whether it is reachable and its paper code.
     bool ImpresoraAlcanzable();
 

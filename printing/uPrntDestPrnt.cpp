@@ -97,11 +97,14 @@ void TPrntDestPrnt::CerrarTrabajo()
 {
     if (!FPainter)
         return;
-    FPainter->end();
+    const bool ok = FPainter->end();
     FPainter.reset();
     FWriter.reset();
     const QByteArray pdf = FBuffer->data();
     FBuffer.reset();
+    if (!ok || pdf.isEmpty())
+        throw EPrintError(
+            QStringLiteral("No se pudo preparar el trabajo \"%1\" para la impresora %2").arg(FTitle, FImpresora));
     FTrabajos << print::SubmitJob(FImpresora, FTitle, pdf, print::JobFormat::Pdf);
 }
 
