@@ -40,6 +40,13 @@ void TPrntDestPrnt::LeerImpresora()
     }
 }
 
+void TPrntDestPrnt::SetPrinterIndex(int aValue)
+{
+    TPrntDestGraphic::SetPrinterIndex(aValue);
+    if (!FPainter)
+        FLeida = false;
+}
+
 int TPrntDestPrnt::PixelsPerInch()
 {
     LeerImpresora();

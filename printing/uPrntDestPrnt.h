@@ -21,6 +21,9 @@ public:
     bool ReplaceNewPageByEndDoc() const { return FReplaceNewPageByEndDoc; }
     void SetReplaceNewPageByEndDoc(bool aValue) { FReplaceNewPageByEndDoc = aValue; }
 
+    // Selects another printer (an index beyond the list is ignored); the document's printer is read again at the
+    // next document.
+    void SetPrinterIndex(int aValue) override;
     int PixelsPerInch() override;
     void SetPaperSize(int) override {}
     void BeginDoc() override;
