@@ -101,9 +101,14 @@ TEST_F(TextPrinterTest, NoSettingsFileAndNoDriver)
               1);
 }
 
-TEST_F(TextPrinterTest, MissingDriverFile)
+TEST_F(TextPrinterTest, TypographyEveryTimeAndMissingDriver)
 {
     TPrntDestTextPrinter d;
+    d.SetPRTFile(Driver());
+    d.SetTypography(QStringLiteral("_EXPANDIDO"));
+    d.SetTypography(QStringLiteral("_expandido"));  // no repetition check here
+    d.SetTypography(QStringLiteral("_OTRO"));
+    EXPECT_EQ(d.RecValue(), QStringLiteral("\x1bW\x01\x1bW\x01"));
     try {
         d.SetPRTFile(QStringLiteral("/no/existe/MATRIZ.Prt"));
         FAIL();
