@@ -737,6 +737,33 @@ bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& Cer
     return true;
 }
 
+namespace {
+
+// A RUT as digits and check character only: no dots, no hyphen, no leading zeros, upper case.
+QString RutComparable(const QString& Rut)
+{
+    QString r;
+    for (const QChar c : Rut.trimmed().toUpper())
+        if (c.isDigit() || c == u'K')
+            r.append(c);
+    while (r.startsWith(u'0'))
+        r.remove(0, 1);
+    return r;
+}
+
+}  // namespace
+
+QString CafDeOtroEmisor(const TDocumento& Doc)
+{
+    if (!Doc.folio || Doc.folio->dato_RUT.trimmed().isEmpty())
+        return QString();
+    if (RutComparable(Doc.folio->dato_RUT) == RutComparable(Doc.cabecera.emisor.rutEmisor))
+        return QString();
+    return QStringLiteral("La autorización de folios (CAF) es del RUT %1 y el documento es del emisor %2: no se "
+                          "timbra ni se envía.")
+        .arg(Doc.folio->dato_RUT.trimmed(), Doc.cabecera.emisor.rutEmisor.trimmed());
+}
+
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 {
     try {
@@ -770,17 +797,25 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             doc.xmlDTE.clear();
             doc.timbreElectronico.clear();
             QString errorDocumento;
-            ok = ArmarDTE(doc, errorDocumento);
-            if (!ok) {
-                ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+            // A folio authorisation of another issuer would be refused by the authority: the document is neither
+            // stamped nor signed, and leaves the batch with its reason.
+            errorDocumento = CafDeOtroEmisor(doc);
+            bool valido = errorDocumento.isEmpty();
+            if (!valido) {
+                ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
+                ok = true;
             } else {
-                ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
-                errorDocumento = FErrorFirma;
+                ok = ArmarDTE(doc, errorDocumento);
+                if (!ok) {
+                    ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+                } else {
+                    ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
+                    errorDocumento = FErrorFirma;
+                }
             }
             // Checked against the schema before it joins the envelope: one document the authority would refuse
             // leaves the batch with its reason instead of taking the whole envelope down.
-            bool valido = true;
-            if (ok) {
+            if (ok && valido) {
                 const QString errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta());
                 if (!errorEsquema.isEmpty()) {
                     valido = false;

@@ -209,3 +209,6 @@ private:
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                       const QString& URIRefNode);
 };
+
+// Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.
+QString CafDeOtroEmisor(const TDocumento& Doc);

@@ -487,6 +487,32 @@ TEST_F(Adaptador, DocumentoQueFallaQuedaFueraYNoSeCuenta)
     }
 }
 
+TEST_F(Adaptador, DocumentoConCafDeOtroEmisorQuedaFueraSinTimbrarYLosDemasSeEnvian)
+{
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    for (int i = 0; i < 3; ++i)
+        LlenarDocumento(*docs.AddDocumento(), 33, 60 + i, 1);
+    // The middle document claims another issuer than its CAF's: the authority would refuse it.
+    TDocumento* ajeno = docs.GetDocumento(1);
+    ajeno->cabecera.emisor.rutEmisor = QStringLiteral("11111111-1");
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, docs, ok, error);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+    EXPECT_EQ(a.DocumentosRechazados()[0].Documento, ajeno);
+    EXPECT_TRUE(
+        a.DocumentosRechazados()[0].Error.startsWith(QStringLiteral("La autorización de folios (CAF) es del RUT")));
+    EXPECT_TRUE(ajeno->timbreElectronico.isEmpty());
+    EXPECT_TRUE(ajeno->xmlDTE.isEmpty());
+    EXPECT_EQ(Tipos(xml), QStringList({QStringLiteral("33:2")}));
+    // The same RUT written another way is the same issuer.
+    ajeno->cabecera.emisor.rutEmisor = ajeno->folio->dato_RUT.toLower().prepend(u'0');
+    EXPECT_TRUE(CafDeOtroEmisor(*ajeno).isEmpty());
+}
+
 TEST_F(Adaptador, CertificadoQueNoAbreDejaCadaDocumentoConSuRazonSinMostrarLaClave)
 {
     FSistema.certPassword = QStringLiteral("clave-equivocada-987");
