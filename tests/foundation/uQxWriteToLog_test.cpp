@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -222,6 +223,34 @@ TEST_F(ManagedLogTest, NewFileGetsHeaderThenTheLineInWindows1252WithCrLf)
     EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
     // Log.Ini was created on the way.
     EXPECT_TRUE(QFileInfo::exists(LogIni()));
+}
+
+TEST_F(ManagedLogTest, TheLogKeepsItsModesWhateverTheUmaskAndNeverFollowsALink)
+{
+    const mode_t antes = ::umask(0);
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("primera línea")));
+    ::umask(antes);
+    const QFileInfo archivo(DefaultLog());
+    ASSERT_TRUE(archivo.exists());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(archivo.filePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(QFile::encodeName(archivo.absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+
+    // A link put in place of the log: the line is not written through it, the target stays untouched.
+    const QString objetivo = archivo.absolutePath() + QStringLiteral("/objetivo.txt");
+    {
+        QFile f(objetivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intacto");
+    }
+    ASSERT_TRUE(QFile::remove(archivo.filePath()));
+    ASSERT_TRUE(QFile::link(objetivo, archivo.filePath()));
+    ManagedLog().Write(QStringLiteral("segunda línea"));
+    QFile f(objetivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("intacto"));
 }
 
 TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)
