@@ -70,10 +70,14 @@ net::HttpProxyMode ModoNet(ModoProxy modo)
 
 }  // namespace
 
-// The platform's HTTP client with the authority's rules: TLS 1.2 or later, the peer always verified, HTTPS or HTTP
-// only, and failures turned into the exceptions the send road tells apart.
+// The platform's HTTP client with the authority's rules: HTTPS only, TLS 1.2 or later, the peer always verified,
+// and failures turned into the exceptions the send road tells apart.
 RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
 {
+    // Only HTTPS towards the authority: a token, a certificate's signature or a document never travel in clear.
+    if (!peticion.Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw ETransporteSII(
+            QStringLiteral("Solo se permiten conexiones seguras (HTTPS) con el SII: \"%1\"").arg(peticion.Url));
     net::HttpRequest r;
     r.Method = peticion.Metodo;
     r.Url = peticion.Url;
@@ -87,7 +91,7 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
     r.MaxBodyBytes = peticion.TamanoMaximo;
     r.VerifyPeer = true;
     r.Tls12Minimum = true;
-    r.Protocols = "https,http";
+    r.Protocols = "https";
     r.CaFile = peticion.ArchivoCA;
     r.ProxyMode = ModoNet(peticion.Proxy);
     r.ProxyHost = peticion.DatosProxy.Servidor;

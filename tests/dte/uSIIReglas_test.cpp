@@ -1,5 +1,6 @@
 // The pure rules and readers of the exchange with the authority.
 #include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/SiiHttp.h"
 #include "dte/authority/SoapSII.h"
 #include "dte/authority/UDTEResponesUpLoadClass.h"
 #include "dte/authority/USeedClass.h"
@@ -215,4 +216,19 @@ TEST(SIIReaders, SoapAnswers)
     EXPECT_THROW(LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body/></e:Envelope>", QStringLiteral("getSeed")),
                  ESoapFaultSII);
     EXPECT_THROW(LeerRetornoSoap("<html>", QStringLiteral("getSeed")), Exception);
+}
+
+TEST(SIIReglas, OnlyHttpsTowardsTheAuthority)
+{
+    // Refused before any connection is tried: nothing listens on these ports.
+    for (const char* url : {"http://127.0.0.1:9/DTEWS/CrSeed.jws", "ftp://127.0.0.1:9/x", "127.0.0.1:9"}) {
+        dte::PeticionSII p;
+        p.Url = QString::fromLatin1(url);
+        try {
+            dte::EjecutarPeticionSII(p);
+            ADD_FAILURE() << url;
+        } catch (const ETransporteSII& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Solo se permiten conexiones seguras (HTTPS)"))) << url;
+        }
+    }
 }
