@@ -373,13 +373,25 @@ bool LogNeedsRollOver(qint64 aSize, int aMaxSizeKB)
 
 QString LogRedactSecrets(const QString& aMessage)
 {
-    if (!aMessage.contains(QStringLiteral("PRIVATE KEY"), Qt::CaseInsensitive))
-        return aMessage;
-    static const QRegularExpression block(
-        QStringLiteral("-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----(?:.*?-----END [A-Z0-9 ]*PRIVATE KEY-----|.*$)"),
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     QString text = aMessage;
-    text.replace(block, QStringLiteral("[clave privada omitida]"));
+    if (text.contains(QStringLiteral("PRIVATE KEY"), Qt::CaseInsensitive)) {
+        static const QRegularExpression block(
+            QStringLiteral("-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----(?:.*?-----END [A-Z0-9 ]*PRIVATE KEY-----|.*$)"),
+            QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+        text.replace(block, QStringLiteral("[clave privada omitida]"));
+    }
+    // The authority's session tokens: in its answers (<TOKEN>, "token": ...), in cookies and SOAP arguments.
+    if (text.contains(QStringLiteral("token"), Qt::CaseInsensitive)) {
+        static const QRegularExpression elemento(QStringLiteral("(<(?:[A-Za-z0-9_]+:)?TOKEN(?:\\s[^>]*)?>)[^<]*(</)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression cookie(QStringLiteral("(TOKEN=)[^;\\s\"]*"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression json(QStringLiteral("(\"token\"\\s*:\\s*\")[^\"]*(\")"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        text.replace(elemento, QStringLiteral("\\1[omitido]\\2"));
+        text.replace(cookie, QStringLiteral("\\1[omitido]"));
+        text.replace(json, QStringLiteral("\\1[omitido]\\2"));
+    }
     return text;
 }
 

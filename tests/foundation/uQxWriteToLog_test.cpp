@@ -137,6 +137,22 @@ TEST(LogRules, PrivateKeysNeverReachTheLog)
               QStringLiteral("-----BEGIN CERTIFICATE-----"));
 }
 
+TEST(LogRules, TheAuthoritysSessionTokensNeverReachTheLog)
+{
+    const QList<QPair<QString, QString>> casos = {
+        {QStringLiteral("RESPONSE = <SII:RESP_BODY><TOKEN>ABC123XYZ</TOKEN></SII:RESP_BODY>"),
+         QStringLiteral("RESPONSE = <SII:RESP_BODY><TOKEN>[omitido]</TOKEN></SII:RESP_BODY>")},
+        {QStringLiteral("<ns1:Token xsi:type=\"xsd:string\">ZZZ</ns1:Token>"),
+         QStringLiteral("<ns1:Token xsi:type=\"xsd:string\">[omitido]</ns1:Token>")},
+        {QStringLiteral("<Token>QWE</Token>"), QStringLiteral("<Token>[omitido]</Token>")},
+        {QStringLiteral("Cookie: TOKEN=QWERTY; otra=1"), QStringLiteral("Cookie: TOKEN=[omitido]; otra=1")},
+        {QStringLiteral("{\"token\": \"eyJhbGci\", \"x\": 1}"), QStringLiteral("{\"token\": \"[omitido]\", \"x\": 1}")},
+        {QStringLiteral("Tdmwscl.obtenerToken"), QStringLiteral("Tdmwscl.obtenerToken")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(LogRedactSecrets(c.first), c.second) << c.first.toStdString();
+}
+
 // Writers compute their default folder: these run under the temporary root too.
 using LogWriterTest = TempRootTest;
 
