@@ -43,7 +43,8 @@ QString SentenciaCertificadoUsuario(const QString& UsuarioNombre, const QString&
 QString SentenciaCertificadoSinUsuario(const QString& Hoy);
 
 // A file written with mode 0600 in a new private folder; removed (file and folder) by Borrar, by the next Escribir
-// and by the destructor.
+// and by the destructor, and also when the process is ended by SIGTERM, SIGINT or SIGHUP. A folder left by a
+// process that was killed outright is removed by the next process that writes one.
 class TArchivoPrivado {
 public:
     TArchivoPrivado() = default;
@@ -60,7 +61,12 @@ public:
 private:
     QString FCarpeta;
     QString FArchivo;
+    int FRegistro = -1;
 };
+
+// Removes the private certificate folders ("ovln-cert-<pid>-XXXXXX") of this user whose process no longer runs, in
+// `Carpeta` (the system's temporary folder when empty); answers how many.
+int LimpiarCertificadosAbandonados(const QString& Carpeta = QString());
 
 class TCertificadoActivo {
 public:
