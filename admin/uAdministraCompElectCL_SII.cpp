@@ -1,4 +1,5 @@
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "dte/authority/SiiHttp.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/sending/uEnviosEnCurso.h"
 #include "data/uTransaccion.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -164,6 +166,10 @@ void TAdministraCompElectCL_SII::AgregarResultados(TComprobantes& AComprobantes)
 void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Reintentos)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
+    // One deadline for the whole run, its retries included: a hung authority cannot hold the documents for hours.
+    std::optional<dte::TPlazoCorrida> plazo;
+    if (Reintentos == 0)
+        plazo.emplace(dte::PlazoCorridaConfigurado());
     QString falla;
     try {
         TAdministraCompElectCL::EnviarRecibir(RefrescarDocumentos, Reintentos);

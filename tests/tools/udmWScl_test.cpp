@@ -1,4 +1,5 @@
 // The web-service module against the simulated authority.
+#include "dte/authority/SiiHttp.h"
 #include "EnvioPrueba_support.h"
 
 #include "dte/authority/SoapSII.h"
@@ -317,3 +318,40 @@ TEST_F(ModuloTest, SoapTextSurvivesEscapingByteForByte)
     const xml::Document doc = xml::Document::Parse(p.Cuerpo);
     EXPECT_EQ(doc.Root().FirstDescendant(QStringLiteral("pszXml")).Text(), texto);
 }
+
+namespace {
+
+using PlazoTest = pruebas::SimuladorTest;
+
+TEST_F(PlazoTest, AHungAuthorityCannotHoldARunBeyondItsDeadline)
+{
+    sim::Guion lenta;
+    lenta.Tipo = sim::TipoGuion::Lenta;
+    lenta.DemoraMs = 3000;
+    Sim->Encolar(sim::Ruta::BoletaSemilla, lenta);
+    dte::PeticionSII p;
+    p.Url = Sim->Url() + QStringLiteral("/recursos/v1/boleta.electronica.semilla");
+    p.ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+    p.Proxy = dte::ModoProxy::Ninguno;
+    p.EsperaTotalMs = 60000;
+    dte::TPlazoCorrida plazo(1);
+    // The request's own time-out is cut to what is left of the run.
+    try {
+        dte::EjecutarPeticionSII(p);
+        ADD_FAILURE() << "sin error";
+    } catch (const ESocketErrorSII& e) {
+        EXPECT_TRUE(e.PeticionEnviada());
+    }
+    // Once the deadline has passed nothing more leaves.
+    const int antes = Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.semilla"));
+    try {
+        dte::EjecutarPeticionSII(p);
+        ADD_FAILURE() << "sin error";
+    } catch (const ESocketErrorSII& e) {
+        EXPECT_FALSE(e.PeticionEnviada());
+        EXPECT_EQ(e.Causa(), QStringLiteral("Se agotó el plazo de la corrida (1 s)"));
+    }
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.semilla")), antes);
+}
+
+}  // namespace
