@@ -78,6 +78,19 @@ QByteArray SobreSolicitudSoap(const QString& Operacion, const ParametrosSoap& Pa
     return texto.toUtf8();
 }
 
+QByteArray SobreSolicitudSoapLiteral(const QString& Operacion, const ParametrosSoap& Parametros, const QString& Espacio)
+{
+    QString texto = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                   "<soapenv:Envelope xmlns:soapenv=\"%1\" xmlns:ws=\"%2\">"
+                                   "<soapenv:Header/><soapenv:Body><ws:%3>")
+                        .arg(QLatin1String(EspacioSobre), EscaparTextoSoap(Espacio), Operacion);
+    for (const auto& p : Parametros)
+        texto += QLatin1Char('<') + p.first + QLatin1Char('>') + EscaparTextoSoap(p.second) + QLatin1String("</") +
+                 p.first + QLatin1Char('>');
+    texto += QStringLiteral("</ws:%1></soapenv:Body></soapenv:Envelope>").arg(Operacion);
+    return texto.toUtf8();
+}
+
 QString LeerRetornoSoap(const QByteArray& Respuesta, const QString& Operacion)
 {
     const xml::Document doc = ParsearRespuestaSII(Respuesta);

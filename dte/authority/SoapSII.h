@@ -24,6 +24,11 @@ using ParametrosSoap = QList<QPair<QString, QString>>;
 // line-end normalisation).
 QByteArray SobreSolicitudSoap(const QString& Operacion, const ParametrosSoap& Parametros);
 
+// The request envelope of a document/literal service (the acceptance and claim register): the operation element in
+// the namespace `Espacio`, one unqualified child per parameter, in order, escaped as above; no encoding style.
+QByteArray SobreSolicitudSoapLiteral(const QString& Operacion, const ParametrosSoap& Parametros,
+                                     const QString& Espacio);
+
 // The text of the element Operacion + "Return" found anywhere in the answer's Body. Raises ESoapFaultSII with the
 // faultstring for a Fault, and for an answer without that element; xml::EXmlError when it is not XML.
 QString LeerRetornoSoap(const QByteArray& Respuesta, const QString& Operacion);

@@ -773,6 +773,10 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             doc.xmlDTE.clear();
             doc.timbreElectronico.clear();
             QString errorDocumento;
+            // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
+            // logged once for the document.
+            const TAmbitoIso88591 ambito(
+                QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
             ok = ArmarDTE(doc, errorDocumento);
             if (!ok) {
                 ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);

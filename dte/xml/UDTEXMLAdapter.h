@@ -6,8 +6,11 @@
 //
 // The text is written line by line, not through a DOM: the exact layout is the contract. Inside the DTE every line
 // ends in CR LF; the envelope's fixed parts end in CR until the envelope is signed, after which every line ends in
-// CR LF; the XML declaration put in front last ends in CR alone. The text is Windows-1252 on disk and declares
-// ISO-8859-1, as the authority's files always have.
+// CR LF; the XML declaration put in front last ends in CR alone. The file declares ISO-8859-1, as the authority's
+// files always have, and is: every text value is brought into ISO-8859-1 by the one rule of TextoIso88591
+// (uDTEXMLUtil.h) before it is cut, stamped and signed ("€" becomes "EUR", curly quotes straight ones, dashes "-",
+// anything else outside ISO-8859-1 "?"), and a document whose values needed it is logged once. The byte conversion
+// stays Windows-1252 only so that a DTE stored before this rule keeps its signed bytes in a customer copy.
 //
 // A document that cannot be stamped or signed (no folio authorisation, an unreadable CAF key, a certificate that
 // does not open) is never written with an empty stamp: it leaves the batch with its reason

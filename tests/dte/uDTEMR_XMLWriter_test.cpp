@@ -121,8 +121,10 @@ TEST_F(RespuestaTest, WriterFilesUnsignedAsLatin1OrThroughTheSigner)
     w.WriteXMLToFile(archivo);
     const QByteArray escrito = Leer(archivo);
     EXPECT_TRUE(escrito.startsWith("<RespuestaDTE "));  // no declaration
-    EXPECT_TRUE(escrito.contains("<NmbContacto>Pe&#xF1;a &#x201C;&#x20AC;&#x201D;</NmbContacto>"));
+    // The one rule of the files that declare ISO-8859-1: curly quotes straight, "€" "EUR"; logged once.
+    EXPECT_TRUE(escrito.contains("<NmbContacto>Pe&#xF1;a \"EUR\"</NmbContacto>")) << escrito.toStdString();
     EXPECT_FALSE(escrito.contains('\n'));
+    EXPECT_EQ(TextoDelLog().count(QStringLiteral("caracteres fuera de ISO-8859-1")), 1) << TextoDelLog().toStdString();
 
     // A signer that fails: its message is raised, nothing is written, the unsigned copy stays beside the file.
     QFile::remove(archivo);
