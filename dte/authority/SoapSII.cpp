@@ -139,6 +139,17 @@ QString TGetTokenFromSeedService_Proxy::getToken(const QString& pszXml)
     return FCanal.Llamar(QStringLiteral("getToken"), {{QStringLiteral("pszXml"), pszXml}});
 }
 
+// The state and version operations of the two state services: no argument, the return text as it comes.
+QString TQueryEstUpService_Proxy::getState() { return FCanal.Llamar(QStringLiteral("getState"), {}); }
+QString TQueryEstUpService_Proxy::getVersionMayor() { return FCanal.Llamar(QStringLiteral("getVersionMayor"), {}); }
+QString TQueryEstUpService_Proxy::getVersionMenor() { return FCanal.Llamar(QStringLiteral("getVersionMenor"), {}); }
+QString TQueryEstUpService_Proxy::getVersionPatch() { return FCanal.Llamar(QStringLiteral("getVersionPatch"), {}); }
+
+QString TQueryEstDteService_Proxy::getState() { return FCanal.Llamar(QStringLiteral("getState"), {}); }
+QString TQueryEstDteService_Proxy::getVersionMayor() { return FCanal.Llamar(QStringLiteral("getVersionMayor"), {}); }
+QString TQueryEstDteService_Proxy::getVersionMenor() { return FCanal.Llamar(QStringLiteral("getVersionMenor"), {}); }
+QString TQueryEstDteService_Proxy::getVersionPatch() { return FCanal.Llamar(QStringLiteral("getVersionPatch"), {}); }
+
 QString TQueryEstUpService_Proxy::getEstUp(const QString& RutCompania, const QString& DvCompania,
                                            const QString& TrackId, const QString& Token)
 {

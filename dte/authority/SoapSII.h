@@ -70,6 +70,10 @@ public:
 class IQueryEstUpService {
 public:
     virtual ~IQueryEstUpService() = default;
+    virtual QString getState() = 0;
+    virtual QString getVersionMayor() = 0;
+    virtual QString getVersionMenor() = 0;
+    virtual QString getVersionPatch() = 0;
     virtual QString getEstUp(const QString& RutCompania, const QString& DvCompania, const QString& TrackId,
                              const QString& Token) = 0;
 };
@@ -77,6 +81,10 @@ public:
 class IQueryEstDteService {
 public:
     virtual ~IQueryEstDteService() = default;
+    virtual QString getState() = 0;
+    virtual QString getVersionMayor() = 0;
+    virtual QString getVersionMenor() = 0;
+    virtual QString getVersionPatch() = 0;
     virtual QString getEstDte(const QString& RutConsultante, const QString& DvConsultante, const QString& RutCompania,
                               const QString& DvCompania, const QString& RutReceptor, const QString& DvReceptor,
                               const QString& TipoDte, const QString& FolioDte, const QString& FechaEmisionDte,
@@ -107,6 +115,10 @@ private:
 class TQueryEstUpService_Proxy : public IQueryEstUpService {
 public:
     explicit TQueryEstUpService_Proxy(TCanalSoapSII& Canal) : FCanal(Canal) {}
+    QString getState() override;
+    QString getVersionMayor() override;
+    QString getVersionMenor() override;
+    QString getVersionPatch() override;
     QString getEstUp(const QString& RutCompania, const QString& DvCompania, const QString& TrackId,
                      const QString& Token) override;
 
@@ -117,6 +129,10 @@ private:
 class TQueryEstDteService_Proxy : public IQueryEstDteService {
 public:
     explicit TQueryEstDteService_Proxy(TCanalSoapSII& Canal) : FCanal(Canal) {}
+    QString getState() override;
+    QString getVersionMayor() override;
+    QString getVersionMenor() override;
+    QString getVersionPatch() override;
     QString getEstDte(const QString& RutConsultante, const QString& DvConsultante, const QString& RutCompania,
                       const QString& DvCompania, const QString& RutReceptor, const QString& DvReceptor,
                       const QString& TipoDte, const QString& FolioDte, const QString& FechaEmisionDte,

@@ -8,6 +8,7 @@
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
 
+#include "environment/uInicializacion.h"
 #include "foundation/UEdicion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
@@ -165,6 +166,8 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos)
 TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
     : FSystemDir(IncludeTrailingPathDelimiter(pSysDir)), FWorkingDir(IncludeTrailingPathDelimiter(pWrkDir))
 {}
+
+TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), Inicializacion().WorkingDir()) {}
 
 TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 

@@ -96,9 +96,12 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos);
 
 class TDTEXMLAdapter {
 public:
-    // Folder of the external programs and working folder (a trailing "/" is added). The environment object's
-    // folders are handed over by its owner; Fill replaces both with the batch's own.
+    // Folder of the external programs and working folder (a trailing "/" is added). Fill replaces both with the
+    // batch's own.
     TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir);
+    // The same with the folders of the program's environment object: its system folder (the logon session's) and
+    // its working folder (this installation's client record). Raises when the program has no environment.
+    TDTEXMLAdapter();
     virtual ~TDTEXMLAdapter();
     TDTEXMLAdapter(const TDTEXMLAdapter&) = delete;
     TDTEXMLAdapter& operator=(const TDTEXMLAdapter&) = delete;
@@ -132,6 +135,10 @@ public:
     };
     // The documents of the last Fill that were left out of the envelope, with the reason.
     const QList<TDocumentoRechazado>& DocumentosRechazados() const { return FRechazados; }
+
+    // The folders it was given (with a trailing "/").
+    const QString& SystemDir() const { return FSystemDir; }
+    const QString& WorkingDir() const { return FWorkingDir; }
 
     // The time stamp of the last run ("yyyy-mm-ddThh:mm:ss").
     const QString& TimeStamp() const { return FTimeStamp; }

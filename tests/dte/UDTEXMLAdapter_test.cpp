@@ -4,6 +4,9 @@
 #include "dte/signature/uDTESign.h"
 #include "dte/model/uMetaInfoXML.h"
 #include "dte/xml/uDTEXMLUtil.h"
+#include "environment/EntornoPrueba.h"
+#include "environment/uInicializacion.h"
+#include "foundation/SysInfoFixture_support.h"
 #include "foundation/uQxPaths.h"
 #include "platform/crypto/Rsa.h"
 #include "platform/crypto/VerificacionExterna.h"
@@ -730,4 +733,48 @@ TEST_F(Adaptador, GoldenBoleta)
     ASSERT_TRUE(ok) << error.toStdString();
     VerificarEnvio(xml, FDocs);
     CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioBOLETA-F777T39.xml"));
+}
+
+// --- The writer on the program's environment ------------------------------------------------------------------
+
+namespace {
+
+class EntornoEscritor : public TInicializacion {
+public:
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString NameModuleConfigKeys() override { return QStringLiteral("Prueba"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbPrueba"); }
+};
+
+struct EscritorEnEntorno : SysInfoFixture {
+    void TearDown() override
+    {
+        LiberarInicializacion();
+        SetFabricaInicializacion({});
+        TLogueoJw::SetLogOnFactory({});
+    }
+};
+
+}  // namespace
+
+// Created without folders, the writer takes the environment's: the logon session's system folder and the working
+// folder of this installation's client record.
+TEST_F(EscritorEnEntorno, TomaLasCarpetasDelEntorno)
+{
+    QDir().mkpath(Root.filePath(QStringLiteral("etc")));
+    QFile registro(Root.filePath(QStringLiteral("etc/registry.ini")));
+    ASSERT_TRUE(registro.open(QIODevice::WriteOnly));
+    registro.write("[Software\\Zelvo\\Kolvy2000\\llaves]\r\nNumeroInstalacion=0042\r\n");
+    registro.close();
+    auto servicio = std::make_shared<entorno::LogOnPrueba>();
+    TLogueoJw::SetLogOnFactory([servicio] { return servicio; });
+    SetFabricaInicializacion([] { return CrearInicializacion<EntornoEscritor>(); });
+    QString error;
+    Inicializacion().Logueo().CreateLogon(error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    const TDTEXMLAdapter escritor;
+    EXPECT_EQ(escritor.SystemDir(), QStringLiteral("/opt/kolvy/sistema/"));
+    EXPECT_EQ(escritor.WorkingDir(), QStringLiteral("/srv/trabajo/"));
 }

@@ -389,3 +389,36 @@ TEST_F(ModuloTest, TokenRequestSignedWithAKeyOfItsOwnOrAnExpiredCertificateIsRef
     m->SetcertFileName(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante-vencido.pfx"));
     EXPECT_FALSE(m->obtenerToken());
 }
+
+// The state and version operations of the state services' proxies: each posts its operation without arguments and
+// answers the return text.
+TEST_F(ModuloTest, StateServicesAnswerTheirStateAndVersion)
+{
+    TCanalSoapSII envio(UrlServicioSII(ambienteCertificacion, TServicioSII::EstadoEnvio));
+    TCanalSoapSII documento(UrlServicioSII(ambienteCertificacion, TServicioSII::EstadoDocumento));
+    for (TCanalSoapSII* canal : {&envio, &documento})
+        canal->Plantilla().ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+    const auto up = CoQueryEstUpService::Create(envio);
+    const auto dte = CoQueryEstDteService::Create(documento);
+    EXPECT_EQ(up->getState(), QStringLiteral("OK"));
+    EXPECT_EQ(dte->getState(), QStringLiteral("OK"));
+    EXPECT_EQ(up->getVersionMayor() + u'.' + up->getVersionMenor() + u'.' + up->getVersionPatch(),
+              QStringLiteral("1.0.0"));
+    EXPECT_EQ(dte->getVersionMayor() + u'.' + dte->getVersionMenor() + u'.' + dte->getVersionPatch(),
+              QStringLiteral("1.0.0"));
+    const QList<sim::PeticionRegistrada> registro = Sim->Registro();
+    ASSERT_EQ(registro.size(), 8);
+    EXPECT_EQ(registro[0].Ruta, QStringLiteral("/DTEWS/QueryEstUp.jws"));
+    EXPECT_EQ(registro[1].Ruta, QStringLiteral("/DTEWS/QueryEstDte.jws"));
+    xml::Element op;
+    xml::Document pedido;
+    for (const sim::PeticionRegistrada& p : registro) {
+        if (p.Cuerpo.contains("getVersionPatch")) {
+            pedido = xml::Document::Parse(p.Cuerpo);
+            op = pedido.Root().FirstDescendant(QStringLiteral("getVersionPatch"));
+        }
+    }
+    ASSERT_FALSE(op.IsNull());
+    EXPECT_EQ(op.NamespaceUri(), QString::fromLatin1(EspacioEntradaSoapSII));
+    EXPECT_TRUE(op.Children().isEmpty());
+}

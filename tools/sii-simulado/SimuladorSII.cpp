@@ -454,6 +454,16 @@ Respuesta SimuladorSII::Estado::Soap(Ruta ruta, const Guion& guion, const Petici
         r.Cuerpo = FaultSoap(QStringLiteral("Solicitud SOAP ilegible"));
         return r;
     }
+    // The services' state and version operations, as their descriptions declare them.
+    static const std::map<QString, QString> fijas = {{QStringLiteral("getState"), QStringLiteral("OK")},
+                                                     {QStringLiteral("getVersion"), QStringLiteral("1.0.0")},
+                                                     {QStringLiteral("getVersionMayor"), QStringLiteral("1")},
+                                                     {QStringLiteral("getVersionMenor"), QStringLiteral("0")},
+                                                     {QStringLiteral("getVersionPatch"), QStringLiteral("0")}};
+    if (const auto fija = fijas.find(s.Operacion); fija != fijas.end() && ruta != Ruta::Aceptacion) {
+        r.Cuerpo = SobreRespuesta(s.Operacion, fija->second.toUtf8());
+        return r;
+    }
     switch (ruta) {
     case Ruta::Semilla:
         return Semilla(guion, s.Operacion);
