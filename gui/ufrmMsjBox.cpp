@@ -118,7 +118,8 @@ TfrmMsjBox::TfrmMsjBox(QWidget* parent) : QDialog(parent)
     FlblMensaje = new QLabel(pnlMsj);
     FlblMensaje->setObjectName(QStringLiteral("lblMensaje"));
     FlblMensaje->setWordWrap(true);
-    QFont letra(QStringLiteral("Tahoma"));
+    QFont letra;  // the system's sans-serif face, bold, 15 pixels
+    letra.setStyleHint(QFont::SansSerif);
     letra.setPixelSize(15);
     letra.setBold(true);
     FlblMensaje->setFont(letra);

@@ -675,7 +675,7 @@ TEST_F(Adaptador, GoldenFactura)
     FDocs.AmbienteCertificacion = true;
     TDocumento& d = *FDocs.AddDocumento();
     LlenarDocumento(d, 33, 1234, 5);
-    d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@prueba.cl");
+    d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@example.com");
     d.cabecera.receptor.contacto = QStringLiteral("María José O'Higgins");
     TTransporte& t = d.cabecera.transporte;
     t.patente = QStringLiteral("HJKL22");

@@ -35,7 +35,7 @@ void CargarEnvioProveedor(TDocumentos& docs)
     docs.NombreArchivoRecibido = QStringLiteral("EnvioDTE Ñuñoa 2021-02-28.xml");
     docs.estadoRecepcionEnvio = QStringLiteral("0");
     docs.DatosContacto = {QStringLiteral("Inés Peña"), QStringLiteral("+56 2 2345 6789"),
-                          QStringLiteral("recepcion.documentos.electronicos@panaderia-sanjose.cl")};
+                          QStringLiteral("recepcion.documentos.electronicos@panaderia.example.com")};
     for (int i = 0; i < docs.Count(); ++i)
         docs.GetDocumento(i)->estadoRecepcionDTE = QStringLiteral("0");
 }
@@ -169,7 +169,7 @@ TEST_F(RespuestaTest, SupplierAnswersValidateAndTheirSignaturesVerify)
           "</RecepcionEnvio>",
           "<Digest>ZW52ZWxvcGVkaWdlc3Q9PT0=</Digest>", "<NroDetalles>3</NroDetalles>",
           "<NmbEnvio>EnvioDTE &#xD1;u&#xF1;oa 2021-02-28.xml</NmbEnvio>", "<CodEnvio>4711</CodEnvio>",
-          "<MailContacto>recepcion.documentos.electronicos@panaderia-sanjose.cl</MailContacto>"},
+          "<MailContacto>recepcion.documentos.electronicos@panaderia.example.com</MailContacto>"},
          {"<NroDTE>", "<RecepcionDTE>", "<ResultadoDTE>"}},
         {"acknowledgement of three documents",
          true,
