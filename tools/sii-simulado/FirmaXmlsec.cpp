@@ -212,8 +212,11 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
     // The signature itself, with the certificate's key, by libxmlsec1.
     QStringList errores;
     gErroresXmlsec = &errores;
+    // Once per document: an envelope's DTEs are checked one after the other on the same tree, and walking it for
+    // each would make an envelope of n documents cost n times its size.
     static const xmlChar* ids[] = {BAD_CAST "ID", nullptr};
-    xmlSecAddIDs(doc, xmlDocGetRootElement(doc), ids);
+    if (!doc->ids)
+        xmlSecAddIDs(doc, xmlDocGetRootElement(doc), ids);
     bool verifica = false;
     if (xmlSecKeyPtr llave = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(der.constData()),
                                                           static_cast<xmlSecSize>(der.size()),

@@ -11,7 +11,7 @@
 //  - when asked, the certificate's holder is the expected RUT (the RUT as the authority's certificates carry it: the
 //    subjectAltName otherName 1.3.6.1.4.1.8321.1, else the subject's serialNumber).
 //
-// Attributes named "ID" are registered as XML IDs of the document before the check, as the authority's signatures
+// Attributes named "ID" are registered as XML IDs of the document at its first check, as the authority's signatures
 // reference their elements by them.
 
 #include <QString>
