@@ -231,16 +231,15 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
         }
     }
     gErroresXmlsec = nullptr;
-    // A signature the certificate's key does not verify, beside a KeyValue that is another key: made with a key of
-    // one's own and shown with somebody else's certificate. (A stale KeyValue beside a signature that the
-    // certificate's key does verify passes: the authority's own example envelope is signed so.)
     const QString detalle =
         errores.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(errores.join(QStringLiteral("; ")));
-    if (!verifica && llaveDistinta)
+    // A KeyValue that is another key than the certificate's: a signature made with a key of one's own and shown
+    // with somebody else's certificate (the signature then does not verify with the certificate's key either).
+    if (llaveDistinta)
         return Rechazo(FallaFirma::LlaveDistinta,
-                       QStringLiteral("la llave de la firma (KeyValue) no es la del certificado (X509Certificate): la "
-                                      "firma no verifica con la llave del certificado") +
-                           detalle,
+                       QStringLiteral("la llave de la firma (KeyValue) no es la del certificado (X509Certificate)") +
+                           (verifica ? QString()
+                                     : QStringLiteral(": la firma no verifica con la llave del certificado") + detalle),
                        rut);
     if (!verifica)
         return Rechazo(FallaFirma::Invalida,

@@ -3,10 +3,9 @@
 // implementation independent of the program's signer (platform/crypto), so that every end-to-end run has our
 // signatures judged by another one. It checks what the authority checks of a signature:
 //  - the certificate of the X509Certificate is readable;
-//  - the signature (its references and SignedInfo) verifies with the certificate's key; when it does not and the
-//    KeyValue beside it is another key, the refusal says so: a signature made with a key of one's own and shown with
-//    somebody else's certificate. (A KeyValue that is not the certificate's key beside a signature that the
-//    certificate's key verifies is let pass: the authority's own example envelope carries one.)
+//  - the KeyValue beside it, when there is one, is that certificate's key: a signature made with a key of one's own
+//    and shown with somebody else's certificate is refused;
+//  - the signature (its references and SignedInfo) verifies with the certificate's key;
 //  - the certificate was within its validity at the signing time stamp the document carries;
 //  - when asked, the certificate's holder is the expected RUT (the RUT as the authority's certificates carry it: the
 //    subjectAltName otherName 1.3.6.1.4.1.8321.1, else the subject's serialNumber).
@@ -25,7 +24,7 @@ enum class FallaFirma {
     Ninguna,
     SinFirma,             // no Signature element
     CertificadoIlegible,  // no X509Certificate, or one that cannot be read
-    LlaveDistinta,        // not the certificate's key: made with the KeyValue's, another one
+    LlaveDistinta,        // the KeyValue is not the certificate's key
     Invalida,             // the signature does not verify with the certificate's key
     FueraDeVigencia,      // the certificate was not valid at the signing time stamp
     RutDistinto,          // the certificate's holder is not the expected RUT
