@@ -1,5 +1,8 @@
 #include "dte/signature/uCertificadoActivo.h"
 
+#include "data/uDataSetUtils.h"
+#include "platform/dataset/ADODataSet.h"
+
 #include "dte/xml/uDTEXMLUtil.h"
 
 #include "foundation/uQxStrUtils.h"
@@ -207,6 +210,23 @@ QString TArchivoPrivado::Escribir(const QString& Nombre, const QByteArray& Conte
         throw fallo(error);
     }
     return FArchivo;
+}
+
+// --- TConsultaCertificadosADO ---------------------------------------------------------------------------------------
+
+std::optional<TFilaCertificado> TConsultaCertificadosADO::PrimeraFila(const QString& Sentencia)
+{
+    if (!AbrirConsulta(FConsulta, Sentencia, false))
+        return std::nullopt;
+    TFilaCertificado f;
+    f.cuit_envio = FConsulta->FieldByName(QStringLiteral("cuit_envio"))->AsString();
+    f.clave = FConsulta->FieldByName(QStringLiteral("clave"))->AsString();
+    const Variant certif = FConsulta->FieldByName(QStringLiteral("certif"))->Value();
+    f.certif = certif.IsClear() ? QByteArray() : certif.ToBytes();
+    f.fecha_des = FConsulta->FieldByName(QStringLiteral("fecha_des"))->AsDateTime();
+    f.fecha_has = FConsulta->FieldByName(QStringLiteral("fecha_has"))->AsDateTime();
+    FConsulta->Close();
+    return f;
 }
 
 // --- TCertificadoActivo ---------------------------------------------------------------------------------------------

@@ -37,6 +37,19 @@ public:
     virtual std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) = 0;
 };
 
+class TCustomADODataSet;
+
+// The certificate table read through a query dataset (borrowed): each statement opened, its first row read, the
+// dataset closed again.
+class TConsultaCertificadosADO : public IConsultaCertificados {
+public:
+    explicit TConsultaCertificadosADO(TCustomADODataSet* dstConsulta) : FConsulta(dstConsulta) {}
+    std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) override;
+
+private:
+    TCustomADODataSet* FConsulta;
+};
+
 // The logged user's certificates valid on `Hoy` (yyyymmdd; both bounds inclusive, the user without regard to case).
 QString SentenciaCertificadoUsuario(const QString& UsuarioNombre, const QString& Hoy);
 // The first certificate valid on `Hoy`, whoever it belongs to.

@@ -10,6 +10,7 @@
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
 
+#include "environment/uInicializacion.h"
 #include "foundation/UEdicion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
@@ -165,6 +166,8 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos)
 TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
     : FSystemDir(IncludeTrailingPathDelimiter(pSysDir)), FWorkingDir(IncludeTrailingPathDelimiter(pWrkDir))
 {}
+
+TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), Inicializacion().WorkingDir()) {}
 
 TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 
@@ -797,6 +800,10 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             doc.xmlDTE.clear();
             doc.timbreElectronico.clear();
             QString errorDocumento;
+            // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
+            // logged once for the document.
+            const TAmbitoIso88591 ambito(
+                QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
             // A folio authorisation of another issuer would be refused by the authority: the document is neither
             // stamped nor signed, and leaves the batch with its reason.
             errorDocumento = CafDeOtroEmisor(doc);

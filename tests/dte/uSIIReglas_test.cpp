@@ -97,6 +97,14 @@ TEST(SIIReglas, AddressesPerEnvironmentAndTheAlternativeServer)
               QStringLiteral("https://api.sii.cl/recursos/v1/boleta.electronica.token"));
     EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::BoletaEstadoDocumento, QString()),
               QStringLiteral("https://apicert.sii.cl/recursos/v1/boleta.electronica"));
+    // The acceptance and claim register: its host and its path differ between the environments.
+    EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::RegistroReclamo, QString()),
+              QStringLiteral("https://ws2.sii.cl/WSREGISTRORECLAMODTECERT/registroreclamodteservice"));
+    EXPECT_EQ(UrlServicioSII(ambienteProduccion, TServicioSII::RegistroReclamo, QString()),
+              QStringLiteral("https://ws1.sii.cl/WSREGISTRORECLAMODTE/registroreclamodteservice"));
+    EXPECT_EQ(
+        UrlServicioSII(ambienteCertificacion, TServicioSII::RegistroReclamo, QStringLiteral("https://127.0.0.1:8443")),
+        QStringLiteral("https://127.0.0.1:8443/WSREGISTRORECLAMODTECERT/registroreclamodteservice"));
     EXPECT_EQ(
         UrlServicioSII(ambienteProduccion, TServicioSII::EstadoDocumento, QStringLiteral(" https://127.0.0.1:8443/ ")),
         QStringLiteral("https://127.0.0.1:8443/DTEWS/QueryEstDte.jws?WSDL"));
