@@ -432,7 +432,10 @@ TEST_F(AdministraSIITest, RejectionReportAtMostEvery180Minutes)
     }
     Sql(QStringLiteral("UPDATE STA14DE SET XML_RES_SI = NULL"));
     std::vector<TAvisoRechazos> avisos;
-    M->SetEnviarAviso([&](const TAvisoRechazos& a) { avisos.push_back(a); });
+    M->SetEnviarAviso([&](const TAvisoRechazos& a) {
+        avisos.push_back(a);
+        return true;
+    });
     M->ConsultarComprobantes();
     R.Rechazo = QStringLiteral("sin envío");  // the guides in "R" are not resent here
     M->EnviarRecibir(false, 0);
@@ -467,13 +470,13 @@ TEST_F(AdministraSIITest, RejectionReportNotSentOrStampedWhenSwitchedOffOrMailer
     int llamadas = 0;
 
     Sql(QStringLiteral("UPDATE GVA16 SET AVISA_RECHAZOS = 0"));
-    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { return ++llamadas > 0; });
     M->AvisarRechazos();
     EXPECT_EQ(llamadas, 0);
     EXPECT_FALSE(QFile::exists(ini));
 
     Sql(QStringLiteral("UPDATE GVA16 SET AVISA_RECHAZOS = 1"));
-    M->SetEnviarAviso([&](const TAvisoRechazos&) {
+    M->SetEnviarAviso([&](const TAvisoRechazos&) -> bool {
         ++llamadas;
         throw Exception(QStringLiteral("servidor de correo caído"));
     });
@@ -485,7 +488,7 @@ TEST_F(AdministraSIITest, RejectionReportNotSentOrStampedWhenSwitchedOffOrMailer
     // An unreadable stamp does not stop the report.
     TIniFile(ini).WriteString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"),
                               QStringLiteral("no es una fecha"));
-    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { return ++llamadas > 0; });
     EXPECT_NO_THROW(M->AvisarRechazos());
     EXPECT_EQ(llamadas, 2);
     EXPECT_NE(TIniFile(ini).ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {}),
@@ -499,7 +502,7 @@ TEST_F(AdministraSIITest, NoReportAfterARunThatAskedNothing)
     M->EnviarRecibir(false, 0);
     EXPECT_FALSE(M->AvisaRechazados());
     int llamadas = 0;
-    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { return ++llamadas > 0; });
     M->AvisarRechazos();
     EXPECT_EQ(llamadas, 0);
 }
