@@ -56,7 +56,9 @@ net::Pop3Settings TMgrPop3::Ajustes() const
     s.Port = FPort;
     s.User = FUsername;
     s.Password = FPassword;
-    s.UseTls = FUsaSSL;
+    // The company's POP3_SSL: the port of POP3 over TLS speaks TLS from the start, any other port upgrades with STLS.
+    s.ImplicitTls = FUsaSSL && FPort == 995;
+    s.UseTls = FUsaSSL && !s.ImplicitTls;
     s.Tls.CaFile = FArchivoCA;
     return s;
 }
@@ -74,7 +76,7 @@ void TMgrPop3::GetMessages()
     for (const net::Pop3Entry& e : lista) {
         net::ReceivedMail cabecera;
         try {
-            cabecera = net::ParseMessage(sesion.Top(e.Number).left(TamanoMaximoCabecera), false);
+            cabecera = net::ParseMessage(sesion.Top(e.Number, TamanoMaximoCabecera), false);
         } catch (const net::EPop3Error& ex) {
             if (ex.ConnectFailure())
                 throw;
@@ -191,7 +193,8 @@ std::unique_ptr<net::ReceivedMail> TMgrPop3::Obtener(int MsgId, bool Completo)
 {
     try {
         net::Pop3Session sesion(Ajustes());
-        const QByteArray crudo = Completo ? sesion.Retrieve(MsgId, FTamanoMaximo) : sesion.Top(MsgId);
+        const QByteArray crudo =
+            Completo ? sesion.Retrieve(MsgId, FTamanoMaximo) : sesion.Top(MsgId, TamanoMaximoCabecera);
         return std::make_unique<net::ReceivedMail>(net::ParseMessage(crudo, Completo));
     } catch (const Exception& ex) {
         Anotar(QStringLiteral("no se pudo leer el mensaje %1: %2").arg(MsgId).arg(ex.Message()));

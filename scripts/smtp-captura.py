@@ -53,7 +53,7 @@ class Captura:
             final = os.path.join(box, "new", name)
             os.rename(tmp, final)
             files.append(final)
-        login = session.login_data
+        login = session.auth_data
         if isinstance(login, LoginPassword):
             login = login.login
         if isinstance(login, bytes):
@@ -90,7 +90,7 @@ def main():
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login.decode() == a.user
               and auth_data.password.decode() == a.password)
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
     controller = Controller(Captura(a.dir), hostname="127.0.0.1", port=a.port, tls_context=tls,
                             require_starttls=False, authenticator=authenticator, auth_required=False,

@@ -8,6 +8,9 @@ namespace net {
 
 namespace {
 
+// The listings of even a very large mailbox stay far below this.
+constexpr qint64 kMaxListing = 64LL * 1024 * 1024;
+
 struct Sink {
     QByteArray Data;
     qint64 Max = 0;
@@ -48,7 +51,7 @@ struct Pop3Session::Impl {
 Pop3Session::Pop3Session(const Pop3Settings& settings) : d(std::make_unique<Impl>())
 {
     d->Settings = settings;
-    const bool implicit = settings.UseTls && settings.Port == 995;
+    const bool implicit = settings.ImplicitTls;
     d->Base = QStringLiteral("%1://%2:%3/")
                   .arg(implicit ? QStringLiteral("pop3s") : QStringLiteral("pop3"), settings.Host.trimmed())
                   .arg(settings.Port)
@@ -107,7 +110,7 @@ void Pop3Session::Open()
 QList<Pop3Entry> Pop3Session::List()
 {
     QList<Pop3Entry> out;
-    for (const QByteArray& l : Lines(Command(QByteArray(), QByteArray(), 0))) {
+    for (const QByteArray& l : Lines(Command(QByteArray(), QByteArray(), kMaxListing))) {
         const QList<QByteArray> f = l.simplified().split(' ');
         bool ok1 = false, ok2 = false;
         Pop3Entry e;
@@ -124,7 +127,7 @@ QList<QPair<int, QByteArray>> Pop3Session::Uidl()
     QList<QPair<int, QByteArray>> out;
     QByteArray text;
     try {
-        text = Command("UIDL", QByteArray(), 0);
+        text = Command("UIDL", QByteArray(), kMaxListing);
     } catch (const EPop3Error& e) {
         if (e.ConnectFailure())
             throw;
@@ -140,7 +143,10 @@ QList<QPair<int, QByteArray>> Pop3Session::Uidl()
     return out;
 }
 
-QByteArray Pop3Session::Top(int number) { return Command("TOP " + QByteArray::number(number) + " 0", {}, 0); }
+QByteArray Pop3Session::Top(int number, qint64 maxBytes)
+{
+    return Command("TOP " + QByteArray::number(number) + " 0", {}, maxBytes);
+}
 
 QByteArray Pop3Session::Retrieve(int number, qint64 maxBytes)
 {

@@ -2,8 +2,8 @@
 // A POP3 session on libcurl: one handle, so one connection, kept for every command of the session (LIST, UIDL,
 // TOP n 0, RETR n) and closed with QUIT when the session ends. It never deletes: there is no DELE here.
 //
-// TLS: port 995 (or Implicit) uses pop3s:// (TLS from the first byte); otherwise UseTls asks for STLS. Either way
-// TLS 1.2 or 1.3 with the server's certificate verified. A command that fails throws EPop3Error with libcurl's text
+// TLS: ImplicitTls uses pop3s:// (TLS from the first byte); otherwise UseTls asks for STLS. Either way TLS 1.2 or
+// 1.3 with the server's certificate verified. A command that fails throws EPop3Error with libcurl's text
 // and whether the server was reached at all; the password never reaches a log (verbose output stays off).
 
 #include "platform/net/SmtpClient.h"
@@ -36,7 +36,8 @@ struct Pop3Settings {
     int Port = 110;
     QString User;
     QString Password;
-    bool UseTls = false;  // port 995: implicit TLS; other ports: STLS
+    bool UseTls = false;       // STLS after connecting
+    bool ImplicitTls = false;  // TLS from the first byte (pop3s)
     TlsSettings Tls;
     int ConnectTimeoutMs = 15000;
     int TimeoutMs = 120000;  // each command
@@ -60,8 +61,8 @@ public:
     QList<Pop3Entry> List();
     // UIDL: message number -> unique id; empty when the server does not answer it.
     QList<QPair<int, QByteArray>> Uidl();
-    // TOP n 0: the header of message n.
-    QByteArray Top(int number);
+    // TOP n 0: the header of message n; throws when it is larger than maxBytes.
+    QByteArray Top(int number, qint64 maxBytes = 1024 * 1024);
     // RETR n: the whole message; throws when it is larger than maxBytes.
     QByteArray Retrieve(int number, qint64 maxBytes);
 
