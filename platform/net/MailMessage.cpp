@@ -46,10 +46,15 @@ QByteArray TextLines(const QString& text)
     return t.toUtf8();
 }
 
+// A text part carrying the text as UTF-8 (declared so); the transfer encoding is chosen when the message is written.
 GMimeTextPart* NewTextPart(const char* subtype, const QString& text)
 {
     GMimeTextPart* part = g_mime_text_part_new_with_subtype(subtype);
-    g_mime_text_part_set_text(part, TextLines(text).constData());
+    const QByteArray bytes = TextLines(text);
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+    GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part), wrapper.get());
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "utf-8");
     return part;
 }
 

@@ -37,6 +37,9 @@ TEST(MailMessage, WrittenMessagesCarryTheStandardHeadersAndStaySevenBit)
     for (const char* h : {"From: ", "To: ", "Subject: =?", "Date: ", "Message-Id: <", "MIME-Version: 1.0"})
         EXPECT_TRUE(raw.contains(QByteArray("\r\n") + h) || raw.startsWith(h)) << h;
     EXPECT_TRUE(raw.contains("@example.com>"));
+    EXPECT_TRUE(raw.contains("Content-Type: text/plain; charset=utf-8")) << raw.toStdString();
+    EXPECT_EQ(net::DescribeMessage(raw).Parts.value(0).Content,
+              QStringLiteral("Señores:\r\nAdjuntamos su documento.").toUtf8());
     for (char c : raw)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
     const net::ReceivedMail r = net::ParseMessage(raw);
