@@ -29,6 +29,9 @@ struct Servidor {
 
     Servidor()
     {
+        // The server's mail processes run as another user and must reach the mailbox below this folder.
+        QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         const QString estado = Dir.filePath(QStringLiteral("state"));
         const QString cmd = QStringLiteral("'%1/scripts/mail-servers' start '%2' '%3' >/dev/null")
                                 .arg(QStringLiteral(OVLN_SOURCE_DIR), estado, Dir.filePath(QStringLiteral("correo")));
@@ -96,7 +99,12 @@ void BM_GetMessages(benchmark::State& state)
         f->FromDate() << DateToStr(Date() - 1) << DateToStr(Date() - 1);
         f->ToDate() << DateToStr(Date() + 1) << DateToStr(Date() + 1);
         l.Filters().AddFilter(std::move(f));
-        l.GetMessages();
+        try {
+            l.GetMessages();
+        } catch (const Exception& e) {
+            state.SkipWithError(e.Message().toStdString().c_str());
+            return;
+        }
         listados = l.MsgCount();
     }
     state.counters["listados"] = listados;
