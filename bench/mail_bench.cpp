@@ -63,6 +63,19 @@ struct Servidor {
         const QByteArray chown = "chown -R " + dueno + " '" +
                                  QFile::encodeName(Estado.value(QStringLiteral("POP3_HOME")) + u'/' + Usuario) + "'";
         Listo = ::geteuid() != 0 || std::system(chown.constData()) == 0;
+        // The server indexes a mailbox on its first reading: do it before anything is measured.
+        if (Listo) {
+            const QByteArray url =
+                "pop3://127.0.0.1:" + QByteArray::number(Puerto()) + "/" + QByteArray::number(kMensajes);
+            const QByteArray usuario = Usuario.toUtf8(), clave = Clave().toUtf8();
+            CURL* c = curl_easy_init();
+            curl_easy_setopt(c, CURLOPT_URL, url.constData());
+            curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, clave.constData());
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+            Listo = curl_easy_perform(c) == CURLE_OK;
+            curl_easy_cleanup(c);
+        }
     }
     ~Servidor()
     {
@@ -110,7 +123,7 @@ void BM_GetMessages(benchmark::State& state)
     state.counters["listados"] = listados;
     state.counters["mensajes"] = kMensajes;
 }
-BENCHMARK(BM_GetMessages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GetMessages)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
 
 size_t Descartar(char*, size_t size, size_t count, void* bytes)
 {
@@ -146,6 +159,28 @@ void BM_TopLoopBare(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(BM_TopLoopBare)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TopLoopBare)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// The share of the reader's own work: reading one header and filtering it.
+void BM_ParseAndFilterHeader(benchmark::State& state)
+{
+    const QByteArray cabecera = "Return-Path: <cliente1@example.com>\r\nFrom: cliente1@example.com\r\n"
+                                "To: intercambio@example.com\r\nDate: Wed, 10 Mar 2021 10:00:00 +0000\r\n"
+                                "Subject: Respuesta 1\r\nMIME-Version: 1.0\r\n"
+                                "Content-Type: multipart/mixed; boundary=\"L\"\r\n\r\n";
+    TPop3MsgFilterFromAndDate f;
+    f.FromList() << QStringLiteral("cliente1@example.com") << QStringLiteral("cliente2@example.com");
+    f.FromDate() << QStringLiteral("01/03/2021") << QStringLiteral("01/03/2021");
+    f.ToDate() << QStringLiteral("31/03/2021") << QStringLiteral("31/03/2021");
+    for (auto _ : state) {
+        const net::ReceivedMail m = net::ParseMessage(cabecera, false);
+        benchmark::DoNotOptimize(f.PasaFiltro(&m));
+    }
+}
+BENCHMARK(BM_ParseAndFilterHeader)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

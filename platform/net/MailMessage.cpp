@@ -247,21 +247,78 @@ QByteArray BuildMessage(const OutgoingMail& mail, const QDateTime& date)
     return ObjectBytes(GMIME_OBJECT(m.get()));
 }
 
+namespace {
+
+QString FirstMailbox(InternetAddressList* list)
+{
+    const int n = list ? internet_address_list_length(list) : 0;
+    for (int i = 0; i < n; ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(a))
+            return FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
+    }
+    return QString();
+}
+
+QDateTime FromGDateTime(GDateTime* d)
+{
+    return d ? QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(d), Qt::UTC) : QDateTime();
+}
+
+// Only the header: the From and Date fields are found in the unfolded header lines and read with GMime's address
+// and date parsers, without building a message (the mailbox reader reads thousands of headers per run).
+ReceivedMail ParseHeader(const QByteArray& raw)
+{
+    Init();
+    qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        end = raw.indexOf("\n\n");
+    const QByteArray head = end < 0 ? raw : raw.left(end);
+    QByteArray from, date;
+    QByteArray* current = nullptr;
+    for (const QByteArray& line : head.split('\n')) {
+        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!l.isEmpty() && (l[0] == ' ' || l[0] == '\t')) {
+            if (current)
+                *current += ' ' + l.trimmed();
+            continue;
+        }
+        current = nullptr;
+        const qsizetype colon = l.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = l.left(colon).trimmed().toLower();
+        if (name == "from" && from.isEmpty())
+            current = &from;
+        else if (name == "date" && date.isEmpty())
+            current = &date;
+        if (current)
+            *current = l.mid(colon + 1).trimmed();
+    }
+    ReceivedMail r;
+    if (!from.isEmpty()) {
+        GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, from.constData()));
+        r.FromAddress = FirstMailbox(list.get());
+    }
+    if (!date.isEmpty()) {
+        GDateTime* d = g_mime_utils_header_decode_date(date.constData());
+        r.Date = FromGDateTime(d);
+        if (d)
+            g_date_time_unref(d);
+    }
+    return r;
+}
+
+}  // namespace
+
 ReceivedMail ParseMessage(const QByteArray& raw, bool withAttachments)
 {
+    if (!withAttachments)
+        return ParseHeader(raw);
     GPtr<GMimeMessage> m = Parse(raw);
     ReceivedMail r;
-    InternetAddressList* from = g_mime_message_get_from(m.get());
-    const int n = from ? internet_address_list_length(from) : 0;
-    for (int i = 0; i < n && r.FromAddress.isEmpty(); ++i) {
-        InternetAddress* a = internet_address_list_get_address(from, i);
-        if (INTERNET_ADDRESS_IS_MAILBOX(a))
-            r.FromAddress = FromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
-    }
-    if (GDateTime* d = g_mime_message_get_date(m.get()))
-        r.Date = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(d), Qt::UTC);
-    if (!withAttachments)
-        return r;
+    r.FromAddress = FirstMailbox(g_mime_message_get_from(m.get()));
+    r.Date = FromGDateTime(g_mime_message_get_date(m.get()));
     GMimePartIter* it = g_mime_part_iter_new(GMIME_OBJECT(m.get()));
     if (g_mime_part_iter_is_valid(it)) {
         do {

@@ -58,8 +58,8 @@ struct ReceivedMail {
     QList<MailAttachment> Attachments;
 };
 
-// Reads a message (or only its header). Without the body the attachment list is empty. EMailMessage when the text
-// is not a message at all.
+// Reads a message, or only its header (withAttachments false: the attachment list stays empty, and a text without
+// From or Date gives them empty). EMailMessage when a whole message cannot be read at all.
 ReceivedMail ParseMessage(const QByteArray& raw, bool withAttachments = true);
 
 // Reads the parts of a message without writing them anywhere: its content type, its text parts decoded to UTF-8 and

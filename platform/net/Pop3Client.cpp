@@ -46,6 +46,14 @@ struct Pop3Session::Impl {
     Pop3Settings Settings;
     mailcurl::Handle H;
     QByteArray Base;
+    QByteArray Url;  // the address set on the handle
+    void SetUrl(const QByteArray& url)
+    {
+        if (url != Url) {
+            Url = url;
+            curl_easy_setopt(H.get(), CURLOPT_URL, Url.constData());
+        }
+    }
 };
 
 Pop3Session::Pop3Session(const Pop3Settings& settings) : d(std::make_unique<Impl>())
@@ -72,10 +80,9 @@ Pop3Session::~Pop3Session() = default;
 QByteArray Pop3Session::Command(const QByteArray& custom, const QByteArray& path, qint64 maxBytes)
 {
     CURL* c = d->H.get();
-    const QByteArray url = d->Base + path;
     Sink sink;
     sink.Max = maxBytes;
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    d->SetUrl(d->Base + path);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, custom.isEmpty() ? nullptr : custom.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -96,7 +103,7 @@ void Pop3Session::Open()
 {
     // NOOP without a body logs on and does nothing else.
     CURL* c = d->H.get();
-    curl_easy_setopt(c, CURLOPT_URL, d->Base.constData());
+    d->SetUrl(d->Base);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     d->H.ClearError();

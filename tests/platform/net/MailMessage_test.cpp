@@ -76,6 +76,14 @@ TEST(MailMessage, ReadsForeignMessages)
 
     const net::ReceivedMail header = net::ParseMessage(raw, false);
     EXPECT_TRUE(header.Attachments.isEmpty());
+    EXPECT_EQ(header.FromAddress, r.FromAddress);
+    EXPECT_EQ(header.Date, r.Date);
+    const net::ReceivedMail plegada = net::ParseMessage("DATE:\r\n Thu, 11 Mar 2021\r\n\t 02:30:00 +0000\r\n"
+                                                        "from: =?utf-8?q?Se=C3=B1or?=\r\n <senor@example.com>\r\n\r\n"
+                                                        "From: otro@example.com\r\n",
+                                                        false);
+    EXPECT_EQ(plegada.FromAddress, QStringLiteral("senor@example.com"));
+    EXPECT_EQ(plegada.Date, r.Date);
     const net::ReceivedMail sinFecha = net::ParseMessage("From: a@example.com\r\n\r\ntexto\r\n");
     EXPECT_FALSE(sinFecha.Date.isValid());
 }
