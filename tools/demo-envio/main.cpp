@@ -342,6 +342,11 @@ int main(int argc, char** argv)
         alias.SetDatabaseName(QStringLiteral("dbDemoCorreo"));
         alias.SetConnectionString(odbc);
         alias.SetConnected(true);
+        if (sesion.LogOnSvr()) {
+            const TDatosInstalacionAviso datos{sesion.InstallationNumber(), sesion.VersionSuite(),
+                                               sesion.NombreSistema()};
+            m.SetDatosInstalacion([datos] { return datos; });
+        }
         m.SetEnviarAviso([](const TAvisoRechazos& a) {
             const TParamsGestion params(QStringLiteral("dbDemoCorreo"));
             const QString casilla = CasillaSoporteDTE();
