@@ -184,7 +184,12 @@ QByteArray BuildMessage(const OutgoingMail& mail, const QDateTime& date)
     }
     AddMailboxes(m.get(), GMIME_ADDRESS_TYPE_TO, mail.To);
     AddMailboxes(m.get(), GMIME_ADDRESS_TYPE_CC, mail.Cc);
-    g_mime_message_set_subject(m.get(), Utf8(mail.Subject).constData(), "utf-8");
+    // A line break in the subject would start another header.
+    QString subject = mail.Subject;
+    for (QChar& c : subject)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    g_mime_message_set_subject(m.get(), Utf8(subject).constData(), "utf-8");
     GDateTime* d = g_date_time_new_from_unix_local(date.toSecsSinceEpoch());
     g_mime_message_set_date(m.get(), d);
     g_date_time_unref(d);

@@ -57,6 +57,20 @@ SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const 
                     const QByteArray& message)
 {
     SmtpResult r;
+    // An address with a line break or another control character would smuggle commands into the dialogue.
+    QList<QByteArray> addresses = recipients;
+    addresses.append(from);
+    for (const QByteArray& a : addresses) {
+        for (char ch : a) {
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
+                r.Failure = SmtpFailure::Send;
+                r.ErrorCode = CURLE_BAD_FUNCTION_ARGUMENT;
+                r.ErrorText =
+                    QStringLiteral("Dirección de correo no válida: %1").arg(QString::fromUtf8(a).simplified());
+                return r;
+            }
+        }
+    }
     mailcurl::Handle h;
     if (!h) {
         r.Failure = SmtpFailure::Connect;

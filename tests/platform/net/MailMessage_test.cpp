@@ -50,6 +50,17 @@ TEST(MailMessage, WrittenMessagesCarryTheStandardHeadersAndStaySevenBit)
     EXPECT_EQ(r.Attachments[0].Content, QByteArray("<Documento>año</Documento>"));
 }
 
+TEST(MailMessage, ALineBreakInTheSubjectStartsNoHeader)
+{
+    net::OutgoingMail m;
+    m.From = QStringLiteral("dte@example.com");
+    m.To = net::ParseAddressList(QStringLiteral("cliente@example.com"));
+    m.Subject = QStringLiteral("Factura\r\nBcc: intruso@example.com");
+    const QByteArray raw = net::BuildMessage(m);
+    EXPECT_FALSE(raw.contains("\r\nBcc:")) << raw.toStdString();
+    EXPECT_EQ(net::DescribeMessage(raw).Subject.simplified(), QStringLiteral("Factura Bcc: intruso@example.com"));
+}
+
 TEST(MailMessage, ReadsForeignMessages)
 {
     const QByteArray raw = "From: \"Cliente\" <Cliente@Uno.example>\r\n"
