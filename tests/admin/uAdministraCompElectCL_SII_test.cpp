@@ -611,6 +611,36 @@ TEST_F(AvisoRechazosCorreoTest, ReachesTheSupportMailboxOnceWithin180MinutesWith
     M->AvisarRechazos();
     EXPECT_EQ(mailtest::Received(soporte).size(), 2);
 }
+
+TEST_F(AvisoRechazosCorreoTest, TheLogIsFoundWhateverItsCaseAndAMissingLogStopsNoReport)
+{
+    QTemporaryDir logs;
+    QFile log(logs.filePath(QStringLiteral("ovalin.log")));  // the program's log is named after the program
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("linea del log\n");
+    log.close();
+    const TParamsGestion params(QStringLiteral("dbAviso"));
+    TAvisoRechazos aviso;
+    aviso.Asunto = QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII");
+    aviso.Cuerpo = QStringLiteral("cuerpo");
+    aviso.Adjunto = logs.filePath(QStringLiteral("Ovalin.log"));
+
+    const QString soporte = mailtest::UniqueAddress(QStringLiteral("soporte"));
+    ASSERT_TRUE(EnviarAvisoRechazosPorCorreo(aviso, params, soporte));
+    ASSERT_EQ(mailtest::Received(soporte).size(), 1);
+    net::MailStructure m = net::DescribeMessage(mailtest::MessageOf(mailtest::Received(soporte).first()));
+    ASSERT_EQ(m.Parts.size(), 2);
+    EXPECT_EQ(m.Parts[1].FileName, QStringLiteral("ovalin.log"));
+    EXPECT_EQ(m.Parts[1].Content, QByteArray("linea del log\n"));
+
+    QFile::remove(log.fileName());
+    const QString otra = mailtest::UniqueAddress(QStringLiteral("soporte"));
+    ASSERT_TRUE(EnviarAvisoRechazosPorCorreo(aviso, params, otra));
+    ASSERT_EQ(mailtest::Received(otra).size(), 1);
+    m = net::DescribeMessage(mailtest::MessageOf(mailtest::Received(otra).first()));
+    EXPECT_EQ(m.Parts.size(), 1);
+    EXPECT_FALSE(EnviarAvisoRechazosPorCorreo(aviso, params, QStringLiteral("  ")));
+}
 }  // namespace
 
 namespace {
