@@ -46,6 +46,27 @@ TEST(NombreArchivoSeguro, KeepsTheLastPartAndRefusesWhatIsNotAName)
     EXPECT_EQ(CarpetaRemitente(QStringLiteral("../..")), QString());
 }
 
+TEST(MgrPop3, SavingOneMessageKeepsTheExtensionAskedFor)
+{
+    QTemporaryDir dir;
+    TMgrPop3 l;
+    l.SetDirAttachments(dir.path());
+    EXPECT_TRUE(l.DirAttachments().endsWith(u'/'));
+    net::ReceivedMail m;
+    m.FromAddress = QStringLiteral("Cliente@Uno.example");
+    m.Attachments = {{QStringLiteral("a.xml"), "A"},
+                     {QStringLiteral("b.pdf"), "B"},
+                     {QStringLiteral("c.XML"), "C"},
+                     {QStringLiteral("xml"), "D"}};
+    l.SaveAttachments(m, QStringLiteral(".Xml"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("cliente@uno.example"))).entryList(QDir::Files),
+              QStringList({QStringLiteral("a.xml"), QStringLiteral("c.XML")}));
+    net::ReceivedMail sinAdjuntos;
+    sinAdjuntos.FromAddress = QStringLiteral("otro@uno.example");
+    l.SaveAttachments(sinAdjuntos, QString());
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("otro@uno.example"))).exists());
+}
+
 // --- Filters --------------------------------------------------------------------------------------------------------
 
 class FiltrosTest : public ::testing::Test {
