@@ -1,6 +1,7 @@
 // Reading the headers of a 2,000-message mailbox on the local POP3 server (scripts/mail-servers): the mailbox reader's
 // GetMessages (one session: LIST, UIDL, TOP n 0 for each message, each header parsed and filtered) beside a bare
-// libcurl loop of TOP n 0 on one connection, in the same run.
+// libcurl loop of TOP n 0 on one connection, in the same run. Both talk to a real server, so a busy machine moves
+// them a lot: compare medians, and on a shared machine run with --benchmark_enable_random_interleaving=true.
 #include "admin/uMgrPop3.h"
 #include "platform/rtl/DateTime.h"
 
