@@ -284,8 +284,11 @@ TEST(SysInfoServer, AnotherLocalUserIsRefusedUnanswered)
     const QByteArray pedido = EncodeFrame(Req(QStringLiteral("GetPlatformClient"), {})).toHex();
     const QString guion = QStringLiteral("import socket,sys\n"
                                          "s=socket.create_connection(('127.0.0.1',%1),timeout=5)\n"
-                                         "s.sendall(bytes.fromhex('%2'))\n"
-                                         "d=s.recv(65536)\n"
+                                         "try:\n"
+                                         "    s.sendall(bytes.fromhex('%2'))\n"
+                                         "    d=s.recv(65536)\n"
+                                         "except (ConnectionResetError, BrokenPipeError):\n"
+                                         "    d=b''\n"
                                          "sys.stdout.write('RESPUESTA' if d else 'CERRADA')\n")
                               .arg(server.Port())
                               .arg(QString::fromLatin1(pedido));
