@@ -34,6 +34,7 @@ struct Registro {
     QStringList CertificadosVistos;  // certificate file at each call
     bool ArchivoCertificadoExistia = true;
     int EnviosQueFallan = 0;                // the next N sends raise
+    bool FallanNoBoletas = false;           // every send of documents other than receipts raises
     QString Rechazo;                        // non-empty: enviarDTEs answers False with this text
     std::map<QString, QString> Respuestas;  // N_COMP -> state letter the query answers ("" = no answer)
     std::function<void()> AlCrear;          // run when a module is created
@@ -56,6 +57,8 @@ public:
             --R.EnviosQueFallan;
             throw Exception(QStringLiteral("Falla simulada del envío"));
         }
+        if (R.FallanNoBoletas && !n.isEmpty() && !n.first().startsWith(u'B'))
+            throw Exception(QStringLiteral("Falla simulada del envío de DTE"));
         if (!R.Rechazo.isEmpty()) {
             Error = R.Rechazo;
             return false;
@@ -395,6 +398,28 @@ TEST_F(AdministraSIITest, FailingSendModuleRetriesThenReportsAndRemovesTheCertif
         if (!c.Reportada)
             Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P' WHERE N_COMP = 'A0001000000001'"));
     }
+}
+
+TEST_F(AdministraSIITest, AFailedDteUploadHoldsBackNeitherTheReceiptsNorTheStateQueries)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(2, QStringLiteral("B0000000000002"), QStringLiteral("P"), QStringLiteral("39"));
+    Venta(3, QStringLiteral("A0001000000003"), QStringLiteral("S"));
+    M->ConsultarComprobantes();
+    R.FallanNoBoletas = true;
+    EXPECT_NO_THROW(M->EnviarRecibir(false, 0));
+    // The receipt went out once and the sent invoice was asked, although every invoice upload failed.
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("B0000000000002")), QStringLiteral("S"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000003")), QStringLiteral("A"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
+    int subidasBoleta = 0;
+    for (const QStringList& e : R.Envios)
+        subidasBoleta += e.contains(QStringLiteral("B0000000000002")) ? 1 : 0;
+    EXPECT_EQ(subidasBoleta, 1);
+    EXPECT_FALSE(R.Consultas.empty());
+    EXPECT_TRUE(ListaResultados().contains(
+        QStringLiteral("No se pudo completar el envío y la recepción con el SII: Falla simulada del envío de DTE")))
+        << ListaResultados().join(u'\n').toStdString();
 }
 
 TEST_F(AdministraSIITest, RefusedEnvelopeGivesItsErrorAndChangesNoState)
