@@ -413,6 +413,27 @@ TEST_F(EnvioTest, KillingTheAuthorityDuringStateQueriesWritesOnlyTheAnswered)
     }
 }
 
+TEST_F(EnvioTest, ACertificateOutsideItsValidityOnTheSigningDateSignsAndSendsNothing)
+{
+    TCompSII& f = Agregar(33, 52);
+    // The test signer is valid from 2020 to 2045.
+    for (const TDateTime fecha : {EncodeDateTime(2019, 12, 31, 12, 0, 0, 0), EncodeDateTime(2046, 1, 2, 12, 0, 0, 0)}) {
+        SetClock([fecha] { return fecha; });
+        QString error;
+        try {
+            Modulo.enviarDTEs(Lote, error, false);
+            ADD_FAILURE() << "sin error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El certificado de firma no está vigente en la fecha de "
+                                                              "firma")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Subidas(), 0);
+        EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+        EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    }
+}
+
 TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarked)
 {
     TCompSII& f = Agregar(33, 51);
