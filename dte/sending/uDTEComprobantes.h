@@ -24,7 +24,6 @@ namespace db {
 class Connection;
 }
 
-
 // What the print image's amount fields are refreshed with.
 struct TDatosImagen {
     int TipoDte = 0;
