@@ -80,21 +80,6 @@ TDatosEmisorDTE DatosEmisorDelEntorno()
     return d;
 }
 
-std::optional<TFilaCertificado> TConsultaCertificadosDataSet::PrimeraFila(const QString& Sentencia)
-{
-    if (!AbrirConsulta(FConsulta, Sentencia, false))
-        return std::nullopt;
-    TFilaCertificado f;
-    f.cuit_envio = FConsulta->FieldByName(QStringLiteral("cuit_envio"))->AsString();
-    f.clave = FConsulta->FieldByName(QStringLiteral("clave"))->AsString();
-    const Variant certif = FConsulta->FieldByName(QStringLiteral("certif"))->Value();
-    f.certif = certif.IsClear() ? QByteArray() : certif.ToBytes();
-    f.fecha_des = FConsulta->FieldByName(QStringLiteral("fecha_des"))->AsDateTime();
-    f.fecha_has = FConsulta->FieldByName(QStringLiteral("fecha_has"))->AsDateTime();
-    FConsulta->Close();
-    return f;
-}
-
 // --- TAdministraCompElectCL ------------------------------------------------------------------------------------------
 
 TAdministraCompElectCL::TAdministraCompElectCL(TCustomADODataSet* dstConsultaComp, TCustomMemDataJw* mdstConsultaComp,

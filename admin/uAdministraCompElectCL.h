@@ -72,15 +72,8 @@ struct TDatosEmisorDTE {
 // From the environment object's sales parameters and folders.
 TDatosEmisorDTE DatosEmisorDelEntorno();
 
-// The certificate table GVA112 read through a query dataset.
-class TConsultaCertificadosDataSet : public IConsultaCertificados {
-public:
-    explicit TConsultaCertificadosDataSet(TCustomADODataSet* dstConsulta) : FConsulta(dstConsulta) {}
-    std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) override;
-
-private:
-    TCustomADODataSet* FConsulta;
-};
+// The certificate table GVA112 read through a query dataset (the reading of dte/signature).
+using TConsultaCertificadosDataSet = TConsultaCertificadosADO;
 
 class TAdministraCompElectCL {
 public:

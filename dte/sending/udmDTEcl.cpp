@@ -260,6 +260,30 @@ void TdmDTEcl::VerificarVigenciaCertificado()
                              hasta.toLocalTime().toString(formato)));
 }
 
+TServiceParams TdmDTEcl::ParametrosBoletas() const
+{
+    TServiceParams params;
+    params.EtapaProduccion = FSistema.ambienteProduccion;
+    params.CertificateFileName = FSistema.certFileName;
+    params.CertificatePassword = FSistema.certPassword;
+    params.RutSender = FSistema.RutEnvia;
+    params.RutCompany = FSistema.RutCompany;
+    return params;
+}
+
+std::unique_ptr<TServiceGetStatusResponse> TdmDTEcl::EstadoBoletaPorDocumento(TCompSII& Item) const
+{
+    TServiceParams params = ParametrosBoletas();
+    params.TDocDTE = Item.TDocDte();
+    params.Folio = QString::number(Item.Folio());
+    params.RutReceptor = Item.RutReceptor();
+    params.Monto = Monto(Item.MontoTotal());
+    params.FechaEmision = FormatDateTime(QStringLiteral("dd-mm-yyyy"), Item.FechaEmis());
+    TGetStatusService servicio;
+    servicio.ConfigService(&params);
+    return servicio.GetStatus();
+}
+
 bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)
 {
     if (!Conexion())
@@ -342,19 +366,7 @@ TResultadoEnCurso TdmDTEcl::ConsultarEnvioEnCurso(TCompSII& Item)
     bool ok = false;
     if (EsBoletaDTE(Item.TipoDTE())) {
         try {
-            TServiceParams params;
-            params.EtapaProduccion = FSistema.ambienteProduccion;
-            params.CertificateFileName = FSistema.certFileName;
-            params.CertificatePassword = FSistema.certPassword;
-            params.RutCompany = FSistema.RutCompany;
-            params.TDocDTE = Item.TDocDte();
-            params.Folio = QString::number(Item.Folio());
-            params.RutReceptor = Item.RutReceptor();
-            params.Monto = Monto(Item.MontoTotal());
-            params.FechaEmision = FormatDateTime(QStringLiteral("dd-mm-yyyy"), Item.FechaEmis());
-            TGetStatusService servicio;
-            servicio.ConfigService(&params);
-            const std::unique_ptr<TServiceGetStatusResponse> r = servicio.GetStatus();
+            const std::unique_ptr<TServiceGetStatusResponse> r = EstadoBoletaPorDocumento(Item);
             if (r->Succeded) {
                 codigo = r->Codigo;
                 estado = MapearEstadoConsultaDTE(codigo);
@@ -451,12 +463,7 @@ bool TdmDTEcl::RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario,
 bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
-    TServiceParams params;
-    params.EtapaProduccion = FSistema.ambienteProduccion;
-    params.CertificateFileName = FSistema.certFileName;
-    params.CertificatePassword = FSistema.certPassword;
-    params.RutSender = FSistema.RutEnvia;
-    params.RutCompany = FSistema.RutCompany;
+    TServiceParams params = ParametrosBoletas();
     TSendService servicio;
     servicio.ConfigService(&params);
     const std::unique_ptr<TServiceSendResponse> r = servicio.SendBoleta(Path);
@@ -542,12 +549,7 @@ bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto
         Texto = it->Texto;
         return it->Recibido;
     }
-    TServiceParams params;
-    params.EtapaProduccion = FSistema.ambienteProduccion;
-    params.CertificateFileName = FSistema.certFileName;
-    params.CertificatePassword = FSistema.certPassword;
-    params.RutSender = FSistema.RutEnvia;
-    params.RutCompany = FSistema.RutCompany;
+    TServiceParams params = ParametrosBoletas();
     params.TrackID = TrackId;
     TGetSendStatusService servicio;
     servicio.ConfigService(&params);
@@ -573,19 +575,7 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
             motivoRechazo.append(texto);
             resultado = true;
         } else {
-            TServiceParams params;
-            params.EtapaProduccion = FSistema.ambienteProduccion;
-            params.CertificateFileName = FSistema.certFileName;
-            params.CertificatePassword = FSistema.certPassword;
-            params.RutCompany = FSistema.RutCompany;
-            params.TDocDTE = Item.TDocDte();
-            params.Folio = QString::number(Item.Folio());
-            params.RutReceptor = Item.RutReceptor();
-            params.Monto = Monto(Item.MontoTotal());
-            params.FechaEmision = FormatDateTime(QStringLiteral("dd-mm-yyyy"), Item.FechaEmis());
-            TGetStatusService servicio;
-            servicio.ConfigService(&params);
-            const std::unique_ptr<TServiceGetStatusResponse> r = servicio.GetStatus();
+            const std::unique_ptr<TServiceGetStatusResponse> r = EstadoBoletaPorDocumento(Item);
             if (!r->Succeded) {
                 // No answer is not a rejection: the query failed and is tried again.
                 ManagedLog().Write(ltError, QStringLiteral("ConsultarEstadoBoleta ") + r->ErrorMessage);

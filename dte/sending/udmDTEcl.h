@@ -17,6 +17,7 @@
 //    discard the others' answers, and an item without an answer writes nothing.
 
 #include "dte/sending/uEnviosEnCurso.h"
+#include "dte/authority/uBoletaElectronicaRestService.h"
 #include "dte/sending/UDTECoordinadora.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/model/uSistema.h"
@@ -115,6 +116,9 @@ private:
     bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error);
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada);
+    // The receipt service's settings of this issuer, and a receipt's state asked by document.
+    TServiceParams ParametrosBoletas() const;
+    std::unique_ptr<TServiceGetStatusResponse> EstadoBoletaPorDocumento(TCompSII& Item) const;
     // Raises when the signing certificate is outside its validity on the signing date (the clock's now).
     void VerificarVigenciaCertificado();
     // The journal records of the items of one envelope that went into it (their signed DTE and its data).
