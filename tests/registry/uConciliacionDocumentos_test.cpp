@@ -2,6 +2,8 @@
 
 #include "RegistroPrueba.h"
 
+#include "data/UadoUtils.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace registroprueba;
@@ -295,4 +298,160 @@ TEST_F(RegistroTest, CompletarCodigosNeedsExactlyOneRowPerRut)
     m.CompletarCodigos();
     EXPECT_EQ(m.Comparador().ListaComprobantesSII().GetComprobanteChileItem(0)->Codigo(), QString());
     EXPECT_EQ(m.Comparador().ListaComprobantesSII().GetComprobanteChileItem(1)->Codigo(), QStringLiteral("C00002"));
+}
+
+namespace {
+
+// A sales registry file as the authority writes it (";", Windows-1252, CR LF) with the given rows.
+QString EscribirRegistro(const QTemporaryDir& ADir, const QString& ANombre, const std::vector<QStringList>& AFilas)
+{
+    QStringList lineas{ColumnasVentas().join(u';')};
+    for (const QStringList& f : AFilas)
+        lineas << f.join(u';');
+    const QString ruta = ADir.filePath(ANombre);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(EncodeCp1252(lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return ruta;
+}
+
+QStringList Resultados(TComprobanteChileResultadoComparacionList& AR)
+{
+    QStringList filas;
+    for (int i = 0; i < AR.Count(); ++i) {
+        auto* f = AR.GetComprobanteChileResultadoComparacionItem(i);
+        filas << QStringLiteral("%1/%2 %3: %4")
+                     .arg(f->TDocDTE())
+                     .arg(f->Folio())
+                     .arg(f->Codigo(), f->Diferencias().join(QStringLiteral(" | ")));
+    }
+    return filas;
+}
+
+}  // namespace
+
+TEST_F(RegistroTest, ConciliarRunsTheWholeRoadOnTheBooks)
+{
+    QTemporaryDir dir;
+    const QString ruta =
+        EscribirRegistro(dir, QStringLiteral("RCV_VENTA_76000000-0_202403.csv"),
+                         {FilaVenta("1", "33", "11111111-1", "11"), FilaVenta("2", "33", "11111111-1", "12"),
+                          FilaVenta("3", "33", "11111111-1", "13"), FilaVenta("4", "61", "11111111-1", "14"),
+                          FilaVenta("5", "33", "12121212-1", "99"), FilaVenta("", "", "", "")});
+    TConciliacionDocumentos c(Modulo());
+    TComprobanteChileResultadoComparacionList& r = c.Conciliar({{ruta, eResumenVenta}}, Marzo2024());
+    const QString ok = QStringLiteral("Documento Ok.");
+    const QString sinSII = QStringLiteral("Documento inexistente en el SII, para el período seleccionado.");
+    // The books' query has no order: the rows missing at the authority come in the order of the server.
+    QStringList filas = Resultados(r);
+    std::sort(filas.begin() + 5, filas.end());
+    EXPECT_EQ(filas, (QStringList{
+                         "33/11 C00001: " + ok,
+                         "33/12 C00001: " + ok,
+                         "33/13 C00001: " + ok,
+                         "61/14 C00001: " + ok,
+                         "33/99 C00002: Documento inexistente en Vandrel.",
+                         "30/1 C00001: " + sinSII,
+                         "30/9 C00001: " + sinSII,
+                         "32/3 C00002: " + sinSII,
+                         "55/4 000000: " + sinSII,
+                         "60/6 C00001: " + sinSII,
+                     }));
+    EXPECT_EQ(c.CantidadDocumentosProcesados(), 9);
+    EXPECT_EQ(c.ComprobantesInvalidos(), 0);
+
+    // A registry file without documents stops the run; so does a file of another kind.
+    const QString corto = QStringLiteral(OVLN_FIXTURES_DIR "/registro/csv/ventas-cp1252.csv");
+    const QString vacio = EscribirRegistro(dir, QStringLiteral("vacio.csv"), {});
+    struct Caso {
+        QList<TArchivoRegistro> archivos;
+        QString mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {{{vacio, eResumenVenta}}, QStringLiteral("El archivo seleccionado no tiene documentos.")},
+        {{{vacio, eResumenVenta}, {vacio, eResumenVenta}},
+         QStringLiteral("Los archivos seleccionados no tienen documentos.")},
+        {{{corto, eResumenVenta}}, QStringLiteral("El archivo ") + corto + QStringLiteral(" es inválido")},
+    };
+    for (const Caso& caso : casos) {
+        try {
+            c.Conciliar(caso.archivos, Marzo2024());
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), caso.mensaje);
+        }
+    }
+}
+
+TEST_F(RegistroTest, LargeMonthsAreSelectedByAJoinWithTheSameRows)
+{
+    // 1,500 more sales documents of March, 33 and 34 alternating, half of them named by the registry file; the file
+    // also names 300 documents the books do not have and one of February.
+    QStringList valores;
+    for (int i = 0; i < 1500; ++i) {
+        const QString tipo = i % 2 ? QStringLiteral("34") : QStringLiteral("33");
+        valores << QStringLiteral(
+                       "(%1, 'FAC', 'A00%2%3', '%2', '202403%4', 'C0000%5', 1190, 0, 1000, 190, '', 'V1', 1, "
+                       "0, 2, 1)")
+                       .arg(1000 + i)
+                       .arg(tipo)
+                       .arg(100000 + i, 9, 10, QChar(u'0'))
+                       .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                       .arg(1 + i % 2);
+    }
+    Conexion->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE, FECHA_EMIS, COD_CLIENT, "
+                                     "IMPORTE, IMPORTE_EX, IMPORTE_GR, IMPORTE_IV, ESTADO, COD_VENDED, DOC_ELECTR, "
+                                     "REBAJA_DEB, TALONARIO, TIPO_TRANSACCION_VENTA) VALUES ") +
+                      valores.join(QStringLiteral(",\n")));
+    std::vector<QStringList> filas;
+    for (int i = 0; i < 1500; i += 2)
+        filas.push_back(FilaVenta(QString::number(i), i % 2 ? "34" : "33", i % 4 ? "11111111-1" : "12121212-1",
+                                  QString::number(100000 + i)));
+    for (int i = 0; i < 300; ++i)
+        filas.push_back(FilaVenta("x", "33", QStringLiteral("9%1-9").arg(i), QString::number(900000 + i)));
+    filas.push_back(FilaVenta("y", "33", "11111111-1", "19"));
+    auto rs = Tabla(ColumnasVentas(), filas);
+    TConciliacionDocumentos c(Modulo());
+    c.ArmarFiltros(rs.get());
+    ASSERT_EQ(c.DocumentosRegistro().size(), 1051);
+
+    TParamConciliadorDocumentos p;
+    p.SetEsVentas(true);
+    p.SetPeriodo(Marzo2024());
+    p.SetFiltroComprobantes(c.FiltroComprobantes());
+    p.SetDocumentosRegistro(c.DocumentosRegistro());
+    auto filasDe = [](db::Recordset& ARs) {
+        QStringList t;
+        for (ARs.MoveFirst(); !ARs.Eof(); ARs.MoveNext())
+            t << TQxDB::FieldAsString(&ARs, QStringLiteral("NCOMP")) + u'/' +
+                     TQxDB::FieldAsString(&ARs, QStringLiteral("Rut cliente"));
+        t.sort();
+        return t;
+    };
+    Modulo().SetMaximoTerminosFiltro(100000);
+    const QStringList conCondiciones = filasDe(*Modulo().ObtenerDocumentosAConciliar(p));
+    EXPECT_FALSE(TextoLog().contains(QStringLiteral("TABLA TEMPORAL")));
+    Modulo().SetMaximoTerminosFiltro(1000);
+    const QStringList conTabla = filasDe(*Modulo().ObtenerDocumentosAConciliar(p));
+    EXPECT_EQ(conTabla.size(), 1500 + 9 + 1);  // the new ones, the fixture's month and February's 19
+    EXPECT_EQ(conTabla, conCondiciones);
+    // The log keeps the text with the conditions, then the text that ran.
+    const QString log = TextoLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("CONSULTA PARA OBTENER COMPROBANTES PARA CONCILIAR \rSELECT")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "CONSULTA PARA OBTENER COMPROBANTES PARA CONCILIAR (CON LA TABLA TEMPORAL #REGISTRO_CONCILIACION) \rSELECT")));
+
+    // The codes: the same rows either way (the RUT list is 302 long).
+    auto codigos = [&](int AMaximo) {
+        Modulo().SetMaximoTerminosFiltro(AMaximo);
+        auto r = Modulo().ObtenerCodigosClientes(c.FiltroRuts(), c.ListaRuts());
+        QStringList t;
+        for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+            t << TQxDB::FieldAsString(r.get(), QStringLiteral("CODIGO")) + u'/' +
+                     TQxDB::FieldAsString(r.get(), QStringLiteral("RUT"));
+        t.sort();
+        return t;
+    };
+    EXPECT_EQ(codigos(0), codigos(100000));
+    EXPECT_EQ(codigos(0), (QStringList{"000000/11111111-1", "C00001/11111111-1", "C00002/12121212-1"}));
 }
