@@ -78,6 +78,7 @@ struct OpcionesSimulador {
     QString Llave;            // its key (PEM)
     QString CarpetaEsquemas;  // the authority's XSD files
     QString LlaveAutoridad;   // public key (PEM) CAFs must be signed with
+    QString CarpetaEstado;    // where the accepted documents are kept across runs ("": in memory only)
 };
 
 class SimuladorSII {
@@ -132,5 +133,8 @@ private:
 inline constexpr char RutaControlRegistro[] = "/simulador/registro";
 inline constexpr char RutaControlEscenario[] = "/simulador/escenario";
 inline constexpr char RutaControlReiniciar[] = "/simulador/reiniciar";
+// The sales registry of an issuer for a month, as the authority's web site gives it to download:
+// GET <RutaRegistroVentas>/<issuer's RUT>/<yyyymm>.
+inline constexpr char RutaRegistroVentas[] = "/simulador/rcv/ventas";
 
 }  // namespace sim
