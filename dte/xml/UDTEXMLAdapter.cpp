@@ -10,6 +10,7 @@
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
 
+#include "environment/uInicializacion.h"
 #include "foundation/UEdicion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
@@ -165,6 +166,8 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos)
 TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
     : FSystemDir(IncludeTrailingPathDelimiter(pSysDir)), FWorkingDir(IncludeTrailingPathDelimiter(pWrkDir))
 {}
+
+TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), Inicializacion().WorkingDir()) {}
 
 TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 
@@ -737,6 +740,33 @@ bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& Cer
     return true;
 }
 
+namespace {
+
+// A RUT as digits and check character only: no dots, no hyphen, no leading zeros, upper case.
+QString RutComparable(const QString& Rut)
+{
+    QString r;
+    for (const QChar c : Rut.trimmed().toUpper())
+        if (c.isDigit() || c == u'K')
+            r.append(c);
+    while (r.startsWith(u'0'))
+        r.remove(0, 1);
+    return r;
+}
+
+}  // namespace
+
+QString CafDeOtroEmisor(const TDocumento& Doc)
+{
+    if (!Doc.folio || Doc.folio->dato_RUT.trimmed().isEmpty())
+        return QString();
+    if (RutComparable(Doc.folio->dato_RUT) == RutComparable(Doc.cabecera.emisor.rutEmisor))
+        return QString();
+    return QStringLiteral("La autorización de folios (CAF) es del RUT %1 y el documento es del emisor %2: no se "
+                          "timbra ni se envía.")
+        .arg(Doc.folio->dato_RUT.trimmed(), Doc.cabecera.emisor.rutEmisor.trimmed());
+}
+
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 {
     try {
@@ -770,17 +800,29 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             doc.xmlDTE.clear();
             doc.timbreElectronico.clear();
             QString errorDocumento;
-            ok = ArmarDTE(doc, errorDocumento);
-            if (!ok) {
-                ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+            // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
+            // logged once for the document.
+            const TAmbitoIso88591 ambito(
+                QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
+            // A folio authorisation of another issuer would be refused by the authority: the document is neither
+            // stamped nor signed, and leaves the batch with its reason.
+            errorDocumento = CafDeOtroEmisor(doc);
+            bool valido = errorDocumento.isEmpty();
+            if (!valido) {
+                ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
+                ok = true;
             } else {
-                ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
-                errorDocumento = FErrorFirma;
+                ok = ArmarDTE(doc, errorDocumento);
+                if (!ok) {
+                    ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+                } else {
+                    ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
+                    errorDocumento = FErrorFirma;
+                }
             }
             // Checked against the schema before it joins the envelope: one document the authority would refuse
             // leaves the batch with its reason instead of taking the whole envelope down.
-            bool valido = true;
-            if (ok) {
+            if (ok && valido) {
                 const QString errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta());
                 if (!errorEsquema.isEmpty()) {
                     valido = false;

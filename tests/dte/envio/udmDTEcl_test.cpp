@@ -65,7 +65,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(Trabajo.isValid());
-        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
+        // On or after the day every fixture CAF was authorised (the latest, caf-39.xml, on 2021-03-01): the authority
+        // refuses a stamp made before its CAF.
+        SetClock([] { return EncodeDateTime(2021, 3, 1, 14, 30, 15, 0); });
         sim::OpcionesSimulador o;
         o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
         o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
