@@ -527,6 +527,8 @@ void TdmRegistroDeComprasYVentas::ConsultarDetalleResumenVentaPorTipo(TDateTime 
 
 QString TdmRegistroDeComprasYVentas::SQLConciliacion(const TParamConciliadorDocumentos& pParam)
 {
+    FEsVentas = pParam.EsVentas();
+    CalcularFechasPeriodo(pParam.Periodo());
     QString sql;
     if (FEsVentas) {
         if (FEsConsolidado)
@@ -593,8 +595,6 @@ TdmRegistroDeComprasYVentas::AbrirConTablaTemporal(const QString& ATitulo, const
 std::unique_ptr<db::Recordset>
 TdmRegistroDeComprasYVentas::ObtenerDocumentosAConciliar(const TParamConciliadorDocumentos& pParam)
 {
-    FEsVentas = pParam.EsVentas();
-    CalcularFechasPeriodo(pParam.Periodo());
     const QString tabla = QStringLiteral("#REGISTRO_CONCILIACION");
     QList<QStringList> filas;
     for (const TDocumentoRegistro& d : pParam.DocumentosRegistro())

@@ -134,6 +134,11 @@ protected:
     virtual void SQLDetalleResumenCompras(TTipoFiltro pTipoFiltro, QString& Result);
     virtual void SQLFiltroComprasNoIncluir(QString& Result);
 
+    // The text that selects the books' documents to reconcile (sets the period), and the customer codes of a RUT
+    // list (quoted RUTs or a subquery).
+    QString SQLConciliacion(const TParamConciliadorDocumentos& pParam);
+    QString SQLCodigosClientes(const QString& pRuts) const;
+
     // The tax document type of the detail being built.
     QString FTipoComprobante;
     // First and last day of the period as "yyyymmdd" texts.
@@ -155,8 +160,6 @@ private:
     void SQLConciliacionComprasConsolidado(const TParamConciliadorDocumentos& pParam, QString& Result);
     void SQLCodigoYRazonSocialProveedores(const QString& pRuts, QString& Result);
     QString ConciliacionComprasSobre(bool AConsolidado, const TParamConciliadorDocumentos& pParam) const;
-    QString SQLConciliacion(const TParamConciliadorDocumentos& pParam);
-    QString SQLCodigosClientes(const QString& pRuts) const;
     // Runs ASQL with AFiltroTexto replaced by a join on a temporary table of the rows AFilas (columns AColumnas),
     // when there are more rows than MaximoTerminosFiltro; otherwise runs ASQL.
     std::unique_ptr<db::Recordset> AbrirConTablaTemporal(const QString& ATitulo, const QString& ASQL,
