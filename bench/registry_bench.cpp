@@ -197,7 +197,7 @@ private:
         Exec(c,
              QStringLiteral("INSERT INTO gva12 (id_gva12, t_comp, n_comp, t_doc_dte, fecha_emis, cod_client, "
                             "importe, importe_ex, importe_gr, importe_iv, estado, cod_vended, doc_electr, talonario) "
-                            "SELECT 100000 + g, 'FAC', 'A' || (33 + g % 2) || '000' || lpad(g::text, 8, '0'), "
+                            "SELECT 100000 + g, 'FAC', 'A' || (33 + g % 2) || '001' || lpad(g::text, 8, '0'), "
                             "(33 + g % 2)::text, timestamp '2024-06-01' + (g % 30) * interval '1 day', "
                             "'C' || lpad((g % 1000 + 1)::text, 5, '0'), 11900, 0, 10000, 1900, '', 'V1', 1, 2 "
                             "FROM generate_series(1, %1) g")
@@ -400,15 +400,32 @@ void Conciliacion_ParseoDesnudo(benchmark::State& state)
     state.counters["bytes"] = double(QFileInfo(ruta).size());
 }
 
+// The process's resident memory in MiB (VmRSS).
+double MemoriaResidente()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 void Conciliacion_LecturaRecordset(benchmark::State& state)
 {
     const QString ruta = ArchivoRegistro();
     qint64 filas = 0;
+    double memoria = 0;
     for (auto _ : state) {
+        const double antes = MemoriaResidente();
         auto rs = TStringTokenizer::GetRecordsetFromCSV(ruta);
         filas = rs->RecordCount();
+        memoria = MemoriaResidente() - antes;
     }
     state.counters["filas"] = double(filas);
+    // What the recordset of the file holds in memory, for the bound on the file's size.
+    state.counters["MiB_recordset"] = memoria;
 }
 
 // Exposes the reconciliation texts, so that the bare queries send exactly what the module sends.

@@ -24,8 +24,9 @@ int CountTokens(const QString& Line, const QString& Separator);
 // The Index-th token (from 1) of Line, trimmed.
 QString GetToken(const QString& Line, const QString& Separator, int Index);
 
-// The largest registry file read (a month of a large company is a few megabytes).
-inline constexpr qint64 MaximoBytesRegistro = qint64(64) * 1024 * 1024;
+// The largest registry file read: about 200,000 rows (a month of 50,000 documents is 8 MB), whose recordset takes
+// some 340 MB of memory.
+inline constexpr qint64 MaximoBytesRegistro = qint64(32) * 1024 * 1024;
 
 // How the bytes of a file are read.
 enum class TCodificacionCSV { Utf8, Utf16LE, Utf16BE, Windows1252 };

@@ -185,7 +185,7 @@ TEST(StringTokenizer, FilesThatCannotBeReadAreRefusedWithAClearMessage)
                                                                "es un archivo de texto separado por \";\".")},
         {grande, QStringLiteral("El archivo ") + grande +
                      QStringLiteral(" es demasiado grande para ser un registro del SII: tiene 104857600 bytes y el "
-                                    "máximo es 67108864 bytes.")},
+                                    "máximo es 33554432 bytes.")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.ruta.toStdString());
