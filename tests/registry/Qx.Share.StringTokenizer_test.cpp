@@ -66,7 +66,7 @@ TEST(StringTokenizer, EveryEncodingAndLineEndGivesTheSameRows)
         {"Nro", "Tipo Doc", "Razon Social", "Folio", "Monto total"},
         {"1", "33", QStringLiteral("Comercial Ñandú Ltda."), "101", "119000"},
         {"2", "34", QStringLiteral("Distribuidora Óvalo SpA"), "102", "50000"},
-        {"3", "61", QStringLiteral("Pérez y Compañía"), "103", "-11900"},
+        {"3", "61", QStringLiteral("Importación Pérez y Compañía"), "103", "-11900"},
     };
     for (const char* nombre : {"ventas-cp1252.csv", "ventas-utf8.csv", "ventas-utf8-bom.csv", "ventas-utf16le-bom.csv",
                                "ventas-cr.csv", "ventas-lf.csv", "ventas-mixto.csv"}) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 using namespace registroprueba;
@@ -454,4 +455,53 @@ TEST_F(RegistroTest, LargeMonthsAreSelectedByAJoinWithTheSameRows)
     };
     EXPECT_EQ(codigos(0), codigos(100000));
     EXPECT_EQ(codigos(0), (QStringList{"000000/11111111-1", "C00001/11111111-1", "C00002/12121212-1"}));
+}
+
+TEST_F(RegistroTest, PurchaseJoinSelectsTheSameDocumentsAndSuppliers)
+{
+    // Registry rows: a supplier's invoice, an occasional supplier's (RUT of CPA20), one with another RUT, one more.
+    const QStringList columnas = ColumnasCompras();
+    std::vector<QStringList> filas;
+    for (const auto& [tipo, folio, rut] :
+         std::vector<std::tuple<QString, QString, QString>>{{"33", "101", "33333333-3"},
+                                                            {"30", "103", "44444444-4"},
+                                                            {"33", "102", "9-9"},
+                                                            {"30", "105", "33333333-3"}}) {
+        QStringList f;
+        for (const QString& n : columnas)
+            f << (n == "Tipo Doc" ? tipo : n == "Folio" ? folio : n == "RUT Proveedor" ? rut : QStringLiteral("1"));
+        filas.push_back(f);
+    }
+    auto rs = Tabla(columnas, filas);
+    TConciliacionDocumentos c(Modulo());
+    c.SetEsCompras(true);
+    c.ArmarFiltros(rs.get());
+    TParamConciliadorDocumentos p;
+    p.SetEsVentas(false);
+    p.SetPeriodo(Marzo2024());
+    p.SetFiltroComprobantes(c.FiltroComprobantes());
+    p.SetDocumentosRegistro(c.DocumentosRegistro());
+    auto folios = [&](int AMaximo) {
+        Modulo().SetMaximoTerminosFiltro(AMaximo);
+        auto r = Modulo().ObtenerDocumentosAConciliar(p);
+        QStringList t;
+        for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+            t << TQxDB::FieldAsString(r.get(), QStringLiteral("Folio"));
+        t.sort();
+        return t;
+    };
+    EXPECT_EQ(folios(100), (QStringList{"0000000101", "0000000103", "0000000105"}));
+    EXPECT_EQ(folios(0), folios(100));
+    auto proveedores = [&](int AMaximo) {
+        Modulo().SetMaximoTerminosFiltro(AMaximo);
+        auto r = Modulo().ObtenerCodigoYRazonSocial(c.FiltroRuts(), c.ListaRuts());
+        QStringList t;
+        for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+            t << TQxDB::FieldAsString(r.get(), QStringLiteral("CODIGO")) + u'/' +
+                     TQxDB::FieldAsString(r.get(), QStringLiteral("RUT"));
+        t.sort();
+        return t;
+    };
+    EXPECT_EQ(proveedores(100), (QStringList{"000000/44444444-4", "P00001/33333333-3"}));
+    EXPECT_EQ(proveedores(0), proveedores(100));
 }
