@@ -172,9 +172,7 @@ std::unique_ptr<db::Recordset> TStringTokenizer::GetRecordsetFromCSV(const QStri
     if (largo > MaximoBytesRegistro)
         Fallar(QStringLiteral("El archivo %1 es demasiado grande para ser un registro del SII: tiene %2 bytes y el "
                               "máximo es %3 bytes.")
-                   .arg(pCSVPath)
-                   .arg(largo)
-                   .arg(MaximoBytesRegistro));
+                   .arg(pCSVPath, QString::number(largo), QString::number(MaximoBytesRegistro)));
     const QString sinEncabezado = QStringLiteral("El archivo ") + pCSVPath + QStringLiteral(" no tiene encabezado.");
     if (largo == 0)
         Fallar(sinEncabezado);
@@ -192,8 +190,7 @@ std::unique_ptr<db::Recordset> TStringTokenizer::GetRecordsetFromCSV(const QStri
             const qint64 posicion = static_cast<const char*>(nulo) - bytes;
             Fallar(QStringLiteral("El archivo %1 contiene caracteres nulos (byte %2): no es un archivo de texto "
                                   "separado por \";\".")
-                       .arg(pCSVPath)
-                       .arg(posicion + 1));
+                       .arg(pCSVPath, QString::number(posicion + 1)));
         }
     }
 
@@ -239,10 +236,7 @@ std::unique_ptr<db::Recordset> TStringTokenizer::GetRecordsetFromCSV(const QStri
         }
         if (columna < columnas) {
             Fallar(QStringLiteral("La línea %1 del archivo %2 tiene %3 valores y el encabezado tiene %4 columnas.")
-                       .arg(ANumero)
-                       .arg(pCSVPath)
-                       .arg(columna)
-                       .arg(columnas));
+                       .arg(QString::number(ANumero), pCSVPath, QString::number(columna), QString::number(columnas)));
         }
         rs->Update();
         return true;

@@ -16,6 +16,14 @@
 
 namespace {
 
+// An amount of a row: 0 for Null or an empty text, otherwise its currency value (4 decimals).
+long double ImporteDeValor(const Variant& AValor)
+{
+    if (AValor.IsClear() || AValor.ToString().isEmpty())
+        return 0;
+    return static_cast<long double>(AValor.ToCurrency().Raw()) / Currency::Scale;
+}
+
 // The fields of a recordset looked up once by name (ignoring case); values read with the data layer's rules
 // (Null and Empty give the default).
 class TColumnas {
@@ -40,13 +48,7 @@ public:
         const Variant v = Campo(ANombre).Value();
         return v.IsClear() ? 0 : TVandrelRecordset::FieldAsInteger(v);
     }
-    long double Importe(const QString& ANombre)
-    {
-        const Variant v = Campo(ANombre).Value();
-        if (v.IsClear() || v.ToString().isEmpty())
-            return 0;
-        return static_cast<long double>(v.ToCurrency().Raw()) / Currency::Scale;
-    }
+    long double Importe(const QString& ANombre) { return ImporteDeValor(Campo(ANombre).Value()); }
     TDateTime Fecha(const QString& ANombre) { return TextoAFecha(Texto(ANombre).trimmed()); }
 
 private:
@@ -396,9 +398,7 @@ void TConciliacionDocumentos::ArmarFiltros(db::Recordset* Rs)
 
 long double TConciliacionDocumentos::ImporteDeCampo(db::Recordset* Rs, const QString& ACampo)
 {
-    if (TQxDB::FieldAsString(Rs, ACampo).isEmpty())
-        return 0;
-    return static_cast<long double>(TQxDB::FieldAsCurrency(Rs, ACampo).Raw()) / Currency::Scale;
+    return ImporteDeValor(Rs->FieldByName(ACampo).Value());
 }
 
 void TConciliacionDocumentos::CargarComprobantesKolvy(TDateTime APeriodo, const QList<TArchivoRegistro>& AArchivos)

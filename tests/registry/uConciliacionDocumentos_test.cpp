@@ -127,6 +127,12 @@ TEST(ConciliacionDocumentos, ConversionTables)
         SCOPED_TRACE(c.estado);
         EXPECT_EQ(EstadoCompra(QString::fromUtf8(c.estado), QString::fromUtf8(c.registrado), c.tipo), c.esperado);
     }
+    auto montos = Tabla({"Monto"}, {{""}, {"12.5"}, {"-11900"}});
+    std::vector<long double> importes;
+    for (montos->MoveFirst(); !montos->Eof(); montos->MoveNext())
+        importes.push_back(TConciliacionDocumentos::ImporteDeCampo(montos.get(), QStringLiteral("MONTO")));
+    EXPECT_EQ(importes, (std::vector<long double>{0, 12.5L, -11900}));
+
     const std::vector<std::pair<const char*, TEnumEstados>> ventas = {
         {"A", eResumenVenta}, {"o", eResumenVenta}, {"P", ePendiente},
         {"r", eRechazado},    {"S", eSinAsignar},   {"", eSinAsignar},
