@@ -511,3 +511,28 @@ TEST_F(RegistroTest, PurchaseJoinSelectsTheSameDocumentsAndSuppliers)
     EXPECT_EQ(proveedores(100), (QStringList{"000000/44444444-4", "P00001/33333333-3"}));
     EXPECT_EQ(proveedores(0), proveedores(100));
 }
+
+TEST_F(RegistroTest, ConsolidatedRunKeepsEachDocumentsBranch)
+{
+    QTemporaryDir dir;
+    const QString ruta =
+        EscribirRegistro(dir, QStringLiteral("consolidado.csv"),
+                         {FilaVenta("1", "30", "11111111-1", "1"), FilaVenta("2", "30", "11111111-1", "5")});
+    TdmRegistroDeComprasYVentasCentralizado& central = Central();
+    central.SetEsConsolidado(true);
+    TConciliacionDocumentos c(central);
+    TComprobanteChileResultadoComparacionList& r = c.Conciliar({{ruta, eResumenVenta}}, Marzo2024());
+    QStringList filas;
+    for (int i = 0; i < r.Count(); ++i) {
+        auto* f = r.GetComprobanteChileResultadoComparacionItem(i);
+        filas << QStringLiteral("%1/%2 %3 %4%5")
+                     .arg(f->TDocDTE())
+                     .arg(f->Folio())
+                     .arg(f->Codigo())
+                     .arg(f->Sucursal())
+                     .arg(f->Dif() ? QStringLiteral(" dif") : QString());
+    }
+    std::sort(filas.begin() + 2, filas.end());
+    EXPECT_EQ(filas, (QStringList{"30/1 C00001 1", "30/5 C00001 2", "30/8 C00001 3 dif", "55/9 C00001 1 dif",
+                                  "60/2 C00001 1 dif", "60/3 C00001 1 dif"}));
+}
