@@ -137,7 +137,7 @@ TEST_F(ConciliacionSIITest, ThePublishedRegistryReconciledWithTheBooks)
     EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("1;33;Del Giro;"))) << lineas[1].toStdString();
     EXPECT_TRUE(lineas[1].contains(QStringLiteral(";81;11/03/2024;"))) << lineas[1].toStdString();
     EXPECT_FALSE(csv.startsWith("\xEF\xBB\xBF"));
-    // Another month, another issuer: only the header.
+    // Another month: only the header.
     EXPECT_EQ(
         DecodeCp1252(Descargar(QStringLiteral("76543210-3"), QStringLiteral("202402"))).count(QStringLiteral("\r\n")),
         1);
