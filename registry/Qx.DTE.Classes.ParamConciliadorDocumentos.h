@@ -4,7 +4,17 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+// A document a registry file names, as the filter compares it: type, folio padded to the books' width, RUT.
+struct TDocumentoRegistro {
+    QString Tipo;
+    QString Folio;
+    QString Rut;
+    bool operator==(const TDocumentoRegistro&) const = default;
+};
 
 class TParamConciliadorDocumentos {
 public:
@@ -29,6 +39,13 @@ public:
     const QString& FiltroComprobantes() const { return FFiltroComprobantes; }
     void SetFiltroComprobantes(const QString& v) { FFiltroComprobantes = v; }
 
+    // The same documents and RUTs as lists (RUTs without quotes, each once): a large month is selected by a join
+    // on them rather than by the condition's text.
+    const QList<TDocumentoRegistro>& DocumentosRegistro() const { return FDocumentosRegistro; }
+    void SetDocumentosRegistro(const QList<TDocumentoRegistro>& v) { FDocumentosRegistro = v; }
+    const QStringList& ListaRuts() const { return FListaRuts; }
+    void SetListaRuts(const QStringList& v) { FListaRuts = v; }
+
 private:
     bool FEsVentas = false;
     bool FRegistro = false;
@@ -38,4 +55,6 @@ private:
     TDateTime FPeriodo = 0;
     QString FFiltroRuts;
     QString FFiltroComprobantes;
+    QList<TDocumentoRegistro> FDocumentosRegistro;
+    QStringList FListaRuts;
 };

@@ -1,6 +1,7 @@
 #include "registry/uRegistroSQL.h"
 
 #include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
+#include "platform/db/SqlText.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QStringList>
@@ -640,6 +641,48 @@ QString ConciliacionCompras(const TTablasCompras& T, const TParamConciliadorDocu
     if (!alternativas.isEmpty())
         s += QStringLiteral("OR ") + alternativas.join(QStringLiteral("\nOR ")) + u'\n';
     return s;
+}
+
+// --- Reconciliation filter ----------------------------------------------------------------------------------
+
+TColumnasFiltroConciliacion ColumnasFiltroConciliacion(bool AEsCompras, bool AConsolidado)
+{
+    TColumnasFiltroConciliacion c;
+    if (AEsCompras) {
+        const QString doc = AConsolidado ? QStringLiteral("CTA05") : QStringLiteral("CPA04");
+        c.Tipo = doc + QStringLiteral(".T_DOC_DTE");
+        c.Folio = TNroComprobanteHelper::NroComp_Compras_CL_Substring_SQL(doc + QStringLiteral(".N_COMP"));
+        c.AnchoFolio = 10;
+        c.Rut = AConsolidado
+                    ? QStringLiteral("CTA05.CUIT_PRO")
+                    : QStringLiteral("CASE CPA04.COD_PROVEE WHEN '000000' THEN CPA20.N_CUIT ELSE CPA01.N_CUIT END");
+    } else {
+        const QString doc = AConsolidado ? QStringLiteral("CTA02") : QStringLiteral("GVA12");
+        c.Tipo = doc + QStringLiteral(".T_DOC_DTE");
+        c.Folio = TNroComprobanteHelper::NroComp_Substring_SQL(doc + QStringLiteral(".N_COMP"));
+        c.AnchoFolio = 8;
+    }
+    return c;
+}
+
+QString CondicionDocumentoRegistro(const TColumnasFiltroConciliacion& C, const QString& ATipo, const QString& AFolio,
+                                   const QString& ARut)
+{
+    QString s = QStringLiteral("( (") + C.Tipo + QStringLiteral(" = ") + db::SqlQuoted(ATipo) +
+                QStringLiteral(") AND (") + C.Folio + QStringLiteral(" = ") + db::SqlQuoted(AFolio) + u')';
+    if (!C.Rut.isEmpty())
+        s += QStringLiteral(" AND (") + C.Rut + QStringLiteral(" = ") + db::SqlQuoted(ARut) + u')';
+    return s + QStringLiteral(" )");
+}
+
+QString CondicionTablaRegistro(const TColumnasFiltroConciliacion& C, const QString& ATabla)
+{
+    QString s = QStringLiteral("EXISTS (SELECT 1 FROM ") + ATabla +
+                QStringLiteral(" AS REGISTRO WHERE REGISTRO.T_DOC_DTE = ") + C.Tipo +
+                QStringLiteral(" AND REGISTRO.FOLIO = ") + C.Folio;
+    if (!C.Rut.isEmpty())
+        s += QStringLiteral(" AND REGISTRO.RUT = ") + C.Rut;
+    return s + u')';
 }
 
 }  // namespace registro

@@ -78,4 +78,23 @@ QString ConciliacionCompras(const TTablasCompras& T, const TParamConciliadorDocu
                             const QString& ARegistro, const QString& APendiente, const QString& ADesde,
                             const QString& AHasta);
 
+// --- Reconciliation filter ----------------------------------------------------------------------------------
+
+// What a registry row is compared with in the books: the type column, the folio expression and its width, and
+// the supplier RUT expression (purchases only; "" for sales).
+struct TColumnasFiltroConciliacion {
+    QString Tipo;
+    QString Folio;
+    int AnchoFolio = 8;
+    QString Rut;
+};
+TColumnasFiltroConciliacion ColumnasFiltroConciliacion(bool AEsCompras, bool AConsolidado);
+// The condition of one registry row: "( (type = 'x') AND (folio = 'y') [AND (rut = 'z')] )"; the values are
+// quoted here.
+QString CondicionDocumentoRegistro(const TColumnasFiltroConciliacion& C, const QString& ATipo, const QString& AFolio,
+                                   const QString& ARut);
+// The same documents selected through the temporary table ATabla (columns T_DOC_DTE, FOLIO, RUT) that holds the
+// registry's rows.
+QString CondicionTablaRegistro(const TColumnasFiltroConciliacion& C, const QString& ATabla);
+
 }  // namespace registro

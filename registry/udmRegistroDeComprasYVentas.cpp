@@ -525,8 +525,7 @@ void TdmRegistroDeComprasYVentas::ConsultarDetalleResumenVentaPorTipo(TDateTime 
     CopiarAMemoria(dstDetalleResumenPorTipo.get(), cmdDetalleResumenPorTipo.get());
 }
 
-std::unique_ptr<db::Recordset>
-TdmRegistroDeComprasYVentas::ObtenerDocumentosAConciliar(const TParamConciliadorDocumentos& pParam)
+QString TdmRegistroDeComprasYVentas::SQLConciliacion(const TParamConciliadorDocumentos& pParam)
 {
     FEsVentas = pParam.EsVentas();
     CalcularFechasPeriodo(pParam.Periodo());
@@ -542,37 +541,125 @@ TdmRegistroDeComprasYVentas::ObtenerDocumentosAConciliar(const TParamConciliador
         else
             SQLConciliacionCompras(pParam, sql);
     }
-    Auditar(QStringLiteral("CONSULTA PARA OBTENER COMPROBANTES PARA CONCILIAR ") + u'\r' + sql);
-    return AbrirRecordset(sql);
+    return sql;
 }
 
-std::unique_ptr<db::Recordset> TdmRegistroDeComprasYVentas::ObtenerCodigosClientes(const QString& pRuts)
+std::unique_ptr<db::Recordset>
+TdmRegistroDeComprasYVentas::AbrirConTablaTemporal(const QString& ATitulo, const QString& ASQL, const QString& ATabla,
+                                                   const QStringList& AColumnas, const QList<QStringList>& AFilas,
+                                                   const std::function<QString()>& ASQLConTabla)
 {
-    QString sql;
-    if (FEsConsolidado)
-        sql = QStringLiteral("SELECT DISTINCT CTA02.COD_CLIENT AS CODIGO, CTA02.CUIT_CLI AS RUT\n"
-                             "FROM CTA02\n"
-                             "WHERE CTA02.CUIT_CLI IN (%1)")
-                  .arg(pRuts);
-    else
-        sql = QStringLiteral("SELECT DISTINCT GVA14.COD_CLIENT AS CODIGO, GVA14.CUIT AS RUT\n"
-                             "FROM GVA14\n"
-                             "WHERE GVA14.CUIT IN (%1)\n"
-                             "UNION ALL\n"
-                             "SELECT DISTINCT '000000' AS CODIGO, GVA38.N_CUIT AS RUT\n"
-                             "FROM GVA38\n"
-                             "WHERE GVA38.N_CUIT IN (%1)")
-                  .arg(pRuts);
-    Auditar(QStringLiteral("CONSULTA PARA OBTENER CÓDIGOS DE CLIENTES ") + u'\r' + sql);
+    Auditar(ATitulo + u'\r' + ASQL);
+    if (AFilas.size() <= FMaximoTerminosFiltro)
+        return AbrirRecordset(ASQL);
+    TCB4DatabaseJW_SQL& conexion = DatabaseForDataSet(FDatabaseName);
+    conexion.SetConnected(true);
+    QStringList definiciones;
+    for (const QString& c : AColumnas)
+        definiciones << c + QStringLiteral(" VARCHAR(4000)");
+    conexion.Execute(QStringLiteral("CREATE TABLE ") + ATabla + QStringLiteral(" (") +
+                     definiciones.join(QStringLiteral(", ")) + u')');
+    // The table lives as long as the session; it goes whatever happens to the query.
+    struct Borrar {
+        TCB4DatabaseJW_SQL& c;
+        QString t;
+        ~Borrar()
+        {
+            try {
+                c.Execute(QStringLiteral("DROP TABLE ") + t);
+            } catch (const Exception& e) {
+                ManagedLog().Write(ltError, QStringLiteral("No se pudo borrar la tabla temporal ") + t, e);
+            }
+        }
+    } borrar{conexion, ATabla};
+    // SQL Server takes at most 1,000 rows per VALUES list.
+    const QString insertar = QStringLiteral("INSERT INTO ") + ATabla + QStringLiteral(" (") +
+                             AColumnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    for (qsizetype desde = 0; desde < AFilas.size(); desde += 1000) {
+        QString lote = insertar;
+        const qsizetype hasta = std::min<qsizetype>(AFilas.size(), desde + 1000);
+        for (qsizetype i = desde; i < hasta; ++i) {
+            QStringList valores;
+            for (const QString& v : AFilas[i])
+                valores << db::SqlQuoted(v);
+            lote +=
+                (i == desde ? QStringLiteral("(") : QStringLiteral(", (")) + valores.join(QStringLiteral(", ")) + u')';
+        }
+        conexion.Execute(lote);
+    }
+    const QString sql = ASQLConTabla();
+    Auditar(ATitulo + QStringLiteral("(CON LA TABLA TEMPORAL ") + ATabla + QStringLiteral(") ") + u'\r' + sql);
     return AbrirRecordset(sql);
 }
 
-std::unique_ptr<db::Recordset> TdmRegistroDeComprasYVentas::ObtenerCodigoYRazonSocial(const QString& pRuts)
+std::unique_ptr<db::Recordset>
+TdmRegistroDeComprasYVentas::ObtenerDocumentosAConciliar(const TParamConciliadorDocumentos& pParam)
+{
+    const QString tabla = QStringLiteral("#REGISTRO_CONCILIACION");
+    QList<QStringList> filas;
+    for (const TDocumentoRegistro& d : pParam.DocumentosRegistro())
+        filas << QStringList{d.Tipo, d.Folio, d.Rut};
+    return AbrirConTablaTemporal(
+        QStringLiteral("CONSULTA PARA OBTENER COMPROBANTES PARA CONCILIAR "), SQLConciliacion(pParam), tabla,
+        {QStringLiteral("T_DOC_DTE"), QStringLiteral("FOLIO"), QStringLiteral("RUT")}, filas, [&] {
+            TParamConciliadorDocumentos conTabla = pParam;
+            conTabla.SetFiltroComprobantes(registro::CondicionTablaRegistro(
+                registro::ColumnasFiltroConciliacion(!FEsVentas, FEsConsolidado), tabla));
+            return SQLConciliacion(conTabla);
+        });
+}
+
+QString TdmRegistroDeComprasYVentas::SQLCodigosClientes(const QString& pRuts) const
+{
+    if (FEsConsolidado)
+        return QStringLiteral("SELECT DISTINCT CTA02.COD_CLIENT AS CODIGO, CTA02.CUIT_CLI AS RUT\n"
+                              "FROM CTA02\n"
+                              "WHERE CTA02.CUIT_CLI IN (%1)")
+            .arg(pRuts);
+    return QStringLiteral("SELECT DISTINCT GVA14.COD_CLIENT AS CODIGO, GVA14.CUIT AS RUT\n"
+                          "FROM GVA14\n"
+                          "WHERE GVA14.CUIT IN (%1)\n"
+                          "UNION ALL\n"
+                          "SELECT DISTINCT '000000' AS CODIGO, GVA38.N_CUIT AS RUT\n"
+                          "FROM GVA38\n"
+                          "WHERE GVA38.N_CUIT IN (%1)")
+        .arg(pRuts);
+}
+
+namespace {
+
+const QString TablaRuts = QStringLiteral("#REGISTRO_RUTS");
+
+QList<QStringList> FilasRuts(const QStringList& ARuts)
+{
+    QList<QStringList> filas;
+    for (const QString& r : ARuts)
+        filas << QStringList{r};
+    return filas;
+}
+
+}  // namespace
+
+std::unique_ptr<db::Recordset> TdmRegistroDeComprasYVentas::ObtenerCodigosClientes(const QString& pRuts,
+                                                                                   const QStringList& pListaRuts)
+{
+    return AbrirConTablaTemporal(QStringLiteral("CONSULTA PARA OBTENER CÓDIGOS DE CLIENTES "),
+                                 SQLCodigosClientes(pRuts), TablaRuts, {QStringLiteral("RUT")}, FilasRuts(pListaRuts),
+                                 [&] { return SQLCodigosClientes(QStringLiteral("SELECT RUT FROM ") + TablaRuts); });
+}
+
+std::unique_ptr<db::Recordset> TdmRegistroDeComprasYVentas::ObtenerCodigoYRazonSocial(const QString& pRuts,
+                                                                                      const QStringList& pListaRuts)
 {
     QString sql;
     SQLCodigoYRazonSocialProveedores(pRuts, sql);
-    Auditar(QStringLiteral("CONSULTA PARA OBTENER CÓDIGO Y RAZON SOCIAL DEL PROVEEDOR ") + u'\r' + sql);
-    return AbrirRecordset(sql);
+    return AbrirConTablaTemporal(QStringLiteral("CONSULTA PARA OBTENER CÓDIGO Y RAZON SOCIAL DEL PROVEEDOR "), sql,
+                                 TablaRuts, {QStringLiteral("RUT")}, FilasRuts(pListaRuts), [&] {
+                                     QString conTabla;
+                                     SQLCodigoYRazonSocialProveedores(QStringLiteral("SELECT RUT FROM ") + TablaRuts,
+                                                                      conTabla);
+                                     return conTabla;
+                                 });
 }
 
 // --- Sales builders ---------------------------------------------------------------------------------------------

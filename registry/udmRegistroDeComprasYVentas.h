@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The kind of complement file being prepared.
@@ -94,10 +95,18 @@ public:
                                              TTipoFiltro pTipoFiltro);
     // The company's documents to compare with the registry's files; the recordset stays valid on its own.
     std::unique_ptr<db::Recordset> ObtenerDocumentosAConciliar(const TParamConciliadorDocumentos& pParam);
-    // Customer codes by RUT (a comma-separated list of quoted RUTs).
-    std::unique_ptr<db::Recordset> ObtenerCodigosClientes(const QString& pRuts);
-    // Supplier code, name and RUT by RUT.
-    std::unique_ptr<db::Recordset> ObtenerCodigoYRazonSocial(const QString& pRuts);
+    // Customer codes by RUT (a comma-separated list of quoted RUTs). Given pListaRuts (the same RUTs, unquoted)
+    // longer than MaximoTerminosFiltro, the same rows are selected through a temporary table of the RUTs.
+    std::unique_ptr<db::Recordset> ObtenerCodigosClientes(const QString& pRuts, const QStringList& pListaRuts = {});
+    // Supplier code, name and RUT by RUT; pListaRuts as above.
+    std::unique_ptr<db::Recordset> ObtenerCodigoYRazonSocial(const QString& pRuts, const QStringList& pListaRuts = {});
+
+    // Above this many registry documents (or RUTs), the reconciliation's documents and codes are selected by a join
+    // on a temporary table of the registry's keys instead of one condition per document: a condition of tens of
+    // thousands of alternatives exhausts SQL Server and takes minutes elsewhere. The log still shows the text with
+    // the conditions, then the text that ran.
+    int MaximoTerminosFiltro() const { return FMaximoTerminosFiltro; }
+    void SetMaximoTerminosFiltro(int v) { FMaximoTerminosFiltro = v; }
 
     TipoArchivoAGenerar GetTipoArchivoAGenerar() const { return FTipoArchivoAGenerar; }
     void SetTipoArchivoAGenerar(TipoArchivoAGenerar v) { FTipoArchivoAGenerar = v; }
@@ -125,6 +134,11 @@ protected:
     virtual void SQLDetalleResumenCompras(TTipoFiltro pTipoFiltro, QString& Result);
     virtual void SQLFiltroComprasNoIncluir(QString& Result);
 
+    // The text that selects the books' documents to reconcile (sets the period), and the customer codes of a RUT
+    // list (quoted RUTs or a subquery).
+    QString SQLConciliacion(const TParamConciliadorDocumentos& pParam);
+    QString SQLCodigosClientes(const QString& pRuts) const;
+
     // The tax document type of the detail being built.
     QString FTipoComprobante;
     // First and last day of the period as "yyyymmdd" texts.
@@ -146,10 +160,17 @@ private:
     void SQLConciliacionComprasConsolidado(const TParamConciliadorDocumentos& pParam, QString& Result);
     void SQLCodigoYRazonSocialProveedores(const QString& pRuts, QString& Result);
     QString ConciliacionComprasSobre(bool AConsolidado, const TParamConciliadorDocumentos& pParam) const;
+    // Runs ASQL with AFiltroTexto replaced by a join on a temporary table of the rows AFilas (columns AColumnas),
+    // when there are more rows than MaximoTerminosFiltro; otherwise runs ASQL.
+    std::unique_ptr<db::Recordset> AbrirConTablaTemporal(const QString& ATitulo, const QString& ASQL,
+                                                         const QString& ATabla, const QStringList& AColumnas,
+                                                         const QList<QStringList>& AFilas,
+                                                         const std::function<QString()>& ASQLConTabla);
 
     // The alias of the company connection the queries run on.
     QString FDatabaseName;
     TipoArchivoAGenerar FTipoArchivoAGenerar = taNoElectCompras;
     bool FEsConsolidado = false;
     bool FEsVentas = true;
+    int FMaximoTerminosFiltro = 500;
 };

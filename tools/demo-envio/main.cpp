@@ -14,8 +14,16 @@
 // The first time (the database has no folio authorisations or no certificate yet) it stores the demo's CAF files
 // of --cafs (and gives their books an expiry date half a year ahead) and the signing certificate of the demo user.
 // The tax authority is reached through OVLN_SII_SERVIDOR and OVLN_SII_CA (scripts/demo-run sets them).
+//
+// It ends as a user of the registry would: the sales registry of the sent documents' month is downloaded from the
+// simulated authority into the working folder and reconciled with the books without a window; the counters and the
+// rows that differ are printed.
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "environment/uInicializacion.h"
+#include "platform/net/HttpClient.h"
+#include "registry/uConciliacionDocumentos.h"
+#include "registry/udmRegistroDeComprasYVentas.h"
 #include "admin/uQxMails.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
@@ -38,6 +46,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -238,6 +247,95 @@ void ListarEstados(db::Connection& c)
                                                           : rs->Fields(3).Value().ToString().trimmed()));
 }
 
+// The first value of a query's first row (Empty when there is none).
+Variant ValorDe(db::Connection& c, const QString& sql)
+{
+    const auto rs = c.OpenRecordset(sql);
+    return rs->IsOpen() && !rs->Eof() ? rs->Fields(0).Value() : Variant();
+}
+
+class TEntornoDemo : public TInicializacion {
+public:
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString NameModuleConfigKeys() override { return QStringLiteral("Demo"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbDemoRegistro"); }
+};
+
+// The sales registry of the month of the documents sent, downloaded from the simulated authority and reconciled
+// with the books. False when it could not be done (the reason is printed).
+bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QString& trabajo)
+{
+    const Variant mes = ValorDe(c, QStringLiteral("SELECT MIN(GVA12.FECHA_EMIS) FROM GVA12 INNER JOIN GVA12DE ON "
+                                                  "GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP "
+                                                  "WHERE GVA12DE.ESTADO_DE IN ('S', 'A', 'O', 'R')"));
+    if (mes.IsClear()) {
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no hay documentos enviados al SII"));
+        return true;
+    }
+    const TDateTime periodo = mes.ToDateTime();
+    const QString rut = ValorDe(c, QStringLiteral("SELECT CUIT FROM GVA16")).ToString().trimmed();
+    const QString aaaamm = FormatDateTime(QStringLiteral("yyyymm"), periodo);
+    net::HttpRequest pedido;
+    pedido.Url = QString::fromLocal8Bit(qgetenv("OVLN_SII_SERVIDOR")) + QStringLiteral("/simulador/rcv/ventas/") + rut +
+                 u'/' + aaaamm;
+    pedido.CaFile = QString::fromLocal8Bit(qgetenv("OVLN_SII_CA"));
+    pedido.FailOnError = true;
+    const net::HttpResponse respuesta = net::Perform(pedido);
+    if (!respuesta.Ok()) {
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no se pudo descargar el registro (%1)")
+                     .arg(respuesta.ErrorText));
+        return false;
+    }
+    const QString archivo = QDir(trabajo).filePath(QStringLiteral("RCV_VENTA_%1_%2.csv").arg(rut, aaaamm));
+    QFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(respuesta.Body) != respuesta.Body.size()) {
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no se pudo escribir %1").arg(archivo));
+        return false;
+    }
+    f.close();
+
+    // The environment object lives for the reconciliation only: freeing it logs, which must happen before the
+    // process's static objects go.
+    struct Entorno {
+        ~Entorno()
+        {
+            LiberarInicializacion();
+            SetFabricaInicializacion({});
+        }
+    } entorno;
+    SetFabricaInicializacion([] { return CrearInicializacion<TEntornoDemo>(); });
+    auto empresa = std::make_unique<TCB4DataBaseJW>();
+    empresa->SetDatabaseName(QStringLiteral("dbDemoRegistro"));
+    empresa->SetConnectionString(odbc);
+    empresa->SetConnected(true);
+    Inicializacion().AsignarDbConnection(std::move(empresa));
+    TdmRegistroDeComprasYVentas registro;
+    TConciliacionDocumentos conciliacion(registro);
+    TComprobanteChileResultadoComparacionList& r = conciliacion.Conciliar({{archivo, eResumenVenta}}, periodo);
+    int diferencias = 0;
+    for (int i = 0; i < r.Count(); ++i)
+        diferencias += r.GetComprobanteChileResultadoComparacionItem(i)->Dif() ? 1 : 0;
+    Escribir(QStringLiteral("Conciliación del Registro de Ventas de %1 (%2):")
+                 .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), QFileInfo(archivo).fileName()));
+    Escribir(QStringLiteral("  %1 documento(s) en el registro del SII, %2 en Vandrel; %3 sin diferencias, %4 con "
+                            "diferencias; %5 fila(s) ilegible(s)")
+                 .arg(conciliacion.Comparador().ListaComprobantesSII().Count())
+                 .arg(conciliacion.CantidadDocumentosProcesados())
+                 .arg(r.Count() - diferencias)
+                 .arg(diferencias)
+                 .arg(conciliacion.ComprobantesInvalidos()));
+    for (int i = 0; i < r.Count(); ++i) {
+        TComprobanteChileResultadoComparacionItem& fila = *r.GetComprobanteChileResultadoComparacionItem(i);
+        if (fila.Dif())
+            Escribir(QStringLiteral("  %1 %2 %3: %4")
+                         .arg(fila.TDocDTE())
+                         .arg(fila.Folio())
+                         .arg(fila.Rut().trimmed(), fila.Diferencias().join(QStringLiteral(" "))));
+    }
+    return true;
+}
+
 // A result line that says a document could not be sent (or the run could not finish).
 bool EsFalla(const QString& linea)
 {
@@ -390,6 +488,7 @@ int main(int argc, char** argv)
             Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
         Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
         ListarEstados(con);
+        const bool conciliado = ConciliarRegistroVentas(con, odbc, trabajo);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
         if (fallaEnvio || fallaConsulta) {
@@ -397,7 +496,7 @@ int main(int argc, char** argv)
                                  "resultado\n");
             return 3;
         }
-        return 0;
+        return conciliado ? 0 : 4;
     } catch (const Exception& e) {
         std::fprintf(stderr, "ovln-demo-envio: %s\n", e.Message().toUtf8().constData());
         return 1;

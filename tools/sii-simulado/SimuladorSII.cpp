@@ -3,6 +3,7 @@
 #include "dte/authority/SiiDirecciones.h"
 #include "dte/model/uSIIReglas.h"
 #include "tools/sii-simulado/FirmaXmlsec.h"
+#include "tools/sii-simulado/RegistroVentasSimulado.h"
 #include "platform/xml/Dom.h"
 
 #include <httplib.h>
@@ -172,6 +173,7 @@ struct SimuladorSII::Estado {
 
     OpcionesSimulador Opciones;
     VerificadorEnvio Verificador;
+    RegistroVentas Ventas{Opciones.CarpetaEstado};
     std::unique_ptr<httplib::SSLServer> Servidor;
     std::thread Hilo;
     int Puerto = 0;
@@ -375,6 +377,22 @@ struct SimuladorSII::Estado {
     Respuesta BoletaEnvio(const Guion& guion, const PeticionRegistrada& p);
     Respuesta BoletaEstadoEnvio(const Guion& guion, const PeticionRegistrada& p);
     Respuesta BoletaEstadoDocumento(const Guion& guion, const PeticionRegistrada& p);
+    // The sales registry of the issuer and month of the path; documents whose state was fixed to a refusal are not
+    // in it.
+    void PublicarRegistroVentas(const httplib::Request& req, httplib::Response& res)
+    {
+        const QString rut = QString::fromStdString(req.matches[1].str());
+        const QString periodo = QString::fromStdString(req.matches[2].str());
+        const auto rechazado = [this](int tipo, qint64 folio) {
+            std::lock_guard<std::mutex> g(M);
+            auto it = EstadosFijados.find(QString::number(tipo) + QLatin1Char('|') + QString::number(folio));
+            return it != EstadosFijados.end() && EsCodigoRechazo(it->second.first);
+        };
+        const QByteArray csv = CsvRegistroVentas(Ventas.DelPeriodo(rut, periodo, rechazado));
+        res.set_header("Content-Disposition",
+                       QStringLiteral("attachment; filename=\"RCV_VENTA_%1_%2.csv\"").arg(rut, periodo).toStdString());
+        res.set_content(csv.toStdString(), "text/csv; charset=windows-1252");
+    }
     QString CodigoToken(const QString& token) const
     {
         return token.startsWith(QLatin1String("TKSIM")) ? QStringLiteral("002") : QStringLiteral("003");
@@ -627,7 +645,9 @@ Respuesta SimuladorSII::Estado::Upload(const Guion& guion, const PeticionRegistr
         std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, false));
     if (resultado->Status != 0)
         return recepcion(rutSender, rutCompany, archivo, resultado->Status, QString());
-    return recepcion(rutSender, rutCompany, archivo, 0, RegistrarEnvio(resultado));
+    const QString trackId = RegistrarEnvio(resultado);
+    Ventas.Agregar(DocumentosAceptados(partes[4].Valor, *resultado, Ahora()));
+    return recepcion(rutSender, rutCompany, archivo, 0, trackId);
 }
 
 Respuesta SimuladorSII::Estado::BoletaEnvio(const Guion& guion, const PeticionRegistrada& p)
@@ -851,6 +871,7 @@ void SimuladorSII::Reiniciar()
     F->FechasEnvio.clear();
     F->ConsultasEnvio.clear();
     F->Documentos.clear();
+    F->Ventas.Olvidar();
     F->EnviosProcesados.clear();
     F->EstadosFijados.clear();
     F->Secuencias.clear();
@@ -1073,6 +1094,8 @@ bool SimuladorSII::Iniciar(int puerto)
         }
         res.set_content(lista.dump(), "application/json");
     });
+    s.Get(std::string(RutaRegistroVentas) + R"(/([^/]+)/(\d{6}))",
+          [this](const httplib::Request& req, httplib::Response& res) { F->PublicarRegistroVentas(req, res); });
     s.Post(RutaControlReiniciar, [this](const httplib::Request&, httplib::Response& res) {
         Reiniciar();
         res.set_content("{}", "application/json");

@@ -81,6 +81,7 @@ struct OpcionesSimulador {
     // Files of more companies it knows as electronic issuers, with their resolutions, beside its own data
     // (empresas.txt, built into it; VerificadorEnvio.h).
     QStringList ArchivosEmpresas;
+    QString CarpetaEstado;  // where the accepted documents are kept across runs ("": in memory only)
 };
 
 class SimuladorSII {
@@ -137,5 +138,8 @@ private:
 inline constexpr char RutaControlRegistro[] = "/simulador/registro";
 inline constexpr char RutaControlEscenario[] = "/simulador/escenario";
 inline constexpr char RutaControlReiniciar[] = "/simulador/reiniciar";
+// The sales registry of an issuer for a month, as the authority's web site gives it to download:
+// GET <RutaRegistroVentas>/<issuer's RUT>/<yyyymm>.
+inline constexpr char RutaRegistroVentas[] = "/simulador/rcv/ventas";
 
 }  // namespace sim

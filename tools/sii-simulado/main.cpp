@@ -1,7 +1,8 @@
 // ovln-sii-simulado: the simulated tax authority as a program of its own, for the local demo and for manual runs
 // of the program against it. It listens on 127.0.0.1 on a free port (or --puerto), says which on its standard
 // output ("PUERTO=<n>") and, when asked, in a file (--archivo-puerto), and ends by itself when its parent process
-// ends (or, with --hasta-eof, when its standard input closes), on SIGTERM and on SIGINT.
+// ends (or, with --hasta-eof, when its standard input closes), on SIGTERM and on SIGINT. With --estado the documents
+// it accepted are kept in that folder, and a later run still publishes them in the sales registry.
 //
 // Point the program at it with OVLN_SII_SERVIDOR=https://127.0.0.1:<n> and OVLN_SII_CA=<the test CA>.
 
@@ -32,7 +33,7 @@ void Uso()
 {
     std::fprintf(stderr, "Uso: ovln-sii-simulado [--puerto N] [--archivo-puerto ARCHIVO] [--hasta-eof]\n"
                          "                       [--certificado PEM] [--llave PEM] [--esquemas CARPETA]\n"
-                         "                       [--llave-autoridad PEM] [--empresas ARCHIVO]...\n");
+                         "                       [--llave-autoridad PEM] [--empresas ARCHIVO]... [--estado CARPETA]\n");
 }
 
 }  // namespace
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
             opciones.LlaveAutoridad = valor();
         else if (a == QLatin1String("--empresas"))  // more companies beside its own data (empresas.txt)
             opciones.ArchivosEmpresas.append(valor());
+        else if (a == QLatin1String("--estado"))
+            opciones.CarpetaEstado = valor();
         else {
             Uso();
             return 2;
