@@ -2,8 +2,9 @@
 // Reads a received EnvioDTE (a supplier's envelope) into the document model, so that its documents can be checked
 // and answered with the same objects the program uses for its own documents.
 //
-// The envelope's ID (first SetDTE), its cover RUTs (only when there is exactly one Caratula), the digest of its
-// signature (the last DigestValue in document order) and every Documento in file order, with the fields of IdDoc,
+// Only what the envelope signature covers is read: the ID of the root's SetDTE, its cover RUTs (only when it holds
+// exactly one Caratula), the digest of the envelope's own signature (none for an unsigned envelope) and the
+// Documento of each DTE of that SetDTE in file order (never a Documento elsewhere), with the fields of IdDoc,
 // Emisor, Receptor, Totales and the Detalle lines. References, global discounts and surcharges, subtotals,
 // commissions, the VAT amount, additional taxes, other currencies, item codes, the stamp and the signatures are
 // not read; each document keeps its Documento element as text in xmlDTE.

@@ -47,6 +47,17 @@ xml::Element BuscarElemento(const xml::Element& desde, const QString& nombre, co
     return xml::Element();
 }
 
+// True when the text names its own encoding: a byte-order mark, or an XML declaration with an encoding.
+bool DeclaraCodificacion(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
+        return true;
+    if (!bytes.startsWith("<?xml"))
+        return false;
+    const qsizetype fin = bytes.indexOf("?>");
+    return fin > 0 && bytes.left(fin).contains("encoding");
+}
+
 }  // namespace
 
 // --- File helpers ---------------------------------------------------------------------------------------------------
@@ -208,6 +219,11 @@ QByteArray TDTESign::Codificacion() const
     return FEncodingType == etISO_8859_1 ? QByteArrayLiteral("ISO-8859-1") : QByteArray();
 }
 
+QByteArray TDTESign::CodificacionLectura(const QByteArray& bytes) const
+{
+    return DeclaraCodificacion(bytes) ? QByteArray() : Codificacion();
+}
+
 bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg)
 {
     errorMsg.clear();
@@ -267,8 +283,10 @@ bool TDTESign::Verify(const QString& inFilename, const QString& nameNodeToVerify
     if (!LeerArchivo(inFilename, bytes, errorMsg))
         return false;
     try {
+        // The file is read in the encoding it declares (declaration or byte-order mark); only a file that names
+        // none is read in EncodingType's, as the signer reads it.
         xml::ParseOptions po;
-        po.Encoding = Codificacion();
+        po.Encoding = CodificacionLectura(bytes);
         po.Description = QStringLiteral("el documento a verificar");
         const xml::Document doc = xml::Document::Parse(bytes, po);
         const xml::Element raiz = doc.Root();
@@ -303,17 +321,35 @@ bool TDTESign::VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg)
     if (!LeerArchivo(inFilename, bytes, errorMsg))
         return false;
     try {
-        for (const QByteArray& dte : ExtraerDTEs(bytes)) {
-            xml::ParseOptions po;
-            po.Encoding = Codificacion();
-            po.Description = QStringLiteral("el DTE a verificar");
-            const xml::Document doc = xml::Document::Parse(dte, po);
-            if (!crypto::VerificarFirmaXml(doc.Root().Native(), doc.Root().Native(), true, errorMsg))
+        xml::ParseOptions po;
+        po.Encoding = CodificacionLectura(bytes);
+        po.Description = QStringLiteral("el documento a verificar");
+        const xml::Document doc = xml::Document::Parse(bytes, po);
+        const xml::Element set = doc.Root().FirstChild(QStringLiteral("SetDTE"));
+        for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+            if (!VerificarFirmaDTE(dte, errorMsg))
                 return false;
         }
         return true;
     } catch (const Exception& e) {
         errorMsg = e.Message();
+    }
+    return false;
+}
+
+bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg)
+{
+    errorMsg.clear();
+    if (!dte) {
+        errorMsg = QStringLiteral("Node to validate not found");
+        return false;
+    }
+    if (crypto::VerificarFirmaXmlSinContexto(dte.Native(), errorMsg))
+        return true;
+    QString enContexto;
+    if (crypto::VerificarFirmaXml(dte.Native(), dte.Native(), true, enContexto)) {
+        errorMsg.clear();
+        return true;
     }
     return false;
 }
