@@ -220,11 +220,11 @@ bool TDTEDocumentosAdapter::Fill(TDocumentos& Docs, const QString& XML)
     return FillDocument(Docs);
 }
 
-bool TDTEDocumentosAdapter::FillBytes(TDocumentos& Docs, const QByteArray& XML)
+bool TDTEDocumentosAdapter::FillBytes(TDocumentos& Docs, const QByteArray& XML, const QByteArray& Encoding)
 {
     FBufferSize = static_cast<int>(qMin<qint64>(2 * qint64(XML.size()), std::numeric_limits<int>::max()));
     FDoc = xml::Document();
-    FDoc = TDTESIIDocXMLUtils::ParseRecibido(XML);
+    FDoc = TDTESIIDocXMLUtils::ParseRecibido(XML, Encoding);
     return FillDocument(Docs);
 }
 
@@ -259,8 +259,9 @@ bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs)
         Docs.Digest = digest.Text().trimmed();
 
     // A document that cannot be read is taken out again; the ones before it stay.
+    // A DTE holds one document: a second Documento wrapped into it is not read.
     for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
-        for (const xml::Element& d : dte.Children(QStringLiteral("Documento")))
+        if (const xml::Element d = dte.FirstChild(QStringLiteral("Documento")))
             Docs.AgregarDocumento([&d](TDocumento& doc) { LlenarDocumento(doc, d); });
     }
     return true;

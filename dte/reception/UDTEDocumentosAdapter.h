@@ -36,8 +36,8 @@ public:
     // field that cannot be read; the documents read before stay in Docs, the one being read is taken out.
     // Envelope values absent from the file leave Docs' values as they were. True otherwise.
     bool Fill(TDocumentos& Docs, const QString& XML);
-    // The same, from the received bytes as they are.
-    bool FillBytes(TDocumentos& Docs, const QByteArray& XML);
+    // The same, from the received bytes as they are (`Encoding` forces an encoding; empty: the file's own).
+    bool FillBytes(TDocumentos& Docs, const QByteArray& XML, const QByteArray& Encoding = QByteArray());
 
     int BufferSize() const { return FBufferSize; }
 
