@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUtf8StringView>
 
 #include <cerrno>
 #include <cstring>
@@ -221,7 +222,11 @@ QByteArray TDTESign::Codificacion() const
 
 QByteArray TDTESign::CodificacionLectura(const QByteArray& bytes) const
 {
-    return DeclaraCodificacion(bytes) ? QByteArray() : Codificacion();
+    // Without a declaration XML is UTF-8; only text that is not (the raw Latin-1 of the DTE family's files) is read
+    // in EncodingType's.
+    if (DeclaraCodificacion(bytes) || QUtf8StringView(bytes).isValidUtf8())
+        return QByteArray();
+    return Codificacion();
 }
 
 bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg)

@@ -74,7 +74,7 @@ public:
 
     // Verifies the signature of the element named nameNodeToVerify (the document's root or below it) in the
     // namespace nameSpaceURI, or in the root's namespace when that is empty. The file is read in the encoding it
-    // declares (declaration or byte-order mark); one that names none in EncodingType's.
+    // declares (declaration or byte-order mark); one that names none as UTF-8 when it is, else in EncodingType's.
     bool Verify(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
                 QString& errorMsg);
     bool VerifyDTE(const QString& inFilename, QString& errorMsg);
@@ -100,7 +100,7 @@ private:
 
     const crypto::Credencial& Credencial();
     QByteArray Codificacion() const;
-    // What to read `bytes` in: nothing forced when they name their encoding, else EncodingType's.
+    // What to read `bytes` in: nothing forced when they name their encoding or are UTF-8, else EncodingType's.
     QByteArray CodificacionLectura(const QByteArray& bytes) const;
 };
 
