@@ -55,26 +55,34 @@ QString SinBlancosEntreEtiquetas(const QString& bloque)
 }
 
 // The DD block of the received text whose content is the DD of the tree (the stamp is signed over the characters
-// as the issuer wrote them, which the tree no longer has). Empty when none matches.
-QString BloqueDD(const QString& texto, const xml::Element& dd)
+// as the issuer wrote them, which the tree no longer has). Empty when none matches. The search starts at `desde`
+// (the documents come in file order, so the next block is usually the one) and then from the start; `desde` moves
+// past the block found.
+QString BloqueDD(const QString& texto, const xml::Element& dd, qsizetype& desde)
 {
     const QByteArray canonico = crypto::CanonicoSinContexto(dd.Native());
-    for (qsizetype inicio = texto.indexOf(QLatin1String("<DD>")); inicio >= 0;
-         inicio = texto.indexOf(QLatin1String("<DD>"), inicio + 4)) {
-        const qsizetype fin = texto.indexOf(QLatin1String("</DD>"), inicio);
-        if (fin < 0)
-            break;
-        const QString bloque = texto.mid(inicio, fin + 5 - inicio);
-        try {
-            xml::ParseOptions o;
-            o.Encoding = QByteArrayLiteral("UTF-8");
-            o.MaxBytes = 1024 * 1024;
-            const xml::Document d = xml::Document::Parse(bloque.toUtf8(), o);
-            if (crypto::CanonicoSinContexto(d.Root().Native()) == canonico)
-                return bloque;
-        } catch (const Exception&) {
-            // Not a block of its own (a DD inside a comment cut short, for instance): the next one is tried.
+    for (const qsizetype comienzo : {desde, qsizetype(0)}) {
+        for (qsizetype inicio = texto.indexOf(QLatin1String("<DD>"), comienzo); inicio >= 0;
+             inicio = texto.indexOf(QLatin1String("<DD>"), inicio + 4)) {
+            const qsizetype fin = texto.indexOf(QLatin1String("</DD>"), inicio);
+            if (fin < 0)
+                break;
+            const QString bloque = texto.mid(inicio, fin + 5 - inicio);
+            try {
+                xml::ParseOptions o;
+                o.Encoding = QByteArrayLiteral("UTF-8");
+                o.MaxBytes = 1024 * 1024;
+                const xml::Document d = xml::Document::Parse(bloque.toUtf8(), o);
+                if (crypto::CanonicoSinContexto(d.Root().Native()) == canonico) {
+                    desde = fin + 5;
+                    return bloque;
+                }
+            } catch (const Exception&) {
+                // Not a block of its own (a DD inside a comment cut short, for instance): the next one is tried.
+            }
         }
+        if (desde == 0)
+            break;
     }
     return QString();
 }
@@ -89,7 +97,8 @@ bool MismoNumero(const QString& a, const QString& b)
 }
 
 // The stamp of one document; empty when it is sound, else the reason.
-QString VerificarTimbre(const xml::Element& documento, const QString& texto, const QList<crypto::RsaKey>& llaves)
+QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsizetype& cursor,
+                        const QList<crypto::RsaKey>& llaves)
 {
     const xml::Element ted = documento.FirstChild(QStringLiteral("TED"));
     const xml::Element dd = ted.FirstChild(QStringLiteral("DD"));
@@ -115,7 +124,7 @@ QString VerificarTimbre(const xml::Element& documento, const QString& texto, con
     if (folio < desde || folio > hasta)
         return QStringLiteral("El folio %1 está fuera del rango autorizado %2-%3.").arg(folio).arg(desde).arg(hasta);
 
-    const QString bloque = BloqueDD(texto, dd);
+    const QString bloque = BloqueDD(texto, dd, cursor);
     if (bloque.isEmpty())
         return QStringLiteral("No se pudo leer el timbre electrónico tal como fue firmado.");
     const QString firmado = SinBlancosEntreEtiquetas(bloque);
@@ -274,6 +283,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
                           .arg(d.cabecera.idDoc.folio));
     }
     int indice = primero;
+    qsizetype cursorTimbres = 0;
     for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
         const xml::Element documento = dte.FirstChild(QStringLiteral("Documento"));
         if (!documento || indice >= Docs.Count())
@@ -299,7 +309,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
                          .arg(d.cabecera.receptor.rutRecep);
         } else {
             try {
-                motivo = VerificarTimbre(documento, texto, Config.LlavesAutoridad);
+                motivo = VerificarTimbre(documento, texto, cursorTimbres, Config.LlavesAutoridad);
             } catch (const Exception& e) {
                 motivo = QStringLiteral("No se pudo verificar el timbre electrónico (%1).").arg(e.Message());
             }
