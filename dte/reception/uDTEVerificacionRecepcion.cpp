@@ -98,7 +98,7 @@ bool MismoNumero(const QString& a, const QString& b)
 
 // The stamp of one document; empty when it is sound, else the reason.
 QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsizetype& cursor,
-                        const QList<crypto::RsaKey>& llaves)
+                        const crypto::RsaKey& autoridad)
 {
     const xml::Element ted = documento.FirstChild(QStringLiteral("TED"));
     const xml::Element dd = ted.FirstChild(QStringLiteral("DD"));
@@ -135,15 +135,12 @@ QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsi
         !llaveCaf.VerifySha1(EncodeCp1252(firmado), crypto::FromBase64(frmt.Text().trimmed().toLatin1())))
         return QStringLiteral("La firma del timbre electrónico (TED) no es válida.");
 
-    if (!llaves.isEmpty()) {
+    if (!autoridad.IsNull()) {
         const qsizetype i = firmado.indexOf(QLatin1String("<DA>"));
         const qsizetype f = firmado.indexOf(QLatin1String("</DA>"), i);
         const QByteArray bloqueDA = (i >= 0 && f > i) ? EncodeCp1252(firmado.mid(i, f + 5 - i)) : QByteArray();
         const QByteArray frma = crypto::FromBase64(Valor(caf, QStringLiteral("FRMA")).toLatin1());
-        bool deLaAutoridad = false;
-        for (const crypto::RsaKey& llave : llaves)
-            deLaAutoridad = deLaAutoridad || (!bloqueDA.isEmpty() && llave.VerifySha1(bloqueDA, frma));
-        if (!deLaAutoridad)
+        if (bloqueDA.isEmpty() || !autoridad.VerifySha1(bloqueDA, frma))
             return QStringLiteral("La autorización de folios (CAF) no fue emitida por el SII.");
     }
     return QString();
@@ -309,7 +306,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
                          .arg(d.cabecera.receptor.rutRecep);
         } else {
             try {
-                motivo = VerificarTimbre(documento, texto, cursorTimbres, Config.LlavesAutoridad);
+                motivo = VerificarTimbre(documento, texto, cursorTimbres, Config.LlaveAutoridad());
             } catch (const Exception& e) {
                 motivo = QStringLiteral("No se pudo verificar el timbre electrónico (%1).").arg(e.Message());
             }

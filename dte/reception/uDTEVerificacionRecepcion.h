@@ -11,7 +11,7 @@
 //  then for each document: its DTE signature, alone or in the envelope's context (else 1, Error de Firma); its
 //  RUTEmisor is the cover's (else 2); its RUTRecep is our company (else 3); its stamp (TED) verifies with the key of
 //  the CAF it carries, agrees with the document (RE, TD, F, FE, RR, MNT, IT1) and its CAF covers it and, where the
-//  authority's keys are known, is signed by the authority (else 99); it was not received before, nor earlier in
+//  authority's key of the environment is known, is signed by the authority (else 99); it was not received before, nor earlier in
 //  the same envelope (else 4, DTE Repetido).
 // When the envelope is refused its documents are marked not received too, with the envelope's reason, so that no
 // answer or goods receipt ever takes one of them for received.
@@ -23,7 +23,6 @@
 #include "platform/xml/Dom.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +33,16 @@ struct TConfigRecepcion {
     QString CarpetaEsquemas;
     // Our company's RUT: the receiver the envelope and its documents must name.
     QString RutEmpresa;
-    // The authority's public keys (certification and production) a CAF must be signed with; when empty the CAF's
-    // own signature is not checked.
-    QList<crypto::RsaKey> LlavesAutoridad;
+    // The authority's public keys a CAF must be signed with, one per environment; the environment's key is used
+    // (a CAF of the certification environment is not valid in production), and when it is null the CAF's own
+    // signature is not checked.
+    crypto::RsaKey LlaveAutoridadCertificacion;
+    crypto::RsaKey LlaveAutoridadProduccion;
+    bool AmbienteProduccion = false;
+    const crypto::RsaKey& LlaveAutoridad() const
+    {
+        return AmbienteProduccion ? LlaveAutoridadProduccion : LlaveAutoridadCertificacion;
+    }
     // True when a document of that issuer, type and folio was already received; optional.
     std::function<bool(const QString& RutEmisor, int TipoDTE, qint64 Folio)> YaRecibido;
 };

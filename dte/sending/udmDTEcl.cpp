@@ -454,6 +454,7 @@ bool TdmDTEcl::validarDTEProveedor(const QString& xmlDTE, const QString& rutRece
     FDTE.limpiarDocumentos();
     TConfigRecepcion config = FConfigRecepcion;
     config.RutEmpresa = IsBlank(rutReceptor) ? Sistema().RutCompany : rutReceptor;
+    config.AmbienteProduccion = Sistema().ambienteProduccion;
     // Text read in the ANSI code page gives back its original bytes; other text was decoded some other way and is
     // checked as the Unicode text it is.
     const bool ansi = IsCp1252Representable(xmlDTE);

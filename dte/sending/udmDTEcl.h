@@ -85,7 +85,8 @@ public:
     bool enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg);
     bool generarXMLEnvioCliente(TComprobantes& CompSII);
     // Checks of received envelopes: the authority's schema folder, its public keys and the lookup of documents
-    // received before (uDTEVerificacionRecepcion.h). The receiver RUT is validarDTEProveedor's.
+    // received before (uDTEVerificacionRecepcion.h). The receiver RUT is validarDTEProveedor's, the environment
+    // Sistema()'s.
     TConfigRecepcion& ConfigRecepcion() { return FConfigRecepcion; }
     // Reads a supplier's envelope (its text as read in the ANSI code page) into DTE().Documentos() and checks it
     // before it is answered: the envelope's state and each document's are recorded in the collection for the

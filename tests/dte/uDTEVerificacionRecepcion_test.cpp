@@ -137,8 +137,8 @@ protected:
 
         FConfig.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
         FConfig.RutEmpresa = Empresa;
-        FConfig.LlavesAutoridad = {
-            crypto::RsaKey::FromPublicPem(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem")))};
+        FConfig.LlaveAutoridadCertificacion =
+            crypto::RsaKey::FromPublicPem(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem")));
     }
 
     TSistema FSistema;
@@ -449,20 +449,22 @@ TEST_F(Recepcion, RecepcionAnteriorCafAjenoYFaltaDeConfiguracion)
     EXPECT_EQ(docs.GetDocumento(0)->estadoRecepcionDTE, "0");
     EXPECT_EQ(docs.GetDocumento(1)->estadoRecepcionDTE, "4");
 
-    // A CAF that the authority's key did not sign.
+    // A CAF that the authority's key of the environment did not sign: our test authority's CAFs are no production
+    // CAFs.
     config = FConfig;
-    config.LlavesAutoridad = {crypto::RsaKey::FromComponents(crypto::FromBase64("7OZlYPdUeR0fzWitAwKzkwoxr70BX8oh3"
-                                                                                "UruCnVX5Vp5N9lZjbUWPtZNDXKahrzRFguE"
-                                                                                "8aUflqRlOoZMN5Xzqw=="),
-                                                             crypto::FromBase64("Aw=="))};
+    config.AmbienteProduccion = true;
+    config.LlaveAutoridadProduccion = crypto::RsaKey::FromComponents(
+        crypto::FromBase64("7OZlYPdUeR0fzWitAwKzkwoxr70BX8oh3UruCnVX5Vp5N9lZjbUWPtZNDXKahrzRFguE8aUflqRlOoZMN5Xzqw=="),
+        crypto::FromBase64("Aw=="));
     TDocumentos ajeno;
     r = RecibirEnvioProveedor(FGenuino, ajeno, config);
     EXPECT_EQ(r.NoRecibidos, 2);
+    EXPECT_EQ(ajeno.GetDocumento(0)->estadoRecepcionDTE, "99");
     EXPECT_TRUE(ajeno.GetDocumento(0)->motivoRechazo.contains(QStringLiteral("no fue emitida por el SII")));
-    // Without known keys the CAF's own signature is not checked.
-    config.LlavesAutoridad.clear();
-    TDocumentos sinLlaves;
-    EXPECT_TRUE(RecibirEnvioProveedor(FGenuino, sinLlaves, config).Correcto());
+    // Without the environment's key the CAF's own signature is not checked.
+    config.LlaveAutoridadProduccion = crypto::RsaKey();
+    TDocumentos sinLlave;
+    EXPECT_TRUE(RecibirEnvioProveedor(FGenuino, sinLlave, config).Correcto());
 
     // Text that is not XML, and settings that are missing.
     struct Falta {
