@@ -1,5 +1,6 @@
 #include "dte/reception/UDTEDocumentosAdapter.h"
 
+#include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 #include "dte/xml/uDTEXMLUtil.h"
 
@@ -230,11 +231,11 @@ bool TDTEDocumentosAdapter::FillBytes(TDocumentos& Docs, const QByteArray& XML, 
 
 bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs)
 {
-    // Only what the envelope signature covers is read: the root's SetDTE, its cover and the Documento of each of
-    // its DTEs. A Documento anywhere else in the file (after the signature, in a second SetDTE, wrapped inside
+    // Only what the envelope signature covers is read: the root's SetDTE the signature references (the first one
+    // when none matches), its cover and the Documento of each of its DTEs. A Documento anywhere else in the file (after the signature, in a second SetDTE, wrapped inside
     // another element) is no part of the envelope and is never read.
     const xml::Element raiz = FDoc.Root();
-    const xml::Element set = raiz.FirstChild(QStringLiteral("SetDTE"));
+    const xml::Element set = SetDTEFirmado(raiz);
     if (set)
         Docs.setIDCaratula = set.Attribute(QStringLiteral("ID"));
 

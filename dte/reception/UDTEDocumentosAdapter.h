@@ -2,7 +2,8 @@
 // Reads a received EnvioDTE (a supplier's envelope) into the document model, so that its documents can be checked
 // and answered with the same objects the program uses for its own documents.
 //
-// Only what the envelope signature covers is read: the ID of the root's SetDTE, its cover RUTs (only when it holds
+// Only what the envelope signature covers is read: the ID of the root's SetDTE that the envelope signature
+// references (the first SetDTE when none matches), its cover RUTs (only when it holds
 // exactly one Caratula), the digest of the envelope's own signature (none for an unsigned envelope) and the
 // Documento of each DTE of that SetDTE in file order (never a Documento elsewhere), with the fields of IdDoc,
 // Emisor, Receptor, Totales and the Detalle lines. References, global discounts and surcharges, subtotals,

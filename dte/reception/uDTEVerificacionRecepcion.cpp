@@ -246,7 +246,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
 
     // 3. The envelope signature, over the SetDTE that was read.
     const xml::Element raiz = doc.Root();
-    const xml::Element set = raiz.FirstChild(QStringLiteral("SetDTE"));
+    const xml::Element set = SetDTEFirmado(raiz);
     const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
     if (!firma)
         return rechazarEnvio(ereErrorFirma, QStringLiteral("El envío no está firmado."));

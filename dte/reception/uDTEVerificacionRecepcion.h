@@ -10,9 +10,9 @@
 //  4. the cover's RutReceptor is our company (else 3, RUT Receptor No Corresponde);
 //  then for each document: its DTE signature, alone or in the envelope's context (else 1, Error de Firma); its
 //  RUTEmisor is the cover's (else 2); its RUTRecep is our company (else 3); its stamp (TED) verifies with the key of
-//  the CAF it carries, agrees with the document (RE, TD, F, FE, RR, MNT, IT1) and its CAF covers it and, where the
-//  authority's key of the environment is known, is signed by the authority (else 99); it was not received before, nor earlier in
-//  the same envelope (else 4, DTE Repetido).
+//  the CAF it carries and agrees with the document (RE, TD, F, FE, RR, MNT, IT1), and its CAF covers it and, where
+//  the authority's key of the environment is known, is signed by the authority (else 99); it was not received
+//  before, nor earlier in the same envelope (else 4, DTE Repetido).
 // When the envelope is refused its documents are marked not received too, with the envelope's reason, so that no
 // answer or goods receipt ever takes one of them for received.
 

@@ -288,8 +288,8 @@ bool TDTESign::Verify(const QString& inFilename, const QString& nameNodeToVerify
     if (!LeerArchivo(inFilename, bytes, errorMsg))
         return false;
     try {
-        // The file is read in the encoding it declares (declaration or byte-order mark); only a file that names
-        // none is read in EncodingType's, as the signer reads it.
+        // The file is read in the encoding it declares (declaration or byte-order mark); one that names none as
+        // UTF-8 when it is, else in EncodingType's, as the signer reads it.
         xml::ParseOptions po;
         po.Encoding = CodificacionLectura(bytes);
         po.Description = QStringLiteral("el documento a verificar");
@@ -330,8 +330,7 @@ bool TDTESign::VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg)
         po.Encoding = CodificacionLectura(bytes);
         po.Description = QStringLiteral("el documento a verificar");
         const xml::Document doc = xml::Document::Parse(bytes, po);
-        const xml::Element set = doc.Root().FirstChild(QStringLiteral("SetDTE"));
-        for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+        for (const xml::Element& dte : SetDTEFirmado(doc.Root()).Children(QStringLiteral("DTE"))) {
             if (!VerificarFirmaDTE(dte, errorMsg))
                 return false;
         }
@@ -340,6 +339,19 @@ bool TDTESign::VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg)
         errorMsg = e.Message();
     }
     return false;
+}
+
+xml::Element SetDTEFirmado(const xml::Element& raiz)
+{
+    const QString uri = raiz.FirstChild(QStringLiteral("Signature"))
+                            .FirstChild(QStringLiteral("SignedInfo"))
+                            .FirstChild(QStringLiteral("Reference"))
+                            .Attribute(QStringLiteral("URI"));
+    for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
+        if (!uri.isEmpty() && uri == u'#' + set.Attribute(QStringLiteral("ID")))
+            return set;
+    }
+    return raiz.FirstChild(QStringLiteral("SetDTE"));
 }
 
 bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg)

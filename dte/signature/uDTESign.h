@@ -104,6 +104,10 @@ private:
     QByteArray CodificacionLectura(const QByteArray& bytes) const;
 };
 
+// The SetDTE of an envelope (its root) that the envelope signature references, else the first one: what a reader
+// of the envelope may take as signed.
+xml::Element SetDTEFirmado(const xml::Element& raiz);
+
 // The signature of a DTE element of a received envelope. Issuers sign a DTE in one of two ways: alone, without the
 // envelope's default namespace (then placed into the envelope; the authority's own example), or already inside
 // it. Either form verifying is enough; when neither does, errorMsg holds the reason of the first.

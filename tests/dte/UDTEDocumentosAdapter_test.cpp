@@ -304,6 +304,11 @@ TEST(DTEDocumentosAdapter, MissingEnvelopePartsLeaveTheCollectionAsItWas)
          "<EnvioDTE><SetDTE ID='A'><Caratula><RutEmisor>1-9</RutEmisor></Caratula></SetDTE>"
          "<SetDTE ID='B'><Caratula><RutEmisor>2-7</RutEmisor></Caratula></SetDTE></EnvioDTE>",
          "A", "1-9", "antes"},
+        {"two SetDTE: the one the envelope signature references",
+         "<EnvioDTE><SetDTE ID='A'><Caratula><RutEmisor>1-9</RutEmisor></Caratula></SetDTE>"
+         "<SetDTE ID='B'><Caratula><RutEmisor>2-7</RutEmisor></Caratula></SetDTE><Signature><SignedInfo>"
+         "<Reference URI='#B'><DigestValue>de B</DigestValue></Reference></SignedInfo></Signature></EnvioDTE>",
+         "B", "2-7", "de B"},
         {"two covers in one SetDTE", "<EnvioDTE><SetDTE ID='A'><Caratula/><Caratula/></SetDTE></EnvioDTE>", "A",
          "antes", "antes"},
         {"cover in lower case children",
