@@ -30,6 +30,22 @@ void GuardarPrimero(void* ctx, xmlErrorPtr e)
 
 void IgnorarGenerico(void*, const char*, ...) {}
 
+// For the time of a guard no generic libxml2 message of this thread reaches stderr.
+class SinMensajesGenericos {
+public:
+    SinMensajesGenericos() : FFuncion(xmlGenericError), FContexto(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, IgnorarGenerico);
+    }
+    ~SinMensajesGenericos() { xmlSetGenericErrorFunc(FContexto, FFuncion); }
+    SinMensajesGenericos(const SinMensajesGenericos&) = delete;
+    SinMensajesGenericos& operator=(const SinMensajesGenericos&) = delete;
+
+private:
+    xmlGenericErrorFunc FFuncion;
+    void* FContexto;
+};
+
 // Compiled schemas by file; a compiled schema may be shared by validations on several threads.
 std::mutex MutexEsquemas;
 QHash<QString, std::shared_ptr<xmlSchema>>& Esquemas()
@@ -46,17 +62,16 @@ std::shared_ptr<xmlSchema> Compilar(const QString& archivoXsd)
     if (!QFile::exists(archivoXsd))
         throw EXmlError(QStringLiteral("No se encontró el esquema %1.").arg(archivoXsd));
     PrimerError error;
-    const xmlGenericErrorFunc generico = xmlGenericError;
-    void* contextoGenerico = xmlGenericErrorContext;
-    xmlSetGenericErrorFunc(nullptr, IgnorarGenerico);
-    std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> pctx(
-        xmlSchemaNewParserCtxt(QFile::encodeName(archivoXsd).constData()), &xmlSchemaFreeParserCtxt);
     xmlSchema* schema = nullptr;
-    if (pctx) {
-        xmlSchemaSetParserStructuredErrors(pctx.get(), GuardarPrimero, &error);
-        schema = xmlSchemaParse(pctx.get());
+    {
+        const SinMensajesGenericos silencio;
+        std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> pctx(
+            xmlSchemaNewParserCtxt(QFile::encodeName(archivoXsd).constData()), &xmlSchemaFreeParserCtxt);
+        if (pctx) {
+            xmlSchemaSetParserStructuredErrors(pctx.get(), GuardarPrimero, &error);
+            schema = xmlSchemaParse(pctx.get());
+        }
     }
-    xmlSetGenericErrorFunc(contextoGenerico, generico);
     if (!schema)
         throw EXmlError(QStringLiteral("No se pudo leer el esquema %1: %2").arg(archivoXsd, error.Texto));
     std::shared_ptr<xmlSchema> compilado(schema, SchemaFree());
@@ -77,6 +92,7 @@ QString ErroresEsquema(const Document& documento, const QString& archivoXsd)
         throw EXmlError(QStringLiteral("No fue posible preparar la validación contra el esquema %1.").arg(archivoXsd));
     PrimerError error;
     xmlSchemaSetValidStructuredErrors(vctx.get(), GuardarPrimero, &error);
+    const SinMensajesGenericos silencio;
     const int r = xmlSchemaValidateDoc(vctx.get(), documento.Native());
     if (r == 0)
         return QString();
