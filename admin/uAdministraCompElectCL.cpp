@@ -46,6 +46,11 @@ public:
         return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
     }
     bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
+    {
+        return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
+    }
 
 private:
     TdmDTEcl FModulo;

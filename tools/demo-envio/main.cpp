@@ -4,7 +4,8 @@
 // lines, a second run asks the state of what was sent and prints them, and the documents' states are listed.
 //
 //   ovln-demo-envio {--empresa ID [--odbc FALLBACK] | --odbc CONNECTION} [--cafs FOLDER]
-//                   [--certificado PFX --clave PASSWORD --rut-envia RUT] [--usuario LOGIN] [--trabajo FOLDER]
+//                   [--certificado PFX --clave - --rut-envia RUT] [--usuario LOGIN] [--trabajo FOLDER]
+//                   (--clave -: the password is one line of standard input)
 //
 // With --empresa the user (--usuario) logs on to company ID through the local logon service (logon.ini of the
 // machine settings folder) and the company's connection string comes from the session; when the logon fails the
@@ -15,6 +16,7 @@
 // The tax authority is reached through OVLN_SII_SERVIDOR and OVLN_SII_CA (scripts/demo-run sets them).
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/uQxMails.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
@@ -23,6 +25,7 @@
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "environment/UTParamsGestion.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
@@ -101,6 +104,11 @@ public:
         return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
     }
     bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
+    {
+        return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
+    }
 
 private:
     CargaDemo FCarga;
@@ -230,7 +238,18 @@ void ListarEstados(db::Connection& c)
                                                           : rs->Fields(3).Value().ToString().trimmed()));
 }
 
-void Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo)
+// A result line that says a document could not be sent (or the run could not finish).
+bool EsFalla(const QString& linea)
+{
+    for (const char* t : {"No se pudo completar el envío", "No se envió", "No se incluyó en el envío",
+                          "No se pudo leer el documento", "sin respuesta del SII", "sin confirmación del SII"})
+        if (linea.contains(QString::fromUtf8(t)))
+            return true;
+    return false;
+}
+
+// Runs the batch and answers whether any document failed.
+bool Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo)
 {
     m.ConsultarComprobantes();
     Escribir(QStringLiteral("%1: %2 documento(s) pendiente(s) de aprobar por el SII")
@@ -240,8 +259,12 @@ void Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QS
     m.AvisarRechazos();
     if (ListaResultados().isEmpty())
         Escribir(QStringLiteral("  (sin resultados)"));
-    for (const QString& linea : ListaResultados())
+    bool falla = false;
+    for (const QString& linea : ListaResultados()) {
         Escribir(QStringLiteral("  ") + linea);
+        falla = falla || EsFalla(linea);
+    }
+    return falla;
 }
 
 }  // namespace
@@ -263,7 +286,7 @@ int main(int argc, char** argv)
         else if (a == u"--certificado")
             certificado = v;
         else if (a == u"--clave")
-            clave = v;
+            clave = v;  // "-": one line of standard input (a password never goes on a command line)
         else if (a == u"--rut-envia")
             rutEnvia = v;
         else if (a == u"--usuario")
@@ -283,6 +306,14 @@ int main(int argc, char** argv)
                      "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
                      "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
         return 2;
+    }
+    if (clave == u"-") {
+        char linea[512] = {};
+        if (!std::fgets(linea, sizeof linea, stdin)) {
+            std::fprintf(stderr, "ovln-demo-envio: no se pudo leer la clave del certificado de la entrada\n");
+            return 2;
+        }
+        clave = QString::fromUtf8(linea).trimmed();
     }
     // With --empresa the run logs on through the local logon service and takes the company's connection string from
     // the session; --odbc is then only the fallback when the logon fails.
@@ -335,13 +366,37 @@ int main(int argc, char** argv)
         const TDatosEmisorDTE emisor = DatosEmisor(con, trabajo);
         m.SetDatosEmisor([emisor] { return emisor; });
         m.SetArchivoIni(QDir(trabajo).filePath(QStringLiteral("Ovalin.ini")));
+        // The rejection report goes with the company's mail settings (GVA16) to the installation's support mailbox.
+        TCB4DataBaseJW alias;
+        alias.SetDatabaseName(QStringLiteral("dbDemoCorreo"));
+        alias.SetConnectionString(odbc);
+        alias.SetConnected(true);
+        if (sesion.LogOnSvr()) {
+            const TDatosInstalacionAviso datos{sesion.InstallationNumber(), sesion.VersionSuite(),
+                                               sesion.NombreSistema()};
+            m.SetDatosInstalacion([datos] { return datos; });
+        }
+        m.SetEnviarAviso([](const TAvisoRechazos& a) {
+            const TParamsGestion params(QStringLiteral("dbDemoCorreo"));
+            const QString casilla = CasillaSoporteDTE();
+            const bool enviado = EnviarAvisoRechazosPorCorreo(a, params, casilla);
+            if (enviado)
+                Escribir(QStringLiteral("  aviso de %1 DTE rechazado(s) enviado a %2").arg(a.Cantidad).arg(casilla));
+            return enviado;
+        });
 
-        Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
-        Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
+        const bool fallaEnvio = Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
+        const bool fallaConsulta =
+            Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
         Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
         ListarEstados(con);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
+        if (fallaEnvio || fallaConsulta) {
+            std::fprintf(stderr, "ovln-demo-envio: hubo documentos que no pudieron enviarse; vea las líneas de "
+                                 "resultado\n");
+            return 3;
+        }
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "ovln-demo-envio: %s\n", e.Message().toUtf8().constData());

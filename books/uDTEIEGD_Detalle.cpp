@@ -1,0 +1,1 @@
+#include "books/uDTEIEGD_Detalle.h"
