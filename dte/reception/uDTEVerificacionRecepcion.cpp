@@ -123,6 +123,10 @@ QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsi
     const qint64 hasta = Valor(da, QStringLiteral("RNG/H")).toLongLong();
     if (folio < desde || folio > hasta)
         return QStringLiteral("El folio %1 está fuera del rango autorizado %2-%3.").arg(folio).arg(desde).arg(hasta);
+    const QString tsted = Valor(dd, QStringLiteral("TSTED"));
+    const QString fa = Valor(da, QStringLiteral("FA"));
+    if (tsted.left(10) < fa)
+        return QStringLiteral("El timbre (TSTED %1) es anterior a la autorización de folios (FA %2).").arg(tsted, fa);
 
     const QString bloque = BloqueDD(texto, dd, cursor);
     if (bloque.isEmpty())
@@ -185,11 +189,15 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
     if (Valor(dd, QStringLiteral("FE")) != Valor(enc, QStringLiteral("IdDoc/FchEmis")))
         d << QStringLiteral("FE");
     rut("RR", QStringLiteral("Receptor/RUTRecep"));
+    // The receiver's name and the first item's: their first 40 characters.
+    const auto cuarenta = [&](const char* tag, const xml::Element& desde, const QString& ruta) {
+        if (Valor(dd, QLatin1String(tag)) != Valor(desde, ruta).left(40).trimmed())
+            d << QLatin1String(tag);
+    };
+    cuarenta("RSR", enc, QStringLiteral("Receptor/RznSocRecep"));
     numero("MNT", QStringLiteral("Totales/MntTotal"));
-    const xml::Element detalle = documento.FirstChild(QStringLiteral("Detalle"));
-    const QString it1 = Valor(dd, QStringLiteral("IT1")).simplified();
-    if (detalle && !Valor(detalle, QStringLiteral("NmbItem")).simplified().startsWith(it1))
-        d << QStringLiteral("IT1");
+    if (const xml::Element detalle = documento.FirstChild(QStringLiteral("Detalle")))
+        cuarenta("IT1", detalle, QStringLiteral("NmbItem"));
     return d;
 }
 
@@ -253,6 +261,8 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     QString errorFirma;
     if (!crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, errorFirma))
         return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
+    if (!crypto::LlaveEsDelCertificado(raiz.Native(), errorFirma))
+        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
     const QString uri = firma.FirstChild(QStringLiteral("SignedInfo"))
                             .FirstChild(QStringLiteral("Reference"))
                             .Attribute(QStringLiteral("URI"));
@@ -293,7 +303,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
         TEstadoRecepDTE estado = erdRecibidoOK;
         QString motivo;
         QString error;
-        if (!VerificarFirmaDTE(dte, error)) {
+        if (!VerificarFirmaDTE(dte, error) || !crypto::LlaveEsDelCertificado(dte.Native(), error)) {
             estado = erdErrorFirma;
             motivo = QStringLiteral("La firma del documento no es válida (%1).").arg(error);
         } else if (NormalizarRut(d.cabecera.emisor.rutEmisor) != NormalizarRut(Docs.rutEmisorCaratula)) {

@@ -6,13 +6,15 @@
 // In order, the first failure deciding:
 //  1. the text is XML (else 91, Archivo Ilegible);
 //  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema);
-//  3. the envelope signature verifies and covers the SetDTE that is read (else 2, Error de Firma);
+//  3. the envelope signature verifies, with the key of the certificate it shows, and covers the SetDTE that is read
+//     (else 2, Error de Firma);
 //  4. the cover's RutReceptor is our company (else 3, RUT Receptor No Corresponde);
-//  then for each document: its DTE signature, alone or in the envelope's context (else 1, Error de Firma); its
-//  RUTEmisor is the cover's (else 2); its RUTRecep is our company (else 3); its stamp (TED) verifies with the key of
-//  the CAF it carries and agrees with the document (RE, TD, F, FE, RR, MNT, IT1), and its CAF covers it and, where
-//  the authority's key of the environment is known, is signed by the authority (else 99); it was not received
-//  before, nor earlier in the same envelope (else 4, DTE Repetido).
+//  then for each document: its DTE signature, alone or in the envelope's context, with the key of its certificate
+//  (else 1, Error de Firma); its RUTEmisor is the cover's (else 2); its RUTRecep is our company (else 3); its stamp
+//  (TED) verifies with the key of the CAF it carries, agrees with the document (RE, TD, F, FE, RR, RSR, MNT, IT1)
+//  and was made after the CAF was authorised, and the CAF covers the document and, where the authority's key of the
+//  environment is known, is signed by the authority (else 99); it was not received before, nor earlier in the same
+//  envelope (else 4, DTE Repetido).
 // When the envelope is refused its documents are marked not received too, with the envelope's reason, so that no
 // answer or goods receipt ever takes one of them for received.
 
@@ -65,8 +67,8 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
 // RUTs compared the way they are written in different files: blanks, dots and leading zeros left out, upper case.
 QString NormalizarRut(const QString& Rut);
 
-// The values of a stamp's DD that name the document (RE, TD, F, FE, RR, MNT, IT1) against the document's own
-// (RUTEmisor, TipoDTE, Folio, FchEmis, RUTRecep, MntTotal, the first NmbItem). Answers the disagreements, one
-// "<tag>" per value, empty when they agree. IT1 agrees when it is the start of the first item's name (the stamp
-// carries at most 40 characters of it).
+// The values of a stamp's DD that name the document (RE, TD, F, FE, RR, RSR, MNT, IT1) against the document's own
+// (RUTEmisor, TipoDTE, Folio, FchEmis, RUTRecep, the first 40 characters of RznSocRecep, MntTotal, the first 40
+// characters of the first NmbItem), as the authority compares them. Answers the disagreements, one "<tag>" per
+// value, empty when they agree.
 QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& documento);

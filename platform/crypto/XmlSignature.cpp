@@ -709,4 +709,30 @@ QByteArray CanonicoSinContexto(_xmlNode* elemento)
     return Canonicalizar(doc.get(), nullptr, nullptr, false);
 }
 
+bool LlaveEsDelCertificado(_xmlNode* elemento, QString& error)
+{
+    error.clear();
+    xmlNode* keyInfo = PrimerHijo(PrimerHijo(elemento, "Signature"), "KeyInfo");
+    xmlNode* rsa = PrimerHijo(PrimerHijo(keyInfo, "KeyValue"), "RSAKeyValue");
+    xmlNode* cert = PrimerHijo(PrimerHijo(keyInfo, "X509Data"), "X509Certificate");
+    if (!rsa || !cert)
+        return true;
+    const auto sinCeros = [](QByteArray b) {
+        while (b.size() > 1 && b.at(0) == '\0')
+            b.remove(0, 1);
+        return b;
+    };
+    try {
+        const Credencial certificado = Credencial::DesdeBytes(FromBase64(TextoDe(cert)), QString());
+        const Credencial::DatosKeyInfo& k = certificado.KeyInfo();
+        if (sinCeros(FromBase64(k.ModuloBase64)) == sinCeros(FromBase64(TextoDe(PrimerHijo(rsa, "Modulus")))) &&
+            sinCeros(FromBase64(k.ExponenteBase64)) == sinCeros(FromBase64(TextoDe(PrimerHijo(rsa, "Exponent")))))
+            return true;
+        error = QStringLiteral("la llave de la firma (KeyValue) no es la del certificado (X509Certificate)");
+    } catch (const Exception& e) {
+        error = QStringLiteral("el certificado de la firma no se puede leer (%1)").arg(e.Message());
+    }
+    return false;
+}
+
 }  // namespace crypto

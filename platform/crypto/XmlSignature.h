@@ -83,6 +83,11 @@ bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferen
 // the authority's default namespace). Answers as VerificarFirmaXml.
 bool VerificarFirmaXmlSinContexto(_xmlNode* elemento, QString& error);
 
+// True when the Signature child of `elemento` shows no other key in KeyValue than the key of its X509Certificate
+// (or lacks one of the two). A signature that verifies with a key of its own shown beside someone else's
+// certificate is valid as XML-DSig but proves nothing about that certificate's holder. False with the reason.
+bool LlaveEsDelCertificado(_xmlNode* elemento, QString& error);
+
 // Canonical XML 1.0 of `elemento` taken out of its document the same way (without inherited namespaces).
 QByteArray CanonicoSinContexto(_xmlNode* elemento);
 

@@ -217,6 +217,8 @@ TEST(VerificacionRecibidos, EnSuCodificacionYSinIdsRepetidos)
         {"monto-alterado-con-el-sobre-sin-refirmar", false, "References invalid"},
         {"monto-alterado-y-sobre-refirmado", false, "References invalid"},
         {"certificado-reemplazado", false, "Signature invalid"},
+        // Valid as XML-DSig (the key of KeyValue signed it), as for xmlsec1; the reception checks refuse it.
+        {"certificado-ajeno-junto-a-la-llave-del-firmante", true, ""},
         {"sin-firma-del-sobre", false, "Node to validate not found"},
     };
     for (const Caso& c : casos) {

@@ -257,6 +257,13 @@ TEST_F(Recepcion, CadaEnvioAlteradoRecibeSuCodigoYSoloLoGenuinoSeDaPorRecibido)
          },
          {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
          QStringLiteral("Signature invalid")},
+        {"certificado ajeno junto a la llave del firmante",
+         [&](const QByteArray& s, const QByteArray&) {
+             // The signature still verifies with its KeyValue, but the certificate shown is someone else's.
+             return FirmarSobre(CambiarValor(s, TramoDTE(s, 1), "X509Certificate", otro.KeyInfo().CertificadoBase64));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("KeyValue")},
         {"sin firma del sobre",
          [](const QByteArray& s, const QByteArray&) { return s; },
          {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
@@ -355,8 +362,8 @@ TEST_F(Recepcion, CadaEnvioAlteradoRecibeSuCodigoYSoloLoGenuinoSeDaPorRecibido)
              QByteArray e = s;
              e.replace("encoding=\"ISO-8859-1\"", "encoding=\"windows-1252\"");
              QByteArray d = dte(e, 1);
-             d = CambiarValor(d, Tramo{0, d.size()}, "RznSocRecep",
-                              EncodeCp1252(QStringLiteral("Comercial “El Euro €” Ltda.")));
+             d = CambiarValor(d, Tramo{0, d.size()}, "GiroRecep",
+                              EncodeCp1252(QStringLiteral("Importación “al por mayor” en €")));
              e = conDTE(e, 1, FirmarDTE(d, "windows-1252"));
              return FirmarSobre(e, etNone);
          },
@@ -523,11 +530,13 @@ TEST(DiferenciasTimbre, CadaValorDelTimbreContraElDocumento)
 {
     const QString documento = QStringLiteral(
         "<Documento><Encabezado><IdDoc><TipoDTE>33</TipoDTE><Folio>7</Folio><FchEmis>2021-02-26</FchEmis></IdDoc>"
-        "<Emisor><RUTEmisor>76543210-3</RUTEmisor></Emisor><Receptor><RUTRecep>77777777-7</RUTRecep></Receptor>"
+        "<Emisor><RUTEmisor>76543210-3</RUTEmisor></Emisor><Receptor><RUTRecep>77777777-7</RUTRecep>"
+        "<RznSocRecep>Comercial Peñalolén &amp; Compañía de Importaciones Limitada</RznSocRecep></Receptor>"
         "<Totales><MntTotal>11900</MntTotal></Totales></Encabezado>"
         "<Detalle><NmbItem>Tornillo hexagonal galvanizado de tres cuartos de pulgada</NmbItem></Detalle>"
         "<TED><DD>%1</DD></TED></Documento>");
     const QString bueno = QStringLiteral("<RE>076543210-3</RE><TD>33</TD><F>7</F><FE>2021-02-26</FE><RR>77777777-7</RR>"
+                                         "<RSR>Comercial Peñalolén &amp; Compañía de Import</RSR>"
                                          "<MNT>11900</MNT><IT1>Tornillo hexagonal galvanizado de tres c</IT1>");
     struct Caso {
         QString de;
@@ -543,6 +552,8 @@ TEST(DiferenciasTimbre, CadaValorDelTimbreContraElDocumento)
         {QStringLiteral("<RR>77777777-7"), QStringLiteral("<RR>66666666-6"), {QStringLiteral("RR")}},
         {QStringLiteral("<FE>2021-02-26"), QStringLiteral("<FE>2021-02-27"), {QStringLiteral("FE")}},
         {QStringLiteral("<IT1>Tornillo"), QStringLiteral("<IT1>Clavo"), {QStringLiteral("IT1")}},
+        {QStringLiteral(" de tres c</IT1>"), QStringLiteral("</IT1>"), {QStringLiteral("IT1")}},  // shorter than 40
+        {QStringLiteral("<RSR>Comercial"), QStringLiteral("<RSR>Industrial"), {QStringLiteral("RSR")}},
     };
     for (const Caso& c : casos) {
         QString dd = bueno;
