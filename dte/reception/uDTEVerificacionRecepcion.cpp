@@ -8,14 +8,31 @@
 #include "platform/crypto/XmlSignature.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/xml/Esquema.h"
+#include "platform/xml/Schema.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
+#include <memory>
+#include <mutex>
+
 namespace {
+
+// The authority's envelope schema of a folder, read once per process.
+std::shared_ptr<const xml::Schema> EsquemaEnvio(const QString& carpeta)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const xml::Schema>> esquemas;
+    const QString archivo = QDir(carpeta).filePath(QStringLiteral("EnvioDTE_v10.xsd"));
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = esquemas.constFind(archivo);
+    if (it == esquemas.constEnd())
+        it = esquemas.insert(archivo, xml::Schema::FromFile(archivo));
+    return *it;
+}
 
 QString Valor(const xml::Element& desde, const QString& ruta)
 {
@@ -242,8 +259,8 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
         return rechazarEnvio(ereErrorIndefinido,
                              QStringLiteral("No se ha definido la carpeta de los esquemas del SII."));
     try {
-        const QString errores =
-            xml::ErroresEsquema(doc, QDir(Config.CarpetaEsquemas).filePath(QStringLiteral("EnvioDTE_v10.xsd")));
+        // Read in the encoding the envelope was read in (its own, or the one forced or guessed for it).
+        const QString errores = EsquemaEnvio(Config.CarpetaEsquemas)->Validate(envio, doc.Encoding().toLatin1());
         if (!errores.isEmpty())
             return rechazarEnvio(ereErrorSchema, errores);
     } catch (const Exception& e) {
