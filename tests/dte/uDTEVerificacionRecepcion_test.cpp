@@ -429,6 +429,18 @@ TEST_F(Recepcion, CadaEnvioAlteradoRecibeSuCodigoYSoloLoGenuinoSeDaPorRecibido)
         int recibidos = 0;
         for (int i = 0; i < docs.Count(); ++i)
             recibidos += DocumentoRecibido(docs, *docs.GetDocumento(i)) ? 1 : 0;
+
+        // Accepting the envelope commercially accepts only what was received; the rest is answered as rejected.
+        TDTEAdapterEnvioMail aceptacion;
+        aceptacion.SetworkDir(Carpeta());
+        ASSERT_TRUE(aceptacion.fill(docs, false, true, false, false,
+                                    QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"), ClaveCertificado, ruta));
+        const QByteArray resultado = LeerArchivo(ruta);
+        const auto esquemaResultado =
+            ValidarContraEsquema(resultado, QStringLiteral(OVLN_SCHEMAS_DIR "/RespuestaEnvioDTE_v10.xsd"));
+        EXPECT_TRUE(esquemaResultado.Ok) << esquemaResultado.Errores.toStdString();
+        EXPECT_EQ(resultado.count("<EstadoDTE>0</EstadoDTE>"), recibidos);
+        EXPECT_EQ(resultado.count("<EstadoDTE>2</EstadoDTE>"), docs.Count() - recibidos);
         TDTEAdapterReciboMercaderia recibo;
         recibo.SetworkDir(Carpeta());
         const bool escrito = recibo.fill(docs, QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"), ClaveCertificado,
