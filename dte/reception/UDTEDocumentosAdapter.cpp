@@ -1,5 +1,6 @@
 #include "dte/reception/UDTEDocumentosAdapter.h"
 
+#include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 #include "dte/xml/uDTEXMLUtil.h"
 
@@ -8,7 +9,6 @@
 #include "platform/rtl/Strings.h"
 
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -221,54 +221,27 @@ bool TDTEDocumentosAdapter::Fill(TDocumentos& Docs, const QString& XML)
     return FillDocument(Docs);
 }
 
-bool TDTEDocumentosAdapter::FillBytes(TDocumentos& Docs, const QByteArray& XML)
+bool TDTEDocumentosAdapter::FillBytes(TDocumentos& Docs, const QByteArray& XML, const QByteArray& Encoding)
 {
     FBufferSize = static_cast<int>(qMin<qint64>(2 * qint64(XML.size()), std::numeric_limits<int>::max()));
     FDoc = xml::Document();
-    FDoc = TDTESIIDocXMLUtils::ParseRecibido(XML);
+    FDoc = TDTESIIDocXMLUtils::ParseRecibido(XML, Encoding);
     return FillDocument(Docs);
 }
 
 bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs)
 {
-    // One pass in document order, without recursion.
-    const QString setDTE = QStringLiteral("SetDTE");
-    const QString caratula = QStringLiteral("Caratula");
-    const QString digestValue = QStringLiteral("DigestValue");
-    const QString documento = QStringLiteral("Documento");
-
-    xml::Element primerSet;
-    xml::Element unaCaratula;
-    int caratulas = 0;
-    xml::Element ultimoDigest;
-    std::vector<xml::Element> documentos;
-
+    // Only what the envelope signature covers is read: the root's SetDTE the signature references (the first one
+    // when none matches), its cover and the Documento of each of its DTEs. A Documento anywhere else in the file (after the signature, in a second SetDTE, wrapped inside
+    // another element) is no part of the envelope and is never read.
     const xml::Element raiz = FDoc.Root();
-    xml::Element e = raiz;
-    while (e) {
-        const QString nombre = e.Name();
-        if (nombre == setDTE && !primerSet)
-            primerSet = e;
-        else if (nombre == caratula && ++caratulas == 1)
-            unaCaratula = e;
-        else if (nombre == digestValue)
-            ultimoDigest = e;
-        else if (nombre == documento)
-            documentos.push_back(e);
+    const xml::Element set = SetDTEFirmado(raiz);
+    if (set)
+        Docs.setIDCaratula = set.Attribute(QStringLiteral("ID"));
 
-        if (xml::Element hijo = e.FirstChild()) {
-            e = hijo;
-            continue;
-        }
-        while (e && !(e == raiz) && !e.NextSibling())
-            e = e.Parent();
-        e = (e && !(e == raiz)) ? e.NextSibling() : xml::Element();
-    }
-
-    if (primerSet)
-        Docs.setIDCaratula = primerSet.Attribute(QStringLiteral("ID"));
-    if (caratulas == 1) {
-        for (xml::Element hijo = unaCaratula.FirstChild(); hijo; hijo = hijo.NextSibling()) {
+    const QList<xml::Element> caratulas = set.Children(QStringLiteral("Caratula"));
+    if (caratulas.size() == 1) {
+        for (xml::Element hijo = caratulas.first().FirstChild(); hijo; hijo = hijo.NextSibling()) {
             const QString n = LowerCase(hijo.Name());
             if (n == QLatin1String("rutemisor"))
                 Docs.rutEmisorCaratula = hijo.Text();
@@ -276,11 +249,21 @@ bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs)
                 Docs.rutDestinoCaratula = hijo.Text();
         }
     }
-    if (ultimoDigest)
-        Docs.Digest = ultimoDigest.Text();
+
+    // The digest of the envelope's own signature (the root's Signature), never a DTE's; an unsigned envelope has
+    // none.
+    const xml::Element digest = raiz.FirstChild(QStringLiteral("Signature"))
+                                    .FirstChild(QStringLiteral("SignedInfo"))
+                                    .FirstChild(QStringLiteral("Reference"))
+                                    .FirstChild(QStringLiteral("DigestValue"));
+    if (digest)
+        Docs.Digest = digest.Text().trimmed();
 
     // A document that cannot be read is taken out again; the ones before it stay.
-    for (const xml::Element& d : documentos)
-        Docs.AgregarDocumento([&d](TDocumento& doc) { LlenarDocumento(doc, d); });
+    // A DTE holds one document: a second Documento wrapped into it is not read.
+    for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+        if (const xml::Element d = dte.FirstChild(QStringLiteral("Documento")))
+            Docs.AgregarDocumento([&d](TDocumento& doc) { LlenarDocumento(doc, d); });
+    }
     return true;
 }

@@ -2,8 +2,10 @@
 // Reads a received EnvioDTE (a supplier's envelope) into the document model, so that its documents can be checked
 // and answered with the same objects the program uses for its own documents.
 //
-// The envelope's ID (first SetDTE), its cover RUTs (only when there is exactly one Caratula), the digest of its
-// signature (the last DigestValue in document order) and every Documento in file order, with the fields of IdDoc,
+// Only what the envelope signature covers is read: the ID of the root's SetDTE that the envelope signature
+// references (the first SetDTE when none matches), its cover RUTs (only when it holds
+// exactly one Caratula), the digest of the envelope's own signature (none for an unsigned envelope) and the
+// Documento of each DTE of that SetDTE in file order (never a Documento elsewhere), with the fields of IdDoc,
 // Emisor, Receptor, Totales and the Detalle lines. References, global discounts and surcharges, subtotals,
 // commissions, the VAT amount, additional taxes, other currencies, item codes, the stamp and the signatures are
 // not read; each document keeps its Documento element as text in xmlDTE.
@@ -35,8 +37,8 @@ public:
     // field that cannot be read; the documents read before stay in Docs, the one being read is taken out.
     // Envelope values absent from the file leave Docs' values as they were. True otherwise.
     bool Fill(TDocumentos& Docs, const QString& XML);
-    // The same, from the received bytes as they are.
-    bool FillBytes(TDocumentos& Docs, const QByteArray& XML);
+    // The same, from the received bytes as they are (`Encoding` forces an encoding; empty: the file's own).
+    bool FillBytes(TDocumentos& Docs, const QByteArray& XML, const QByteArray& Encoding = QByteArray());
 
     int BufferSize() const { return FBufferSize; }
 

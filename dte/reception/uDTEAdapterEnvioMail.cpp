@@ -27,6 +27,12 @@ template <class R> void DatosDocumento(R& r, const TDocumento& d)
 
 }  // namespace
 
+bool DocumentoRecibido(const TDocumentos& Docs, const TDocumento& Documento)
+{
+    const auto rechazado = [](const QString& estado) { return !IsBlank(estado) && estado.trimmed() != u'0'; };
+    return !rechazado(Docs.estadoRecepcionEnvio) && !rechazado(Documento.estadoRecepcionDTE);
+}
+
 QString GlosaResultadoDTE(TEstadoDTE Estado, const QString& motivoRechazo)
 {
     QString texto;
@@ -122,8 +128,8 @@ bool TDTEAdapterEnvioMail::fill(const TDocumentos& Docs, bool envioAcuse, bool e
                 TDTEMR_ResultadoDTE* r = FDTEMensajeResp->AddResultadoDTE();
                 DatosDocumento(*r, d);
                 r->CodEnvio = QString::number(Docs.nroRecep);
-                r->EstadoDTE = estado;
-                r->EstadoDTEGlosa = GlosaResultadoDTE(estado, d.motivoRechazo);
+                r->EstadoDTE = DocumentoRecibido(Docs, d) ? estado : edDTERechazado;
+                r->EstadoDTEGlosa = GlosaResultadoDTE(r->EstadoDTE, d.motivoRechazo);
                 r->CodRchDsc = 0;
             }
         }

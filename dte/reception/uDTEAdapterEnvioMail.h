@@ -33,7 +33,8 @@ public:
     // reception acknowledgement; envioAceptado alone -> every document "ACEPTADO OK"; envicoAceptadoConDiscre ->
     // every document "ACEPTADO CON DISCREPANCIAS"; otherwise every document "RECHAZADO" (also when both
     // acknowledgement and acceptance are asked for). A discrepancy or rejection carries the document's
-    // motivoRechazo after " - " when it is not blank.
+    // motivoRechazo after " - " when it is not blank. A document that was not received (DocumentoRecibido) is
+    // always answered as rejected, with its reason.
     // True with mailPath = the written file; on any failure (a state text that is not an integer, a reception
     // number or document count of zero, no working folder, a signing or file error) mailPath is emptied, the
     // error is logged as "TDTEAdapterEnvioMail.fill" and the result is false.
@@ -46,6 +47,11 @@ private:
     std::unique_ptr<TDTEMR_XMLWriter> FXMLWriter;
     QString FworkDir;
 };
+
+// True unless the reception checks (uDTEVerificacionRecepcion.h) refused the document or its envelope: a reception
+// state that is set and is not 0, on the envelope or on the document. A collection never checked (states blank)
+// counts as received.
+bool DocumentoRecibido(const TDocumentos& Docs, const TDocumento& Documento);
 
 // Texts of the commercial result.
 QString GlosaResultadoDTE(TEstadoDTE Estado, const QString& motivoRechazo);

@@ -26,8 +26,13 @@ bool TDTEAdapterReciboMercaderia::fill(const TDocumentos& Docs, const QString& c
         FSigner->SetCertFilename(certFileName);
         FSigner->SetCertPassword(certPass);
 
-        // The schema wants at least one Recibo.
-        if (Docs.Count() == 0)
+        // Goods are acknowledged only for documents that were received; the schema wants at least one Recibo.
+        QList<const TDocumento*> recibidos;
+        for (int i = 0; i < Docs.Count(); ++i) {
+            if (DocumentoRecibido(Docs, *Docs.GetDocumento(i)))
+                recibidos.append(Docs.GetDocumento(i));
+        }
+        if (recibidos.isEmpty())
             throw EConvertError(QStringLiteral("El envío recibido no tiene documentos de los que acusar recibo."));
 
         TDTEREME_Caratula& car = FDTEReciboMercaderias->Caratula();
@@ -37,8 +42,8 @@ bool TDTEAdapterReciboMercaderia::fill(const TDocumentos& Docs, const QString& c
         car.FonoContacto = Docs.DatosContacto.FonoContacto;
         car.MailContacto = Docs.DatosContacto.MailContacto;
 
-        for (int i = 0; i < Docs.Count(); ++i) {
-            const TCabecera& c = Docs.GetDocumento(i)->cabecera;
+        for (const TDocumento* d : recibidos) {
+            const TCabecera& c = d->cabecera;
             TDTEREME_DocumentoRecibo* r = FDTEReciboMercaderias->AddRecibo();
             r->TipoDoc = IntToTipoDTE(c.idDoc.tipoDTE);
             r->Folio = c.idDoc.folio;

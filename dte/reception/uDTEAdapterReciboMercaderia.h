@@ -29,7 +29,8 @@ public:
     const QString& workDir() const { return FworkDir; }
     void SetworkDir(const QString& Value) { FworkDir = Value; }
 
-    // One Recibo per document of Docs, received at sRecinto and signed for by sRutFirmaRbo. True with mailPath =
+    // One Recibo per received document of Docs (DocumentoRecibido: never one the reception checks refused), received
+    // at sRecinto and signed for by sRutFirmaRbo. True with mailPath =
     // the written file; on any failure (no documents, no working folder, a signing or file error) mailPath is
     // emptied, the error is logged as "TDTEAdapterReciboMercaderia.fill" and the result is false.
     bool fill(const TDocumentos& Docs, const QString& certFileName, const QString& certPass, const QString& sRecinto,

@@ -5,11 +5,14 @@
 
 #include "dte/authority/SiiHttp.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/Strings.h"
 #include "dte/authority/uBoletaElectronicaRestService.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/xml/uDTEXMLUtil.h"
 #include "dte/model/uSIIReglas.h"
 #include "dte/authority/udmWScl.h"
+#include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/DateTime.h"
@@ -641,11 +644,25 @@ bool TdmDTEcl::generarXMLEnvioCliente(TComprobantes& CompSII)
     return true;
 }
 
+bool TdmDTEcl::validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor, QString& Error)
+{
+    Error.clear();
+    FDTE.limpiarDocumentos();
+    TConfigRecepcion config = FConfigRecepcion;
+    config.RutEmpresa = IsBlank(rutReceptor) ? Sistema().RutCompany : rutReceptor;
+    config.AmbienteProduccion = Sistema().ambienteProduccion;
+    // Text read in the ANSI code page gives back its original bytes; other text was decoded some other way and is
+    // checked as the Unicode text it is.
+    const bool ansi = IsCp1252Representable(xmlDTE);
+    const TResultadoRecepcion r =
+        RecibirEnvioProveedor(ansi ? EncodeCp1252(xmlDTE) : xmlDTE.toUtf8(), FDTE.Documentos(), config,
+                              ansi ? QByteArray() : QByteArrayLiteral("UTF-8"));
+    Error = r.Fallas.join(u'\n');
+    return r.Correcto();
+}
+
 bool TdmDTEcl::validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor)
 {
-    Q_UNUSED(rutReceptor);
-    FDTE.limpiarDocumentos();
-    TDTEDocumentosAdapter adaptador;
-    adaptador.Fill(FDTE.Documentos(), xmlDTE);
-    return true;
+    QString error;
+    return validarDTEProveedor(xmlDTE, rutReceptor, error);
 }

@@ -22,6 +22,7 @@
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/model/uSistema.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "dte/reception/uDTEVerificacionRecepcion.h"
 
 #include <QHash>
 #include <QString>
@@ -105,6 +106,15 @@ public:
     bool consultarTrackId(const QString& trackId, QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
     bool enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg);
     bool generarXMLEnvioCliente(TComprobantes& CompSII);
+    // Checks of received envelopes: the authority's schema folder, its public keys and the lookup of documents
+    // received before (uDTEVerificacionRecepcion.h). The receiver RUT is validarDTEProveedor's, the environment
+    // Sistema()'s.
+    TConfigRecepcion& ConfigRecepcion() { return FConfigRecepcion; }
+    // Reads a supplier's envelope (its text as read in the ANSI code page) into DTE().Documentos() and checks it
+    // before it is answered: the envelope's state and each document's are recorded in the collection for the
+    // acknowledgement. rutReceptor is our company (Sistema().RutCompany when blank). True only when the envelope
+    // and every document in it were received; otherwise False with the reasons, one per line, in Error.
+    bool validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor, QString& Error);
     bool validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor);
 
 private:
@@ -142,6 +152,7 @@ private:
     TEnviosEnCurso* FEnCurso = nullptr;
     // Upload states of receipt envelopes already asked in this state query run, by track id.
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;
+    TConfigRecepcion FConfigRecepcion;
 };
 
 // A list as one delimited text: items joined by ",", an item with a blank, a comma or a quote within quotes

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUtf8StringView>
 
 #include <cerrno>
 #include <cstring>
@@ -45,6 +46,17 @@ xml::Element BuscarElemento(const xml::Element& desde, const QString& nombre, co
             return e;
     }
     return xml::Element();
+}
+
+// True when the text names its own encoding: a byte-order mark, or an XML declaration with an encoding.
+bool DeclaraCodificacion(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
+        return true;
+    if (!bytes.startsWith("<?xml"))
+        return false;
+    const qsizetype fin = bytes.indexOf("?>");
+    return fin > 0 && bytes.left(fin).contains("encoding");
 }
 
 }  // namespace
@@ -208,6 +220,15 @@ QByteArray TDTESign::Codificacion() const
     return FEncodingType == etISO_8859_1 ? QByteArrayLiteral("ISO-8859-1") : QByteArray();
 }
 
+QByteArray TDTESign::CodificacionLectura(const QByteArray& bytes) const
+{
+    // Without a declaration XML is UTF-8; only text that is not (the raw Latin-1 of the DTE family's files) is read
+    // in EncodingType's.
+    if (DeclaraCodificacion(bytes) || QUtf8StringView(bytes).isValidUtf8())
+        return QByteArray();
+    return Codificacion();
+}
+
 bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg)
 {
     errorMsg.clear();
@@ -267,8 +288,10 @@ bool TDTESign::Verify(const QString& inFilename, const QString& nameNodeToVerify
     if (!LeerArchivo(inFilename, bytes, errorMsg))
         return false;
     try {
+        // The file is read in the encoding it declares (declaration or byte-order mark); one that names none as
+        // UTF-8 when it is, else in EncodingType's, as the signer reads it.
         xml::ParseOptions po;
-        po.Encoding = Codificacion();
+        po.Encoding = CodificacionLectura(bytes);
         po.Description = QStringLiteral("el documento a verificar");
         const xml::Document doc = xml::Document::Parse(bytes, po);
         const xml::Element raiz = doc.Root();
@@ -303,17 +326,47 @@ bool TDTESign::VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg)
     if (!LeerArchivo(inFilename, bytes, errorMsg))
         return false;
     try {
-        for (const QByteArray& dte : ExtraerDTEs(bytes)) {
-            xml::ParseOptions po;
-            po.Encoding = Codificacion();
-            po.Description = QStringLiteral("el DTE a verificar");
-            const xml::Document doc = xml::Document::Parse(dte, po);
-            if (!crypto::VerificarFirmaXml(doc.Root().Native(), doc.Root().Native(), true, errorMsg))
+        xml::ParseOptions po;
+        po.Encoding = CodificacionLectura(bytes);
+        po.Description = QStringLiteral("el documento a verificar");
+        const xml::Document doc = xml::Document::Parse(bytes, po);
+        for (const xml::Element& dte : SetDTEFirmado(doc.Root()).Children(QStringLiteral("DTE"))) {
+            if (!VerificarFirmaDTE(dte, errorMsg))
                 return false;
         }
         return true;
     } catch (const Exception& e) {
         errorMsg = e.Message();
+    }
+    return false;
+}
+
+xml::Element SetDTEFirmado(const xml::Element& raiz)
+{
+    const QString uri = raiz.FirstChild(QStringLiteral("Signature"))
+                            .FirstChild(QStringLiteral("SignedInfo"))
+                            .FirstChild(QStringLiteral("Reference"))
+                            .Attribute(QStringLiteral("URI"));
+    for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
+        if (!uri.isEmpty() && uri == u'#' + set.Attribute(QStringLiteral("ID")))
+            return set;
+    }
+    return raiz.FirstChild(QStringLiteral("SetDTE"));
+}
+
+bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg)
+{
+    errorMsg.clear();
+    if (!dte) {
+        errorMsg = QStringLiteral("Node to validate not found");
+        return false;
+    }
+    if (crypto::VerificarFirmaXmlSinContexto(dte.Native(), errorMsg))
+        return true;
+    QString enContexto;
+    if (crypto::VerificarFirmaXml(dte.Native(), dte.Native(), true, enContexto)) {
+        errorMsg.clear();
+        return true;
     }
     return false;
 }

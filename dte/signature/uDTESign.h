@@ -73,13 +73,14 @@ public:
     bool SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg);
 
     // Verifies the signature of the element named nameNodeToVerify (the document's root or below it) in the
-    // namespace nameSpaceURI, or in the root's namespace when that is empty.
+    // namespace nameSpaceURI, or in the root's namespace when that is empty. The file is read in the encoding it
+    // declares (declaration or byte-order mark); one that names none as UTF-8 when it is, else in EncodingType's.
     bool Verify(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
                 QString& errorMsg);
     bool VerifyDTE(const QString& inFilename, QString& errorMsg);
     bool VerifyEnvioDTE(const QString& inFilename, QString& errorMsg);
-    // The envelope's signature, then each DTE's signature the way the authority checks it: the DTE taken out of
-    // the envelope as a document of its own, without the envelope's namespace.
+    // The envelope's signature, then each DTE's signature (VerificarFirmaDTE). Like Verify, the file is read in
+    // the encoding it declares, and its DTEs in the envelope's.
     bool VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg);
     // The signature (Signature child) of an element of a parsed document; "#id" references are looked for from
     // aNode down. With ValidateRef false only the signature value is checked. nameSpaceURI is accepted for the
@@ -99,7 +100,18 @@ private:
 
     const crypto::Credencial& Credencial();
     QByteArray Codificacion() const;
+    // What to read `bytes` in: nothing forced when they name their encoding or are UTF-8, else EncodingType's.
+    QByteArray CodificacionLectura(const QByteArray& bytes) const;
 };
+
+// The SetDTE of an envelope (its root) that the envelope signature references, else the first one: what a reader
+// of the envelope may take as signed.
+xml::Element SetDTEFirmado(const xml::Element& raiz);
+
+// The signature of a DTE element of a received envelope. Issuers sign a DTE in one of two ways: alone, without the
+// envelope's default namespace (then placed into the envelope; the authority's own example), or already inside
+// it. Either form verifying is enough; when neither does, errorMsg holds the reason of the first.
+bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg);
 
 // The signed text as Sign writes it: with etISO_8859_1 an XML declaration at the start is dropped (with the line
 // break after it); every line, the last one included, ends in CR LF (CR, LF and CR LF all count as line breaks).

@@ -9,6 +9,8 @@
 #include <openssl/err.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace crypto {
@@ -368,6 +370,23 @@ xmlNode* BuscarPorId(xmlNode* desde, const QByteArray& id)
     return nullptr;
 }
 
+// How many elements of `desde` and below carry the ID attribute `id`; stops counting at two.
+int ContarPorId(xmlNode* desde, const QByteArray& id)
+{
+    int n = 0;
+    for (xmlNode* c = desde; c && n < 2; c = c->next) {
+        if (!EsElemento(c))
+            continue;
+        xmlChar* v = xmlGetNoNsProp(c, X("ID"));
+        if (v && id == reinterpret_cast<const char*>(v))
+            ++n;
+        xmlFree(v);
+        if (c->children)
+            n += ContarPorId(c->children, id);
+    }
+    return n;
+}
+
 struct OutputBufferClose {
     void operator()(xmlOutputBuffer* b) const { xmlOutputBufferClose(b); }
 };
@@ -569,8 +588,11 @@ bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferen
             if (!uri.isEmpty()) {
                 if (!uri.startsWith(u'#'))
                     return carga(QStringLiteral("referencia no admitida: %1").arg(uri));
-                objetivo = BuscarPorId(ambito, uri.mid(1).toUtf8());
-                if (!objetivo) {
+                // One ID, one element: a second element with the referenced ID anywhere in the document (a
+                // wrapped copy) makes the reference ambiguous, and ambiguity is refused.
+                const QByteArray id = uri.mid(1).toUtf8();
+                objetivo = BuscarPorId(ambito, id);
+                if (!objetivo || ContarPorId(xmlDocGetRootElement(doc), id) > 1) {
                     error = QStringLiteral("References invalid");
                     return false;
                 }
@@ -598,6 +620,119 @@ bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferen
     } catch (const Exception& e) {
         return carga(e.Message());
     }
+}
+
+namespace {
+
+// `elemento` copied into a document of its own, as its author wrote it alone: the namespace declarations it
+// inherited from its ancestors (which a copy would repeat on its root) are left out, and the elements that used
+// them go without a namespace.
+std::unique_ptr<xmlDoc, DocFree> CopiaSinContexto(xmlNode* elemento)
+{
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlNewDoc(X("1.0")));
+    xmlNode* copia = doc ? xmlDocCopyNode(elemento, doc.get(), 1) : nullptr;
+    if (!copia)
+        throw ECryptoError(QStringLiteral("No fue posible copiar el elemento a verificar."));
+    xmlDocSetRootElement(doc.get(), copia);
+    // Declarations the copy gained on its root are those the original did not make itself.
+    std::vector<xmlNs*> heredadas;
+    for (xmlNs* ns = copia->nsDef; ns; ns = ns->next) {
+        bool propia = false;
+        for (xmlNs* o = elemento->nsDef; o && !propia; o = o->next)
+            propia = xmlStrEqual(o->prefix, ns->prefix) && xmlStrEqual(o->href, ns->href);
+        if (!propia)
+            heredadas.push_back(ns);
+    }
+    if (heredadas.empty())
+        return doc;
+    const auto heredada = [&heredadas](const xmlNs* ns) {
+        return std::find(heredadas.begin(), heredadas.end(), ns) != heredadas.end();
+    };
+    // An element under an inherited prefix (not a default namespace) cannot be written without it: such a
+    // declaration stays.
+    bool conPrefijo = false;
+    for (xmlNode* n = copia; n;) {
+        if (EsElemento(n)) {
+            if (n->ns && heredada(n->ns)) {
+                if (n->ns->prefix)
+                    conPrefijo = true;
+                else
+                    n->ns = nullptr;
+            }
+            for (xmlAttr* a = n->properties; a; a = a->next) {
+                if (a->ns && heredada(a->ns))
+                    conPrefijo = true;
+            }
+        }
+        if (n->children && EsElemento(n)) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != copia && !n->next)
+            n = n->parent;
+        n = (n && n != copia) ? n->next : nullptr;
+    }
+    if (conPrefijo)
+        return doc;
+    xmlNs** enlace = &copia->nsDef;
+    while (*enlace) {
+        xmlNs* ns = *enlace;
+        if (heredada(ns) && !ns->prefix) {
+            *enlace = ns->next;
+            ns->next = nullptr;
+            xmlFreeNs(ns);
+        } else {
+            enlace = &ns->next;
+        }
+    }
+    return doc;
+}
+
+}  // namespace
+
+bool VerificarFirmaXmlSinContexto(_xmlNode* elemento, QString& error)
+{
+    error.clear();
+    try {
+        const auto doc = CopiaSinContexto(elemento);
+        xmlNode* raiz = xmlDocGetRootElement(doc.get());
+        return VerificarFirmaXml(raiz, raiz, true, error);
+    } catch (const Exception& e) {
+        error = QStringLiteral("Signature data loading failed. (%1)").arg(e.Message());
+    }
+    return false;
+}
+
+QByteArray CanonicoSinContexto(_xmlNode* elemento)
+{
+    const auto doc = CopiaSinContexto(elemento);
+    return Canonicalizar(doc.get(), nullptr, nullptr, false);
+}
+
+bool LlaveEsDelCertificado(_xmlNode* elemento, QString& error)
+{
+    error.clear();
+    xmlNode* keyInfo = PrimerHijo(PrimerHijo(elemento, "Signature"), "KeyInfo");
+    xmlNode* rsa = PrimerHijo(PrimerHijo(keyInfo, "KeyValue"), "RSAKeyValue");
+    xmlNode* cert = PrimerHijo(PrimerHijo(keyInfo, "X509Data"), "X509Certificate");
+    if (!rsa || !cert)
+        return true;
+    const auto sinCeros = [](QByteArray b) {
+        while (b.size() > 1 && b.at(0) == '\0')
+            b.remove(0, 1);
+        return b;
+    };
+    try {
+        const Credencial certificado = Credencial::DesdeBytes(FromBase64(TextoDe(cert)), QString());
+        const Credencial::DatosKeyInfo& k = certificado.KeyInfo();
+        if (sinCeros(FromBase64(k.ModuloBase64)) == sinCeros(FromBase64(TextoDe(PrimerHijo(rsa, "Modulus")))) &&
+            sinCeros(FromBase64(k.ExponenteBase64)) == sinCeros(FromBase64(TextoDe(PrimerHijo(rsa, "Exponent")))))
+            return true;
+        error = QStringLiteral("la llave de la firma (KeyValue) no es la del certificado (X509Certificate)");
+    } catch (const Exception& e) {
+        error = QStringLiteral("el certificado de la firma no se puede leer (%1)").arg(e.Message());
+    }
+    return false;
 }
 
 }  // namespace crypto

@@ -74,8 +74,22 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 // key value when there is one, else the certificate of X509Data. With `validarReferencias` false only the
 // signature value over SignedInfo is checked. Answers true, or false with the reason in `error`:
 // "Node to validate not found" (no Signature child), "Signature data loading failed. (<reason>)",
-// "Signature invalid", "References invalid".
+// "Signature invalid", "References invalid". A referenced ID carried by more than one element of the document
+// (a wrapped copy of the signed element) makes the references invalid.
 bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferencias, QString& error);
+
+// The signature of `elemento` checked as its author made it alone: the element is taken out of its document
+// without the namespaces it inherits there (a DTE signed on its own and then placed into an envelope that declares
+// the authority's default namespace). Answers as VerificarFirmaXml.
+bool VerificarFirmaXmlSinContexto(_xmlNode* elemento, QString& error);
+
+// True when the Signature child of `elemento` shows no other key in KeyValue than the key of its X509Certificate
+// (or lacks one of the two). A signature that verifies with a key of its own shown beside someone else's
+// certificate is valid as XML-DSig but proves nothing about that certificate's holder. False with the reason.
+bool LlaveEsDelCertificado(_xmlNode* elemento, QString& error);
+
+// Canonical XML 1.0 of `elemento` taken out of its document the same way (without inherited namespaces).
+QByteArray CanonicoSinContexto(_xmlNode* elemento);
 
 // Canonical XML 1.0 of a document, or of the subtree of `raiz` in its context, leaving out the subtree of
 // `excluido` (may be null); with or without comments.

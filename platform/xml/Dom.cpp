@@ -64,6 +64,54 @@ struct ParseState {
     internalSubsetSAXFunc Original = nullptr;
 };
 
+// The first error of a parse: the one that names the fault ("AttValue length too long", "huge text node"); what
+// follows it is usually the parser losing its way.
+struct FirstError {
+    bool Seen = false;
+    QString Message;
+    int Line = 0;
+    int Column = 0;
+};
+
+void KeepFirstError(void* data, xmlErrorPtr error)
+{
+    auto* first = static_cast<FirstError*>(data);
+    if (!first || !error || first->Seen || error->level < XML_ERR_ERROR)
+        return;
+    first->Seen = true;
+    first->Message = error->message ? QString::fromUtf8(error->message).trimmed() : QString();
+    first->Line = error->line;
+    first->Column = error->int2;
+}
+
+void IgnoreGenericError(void*, const char*, ...) {}
+
+// For the time of one parse every libxml2 message of this thread comes to `first` and none goes to stderr (the
+// encoding converters report through the generic channel, outside any parser context).
+class SilencedErrors {
+public:
+    explicit SilencedErrors(FirstError* first)
+        : FStructured(xmlStructuredError), FStructuredContext(xmlStructuredErrorContext), FGeneric(xmlGenericError),
+          FGenericContext(xmlGenericErrorContext)
+    {
+        xmlSetStructuredErrorFunc(first, KeepFirstError);
+        xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+    }
+    ~SilencedErrors()
+    {
+        xmlSetStructuredErrorFunc(FStructuredContext, FStructured);
+        xmlSetGenericErrorFunc(FGenericContext, FGeneric);
+    }
+    SilencedErrors(const SilencedErrors&) = delete;
+    SilencedErrors& operator=(const SilencedErrors&) = delete;
+
+private:
+    xmlStructuredErrorFunc FStructured;
+    void* FStructuredContext;
+    xmlGenericErrorFunc FGeneric;
+    void* FGenericContext;
+};
+
 void OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
 {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
@@ -210,6 +258,8 @@ Document Document::Parse(const QByteArray& bytes, const ParseOptions& options)
                                    .arg(bytes.size()));
 
     xmlInitParser();
+    FirstError first;
+    const SilencedErrors silenced(&first);
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt)
         throw EXmlError(QStringLiteral("No fue posible preparar la lectura de %1.").arg(subject.toLower()));
@@ -233,9 +283,10 @@ Document Document::Parse(const QByteArray& bytes, const ParseOptions& options)
 
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        QString detail = err && err->message ? QString::fromUtf8(err->message).trimmed() : QString();
-        const int line = err ? err->line : 0;
-        const int column = err ? err->int2 : 0;
+        QString detail =
+            first.Seen ? first.Message : (err && err->message ? QString::fromUtf8(err->message).trimmed() : QString());
+        const int line = first.Seen ? first.Line : (err ? err->line : 0);
+        const int column = first.Seen ? first.Column : (err ? err->int2 : 0);
         if (detail.isEmpty())
             detail = QStringLiteral("error de sintaxis");
         throw EXmlParseError(QStringLiteral("%1 no es un XML válido (línea %2, columna %3): %4")

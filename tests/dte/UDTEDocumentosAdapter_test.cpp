@@ -300,14 +300,32 @@ TEST(DTEDocumentosAdapter, MissingEnvelopePartsLeaveTheCollectionAsItWas)
     };
     const Caso casos[] = {
         {"nothing", "<EnvioDTE/>", "antes", "antes", "antes"},
-        {"two covers",
+        {"two covers: the first SetDTE's",
          "<EnvioDTE><SetDTE ID='A'><Caratula><RutEmisor>1-9</RutEmisor></Caratula></SetDTE>"
          "<SetDTE ID='B'><Caratula><RutEmisor>2-7</RutEmisor></Caratula></SetDTE></EnvioDTE>",
-         "A", "antes", "antes"},
-        {"cover in lower case children", "<EnvioDTE><Caratula><rutemisor>3-5</rutemisor></Caratula></EnvioDTE>",
-         "antes", "3-5", "antes"},
-        {"last digest", "<EnvioDTE><DigestValue>uno</DigestValue><x><DigestValue>dos</DigestValue></x></EnvioDTE>",
-         "antes", "antes", "dos"},
+         "A", "1-9", "antes"},
+        {"two SetDTE: the one the envelope signature references",
+         "<EnvioDTE><SetDTE ID='A'><Caratula><RutEmisor>1-9</RutEmisor></Caratula></SetDTE>"
+         "<SetDTE ID='B'><Caratula><RutEmisor>2-7</RutEmisor></Caratula></SetDTE><Signature><SignedInfo>"
+         "<Reference URI='#B'><DigestValue>de B</DigestValue></Reference></SignedInfo></Signature></EnvioDTE>",
+         "B", "2-7", "de B"},
+        {"two covers in one SetDTE", "<EnvioDTE><SetDTE ID='A'><Caratula/><Caratula/></SetDTE></EnvioDTE>", "A",
+         "antes", "antes"},
+        {"cover in lower case children",
+         "<EnvioDTE><SetDTE ID='C'><Caratula><rutemisor>3-5</rutemisor></Caratula></SetDTE></EnvioDTE>", "C", "3-5",
+         "antes"},
+        {"a cover outside SetDTE is not the envelope's",
+         "<EnvioDTE><Caratula><RutEmisor>4-3</RutEmisor></Caratula></EnvioDTE>", "antes", "antes", "antes"},
+        {"the envelope signature's digest, never a DTE's",
+         "<EnvioDTE><SetDTE ID='D'><DTE><Signature><SignedInfo><Reference><DigestValue>del dte</DigestValue>"
+         "</Reference></SignedInfo></Signature></DTE></SetDTE><Signature><SignedInfo><Reference>"
+         "<DigestValue>del sobre</DigestValue></Reference></SignedInfo></Signature>"
+         "<x><DigestValue>otro</DigestValue></x></EnvioDTE>",
+         "D", "antes", "del sobre"},
+        {"unsigned envelope: no digest",
+         "<EnvioDTE><SetDTE ID='E'><DTE><Signature><SignedInfo><Reference><DigestValue>del dte</DigestValue>"
+         "</Reference></SignedInfo></Signature></DTE></SetDTE><x><DigestValue>dos</DigestValue></x></EnvioDTE>",
+         "E", "antes", "antes"},
     };
     for (const Caso& c : casos) {
         TDTEDocumentosAdapter adapter;
@@ -324,8 +342,8 @@ TEST(DTEDocumentosAdapter, MissingEnvelopePartsLeaveTheCollectionAsItWas)
     TDTEDocumentosAdapter adapter;
     TDocumentos docs;
     ASSERT_TRUE(adapter.Fill(
-        docs, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><EnvioDTE>") +
+        docs, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><EnvioDTE>") + QStringLiteral("<SetDTE>") +
                   Documento(QStringLiteral("F1T33"), QStringLiteral("<Emisor><RznSoc>Łódź Ñandú</RznSoc></Emisor>")) +
-                  QStringLiteral("</EnvioDTE>")));
+                  QStringLiteral("</SetDTE></EnvioDTE>")));
     EXPECT_EQ(docs.GetDocumento(0)->cabecera.emisor.rznSoc, "Łódź Ñandú");
 }

@@ -192,3 +192,41 @@ TEST(VerificacionSii, EjemploOficialVerifica)
     EXPECT_TRUE(s.VerifyEnvioDTE(ejemplo, error)) << error.toStdString();
     EXPECT_TRUE(s.VerifyDocEnvioDTE(ejemplo, error)) << error.toStdString();
 }
+
+// The file verifiers over the supplier envelopes of the reception tests (tests/fixtures/recepcion/verificacion, made
+// by uDTEVerificacionRecepcion_test.cpp): each file is read in the encoding it declares, a DTE verifies in either
+// namespace context, and an ID carried twice or a copied signature never verifies.
+TEST(VerificacionRecibidos, EnSuCodificacionYSinIdsRepetidos)
+{
+    struct Caso {
+        const char* archivo;
+        bool valido;
+        const char* error;
+    };
+    const Caso casos[] = {
+        {"genuino", true, ""},
+        {"UTF-8-con-marca-de-orden", true, ""},
+        {"UTF-8-sin-declaracion", true, ""},
+        {"Windows-1252-con-euro-y-comillas-curvas", true, ""},
+        {"DTE-firmado-dentro-del-contexto-del-envio", true, ""},
+        {"DTE-ajeno-tras-la-firma-del-sobre", true, ""},  // the outsider is no DTE of the signed SetDTE
+        {"segundo-SetDTE-con-el-mismo-ID", false, "References invalid"},
+        {"Documento-duplicado-envuelto-en-un-segundo-DTE", false, "References invalid"},
+        {"Documento-duplicado-dentro-del-DTE", false, "References invalid"},
+        {"DTE-falso-con-la-firma-de-otro", false, "References invalid"},
+        {"monto-alterado-con-el-sobre-sin-refirmar", false, "References invalid"},
+        {"monto-alterado-y-sobre-refirmado", false, "References invalid"},
+        {"certificado-reemplazado", false, "Signature invalid"},
+        // Valid as XML-DSig (the key of KeyValue signed it), as for xmlsec1; the reception checks refuse it.
+        {"certificado-ajeno-junto-a-la-llave-del-firmante", true, ""},
+        {"sin-firma-del-sobre", false, "Node to validate not found"},
+    };
+    for (const Caso& c : casos) {
+        const QString archivo =
+            Fixture(QStringLiteral("recepcion/verificacion/%1.xml").arg(QString::fromUtf8(c.archivo)));
+        ASSERT_TRUE(QFile::exists(archivo)) << c.archivo;
+        QString error;
+        EXPECT_EQ(TDTESign().VerifyDocEnvioDTE(archivo, error), c.valido) << c.archivo << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << c.archivo << ": " << error.toStdString();
+    }
+}

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 using xml::Document;
 using xml::Element;
 using xml::ParseOptions;
@@ -138,5 +142,79 @@ TEST(XmlDom, ExternalEntitiesAreNeverLoadedEvenWithADoctypeAllowed)
         EXPECT_FALSE(doc.Root().Text().contains(QStringLiteral("SECRETO")));
     } catch (const xml::EXmlError&) {
         // Refusing the reference outright is just as good.
+    }
+}
+
+namespace {
+
+// What the process writes to stderr while `f` runs.
+template <class F> QByteArray SalidaDeErrores(F f)
+{
+    QTemporaryDir dir;
+    const QByteArray ruta = QFile::encodeName(dir.filePath(QStringLiteral("stderr")));
+    std::fflush(stderr);
+    const int copia = ::dup(2);
+    const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+    f();
+    std::fflush(stderr);
+    ::dup2(copia, 2);
+    ::close(copia);
+    QFile leido(QString::fromLocal8Bit(ruta));
+    return leido.open(QIODevice::ReadOnly) ? leido.readAll() : QByteArray("(no se pudo leer)");
+}
+
+}  // namespace
+
+TEST(XmlDom, TheFirstErrorIsReportedAndNothingReachesStderr)
+{
+    const QByteArray enorme(10 * 1024 * 1024 + 16, 'a');
+    struct Caso {
+        const char* que;
+        QByteArray texto;
+        QByteArray codificacion;
+        const char* mensaje;
+        int linea;
+    };
+    const Caso casos[] = {
+        {"attribute beyond the parser's bound",
+         "<a>\n<b c=\"" + enorme + "\"/></a>",
+         {},
+         "AttValue length too long",
+         2},
+        {"character data beyond the parser's bound",
+         "<a>\n<![CDATA[" + enorme + "]]></a>",
+         {},
+         "CData section too big",
+         2},
+        {"bytes that are not the declared UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xE9t\xE9</a>",
+         {},
+         "UTF-8",
+         2},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"X-NINGUNA\"?><a/>", {}, "X-NINGUNA", 1},
+    };
+    for (const Caso& c : casos) {
+        QString mensaje;
+        int linea = -1;
+        const QByteArray salida = SalidaDeErrores([&] {
+            xml::ParseOptions o;
+            o.Encoding = c.codificacion;
+            try {
+                xml::Document::Parse(c.texto, o);
+            } catch (const xml::EXmlParseError& e) {
+                mensaje = e.Message();
+                linea = e.Line();
+            } catch (const xml::EXmlError& e) {
+                mensaje = e.Message();
+                linea = 0;
+            }
+        });
+        EXPECT_TRUE(mensaje.contains(QLatin1String(c.mensaje))) << c.que << ": " << mensaje.toStdString();
+        if (c.linea > 0) {
+            EXPECT_EQ(linea, c.linea) << c.que;
+        }
+        EXPECT_TRUE(salida.isEmpty()) << c.que << ": " << salida.toStdString();
     }
 }

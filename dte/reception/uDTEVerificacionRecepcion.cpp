@@ -1,0 +1,358 @@
+#include "dte/reception/uDTEVerificacionRecepcion.h"
+
+#include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/signature/uDTESign.h"
+#include "dte/xml/uDTESIIDocXMLUtils.h"
+
+#include "foundation/uQxStrUtils.h"
+#include "platform/crypto/XmlSignature.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/xml/Schema.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The authority's envelope schema of a folder, read once per process.
+std::shared_ptr<const xml::Schema> EsquemaEnvio(const QString& carpeta)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const xml::Schema>> esquemas;
+    const QString archivo = QDir(carpeta).filePath(QStringLiteral("EnvioDTE_v10.xsd"));
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = esquemas.constFind(archivo);
+    if (it == esquemas.constEnd())
+        it = esquemas.insert(archivo, xml::Schema::FromFile(archivo));
+    return *it;
+}
+
+QString Valor(const xml::Element& desde, const QString& ruta)
+{
+    xml::Element e = desde;
+    for (const QString& parte : ruta.split(u'/')) {
+        e = e.FirstChild(parte);
+        if (!e)
+            return QString();
+    }
+    return e.Text().trimmed();
+}
+
+// The received bytes as text, in the encoding the parser read them in.
+QString Decodificar(QByteArray bytes, const QString& codificacion)
+{
+    const QString enc = codificacion.toUpper();
+    if (enc.isEmpty() || enc == QLatin1String("UTF-8") || enc == QLatin1String("UTF8")) {
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        return QString::fromUtf8(bytes);
+    }
+    if (enc == QLatin1String("ISO-8859-1") || enc == QLatin1String("ISO_8859-1") || enc == QLatin1String("LATIN1"))
+        return DecodeLatin1(bytes);
+    if (enc == QLatin1String("WINDOWS-1252") || enc == QLatin1String("CP1252"))
+        return DecodeCp1252(bytes);
+    QStringDecoder decoder(enc.toLatin1().constData());
+    return decoder.isValid() ? decoder.decode(bytes) : QString();
+}
+
+// A stamp block as its signer signs it: the blanks between tags left out.
+QString SinBlancosEntreEtiquetas(const QString& bloque)
+{
+    static const QRegularExpression entreEtiquetas(QStringLiteral(">\\s+<"));
+    QString t = bloque;
+    t.replace(entreEtiquetas, QStringLiteral("><"));
+    return t.trimmed();
+}
+
+// The DD block of the received text whose content is the DD of the tree (the stamp is signed over the characters
+// as the issuer wrote them, which the tree no longer has). Empty when none matches. The search starts at `desde`
+// (the documents come in file order, so the next block is usually the one) and then from the start; `desde` moves
+// past the block found.
+QString BloqueDD(const QString& texto, const xml::Element& dd, qsizetype& desde)
+{
+    const QByteArray canonico = crypto::CanonicoSinContexto(dd.Native());
+    for (const qsizetype comienzo : {desde, qsizetype(0)}) {
+        for (qsizetype inicio = texto.indexOf(QLatin1String("<DD>"), comienzo); inicio >= 0;
+             inicio = texto.indexOf(QLatin1String("<DD>"), inicio + 4)) {
+            const qsizetype fin = texto.indexOf(QLatin1String("</DD>"), inicio);
+            if (fin < 0)
+                break;
+            const QString bloque = texto.mid(inicio, fin + 5 - inicio);
+            try {
+                xml::ParseOptions o;
+                o.Encoding = QByteArrayLiteral("UTF-8");
+                o.MaxBytes = 1024 * 1024;
+                const xml::Document d = xml::Document::Parse(bloque.toUtf8(), o);
+                if (crypto::CanonicoSinContexto(d.Root().Native()) == canonico) {
+                    desde = fin + 5;
+                    return bloque;
+                }
+            } catch (const Exception&) {
+                // Not a block of its own (a DD inside a comment cut short, for instance): the next one is tried.
+            }
+        }
+        if (desde == 0)
+            break;
+    }
+    return QString();
+}
+
+bool MismoNumero(const QString& a, const QString& b)
+{
+    bool okA = false;
+    bool okB = false;
+    const double x = a.toDouble(&okA);
+    const double y = b.toDouble(&okB);
+    return okA && okB && x == y;
+}
+
+// The stamp of one document; empty when it is sound, else the reason.
+QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsizetype& cursor,
+                        const crypto::RsaKey& autoridad)
+{
+    const xml::Element ted = documento.FirstChild(QStringLiteral("TED"));
+    const xml::Element dd = ted.FirstChild(QStringLiteral("DD"));
+    const xml::Element frmt = ted.FirstChild(QStringLiteral("FRMT"));
+    if (!dd || !frmt)
+        return QStringLiteral("El documento no tiene timbre electrónico (TED).");
+    const QStringList diferencias = DiferenciasTimbre(dd, documento);
+    if (!diferencias.isEmpty())
+        return QStringLiteral("El timbre electrónico no corresponde al documento (%1).").arg(diferencias.join(u", "));
+
+    const xml::Element caf = dd.FirstChild(QStringLiteral("CAF"));
+    const xml::Element da = caf.FirstChild(QStringLiteral("DA"));
+    if (!da)
+        return QStringLiteral("El timbre electrónico no trae la autorización de folios (CAF).");
+    const QString rutEmisor = Valor(documento, QStringLiteral("Encabezado/Emisor/RUTEmisor"));
+    const QString tipo = Valor(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE"));
+    const qint64 folio = Valor(documento, QStringLiteral("Encabezado/IdDoc/Folio")).toLongLong();
+    if (NormalizarRut(Valor(da, QStringLiteral("RE"))) != NormalizarRut(rutEmisor) ||
+        !MismoNumero(Valor(da, QStringLiteral("TD")), tipo))
+        return QStringLiteral("La autorización de folios (CAF) no corresponde al emisor o al tipo del documento.");
+    const qint64 desde = Valor(da, QStringLiteral("RNG/D")).toLongLong();
+    const qint64 hasta = Valor(da, QStringLiteral("RNG/H")).toLongLong();
+    if (folio < desde || folio > hasta)
+        return QStringLiteral("El folio %1 está fuera del rango autorizado %2-%3.").arg(folio).arg(desde).arg(hasta);
+    const QString tsted = Valor(dd, QStringLiteral("TSTED"));
+    const QString fa = Valor(da, QStringLiteral("FA"));
+    if (tsted.left(10) < fa)
+        return QStringLiteral("El timbre (TSTED %1) es anterior a la autorización de folios (FA %2).").arg(tsted, fa);
+
+    const QString bloque = BloqueDD(texto, dd, cursor);
+    if (bloque.isEmpty())
+        return QStringLiteral("No se pudo leer el timbre electrónico tal como fue firmado.");
+    const QString firmado = SinBlancosEntreEtiquetas(bloque);
+    const crypto::RsaKey llaveCaf =
+        crypto::RsaKey::FromComponents(crypto::FromBase64(Valor(da, QStringLiteral("RSAPK/M")).toLatin1()),
+                                       crypto::FromBase64(Valor(da, QStringLiteral("RSAPK/E")).toLatin1()));
+    if (!IsCp1252Representable(firmado) ||
+        !llaveCaf.VerifySha1(EncodeCp1252(firmado), crypto::FromBase64(frmt.Text().trimmed().toLatin1())))
+        return QStringLiteral("La firma del timbre electrónico (TED) no es válida.");
+
+    if (!autoridad.IsNull()) {
+        const qsizetype i = firmado.indexOf(QLatin1String("<DA>"));
+        const qsizetype f = firmado.indexOf(QLatin1String("</DA>"), i);
+        const QByteArray bloqueDA = (i >= 0 && f > i) ? EncodeCp1252(firmado.mid(i, f + 5 - i)) : QByteArray();
+        const QByteArray frma = crypto::FromBase64(Valor(caf, QStringLiteral("FRMA")).toLatin1());
+        if (bloqueDA.isEmpty() || !autoridad.VerifySha1(bloqueDA, frma))
+            return QStringLiteral("La autorización de folios (CAF) no fue emitida por el SII.");
+    }
+    return QString();
+}
+
+void MarcarDocumento(TDocumento& d, TEstadoRecepDTE estado, const QString& motivo)
+{
+    d.estadoRecepcionDTE = QString::number(int(estado));
+    d.motivoRechazo = motivo;
+}
+
+QString NombreDocumento(const TDocumento& d)
+{
+    return QStringLiteral("T%1F%2").arg(d.cabecera.idDoc.tipoDTE).arg(d.cabecera.idDoc.folio);
+}
+
+}  // namespace
+
+QString NormalizarRut(const QString& Rut)
+{
+    QString r = Rut.trimmed().toUpper();
+    r.remove(u'.');
+    r.remove(u' ');
+    return QuitarCerosIzquierda(r);
+}
+
+QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& documento)
+{
+    const xml::Element enc = documento.FirstChild(QStringLiteral("Encabezado"));
+    QStringList d;
+    const auto rut = [&](const char* tag, const QString& ruta) {
+        if (NormalizarRut(Valor(dd, QLatin1String(tag))) != NormalizarRut(Valor(enc, ruta)))
+            d << QLatin1String(tag);
+    };
+    const auto numero = [&](const char* tag, const QString& ruta) {
+        if (!MismoNumero(Valor(dd, QLatin1String(tag)), Valor(enc, ruta)))
+            d << QLatin1String(tag);
+    };
+    rut("RE", QStringLiteral("Emisor/RUTEmisor"));
+    numero("TD", QStringLiteral("IdDoc/TipoDTE"));
+    numero("F", QStringLiteral("IdDoc/Folio"));
+    if (Valor(dd, QStringLiteral("FE")) != Valor(enc, QStringLiteral("IdDoc/FchEmis")))
+        d << QStringLiteral("FE");
+    rut("RR", QStringLiteral("Receptor/RUTRecep"));
+    // The receiver's name and the first item's: their first 40 characters.
+    const auto cuarenta = [&](const char* tag, const xml::Element& desde, const QString& ruta) {
+        if (Valor(dd, QLatin1String(tag)) != Valor(desde, ruta).left(40).trimmed())
+            d << QLatin1String(tag);
+    };
+    cuarenta("RSR", enc, QStringLiteral("Receptor/RznSocRecep"));
+    numero("MNT", QStringLiteral("Totales/MntTotal"));
+    if (const xml::Element detalle = documento.FirstChild(QStringLiteral("Detalle")))
+        cuarenta("IT1", detalle, QStringLiteral("NmbItem"));
+    return d;
+}
+
+TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& Docs, const TConfigRecepcion& Config,
+                                          const QByteArray& codificacion)
+{
+    TResultadoRecepcion r;
+    const int primero = Docs.Count();
+    const auto rechazarEnvio = [&](TEstadoRecepEnv estado, const QString& motivo) {
+        r.EstadoEnvio = estado;
+        r.MotivoEnvio = motivo;
+        r.Fallas << QStringLiteral("%1: %2").arg(DescripcionEstadoRecepEnv(estado), motivo);
+        Docs.estadoRecepcionEnvio = QString::number(int(estado));
+        // The documents of a refused envelope are not received either.
+        const TEstadoRecepDTE deDocumento = estado == ereErrorFirma                 ? erdErrorFirma
+                                            : estado == ereRutReceptorNoCorresponde ? erdErrorRutReceptor
+                                                                                    : erdErrorIndefinido;
+        for (int i = primero; i < Docs.Count(); ++i)
+            MarcarDocumento(*Docs.GetDocumento(i), deDocumento, motivo);
+        r.NoRecibidos = r.Documentos;
+        return r;
+    };
+
+    // 1. Legible.
+    xml::Document doc;
+    try {
+        doc = TDTESIIDocXMLUtils::ParseRecibido(envio, codificacion);
+    } catch (const Exception& e) {
+        return rechazarEnvio(ereArchivoIlegible, e.Message());
+    }
+    QString errorLectura;
+    try {
+        TDTEDocumentosAdapter lector;
+        lector.FillBytes(Docs, envio, codificacion);
+    } catch (const Exception& e) {
+        errorLectura = e.Message();
+    }
+    r.Documentos = Docs.Count() - primero;
+
+    // 2. Schema.
+    if (Config.CarpetaEsquemas.trimmed().isEmpty())
+        return rechazarEnvio(ereErrorIndefinido,
+                             QStringLiteral("No se ha definido la carpeta de los esquemas del SII."));
+    try {
+        // Read in the encoding the envelope was read in (its own, or the one forced or guessed for it).
+        const QString errores = EsquemaEnvio(Config.CarpetaEsquemas)->Validate(envio, doc.Encoding().toLatin1());
+        if (!errores.isEmpty())
+            return rechazarEnvio(ereErrorSchema, errores);
+    } catch (const Exception& e) {
+        return rechazarEnvio(ereErrorIndefinido, e.Message());
+    }
+    if (!errorLectura.isEmpty())
+        return rechazarEnvio(ereErrorSchema, errorLectura);
+
+    // 3. The envelope signature, over the SetDTE that was read.
+    const xml::Element raiz = doc.Root();
+    const xml::Element set = SetDTEFirmado(raiz);
+    const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
+    if (!firma)
+        return rechazarEnvio(ereErrorFirma, QStringLiteral("El envío no está firmado."));
+    QString errorFirma;
+    if (!crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, errorFirma))
+        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
+    if (!crypto::LlaveEsDelCertificado(raiz.Native(), errorFirma))
+        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
+    const QString uri = firma.FirstChild(QStringLiteral("SignedInfo"))
+                            .FirstChild(QStringLiteral("Reference"))
+                            .Attribute(QStringLiteral("URI"));
+    if (!uri.isEmpty() && uri != u'#' + set.Attribute(QStringLiteral("ID")))
+        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no cubre su SetDTE."));
+
+    // 4. Addressed to us.
+    const QString empresa = NormalizarRut(Config.RutEmpresa);
+    if (Config.RutEmpresa.trimmed().isEmpty())
+        return rechazarEnvio(ereErrorIndefinido, QStringLiteral("No se ha indicado el RUT de la empresa receptora."));
+    if (NormalizarRut(Docs.rutDestinoCaratula) != empresa)
+        return rechazarEnvio(ereRutReceptorNoCorresponde,
+                             QStringLiteral("El envío está dirigido al RUT %1, no al de la empresa (%2).")
+                                 .arg(Docs.rutDestinoCaratula.trimmed(), Config.RutEmpresa.trimmed()));
+    Docs.estadoRecepcionEnvio = QString::number(int(ereRecibidoConforme));
+
+    // Each document, in the order the reader took them.
+    const QString texto = Decodificar(envio, doc.Encoding());
+    QSet<QString> vistos;
+    for (int i = 0; i < primero; ++i) {
+        const TDocumento& d = *Docs.GetDocumento(i);
+        vistos.insert(QStringLiteral("%1|%2|%3")
+                          .arg(NormalizarRut(d.cabecera.emisor.rutEmisor))
+                          .arg(d.cabecera.idDoc.tipoDTE)
+                          .arg(d.cabecera.idDoc.folio));
+    }
+    int indice = primero;
+    qsizetype cursorTimbres = 0;
+    for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+        const xml::Element documento = dte.FirstChild(QStringLiteral("Documento"));
+        if (!documento || indice >= Docs.Count())
+            continue;
+        TDocumento& d = *Docs.GetDocumento(indice++);
+        const QString clave = QStringLiteral("%1|%2|%3")
+                                  .arg(NormalizarRut(d.cabecera.emisor.rutEmisor))
+                                  .arg(d.cabecera.idDoc.tipoDTE)
+                                  .arg(d.cabecera.idDoc.folio);
+        TEstadoRecepDTE estado = erdRecibidoOK;
+        QString motivo;
+        QString error;
+        if (!VerificarFirmaDTE(dte, error) || !crypto::LlaveEsDelCertificado(dte.Native(), error)) {
+            estado = erdErrorFirma;
+            motivo = QStringLiteral("La firma del documento no es válida (%1).").arg(error);
+        } else if (NormalizarRut(d.cabecera.emisor.rutEmisor) != NormalizarRut(Docs.rutEmisorCaratula)) {
+            estado = erdErrorRutEmisor;
+            motivo = QStringLiteral("El RUT emisor del documento (%1) no es el del envío (%2).")
+                         .arg(d.cabecera.emisor.rutEmisor, Docs.rutEmisorCaratula);
+        } else if (NormalizarRut(d.cabecera.receptor.rutRecep) != empresa) {
+            estado = erdErrorRutReceptor;
+            motivo = QStringLiteral("El RUT receptor del documento (%1) no es el de la empresa.")
+                         .arg(d.cabecera.receptor.rutRecep);
+        } else {
+            try {
+                motivo = VerificarTimbre(documento, texto, cursorTimbres, Config.LlaveAutoridad());
+            } catch (const Exception& e) {
+                motivo = QStringLiteral("No se pudo verificar el timbre electrónico (%1).").arg(e.Message());
+            }
+            if (!motivo.isEmpty()) {
+                estado = erdErrorIndefinido;
+            } else if (vistos.contains(clave) ||
+                       (Config.YaRecibido && Config.YaRecibido(d.cabecera.emisor.rutEmisor, d.cabecera.idDoc.tipoDTE,
+                                                               d.cabecera.idDoc.folio))) {
+                estado = erdDTERepetido;
+                motivo = QStringLiteral("El documento ya fue recibido.");
+            }
+        }
+        MarcarDocumento(d, estado, motivo);
+        if (estado != erdRecibidoOK) {
+            ++r.NoRecibidos;
+            r.Fallas << QStringLiteral("%1: %2 %3").arg(NombreDocumento(d), DescripcionEstadoRecepDTE(estado), motivo);
+        } else {
+            vistos.insert(clave);
+        }
+    }
+    return r;
+}

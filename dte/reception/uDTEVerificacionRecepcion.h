@@ -1,0 +1,74 @@
+#pragma once
+// Checks a supplier's envelope before it is answered, the way the authority checks ours, and records the outcome
+// in the response format's own codes: the envelope's state (EstadoRecepEnv) in estadoRecepcionEnvio and each
+// document's (EstadoRecepDTE) in its estadoRecepcionDTE, with the reason in motivoRechazo.
+//
+// In order, the first failure deciding:
+//  1. the text is XML (else 91, Archivo Ilegible);
+//  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema);
+//  3. the envelope signature verifies, with the key of the certificate it shows, and covers the SetDTE that is read
+//     (else 2, Error de Firma);
+//  4. the cover's RutReceptor is our company (else 3, RUT Receptor No Corresponde);
+//  then for each document: its DTE signature, alone or in the envelope's context, with the key of its certificate
+//  (else 1, Error de Firma); its RUTEmisor is the cover's (else 2); its RUTRecep is our company (else 3); its stamp
+//  (TED) verifies with the key of the CAF it carries, agrees with the document (RE, TD, F, FE, RR, RSR, MNT, IT1)
+//  and was made after the CAF was authorised, and the CAF covers the document and, where the authority's key of the
+//  environment is known, is signed by the authority (else 99); it was not received before, nor earlier in the same
+//  envelope (else 4, DTE Repetido).
+// When the envelope is refused its documents are marked not received too, with the envelope's reason, so that no
+// answer or goods receipt ever takes one of them for received.
+
+#include "dte/model/uDTE_EnumTypes.h"
+#include "dte/model/uDocumentos.h"
+
+#include "platform/crypto/Rsa.h"
+#include "platform/xml/Dom.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct TConfigRecepcion {
+    // Folder of the authority's schemas (EnvioDTE_v10.xsd and what it includes).
+    QString CarpetaEsquemas;
+    // Our company's RUT: the receiver the envelope and its documents must name.
+    QString RutEmpresa;
+    // The authority's public keys a CAF must be signed with, one per environment; the environment's key is used
+    // (a CAF of the certification environment is not valid in production), and when it is null the CAF's own
+    // signature is not checked.
+    crypto::RsaKey LlaveAutoridadCertificacion;
+    crypto::RsaKey LlaveAutoridadProduccion;
+    bool AmbienteProduccion = false;
+    const crypto::RsaKey& LlaveAutoridad() const
+    {
+        return AmbienteProduccion ? LlaveAutoridadProduccion : LlaveAutoridadCertificacion;
+    }
+    // True when a document of that issuer, type and folio was already received; optional.
+    std::function<bool(const QString& RutEmisor, int TipoDTE, qint64 Folio)> YaRecibido;
+};
+
+struct TResultadoRecepcion {
+    TEstadoRecepEnv EstadoEnvio = ereRecibidoConforme;
+    QString MotivoEnvio;  // empty when the envelope was received
+    QStringList Fallas;   // one Spanish line per failure (the envelope's or a document's)
+    int Documentos = 0;   // documents read
+    int NoRecibidos = 0;  // documents not received
+    bool Correcto() const { return EstadoEnvio == ereRecibidoConforme && NoRecibidos == 0; }
+};
+
+// Reads `envio` (the received bytes; `codificacion` forces an encoding, empty: the file's own) into Docs with the
+// received-envelope reader, checks it and records the states. Never throws for bad input; a schema folder that
+// cannot be read or a missing company RUT give state 99 with the reason.
+TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& Docs, const TConfigRecepcion& Config,
+                                          const QByteArray& codificacion = QByteArray());
+
+// RUTs compared the way they are written in different files: blanks, dots and leading zeros left out, upper case.
+QString NormalizarRut(const QString& Rut);
+
+// The values of a stamp's DD that name the document (RE, TD, F, FE, RR, RSR, MNT, IT1) against the document's own
+// (RUTEmisor, TipoDTE, Folio, FchEmis, RUTRecep, the first 40 characters of RznSocRecep, MntTotal, the first 40
+// characters of the first NmbItem), as the authority compares them. Answers the disagreements, one "<tag>" per
+// value, empty when they agree.
+QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& documento);

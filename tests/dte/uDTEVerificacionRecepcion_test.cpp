@@ -1,0 +1,580 @@
+#include "dte/reception/uDTEVerificacionRecepcion.h"
+
+#include "DocumentosPrueba.h"
+#include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/reception/uDTEAdapterEnvioMail.h"
+#include "dte/reception/uDTEAdapterReciboMercaderia.h"
+#include "dte/sending/udmDTEcl.h"
+#include "dte/signature/uDTESign.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/XmlSignature.h"
+#include "platform/crypto/VerificacionExterna.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+using namespace prueba;
+
+// Supplier envelopes built from our own writer's output (two invoices of the fixture issuer to 77777777-7, each DTE
+// signed alone, the envelope signed by the fixture certificate) and spoiled by hand the ways a forger would: every
+// one must get the response format's code, only genuine documents may be taken as received, and xmlsec1 must agree
+// with every signature verdict. With OVLN_ACTUALIZAR_FIXTURES=1 the envelopes are also written to
+// tests/fixtures/recepcion/verificacion/ (seeds for the fuzz target).
+
+namespace {
+
+const QString Empresa = QStringLiteral("77777777-7");
+const QByteArray DeclaracionLatin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n";
+
+// The text between the n-th (0-based) occurrence of `abre` at or after `desde` and the next `cierra`.
+struct Tramo {
+    qsizetype Inicio = -1;
+    qsizetype Fin = -1;  // past the end of `cierra`
+};
+
+Tramo Buscar(const QByteArray& t, const QByteArray& abre, const QByteArray& cierra, qsizetype desde = 0, int n = 0)
+{
+    Tramo r;
+    qsizetype i = t.indexOf(abre, desde);
+    for (; i >= 0 && n > 0; --n)
+        i = t.indexOf(abre, i + 1);
+    if (i < 0)
+        return r;
+    const qsizetype f = t.indexOf(cierra, i);
+    if (f < 0)
+        return r;
+    r.Inicio = i;
+    r.Fin = f + cierra.size();
+    return r;
+}
+
+// The bytes of the i-th DTE of an envelope.
+Tramo TramoDTE(const QByteArray& envio, int i) { return Buscar(envio, "<DTE ", "</DTE>", 0, i); }
+
+// The envelope without its own signature (the last Signature, the root's).
+QByteArray SinFirmaDelSobre(const QByteArray& envio)
+{
+    const qsizetype i = envio.lastIndexOf("<Signature ");
+    const qsizetype f = envio.lastIndexOf("</Signature>");
+    QByteArray r = envio;
+    r.remove(i, f + 12 - i);
+    return r;
+}
+
+// Signs SetDTE with the fixture certificate; the declaration (which the signer drops) is put back.
+QByteArray FirmarSobre(const QByteArray& sinFirma, TEncodingType codificacion = etISO_8859_1)
+{
+    TDTESign s;
+    s.SetCertFilename(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    s.SetCertPassword(ClaveCertificado);
+    s.SetEncodingType(codificacion);
+    QByteArray salida;
+    QString error;
+    EXPECT_TRUE(s.SignBytes(sinFirma, salida, QStringLiteral("SetDTE"), error)) << error.toStdString();
+    if (codificacion == etISO_8859_1)
+        salida.prepend(DeclaracionLatin1);
+    return salida;
+}
+
+// Signs a lone DTE text (its own signature removed first) as its issuer does; `declaracion` is the encoding the
+// bytes are in, put in front for the signer and taken out again.
+QByteArray FirmarDTE(QByteArray dte, const QByteArray& declaracion = "ISO-8859-1")
+{
+    const Tramo firma = Buscar(dte, "<Signature ", "</Signature>");
+    if (firma.Inicio >= 0)
+        dte.remove(firma.Inicio, firma.Fin - firma.Inicio);
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"" + declaracion + "\"?>\r\n";
+    TDTESign s;
+    s.SetCertFilename(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    s.SetCertPassword(ClaveCertificado);
+    s.SetEncodingType(etNone);
+    QByteArray salida;
+    QString error;
+    EXPECT_TRUE(s.SignBytes(decl + dte, salida, QStringLiteral("Documento"), error)) << error.toStdString();
+    salida.remove(0, salida.indexOf("<DTE"));
+    while (salida.endsWith("\r\n"))
+        salida.chop(2);
+    return salida;
+}
+
+QByteArray Reemplazar(QByteArray t, const Tramo& tramo, const QByteArray& por)
+{
+    t.replace(tramo.Inicio, tramo.Fin - tramo.Inicio, por);
+    return t;
+}
+
+// Replaces the first `<tag>...</tag>` inside `tramo`.
+QByteArray CambiarValor(const QByteArray& t, const Tramo& dentro, const QByteArray& tag, const QByteArray& valor)
+{
+    const Tramo v = Buscar(t, "<" + tag + ">", "</" + tag + ">", dentro.Inicio);
+    EXPECT_TRUE(v.Inicio >= 0 && v.Fin <= dentro.Fin) << tag.constData();
+    return Reemplazar(t, v, "<" + tag + ">" + valor + "</" + tag + ">");
+}
+
+class Recepcion : public PruebaDte {
+protected:
+    void SetUp() override
+    {
+        PruebaDte::SetUp();
+        LlenarSistema(FSistema, Carpeta());
+        FDocs.Sistema = &FSistema;
+        LlenarDocumento(*FDocs.AddDocumento(), 33, 20, 2);
+        LlenarDocumento(*FDocs.AddDocumento(), 33, 21, 1);
+        TDTEXMLAdapter a{QString(), QString()};
+        QString xml;
+        QString error;
+        ASSERT_TRUE(a.Fill(FDocs, xml, error)) << error.toStdString();
+        QByteArray envio = EncodeCp1252(xml);
+        envio.replace("<RutReceptor>60803000-K</RutReceptor>", "<RutReceptor>77777777-7</RutReceptor>");
+        FSinFirma = SinFirmaDelSobre(envio);
+        FGenuino = FirmarSobre(FSinFirma);
+
+        FConfig.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        FConfig.RutEmpresa = Empresa;
+        FConfig.LlaveAutoridadCertificacion =
+            crypto::RsaKey::FromPublicPem(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem")));
+    }
+
+    TSistema FSistema;
+    TDocumentos FDocs;
+    QByteArray FSinFirma;  // the genuine envelope before its own signature
+    QByteArray FGenuino;
+    TConfigRecepcion FConfig;
+};
+
+struct Esperado {
+    TEstadoRecepEnv Envio;
+    QList<TEstadoRecepDTE> Documentos;  // the states of the documents read, in order
+};
+
+struct Caso {
+    const char* Nombre;
+    std::function<QByteArray(const QByteArray& sinFirma, const QByteArray& genuino)> Armar;
+    Esperado Resultado;
+    QString Motivo;  // a piece of the reason, for the cases where it tells the fault apart
+};
+
+// Our verdict on every signature of an envelope against xmlsec1's: the envelope's, then each DTE of the first
+// SetDTE (alone, as its issuer signed it, or in the envelope's context).
+void CompararConXmlsec(const QByteArray& envio, const char* caso)
+{
+    xml::ParseOptions po;
+    po.Description = QStringLiteral("el envío");
+    xml::Document doc;
+    try {
+        doc = xml::Document::Parse(envio, po);
+    } catch (const Exception&) {
+        return;  // nothing to verify
+    }
+    const xml::Element raiz = doc.Root();
+    QString error;
+    const bool nuestroSobre = crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, error);
+    const auto sobre = VerificarConXmlsec(envio, QStringLiteral("SetDTE"),
+                                          QStringLiteral("/*[local-name()='EnvioDTE']/*[local-name()='Signature']"));
+    EXPECT_EQ(nuestroSobre, sobre.Ok) << caso << ": sobre: " << error.toStdString() << " / "
+                                      << sobre.Salida.toStdString();
+
+    // Each DTE taken out with the envelope's byte-order mark and declaration, so that it is read as the envelope is.
+    const qsizetype marca = envio.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const QByteArray decl =
+        envio.mid(marca).startsWith("<?xml") ? envio.left(envio.indexOf("?>") + 2) + "\n" : envio.left(marca);
+    const QList<xml::Element> dtes = raiz.FirstChild(QStringLiteral("SetDTE")).Children(QStringLiteral("DTE"));
+    for (int i = 0; i < dtes.size(); ++i) {
+        const bool nuestro = VerificarFirmaDTE(dtes[i], error);
+        const Tramo t = TramoDTE(envio, i);
+        const auto solo = VerificarConXmlsec(decl + envio.mid(t.Inicio, t.Fin - t.Inicio), QStringLiteral("Documento"));
+        const auto enContexto = VerificarConXmlsec(
+            envio, QStringLiteral("Documento"),
+            QStringLiteral("(/*/*[local-name()='SetDTE']/*[local-name()='DTE'])[%1]/*[local-name()='Signature']")
+                .arg(i + 1));
+        EXPECT_EQ(nuestro, solo.Ok || enContexto.Ok)
+            << caso << ": DTE " << i << ": " << error.toStdString() << " / " << solo.Salida.toStdString();
+    }
+}
+
+void EscribirFixture(const char* nombre, const QByteArray& envio)
+{
+    if (qEnvironmentVariableIntValue("OVLN_ACTUALIZAR_FIXTURES") != 1)
+        return;
+    const QString carpeta = QStringLiteral(OVLN_FIXTURES_DIR "/recepcion/verificacion");
+    QDir().mkpath(carpeta);
+    // File names in plain ASCII: accents taken off, blanks as hyphens.
+    QString archivo;
+    for (const QChar c : QString::fromUtf8(nombre).normalized(QString::NormalizationForm_D))
+        if (c.unicode() < 0x80)
+            archivo += c == u' ' ? u'-' : c;
+    QFile f(carpeta + u'/' + archivo + QStringLiteral(".xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(envio);
+}
+
+}  // namespace
+
+TEST_F(Recepcion, CadaEnvioAlteradoRecibeSuCodigoYSoloLoGenuinoSeDaPorRecibido)
+{
+    // A second key pair for the replaced certificate.
+    const crypto::Credencial otro =
+        crypto::Credencial::DesdeArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/cert/ca.cert.pem"), QString());
+
+    const auto dte = [](const QByteArray& e, int i) {
+        const Tramo t = TramoDTE(e, i);
+        return e.mid(t.Inicio, t.Fin - t.Inicio);
+    };
+    const auto conDTE = [](const QByteArray& e, int i, const QByteArray& nuevo) {
+        return Reemplazar(e, TramoDTE(e, i), nuevo);
+    };
+    const auto antesDeSetDTE = [](const QByteArray& e, const QByteArray& texto) {
+        const qsizetype f = e.indexOf("</SetDTE>");
+        return e.left(f) + texto + e.mid(f);
+    };
+
+    const Caso casos[] = {
+        {"genuino",
+         [](const QByteArray&, const QByteArray& g) { return g; },
+         {ereRecibidoConforme, {erdRecibidoOK, erdRecibidoOK}},
+         {}},
+        {"monto alterado con el sobre sin refirmar",
+         [&](const QByteArray&, const QByteArray& g) { return CambiarValor(g, TramoDTE(g, 1), "MntTotal", "1"); },
+         {ereErrorFirma, {erdErrorFirma, erdErrorFirma}},
+         QStringLiteral("firma del envío")},
+        {"monto alterado y sobre refirmado",
+         [&](const QByteArray& s, const QByteArray&) {
+             return FirmarSobre(CambiarValor(s, TramoDTE(s, 1), "MntTotal", "1"));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("firma del documento")},
+        {"certificado reemplazado",
+         [&](const QByteArray& s, const QByteArray&) {
+             QByteArray e = CambiarValor(s, TramoDTE(s, 1), "X509Certificate", otro.KeyInfo().CertificadoBase64);
+             e = CambiarValor(e, TramoDTE(e, 1), "Modulus", otro.KeyInfo().ModuloBase64);
+             return FirmarSobre(e);
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("Signature invalid")},
+        {"certificado ajeno junto a la llave del firmante",
+         [&](const QByteArray& s, const QByteArray&) {
+             // The signature still verifies with its KeyValue, but the certificate shown is someone else's.
+             return FirmarSobre(CambiarValor(s, TramoDTE(s, 1), "X509Certificate", otro.KeyInfo().CertificadoBase64));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("KeyValue")},
+        {"sin firma del sobre",
+         [](const QByteArray& s, const QByteArray&) { return s; },
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         QStringLiteral("Signature")},
+        {"Documento duplicado envuelto en un segundo DTE",
+         [&](const QByteArray& s, const QByteArray&) {
+             // The forged copy of the first document, with the first one's signature, after the genuine ones.
+             QByteArray falso = dte(s, 0);
+             falso = CambiarValor(falso, Tramo{0, falso.size()}, "MntTotal", "999999");
+             return FirmarSobre(antesDeSetDTE(s, falso + "\r\n"));
+         },
+         // The schema's xs:ID refuses the second ID: the whole envelope goes back, as at the authority.
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido, erdErrorIndefinido}},
+         QStringLiteral("xs:ID")},
+        {"DTE falso con la firma de otro",
+         [&](const QByteArray& s, const QByteArray&) {
+             // A document of its own ID carrying the genuine first document's signature.
+             QByteArray falso = dte(s, 0);
+             falso.replace("ID=\"F20T33\"", "ID=\"F22T33\"");
+             falso = CambiarValor(falso, Tramo{0, falso.size()}, "Folio", "22");
+             falso = CambiarValor(falso, Tramo{0, falso.size()}, "MntTotal", "999999");
+             return FirmarSobre(antesDeSetDTE(s, falso + "\r\n"));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("References invalid")},
+        {"Documento duplicado dentro del DTE",
+         [&](const QByteArray& s, const QByteArray&) {
+             QByteArray d = dte(s, 0);
+             const Tramo doc = Buscar(d, "<Documento", "</Documento>");
+             QByteArray falso = d.mid(doc.Inicio, doc.Fin - doc.Inicio);
+             falso = CambiarValor(falso, Tramo{0, falso.size()}, "MntTotal", "999999");
+             d.insert(doc.Fin, falso);
+             return FirmarSobre(conDTE(s, 0, d));
+         },
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         {}},
+        {"DTE ajeno tras la firma del sobre",
+         [&](const QByteArray&, const QByteArray& g) {
+             QByteArray ajeno = dte(g, 1);
+             ajeno = CambiarValor(ajeno, Tramo{0, ajeno.size()}, "MntTotal", "5");
+             return g.left(g.lastIndexOf("</EnvioDTE>")) + ajeno + "\r\n</EnvioDTE>\r\n";
+         },
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         {}},
+        {"segundo SetDTE con el mismo ID",
+         [&](const QByteArray&, const QByteArray& g) {
+             const Tramo set = Buscar(g, "<SetDTE", "</SetDTE>");
+             QByteArray falso = g.mid(set.Inicio, set.Fin - set.Inicio);
+             falso = CambiarValor(falso, TramoDTE(falso, 0), "MntTotal", "999999");
+             const qsizetype firma = g.lastIndexOf("<Signature ");
+             return g.left(firma) + falso + "\r\n" + g.mid(firma);
+         },
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         {}},
+        {"RUT receptor ajeno",
+         [](const QByteArray& s, const QByteArray&) {
+             QByteArray e = s;
+             e.replace("<RutReceptor>77777777-7</RutReceptor>", "<RutReceptor>11111111-1</RutReceptor>");
+             return FirmarSobre(e);
+         },
+         {ereRutReceptorNoCorresponde, {erdErrorRutReceptor, erdErrorRutReceptor}},
+         QStringLiteral("11111111-1")},
+        {"TED con otro monto",
+         [&](const QByteArray& s, const QByteArray&) {
+             // The issuer signs a document whose total is not the stamp's.
+             QByteArray d = dte(s, 1);
+             const Tramo totales = Buscar(d, "<Totales>", "</Totales>");
+             d = CambiarValor(d, totales, "MntTotal", "1");
+             return FirmarSobre(conDTE(s, 1, FirmarDTE(d)));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorIndefinido}},
+         QStringLiteral("(MNT)")},
+        {"folio repetido en el envío",
+         [&](const QByteArray& s, const QByteArray&) {
+             // The issuer sends the first document again under another ID, signed anew.
+             QByteArray otraVez = dte(s, 0);
+             otraVez.replace("ID=\"F20T33\"", "ID=\"R20T33\"");
+             return FirmarSobre(antesDeSetDTE(s, FirmarDTE(otraVez) + "\r\n"));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdRecibidoOK, erdDTERepetido}},
+         QStringLiteral("ya fue recibido")},
+        {"UTF-8 con marca de orden",
+         [](const QByteArray&, const QByteArray& g) {
+             QByteArray e = DecodeLatin1(g).toUtf8();
+             e.replace("encoding=\"ISO-8859-1\"", "encoding=\"UTF-8\"");
+             return "\xEF\xBB\xBF" + e;
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdRecibidoOK}},
+         {}},
+        {"UTF-8 sin declaración",
+         [](const QByteArray&, const QByteArray& g) { return DecodeLatin1(g.mid(g.indexOf("<EnvioDTE"))).toUtf8(); },
+         {ereRecibidoConforme, {erdRecibidoOK, erdRecibidoOK}},
+         {}},
+        {"Windows-1252 con euro y comillas curvas",
+         [&](const QByteArray& s, const QByteArray&) {
+             QByteArray e = s;
+             e.replace("encoding=\"ISO-8859-1\"", "encoding=\"windows-1252\"");
+             QByteArray d = dte(e, 1);
+             d = CambiarValor(d, Tramo{0, d.size()}, "GiroRecep",
+                              EncodeCp1252(QStringLiteral("Importación “al por mayor” en €")));
+             e = conDTE(e, 1, FirmarDTE(d, "windows-1252"));
+             return FirmarSobre(e, etNone);
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdRecibidoOK}},
+         {}},
+        {"DTE firmado dentro del contexto del envío",
+         [&](const QByteArray& s, const QByteArray&) {
+             QByteArray d = dte(s, 1);
+             // Signed with the envelope's namespaces in scope, as some issuers do, then put in the envelope.
+             const QByteArray enContexto = "<DTE xmlns=\"http://www.sii.cl/SiiDte\" "
+                                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"1.0\">";
+             d.replace("<DTE version=\"1.0\">", enContexto);
+             d = FirmarDTE(d);
+             d.replace(enContexto, "<DTE version=\"1.0\">");
+             return FirmarSobre(conDTE(s, 1, d));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdRecibidoOK}},
+         {}},
+    };
+
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        const QByteArray envio = c.Armar(FSinFirma, FGenuino);
+        EscribirFixture(c.Nombre, envio);
+        TDocumentos docs;
+        const TResultadoRecepcion r = RecibirEnvioProveedor(envio, docs, FConfig);
+        EXPECT_EQ(r.EstadoEnvio, c.Resultado.Envio) << r.Fallas.join(u'\n').toStdString();
+        EXPECT_EQ(docs.estadoRecepcionEnvio, QString::number(int(c.Resultado.Envio)));
+        ASSERT_EQ(docs.Count(), c.Resultado.Documentos.size()) << r.Fallas.join(u'\n').toStdString();
+        for (int i = 0; i < docs.Count(); ++i)
+            EXPECT_EQ(docs.GetDocumento(i)->estadoRecepcionDTE, QString::number(int(c.Resultado.Documentos[i])))
+                << "documento " << i << ": " << docs.GetDocumento(i)->motivoRechazo.toStdString();
+        if (!c.Motivo.isEmpty()) {
+            EXPECT_TRUE(r.Fallas.join(u'\n').contains(c.Motivo)) << r.Fallas.join(u'\n').toStdString();
+        }
+        // No forged amount is ever taken as received.
+        for (int i = 0; i < docs.Count(); ++i) {
+            const TDocumento& d = *docs.GetDocumento(i);
+            if (DocumentoRecibido(docs, d)) {
+                EXPECT_NE(d.cabecera.totales.mntTotal, 999999.0);
+                EXPECT_NE(d.cabecera.totales.mntTotal, 1.0);
+            }
+        }
+        CompararConXmlsec(envio, c.Nombre);
+
+        // The acknowledgement and the goods receipt written for it validate against their schemas; the goods
+        // receipt names only received documents and is not written when there is none.
+        docs.nroRecep = 4711;
+        docs.fechaRecep = EncodeDateTime(2021, 3, 1, 8, 30, 0, 0);
+        docs.NombreArchivoRecibido = QStringLiteral("envio-proveedor.xml");
+        TDTEAdapterEnvioMail acuse;
+        acuse.SetworkDir(Carpeta());
+        QString ruta;
+        ASSERT_TRUE(acuse.fill(docs, true, false, false, false, QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"),
+                               ClaveCertificado, ruta));
+        const QByteArray respuesta = LeerArchivo(ruta);
+        const auto esquemaAcuse =
+            ValidarContraEsquema(respuesta, QStringLiteral(OVLN_SCHEMAS_DIR "/RespuestaEnvioDTE_v10.xsd"));
+        EXPECT_TRUE(esquemaAcuse.Ok) << esquemaAcuse.Errores.toStdString();
+        EXPECT_TRUE(respuesta.contains(
+            ("<EstadoRecepEnv>" + QByteArray::number(int(c.Resultado.Envio)) + "</EstadoRecepEnv>")));
+
+        int recibidos = 0;
+        for (int i = 0; i < docs.Count(); ++i)
+            recibidos += DocumentoRecibido(docs, *docs.GetDocumento(i)) ? 1 : 0;
+
+        // Accepting the envelope commercially accepts only what was received; the rest is answered as rejected.
+        TDTEAdapterEnvioMail aceptacion;
+        aceptacion.SetworkDir(Carpeta());
+        ASSERT_TRUE(aceptacion.fill(docs, false, true, false, false,
+                                    QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"), ClaveCertificado, ruta));
+        const QByteArray resultado = LeerArchivo(ruta);
+        const auto esquemaResultado =
+            ValidarContraEsquema(resultado, QStringLiteral(OVLN_SCHEMAS_DIR "/RespuestaEnvioDTE_v10.xsd"));
+        EXPECT_TRUE(esquemaResultado.Ok) << esquemaResultado.Errores.toStdString();
+        EXPECT_EQ(resultado.count("<EstadoDTE>0</EstadoDTE>"), recibidos);
+        EXPECT_EQ(resultado.count("<EstadoDTE>2</EstadoDTE>"), docs.Count() - recibidos);
+        TDTEAdapterReciboMercaderia recibo;
+        recibo.SetworkDir(Carpeta());
+        const bool escrito = recibo.fill(docs, QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"), ClaveCertificado,
+                                         QStringLiteral("Bodega central"), Empresa, ruta);
+        EXPECT_EQ(escrito, recibidos > 0);
+        if (escrito) {
+            const QByteArray texto = LeerArchivo(ruta);
+            const auto esquemaRecibo =
+                ValidarContraEsquema(texto, QStringLiteral(OVLN_SCHEMAS_DIR "/EnvioRecibos_v10.xsd"));
+            EXPECT_TRUE(esquemaRecibo.Ok) << esquemaRecibo.Errores.toStdString();
+            EXPECT_EQ(texto.count("<DocumentoRecibo "), recibidos);
+        }
+    }
+}
+
+TEST_F(Recepcion, RecepcionAnteriorCafAjenoYFaltaDeConfiguracion)
+{
+    // A document received before is a repeat.
+    TConfigRecepcion config = FConfig;
+    config.YaRecibido = [](const QString& rut, int tipo, qint64 folio) {
+        return NormalizarRut(rut) == NormalizarRut(RutEmisor) && tipo == 33 && folio == 21;
+    };
+    TDocumentos docs;
+    TResultadoRecepcion r = RecibirEnvioProveedor(FGenuino, docs, config);
+    EXPECT_EQ(docs.GetDocumento(0)->estadoRecepcionDTE, "0");
+    EXPECT_EQ(docs.GetDocumento(1)->estadoRecepcionDTE, "4");
+
+    // A CAF that the authority's key of the environment did not sign: our test authority's CAFs are no production
+    // CAFs.
+    config = FConfig;
+    config.AmbienteProduccion = true;
+    config.LlaveAutoridadProduccion = crypto::RsaKey::FromComponents(
+        crypto::FromBase64("7OZlYPdUeR0fzWitAwKzkwoxr70BX8oh3UruCnVX5Vp5N9lZjbUWPtZNDXKahrzRFguE8aUflqRlOoZMN5Xzqw=="),
+        crypto::FromBase64("Aw=="));
+    TDocumentos ajeno;
+    r = RecibirEnvioProveedor(FGenuino, ajeno, config);
+    EXPECT_EQ(r.NoRecibidos, 2);
+    EXPECT_EQ(ajeno.GetDocumento(0)->estadoRecepcionDTE, "99");
+    EXPECT_TRUE(ajeno.GetDocumento(0)->motivoRechazo.contains(QStringLiteral("no fue emitida por el SII")));
+    // Without the environment's key the CAF's own signature is not checked.
+    config.LlaveAutoridadProduccion = crypto::RsaKey();
+    TDocumentos sinLlave;
+    EXPECT_TRUE(RecibirEnvioProveedor(FGenuino, sinLlave, config).Correcto());
+
+    // Text that is not XML, and settings that are missing.
+    struct Falta {
+        const char* que;
+        QByteArray envio;
+        std::function<void(TConfigRecepcion&)> cambiar;
+        TEstadoRecepEnv estado;
+        QString motivo;
+    };
+    const Falta faltas[] = {
+        {"ilegible", "<EnvioDTE><SetDTE>", nullptr, ereArchivoIlegible, QStringLiteral("no es un XML válido")},
+        {"sin esquemas", FGenuino, [](TConfigRecepcion& c) { c.CarpetaEsquemas.clear(); }, ereErrorIndefinido,
+         QStringLiteral("carpeta de los esquemas")},
+        {"esquemas ausentes", FGenuino, [](TConfigRecepcion& c) { c.CarpetaEsquemas = QStringLiteral("/no/existe"); },
+         ereErrorIndefinido, QStringLiteral("No se encontró el esquema")},
+        {"sin RUT de la empresa", FGenuino, [](TConfigRecepcion& c) { c.RutEmpresa.clear(); }, ereErrorIndefinido,
+         QStringLiteral("RUT de la empresa receptora")},
+    };
+    for (const Falta& f : faltas) {
+        TConfigRecepcion c = FConfig;
+        if (f.cambiar)
+            f.cambiar(c);
+        TDocumentos d;
+        const TResultadoRecepcion res = RecibirEnvioProveedor(f.envio, d, c);
+        EXPECT_EQ(res.EstadoEnvio, f.estado) << f.que;
+        EXPECT_FALSE(res.Correcto()) << f.que;
+        EXPECT_TRUE(res.MotivoEnvio.contains(f.motivo)) << f.que << ": " << res.MotivoEnvio.toStdString();
+        for (int i = 0; i < d.Count(); ++i)
+            EXPECT_FALSE(DocumentoRecibido(d, *d.GetDocumento(i))) << f.que;
+    }
+}
+
+TEST_F(Recepcion, ValidarDTEProveedorRespondeFalsoConLaRazon)
+{
+    TdmDTEcl modulo;
+    modulo.Sistema().RutCompany = Empresa;
+    modulo.ConfigRecepcion() = FConfig;
+    QString error;
+    EXPECT_TRUE(modulo.validarDTEProveedor(DecodeCp1252(FGenuino), QString(), error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(modulo.DTE().Documentos().Count(), 2);
+
+    // The receiver passed in wins over the company's RUT.
+    EXPECT_FALSE(modulo.validarDTEProveedor(DecodeCp1252(FGenuino), QStringLiteral("11111111-1"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("RUT Receptor No Corresponde"))) << error.toStdString();
+
+    // One forged document: False with its reason, the genuine one still recorded as received.
+    const QByteArray alterado = FirmarSobre(CambiarValor(FSinFirma, TramoDTE(FSinFirma, 1), "MntTotal", "1"));
+    EXPECT_FALSE(modulo.validarDTEProveedor(DecodeCp1252(alterado), Empresa, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("T33F21: DTE No Recibido - Error de Firma"))) << error.toStdString();
+    EXPECT_EQ(modulo.DTE().Documentos().GetDocumento(0)->estadoRecepcionDTE, "0");
+    EXPECT_EQ(modulo.DTE().Documentos().GetDocumento(1)->estadoRecepcionDTE, "1");
+}
+
+TEST(DiferenciasTimbre, CadaValorDelTimbreContraElDocumento)
+{
+    const QString documento = QStringLiteral(
+        "<Documento><Encabezado><IdDoc><TipoDTE>33</TipoDTE><Folio>7</Folio><FchEmis>2021-02-26</FchEmis></IdDoc>"
+        "<Emisor><RUTEmisor>76543210-3</RUTEmisor></Emisor><Receptor><RUTRecep>77777777-7</RUTRecep>"
+        "<RznSocRecep>Comercial Peñalolén &amp; Compañía de Importaciones Limitada</RznSocRecep></Receptor>"
+        "<Totales><MntTotal>11900</MntTotal></Totales></Encabezado>"
+        "<Detalle><NmbItem>Tornillo hexagonal galvanizado de tres cuartos de pulgada</NmbItem></Detalle>"
+        "<TED><DD>%1</DD></TED></Documento>");
+    const QString bueno = QStringLiteral("<RE>076543210-3</RE><TD>33</TD><F>7</F><FE>2021-02-26</FE><RR>77777777-7</RR>"
+                                         "<RSR>Comercial Peñalolén &amp; Compañía de Import</RSR>"
+                                         "<MNT>11900</MNT><IT1>Tornillo hexagonal galvanizado de tres c</IT1>");
+    struct Caso {
+        QString de;
+        QString por;
+        QStringList diferencias;
+    };
+    const Caso casos[] = {
+        {{}, {}, {}},
+        {QStringLiteral("<MNT>11900"), QStringLiteral("<MNT>11901"), {QStringLiteral("MNT")}},
+        {QStringLiteral("<F>7"), QStringLiteral("<F>8"), {QStringLiteral("F")}},
+        {QStringLiteral("<TD>33"), QStringLiteral("<TD>34"), {QStringLiteral("TD")}},
+        {QStringLiteral("<RE>076543210-3"), QStringLiteral("<RE>11111111-1"), {QStringLiteral("RE")}},
+        {QStringLiteral("<RR>77777777-7"), QStringLiteral("<RR>66666666-6"), {QStringLiteral("RR")}},
+        {QStringLiteral("<FE>2021-02-26"), QStringLiteral("<FE>2021-02-27"), {QStringLiteral("FE")}},
+        {QStringLiteral("<IT1>Tornillo"), QStringLiteral("<IT1>Clavo"), {QStringLiteral("IT1")}},
+        {QStringLiteral(" de tres c</IT1>"), QStringLiteral("</IT1>"), {QStringLiteral("IT1")}},  // shorter than 40
+        {QStringLiteral("<RSR>Comercial"), QStringLiteral("<RSR>Industrial"), {QStringLiteral("RSR")}},
+    };
+    for (const Caso& c : casos) {
+        QString dd = bueno;
+        if (!c.de.isEmpty())
+            dd.replace(c.de, c.por);
+        const xml::Document doc = xml::Document::Parse(documento.arg(dd).toUtf8());
+        const xml::Element raiz = doc.Root();
+        EXPECT_EQ(DiferenciasTimbre(raiz.FirstChild(QStringLiteral("TED")).FirstChild(QStringLiteral("DD")), raiz),
+                  c.diferencias)
+            << c.por.toStdString();
+    }
+}
