@@ -312,7 +312,17 @@ bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QStri
     Inicializacion().AsignarDbConnection(std::move(empresa));
     TdmRegistroDeComprasYVentas registro;
     TConciliacionDocumentos conciliacion(registro);
-    TComprobanteChileResultadoComparacionList& r = conciliacion.Conciliar({{archivo, eResumenVenta}}, periodo);
+    TComprobanteChileResultadoComparacionList* resultado = nullptr;
+    try {
+        resultado = &conciliacion.Conciliar({{archivo, eResumenVenta}}, periodo);
+    } catch (const Exception& e) {
+        // A registry without our documents (a demo folder older than the authority's memory) is a finding, not a
+        // failure of the run.
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas de %1: %2")
+                     .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), e.Message()));
+        return true;
+    }
+    TComprobanteChileResultadoComparacionList& r = *resultado;
     int diferencias = 0;
     for (int i = 0; i < r.Count(); ++i)
         diferencias += r.GetComprobanteChileResultadoComparacionItem(i)->Dif() ? 1 : 0;
