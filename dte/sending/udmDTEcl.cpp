@@ -1,6 +1,7 @@
 #include "dte/sending/udmDTEcl.h"
 #include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/model/uTiposDTE.h"
+#include "dte/xml/uValidacionDTE.h"
 #include "dte/model/uOvlnConst.h"
 
 #include "dte/authority/SiiHttp.h"
@@ -651,6 +652,9 @@ bool TdmDTEcl::validarDTEProveedor(const QString& xmlDTE, const QString& rutRece
     TConfigRecepcion config = FConfigRecepcion;
     config.RutEmpresa = IsBlank(rutReceptor) ? Sistema().RutCompany : rutReceptor;
     config.AmbienteProduccion = Sistema().ambienteProduccion;
+    // The schemas the send road checks each DTE with, unless the reception has its own folder.
+    if (config.CarpetaEsquemas.trimmed().isEmpty())
+        config.CarpetaEsquemas = CarpetaEsquemasSII();
     // Text read in the ANSI code page gives back its original bytes; other text was decoded some other way and is
     // checked as the Unicode text it is.
     const bool ansi = IsCp1252Representable(xmlDTE);

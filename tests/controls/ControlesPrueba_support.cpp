@@ -8,9 +8,6 @@
 #include <QApplication>
 #include <QTest>
 
-// The font library keeps its caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace controlesprueba {
 
 void AppPrueba()

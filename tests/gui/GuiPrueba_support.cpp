@@ -12,9 +12,6 @@
 
 #include <QFile>
 
-// The font library keeps its caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace guiprueba {
 
 void AppPrueba()

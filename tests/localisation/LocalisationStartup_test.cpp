@@ -23,9 +23,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-// The font library keeps its caches until the process ends; so does the D-Bus library under a real display.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus\n"; }
-
 namespace {
 
 void App()

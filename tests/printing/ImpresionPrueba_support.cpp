@@ -16,9 +16,6 @@
 #include <QPainter>
 #include <QUuid>
 
-// The font library keeps its caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace impresion {
 
 void AppPrueba()
