@@ -1,5 +1,7 @@
 #include "dte/reception/UDTEDocumentosAdapter.h"
 
+#include <cctype>
+
 #include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 #include "dte/xml/uDTEXMLUtil.h"
@@ -221,9 +223,43 @@ bool TDTEDocumentosAdapter::Fill(TDocumentos& Docs, const QString& XML)
     return FillDocument(Docs);
 }
 
+void VerificarCantidadDocumentos(const QByteArray& XML)
+{
+    // Counted on the bytes, before any tree is built: an envelope of a hundred thousand empty documents is refused
+    // without the memory its tree and model would take. Opening tags only: "<DTE" or "<prefix:DTE" followed by a
+    // blank or ">". A comment could hold the same text: the margin covers it.
+    const auto esFin = [](char c) { return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qint64 dtes = 0;
+    for (qsizetype i = XML.indexOf("DTE"); i > 0; i = XML.indexOf("DTE", i + 3)) {
+        if (i + 3 >= XML.size() || !esFin(XML.at(i + 3)))
+            continue;
+        const char antes = XML.at(i - 1);
+        bool abre = antes == '<';
+        if (antes == ':') {
+            // "<prefix:DTE": the "<" within a short prefix, and not a closing "</".
+            for (qsizetype j = i - 2; j >= 0 && j >= i - 40; --j) {
+                const char c = XML.at(j);
+                if (c == '<') {
+                    abre = j + 1 < i && XML.at(j + 1) != '/';
+                    break;
+                }
+                if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'))
+                    break;
+            }
+        }
+        if (abre)
+            ++dtes;
+    }
+    if (dtes > MaximoDocumentosEnvioDTE + 100)
+        throw Exception(QStringLiteral("El envío trae %1 documentos; el máximo que admite el SII en un envío es %2.")
+                            .arg(dtes)
+                            .arg(MaximoDocumentosEnvioDTE));
+}
+
 bool TDTEDocumentosAdapter::FillBytes(TDocumentos& Docs, const QByteArray& XML, const QByteArray& Encoding)
 {
     FBufferSize = static_cast<int>(qMin<qint64>(2 * qint64(XML.size()), std::numeric_limits<int>::max()));
+    VerificarCantidadDocumentos(XML);
     FDoc = xml::Document();
     FDoc = TDTESIIDocXMLUtils::ParseRecibido(XML, Encoding);
     return FillDocument(Docs);
@@ -259,9 +295,19 @@ bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs)
     if (digest)
         Docs.Digest = digest.Text().trimmed();
 
+    // No more documents than the authority takes in one envelope: a supplier's file cannot make us build an
+    // unbounded model (the receipt envelope's schema allows 500, the authority takes 2,000 DTEs per envelope).
+    const QList<xml::Element> dtes = set.Children(QStringLiteral("DTE"));
+    const bool boletas = raiz.Name().endsWith(QLatin1String("EnvioBOLETA"));
+    const int maximo = boletas ? MaximoDocumentosEnvioBoleta : MaximoDocumentosEnvioDTE;
+    if (dtes.size() > maximo)
+        throw Exception(QStringLiteral("El envío trae %1 documentos; el máximo que admite el SII en un envío es %2.")
+                            .arg(dtes.size())
+                            .arg(maximo));
+
     // A document that cannot be read is taken out again; the ones before it stay.
     // A DTE holds one document: a second Documento wrapped into it is not read.
-    for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+    for (const xml::Element& dte : dtes) {
         if (const xml::Element d = dte.FirstChild(QStringLiteral("Documento")))
             Docs.AgregarDocumento([&d](TDocumento& doc) { LlenarDocumento(doc, d); });
     }

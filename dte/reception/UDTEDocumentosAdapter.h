@@ -21,6 +21,13 @@
 #include <QByteArray>
 #include <QString>
 
+// The most documents one received envelope may carry.
+inline constexpr int MaximoDocumentosEnvioDTE = 2000;
+inline constexpr int MaximoDocumentosEnvioBoleta = 500;
+// Raises when the bytes of an envelope carry far more DTEs than any envelope may (counted before parsing, so that
+// such a file costs no tree).
+void VerificarCantidadDocumentos(const QByteArray& XML);
+
 class TDTEDocumentosAdapter {
 public:
     TDTEDocumentosAdapter() = default;

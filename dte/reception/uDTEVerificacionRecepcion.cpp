@@ -238,9 +238,10 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
         return r;
     };
 
-    // 1. Legible.
+    // 1. Legible (and not a flood of documents, counted before any tree is built).
     xml::Document doc;
     try {
+        VerificarCantidadDocumentos(envio);
         doc = TDTESIIDocXMLUtils::ParseRecibido(envio, codificacion);
     } catch (const Exception& e) {
         return rechazarEnvio(ereArchivoIlegible, e.Message());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -347,3 +349,63 @@ TEST(DTEDocumentosAdapter, MissingEnvelopePartsLeaveTheCollectionAsItWas)
                   QStringLiteral("</SetDTE></EnvioDTE>")));
     EXPECT_EQ(docs.GetDocumento(0)->cabecera.emisor.rznSoc, "Łódź Ñandú");
 }
+
+namespace {
+
+QByteArray EnvioConDocumentos(int n, const QByteArray& prefijo = QByteArray())
+{
+    const QByteArray p = prefijo.isEmpty() ? QByteArray() : prefijo + ':';
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><" + p + "EnvioDTE xmlns" +
+                   (prefijo.isEmpty() ? QByteArray() : ":" + prefijo) + "=\"http://www.sii.cl/SiiDte\"><" + p +
+                   "SetDTE ID=\"S\">";
+    x.reserve(x.size() + n * 48);
+    for (int i = 0; i < n; ++i)
+        x += "<" + p + "DTE version=\"1.0\"><" + p + "Documento/></" + p + "DTE>";
+    return x + "</" + p + "SetDTE></" + p + "EnvioDTE>";
+}
+
+long PicoMemoriaKb()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST(DTEDocumentosAdapter, AnEnvelopeWithMoreDocumentsThanTheAuthorityTakesIsRefusedWithoutBuildingThem)
+{
+    struct Caso {
+        int Documentos;
+        QByteArray Prefijo;
+    };
+    for (const Caso& c : {Caso{2101, {}}, Caso{2101, "sii"}, Caso{100000, {}}}) {
+        SCOPED_TRACE(c.Documentos);
+        const QByteArray envio = EnvioConDocumentos(c.Documentos, c.Prefijo);
+        const long antes = PicoMemoriaKb();
+        TDocumentos docs;
+        TDTEDocumentosAdapter lector;
+        try {
+            lector.FillBytes(docs, envio);
+            ADD_FAILURE() << "sin error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("El envío trae %1 documentos; el máximo que admite el SII en un "
+                                                  "envío es 2000.")
+                                       .arg(c.Documentos));
+        }
+        EXPECT_EQ(docs.Count(), 0);
+        // Refused on its bytes: no tree or model of a hundred thousand documents (about 850 MB before).
+        EXPECT_LT(PicoMemoriaKb() - antes, 64 * 1024);
+    }
+    // Within the margin the parsed count decides; the closing tags never count.
+    TDocumentos docs;
+    TDTEDocumentosAdapter lector;
+    try {
+        lector.FillBytes(docs, EnvioConDocumentos(2050, "sii"));
+        ADD_FAILURE() << "sin error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El envío trae 2050 documentos")))
+            << e.Message().toStdString();
+    }
+    EXPECT_NO_THROW(VerificarCantidadDocumentos(EnvioConDocumentos(2000, "sii")));
+}
+
+}  // namespace
