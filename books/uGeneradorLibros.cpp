@@ -77,15 +77,32 @@ TField* TColumnasLibro::Buscar(const QString& Nombre) const
 {
     if (!FDataSet)
         return nullptr;
-    const auto it = FPosiciones.constFind(Nombre);
-    if (it != FPosiciones.constEnd() && it.value() < FDataSet->FieldCount()) {
-        TField* f = FDataSet->Fields(it.value());
-        if (f->FieldName().compare(Nombre, Qt::CaseInsensitive) == 0)
+    const QChar* clave = Nombre.constData();
+    TPosicion* hallada = nullptr;
+    for (TPosicion& p : FPosiciones)
+        if (p.Clave == clave && p.Nombre == Nombre) {
+            hallada = &p;
+            break;
+        }
+    if (!hallada)
+        for (TPosicion& p : FPosiciones)
+            if (p.Nombre == Nombre) {
+                hallada = &p;
+                break;
+            }
+    if (hallada && hallada->Indice < FDataSet->FieldCount()) {
+        TField* f = FDataSet->Fields(hallada->Indice);
+        if (f->FieldName() == hallada->Campo)
             return f;
     }
+    // First use of the name, or the dataset's columns changed.
     TField* f = FDataSet->FindField(Nombre);
-    if (f)
-        FPosiciones.insert(Nombre, f->Index());
+    if (!f)
+        return nullptr;
+    if (hallada)
+        *hallada = TPosicion{clave, Nombre, f->Index(), f->FieldName()};
+    else
+        FPosiciones.push_back(TPosicion{clave, Nombre, f->Index(), f->FieldName()});
     return f;
 }
 
@@ -301,10 +318,14 @@ TGeneradorLibrosVtas::TImportes TGeneradorLibrosVtas::ImportesFila(bool Redondea
     return i;
 }
 
-bool TGeneradorLibrosVtas::ImpuestoDelComprobante() const
+TGeneradorLibrosVtas::TClave TGeneradorLibrosVtas::ClaveComprobante() const
 {
-    return FImp.Texto(QStringLiteral("T_COMP")) == FDoc.Texto(QStringLiteral("T_COMP")) &&
-           FImp.Texto(QStringLiteral("N_COMP")) == FDoc.Texto(QStringLiteral("N_COMP"));
+    return TClave{FDoc.Texto(QStringLiteral("T_COMP")), FDoc.Texto(QStringLiteral("N_COMP"))};
+}
+
+bool TGeneradorLibrosVtas::ImpuestoDe(const TClave& Clave) const
+{
+    return FImp.Texto(QStringLiteral("N_COMP")) == Clave.NComp && FImp.Texto(QStringLiteral("T_COMP")) == Clave.TComp;
 }
 
 void TGeneradorLibrosVtas::GenerarDetalle()
@@ -350,7 +371,8 @@ void TGeneradorLibrosVtas::GenerarDetalle()
     TDataSet* ds = FImp.DataSet();
     if (!ds)
         return;
-    while (!ds->Eof() && ImpuestoDelComprobante()) {
+    const TClave clave = ClaveComprobante();
+    while (!ds->Eof() && ImpuestoDe(clave)) {
         TDTEIECV_OtrosImp* o = d->AddTotOtrosImp();
         o->CodImp = FImp.Entero(QStringLiteral("COD_SII"));
         o->TasaImp = FImp.Numero(QStringLiteral("PORCENTAJE"));
@@ -385,7 +407,8 @@ void TGeneradorLibrosVtas::AcumularSegmento()
     // Only the document's own rows: the type alone would take the taxes of the documents that follow.
     double otros = 0;
     TDataSet* ds = FImp.DataSet();
-    while (ds && !ds->Eof() && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo && ImpuestoDelComprobante()) {
+    const TClave clave = ClaveComprobante();
+    while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
         const qint32 codigo = FImp.Entero(QStringLiteral("COD_SII"));
         TDTEIECV_TotOtrosImp* t = s->GetTotOtrosImpByCodImp(codigo);
         if (!t) {
@@ -416,11 +439,12 @@ void TGeneradorLibrosVtas::AcumularPeriodo()
 
     double otros = 0;
     TDataSet* ds = FImp.DataSet();
-    while (ds && !ds->Eof() && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo && ImpuestoDelComprobante()) {
-        const QString codigo = FImp.Texto(QStringLiteral("COD_SII"));
-        if (codigo.trimmed().isEmpty())
+    const TClave clave = ClaveComprobante();
+    while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
+        const QString codigo = FImp.Texto(QStringLiteral("COD_SII")).trimmed();
+        if (codigo.isEmpty())
             throw Exception(QStringLiteral("Existen alícuotas sin código SII asociado."));
-        const qint32 cod = FImp.Entero(QStringLiteral("COD_SII"));
+        const qint32 cod = StrToInt(codigo);
         TDTEIECV_TotOtrosImp* t = p->GetTotOtrosImpByCodImp(cod);
         if (!t) {
             t = p->AddTotOtrosImp();

@@ -31,11 +31,11 @@
 
 #include "platform/rtl/DateTime.h"
 
-#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TCertificadoActivo;
 class TDataSet;
@@ -74,8 +74,17 @@ public:
 private:
     TField* Buscar(const QString& Nombre) const;
 
+    // Where a name was found and the field's name as the dataset spells it. The generators ask with literals, so
+    // the name's characters are first compared by address; the texts are still compared exactly (cheaper than
+    // without regard to case), so a name that lives elsewhere is found too.
+    struct TPosicion {
+        const QChar* Clave;
+        QString Nombre;
+        int Indice;
+        QString Campo;
+    };
     TDataSet* FDataSet = nullptr;
-    mutable QHash<QString, int> FPosiciones;
+    mutable std::vector<TPosicion> FPosiciones;
 };
 
 // --- Rules ----------------------------------------------------------------------------------------------------------
@@ -192,8 +201,13 @@ protected:
         double Tasa = 0;
     };
     TImportes ImportesFila(bool Redondeados) const;
-    // The tax row belongs to the current document (same "T_COMP" and "N_COMP").
-    bool ImpuestoDelComprobante() const;
+    // The current document's "T_COMP" and "N_COMP"; the tax row belongs to the document that has them.
+    struct TClave {
+        QString TComp;
+        QString NComp;
+    };
+    TClave ClaveComprobante() const;
+    bool ImpuestoDe(const TClave& Clave) const;
     std::unique_ptr<TDTEIELibroVentas> FLibro = std::make_unique<TDTEIELibroVentas>();
     TColumnasLibro FImp;
 };

@@ -61,10 +61,15 @@ TImportesCompra TGeneradorLibrosCompras::ObtenerImportesCompra(int Signo) const
     return i;
 }
 
-bool TGeneradorLibrosCompras::ImpuestoDelComprobante() const
+TGeneradorLibrosCompras::TClave TGeneradorLibrosCompras::ClaveComprobante() const
 {
-    return FImp.Texto(QStringLiteral("TCOMP_IN_C")) == FDoc.Texto(QStringLiteral("TCOMP_IN_C")) &&
-           FImp.Texto(QStringLiteral("NCOMP_IN_C")) == FDoc.Texto(QStringLiteral("NCOMP_IN_C"));
+    return TClave{FDoc.Texto(QStringLiteral("TCOMP_IN_C")), FDoc.Texto(QStringLiteral("NCOMP_IN_C"))};
+}
+
+bool TGeneradorLibrosCompras::ImpuestoDe(const TClave& Clave) const
+{
+    return FImp.Texto(QStringLiteral("NCOMP_IN_C")) == Clave.NComp &&
+           FImp.Texto(QStringLiteral("TCOMP_IN_C")) == Clave.TComp;
 }
 
 void TGeneradorLibrosCompras::GenerarCaratula()
@@ -118,7 +123,8 @@ void TGeneradorLibrosCompras::GenerarDetalle()
 
     double retenido = 0;
     TDataSet* ds = FImp.DataSet();
-    while (ds && !ds->Eof() && ImpuestoDelComprobante()) {
+    const TClave clave = ClaveComprobante();
+    while (ds && !ds->Eof() && ImpuestoDe(clave)) {
         const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
         if (codigo != -1) {
             TDTEIECV_OtrosImp* o = d->AddTotOtrosImp();
@@ -177,7 +183,8 @@ void TGeneradorLibrosCompras::AcumularSegmento()
     // Only the document's own rows: the type alone would take the taxes of the documents that follow.
     double retenido = 0;
     TDataSet* ds = FImp.DataSet();
-    while (ds && !ds->Eof() && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo && ImpuestoDelComprobante()) {
+    const TClave clave = ClaveComprobante();
+    while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
         const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
         if (codigo != -1) {
             TDTEIECV_TotOtrosImp* t = s->GetTotOtrosImpByCodImp(codigo);
@@ -243,7 +250,8 @@ void TGeneradorLibrosCompras::AcumularPeriodo()
 
     double retenido = 0;
     TDataSet* ds = FImp.DataSet();
-    while (ds && !ds->Eof() && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo && ImpuestoDelComprobante()) {
+    const TClave clave = ClaveComprobante();
+    while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
         const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
         if (codigo != -1) {
             TDTEIECVRPC_TotOtrosImp* t = p->GetTotOtrosImpByCodImp(codigo);

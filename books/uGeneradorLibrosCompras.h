@@ -46,7 +46,13 @@ public:
     TImportesCompra ObtenerImportesCompra(int Signo) const;
 
 protected:
-    bool ImpuestoDelComprobante() const;
+    // The current document's "TCOMP_IN_C" and "NCOMP_IN_C"; the tax row belongs to the document that has them.
+    struct TClave {
+        QString TComp;
+        QString NComp;
+    };
+    TClave ClaveComprobante() const;
+    bool ImpuestoDe(const TClave& Clave) const;
     // The filter as a purchase filter (its proportionality factor).
     const TFiltroCompras& FiltroCompras() const { return FiltroComo<TFiltroCompras>(); }
 

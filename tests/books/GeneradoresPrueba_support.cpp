@@ -233,10 +233,16 @@ void Recorrer(TGeneradorLibros& Generador, TDataSet& Docs, TDataSet* Impuestos, 
     if (Impuestos)
         Impuestos->First();
     for (Docs.First(); !Docs.Eof(); Docs.Next()) {
-        const TBookmark inicio = Impuestos && !Impuestos->Eof() ? Impuestos->GetBookmark() : 0;
+        // By record number: a bookmark is found by a search, a number at once. SetRecNo on the current record keeps
+        // Eof, hence the step from the record before.
+        const int inicio = Impuestos && !Impuestos->Eof() ? Impuestos->RecNo() : 0;
         auto volver = [&] {
-            if (inicio)
-                Impuestos->GotoBookmark(inicio);
+            if (inicio == 1) {
+                Impuestos->First();
+            } else if (inicio > 1) {
+                Impuestos->SetRecNo(inicio - 1);
+                Impuestos->Next();
+            }
         };
         if (P.Detalle) {
             volver();

@@ -735,3 +735,33 @@ TEST_F(GeneradoresVentas, ElTextoDelFirmanteQueRehusaLlegaAlLlamador)
         EXPECT_EQ(e.Message(), esperado);
     }
 }
+
+TEST(ColumnasLibro, PorNombreTambienSiLasColumnasCambian)
+{
+    auto t = Tabla({"A", "B"}, {{QStringLiteral("a1"), QStringLiteral("b1")}});
+    TColumnasLibro c;
+    c.SetDataSet(t.get());
+    EXPECT_EQ(c.Texto(QStringLiteral("B")), QStringLiteral("b1"));
+    EXPECT_EQ(c.Texto(QString::fromUtf8("b")), QStringLiteral("b1"));  // without regard to case, from any text
+    EXPECT_TRUE(c.Existe(QStringLiteral("a")));
+    EXPECT_FALSE(c.Existe(QStringLiteral("C")));
+    try {
+        c.Texto(QStringLiteral("C"));
+        FAIL() << "sin error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Campo 'C' no encontrado."));
+    }
+
+    // The same dataset opened again with its columns in another order: each name still finds its own column.
+    t->Close();
+    t->DestroyFields();
+    t->AddField<TStringField>(QStringLiteral("B"), 10);
+    t->AddField<TStringField>(QStringLiteral("A"), 10);
+    t->Open();
+    t->Append();
+    t->FieldByName(QStringLiteral("A"))->SetAsString(QStringLiteral("a2"));
+    t->FieldByName(QStringLiteral("B"))->SetAsString(QStringLiteral("b2"));
+    t->Post();
+    EXPECT_EQ(c.Texto(QStringLiteral("B")), QStringLiteral("b2"));
+    EXPECT_EQ(c.Texto(QStringLiteral("A")), QStringLiteral("a2"));
+}
