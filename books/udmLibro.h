@@ -1,0 +1,90 @@
+#pragma once
+// The rules of the book data module that do not need a database: which documents a run takes and details, whether a
+// monthly book may be generated, the conditions and statements the module sends (every user value quoted), the
+// book list's texts and the result lines of a send/receive run. The data module (TdmLibro) runs them over its
+// datasets and connection.
+//
+// Statements are the suite's T-SQL (dates "dd/mm/yyyy" behind SET DATEFORMAT dmy on the connection); the
+// PostgreSQL compatibility layer runs them for the tests and the demo.
+
+#include "books/uContextoLibros.h"
+#include "dte/model/uTiposDTE.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The longest rejection reason a book row keeps (MOTIVORECH).
+constexpr int LargoMotivoRechazo = 1000;
+
+// True when the run is built from a manual selection: every book but a monthly total one and the two day reports.
+bool DeboSeleccionarComp(const TFiltro& Filtro);
+
+// Whether a document gets a detail line: never receipts and the types 35 and 38; otherwise by the filter's two
+// detail flags (both or neither: every document; one: electronic or non-electronic documents only).
+bool IncluirEnDetalle(int TipoDte, bool DocElectronico, bool DetalleDocElect, bool DetalleDocNoElect);
+
+// One stored monthly book of the period, as the validation reads it.
+struct TLibroDelPeriodo {
+    QString TipoEnvio;  // "Total", "Ajuste", "Parcial", "Final"
+    TEstadoDE Estado = TEstadoDE::Vacio;
+};
+
+// The books of the period that the validation reads (monthly books of exactly these dates).
+QString SentenciaLibrosDelPeriodo(const QString& TablaLibros, TDateTime FechaDesde, TDateTime FechaHasta);
+
+// Whether the filter's book may be generated over the period's stored books; only monthly books are checked.
+// A total book is refused when any stored book of the period other than an adjustment was accepted ("Existe un
+// libro generado y aceptado por el SII para el período seleccionado") or sent ("Existe un libro generado y enviado
+// al SII para el período seleccionado"); a pending or rejected one will be replaced. An adjustment book needs a
+// total book (or, without one, a final book) that was accepted or sent: "No existe un libro generado y aceptado por
+// el SII para el período seleccionado". The order of the rows never matters.
+void ValidarGeneracion(const TFiltro& Filtro, const std::vector<TLibroDelPeriodo>& Libros);
+
+// Appends Condicion to Where with " AND " between them when both hold text.
+void AgregarCondicion(const QString& Condicion, QString& Where);
+
+// Conditions on the documents table (each empty when the filter sets nothing).
+// The total amount range of Columna (0 = open).
+QString SQLFiltroMontoTotal(const TFiltro& Filtro, const QString& Tabla, const QString& Columna);
+// The customer range of Columna, quoted.
+QString SQLFiltroReceptor(const TFiltro& Filtro, const QString& Tabla, const QString& Columna);
+// Types 35, 38 and 39 out; with one detail flag, only electronic or only non-electronic documents.
+QString SQLFiltroTiposDetalle(const TFiltro& Filtro, const QString& CampoDocElectronico);
+// Documents held (Enviados) or not held (NoEnviados) by an accepted or sent monthly book; both or neither: all.
+QString SQLFiltroEnviados(const TFiltro& Filtro, const QString& SQLComprobanteEnLibro);
+
+// The two statements that remove the period's pending and rejected monthly books of the filter's kind (adjustment
+// books for an adjustment filter, the others otherwise) with their relations, relations first.
+QStringList SentenciasBorrarLibrosPendientes(const TFiltro& Filtro, const QString& TablaLibros,
+                                             const QString& TablaRelacion);
+
+// The state update of a book after an upload or a track-id answer: "S" with its track id, "O" and "R" with their
+// reason (cut to LargoMotivoRechazo), "A" with the reason emptied. Empty for "G" (no change: nothing is written).
+// Consolidated books keep the reason in motivo_rech, the others in motivorech.
+QString SentenciaActualizarEstadoLibro(const QString& TablaLibros, TEstadoDE Estado, const QString& Motivo,
+                                       double TrackId, double IdLibro, bool Consolidado);
+
+// The correction a document offered for selection starts with: "Agregar" when no monthly book holds it or the one
+// that does is pending, "No informar" otherwise. EstadoLibro is the stored letter; Null reads as empty.
+QString CorreccionInicial(bool SinLibro, TEstadoDE EstadoLibro);
+
+// A book key as text (the shortest decimal text of the number).
+QString TextoIdLibro(double IdLibro);
+
+// Result lines of a send/receive run.
+// "Libro <key> - Estado: <state text>" after an upload or an answer, with " - <reasons>" when reasons came.
+QString LineaResultadoLibro(double IdLibro, TEstadoDE Estado, const QString& Motivos = QString());
+// A failed track-id query: "Libro <key> - <failure>", never a blank line.
+QString LineaConsultaFallida(double IdLibro, const QString& Falla);
+
+// The calculated texts of a row of the book list.
+struct TTextosLibro {
+    QString DescEstado;
+    QString ConsXML;
+    QString Regenerar;  // only a rejected partial monthly book
+    QString Eliminar;   // only pending, rejected or stateless books
+    QString Comprobantes;
+};
+TTextosLibro TextosLibro(const QString& TipoLibro, const QString& TipoEnvio, const QString& Estado);
