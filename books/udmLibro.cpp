@@ -2,6 +2,7 @@
 
 #include "dte/model/uOvlnConst.h"
 
+#include "platform/dataset/DataSet.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
@@ -216,4 +217,62 @@ TTextosLibro TextosLibro(const QString& TipoLibro, const QString& TipoEnvio, con
         t.Eliminar = QStringLiteral("Eliminar");
     t.Comprobantes = QStringLiteral("Consultar");
     return t;
+}
+
+void IrARegistro(TDataSet& Ds, int RecNo)
+{
+    // SetRecNo on the current record leaves Eof as it was: step from the record before (or from the first).
+    if (RecNo <= 1) {
+        Ds.First();
+        return;
+    }
+    Ds.SetRecNo(RecNo - 1);
+    Ds.Next();
+}
+
+namespace {
+
+QString Clave(const QString& TComp, const QString& NComp) { return TComp + QChar(0x1F) + NComp; }
+
+}  // namespace
+
+void TIndiceComprobantes::Asignar(TDataSet* Ds)
+{
+    FDs = Ds;
+    FConstruido = false;
+    FPrimera.clear();
+}
+
+void TIndiceComprobantes::Construir()
+{
+    FPrimera.clear();
+    FConstruido = true;
+    if (!FDs || !FDs->Active())
+        return;
+    FVersion = FDs->DataVersion();
+    const TField* tipo = FDs->FieldByName(FCampoTipo);
+    const TField* numero = FDs->FieldByName(FCampoNumero);
+    const int n = FDs->ViewRecordCount();
+    FPrimera.reserve(n);
+    // Backwards, so that each document keeps its first row.
+    for (int i = n - 1; i >= 0; --i)
+        FPrimera[Clave(FDs->ValueAt(i, tipo).ToString(), FDs->ValueAt(i, numero).ToString())] = i + 1;
+}
+
+bool TIndiceComprobantes::Contiene(const QString& TComp, const QString& NComp)
+{
+    if (!FConstruido || (FDs && FDs->DataVersion() != FVersion))
+        Construir();
+    return FPrimera.contains(Clave(TComp, NComp));
+}
+
+bool TIndiceComprobantes::Posicionar(const QString& TComp, const QString& NComp)
+{
+    if (!FConstruido || (FDs && FDs->DataVersion() != FVersion))
+        Construir();
+    const auto it = FPrimera.constFind(Clave(TComp, NComp));
+    if (it == FPrimera.constEnd())
+        return false;
+    IrARegistro(*FDs, it.value());
+    return true;
 }

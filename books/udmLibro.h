@@ -10,10 +10,13 @@
 #include "books/uContextoLibros.h"
 #include "dte/model/uTiposDTE.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+class TDataSet;
 
 // The longest rejection reason a book row keeps (MOTIVORECH).
 constexpr int LargoMotivoRechazo = 1000;
@@ -88,3 +91,33 @@ struct TTextosLibro {
     QString Comprobantes;
 };
 TTextosLibro TextosLibro(const QString& TipoLibro, const QString& TipoEnvio, const QString& Estado);
+
+// Moves a dataset to a record by number (from 1), also when the cursor stands past its end on that very record.
+void IrARegistro(TDataSet& Ds, int RecNo);
+
+// Where each document's rows start in a dataset ordered by document (the tax lines of a run, by "T_COMP" and
+// "N_COMP"): built in one pass, then a document's first row is reached at once instead of by a search over every
+// row. The index is built again by itself when the dataset's records change.
+class TIndiceComprobantes {
+public:
+    explicit TIndiceComprobantes(const QString& CampoTipo = QStringLiteral("T_COMP"),
+                                 const QString& CampoNumero = QStringLiteral("N_COMP"))
+        : FCampoTipo(CampoTipo), FCampoNumero(CampoNumero)
+    {}
+
+    void Asignar(TDataSet* Ds);
+    // Moves to the document's first row and answers true; false, with the cursor left where it was, when the
+    // document has no row.
+    bool Posicionar(const QString& TComp, const QString& NComp);
+    bool Contiene(const QString& TComp, const QString& NComp);
+
+private:
+    void Construir();
+
+    QString FCampoTipo;
+    QString FCampoNumero;
+    TDataSet* FDs = nullptr;
+    QHash<QString, int> FPrimera;
+    quint64 FVersion = 0;
+    bool FConstruido = false;
+};

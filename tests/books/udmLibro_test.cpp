@@ -3,6 +3,9 @@
 
 #include "books/udmLibro.h"
 
+#include "GeneradoresPrueba.h"
+
+#include "platform/dataset/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -212,4 +215,41 @@ TEST(ReglasDmLibro, TextosDeUnaCorrida)
     EXPECT_FALSE(enviadoTotal.DescEstado.isEmpty());
     EXPECT_EQ(TextosLibro(QStringLiteral("Mensual"), QStringLiteral("Total"), QString()).Eliminar,
               QStringLiteral("Eliminar"));
+}
+
+TEST(ReglasDmLibro, IndiceDeLosImpuestosPorComprobante)
+{
+    auto imp = generadores::TablaImpVentas({
+        {QStringLiteral("FAC"), QStringLiteral("A0000100000001"), 33, QStringLiteral("27"), 10, 1},
+        {QStringLiteral("FAC"), QStringLiteral("A0000100000002"), 33, QStringLiteral("27"), 10, 2},
+        {QStringLiteral("FAC"), QStringLiteral("A0000100000002"), 33, QStringLiteral("271"), 18, 3},
+        {QStringLiteral("N/C"), QStringLiteral("A0000100000002"), 61, QStringLiteral("27"), 10, 4},
+    });
+    TIndiceComprobantes indice;
+    indice.Asignar(imp.get());
+    const TField* importe = imp->FieldByName(QStringLiteral("IMPORTE"));
+    ASSERT_TRUE(indice.Posicionar(QStringLiteral("FAC"), QStringLiteral("A0000100000002")));
+    EXPECT_EQ(importe->AsFloat(), 2);
+    // The last row, also after the cursor went past the end.
+    imp->Last();
+    imp->Next();
+    ASSERT_TRUE(imp->Eof());
+    ASSERT_TRUE(indice.Posicionar(QStringLiteral("N/C"), QStringLiteral("A0000100000002")));
+    EXPECT_FALSE(imp->Eof());
+    EXPECT_EQ(importe->AsFloat(), 4);
+    ASSERT_TRUE(indice.Posicionar(QStringLiteral("FAC"), QStringLiteral("A0000100000001")));
+    EXPECT_EQ(imp->RecNo(), 1);
+    // A document without rows leaves the cursor where it was.
+    EXPECT_FALSE(indice.Posicionar(QStringLiteral("FAC"), QStringLiteral("A0000100000009")));
+    EXPECT_EQ(imp->RecNo(), 1);
+    EXPECT_TRUE(indice.Contiene(QStringLiteral("FAC"), QStringLiteral("A0000100000001")));
+
+    // New rows are seen.
+    imp->Append();
+    imp->FieldByName(QStringLiteral("T_COMP"))->SetAsString(QStringLiteral("FAC"));
+    imp->FieldByName(QStringLiteral("N_COMP"))->SetAsString(QStringLiteral("A0000100000009"));
+    imp->FieldByName(QStringLiteral("IMPORTE"))->SetAsFloat(9);
+    imp->Post();
+    ASSERT_TRUE(indice.Posicionar(QStringLiteral("FAC"), QStringLiteral("A0000100000009")));
+    EXPECT_EQ(importe->AsFloat(), 9);
 }
