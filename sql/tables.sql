@@ -1046,3 +1046,57 @@ CREATE TABLE GVA112 (
     FECHA_HAS DATETIME NOT NULL
 )
 GO
+
+-- --- Tax books: the sales book and its relation rows, and the sales columns the book data modules read ----------
+
+-- Sales books sent to the authority (and the sworn-statement files): ESTADO 'P' written, 'S' sent with its track id,
+-- 'A'/'O' accepted, 'R' rejected with the reason; a partial book points to its final book (LIBROFINAL).
+CREATE TABLE GVA114 (
+    ID_GVA114 INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    ESTADO CHAR(1) NOT NULL DEFAULT 'P',
+    FECHA_DES DATETIME NOT NULL,
+    FECHA_HAS DATETIME NOT NULL,
+    TIPO_LIBRO VARCHAR(10) NOT NULL,
+    TIPO_ENVIO VARCHAR(10) NOT NULL,
+    TRACK_ID FLOAT NULL,
+    LIBROFINAL INT NULL,
+    N_SEGMENTO SMALLINT NOT NULL DEFAULT 0,
+    MOTIVORECH VARCHAR(1000) NULL,
+    XML_LIBRO VARCHAR(MAX) NULL
+)
+GO
+-- The documents of each sales book, with the adjustment's correction ('Agregar', 'Eliminar').
+CREATE TABLE GVA115 (
+    ID_GVA115 INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    T_COMP CHAR(3) NOT NULL,
+    N_COMP CHAR(14) NOT NULL,
+    ID_GVA114 INT NOT NULL,
+    CORRECCION VARCHAR(14) NOT NULL DEFAULT 'Agregar'
+)
+GO
+CREATE INDEX GVA115_LIBRO ON GVA115 (ID_GVA114)
+GO
+CREATE INDEX GVA115_COMP ON GVA115 (T_COMP, N_COMP)
+GO
+-- The sales header: electronic or not, the authority's branch code, exempt, the document it corrects out of the
+-- VAT term ('CC') and whether a note lowers the debit.
+ALTER TABLE GVA12 ADD DOC_ELECTR BIT NOT NULL DEFAULT 0
+GO
+ALTER TABLE GVA12 ADD SUCURS_SII INT NOT NULL DEFAULT 0
+GO
+ALTER TABLE GVA12 ADD EXENTA BIT NOT NULL DEFAULT 0
+GO
+ALTER TABLE GVA12 ADD TCOMP_IN_V CHAR(2) NOT NULL DEFAULT ''
+GO
+ALTER TABLE GVA12 ADD REBAJA_DEB BIT NOT NULL DEFAULT 1
+GO
+ALTER TABLE GVA12DE ADD T_PAGO SMALLINT NOT NULL DEFAULT 0
+GO
+-- A tax line's own authority code (else its rate's) and the additional tax it belongs to.
+ALTER TABLE GVA42 ADD COD_SII VARCHAR(10) NULL
+GO
+ALTER TABLE GVA42 ADD COD_IMPUES VARCHAR(10) NOT NULL DEFAULT ''
+GO
+-- 'S': documents of the kind go to the sales VAT book.
+ALTER TABLE GVA15 ADD IVA_VTAS CHAR(1) NOT NULL DEFAULT 'S'
+GO
