@@ -217,9 +217,12 @@ std::unique_ptr<TDTESign> TGeneradorLibros::ObtenerDTESign() const
     return firmador;
 }
 
+// Only an adjustment reads "CORRECCION": the documents of the other books (the query of a monthly total) have no
+// such column.
 int TGeneradorLibros::SignoComprobante() const
 {
-    return SignoSegunCorreccion(ElFiltro().TipoEnvio(), FDoc.Texto(QStringLiteral("CORRECCION")));
+    const QString& envio = ElFiltro().TipoEnvio();
+    return envio == Ajuste ? SignoSegunCorreccion(envio, FDoc.Texto(QStringLiteral("CORRECCION"))) : 1;
 }
 
 QString TGeneradorLibros::RutCertificado() const { return CertificadoActivo ? CertificadoActivo->RUT() : QString(); }

@@ -1,0 +1,245 @@
+// The sales book statements on a small month of sales documents in the test database: which documents a run takes,
+// their tax lines in document order, the totals of the books already sent, and a monthly book generated from the
+// query datasets, signed and valid.
+
+#include "books/udmLibroVentas.h"
+
+#include "books/uGeneradorLibros.h"
+#include "books/udmLibro.h"
+#include "data/uControlesKolvy.h"
+#include "dte/signature/uCertificadoActivo.h"
+#include "foundation/uQxStrUtils.h"
+#include "platform/dataset/DataSet.h"
+
+#include "PgTestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibroVentasSql : public pgtest::PgTest {
+protected:
+    db::Connection* C = nullptr;
+
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        C = &Connect();
+        for (const char* s : {
+                 "SET DATEFORMAT dmy",
+                 "INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT) VALUES (1, 'C00001', 'Cliente Uno', "
+                 "'0011111111-1')",
+                 "INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, DESCRIP, TIPO_COMP) VALUES (1, 'FAC', 'Factura', 'D'), "
+                 "(2, 'BOL', 'Boleta', 'D')",
+                 "INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, DESCRIP, TIPO_COMP, IVA_VTAS) VALUES (3, 'INT', 'Interno', "
+                 "'D', 'N')",
+                 "INSERT INTO GVA41 (ID_GVA41, COD_ALICUO, DESCRIP, PORCENTAJE, COD_SII) VALUES (1, 1, 'IVA', 19, ''), "
+                 "(2, 21, 'Bebidas', 10, '27')",
+                 // 1 accepted invoice; 2 pending invoice; 3 receipt of the occasional customer, pending; 4 manual
+                 // invoice; 5 seller "**"; 6 a class outside the VAT book; 7 a service of February issued in March;
+                 // 8 an invoice of April.
+                 "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, IMPORTE_EX, "
+                 "IMPORTE_GR, IMPORTE_IV, DOC_ELECTR, COD_VENDED, SERV_DESDE, SERV_HASTA) VALUES "
+                 "(1, 'FAC', 'A0000100000001', 'C00001', '05/03/2024', '33', 1290, 0, 1000, 190, 1, '01', NULL, NULL), "
+                 "(2, 'FAC', 'A0000100000002', 'C00001', '06/03/2024', '33', 1190, 0, 1000, 190, 1, '01', NULL, NULL), "
+                 "(3, 'BOL', 'B0000100000001', '000000', '07/03/2024', '39', 1190, 0, 0, 0, 1, '01', NULL, NULL), "
+                 "(4, 'FAC', 'A0000100000003', 'C00001', '08/03/2024', '30', 2430, 200, 2000, 180, 0, '01', NULL, "
+                 "NULL), "
+                 "(5, 'FAC', 'A0000100000004', 'C00001', '09/03/2024', '33', 1190, 0, 1000, 190, 1, '**', NULL, NULL), "
+                 "(6, 'INT', 'X0000100000001', 'C00001', '10/03/2024', '33', 1190, 0, 1000, 190, 0, '01', NULL, NULL), "
+                 "(7, 'FAC', 'A0000100000005', 'C00001', '02/03/2024', '33', 1190, 0, 1000, 190, 1, '01', "
+                 "'01/02/2024', '29/02/2024'), "
+                 "(8, 'FAC', 'A0000100000006', 'C00001', '02/04/2024', '33', 1190, 0, 1000, 190, 1, '01', NULL, NULL)",
+                 "INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, IND_SERVIC) VALUES "
+                 "(1, 'FAC', 'A0000100000001', 'A', 0), (2, 'FAC', 'A0000100000002', 'P', 0), "
+                 "(3, 'BOL', 'B0000100000001', 'P', 3), (5, 'FAC', 'A0000100000004', 'A', 0), "
+                 "(7, 'FAC', 'A0000100000005', 'A', 1), (8, 'FAC', 'A0000100000006', 'A', 0)",
+                 "INSERT INTO GVA38 (ID_GVA38, T_COMP, N_COMP, RAZON_SOCI, N_CUIT) VALUES (1, 'BOL', 'B0000100000001', "
+                 "'Cliente Ocasional', '66666666-6')",
+                 // VAT lines (code 1) and other taxes (code 21: the rate's SII code, or the line's own).
+                 "INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NETO_GRAV, COD_SII) "
+                 "VALUES (1, 'FAC', 'A0000100000001', 1, 19, 190, 1000, NULL), "
+                 "(2, 'FAC', 'A0000100000001', 21, 10, 100, 1000, NULL), "
+                 "(3, 'BOL', 'B0000100000001', 1, 19, 190, 1000, NULL), "
+                 "(4, 'FAC', 'A0000100000003', 21, 10, 50, 500, '271'), "
+                 "(5, 'FAC', 'A0000100000003', 1, 9, 180, 2000, NULL)",
+             })
+            C->Execute(QString::fromUtf8(s));
+    }
+
+    std::unique_ptr<TADODataSetJW> Abrir(const QString& Sql)
+    {
+        auto q = std::make_unique<TADODataSetJW>();
+        q->SetConnection(C);
+        q->SetCommandText(Sql);
+        q->Open();
+        return q;
+    }
+
+    static QStringList Columna(TDataSet& Ds, const QString& Campo)
+    {
+        QStringList valores;
+        for (Ds.First(); !Ds.Eof(); Ds.Next())
+            valores << Ds.FieldByName(Campo)->AsString().trimmed();
+        return valores;
+    }
+};
+
+TFiltroVentas Mes(int Mes, const QString& TipoEnvio = QStringLiteral("Total"))
+{
+    TFiltroVentas f;
+    f.SetTipoLibro(QStringLiteral("Mensual"));
+    f.SetTipoEnvio(TipoEnvio);
+    f.SetFechaDesde(EncodeDate(2024, Mes, 10));
+    f.SetFechaHasta(EncodeDate(2024, Mes, 10));
+    f.SetNoEnviados(true);
+    return f;
+}
+
+}  // namespace
+
+TEST_F(LibroVentasSql, LosDocumentosDeUnaCorrida)
+{
+    auto marzo = Abrir(TSQLLibroVentas::SQLComprobantes(Mes(3)));
+    QStringList numeros = Columna(*marzo, QStringLiteral("n_comp"));
+    numeros.sort();
+    // Pending invoices, seller "**", classes outside the VAT book, February's service and April stay out; the
+    // receipt is taken whatever its state.
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("A0000100000001"), QStringLiteral("A0000100000003"),
+                                    QStringLiteral("B0000100000001")}));
+    ASSERT_TRUE(marzo->Locate(QStringLiteral("n_comp"), QStringLiteral("B0000100000001")));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("razon_soci"))->AsString(), QStringLiteral("Cliente Ocasional"));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("cuit"))->AsString().trimmed(), QStringLiteral("66666666-6"));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("importe_gr"))->AsFloat(), 1000);  // from its VAT line
+    EXPECT_FALSE(marzo->FieldByName(QStringLiteral("Anulado"))->AsBoolean());
+    ASSERT_TRUE(marzo->Locate(QStringLiteral("n_comp"), QStringLiteral("A0000100000001")));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("razon_soci"))->AsString(), QStringLiteral("Cliente Uno"));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("TasaImp"))->AsFloat(), 19);
+
+    auto febrero = Abrir(TSQLLibroVentas::SQLComprobantes(Mes(2)));
+    EXPECT_EQ(Columna(*febrero, QStringLiteral("n_comp")), QStringList{QStringLiteral("A0000100000005")});
+
+    // The amount ranges apply on the outer query.
+    TFiltroVentas rango = Mes(3);
+    rango.MontoNetoDesde = 1500;
+    auto grandes = Abrir(TSQLLibroVentas::SQLComprobantes(rango));
+    EXPECT_EQ(Columna(*grandes, QStringLiteral("n_comp")), QStringList{QStringLiteral("A0000100000003")});
+}
+
+TEST_F(LibroVentasSql, ImpuestosEnOrdenDeDocumento)
+{
+    auto imp = Abrir(TSQLLibroVentas::SQLImpuestos(Mes(3), QString(), QString()));
+    EXPECT_EQ(Columna(*imp, QStringLiteral("n_comp")),
+              (QStringList{QStringLiteral("A0000100000001"), QStringLiteral("A0000100000003")}));
+    EXPECT_EQ(Columna(*imp, QStringLiteral("cod_sii")), (QStringList{QStringLiteral("27"), QStringLiteral("271")}));
+    auto uno = Abrir(TSQLLibroVentas::SQLImpuestos(Mes(3), QStringLiteral("FAC"), QStringLiteral("A0000100000003")));
+    EXPECT_EQ(Columna(*uno, QStringLiteral("importe")), QStringList{QStringLiteral("50")});
+}
+
+TEST_F(LibroVentasSql, LibrosYaEnviadosDelPeriodo)
+{
+    C->Execute(QStringLiteral("INSERT INTO GVA114 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO) VALUES "
+                              "('A', '01/03/2024', '31/03/2024', 'Mensual', 'Total')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA115 (T_COMP, N_COMP, ID_GVA114, CORRECCION) VALUES "
+                              "('FAC', 'A0000100000001', 1, 'Agregar'), ('FAC', 'A0000100000003', 1, 'Eliminar')"));
+    // A new monthly total takes only what no accepted or sent book holds.
+    auto marzo = Abrir(TSQLLibroVentas::SQLComprobantes(Mes(3)));
+    EXPECT_EQ(Columna(*marzo, QStringLiteral("n_comp")), QStringList{QStringLiteral("B0000100000001")});
+
+    auto resumen = Abrir(TSQLLibroVentas::SQLResumenPeriodo(TSQLLibroVentas::CondicionPeriodo(Mes(3))));
+    ASSERT_TRUE(resumen->Locate(QStringLiteral("t_doc_dte"), QStringLiteral("33 ")) ||
+                resumen->Locate(QStringLiteral("t_doc_dte"), QStringLiteral("33")));
+    EXPECT_EQ(resumen->FieldByName(QStringLiteral("cantidad"))->AsInteger(), 1);
+    EXPECT_EQ(resumen->RecordCount(), 2);
+    auto impuestos = Abrir(TSQLLibroVentas::SQLImpuestosPeriodo(TSQLLibroVentas::CondicionPeriodo(Mes(3))));
+    QStringList codigos = Columna(*impuestos, QStringLiteral("cod_sii"));
+    codigos.sort();
+    EXPECT_EQ(codigos, (QStringList{QStringLiteral("27"), QStringLiteral("271")}));
+    // The final-book condition names the book's columns with their table.
+    auto final = Abrir(TSQLLibroVentas::SQLResumenPeriodo(TSQLLibroVentas::CondicionLibroFinal(1)));
+    EXPECT_EQ(final->RecordCount(), 2);
+
+    // An adjustment shows the state of the book that already holds the document.
+    auto ajuste = Abrir(TSQLLibroVentas::SQLComprobantes(Mes(3, QStringLiteral("Ajuste"))));
+    ASSERT_TRUE(ajuste->Locate(QStringLiteral("n_comp"), QStringLiteral("B0000100000001")));
+    EXPECT_EQ(ajuste->FieldByName(QStringLiteral("EstadoLibro"))->AsString().trimmed(), QString());
+
+    auto libros = Abrir(TSQLLibroVentas::SQLLibrosComprobantes(QStringLiteral("33"), QStringLiteral("A0000100000001"),
+                                                               QStringLiteral("A0000100000009")));
+    EXPECT_EQ(Columna(*libros, QStringLiteral("correccion")), QStringList{QStringLiteral("Agregar")});
+    auto delLibro = Abrir(TSQLLibroVentas::SQLComprobantesDeLibro(Mes(3), 1));
+    EXPECT_EQ(delLibro->RecordCount(), 2);
+}
+
+// The query datasets feed the generator: a monthly book of March written, signed and valid.
+TEST_F(LibroVentasSql, LibroMensualDesdeLasConsultas)
+{
+    QTemporaryDir tmp;
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    struct Restaurar {
+        QByteArray v;
+        ~Restaurar() { qputenv("TMPDIR", v); }
+    } restaurar{antes};
+
+    class Certificados : public IConsultaCertificados {
+    public:
+        std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+        {
+            QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+            if (!f.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            TFilaCertificado fila;
+            fila.cuit_envio = QStringLiteral("12345678-5");
+            fila.clave = StrToHex(QStringLiteral("prueba-1234"));
+            fila.certif = f.readAll();
+            fila.fecha_des = EncodeDate(2000, 1, 1);
+            fila.fecha_has = EncodeDate(2099, 1, 1);
+            return fila;
+        }
+    } consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+
+    TFiltroVentas filtro = Mes(3);
+    auto docs = Abrir(TSQLLibroVentas::SQLComprobantes(filtro));
+    auto imp = Abrir(TSQLLibroVentas::SQLImpuestos(filtro, QString(), QString()));
+    TGeneradorLibrosVtas g;
+    g.CertificadoActivo = &certificado;
+    g.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+    g.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+    g.DatosEmisor.ResSII = 80;
+    g.Filtro = &filtro;
+    g.SetCompAGenerar(docs.get());
+    g.SetImpuestos(imp.get());
+    g.GenerarCaratula();
+    TIndiceComprobantes indice;
+    indice.Asignar(imp.get());
+    for (docs->First(); !docs->Eof(); docs->Next()) {
+        const QString tcomp = docs->FieldByName(QStringLiteral("t_comp"))->AsString();
+        const QString ncomp = docs->FieldByName(QStringLiteral("n_comp"))->AsString();
+        const bool incluir = IncluirEnDetalle(docs->FieldByName(QStringLiteral("t_doc_dte"))->AsString().toInt(),
+                                              docs->FieldByName(QStringLiteral("doc_electr"))->AsBoolean(),
+                                              filtro.DetalleDocElect(), filtro.DetalleDocNoElect());
+        if (incluir) {
+            indice.Posicionar(tcomp, ncomp);
+            g.GenerarDetalle();
+        }
+        indice.Posicionar(tcomp, ncomp);
+        g.AcumularPeriodo();
+    }
+    // Only the manual invoice is detailed in a monthly book; every document is in the totals.
+    ASSERT_EQ(g.Libro()->Detalle().Count(), 1);
+    EXPECT_EQ(g.Libro()->Detalle().Items(0)->TpoDoc, 30);
+    EXPECT_EQ(g.Libro()->Detalle().Items(0)->OtrosImp().Items(0)->CodImp, 271);
+    EXPECT_EQ(g.Libro()->GetResumenPeriodoByTpoDoc(33)->GetTotOtrosImpByCodImp(27)->TotMntImp, 100);
+    EXPECT_EQ(g.Libro()->GetResumenPeriodoByTpoDoc(39)->TotMntNeto, 1000);
+    const QString archivo = g.ObtenerArchivoXML(QStringLiteral("1"));
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<TipoLibro>MENSUAL</TipoLibro>"));
+}
