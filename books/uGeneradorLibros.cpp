@@ -87,6 +87,7 @@ TField* TColumnasLibro::Buscar(const QString& Nombre) const
     if (!hallada)
         for (TPosicion& p : FPosiciones)
             if (p.Nombre == Nombre) {
+                p.Clave = clave;  // the same name from another text: found by address next time
                 hallada = &p;
                 break;
             }
