@@ -1,11 +1,22 @@
 #include "books/udmLibro.h"
 
+#include "books/uCarpetaTemporal.h"
+#include "books/uDTEIECV_XMLWriter.h"
+#include "data/uControlesKolvy.h"
+#include "data/uTransaccion.h"
 #include "dte/model/uOvlnConst.h"
+#include "dte/sending/uDTEComprobantes.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
+
+#include <QFile>
+
+#include <cmath>
 
 namespace {
 
@@ -275,4 +286,207 @@ bool TIndiceComprobantes::Posicionar(const QString& TComp, const QString& NComp)
         return false;
     IrARegistro(*FDs, it.value());
     return true;
+}
+
+// --- The book data module -------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString PrefijoFechas = QStringLiteral(" SET DATEFORMAT dmy; ");
+// Relation rows written per statement.
+constexpr int RelacionesPorSentencia = 200;
+
+}  // namespace
+
+TdmLibro::TdmLibro(db::Connection& Conexion) : FConexion(Conexion) {}
+
+TdmLibro::~TdmLibro() = default;
+
+TDataSet* TdmLibro::Comprobantes() const { return FComprobantes.get(); }
+
+void TdmLibro::ValidarGeneracion(const TFiltro& Filtro)
+{
+    if (Filtro.TipoLibro() != Mensual)
+        return;
+    std::vector<TLibroDelPeriodo> libros;
+    auto rs = FConexion.OpenRecordset(
+        PrefijoFechas + SentenciaLibrosDelPeriodo(TablaLibros(), Filtro.FechaDesde(), Filtro.FechaHasta()));
+    for (; !rs->Eof(); rs->MoveNext())
+        libros.push_back(TLibroDelPeriodo{rs->Fields(0).Value().ToString().trimmed(),
+                                          EstadoDEDesdeTexto(rs->Fields(1).Value().ToString().trimmed())});
+    ::ValidarGeneracion(Filtro, libros);
+}
+
+void TdmLibro::ConsultarComprobantes(TFiltro& Filtro)
+{
+    FFiltro = &Filtro;
+    ValidarGeneracion(Filtro);
+    if (!DeboSeleccionarComp(Filtro)) {
+        Filtro.SetEnviados(false);
+        Filtro.SetNoEnviados(true);
+    }
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(SQLComprobantes(Filtro));
+    q->Open();
+    FComprobantes = std::move(q);
+}
+
+void TdmLibro::RefrescarComprobantes(const TFiltro& Filtro) { (void)Filtro; }
+
+void TdmLibro::GenerarLibro(TFiltro& Filtro)
+{
+    const auto* reporte = dynamic_cast<const TFiltroReporteBoletas*>(&Filtro);
+    if (!reporte || !reporte->EsReporteCentralizado)
+        ListaResultados().clear();
+    FFiltro = &Filtro;
+    TTransaccion transaccion(FConexion, QStringLiteral("Generación del libro"));
+    const bool declaracion = dynamic_cast<const TFiltroDJ3328*>(&Filtro) || dynamic_cast<const TFiltroDJ3327*>(&Filtro);
+    if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Total)
+        GenerarLibroMensualTotal();
+    else if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Ajuste)
+        throw EInvalidOperation(QStringLiteral("El libro de ajuste aún no se genera en este módulo."));
+    else if (declaracion)
+        GenerarDeclaracionJurada();
+    else if (Filtro.TipoLibro() == QStringLiteral("Especial") || Filtro.TipoLibro() == QStringLiteral("Rectifica"))
+        GenerarDesdeSeleccion();
+    else
+        return;
+    transaccion.Confirmar();
+}
+
+void TdmLibro::GenerarLibroMensualTotal()
+{
+    ConsultarComprobantes(*FFiltro);
+    RefrescarComprobantes(*FFiltro);
+    for (const QString& s : SentenciasBorrarLibrosPendientes(*FFiltro, TablaLibros(), TablaRelacion()))
+        FConexion.Execute(PrefijoFechas + s);
+    Recorrer(*FComprobantes, [](TDataSet&) { return true; });
+}
+
+void TdmLibro::GenerarDesdeSeleccion()
+{
+    if (!FCompSelec || !FCompSelec->Active())
+        throw EInvalidOperation(QStringLiteral("No hay comprobantes seleccionados para el libro."));
+    Recorrer(*FCompSelec, [](TDataSet&) { return true; });
+}
+
+void TdmLibro::GenerarDeclaracionJurada()
+{
+    if (!FCompSelec || !FCompSelec->Active())
+        throw EInvalidOperation(QStringLiteral("No hay comprobantes seleccionados para el libro."));
+    const QString campoFecha = CampoFechaDeclaracion();
+    while (FFiltro->FechaDesde() <= FFiltro->FechaHasta()) {
+        const TDateTime desde = FFiltro->FechaDesde();
+        const TDateTime hasta = FinDeMes(desde);
+        Recorrer(*FCompSelec, [&](TDataSet& d) {
+            const TDateTime f = std::floor(d.FieldByName(campoFecha)->AsDateTime());
+            return f >= desde && f <= hasta;
+        });
+        FFiltro->SetFechaDesde(InicioMesSiguiente(desde));
+    }
+}
+
+double TdmLibro::AgregarLibro()
+{
+    const TFiltro& f = *FFiltro;
+    FConexion.Execute(PrefijoFechas + QStringLiteral(" INSERT INTO ") + TablaLibros() +
+                      QStringLiteral(" (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO, N_SEGMENTO) VALUES (") +
+                      db::SqlQuoted(TextoEstadoDE(TEstadoDE::Pendiente)) + u',' + FechaSQL(f.FechaDesde()) + u',' +
+                      FechaSQL(f.FechaHasta()) + u',' + db::SqlQuoted(f.TipoLibro()) + u',' +
+                      db::SqlQuoted(f.TipoEnvio()) + QStringLiteral(", 0)"));
+    auto rs = FConexion.OpenRecordset(QStringLiteral("SELECT SCOPE_IDENTITY()"));
+    if (rs->Eof())
+        throw EDatabaseError(QStringLiteral("No se obtuvo el número del libro."));
+    return rs->Fields(0).Value().ToDouble();
+}
+
+void TdmLibro::GuardarRelaciones(const QStringList& Filas)
+{
+    if (Filas.isEmpty())
+        return;
+    FConexion.Execute(QStringLiteral(" INSERT INTO ") + TablaRelacion() + QStringLiteral(" (T_COMP, N_COMP, ") +
+                      CampoIdLibro() + QStringLiteral(", CORRECCION) VALUES ") + Filas.join(u','));
+}
+
+void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir)
+{
+    FIdLibro = AgregarLibro();
+    const std::unique_ptr<TGeneradorLibros> generador = CrearGenerador(*FFiltro);
+    generador->Filtro = FFiltro;
+    generador->SetCompAGenerar(&Documentos);
+    generador->NroSegmento = 0;
+    generador->GenerarCaratula();
+
+    const QString id = TextoIdLibro(FIdLibro);
+    const bool ajuste = FFiltro->TipoEnvio() == Ajuste;
+    QStringList relaciones;
+    for (Documentos.First(); !Documentos.Eof(); Documentos.Next()) {
+        if (!Incluir(Documentos))
+            continue;
+        const int tipo = CodigoTipoDTE(Documentos.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString());
+        const TField* electronico = Documentos.FindField(CampoDocElectronico());
+        if (IncluirEnDetalle(tipo, electronico && electronico->AsBoolean(), FFiltro->DetalleDocElect(),
+                             FFiltro->DetalleDocNoElect())) {
+            PosicionarImpuestos(Documentos);
+            generador->GenerarDetalle();
+        }
+        PosicionarImpuestos(Documentos);
+        generador->AcumularPeriodo();
+        const QString correccion =
+            ajuste ? Documentos.FieldByName(QStringLiteral("CORRECCION"))->AsString() : QStringLiteral("Agregar");
+        relaciones << u'(' + db::SqlQuoted(Documentos.FieldByName(QStringLiteral("T_COMP"))->AsString()) + u',' +
+                          db::SqlQuoted(Documentos.FieldByName(QStringLiteral("N_COMP"))->AsString()) + u',' + id +
+                          u',' + db::SqlQuoted(correccion) + u')';
+        if (relaciones.size() == RelacionesPorSentencia) {
+            GuardarRelaciones(relaciones);
+            relaciones.clear();
+        }
+    }
+    GuardarRelaciones(relaciones);
+
+    const QString archivo = generador->ObtenerArchivoXML(id);
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("No se pudo leer el libro generado %1: %2").arg(archivo, f.errorString()));
+    db::Parameter xml;
+    xml.Value = QString::fromLatin1(f.readAll());
+    FConexion.Execute(QStringLiteral(" UPDATE ") + TablaLibros() + QStringLiteral(" SET XML_LIBRO = ? WHERE ") +
+                          CampoIdLibro() + QStringLiteral(" = ") + id,
+                      {xml});
+}
+
+void TdmLibro::EliminarLibro(double IdLibro)
+{
+    TTransaccion transaccion(FConexion, QStringLiteral("Eliminación del libro"));
+    const QString id = TextoIdLibro(IdLibro);
+    FConexion.Execute(QStringLiteral(" DELETE FROM ") + TablaRelacion() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                      QStringLiteral(" = ") + id);
+    FConexion.Execute(QStringLiteral(" DELETE FROM ") + TablaLibros() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                      QStringLiteral(" = ") + id);
+    transaccion.Confirmar();
+}
+
+QString TdmLibro::ConsultarXMLLibro(double IdLibro)
+{
+    const QString id = TextoIdLibro(IdLibro);
+    auto rs = FConexion.OpenRecordset(QStringLiteral(" SELECT xml_libro FROM ") + TablaLibros() +
+                                      QStringLiteral(" WHERE ") + CampoIdLibro() + QStringLiteral(" = ") + id);
+    if (rs->Eof())
+        return QString();
+    const QString archivo =
+        ArchivoTemporalUsuario(QStringLiteral("Libro") + TablaLibros() + id + QStringLiteral(".xml"));
+    // The bytes as they were generated (ISO-8859-1): the stored signature still verifies.
+    GrabarArchivoLibro(archivo, rs->Fields(0).Value().ToString().toLatin1());
+    return archivo;
+}
+
+void TdmLibro::ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro)
+{
+    const bool consolidado = FFiltro && FFiltro->EsLibroConsolidado();
+    const QString sql = SentenciaActualizarEstadoLibro(TablaLibros(), Estado, Motivo, TrackId, IdLibro, consolidado);
+    if (sql.isEmpty())
+        return;
+    if (FConexion.Execute(sql) == 0)
+        throw EDatabaseError(QStringLiteral("Los datos fueron modificados por otro usuario."));
 }

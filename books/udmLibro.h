@@ -8,15 +8,22 @@
 // PostgreSQL compatibility layer runs them for the tests and the demo.
 
 #include "books/uContextoLibros.h"
+#include "books/uGeneradorLibros.h"
 #include "dte/model/uTiposDTE.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+class TCertificadoActivo;
 class TDataSet;
+namespace db {
+class Connection;
+}
 
 // The longest rejection reason a book row keeps (MOTIVORECH).
 constexpr int LargoMotivoRechazo = 1000;
@@ -120,4 +127,86 @@ private:
     QHash<QString, int> FPrimera;
     quint64 FVersion = 0;
     bool FConstruido = false;
+};
+
+// --- The book data module -------------------------------------------------------------------------------------------
+
+// The machinery every book shares: the documents of a run, one book generated inside one transaction (book row,
+// relation rows, the signed XML stored in the row), deletion, the state update and the stored XML written back.
+// A concrete module names its tables, builds its statements and creates its generator. The connection is the
+// caller's (the company connection of a window, or what an unattended caller's function answers).
+//
+// Built so far: monthly total books (query-driven, pending and rejected books of the period replaced), special and
+// rectifying books over a selection the caller hands in, and the sworn statements (one book per month of the range).
+class TdmLibro {
+public:
+    explicit TdmLibro(db::Connection& Conexion);
+    virtual ~TdmLibro();
+    TdmLibro(const TdmLibro&) = delete;
+    TdmLibro& operator=(const TdmLibro&) = delete;
+
+    // Borrowed from the caller.
+    const TCertificadoActivo* CertificadoActivo = nullptr;
+
+    virtual QString CampoDocElectronico() const { return QStringLiteral("doc_electr"); }
+    virtual QString TablaComprobantes() const = 0;
+    virtual QString TablaLibros() const = 0;
+    virtual QString TablaRelacion() const = 0;
+    QString CampoIdLibro() const { return QStringLiteral("ID_") + TablaLibros(); }
+
+    // The company values of the covers.
+    TDatosEmisor DatosEmisor;
+
+    // Refuses a monthly book the period's stored books do not allow (ValidarGeneracion above).
+    void ValidarGeneracion(const TFiltro& Filtro);
+    // The documents of a run: validation, then (monthly total) only documents no accepted or sent monthly book
+    // holds; the module's query opens in Comprobantes().
+    virtual void ConsultarComprobantes(TFiltro& Filtro);
+    TDataSet* Comprobantes() const;
+    // The documents chosen by hand for a book built from a selection (DeboSeleccionarComp); borrowed.
+    void SetCompSelec(TDataSet* Seleccion) { FCompSelec = Seleccion; }
+
+    // Generates the filter's book in one transaction: nothing is written when anything fails.
+    void GenerarLibro(TFiltro& Filtro);
+    // The key of the last book written.
+    double IdLibro() const { return FIdLibro; }
+
+    // Removes a book and its relation rows in one transaction.
+    void EliminarLibro(double IdLibro);
+    // The stored XML written to the user's temporary folder ("Libro" + table + key + ".xml") exactly as it was
+    // generated; the file name, or empty when the book has none.
+    QString ConsultarXMLLibro(double IdLibro);
+    // The state after an upload or a track-id answer; "G" writes nothing. EDatabaseError "Los datos fueron
+    // modificados por otro usuario." when no row changed.
+    void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro);
+
+protected:
+    // The module's query of the documents of a run.
+    virtual QString SQLComprobantes(const TFiltro& Filtro) const = 0;
+    // A new generator for the filter's book, with its tax dataset.
+    virtual std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) = 0;
+    // After the documents of a monthly total opened: the module loads what the generator reads besides them.
+    virtual void RefrescarComprobantes(const TFiltro& Filtro);
+    // Before each generator step of a document: the module positions its tax lines.
+    virtual void PosicionarImpuestos(TDataSet& Documentos) { (void)Documentos; }
+    // The documents' date column for the sworn statements' months.
+    virtual QString CampoFechaDeclaracion() const { return QStringLiteral("fecha_emis"); }
+
+    db::Connection& Conexion() const { return FConexion; }
+    const TFiltro& Filtro() const { return *FFiltro; }
+
+private:
+    void GenerarLibroMensualTotal();
+    void GenerarDesdeSeleccion();
+    void GenerarDeclaracionJurada();
+    // One book over the documents Incluir accepts: book row, cover, detail and period, relation rows, stored XML.
+    void Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir);
+    double AgregarLibro();
+    void GuardarRelaciones(const QStringList& Filas);
+
+    db::Connection& FConexion;
+    std::unique_ptr<TDataSet> FComprobantes;
+    TDataSet* FCompSelec = nullptr;
+    TFiltro* FFiltro = nullptr;
+    double FIdLibro = 0;
 };

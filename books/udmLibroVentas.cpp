@@ -1,6 +1,9 @@
 #include "books/udmLibroVentas.h"
 
 #include "books/udmLibro.h"
+#include "data/uControlesKolvy.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/rtl/Exceptions.h"
 
 #include "platform/db/SqlText.h"
 #include "platform/rtl/FloatFormat.h"
@@ -241,4 +244,66 @@ QString TSQLLibroVentas::SQLImpuestos(const TFiltro& Filtro, const QString& TCom
                QStringLiteral(" AND gva42.n_comp = ") + db::SqlQuoted(NComp);
     // A document's lines as one run: the generators stop at the first line of another document.
     return sql + QStringLiteral(" AND gva42.cod_alicuo > 10 ORDER BY gva12.t_comp, gva12.n_comp");
+}
+
+// --- The data module ------------------------------------------------------------------------------------------------
+
+TdmLibroVentas::TdmLibroVentas(db::Connection& Conexion) : TdmLibro(Conexion) {}
+
+TdmLibroVentas::~TdmLibroVentas() = default;
+
+TDataSet* TdmLibroVentas::Impuestos() const { return FImpuestos.get(); }
+
+QString TdmLibroVentas::SQLComprobantes(const TFiltro& Filtro) const
+{
+    const auto* ventas = dynamic_cast<const TFiltroVentas*>(&Filtro);
+    if (!ventas)
+        throw EInvalidOperation(QStringLiteral("El filtro no corresponde al libro de ventas."));
+    return TSQLLibroVentas::SQLComprobantes(*ventas);
+}
+
+std::unique_ptr<TGeneradorLibros> TdmLibroVentas::CrearGenerador(const TFiltro& Filtro)
+{
+    std::unique_ptr<TGeneradorLibrosVtas> g;
+    if (dynamic_cast<const TFiltroDJ3328*>(&Filtro))
+        g = std::make_unique<TGeneradorLibrosVtasDJ3328>();
+    else if (dynamic_cast<const TFiltroLibroBoletas*>(&Filtro))
+        g = std::make_unique<TGeneradorLibrosBoletasElectronicas>();
+    else
+        g = std::make_unique<TGeneradorLibrosVtas>();
+    if (!FImpuestos)
+        AbrirImpuestos(QString());
+    g->SetImpuestos(FImpuestos.get());
+    g->CertificadoActivo = CertificadoActivo;
+    g->DatosEmisor = DatosEmisor;
+    return g;
+}
+
+void TdmLibroVentas::AbrirImpuestos(const QString& Sql)
+{
+    if (!FImpuestos)
+        FImpuestos = std::make_unique<TADODataSetJW>();
+    auto* q = static_cast<TADODataSetJW*>(FImpuestos.get());
+    q->Close();
+    if (Sql.isEmpty())
+        return;
+    q->SetConnection(&Conexion());
+    q->SetCommandText(Sql);
+    q->Open();
+    FIndice.Asignar(q);
+}
+
+void TdmLibroVentas::RefrescarComprobantes(const TFiltro& Filtro)
+{
+    AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro, QString(), QString()));
+}
+
+void TdmLibroVentas::PosicionarImpuestos(TDataSet& Documentos)
+{
+    const QString tcomp = Documentos.FieldByName(QStringLiteral("T_COMP"))->AsString();
+    const QString ncomp = Documentos.FieldByName(QStringLiteral("N_COMP"))->AsString();
+    if (DeboSeleccionarComp(Filtro()))
+        AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro(), tcomp, ncomp));
+    else
+        FIndice.Posicionar(tcomp, ncomp);
 }

@@ -7,6 +7,7 @@
 // The tax lines of a run come ordered by document, as the generators read them (uGeneradorLibros.h).
 
 #include "books/uContextoLibros.h"
+#include "books/udmLibro.h"
 
 #include <QString>
 
@@ -46,4 +47,31 @@ public:
     // Statement 12: the other-tax lines of one document, or of every document of the run when both are empty, in
     // document order.
     static QString SQLImpuestos(const TFiltro& Filtro, const QString& TComp, const QString& NComp);
+};
+
+// The sales book data module: GVA12 documents, books in GVA114, relations in GVA115. The tax lines of a monthly
+// total are read once for the whole run and reached per document through an index; a selection reads each
+// document's lines.
+class TdmLibroVentas : public TdmLibro {
+public:
+    explicit TdmLibroVentas(db::Connection& Conexion);
+    ~TdmLibroVentas() override;
+
+    QString TablaComprobantes() const override { return QStringLiteral("gva12"); }
+    QString TablaLibros() const override { return QStringLiteral("GVA114"); }
+    QString TablaRelacion() const override { return QStringLiteral("GVA115"); }
+
+    TDataSet* Impuestos() const;
+
+protected:
+    QString SQLComprobantes(const TFiltro& Filtro) const override;
+    std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
+    void RefrescarComprobantes(const TFiltro& Filtro) override;
+    void PosicionarImpuestos(TDataSet& Documentos) override;
+
+private:
+    void AbrirImpuestos(const QString& Sql);
+
+    std::unique_ptr<TDataSet> FImpuestos;
+    TIndiceComprobantes FIndice;
 };

@@ -1,17 +1,22 @@
-// The sales book statements on a small month of sales documents in the test database: which documents a run takes,
-// their tax lines in document order, the totals of the books already sent, and a monthly book generated from the
-// query datasets, signed and valid.
+// The sales book statements and data module on a small month of sales documents in the test database: which
+// documents a run takes, their tax lines in document order, the totals of the books already sent; a monthly total
+// generated in one transaction (replacing the period's pending and rejected books, nothing left behind by a
+// failure), its stored XML written back byte for byte, the sworn statement's one book per month, deletion and the
+// state update.
 
 #include "books/udmLibroVentas.h"
 
+#include "books/uCarpetaTemporal.h"
 #include "books/uGeneradorLibros.h"
 #include "books/udmLibro.h"
+#include "books/uDTEIECV_XMLWriter.h"
 #include "data/uControlesKolvy.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
 
 #include "PgTestDatabase.h"
+#include "../../dte/ValidacionXml_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +24,36 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The test certificate as the logged user's.
+class Certificados : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        TFilaCertificado fila;
+        fila.cuit_envio = QStringLiteral("12345678-5");
+        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
+        fila.certif = f.readAll();
+        fila.fecha_des = EncodeDate(2000, 1, 1);
+        fila.fecha_has = EncodeDate(2099, 1, 1);
+        return fila;
+    }
+};
+
+// TMPDIR points at a folder of the test's own while alive.
+class TemporalPropio {
+public:
+    TemporalPropio() : FAnterior(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(FDir.path())); }
+    ~TemporalPropio() { qputenv("TMPDIR", FAnterior); }
+    QString Ruta() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FAnterior;
+};
 
 class LibroVentasSql : public pgtest::PgTest {
 protected:
@@ -66,7 +101,7 @@ protected:
                  "VALUES (1, 'FAC', 'A0000100000001', 1, 19, 190, 1000, NULL), "
                  "(2, 'FAC', 'A0000100000001', 21, 10, 100, 1000, NULL), "
                  "(3, 'BOL', 'B0000100000001', 1, 19, 190, 1000, NULL), "
-                 "(4, 'FAC', 'A0000100000003', 21, 10, 50, 500, '271'), "
+                 "(4, 'FAC', 'A0000100000003', 21, 10, 50, 500, '28'), "
                  "(5, 'FAC', 'A0000100000003', 1, 9, 180, 2000, NULL)",
              })
             C->Execute(QString::fromUtf8(s));
@@ -99,6 +134,12 @@ TFiltroVentas Mes(int Mes, const QString& TipoEnvio = QStringLiteral("Total"))
     f.SetFechaHasta(EncodeDate(2024, Mes, 10));
     f.SetNoEnviados(true);
     return f;
+}
+
+QByteArray LeerArchivo(const QString& Archivo)
+{
+    QFile f(Archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -136,7 +177,7 @@ TEST_F(LibroVentasSql, ImpuestosEnOrdenDeDocumento)
     auto imp = Abrir(TSQLLibroVentas::SQLImpuestos(Mes(3), QString(), QString()));
     EXPECT_EQ(Columna(*imp, QStringLiteral("n_comp")),
               (QStringList{QStringLiteral("A0000100000001"), QStringLiteral("A0000100000003")}));
-    EXPECT_EQ(Columna(*imp, QStringLiteral("cod_sii")), (QStringList{QStringLiteral("27"), QStringLiteral("271")}));
+    EXPECT_EQ(Columna(*imp, QStringLiteral("cod_sii")), (QStringList{QStringLiteral("27"), QStringLiteral("28")}));
     auto uno = Abrir(TSQLLibroVentas::SQLImpuestos(Mes(3), QStringLiteral("FAC"), QStringLiteral("A0000100000003")));
     EXPECT_EQ(Columna(*uno, QStringLiteral("importe")), QStringList{QStringLiteral("50")});
 }
@@ -159,7 +200,7 @@ TEST_F(LibroVentasSql, LibrosYaEnviadosDelPeriodo)
     auto impuestos = Abrir(TSQLLibroVentas::SQLImpuestosPeriodo(TSQLLibroVentas::CondicionPeriodo(Mes(3))));
     QStringList codigos = Columna(*impuestos, QStringLiteral("cod_sii"));
     codigos.sort();
-    EXPECT_EQ(codigos, (QStringList{QStringLiteral("27"), QStringLiteral("271")}));
+    EXPECT_EQ(codigos, (QStringList{QStringLiteral("27"), QStringLiteral("28")}));
     // The final-book condition names the book's columns with their table.
     auto final = Abrir(TSQLLibroVentas::SQLResumenPeriodo(TSQLLibroVentas::CondicionLibroFinal(1)));
     EXPECT_EQ(final->RecordCount(), 2);
@@ -179,30 +220,8 @@ TEST_F(LibroVentasSql, LibrosYaEnviadosDelPeriodo)
 // The query datasets feed the generator: a monthly book of March written, signed and valid.
 TEST_F(LibroVentasSql, LibroMensualDesdeLasConsultas)
 {
-    QTemporaryDir tmp;
-    const QByteArray antes = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    struct Restaurar {
-        QByteArray v;
-        ~Restaurar() { qputenv("TMPDIR", v); }
-    } restaurar{antes};
-
-    class Certificados : public IConsultaCertificados {
-    public:
-        std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-        {
-            QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-            if (!f.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            TFilaCertificado fila;
-            fila.cuit_envio = QStringLiteral("12345678-5");
-            fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-            fila.certif = f.readAll();
-            fila.fecha_des = EncodeDate(2000, 1, 1);
-            fila.fecha_has = EncodeDate(2099, 1, 1);
-            return fila;
-        }
-    } consulta;
+    TemporalPropio temporal;
+    Certificados consulta;
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
 
     TFiltroVentas filtro = Mes(3);
@@ -235,11 +254,159 @@ TEST_F(LibroVentasSql, LibroMensualDesdeLasConsultas)
     // Only the manual invoice is detailed in a monthly book; every document is in the totals.
     ASSERT_EQ(g.Libro()->Detalle().Count(), 1);
     EXPECT_EQ(g.Libro()->Detalle().Items(0)->TpoDoc, 30);
-    EXPECT_EQ(g.Libro()->Detalle().Items(0)->OtrosImp().Items(0)->CodImp, 271);
+    EXPECT_EQ(g.Libro()->Detalle().Items(0)->OtrosImp().Items(0)->CodImp, 28);
     EXPECT_EQ(g.Libro()->GetResumenPeriodoByTpoDoc(33)->GetTotOtrosImpByCodImp(27)->TotMntImp, 100);
     EXPECT_EQ(g.Libro()->GetResumenPeriodoByTpoDoc(39)->TotMntNeto, 1000);
     const QString archivo = g.ObtenerArchivoXML(QStringLiteral("1"));
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("<TipoLibro>MENSUAL</TipoLibro>"));
+}
+
+namespace {
+
+class ModuloLibroVentas : public LibroVentasSql {
+protected:
+    TemporalPropio Temporal;
+    Certificados Consulta;
+    TCertificadoActivo Certificado{Consulta, QStringLiteral("ANA"), true, false};
+    std::unique_ptr<TdmLibroVentas> Modulo;
+
+    void SetUp() override
+    {
+        LibroVentasSql::SetUp();
+        if (HasFatalFailure())
+            return;
+        Modulo = std::make_unique<TdmLibroVentas>(*C);
+        Modulo->CertificadoActivo = &Certificado;
+        Modulo->DatosEmisor.CUIT = QStringLiteral("76543210-3");
+        Modulo->DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+        Modulo->DatosEmisor.ResSII = 80;
+    }
+
+    void TearDown() override
+    {
+        Modulo.reset();
+        LibroVentasSql::TearDown();
+    }
+
+    QString Texto(const QString& Sql) { return Scalar(*C, Sql).ToString().trimmed(); }
+    int Cantidad(const QString& Sql) { return Scalar(*C, Sql).ToInt(); }
+};
+
+}  // namespace
+
+TEST_F(ModuloLibroVentas, MensualTotalReemplazaElRechazadoYGuardaElXml)
+{
+    C->Execute(QStringLiteral("INSERT INTO GVA114 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO) VALUES "
+                              "('R', '01/03/2024', '31/03/2024', 'Mensual', 'Total')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA115 (T_COMP, N_COMP, ID_GVA114) VALUES ('FAC', 'A0000100000001', 1)"));
+    TFiltroVentas filtro = Mes(3);
+    Modulo->GenerarLibro(filtro);
+
+    const double id = Modulo->IdLibro();
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE ID_GVA114 = 2 AND CORRECCION = 'Agregar'")),
+              3);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE ID_GVA114 = 1")), 0);
+
+    // The stored book is the generated file, byte for byte: it validates and its signature verifies.
+    const QByteArray generado = LeerArchivo(ArchivoTemporalUsuario(QStringLiteral("MensualTotal202403.xml")));
+    const QString escrito = Modulo->ConsultarXMLLibro(id);
+    EXPECT_TRUE(escrito.endsWith(QStringLiteral("/LibroGVA1142.xml")));
+    const QByteArray xml = LeerArchivo(escrito);
+    EXPECT_EQ(xml, generado);
+    EXPECT_TRUE(xml.startsWith(DeclaracionLibro));
+    EXPECT_EQ(pruebas::ErroresEsquema(xml, QStringLiteral("LibroCV_v10.xsd")), QString());
+    QString salida;
+    EXPECT_TRUE(pruebas::VerificaConXmlsec(xml, QStringLiteral("EnvioLibro"), salida)) << salida.toStdString();
+    EXPECT_EQ(Modulo->ConsultarXMLLibro(99), QString());
+
+    // Generated again while pending: the pending book is replaced.
+    TFiltroVentas otra = Mes(3);
+    Modulo->GenerarLibro(otra);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115")), 3);
+}
+
+TEST_F(ModuloLibroVentas, UnErrorNoDejaNada)
+{
+    C->Execute(QStringLiteral("INSERT INTO GVA114 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO) VALUES "
+                              "('P', '01/03/2024', '31/03/2024', 'Mensual', 'Total')"));
+    // A tax rate without the authority's code.
+    C->Execute(QStringLiteral("INSERT INTO GVA41 (ID_GVA41, COD_ALICUO, DESCRIP, PORCENTAJE, COD_SII) VALUES (3, 22, "
+                              "'Sin codigo', 5, '')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, "
+                              "NETO_GRAV) VALUES (6, 'FAC', 'A0000100000001', 22, 5, 50, 1000)"));
+    TFiltroVentas filtro = Mes(3);
+    try {
+        Modulo->GenerarLibro(filtro);
+        FAIL() << "sin error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Existen alícuotas sin código SII asociado."));
+    }
+    // The pending book is still there, alone, and no relation was written.
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT MIN(ID_GVA114) FROM GVA114")), 1);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115")), 0);
+
+    // A sent book of the period refuses the run before anything is written.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'S'"));
+    TFiltroVentas otra = Mes(3);
+    EXPECT_THROW(Modulo->GenerarLibro(otra), Exception);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
+}
+
+TEST_F(ModuloLibroVentas, DeclaracionJuradaUnLibroPorMes)
+{
+    TFiltroDJ3328 filtro;
+    filtro.ValoresDefecto();
+    filtro.SetTipoLibro(QStringLiteral("Especial"));
+    filtro.SetTipoEnvio(QStringLiteral("Total"));
+    filtro.SetFechaDesde(EncodeDate(2024, 1, 10));
+    filtro.SetFechaHasta(EncodeDate(2024, 3, 10));
+    filtro.SetDetalleDocElect(true);
+    filtro.SetDetalleDocNoElect(true);
+    filtro.Directorio = Temporal.Ruta() + QStringLiteral("/dj");
+    Modulo->ConsultarComprobantes(filtro);
+    Modulo->SetCompSelec(Modulo->Comprobantes());
+    Modulo->GenerarLibro(filtro);
+
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 3);
+    // The service invoice issued in March goes by its issue date.
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 JOIN GVA114 ON GVA114.ID_GVA114 = "
+                                      "GVA115.ID_GVA114 WHERE GVA115.N_COMP = 'A0000100000005' AND "
+                                      "GVA114.FECHA_DES = '01/03/2024'")),
+              1);
+    for (const char* mes : {"202401", "202402", "202403"}) {
+        const QByteArray xml =
+            LeerArchivo(filtro.Directorio + QStringLiteral("/EspecialTotal%1VENTAS.xml").arg(QString::fromUtf8(mes)));
+        EXPECT_EQ(pruebas::ErroresEsquema(xml, QStringLiteral("LibroCVS_v10.xsd")), QString()) << mes;
+    }
+    // January has no document: its book carries the cover alone.
+    EXPECT_FALSE(
+        LeerArchivo(filtro.Directorio + QStringLiteral("/EspecialTotal202401VENTAS.xml")).contains("<Detalle>"));
+}
+
+TEST_F(ModuloLibroVentas, EliminarYActualizarElEstado)
+{
+    TFiltroVentas filtro = Mes(3);
+    Modulo->GenerarLibro(filtro);
+    const double id = Modulo->IdLibro();
+    Modulo->ActualizarEstadoLibro(TEstadoDE::Enviado, QString(), 4711, id);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+    EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT TRACK_ID FROM GVA114")).ToDouble(), 4711);
+    Modulo->ActualizarEstadoLibro(TEstadoDE::SinCambio, QString(), 0, id);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+    try {
+        Modulo->ActualizarEstadoLibro(TEstadoDE::Aceptado, QString(), 0, id + 1);
+        FAIL() << "sin error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Los datos fueron modificados por otro usuario."));
+    }
+    Modulo->EliminarLibro(id);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115")), 0);
 }
