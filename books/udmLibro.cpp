@@ -3,6 +3,7 @@
 #include "books/uCarpetaTemporal.h"
 #include "books/uDTEIECV_XMLWriter.h"
 #include "data/uControlesKolvy.h"
+#include "data/uDataSetUtils.h"
 #include "data/uTransaccion.h"
 #include "dte/model/uOvlnConst.h"
 #include "dte/sending/uDTEComprobantes.h"
@@ -304,6 +305,48 @@ TdmLibro::~TdmLibro() = default;
 
 TDataSet* TdmLibro::Comprobantes() const { return FComprobantes.get(); }
 
+TDataSet* TdmLibro::CompSelec() const { return FCompSelec ? FCompSelec : FSeleccion.get(); }
+
+void TdmLibro::SeleccionarComprobante(const QString& Correccion)
+{
+    if (!FComprobantes || FComprobantes->Eof())
+        throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
+    if (!FSeleccion) {
+        auto sel = std::make_unique<TCustomMemDataJw>();
+        CopiarEstructura(FComprobantes.get(), sel.get(), Variant(), false);
+        if (!sel->FindField(QStringLiteral("CORRECCION")))
+            sel->AddField<TStringField>(QStringLiteral("CORRECCION"), 14);
+        sel->Open();
+        FSeleccion = std::move(sel);
+    }
+    const QString tcomp = FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString();
+    const QString ncomp = FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString();
+    if (FSeleccion->Locate(QStringLiteral("T_COMP;N_COMP"), Variant(QList<Variant>{tcomp, ncomp})))
+        return;
+    FSeleccion->Append();
+    CopiarRegistro(FComprobantes.get(), FSeleccion.get());
+    FSeleccion->Edit();
+    FSeleccion->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(Correccion);
+    FSeleccion->Post();
+}
+
+void TdmLibro::SeleccionarComprobante()
+{
+    if (!FComprobantes || FComprobantes->Eof())
+        throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
+    const TField* estado = FComprobantes->FindField(QStringLiteral("EstadoLibro"));
+    const QString letra = estado ? estado->AsString().trimmed() : QString();
+    SeleccionarComprobante(CorreccionInicial(letra.isEmpty(), EstadoDEDesdeTexto(letra)));
+}
+
+TDataSet& TdmLibro::Seleccion() const
+{
+    TDataSet* sel = CompSelec();
+    if (!sel || !sel->Active() || sel->IsEmpty())
+        throw EInvalidOperation(QStringLiteral("No hay comprobantes seleccionados para el libro."));
+    return *sel;
+}
+
 void TdmLibro::ValidarGeneracion(const TFiltro& Filtro)
 {
     if (Filtro.TipoLibro() != Mensual)
@@ -345,7 +388,7 @@ void TdmLibro::GenerarLibro(TFiltro& Filtro)
     if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Total)
         GenerarLibroMensualTotal();
     else if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Ajuste)
-        throw EInvalidOperation(QStringLiteral("El libro de ajuste aún no se genera en este módulo."));
+        GenerarLibroMensualAjuste();
     else if (declaracion)
         GenerarDeclaracionJurada();
     else if (Filtro.TipoLibro() == QStringLiteral("Especial") || Filtro.TipoLibro() == QStringLiteral("Rectifica"))
@@ -366,20 +409,25 @@ void TdmLibro::GenerarLibroMensualTotal()
 
 void TdmLibro::GenerarDesdeSeleccion()
 {
-    if (!FCompSelec || !FCompSelec->Active())
-        throw EInvalidOperation(QStringLiteral("No hay comprobantes seleccionados para el libro."));
-    Recorrer(*FCompSelec, [](TDataSet&) { return true; });
+    Recorrer(Seleccion(), [](TDataSet&) { return true; });
+}
+
+void TdmLibro::GenerarLibroMensualAjuste()
+{
+    TDataSet& seleccion = Seleccion();
+    TDataSet* resumen = ConsultarResumenPeriodo(*FFiltro);
+    Recorrer(
+        seleccion, [](TDataSet&) { return true; }, [&](TGeneradorLibros& g) { g.AcumularPeriodo(resumen); });
 }
 
 void TdmLibro::GenerarDeclaracionJurada()
 {
-    if (!FCompSelec || !FCompSelec->Active())
-        throw EInvalidOperation(QStringLiteral("No hay comprobantes seleccionados para el libro."));
+    TDataSet& seleccion = Seleccion();
     const QString campoFecha = CampoFechaDeclaracion();
     while (FFiltro->FechaDesde() <= FFiltro->FechaHasta()) {
         const TDateTime desde = FFiltro->FechaDesde();
         const TDateTime hasta = FinDeMes(desde);
-        Recorrer(*FCompSelec, [&](TDataSet& d) {
+        Recorrer(seleccion, [&](TDataSet& d) {
             const TDateTime f = std::floor(d.FieldByName(campoFecha)->AsDateTime());
             return f >= desde && f <= hasta;
         });
@@ -409,11 +457,14 @@ void TdmLibro::GuardarRelaciones(const QStringList& Filas)
                       CampoIdLibro() + QStringLiteral(", CORRECCION) VALUES ") + Filas.join(u','));
 }
 
-void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir)
+void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir,
+                        const std::function<void(TGeneradorLibros&)>& Antes)
 {
-    FIdLibro = AgregarLibro();
     const std::unique_ptr<TGeneradorLibros> generador = CrearGenerador(*FFiltro);
     generador->Filtro = FFiltro;
+    if (Antes)
+        Antes(*generador);
+    FIdLibro = AgregarLibro();
     generador->SetCompAGenerar(&Documentos);
     generador->NroSegmento = 0;
     generador->GenerarCaratula();
@@ -430,6 +481,10 @@ void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&
                              FFiltro->DetalleDocNoElect())) {
             PosicionarImpuestos(Documentos);
             generador->GenerarDetalle();
+            if (ajuste) {
+                PosicionarImpuestos(Documentos);
+                generador->AcumularSegmento();
+            }
         }
         PosicionarImpuestos(Documentos);
         generador->AcumularPeriodo();

@@ -163,7 +163,14 @@ public:
     // holds; the module's query opens in Comprobantes().
     virtual void ConsultarComprobantes(TFiltro& Filtro);
     TDataSet* Comprobantes() const;
-    // The documents chosen by hand for a book built from a selection (DeboSeleccionarComp); borrowed.
+    // The documents chosen by hand for a book built from a selection (DeboSeleccionarComp): the structure of the
+    // documents plus "CORRECCION" (string 14). SeleccionarComprobante copies the current document of Comprobantes()
+    // with its correction; a document already chosen stays one row.
+    TDataSet* CompSelec() const;
+    void SeleccionarComprobante(const QString& Correccion);
+    // The same with the correction a document starts with (CorreccionInicial of its "EstadoLibro").
+    void SeleccionarComprobante();
+    // Or a selection the caller built (borrowed), with the same columns.
     void SetCompSelec(TDataSet* Seleccion) { FCompSelec = Seleccion; }
 
     // Generates the filter's book in one transaction: nothing is written when anything fails.
@@ -189,6 +196,9 @@ protected:
     virtual void RefrescarComprobantes(const TFiltro& Filtro);
     // Before each generator step of a document: the module positions its tax lines.
     virtual void PosicionarImpuestos(TDataSet& Documentos) { (void)Documentos; }
+    // The totals (and their taxes, in the generator's tax dataset) of the books already sent of the period: an
+    // adjustment book starts from them.
+    virtual TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) = 0;
     // The documents' date column for the sworn statements' months.
     virtual QString CampoFechaDeclaracion() const { return QStringLiteral("fecha_emis"); }
 
@@ -198,15 +208,20 @@ protected:
 private:
     void GenerarLibroMensualTotal();
     void GenerarDesdeSeleccion();
+    void GenerarLibroMensualAjuste();
     void GenerarDeclaracionJurada();
-    // One book over the documents Incluir accepts: book row, cover, detail and period, relation rows, stored XML.
-    void Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir);
+    TDataSet& Seleccion() const;
+    // One book over the documents Incluir accepts: book row, cover, detail (and segment for an adjustment) and
+    // period, relation rows, stored XML. Antes runs on the new generator first.
+    void Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir,
+                  const std::function<void(TGeneradorLibros&)>& Antes = {});
     double AgregarLibro();
     void GuardarRelaciones(const QStringList& Filas);
 
     db::Connection& FConexion;
     std::unique_ptr<TDataSet> FComprobantes;
     TDataSet* FCompSelec = nullptr;
+    std::unique_ptr<TDataSet> FSeleccion;
     TFiltro* FFiltro = nullptr;
     double FIdLibro = 0;
 };

@@ -307,3 +307,15 @@ void TdmLibroVentas::PosicionarImpuestos(TDataSet& Documentos)
     else
         FIndice.Posicionar(tcomp, ncomp);
 }
+
+TDataSet* TdmLibroVentas::ConsultarResumenPeriodo(const TFiltro& Filtro)
+{
+    const QString condicion = TSQLLibroVentas::CondicionPeriodo(Filtro);
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&Conexion());
+    q->SetCommandText(TSQLLibroVentas::SQLResumenPeriodo(condicion));
+    q->Open();
+    FResumenPeriodo = std::move(q);
+    AbrirImpuestos(TSQLLibroVentas::SQLImpuestosPeriodo(condicion));
+    return FResumenPeriodo.get();
+}

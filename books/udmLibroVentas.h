@@ -68,10 +68,12 @@ protected:
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
     void RefrescarComprobantes(const TFiltro& Filtro) override;
     void PosicionarImpuestos(TDataSet& Documentos) override;
+    TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
 
 private:
     void AbrirImpuestos(const QString& Sql);
 
     std::unique_ptr<TDataSet> FImpuestos;
+    std::unique_ptr<TDataSet> FResumenPeriodo;
     TIndiceComprobantes FIndice;
 };

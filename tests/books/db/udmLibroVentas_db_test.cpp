@@ -410,3 +410,51 @@ TEST_F(ModuloLibroVentas, EliminarYActualizarElEstado)
     EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
     EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115")), 0);
 }
+
+TEST_F(ModuloLibroVentas, AjusteDesdeUnaSeleccion)
+{
+    C->Execute(QStringLiteral("INSERT INTO GVA114 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO) VALUES "
+                              "('P', '01/03/2024', '31/03/2024', 'Mensual', 'Total')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA115 (T_COMP, N_COMP, ID_GVA114) VALUES ('FAC', 'A0000100000001', 1)"));
+    // With the total still pending an adjustment is refused.
+    TFiltroVentas pendiente = Mes(3, QStringLiteral("Ajuste"));
+    EXPECT_THROW(Modulo->ConsultarComprobantes(pendiente), Exception);
+
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'A'"));
+    TFiltroVentas filtro = Mes(3, QStringLiteral("Ajuste"));
+    filtro.SetTipoEnvio(QStringLiteral("Ajuste"));
+    filtro.SetEnviados(false);
+    filtro.SetNoEnviados(false);
+    Modulo->ConsultarComprobantes(filtro);
+    TDataSet* docs = Modulo->Comprobantes();
+    ASSERT_TRUE(docs->Locate(QStringLiteral("n_comp"), QStringLiteral("A0000100000001")));
+    EXPECT_EQ(docs->FieldByName(QStringLiteral("EstadoLibro"))->AsString().trimmed(), QStringLiteral("A"));
+    Modulo->SeleccionarComprobante();
+    EXPECT_EQ(Modulo->CompSelec()->FieldByName(QStringLiteral("CORRECCION"))->AsString(),
+              QStringLiteral("No informar"));
+    Modulo->CompSelec()->Edit();
+    Modulo->CompSelec()->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(QStringLiteral("Eliminar"));
+    Modulo->CompSelec()->Post();
+    Modulo->SeleccionarComprobante();  // twice: still one row
+    ASSERT_TRUE(docs->Locate(QStringLiteral("n_comp"), QStringLiteral("A0000100000003")));
+    Modulo->SeleccionarComprobante();
+    EXPECT_EQ(Modulo->CompSelec()->RecordCount(), 2);
+
+    Modulo->GenerarLibro(filtro);
+    const double id = Modulo->IdLibro();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT TIPO_ENVIO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("Ajuste"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CORRECCION FROM GVA115 WHERE ID_GVA114 = 2 AND N_COMP = 'A0000100000001'")),
+              QStringLiteral("Eliminar"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CORRECCION FROM GVA115 WHERE ID_GVA114 = 2 AND N_COMP = 'A0000100000003'")),
+              QStringLiteral("Agregar"));
+    const QByteArray xml = LeerArchivo(Modulo->ConsultarXMLLibro(id));
+    // The invoice of the accepted book is taken out again: its type's count and its tax go back to 0 (the total of
+    // the tax is still written); only the manual invoice is detailed, as added.
+    EXPECT_TRUE(xml.contains("<TotalesPeriodo><TpoDoc>33</TpoDoc>"));
+    EXPECT_TRUE(xml.contains("<TotOtrosImp><CodImp>27</CodImp><TotMntImp>0</TotMntImp></TotOtrosImp>"));
+    EXPECT_TRUE(xml.contains("<Operacion>1</Operacion>"));
+    EXPECT_FALSE(xml.contains("<Operacion>2</Operacion>"));
+    EXPECT_EQ(pruebas::ErroresEsquema(xml, QStringLiteral("LibroCV_v10.xsd")), QString());
+    QString salida;
+    EXPECT_TRUE(pruebas::VerificaConXmlsec(xml, QStringLiteral("EnvioLibro"), salida)) << salida.toStdString();
+}
