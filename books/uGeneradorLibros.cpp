@@ -69,6 +69,8 @@ TDatosEmisor DatosEmisorDe(const TParamsGestion& Params)
 
 void TColumnasLibro::SetDataSet(TDataSet* Value)
 {
+    if (Value == FDataSet)
+        return;
     FDataSet = Value;
     FPosiciones.clear();
 }

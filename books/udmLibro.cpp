@@ -242,12 +242,6 @@ void IrARegistro(TDataSet& Ds, int RecNo)
     Ds.Next();
 }
 
-namespace {
-
-QString Clave(const QString& TComp, const QString& NComp) { return TComp + QChar(0x1F) + NComp; }
-
-}  // namespace
-
 void TIndiceComprobantes::Asignar(TDataSet* Ds)
 {
     FDs = Ds;
@@ -319,10 +313,11 @@ void TdmLibro::SeleccionarComprobante(const QString& Correccion)
         sel->Open();
         FSeleccion = std::move(sel);
     }
-    const QString tcomp = FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString();
-    const QString ncomp = FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString();
-    if (FSeleccion->Locate(QStringLiteral("T_COMP;N_COMP"), Variant(QList<Variant>{tcomp, ncomp})))
+    const QString clave = TIndiceComprobantes::Clave(FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString(),
+                                                     FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString());
+    if (FClavesSeleccion.contains(clave))
         return;
+    FClavesSeleccion.insert(clave);
     FSeleccion->Append();
     CopiarRegistro(FComprobantes.get(), FSeleccion.get());
     FSeleccion->Edit();

@@ -12,6 +12,7 @@
 #include "dte/model/uTiposDTE.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -118,6 +119,9 @@ public:
     bool Posicionar(const QString& TComp, const QString& NComp);
     bool Contiene(const QString& TComp, const QString& NComp);
 
+    // The key of a document in the index.
+    static QString Clave(const QString& TComp, const QString& NComp) { return TComp + QChar(0x1F) + NComp; }
+
 private:
     void Construir();
 
@@ -222,6 +226,7 @@ private:
     std::unique_ptr<TDataSet> FComprobantes;
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;
+    QSet<QString> FClavesSeleccion;  // T_COMP + N_COMP of the rows of FSeleccion
     TFiltro* FFiltro = nullptr;
     double FIdLibro = 0;
 };

@@ -276,6 +276,8 @@ std::unique_ptr<TGeneradorLibros> TdmLibroVentas::CrearGenerador(const TFiltro& 
     g->SetImpuestos(FImpuestos.get());
     g->CertificadoActivo = CertificadoActivo;
     g->DatosEmisor = DatosEmisor;
+    FGenerador = g.get();
+    FImpuestosCargados = !DeboSeleccionarComp(Filtro);  // a monthly total read them in RefrescarComprobantes
     return g;
 }
 
@@ -298,14 +300,41 @@ void TdmLibroVentas::RefrescarComprobantes(const TFiltro& Filtro)
     AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro, QString(), QString()));
 }
 
+void TdmLibroVentas::AbrirImpuestosDe(const QString& TComp, const QString& NComp)
+{
+    if (!FImpuestosUno)
+        FImpuestosUno = std::make_unique<TADODataSetJW>();
+    auto* q = static_cast<TADODataSetJW*>(FImpuestosUno.get());
+    q->Close();
+    q->SetConnection(&Conexion());
+    q->SetCommandText(TSQLLibroVentas::SQLImpuestos(Filtro(), TComp, NComp));
+    q->Open();
+}
+
 void TdmLibroVentas::PosicionarImpuestos(TDataSet& Documentos)
 {
     const QString tcomp = Documentos.FieldByName(QStringLiteral("T_COMP"))->AsString();
     const QString ncomp = Documentos.FieldByName(QStringLiteral("N_COMP"))->AsString();
-    if (DeboSeleccionarComp(Filtro()))
-        AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro(), tcomp, ncomp));
-    else
+    if (!FImpuestosCargados) {
+        // A selection: the lines of every document of the run's query in one read.
+        AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro(), QString(), QString()));
+        FCubiertos.clear();
+        if (TDataSet* docs = Comprobantes(); docs && docs->Active()) {
+            const TField* t = docs->FieldByName(QStringLiteral("T_COMP"));
+            const TField* n = docs->FieldByName(QStringLiteral("N_COMP"));
+            for (int i = 0; i < docs->ViewRecordCount(); ++i)
+                FCubiertos.insert(
+                    TIndiceComprobantes::Clave(docs->ValueAt(i, t).ToString(), docs->ValueAt(i, n).ToString()));
+        }
+        FImpuestosCargados = true;
+    }
+    if (!DeboSeleccionarComp(Filtro()) || FCubiertos.contains(TIndiceComprobantes::Clave(tcomp, ncomp))) {
+        FGenerador->SetImpuestos(FImpuestos.get());
         FIndice.Posicionar(tcomp, ncomp);
+    } else {
+        AbrirImpuestosDe(tcomp, ncomp);
+        FGenerador->SetImpuestos(FImpuestosUno.get());
+    }
 }
 
 TDataSet* TdmLibroVentas::ConsultarResumenPeriodo(const TFiltro& Filtro)

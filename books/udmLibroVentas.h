@@ -49,9 +49,9 @@ public:
     static QString SQLImpuestos(const TFiltro& Filtro, const QString& TComp, const QString& NComp);
 };
 
-// The sales book data module: GVA12 documents, books in GVA114, relations in GVA115. The tax lines of a monthly
-// total are read once for the whole run and reached per document through an index; a selection reads each
-// document's lines.
+// The sales book data module: GVA12 documents, books in GVA114, relations in GVA115. The tax lines of a book are
+// read once for the documents of the run's query and reached per document through an index; a chosen document the
+// query no longer holds (chosen under another filter) reads its own lines.
 class TdmLibroVentas : public TdmLibro {
 public:
     explicit TdmLibroVentas(db::Connection& Conexion);
@@ -72,8 +72,13 @@ protected:
 
 private:
     void AbrirImpuestos(const QString& Sql);
+    void AbrirImpuestosDe(const QString& TComp, const QString& NComp);
 
     std::unique_ptr<TDataSet> FImpuestos;
+    std::unique_ptr<TDataSet> FImpuestosUno;     // the lines of one document
+    TGeneradorLibrosVtas* FGenerador = nullptr;  // the book being generated
+    bool FImpuestosCargados = false;
+    QSet<QString> FCubiertos;  // documents of the run's query
     std::unique_ptr<TDataSet> FResumenPeriodo;
     TIndiceComprobantes FIndice;
 };

@@ -458,3 +458,24 @@ TEST_F(ModuloLibroVentas, AjusteDesdeUnaSeleccion)
     QString salida;
     EXPECT_TRUE(pruebas::VerificaConXmlsec(xml, QStringLiteral("EnvioLibro"), salida)) << salida.toStdString();
 }
+
+TEST_F(ModuloLibroVentas, EspecialConDocumentosElegidosBajoDistintosFiltros)
+{
+    TFiltroVentas filtro = Mes(3);
+    filtro.SetTipoLibro(QStringLiteral("Especial"));
+    filtro.SetNroNotificacion(102006);
+    for (const char* numero : {"A0000100000001", "A0000100000003"}) {
+        filtro.SetNCompDesde(QString::fromUtf8(numero));
+        filtro.SetNCompHasta(QString::fromUtf8(numero));
+        Modulo->ConsultarComprobantes(filtro);
+        ASSERT_EQ(Modulo->Comprobantes()->RecordCount(), 1) << numero;
+        Modulo->SeleccionarComprobante(QStringLiteral("Agregar"));
+    }
+    // The first document is no longer in the run's query: it reads its own tax lines.
+    Modulo->GenerarLibro(filtro);
+    const QByteArray xml = LeerArchivo(Modulo->ConsultarXMLLibro(Modulo->IdLibro()));
+    EXPECT_TRUE(xml.contains("<OtrosImp><CodImp>27</CodImp><TasaImp>10</TasaImp><MntImp>100</MntImp></OtrosImp>"));
+    EXPECT_TRUE(xml.contains("<OtrosImp><CodImp>28</CodImp><TasaImp>10</TasaImp><MntImp>50</MntImp></OtrosImp>"));
+    EXPECT_EQ(pruebas::ErroresEsquema(xml, QStringLiteral("LibroCV_v10.xsd")), QString());
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115")), 2);
+}
