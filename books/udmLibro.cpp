@@ -7,6 +7,8 @@
 #include "data/uTransaccion.h"
 #include "dte/model/uOvlnConst.h"
 #include "dte/sending/uDTEComprobantes.h"
+#include "dte/sending/udmDTEcl.h"
+#include "dte/signature/uCertificadoActivo.h"
 
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
@@ -539,4 +541,117 @@ void TdmLibro::ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, do
         return;
     if (FConexion.Execute(sql) == 0)
         throw EDatabaseError(QStringLiteral("Los datos fueron modificados por otro usuario."));
+}
+
+// --- Send and receive ----------------------------------------------------------------------------------------------
+
+std::vector<TLibroListado> OrdenEnvio(const std::vector<TLibroListado>& Libros)
+{
+    std::vector<TLibroListado> orden;
+    for (const TLibroListado& l : Libros)
+        if (l.Seleccionado && l.TipoEnvio == Parcial)
+            orden.push_back(l);
+    for (const TLibroListado& l : Libros)
+        if (l.Seleccionado && l.TipoEnvio != Parcial)
+            orden.push_back(l);
+    return orden;
+}
+
+void TdmLibro::EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio)
+{
+    ListaResultados().clear();
+    for (const TLibroListado& l : OrdenEnvio(Libros)) {
+        if (l.Estado == TEstadoDE::Pendiente || l.Estado == TEstadoDE::Rechazado)
+            EnviarLibro(l.IdLibro, Envio);
+        else if (l.Estado == TEstadoDE::Enviado)
+            RecibirLibro(l.TrackId, l.IdLibro, Envio);
+    }
+}
+
+void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
+{
+    const QString archivo = ConsultarXMLLibro(IdLibro);
+    QString trackId;
+    QString error;
+    bool enviado = false;
+    if (archivo.isEmpty()) {
+        error = QStringLiteral("El libro %1 no tiene su XML.").arg(TextoIdLibro(IdLibro));
+    } else {
+        try {
+            enviado = Envio.EnviarLibro(archivo, trackId, error);
+        } catch (const Exception& e) {
+            // An upload that fails is a result line: the book keeps its state and the run goes on.
+            error = e.Message();
+        }
+    }
+    if (!enviado) {
+        ListaResultados() << LineaConsultaFallida(IdLibro, error);
+        return;
+    }
+    double numero = 0;
+    if (!TryStrToFloat(trackId.trimmed(), numero))
+        numero = 0;
+    ActualizarEstadoLibro(TEstadoDE::Enviado, QString(), numero, IdLibro);
+    ListaResultados() << LineaResultadoLibro(IdLibro, TEstadoDE::Enviado);
+}
+
+void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
+{
+    QString xml;
+    QString estado;
+    QStringList motivos;
+    bool respondido = false;
+    try {
+        respondido = Envio.ConsultarTrackId(TextoIdLibro(TrackId), xml, estado, motivos);
+    } catch (const Exception& e) {
+        // A failed query is a result line: the book keeps its state.
+        if (motivos.join(QString()).trimmed().isEmpty())
+            motivos = QStringList{estado.isEmpty() ? e.Message() : estado};
+    }
+    const QString texto = motivos.join(QStringLiteral("\r\n"));
+    if (!respondido) {
+        ListaResultados() << LineaConsultaFallida(
+            IdLibro, texto.trimmed().isEmpty() ? QStringLiteral("No se obtuvo respuesta del SII.") : texto);
+        return;
+    }
+    const TEstadoDE e = EstadoDEDesdeTexto(estado.trimmed());
+    ActualizarEstadoLibro(e, texto, 0, IdLibro);
+    ListaResultados() << LineaResultadoLibro(IdLibro, e, texto);
+}
+
+TEnvioLibrosSII::TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
+                                 bool AmbienteProduccion, db::Connection* Conexion)
+    : FDatos(Datos), FCertificado(Certificado), FProduccion(AmbienteProduccion), FConexion(Conexion)
+{}
+
+namespace {
+
+std::unique_ptr<TdmDTEcl> ModuloEnvio(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool Produccion,
+                                      db::Connection* Conexion)
+{
+    auto m = std::make_unique<TdmDTEcl>();
+    m->ADOConn = Conexion;
+    TSistema& s = m->Sistema();
+    s.FchResol = Datos.FecInsDE;
+    s.NroResol = static_cast<qint32>(std::trunc(Datos.ResSII));
+    s.RutCompany = RutLibro(Datos.CUIT);
+    s.ambienteProduccion = Produccion;
+    s.RutEnvia = Certificado.RUT();
+    s.certFileName = Certificado.FileName();
+    s.certPassword = Certificado.Clave();
+    return m;
+}
+
+}  // namespace
+
+bool TEnvioLibrosSII::EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error)
+{
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)->enviarLibroAlSII(Archivo, TrackId, Error);
+}
+
+bool TEnvioLibrosSII::ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
+                                       QStringList& Motivos)
+{
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)
+        ->consultarTrackId(TrackId, XmlRespuesta, Estado, Motivos);
 }

@@ -133,6 +133,51 @@ private:
     bool FConstruido = false;
 };
 
+// --- Send and receive ----------------------------------------------------------------------------------------------
+
+// A row of the book list as a send/receive run reads it.
+struct TLibroListado {
+    double IdLibro = 0;
+    QString TipoEnvio;
+    TEstadoDE Estado = TEstadoDE::Vacio;
+    double TrackId = 0;
+    bool Seleccionado = false;
+};
+
+// The rows a run processes, in order: the selected partial books first (a partial book goes before its final),
+// then the other selected books, each in list order.
+std::vector<TLibroListado> OrdenEnvio(const std::vector<TLibroListado>& Libros);
+
+// The authority's side of a run: uploading a book file and asking for the state of a track id. The program's is
+// the send data module (TEnvioLibrosSII); the tests give a fake.
+class IEnvioLibros {
+public:
+    virtual ~IEnvioLibros() = default;
+    // True with the track id, or false with the error.
+    virtual bool EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error) = 0;
+    // True with the state letter and the rejection reasons; false (or an exception) when no answer came, the
+    // reasons then holding what is known of the failure.
+    virtual bool ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
+                                  QStringList& Motivos) = 0;
+};
+
+// The program's side: a new send data module for each call, its issuer record filled from the company values and
+// the certificate (as the send run of documents does).
+class TEnvioLibrosSII : public IEnvioLibros {
+public:
+    TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool AmbienteProduccion,
+                    db::Connection* Conexion);
+    bool EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error) override;
+    bool ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
+                          QStringList& Motivos) override;
+
+private:
+    TDatosEmisor FDatos;
+    const TCertificadoActivo& FCertificado;
+    bool FProduccion;
+    db::Connection* FConexion;
+};
+
 // --- The book data module -------------------------------------------------------------------------------------------
 
 // The machinery every book shares: the documents of a run, one book generated inside one transaction (book row,
@@ -191,6 +236,11 @@ public:
     // modificados por otro usuario." when no row changed.
     void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro);
 
+    // Sends the selected pending and rejected books and asks for the state of the selected sent ones (OrdenEnvio);
+    // each book gives one result line in ListaResultados. Upload and query failures are result lines, never
+    // exceptions, and the book keeps its state.
+    void EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio);
+
 protected:
     // The module's query of the documents of a run.
     virtual QString SQLComprobantes(const TFiltro& Filtro) const = 0;
@@ -221,6 +271,8 @@ private:
                   const std::function<void(TGeneradorLibros&)>& Antes = {});
     double AgregarLibro();
     void GuardarRelaciones(const QStringList& Filas);
+    void EnviarLibro(double IdLibro, IEnvioLibros& Envio);
+    void RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio);
 
     db::Connection& FConexion;
     std::unique_ptr<TDataSet> FComprobantes;

@@ -253,3 +253,18 @@ TEST(ReglasDmLibro, IndiceDeLosImpuestosPorComprobante)
     ASSERT_TRUE(indice.Posicionar(QStringLiteral("FAC"), QStringLiteral("A0000100000009")));
     EXPECT_EQ(importe->AsFloat(), 9);
 }
+
+TEST(ReglasDmLibro, OrdenDeEnvioParcialesPrimero)
+{
+    const std::vector<TLibroListado> libros = {
+        {1, QStringLiteral("Final"), TEstadoDE::Pendiente, 0, true},
+        {2, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, false},
+        {3, QStringLiteral("Parcial"), TEstadoDE::Pendiente, 0, true},
+        {4, QStringLiteral("Total"), TEstadoDE::Enviado, 9, true},
+        {5, QStringLiteral("Parcial"), TEstadoDE::Rechazado, 0, true},
+    };
+    std::vector<double> ids;
+    for (const TLibroListado& l : OrdenEnvio(libros))
+        ids.push_back(l.IdLibro);
+    EXPECT_EQ(ids, (std::vector<double>{3, 5, 1, 4}));
+}
