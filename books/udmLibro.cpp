@@ -297,6 +297,8 @@ constexpr int RelacionesPorSentencia = 200;
 
 TdmLibro::TdmLibro(db::Connection& Conexion) : FConexion(Conexion) {}
 
+TdmLibro::TdmLibro(const TFuenteConexion& Fuente) : FConexion(Fuente()), FEsTareaAutomatica(true) {}
+
 TdmLibro::~TdmLibro() = default;
 
 TDataSet* TdmLibro::Comprobantes() const { return FComprobantes.get(); }

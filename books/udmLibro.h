@@ -189,13 +189,20 @@ private:
 // rectifying books over a selection the caller hands in, and the sworn statements (one book per month of the range).
 class TdmLibro {
 public:
+    // Where an unattended run takes its connection from: the caller's function (books/ knows no start-up code).
+    using TFuenteConexion = std::function<db::Connection&()>;
+
     explicit TdmLibro(db::Connection& Conexion);
+    // The unattended constructor: the connection is the function's answer, asked once.
+    explicit TdmLibro(const TFuenteConexion& Fuente);
     virtual ~TdmLibro();
     TdmLibro(const TdmLibro&) = delete;
     TdmLibro& operator=(const TdmLibro&) = delete;
 
     // Borrowed from the caller.
     const TCertificadoActivo* CertificadoActivo = nullptr;
+    // True when built by the unattended constructor.
+    bool EsTareaAutomatica() const { return FEsTareaAutomatica; }
 
     virtual QString CampoDocElectronico() const { return QStringLiteral("doc_electr"); }
     virtual QString TablaComprobantes() const = 0;
@@ -275,6 +282,7 @@ private:
     void RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio);
 
     db::Connection& FConexion;
+    bool FEsTareaAutomatica = false;
     std::unique_ptr<TDataSet> FComprobantes;
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;

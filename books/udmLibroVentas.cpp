@@ -250,6 +250,8 @@ QString TSQLLibroVentas::SQLImpuestos(const TFiltro& Filtro, const QString& TCom
 
 TdmLibroVentas::TdmLibroVentas(db::Connection& Conexion) : TdmLibro(Conexion) {}
 
+TdmLibroVentas::TdmLibroVentas(const TFuenteConexion& Fuente) : TdmLibro(Fuente) {}
+
 TdmLibroVentas::~TdmLibroVentas() = default;
 
 TDataSet* TdmLibroVentas::Impuestos() const { return FImpuestos.get(); }

@@ -55,6 +55,7 @@ public:
 class TdmLibroVentas : public TdmLibro {
 public:
     explicit TdmLibroVentas(db::Connection& Conexion);
+    explicit TdmLibroVentas(const TFuenteConexion& Fuente);
     ~TdmLibroVentas() override;
 
     QString TablaComprobantes() const override { return QStringLiteral("gva12"); }

@@ -579,3 +579,17 @@ TEST_F(ModuloLibroVentas, EnviarYConsultarElEstado)
     }
     EXPECT_EQ(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")), QString());
 }
+
+TEST_F(LibroVentasSql, ConstructorDesatendidoConLaConexionDeUnaFuncion)
+{
+    int llamadas = 0;
+    TdmLibroVentas modulo([&]() -> db::Connection& {
+        ++llamadas;
+        return *C;
+    });
+    EXPECT_TRUE(modulo.EsTareaAutomatica());
+    TFiltroVentas filtro = Mes(3);
+    modulo.ConsultarComprobantes(filtro);
+    EXPECT_EQ(modulo.Comprobantes()->RecordCount(), 3);
+    EXPECT_EQ(llamadas, 1);
+}
