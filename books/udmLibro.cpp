@@ -448,6 +448,14 @@ double TdmLibro::AgregarLibro()
     return rs->Fields(0).Value().ToDouble();
 }
 
+bool TdmLibro::IncluirEnDetalleDe(TDataSet& Documentos) const
+{
+    const int tipo = CodigoTipoDTE(Documentos.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString());
+    const TField* electronico = Documentos.FindField(CampoDocElectronico());
+    return IncluirEnDetalle(tipo, electronico && electronico->AsBoolean(), FFiltro->DetalleDocElect(),
+                            FFiltro->DetalleDocNoElect());
+}
+
 void TdmLibro::GuardarRelaciones(const QStringList& Filas)
 {
     if (Filas.isEmpty())
@@ -474,10 +482,7 @@ void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&
     for (Documentos.First(); !Documentos.Eof(); Documentos.Next()) {
         if (!Incluir(Documentos))
             continue;
-        const int tipo = CodigoTipoDTE(Documentos.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString());
-        const TField* electronico = Documentos.FindField(CampoDocElectronico());
-        if (IncluirEnDetalle(tipo, electronico && electronico->AsBoolean(), FFiltro->DetalleDocElect(),
-                             FFiltro->DetalleDocNoElect())) {
+        if (IncluirEnDetalleDe(Documentos)) {
             PosicionarImpuestos(Documentos);
             generador->GenerarDetalle();
             if (ajuste) {

@@ -255,6 +255,8 @@ protected:
     virtual std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) = 0;
     // After the documents of a monthly total opened: the module loads what the generator reads besides them.
     virtual void RefrescarComprobantes(const TFiltro& Filtro);
+    // Whether the current document gets a detail line (IncluirEnDetalle of its type and electronic flag).
+    virtual bool IncluirEnDetalleDe(TDataSet& Documentos) const;
     // Before each generator step of a document: the module positions its tax lines.
     virtual void PosicionarImpuestos(TDataSet& Documentos) { (void)Documentos; }
     // The totals (and their taxes, in the generator's tax dataset) of the books already sent of the period: an
