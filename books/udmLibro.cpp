@@ -305,10 +305,27 @@ TDataSet* TdmLibro::Comprobantes() const { return FComprobantes.get(); }
 
 TDataSet* TdmLibro::CompSelec() const { return FCompSelec ? FCompSelec : FSeleccion.get(); }
 
-void TdmLibro::SeleccionarComprobante(const QString& Correccion)
+bool TdmLibro::SeleccionarComprobante(const QString& Correccion)
 {
     if (!FComprobantes || FComprobantes->Eof())
         throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
+    const QString tcompActual = FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString();
+    const QString ncompActual = FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString();
+    if (FClavesSeleccion.contains(TIndiceComprobantes::Clave(tcompActual, ncompActual)))
+        return true;
+    const TField* cuit = FComprobantes->FindField(QStringLiteral("cuit"));
+    const TField* razon = FComprobantes->FindField(QStringLiteral("RAZON_SOCI"));
+    const TField* anulado = FComprobantes->FindField(QStringLiteral("Anulado"));
+    const TField* tipo = FComprobantes->FindField(QStringLiteral("T_DOC_DTE"));
+    QStringList motivos =
+        MotivosRechazoSeleccion(cuit ? cuit->AsString() : QString(), razon ? razon->AsString() : QString(),
+                                anulado && anulado->AsBoolean(), tipo ? CodigoTipoDTE(tipo->AsString()) : 0);
+    motivos << MotivosRechazoModulo(*FFiltro, *FComprobantes);
+    if (!motivos.isEmpty()) {
+        for (const QString& m : motivos)
+            FErrores.push_back(TComprobanteConError{tcompActual, ncompActual, m, int(FErrores.size()) + 1});
+        return false;
+    }
     if (!FSeleccion) {
         auto sel = std::make_unique<TCustomMemDataJw>();
         CopiarEstructura(FComprobantes.get(), sel.get(), Variant(), false);
@@ -317,25 +334,22 @@ void TdmLibro::SeleccionarComprobante(const QString& Correccion)
         sel->Open();
         FSeleccion = std::move(sel);
     }
-    const QString clave = TIndiceComprobantes::Clave(FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString(),
-                                                     FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString());
-    if (FClavesSeleccion.contains(clave))
-        return;
-    FClavesSeleccion.insert(clave);
+    FClavesSeleccion.insert(TIndiceComprobantes::Clave(tcompActual, ncompActual));
     FSeleccion->Append();
     CopiarRegistro(FComprobantes.get(), FSeleccion.get());
     FSeleccion->Edit();
     FSeleccion->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(Correccion);
     FSeleccion->Post();
+    return true;
 }
 
-void TdmLibro::SeleccionarComprobante()
+bool TdmLibro::SeleccionarComprobante()
 {
     if (!FComprobantes || FComprobantes->Eof())
         throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
     const TField* estado = FComprobantes->FindField(QStringLiteral("EstadoLibro"));
     const QString letra = estado ? estado->AsString().trimmed() : QString();
-    SeleccionarComprobante(CorreccionInicial(letra.isEmpty(), EstadoDEDesdeTexto(letra)));
+    return SeleccionarComprobante(CorreccionInicial(letra.isEmpty(), EstadoDEDesdeTexto(letra)));
 }
 
 TDataSet& TdmLibro::Seleccion() const
@@ -551,6 +565,18 @@ void TdmLibro::ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, do
 }
 
 // --- Send and receive ----------------------------------------------------------------------------------------------
+
+QStringList MotivosRechazoSeleccion(const QString& Cuit, const QString& RazonSocial, bool Anulado, int TipoDte)
+{
+    QStringList motivos;
+    if (Anulado)
+        return motivos;
+    if (Cuit.trimmed().isEmpty() && !EsBoletaDTE(TipoDte))
+        motivos << QStringLiteral("Debe asignarle un R.U.T. al cliente");
+    if (RazonSocial.trimmed().isEmpty())
+        motivos << QStringLiteral("Debe asignarle una razón social al cliente");
+    return motivos;
+}
 
 std::vector<TLibroListado> OrdenEnvio(const std::vector<TLibroListado>& Libros)
 {

@@ -135,6 +135,17 @@ private:
 
 // --- Send and receive ----------------------------------------------------------------------------------------------
 
+// Why a document chosen by hand is refused: no RUT (except on receipts) and no name, never for an annulled one.
+QStringList MotivosRechazoSeleccion(const QString& Cuit, const QString& RazonSocial, bool Anulado, int TipoDte);
+
+// A document refused when chosen, with the reason.
+struct TComprobanteConError {
+    QString TComp;
+    QString NComp;
+    QString Motivo;
+    int IdRegistro = 0;
+};
+
 // A row of the book list as a send/receive run reads it.
 struct TLibroListado {
     double IdLibro = 0;
@@ -223,9 +234,13 @@ public:
     // documents plus "CORRECCION" (string 14). SeleccionarComprobante copies the current document of Comprobantes()
     // with its correction; a document already chosen stays one row.
     TDataSet* CompSelec() const;
-    void SeleccionarComprobante(const QString& Correccion);
+    // The pre-check runs first: a refused document is not chosen and its reasons go to ComprobantesConErrores;
+    // answers whether it was chosen.
+    bool SeleccionarComprobante(const QString& Correccion);
     // The same with the correction a document starts with (CorreccionInicial of its "EstadoLibro").
-    void SeleccionarComprobante();
+    bool SeleccionarComprobante();
+    const std::vector<TComprobanteConError>& ComprobantesConErrores() const { return FErrores; }
+    void LimpiarErrores() { FErrores.clear(); }
     // Or a selection the caller built (borrowed), with the same columns.
     void SetCompSelec(TDataSet* Seleccion) { FCompSelec = Seleccion; }
 
@@ -262,6 +277,14 @@ protected:
     // The totals (and their taxes, in the generator's tax dataset) of the books already sent of the period: an
     // adjustment book starts from them.
     virtual TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) = 0;
+    // Reasons to refuse the current document of Comprobantes() that the module adds (the sworn statement's tax
+    // rates without the authority's code).
+    virtual QStringList MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento)
+    {
+        (void)Filtro;
+        (void)Documento;
+        return {};
+    }
     // The documents' date column for the sworn statements' months.
     virtual QString CampoFechaDeclaracion() const { return QStringLiteral("fecha_emis"); }
 
@@ -289,6 +312,7 @@ private:
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;
     QSet<QString> FClavesSeleccion;  // T_COMP + N_COMP of the rows of FSeleccion
+    std::vector<TComprobanteConError> FErrores;
     TFiltro* FFiltro = nullptr;
     double FIdLibro = 0;
 };

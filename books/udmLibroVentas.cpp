@@ -3,6 +3,8 @@
 #include "books/udmLibro.h"
 #include "data/uControlesKolvy.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/rtl/Exceptions.h"
 
 #include "platform/db/SqlText.h"
@@ -349,4 +351,26 @@ TDataSet* TdmLibroVentas::ConsultarResumenPeriodo(const TFiltro& Filtro)
     FResumenPeriodo = std::move(q);
     AbrirImpuestos(TSQLLibroVentas::SQLImpuestosPeriodo(condicion));
     return FResumenPeriodo.get();
+}
+
+QStringList TdmLibroVentas::MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento)
+{
+    QStringList motivos;
+    if (!dynamic_cast<const TFiltroDJ3328*>(&Filtro))
+        return motivos;
+    QString sql = QStringLiteral(" SELECT CASE WHEN (GVA42.COD_SII IS NULL OR RTRIM(GVA42.COD_SII) = '') THEN "
+                                 "GVA41.COD_SII collate Latin1_General_Bin ELSE GVA42.COD_SII END AS cod_sii, "
+                                 "GVA41.COD_ALICUO FROM gva42 JOIN gva12 ON (gva42.t_comp = gva12.t_comp AND "
+                                 "gva42.n_comp = gva12.n_comp) JOIN GVA41 ON GVA41.COD_ALICUO = GVA42.COD_ALICUO "
+                                 "WHERE gva42.t_comp = ") +
+                  db::SqlQuoted(Documento.FieldByName(QStringLiteral("T_COMP"))->AsString()) +
+                  QStringLiteral(" AND gva42.n_comp = ") +
+                  db::SqlQuoted(Documento.FieldByName(QStringLiteral("N_COMP"))->AsString());
+    AgregarCondicion(QStringLiteral(" gva42.cod_alicuo > 10 "), sql);
+    auto rs = Conexion().OpenRecordset(sql);
+    for (; !rs->Eof(); rs->MoveNext())
+        if (rs->Fields(0).Value().ToString().trimmed().isEmpty())
+            motivos << QStringLiteral("Debe asignarle un código SII a la alícuota ") +
+                           rs->Fields(1).Value().ToString().trimmed();
+    return motivos;
 }

@@ -70,6 +70,8 @@ protected:
     void RefrescarComprobantes(const TFiltro& Filtro) override;
     void PosicionarImpuestos(TDataSet& Documentos) override;
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
+    // A sworn statement refuses a document with a tax rate (code above 10) without the authority's code.
+    QStringList MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento) override;
 
 private:
     void AbrirImpuestos(const QString& Sql);

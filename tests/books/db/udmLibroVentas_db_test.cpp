@@ -593,3 +593,48 @@ TEST_F(LibroVentasSql, ConstructorDesatendidoConLaConexionDeUnaFuncion)
     EXPECT_EQ(modulo.Comprobantes()->RecordCount(), 3);
     EXPECT_EQ(llamadas, 1);
 }
+
+TEST_F(ModuloLibroVentas, PrecontrolDeLaSeleccion)
+{
+    C->Execute(QStringLiteral("UPDATE GVA14 SET CUIT = ''"));
+    C->Execute(QStringLiteral("UPDATE GVA38 SET N_CUIT = ''"));
+    C->Execute(QStringLiteral("UPDATE GVA12 SET ESTADO = 'ANU' WHERE N_COMP = 'A0000100000003'"));
+    TFiltroVentas filtro = Mes(3);
+    filtro.SetTipoLibro(QStringLiteral("Especial"));
+    Modulo->ConsultarComprobantes(filtro);
+    TDataSet* docs = Modulo->Comprobantes();
+    const auto elegir = [&](const char* numero) {
+        EXPECT_TRUE(docs->Locate(QStringLiteral("n_comp"), QString::fromUtf8(numero))) << numero;
+        return Modulo->SeleccionarComprobante(QStringLiteral("Agregar"));
+    };
+    EXPECT_FALSE(elegir("A0000100000001"));  // an invoice without RUT
+    EXPECT_TRUE(elegir("B0000100000001"));   // a receipt without RUT
+    EXPECT_TRUE(elegir("A0000100000003"));   // annulled
+    ASSERT_EQ(Modulo->ComprobantesConErrores().size(), 1u);
+    EXPECT_EQ(Modulo->ComprobantesConErrores()[0].NComp.trimmed(), QStringLiteral("A0000100000001"));
+    EXPECT_EQ(Modulo->ComprobantesConErrores()[0].Motivo, QStringLiteral("Debe asignarle un R.U.T. al cliente"));
+    EXPECT_EQ(Modulo->CompSelec()->RecordCount(), 2);
+
+    // A sworn statement refuses a document with a tax rate that has no authority code.
+    C->Execute(QStringLiteral("INSERT INTO GVA41 (ID_GVA41, COD_ALICUO, DESCRIP, PORCENTAJE, COD_SII) VALUES (3, 22, "
+                              "'Sin codigo', 5, '')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, "
+                              "NETO_GRAV) VALUES (6, 'FAC', 'A0000100000005', 22, 5, 50, 1000)"));
+    TdmLibroVentas otro(*C);
+    TFiltroDJ3328 dj;
+    dj.ValoresDefecto();
+    dj.SetTipoLibro(QStringLiteral("Especial"));
+    dj.SetTipoEnvio(QStringLiteral("Total"));
+    dj.SetFechaDesde(EncodeDate(2024, 3, 1));
+    dj.SetFechaHasta(EncodeDate(2024, 3, 1));
+    dj.SetDetalleDocElect(true);
+    dj.SetDetalleDocNoElect(true);
+    otro.ConsultarComprobantes(dj);
+    ASSERT_TRUE(otro.Comprobantes()->Locate(QStringLiteral("n_comp"), QStringLiteral("A0000100000005")));
+    C->Execute(QStringLiteral("UPDATE GVA14 SET CUIT = '11111111-1'"));
+    otro.ConsultarComprobantes(dj);
+    ASSERT_TRUE(otro.Comprobantes()->Locate(QStringLiteral("n_comp"), QStringLiteral("A0000100000005")));
+    EXPECT_FALSE(otro.SeleccionarComprobante(QStringLiteral("Agregar")));
+    ASSERT_EQ(otro.ComprobantesConErrores().size(), 1u);
+    EXPECT_EQ(otro.ComprobantesConErrores()[0].Motivo, QStringLiteral("Debe asignarle un código SII a la alícuota 22"));
+}
