@@ -386,6 +386,7 @@ void TdmLibro::ConsultarComprobantes(TFiltro& Filtro)
     q->SetCommandText(SQLComprobantes(Filtro));
     q->Open();
     FComprobantes = std::move(q);
+    FComprobantesDelFiltro = true;
 }
 
 void TdmLibro::RefrescarComprobantes(const TFiltro& Filtro) { (void)Filtro; }
@@ -518,7 +519,13 @@ void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&
     }
     GuardarRelaciones(relaciones);
 
-    const QString archivo = generador->ObtenerArchivoXML(id);
+    GuardarXML(*generador, FIdLibro);
+}
+
+void TdmLibro::GuardarXML(TGeneradorLibros& Generador, double IdLibro)
+{
+    const QString id = TextoIdLibro(IdLibro);
+    const QString archivo = Generador.ObtenerArchivoXML(id);
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("No se pudo leer el libro generado %1: %2").arg(archivo, f.errorString()));
@@ -527,6 +534,89 @@ void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&
     FConexion.Execute(QStringLiteral(" UPDATE ") + TablaLibros() + QStringLiteral(" SET XML_LIBRO = ? WHERE ") +
                           CampoIdLibro() + QStringLiteral(" = ") + id,
                       {xml});
+}
+
+void TdmLibro::Regenerar_EnviarLibro(double IdLibro, TFiltro& Filtro, IEnvioLibros& Envio)
+{
+    ListaResultados().clear();
+    auto rs = FConexion.OpenRecordset(QStringLiteral(" SELECT TIPO_ENVIO, TIPO_LIBRO, FECHA_DES, FECHA_HAS, "
+                                                     "LIBROFINAL, N_SEGMENTO FROM ") +
+                                      TablaLibros() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                                      QStringLiteral(" = ") + TextoIdLibro(IdLibro));
+    if (rs->Eof() || rs->Fields(0).Value().ToString().trimmed() != Parcial)
+        return;
+    const double idFinal = rs->Fields(4).Value().IsClear() ? 0 : rs->Fields(4).Value().ToDouble();
+    const qint32 segmento = rs->Fields(5).Value().IsClear() ? 0 : rs->Fields(5).Value().ToInt();
+    FFiltro = &Filtro;
+    Filtro.LimpiarFiltros();
+    Filtro.SetEnviados(true);
+    Filtro.SetNoEnviados(false);
+    Filtro.SetTipoLibro(rs->Fields(1).Value().ToString().trimmed());
+    Filtro.SetTipoEnvio(Parcial);
+    Filtro.SetFechaDesde(rs->Fields(2).Value().ToDateTime());
+    Filtro.SetFechaHasta(rs->Fields(3).Value().ToDateTime());
+    try {
+        RegenerarParcial(IdLibro, idFinal, segmento);
+    } catch (const Exception& e) {
+        // Nothing was written and nothing is sent: the authority would get the rejected book again.
+        ListaResultados() << LineaConsultaFallida(IdLibro, e.Message());
+        return;
+    }
+    EnviarLibro(IdLibro, Envio);
+}
+
+void TdmLibro::RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segmento)
+{
+    auto docs = std::make_unique<TADODataSetJW>();
+    docs->SetConnection(&FConexion);
+    docs->SetCommandText(SQLComprobantesDeLibro(*FFiltro, IdLibro));
+    docs->Open();
+    FComprobantes = std::move(docs);
+    FComprobantesDelFiltro = false;
+    TDataSet& documentos = *FComprobantes;
+
+    TTransaccion transaccion(FConexion, QStringLiteral("Regeneración del libro"));
+    const QString id = TextoIdLibro(IdLibro);
+    FConexion.Execute(QStringLiteral(" DELETE FROM ") + TablaRelacion() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                      QStringLiteral(" = ") + id);
+    // The final book: the totals of its partial books, then these documents again.
+    FFiltro->SetTipoEnvio(Final);
+    const std::unique_ptr<TGeneradorLibros> final = CrearGenerador(*FFiltro);
+    final->Filtro = FFiltro;
+    final->SetCompAGenerar(&documentos);
+    final->GenerarCaratula();
+    final->AcumularPeriodo(ConsultarResumenPeriodoLibro(IdLibroFinal));
+    FFiltro->SetTipoEnvio(Parcial);
+    const std::unique_ptr<TGeneradorLibros> parcial = CrearGenerador(*FFiltro);
+    parcial->Filtro = FFiltro;
+    parcial->SetCompAGenerar(&documentos);
+    parcial->NroSegmento = Segmento;
+    parcial->GenerarCaratula();
+
+    int incluidos = 0;
+    QStringList relaciones;
+    for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+        if (IncluirEnDetalleDe(documentos)) {
+            PosicionarImpuestos(documentos);
+            parcial->GenerarDetalle();
+            PosicionarImpuestos(documentos);
+            parcial->AcumularSegmento();
+            ++incluidos;
+        }
+        // The final book's period: its generator must read the same tax lines.
+        PosicionarImpuestos(documentos);
+        final->AcumularPeriodo();
+        relaciones << u'(' + db::SqlQuoted(documentos.FieldByName(QStringLiteral("T_COMP"))->AsString()) + u',' +
+                          db::SqlQuoted(documentos.FieldByName(QStringLiteral("N_COMP"))->AsString()) + u',' + id +
+                          u',' + db::SqlQuoted(QStringLiteral("Agregar")) + u')';
+    }
+    GuardarRelaciones(relaciones);
+    if (incluidos > 0)
+        GuardarXML(*parcial, IdLibro);
+    FFiltro->SetTipoEnvio(Final);
+    GuardarXML(*final, IdLibroFinal);
+    FFiltro->SetTipoEnvio(Parcial);
+    transaccion.Confirmar();
 }
 
 void TdmLibro::EliminarLibro(double IdLibro)

@@ -263,6 +263,11 @@ public:
     // exceptions, and the book keeps its state.
     void EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio);
 
+    // Builds a rejected partial book again from its documents, together with its final book, in one transaction,
+    // then sends it. A failure rolls everything back, gives its text as the book's result line and sends nothing
+    // (the rejected XML is never sent again). Only partial books are handled.
+    void Regenerar_EnviarLibro(double IdLibro, TFiltro& Filtro, IEnvioLibros& Envio);
+
 protected:
     // The module's query of the documents of a run.
     virtual QString SQLComprobantes(const TFiltro& Filtro) const = 0;
@@ -277,6 +282,10 @@ protected:
     // The totals (and their taxes, in the generator's tax dataset) of the books already sent of the period: an
     // adjustment book starts from them.
     virtual TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) = 0;
+    // The documents of one stored book.
+    virtual QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const = 0;
+    // The totals (and their taxes) of a final book and its partial books.
+    virtual TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) = 0;
     // Reasons to refuse the current document of Comprobantes() that the module adds (the sworn statement's tax
     // rates without the authority's code).
     virtual QStringList MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento)
@@ -289,6 +298,8 @@ protected:
     virtual QString CampoFechaDeclaracion() const { return QStringLiteral("fecha_emis"); }
 
     db::Connection& Conexion() const { return FConexion; }
+    // True when Comprobantes() holds the run's query (not a stored book's documents).
+    bool ComprobantesDelFiltro() const { return FComprobantesDelFiltro; }
     const TFiltro& Filtro() const { return *FFiltro; }
 
 private:
@@ -304,10 +315,13 @@ private:
     double AgregarLibro();
     void GuardarRelaciones(const QStringList& Filas);
     void EnviarLibro(double IdLibro, IEnvioLibros& Envio);
+    void RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segmento);
+    void GuardarXML(TGeneradorLibros& Generador, double IdLibro);
     void RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio);
 
     db::Connection& FConexion;
     bool FEsTareaAutomatica = false;
+    bool FComprobantesDelFiltro = false;
     std::unique_ptr<TDataSet> FComprobantes;
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;

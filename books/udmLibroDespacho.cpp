@@ -352,3 +352,13 @@ TDataSet* TdmLibroDespacho::ConsultarResumenPeriodo(const TFiltro& Filtro)
     FResumenPeriodo = std::move(q);
     return FResumenPeriodo.get();
 }
+
+TDataSet* TdmLibroDespacho::ConsultarResumenPeriodoLibro(double IdLibroFinal)
+{
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&Conexion());
+    q->SetCommandText(FSQL.SQLResumenPeriodo(TSQLLibroDespacho::CondicionLibroFinal(IdLibroFinal)));
+    q->Open();
+    FResumenPeriodo = std::move(q);
+    return FResumenPeriodo.get();
+}

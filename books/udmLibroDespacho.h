@@ -67,6 +67,11 @@ protected:
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
     bool IncluirEnDetalleDe(TDataSet&) const override { return true; }
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
+    QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const override
+    {
+        return FSQL.SQLComprobantesDeLibro(Filtro, IdLibro);
+    }
+    TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
     QString CampoFechaDeclaracion() const override { return QStringLiteral("fecha_emis"); }
 
 private:

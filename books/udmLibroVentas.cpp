@@ -280,8 +280,8 @@ std::unique_ptr<TGeneradorLibros> TdmLibroVentas::CrearGenerador(const TFiltro& 
     g->SetImpuestos(FImpuestos.get());
     g->CertificadoActivo = CertificadoActivo;
     g->DatosEmisor = DatosEmisor;
-    FGenerador = g.get();
     FImpuestosCargados = !DeboSeleccionarComp(Filtro);  // a monthly total read them in RefrescarComprobantes
+    FUnoCargado.clear();
     return g;
 }
 
@@ -304,26 +304,16 @@ void TdmLibroVentas::RefrescarComprobantes(const TFiltro& Filtro)
     AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro, QString(), QString()));
 }
 
-void TdmLibroVentas::AbrirImpuestosDe(const QString& TComp, const QString& NComp)
-{
-    if (!FImpuestosUno)
-        FImpuestosUno = std::make_unique<TADODataSetJW>();
-    auto* q = static_cast<TADODataSetJW*>(FImpuestosUno.get());
-    q->Close();
-    q->SetConnection(&Conexion());
-    q->SetCommandText(TSQLLibroVentas::SQLImpuestos(Filtro(), TComp, NComp));
-    q->Open();
-}
-
 void TdmLibroVentas::PosicionarImpuestos(TDataSet& Documentos)
 {
     const QString tcomp = Documentos.FieldByName(QStringLiteral("T_COMP"))->AsString();
     const QString ncomp = Documentos.FieldByName(QStringLiteral("N_COMP"))->AsString();
-    if (!FImpuestosCargados) {
-        // A selection: the lines of every document of the run's query in one read.
-        AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro(), QString(), QString()));
+    const QString clave = TIndiceComprobantes::Clave(tcomp, ncomp);
+    if (DeboSeleccionarComp(Filtro()) && !FImpuestosCargados) {
+        // The documents of the run's query: their lines in one read (a stored book's documents are no such run).
         FCubiertos.clear();
-        if (TDataSet* docs = Comprobantes(); docs && docs->Active()) {
+        if (TDataSet* docs = Comprobantes(); docs && docs->Active() && ComprobantesDelFiltro()) {
+            AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro(), QString(), QString()));
             const TField* t = docs->FieldByName(QStringLiteral("T_COMP"));
             const TField* n = docs->FieldByName(QStringLiteral("N_COMP"));
             for (int i = 0; i < docs->ViewRecordCount(); ++i)
@@ -331,13 +321,21 @@ void TdmLibroVentas::PosicionarImpuestos(TDataSet& Documentos)
                     TIndiceComprobantes::Clave(docs->ValueAt(i, t).ToString(), docs->ValueAt(i, n).ToString()));
         }
         FImpuestosCargados = true;
+        FUnoCargado.clear();
     }
-    if (!DeboSeleccionarComp(Filtro()) || FCubiertos.contains(TIndiceComprobantes::Clave(tcomp, ncomp))) {
-        FGenerador->SetImpuestos(FImpuestos.get());
+    if (!DeboSeleccionarComp(Filtro()) || FCubiertos.contains(clave)) {
         FIndice.Posicionar(tcomp, ncomp);
+        return;
+    }
+    // A document the run's query does not hold (chosen under another filter, or a stored book's): its own lines, in
+    // the dataset the generators read. The run's lines are read again when a document of the run follows.
+    if (FUnoCargado != clave) {
+        AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro(), tcomp, ncomp));
+        FUnoCargado = clave;
+        if (!FCubiertos.isEmpty())
+            FImpuestosCargados = false;
     } else {
-        AbrirImpuestosDe(tcomp, ncomp);
-        FGenerador->SetImpuestos(FImpuestosUno.get());
+        FImpuestos->First();
     }
 }
 
@@ -373,4 +371,23 @@ QStringList TdmLibroVentas::MotivosRechazoModulo(const TFiltro& Filtro, TDataSet
             motivos << QStringLiteral("Debe asignarle un código SII a la alícuota ") +
                            rs->Fields(1).Value().ToString().trimmed();
     return motivos;
+}
+
+QString TdmLibroVentas::SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const
+{
+    return TSQLLibroVentas::SQLComprobantesDeLibro(Filtro, IdLibro);
+}
+
+TDataSet* TdmLibroVentas::ConsultarResumenPeriodoLibro(double IdLibroFinal)
+{
+    const QString condicion = TSQLLibroVentas::CondicionLibroFinal(IdLibroFinal);
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&Conexion());
+    q->SetCommandText(TSQLLibroVentas::SQLResumenPeriodo(condicion));
+    q->Open();
+    FResumenPeriodo = std::move(q);
+    AbrirImpuestos(TSQLLibroVentas::SQLImpuestosPeriodo(condicion));
+    FImpuestosCargados = false;
+    FUnoCargado.clear();
+    return FResumenPeriodo.get();
 }

@@ -70,18 +70,18 @@ protected:
     void RefrescarComprobantes(const TFiltro& Filtro) override;
     void PosicionarImpuestos(TDataSet& Documentos) override;
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
+    QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const override;
+    TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
     // A sworn statement refuses a document with a tax rate (code above 10) without the authority's code.
     QStringList MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento) override;
 
 private:
     void AbrirImpuestos(const QString& Sql);
-    void AbrirImpuestosDe(const QString& TComp, const QString& NComp);
 
     std::unique_ptr<TDataSet> FImpuestos;
-    std::unique_ptr<TDataSet> FImpuestosUno;     // the lines of one document
-    TGeneradorLibrosVtas* FGenerador = nullptr;  // the book being generated
     bool FImpuestosCargados = false;
     QSet<QString> FCubiertos;  // documents of the run's query
+    QString FUnoCargado;       // the document whose own lines FImpuestos holds
     std::unique_ptr<TDataSet> FResumenPeriodo;
     TIndiceComprobantes FIndice;
 };

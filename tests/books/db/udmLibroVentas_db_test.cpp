@@ -638,3 +638,46 @@ TEST_F(ModuloLibroVentas, PrecontrolDeLaSeleccion)
     ASSERT_EQ(otro.ComprobantesConErrores().size(), 1u);
     EXPECT_EQ(otro.ComprobantesConErrores()[0].Motivo, QStringLiteral("Debe asignarle un código SII a la alícuota 22"));
 }
+
+TEST_F(ModuloLibroVentas, RegenerarUnParcialRechazado)
+{
+    C->Execute(QStringLiteral("INSERT INTO GVA114 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO, LIBROFINAL, "
+                              "N_SEGMENTO) VALUES ('P', '01/03/2024', '31/03/2024', 'Mensual', 'Final', NULL, 0), "
+                              "('R', '01/03/2024', '31/03/2024', 'Mensual', 'Parcial', 1, 1)"));
+    C->Execute(QStringLiteral("INSERT INTO GVA115 (T_COMP, N_COMP, ID_GVA114) VALUES ('FAC', 'A0000100000001', 2), "
+                              "('FAC', 'A0000100000003', 2)"));
+    EnvioFalso sii;
+
+    // A failure rolls back, says why and sends nothing.
+    C->Execute(QStringLiteral("INSERT INTO GVA41 (ID_GVA41, COD_ALICUO, DESCRIP, PORCENTAJE, COD_SII) VALUES (3, 22, "
+                              "'Sin codigo', 5, '')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, "
+                              "NETO_GRAV) VALUES (6, 'FAC', 'A0000100000001', 22, 5, 50, 1000)"));
+    TFiltroVentas filtro;
+    Modulo->Regenerar_EnviarLibro(2, filtro, sii);
+    EXPECT_TRUE(sii.Recibidos.isEmpty());
+    EXPECT_EQ(ListaResultados(), QStringList{QStringLiteral("Libro 2 - Existen alícuotas sin código SII asociado.")});
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE ID_GVA114 = 2")), 2);
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114 WHERE XML_LIBRO IS NOT NULL")), 0);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("R"));
+
+    // Mended, the partial and the final book are written again and the partial one is sent.
+    C->Execute(QStringLiteral("UPDATE GVA41 SET COD_SII = '24' WHERE COD_ALICUO = 22"));
+    TFiltroVentas otra;
+    Modulo->Regenerar_EnviarLibro(2, otra, sii);
+    ASSERT_EQ(sii.Recibidos.size(), 1);
+    EXPECT_TRUE(sii.Recibidos[0].contains("<TipoEnvio>PARCIAL</TipoEnvio><NroSegmento>1</NroSegmento>"));
+    EXPECT_EQ(pruebas::ErroresEsquema(sii.Recibidos[0], QStringLiteral("LibroCV_v10.xsd")), QString());
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("S"));
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE ID_GVA114 = 2")), 2);
+    const QByteArray final = LeerArchivo(Modulo->ConsultarXMLLibro(1));
+    EXPECT_TRUE(final.contains("<TipoEnvio>FINAL</TipoEnvio>"));
+    EXPECT_TRUE(final.contains("<TotOtrosImp><CodImp>24</CodImp><TotMntImp>50</TotMntImp></TotOtrosImp>"));
+    EXPECT_EQ(pruebas::ErroresEsquema(final, QStringLiteral("LibroCV_v10.xsd")), QString());
+
+    // Only partial books are regenerated.
+    sii.Recibidos.clear();
+    TFiltroVentas tercera;
+    Modulo->Regenerar_EnviarLibro(1, tercera, sii);
+    EXPECT_TRUE(sii.Recibidos.isEmpty());
+}
