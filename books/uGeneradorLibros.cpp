@@ -75,6 +75,8 @@ void TColumnasLibro::SetDataSet(TDataSet* Value)
     FPosiciones.clear();
 }
 
+TDataSet* TColumnasLibro::Abierto() const { return FDataSet && FDataSet->Active() ? FDataSet : nullptr; }
+
 TField* TColumnasLibro::Buscar(const QString& Nombre) const
 {
     if (!FDataSet)
@@ -374,7 +376,7 @@ void TGeneradorLibrosVtas::GenerarDetalle()
     if (FDoc.Texto(QStringLiteral("TCOMP_IN_V")) == FueraDePlazo && !FDoc.Logico(QStringLiteral("REBAJA_DEB")))
         d->IVAFueraPlazo = d->MntIVA;
 
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     if (!ds)
         return;
     const TClave clave = ClaveComprobante();
@@ -412,7 +414,7 @@ void TGeneradorLibrosVtas::AcumularSegmento()
 
     // Only the document's own rows: the type alone would take the taxes of the documents that follow.
     double otros = 0;
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
         const qint32 codigo = FImp.Entero(QStringLiteral("COD_SII"));
@@ -444,7 +446,7 @@ void TGeneradorLibrosVtas::AcumularPeriodo()
     const TImportes imp = ImportesFila(true);
 
     double otros = 0;
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
         const QString codigo = FImp.Texto(QStringLiteral("COD_SII")).trimmed();
@@ -487,7 +489,7 @@ void TGeneradorLibrosVtas::AcumularPeriodo(TDataSet* ResumenPeriodo)
 {
     TColumnasLibro r;
     r.SetDataSet(ResumenPeriodo);
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     for (ResumenPeriodo->First(); !ResumenPeriodo->Eof(); ResumenPeriodo->Next()) {
         const qint32 tipo = r.Tipo(QStringLiteral("T_DOC_DTE"));
         TDTEIEV_ResumenPeriodo* p = FLibro->GetResumenPeriodoByTpoDoc(tipo);

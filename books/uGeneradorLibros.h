@@ -60,6 +60,8 @@ class TColumnasLibro {
 public:
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* Value);
+    // The dataset when it is open; nullptr otherwise (a tax dataset not opened reads as no tax rows).
+    TDataSet* Abierto() const;
 
     bool Existe(const QString& Nombre) const;
     TField* Campo(const QString& Nombre) const;

@@ -122,7 +122,7 @@ void TGeneradorLibrosCompras::GenerarDetalle()
     }
 
     double retenido = 0;
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave)) {
         const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
@@ -182,7 +182,7 @@ void TGeneradorLibrosCompras::AcumularSegmento()
 
     // Only the document's own rows: the type alone would take the taxes of the documents that follow.
     double retenido = 0;
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
         const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
@@ -249,7 +249,7 @@ void TGeneradorLibrosCompras::AcumularPeriodo()
     }
 
     double retenido = 0;
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
         const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
@@ -273,7 +273,7 @@ void TGeneradorLibrosCompras::AcumularPeriodo(TDataSet* ResumenPeriodo)
 {
     TColumnasLibro r;
     r.SetDataSet(ResumenPeriodo);
-    TDataSet* ds = FImp.DataSet();
+    TDataSet* ds = FImp.Abierto();
     for (ResumenPeriodo->First(); !ResumenPeriodo->Eof(); ResumenPeriodo->Next()) {
         const qint32 tipo = r.Tipo(QStringLiteral("T_DOC_DTE"));
         TDTEIEC_ResumenPeriodo* p = FLibro->GetResumenPeriodoByTpoDoc(tipo);

@@ -455,10 +455,15 @@ TEST_F(GeneradoresVentas, ConsolidadoTomaLaSucursal)
     TFiltroVentas filtro;
     Mes(filtro, QStringLiteral("Mensual"), QStringLiteral("Total"));
     filtro.SetEsLibroConsolidado(true);
+    // A tax dataset not opened reads as no tax rows.
+    auto cerrada = TablaImpVentas({{Ventas, NComp(5), 33, QStringLiteral("27"), 10, 100}});
+    cerrada->Close();
     TGeneradorLibrosVtas g;
-    Preparar(g, filtro, docs.get());
+    Preparar(g, filtro, docs.get(), cerrada.get());
     g.GenerarDetalle();
+    g.AcumularPeriodo();
     EXPECT_EQ(g.Libro()->Detalle().Items(0)->CdgSIISucur, 3);
+    EXPECT_EQ(g.Libro()->Detalle().Items(0)->OtrosImp().Count(), 0);
 }
 
 TEST_F(GeneradoresVentas, DeclaracionJuradaSinFirmaEnSuCarpeta)
