@@ -104,6 +104,15 @@ void ValidarGeneracion(const TFiltro& Filtro, const std::vector<TLibroDelPeriodo
     }
 }
 
+QString SQLConsultaLibros(const QString& TablaLibros, TDateTime Desde, TDateTime Hasta)
+{
+    return QStringLiteral(" SELECT librofinal, estado, fecha_des, fecha_has, tipo_libro,         tipo_envio, track_id, "
+                          "n_segmento, motivorech,         id_") +
+           TablaLibros + QStringLiteral(" AS id_libro        FROM ") + TablaLibros +
+           QStringLiteral(" WHERE fecha_des >= ") + FechaSQL(InicioMesAnterior(InicioMesSiguiente(Desde))) +
+           QStringLiteral(" AND        fecha_has <= ") + FechaSQL(FinDeMes(Hasta));
+}
+
 void AgregarCondicion(const QString& Condicion, QString& Where)
 {
     if (!Where.trimmed().isEmpty() && !Condicion.trimmed().isEmpty())
@@ -617,6 +626,31 @@ void TdmLibro::RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segm
     GuardarXML(*final, IdLibroFinal);
     FFiltro->SetTipoEnvio(Parcial);
     transaccion.Confirmar();
+}
+
+TDataSet* TdmLibro::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
+{
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(SQLConsultaLibros(TablaLibros(), Desde, Hasta));
+    q->Open();
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("No existe información para consultar."));
+    FLibros = std::move(q);
+    return FLibros.get();
+}
+
+TLibroListado TdmLibro::LibroActual(bool Seleccionado) const
+{
+    TLibroListado l;
+    if (!FLibros || FLibros->Eof())
+        return l;
+    l.IdLibro = FLibros->FieldByName(QStringLiteral("id_libro"))->AsFloat();
+    l.TipoEnvio = FLibros->FieldByName(QStringLiteral("tipo_envio"))->AsString().trimmed();
+    l.Estado = EstadoDEDesdeTexto(FLibros->FieldByName(QStringLiteral("estado"))->AsString().trimmed());
+    l.TrackId = FLibros->FieldByName(QStringLiteral("track_id"))->AsFloat();
+    l.Seleccionado = Seleccionado;
+    return l;
 }
 
 void TdmLibro::EliminarLibro(double IdLibro)

@@ -53,6 +53,9 @@ QString SentenciaLibrosDelPeriodo(const QString& TablaLibros, TDateTime FechaDes
 // el SII para el período seleccionado". The order of the rows never matters.
 void ValidarGeneracion(const TFiltro& Filtro, const std::vector<TLibroDelPeriodo>& Libros);
 
+// The book list of the months from Desde's to Hasta's (whole months), key as id_libro.
+QString SQLConsultaLibros(const QString& TablaLibros, TDateTime Desde, TDateTime Hasta);
+
 // Appends Condicion to Where with " AND " between them when both hold text.
 void AgregarCondicion(const QString& Condicion, QString& Where);
 
@@ -249,6 +252,11 @@ public:
     // The key of the last book written.
     double IdLibro() const { return FIdLibro; }
 
+    // The books of the months from Desde's to Hasta's; "No existe información para consultar." when there is none.
+    TDataSet* ConsultarLibros(TDateTime Desde, TDateTime Hasta);
+    // The current row of ConsultarLibros() as a send/receive run reads it.
+    TLibroListado LibroActual(bool Seleccionado) const;
+
     // Removes a book and its relation rows in one transaction.
     void EliminarLibro(double IdLibro);
     // The stored XML written to the user's temporary folder ("Libro" + table + key + ".xml") exactly as it was
@@ -323,6 +331,7 @@ private:
     bool FEsTareaAutomatica = false;
     bool FComprobantesDelFiltro = false;
     std::unique_ptr<TDataSet> FComprobantes;
+    std::unique_ptr<TDataSet> FLibros;
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;
     QSet<QString> FClavesSeleccion;  // T_COMP + N_COMP of the rows of FSeleccion

@@ -393,9 +393,16 @@ TEST_F(ModuloLibroVentas, DeclaracionJuradaUnLibroPorMes)
 
 TEST_F(ModuloLibroVentas, EliminarYActualizarElEstado)
 {
+    EXPECT_THROW(Modulo->ConsultarLibros(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1)), Exception);
     TFiltroVentas filtro = Mes(3);
     Modulo->GenerarLibro(filtro);
     const double id = Modulo->IdLibro();
+    TDataSet* libros = Modulo->ConsultarLibros(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1));
+    ASSERT_EQ(libros->RecordCount(), 1);
+    const TLibroListado fila = Modulo->LibroActual(true);
+    EXPECT_EQ(fila.IdLibro, id);
+    EXPECT_EQ(fila.Estado, TEstadoDE::Pendiente);
+    EXPECT_EQ(fila.TipoEnvio, QStringLiteral("Total"));
     Modulo->ActualizarEstadoLibro(TEstadoDE::Enviado, QString(), 4711, id);
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
     EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT TRACK_ID FROM GVA114")).ToDouble(), 4711);

@@ -91,3 +91,21 @@ TEST_F(SentenciasLibros, ActualizaElEstadoConElMotivoEntreComillas)
     C->Execute(SentenciaActualizarEstadoLibro(QStringLiteral("GVA114"), TEstadoDE::Aceptado, motivo, 0, 1, false));
     EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT MOTIVORECH FROM GVA114 WHERE ID_GVA114 = 1")).ToString(), QString());
 }
+
+TEST_F(SentenciasLibros, ListaDeLibros)
+{
+    auto rs =
+        C->OpenRecordset(QStringLiteral(" SET DATEFORMAT dmy; ") +
+                         SQLConsultaLibros(QStringLiteral("GVA114"), EncodeDate(2024, 3, 15), EncodeDate(2024, 3, 20)));
+    int n = 0;
+    for (; !rs->Eof(); rs->MoveNext())
+        ++n;
+    EXPECT_EQ(n, 3);  // the whole month of March; February's book stays out
+    auto febrero =
+        C->OpenRecordset(QStringLiteral(" SET DATEFORMAT dmy; ") +
+                         SQLConsultaLibros(QStringLiteral("GVA114"), EncodeDate(2024, 2, 20), EncodeDate(2024, 3, 2)));
+    n = 0;
+    for (; !febrero->Eof(); febrero->MoveNext())
+        ++n;
+    EXPECT_EQ(n, 4);
+}
