@@ -209,3 +209,19 @@ TEST_F(LibroGuias, ModoRestauranteSoloDespachos)
     EXPECT_EQ(Columna(*modulo.Comprobantes(), QStringLiteral("n_comp")), QStringList{QStringLiteral("E0000100000001")});
     EXPECT_EQ(modulo.Comprobantes()->FieldByName(QStringLiteral("importe"))->AsFloat(), 1190);
 }
+
+TEST_F(LibroGuias, AjusteConElEstadoDelLibroDelPeriodo)
+{
+    C->Execute(QStringLiteral("INSERT INTO STA40 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO) VALUES ('A', "
+                              "'01/03/2024', '31/03/2024', 'Mensual', 'Total')"));
+    C->Execute(QStringLiteral("INSERT INTO STA41 (T_COMP, N_COMP, ID_STA40) VALUES ('REM', 'R0000100000001', 1)"));
+    TdmLibroDespacho modulo(*C, false);
+    TFiltroDespacho filtro = Marzo(QStringLiteral("Mensual"));
+    filtro.SetTipoEnvio(QStringLiteral("Ajuste"));
+    modulo.ConsultarComprobantes(filtro);
+    TDataSet& guias = *modulo.Comprobantes();
+    ASSERT_TRUE(guias.Locate(QStringLiteral("n_comp"), QStringLiteral("R0000100000001")));
+    EXPECT_EQ(guias.FieldByName(QStringLiteral("EstadoLibro"))->AsString().trimmed(), QStringLiteral("A"));
+    ASSERT_TRUE(guias.Locate(QStringLiteral("n_comp"), QStringLiteral("R0000100000002")));
+    EXPECT_EQ(guias.FieldByName(QStringLiteral("EstadoLibro"))->AsString().trimmed(), QString());
+}
