@@ -46,6 +46,11 @@ public:
         return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
     }
     bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
+    {
+        return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
+    }
 
 private:
     TdmDTEcl FModulo;
@@ -73,21 +78,6 @@ TDatosEmisorDTE DatosEmisorDelEntorno()
     d.FechaInclusionBoleta = p.FechaInclusionBoleta();
     d.NroResolucionBoleta = p.NroResolucionBoleta();
     return d;
-}
-
-std::optional<TFilaCertificado> TConsultaCertificadosDataSet::PrimeraFila(const QString& Sentencia)
-{
-    if (!AbrirConsulta(FConsulta, Sentencia, false))
-        return std::nullopt;
-    TFilaCertificado f;
-    f.cuit_envio = FConsulta->FieldByName(QStringLiteral("cuit_envio"))->AsString();
-    f.clave = FConsulta->FieldByName(QStringLiteral("clave"))->AsString();
-    const Variant certif = FConsulta->FieldByName(QStringLiteral("certif"))->Value();
-    f.certif = certif.IsClear() ? QByteArray() : certif.ToBytes();
-    f.fecha_des = FConsulta->FieldByName(QStringLiteral("fecha_des"))->AsDateTime();
-    f.fecha_has = FConsulta->FieldByName(QStringLiteral("fecha_has"))->AsDateTime();
-    FConsulta->Close();
-    return f;
 }
 
 // --- TAdministraCompElectCL ------------------------------------------------------------------------------------------
@@ -727,8 +717,22 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
         noBoletas = SepararComprobantes(aEnviar, false);
         boletas = SepararComprobantes(aEnviar, true);
     }
-    EnviarLote(*noBoletas, false);
-    EnviarBoletas(*boletas);
+    // A failed upload of one road does not hold back the other road nor the state queries of this run; the run
+    // still ends with the failure (so that it is retried and reported).
+    QString fallaEnvio;
+    try {
+        EnviarLote(*noBoletas, false);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (DTE)"), e);
+        fallaEnvio = e.Message();
+    }
+    try {
+        EnviarBoletas(*boletas);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (boletas)"), e);
+        if (fallaEnvio.isEmpty())
+            fallaEnvio = e.Message();
+    }
     // Receipts are asked in the receipt environment, the other documents in the DTE environment.
     std::unique_ptr<TComprobantes> noBoletasRecibir = SepararComprobantes(aRecibir, false);
     std::unique_ptr<TComprobantes> boletasRecibir = SepararComprobantes(aRecibir, true);
@@ -743,6 +747,8 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
     }
     if (RefrescarDocumentos)
         ConsultarComprobantes();
+    if (!fallaEnvio.isEmpty())
+        throw Exception(fallaEnvio);
 }
 
 void TAdministraCompElectCL::EnviarRecibir(Variant& TComp, Variant& NComp)

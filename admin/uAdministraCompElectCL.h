@@ -10,6 +10,7 @@
 // certificate file holds a private key: it exists only while a run is in progress and is removed on every path.
 
 #include "admin/uResumenDTE.h"
+#include "dte/sending/udmDTEcl.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/model/uSistema.h"
@@ -38,6 +39,17 @@ public:
     virtual TSistema& Sistema() = 0;
     virtual bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML) = 0;
     virtual bool consultarDTEsTrackIds(TComprobantes& CompSII) = 0;
+    // The journal of uploads under way the module records into (borrowed).
+    virtual void SetEnviosEnCurso(TEnviosEnCurso* Diario) { Q_UNUSED(Diario); }
+    // The authority's answer about one document whose upload may have reached it.
+    // Settles a document whose earlier upload got no answer; false when it must not be uploaded now.
+    virtual bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados)
+    {
+        Q_UNUSED(Item);
+        Q_UNUSED(Diario);
+        Q_UNUSED(Resultados);
+        return true;
+    }
 };
 using TFabricaModuloEnvio = std::function<std::unique_ptr<IModuloEnvioDTE>()>;
 
@@ -60,15 +72,8 @@ struct TDatosEmisorDTE {
 // From the environment object's sales parameters and folders.
 TDatosEmisorDTE DatosEmisorDelEntorno();
 
-// The certificate table GVA112 read through a query dataset.
-class TConsultaCertificadosDataSet : public IConsultaCertificados {
-public:
-    explicit TConsultaCertificadosDataSet(TCustomADODataSet* dstConsulta) : FConsulta(dstConsulta) {}
-    std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) override;
-
-private:
-    TCustomADODataSet* FConsulta;
-};
+// The certificate table GVA112 read through a query dataset (the reading of dte/signature).
+using TConsultaCertificadosDataSet = TConsultaCertificadosADO;
 
 class TAdministraCompElectCL {
 public:

@@ -174,6 +174,7 @@ struct Entorno {
 
     Entorno()
     {
+        qputenv("OVLN_ESQUEMAS", OVLN_SOURCE_DIR "/sii/schemas");
         qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
         SetClock([] { return EncodeDateTime(2021, 3, 1, 10, 0, 0, 0); });
         sim::OpcionesSimulador o;

@@ -35,6 +35,7 @@ struct Entorno {
 
     Entorno()
     {
+        qputenv("OVLN_ESQUEMAS", OVLN_SOURCE_DIR "/sii/schemas");
         qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
         SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
         Sistema.RutEnvia = QStringLiteral("12345678-5");

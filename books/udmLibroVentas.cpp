@@ -53,10 +53,11 @@ QString EstadoLibro(const TFiltro& Filtro)
            QStringLiteral(" AND estado IN ( 'A', 'O', 'S') ORDER BY gva114.fecha_des ) AS EstadoLibro");
 }
 
-// The cod_sii of a tax line: its own, or its rate's when it has none.
+// The cod_sii of a tax line: its own, or its rate's when it has none (no code, blank or 0: the line's column is a
+// number in some databases and a text in others).
 const QString CodSii = QStringLiteral(
-    "CASE WHEN (GVA42.COD_SII IS NULL OR RTRIM(GVA42.COD_SII) = '' ) THEN GVA41.COD_SII ELSE GVA42.COD_SII collate "
-    "Latin1_General_Bin END");
+    "CASE WHEN (GVA42.COD_SII IS NULL OR RTRIM(CAST(GVA42.COD_SII AS VARCHAR(10))) IN ('', '0') ) THEN GVA41.COD_SII "
+    "ELSE CAST(GVA42.COD_SII AS VARCHAR(10)) collate Latin1_General_Bin END");
 
 }  // namespace
 
@@ -356,14 +357,14 @@ QStringList TdmLibroVentas::MotivosRechazoModulo(const TFiltro& Filtro, TDataSet
     QStringList motivos;
     if (!dynamic_cast<const TFiltroDJ3328*>(&Filtro))
         return motivos;
-    QString sql = QStringLiteral(" SELECT CASE WHEN (GVA42.COD_SII IS NULL OR RTRIM(GVA42.COD_SII) = '') THEN "
-                                 "GVA41.COD_SII collate Latin1_General_Bin ELSE GVA42.COD_SII END AS cod_sii, "
-                                 "GVA41.COD_ALICUO FROM gva42 JOIN gva12 ON (gva42.t_comp = gva12.t_comp AND "
-                                 "gva42.n_comp = gva12.n_comp) JOIN GVA41 ON GVA41.COD_ALICUO = GVA42.COD_ALICUO "
-                                 "WHERE gva42.t_comp = ") +
-                  db::SqlQuoted(Documento.FieldByName(QStringLiteral("T_COMP"))->AsString()) +
-                  QStringLiteral(" AND gva42.n_comp = ") +
-                  db::SqlQuoted(Documento.FieldByName(QStringLiteral("N_COMP"))->AsString());
+    QString sql =
+        QStringLiteral(" SELECT ") + CodSii +
+        QStringLiteral(" AS cod_sii, GVA41.COD_ALICUO FROM gva42 JOIN gva12 ON (gva42.t_comp = gva12.t_comp AND "
+                       "gva42.n_comp = gva12.n_comp) JOIN GVA41 ON GVA41.COD_ALICUO = GVA42.COD_ALICUO "
+                       "WHERE gva42.t_comp = ") +
+        db::SqlQuoted(Documento.FieldByName(QStringLiteral("T_COMP"))->AsString()) +
+        QStringLiteral(" AND gva42.n_comp = ") +
+        db::SqlQuoted(Documento.FieldByName(QStringLiteral("N_COMP"))->AsString());
     AgregarCondicion(QStringLiteral(" gva42.cod_alicuo > 10 "), sql);
     auto rs = Conexion().OpenRecordset(sql);
     for (; !rs->Eof(); rs->MoveNext())

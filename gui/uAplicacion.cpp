@@ -2,12 +2,13 @@
 
 #include "foundation/UDulanException.h"
 #include "foundation/uQxApplication.h"
+#include "gui/uFuentes.h"
 #include "gui/uKolvyMessageBox.h"
 
 #include <QEvent>
 #include <QWidget>
 
-TAplicacionQt::TAplicacionQt(int& argc, char** argv) : QApplication(argc, argv) {}
+TAplicacionQt::TAplicacionQt(int& argc, char** argv) : QApplication(argc, argv) { InstalarSustitucionesDeFuentes(); }
 
 bool TAplicacionQt::notify(QObject* receiver, QEvent* event)
 {

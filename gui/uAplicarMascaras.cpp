@@ -98,7 +98,10 @@ void ClearEditFields(const QList<QWidget*>& NumEditControl)
     for (QWidget* contenedor : NumEditControl)
         PorHijo(contenedor, [](QWidget* w) {
             const QString clase = Clase(w);
-            if (clase == QLatin1String("TNumEditJw") || clase == QLatin1String("TEdit")) {
+            if (clase == QLatin1String("TNumEditJw") && w->metaObject()->indexOfProperty("Text") >= 0) {
+                // The numeric edit reads its empty text as 0 and shows it in its format.
+                w->setProperty("Text", QString());
+            } else if (clase == QLatin1String("TNumEditJw") || clase == QLatin1String("TEdit")) {
                 if (auto edit = qobject_cast<QLineEdit*>(w))
                     edit->clear();
                 else

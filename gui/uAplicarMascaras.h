@@ -30,8 +30,8 @@ void AplicarMascara(const TEdicion& Edicion, TField* aField);
 // AplicarMascara for every field of the dataset.
 void ApplyMaskToDataset(const TEdicion& Edicion, TDataSet& ADataset);
 
-// Each direct child of each container: numeric edits, line edits and lookup combos get the empty text, date
-// edits are cleared; group boxes are treated the same way inside.
+// Each direct child of each container: numeric edits get the empty Text (they show 0 in their format), line edits
+// and lookup combos the empty text, date edits are cleared; group boxes are treated the same way inside.
 void ClearEditFields(const QList<QWidget*>& NumEditControl);
 // The same children (and labels) enabled or disabled.
 void ChangeEnableProperty(const QList<QWidget*>& ArrayControls, bool Enable);

@@ -23,6 +23,11 @@ CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp
 CREATE OR REPLACE FUNCTION len(text) RETURNS integer
     LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT length(rtrim($1, ' ')) $$;
 
+-- ROUND(x, n) of a floating-point value (PostgreSQL rounds only exact numbers to n places): half away from zero,
+-- as SQL Server rounds.
+CREATE OR REPLACE FUNCTION round(double precision, integer) RETURNS double precision
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT round($1::numeric, $2)::double precision $$;
+
 -- YEAR/MONTH/DAY(d).
 CREATE OR REPLACE FUNCTION year(timestamp) RETURNS integer
     LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT extract(year FROM $1)::integer $$;
@@ -108,8 +113,10 @@ END $$;
 
 -- A CHAR/VARCHAR column compared with an integer literal (T_DOC_DTE IN (39, 41), t_doc_dte <> 00): SQL Server
 -- converts the text to a number; text that is not a number fails loudly, as there.
+-- A blank text converts to 0, as SQL Server converts '' to an integer.
 CREATE OR REPLACE FUNCTION compat_num(text) RETURNS numeric
-    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trim($1)::numeric $$;
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN trim($1) = '' THEN 0 ELSE trim($1)::numeric END $$;
 CREATE OR REPLACE FUNCTION compat_eq(bpchar, integer) RETURNS boolean
     LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT compat_num($1::text) = $2 $$;
 CREATE OR REPLACE FUNCTION compat_ne(bpchar, integer) RETURNS boolean

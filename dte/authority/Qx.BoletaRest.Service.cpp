@@ -27,13 +27,23 @@ dte::PeticionSII PeticionBase(const TBoletaRestService& s, bool seekProxy, int e
     return p;
 }
 
-QString Ejecutar(const QString& nombre, dte::PeticionSII& p, QString& AErrorMessage)
+// PeticionEnviada (when given) tells whether the request may have reached the server: false only for a network
+// failure before anything was sent.
+QString Ejecutar(const QString& nombre, dte::PeticionSII& p, QString& AErrorMessage, bool* PeticionEnviada = nullptr)
 {
     ManagedLog().Write(ltStart, nombre);
     QString respuesta;
+    if (PeticionEnviada)
+        *PeticionEnviada = true;
     try {
         const dte::RespuestaSII r = dte::EjecutarPeticionSII(p);
         respuesta = DecodeCp1252(r.Cuerpo);
+    } catch (const ESocketErrorSII& e) {
+        AErrorMessage = e.Message();
+        if (PeticionEnviada)
+            *PeticionEnviada = e.PeticionEnviada();
+        ManagedLog().Write(ltFail, nombre, e);
+        respuesta.clear();
     } catch (const Exception& e) {
         AErrorMessage = e.Message();
         ManagedLog().Write(ltFail, nombre, e);
@@ -102,7 +112,7 @@ QString TBoletaRestService::DoPostMultipart(const QString& AXmlFileName, const Q
         {"dvCompany", dvCompania.toUtf8(), {}, {}},
         {"archivo", archivo.readAll(), QFileInfo(AXmlFileName).fileName().toUtf8(), "text/xml"},
     };
-    return Ejecutar(nombre, p, AErrorMessage);
+    return Ejecutar(nombre, p, AErrorMessage, &FPeticionEnviada);
 }
 
 QString GetValueFromXML(const QString& AXml, const QString& ATag)

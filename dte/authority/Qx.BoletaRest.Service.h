@@ -21,6 +21,8 @@ public:
 
     // The user agent of every receipt request.
     static QByteArray AgenteBoletas();
+    // Whether the last upload may have reached the server (false only when it failed before anything was sent).
+    bool PeticionEnviada() const { return FPeticionEnviada; }
 
 protected:
     QString DoGet(const QString& AUrl, const QString& AToken, const QString& ANombre, QString& AErrorMessage);
@@ -29,6 +31,7 @@ protected:
                             const QString& ARutCompany, QString& AErrorMessage);
 
     QString FUrl;
+    bool FPeticionEnviada = false;
 };
 
 class TBoletaRestSeedResponseService : public TBoletaRestService {

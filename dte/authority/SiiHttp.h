@@ -15,7 +15,24 @@
 #include <QString>
 
 OVLN_DECLARE_EXCEPTION(ETransporteSII, Exception)
-OVLN_DECLARE_EXCEPTION(ESocketErrorSII, ETransporteSII)
+
+// A failure of the network class. Causa names what happened in Spanish ("Conexión rechazada", "Conexión
+// reiniciada", "Tiempo de espera agotado", ...). PeticionEnviada tells whether the request (at least its first
+// bytes) left for the server: when it did, the server may have received and registered it although no answer came
+// back, and the request must not be repeated blindly.
+class ESocketErrorSII : public ETransporteSII {
+public:
+    explicit ESocketErrorSII(const QString& message, QString causa = QString(), bool peticionEnviada = true)
+        : ETransporteSII(message), FCausa(std::move(causa)), FPeticionEnviada(peticionEnviada)
+    {}
+    QString ClassName() const override { return QStringLiteral("ESocketErrorSII"); }
+    const QString& Causa() const { return FCausa; }
+    bool PeticionEnviada() const { return FPeticionEnviada; }
+
+private:
+    QString FCausa;
+    bool FPeticionEnviada;
+};
 
 class EHttpErrorSII : public ETransporteSII {
 public:
@@ -32,6 +49,9 @@ private:
 };
 
 namespace dte {
+
+// The Spanish name of a network failure of libcurl (its code and its own text).
+QString CausaFallaRed(int CodigoCurl, const QString& TextoCurl);
 
 // One part of a multipart/form-data body, in the order given.
 struct ParteFormulario {
@@ -77,6 +97,19 @@ struct RespuestaSII {
 };
 
 RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion);
+
+// One overall deadline for a run of exchanges with the authority, so that a hung authority cannot hold the run (and
+// the rows it keeps locked) for hours: while a TPlazoCorrida lives, every request's time-out is cut to what is left
+// of it, and a request once it has passed is refused before it leaves (ESocketErrorSII, nothing sent).
+class TPlazoCorrida {
+public:
+    explicit TPlazoCorrida(int Segundos);
+    ~TPlazoCorrida();
+    TPlazoCorrida(const TPlazoCorrida&) = delete;
+    TPlazoCorrida& operator=(const TPlazoCorrida&) = delete;
+};
+// The run deadline of the settings (PlazoCorridaSegundos; OVLN_PLAZO_CORRIDA overrides it), 1800 s by default.
+int PlazoCorridaConfigurado();
 
 // The proxy of the connection settings when their BasicAuthentication is set, else no proxy (the upload and the
 // receipt clients).

@@ -250,7 +250,9 @@ std::unique_ptr<TServiceSendResponse> TSendService::SendBoleta(const QString& AX
     QString error;
     const QString texto = ConToken<TBoletaRestSendBoletaResponseService>(
         FParam, FBaseUrl, error, [&](TBoletaRestSendBoletaResponseService& servicio, const QString& valor) {
-            return servicio.Send(AXml, valor, FParam->RutSender, FParam->RutCompany, error);
+            const QString r = servicio.Send(AXml, valor, FParam->RutSender, FParam->RutCompany, error);
+            respuesta->PeticionEnviada = servicio.PeticionEnviada();
+            return r;
         });
     LeerRespuestaEnvio(texto, error, *respuesta);
     return respuesta;

@@ -28,6 +28,8 @@ public:
 
 class TServiceSendResponse : public TServiceResponse {
 public:
+    // False only when the upload failed before anything was sent (or never started): then it can be repeated.
+    bool PeticionEnviada = false;
     qint64 TrackID = 0;
     TDateTime Fecha_Recepcion = 0;
     QString Estado;

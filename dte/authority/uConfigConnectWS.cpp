@@ -51,6 +51,11 @@ TConfigOvln::TConfigOvln(TRadUtils* rad) : FRad(rad)
     AutImpresion = r->ReadBoolDef(Carpeta(), Archivo(), Seccion, QStringLiteral("AutImpresion"), false, ptHKCU);
     ServidorSII = r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("ServidorSII"), QString(), ptHKCU);
     ArchivoCASII = r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("ArchivoCASII"), QString(), ptHKCU);
+    CarpetaEsquemas =
+        r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaEsquemas"), QString(), ptHKCU);
+    PlazoCorridaSegundos =
+        r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"), QString(), ptHKCU)
+            .toInt();
 }
 
 TRadUtils* TConfigOvln::Rad() const { return FRad ? FRad : RadUtils(); }
@@ -84,6 +89,9 @@ void TConfigOvln::Save()
     r->WriteBool(Carpeta(), Archivo(), Seccion, QStringLiteral("AutImpresion"), AutImpresion, ptHKCU);
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("ServidorSII"), ServidorSII, ptHKCU);
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("ArchivoCASII"), ArchivoCASII, ptHKCU);
+    r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaEsquemas"), CarpetaEsquemas, ptHKCU);
+    r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"),
+                   QString::number(PlazoCorridaSegundos), ptHKCU);
 }
 
 QString TConfigOvln::ServidorSIIEfectivo() const

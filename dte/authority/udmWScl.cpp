@@ -222,6 +222,10 @@ void Tdmwscl::LeerEstadoConsulta(const QString& xmlResponse, QString& estado, QS
 {
     const std::unique_ptr<TDTEConsultaEstado> consulta = TDTEConsultaEstado_XMLReader::ReadXMLFromString(xmlResponse);
     estado = MapearEstadoConsultaDTE(consulta->Estado);
+    // An answer without a state the authority defines is no answer: the caller keeps the document as it was.
+    if (estado.isEmpty())
+        throw Exception(
+            QStringLiteral("La respuesta del SII no trae un estado reconocible (\"%1\")").arg(consulta->Estado));
     if (EstadoDEDesdeTexto(estado) == TEstadoDE::Rechazado)
         motivoRechazo.append(consulta->Glosa);
 }

@@ -18,10 +18,27 @@ QString EstadoDocumentoSegunCodigo(const QString& Codigo)
         QStringLiteral("ANC"), QStringLiteral("AND"), QStringLiteral("EPR"),
     };
     static const QStringList sinCambio = {
-        QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"), QStringLiteral("PRD"),
-        QStringLiteral("-1"),  QStringLiteral("-2"),  QStringLiteral("-3"),  QStringLiteral("-4"),
-        QStringLiteral("LSO"), QStringLiteral("-5"),  QStringLiteral("-11"), QStringLiteral("-7"),
-        QStringLiteral("-8"),  QStringLiteral("-9"),  QStringLiteral("-12"), QStringLiteral("-14"),
+        QStringLiteral("001"),
+        QStringLiteral("002"),
+        QStringLiteral("003"),
+        QStringLiteral("PRD"),
+        QStringLiteral("-1"),
+        QStringLiteral("-2"),
+        QStringLiteral("-3"),
+        QStringLiteral("-4"),
+        QStringLiteral("LSO"),
+        QStringLiteral("-5"),
+        QStringLiteral("-11"),
+        QStringLiteral("-7"),
+        QStringLiteral("-8"),
+        QStringLiteral("-9"),
+        QStringLiteral("-12"),
+        QStringLiteral("-14"),
+        // An envelope still being checked: received, cover, signature or schema passed, not yet processed.
+        QStringLiteral("REC"),
+        QStringLiteral("CRT"),
+        QStringLiteral("FOK"),
+        QStringLiteral("SOK"),
     };
     if (aceptado.contains(Codigo))
         return QStringLiteral("A");
@@ -29,7 +46,16 @@ QString EstadoDocumentoSegunCodigo(const QString& Codigo)
         return QStringLiteral("G");
     if (Codigo == QLatin1String("RPR") || Codigo == QLatin1String("RLV"))
         return QStringLiteral("O");
-    return QStringLiteral("R");
+    // Only the authority's own rejection codes reject: an empty, misspelt or unknown code is no answer, and the
+    // document keeps its state (a rejection would send it again as if the first one had never arrived).
+    static const QStringList rechazo = {
+        QStringLiteral("DNK"), QStringLiteral("FAU"), QStringLiteral("FNA"), QStringLiteral("FAN"),
+        QStringLiteral("EMP"), QStringLiteral("RSC"), QStringLiteral("RFR"), QStringLiteral("RCT"),
+        QStringLiteral("RCH"), QStringLiteral("RCO"), QStringLiteral("RPT"), QStringLiteral("VOF"),
+    };
+    if (rechazo.contains(Codigo))
+        return QStringLiteral("R");
+    return QString();
 }
 
 QString DescripcionEstadoEnvioBoleta(const QString& Estado)

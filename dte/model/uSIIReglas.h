@@ -10,7 +10,8 @@
 void RutPartes(const QString& Rut, QString& Numero, QString& DV);
 
 // The authority's state code mapped to the program's document state letter (exact, case-sensitive):
-// accepted "A", no change yet "G", accepted with objections "O", anything else (the empty code included) "R".
+// accepted "A", no change yet "G", accepted with objections "O", one of the authority's rejection codes "R";
+// anything else (the empty code included) is no answer: empty, and the caller keeps the document as it was.
 QString EstadoDocumentoSegunCodigo(const QString& Codigo);
 
 // Text of a receipt send state (compared upper-cased); "" for an unknown state.

@@ -1,4 +1,5 @@
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/uEnviosEnCurso.h"
 #include "data/uTransaccion.h"
 #include "dte/model/uTiposDTE.h"
 
@@ -189,6 +190,9 @@ void TCompSII::EstadoSIIEnviado()
     db::Connection& c = Conexion();
     EnTransaccion(c, [&] {
         EjecutarSQL(c, sentencias.first());
+        // Stored as sent with its track id: the upload is no longer under way.
+        if (!NroEnvSII().trimmed().isEmpty())
+            TEnviosEnCurso::QuitarEn(c, TComp(), NComp());
         // The amounts are those of the DTE that was sent.
         if (!EsDulan() && FDatosEnvio)
             CorregirImportes(c);

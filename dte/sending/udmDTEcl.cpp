@@ -1,5 +1,7 @@
 #include "dte/sending/udmDTEcl.h"
+#include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/model/uTiposDTE.h"
+#include "dte/model/uOvlnConst.h"
 
 #include "dte/authority/SiiHttp.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
@@ -9,6 +11,7 @@
 #include "dte/model/uSIIReglas.h"
 #include "dte/authority/udmWScl.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/crypto/Certificate.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QThread>
@@ -17,9 +20,11 @@
 
 namespace {
 
-const QString TextoErrorConexion()
+// The send road's fixed text for a network failure, naming what happened.
+QString TextoErrorConexion(const QString& Causa)
 {
-    return QStringLiteral("Verifique los datos de la conexión.\r\n(Socket error #10060 - Connection timed out)");
+    return QStringLiteral("Verifique los datos de la conexión.\r\n(%1)")
+        .arg(Causa.isEmpty() ? QStringLiteral("Tiempo de espera agotado") : Causa);
 }
 
 QString Monto(double v) { return TDTEXMLUtil::FloatToXmlString(std::fabs(v)); }
@@ -100,6 +105,10 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     }
     if (!FCarga && Conexion() != ADOConn)
         SetConexion(ADOConn);
+    // A signing certificate outside its validity on the signing date would have every document refused: nothing
+    // is signed or uploaded.
+    if (!ASoloGeneraXML)
+        VerificarVigenciaCertificado();
 
     bool resultado = true;
     bool algunoSubido = false;
@@ -147,9 +156,31 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             QString trackId;
             bool subido = false;
             if (!FXML.isEmpty() && !ASoloGeneraXML) {
+                // Recorded before the envelope leaves, committed on the journal's own connection.
+                const std::vector<TEnvioEnCurso> enCurso = EnviosDelGrupo(grupo, path);
+                if (FEnCurso)
+                    FEnCurso->Registrar(enCurso);
                 QString error;
-                const bool ok =
-                    esBoleta ? EnviarBoletasAlSII(path, trackId, error) : enviarDocumentosAlSII(path, trackId, error);
+                bool ok = false;
+                bool peticionEnviada = true;
+                try {
+                    ok = esBoleta ? EnviarBoletasAlSII(path, trackId, error, peticionEnviada)
+                                  : enviarDocumentosAlSII(path, trackId, error);
+                    // An answer came back: without a track id the authority did not take the envelope.
+                    peticionEnviada = !ok && esBoleta && trackId.isEmpty() ? peticionEnviada : false;
+                } catch (const ESocketErrorSII& e) {
+                    // The request may have reached the authority: its record stays for the recovery.
+                    if (FEnCurso && !e.PeticionEnviada())
+                        FEnCurso->Quitar(enCurso);
+                    throw;
+                } catch (const Exception&) {
+                    // Failed before anything left, or the authority answered with an error.
+                    if (FEnCurso)
+                        FEnCurso->Quitar(enCurso);
+                    throw;
+                }
+                if (FEnCurso && (!ok || !EsTrackIdValido(trackId)) && !peticionEnviada)
+                    FEnCurso->Quitar(enCurso);
                 if (!ok || !EsTrackIdValido(trackId)) {
                     ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
                     Error = error;
@@ -209,6 +240,50 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     return resultado || algunoSubido;
 }
 
+void TdmDTEcl::VerificarVigenciaCertificado()
+{
+    crypto::Credencial credencial;
+    try {
+        credencial = crypto::Credencial::DesdeArchivoRecordado(FSistema.certFileName, FSistema.certPassword);
+    } catch (const Exception&) {
+        return;  // a certificate that does not open is each document's signature failure, with its own message
+    }
+    const QDateTime desde = credencial.ValidoDesde();
+    const QDateTime hasta = credencial.ValidoHasta();
+    const QDateTime firma = ToQDateTime(Now());
+    if (!desde.isValid() || !hasta.isValid() || !firma.isValid() || (firma >= desde && firma <= hasta))
+        return;
+    const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
+    throw Exception(QStringLiteral("El certificado de firma no está vigente en la fecha de firma (%1): es válido desde "
+                                   "%2 hasta %3. No se firma ni se envía ningún documento.")
+                        .arg(firma.toString(formato), desde.toLocalTime().toString(formato),
+                             hasta.toLocalTime().toString(formato)));
+}
+
+TServiceParams TdmDTEcl::ParametrosBoletas() const
+{
+    TServiceParams params;
+    params.EtapaProduccion = FSistema.ambienteProduccion;
+    params.CertificateFileName = FSistema.certFileName;
+    params.CertificatePassword = FSistema.certPassword;
+    params.RutSender = FSistema.RutEnvia;
+    params.RutCompany = FSistema.RutCompany;
+    return params;
+}
+
+std::unique_ptr<TServiceGetStatusResponse> TdmDTEcl::EstadoBoletaPorDocumento(TCompSII& Item) const
+{
+    TServiceParams params = ParametrosBoletas();
+    params.TDocDTE = Item.TDocDte();
+    params.Folio = QString::number(Item.Folio());
+    params.RutReceptor = Item.RutReceptor();
+    params.Monto = Monto(Item.MontoTotal());
+    params.FechaEmision = FormatDateTime(QStringLiteral("dd-mm-yyyy"), Item.FechaEmis());
+    TGetStatusService servicio;
+    servicio.ConfigService(&params);
+    return servicio.GetStatus();
+}
+
 bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)
 {
     if (!Conexion())
@@ -243,7 +318,7 @@ bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QStr
             ManagedLog().Write(ltError, QStringLiteral("dmWScl.uploadDTE") + Error);
     } catch (const ESocketErrorSII& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
-        throw ESocketErrorSII(TextoErrorConexion());
+        throw ESocketErrorSII(TextoErrorConexion(e.Causa()), e.Causa(), e.PeticionEnviada());
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
         throw;
@@ -254,18 +329,147 @@ bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QStr
 
 bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error)
 {
+    bool enviada = true;
+    return EnviarBoletasAlSII(Path, TrackId, Error, enviada);
+}
+
+std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo)
+{
+    std::vector<TEnvioEnCurso> r;
+    const QString digest = DigestArchivo(Archivo);
+    for (TComprobante* item : Grupo) {
+        const qint16 tipo = static_cast<qint16>(item->TipoDTE());
+        TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
+        if (!doc || doc->xmlDTE.isEmpty())
+            continue;  // not in the envelope
+        TEnvioEnCurso e;
+        e.TComp = item->TComp();
+        e.NComp = item->NComp();
+        e.TDocDte = item->TDocDte().trimmed();
+        e.Folio = item->Folio();
+        e.FechaEmis = doc->cabecera.idDoc.fchEmis;
+        e.RutReceptor = doc->cabecera.receptor.rutRecep;
+        FDTE.obtenerDatosXML(tipo, item->Folio(), e.XmlTimbre, e.XmlComp, e.MontoExento, e.MontoGravado, e.MontoIVA,
+                             e.MontoTotal);
+        e.Archivo = Archivo;
+        e.Digest = digest;
+        r.push_back(std::move(e));
+    }
+    return r;
+}
+
+TResultadoEnCurso TdmDTEcl::ConsultarEnvioEnCurso(TCompSII& Item)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.ConsultarEnvioEnCurso"));
+    QString xml, estado, codigo;
+    QStringList motivos;
+    bool ok = false;
+    if (EsBoletaDTE(Item.TipoDTE())) {
+        try {
+            const std::unique_ptr<TServiceGetStatusResponse> r = EstadoBoletaPorDocumento(Item);
+            if (r->Succeded) {
+                codigo = r->Codigo;
+                estado = MapearEstadoConsultaDTE(codigo);
+                xml = r->GetXMLResponse();
+                if (EstadoDEDesdeTexto(estado) == TEstadoDE::Rechazado)
+                    motivos.append(r->Descripcion);
+                ok = true;
+            } else {
+                ManagedLog().Write(ltError, QStringLiteral("ConsultarEnvioEnCurso ") + r->ErrorMessage);
+            }
+        } catch (const Exception& e) {
+            ManagedLog().Write(ltError, QStringLiteral("ConsultarEnvioEnCurso"), e);
+        }
+    } else {
+        ok = ConsultarEstadoDocumento(Item, xml, motivos, estado);
+        if (ok) {
+            try {
+                codigo = TDTEConsultaEstado_XMLReader::ReadXMLFromString(xml)->Estado;
+            } catch (const Exception& e) {
+                ManagedLog().Write(ltError, QStringLiteral("ConsultarEnvioEnCurso"), e);
+                ok = false;
+            }
+        }
+    }
+    TResultadoEnCurso resultado = TResultadoEnCurso::SinRespuesta;
+    if (ok && codigo == QLatin1String("FAU")) {
+        resultado = TResultadoEnCurso::NoRecibido;
+    } else if (ok) {
+        const TEstadoDE e = EstadoDEDesdeTexto(estado);
+        // Only a final answer settles it; "no change yet" waits for a later run.
+        if (EsAceptadoDE(e) || e == TEstadoDE::Rechazado) {
+            Item.SetEstadoDe(estado);
+            Item.SetXmlResSII(xml);
+            Item.SetMotivoRechSII(TextoDelimitado(motivos));
+            resultado = TResultadoEnCurso::Conocido;
+        }
+    }
+    ManagedLog().Write(ltAudit, QStringLiteral("Envío en curso %1 %2: código \"%3\", estado \"%4\"")
+                                    .arg(Item.TComp(), Item.NComp(), codigo, estado));
+    ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.ConsultarEnvioEnCurso"));
+    return resultado;
+}
+
+bool TdmDTEcl::RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados)
+{
+    const std::optional<TEnvioEnCurso> registro = Diario.Buscar(Item.TComp(), Item.NComp());
+    if (!registro)
+        return true;
+    auto* sii = dynamic_cast<TCompSII*>(&Item);
+    const QString documento = Item.TComp() + QLatin1Char(' ') + Item.NComp();
+    if (!sii || registro->Corrida == Diario.Corrida()) {
+        // Its upload of this very run got no answer: the authority may still be taking it in.
+        Resultados.append(documento +
+                          QStringLiteral(" - Envío en curso sin confirmación del SII; se consultará su estado "
+                                         "en la próxima ejecución."));
+        return false;
+    }
+    sii->SetFechaEmis(registro->FechaEmis);
+    sii->SetRutReceptor(registro->RutReceptor);
+    sii->SetMontoExento(registro->MontoExento);
+    sii->SetMontoGravado(registro->MontoGravado);
+    sii->SetMontoIVA(registro->MontoIVA);
+    sii->SetMontoTotal(registro->MontoTotal);
+    switch (ConsultarEnvioEnCurso(*sii)) {
+    case TResultadoEnCurso::NoRecibido:
+        // The authority never took it: it goes out again with this run.
+        ManagedLog().Write(ltAudit,
+                           QStringLiteral("Envío en curso no recibido por el SII, se envía de nuevo: ") + documento);
+        Diario.Quitar({*registro});
+        return true;
+    case TResultadoEnCurso::Conocido: {
+        // The authority has it: its signed DTE and amounts are stored as sent, then the authority's state, and the
+        // record goes, all inside this run's transaction.
+        const QString estado = sii->EstadoDe();
+        sii->SetXmlTimbre(registro->XmlTimbre);
+        sii->SetXmlComp(registro->XmlComp);
+        sii->SetNroEnvSII(QString());
+        sii->SetDatosEnvio(true);
+        sii->ActualizarEstado(TextoEstadoDE(TEstadoDE::Enviado), false);
+        sii->ActualizarEstado(estado, false);
+        TEnviosEnCurso::QuitarEn(Item.Conexion(), Item.TComp(), Item.NComp());
+        Resultados.append(documento + QStringLiteral(" - Ya recibido por el SII. Estado: ") +
+                          DescripcionEstadoDE(estado));
+        return false;
+    }
+    case TResultadoEnCurso::SinRespuesta:
+        break;
+    }
+    Resultados.append(documento + QStringLiteral(" - Envío en curso sin respuesta del SII; no se envía de "
+                                                 "nuevo hasta conocer su estado."));
+    return false;
+}
+
+bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada)
+{
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
-    TServiceParams params;
-    params.EtapaProduccion = FSistema.ambienteProduccion;
-    params.CertificateFileName = FSistema.certFileName;
-    params.CertificatePassword = FSistema.certPassword;
-    params.RutSender = FSistema.RutEnvia;
-    params.RutCompany = FSistema.RutCompany;
+    TServiceParams params = ParametrosBoletas();
     TSendService servicio;
     servicio.ConfigService(&params);
     const std::unique_ptr<TServiceSendResponse> r = servicio.SendBoleta(Path);
     TrackId = r->TrackID > 0 ? QString::number(r->TrackID) : QString();
     Error = r->ErrorMessage;
+    PeticionEnviada = r->PeticionEnviada;
     if (!r->Succeded)
         ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII") + Error);
     ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
@@ -345,12 +549,7 @@ bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto
         Texto = it->Texto;
         return it->Recibido;
     }
-    TServiceParams params;
-    params.EtapaProduccion = FSistema.ambienteProduccion;
-    params.CertificateFileName = FSistema.certFileName;
-    params.CertificatePassword = FSistema.certPassword;
-    params.RutSender = FSistema.RutEnvia;
-    params.RutCompany = FSistema.RutCompany;
+    TServiceParams params = ParametrosBoletas();
     params.TrackID = TrackId;
     TGetSendStatusService servicio;
     servicio.ConfigService(&params);
@@ -372,23 +571,11 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
     try {
         QString texto;
         if (!ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto)) {
-            estado = QStringLiteral("R");
+            estado = TextoEstadoDE(TEstadoDE::Rechazado);
             motivoRechazo.append(texto);
             resultado = true;
         } else {
-            TServiceParams params;
-            params.EtapaProduccion = FSistema.ambienteProduccion;
-            params.CertificateFileName = FSistema.certFileName;
-            params.CertificatePassword = FSistema.certPassword;
-            params.RutCompany = FSistema.RutCompany;
-            params.TDocDTE = Item.TDocDte();
-            params.Folio = QString::number(Item.Folio());
-            params.RutReceptor = Item.RutReceptor();
-            params.Monto = Monto(Item.MontoTotal());
-            params.FechaEmision = FormatDateTime(QStringLiteral("dd-mm-yyyy"), Item.FechaEmis());
-            TGetStatusService servicio;
-            servicio.ConfigService(&params);
-            const std::unique_ptr<TServiceGetStatusResponse> r = servicio.GetStatus();
+            const std::unique_ptr<TServiceGetStatusResponse> r = EstadoBoletaPorDocumento(Item);
             if (!r->Succeded) {
                 // No answer is not a rejection: the query failed and is tried again.
                 ManagedLog().Write(ltError, QStringLiteral("ConsultarEstadoBoleta ") + r->ErrorMessage);
@@ -398,9 +585,18 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
             } else {
                 estado = MapearEstadoConsultaDTE(r->Codigo);
                 xmlResponse = r->GetXMLResponse();
-                if (EstadoDEDesdeTexto(estado) == TEstadoDE::Rechazado)
-                    motivoRechazo.append(r->Descripcion);
-                resultado = true;
+                if (estado.isEmpty()) {
+                    // No state the authority defines: no answer, the document keeps its state.
+                    ManagedLog().Write(ltError, QStringLiteral("ConsultarEstadoBoleta: la respuesta del SII no trae un "
+                                                               "estado reconocible (\"%1\")")
+                                                    .arg(r->Codigo));
+                    motivoRechazo.clear();
+                    resultado = false;
+                } else {
+                    if (EstadoDEDesdeTexto(estado) == TEstadoDE::Rechazado)
+                        motivoRechazo.append(r->Descripcion);
+                    resultado = true;
+                }
             }
         }
     } catch (const Exception& e) {

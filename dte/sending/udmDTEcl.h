@@ -16,6 +16,8 @@
 //  - after a state query each item records whether its own query got an answer: one item's failure does not
 //    discard the others' answers, and an item without an answer writes nothing.
 
+#include "dte/sending/uEnviosEnCurso.h"
+#include "dte/authority/uBoletaElectronicaRestService.h"
 #include "dte/sending/UDTECoordinadora.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/model/uSistema.h"
@@ -43,6 +45,15 @@ public:
     virtual ~ICargaDocumentos() = default;
     virtual bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
                                  QString& Error) = 0;
+};
+
+class TEnviosEnCurso;
+
+// What the authority answered about a document whose upload may or may not have reached it.
+enum class TResultadoEnCurso {
+    SinRespuesta,  // no usable answer: the document waits, it is not uploaded again
+    NoRecibido,    // the authority does not know the document: it can be uploaded again
+    Conocido,      // the authority has the document: its state is in the item (EstadoDe, XmlResSII, MotivoRechSII)
 };
 
 class TdmDTEcl : public TdmDTEclConsultas {
@@ -80,6 +91,17 @@ public:
     bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML);
     // True when at least one item's query got an answer (or the batch is empty).
     bool consultarDTEsTrackIds(TComprobantes& CompSII);
+
+    // The journal of uploads under way (borrowed; none: nothing is recorded).
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) { FEnCurso = Diario; }
+    // Asks the authority about one document by issuer, type, folio, date, amount and receiver (the item carries
+    // them): the recovery of an upload whose answer never came.
+    TResultadoEnCurso ConsultarEnvioEnCurso(TCompSII& Item);
+    // Settles a document whose upload of an earlier run got no answer (it has a journal record): the authority
+    // knows it → its signed DTE, amounts and state are written (inside the caller's transaction) and the record
+    // goes; it does not → the record goes and the document can be sent; no answer, or the record is of this very
+    // run → it waits. False when the document must not be uploaded now; its result line goes to Resultados.
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados);
     bool consultarTrackId(const QString& trackId, QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
     bool enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg);
     bool generarXMLEnvioCliente(TComprobantes& CompSII);
@@ -93,6 +115,14 @@ private:
 
     bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error);
+    bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada);
+    // The receipt service's settings of this issuer, and a receipt's state asked by document.
+    TServiceParams ParametrosBoletas() const;
+    std::unique_ptr<TServiceGetStatusResponse> EstadoBoletaPorDocumento(TCompSII& Item) const;
+    // Raises when the signing certificate is outside its validity on the signing date (the clock's now).
+    void VerificarVigenciaCertificado();
+    // The journal records of the items of one envelope that went into it (their signed DTE and its data).
+    std::vector<TEnvioEnCurso> EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo);
     bool ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
     bool ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
     bool ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto);
@@ -109,6 +139,7 @@ private:
     std::function<void(int)> FEspera;
     QString FXML;
     int FMaxBoletasPorEnvio = MaxDocumentosEnvioBoleta;
+    TEnviosEnCurso* FEnCurso = nullptr;
     // Upload states of receipt envelopes already asked in this state query run, by track id.
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;
 };

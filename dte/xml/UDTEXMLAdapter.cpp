@@ -1,4 +1,5 @@
 #include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/xml/uValidacionDTE.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "dte/signature/UDTETimbre.h"
@@ -9,6 +10,7 @@
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
 
+#include "environment/uInicializacion.h"
 #include "foundation/UEdicion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
@@ -164,6 +166,8 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos)
 TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
     : FSystemDir(IncludeTrailingPathDelimiter(pSysDir)), FWorkingDir(IncludeTrailingPathDelimiter(pWrkDir))
 {}
+
+TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), Inicializacion().WorkingDir()) {}
 
 TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 
@@ -736,6 +740,33 @@ bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& Cer
     return true;
 }
 
+namespace {
+
+// A RUT as digits and check character only: no dots, no hyphen, no leading zeros, upper case.
+QString RutComparable(const QString& Rut)
+{
+    QString r;
+    for (const QChar c : Rut.trimmed().toUpper())
+        if (c.isDigit() || c == u'K')
+            r.append(c);
+    while (r.startsWith(u'0'))
+        r.remove(0, 1);
+    return r;
+}
+
+}  // namespace
+
+QString CafDeOtroEmisor(const TDocumento& Doc)
+{
+    if (!Doc.folio || Doc.folio->dato_RUT.trimmed().isEmpty())
+        return QString();
+    if (RutComparable(Doc.folio->dato_RUT) == RutComparable(Doc.cabecera.emisor.rutEmisor))
+        return QString();
+    return QStringLiteral("La autorización de folios (CAF) es del RUT %1 y el documento es del emisor %2: no se "
+                          "timbra ni se envía.")
+        .arg(Doc.folio->dato_RUT.trimmed(), Doc.cabecera.emisor.rutEmisor.trimmed());
+}
+
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 {
     try {
@@ -769,14 +800,37 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             doc.xmlDTE.clear();
             doc.timbreElectronico.clear();
             QString errorDocumento;
-            ok = ArmarDTE(doc, errorDocumento);
-            if (!ok) {
-                ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+            // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
+            // logged once for the document.
+            const TAmbitoIso88591 ambito(
+                QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
+            // A folio authorisation of another issuer would be refused by the authority: the document is neither
+            // stamped nor signed, and leaves the batch with its reason.
+            errorDocumento = CafDeOtroEmisor(doc);
+            bool valido = errorDocumento.isEmpty();
+            if (!valido) {
+                ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
+                ok = true;
             } else {
-                ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
-                errorDocumento = FErrorFirma;
+                ok = ArmarDTE(doc, errorDocumento);
+                if (!ok) {
+                    ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+                } else {
+                    ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
+                    errorDocumento = FErrorFirma;
+                }
             }
-            if (ok) {
+            // Checked against the schema before it joins the envelope: one document the authority would refuse
+            // leaves the batch with its reason instead of taking the whole envelope down.
+            if (ok && valido) {
+                const QString errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta());
+                if (!errorEsquema.isEmpty()) {
+                    valido = false;
+                    errorDocumento = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
+                    ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
+                }
+            }
+            if (ok && valido) {
                 doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
                 lote += FDatosFirmados;
                 tiposEscritos.append(FtipoDTE);
@@ -790,8 +844,9 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
                       sistema->rutSII());
-        // As the rule stands, the last document decides: when it could not be written, no envelope is made.
-        if (ok) {
+        // As the rule stands, the last document decides: when it could not be written, no envelope is made; nor
+        // is one made without a single document in it.
+        if (ok && !tiposEscritos.isEmpty()) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).
             const TDocumento* primero = Docs.GetDocumento(0);
@@ -806,6 +861,10 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                   DecodeCp1252(Firmar(sistema->certFileName, sistema->certPassword, envio, QStringLiteral("SetDTE")));
         }
         return ok;
+    } catch (const EEsquemasSII&) {
+        // Without the schemas nothing can be checked: the whole send stops with the reason.
+        XML.clear();
+        throw;
     } catch (const Exception& e) {
         XML.clear();
         error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)").arg(e.Message());

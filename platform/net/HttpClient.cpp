@@ -217,6 +217,9 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.Status = static_cast<int>(status);
+    long requestSize = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestSize) == CURLE_OK)
+        response.RequestSent = requestSize > 0;
     curl_off_t length = -1;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         response.ContentLength = length;

@@ -68,6 +68,7 @@ struct HttpResponse {
     QByteArray Body;            // the body, unless a sink was given
     qint64 ContentLength = -1;  // the Content-Length of the answer, -1 when absent
     bool TooLarge = false;      // the answer was longer than MaxBodyBytes
+    bool RequestSent = false;   // the request (at least its first bytes) left for the server
 
     bool Ok() const { return Stage == HttpStage::None; }
 };

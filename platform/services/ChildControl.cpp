@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -253,8 +254,12 @@ bool ChildLink::Send(const QByteArray& line)
 bool ChildLink::Drain(int timeoutMs)
 {
     bool pong = false;
-    int wait = timeoutMs;
+    // Lines that are not the answer (a title arriving first) do not shorten the wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Connected()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const int wait = left > 0 ? static_cast<int>(left) : 0;
         pollfd p{FFd, POLLIN, 0};
         const int ready = ::poll(&p, 1, wait);
         if (ready < 0 && errno == EINTR)
@@ -282,7 +287,6 @@ bool ChildLink::Drain(int timeoutMs)
         }
         if (pong)
             break;
-        wait = 0;
     }
     return pong;
 }

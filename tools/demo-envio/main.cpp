@@ -4,7 +4,8 @@
 // lines, a second run asks the state of what was sent and prints them, and the documents' states are listed.
 //
 //   ovln-demo-envio {--empresa ID [--odbc FALLBACK] | --odbc CONNECTION} [--cafs FOLDER]
-//                   [--certificado PFX --clave PASSWORD --rut-envia RUT] [--usuario LOGIN] [--trabajo FOLDER]
+//                   [--certificado PFX --clave - --rut-envia RUT] [--usuario LOGIN] [--trabajo FOLDER]
+//                   (--clave -: the password is one line of standard input)
 //
 // With --empresa the user (--usuario) logs on to company ID through the local logon service (logon.ini of the
 // machine settings folder) and the company's connection string comes from the session; when the logon fails the
@@ -13,8 +14,17 @@
 // The first time (the database has no folio authorisations or no certificate yet) it stores the demo's CAF files
 // of --cafs (and gives their books an expiry date half a year ahead) and the signing certificate of the demo user.
 // The tax authority is reached through OVLN_SII_SERVIDOR and OVLN_SII_CA (scripts/demo-run sets them).
+//
+// It ends as a user of the registry would: the sales registry of the sent documents' month is downloaded from the
+// simulated authority into the working folder and reconciled with the books without a window; the counters and the
+// rows that differ are printed.
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "environment/uInicializacion.h"
+#include "platform/net/HttpClient.h"
+#include "registry/uConciliacionDocumentos.h"
+#include "registry/udmRegistroDeComprasYVentas.h"
+#include "admin/uQxMails.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
@@ -23,6 +33,7 @@
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "environment/UTParamsGestion.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
@@ -35,6 +46,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -101,6 +113,11 @@ public:
         return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
     }
     bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
+    {
+        return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
+    }
 
 private:
     CargaDemo FCarga;
@@ -230,7 +247,107 @@ void ListarEstados(db::Connection& c)
                                                           : rs->Fields(3).Value().ToString().trimmed()));
 }
 
-void Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo)
+// The first value of a query's first row (Empty when there is none).
+Variant ValorDe(db::Connection& c, const QString& sql)
+{
+    const auto rs = c.OpenRecordset(sql);
+    return rs->IsOpen() && !rs->Eof() ? rs->Fields(0).Value() : Variant();
+}
+
+class TEntornoDemo : public TInicializacion {
+public:
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString NameModuleConfigKeys() override { return QStringLiteral("Demo"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbDemoRegistro"); }
+};
+
+// The sales registry of the month of the documents sent, downloaded from the simulated authority and reconciled
+// with the books. False when it could not be done (the reason is printed).
+bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QString& trabajo)
+{
+    const Variant mes = ValorDe(c, QStringLiteral("SELECT MIN(GVA12.FECHA_EMIS) FROM GVA12 INNER JOIN GVA12DE ON "
+                                                  "GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP "
+                                                  "WHERE GVA12DE.ESTADO_DE IN ('S', 'A', 'O', 'R')"));
+    if (mes.IsClear()) {
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no hay documentos enviados al SII"));
+        return true;
+    }
+    const TDateTime periodo = mes.ToDateTime();
+    const QString rut = ValorDe(c, QStringLiteral("SELECT CUIT FROM GVA16")).ToString().trimmed();
+    const QString aaaamm = FormatDateTime(QStringLiteral("yyyymm"), periodo);
+    net::HttpRequest pedido;
+    pedido.Url = QString::fromLocal8Bit(qgetenv("OVLN_SII_SERVIDOR")) + QStringLiteral("/simulador/rcv/ventas/") + rut +
+                 u'/' + aaaamm;
+    pedido.CaFile = QString::fromLocal8Bit(qgetenv("OVLN_SII_CA"));
+    pedido.FailOnError = true;
+    const net::HttpResponse respuesta = net::Perform(pedido);
+    if (!respuesta.Ok()) {
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no se pudo descargar el registro (%1)")
+                     .arg(respuesta.ErrorText));
+        return false;
+    }
+    const QString archivo = QDir(trabajo).filePath(QStringLiteral("RCV_VENTA_%1_%2.csv").arg(rut, aaaamm));
+    QFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(respuesta.Body) != respuesta.Body.size()) {
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no se pudo escribir %1").arg(archivo));
+        return false;
+    }
+    f.close();
+
+    // The environment object lives for the reconciliation only: freeing it logs, which must happen before the
+    // process's static objects go.
+    struct Entorno {
+        ~Entorno()
+        {
+            LiberarInicializacion();
+            SetFabricaInicializacion({});
+        }
+    } entorno;
+    SetFabricaInicializacion([] { return CrearInicializacion<TEntornoDemo>(); });
+    auto empresa = std::make_unique<TCB4DataBaseJW>();
+    empresa->SetDatabaseName(QStringLiteral("dbDemoRegistro"));
+    empresa->SetConnectionString(odbc);
+    empresa->SetConnected(true);
+    Inicializacion().AsignarDbConnection(std::move(empresa));
+    TdmRegistroDeComprasYVentas registro;
+    TConciliacionDocumentos conciliacion(registro);
+    TComprobanteChileResultadoComparacionList& r = conciliacion.Conciliar({{archivo, eResumenVenta}}, periodo);
+    int diferencias = 0;
+    for (int i = 0; i < r.Count(); ++i)
+        diferencias += r.GetComprobanteChileResultadoComparacionItem(i)->Dif() ? 1 : 0;
+    Escribir(QStringLiteral("Conciliación del Registro de Ventas de %1 (%2):")
+                 .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), QFileInfo(archivo).fileName()));
+    Escribir(QStringLiteral("  %1 documento(s) en el registro del SII, %2 en Vandrel; %3 sin diferencias, %4 con "
+                            "diferencias; %5 fila(s) ilegible(s)")
+                 .arg(conciliacion.Comparador().ListaComprobantesSII().Count())
+                 .arg(conciliacion.CantidadDocumentosProcesados())
+                 .arg(r.Count() - diferencias)
+                 .arg(diferencias)
+                 .arg(conciliacion.ComprobantesInvalidos()));
+    for (int i = 0; i < r.Count(); ++i) {
+        TComprobanteChileResultadoComparacionItem& fila = *r.GetComprobanteChileResultadoComparacionItem(i);
+        if (fila.Dif())
+            Escribir(QStringLiteral("  %1 %2 %3: %4")
+                         .arg(fila.TDocDTE())
+                         .arg(fila.Folio())
+                         .arg(fila.Rut().trimmed(), fila.Diferencias().join(QStringLiteral(" "))));
+    }
+    return true;
+}
+
+// A result line that says a document could not be sent (or the run could not finish).
+bool EsFalla(const QString& linea)
+{
+    for (const char* t : {"No se pudo completar el envío", "No se envió", "No se incluyó en el envío",
+                          "No se pudo leer el documento", "sin respuesta del SII", "sin confirmación del SII"})
+        if (linea.contains(QString::fromUtf8(t)))
+            return true;
+    return false;
+}
+
+// Runs the batch and answers whether any document failed.
+bool Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo)
 {
     m.ConsultarComprobantes();
     Escribir(QStringLiteral("%1: %2 documento(s) pendiente(s) de aprobar por el SII")
@@ -240,8 +357,12 @@ void Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QS
     m.AvisarRechazos();
     if (ListaResultados().isEmpty())
         Escribir(QStringLiteral("  (sin resultados)"));
-    for (const QString& linea : ListaResultados())
+    bool falla = false;
+    for (const QString& linea : ListaResultados()) {
         Escribir(QStringLiteral("  ") + linea);
+        falla = falla || EsFalla(linea);
+    }
+    return falla;
 }
 
 }  // namespace
@@ -263,7 +384,7 @@ int main(int argc, char** argv)
         else if (a == u"--certificado")
             certificado = v;
         else if (a == u"--clave")
-            clave = v;
+            clave = v;  // "-": one line of standard input (a password never goes on a command line)
         else if (a == u"--rut-envia")
             rutEnvia = v;
         else if (a == u"--usuario")
@@ -283,6 +404,14 @@ int main(int argc, char** argv)
                      "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
                      "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
         return 2;
+    }
+    if (clave == u"-") {
+        char linea[512] = {};
+        if (!std::fgets(linea, sizeof linea, stdin)) {
+            std::fprintf(stderr, "ovln-demo-envio: no se pudo leer la clave del certificado de la entrada\n");
+            return 2;
+        }
+        clave = QString::fromUtf8(linea).trimmed();
     }
     // With --empresa the run logs on through the local logon service and takes the company's connection string from
     // the session; --odbc is then only the fallback when the logon fails.
@@ -335,14 +464,39 @@ int main(int argc, char** argv)
         const TDatosEmisorDTE emisor = DatosEmisor(con, trabajo);
         m.SetDatosEmisor([emisor] { return emisor; });
         m.SetArchivoIni(QDir(trabajo).filePath(QStringLiteral("Ovalin.ini")));
+        // The rejection report goes with the company's mail settings (GVA16) to the installation's support mailbox.
+        TCB4DataBaseJW alias;
+        alias.SetDatabaseName(QStringLiteral("dbDemoCorreo"));
+        alias.SetConnectionString(odbc);
+        alias.SetConnected(true);
+        if (sesion.LogOnSvr()) {
+            const TDatosInstalacionAviso datos{sesion.InstallationNumber(), sesion.VersionSuite(),
+                                               sesion.NombreSistema()};
+            m.SetDatosInstalacion([datos] { return datos; });
+        }
+        m.SetEnviarAviso([](const TAvisoRechazos& a) {
+            const TParamsGestion params(QStringLiteral("dbDemoCorreo"));
+            const QString casilla = CasillaSoporteDTE();
+            const bool enviado = EnviarAvisoRechazosPorCorreo(a, params, casilla);
+            if (enviado)
+                Escribir(QStringLiteral("  aviso de %1 DTE rechazado(s) enviado a %2").arg(a.Cantidad).arg(casilla));
+            return enviado;
+        });
 
-        Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
-        Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
+        const bool fallaEnvio = Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
+        const bool fallaConsulta =
+            Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
         Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
         ListarEstados(con);
+        const bool conciliado = ConciliarRegistroVentas(con, odbc, trabajo);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
-        return 0;
+        if (fallaEnvio || fallaConsulta) {
+            std::fprintf(stderr, "ovln-demo-envio: hubo documentos que no pudieron enviarse; vea las líneas de "
+                                 "resultado\n");
+            return 3;
+        }
+        return conciliado ? 0 : 4;
     } catch (const Exception& e) {
         std::fprintf(stderr, "ovln-demo-envio: %s\n", e.Message().toUtf8().constData());
         return 1;

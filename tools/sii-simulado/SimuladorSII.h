@@ -78,10 +78,16 @@ struct OpcionesSimulador {
     QString Llave;            // its key (PEM)
     QString CarpetaEsquemas;  // the authority's XSD files
     QString LlaveAutoridad;   // public key (PEM) CAFs must be signed with
+    // Files of more companies it knows as electronic issuers, with their resolutions, beside its own data
+    // (empresas.txt, built into it; VerificadorEnvio.h).
+    QStringList ArchivosEmpresas;
+    QString CarpetaEstado;  // where the accepted documents are kept across runs ("": in memory only)
 };
 
 class SimuladorSII {
 public:
+    // Raises Exception when a file of companies cannot be read. Each simulator starts with no memory of uploads:
+    // the repeat checks (a folio, an envelope) concern what this instance received.
     explicit SimuladorSII(const OpcionesSimulador& opciones);
     ~SimuladorSII();
     SimuladorSII(const SimuladorSII&) = delete;
@@ -132,5 +138,8 @@ private:
 inline constexpr char RutaControlRegistro[] = "/simulador/registro";
 inline constexpr char RutaControlEscenario[] = "/simulador/escenario";
 inline constexpr char RutaControlReiniciar[] = "/simulador/reiniciar";
+// The sales registry of an issuer for a month, as the authority's web site gives it to download:
+// GET <RutaRegistroVentas>/<issuer's RUT>/<yyyymm>.
+inline constexpr char RutaRegistroVentas[] = "/simulador/rcv/ventas";
 
 }  // namespace sim

@@ -1,7 +1,8 @@
 // ovln-sii-simulado: the simulated tax authority as a program of its own, for the local demo and for manual runs
 // of the program against it. It listens on 127.0.0.1 on a free port (or --puerto), says which on its standard
 // output ("PUERTO=<n>") and, when asked, in a file (--archivo-puerto), and ends by itself when its parent process
-// ends (or, with --hasta-eof, when its standard input closes), on SIGTERM and on SIGINT.
+// ends (or, with --hasta-eof, when its standard input closes), on SIGTERM and on SIGINT. With --estado the documents
+// it accepted are kept in that folder, and a later run still publishes them in the sales registry.
 //
 // Point the program at it with OVLN_SII_SERVIDOR=https://127.0.0.1:<n> and OVLN_SII_CA=<the test CA>.
 
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
@@ -31,7 +33,7 @@ void Uso()
 {
     std::fprintf(stderr, "Uso: ovln-sii-simulado [--puerto N] [--archivo-puerto ARCHIVO] [--hasta-eof]\n"
                          "                       [--certificado PEM] [--llave PEM] [--esquemas CARPETA]\n"
-                         "                       [--llave-autoridad PEM]\n");
+                         "                       [--llave-autoridad PEM] [--empresas ARCHIVO]... [--estado CARPETA]\n");
 }
 
 }  // namespace
@@ -78,6 +80,10 @@ int main(int argc, char** argv)
             opciones.CarpetaEsquemas = valor();
         else if (a == QLatin1String("--llave-autoridad"))
             opciones.LlaveAutoridad = valor();
+        else if (a == QLatin1String("--empresas"))  // more companies beside its own data (empresas.txt)
+            opciones.ArchivosEmpresas.append(valor());
+        else if (a == QLatin1String("--estado"))
+            opciones.CarpetaEstado = valor();
         else {
             Uso();
             return 2;
@@ -88,7 +94,14 @@ int main(int argc, char** argv)
     std::signal(SIGINT, &AlSenal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    sim::SimuladorSII simulador(opciones);
+    std::unique_ptr<sim::SimuladorSII> instancia;
+    try {
+        instancia = std::make_unique<sim::SimuladorSII>(opciones);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "ovln-sii-simulado: %s\n", qPrintable(e.Message()));
+        return 1;
+    }
+    sim::SimuladorSII& simulador = *instancia;
     if (!simulador.Iniciar(puerto)) {
         std::fprintf(stderr, "ovln-sii-simulado: no se pudo escuchar en 127.0.0.1 (certificado, llave o puerto)\n");
         return 1;

@@ -131,10 +131,18 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
 
     // A scripted rejection stores "R" and its reason.
     C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'S'"));
-    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("LRH")});
+    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("RCH")});
     modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, track.toDouble(), true}}, sii);
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("R"));
-    EXPECT_EQ(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")), QStringLiteral("LRH"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")), QStringLiteral("RCH"));
     ASSERT_EQ(ListaResultados().size(), 1);
-    EXPECT_TRUE(ListaResultados()[0].endsWith(QStringLiteral(" - LRH")));
+    EXPECT_TRUE(ListaResultados()[0].endsWith(QStringLiteral(" - RCH")));
+
+    // A code the program does not know is no answer: the book stays sent and its line says so.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'S'"));
+    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("XYZ")});
+    modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, track.toDouble(), true}}, sii);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+    ASSERT_EQ(ListaResultados().size(), 1);
+    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro %1 - ").arg(id)));
 }

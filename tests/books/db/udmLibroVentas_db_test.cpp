@@ -99,11 +99,11 @@ protected:
                  "'Cliente Ocasional', '66666666-6')",
                  // VAT lines (code 1) and other taxes (code 21: the rate's SII code, or the line's own).
                  "INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NETO_GRAV, COD_SII) "
-                 "VALUES (1, 'FAC', 'A0000100000001', 1, 19, 190, 1000, NULL), "
-                 "(2, 'FAC', 'A0000100000001', 21, 10, 100, 1000, NULL), "
-                 "(3, 'BOL', 'B0000100000001', 1, 19, 190, 1000, NULL), "
-                 "(4, 'FAC', 'A0000100000003', 21, 10, 50, 500, '28'), "
-                 "(5, 'FAC', 'A0000100000003', 1, 9, 180, 2000, NULL)",
+                 "VALUES (1, 'FAC', 'A0000100000001', 1, 19, 190, 1000, 0), "
+                 "(2, 'FAC', 'A0000100000001', 21, 10, 100, 1000, 0), "
+                 "(3, 'BOL', 'B0000100000001', 1, 19, 190, 1000, 0), "
+                 "(4, 'FAC', 'A0000100000003', 21, 10, 50, 500, 28), "
+                 "(5, 'FAC', 'A0000100000003', 1, 9, 180, 2000, 0)",
              })
             C->Execute(QString::fromUtf8(s));
     }

@@ -2,10 +2,12 @@
 // writer, envelopes uploaded to the simulated authority, results handed back and written; then the state queries.
 #include "DocumentosPrueba.h"
 #include "EnvioPrueba_support.h"
+#include "ProxyFallas_support.h"
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
+#include "dte/sending/uEnviosEnCurso.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"
@@ -17,7 +19,12 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -58,7 +65,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(Trabajo.isValid());
-        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
+        // On or after the day every fixture CAF was authorised (the latest, caf-39.xml, on 2021-03-01): the authority
+        // refuses a stamp made before its CAF.
+        SetClock([] { return EncodeDateTime(2021, 3, 1, 14, 30, 15, 0); });
         sim::OpcionesSimulador o;
         o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
         o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
@@ -404,6 +413,27 @@ TEST_F(EnvioTest, KillingTheAuthorityDuringStateQueriesWritesOnlyTheAnswered)
     }
 }
 
+TEST_F(EnvioTest, ACertificateOutsideItsValidityOnTheSigningDateSignsAndSendsNothing)
+{
+    TCompSII& f = Agregar(33, 52);
+    // The test signer is valid from 2020 to 2045.
+    for (const TDateTime fecha : {EncodeDateTime(2019, 12, 31, 12, 0, 0, 0), EncodeDateTime(2046, 1, 2, 12, 0, 0, 0)}) {
+        SetClock([fecha] { return fecha; });
+        QString error;
+        try {
+            Modulo.enviarDTEs(Lote, error, false);
+            ADD_FAILURE() << "sin error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El certificado de firma no está vigente en la fecha de "
+                                                              "firma")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Subidas(), 0);
+        EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+        EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    }
+}
+
 TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarked)
 {
     TCompSII& f = Agregar(33, 51);
@@ -418,6 +448,269 @@ TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarke
     Lote.Enviar();
     EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
     EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+}
+
+// One run of "send" as the batch runs it: one transaction for the claim, the settling of uploads under way, the
+// send and the write-back; a failure rolls the transaction back.
+class EnvioUnaVezTest : public EnvioTest {
+protected:
+    struct Doc {
+        int Tipo;
+        int Folio;
+    };
+
+    TCompSII& Listar(const Doc& d, TCustomADODataSet* consulta = nullptr)
+    {
+        const QString tcomp = QStringLiteral("FAC");
+        auto item = std::make_unique<TCompSII>(consulta ? consulta : &Consulta);
+        item->SetTComp(tcomp);
+        item->SetNComp(NComp(d.Folio));
+        item->SetTDocDte(QString::number(d.Tipo));
+        item->SetEstadoDe(Columna(*item, QStringLiteral("ESTADO_DE")));
+        item->DTEFolio().loadSIIXml(prueba::Caf(d.Tipo).XML());
+        TCompSII& r = *item;
+        Lote.Add(std::move(item));
+        return r;
+    }
+
+    // `con`: the run's own connection (the fixture's by default).
+    void Correr(const std::vector<Doc>& docs, TEnviosEnCurso& diario, db::Connection* con = nullptr)
+    {
+        db::Connection* c = con ? con : Con;
+        TCustomADODataSet consulta;
+        consulta.SetConnection(c);
+        Modulo.ADOConn = c;
+        for (TComprobante* item : Lote.Comprobantes())
+            Lote.Remove(item);
+        for (const Doc& d : docs)
+            Listar(d, &consulta);
+        c->BeginTrans();
+        try {
+            QStringList resultados;
+            for (TComprobante* item : Lote.Comprobantes())
+                if (!Modulo.RecuperarEnvioEnCurso(*item, diario, resultados))
+                    Lote.Remove(item);
+            Modulo.SetEnviosEnCurso(&diario);
+            QString error;
+            if (Lote.HayComprobantes() && Modulo.enviarDTEs(Lote, error, false))
+                Lote.Enviar();
+            c->CommitTrans();
+        } catch (const Exception&) {
+            try {
+                if (c->InTransaction())
+                    c->RollbackTrans();
+            } catch (const Exception&) {
+                // A lost connection cannot roll back: the server dropped the transaction.
+            }
+        }
+        for (TComprobante* item : Lote.Comprobantes())
+            Lote.Remove(item);
+        Modulo.ADOConn = Con;
+    }
+
+    // How many times each document reached the authority in an upload it registered.
+    std::map<QPair<int, qint64>, int> Subidos() const
+    {
+        std::map<QPair<int, qint64>, int> n;
+        for (const QString& t : Sim->TrackIds())
+            if (const auto e = Sim->Envio(t))
+                for (const sim::DocumentoRecibido& d : e->Documentos)
+                    ++n[{d.Tipo, d.Folio}];
+        return n;
+    }
+
+    QString Estado(int folio)
+    {
+        return Scalar(*Con, QStringLiteral("SELECT ESTADO_DE FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(folio)))
+            .ToString()
+            .trimmed();
+    }
+
+    int EnCurso() { return Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).ToInt(); }
+};
+
+TEST_F(EnvioUnaVezTest, AnAnswerLostAfterTheUploadWasRegisteredNeverSendsADocumentTwice)
+{
+    pruebas::ProxyFallas proxy(Sim->Puerto());
+    setenv("OVLN_SII_SERVIDOR", QStringLiteral("https://127.0.0.1:%1").arg(proxy.Puerto()).toUtf8().constData(), 1);
+    ResetConfigOvln();
+    // Ten rounds on each road: invoices by upload, receipts by the receipt service.
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        for (const int tipo : {33, 39}) {
+            SCOPED_TRACE(QStringLiteral("vuelta %1, tipo %2").arg(vuelta).arg(tipo).toStdString());
+            const int base = (tipo == 33 ? 10 : 600) + 2 * vuelta;
+            const std::vector<Doc> docs = {{tipo, base}, {tipo, base + 1}};
+            for (const Doc& d : docs)
+                Agregar(d.Tipo, d.Folio);
+
+            // First run: the authority registers the envelope, its answer never arrives.
+            proxy.CortarRespuestas(1);
+            const int cortadasAntes = proxy.Cortadas();
+            {
+                TEnviosEnCurso diario(Odbc());
+                Correr(docs, diario);
+                // The same run does not upload it again, not even on its retry.
+                Correr(docs, diario);
+            }
+            EXPECT_EQ(proxy.Cortadas(), cortadasAntes + 1);
+            ASSERT_TRUE(proxy.EsperarRespondidas(proxy.Cortadas()));
+            for (const Doc& d : docs)
+                EXPECT_EQ(Estado(d.Folio), QStringLiteral("P"));
+            EXPECT_EQ(EnCurso(), 2);
+
+            // The next run asks the authority about each document and takes its state.
+            {
+                TEnviosEnCurso diario(Odbc());
+                Correr(docs, diario);
+            }
+            for (const Doc& d : docs)
+                EXPECT_EQ(Estado(d.Folio), QStringLiteral("A")) << d.Folio;
+            EXPECT_EQ(EnCurso(), 0);
+            const auto subidos = Subidos();
+            for (const Doc& d : docs) {
+                const auto it = subidos.find({d.Tipo, d.Folio});
+                EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1) << d.Folio;
+            }
+        }
+    }
+}
+
+TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainWithTheNextRun)
+{
+    const std::vector<Doc> docs = {{33, 90}};
+    Agregar(33, 90);
+    // A record left by a run that died before its upload left: the authority does not know the document.
+    {
+        TEnviosEnCurso muerto(Odbc());
+        TEnvioEnCurso e;
+        e.TComp = QStringLiteral("FAC");
+        e.NComp = NComp(90);
+        e.TDocDte = QStringLiteral("33");
+        e.Folio = 90;
+        e.FechaEmis = EncodeDate(2021, 2, 26);
+        e.RutReceptor = QStringLiteral("11111111-1");
+        e.MontoTotal = 11900;
+        muerto.Registrar({e});
+    }
+    TEnviosEnCurso diario(Odbc());
+    Correr(docs, diario);
+    EXPECT_EQ(Estado(90), QStringLiteral("S"));
+    EXPECT_EQ(EnCurso(), 0);
+    EXPECT_EQ(Subidos().size(), 1u);
+}
+
+// The program killed during the upload (SIGKILL, SIGTERM): the run happens in a child process with connections of
+// its own; the authority receives the envelope and registers it while the child dies. The next run settles.
+TEST_F(EnvioUnaVezTest, AProcessKilledDuringTheUploadNeverSendsADocumentTwice)
+{
+    const QString odbc = Odbc();
+    const QString trabajo = Trabajo.path() + u'/';
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        for (const int senal : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE(QStringLiteral("vuelta %1, señal %2").arg(vuelta).arg(senal).toStdString());
+            const int folio = 40 + 2 * vuelta + (senal == SIGTERM ? 1 : 0);
+            const std::vector<Doc> docs = {{33, folio}};
+            Agregar(33, folio);
+            const int subidasAntes = Subidas();
+            const int registradasAntes = static_cast<int>(Sim->TrackIds().size());
+            sim::Guion lenta;
+            lenta.Tipo = sim::TipoGuion::Lenta;
+            lenta.DemoraMs = 400;
+            Sim->Encolar(sim::Ruta::Upload, lenta);
+
+            const pid_t hijo = ::fork();
+            ASSERT_GE(hijo, 0);
+            if (hijo == 0) {
+                // The child: everything of its own, nothing of the parent's connections.
+                db::Connection con;
+                con.Open(odbc);
+                TCustomADODataSet consulta;
+                consulta.SetConnection(&con);
+                TdmDTEcl modulo;
+                prueba::LlenarSistema(modulo.Sistema(), trabajo);
+                modulo.ADOConn = &con;
+                CargaPrueba carga;
+                modulo.SetCargaDocumentos(&carga);
+                TComprobantes lote;
+                auto item = std::make_unique<TCompSII>(&consulta);
+                item->SetTComp(QStringLiteral("FAC"));
+                item->SetNComp(NComp(folio));
+                item->SetTDocDte(QStringLiteral("33"));
+                item->SetEstadoDe(QStringLiteral("P"));
+                item->DTEFolio().loadSIIXml(prueba::Caf(33).XML());
+                lote.Add(std::move(item));
+                TEnviosEnCurso diario(odbc);
+                con.BeginTrans();
+                modulo.SetEnviosEnCurso(&diario);
+                QString error;
+                modulo.enviarDTEs(lote, error, false);
+                ::_exit(3);  // never reached: killed during the upload
+            }
+            // Killed once the authority has the request in hand.
+            for (int i = 0; i < 500 && Subidas() == subidasAntes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_GT(Subidas(), subidasAntes);
+            ::kill(hijo, senal);
+            int estado = 0;
+            ::waitpid(hijo, &estado, 0);
+            EXPECT_TRUE(WIFSIGNALED(estado));
+            for (int i = 0; i < 300 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(Estado(folio), QStringLiteral("P"));
+            EXPECT_EQ(EnCurso(), 1);
+
+            TEnviosEnCurso diario(Odbc());
+            Correr(docs, diario);
+            EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+            EXPECT_EQ(EnCurso(), 0);
+            const auto subidos = Subidos();
+            const auto it = subidos.find({33, folio});
+            EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1);
+        }
+    }
+}
+
+// The database lost during the upload: the run's connections are cut while the authority holds the request, so
+// the write-back of "sent" never happens. The record committed before the upload lets the next run settle.
+TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
+{
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        SCOPED_TRACE(QStringLiteral("vuelta %1").arg(vuelta).toStdString());
+        const int folio = 70 + vuelta;
+        const std::vector<Doc> docs = {{33, folio}};
+        Agregar(33, folio);
+        const int subidasAntes = Subidas();
+        const int registradasAntes = static_cast<int>(Sim->TrackIds().size());
+        sim::Guion lenta;
+        lenta.Tipo = sim::TipoGuion::Lenta;
+        lenta.DemoraMs = 400;
+        Sim->Encolar(sim::Ruta::Upload, lenta);
+        db::Connection& propia = Connect();
+        std::thread corte([&] {
+            for (int i = 0; i < 500 && Subidas() == subidasAntes; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Every session of the test database but the fixture's own goes, as when the server dies.
+            Scalar(*Con, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                                        "current_database() AND pid <> pg_backend_pid()"));
+        });
+        {
+            TEnviosEnCurso diario(Odbc());
+            Correr(docs, diario, &propia);
+        }
+        corte.join();
+        for (int i = 0; i < 300 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Estado(folio), QStringLiteral("P"));
+        EXPECT_EQ(EnCurso(), 1);
+
+        TEnviosEnCurso diario(Odbc());
+        Correr(docs, diario);
+        EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+        EXPECT_EQ(EnCurso(), 0);
+        const auto subidos = Subidos();
+        const auto it = subidos.find({33, folio});
+        EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1);
+    }
 }
 
 }  // namespace

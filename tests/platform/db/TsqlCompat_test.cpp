@@ -117,6 +117,18 @@ TEST_F(TsqlCompat, ExpressionsGiveTheResultsOfSqlServer)
         {"SUBSTRING of the number part", "SELECT SUBSTRING(N_COMP, 7, 8) FROM GVA12 WHERE ID_GVA12 = 3", "00000003"},
         {"RTRIM / LTRIM / UPPER", "SELECT UPPER(RTRIM(LTRIM('  abc  '))) + '|'", "ABC|"},
         {"ROUND(x, 0)", "SELECT ROUND(IMPORTE, 0) FROM GVA12 WHERE ID_GVA12 = 1", "101"},
+        {"ROUND of a float", "SELECT ROUND(CAST(11900 AS FLOAT) / 1.19, 0)", "10000"},
+        {"ROUND of a float, half away from zero", "SELECT ROUND(CAST(-2.5 AS FLOAT), 0)", "-3"},
+        {"blank VARCHAR compared with 0", "SELECT COUNT(*) FROM GVA14 WHERE N_IMPUESTO <> 0", "0"},
+        {"BETWEEN yyyymmdd bounds are midnight dates",
+         "SELECT COUNT(*) FROM GVA12 WHERE FECHA_EMIS BETWEEN '20210201' AND '20210228'", "2"},
+        {"dd-mm-yyyy from the date parts",
+         "SELECT RIGHT('0' + CAST(DAY(FECHA_EMIS) AS VARCHAR(2)), 2) + '-' + RIGHT('0' + CAST(MONTH(FECHA_EMIS) AS "
+         "VARCHAR(2)), 2) + '-' + RIGHT('000' + CAST(YEAR(FECHA_EMIS) AS VARCHAR(4)), 4) FROM GVA12 WHERE ID_GVA12 = 1",
+         "01-02-2021"},
+        {"float amount as exact text", "SELECT CAST(CAST(CAST(1234567 AS FLOAT) AS DECIMAL(18, 0)) AS VARCHAR(30))",
+         "1234567"},
+        {"RIGHT of a zero-padded number", "SELECT RIGHT('000000000' + CAST('777' AS VARCHAR(10)), 10)", "0000000777"},
         {"\"0\" followed by a negative amount",
          "UPDATE GVA12 SET IMPORTE_GR = 0-84 WHERE ID_GVA12 = 2; "
          "SELECT IMPORTE_GR FROM GVA12 WHERE ID_GVA12 = 2",

@@ -1,0 +1,70 @@
+#include "controls/uControlesEntorno.h"
+
+#include "gui/uKolvyMessageBox.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+struct TEntornoControles {
+    std::function<void()> Pitido;
+    int Pitidos = 0;
+    std::function<QRect(const QWidget*)> Rectangulo;
+};
+
+TEntornoControles& Entorno()
+{
+    static TEntornoControles entorno;
+    return entorno;
+}
+
+}  // namespace
+
+void Pitido()
+{
+    ++Entorno().Pitidos;
+    if (Entorno().Pitido)
+        Entorno().Pitido();
+    else if (qApp)
+        QApplication::beep();
+}
+
+int ContadorPitidos() { return Entorno().Pitidos; }
+
+void SetPitido(std::function<void()> aPitido)
+{
+    Entorno().Pitido = std::move(aPitido);
+    Entorno().Pitidos = 0;
+}
+
+QRect RectanguloPantalla(const QWidget* aWidget)
+{
+    if (Entorno().Rectangulo)
+        return Entorno().Rectangulo(aWidget);
+    QScreen* pantalla = aWidget ? aWidget->screen() : nullptr;
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    return pantalla ? pantalla->availableGeometry() : QRect();
+}
+
+void SetRectanguloPantalla(std::function<QRect(const QWidget*)> aRectangulo)
+{
+    Entorno().Rectangulo = std::move(aRectangulo);
+}
+
+bool Confirmar(const QString& aPregunta)
+{
+    constexpr int SiNo = 0x4, Pregunta = 0x20, ModalSistema = 0x1000, Si = 6;
+    return KolvyMessageBox(aPregunta, QStringLiteral("Confirmación"), SiNo | Pregunta | ModalSistema) == Si;
+}
+
+bool SaleDelControl(const QFocusEvent* e)
+{
+    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+}
+
+TDateTime Hoy() { return Date(); }

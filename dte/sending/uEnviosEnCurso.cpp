@@ -1,0 +1,128 @@
+#include "dte/sending/uEnviosEnCurso.h"
+
+#include "data/uTransaccion.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QUuid>
+
+namespace {
+
+db::Parameter P(const Variant& v)
+{
+    db::Parameter p;
+    p.Value = v;
+    return p;
+}
+
+const QString kInsertar = QStringLiteral(
+    "INSERT INTO OVLN_ENVIO_EN_CURSO (T_COMP, N_COMP, T_DOC_DTE, FOLIO, FECHA_EMIS, RUT_RECEPTOR, MONTO_EXENTO, "
+    "MONTO_GRAVADO, MONTO_IVA, MONTO_TOTAL, XML_TIMBRE, XML_COMP, ARCHIVO, DIGEST, CORRIDA, FECHA_REG) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, getdate())");
+const QString kQuitar = QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?");
+
+}  // namespace
+
+TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
+    : FPropia(std::make_unique<db::Connection>()), FConexion(FPropia.get()),
+      FCorrida(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    FPropia->SetConnectionString(ConnectionString);
+}
+
+TEnviosEnCurso::TEnviosEnCurso(db::Connection& Conexion)
+    : FConexion(&Conexion), FCorrida(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+TEnviosEnCurso::~TEnviosEnCurso() = default;
+
+db::Connection& TEnviosEnCurso::Conexion()
+{
+    if (!FConexion->Connected())
+        FConexion->Open();
+    return *FConexion;
+}
+
+void TEnviosEnCurso::Registrar(const std::vector<TEnvioEnCurso>& Envios)
+{
+    if (Envios.empty())
+        return;
+    db::Connection& c = Conexion();
+    TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Registrar"));
+    for (const TEnvioEnCurso& e : Envios) {
+        c.Execute(kQuitar, {P(e.TComp), P(e.NComp)});
+        c.Execute(kInsertar, {P(e.TComp), P(e.NComp), P(e.TDocDte), P(e.Folio), P(Variant::FromDateTime(e.FechaEmis)),
+                              P(e.RutReceptor), P(e.MontoExento), P(e.MontoGravado), P(e.MontoIVA), P(e.MontoTotal),
+                              P(e.XmlTimbre), P(e.XmlComp), P(e.Archivo), P(e.Digest), P(FCorrida)});
+    }
+    t.Confirmar();
+    ManagedLog().Write(ltAudit, QStringLiteral("Envío en curso registrado: %1 documentos").arg(Envios.size()));
+}
+
+void TEnviosEnCurso::Quitar(const std::vector<TEnvioEnCurso>& Envios)
+{
+    if (Envios.empty())
+        return;
+    db::Connection& c = Conexion();
+    TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Quitar"));
+    for (const TEnvioEnCurso& e : Envios)
+        c.Execute(kQuitar, {P(e.TComp), P(e.NComp)});
+    t.Confirmar();
+}
+
+std::optional<TEnvioEnCurso> TEnviosEnCurso::Buscar(const QString& TComp, const QString& NComp)
+{
+    const auto rs = Conexion().OpenRecordset(
+        QStringLiteral(
+            "SELECT T_COMP, N_COMP, T_DOC_DTE, FOLIO, FECHA_EMIS, RUT_RECEPTOR, MONTO_EXENTO, MONTO_GRAVADO, "
+            "MONTO_IVA, MONTO_TOTAL, XML_TIMBRE, XML_COMP, ARCHIVO, DIGEST, CORRIDA "
+            "FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?"),
+        db::CursorType::ForwardOnly, {P(TComp), P(NComp)});
+    if (rs->Eof())
+        return std::nullopt;
+    const auto texto = [&](int i) {
+        const Variant v = rs->Fields(i).Value();
+        return v.IsClear() ? QString() : v.ToString().trimmed();
+    };
+    const auto numero = [&](int i) {
+        const Variant v = rs->Fields(i).Value();
+        return v.IsClear() ? 0.0 : v.ToDouble();
+    };
+    TEnvioEnCurso e;
+    e.TComp = texto(0);
+    e.NComp = texto(1);
+    e.TDocDte = texto(2);
+    e.Folio = static_cast<int>(numero(3));
+    const Variant fecha = rs->Fields(4).Value();
+    e.FechaEmis = fecha.IsClear() ? 0 : fecha.ToDateTime();
+    e.RutReceptor = texto(5);
+    e.MontoExento = numero(6);
+    e.MontoGravado = numero(7);
+    e.MontoIVA = numero(8);
+    e.MontoTotal = numero(9);
+    e.XmlTimbre = rs->Fields(10).Value().IsClear() ? QString() : rs->Fields(10).Value().ToString();
+    e.XmlComp = rs->Fields(11).Value().IsClear() ? QString() : rs->Fields(11).Value().ToString();
+    e.Archivo = texto(12);
+    e.Digest = texto(13);
+    e.Corrida = texto(14);
+    return e;
+}
+
+void TEnviosEnCurso::QuitarEn(db::Connection& Conexion, const QString& TComp, const QString& NComp)
+{
+    Conexion.Execute(kQuitar, {P(TComp), P(NComp)});
+}
+
+QString DigestArchivo(const QString& Ruta)
+{
+    QFile f(Ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return QString();
+    return QString::fromLatin1(h.result().toHex());
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The journal of uploads under way (table OVLN_ENVIO_EN_CURSO, the module's own, beside the suite's tables).
+//
+// Before an envelope leaves, its documents are recorded here in a transaction of their own, committed at once on a
+// connection of the journal's own, so the record survives whatever happens next: a lost answer, the process killed,
+// the database gone. The write-back of "sent" removes the record in the same transaction that stores the track id.
+// A document that still has a record was perhaps received by the authority: it is never uploaded again until the
+// authority, asked about the document itself, answers that it does not know it. The stored state letters keep their
+// meaning: a reader that does not know this table sees such a document as not yet answered.
+
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+struct TEnvioEnCurso {
+    QString TComp;
+    QString NComp;
+    QString TDocDte;
+    int Folio = 0;
+    TDateTime FechaEmis = 0;
+    QString RutReceptor;
+    double MontoExento = 0;
+    double MontoGravado = 0;
+    double MontoIVA = 0;
+    double MontoTotal = 0;
+    QString XmlTimbre;
+    QString XmlComp;
+    QString Archivo;  // the envelope file
+    QString Digest;   // SHA-256 of the envelope file, hexadecimal
+    QString Corrida;  // the run that recorded it
+};
+
+class TEnviosEnCurso {
+public:
+    // The journal opens a connection of its own with the given connection string.
+    explicit TEnviosEnCurso(const QString& ConnectionString);
+    // The journal on a connection the caller owns (tests); it must not be inside the caller's transaction.
+    explicit TEnviosEnCurso(db::Connection& Conexion);
+    ~TEnviosEnCurso();
+
+    // The identity of this run: records of other runs are the ones to recover.
+    const QString& Corrida() const { return FCorrida; }
+
+    // Records the documents of one envelope, committed before this returns.
+    void Registrar(const std::vector<TEnvioEnCurso>& Envios);
+    // Removes the records of these documents, committed before this returns (an upload that surely never left).
+    void Quitar(const std::vector<TEnvioEnCurso>& Envios);
+    // The record of one document, if any.
+    std::optional<TEnvioEnCurso> Buscar(const QString& TComp, const QString& NComp);
+
+    // The statement that removes a document's record, run by the caller inside its own transaction (the write-back).
+    static void QuitarEn(db::Connection& Conexion, const QString& TComp, const QString& NComp);
+
+private:
+    db::Connection& Conexion();
+
+    std::unique_ptr<db::Connection> FPropia;
+    db::Connection* FConexion = nullptr;
+    QString FCorrida;
+};
+
+// SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
+QString DigestArchivo(const QString& Ruta);

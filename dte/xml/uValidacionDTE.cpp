@@ -1,0 +1,92 @@
+#include "dte/xml/uValidacionDTE.h"
+
+#include "dte/authority/uConfigConnectWS.h"
+#include "platform/xml/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace {
+
+const QByteArray kEspacioDte = "http://www.sii.cl/SiiDte";
+
+// A receipt's DTE is declared only inside its envelope: a small schema names it as a document of its own.
+QByteArray EsquemaBoleta()
+{
+    return QByteArrayLiteral(
+        "<xs:schema targetNamespace=\"http://www.sii.cl/SiiDte\" xmlns:SiiDte=\"http://www.sii.cl/SiiDte\" "
+        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" elementFormDefault=\"qualified\" "
+        "attributeFormDefault=\"unqualified\">"
+        "<xs:include schemaLocation=\"EnvioBOLETA_v11.xsd\"/>"
+        "<xs:element name=\"DTE\" type=\"SiiDte:BOLETADefType\"/>"
+        "</xs:schema>");
+}
+
+struct Esquemas {
+    std::mutex M;
+    QString Carpeta;
+    std::shared_ptr<const xml::Schema> Dte;
+    std::shared_ptr<const xml::Schema> Boleta;
+};
+
+Esquemas& Cache()
+{
+    static Esquemas e;
+    return e;
+}
+
+std::shared_ptr<const xml::Schema> EsquemaDe(bool boleta)
+{
+    Esquemas& c = Cache();
+    const QString carpeta = CarpetaEsquemasSII();
+    std::lock_guard<std::mutex> g(c.M);
+    if (c.Carpeta != carpeta) {
+        c.Carpeta = carpeta;
+        c.Dte.reset();
+        c.Boleta.reset();
+    }
+    auto& s = boleta ? c.Boleta : c.Dte;
+    if (!s) {
+        const QString archivo = boleta ? QStringLiteral("EnvioBOLETA_v11.xsd") : QStringLiteral("DTE_v10.xsd");
+        if (!QFileInfo(QDir(carpeta).filePath(archivo)).isFile())
+            throw EEsquemasSII(QStringLiteral("No se encontraron los esquemas del SII (%1) en la carpeta \"%2\". "
+                                              "Indique la carpeta en OVLN_ESQUEMAS o en CarpetaEsquemas.")
+                                   .arg(archivo, carpeta));
+        try {
+            s = boleta ? xml::Schema::FromText(EsquemaBoleta(), carpeta)
+                       : xml::Schema::FromFile(QDir(carpeta).filePath(archivo));
+        } catch (const xml::EXmlError& e) {
+            throw EEsquemasSII(e.Message());
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+QString CarpetaEsquemasSII()
+{
+    const QString variable = qEnvironmentVariable("OVLN_ESQUEMAS");
+    if (!variable.isEmpty())
+        return variable;
+    const QString ajuste = ConfigOvln().CarpetaEsquemas;
+    if (!ajuste.isEmpty())
+        return ajuste;
+    const QString programa = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return QDir(programa).filePath(QStringLiteral("esquemas"));
+}
+
+QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta)
+{
+    const std::shared_ptr<const xml::Schema> esquema = EsquemaDe(Boleta);
+    // Inside the envelope the DTE takes the envelope's default namespace; alone it is given it explicitly.
+    QByteArray texto = DTEFirmado;
+    const qsizetype raiz = texto.indexOf("<DTE");
+    if (raiz >= 0 && !texto.mid(raiz, 200).contains("xmlns=\""))
+        texto.insert(raiz + 4, " xmlns=\"" + kEspacioDte + '"');
+    return esquema->Validate(texto, "ISO-8859-1");
+}

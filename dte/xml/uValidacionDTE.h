@@ -1,0 +1,21 @@
+#pragma once
+// Each DTE is checked against the authority's schema before it joins an envelope: one that fails leaves the batch
+// with its reason, so the authority never refuses a whole envelope for one document.
+//
+// The schemas folder: the variable OVLN_ESQUEMAS, else the setting CarpetaEsquemas of the module's settings file,
+// else the folder "esquemas" beside the program. A folder without the schemas stops the send with a clear error.
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+OVLN_DECLARE_EXCEPTION(EEsquemasSII, Exception)
+
+// The folder the authority's schemas are read from (see above); it may not exist.
+QString CarpetaEsquemasSII();
+
+// Empty when the signed DTE (its bytes as they go into the envelope, ISO-8859-1, without the envelope's namespace
+// declaration) follows the schema of its kind (a receipt's or any other DTE's); otherwise the first error.
+// Raises EEsquemasSII when the folder lacks the schemas.
+QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta);

@@ -1,0 +1,502 @@
+#include "registry/uConciliacionDocumentos.h"
+
+#include "registry/Qx.Share.StringTokenizer.h"
+#include "registry/uRegistroSQL.h"
+#include "registry/udmRegistroDeComprasYVentas.h"
+
+#include "data/UadoUtils.h"
+#include "dte/model/uTiposDTE.h"
+#include "foundation/uQxStrUtils.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+
+#include <QHash>
+
+namespace {
+
+// An amount of a row: 0 for Null or an empty text, otherwise its currency value (4 decimals).
+long double ImporteDeValor(const Variant& AValor)
+{
+    if (AValor.IsClear() || AValor.ToString().isEmpty())
+        return 0;
+    return static_cast<long double>(AValor.ToCurrency().Raw()) / Currency::Scale;
+}
+
+// The fields of a recordset looked up once by name (ignoring case); values read with the data layer's rules
+// (Null and Empty give the default).
+class TColumnas {
+public:
+    explicit TColumnas(db::Recordset* Rs) : FRs(Rs) {}
+    db::Field& Campo(const QString& ANombre)
+    {
+        auto it = FCampos.constFind(ANombre);
+        if (it != FCampos.cend())
+            return *it.value();
+        db::Field* f = &FRs->FieldByName(ANombre);
+        FCampos.insert(ANombre, f);
+        return *f;
+    }
+    QString Texto(const QString& ANombre)
+    {
+        const Variant v = Campo(ANombre).Value();
+        return v.IsClear() ? QString() : TVandrelRecordset::FieldAsString(v);
+    }
+    int Entero(const QString& ANombre)
+    {
+        const Variant v = Campo(ANombre).Value();
+        return v.IsClear() ? 0 : TVandrelRecordset::FieldAsInteger(v);
+    }
+    long double Importe(const QString& ANombre) { return ImporteDeValor(Campo(ANombre).Value()); }
+    TDateTime Fecha(const QString& ANombre) { return TextoAFecha(Texto(ANombre).trimmed()); }
+
+private:
+    db::Recordset* FRs;
+    QHash<QString, db::Field*> FCampos;
+};
+
+// The number before the first ASeparador of ATexto, removing both; the whole text is not a number without one.
+int NumeroHasta(QString& ATexto, QChar ASeparador)
+{
+    const qsizetype p = ATexto.indexOf(ASeparador);
+    const QString numero = p < 0 ? QString() : ATexto.left(p);
+    ATexto.remove(0, p < 0 ? 0 : p + 1);
+    return StrToInt(numero);
+}
+
+bool TieneColumna(db::Recordset* Rs, const QString& ANombre) { return TQxDB::FieldExists(Rs, ANombre); }
+
+}  // namespace
+
+const QStringList& ColumnasCompras()
+{
+    static const QStringList c = {
+        "Nro",
+        "Tipo Doc",
+        "Tipo Compra",
+        "RUT Proveedor",
+        "Razon Social",
+        "Folio",
+        "Fecha Docto",
+        "Fecha Recepcion",
+        "Monto Exento",
+        "Monto Neto",
+        "Monto IVA Recuperable",
+        "Monto Iva No Recuperable",
+        "Codigo IVA No Rec.",
+        "Monto Total",
+        "Monto Neto Activo Fijo",
+        "IVA Activo Fijo",
+        "IVA uso Comun",
+        "Impto. Sin Derecho a Credito",
+        "IVA No Retenido",
+        "NCE o NDE sobre Fact. de Compra",
+        "Codigo Otro Impuesto",
+        "Valor Otro Impuesto",
+        "Tasa Otro Impuesto",
+    };
+    return c;
+}
+
+const QStringList& ColumnasDistintivasCompras()
+{
+    static const QStringList c = {"Fecha Acuse", "Tabacos Puros", "Tabacos Cigarrillos", "Tabacos Elaborados"};
+    return c;
+}
+
+const QStringList& ColumnasVentas()
+{
+    static const QStringList c = {
+        "Nro",
+        "Tipo Doc",
+        "Tipo Venta",
+        "Rut cliente",
+        "Razon Social",
+        "Folio",
+        "Fecha Docto",
+        "Fecha Recepcion",
+        "Fecha Acuse Recibo",
+        "Fecha Reclamo",
+        "Monto Exento",
+        "Monto Neto",
+        "Monto IVA",
+        "Monto total",
+        "IVA Retenido Total",
+        "IVA Retenido Parcial",
+        "IVA no retenido",
+        "IVA propio",
+        "IVA Terceros",
+        "RUT Emisor Liquid. Factura",
+        "Neto Comision Liquid. Factura",
+        "Exento Comision Liquid. Factura",
+        "IVA Comision Liquid. Factura",
+        "IVA fuera de plazo",
+        "Tipo Docto. Referencia",
+        "Folio Docto. Referencia",
+        "Num. Ident. Receptor Extranjero",
+        "Nacionalidad Receptor Extranjero",
+        "Credito empresa constructora",
+        "Impto. Zona Franca (Ley 18211)",
+        "Garantia Dep. Envases",
+        "Indicador Venta sin Costo",
+        "Indicador Servicio Periodico",
+        "Monto No facturable",
+        "Total Monto Periodo",
+        "Venta Pasajes Transporte Nacional",
+        "Venta Pasajes Transporte Internacional",
+        "Numero Interno",
+        "Codigo Sucursal",
+        "NCE o NDE sobre Fact. de Compra",
+        "Codigo Otro Imp.",
+        "Valor Otro Imp.",
+        "Tasa Otro Imp.",
+    };
+    return c;
+}
+
+TDateTime TextoAFecha(const QString& Texto)
+{
+    if (Texto.trimmed().isEmpty())
+        return 0;
+    QString s = Texto;
+    const QChar separador = s.contains(u'/') ? u'/' : u'-';
+    const int dia = NumeroHasta(s, separador);
+    const int mes = NumeroHasta(s, separador);
+    const int anio = StrToInt(s.left(4));
+    s.remove(0, 5);
+    int hora = 0;
+    int minuto = 0;
+    if (!s.isEmpty()) {
+        hora = NumeroHasta(s, u':');
+        minuto = StrToInt(s.left(2));
+        s.remove(0, 2);
+        if (s.trimmed().toUpper().contains(QStringLiteral("P.M.")) && hora < 12)
+            hora += 12;
+    }
+    return EncodeDate(anio, mes, dia) + EncodeTime(hora, minuto, 0, 0);
+}
+
+int TipoTransaccionDesdeTexto(const QString& Texto)
+{
+    const QString t = Texto.toUpper();
+    if (t == QStringLiteral("DEL GIRO"))
+        return 1;
+    static const std::pair<const char16_t*, int> contiene[] = {
+        {u"SUPERMERCADO", 2}, {u"ADQUISICIÓN", 9}, {u"ACTIVO FIJO", 4},
+        {u"USO COMÚN", 5},    {u"CRÉDITO", 6},     {u"NO CORRESPONDE", 7},
+    };
+    for (const auto& [texto, tipo] : contiene)
+        if (t.contains(QString::fromUtf16(texto)))
+            return tipo;
+    return 1;
+}
+
+TEnumEstados EstadoCompra(const QString& Estado, const QString& Registrado, int TipoTransaccion)
+{
+    if (TipoTransaccion == 7)
+        return eNoIncluir;
+    if (Registrado == QStringLiteral("X"))
+        return eSinAsignar;
+    if (Estado == QStringLiteral("OK"))
+        return eRegistro;
+    if (Estado == QStringLiteral("PE"))
+        return ePendiente;
+    if (Estado == QStringLiteral("RE"))
+        return eReclamado;
+    return eSinAsignar;
+}
+
+TEnumEstados EstadoVenta(const QString& Estado)
+{
+    const TEstadoDE e = EstadoDEDesdeTexto(Estado.toUpper());
+    if (EsAceptadoDE(e))
+        return eResumenVenta;
+    if (e == TEstadoDE::Pendiente)
+        return ePendiente;
+    if (e == TEstadoDE::Rechazado)
+        return eRechazado;
+    return eSinAsignar;
+}
+
+TConciliacionDocumentos::TConciliacionDocumentos(TdmRegistroDeComprasYVentas& AModulo)
+    : FModulo(AModulo), FComparador(std::make_unique<TComparadorComprobantesChile>())
+{}
+
+TConciliacionDocumentos::~TConciliacionDocumentos() = default;
+
+void TConciliacionDocumentos::Vaciar()
+{
+    FFiltroComprobantes.clear();
+    FFiltroRuts.clear();
+    FDocumentosRegistro.clear();
+    FListaRuts.clear();
+    FRutsVistos.clear();
+    FComparador->ListaComprobantesSII().Clear();
+    FComparador->ListaComprobantesKolvy().Clear();
+    FComprobantesInvalidos = 0;
+}
+
+bool TConciliacionDocumentos::ValidarArchivo(TEnumEstados ATipo, db::Recordset* Rs, const QString& ANombre) const
+{
+    auto todas = [&](const QStringList& AColumnas) {
+        for (const QString& c : AColumnas)
+            if (!TieneColumna(Rs, c))
+                return false;
+        return true;
+    };
+    auto ninguna = [&](const QStringList& AColumnas) {
+        for (const QString& c : AColumnas)
+            if (TieneColumna(Rs, c))
+                return false;
+        return true;
+    };
+    const QStringList& distintivas = ColumnasDistintivasCompras();
+    const QStringList tabacos = distintivas.mid(1);
+    bool valido = false;
+    switch (ATipo) {
+    case eRegistro:
+        valido = todas(ColumnasCompras()) && todas(distintivas);
+        break;
+    case ePendiente:
+    case eReclamado:
+        valido = todas(ColumnasCompras()) && ninguna(distintivas);
+        break;
+    case eNoIncluir:
+        valido = todas(ColumnasCompras()) && TieneColumna(Rs, distintivas.front()) && ninguna(tabacos);
+        break;
+    case eResumenVenta:
+        valido = todas(ColumnasVentas());
+        break;
+    default:
+        break;
+    }
+    if (!valido)
+        throw Exception(QStringLiteral("El archivo ") + ANombre + QStringLiteral(" es inválido"));
+    return true;
+}
+
+namespace {
+
+void LlenarCompra(TComprobanteChileItem& AItem, TColumnas& c, bool EsSII, TEnumEstados Estado)
+{
+    AItem.SetTDocDTE(StrToInt(c.Texto(QStringLiteral("Tipo Doc")).trimmed()));
+    AItem.SetFolio(StrToInt64(c.Texto(QStringLiteral("Folio")).trimmed()));
+    AItem.SetFechaDocto(c.Fecha(QStringLiteral("Fecha Docto")));
+    AItem.SetFechaRecepcionSII(c.Fecha(QStringLiteral("Fecha Recepcion")));
+    AItem.SetMontoExento(c.Importe(QStringLiteral("Monto Exento")));
+    AItem.SetMontoNeto(c.Importe(QStringLiteral("Monto Neto")));
+    AItem.SetIVARecuperable(c.Importe(QStringLiteral("Monto IVA Recuperable")));
+    AItem.SetIVANoRecuperable(c.Importe(QStringLiteral("Monto Iva No Recuperable")));
+    AItem.SetMontoTotal(c.Importe(QStringLiteral("Monto Total")));
+    AItem.SetValorOtrosImpuestos(c.Importe(QStringLiteral("Valor Otro Impuesto")));
+    // The registry writes the purchase type as a text; the books keep its number.
+    AItem.SetTipoTransaccion(EsSII ? TipoTransaccionDesdeTexto(c.Texto(QStringLiteral("Tipo Compra")).trimmed())
+                                   : c.Entero(QStringLiteral("Tipo Compra")));
+    AItem.SetIVAUsoComun(c.Importe(QStringLiteral("IVA uso Comun")));
+    AItem.SetRut(c.Texto(QStringLiteral("RUT Proveedor")));
+    if (EsSII) {
+        AItem.SetCodigo(QString());
+        AItem.SetRazonSocial(QString());
+        AItem.SetTComp(QString());
+        AItem.SetNComp(QString());
+        AItem.SetEstado(Estado);
+    } else {
+        AItem.SetCodigo(c.Texto(QStringLiteral("CODIGO")));
+        AItem.SetRazonSocial(c.Texto(QStringLiteral("RAZON_SOCIAL")));
+        AItem.SetEstado(EstadoCompra(c.Texto(QStringLiteral("ESTADO")), c.Texto(QStringLiteral("REGISTRADO")),
+                                     AItem.TipoTransaccion()));
+        AItem.SetRegistrado(c.Texto(QStringLiteral("REGISTRADO")));
+        AItem.SetTComp(c.Texto(QStringLiteral("TCOMP")));
+        AItem.SetNComp(c.Texto(QStringLiteral("NCOMP")));
+    }
+}
+
+void LlenarVenta(TComprobanteChileItem& AItem, TColumnas& c, bool EsSII, TEnumEstados Estado)
+{
+    AItem.SetTDocDTE(StrToInt(c.Texto(QStringLiteral("Tipo Doc")).trimmed()));
+    AItem.SetTipoTransaccion(TipoTransaccionDesdeTexto(c.Texto(QStringLiteral("Tipo Venta")).trimmed()));
+    AItem.SetRut(c.Texto(QStringLiteral("Rut cliente")));
+    AItem.SetRazonSocial(c.Texto(QStringLiteral("Razon Social")));
+    AItem.SetFolio(StrToInt64(c.Texto(QStringLiteral("Folio")).trimmed()));
+    AItem.SetFechaDocto(c.Fecha(QStringLiteral("Fecha Docto")));
+    AItem.SetFechaRecepcionSII(c.Fecha(QStringLiteral("Fecha Recepcion")));
+    AItem.SetFechaReclamo(c.Fecha(QStringLiteral("Fecha Reclamo")));
+    AItem.SetMontoExento(c.Importe(QStringLiteral("Monto Exento")));
+    AItem.SetMontoNeto(c.Importe(QStringLiteral("Monto Neto")));
+    AItem.SetIVAUsoComun(c.Importe(QStringLiteral("Monto IVA")));
+    AItem.SetMontoTotal(c.Importe(QStringLiteral("Monto Total")));
+    if (EsSII) {
+        AItem.SetCodigo(QString());
+        AItem.SetTComp(QString());
+        AItem.SetNComp(QString());
+        AItem.SetEstado(Estado);
+    } else {
+        AItem.SetCodigo(c.Texto(QStringLiteral("CODIGO")));
+        AItem.SetTComp(c.Texto(QStringLiteral("TCOMP")));
+        AItem.SetNComp(c.Texto(QStringLiteral("NCOMP")));
+        AItem.SetEstado(EstadoVenta(c.Texto(QStringLiteral("ESTADO"))));
+    }
+}
+
+}  // namespace
+
+void TConciliacionDocumentos::CargarComprobantes(db::Recordset* Rs, TEnumEstados Estado, bool EsSII)
+{
+    if (!TQxDB::IsValid(Rs) || Rs->RecordCount() == 0)
+        return;
+    TComprobanteChileList& lista = EsSII ? FComparador->ListaComprobantesSII() : FComparador->ListaComprobantesKolvy();
+    const bool consolidado = FModulo.EsConsolidado();
+    TColumnas c(Rs);
+    for (TQxDB::MoveFirst(Rs); !Rs->Eof(); TQxDB::MoveNext(Rs)) {
+        if (EsSII && c.Texto(QStringLiteral("Nro")).trimmed().isEmpty())
+            continue;
+        TComprobanteChileItem& item = *lista.AddComprobanteChile();
+        try {
+            if (FEsCompras)
+                LlenarCompra(item, c, EsSII, Estado);
+            else
+                LlenarVenta(item, c, EsSII, Estado);
+            if (consolidado && !EsSII)
+                item.SetSucursal(c.Entero(QStringLiteral("SUCURSAL")));
+        } catch (const Exception&) {
+            ++FComprobantesInvalidos;
+            ManagedLog().Write(ltError, QStringLiteral("El comprobante T: ") + c.Texto(QStringLiteral("Tipo Doc")) +
+                                            QStringLiteral(" Folio: ") + c.Texto(QStringLiteral("Folio")).trimmed() +
+                                            QStringLiteral(" Tiene un número de folio inválido."));
+        }
+    }
+}
+
+void TConciliacionDocumentos::ArmarFiltros(db::Recordset* Rs)
+{
+    const registro::TColumnasFiltroConciliacion columnas =
+        registro::ColumnasFiltroConciliacion(FEsCompras, FModulo.EsConsolidado());
+    const QString columnaRut = FEsCompras ? QStringLiteral("RUT Proveedor") : QStringLiteral("RUT Cliente");
+    if (!TQxDB::IsValid(Rs) || Rs->RecordCount() == 0)
+        return;
+    TColumnas c(Rs);
+    for (TQxDB::MoveFirst(Rs); !Rs->Eof(); TQxDB::MoveNext(Rs)) {
+        TDocumentoRegistro d;
+        d.Tipo = c.Texto(QStringLiteral("Tipo Doc")).trimmed();
+        d.Folio = LPadChar(c.Texto(QStringLiteral("Folio")), u'0', quint8(columnas.AnchoFolio));
+        d.Rut = c.Texto(columnaRut);
+        if (!FFiltroComprobantes.isEmpty())
+            FFiltroComprobantes += QStringLiteral("\r OR \r");
+        FFiltroComprobantes += registro::CondicionDocumentoRegistro(columnas, d.Tipo, d.Folio, d.Rut);
+        FDocumentosRegistro.append(d);
+        const QString rut = db::SqlQuoted(d.Rut);
+        if (!FRutsVistos.contains(rut)) {
+            FRutsVistos.insert(rut);
+            FListaRuts.append(d.Rut);
+            FFiltroRuts += FFiltroRuts.isEmpty() ? rut : QStringLiteral(", ") + rut;
+        }
+    }
+    if (!FFiltroComprobantes.isEmpty())
+        FFiltroComprobantes = u'(' + FFiltroComprobantes + u')';
+}
+
+long double TConciliacionDocumentos::ImporteDeCampo(db::Recordset* Rs, const QString& ACampo)
+{
+    return ImporteDeValor(Rs->FieldByName(ACampo).Value());
+}
+
+void TConciliacionDocumentos::CargarComprobantesKolvy(TDateTime APeriodo, const QList<TArchivoRegistro>& AArchivos)
+{
+    TParamConciliadorDocumentos param;
+    param.SetEsVentas(!FEsCompras);
+    for (const TArchivoRegistro& a : AArchivos) {
+        if (a.Nombre.isEmpty())
+            continue;
+        switch (a.Tipo) {
+        case eRegistro:
+            param.SetRegistro(true);
+            break;
+        case ePendiente:
+            param.SetPendiente(true);
+            break;
+        case eNoIncluir:
+            param.SetNoIncluir(true);
+            break;
+        case eReclamado:
+            param.SetReclamado(true);
+            break;
+        default:
+            break;
+        }
+    }
+    param.SetPeriodo(APeriodo);
+    param.SetFiltroRuts(FFiltroRuts);
+    param.SetFiltroComprobantes(FFiltroComprobantes);
+    param.SetDocumentosRegistro(FDocumentosRegistro);
+    param.SetListaRuts(FListaRuts);
+    const std::unique_ptr<db::Recordset> rs = FModulo.ObtenerDocumentosAConciliar(param);
+    CargarComprobantes(rs.get(), eSinAsignar, false);
+}
+
+void TConciliacionDocumentos::CompletarCodigos()
+{
+    if (FFiltroRuts.isEmpty())
+        return;
+    const std::unique_ptr<db::Recordset> rs = FEsCompras ? FModulo.ObtenerCodigoYRazonSocial(FFiltroRuts, FListaRuts)
+                                                         : FModulo.ObtenerCodigosClientes(FFiltroRuts, FListaRuts);
+    CompletarCodigosDesde(rs.get());
+}
+
+void TConciliacionDocumentos::CompletarCodigosDesde(db::Recordset* Rs)
+{
+    if (!TQxDB::IsValid(Rs) || Rs->RecordCount() == 0)
+        return;
+    // Every RUT of the lookup with its first row and how many rows it has: one pass instead of a filter per
+    // document.
+    struct TCoincidencia {
+        QString Codigo;
+        QString RazonSocial;
+        int Filas = 0;
+    };
+    QHash<QString, TCoincidencia> porRut;
+    TColumnas c(Rs);
+    for (TQxDB::MoveFirst(Rs); !Rs->Eof(); TQxDB::MoveNext(Rs)) {
+        TCoincidencia& m = porRut[c.Texto(QStringLiteral("RUT")).toUpper()];
+        if (++m.Filas == 1) {
+            m.Codigo = c.Texto(QStringLiteral("CODIGO"));
+            if (FEsCompras)
+                m.RazonSocial = c.Texto(QStringLiteral("RAZON_SOCIAL"));
+        }
+    }
+    TComprobanteChileList& sii = FComparador->ListaComprobantesSII();
+    for (int i = 0; i < sii.Count(); ++i) {
+        TComprobanteChileItem& d = *sii.GetComprobanteChileItem(i);
+        auto it = porRut.constFind(d.Rut().toUpper());
+        if (it == porRut.cend() || it->Filas != 1)
+            continue;
+        d.SetCodigo(it->Codigo);
+        if (FEsCompras)
+            d.SetRazonSocial(it->RazonSocial);
+    }
+}
+
+TComprobanteChileResultadoComparacionList& TConciliacionDocumentos::Conciliar(const QList<TArchivoRegistro>& AArchivos,
+                                                                              TDateTime APeriodo)
+{
+    Vaciar();
+    bool hayDocumentos = false;
+    int nombrados = 0;
+    for (const TArchivoRegistro& a : AArchivos) {
+        if (a.Nombre.isEmpty())
+            continue;
+        ++nombrados;
+        const std::unique_ptr<db::Recordset> rs = TStringTokenizer::GetRecordsetFromCSV(a.Nombre);
+        ValidarArchivo(a.Tipo, rs.get(), a.Nombre);
+        CargarComprobantes(rs.get(), a.Tipo, true);
+        ArmarFiltros(rs.get());
+        hayDocumentos = hayDocumentos || rs->RecordCount() > 0;
+    }
+    if (!hayDocumentos)
+        throw Exception(nombrados > 1 ? QStringLiteral("Los archivos seleccionados no tienen documentos.")
+                                      : QStringLiteral("El archivo seleccionado no tiene documentos."));
+    CompletarCodigos();
+    CargarComprobantesKolvy(APeriodo, AArchivos);
+    FComparador->SetEsCompras(FEsCompras);
+    return FComparador->GetListaResultados();
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The reconciliation run without its window: the registry files are read, checked against the columns of their
+// kind and loaded as the authority's documents; their documents and RUTs become the filters with which the registry
+// data module selects the company's own documents; the file documents take the books' customer or supplier code;
+// the comparer then gives the result rows. The reconciliation window owns one and calls Conciliar.
+//
+// Rows of a file whose type, folio, date or amount cannot be read are logged and kept (with what was read before
+// the failure): their documents still take part, and ComprobantesInvalidos() counts them.
+
+#include "registry/Qx.DTE.Classes.ComparadorComprobantesChile.h"
+#include "registry/Qx.DTE.Classes.ParamConciliadorDocumentos.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TdmRegistroDeComprasYVentas;
+
+// A registry file of a run: its name as the user wrote it, and its kind (the state its documents take).
+struct TArchivoRegistro {
+    QString Nombre;
+    TEnumEstados Tipo = eResumenVenta;
+};
+
+// The columns every purchase file has, the four that tell the purchase kinds apart, and the sales file's columns.
+const QStringList& ColumnasCompras();
+const QStringList& ColumnasDistintivasCompras();
+const QStringList& ColumnasVentas();
+
+// A date of a registry file or of the books: "dd/mm/yyyy" or "dd-mm-yyyy", optionally followed by " hh:mm" (seconds
+// ignored; "P.M." adds 12 hours below 12). An empty text is 0. Raises EConvertError for anything else.
+TDateTime TextoAFecha(const QString& Texto);
+// The purchase or sales type of a registry text ("Del Giro" 1, "Supermercado" 2, ...; anything else 1).
+int TipoTransaccionDesdeTexto(const QString& Texto);
+// The state of a purchase document of the books.
+TEnumEstados EstadoCompra(const QString& Estado, const QString& Registrado, int TipoTransaccion);
+// The state of a sales document of the books by its stored send state.
+TEnumEstados EstadoVenta(const QString& Estado);
+
+class TConciliacionDocumentos {
+public:
+    // AModulo is borrowed: the window's registry data module, which selects the company's documents.
+    explicit TConciliacionDocumentos(TdmRegistroDeComprasYVentas& AModulo);
+    ~TConciliacionDocumentos();
+    TConciliacionDocumentos(const TConciliacionDocumentos&) = delete;
+    TConciliacionDocumentos& operator=(const TConciliacionDocumentos&) = delete;
+
+    bool EsCompras() const { return FEsCompras; }
+    void SetEsCompras(bool v) { FEsCompras = v; }
+    TComparadorComprobantesChile& Comparador() { return *FComparador; }
+
+    // One run: the files read, checked, loaded and added to the filters, in the order given; the codes; the
+    // company's documents of the month of APeriodo; the comparison. Raises on a file that cannot be read or does
+    // not fit its kind, when no file holds a document, and on query errors.
+    TComprobanteChileResultadoComparacionList& Conciliar(const QList<TArchivoRegistro>& AArchivos, TDateTime APeriodo);
+    // The documents of the books that took part in the last run.
+    int CantidadDocumentosProcesados() const { return FComparador->ListaComprobantesKolvy().Count(); }
+    // The rows logged as unreadable in the last run.
+    int ComprobantesInvalidos() const { return FComprobantesInvalidos; }
+
+    // --- The steps ------------------------------------------------------------------------------------------------
+    // Empties the filters and both document lists.
+    void Vaciar();
+    // True when Rs has every column its kind requires and none it forbids; otherwise raises
+    // "El archivo <ANombre> es inválido".
+    bool ValidarArchivo(TEnumEstados ATipo, db::Recordset* Rs, const QString& ANombre) const;
+    // One document per row into the authority's list (EsSII; rows with an empty "Nro" skipped) or the books' list.
+    void CargarComprobantes(db::Recordset* Rs, TEnumEstados Estado, bool EsSII);
+    // The file's documents added to the document filter and their RUTs to the RUT list.
+    void ArmarFiltros(db::Recordset* Rs);
+    // The books' documents selected with the filters and loaded.
+    void CargarComprobantesKolvy(TDateTime APeriodo, const QList<TArchivoRegistro>& AArchivos);
+    // The file documents take the books' code (and, for purchases, name) of their RUT when exactly one matches.
+    void CompletarCodigos();
+    // The same with the lookup's rows (columns RUT, CODIGO and, for purchases, RAZON_SOCIAL). RUTs are compared
+    // without regard to case: a check digit "k" finds "K".
+    void CompletarCodigosDesde(db::Recordset* Rs);
+
+    const QString& FiltroComprobantes() const { return FFiltroComprobantes; }
+    const QString& FiltroRuts() const { return FFiltroRuts; }
+    const QList<TDocumentoRegistro>& DocumentosRegistro() const { return FDocumentosRegistro; }
+    const QStringList& ListaRuts() const { return FListaRuts; }
+
+    // An amount column: 0 for an empty text, otherwise its currency value (4 decimals).
+    static long double ImporteDeCampo(db::Recordset* Rs, const QString& ACampo);
+
+private:
+    TdmRegistroDeComprasYVentas& FModulo;
+    std::unique_ptr<TComparadorComprobantesChile> FComparador;
+    bool FEsCompras = false;
+    QString FFiltroComprobantes;
+    QString FFiltroRuts;
+    QList<TDocumentoRegistro> FDocumentosRegistro;
+    QStringList FListaRuts;
+    QSet<QString> FRutsVistos;
+    int FComprobantesInvalidos = 0;
+};

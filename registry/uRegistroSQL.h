@@ -1,0 +1,100 @@
+#pragma once
+// The pieces of T-SQL the registry's builders share: descriptions of codes, the issue date as text, the customer
+// and supplier identity rules, the receipt split, the purchase amounts and conditions, and the outer selects of
+// the summaries. Pure text functions: what they return is what the server receives (and the audit log shows).
+
+#include "registry/Qx.DTE.Classes.ParamConciliadorDocumentos.h"
+
+#include <QString>
+
+namespace registro {
+
+// --- Sales ---------------------------------------------------------------------------------------------------
+
+// The sale transaction description of a code column (0 to 4; any other code an empty text).
+QString DescripcionTransaccionVenta(const QString& ACampo);
+// The purchase transaction description of a code column (0 to 7; any other code an empty text).
+QString DescripcionTransaccionCompra(const QString& ACampo);
+// The document type name of a type column (NULL for an unknown type); without AConCompras the purchase-only types
+// 45, 46 and 914 are left out.
+QString NombreTipoDocumento(const QString& ACampo, bool AConCompras);
+// A date column written "dd-mm-yyyy".
+QString FechaTexto(const QString& ACampo);
+// "ACampo BETWEEN 'desde' AND 'hasta'".
+QString Entre(const QString& ACampo, const QString& ADesde, const QString& AHasta);
+// The folio of a sales document number: the eight characters from position 7.
+QString Folio(const QString& ACampo);
+// A sales document's customer RUT and name: the document's own occasional-customer row (GVA38) for customer
+// "000000", the customer master (GVA14) otherwise.
+QString RutCliente();
+QString NombreCliente();
+// A receipt's net (total less exempt, divided by 1.19 and rounded to whole pesos) and VAT (the rest).
+QString NetoBoleta(const QString& ATotal, const QString& AExento);
+QString IvaBoleta(const QString& ATotal, const QString& AExento);
+// The columns of the non-electronic sales list from MONTO_IVA_PROPIO to TTV, over the document table ATabla
+// (GVA12 or CTA02) and the sales parameters GVA16.
+QString ColumnasVaciasVentas(const QString& ATabla);
+// The receipt totals: AComprobantes selects IMPORTE_EX, T_DOC_DTE, IMPORTE_TO, IMPORTE_GR and IMPORTE_IV of the
+// documents; grouped by type, type 39 split, the columns of the receipt list, ordered by type descending.
+QString ResumenVentasPorTipo(const QString& AComprobantes);
+// The sales summary by type around AAgrupado (the count and sums grouped by T_DOC_DTE), without ORDER BY.
+QString ResumenTipoDocVentas(const QString& AAgrupado);
+// The head office's branch restriction: "" for an empty or blank list, otherwise "AND <ACampo> IN ( 1,3 )" and a
+// line end. Anything but comma-separated branch numbers raises Exception and no statement is built.
+QString CondicionSucursales(const QString& ASucursales, const QString& ACampo);
+
+// --- Purchases -----------------------------------------------------------------------------------------------
+
+// The names of the purchase tables: local (CPA04 and its companions) or the head office's (CTA05 and its own).
+struct TTablasCompras {
+    bool Consolidado = false;
+    QString Doc;        // purchase documents
+    QString Id;         // their identifier column
+    QString Neto;       // their net column
+    QString Iva;        // the prefix of their five VAT amount columns
+    QString Prov;       // suppliers
+    QString Lineas;     // tax lines
+    QString Alicuotas;  // purchase tax rates
+    QString Recibidos;  // electronic documents received from the authority
+};
+TTablasCompras TablasCompras(bool AConsolidado);
+
+// An amount as exact text, in whole pesos (never in exponent form, on either server).
+QString TextoExacto(const QString& AExpresion);
+
+QString ComprobantesCompras(const TTablasCompras& T, const QString& ADesde, const QString& AHasta);
+QString CaracterizacionCompras(const TTablasCompras& T, const QString& ADesde, const QString& AHasta);
+// The registered condition, or with ANoIncluir the not-to-include one (transaction type 7).
+QString FiltroComprasRegistro(const TTablasCompras& T, const QString& ADesde, const QString& AHasta, bool ANoIncluir);
+QString FiltroComprasPendientes(const TTablasCompras& T);
+QString ComprobantesComprasReclamados(const TTablasCompras& T, const QString& ADesde, const QString& AHasta);
+QString ResumenComprasReclamados(const QString& AReclamados);
+QString ComprobantesComprasResumen(const TTablasCompras& T, const QString& ACondicion);
+QString ResumenCompras(const QString& ADetalle);
+QString DetalleResumenCompras(const QString& AInterno, const QString& ATipoComprobante);
+// The purchase documents to reconcile; ARegistro and APendiente are the conditions of the files given ("" when
+// that file was not given).
+QString ConciliacionCompras(const TTablasCompras& T, const TParamConciliadorDocumentos& AParam,
+                            const QString& ARegistro, const QString& APendiente, const QString& ADesde,
+                            const QString& AHasta);
+
+// --- Reconciliation filter ----------------------------------------------------------------------------------
+
+// What a registry row is compared with in the books: the type column, the folio expression and its width, and
+// the supplier RUT expression (purchases only; "" for sales).
+struct TColumnasFiltroConciliacion {
+    QString Tipo;
+    QString Folio;
+    int AnchoFolio = 8;
+    QString Rut;
+};
+TColumnasFiltroConciliacion ColumnasFiltroConciliacion(bool AEsCompras, bool AConsolidado);
+// The condition of one registry row: "( (type = 'x') AND (folio = 'y') [AND (rut = 'z')] )"; the values are
+// quoted here.
+QString CondicionDocumentoRegistro(const TColumnasFiltroConciliacion& C, const QString& ATipo, const QString& AFolio,
+                                   const QString& ARut);
+// The same documents selected through the temporary table ATabla (columns T_DOC_DTE, FOLIO, RUT) that holds the
+// registry's rows.
+QString CondicionTablaRegistro(const TColumnasFiltroConciliacion& C, const QString& ATabla);
+
+}  // namespace registro

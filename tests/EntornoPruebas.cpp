@@ -1,0 +1,30 @@
+// The environment every test process runs in, set before any test starts: the offscreen platform, the whole
+// folder tree of settings and logs under the build folder (never the real home or system folders), and the
+// authority's schemas of the repository. The compiled-in paths are relative to the test's working folder (its
+// build folder, where CTest runs it); they are made absolute here, so that child processes inherit usable paths.
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+void Fijar(const char* nombre, const char* relativo)
+{
+    if (std::getenv(nombre))
+        return;
+    std::error_code e;
+    const std::filesystem::path p = std::filesystem::absolute(relativo, e).lexically_normal();
+    setenv(nombre, e ? relativo : p.c_str(), 1);
+}
+
+struct EntornoPruebas {
+    EntornoPruebas()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        Fijar("OVLN_ROOT", OVLN_PRUEBAS_RAIZ);
+        Fijar("OVLN_ESQUEMAS", OVLN_PRUEBAS_ESQUEMAS);
+    }
+};
+
+const EntornoPruebas entorno;
+
+}  // namespace

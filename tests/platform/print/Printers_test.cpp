@@ -1,0 +1,110 @@
+#include "platform/print/Printers.h"
+
+#include "platform/print/PrintServer_support.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        St = UsePrintServer();
+        ASSERT_FALSE(St.CupsServer.isEmpty()) << "the print server fixture did not run";
+    }
+    PrintServerState St;
+};
+
+QString UniqueName(const char* prefix)
+{
+    return QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+}
+
+}  // namespace
+
+TEST_F(PrintersTest, ListsThePrintersWithTheirPortDriverAndDefault)
+{
+    const QList<print::PrinterInfo> list = print::Printers();
+    print::PrinterInfo a4, carta;
+    ASSERT_TRUE(print::FindPrinter(St.PdfQueue.toLower(), a4));  // names compare without regard to case
+    ASSERT_TRUE(print::FindPrinter(St.PdfLetterQueue, carta));
+    EXPECT_EQ(a4.Name, St.PdfQueue);
+    EXPECT_EQ(a4.DeviceUri, QStringLiteral("cups-pdf:/"));
+    EXPECT_TRUE(a4.MakeAndModel.contains(QStringLiteral("CUPS-PDF"))) << a4.MakeAndModel.toStdString();
+    EXPECT_TRUE(a4.IsDefault);
+    EXPECT_FALSE(carta.IsDefault);
+    EXPECT_EQ(print::DefaultPrinter(), St.PdfQueue);
+    print::PrinterInfo none;
+    EXPECT_FALSE(print::FindPrinter(QStringLiteral("NO_EXISTE"), none));
+}
+
+TEST_F(PrintersTest, DefaultMediaAndResolution)
+{
+    const struct {
+        QString Printer;
+        double Width, Length;
+    } cases[] = {{St.PdfQueue, 210, 297}, {St.PdfLetterQueue, 215.9, 279.4}};
+    for (const auto& c : cases) {
+        print::MediaInfo m;
+        ASSERT_TRUE(print::DefaultMedia(c.Printer, m)) << c.Printer.toStdString();
+        EXPECT_NEAR(m.WidthMm, c.Width, 0.5) << c.Printer.toStdString();
+        EXPECT_NEAR(m.LengthMm, c.Length, 0.5) << c.Printer.toStdString();
+        EXPECT_GE(m.TopMm, 0);
+        EXPECT_GT(print::Resolution(c.Printer), 0);
+    }
+    print::MediaInfo m;
+    EXPECT_FALSE(print::DefaultMedia(QStringLiteral("NO_EXISTE"), m));
+    EXPECT_EQ(print::Resolution(QStringLiteral("NO_EXISTE")), 0);
+}
+
+// Every byte value reaches the printer unchanged in a raw job.
+TEST_F(PrintersTest, RawJobReachesThePrinterByteForByte)
+{
+    RawListenerQueue queue(UniqueName("OVLN_RAW_"));
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    bytes += "FACTURACI\xD3N \xB3\xC4\xBF\x0C";
+    const int job = print::SubmitJob(queue.Name(), QStringLiteral("Prueba cruda"), bytes, print::JobFormat::Raw);
+    EXPECT_GT(job, 0);
+    EXPECT_EQ(queue.Receive(), bytes);
+    EXPECT_TRUE(WaitJobDone(queue.Name(), job));
+    EXPECT_EQ(JobTitles(queue.Name(), {job}), QStringList{QStringLiteral("Prueba cruda")});
+}
+
+TEST_F(PrintersTest, AJobThatCannotBePrintedIsAnError)
+{
+    const auto message = [](const QString& printer) {
+        try {
+            print::SubmitJob(printer, QStringLiteral("Factura 33-15"), QByteArray("x"), print::JobFormat::Raw);
+        } catch (const EPrintError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(sin error)");
+    };
+    EXPECT_EQ(message(QString()),
+              QStringLiteral("No hay ninguna impresora disponible para imprimir \"Factura 33-15\""));
+    EXPECT_EQ(message(QStringLiteral("NO_EXISTE")), QStringLiteral("La impresora NO_EXISTE no existe"));
+
+    // A queue that refuses jobs.
+    RawListenerQueue queue(UniqueName("OVLN_RECHAZA_"));
+    ASSERT_TRUE(CupsTool(QStringLiteral("cupsreject"), {queue.Name()}));
+    const QString refused = message(queue.Name());
+    EXPECT_TRUE(
+        refused.startsWith(QStringLiteral("La impresora %1 rechazó el trabajo \"Factura 33-15\" (").arg(queue.Name())))
+        << refused.toStdString();
+}
+
+TEST_F(PrintersTest, AnUnreachableServerIsAMachineWithoutPrinters)
+{
+    print::SetServer(QStringLiteral("127.0.0.1:1"));
+    EXPECT_TRUE(print::Printers().isEmpty());
+    EXPECT_EQ(print::DefaultPrinter(), QString());
+    EXPECT_THROW(print::SubmitJob(QStringLiteral("OVLN_PDF"), QStringLiteral("t"), "x", print::JobFormat::Raw),
+                 EPrintError);
+    print::SetServer(St.CupsServer);
+}

@@ -1,0 +1,538 @@
+#include "registry/uConciliacionDocumentos.h"
+
+#include "RegistroPrueba.h"
+
+#include "data/UadoUtils.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+using namespace registroprueba;
+
+namespace {
+
+// A disconnected recordset of text columns with the given rows.
+std::unique_ptr<db::Recordset> Tabla(const QStringList& AColumnas, const std::vector<QStringList>& AFilas = {})
+{
+    auto rs = std::make_unique<db::Recordset>();
+    for (const QString& c : AColumnas) {
+        db::FieldDef d;
+        d.Name = c;
+        d.Type = db::DataType::VarChar;
+        d.DefinedSize = 255;
+        rs->AppendField(d);
+    }
+    rs->Open();
+    for (const QStringList& f : AFilas) {
+        rs->AddNew();
+        for (int i = 0; i < f.size(); ++i)
+            rs->Fields(i).SetValue(Variant(f[i]));
+        rs->Update();
+    }
+    return rs;
+}
+
+// A sales registry row with the columns the loading reads; every other column empty.
+QStringList FilaVenta(const QString& ANro, const QString& ATipo, const QString& ARut, const QString& AFolio,
+                      const QString& AFecha = QStringLiteral("18/03/2024"), const QString& ATotal = "11900")
+{
+    QStringList f;
+    for (const QString& c : ColumnasVentas()) {
+        if (c == "Nro")
+            f << ANro;
+        else if (c == "Tipo Doc")
+            f << ATipo;
+        else if (c == "Rut cliente")
+            f << ARut;
+        else if (c == "Folio")
+            f << AFolio;
+        else if (c == "Fecha Docto")
+            f << AFecha;
+        else if (c == "Monto total")
+            f << ATotal;
+        else if (c == "Tipo Venta")
+            f << QStringLiteral("Del Giro");
+        else
+            f << QString();
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST(ConciliacionDocumentos, ConversionTables)
+{
+    ResetFormatSettings();
+    struct Fecha {
+        const char* texto;
+        TDateTime esperado;
+    };
+    const std::vector<Fecha> fechas = {
+        {"15/03/2018", EncodeDate(2018, 3, 15)},
+        {"15-03-2018 09:30", EncodeDateTime(2018, 3, 15, 9, 30, 0, 0)},
+        {"15/03/2018 01:05 P.M.", EncodeDateTime(2018, 3, 15, 13, 5, 0, 0)},
+        {"15/03/2018 12:10 P.M.", EncodeDateTime(2018, 3, 15, 12, 10, 0, 0)},
+        {"15/03/2018 12:10 A.M.", EncodeDateTime(2018, 3, 15, 12, 10, 0, 0)},  // A.M. is not handled
+        {"15/03/2018 10:30:45", EncodeDateTime(2018, 3, 15, 10, 30, 0, 0)},    // seconds ignored
+        {"  ", 0},
+    };
+    for (const Fecha& f : fechas) {
+        SCOPED_TRACE(f.texto);
+        EXPECT_DOUBLE_EQ(TextoAFecha(QString::fromUtf8(f.texto)), f.esperado);
+    }
+    for (const char* malo : {"31/02/2018", "15/03", "ayer", "15/03/2018 xx"}) {
+        SCOPED_TRACE(malo);
+        EXPECT_THROW(TextoAFecha(QString::fromUtf8(malo)), Exception);
+    }
+
+    const std::vector<std::pair<const char*, int>> tipos = {
+        {"Del Giro", 1},
+        {"DEL GIRO", 1},
+        {"del giro", 1},
+        {"Supermercados y similares", 2},
+        {"Adquisición", 9},
+        {"Activo Fijo", 4},
+        {"iva uso común", 5},
+        {"Sin derecho a Crédito", 6},
+        {"No Corresponde", 7},
+        {"7", 1},
+        {"", 1},
+        {"Otro", 1},
+    };
+    for (const auto& [texto, tipo] : tipos) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(TipoTransaccionDesdeTexto(QString::fromUtf8(texto)), tipo);
+    }
+
+    struct Compra {
+        const char* estado;
+        const char* registrado;
+        int tipo;
+        TEnumEstados esperado;
+    };
+    const std::vector<Compra> compras = {
+        {"OK", "", 7, eNoIncluir}, {"OK", "X", 1, eSinAsignar}, {"OK", "", 1, eRegistro}, {"PE", "", 1, ePendiente},
+        {"RE", "", 1, eReclamado}, {"ok", "", 1, eSinAsignar},  {"", "", 1, eSinAsignar},
+    };
+    for (const Compra& c : compras) {
+        SCOPED_TRACE(c.estado);
+        EXPECT_EQ(EstadoCompra(QString::fromUtf8(c.estado), QString::fromUtf8(c.registrado), c.tipo), c.esperado);
+    }
+    auto montos = Tabla({"Monto"}, {{""}, {"12.5"}, {"-11900"}});
+    std::vector<long double> importes;
+    for (montos->MoveFirst(); !montos->Eof(); montos->MoveNext())
+        importes.push_back(TConciliacionDocumentos::ImporteDeCampo(montos.get(), QStringLiteral("MONTO")));
+    EXPECT_EQ(importes, (std::vector<long double>{0, 12.5L, -11900}));
+
+    const std::vector<std::pair<const char*, TEnumEstados>> ventas = {
+        {"A", eResumenVenta}, {"o", eResumenVenta}, {"P", ePendiente},
+        {"r", eRechazado},    {"S", eSinAsignar},   {"", eSinAsignar},
+    };
+    for (const auto& [estado, esperado] : ventas) {
+        SCOPED_TRACE(estado);
+        EXPECT_EQ(EstadoVenta(QString::fromUtf8(estado)), esperado);
+    }
+}
+
+TEST_F(RegistroTest, ValidarArchivoAppliesTheColumnsOfEachKind)
+{
+    TConciliacionDocumentos c(Modulo());
+    const QStringList compras = ColumnasCompras();
+    const QStringList tabacos = {"Tabacos Puros", "Tabacos Cigarrillos", "Tabacos Elaborados"};
+    QStringList ventasMayusculas;
+    for (const QString& n : ColumnasVentas())
+        ventasMayusculas << n.toUpper();
+    struct Caso {
+        const char* que;
+        TEnumEstados tipo;
+        QStringList columnas;
+        bool valido;
+    };
+    const std::vector<Caso> casos = {
+        {"registro complete", eRegistro, compras + QStringList{"Fecha Acuse"} + tabacos, true},
+        {"registro without Tabacos Elaborados", eRegistro, compras + QStringList{"Fecha Acuse"} + tabacos.mid(0, 2),
+         false},
+        {"pendientes", ePendiente, compras, true},
+        {"pendientes with Fecha Acuse", ePendiente, compras + QStringList{"Fecha Acuse"}, false},
+        {"reclamados with a Tabacos column", eReclamado, compras + tabacos.mid(0, 1), false},
+        {"no incluir", eNoIncluir, compras + QStringList{"Fecha Acuse"}, true},
+        {"no incluir without Fecha Acuse", eNoIncluir, compras, false},
+        {"no incluir with Tabacos Puros", eNoIncluir, compras + QStringList{"Fecha Acuse"} + tabacos.mid(0, 1), false},
+        {"sales in upper case", eResumenVenta, ventasMayusculas, true},
+        {"sales without Monto total", eResumenVenta, QStringList(ColumnasVentas()).mid(0, 13), false},
+        {"a purchase file as sales", eResumenVenta, compras, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        auto rs = Tabla(caso.columnas);
+        if (caso.valido) {
+            EXPECT_TRUE(c.ValidarArchivo(caso.tipo, rs.get(), QStringLiteral("x.csv")));
+        } else {
+            try {
+                c.ValidarArchivo(caso.tipo, rs.get(), QStringLiteral("C:/datos/x.csv"));
+                ADD_FAILURE() << "accepted";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("El archivo C:/datos/x.csv es inválido"));
+            }
+        }
+    }
+}
+
+TEST_F(RegistroTest, ArmarFiltrosWritesOneConditionPerRowAndEachRutOnce)
+{
+    TConciliacionDocumentos c(Modulo());
+    auto rs = Tabla(ColumnasVentas(), {FilaVenta("1", "33", "11111111-1", "123"), FilaVenta("", "33", "O'Hara-K", "5"),
+                                       FilaVenta("2", "61", "11111111-1", "123456789012")});
+    c.ArmarFiltros(rs.get());
+    EXPECT_EQ(c.FiltroComprobantes(),
+              QStringLiteral("(( (GVA12.T_DOC_DTE = '33') AND (SUBSTRING(GVA12.N_COMP, 7, 8) = '00000123') )\r OR \r"
+                             "( (GVA12.T_DOC_DTE = '33') AND (SUBSTRING(GVA12.N_COMP, 7, 8) = '00000005') )\r OR \r"
+                             "( (GVA12.T_DOC_DTE = '61') AND (SUBSTRING(GVA12.N_COMP, 7, 8) = '123456789012') ))"));
+    EXPECT_EQ(c.FiltroRuts(), QStringLiteral("'11111111-1', 'O''Hara-K'"));
+    EXPECT_EQ(c.ListaRuts(), (QStringList{"11111111-1", "O'Hara-K"}));
+    EXPECT_EQ(c.DocumentosRegistro().size(), 3);
+
+    // Purchases: folio width 10, the supplier's RUT rule; a second file adds to the same filters.
+    TConciliacionDocumentos p(Modulo());
+    p.SetEsCompras(true);
+    QStringList columnas = ColumnasCompras();
+    std::vector<QStringList> filas(1, QStringList());
+    for (const QString& n : columnas)
+        filas[0] << (n == "Tipo Doc" ? "33" : n == "Folio" ? "123" : n == "RUT Proveedor" ? "33333333-3" : "1");
+    auto compra = Tabla(columnas, filas);
+    p.ArmarFiltros(compra.get());
+    p.ArmarFiltros(compra.get());
+    const QString uno = QStringLiteral("( (CPA04.T_DOC_DTE = '33') AND (SUBSTRING(CPA04.N_COMP, 5, 10) = '0000000123') "
+                                       "AND (CASE CPA04.COD_PROVEE WHEN "
+                                       "'000000' THEN CPA20.N_CUIT ELSE CPA01.N_CUIT END = '33333333-3') )");
+    EXPECT_EQ(p.FiltroComprobantes(), u'(' + (u'(' + uno + u')') + QStringLiteral("\r OR \r") + uno + u')');
+    EXPECT_EQ(p.FiltroRuts(), QStringLiteral("'33333333-3'"));
+}
+
+TEST_F(RegistroTest, CargarComprobantesLogsUnreadableRowsAndKeepsThem)
+{
+    TConciliacionDocumentos c(Modulo());
+    auto rs = Tabla(ColumnasVentas(), {FilaVenta("1", "33", "11111111-1", "12A"), FilaVenta("", "33", "x", "7"),
+                                       FilaVenta("2", "34", "22222222-2", "8", "31/02/2024", "500"),
+                                       FilaVenta("3", "33", "22222222-2", "9", "05/03/2024", "1500.25")});
+    c.CargarComprobantes(rs.get(), eResumenVenta, true);
+    TComprobanteChileList& sii = c.Comparador().ListaComprobantesSII();
+    ASSERT_EQ(sii.Count(), 3);  // the row without "Nro" is a summary line
+    EXPECT_EQ(c.ComprobantesInvalidos(), 2);
+    const QString log = TextoLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("El comprobante T: 33 Folio: 12A Tiene un número de folio inválido.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("El comprobante T: 34 Folio: 8 Tiene un número de folio inválido.")));
+    // Values read before the failure stay; the others keep their defaults.
+    TComprobanteChileItem& a = *sii.GetComprobanteChileItem(0);
+    EXPECT_EQ(a.TDocDTE(), 33);
+    EXPECT_EQ(a.Rut(), QStringLiteral("11111111-1"));
+    EXPECT_EQ(a.Folio(), 0);
+    TComprobanteChileItem& b = *sii.GetComprobanteChileItem(1);
+    EXPECT_EQ(b.Folio(), 8);
+    EXPECT_EQ(b.MontoTotal(), 0);
+    TComprobanteChileItem& d = *sii.GetComprobanteChileItem(2);
+    EXPECT_EQ(d.Folio(), 9);
+    EXPECT_EQ(d.FechaDocto(), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(d.MontoTotal(), 1500.25L);  // read from "Monto total" as "Monto Total"
+    EXPECT_EQ(d.TipoTransaccion(), 1);
+    EXPECT_EQ(d.Estado(), eResumenVenta);
+
+    // A purchase of the books keeps its numeric type: type 7 is not to be included, type 4 stays 4.
+    TConciliacionDocumentos p(Modulo());
+    p.SetEsCompras(true);
+    QStringList columnas = ColumnasCompras();
+    columnas << "CODIGO"
+             << "RAZON_SOCIAL"
+             << "ESTADO"
+             << "REGISTRADO"
+             << "TCOMP"
+             << "NCOMP";
+    std::vector<QStringList> filas;
+    for (const char* tipoCompra : {"7", "4"}) {
+        QStringList f;
+        for (const QString& n : columnas)
+            f << (n == "Tipo Compra"      ? QString::fromUtf8(tipoCompra)
+                  : n == "Tipo Doc"       ? "33"
+                  : n == "Folio"          ? "0000000010"
+                  : n == "ESTADO"         ? "OK"
+                  : n.startsWith("Fecha") ? ""
+                                          : "0");
+        filas.push_back(f);
+    }
+    auto libros = Tabla(columnas, filas);
+    p.CargarComprobantes(libros.get(), eSinAsignar, false);
+    TComprobanteChileList& k = p.Comparador().ListaComprobantesKolvy();
+    ASSERT_EQ(k.Count(), 2);
+    EXPECT_EQ(k.GetComprobanteChileItem(0)->TipoTransaccion(), 7);
+    EXPECT_EQ(k.GetComprobanteChileItem(0)->Estado(), eNoIncluir);
+    EXPECT_EQ(k.GetComprobanteChileItem(1)->TipoTransaccion(), 4);
+    EXPECT_EQ(k.GetComprobanteChileItem(1)->Estado(), eRegistro);
+    EXPECT_EQ(p.ComprobantesInvalidos(), 0);
+}
+
+TEST_F(RegistroTest, CompletarCodigosNeedsExactlyOneRowPerRut)
+{
+    TConciliacionDocumentos c(Modulo());
+    auto rs = Tabla(ColumnasVentas(), {FilaVenta("1", "33", "11111111-1", "1"), FilaVenta("2", "33", "12121212-k", "2"),
+                                       FilaVenta("3", "33", "13131313-3", "3"), FilaVenta("4", "33", "9-9", "4")});
+    c.CargarComprobantes(rs.get(), eResumenVenta, true);
+    auto codigos =
+        Tabla({"CODIGO", "RUT"},
+              {{"C00001", "11111111-1"}, {"C00002", "12121212-K"}, {"C00003", "13131313-3"}, {"000000", "13131313-3"}});
+    c.CompletarCodigosDesde(codigos.get());
+    TComprobanteChileList& sii = c.Comparador().ListaComprobantesSII();
+    EXPECT_EQ(sii.GetComprobanteChileItem(0)->Codigo(), QStringLiteral("C00001"));
+    EXPECT_EQ(sii.GetComprobanteChileItem(1)->Codigo(), QStringLiteral("C00002"));  // "k" finds "K"
+    EXPECT_EQ(sii.GetComprobanteChileItem(2)->Codigo(), QString());                 // two customers
+    EXPECT_EQ(sii.GetComprobanteChileItem(3)->Codigo(), QString());                 // none
+
+    // Through the data module: a RUT that is a customer and an occasional customer stays without code; a
+    // customer's RUT alone gives its code.
+    TConciliacionDocumentos m(Modulo());
+    auto archivo =
+        Tabla(ColumnasVentas(), {FilaVenta("1", "33", "11111111-1", "1"), FilaVenta("2", "33", "12121212-1", "2")});
+    m.CargarComprobantes(archivo.get(), eResumenVenta, true);
+    m.ArmarFiltros(archivo.get());
+    m.CompletarCodigos();
+    EXPECT_EQ(m.Comparador().ListaComprobantesSII().GetComprobanteChileItem(0)->Codigo(), QString());
+    EXPECT_EQ(m.Comparador().ListaComprobantesSII().GetComprobanteChileItem(1)->Codigo(), QStringLiteral("C00002"));
+}
+
+namespace {
+
+// A sales registry file as the authority writes it (";", Windows-1252, CR LF) with the given rows.
+QString EscribirRegistro(const QTemporaryDir& ADir, const QString& ANombre, const std::vector<QStringList>& AFilas)
+{
+    QStringList lineas{ColumnasVentas().join(u';')};
+    for (const QStringList& f : AFilas)
+        lineas << f.join(u';');
+    const QString ruta = ADir.filePath(ANombre);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(EncodeCp1252(lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return ruta;
+}
+
+QStringList Resultados(TComprobanteChileResultadoComparacionList& AR)
+{
+    QStringList filas;
+    for (int i = 0; i < AR.Count(); ++i) {
+        auto* f = AR.GetComprobanteChileResultadoComparacionItem(i);
+        filas << QStringLiteral("%1/%2 %3: %4")
+                     .arg(f->TDocDTE())
+                     .arg(f->Folio())
+                     .arg(f->Codigo(), f->Diferencias().join(QStringLiteral(" | ")));
+    }
+    return filas;
+}
+
+}  // namespace
+
+TEST_F(RegistroTest, ConciliarRunsTheWholeRoadOnTheBooks)
+{
+    QTemporaryDir dir;
+    const QString ruta =
+        EscribirRegistro(dir, QStringLiteral("RCV_VENTA_76000000-0_202403.csv"),
+                         {FilaVenta("1", "33", "11111111-1", "11"), FilaVenta("2", "33", "11111111-1", "12"),
+                          FilaVenta("3", "33", "11111111-1", "13"), FilaVenta("4", "61", "11111111-1", "14"),
+                          FilaVenta("5", "33", "12121212-1", "99"), FilaVenta("", "", "", "")});
+    TConciliacionDocumentos c(Modulo());
+    TComprobanteChileResultadoComparacionList& r = c.Conciliar({{ruta, eResumenVenta}}, Marzo2024());
+    const QString ok = QStringLiteral("Documento Ok.");
+    const QString sinSII = QStringLiteral("Documento inexistente en el SII, para el período seleccionado.");
+    // The books' query has no order: the rows missing at the authority come in the order of the server.
+    QStringList filas = Resultados(r);
+    std::sort(filas.begin() + 5, filas.end());
+    EXPECT_EQ(filas, (QStringList{
+                         "33/11 C00001: " + ok,
+                         "33/12 C00001: " + ok,
+                         "33/13 C00001: " + ok,
+                         "61/14 C00001: " + ok,
+                         "33/99 C00002: Documento inexistente en Vandrel.",
+                         "30/1 C00001: " + sinSII,
+                         "30/9 C00001: " + sinSII,
+                         "32/3 C00002: " + sinSII,
+                         "55/4 000000: " + sinSII,
+                         "60/6 C00001: " + sinSII,
+                     }));
+    EXPECT_EQ(c.CantidadDocumentosProcesados(), 9);
+    EXPECT_EQ(c.ComprobantesInvalidos(), 0);
+
+    // A registry file without documents stops the run; so does a file of another kind.
+    const QString corto = QStringLiteral(OVLN_FIXTURES_DIR "/registro/csv/ventas-cp1252.csv");
+    const QString vacio = EscribirRegistro(dir, QStringLiteral("vacio.csv"), {});
+    struct Caso {
+        QList<TArchivoRegistro> archivos;
+        QString mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {{{vacio, eResumenVenta}}, QStringLiteral("El archivo seleccionado no tiene documentos.")},
+        {{{vacio, eResumenVenta}, {vacio, eResumenVenta}},
+         QStringLiteral("Los archivos seleccionados no tienen documentos.")},
+        {{{corto, eResumenVenta}}, QStringLiteral("El archivo ") + corto + QStringLiteral(" es inválido")},
+    };
+    for (const Caso& caso : casos) {
+        try {
+            c.Conciliar(caso.archivos, Marzo2024());
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), caso.mensaje);
+        }
+    }
+}
+
+TEST_F(RegistroTest, LargeMonthsAreSelectedByAJoinWithTheSameRows)
+{
+    // 1,500 more sales documents of March, 33 and 34 alternating, half of them named by the registry file; the file
+    // also names 300 documents the books do not have and one of February.
+    QStringList valores;
+    for (int i = 0; i < 1500; ++i) {
+        const QString tipo = i % 2 ? QStringLiteral("34") : QStringLiteral("33");
+        valores << QStringLiteral(
+                       "(%1, 'FAC', 'A00%2%3', '%2', '202403%4', 'C0000%5', 1190, 0, 1000, 190, '', 'V1', 1, "
+                       "0, 2, 1)")
+                       .arg(1000 + i)
+                       .arg(tipo)
+                       .arg(100000 + i, 9, 10, QChar(u'0'))
+                       .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                       .arg(1 + i % 2);
+    }
+    Conexion->Execute(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE, FECHA_EMIS, COD_CLIENT, "
+                                     "IMPORTE, IMPORTE_EX, IMPORTE_GR, IMPORTE_IV, ESTADO, COD_VENDED, DOC_ELECTR, "
+                                     "REBAJA_DEB, TALONARIO, TIPO_TRANSACCION_VENTA) VALUES ") +
+                      valores.join(QStringLiteral(",\n")));
+    std::vector<QStringList> filas;
+    for (int i = 0; i < 1500; i += 2)
+        filas.push_back(FilaVenta(QString::number(i), i % 2 ? "34" : "33", i % 4 ? "11111111-1" : "12121212-1",
+                                  QString::number(100000 + i)));
+    for (int i = 0; i < 300; ++i)
+        filas.push_back(FilaVenta("x", "33", QStringLiteral("9%1-9").arg(i), QString::number(900000 + i)));
+    filas.push_back(FilaVenta("y", "33", "11111111-1", "19"));
+    auto rs = Tabla(ColumnasVentas(), filas);
+    TConciliacionDocumentos c(Modulo());
+    c.ArmarFiltros(rs.get());
+    ASSERT_EQ(c.DocumentosRegistro().size(), 1051);
+
+    TParamConciliadorDocumentos p;
+    p.SetEsVentas(true);
+    p.SetPeriodo(Marzo2024());
+    p.SetFiltroComprobantes(c.FiltroComprobantes());
+    p.SetDocumentosRegistro(c.DocumentosRegistro());
+    auto filasDe = [](db::Recordset& ARs) {
+        QStringList t;
+        for (ARs.MoveFirst(); !ARs.Eof(); ARs.MoveNext())
+            t << TQxDB::FieldAsString(&ARs, QStringLiteral("NCOMP")) + u'/' +
+                     TQxDB::FieldAsString(&ARs, QStringLiteral("Rut cliente"));
+        t.sort();
+        return t;
+    };
+    Modulo().SetMaximoTerminosFiltro(100000);
+    const QStringList conCondiciones = filasDe(*Modulo().ObtenerDocumentosAConciliar(p));
+    EXPECT_FALSE(TextoLog().contains(QStringLiteral("TABLA TEMPORAL")));
+    Modulo().SetMaximoTerminosFiltro(1000);
+    const QStringList conTabla = filasDe(*Modulo().ObtenerDocumentosAConciliar(p));
+    EXPECT_EQ(conTabla.size(), 1500 + 9 + 1);  // the new ones, the fixture's month and February's 19
+    EXPECT_EQ(conTabla, conCondiciones);
+    // The log keeps the text with the conditions, then the text that ran.
+    const QString log = TextoLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("CONSULTA PARA OBTENER COMPROBANTES PARA CONCILIAR \rSELECT")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "CONSULTA PARA OBTENER COMPROBANTES PARA CONCILIAR (CON LA TABLA TEMPORAL #REGISTRO_CONCILIACION) \rSELECT")));
+
+    // The codes: the same rows either way (the RUT list is 302 long).
+    auto codigos = [&](int AMaximo) {
+        Modulo().SetMaximoTerminosFiltro(AMaximo);
+        auto r = Modulo().ObtenerCodigosClientes(c.FiltroRuts(), c.ListaRuts());
+        QStringList t;
+        for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+            t << TQxDB::FieldAsString(r.get(), QStringLiteral("CODIGO")) + u'/' +
+                     TQxDB::FieldAsString(r.get(), QStringLiteral("RUT"));
+        t.sort();
+        return t;
+    };
+    EXPECT_EQ(codigos(0), codigos(100000));
+    EXPECT_EQ(codigos(0), (QStringList{"000000/11111111-1", "C00001/11111111-1", "C00002/12121212-1"}));
+}
+
+TEST_F(RegistroTest, PurchaseJoinSelectsTheSameDocumentsAndSuppliers)
+{
+    // Registry rows: a supplier's invoice, an occasional supplier's (RUT of CPA20), one with another RUT, one more.
+    const QStringList columnas = ColumnasCompras();
+    std::vector<QStringList> filas;
+    for (const auto& [tipo, folio, rut] :
+         std::vector<std::tuple<QString, QString, QString>>{{"33", "101", "33333333-3"},
+                                                            {"30", "103", "44444444-4"},
+                                                            {"33", "102", "9-9"},
+                                                            {"30", "105", "33333333-3"}}) {
+        QStringList f;
+        for (const QString& n : columnas)
+            f << (n == "Tipo Doc" ? tipo : n == "Folio" ? folio : n == "RUT Proveedor" ? rut : QStringLiteral("1"));
+        filas.push_back(f);
+    }
+    auto rs = Tabla(columnas, filas);
+    TConciliacionDocumentos c(Modulo());
+    c.SetEsCompras(true);
+    c.ArmarFiltros(rs.get());
+    TParamConciliadorDocumentos p;
+    p.SetEsVentas(false);
+    p.SetPeriodo(Marzo2024());
+    p.SetFiltroComprobantes(c.FiltroComprobantes());
+    p.SetDocumentosRegistro(c.DocumentosRegistro());
+    auto folios = [&](int AMaximo) {
+        Modulo().SetMaximoTerminosFiltro(AMaximo);
+        auto r = Modulo().ObtenerDocumentosAConciliar(p);
+        QStringList t;
+        for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+            t << TQxDB::FieldAsString(r.get(), QStringLiteral("Folio"));
+        t.sort();
+        return t;
+    };
+    EXPECT_EQ(folios(100), (QStringList{"0000000101", "0000000103", "0000000105"}));
+    EXPECT_EQ(folios(0), folios(100));
+    auto proveedores = [&](int AMaximo) {
+        Modulo().SetMaximoTerminosFiltro(AMaximo);
+        auto r = Modulo().ObtenerCodigoYRazonSocial(c.FiltroRuts(), c.ListaRuts());
+        QStringList t;
+        for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+            t << TQxDB::FieldAsString(r.get(), QStringLiteral("CODIGO")) + u'/' +
+                     TQxDB::FieldAsString(r.get(), QStringLiteral("RUT"));
+        t.sort();
+        return t;
+    };
+    EXPECT_EQ(proveedores(100), (QStringList{"000000/44444444-4", "P00001/33333333-3"}));
+    EXPECT_EQ(proveedores(0), proveedores(100));
+}
+
+TEST_F(RegistroTest, ConsolidatedRunKeepsEachDocumentsBranch)
+{
+    QTemporaryDir dir;
+    const QString ruta =
+        EscribirRegistro(dir, QStringLiteral("consolidado.csv"),
+                         {FilaVenta("1", "30", "11111111-1", "1"), FilaVenta("2", "30", "11111111-1", "5")});
+    TdmRegistroDeComprasYVentasCentralizado& central = Central();
+    central.SetEsConsolidado(true);
+    TConciliacionDocumentos c(central);
+    TComprobanteChileResultadoComparacionList& r = c.Conciliar({{ruta, eResumenVenta}}, Marzo2024());
+    QStringList filas;
+    for (int i = 0; i < r.Count(); ++i) {
+        auto* f = r.GetComprobanteChileResultadoComparacionItem(i);
+        filas << QStringLiteral("%1/%2 %3 %4%5")
+                     .arg(f->TDocDTE())
+                     .arg(f->Folio())
+                     .arg(f->Codigo())
+                     .arg(f->Sucursal())
+                     .arg(f->Dif() ? QStringLiteral(" dif") : QString());
+    }
+    std::sort(filas.begin() + 2, filas.end());
+    EXPECT_EQ(filas, (QStringList{"30/1 C00001 1", "30/5 C00001 2", "30/8 C00001 3 dif", "55/9 C00001 1 dif",
+                                  "60/2 C00001 1 dif", "60/3 C00001 1 dif"}));
+}

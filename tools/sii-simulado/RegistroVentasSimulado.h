@@ -1,0 +1,73 @@
+#pragma once
+// The simulated authority's sales registry: every document it accepted, kept with what the registry shows of it,
+// and published per issuer and month as the authority writes the file users download from its web site.
+//
+// With a state folder the documents are also written there (one JSON line each), so that a simulator started
+// later by the same demo still publishes them.
+
+#include "tools/sii-simulado/VerificadorEnvio.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+namespace sim {
+
+struct DocumentoRegistroVentas {
+    QString RutEmisor;
+    int Tipo = 0;
+    qint64 Folio = 0;
+    QString FchEmis;  // yyyy-mm-dd
+    QString RutRecep;
+    QString RznSocRecep;
+    qint64 MntExe = 0;
+    qint64 MntNeto = 0;
+    qint64 IVA = 0;
+    qint64 MntTotal = 0;
+    QString Recepcion;  // yyyy-mm-dd hh:mm:ss
+};
+
+// The documents of an uploaded envelope that its verdict accepted, read from the envelope itself; the reception
+// time is ARecepcion. An envelope that cannot be read gives none.
+QList<DocumentoRegistroVentas> DocumentosAceptados(const QByteArray& AEnvio, const ResultadoEnvio& AResultado,
+                                                   const QString& ARecepcion);
+
+// True for the types the sales registry lists one by one (receipts go in daily summaries, dispatch guides not at
+// all).
+bool TipoEnRegistroVentas(int ATipo);
+
+// The sales registry file of the given documents, in order: ";" separated, Windows-1252 without byte-order mark,
+// CR LF, the 43 sales columns, a "Nro" numbering the rows, dates "dd/mm/yyyy", reception "dd/mm/yyyy hh:mm:ss",
+// whole pesos.
+QByteArray CsvRegistroVentas(const QList<DocumentoRegistroVentas>& ADocumentos);
+
+class RegistroVentas {
+public:
+    // ACarpetaEstado: where the documents are kept across runs ("" keeps them in memory only).
+    explicit RegistroVentas(const QString& ACarpetaEstado);
+
+    // Adds documents; one already kept (same issuer, type and folio) is replaced.
+    void Agregar(const QList<DocumentoRegistroVentas>& ADocumentos);
+    // The registry of an issuer for a month ("yyyymm"), in the order the documents were accepted, without the
+    // documents ARechazado answers true for.
+    QList<DocumentoRegistroVentas> DelPeriodo(const QString& ARutEmisor, const QString& APeriodo,
+                                              const std::function<bool(int, qint64)>& ARechazado) const;
+    // Forgets every document (also the state folder's).
+    void Olvidar();
+
+private:
+    QString Archivo() const;
+    void Guardar(const DocumentoRegistroVentas& ADocumento) const;
+
+    QString FCarpeta;
+    mutable std::mutex FM;
+    QList<DocumentoRegistroVentas> FDocumentos;
+};
+
+// A document state code by which the authority refused the document.
+bool EsCodigoRechazo(const QString& ACodigo);
+
+}  // namespace sim
