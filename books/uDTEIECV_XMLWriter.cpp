@@ -210,13 +210,13 @@ const QString Parcial = QStringLiteral("PARCIAL");
 const QString Especial = QStringLiteral("ESPECIAL");
 const QString Rectifica = QStringLiteral("RECTIFICA");
 
+// The amount is written also when it is 0 (a tax an adjustment adds and removes again): the schema requires it.
 QString TotOtrosImp(const TListaLibro<TDTEIECV_TotOtrosImp>& Lista)
 {
     QString result;
     for (const TDTEIECV_TotOtrosImp* i : Lista)
-        result +=
-            XMLElement(QStringLiteral("TotOtrosImp"), ElementoNum0(QStringLiteral("CodImp"), i->CodImp) +
-                                                          ElementoNum0(QStringLiteral("TotMntImp"), i->TotMntImp));
+        result += XMLElement(QStringLiteral("TotOtrosImp"), ElementoNum0(QStringLiteral("CodImp"), i->CodImp) +
+                                                                ElementoNum(QStringLiteral("TotMntImp"), i->TotMntImp));
     return result;
 }
 

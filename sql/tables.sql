@@ -1297,3 +1297,88 @@ CREATE TABLE OVLN_ENVIO_EN_CURSO (
     PRIMARY KEY (T_COMP, N_COMP)
 )
 GO
+
+-- --- Tax books: the sales book and its relation rows, and the sales columns the book data modules read ----------
+
+-- Sales books sent to the authority (and the sworn-statement files): ESTADO 'P' written, 'S' sent with its track id,
+-- 'A'/'O' accepted, 'R' rejected with the reason; a partial book points to its final book (LIBROFINAL).
+CREATE TABLE GVA114 (
+    ID_GVA114 INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    ESTADO CHAR(1) NOT NULL DEFAULT 'P',
+    FECHA_DES DATETIME NOT NULL,
+    FECHA_HAS DATETIME NOT NULL,
+    TIPO_LIBRO VARCHAR(10) NOT NULL,
+    TIPO_ENVIO VARCHAR(10) NOT NULL,
+    TRACK_ID FLOAT NULL,
+    LIBROFINAL INT NULL,
+    N_SEGMENTO SMALLINT NOT NULL DEFAULT 0,
+    MOTIVORECH VARCHAR(1000) NULL,
+    XML_LIBRO VARCHAR(MAX) NULL
+)
+GO
+-- The documents of each sales book, with the adjustment's correction ('Agregar', 'Eliminar').
+CREATE TABLE GVA115 (
+    ID_GVA115 INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    T_COMP CHAR(3) NOT NULL,
+    N_COMP CHAR(14) NOT NULL,
+    ID_GVA114 INT NOT NULL,
+    CORRECCION VARCHAR(14) NOT NULL DEFAULT 'Agregar'
+)
+GO
+CREATE INDEX GVA115_LIBRO ON GVA115 (ID_GVA114)
+GO
+CREATE INDEX GVA115_COMP ON GVA115 (T_COMP, N_COMP)
+GO
+-- The sales header: the authority's branch code, exempt, and the document it corrects out of the VAT term ('CC').
+-- (DOC_ELECTR, REBAJA_DEB, GVA15.IVA_VTAS and GVA42.COD_SII are defined with the registry's columns above.)
+ALTER TABLE GVA12 ADD SUCURS_SII INT NOT NULL DEFAULT 0
+GO
+ALTER TABLE GVA12 ADD EXENTA BIT NOT NULL DEFAULT 0
+GO
+ALTER TABLE GVA12 ADD TCOMP_IN_V CHAR(2) NOT NULL DEFAULT ''
+GO
+ALTER TABLE GVA12DE ADD T_PAGO SMALLINT NOT NULL DEFAULT 0
+GO
+-- The additional tax a tax line belongs to.
+ALTER TABLE GVA42 ADD COD_IMPUES VARCHAR(10) NOT NULL DEFAULT ''
+GO
+
+-- --- Tax books: the dispatch-guide book and the guide columns its data module reads --------------------------------
+
+-- Dispatch-guide books, as GVA114 for sales.
+CREATE TABLE STA40 (
+    ID_STA40 INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    ESTADO CHAR(1) NOT NULL DEFAULT 'P',
+    FECHA_DES DATETIME NOT NULL,
+    FECHA_HAS DATETIME NOT NULL,
+    TIPO_LIBRO VARCHAR(10) NOT NULL,
+    TIPO_ENVIO VARCHAR(10) NOT NULL,
+    TRACK_ID FLOAT NULL,
+    LIBROFINAL INT NULL,
+    N_SEGMENTO SMALLINT NOT NULL DEFAULT 0,
+    MOTIVORECH VARCHAR(1000) NULL,
+    XML_LIBRO VARCHAR(MAX) NULL
+)
+GO
+-- The guides of each dispatch-guide book (T_COMP, N_COMP of the electronic-data row).
+CREATE TABLE STA41 (
+    ID_STA41 INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    T_COMP CHAR(3) NOT NULL,
+    N_COMP CHAR(14) NOT NULL,
+    ID_STA40 INT NOT NULL,
+    CORRECCION VARCHAR(14) NOT NULL DEFAULT 'Agregar'
+)
+GO
+CREATE INDEX STA41_LIBRO ON STA41 (ID_STA40)
+GO
+-- Electronic or not, the batch a guide was sent in, and the guide a return ('DEV') brings back.
+ALTER TABLE STA14 ADD DOC_ELECTR BIT NOT NULL DEFAULT 0
+GO
+ALTER TABLE STA14 ADD N_REMITO CHAR(14) NULL
+GO
+ALTER TABLE STA14DE ADD LOTE_DE INT NOT NULL DEFAULT 0
+GO
+ALTER TABLE TRA84 ADD DOC_ELECTR BIT NOT NULL DEFAULT 0
+GO
+ALTER TABLE TRA84DE ADD LOTE_DE INT NOT NULL DEFAULT 0
+GO

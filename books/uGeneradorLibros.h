@@ -1,0 +1,294 @@
+#pragma once
+// The book generators: the rows of one run become a book in memory (cover, summaries, detail lines) and then a
+// named file, signed for the books sent to the authority and unsigned for the sworn statements. The data modules
+// own the SQL; a generator only reads the current row of the datasets it is handed, by column name.
+//
+// The calling order the data modules follow (the generators rely on it):
+//   1. Create the generator; set Impuestos (sales and purchase families), CertificadoActivo and DatosEmisor.
+//   2. Per book: set Filtro, CompAGenerar and NroSegmento, then call GenerarCaratula.
+//   3. An adjustment book first calls AcumularPeriodo(ResumenPeriodo) with the totals of the books already sent.
+//   4. For each document row of CompAGenerar: GenerarDetalle when the document belongs in the detail,
+//      AcumularSegmento where the book kind has segment summaries, then AcumularPeriodo().
+//      Before each of these three calls the tax dataset stands on the document's first tax row (or on any row of
+//      another document when it has none): the data module reads the tax rows in document order (T_COMP, N_COMP;
+//      TCOMP_IN_C, NCOMP_IN_C on purchases) and goes back to that row before each call. Every per-document tax
+//      loop reads the rows of that document and stops at the first row of another one.
+//   5. ObtenerArchivoXML with the book row's key as text; the answer is the full name of the written file.
+//   6. Free the generator, which frees its book.
+// The day reports (consumption report, daily summary) call AcumularSegmento and GenerarDetalle per document and
+// LiberarDetalles after each day's file.
+//
+// Amounts: exempt "IMPORTE_EX"; net "IMPORTE_NETO" when "T_DTO_COMP" is "A", else "IMPORTE_GR"; rate "TASAIMP" in
+// percent. Rounding is TEdicion::Redondear to 0 decimals (halves away from zero): the detail line rounds every
+// amount, the segment summary leaves exempt and net as they are, the period summary rounds.
+//
+// A missing column raises the dataset's "Campo '...' no encontrado."; a number part that is not a number raises
+// EConvertError; a refusing signer's text reaches the caller. Signer and writer are freed on every path.
+
+#include "books/uContextoLibros.h"
+#include "books/uDTEIECV.h"
+#include "dte/xml/uDTE_XMLHelpers.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCertificadoActivo;
+class TDataSet;
+class TDTESign;
+class TField;
+class TParamsGestion;
+
+// The company values a cover carries, taken from the sales parameters (TParamsGestion) by the data module.
+struct TDatosEmisor {
+    QString CUIT;                        // the company's RUT as stored
+    TDateTime FecInsDE = 0;              // date of the electronic-invoicing resolution
+    double ResSII = 0;                   // its number (covers take the integer part)
+    TDateTime FechaInclusionBoleta = 0;  // date of the receipts resolution
+    qint32 NroResolucionBoleta = 0;
+};
+TDatosEmisor DatosEmisorDe(const TParamsGestion& Params);
+
+// Reads the current row of a dataset by column name (without regard to case). Each name's position is remembered
+// and checked against the field's name at every read, so a dataset closed and opened again with other columns is
+// still read right. A missing column raises EDatabaseError "Campo '<name>' no encontrado.".
+class TColumnasLibro {
+public:
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* Value);
+    // The dataset when it is open; nullptr otherwise (a tax dataset not opened reads as no tax rows).
+    TDataSet* Abierto() const;
+
+    bool Existe(const QString& Nombre) const;
+    TField* Campo(const QString& Nombre) const;
+    QString Texto(const QString& Nombre) const;
+    double Numero(const QString& Nombre) const;
+    qint32 Entero(const QString& Nombre) const;
+    bool Logico(const QString& Nombre) const;
+    TDateTime Fecha(const QString& Nombre) const;
+    // A document type as stored, text or number: CodigoTipoDTE of the text (0 when it is not a number).
+    qint32 Tipo(const QString& Nombre) const;
+
+private:
+    TField* Buscar(const QString& Nombre) const;
+
+    // Where a name was found and the field's name as the dataset spells it. The generators ask with literals, so
+    // the name's characters are first compared by address; the texts are still compared exactly (cheaper than
+    // without regard to case), so a name that lives elsewhere is found too.
+    struct TPosicion {
+        const QChar* Clave;
+        QString Nombre;
+        int Indice;
+        QString Campo;
+    };
+    TDataSet* FDataSet = nullptr;
+    mutable std::vector<TPosicion> FPosiciones;
+};
+
+// --- Rules ----------------------------------------------------------------------------------------------------------
+
+// The number part of a full document number (characters 7 to 14) read as a number; EConvertError when it is not
+// one.
+double NumeroComprobante(const QString& NComp);
+// The same without the leading zeros of the number part; a part left empty is not a number.
+double NumeroFolio(const QString& NComp);
+// The number of a purchase document: characters 5 to 14 read as a number.
+double NumeroComprobanteCompra(const QString& NComp);
+// A RUT as covers and detail lines carry it: trimmed, without leading zeros, "00000000-0" when nothing is left.
+QString RutLibro(const QString& Rut);
+// -1 for a document an adjustment book removes ("Ajuste" and "Eliminar"), else 1.
+int SignoSegunCorreccion(const QString& TipoEnvio, const QString& Correccion);
+// The adjustment operation of a detail line: 1 "Agregar", 2 "Eliminar", 0 otherwise.
+qint32 OperacionAjuste(const QString& Correccion);
+// Removes a declaration the signer left in front of the root of a sales or purchase book: when the second line
+// holds "<LibroCompraVenta" (any case) after its first character, that line keeps only what follows its first ">"
+// and every line is written back followed by CR LF. Any other file is left untouched; answers whether it changed.
+bool UpdateXml(const QString& aFileName);
+
+// --- Generators -----------------------------------------------------------------------------------------------------
+
+class TGeneradorLibros {
+public:
+    TGeneradorLibros();
+    virtual ~TGeneradorLibros();
+    TGeneradorLibros(const TGeneradorLibros&) = delete;
+    TGeneradorLibros& operator=(const TGeneradorLibros&) = delete;
+
+    // Borrowed; they must outlive the calls that use them.
+    const TCertificadoActivo* CertificadoActivo = nullptr;
+    TFiltro* Filtro = nullptr;
+    TDatosEmisor DatosEmisor;
+    qint32 NroSegmento = 0;  // the segment of a partial sending
+
+    TDataSet* CompAGenerar() const { return FDoc.DataSet(); }
+    void SetCompAGenerar(TDataSet* Value) { FDoc.SetDataSet(Value); }
+
+    // Virtual operations, in the order of the calling protocol above.
+    virtual QString TipoOperacion() const { return QString(); }
+    virtual void GenerarCaratula() {}
+    virtual void AcumularSegmento() = 0;
+    virtual void GenerarDetalle() = 0;
+    virtual void AcumularPeriodo() = 0;
+    // The totals of the books already sent (adjustment books).
+    virtual void AcumularPeriodo(TDataSet* ResumenPeriodo) = 0;
+    // Writes the book; answers the full file name. IdLibro is the book row's key.
+    virtual QString ObtenerArchivoXML(const QString& IdLibro) = 0;
+
+    // A new signer with the certificate's file and password.
+    std::unique_ptr<TDTESign> ObtenerDTESign() const;
+    // The sign of the current document (SignoSegunCorreccion of the filter's kind of sending and "CORRECCION").
+    int SignoComprobante() const;
+
+protected:
+    // The company RUT of the covers.
+    QString RutEmpresa() const { return RutLibro(DatosEmisor.CUIT); }
+    // The certificate's RUT; empty without certificate.
+    QString RutCertificado() const;
+    // The filter, which must be set.
+    TFiltro& ElFiltro() const;
+    // The filter as the class a book kind needs; a filter of another class is a programming error.
+    template <class T> T& FiltroComo() const
+    {
+        auto* f = dynamic_cast<T*>(&ElFiltro());
+        if (!f)
+            FiltroInadecuado();
+        return *f;
+    }
+    [[noreturn]] void FiltroInadecuado() const;
+    // The cover values every sent book shares: company and certificate RUTs, month, the electronic-invoicing
+    // resolution, the kinds upper-cased, the segment of a partial sending, the notification of a special book and
+    // the code of a rectifying one.
+    void LlenarCaratula(TDTEIE_Caratula& Caratula) const;
+    // Nombre in Carpeta (trailing separators of Carpeta dropped); the folder is created with every missing level.
+    static QString ArchivoEnCarpeta(const QString& Carpeta, const QString& Nombre, bool Crear);
+    // Nombre in the user's own temporary folder.
+    static QString ArchivoTemporal(const QString& Nombre);
+    // The filter's FechaDesde formatted.
+    QString FechaArchivo(const QString& Formato) const;
+    // Runs Escribir with OnSign bound to a new signer (ObtenerDTESign; its Signature element in EspacioFirma when
+    // given, else in the XML Signature namespace). The signer is freed and OnSign emptied on every path.
+    void EscribirFirmado(TSignMethod& OnSign, const std::function<void()>& Escribir,
+                         const QByteArray& EspacioFirma = QByteArray()) const;
+
+    TColumnasLibro FDoc;
+};
+
+// The sales book and its family.
+class TGeneradorLibrosVtas : public TGeneradorLibros {
+public:
+    TGeneradorLibrosVtas();
+    ~TGeneradorLibrosVtas() override;
+
+    TDataSet* Impuestos() const { return FImp.DataSet(); }
+    void SetImpuestos(TDataSet* Value) { FImp.SetDataSet(Value); }
+    TDTEIELibroVentas* Libro() const { return FLibro.get(); }
+
+    QString TipoOperacion() const override { return QStringLiteral("VENTA"); }
+    void GenerarCaratula() override;
+    void AcumularSegmento() override;
+    void GenerarDetalle() override;
+    void AcumularPeriodo() override;
+    void AcumularPeriodo(TDataSet* ResumenPeriodo) override;
+    QString ObtenerArchivoXML(const QString& IdLibro) override;
+
+protected:
+    // The current row's amounts, rounded or not.
+    struct TImportes {
+        double Exento = 0;
+        double Neto = 0;
+        double Tasa = 0;
+    };
+    TImportes ImportesFila(bool Redondeados) const;
+    // The current document's "T_COMP" and "N_COMP"; the tax row belongs to the document that has them.
+    struct TClave {
+        QString TComp;
+        QString NComp;
+    };
+    TClave ClaveComprobante() const;
+    bool ImpuestoDe(const TClave& Clave) const;
+    std::unique_ptr<TDTEIELibroVentas> FLibro = std::make_unique<TDTEIELibroVentas>();
+    TColumnasLibro FImp;
+};
+
+// The sworn sales statement: unsigned, in the filter's folder. The filter is a TFiltroDJ3328.
+class TGeneradorLibrosVtasDJ3328 : public TGeneradorLibrosVtas {
+public:
+    void GenerarCaratula() override;
+    QString ObtenerArchivoXML(const QString& IdLibro) override;
+};
+
+// The electronic receipts book, signed with its signature in the DTE namespace. The filter is a
+// TFiltroLibroBoletas.
+class TGeneradorLibrosBoletasElectronicas : public TGeneradorLibrosVtas {
+public:
+    void GenerarCaratula() override;
+    void GenerarDetalle() override;
+    QString ObtenerArchivoXML(const QString& IdLibro) override;
+};
+
+// The receipt folio-consumption report of one day. The filter is a TFiltroReporteBoletas; the inherited sales book
+// stays empty.
+class TGeneradorReporteConsumoFolios : public TGeneradorLibrosVtas {
+public:
+    TGeneradorReporteConsumoFolios();
+    ~TGeneradorReporteConsumoFolios() override;
+
+    TDTEIEReporteConsumoFolios* Reporte() const { return FReporte.get(); }
+
+    void GenerarCaratula() override;
+    // Raises "Error, falta crear el segmento" for a type without summary. Amounts are absolute values, so a
+    // credit note adds positive amounts.
+    void AcumularSegmento() override;
+    void GenerarDetalle() override;
+    QString ObtenerArchivoXML(const QString& IdLibro) override;
+
+    // Summaries of 39, 41 and 61 (created in that order when missing), each set back to zero.
+    virtual void InicializarSegmentos();
+    void LiberarDetalles();
+    // Counts, amounts and rate of the type's summary back to 0 (its other taxes stay).
+    void ReiniciarSegmento(qint32 TpoDoc);
+
+protected:
+    void AcumularSegmentoReporte();
+    QString NombreArchivo(const QString& Fecha) const;
+
+    std::unique_ptr<TDTEIEReporteConsumoFolios> FReporte = std::make_unique<TDTEIEReporteConsumoFolios>();
+};
+
+// The daily sales summary: the report's layout with the summaries 39 and 41 and the VAT rate of 39.
+class TGeneradorResumenVentasDiarias : public TGeneradorReporteConsumoFolios {
+public:
+    void AcumularSegmento() override;
+    QString ObtenerArchivoXML(const QString& IdLibro) override;
+    void InicializarSegmentos() override;
+};
+
+// --- Callbacks of the dispatch-guide generator ----------------------------------------------------------------------
+
+// The document a guide refers to.
+class TInfoCompReferencia {
+public:
+    qint32 TipoDoc = 0;  // tax document type
+    QString TipoDocDesc;
+    QString Folio;  // full document number
+    TDateTime Fecha = 0;
+};
+
+// What the reference look-up is asked, bound by name: the guide's "T_COMP" and "N_COMP_ORI", and for a sales guide
+// its upper-cased "ORIGEN", "ESTADO" and "TCOMP_IN_S" (empty for a purchase guide).
+struct TConsultaDocRef {
+    QString TComp;
+    QString NComp;
+    QString Origen;
+    QString Estado;
+    QString TCompInS;
+};
+
+// True when the guide (its full number) was returned.
+using TOnEsDespachoDevuelto = std::function<bool(const QString& aNComp)>;
+// The referenced document, or none.
+using TOnGetDocRef = std::function<std::unique_ptr<TInfoCompReferencia>(const TConsultaDocRef& Consulta)>;

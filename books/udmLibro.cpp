@@ -1,0 +1,814 @@
+#include "books/udmLibro.h"
+
+#include "books/uCarpetaTemporal.h"
+#include "books/uDTEIECV_XMLWriter.h"
+#include "data/uControlesKolvy.h"
+#include "data/uDataSetUtils.h"
+#include "data/uTransaccion.h"
+#include "dte/model/uOvlnConst.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "dte/sending/udmDTEcl.h"
+#include "dte/signature/uCertificadoActivo.h"
+
+#include "platform/dataset/DataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatFormat.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+const QString Mensual = QStringLiteral("Mensual");
+const QString Total = QStringLiteral("Total");
+const QString Ajuste = QStringLiteral("Ajuste");
+const QString Final = QStringLiteral("Final");
+const QString Parcial = QStringLiteral("Parcial");
+
+QString FechaSQL(TDateTime Fecha) { return db::SqlQuoted(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Fecha)); }
+
+bool Aceptado(TEstadoDE e) { return EsAceptadoDE(e); }
+
+// A variant range value: none when Null, Empty or blank text.
+bool TieneValor(const Variant& v) { return !v.IsClear() && !v.ToString().trimmed().isEmpty(); }
+
+}  // namespace
+
+bool DeboSeleccionarComp(const TFiltro& Filtro)
+{
+    if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Total)
+        return false;
+    return Filtro.TipoLibro() != QStringLiteral("Reporte_Consumo_Folios") &&
+           Filtro.TipoLibro() != QStringLiteral("Resumen_Ventas_Diarias");
+}
+
+bool IncluirEnDetalle(int TipoDte, bool DocElectronico, bool DetalleDocElect, bool DetalleDocNoElect)
+{
+    if (TipoDte == 35 || TipoDte == 38 || EsBoletaDTE(TipoDte))
+        return false;
+    if (DetalleDocElect == DetalleDocNoElect)
+        return true;
+    return DetalleDocElect ? DocElectronico : !DocElectronico;
+}
+
+QString SentenciaLibrosDelPeriodo(const QString& TablaLibros, TDateTime FechaDesde, TDateTime FechaHasta)
+{
+    return QStringLiteral(" SELECT tipo_envio, estado FROM ") + TablaLibros + QStringLiteral(" WHERE tipo_libro = ") +
+           db::SqlQuoted(Mensual) + QStringLiteral(" AND ") + QStringLiteral("       fecha_des = ") +
+           FechaSQL(FechaDesde) + QStringLiteral(" AND ") + QStringLiteral("       fecha_has = ") +
+           FechaSQL(FechaHasta);
+}
+
+void ValidarGeneracion(const TFiltro& Filtro, const std::vector<TLibroDelPeriodo>& Libros)
+{
+    if (Filtro.TipoLibro() != Mensual)
+        return;
+    const QString noAceptado =
+        QStringLiteral("No existe un libro generado y aceptado por el SII para el período seleccionado");
+    if (Filtro.TipoEnvio() == Total) {
+        bool aceptado = false;
+        bool enviado = false;
+        for (const TLibroDelPeriodo& l : Libros) {
+            if (l.TipoEnvio == Ajuste)
+                continue;
+            aceptado = aceptado || Aceptado(l.Estado);
+            enviado = enviado || l.Estado == TEstadoDE::Enviado;
+        }
+        if (aceptado)
+            throw Exception(
+                QStringLiteral("Existe un libro generado y aceptado por el SII para el período seleccionado"));
+        if (enviado)
+            throw Exception(QStringLiteral("Existe un libro generado y enviado al SII para el período seleccionado"));
+    } else if (Filtro.TipoEnvio() == Ajuste) {
+        // The total book, or failing one the final book, must have reached the authority.
+        for (const QString& tipo : {Total, Final}) {
+            bool hay = false;
+            bool vale = false;
+            for (const TLibroDelPeriodo& l : Libros) {
+                if (l.TipoEnvio != tipo)
+                    continue;
+                hay = true;
+                vale = vale || (l.Estado != TEstadoDE::Rechazado && l.Estado != TEstadoDE::Pendiente);
+            }
+            if (hay) {
+                if (!vale)
+                    throw Exception(noAceptado);
+                return;
+            }
+        }
+        throw Exception(noAceptado);
+    }
+}
+
+QString SQLConsultaLibros(const QString& TablaLibros, TDateTime Desde, TDateTime Hasta)
+{
+    return QStringLiteral(" SELECT librofinal, estado, fecha_des, fecha_has, tipo_libro,         tipo_envio, track_id, "
+                          "n_segmento, motivorech,         id_") +
+           TablaLibros + QStringLiteral(" AS id_libro        FROM ") + TablaLibros +
+           QStringLiteral(" WHERE fecha_des >= ") + FechaSQL(InicioMesAnterior(InicioMesSiguiente(Desde))) +
+           QStringLiteral(" AND        fecha_has <= ") + FechaSQL(FinDeMes(Hasta));
+}
+
+void AgregarCondicion(const QString& Condicion, QString& Where)
+{
+    if (!Where.trimmed().isEmpty() && !Condicion.trimmed().isEmpty())
+        Where += QStringLiteral(" AND ");
+    Where += u' ' + Condicion + u' ';
+}
+
+QString SQLFiltroMontoTotal(const TFiltro& Filtro, const QString& Tabla, const QString& Columna)
+{
+    QString result;
+    const double desde = Filtro.MontoTotalDesde().IsClear() ? 0 : Filtro.MontoTotalDesde().ToDouble();
+    const double hasta = Filtro.MontoTotalHasta().IsClear() ? 0 : Filtro.MontoTotalHasta().ToDouble();
+    if (desde != 0)
+        result = Tabla + u'.' + Columna + QStringLiteral(" >= ") + FloatToStr(desde);
+    if (hasta != 0)
+        AgregarCondicion(Tabla + u'.' + Columna + QStringLiteral(" <= ") + FloatToStr(hasta), result);
+    return result;
+}
+
+QString SQLFiltroReceptor(const TFiltro& Filtro, const QString& Tabla, const QString& Columna)
+{
+    QString result;
+    if (TieneValor(Filtro.ReceptorDesde()))
+        result = Tabla + u'.' + Columna + QStringLiteral(" >= ") + db::SqlQuoted(Filtro.ReceptorDesde().ToString());
+    if (TieneValor(Filtro.ReceptorHasta()))
+        AgregarCondicion(
+            Tabla + u'.' + Columna + QStringLiteral(" <= ") + db::SqlQuoted(Filtro.ReceptorHasta().ToString()), result);
+    return result;
+}
+
+QString SQLFiltroTiposDetalle(const TFiltro& Filtro, const QString& CampoDocElectronico)
+{
+    const QString campo = QStringLiteral("T_DOC_DTE");
+    QString result = campo + QStringLiteral(" <> ") + db::SqlQuoted(QStringLiteral("35")) + QStringLiteral(" AND ") +
+                     campo + QStringLiteral(" <> ") + db::SqlQuoted(QStringLiteral("38")) + QStringLiteral(" AND ") +
+                     campo + QStringLiteral(" <> ") + db::SqlQuoted(QStringLiteral("39"));
+    const bool elect = Filtro.DetalleDocElect();
+    const bool noElect = Filtro.DetalleDocNoElect();
+    if (elect != noElect)
+        AgregarCondicion(CampoDocElectronico + (elect ? QStringLiteral(" = 1 ") : QStringLiteral(" = 0 ")), result);
+    return result;
+}
+
+QString SQLFiltroEnviados(const TFiltro& Filtro, const QString& SQLComprobanteEnLibro)
+{
+    if (Filtro.Enviados() == Filtro.NoEnviados())
+        return QString();
+    return Filtro.Enviados() ? SQLComprobanteEnLibro : QStringLiteral(" NOT ") + SQLComprobanteEnLibro;
+}
+
+QStringList SentenciasBorrarLibrosPendientes(const TFiltro& Filtro, const QString& TablaLibros,
+                                             const QString& TablaRelacion)
+{
+    QString condicion = QStringLiteral(" WHERE tipo_libro = ") + db::SqlQuoted(Mensual) + QStringLiteral(" AND ");
+    condicion += Filtro.TipoEnvio() == Ajuste
+                     ? QStringLiteral(" tipo_envio = ") + db::SqlQuoted(Ajuste) + QStringLiteral(" AND ")
+                     : QStringLiteral(" tipo_envio <> ") + db::SqlQuoted(Ajuste) + QStringLiteral(" AND ");
+    condicion += QStringLiteral(" fecha_des = ") + FechaSQL(Filtro.FechaDesde()) + QStringLiteral(" AND ") +
+                 QStringLiteral(" fecha_has = ") + FechaSQL(Filtro.FechaHasta()) + QStringLiteral(" AND ") +
+                 QStringLiteral(" estado IN (") + db::SqlQuoted(TextoEstadoDE(TEstadoDE::Pendiente)) + u',' +
+                 db::SqlQuoted(TextoEstadoDE(TEstadoDE::Rechazado)) + u')';
+    const QString campoId = QStringLiteral("ID_") + TablaLibros;
+    return {QStringLiteral(" DELETE FROM ") + TablaRelacion + QStringLiteral(" WHERE ") + campoId +
+                QStringLiteral(" IN (SELECT ") + campoId + QStringLiteral(" ") +
+                QStringLiteral("                     FROM ") + TablaLibros + QStringLiteral(" ") + condicion +
+                QStringLiteral(" ) "),
+            QStringLiteral(" DELETE FROM ") + TablaLibros + condicion};
+}
+
+QString SentenciaActualizarEstadoLibro(const QString& TablaLibros, TEstadoDE Estado, const QString& Motivo,
+                                       double TrackId, double IdLibro, bool Consolidado)
+{
+    if (Estado == TEstadoDE::SinCambio)
+        return QString();
+    const QString columna = Consolidado ? QStringLiteral("motivo_rech") : QStringLiteral("motivorech");
+    QString s = QStringLiteral(" UPDATE ") + TablaLibros + QStringLiteral(" SET estado = ") +
+                db::SqlQuoted(TextoEstadoDE(Estado));
+    switch (Estado) {
+    case TEstadoDE::Enviado:
+        s += QStringLiteral(", track_id = ") + db::SqlQuoted(TextoIdLibro(TrackId));
+        break;
+    case TEstadoDE::AceptadoConReparos:
+    case TEstadoDE::Rechazado:
+        s += QStringLiteral(", ") + columna + QStringLiteral(" = ") + db::SqlQuoted(Motivo.left(LargoMotivoRechazo));
+        break;
+    case TEstadoDE::Aceptado:
+        s += QStringLiteral(", ") + columna + QStringLiteral(" = '' ");
+        break;
+    default:
+        break;
+    }
+    return s + QStringLiteral(" WHERE ID_") + TablaLibros + QStringLiteral(" = ") + TextoIdLibro(IdLibro);
+}
+
+QString CorreccionInicial(bool SinLibro, TEstadoDE EstadoLibro)
+{
+    return SinLibro || EstadoLibro == TEstadoDE::Pendiente ? QStringLiteral("Agregar") : QStringLiteral("No informar");
+}
+
+QString TextoIdLibro(double IdLibro) { return FloatToStr(IdLibro); }
+
+QString LineaResultadoLibro(double IdLibro, TEstadoDE Estado, const QString& Motivos)
+{
+    QString linea = QStringLiteral("Libro ") + TextoIdLibro(IdLibro) + QStringLiteral(" - Estado: ") +
+                    DescripcionEstadoDE(TextoEstadoDE(Estado));
+    if (!Motivos.trimmed().isEmpty())
+        linea += QStringLiteral(" - ") + Motivos;
+    return linea;
+}
+
+QString LineaConsultaFallida(double IdLibro, const QString& Falla)
+{
+    return QStringLiteral("Libro ") + TextoIdLibro(IdLibro) + QStringLiteral(" - ") + Falla;
+}
+
+TTextosLibro TextosLibro(const QString& TipoLibro, const QString& TipoEnvio, const QString& Estado)
+{
+    const TEstadoDE estado = EstadoDEDesdeTexto(Estado.trimmed());
+    TTextosLibro t;
+    t.DescEstado = DescripcionEstadoDE(Estado);
+    t.ConsXML = QStringLiteral("Consultar");
+    if (TipoLibro == Mensual && TipoEnvio == Parcial && estado == TEstadoDE::Rechazado)
+        t.Regenerar = QStringLiteral("Regenerar y enviar");
+    if (estado == TEstadoDE::Pendiente || estado == TEstadoDE::Rechazado || estado == TEstadoDE::Vacio)
+        t.Eliminar = QStringLiteral("Eliminar");
+    t.Comprobantes = QStringLiteral("Consultar");
+    return t;
+}
+
+void IrARegistro(TDataSet& Ds, int RecNo)
+{
+    // SetRecNo on the current record leaves Eof as it was: step from the record before (or from the first).
+    if (RecNo <= 1) {
+        Ds.First();
+        return;
+    }
+    Ds.SetRecNo(RecNo - 1);
+    Ds.Next();
+}
+
+void TIndiceComprobantes::Asignar(TDataSet* Ds)
+{
+    FDs = Ds;
+    FConstruido = false;
+    FPrimera.clear();
+}
+
+void TIndiceComprobantes::Construir()
+{
+    FPrimera.clear();
+    FConstruido = true;
+    if (!FDs || !FDs->Active())
+        return;
+    FVersion = FDs->DataVersion();
+    const TField* tipo = FDs->FieldByName(FCampoTipo);
+    const TField* numero = FDs->FieldByName(FCampoNumero);
+    const int n = FDs->ViewRecordCount();
+    FPrimera.reserve(n);
+    // Backwards, so that each document keeps its first row.
+    for (int i = n - 1; i >= 0; --i)
+        FPrimera[Clave(FDs->ValueAt(i, tipo).ToString(), FDs->ValueAt(i, numero).ToString())] = i + 1;
+}
+
+bool TIndiceComprobantes::Contiene(const QString& TComp, const QString& NComp)
+{
+    if (!FConstruido || (FDs && FDs->DataVersion() != FVersion))
+        Construir();
+    return FPrimera.contains(Clave(TComp, NComp));
+}
+
+bool TIndiceComprobantes::Posicionar(const QString& TComp, const QString& NComp)
+{
+    if (!FConstruido || (FDs && FDs->DataVersion() != FVersion))
+        Construir();
+    const auto it = FPrimera.constFind(Clave(TComp, NComp));
+    if (it == FPrimera.constEnd())
+        return false;
+    IrARegistro(*FDs, it.value());
+    return true;
+}
+
+// --- The book data module -------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString PrefijoFechas = QStringLiteral(" SET DATEFORMAT dmy; ");
+// Relation rows written per statement.
+constexpr int RelacionesPorSentencia = 200;
+
+}  // namespace
+
+TdmLibro::TdmLibro(db::Connection& Conexion) : FConexion(Conexion) {}
+
+TdmLibro::TdmLibro(const TFuenteConexion& Fuente) : FConexion(Fuente()), FEsTareaAutomatica(true) {}
+
+TdmLibro::~TdmLibro() = default;
+
+TDataSet* TdmLibro::Comprobantes() const { return FComprobantes.get(); }
+
+TDataSet* TdmLibro::CompSelec() const { return FCompSelec ? FCompSelec : FSeleccion.get(); }
+
+bool TdmLibro::SeleccionarComprobante(const QString& Correccion)
+{
+    if (!FComprobantes || FComprobantes->Eof())
+        throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
+    const QString tcompActual = FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString();
+    const QString ncompActual = FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString();
+    if (FClavesSeleccion.contains(TIndiceComprobantes::Clave(tcompActual, ncompActual)))
+        return true;
+    const TField* cuit = FComprobantes->FindField(QStringLiteral("cuit"));
+    const TField* razon = FComprobantes->FindField(QStringLiteral("RAZON_SOCI"));
+    const TField* anulado = FComprobantes->FindField(QStringLiteral("Anulado"));
+    const TField* tipo = FComprobantes->FindField(QStringLiteral("T_DOC_DTE"));
+    QStringList motivos =
+        MotivosRechazoSeleccion(cuit ? cuit->AsString() : QString(), razon ? razon->AsString() : QString(),
+                                anulado && anulado->AsBoolean(), tipo ? CodigoTipoDTE(tipo->AsString()) : 0);
+    motivos << MotivosRechazoModulo(*FFiltro, *FComprobantes);
+    if (!motivos.isEmpty()) {
+        for (const QString& m : motivos)
+            FErrores.push_back(TComprobanteConError{tcompActual, ncompActual, m, int(FErrores.size()) + 1});
+        return false;
+    }
+    if (!FSeleccion) {
+        auto sel = std::make_unique<TCustomMemDataJw>();
+        CopiarEstructura(FComprobantes.get(), sel.get(), Variant(), false);
+        if (!sel->FindField(QStringLiteral("CORRECCION")))
+            sel->AddField<TStringField>(QStringLiteral("CORRECCION"), 14);
+        sel->Open();
+        FSeleccion = std::move(sel);
+    }
+    FClavesSeleccion.insert(TIndiceComprobantes::Clave(tcompActual, ncompActual));
+    FSeleccion->Append();
+    CopiarRegistro(FComprobantes.get(), FSeleccion.get());
+    FSeleccion->Edit();
+    FSeleccion->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(Correccion);
+    FSeleccion->Post();
+    return true;
+}
+
+bool TdmLibro::SeleccionarComprobante()
+{
+    if (!FComprobantes || FComprobantes->Eof())
+        throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
+    const TField* estado = FComprobantes->FindField(QStringLiteral("EstadoLibro"));
+    const QString letra = estado ? estado->AsString().trimmed() : QString();
+    return SeleccionarComprobante(CorreccionInicial(letra.isEmpty(), EstadoDEDesdeTexto(letra)));
+}
+
+TDataSet& TdmLibro::Seleccion() const
+{
+    TDataSet* sel = CompSelec();
+    if (!sel || !sel->Active() || sel->IsEmpty())
+        throw EInvalidOperation(QStringLiteral("No hay comprobantes seleccionados para el libro."));
+    return *sel;
+}
+
+void TdmLibro::ValidarGeneracion(const TFiltro& Filtro)
+{
+    if (Filtro.TipoLibro() != Mensual)
+        return;
+    std::vector<TLibroDelPeriodo> libros;
+    auto rs = FConexion.OpenRecordset(
+        PrefijoFechas + SentenciaLibrosDelPeriodo(TablaLibros(), Filtro.FechaDesde(), Filtro.FechaHasta()));
+    for (; !rs->Eof(); rs->MoveNext())
+        libros.push_back(TLibroDelPeriodo{rs->Fields(0).Value().ToString().trimmed(),
+                                          EstadoDEDesdeTexto(rs->Fields(1).Value().ToString().trimmed())});
+    ::ValidarGeneracion(Filtro, libros);
+}
+
+void TdmLibro::ConsultarComprobantes(TFiltro& Filtro)
+{
+    FFiltro = &Filtro;
+    ValidarGeneracion(Filtro);
+    if (!DeboSeleccionarComp(Filtro)) {
+        Filtro.SetEnviados(false);
+        Filtro.SetNoEnviados(true);
+    }
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(SQLComprobantes(Filtro));
+    q->Open();
+    FComprobantes = std::move(q);
+    FComprobantesDelFiltro = true;
+}
+
+void TdmLibro::RefrescarComprobantes(const TFiltro& Filtro) { (void)Filtro; }
+
+void TdmLibro::GenerarLibro(TFiltro& Filtro)
+{
+    const auto* reporte = dynamic_cast<const TFiltroReporteBoletas*>(&Filtro);
+    if (!reporte || !reporte->EsReporteCentralizado)
+        ListaResultados().clear();
+    FFiltro = &Filtro;
+    TTransaccion transaccion(FConexion, QStringLiteral("Generación del libro"));
+    const bool declaracion = dynamic_cast<const TFiltroDJ3328*>(&Filtro) || dynamic_cast<const TFiltroDJ3327*>(&Filtro);
+    if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Total)
+        GenerarLibroMensualTotal();
+    else if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Ajuste)
+        GenerarLibroMensualAjuste();
+    else if (declaracion)
+        GenerarDeclaracionJurada();
+    else if (Filtro.TipoLibro() == QStringLiteral("Especial") || Filtro.TipoLibro() == QStringLiteral("Rectifica"))
+        GenerarDesdeSeleccion();
+    else
+        return;
+    transaccion.Confirmar();
+}
+
+void TdmLibro::GenerarLibroMensualTotal()
+{
+    ConsultarComprobantes(*FFiltro);
+    RefrescarComprobantes(*FFiltro);
+    for (const QString& s : SentenciasBorrarLibrosPendientes(*FFiltro, TablaLibros(), TablaRelacion()))
+        FConexion.Execute(PrefijoFechas + s);
+    Recorrer(*FComprobantes, [](TDataSet&) { return true; });
+}
+
+void TdmLibro::GenerarDesdeSeleccion()
+{
+    Recorrer(Seleccion(), [](TDataSet&) { return true; });
+}
+
+void TdmLibro::GenerarLibroMensualAjuste()
+{
+    TDataSet& seleccion = Seleccion();
+    TDataSet* resumen = ConsultarResumenPeriodo(*FFiltro);
+    Recorrer(
+        seleccion, [](TDataSet&) { return true; }, [&](TGeneradorLibros& g) { g.AcumularPeriodo(resumen); });
+}
+
+void TdmLibro::GenerarDeclaracionJurada()
+{
+    TDataSet& seleccion = Seleccion();
+    const QString campoFecha = CampoFechaDeclaracion();
+    while (FFiltro->FechaDesde() <= FFiltro->FechaHasta()) {
+        const TDateTime desde = FFiltro->FechaDesde();
+        const TDateTime hasta = FinDeMes(desde);
+        Recorrer(seleccion, [&](TDataSet& d) {
+            const TDateTime f = std::floor(d.FieldByName(campoFecha)->AsDateTime());
+            return f >= desde && f <= hasta;
+        });
+        FFiltro->SetFechaDesde(InicioMesSiguiente(desde));
+    }
+}
+
+double TdmLibro::AgregarLibro()
+{
+    const TFiltro& f = *FFiltro;
+    FConexion.Execute(PrefijoFechas + QStringLiteral(" INSERT INTO ") + TablaLibros() +
+                      QStringLiteral(" (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, TIPO_ENVIO, N_SEGMENTO) VALUES (") +
+                      db::SqlQuoted(TextoEstadoDE(TEstadoDE::Pendiente)) + u',' + FechaSQL(f.FechaDesde()) + u',' +
+                      FechaSQL(f.FechaHasta()) + u',' + db::SqlQuoted(f.TipoLibro()) + u',' +
+                      db::SqlQuoted(f.TipoEnvio()) + QStringLiteral(", 0)"));
+    auto rs = FConexion.OpenRecordset(QStringLiteral("SELECT SCOPE_IDENTITY()"));
+    if (rs->Eof())
+        throw EDatabaseError(QStringLiteral("No se obtuvo el número del libro."));
+    return rs->Fields(0).Value().ToDouble();
+}
+
+bool TdmLibro::IncluirEnDetalleDe(TDataSet& Documentos) const
+{
+    const int tipo = CodigoTipoDTE(Documentos.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString());
+    const TField* electronico = Documentos.FindField(CampoDocElectronico());
+    return IncluirEnDetalle(tipo, electronico && electronico->AsBoolean(), FFiltro->DetalleDocElect(),
+                            FFiltro->DetalleDocNoElect());
+}
+
+void TdmLibro::GuardarRelaciones(const QStringList& Filas)
+{
+    if (Filas.isEmpty())
+        return;
+    FConexion.Execute(QStringLiteral(" INSERT INTO ") + TablaRelacion() + QStringLiteral(" (T_COMP, N_COMP, ") +
+                      CampoIdLibro() + QStringLiteral(", CORRECCION) VALUES ") + Filas.join(u','));
+}
+
+void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir,
+                        const std::function<void(TGeneradorLibros&)>& Antes)
+{
+    const std::unique_ptr<TGeneradorLibros> generador = CrearGenerador(*FFiltro);
+    generador->Filtro = FFiltro;
+    if (Antes)
+        Antes(*generador);
+    FIdLibro = AgregarLibro();
+    generador->SetCompAGenerar(&Documentos);
+    generador->NroSegmento = 0;
+    generador->GenerarCaratula();
+
+    const QString id = TextoIdLibro(FIdLibro);
+    const bool ajuste = FFiltro->TipoEnvio() == Ajuste;
+    QStringList relaciones;
+    for (Documentos.First(); !Documentos.Eof(); Documentos.Next()) {
+        if (!Incluir(Documentos))
+            continue;
+        if (IncluirEnDetalleDe(Documentos)) {
+            PosicionarImpuestos(Documentos);
+            generador->GenerarDetalle();
+            if (ajuste) {
+                PosicionarImpuestos(Documentos);
+                generador->AcumularSegmento();
+            }
+        }
+        PosicionarImpuestos(Documentos);
+        generador->AcumularPeriodo();
+        const QString correccion =
+            ajuste ? Documentos.FieldByName(QStringLiteral("CORRECCION"))->AsString() : QStringLiteral("Agregar");
+        relaciones << u'(' + db::SqlQuoted(Documentos.FieldByName(QStringLiteral("T_COMP"))->AsString()) + u',' +
+                          db::SqlQuoted(Documentos.FieldByName(QStringLiteral("N_COMP"))->AsString()) + u',' + id +
+                          u',' + db::SqlQuoted(correccion) + u')';
+        if (relaciones.size() == RelacionesPorSentencia) {
+            GuardarRelaciones(relaciones);
+            relaciones.clear();
+        }
+    }
+    GuardarRelaciones(relaciones);
+
+    GuardarXML(*generador, FIdLibro);
+}
+
+void TdmLibro::GuardarXML(TGeneradorLibros& Generador, double IdLibro)
+{
+    const QString id = TextoIdLibro(IdLibro);
+    const QString archivo = Generador.ObtenerArchivoXML(id);
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("No se pudo leer el libro generado %1: %2").arg(archivo, f.errorString()));
+    db::Parameter xml;
+    xml.Value = QString::fromLatin1(f.readAll());
+    FConexion.Execute(QStringLiteral(" UPDATE ") + TablaLibros() + QStringLiteral(" SET XML_LIBRO = ? WHERE ") +
+                          CampoIdLibro() + QStringLiteral(" = ") + id,
+                      {xml});
+}
+
+void TdmLibro::Regenerar_EnviarLibro(double IdLibro, TFiltro& Filtro, IEnvioLibros& Envio)
+{
+    ListaResultados().clear();
+    auto rs = FConexion.OpenRecordset(QStringLiteral(" SELECT TIPO_ENVIO, TIPO_LIBRO, FECHA_DES, FECHA_HAS, "
+                                                     "LIBROFINAL, N_SEGMENTO FROM ") +
+                                      TablaLibros() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                                      QStringLiteral(" = ") + TextoIdLibro(IdLibro));
+    if (rs->Eof() || rs->Fields(0).Value().ToString().trimmed() != Parcial)
+        return;
+    const double idFinal = rs->Fields(4).Value().IsClear() ? 0 : rs->Fields(4).Value().ToDouble();
+    const qint32 segmento = rs->Fields(5).Value().IsClear() ? 0 : rs->Fields(5).Value().ToInt();
+    FFiltro = &Filtro;
+    Filtro.LimpiarFiltros();
+    Filtro.SetEnviados(true);
+    Filtro.SetNoEnviados(false);
+    Filtro.SetTipoLibro(rs->Fields(1).Value().ToString().trimmed());
+    Filtro.SetTipoEnvio(Parcial);
+    Filtro.SetFechaDesde(rs->Fields(2).Value().ToDateTime());
+    Filtro.SetFechaHasta(rs->Fields(3).Value().ToDateTime());
+    try {
+        RegenerarParcial(IdLibro, idFinal, segmento);
+    } catch (const Exception& e) {
+        // Nothing was written and nothing is sent: the authority would get the rejected book again.
+        ListaResultados() << LineaConsultaFallida(IdLibro, e.Message());
+        return;
+    }
+    EnviarLibro(IdLibro, Envio);
+}
+
+void TdmLibro::RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segmento)
+{
+    auto docs = std::make_unique<TADODataSetJW>();
+    docs->SetConnection(&FConexion);
+    docs->SetCommandText(SQLComprobantesDeLibro(*FFiltro, IdLibro));
+    docs->Open();
+    FComprobantes = std::move(docs);
+    FComprobantesDelFiltro = false;
+    TDataSet& documentos = *FComprobantes;
+
+    TTransaccion transaccion(FConexion, QStringLiteral("Regeneración del libro"));
+    const QString id = TextoIdLibro(IdLibro);
+    FConexion.Execute(QStringLiteral(" DELETE FROM ") + TablaRelacion() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                      QStringLiteral(" = ") + id);
+    // The final book: the totals of its partial books, then these documents again.
+    FFiltro->SetTipoEnvio(Final);
+    const std::unique_ptr<TGeneradorLibros> final = CrearGenerador(*FFiltro);
+    final->Filtro = FFiltro;
+    final->SetCompAGenerar(&documentos);
+    final->GenerarCaratula();
+    final->AcumularPeriodo(ConsultarResumenPeriodoLibro(IdLibroFinal));
+    FFiltro->SetTipoEnvio(Parcial);
+    const std::unique_ptr<TGeneradorLibros> parcial = CrearGenerador(*FFiltro);
+    parcial->Filtro = FFiltro;
+    parcial->SetCompAGenerar(&documentos);
+    parcial->NroSegmento = Segmento;
+    parcial->GenerarCaratula();
+
+    int incluidos = 0;
+    QStringList relaciones;
+    for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+        if (IncluirEnDetalleDe(documentos)) {
+            PosicionarImpuestos(documentos);
+            parcial->GenerarDetalle();
+            PosicionarImpuestos(documentos);
+            parcial->AcumularSegmento();
+            ++incluidos;
+        }
+        // The final book's period: its generator must read the same tax lines.
+        PosicionarImpuestos(documentos);
+        final->AcumularPeriodo();
+        relaciones << u'(' + db::SqlQuoted(documentos.FieldByName(QStringLiteral("T_COMP"))->AsString()) + u',' +
+                          db::SqlQuoted(documentos.FieldByName(QStringLiteral("N_COMP"))->AsString()) + u',' + id +
+                          u',' + db::SqlQuoted(QStringLiteral("Agregar")) + u')';
+    }
+    GuardarRelaciones(relaciones);
+    if (incluidos > 0)
+        GuardarXML(*parcial, IdLibro);
+    FFiltro->SetTipoEnvio(Final);
+    GuardarXML(*final, IdLibroFinal);
+    FFiltro->SetTipoEnvio(Parcial);
+    transaccion.Confirmar();
+}
+
+TDataSet* TdmLibro::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
+{
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(SQLConsultaLibros(TablaLibros(), Desde, Hasta));
+    q->Open();
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("No existe información para consultar."));
+    FLibros = std::move(q);
+    return FLibros.get();
+}
+
+TLibroListado TdmLibro::LibroActual(bool Seleccionado) const
+{
+    TLibroListado l;
+    if (!FLibros || FLibros->Eof())
+        return l;
+    l.IdLibro = FLibros->FieldByName(QStringLiteral("id_libro"))->AsFloat();
+    l.TipoEnvio = FLibros->FieldByName(QStringLiteral("tipo_envio"))->AsString().trimmed();
+    l.Estado = EstadoDEDesdeTexto(FLibros->FieldByName(QStringLiteral("estado"))->AsString().trimmed());
+    l.TrackId = FLibros->FieldByName(QStringLiteral("track_id"))->AsFloat();
+    l.Seleccionado = Seleccionado;
+    return l;
+}
+
+void TdmLibro::EliminarLibro(double IdLibro)
+{
+    TTransaccion transaccion(FConexion, QStringLiteral("Eliminación del libro"));
+    const QString id = TextoIdLibro(IdLibro);
+    FConexion.Execute(QStringLiteral(" DELETE FROM ") + TablaRelacion() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                      QStringLiteral(" = ") + id);
+    FConexion.Execute(QStringLiteral(" DELETE FROM ") + TablaLibros() + QStringLiteral(" WHERE ") + CampoIdLibro() +
+                      QStringLiteral(" = ") + id);
+    transaccion.Confirmar();
+}
+
+QString TdmLibro::ConsultarXMLLibro(double IdLibro)
+{
+    const QString id = TextoIdLibro(IdLibro);
+    auto rs = FConexion.OpenRecordset(QStringLiteral(" SELECT xml_libro FROM ") + TablaLibros() +
+                                      QStringLiteral(" WHERE ") + CampoIdLibro() + QStringLiteral(" = ") + id);
+    if (rs->Eof())
+        return QString();
+    const QString archivo =
+        ArchivoTemporalUsuario(QStringLiteral("Libro") + TablaLibros() + id + QStringLiteral(".xml"));
+    // The bytes as they were generated (ISO-8859-1): the stored signature still verifies.
+    GrabarArchivoLibro(archivo, rs->Fields(0).Value().ToString().toLatin1());
+    return archivo;
+}
+
+void TdmLibro::ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro)
+{
+    const bool consolidado = FFiltro && FFiltro->EsLibroConsolidado();
+    const QString sql = SentenciaActualizarEstadoLibro(TablaLibros(), Estado, Motivo, TrackId, IdLibro, consolidado);
+    if (sql.isEmpty())
+        return;
+    if (FConexion.Execute(sql) == 0)
+        throw EDatabaseError(QStringLiteral("Los datos fueron modificados por otro usuario."));
+}
+
+// --- Send and receive ----------------------------------------------------------------------------------------------
+
+QStringList MotivosRechazoSeleccion(const QString& Cuit, const QString& RazonSocial, bool Anulado, int TipoDte)
+{
+    QStringList motivos;
+    if (Anulado)
+        return motivos;
+    if (Cuit.trimmed().isEmpty() && !EsBoletaDTE(TipoDte))
+        motivos << QStringLiteral("Debe asignarle un R.U.T. al cliente");
+    if (RazonSocial.trimmed().isEmpty())
+        motivos << QStringLiteral("Debe asignarle una razón social al cliente");
+    return motivos;
+}
+
+std::vector<TLibroListado> OrdenEnvio(const std::vector<TLibroListado>& Libros)
+{
+    std::vector<TLibroListado> orden;
+    for (const TLibroListado& l : Libros)
+        if (l.Seleccionado && l.TipoEnvio == Parcial)
+            orden.push_back(l);
+    for (const TLibroListado& l : Libros)
+        if (l.Seleccionado && l.TipoEnvio != Parcial)
+            orden.push_back(l);
+    return orden;
+}
+
+void TdmLibro::EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio)
+{
+    ListaResultados().clear();
+    for (const TLibroListado& l : OrdenEnvio(Libros)) {
+        if (l.Estado == TEstadoDE::Pendiente || l.Estado == TEstadoDE::Rechazado)
+            EnviarLibro(l.IdLibro, Envio);
+        else if (l.Estado == TEstadoDE::Enviado)
+            RecibirLibro(l.TrackId, l.IdLibro, Envio);
+    }
+}
+
+void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
+{
+    const QString archivo = ConsultarXMLLibro(IdLibro);
+    QString trackId;
+    QString error;
+    bool enviado = false;
+    if (archivo.isEmpty()) {
+        error = QStringLiteral("El libro %1 no tiene su XML.").arg(TextoIdLibro(IdLibro));
+    } else {
+        try {
+            enviado = Envio.EnviarLibro(archivo, trackId, error);
+        } catch (const Exception& e) {
+            // An upload that fails is a result line: the book keeps its state and the run goes on.
+            error = e.Message();
+        }
+    }
+    if (!enviado) {
+        ListaResultados() << LineaConsultaFallida(IdLibro, error);
+        return;
+    }
+    double numero = 0;
+    if (!TryStrToFloat(trackId.trimmed(), numero))
+        numero = 0;
+    ActualizarEstadoLibro(TEstadoDE::Enviado, QString(), numero, IdLibro);
+    ListaResultados() << LineaResultadoLibro(IdLibro, TEstadoDE::Enviado);
+}
+
+void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
+{
+    QString xml;
+    QString estado;
+    QStringList motivos;
+    bool respondido = false;
+    try {
+        respondido = Envio.ConsultarTrackId(TextoIdLibro(TrackId), xml, estado, motivos);
+    } catch (const Exception& e) {
+        // A failed query is a result line: the book keeps its state.
+        if (motivos.join(QString()).trimmed().isEmpty())
+            motivos = QStringList{estado.isEmpty() ? e.Message() : estado};
+    }
+    const QString texto = motivos.join(QStringLiteral("\r\n"));
+    if (!respondido) {
+        ListaResultados() << LineaConsultaFallida(
+            IdLibro, texto.trimmed().isEmpty() ? QStringLiteral("No se obtuvo respuesta del SII.") : texto);
+        return;
+    }
+    const TEstadoDE e = EstadoDEDesdeTexto(estado.trimmed());
+    ActualizarEstadoLibro(e, texto, 0, IdLibro);
+    ListaResultados() << LineaResultadoLibro(IdLibro, e, texto);
+}
+
+TEnvioLibrosSII::TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
+                                 bool AmbienteProduccion, db::Connection* Conexion)
+    : FDatos(Datos), FCertificado(Certificado), FProduccion(AmbienteProduccion), FConexion(Conexion)
+{}
+
+namespace {
+
+std::unique_ptr<TdmDTEcl> ModuloEnvio(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool Produccion,
+                                      db::Connection* Conexion)
+{
+    auto m = std::make_unique<TdmDTEcl>();
+    m->ADOConn = Conexion;
+    TSistema& s = m->Sistema();
+    s.FchResol = Datos.FecInsDE;
+    s.NroResol = static_cast<qint32>(std::trunc(Datos.ResSII));
+    s.RutCompany = RutLibro(Datos.CUIT);
+    s.ambienteProduccion = Produccion;
+    s.RutEnvia = Certificado.RUT();
+    s.certFileName = Certificado.FileName();
+    s.certPassword = Certificado.Clave();
+    return m;
+}
+
+}  // namespace
+
+bool TEnvioLibrosSII::EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error)
+{
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)->enviarLibroAlSII(Archivo, TrackId, Error);
+}
+
+bool TEnvioLibrosSII::ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
+                                       QStringList& Motivos)
+{
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)
+        ->consultarTrackId(TrackId, XmlRespuesta, Estado, Motivos);
+}

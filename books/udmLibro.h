@@ -1,0 +1,341 @@
+#pragma once
+// The rules of the book data module that do not need a database: which documents a run takes and details, whether a
+// monthly book may be generated, the conditions and statements the module sends (every user value quoted), the
+// book list's texts and the result lines of a send/receive run. The data module (TdmLibro) runs them over its
+// datasets and connection.
+//
+// Statements are the suite's T-SQL (dates "dd/mm/yyyy" behind SET DATEFORMAT dmy on the connection); the
+// PostgreSQL compatibility layer runs them for the tests and the demo.
+
+#include "books/uContextoLibros.h"
+#include "books/uGeneradorLibros.h"
+#include "dte/model/uTiposDTE.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCertificadoActivo;
+class TDataSet;
+namespace db {
+class Connection;
+}
+
+// The longest rejection reason a book row keeps (MOTIVORECH).
+constexpr int LargoMotivoRechazo = 1000;
+
+// True when the run is built from a manual selection: every book but a monthly total one and the two day reports.
+bool DeboSeleccionarComp(const TFiltro& Filtro);
+
+// Whether a document gets a detail line: never receipts and the types 35 and 38; otherwise by the filter's two
+// detail flags (both or neither: every document; one: electronic or non-electronic documents only).
+bool IncluirEnDetalle(int TipoDte, bool DocElectronico, bool DetalleDocElect, bool DetalleDocNoElect);
+
+// One stored monthly book of the period, as the validation reads it.
+struct TLibroDelPeriodo {
+    QString TipoEnvio;  // "Total", "Ajuste", "Parcial", "Final"
+    TEstadoDE Estado = TEstadoDE::Vacio;
+};
+
+// The books of the period that the validation reads (monthly books of exactly these dates).
+QString SentenciaLibrosDelPeriodo(const QString& TablaLibros, TDateTime FechaDesde, TDateTime FechaHasta);
+
+// Whether the filter's book may be generated over the period's stored books; only monthly books are checked.
+// A total book is refused when any stored book of the period other than an adjustment was accepted ("Existe un
+// libro generado y aceptado por el SII para el período seleccionado") or sent ("Existe un libro generado y enviado
+// al SII para el período seleccionado"); a pending or rejected one will be replaced. An adjustment book needs a
+// total book (or, without one, a final book) that was accepted or sent: "No existe un libro generado y aceptado por
+// el SII para el período seleccionado". The order of the rows never matters.
+void ValidarGeneracion(const TFiltro& Filtro, const std::vector<TLibroDelPeriodo>& Libros);
+
+// The book list of the months from Desde's to Hasta's (whole months), key as id_libro.
+QString SQLConsultaLibros(const QString& TablaLibros, TDateTime Desde, TDateTime Hasta);
+
+// Appends Condicion to Where with " AND " between them when both hold text.
+void AgregarCondicion(const QString& Condicion, QString& Where);
+
+// Conditions on the documents table (each empty when the filter sets nothing).
+// The total amount range of Columna (0 = open).
+QString SQLFiltroMontoTotal(const TFiltro& Filtro, const QString& Tabla, const QString& Columna);
+// The customer range of Columna, quoted.
+QString SQLFiltroReceptor(const TFiltro& Filtro, const QString& Tabla, const QString& Columna);
+// Types 35, 38 and 39 out; with one detail flag, only electronic or only non-electronic documents.
+QString SQLFiltroTiposDetalle(const TFiltro& Filtro, const QString& CampoDocElectronico);
+// Documents held (Enviados) or not held (NoEnviados) by an accepted or sent monthly book; both or neither: all.
+QString SQLFiltroEnviados(const TFiltro& Filtro, const QString& SQLComprobanteEnLibro);
+
+// The two statements that remove the period's pending and rejected monthly books of the filter's kind (adjustment
+// books for an adjustment filter, the others otherwise) with their relations, relations first.
+QStringList SentenciasBorrarLibrosPendientes(const TFiltro& Filtro, const QString& TablaLibros,
+                                             const QString& TablaRelacion);
+
+// The state update of a book after an upload or a track-id answer: "S" with its track id, "O" and "R" with their
+// reason (cut to LargoMotivoRechazo), "A" with the reason emptied. Empty for "G" (no change: nothing is written).
+// Consolidated books keep the reason in motivo_rech, the others in motivorech.
+QString SentenciaActualizarEstadoLibro(const QString& TablaLibros, TEstadoDE Estado, const QString& Motivo,
+                                       double TrackId, double IdLibro, bool Consolidado);
+
+// The correction a document offered for selection starts with: "Agregar" when no monthly book holds it or the one
+// that does is pending, "No informar" otherwise. EstadoLibro is the stored letter; Null reads as empty.
+QString CorreccionInicial(bool SinLibro, TEstadoDE EstadoLibro);
+
+// A book key as text (the shortest decimal text of the number).
+QString TextoIdLibro(double IdLibro);
+
+// Result lines of a send/receive run.
+// "Libro <key> - Estado: <state text>" after an upload or an answer, with " - <reasons>" when reasons came.
+QString LineaResultadoLibro(double IdLibro, TEstadoDE Estado, const QString& Motivos = QString());
+// A failed track-id query: "Libro <key> - <failure>", never a blank line.
+QString LineaConsultaFallida(double IdLibro, const QString& Falla);
+
+// The calculated texts of a row of the book list.
+struct TTextosLibro {
+    QString DescEstado;
+    QString ConsXML;
+    QString Regenerar;  // only a rejected partial monthly book
+    QString Eliminar;   // only pending, rejected or stateless books
+    QString Comprobantes;
+};
+TTextosLibro TextosLibro(const QString& TipoLibro, const QString& TipoEnvio, const QString& Estado);
+
+// Moves a dataset to a record by number (from 1), also when the cursor stands past its end on that very record.
+void IrARegistro(TDataSet& Ds, int RecNo);
+
+// Where each document's rows start in a dataset ordered by document (the tax lines of a run, by "T_COMP" and
+// "N_COMP"): built in one pass, then a document's first row is reached at once instead of by a search over every
+// row. The index is built again by itself when the dataset's records change.
+class TIndiceComprobantes {
+public:
+    explicit TIndiceComprobantes(const QString& CampoTipo = QStringLiteral("T_COMP"),
+                                 const QString& CampoNumero = QStringLiteral("N_COMP"))
+        : FCampoTipo(CampoTipo), FCampoNumero(CampoNumero)
+    {}
+
+    void Asignar(TDataSet* Ds);
+    // Moves to the document's first row and answers true; false, with the cursor left where it was, when the
+    // document has no row.
+    bool Posicionar(const QString& TComp, const QString& NComp);
+    bool Contiene(const QString& TComp, const QString& NComp);
+
+    // The key of a document in the index.
+    static QString Clave(const QString& TComp, const QString& NComp) { return TComp + QChar(0x1F) + NComp; }
+
+private:
+    void Construir();
+
+    QString FCampoTipo;
+    QString FCampoNumero;
+    TDataSet* FDs = nullptr;
+    QHash<QString, int> FPrimera;
+    quint64 FVersion = 0;
+    bool FConstruido = false;
+};
+
+// --- Send and receive ----------------------------------------------------------------------------------------------
+
+// Why a document chosen by hand is refused: no RUT (except on receipts) and no name, never for an annulled one.
+QStringList MotivosRechazoSeleccion(const QString& Cuit, const QString& RazonSocial, bool Anulado, int TipoDte);
+
+// A document refused when chosen, with the reason.
+struct TComprobanteConError {
+    QString TComp;
+    QString NComp;
+    QString Motivo;
+    int IdRegistro = 0;
+};
+
+// A row of the book list as a send/receive run reads it.
+struct TLibroListado {
+    double IdLibro = 0;
+    QString TipoEnvio;
+    TEstadoDE Estado = TEstadoDE::Vacio;
+    double TrackId = 0;
+    bool Seleccionado = false;
+};
+
+// The rows a run processes, in order: the selected partial books first (a partial book goes before its final),
+// then the other selected books, each in list order.
+std::vector<TLibroListado> OrdenEnvio(const std::vector<TLibroListado>& Libros);
+
+// The authority's side of a run: uploading a book file and asking for the state of a track id. The program's is
+// the send data module (TEnvioLibrosSII); the tests give a fake.
+class IEnvioLibros {
+public:
+    virtual ~IEnvioLibros() = default;
+    // True with the track id, or false with the error.
+    virtual bool EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error) = 0;
+    // True with the state letter and the rejection reasons; false (or an exception) when no answer came, the
+    // reasons then holding what is known of the failure.
+    virtual bool ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
+                                  QStringList& Motivos) = 0;
+};
+
+// The program's side: a new send data module for each call, its issuer record filled from the company values and
+// the certificate (as the send run of documents does).
+class TEnvioLibrosSII : public IEnvioLibros {
+public:
+    TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool AmbienteProduccion,
+                    db::Connection* Conexion);
+    bool EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error) override;
+    bool ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
+                          QStringList& Motivos) override;
+
+private:
+    TDatosEmisor FDatos;
+    const TCertificadoActivo& FCertificado;
+    bool FProduccion;
+    db::Connection* FConexion;
+};
+
+// --- The book data module -------------------------------------------------------------------------------------------
+
+// The machinery every book shares: the documents of a run, one book generated inside one transaction (book row,
+// relation rows, the signed XML stored in the row), deletion, the state update and the stored XML written back.
+// A concrete module names its tables, builds its statements and creates its generator. The connection is the
+// caller's (the company connection of a window, or what an unattended caller's function answers).
+//
+// Built so far: monthly total books (query-driven, pending and rejected books of the period replaced), special and
+// rectifying books over a selection the caller hands in, and the sworn statements (one book per month of the range).
+class TdmLibro {
+public:
+    // Where an unattended run takes its connection from: the caller's function (books/ knows no start-up code).
+    using TFuenteConexion = std::function<db::Connection&()>;
+
+    explicit TdmLibro(db::Connection& Conexion);
+    // The unattended constructor: the connection is the function's answer, asked once.
+    explicit TdmLibro(const TFuenteConexion& Fuente);
+    virtual ~TdmLibro();
+    TdmLibro(const TdmLibro&) = delete;
+    TdmLibro& operator=(const TdmLibro&) = delete;
+
+    // Borrowed from the caller.
+    const TCertificadoActivo* CertificadoActivo = nullptr;
+    // True when built by the unattended constructor.
+    bool EsTareaAutomatica() const { return FEsTareaAutomatica; }
+
+    virtual QString CampoDocElectronico() const { return QStringLiteral("doc_electr"); }
+    virtual QString TablaComprobantes() const = 0;
+    virtual QString TablaLibros() const = 0;
+    virtual QString TablaRelacion() const = 0;
+    QString CampoIdLibro() const { return QStringLiteral("ID_") + TablaLibros(); }
+
+    // The company values of the covers.
+    TDatosEmisor DatosEmisor;
+
+    // Refuses a monthly book the period's stored books do not allow (ValidarGeneracion above).
+    void ValidarGeneracion(const TFiltro& Filtro);
+    // The documents of a run: validation, then (monthly total) only documents no accepted or sent monthly book
+    // holds; the module's query opens in Comprobantes().
+    virtual void ConsultarComprobantes(TFiltro& Filtro);
+    TDataSet* Comprobantes() const;
+    // The documents chosen by hand for a book built from a selection (DeboSeleccionarComp): the structure of the
+    // documents plus "CORRECCION" (string 14). SeleccionarComprobante copies the current document of Comprobantes()
+    // with its correction; a document already chosen stays one row.
+    TDataSet* CompSelec() const;
+    // The pre-check runs first: a refused document is not chosen and its reasons go to ComprobantesConErrores;
+    // answers whether it was chosen.
+    bool SeleccionarComprobante(const QString& Correccion);
+    // The same with the correction a document starts with (CorreccionInicial of its "EstadoLibro").
+    bool SeleccionarComprobante();
+    const std::vector<TComprobanteConError>& ComprobantesConErrores() const { return FErrores; }
+    void LimpiarErrores() { FErrores.clear(); }
+    // Or a selection the caller built (borrowed), with the same columns.
+    void SetCompSelec(TDataSet* Seleccion) { FCompSelec = Seleccion; }
+
+    // Generates the filter's book in one transaction: nothing is written when anything fails.
+    void GenerarLibro(TFiltro& Filtro);
+    // The key of the last book written.
+    double IdLibro() const { return FIdLibro; }
+
+    // The books of the months from Desde's to Hasta's; "No existe información para consultar." when there is none.
+    TDataSet* ConsultarLibros(TDateTime Desde, TDateTime Hasta);
+    // The current row of ConsultarLibros() as a send/receive run reads it.
+    TLibroListado LibroActual(bool Seleccionado) const;
+
+    // Removes a book and its relation rows in one transaction.
+    void EliminarLibro(double IdLibro);
+    // The stored XML written to the user's temporary folder ("Libro" + table + key + ".xml") exactly as it was
+    // generated; the file name, or empty when the book has none.
+    QString ConsultarXMLLibro(double IdLibro);
+    // The state after an upload or a track-id answer; "G" writes nothing. EDatabaseError "Los datos fueron
+    // modificados por otro usuario." when no row changed.
+    void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro);
+
+    // Sends the selected pending and rejected books and asks for the state of the selected sent ones (OrdenEnvio);
+    // each book gives one result line in ListaResultados. Upload and query failures are result lines, never
+    // exceptions, and the book keeps its state.
+    void EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio);
+
+    // Builds a rejected partial book again from its documents, together with its final book, in one transaction,
+    // then sends it. A failure rolls everything back, gives its text as the book's result line and sends nothing
+    // (the rejected XML is never sent again). Only partial books are handled.
+    void Regenerar_EnviarLibro(double IdLibro, TFiltro& Filtro, IEnvioLibros& Envio);
+
+protected:
+    // The module's query of the documents of a run.
+    virtual QString SQLComprobantes(const TFiltro& Filtro) const = 0;
+    // A new generator for the filter's book, with its tax dataset.
+    virtual std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) = 0;
+    // After the documents of a monthly total opened: the module loads what the generator reads besides them.
+    virtual void RefrescarComprobantes(const TFiltro& Filtro);
+    // Whether the current document gets a detail line (IncluirEnDetalle of its type and electronic flag).
+    virtual bool IncluirEnDetalleDe(TDataSet& Documentos) const;
+    // Before each generator step of a document: the module positions its tax lines.
+    virtual void PosicionarImpuestos(TDataSet& Documentos) { (void)Documentos; }
+    // The totals (and their taxes, in the generator's tax dataset) of the books already sent of the period: an
+    // adjustment book starts from them.
+    virtual TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) = 0;
+    // The documents of one stored book.
+    virtual QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const = 0;
+    // The totals (and their taxes) of a final book and its partial books.
+    virtual TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) = 0;
+    // Reasons to refuse the current document of Comprobantes() that the module adds (the sworn statement's tax
+    // rates without the authority's code).
+    virtual QStringList MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento)
+    {
+        (void)Filtro;
+        (void)Documento;
+        return {};
+    }
+    // The documents' date column for the sworn statements' months.
+    virtual QString CampoFechaDeclaracion() const { return QStringLiteral("fecha_emis"); }
+
+    db::Connection& Conexion() const { return FConexion; }
+    // True when Comprobantes() holds the run's query (not a stored book's documents).
+    bool ComprobantesDelFiltro() const { return FComprobantesDelFiltro; }
+    const TFiltro& Filtro() const { return *FFiltro; }
+
+private:
+    void GenerarLibroMensualTotal();
+    void GenerarDesdeSeleccion();
+    void GenerarLibroMensualAjuste();
+    void GenerarDeclaracionJurada();
+    TDataSet& Seleccion() const;
+    // One book over the documents Incluir accepts: book row, cover, detail (and segment for an adjustment) and
+    // period, relation rows, stored XML. Antes runs on the new generator first.
+    void Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir,
+                  const std::function<void(TGeneradorLibros&)>& Antes = {});
+    double AgregarLibro();
+    void GuardarRelaciones(const QStringList& Filas);
+    void EnviarLibro(double IdLibro, IEnvioLibros& Envio);
+    void RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segmento);
+    void GuardarXML(TGeneradorLibros& Generador, double IdLibro);
+    void RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio);
+
+    db::Connection& FConexion;
+    bool FEsTareaAutomatica = false;
+    bool FComprobantesDelFiltro = false;
+    std::unique_ptr<TDataSet> FComprobantes;
+    std::unique_ptr<TDataSet> FLibros;
+    TDataSet* FCompSelec = nullptr;
+    std::unique_ptr<TDataSet> FSeleccion;
+    QSet<QString> FClavesSeleccion;  // T_COMP + N_COMP of the rows of FSeleccion
+    std::vector<TComprobanteConError> FErrores;
+    TFiltro* FFiltro = nullptr;
+    double FIdLibro = 0;
+};

@@ -1,0 +1,148 @@
+// A monthly sales book sent to the simulated authority and followed there by its track id: pending, then sent with
+// the track id, then accepted; a scripted processing answer and a rejection with its reason.
+
+#include "books/udmLibroVentas.h"
+
+#include "dte/authority/uConfigConnectWS.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "dte/signature/uCertificadoActivo.h"
+#include "foundation/uQxStrUtils.h"
+#include "tools/sii-simulado/SimuladorSII.h"
+
+#include "PgTestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class CertificadoEnvio : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        TFilaCertificado fila;
+        fila.cuit_envio = QStringLiteral("12345678-5");
+        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
+        fila.certif = f.readAll();
+        fila.fecha_des = EncodeDate(2000, 1, 1);
+        fila.fecha_has = EncodeDate(2099, 1, 1);
+        return fila;
+    }
+};
+
+class LibroEnElSimulador : public pgtest::PgTest {
+protected:
+    QTemporaryDir Tmp;
+    QByteArray TmpAnterior = qgetenv("TMPDIR");
+    std::unique_ptr<sim::SimuladorSII> Sim;
+    db::Connection* C = nullptr;
+
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        qputenv("TMPDIR", QFile::encodeName(Tmp.path()));
+        sim::OpcionesSimulador o;
+        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        setenv("OVLN_SII_CA", OVLN_FIXTURES_DIR "/sii/ca.cert.pem", 1);
+        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ResetConfigOvln();
+
+        C = &Connect();
+        for (const char* s : {
+                 "SET DATEFORMAT dmy",
+                 "INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT) VALUES (1, 'C00001', 'Cliente Uno', "
+                 "'11111111-1')",
+                 "INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, DESCRIP, TIPO_COMP) VALUES (1, 'FAC', 'Factura', 'D')",
+                 "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, IMPORTE_EX, "
+                 "IMPORTE_GR, IMPORTE_IV, DOC_ELECTR, COD_VENDED) VALUES (1, 'FAC', 'A0000100000001', 'C00001', "
+                 "'05/03/2024', '30', 1190, 0, 1000, 190, 0, '01')",
+             })
+            C->Execute(QString::fromUtf8(s));
+    }
+
+    void TearDown() override
+    {
+        if (Sim)
+            Sim->Detener();
+        unsetenv("OVLN_SII_SERVIDOR");
+        unsetenv("OVLN_SII_CA");
+        ResetConfigOvln();
+        qputenv("TMPDIR", TmpAnterior);
+        PgTest::TearDown();
+    }
+
+    QString Texto(const QString& Sql) { return Scalar(*C, Sql).ToString().trimmed(); }
+};
+
+}  // namespace
+
+TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
+{
+    CertificadoEnvio consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TdmLibroVentas modulo(*C);
+    modulo.CertificadoActivo = &certificado;
+    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+    modulo.DatosEmisor.ResSII = 80;
+    TFiltroVentas filtro;
+    filtro.SetTipoLibro(QStringLiteral("Mensual"));
+    filtro.SetTipoEnvio(QStringLiteral("Total"));
+    filtro.SetFechaDesde(EncodeDate(2024, 3, 1));
+    filtro.SetFechaHasta(EncodeDate(2024, 3, 1));
+    modulo.GenerarLibro(filtro);
+    const double id = modulo.IdLibro();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
+
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, C);
+    modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"))
+        << ListaResultados().join(u'\n').toStdString();
+    const QString track = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114"));
+    ASSERT_FALSE(track.isEmpty());
+    const auto recibido = Sim->Envio(track);
+    ASSERT_TRUE(recibido);
+    EXPECT_EQ(recibido->Raiz, QStringLiteral("LibroCompraVenta"));
+    EXPECT_EQ(recibido->Estado, QStringLiteral("LOK")) << recibido->Glosa.toStdString();
+
+    // Processing: nothing changes, but the book gives its line; then accepted.
+    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("LSO"), QStringLiteral("LOK")});
+    modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, track.toDouble(), true}}, sii);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+    EXPECT_EQ(ListaResultados().size(), 1);
+    modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, track.toDouble(), true}}, sii);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"));
+
+    // A scripted rejection stores "R" and its reason.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'S'"));
+    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("RCH")});
+    modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, track.toDouble(), true}}, sii);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("R"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")), QStringLiteral("RCH"));
+    ASSERT_EQ(ListaResultados().size(), 1);
+    EXPECT_TRUE(ListaResultados()[0].endsWith(QStringLiteral(" - RCH")));
+
+    // A code the program does not know is no answer: the book stays sent and its line says so.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'S'"));
+    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("XYZ")});
+    modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, track.toDouble(), true}}, sii);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+    ASSERT_EQ(ListaResultados().size(), 1);
+    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro %1 - ").arg(id)));
+}
