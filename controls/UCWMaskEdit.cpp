@@ -55,7 +55,7 @@ void TCustomMaskEditJw::UbicarBoton()
     const int marco = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     FBoton->setGeometry(width() - fButtonWidth - marco, marco, fButtonWidth, height() - 2 * marco);
     FBoton->setVisible(visible);
-    setTextMargins(0, 0, visible ? fButtonWidth : 0, 0);
+    setTextMargins(0, 0, (visible ? fButtonWidth : 0) + MargenDerecho(), 0);
     update();
 }
 

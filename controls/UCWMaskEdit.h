@@ -54,9 +54,13 @@ protected:
     bool event(QEvent* e) override;
 
     int fButtonWidth = 0;
+    // Whether the control counts as entered (false once it was left; a popup or another window keeps it).
+    bool Enfocado() const { return FFocused; }
+    // Room kept at the right of the text for a descendant's own buttons.
+    virtual int MargenDerecho() const { return 0; }
+    void UbicarBoton();
 
 private:
-    void UbicarBoton();
     // Writes a text and keeps it only when the mask accepts it; false when the old text was put back.
     bool PonerSiValida(const QString& aTexto, const QString& aAnterior);
     QString FEditMask;

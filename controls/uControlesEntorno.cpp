@@ -3,6 +3,8 @@
 #include "gui/uKolvyMessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPixmap>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +16,8 @@ struct TEntornoControles {
     std::function<void()> Pitido;
     int Pitidos = 0;
     std::function<QRect(const QWidget*)> Rectangulo;
+    std::function<int(QDialog&)> Ejecutor;
+    std::function<QPixmap(const QString&)> Imagenes;
 };
 
 TEntornoControles& Entorno()
@@ -68,3 +72,21 @@ bool SaleDelControl(const QFocusEvent* e)
 }
 
 TDateTime Hoy() { return Date(); }
+
+int EjecutarDialogo(QDialog& aDialogo)
+{
+    if (Entorno().Ejecutor)
+        return Entorno().Ejecutor(aDialogo);
+    if (ModoDesatendido())
+        return QDialog::Rejected;
+    return aDialogo.exec();
+}
+
+void SetEjecutorDialogos(std::function<int(QDialog&)> aEjecutor) { Entorno().Ejecutor = std::move(aEjecutor); }
+
+QPixmap ImagenControl(const QString& aNombre) { return Entorno().Imagenes ? Entorno().Imagenes(aNombre) : QPixmap(); }
+
+void SetImagenesControles(std::function<QPixmap(const QString&)> aImagenes)
+{
+    Entorno().Imagenes = std::move(aImagenes);
+}
