@@ -1,6 +1,7 @@
 #include "controls/UCWCalenPopJw.h"
 
 #include "controls/uControlesEntorno.h"
+#include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
 
 #include <QApplication>
@@ -349,6 +350,17 @@ void TfrmDateTimeDlg::DobleClickMeses()
 }
 
 void TfrmDateTimeDlg::Aceptar()
+{
+    // Called from buttons, keys and double clicks: a failure (an unreadable time, a refusal by OnClick) goes to
+    // the application's handler here rather than unwinding through Qt's event delivery.
+    try {
+        AceptarValor();
+    } catch (const std::exception& error) {
+        Aplicacion().HandleException(FPopup, error);
+    }
+}
+
+void TfrmDateTimeDlg::AceptarValor()
 {
     if (FCalendario && !FPopup->StdCalendar())
         CalendarCd->SetMonth(MesDeGrilla(qMax(0, sgrdMonths->currentColumn()), qMax(0, sgrdMonths->currentRow())));

@@ -90,6 +90,7 @@ protected:
 
 private:
     bool Tecla(QKeyEvent* e);
+    void AceptarValor();
     void Disponer();
     void RelojDesdeEditor();
 

@@ -32,6 +32,7 @@ void ControlesTest::SetUp()
     Aplicacion().OnException = [this](QObject*, const std::exception& e) {
         const auto zelvo = dynamic_cast<const EZelvoControl*>(&e);
         Codigos << (zelvo ? zelvo->ErrorCode : 0);
+        Parametros << (zelvo ? zelvo->MessageParameters : QString());
         Errores << QString::fromUtf8(e.what());
     };
 }
@@ -41,6 +42,8 @@ void ControlesTest::TearDown()
     FVentana.reset();
     Aplicacion().OnException = nullptr;
     SetPitido({});
+    SetEjecutorDialogos({});
+    ResetClock();
     SetServicioMensajes(nullptr);
     ReiniciarRepintado();
     while (QGuiApplication::overrideCursor())
