@@ -46,7 +46,7 @@ TDlgBuscarCarpeta::TDlgBuscarCarpeta(TBrowseFolderDlgJW& aDueno, QWidget* parent
     caja->addWidget(Estado);
 
     Modelo = new QFileSystemModel(this);
-    Modelo->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
+    Modelo->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     Modelo->setReadOnly(true);
     Modelo->setRootPath(QDir::rootPath());
     Arbol = new QTreeView(this);

@@ -3,15 +3,20 @@
 #include "controls/uControlesEntorno.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIdentityProxyModel>
 #include <QPrintDialog>
-#include <QRegularExpression>
 
 namespace {
 
-// The file list's column headers.
+// The file list in Spanish: the column headers, and the size, type and date columns in the program's formats
+// (the file system model writes them with the system's locale).
 class TEncabezadosArchivos : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -22,7 +27,26 @@ public:
             return QString::fromUtf8(textos[section]);
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto modelo = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !modelo || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex fuente = mapToSource(index);
+        const QFileInfo info = modelo->fileInfo(fuente);
+        return ColumnaArchivo(index.column(), info.isDir(), info.size(), info.suffix(),
+                              FromQDateTime(info.lastModified()));
+    }
 };
+
+// A label's "&" marks its mnemonic only with a buddy to jump to.
+void Companero(QFileDialog& d, const char* aEtiqueta, const char* aControl)
+{
+    auto etiqueta = d.findChild<QLabel*>(QLatin1String(aEtiqueta));
+    auto control = d.findChild<QWidget*>(QLatin1String(aControl));
+    if (etiqueta && control)
+        etiqueta->setBuddy(control);
+}
 
 void Tip(QFileDialog& d, const char* aBoton, const QString& aTexto)
 {
@@ -32,17 +56,33 @@ void Tip(QFileDialog& d, const char* aBoton, const QString& aTexto)
 
 }  // namespace
 
+QString ColumnaArchivo(int aColumna, bool aCarpeta, qint64 aTamano, const QString& aExtension, TDateTime aModificado)
+{
+    switch (aColumna) {
+    case 1:
+        return aCarpeta ? QString() : QStringLiteral("%1 KB").arg((aTamano + 1023) / 1024);
+    case 2:
+        if (aCarpeta)
+            return QStringLiteral("Carpeta");
+        return aExtension.isEmpty() ? QStringLiteral("Archivo") : QStringLiteral("Archivo ") + aExtension.toUpper();
+    case 3:
+        return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), aModificado);
+    default:
+        return QString();
+    }
+}
+
 QStringList FiltrosQt(const QString& aFilter)
 {
     QStringList r;
     const QStringList partes = aFilter.split(u'|');
     for (int i = 0; i + 1 < partes.size(); i += 2) {
-        const QString descripcion = partes[i].trimmed();
+        QString descripcion = partes[i].trimmed();
+        // The patterns the description already shows in parentheses are shown once, Qt's way.
+        if (descripcion.endsWith(u')') && descripcion.lastIndexOf(u'(') > 0)
+            descripcion = descripcion.left(descripcion.lastIndexOf(u'(')).trimmed();
         const QString patrones = QString(partes[i + 1]).replace(u';', u' ').simplified();
-        if (descripcion.endsWith(QStringLiteral("(") + patrones + QStringLiteral(")")))
-            r << descripcion;
-        else
-            r << QStringLiteral("%1 (%2)").arg(descripcion, patrones);
+        r << QStringLiteral("%1 (%2)").arg(descripcion, patrones);
     }
     return r;
 }
@@ -63,6 +103,12 @@ void TOpenDialogJw::Preparar(QFileDialog& d)
     d.setLabelText(QFileDialog::LookIn, QStringLiteral("&Buscar en:"));
     d.setLabelText(QFileDialog::FileName, QStringLiteral("&Nombre:"));
     d.setLabelText(QFileDialog::FileType, QStringLiteral("Archivos de &tipo:"));
+    Companero(d, "lookInLabel", "lookInCombo");
+    Companero(d, "fileNameLabel", "fileNameEdit");
+    Companero(d, "fileTypeLabel", "fileTypeCombo");
+    if (auto lista = d.findChild<QTreeView*>(QStringLiteral("treeView")))
+        lista->header()->resizeSection(3,
+                                       lista->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16);
     Tip(d, "toParentButton", QStringLiteral("Subir un nivel"));
     Tip(d, "newFolderButton", QStringLiteral("Crear nueva carpeta"));
     Tip(d, "listModeButton", QStringLiteral("Lista"));

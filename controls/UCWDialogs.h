@@ -8,6 +8,8 @@
 // The caller sets Title, Filter ("Archivos CSV (*.csv)|*.csv|Todos los archivos|*"), DefaultExt, InitialDir,
 // FileName and Options, calls Execute and reads FileName (or Files).
 
+#include "platform/rtl/DateTime.h"
+
 #include <QFlags>
 #include <QObject>
 #include <QPrinter>
@@ -31,6 +33,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
 // The filter of the forms ("description|patterns|description|patterns", patterns separated by ";") as Qt's name
 // filters ("description (patterns)").
 QStringList FiltrosQt(const QString& aFilter);
+
+// The text of the size (1), type (2) and modified (3) columns of the file list: "12 KB", "Carpeta" or
+// "Archivo CSV", "05/03/2026 14:07".
+QString ColumnaArchivo(int aColumna, bool aCarpeta, qint64 aTamano, const QString& aExtension, TDateTime aModificado);
 
 class TOpenDialogJw : public QObject {
     Q_OBJECT

@@ -239,3 +239,18 @@ TEST_F(ControlesTest, DialogoCarpetaNueva)
     EXPECT_EQ(Mensajes->Cajas[0].Texto, QStringLiteral("No se pudo crear la ruta ") + dir.path() + "/bloqueo/x");
     EXPECT_EQ(b.FolderName, dir.path());
 }
+
+TEST_F(ControlesTest, DialogoArchivosColumnas)
+{
+    const TDateTime t = EncodeDateTime(2026, 3, 5, 14, 7, 30, 0);
+    EXPECT_EQ(ColumnaArchivo(1, false, 0, QString(), t), QStringLiteral("0 KB"));
+    EXPECT_EQ(ColumnaArchivo(1, false, 1, QString(), t), QStringLiteral("1 KB"));
+    EXPECT_EQ(ColumnaArchivo(1, false, 2049, QString(), t), QStringLiteral("3 KB"));
+    EXPECT_EQ(ColumnaArchivo(1, true, 4096, QString(), t), QString());
+    EXPECT_EQ(ColumnaArchivo(2, true, 0, QString(), t), QStringLiteral("Carpeta"));
+    EXPECT_EQ(ColumnaArchivo(2, false, 0, QStringLiteral("csv"), t), QStringLiteral("Archivo CSV"));
+    EXPECT_EQ(ColumnaArchivo(2, false, 0, QString(), t), QStringLiteral("Archivo"));
+    EXPECT_EQ(ColumnaArchivo(3, false, 0, QString(), t), QStringLiteral("05/03/2026 14:07"));
+    EXPECT_EQ(FiltrosQt(QStringLiteral("Certificados (*.pfx;*.cer)|*.pfx;*.cer|Todos|*")),
+              (QStringList{QStringLiteral("Certificados (*.pfx *.cer)"), QStringLiteral("Todos (*)")}));
+}

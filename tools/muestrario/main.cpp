@@ -1,8 +1,14 @@
 // ovln-muestrario [folder]: one picture per control of the library, each in its states side by side (normal,
-// focused, disabled, read-only), written as <class>.png into the folder (the working folder by default).
+// focused, disabled, read-only), written as <class>.png into the folder (the working folder by default), and one
+// picture per dialog of the library as the user sees it: the calendar popup (month picker in both sizes, the day
+// calendar with the clock), the open, save, print and folder dialogs (<class>[-<variant>].png).
 // Exit code 0 when every picture was written.
 
+#include "controls/FileCtrlJw.h"
 #include "controls/ShapeJw.h"
+#include "controls/UCWCalenPopJw.h"
+#include "controls/UCWCalendarJw.h"
+#include "controls/UCWDialogs.h"
 #include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWSpeedButtonJw.h"
@@ -10,10 +16,15 @@
 #include "controls/uCWSpinJW.h"
 #include "controls/uGradientPanel.h"
 #include "controls/uQxButtonEdit.h"
+#include "controls/uControlesEntorno.h"
 #include "controls/uQxLookupComboBox.h"
+#include "forms/uQxRepositoryImages.h"
 #include "gui/uAplicacion.h"
+#include "localisation/LocalisationStartup.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,6 +65,22 @@ std::vector<TMuestra> Muestras()
                      w->SetEditMask(QStringLiteral("00/0000;1; "));
                      w->SetText(QStringLiteral("03/2026"));
                      w->SetLinkStyle(lsEllipsis);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDateJw"), [](QWidget* padre, TEstado) {
+                     // A period editor as the registry and book windows set it.
+                     auto w = new TDateJw(padre);
+                     w->SetDisplayDate(QStringLiteral("mm/yyyy"));
+                     w->SetEditDate(QStringLiteral("mm/yyyy"));
+                     w->SetMaskDate(QStringLiteral("00/0000"));
+                     w->SetEditPeriod(true);
+                     w->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 3, 1)));
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TCalendarJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TCalendarJw(padre);
+                     w->SetCalendarDate(EncodeDate(2026, 3, 18));
+                     w->setFixedSize(190, 130);
                      return w;
                  }});
     m.push_back({QStringLiteral("TEditJw"), [](QWidget* padre, TEstado) {
@@ -118,11 +145,87 @@ std::vector<TMuestra> Muestras()
     return m;
 }
 
+// Shows each dialog the library runs, writes its picture and answers Cancel.
+int Dialogos(const QDir& destino)
+{
+    int fallas = 0;
+    QString nombre;
+    SetEjecutorDialogos([&](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QString archivo = destino.filePath(nombre + QStringLiteral(".png"));
+        if (!d.grab().save(archivo)) {
+            QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
+            ++fallas;
+        }
+        return int(QDialog::Rejected);
+    });
+
+    QWidget hoja;
+    hoja.resize(300, 80);
+    auto editor = new TDateJw(&hoja);
+    editor->SetDisplayDate(QStringLiteral("mm/yyyy"));
+    editor->SetEditDate(QStringLiteral("mm/yyyy"));
+    editor->SetMaskDate(QStringLiteral("00/0000"));
+    editor->SetEditPeriod(true);
+    editor->setGeometry(10, 10, 120, 24);
+    hoja.show();
+    const Variant mayo = Variant::FromDateTime(EncodeDateTime(2026, 5, 17, 10, 8, 30, 0));
+    TCalendarPopupJw popup;
+    popup.SetFirstYear(2017);
+    popup.SetClock(false);
+    popup.SetStdCalendar(false);
+    for (const bool grande : {false, true}) {
+        popup.SetDoubleSize(grande);
+        nombre = grande ? QStringLiteral("TCalendarPopupJw-grande") : QStringLiteral("TCalendarPopupJw-normal");
+        popup.PopupEx(mayo, editor);
+    }
+    popup.SetStdCalendar(true);
+    popup.SetClock(true);
+    for (const bool grande : {false, true}) {
+        popup.SetDoubleSize(grande);
+        nombre = grande ? QStringLiteral("TfrmDateTimeDlg-grande") : QStringLiteral("TfrmDateTimeDlg-normal");
+        popup.PopupEx(mayo, editor);
+    }
+
+    nombre = QStringLiteral("TOpenDialogJw");
+    TOpenDialogJw abrir;
+    abrir.Filter = QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos|*");
+    abrir.InitialDir = QDir::tempPath();
+    abrir.Execute();
+    nombre = QStringLiteral("TSaveDialogJw");
+    TSaveDialogJw guardar;
+    guardar.Filter = abrir.Filter;
+    guardar.InitialDir = QDir::tempPath();
+    guardar.Execute();
+    nombre = QStringLiteral("TPrintDialogJw");
+    TPrintDialogJw imprimir;
+    imprimir.Execute();
+    nombre = QStringLiteral("TBrowseFolderDlgJW");
+    TBrowseFolderDlgJW carpeta;
+    carpeta.SetBtnType(btNew);
+    carpeta.SetShowStatus(true);
+    carpeta.FolderName = QDir::tempPath();
+    carpeta.Execute();
+    SetEjecutorDialogos({});
+    return fallas;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     TAplicacionQt app(argc, argv);
+    // Qt's own Spanish for the dialogs, and the shared images of the OK and Cancel buttons.
+    InstallQtCatalogue(QtTranslationsFolder());
+    SetImagenesControles([](const QString& aNombre) {
+        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel})
+            if (ImageEnumName(imagen) == aNombre)
+                return QxRepositoryImages().CreateBitmap(imagen, is16p);
+        return QPixmap();
+    });
     const QDir destino(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     if (!destino.exists() && !QDir().mkpath(destino.path())) {
         QTextStream(stderr) << "No se pudo crear la carpeta " << destino.path() << "\n";
@@ -162,5 +265,6 @@ int main(int argc, char** argv)
             ++fallas;
         }
     }
+    fallas += Dialogos(destino);
     return fallas == 0 ? 0 : 1;
 }
