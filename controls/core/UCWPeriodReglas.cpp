@@ -206,3 +206,72 @@ std::optional<TDateTime> CompletarRapido(QChar aPrimero, QChar aSegundo, bool Pe
         return EncodeDate(y, qMin(n, 12), 1);
     return EncodeDate(y, m, qMin(n, DaysInAMonth(y, m)));
 }
+
+// ---- TPeriod -----------------------------------------------------------------------------------------------------
+
+namespace {
+Variant Hoy() { return Variant::FromDateTime(Date()); }
+}  // namespace
+
+TPeriod::TPeriod(const Variant& aReference, TFunctionPeriod aPeriod)
+    : FReference(aReference.IsClear() ? Hoy() : aReference), FPeriodType(aPeriod)
+{
+    FPeriodName = NameOfPeriod(aPeriod);
+    FDateFrom = FDateTo = FReference;
+    FStartOfWeek = jwLunes;
+    ProcessPeriod();
+}
+
+void TPeriod::Avisar()
+{
+    if (Control)
+        Control(*this);
+}
+
+void TPeriod::ProcessPeriod()
+{
+    FPeriodName = NameOfPeriod(FPeriodType);
+    if (FPeriodName.isEmpty())
+        return;
+    if (FReference.IsClear() || (FReference.IsNumeric() && FReference.ToDouble() == 0))
+        FReference = Hoy();
+    if (FPeriodType != fpDefUser) {
+        const TRangoFechas r = RangoPeriodo(FPeriodType, FReference.ToDateTime(), FStartOfWeek);
+        FDateFrom = Variant::FromDateTime(r.Desde);
+        FDateTo = Variant::FromDateTime(r.Hasta);
+    }
+    Avisar();
+}
+
+void TPeriod::SetPeriodType(TFunctionPeriod v)
+{
+    FPeriodType = v;
+    ProcessPeriod();
+}
+
+void TPeriod::SetReference(const Variant& v)
+{
+    FReference = v.IsNull() ? Hoy() : v;
+    ProcessPeriod();
+}
+
+void TPeriod::SetDateFrom(const Variant& v)
+{
+    FDateFrom = FDateTo = v;
+    FPeriodType = fpDefUser;
+    FPeriodName = NameOfPeriod(fpDefUser);
+    Avisar();
+}
+
+void TPeriod::SetDateTo(const Variant& v)
+{
+    if (!FDateFrom.IsClear() && !v.IsClear() && DateOf(FDateFrom.ToDateTime()) > DateOf(v.ToDateTime()))
+        throw EZelvoControl(ZelvoCodigoFecha::RangoInvalido,
+                            QStringLiteral("El rango (%1 - %2) es inválido.")
+                                .arg(DateToStr(FDateFrom.ToDateTime()), DateToStr(v.ToDateTime())),
+                            QString());
+    FDateTo = v;
+    FPeriodType = fpDefUser;
+    FPeriodName = NameOfPeriod(fpDefUser);
+    Avisar();
+}

@@ -1,16 +1,19 @@
 #pragma once
-// The date edit's rules (TDateJw), free of widgets: the edit mask and the blank text, the text that shows a value,
-// the reading of a typed text back into a value (with the edit's failure messages), the spin steps over the
-// selected part of the text and the two-digit fast completion.
+// The headless part of the date and period editors: the date edit's rules (TDateJw: the edit mask and the blank
+// text, the text that shows a value, the reading of a typed text back into a value with the edit's failure
+// messages, the spin steps over the selected part of the text, the two-digit fast completion) and TPeriod, the
+// from and to dates of a named period around a reference date.
 //
 // Formats use the program's date letters (platform/rtl FormatDateTime: "mm" is minutes right after "hh"); a
 // month period ("mm/yyyy") is read as the first day of its month.
 
+#include "controls/core/uPeriodConst.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
 #include <QFlags>
 #include <QString>
+#include <functional>
 #include <optional>
 
 enum TOpsEdition { oeDate = 0x1, oeTime = 0x2 };
@@ -40,6 +43,8 @@ constexpr int Fecha = 1248;             // unreadable date, time or date-time
 constexpr int Periodo = 1249;           // unreadable period
 constexpr int CaracterInvalido = 1254;  // a key the mask refuses
 constexpr int CadenaVacia = 0;          // an empty format or mask property
+constexpr int RangoInvalido = 1250;     // a period's from date after its to date
+constexpr int RangoFechas = 1379;       // a from/to edit pair out of order
 }  // namespace ZelvoCodigoFecha
 
 // The edit mask in the forms' syntax ("00/0000;1; "): EditingMask up to its first ";" when it is not blank,
@@ -83,3 +88,43 @@ std::optional<QString> PasoFechaHora(const QString& aTexto, int SelStart, int Se
 // or, for a period, the first day of that month of the current year (at most December); "0" and "00" count as 1.
 // Nothing when the second key is not a digit.
 std::optional<TDateTime> CompletarRapido(QChar aPrimero, QChar aSegundo, bool Periodo, TDateTime aHoy);
+
+// The dates of a named period around a reference date. Writing DateFrom or DateTo makes the period the user's own
+// ("Definido por el usuario"); every change is told to Control (the period combo), when there is one.
+class TPeriod {
+public:
+    // A Null or Unassigned reference counts as today, as for the Reference setter.
+    TPeriod(const Variant& aReference, TFunctionPeriod aPeriod);
+
+    // The table's name of PeriodType; computes the dates and tells the combo.
+    void ProcessPeriod();
+    TFunctionPeriod PeriodType() const { return FPeriodType; }
+    void SetPeriodType(TFunctionPeriod v);
+    QString PeriodName() const { return FPeriodName; }
+    Variant Reference() const { return FReference; }
+    // Null becomes today's date.
+    void SetReference(const Variant& v);
+    Variant DateFrom() const { return FDateFrom; }
+    // A one-day range at the value.
+    void SetDateFrom(const Variant& v);
+    Variant DateTo() const { return FDateTo; }
+    // Refused with EZelvoControl 1250 "El rango (<desde> - <hasta>) es inválido." when the from date comes after
+    // it; the period is then left as it was.
+    void SetDateTo(const Variant& v);
+    TDayOfWeekJw StartOfWeek() const { return FStartOfWeek; }
+    void SetStartOfWeek(TDayOfWeekJw v) { FStartOfWeek = v; }
+    // The reference without recomputing (the combo's choice sets today before the period).
+    void PonerReferencia(const Variant& v) { FReference = v; }
+
+    // The combo to tell.
+    std::function<void(TPeriod&)> Control;
+
+private:
+    void Avisar();
+    QString FPeriodName;
+    Variant FReference;
+    Variant FDateFrom;
+    Variant FDateTo;
+    TDayOfWeekJw FStartOfWeek = jwLunes;
+    TFunctionPeriod FPeriodType = fpDefUser;
+};
