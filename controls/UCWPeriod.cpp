@@ -5,6 +5,7 @@
 #include "gui/uAplicacion.h"
 
 #include <QFocusEvent>
+#include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -333,4 +334,164 @@ void TDateJw::Paso(bool Arriba)
         PonerTextoSinAviso(viejo);
     }
     setSelection(inicio, largo);
+}
+
+// ---- the date range ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The focus to a control; a control that cannot take it is left alone.
+void Enfocar(QWidget* w)
+{
+    if (w && w->isVisible() && w->isEnabled() && w->window()->isVisible())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+[[noreturn]] void RangoInvalido()
+{
+    throw EZelvoControl(ZelvoCodigoFecha::RangoFechas, QStringLiteral("Rango de fechas inválido."), QString());
+}
+
+}  // namespace
+
+void TDateFromJw::SetDateTime(const Variant& Value)
+{
+    if (Value == DateTime())
+        return;
+    TDateJw::SetDateTime(Value);
+    if (FPeriodControl && !FPeriodControl->Updating) {
+        FPeriodControl->SetPeriodType(fpDefUser);
+        if (FPeriodControl && FPeriodControl->PeriodType() == fpDefUser)
+            FPeriodControl->Period().PonerDesde(Value);
+    }
+}
+
+TDateToJw* TDateFromJw::DateToControl() const { return qobject_cast<TDateToJw*>(FDateToControl.data()); }
+
+void TDateFromJw::SetDateToControl(TDateToJw* v) { FDateToControl = v; }
+
+void TDateFromJw::ValidaRangos()
+{
+    ValidateEdit();
+    TDateJw* hasta = FDateToControl;
+    if (hasta)
+        hasta->ValidateEdit();
+    if (!hasta || (FPeriodControl && FPeriodControl->Updating) || hasta->IsEmpty())
+        return;
+    if (IsEmpty() || DateTime().ToDateTime() > hasta->DateTime().ToDateTime()) {
+        Enfocar(this);
+        RangoInvalido();
+    }
+}
+
+void TDateToJw::SetDateTime(const Variant& Value)
+{
+    if (Value == DateTime())
+        return;
+    TDateJw::SetDateTime(Value);
+    if (FPeriodControl && !FPeriodControl->Updating) {
+        FPeriodControl->SetPeriodType(fpDefUser);
+        if (FPeriodControl && FPeriodControl->PeriodType() == fpDefUser)
+            FPeriodControl->Period().PonerHasta(Value);
+    }
+}
+
+void TDateToJw::ValidaRangos()
+{
+    ValidateEdit();
+    TDateJw* desde = FDateFromControl;
+    if (desde)
+        desde->ValidateEdit();
+    if (!desde || (FPeriodControl && FPeriodControl->Updating))
+        return;
+    if (!IsEmpty() && !desde->IsEmpty() && DateTime().ToDateTime() < desde->DateTime().ToDateTime()) {
+        Enfocar(this);
+        RangoInvalido();
+    }
+}
+
+// ---- the period combo --------------------------------------------------------------------------------------------
+
+TPeriodJw::TPeriodJw(QWidget* parent)
+    : TComboBoxJw(parent), FPeriod(std::make_unique<TPeriod>(Variant::FromDateTime(Hoy()), fpDefUser))
+{
+    FPeriod->Control = [this](TPeriod& p) { ShowPeriod(p); };
+}
+
+TPeriodJw::~TPeriodJw()
+{
+    for (QWidget* w : {FDateFromControl.data(), FDateToControl.data()}) {
+        if (auto d = qobject_cast<TDateFromJw*>(w))
+            d->SetPeriodControl(nullptr);
+        if (auto h = qobject_cast<TDateToJw*>(w))
+            h->SetPeriodControl(nullptr);
+    }
+}
+
+void TPeriodJw::SetFunctionPeriodSet(const TFunctionPeriodSet& v)
+{
+    FFunctionPeriod = v;
+    const QSignalBlocker bloqueo(this);
+    clear();
+    addItems(NombresPeriodos(v));
+    SetItemIndex(count() > 0 ? 0 : -1);
+}
+
+bool TPeriodJw::Vincular(QWidget* v, bool aDesde)
+{
+    if (v && !qobject_cast<TDateJw*>(v))
+        return false;
+    (aDesde ? FDateFromControl : FDateToControl) = v;
+    if (auto d = qobject_cast<TDateFromJw*>(v))
+        d->SetPeriodControl(this);
+    if (auto h = qobject_cast<TDateToJw*>(v))
+        h->SetPeriodControl(this);
+    return true;
+}
+
+void TPeriodJw::SetDateFromControl(QWidget* v) { Vincular(v, true); }
+
+void TPeriodJw::SetDateToControl(QWidget* v) { Vincular(v, false); }
+
+void TPeriodJw::ShowPeriod(TPeriod& aPeriodo)
+{
+    if (aPeriodo.PeriodType() == fpDefUser) {
+        SetItemIndex(FFunctionPeriod.Contiene(fpDefUser) ? 0 : -1);
+        TComboBoxJw::Click();
+        return;
+    }
+    if (!FFunctionPeriod.Contiene(aPeriodo.PeriodType()))
+        return;
+    SetItemIndex(findText(aPeriodo.PeriodName()));
+    struct TActualizando {
+        bool& f;
+        explicit TActualizando(bool& v) : f(v) { f = true; }
+        ~TActualizando() { f = false; }
+    } actualizando(Updating);
+    const auto escribir = [](QWidget* w, const Variant& aFecha) {
+        auto d = qobject_cast<TDateJw*>(w);
+        if (!d)
+            return;
+        Variant valor = aFecha;
+        if (d->EditPeriod() && !aFecha.IsClear()) {
+            const TDateTime f = aFecha.ToDateTime();
+            valor = Variant::FromDateTime(EncodeDate(YearOf(f), MonthOf(f), 1));
+        }
+        d->SetDateTime(valor);
+    };
+    escribir(FDateFromControl, aPeriodo.DateFrom());
+    escribir(FDateToControl, aPeriodo.DateTo());
+    TComboBoxJw::Click();
+}
+
+void TPeriodJw::Click()
+{
+    const std::optional<TFunctionPeriod> periodo = PeriodOfName(currentText());
+    if (!periodo)
+        return;
+    FPeriod->PonerReferencia(Variant::FromDateTime(Hoy()));
+    FPeriod->SetPeriodType(*periodo);
+    if (*periodo == fpDefUser && FDateFromControl && FDateFromControl->isEnabled())
+        Enfocar(FDateFromControl);
+    TComboBoxJw::Click();
 }

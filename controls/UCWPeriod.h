@@ -6,12 +6,19 @@
 // text is not a valid value. An optional spin button and the Up/Down keys step the selected part of the text; the
 // ellipsis button (LinkStyle lsEllipsis) is where the forms open the calendar popup. The rules are in
 // controls/core/UCWPeriodReglas.h.
+//
+// The same unit holds the period combo (TPeriodJw), which lists named periods and writes their dates into a linked
+// pair of date edits, and that pair (TDateFromJw, TDateToJw): typing a date switches the combo to "Definido por
+// el usuario", and ValidaRangos checks that the range is ordered.
 
+#include "controls/UCWCombo.h"
 #include "controls/UCWMaskEdit.h"
 #include "controls/core/UCWPeriodReglas.h"
 #include "platform/rtl/Variant.h"
 
+#include <QPointer>
 #include <QVariantList>
+#include <memory>
 #include <functional>
 
 class QToolButton;
@@ -109,4 +116,89 @@ private:
     bool FEsDateTime = false;
     bool FSinAviso = false;
     TBotonesSpinFecha* FButton = nullptr;
+};
+
+class TPeriodJw;
+
+// The "from" date of a range linked to a period combo.
+class TDateFromJw : public TDateJw {
+    Q_OBJECT
+public:
+    using TDateJw::TDateJw;
+    void SetDateTime(const Variant& Value) override;
+    TPeriodJw* PeriodControl() const { return FPeriodControl; }
+    void SetPeriodControl(TPeriodJw* v) { FPeriodControl = v; }
+    class TDateToJw* DateToControl() const;
+    void SetDateToControl(class TDateToJw* v);
+    // Validates both edits; an empty from date, or one after the to date, takes the focus and raises
+    // EZelvoControl 1379 "Rango de fechas inválido.".
+    void ValidaRangos();
+
+private:
+    QPointer<TPeriodJw> FPeriodControl;
+    QPointer<TDateJw> FDateToControl;
+};
+
+// The "to" date of a range linked to a period combo.
+class TDateToJw : public TDateJw {
+    Q_OBJECT
+public:
+    using TDateJw::TDateJw;
+    void SetDateTime(const Variant& Value) override;
+    TPeriodJw* PeriodControl() const { return FPeriodControl; }
+    void SetPeriodControl(TPeriodJw* v) { FPeriodControl = v; }
+    TDateFromJw* DateFromControl() const { return qobject_cast<TDateFromJw*>(FDateFromControl.data()); }
+    void SetDateFromControl(TDateFromJw* v) { FDateFromControl = v; }
+    // Validates both edits; a to date before the from date takes the focus and raises 1379.
+    void ValidaRangos();
+
+private:
+    QPointer<TPeriodJw> FPeriodControl;
+    QPointer<TDateJw> FDateFromControl;
+};
+
+// The period combo: the names of the periods of FunctionPeriodSet; choosing one writes its dates into the from
+// and to controls (TDateJw; a period editor gets the first day of the month).
+class TPeriodJw : public TComboBoxJw {
+    Q_OBJECT
+public:
+    explicit TPeriodJw(QWidget* parent = nullptr);
+    ~TPeriodJw() override;
+
+    TFunctionPeriodSet FunctionPeriodSet() const { return FFunctionPeriod; }
+    // Lists the names of the set in the table's order; ItemIndex 0.
+    void SetFunctionPeriodSet(const TFunctionPeriodSet& v);
+    // A TDateJw (or TDateFromJw / TDateToJw, which are linked back); any other control leaves the link as it was.
+    QWidget* DateFromControl() const { return FDateFromControl; }
+    void SetDateFromControl(QWidget* v);
+    QWidget* DateToControl() const { return FDateToControl; }
+    void SetDateToControl(QWidget* v);
+    TDayOfWeekJw StartOfWeek() const { return FPeriod->StartOfWeek(); }
+    void SetStartOfWeek(TDayOfWeekJw v) { FPeriod->SetStartOfWeek(v); }
+
+    TFunctionPeriod PeriodType() const { return FPeriod->PeriodType(); }
+    void SetPeriodType(TFunctionPeriod v) { FPeriod->SetPeriodType(v); }
+    Variant Referencia() const { return FPeriod->Reference(); }
+    void SetReferencia(const Variant& v) { FPeriod->SetReference(v); }
+    Variant FechaDesde() const { return FPeriod->DateFrom(); }
+    void SetFechaDesde(const Variant& v) { FPeriod->SetDateFrom(v); }
+    Variant FechaHasta() const { return FPeriod->DateTo(); }
+    void SetFechaHasta(const Variant& v) { FPeriod->SetDateTo(v); }
+    TPeriod& Period() { return *FPeriod; }
+
+    // The combo is writing into the linked controls.
+    bool Updating = false;
+
+protected:
+    // The user's choice of an item.
+    void Click() override;
+
+private:
+    void ShowPeriod(TPeriod& aPeriodo);
+    bool Vincular(QWidget* v, bool aDesde);
+
+    QPointer<QWidget> FDateFromControl;
+    QPointer<QWidget> FDateToControl;
+    TFunctionPeriodSet FFunctionPeriod;
+    std::unique_ptr<TPeriod> FPeriod;
 };

@@ -115,6 +115,9 @@ public:
     void SetStartOfWeek(TDayOfWeekJw v) { FStartOfWeek = v; }
     // The reference without recomputing (the combo's choice sets today before the period).
     void PonerReferencia(const Variant& v) { FReference = v; }
+    // The dates themselves, as the linked date edits write them (no check, no notice).
+    void PonerDesde(const Variant& v) { FDateFrom = v; }
+    void PonerHasta(const Variant& v) { FDateTo = v; }
 
     // The combo to tell.
     std::function<void(TPeriod&)> Control;
