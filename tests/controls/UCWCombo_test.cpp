@@ -2,6 +2,7 @@
 
 #include "ControlesPrueba.h"
 
+#include "controls/CombosJW.h"
 #include "controls/UCWCombo.h"
 #include "controls/UCWPeriod.h"
 #include "controls/UCWStdJw.h"
@@ -150,4 +151,36 @@ TEST_F(ControlesTest, ComboPeriodoYFechasVinculadas)
     combo->SetPeriodType(fpHoy);
     EXPECT_EQ(desde->DateTime(), Variant::FromDateTime(EncodeDate(2026, 3, 1)));
     EXPECT_EQ(hasta->DateTime(), Variant::FromDateTime(EncodeDate(2026, 3, 16)));
+}
+
+TEST_F(ControlesTest, ComboColores)
+{
+    QWidget& v = Ventana();
+    auto c = new TColorComboBoxJW(&v);
+    c->show();
+    EXPECT_EQ(c->count(), 68);
+    EXPECT_EQ(c->currentText(), QStringLiteral("Negro"));
+    EXPECT_EQ(c->metaObject()->className(), QByteArray("TColorComboBoxJW"));
+    int cambios = 0;
+    c->OnChange = [&](QObject*) { ++cambios; };
+    c->SetColorValue(0x000081);
+    EXPECT_EQ(c->currentIndex(), 1);
+    EXPECT_EQ(c->currentText(), QStringLiteral("Rojo Oscuro"));
+    EXPECT_EQ(c->ColorValue(), 0x000081);
+    EXPECT_EQ(cambios, 1);
+    c->SetColorValue(0x000081);
+    EXPECT_EQ(cambios, 1);
+    // Display names: an empty row keeps the table's name; the value stays.
+    c->SetColorNames({QStringLiteral("Carbón"), QString()});
+    EXPECT_EQ(c->itemText(0), QStringLiteral("Carbón"));
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Rojo Oscuro"));
+    EXPECT_EQ(c->currentIndex(), 1);
+    EXPECT_EQ(ColorQt(0x0000FF), QColor(Qt::red));
+    EXPECT_EQ(ColorQt(0xFF0000), QColor(Qt::blue));
+
+    // Choosing an item in the list.
+    c->setCurrentIndex(26);
+    c->activated(26);
+    EXPECT_EQ(c->ColorValue(), 0xFF0000);
+    EXPECT_EQ(cambios, 2);
 }

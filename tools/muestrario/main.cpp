@@ -4,10 +4,12 @@
 // calendar with the clock), the open, save, print and folder dialogs (<class>[-<variant>].png).
 // Exit code 0 when every picture was written.
 
+#include "controls/CombosJW.h"
 #include "controls/FileCtrlJw.h"
 #include "controls/ShapeJw.h"
 #include "controls/UCWCalenPopJw.h"
 #include "controls/UCWCalendarJw.h"
+#include "controls/UCWCombo.h"
 #include "controls/UCWDialogs.h"
 #include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
@@ -81,6 +83,23 @@ std::vector<TMuestra> Muestras()
                      auto w = new TCalendarJw(padre);
                      w->SetCalendarDate(EncodeDate(2026, 3, 18));
                      w->setFixedSize(190, 130);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TComboBoxJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TComboBoxJw(padre);
+                     w->addItems({QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo")});
+                     w->setCurrentIndex(1);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TPeriodJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TPeriodJw(padre);
+                     w->SetFunctionPeriodSet(TFunctionPeriodSet::Todos());
+                     w->SetPeriodType(fpMesAnterior);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TColorComboBoxJW"), [](QWidget* padre, TEstado estado) {
+                     auto w = new TColorComboBoxJW(padre);
+                     w->SetColorValue(estado == TEstado::Enfocado ? 0xC5A784 : 0x000080);
                      return w;
                  }});
     m.push_back({QStringLiteral("TEditJw"), [](QWidget* padre, TEstado) {
