@@ -1,5 +1,7 @@
 #include "controls/UCWPeriod.h"
 
+#include "controls/UCWDbedit.h"
+
 #include "controls/core/UEZelvoControl.h"
 #include "controls/uControlesEntorno.h"
 #include "gui/uAplicacion.h"
@@ -439,13 +441,15 @@ void TPeriodJw::SetFunctionPeriodSet(const TFunctionPeriodSet& v)
 
 bool TPeriodJw::Vincular(QWidget* v, bool aDesde)
 {
-    if (v && !qobject_cast<TDateJw*>(v))
+    if (v && !qobject_cast<TDateJw*>(v) && !qobject_cast<TDBEditJw*>(v))
         return false;
     (aDesde ? FDateFromControl : FDateToControl) = v;
     if (auto d = qobject_cast<TDateFromJw*>(v))
         d->SetPeriodControl(this);
     if (auto h = qobject_cast<TDateToJw*>(v))
         h->SetPeriodControl(this);
+    if (auto db = qobject_cast<TDBEditJw*>(v))
+        db->SetPeriodControl(this);
     return true;
 }
 
@@ -469,6 +473,17 @@ void TPeriodJw::ShowPeriod(TPeriod& aPeriodo)
         ~TActualizando() { f = false; }
     } actualizando(Updating);
     const auto escribir = [](QWidget* w, const Variant& aFecha) {
+        if (auto db = qobject_cast<TDBEditJw*>(w)) {
+            // A data-aware edit: the date goes into its field.
+            TField* f = db->Field();
+            TDataSet* ds = f ? f->DataSet() : nullptr;
+            if (!ds)
+                return;
+            if (ds->State() != dsEdit && ds->State() != dsInsert)
+                ds->Edit();
+            f->SetAsVariant(aFecha.IsClear() ? aFecha : Variant::FromDateTime(DateOf(aFecha.ToDateTime())));
+            return;
+        }
         auto d = qobject_cast<TDateJw*>(w);
         if (!d)
             return;

@@ -168,7 +168,8 @@ public:
     TFunctionPeriodSet FunctionPeriodSet() const { return FFunctionPeriod; }
     // Lists the names of the set in the table's order; ItemIndex 0.
     void SetFunctionPeriodSet(const TFunctionPeriodSet& v);
-    // A TDateJw (or TDateFromJw / TDateToJw, which are linked back); any other control leaves the link as it was.
+    // A TDateJw or a TDBEditJw (TDateFromJw, TDateToJw and TDBEditJw are linked back); any other control leaves
+    // the link as it was.
     QWidget* DateFromControl() const { return FDateFromControl; }
     void SetDateFromControl(QWidget* v);
     QWidget* DateToControl() const { return FDateToControl; }
