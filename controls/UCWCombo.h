@@ -48,9 +48,10 @@ protected:
     virtual void Click();
     virtual void Change();
     bool eventFilter(QObject* o, QEvent* e) override;
+    // A key of the edit part or of the open list; true when it was handled here.
+    virtual bool Tecla(QKeyEvent* e);
 
 private:
-    bool Tecla(QKeyEvent* e);
     void PasoBusqueda(QChar aTecla);
     void MostrarBusqueda();
     void Elegido(int aIndice);
