@@ -5,11 +5,14 @@
 // Exit code 0 when every picture was written.
 
 #include "controls/CombosJW.h"
+#include "controls/DBCombosJW.h"
 #include "controls/FileCtrlJw.h"
 #include "controls/ShapeJw.h"
 #include "controls/UCWCalenPopJw.h"
 #include "controls/UCWCalendarJw.h"
 #include "controls/UCWCombo.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWDbedit.h"
 #include "controls/UCWDialogs.h"
 #include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
@@ -22,6 +25,7 @@
 #include "controls/uQxLookupComboBox.h"
 #include "forms/uQxRepositoryImages.h"
 #include "gui/uAplicacion.h"
+#include "platform/dataset/MemData.h"
 #include "localisation/LocalisationStartup.h"
 
 #include <QDialog>
@@ -49,6 +53,27 @@ void SoloLectura(QWidget* w)
         linea->setReadOnly(true);
     else if (auto memo = qobject_cast<QPlainTextEdit*>(w))
         memo->setReadOnly(true);
+}
+
+// One record for the data-aware controls.
+TDataSource& Fuente()
+{
+    static TMemData tabla;
+    static TDataSource fuente(&tabla);
+    if (!tabla.Active()) {
+        tabla.AddField<TIntegerField>(QStringLiteral("CANTIDAD"));
+        tabla.AddField<TStringField>(QStringLiteral("TIPO"), 1);
+        tabla.AddField<TStringField>(QStringLiteral("GLOSA"), 80);
+        tabla.AddField<TIntegerField>(QStringLiteral("COLOR"));
+        tabla.Open();
+        tabla.Append();
+        tabla.FieldByName(QStringLiteral("CANTIDAD"))->SetAsInteger(12);
+        tabla.FieldByName(QStringLiteral("TIPO"))->SetAsString(QStringLiteral("E"));
+        tabla.FieldByName(QStringLiteral("GLOSA"))->SetAsString(QStringLiteral("Venta de ejemplo\nsegunda línea"));
+        tabla.FieldByName(QStringLiteral("COLOR"))->SetAsInteger(0xC5A784);
+        tabla.Post();
+    }
+    return fuente;
 }
 
 std::vector<TMuestra> Muestras()
@@ -100,6 +125,39 @@ std::vector<TMuestra> Muestras()
     m.push_back({QStringLiteral("TColorComboBoxJW"), [](QWidget* padre, TEstado estado) {
                      auto w = new TColorComboBoxJW(padre);
                      w->SetColorValue(estado == TEstado::Enfocado ? 0xC5A784 : 0x000080);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBEditJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBEditJw(padre);
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("CANTIDAD"));
+                     w->SetSpinButton(true);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBComboBoxJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBComboBoxJw(padre);
+                     w->SetItems({QStringLiteral("Afecta"), QStringLiteral("Exenta")});
+                     w->SetValues({QStringLiteral("A"), QStringLiteral("E")});
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("TIPO"));
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBColorComboBoxJW"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBColorComboBoxJW(padre);
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("COLOR"));
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBMemoJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBMemoJw(padre);
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("GLOSA"));
+                     w->setFixedHeight(60);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDateFromJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDateFromJw(padre);
+                     w->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 2, 1)));
                      return w;
                  }});
     m.push_back({QStringLiteral("TEditJw"), [](QWidget* padre, TEstado) {
