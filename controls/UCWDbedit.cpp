@@ -3,12 +3,15 @@
 #include "controls/UCWPeriod.h"
 #include "controls/core/UCWDbeditReglas.h"
 #include "controls/core/UCWMaskEditReglas.h"
+#include "controls/core/UCWNumEditReglas.h"
+#include "controls/core/uArrastreTextoReglas.h"
 #include "controls/core/UEZelvoControl.h"
 #include "controls/core/uFieldsJW.h"
 #include "controls/uControlesEntorno.h"
 #include "gui/uAplicacion.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,7 +22,7 @@ namespace {
 constexpr int AnchoSpin = 15;
 }
 
-TDBEditJw::TDBEditJw(QWidget* parent) : TCustomMaskEditJw(parent)
+TDBEditJw::TDBEditJw(QWidget* parent) : TCustomMaskEditJw(parent, TClaseArrastre::DBEdit)
 {
     FDataLink.OnDataChange = [this] { MostrarCampo(); };
     FDataLink.OnUpdateData = [this] { EscribirCampo(); };
@@ -310,6 +313,89 @@ void TDBEditJw::Paso(bool Arriba)
         if (!Arriba && OnDownClick)
             OnDownClick(this);
     }
+}
+
+bool TDBEditJw::AceptaSoltar() const
+{
+    return !isReadOnly() && Field() && !Field()->ReadOnly() && DataSource() && DataSource()->AutoEdit();
+}
+
+void TDBEditJw::dragEnterEvent(QDragEnterEvent* e) { ArrastreTexto().DragMove(e, Arrastre, !AceptaSoltar()); }
+
+void TDBEditJw::dragMoveEvent(QDragMoveEvent* e) { ArrastreTexto().DragMove(e, Arrastre, !AceptaSoltar()); }
+
+void TDBEditJw::dropEvent(QDropEvent* e)
+{
+    if (Arrastre.OnDragDrop) {
+        TCustomMaskEditJw::dropEvent(e);
+        return;
+    }
+    QWidget* origen = TArrastreTexto::Origen(e);
+    if (!AceptaSoltar()) {
+        e->ignore();
+        return;
+    }
+    TSoltar datos = ArrastreTexto().DatosSoltar(e);
+    FDataLink.Edit();
+    setFocus(Qt::OtherFocusReason);
+    TResultadoSoltar r;
+    if (!inputMask().isEmpty()) {
+        datos.Texto = Text();
+        datos.ConMascara = true;
+        const QString guardado = Text();
+        datos.Valida = [this, &guardado](const QString& t) {
+            setText(t);
+            const bool valida = Valida();
+            setText(guardado);
+            return valida;
+        };
+        r = ReglaSoltar(TClaseArrastre::MaskEdit, datos);
+    } else if (Field()->Alignment() != taLeftJustify) {
+        // A right-aligned or centred field takes the dropped text as its whole text.
+        r.Cambia = true;
+        r.Texto = datos.Arrastrado.left(Field()->DisplayWidth());
+        r.AvisarOrigen = !datos.DesdeSiMismo;
+    } else {
+        datos.Texto = text();
+        datos.MaxLength = Field()->DisplayWidth();
+        r = ReglaSoltar(TClaseArrastre::DBEdit, datos);
+    }
+    if (r.Rechazado) {
+        TArrastreTexto::RechazarOrigen(origen);
+        e->ignore();
+        return;
+    }
+    if (r.Cambia) {
+        FMostrando = true;
+        setText(r.Texto);
+        FMostrando = false;
+        FDataLink.SetModified();
+    }
+    if (r.AvisarOrigen)
+        TArrastreTexto::AvisarOrigen(origen);
+    e->acceptProposedAction();
+}
+
+bool TDBEditJw::event(QEvent* e)
+{
+    if (e->type() == WM_DRAGTEXTMOVED()) {
+        // The text moved to another control: it leaves this one and its field.
+        if (!isReadOnly() && DataSource() && DataSource()->AutoEdit() && !ArrastreTexto().Copia() &&
+            hasSelectedText() && Field()) {
+            try {
+                const QString resto = TextoCandidato(text(), selectionStart(), selectionLength(), {});
+                FDataLink.Edit();
+                Field()->SetText(resto);
+                FMostrando = true;
+                setText(resto);
+                FMostrando = false;
+            } catch (const std::exception&) {
+                FMostrando = false;
+            }
+        }
+        return true;
+    }
+    return TCustomMaskEditJw::event(e);
 }
 
 // ---- the memo ----------------------------------------------------------------------------------------------------

@@ -60,6 +60,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     int MargenDerecho() const override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void MostrarCampo();
@@ -67,6 +71,8 @@ private:
     void AvisarPeriodo();
     bool Numerico() const;
     void Paso(bool Arriba);
+    // A drop may change the field: the control and the field are writable and the source edits automatically.
+    bool AceptaSoltar() const;
 
     TFieldDataLink FDataLink;
     bool FSpinButton = false;

@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-TCustomMaskEditJw::TCustomMaskEditJw(QWidget* parent) : QLineEdit(parent), FArrastre(this, TClaseArrastre::MaskEdit)
+TCustomMaskEditJw::TCustomMaskEditJw(QWidget* parent) : TCustomMaskEditJw(parent, TClaseArrastre::MaskEdit) {}
+
+TCustomMaskEditJw::TCustomMaskEditJw(QWidget* parent, TClaseArrastre aClase)
+    : QLineEdit(parent), FArrastre(this, aClase)
 {
     setAcceptDrops(true);
     setDragEnabled(false);

@@ -1,6 +1,7 @@
 // The data-aware edit and memo over a memory table, offscreen.
 
 #include "ControlesPrueba.h"
+#include "SoltarPrueba.h"
 
 #include "controls/UCWDbedit.h"
 #include "controls/UCWPeriod.h"
@@ -193,4 +194,32 @@ TEST_F(ControlesTest, MemoDatos)
     QTest::keyClicks(&memo, QStringLiteral("X"));
     otro.setFocus();
     EXPECT_TRUE(d.Glosa->AsString().contains(u'X'));
+}
+
+TEST_F(ControlesTest, EditDatosSoltarTexto)
+{
+    QWidget& v = Ventana();
+    Datos d;
+    TDBEditJw* glosa = Editor(v, d, "GLOSA");
+    TDBEditJw* cantidad = Editor(v, d, "CANTIDAD", 40);
+    TEditJw origen(&v);
+    origen.show();
+    // A left-aligned field gets the text inserted where it falls.
+    EXPECT_TRUE(AceptaArrastre(glosa, &origen, QStringLiteral("X")));
+    EXPECT_TRUE(Soltar(glosa, &origen, QStringLiteral("Nueva "), QPoint(2, 12)));
+    EXPECT_EQ(d.t.State(), dsEdit);
+    EXPECT_EQ(glosa->text(), QStringLiteral("Nueva Venta de ejemplo"));
+    // A right-aligned one takes the dropped text as its whole text.
+    EXPECT_TRUE(Soltar(cantidad, &origen, QStringLiteral("42")));
+    EXPECT_EQ(cantidad->text(), QStringLiteral("42"));
+    TEditJw otro(&v);
+    otro.show();
+    otro.setFocus();
+    EXPECT_EQ(d.Cantidad->AsInteger(), 42);
+    // Without AutoEdit, or read-only, the drop is refused.
+    d.ds.SetAutoEdit(false);
+    EXPECT_FALSE(AceptaArrastre(glosa, &origen, QStringLiteral("X")));
+    d.ds.SetAutoEdit(true);
+    glosa->SetReadOnly(true);
+    EXPECT_FALSE(AceptaArrastre(glosa, &origen, QStringLiteral("X")));
 }
