@@ -267,6 +267,52 @@ int Dialogos(const QDir& destino)
         popup.PopupEx(mayo, editor);
     }
 
+    // The lookup combo with its list open: the sheet and the list window in one picture.
+    {
+        static TMemData clientes;
+        static TDataSource fuente(&clientes);
+        if (!clientes.Active()) {
+            clientes.AddField<TStringField>(QStringLiteral("COD_CLIENT"), 6);
+            clientes.AddField<TStringField>(QStringLiteral("RAZON_SOCI"), 40);
+            clientes.Open();
+            const std::pair<const char*, const char*> filas[] = {
+                {"EMP01", "Empresa de ejemplo uno"}, {"EMP02", "Empresa de ejemplo dos"}, {"EMP03", "Comercial tres"}};
+            for (const auto& [codigo, nombreCliente] : filas) {
+                clientes.Append();
+                clientes.FieldByName(QStringLiteral("COD_CLIENT"))->SetAsString(QString::fromUtf8(codigo));
+                clientes.FieldByName(QStringLiteral("RAZON_SOCI"))->SetAsString(QString::fromUtf8(nombreCliente));
+                clientes.Post();
+            }
+        }
+        QWidget hojaLookup;
+        hojaLookup.resize(320, 40);
+        auto combo = new TDBLookupComboBoxJw(&hojaLookup);
+        combo->SetListSource(&fuente);
+        combo->SetKeyField(QStringLiteral("COD_CLIENT"));
+        combo->SetListField(QStringLiteral("COD_CLIENT;RAZON_SOCI"));
+        combo->SetDropDownWidth(300);
+        combo->setGeometry(10, 8, 150, 24);
+        combo->SetKeyValue(Variant(QStringLiteral("EMP02")));
+        hojaLookup.show();
+        QCoreApplication::processEvents();
+        combo->DropDown();
+        QCoreApplication::processEvents();
+        const QPixmap arriba = hojaLookup.grab();
+        const QPixmap lista = combo->DataList()->grab();
+        QPixmap junto(qMax(arriba.width(), lista.width() + 10), arriba.height() + lista.height());
+        junto.fill(Qt::white);
+        QPainter p(&junto);
+        p.drawPixmap(0, 0, arriba);
+        p.drawPixmap(10, 8 + combo->height(), lista);
+        p.end();
+        combo->CloseUp(false);
+        const QString archivo = destino.filePath(QStringLiteral("TDBLookupComboBoxJw-abierto.png"));
+        if (!junto.save(archivo)) {
+            QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
+            ++fallas;
+        }
+    }
+
     nombre = QStringLiteral("TOpenDialogJw");
     TOpenDialogJw abrir;
     abrir.Filter = QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos|*");
