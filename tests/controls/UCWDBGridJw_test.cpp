@@ -1,0 +1,161 @@
+// The data grid over a memory table, offscreen.
+
+#include "ControlesPrueba.h"
+
+#include "controls/UCWDBGridJw.h"
+#include "platform/dataset/MemData.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+using namespace controlesprueba;
+
+namespace {
+
+struct Tabla {
+    TMemData t;
+    TDataSource ds{&t};
+    Tabla()
+    {
+        t.AddField<TStringField>(QStringLiteral("CODIGO"), 6);
+        t.AddField<TIntegerField>(QStringLiteral("CANTIDAD"));
+        t.Open();
+        const std::pair<const char*, int> filas[] = {{"EMP02", 5}, {"EMP01", 9}, {"EMP04", 1}, {"EMP03", 7}};
+        for (const auto& [c, n] : filas) {
+            t.Append();
+            t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QString::fromLatin1(c));
+            t.FieldByName(QStringLiteral("CANTIDAD"))->SetAsInteger(n);
+            t.Post();
+        }
+        t.First();
+    }
+    QStringList Codigos() const
+    {
+        QStringList r;
+        for (int i = 0; i < t.ViewRecordCount(); ++i)
+            r << t.DisplayTextAt(i, t.FieldByName(QStringLiteral("CODIGO")));
+        return r;
+    }
+};
+
+TDBGridJw* Grilla(QWidget& v, Tabla& d)
+{
+    auto g = new TDBGridJw(&v);
+    g->SetDataSource(&d.ds);
+    g->setGeometry(0, 0, 300, 200);
+    g->show();
+    g->setFocus();
+    return g;
+}
+
+}  // namespace
+
+TEST_F(ControlesTest, GrillaOrdenPorTitulo)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    EXPECT_EQ(g->model()->rowCount(), 4);
+    g->TitleSort = true;
+    QList<int> titulos;
+    g->OnTitleClick = [&](QObject*, int c) { titulos << c; };
+    // Descending, ascending, descending on the same title; another title after a descending sort: ascending.
+    const QStringList asc = {"EMP01", "EMP02", "EMP03", "EMP04"};
+    const QStringList desc = {"EMP04", "EMP03", "EMP02", "EMP01"};
+    g->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(d.Codigos(), desc);
+    EXPECT_TRUE(g->SortedDesc());
+    EXPECT_EQ(g->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    g->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(d.Codigos(), asc);
+    g->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(d.Codigos(), desc);
+    g->horizontalHeader()->sectionClicked(1);
+    EXPECT_FALSE(g->SortedDesc());
+    EXPECT_EQ(g->ColSorted(), 1);
+    EXPECT_EQ(d.Codigos(), (QStringList{"EMP04", "EMP02", "EMP03", "EMP01"}));
+    EXPECT_EQ(titulos, (QList<int>{0, 0, 0, 1}));
+    EXPECT_EQ(g->horizontalHeader()->sortIndicatorSection(), 1);
+
+    // The grid's row and the cursor move together.
+    d.t.Last();
+    EXPECT_EQ(g->currentIndex().row(), 3);
+    g->setCurrentIndex(g->model()->index(1, 0));
+    EXPECT_EQ(d.t.RecNo(), 2);
+    EXPECT_EQ(g->FocusedCellText(), QStringLiteral("EMP02"));
+}
+
+TEST_F(ControlesTest, GrillaBorrarEInsertar)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    // One row: the single-row question; the recording service answers No.
+    QTest::keyClick(g, Qt::Key_Delete);
+    ASSERT_EQ(Mensajes->Cajas.size(), 1);
+    EXPECT_EQ(Mensajes->Cajas[0].Texto, QStringLiteral("El registro será borrado, ¿confirma?"));
+    EXPECT_EQ(Mensajes->Cajas[0].Titulo, QStringLiteral("Confirmación"));
+    EXPECT_EQ(d.t.RecordCount(), 4);
+
+    // Several rows, answered Yes: the multi-row question, then a veto, then all three deleted.
+    struct TSi : IServicioMensajes {
+        QStringList Textos;
+        int Mostrar(const TCajaMensaje& c) override
+        {
+            Textos << c.Texto;
+            return 6;
+        }
+    };
+    auto respuestas = std::make_shared<TSi>();
+    SetServicioMensajes(respuestas);
+    g->SetMultiSelect(true);
+    g->selectionModel()->select(g->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    g->selectionModel()->select(g->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    g->selectionModel()->select(g->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    bool veto = true;
+    g->OnDeleteRows = [&](QObject*, bool& seguir) { seguir = !veto; };
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(respuestas->Textos.value(0), QStringLiteral("¿Los registros seleccionados serán borrados ¿Confirma?"));
+    EXPECT_EQ(d.t.RecordCount(), 4);
+    veto = false;
+    g->DeleteRows();
+    EXPECT_EQ(d.t.RecordCount(), 1);
+    EXPECT_EQ(d.Codigos(), QStringList{QStringLiteral("EMP04")});
+
+    // CanInsert False: Down on the last row stays, Ctrl+Insert and Insert add nothing.
+    g->CanInsert = false;
+    d.t.Last();
+    QTest::keyClick(g, Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Insert);
+    EXPECT_EQ(d.t.State(), dsBrowse);
+    g->CanInsert = true;
+    QTest::keyClick(g, Qt::Key_Insert);
+    EXPECT_EQ(d.t.State(), dsBrowse);
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(d.t.State(), dsInsert);
+    d.t.Cancel();
+    SetServicioMensajes(Mensajes);
+}
+
+TEST_F(ControlesTest, GrillaHintsYFlechas)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    g->SetHint(QStringLiteral("Código del cliente\r\nCantidad pedida"));
+    g->SetViewColHint(true);
+    const int x = g->columnViewportPosition(1) + 5;
+    QTest::mouseMove(g->viewport(), QPoint(x, 10));
+    EXPECT_EQ(g->toolTip(), QStringLiteral("Cantidad pedida"));
+    QTest::mouseMove(g->viewport(), QPoint(5, 10));
+    EXPECT_EQ(g->toolTip(), QStringLiteral("Código del cliente"));
+    int arriba = 0;
+    g->OnArrowUp = [&](QObject*) { ++arriba; };
+    d.t.Last();
+    QTest::keyClick(g, Qt::Key_Up);
+    EXPECT_EQ(arriba, 1);
+    EXPECT_EQ(d.t.RecNo(), 4);
+    QTest::keyClick(g, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(d.t.RecNo(), 1);
+}
