@@ -48,6 +48,8 @@ TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetT
     connect(FModelo, &QAbstractItemModel::modelReset, this, seguir);
 }
 
+TDBGridJw::~TDBGridJw() { disconnect(FModelo, nullptr, this, nullptr); }
+
 void TDBGridJw::SetMultiSelect(bool v)
 {
     setSelectionMode(v ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -103,13 +105,15 @@ void TDBGridJw::SortByCol(int ColJw, bool desc)
         return;
     }
     if (auto consulta = dynamic_cast<TCustomADODataSet*>(ds)) {
+        // The field objects go with the close: keep the name.
+        const QString nombre = f->FieldName();
         ds->DisableControls();
         struct THabilitar {
             TDataSet* d;
             ~THabilitar() { d->EnableControls(); }
         } habilitar{ds};
         consulta->Close();
-        consulta->SetCommandText(OrdenarSql(consulta->CommandText(), f->FieldName(), desc));
+        consulta->SetCommandText(OrdenarSql(consulta->CommandText(), nombre, desc));
         consulta->Open();
         return;
     }

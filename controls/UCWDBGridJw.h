@@ -21,6 +21,7 @@ public:
     using TNotifyEventContinue = std::function<void(QObject* Sender, bool& Continue)>;
 
     explicit TDBGridJw(QWidget* parent = nullptr);
+    ~TDBGridJw() override;
 
     TDataSource* DataSource() const { return FModelo->DataSource(); }
     void SetDataSource(TDataSource* v) { FModelo->SetDataSource(v); }

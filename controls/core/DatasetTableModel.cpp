@@ -67,7 +67,12 @@ DatasetTableModel::DatasetTableModel(QObject* parent)
     : QAbstractTableModel(parent), FEnlace(std::make_unique<TEnlace>(*this))
 {}
 
-DatasetTableModel::~DatasetTableModel() { FEnlace->SetDataSource(nullptr); }
+DatasetTableModel::~DatasetTableModel()
+{
+    // No notices while the model goes: its views may be going too.
+    blockSignals(true);
+    FEnlace->SetDataSource(nullptr);
+}
 
 TDataSource* DatasetTableModel::DataSource() const { return FEnlace->DataSource(); }
 
@@ -111,7 +116,12 @@ void DatasetTableModel::Revisar(bool aForzar)
     const bool activo = ds && ds->Active();
     const quint64 version = activo ? ds->DataVersion() : 0;
     const int filas = activo ? ds->ViewRecordCount() : 0;
-    if (aForzar || version != FVersion || filas != FFilas) {
+    // A reopened dataset may have new field objects (the notices come late while its controls were disabled).
+    const std::vector<TField*> antes = FCampos;
+    Columnas();
+    const bool camposNuevos = antes != FCampos;
+    FCampos = antes;
+    if (aForzar || camposNuevos || version != FVersion || filas != FFilas) {
         beginResetModel();
         Columnas();
         FVersion = version;

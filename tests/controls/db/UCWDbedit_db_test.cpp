@@ -3,6 +3,7 @@
 #include "ControlesPrueba.h"
 
 #include "controls/UCWDBCombos.h"
+#include "controls/UCWDBGridJw.h"
 #include "controls/UCWDbedit.h"
 #include "controls/UCWStdJw.h"
 #include "controls/uControlesEntorno.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -116,4 +118,56 @@ TEST_F(EditDatosBase, EditYComboIdaYVuelta)
     EXPECT_TRUE(Errores.isEmpty()) << Errores.join(u'\n').toStdString();
     EXPECT_EQ(Leer("RAZON_SOCI"), QStringLiteral("Cliente modificado"));
     EXPECT_EQ(Leer("E_MAIL"), QStringLiteral("compras@example.com"));
+}
+
+// The grid's title-click sort on a query: the ORDER BY is rewritten and the rows come back in the clicked order. The
+// field names are the ones the server reports (PostgreSQL folds them to lower case).
+TEST_F(EditDatosBase, GrillaOrdenaConsulta)
+{
+    Db->Execute(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI) VALUES "
+                               "(2, 'C00002', 'Alfa ejemplo'), (3, 'C00003', 'Zeta ejemplo')"));
+    db::Connection& c = Connect();
+    struct Caso {
+        QString Sql;
+        QString Desc, Asc;
+    };
+    const QString prefijo = QStringLiteral(" SET DATEFORMAT dmy; ");
+    const QList<Caso> casos = {
+        {QStringLiteral("SELECT COD_CLIENT, RAZON_SOCI FROM GVA14 ORDER BY ID_GVA14"),
+         prefijo + QStringLiteral("SELECT COD_CLIENT, RAZON_SOCI FROM GVA14 Order By razon_soci DESC"),
+         prefijo + QStringLiteral("SELECT COD_CLIENT, RAZON_SOCI FROM GVA14 Order By razon_soci ASC")},
+        {QStringLiteral("SELECT COD_CLIENT, RAZON_SOCI FROM GVA14 WHERE ID_GVA14 IN "
+                        "(SELECT ID_GVA14 FROM GVA14 WHERE RAZON_SOCI <> 'ORDER BY x')"),
+         prefijo + QStringLiteral("SELECT COD_CLIENT, RAZON_SOCI FROM GVA14 WHERE ID_GVA14 IN (SELECT ID_GVA14 FROM "
+                                  "GVA14 WHERE RAZON_SOCI <> 'ORDER BY x') Order By razon_soci DESC"),
+         prefijo + QStringLiteral("SELECT COD_CLIENT, RAZON_SOCI FROM GVA14 WHERE ID_GVA14 IN (SELECT ID_GVA14 FROM "
+                                  "GVA14 WHERE RAZON_SOCI <> 'ORDER BY x') Order By razon_soci ASC")},
+    };
+    for (const Caso& caso : casos) {
+        TADODataSetJW q;
+        q.SetConnection(&c);
+        q.SetCommandText(caso.Sql);
+        q.Open();
+        TDataSource ds(&q);
+        Ventana = std::make_unique<QWidget>();
+        auto g = new TDBGridJw(Ventana.get());
+        g->SetDataSource(&ds);
+        g->TitleSort = true;
+        Ventana->show();
+        const auto nombres = [&q] {
+            QStringList r;
+            for (int i = 0; i < q.ViewRecordCount(); ++i)
+                r << q.DisplayTextAt(i, q.FieldByName(QStringLiteral("RAZON_SOCI")));
+            return r;
+        };
+        g->horizontalHeader()->sectionClicked(1);
+        EXPECT_EQ(q.CommandText(), caso.Desc);
+        EXPECT_EQ(nombres(), (QStringList{"Zeta ejemplo", "Cliente de ejemplo", "Alfa ejemplo"}));
+        g->horizontalHeader()->sectionClicked(1);
+        EXPECT_EQ(q.CommandText(), caso.Asc);
+        EXPECT_EQ(nombres(), (QStringList{"Alfa ejemplo", "Cliente de ejemplo", "Zeta ejemplo"}));
+        EXPECT_EQ(g->model()->rowCount(), 3);
+        EXPECT_TRUE(Errores.isEmpty()) << Errores.join(u'\n').toStdString();
+        Ventana.reset();
+    }
 }
