@@ -104,3 +104,48 @@ QString OrdenarSql(const QString& aSql, const QString& aCampo, bool aDescendente
     return base + QStringLiteral(" Order By ") + aCampo +
            (aDescendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
 }
+
+TEditStyle EstiloEditor(const TColumnaEditor& c)
+{
+    if (c.BotonElipsis)
+        return esEllipsis;
+    if (!c.BotonAutomatico || !c.HayCampo)
+        return esSimple;
+    if (c.CampoLookup)
+        return c.ClaveModificable && !c.SoloLecturaFijada && c.GrillaEscribible ? esDataList : esSimple;
+    if (c.ItemsPickList > 0 && !c.ColumnaSoloLectura)
+        return esPickList;
+    return c.CampoReferencia ? esEllipsis : esSimple;
+}
+
+bool SaleDelEditor(TTeclaBorde aTecla, bool aCtrl, int SelStart, int SelLength, int aLargoTexto)
+{
+    const int fin = SelStart + SelLength;
+    switch (aTecla) {
+    case TTeclaBorde::Izquierda:
+        return aCtrl || (SelStart == 0 && (fin == 0 || fin == aLargoTexto));
+    case TTeclaBorde::Derecha:
+        return aCtrl || ((SelStart == 0 || SelLength == 0) && fin == aLargoTexto);
+    case TTeclaBorde::MasTeclado:
+    case TTeclaBorde::MenosTeclado:
+        return true;
+    }
+    return false;
+}
+
+QString TBusquedaPickList::Tecla(QChar aTecla, qint64 aAhoraMs)
+{
+    const ushort k = aTecla.unicode();
+    if (k == 8 || k == 27) {
+        FTexto.clear();
+        return FTexto;
+    }
+    if (k < 32 || k > 255)
+        return FTexto;
+    if (FUltima < 0 || aAhoraMs - FUltima > 2000)
+        FTexto.clear();
+    FUltima = aAhoraMs;
+    if (FTexto.size() < 32)
+        FTexto += aTecla;
+    return FTexto;
+}

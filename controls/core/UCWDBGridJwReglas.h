@@ -50,3 +50,39 @@ bool SiguienteOrdenDescendente(bool aDescendente, bool aEsTabla);
 // The query ordered by a column: a trailing ORDER BY clause at the top level (not one inside parentheses, a
 // literal or a comment) is cut, and " Order By <name> ASC|DESC" appended.
 QString OrdenarSql(const QString& aSql, const QString& aCampo, bool aDescendente);
+
+// ---- The cell editor -----------------------------------------------------------------------------------------
+
+enum TEditStyle { esSimple, esEllipsis, esPickList, esDataList };
+
+// What the editor reads of the column when it loads a cell.
+struct TColumnaEditor {
+    bool BotonElipsis = false;    // the column asks for the ellipsis button
+    bool BotonAutomatico = true;  // the column's button style is the automatic one
+    bool HayCampo = true;
+    bool CampoLookup = false;
+    bool ClaveModificable = false;   // the lookup field's key field exists and can be modified
+    bool SoloLecturaFijada = false;  // the column's read-only state was set to True
+    bool GrillaEscribible = true;    // the grid is not read-only and its data link is active and writable
+    int ItemsPickList = 0;
+    bool ColumnaSoloLectura = false;
+    bool CampoReferencia = false;  // a reference or nested-dataset field
+};
+TEditStyle EstiloEditor(const TColumnaEditor& c);
+
+enum class TTeclaBorde { Izquierda, Derecha, MasTeclado, MenosTeclado };
+// Whether a key leaves the editor for the grid: Left with Ctrl or at the left end, Right with Ctrl or at the right
+// end, the keypad's plus and minus always.
+bool SaleDelEditor(TTeclaBorde aTecla, bool aCtrl, int SelStart, int SelLength, int aLargoTexto);
+
+// The pick list's incremental search: Backspace and Escape clear it; a character starts a new text after more than
+// 2000 ms since the previous one, and is added while the text is shorter than 32 characters.
+class TBusquedaPickList {
+public:
+    QString Tecla(QChar aTecla, qint64 aAhoraMs);
+    QString Texto() const { return FTexto; }
+
+private:
+    QString FTexto;
+    qint64 FUltima = -1;
+};

@@ -100,3 +100,78 @@ TEST(ControlesGrilla, ReescrituraDelOrden)
                   QString::fromLatin1(c.Esperado))
             << c.Sql;
 }
+
+TEST(ControlesGrilla, EditorDeCelda)
+{
+    struct Caso {
+        TColumnaEditor C;
+        TEditStyle Estilo;
+    };
+    TColumnaEditor base;
+    auto con = [base](auto cambio) {
+        TColumnaEditor c = base;
+        cambio(c);
+        return c;
+    };
+    const Caso casos[] = {
+        {base, esSimple},
+        {con([](TColumnaEditor& c) { c.BotonElipsis = true; }), esEllipsis},
+        {con([](TColumnaEditor& c) { c.ItemsPickList = 3; }), esPickList},
+        {con([](TColumnaEditor& c) {
+             c.ItemsPickList = 3;
+             c.ColumnaSoloLectura = true;
+         }),
+         esSimple},
+        {con([](TColumnaEditor& c) {
+             c.ItemsPickList = 3;
+             c.BotonAutomatico = false;
+         }),
+         esSimple},
+        {con([](TColumnaEditor& c) {
+             c.CampoLookup = true;
+             c.ClaveModificable = true;
+         }),
+         esDataList},
+        {con([](TColumnaEditor& c) { c.CampoLookup = true; }), esSimple},
+        {con([](TColumnaEditor& c) {
+             c.CampoLookup = true;
+             c.ClaveModificable = true;
+             c.GrillaEscribible = false;
+         }),
+         esSimple},
+        {con([](TColumnaEditor& c) { c.CampoReferencia = true; }), esEllipsis},
+        {con([](TColumnaEditor& c) {
+             c.HayCampo = false;
+             c.ItemsPickList = 2;
+         }),
+         esSimple},
+    };
+    for (size_t i = 0; i < std::size(casos); ++i)
+        EXPECT_EQ(EstiloEditor(casos[i].C), casos[i].Estilo) << i;
+
+    struct Borde {
+        TTeclaBorde Tecla;
+        bool Ctrl;
+        int Inicio, Largo, Texto;
+        bool Sale;
+    };
+    const Borde bordes[] = {
+        {TTeclaBorde::Izquierda, false, 0, 0, 5, true},  {TTeclaBorde::Izquierda, false, 0, 5, 5, true},
+        {TTeclaBorde::Izquierda, false, 2, 0, 5, false}, {TTeclaBorde::Izquierda, true, 2, 0, 5, true},
+        {TTeclaBorde::Derecha, false, 5, 0, 5, true},    {TTeclaBorde::Derecha, false, 0, 5, 5, true},
+        {TTeclaBorde::Derecha, false, 2, 0, 5, false},   {TTeclaBorde::Derecha, false, 2, 3, 5, false},
+        {TTeclaBorde::MasTeclado, false, 2, 0, 5, true}, {TTeclaBorde::MenosTeclado, false, 2, 0, 5, true},
+    };
+    for (const Borde& b : bordes)
+        EXPECT_EQ(SaleDelEditor(b.Tecla, b.Ctrl, b.Inicio, b.Largo, b.Texto), b.Sale) << b.Inicio << " " << b.Largo;
+
+    // Two letters within two seconds search by both; after a longer pause by the second alone.
+    TBusquedaPickList busqueda;
+    EXPECT_EQ(busqueda.Tecla(u'a', 1000), QStringLiteral("a"));
+    EXPECT_EQ(busqueda.Tecla(u'b', 2500), QStringLiteral("ab"));
+    EXPECT_EQ(busqueda.Tecla(u'c', 5000), QStringLiteral("c"));
+    EXPECT_EQ(busqueda.Tecla(QChar(27), 5100), QString());
+    for (int i = 0; i < 40; ++i)
+        busqueda.Tecla(u'x', 6000 + i);
+    EXPECT_EQ(busqueda.Texto().size(), 32);
+}
