@@ -9,16 +9,300 @@
 #include "platform/dataset/MemData.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+namespace {
+
+// The grid's cells are edited in TDBGridInplaceEditJW.
+class TDelegadoGrilla : public QStyledItemDelegate {
+public:
+    explicit TDelegadoGrilla(TDBGridJw* aGrilla) : QStyledItemDelegate(aGrilla), FGrilla(aGrilla) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return new TDBGridInplaceEditJW(FGrilla, index.column(), parent);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto e = static_cast<TDBGridInplaceEditJW*>(editor);
+        TField* f = FGrilla->Modelo()->FieldOfColumn(index.column());
+        TDataSet* ds = f ? f->DataSet() : nullptr;
+        const bool actual = ds && (index.row() == ds->CurrentViewIndex() || ds->State() == dsInsert);
+        e->setText(!f ? QString() : actual ? f->Text() : ds->DisplayTextAt(index.row(), f));
+        e->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto e = static_cast<TDBGridInplaceEditJW*>(editor);
+        if (!e->isModified())
+            return;
+        try {
+            model->setData(index, e->text());
+        } catch (const std::exception& error) {
+            Aplicacion().HandleException(FGrilla, error);
+        }
+    }
+
+protected:
+    // While the editor's list is open, Enter and Escape belong to the list: they must not write or close the cell.
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
+            auto editor = qobject_cast<TDBGridInplaceEditJW*>(o);
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (editor && editor->ListVisible() &&
+                (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Tab)) {
+                if (e->type() == QEvent::ShortcutOverride) {
+                    e->accept();
+                    return true;
+                }
+                editor->CloseUp(k != Qt::Key_Escape);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+private:
+    TDBGridJw* FGrilla;
+};
+
+}  // namespace
+
+// ---- the pick list -----------------------------------------------------------------------------------------------
+
+TPopupListbox::TPopupListbox(QWidget* parent) : QListWidget(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::Box);
+}
+
+void TPopupListbox::Buscar(QChar aTecla)
+{
+    const QString texto = FBusqueda.Tecla(aTecla, MilisegundosReloj());
+    if (texto.isEmpty())
+        return;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->text().startsWith(texto, Qt::CaseInsensitive)) {
+            setCurrentRow(i);
+            return;
+        }
+}
+
+// ---- the cell editor ---------------------------------------------------------------------------------------------
+
+TDBGridInplaceEditJW::TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWidget* parent)
+    : QLineEdit(parent), FGrilla(aGrilla), FColumna(aColumna)
+{
+    setFrame(false);
+    const TColumnJw columna = aGrilla->ColumnOf(aColumna);
+    TField* f = aGrilla->Modelo()->FieldOfColumn(aColumna);
+    TColumnaEditor datos;
+    datos.BotonElipsis = columna.ButtonStyle == TColumnJw::cbsEllipsis;
+    datos.BotonAutomatico = columna.ButtonStyle == TColumnJw::cbsAuto;
+    datos.HayCampo = f != nullptr;
+    datos.CampoLookup = f && f->Lookup();
+    datos.ClaveModificable = false;  // the lookup list is not built yet
+    datos.SoloLecturaFijada = columna.ReadOnly;
+    datos.GrillaEscribible = !aGrilla->ReadOnly();
+    datos.ItemsPickList = int(columna.PickList.size());
+    datos.ColumnaSoloLectura = columna.ReadOnly;
+    FEditStyle = EstiloEditor(datos);
+    setReadOnly(columna.ReadOnly || !f || !f->CanModify());
+    if (FEditStyle != esSimple) {
+        FBoton = new QToolButton(this);
+        FBoton->setFocusPolicy(Qt::NoFocus);
+        FBoton->setCursor(Qt::ArrowCursor);
+        if (FEditStyle == esEllipsis)
+            FBoton->setText(QStringLiteral("..."));
+        else
+            FBoton->setArrowType(Qt::DownArrow);
+        connect(FBoton, &QToolButton::clicked, this, [this] {
+            if (FEditStyle == esEllipsis) {
+                if (FGrilla->OnEditButtonClick)
+                    FGrilla->OnEditButtonClick(FGrilla);
+            } else if (FListVisible) {
+                CloseUp(false);
+            } else {
+                DropDown();
+            }
+        });
+    }
+    if (FEditStyle == esPickList) {
+        FPickList = new TPopupListbox(this);
+        FPickList->addItems(columna.PickList);
+        FPickList->hide();
+        connect(FPickList, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+    }
+}
+
+void TDBGridInplaceEditJW::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    if (FBoton) {
+        const int ancho = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        FBoton->setGeometry(width() - ancho, 0, ancho, height());
+        setTextMargins(0, 0, ancho, 0);
+    }
+}
+
+void TDBGridInplaceEditJW::DropDown()
+{
+    if (FListVisible || !FPickList)
+        return;
+    const TColumnJw columna = FGrilla->ColumnOf(FColumna);
+    const int filas = qMax(1, qMin(int(FPickList->count()), columna.DropDownRows));
+    FPickList->setFont(font());
+    int ancho = width();
+    for (int i = 0; i < FPickList->count(); ++i)
+        ancho = qMax(ancho, fontMetrics().horizontalAdvance(FPickList->item(i)->text()) + 12);
+    FPickList->resize(ancho, filas * FPickList->sizeHintForRow(0) + 2 * FPickList->frameWidth());
+    const QList<QListWidgetItem*> iguales = FPickList->findItems(text(), Qt::MatchFixedString);
+    FPickList->setCurrentRow(iguales.isEmpty() ? -1 : FPickList->row(iguales.first()));
+    const QRect pantalla = RectanguloPantalla(this);
+    QPoint p = mapToGlobal(QPoint(0, height()));
+    if (p.y() + FPickList->height() > pantalla.bottom() + 1)
+        p.setY(mapToGlobal(QPoint(0, 0)).y() - FPickList->height());
+    FPickList->move(p);
+    FPickList->show();
+    FListVisible = true;
+}
+
+void TDBGridInplaceEditJW::CloseUp(bool Accept)
+{
+    if (!FListVisible)
+        return;
+    FListVisible = false;
+    FPickList->hide();
+    QListWidgetItem* elegido = FPickList->currentItem();
+    if (Accept && elegido && !isReadOnly()) {
+        setText(elegido->text());
+        setModified(true);
+    }
+}
+
+void TDBGridInplaceEditJW::focusOutEvent(QFocusEvent* e)
+{
+    CloseUp(false);
+    QLineEdit::focusOutEvent(e);
+}
+
+void TDBGridInplaceEditJW::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods.testFlag(Qt::ControlModifier), alt = mods.testFlag(Qt::AltModifier);
+    const int k = e->key();
+    // Lists first.
+    if (FEditStyle == esPickList) {
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && FListVisible && !alt) {
+            CloseUp(k != Qt::Key_Escape);
+            return;
+        }
+        if ((k == Qt::Key_Up || k == Qt::Key_Down) && alt) {
+            if (FListVisible)
+                CloseUp(true);
+            else
+                DropDown();
+            return;
+        }
+        const QString t = e->text();
+        const bool letraODigito = t.size() == 1 && t[0].isLetterOrNumber() && t[0].unicode() < 128 && !alt && !ctrl;
+        if (letraODigito && !FListVisible)
+            DropDown();
+        if (FListVisible) {
+            if (k == Qt::Key_Up || k == Qt::Key_Down)
+                FPickList->setCurrentRow(
+                    qBound(0, FPickList->currentRow() + (k == Qt::Key_Up ? -1 : 1), FPickList->count() - 1));
+            else if (k == Qt::Key_Backspace)
+                FPickList->Buscar(QChar(8));
+            else if (t.size() == 1 && t[0].isPrint())
+                FPickList->Buscar(t[0]);
+            return;
+        }
+        if (FGrilla->ReadOnlyPickList && t.size() == 1 && t[0].isPrint())
+            return;
+    }
+    if (FEditStyle == esEllipsis && ((k == Qt::Key_Return && ctrl) || k == Qt::Key_F7)) {
+        if (FGrilla->OnEditButtonClick)
+            FGrilla->OnEditButtonClick(FGrilla);
+        return;
+    }
+    // The edges lead to the neighbouring cells.
+    std::optional<TTeclaBorde> borde;
+    if (k == Qt::Key_Left)
+        borde = TTeclaBorde::Izquierda;
+    else if (k == Qt::Key_Right)
+        borde = TTeclaBorde::Derecha;
+    else if (k == Qt::Key_Plus && e->modifiers().testFlag(Qt::KeypadModifier))
+        borde = TTeclaBorde::MasTeclado;
+    else if (k == Qt::Key_Minus && e->modifiers().testFlag(Qt::KeypadModifier))
+        borde = TTeclaBorde::MenosTeclado;
+    if (borde && SaleDelEditor(*borde, ctrl, hasSelectedText() ? selectionStart() : cursorPosition(), selectionLength(),
+                               int(text().size()))) {
+        const int paso = *borde == TTeclaBorde::Izquierda ? -1 : *borde == TTeclaBorde::Derecha ? 1 : 0;
+        TDBGridJw* grilla = FGrilla;
+        grilla->setFocus();  // the delegate writes the cell and closes the editor
+        if (paso != 0)
+            grilla->MoverColumna(paso);
+        return;
+    }
+    // Numeric columns: the digits of the field's display format.
+    TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+    auto numerico = dynamic_cast<TNumericField*>(f);
+    const QString t = e->text();
+    const bool pegar = e->matches(QKeySequence::Paste);
+    if (numerico && (pegar || (t.size() == 1 && t[0].isPrint() && !ctrl))) {
+        TEstadoCeldaNumerica estado;
+        estado.Texto = text();
+        estado.SelStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        estado.SelLength = selectionLength();
+        estado.Cursor = cursorPosition();
+        estado.Formato = f->EditMask().isEmpty() ? numerico->DisplayFormat().trimmed() : QString();
+        estado.Validos = f->ValidChars().isEmpty() ? QStringLiteral("+-0123456789") + FormatSettings().DecimalSeparator
+                                                   : f->ValidChars();
+        estado.Portapapeles = pegar ? QGuiApplication::clipboard()->text() : QString();
+        if (!pegar && !estado.Validos.contains(t[0])) {
+            Pitido();
+            return;
+        }
+        TTeclaCelda r;
+        try {
+            r = ReglaNumericaGrilla(pegar ? QChar(0x16) : t[0], estado);
+        } catch (const std::exception& error) {
+            Aplicacion().HandleException(FGrilla, error);
+            return;
+        }
+        if (r.NuevoTexto) {
+            setText(*r.NuevoTexto);
+            setModified(true);
+            setCursorPosition(r.Cursor);
+            Pitido();
+            return;
+        }
+        if (!r.Aceptada) {
+            Pitido();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
 
 TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetTableModel(this))
 {
     setModel(FModelo);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new TDelegadoGrilla(this));
+    SetReadOnly(false);
     setMouseTracking(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TituloPulsado(c); });
@@ -46,6 +330,36 @@ TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetT
     };
     connect(FModelo, &DatasetTableModel::CurrentRowChanged, this, seguir);
     connect(FModelo, &QAbstractItemModel::modelReset, this, seguir);
+}
+
+void TDBGridJw::SetReadOnly(bool v)
+{
+    FReadOnly = v;
+    FModelo->Editable = !v;
+    setEditTriggers(v ? QAbstractItemView::NoEditTriggers
+                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+}
+
+TColumnJw TDBGridJw::ColumnOf(int aColumna) const
+{
+    TField* f = FModelo->FieldOfColumn(aColumna);
+    return f ? FColumnas.value(f->FieldName().toUpper()) : TColumnJw();
+}
+
+void TDBGridJw::LookupDropDown(TDataSet* DataSet, const QString& FieldName)
+{
+    if (OnBeforeLookupDropDown)
+        OnBeforeLookupDropDown(DataSet, FieldName);
+    if (OnLookupDropDown)
+        OnLookupDropDown(DataSet, FieldName);
+}
+
+void TDBGridJw::MoverColumna(int aPaso)
+{
+    const QModelIndex i = currentIndex();
+    const int c = qBound(0, i.column() + aPaso, FModelo->columnCount() - 1);
+    setCurrentIndex(FModelo->index(qMax(0, i.row()), c));
 }
 
 TDBGridJw::~TDBGridJw() { disconnect(FModelo, nullptr, this, nullptr); }
@@ -123,7 +437,7 @@ void TDBGridJw::SortByCol(int ColJw, bool desc)
 void TDBGridJw::DeleteRows()
 {
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!CanDelete || ReadOnly || !ds || !ds->Active() || ds->IsEmpty() || !ds->CanModify())
+    if (!CanDelete || FReadOnly || !ds || !ds->Active() || ds->IsEmpty() || !ds->CanModify())
         return;
     const QModelIndexList filas = selectionModel()->selectedRows();
     const int seleccionadas = MultiSelect() ? int(filas.size()) : 0;
@@ -190,7 +504,7 @@ void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
 void TDBGridJw::keyPressEvent(QKeyEvent* e)
 {
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (ReadOnly || !ds || !ds->Active()) {
+    if (FReadOnly || !ds || !ds->Active()) {
         QTableView::keyPressEvent(e);
         return;
     }

@@ -6,12 +6,71 @@
 // service); CanInsert false keeps Down on the last row and Insert from adding rows; OnArrowUp/OnArrowDown may take
 // the arrow keys; ViewColHint shows one line of Hint per column.
 //
-// Not here yet: the cell editor and its pop-up lists, the frozen fixed data columns and the custom-draw strategy.
+// Cells are edited in TDBGridInplaceEditJW (typing, F2 or a double click, unless ReadOnly): a column with a pick
+// list drops its list down (a letter or digit opens it, Enter writes the item, Escape leaves the cell as it was), a
+// column may ask for an ellipsis button (OnEditButtonClick), numeric columns filter keys by the field's display
+// format, and Left/Right at the editor's edges move to the next cell.
+//
+// Not here yet: the lookup list of lookup columns, the frozen fixed data columns and the custom-draw strategy.
 
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/UCWDBGridJwReglas.h"
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QHash>
 #include <QTableView>
 #include <functional>
+
+class QToolButton;
+class TDBGridJw;
+
+// The column settings the editor reads.
+struct TColumnJw {
+    enum TButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+    QStringList PickList;
+    TButtonStyle ButtonStyle = cbsAuto;
+    bool ReadOnly = false;
+    int DropDownRows = 7;
+};
+
+// The pick list: the column's items under the editor, with a search that starts again after two seconds.
+class TPopupListbox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TPopupListbox(QWidget* parent);
+    // A typed character: the first item that begins with the search text is selected.
+    void Buscar(QChar aTecla);
+
+private:
+    TBusquedaPickList FBusqueda;
+};
+
+class TDBGridInplaceEditJW : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(bool ListVisible READ ListVisible)
+public:
+    TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWidget* parent);
+
+    TEditStyle EditStyle() const { return FEditStyle; }
+    bool ListVisible() const { return FListVisible; }
+    TPopupListbox* PickList() const { return FPickList; }
+    void DropDown();
+    void CloseUp(bool Accept);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    TDBGridJw* FGrilla;
+    int FColumna;
+    TEditStyle FEditStyle = esSimple;
+    bool FListVisible = false;
+    TPopupListbox* FPickList = nullptr;
+    QToolButton* FBoton = nullptr;
+};
 
 class TDBGridJw : public QTableView {
     Q_OBJECT
@@ -30,8 +89,15 @@ public:
     bool CanInsert = true;
     bool CanDelete = true;
     bool ConfirmDelete = true;
-    bool ReadOnly = false;
     bool TitleSort = false;
+    bool ReadOnlyPickList = false;
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool v);
+    // The settings of a field's column (created on first use).
+    TColumnJw& Column(const QString& aFieldName) { return FColumnas[aFieldName.toUpper()]; }
+    TColumnJw ColumnOf(int aColumna) const;
+    // Before a lookup list opens: OnBeforeLookupDropDown, then OnLookupDropDown.
+    virtual void LookupDropDown(TDataSet* DataSet, const QString& FieldName);
     bool MultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
     void SetMultiSelect(bool v);
     int ColSorted() const { return FColSorted; }
@@ -54,6 +120,11 @@ public:
     TNotifyEvent OnArrowUp;
     TNotifyEvent OnArrowDown;
     std::function<void(QObject* Sender, int Column)> OnTitleClick;
+    TNotifyEvent OnEditButtonClick;
+    std::function<void(TDataSet* Dataset, const QString& FieldName)> OnBeforeLookupDropDown;
+    std::function<void(TDataSet* Dataset, const QString& FieldName)> OnLookupDropDown;
+    // Moves to the neighbouring cell (the editor's edge keys).
+    void MoverColumna(int aPaso);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -70,4 +141,6 @@ private:
     bool FViewColHint = false;
     int FColActual = -1;
     bool FSincronizando = false;
+    bool FReadOnly = false;
+    QHash<QString, TColumnJw> FColumnas;
 };

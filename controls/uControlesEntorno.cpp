@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ struct TEntornoControles {
     std::function<QRect(const QWidget*)> Rectangulo;
     std::function<int(QDialog&)> Ejecutor;
     std::function<QPixmap(const QString&)> Imagenes;
+    std::function<qint64()> Reloj;
 };
 
 TEntornoControles& Entorno()
@@ -90,3 +92,17 @@ void SetImagenesControles(std::function<QPixmap(const QString&)> aImagenes)
 {
     Entorno().Imagenes = std::move(aImagenes);
 }
+
+qint64 MilisegundosReloj()
+{
+    if (Entorno().Reloj)
+        return Entorno().Reloj();
+    static QElapsedTimer reloj = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return reloj.elapsed();
+}
+
+void SetRelojMilisegundos(std::function<qint64()> aReloj) { Entorno().Reloj = std::move(aReloj); }

@@ -49,3 +49,7 @@ void SetEjecutorDialogos(std::function<int(QDialog&)> aEjecutor);
 // installed (the controls then use the style's icons).
 QPixmap ImagenControl(const QString& aNombre);
 void SetImagenesControles(std::function<QPixmap(const QString&)> aImagenes);
+
+// Milliseconds of a steady clock (the incremental searches of the lists restart after a pause); tests replace it.
+qint64 MilisegundosReloj();
+void SetRelojMilisegundos(std::function<qint64()> aReloj);

@@ -196,3 +196,26 @@ void DatasetTableModel::SetCurrentRow(int aFila)
     } fin{FMoviendo};
     ds->GotoBookmark(ds->BookmarkAt(aFila));
 }
+
+Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    TField* campo = FieldOfColumn(index.column());
+    if (Editable && campo && campo->CanModify())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    TDataSet* ds = FEnlace->DataSet();
+    TField* campo = FieldOfColumn(index.column());
+    if (role != Qt::EditRole || !ds || !ds->Active() || !campo || !index.isValid())
+        return false;
+    if (index.row() != CurrentRow() && ds->State() != dsInsert)
+        SetCurrentRow(index.row());
+    if (ds->State() == dsBrowse)
+        ds->Edit();
+    campo->SetText(value.toString());
+    return true;
+}

@@ -30,6 +30,12 @@ public:
     // DisplayRole: the field's display text; EditRole: the value; TextAlignmentRole: the field's alignment.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Editable while Editable is on and the field can be written.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Writes the text into the field of that row (the cursor moves there; the dataset enters edit state). Failures
+    // travel on to the caller.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool Editable = false;
 
     // The cursor's row (-1 without one); moving it moves the dataset's cursor.
     int CurrentRow() const;

@@ -3,6 +3,7 @@
 #include "ControlesPrueba.h"
 
 #include "controls/UCWDBGridJw.h"
+#include "controls/uControlesEntorno.h"
 #include "platform/dataset/MemData.h"
 
 #include <QHeaderView>
@@ -37,6 +38,13 @@ struct Tabla {
         return r;
     }
 };
+
+// The view closes its editor through queued calls and deletes it later.
+void Procesar()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 TDBGridJw* Grilla(QWidget& v, Tabla& d)
 {
@@ -158,4 +166,68 @@ TEST_F(ControlesTest, GrillaHintsYFlechas)
     EXPECT_EQ(d.t.RecNo(), 4);
     QTest::keyClick(g, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(d.t.RecNo(), 1);
+}
+
+TEST_F(ControlesTest, GrillaEditorDeCelda)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    g->Column(QStringLiteral("CODIGO")).PickList = {QStringLiteral("EMP10"), QStringLiteral("EMP20"),
+                                                    QStringLiteral("OTRO")};
+    const auto editor = [g] { return g->viewport()->findChild<TDBGridInplaceEditJW*>(); };
+
+    // A letter opens the pick list; Escape leaves the cell as it was.
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->EditStyle(), esPickList);
+    EXPECT_EQ(editor()->text(), QStringLiteral("EMP02"));
+    QTest::keyClick(editor(), Qt::Key_O);
+    EXPECT_TRUE(editor()->ListVisible());
+    EXPECT_TRUE(editor()->property("ListVisible").toBool());
+    EXPECT_EQ(editor()->PickList()->currentItem()->text(), QStringLiteral("OTRO"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_FALSE(editor()->ListVisible());
+    EXPECT_EQ(editor()->text(), QStringLiteral("EMP02"));
+    // Two letters within two seconds choose by both; Enter writes the item.
+    qint64 ahora = 10000;
+    SetRelojMilisegundos([&] { return ahora; });
+    QTest::keyClick(editor(), Qt::Key_E);
+    ahora += 500;
+    QTest::keyClick(editor(), Qt::Key_M);
+    ahora += 500;
+    QTest::keyClick(editor(), Qt::Key_P);
+    ahora += 500;
+    QTest::keyClick(editor(), Qt::Key_2);
+    EXPECT_EQ(editor()->PickList()->currentItem()->text(), QStringLiteral("EMP20"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(editor()->text(), QStringLiteral("EMP20"));
+    QTest::keyClick(editor(), Qt::Key_Return);  // the grid writes the cell
+    Procesar();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(d.t.FieldByName(QStringLiteral("CODIGO"))->AsString(), QStringLiteral("EMP20"));
+    EXPECT_EQ(d.t.State(), dsEdit);
+    d.t.Post();
+    SetRelojMilisegundos({});
+
+    // A numeric cell: "-" turns the sign, a letter is refused, Ctrl+Left leaves for the previous cell.
+    g->setCurrentIndex(g->model()->index(0, 1));
+    QTest::keyClick(g, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setCursorPosition(int(editor()->text().size()));
+    QTest::keyClick(editor(), Qt::Key_Minus);
+    EXPECT_EQ(editor()->text(), QStringLiteral("-5"));
+    QTest::keyClick(editor(), Qt::Key_A);
+    EXPECT_EQ(editor()->text(), QStringLiteral("-5"));
+    QTest::keyClick(editor(), Qt::Key_Left, Qt::ControlModifier);
+    Procesar();
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    EXPECT_EQ(d.t.FieldByName(QStringLiteral("CANTIDAD"))->AsInteger(), -5);
+
+    // A read-only grid edits nothing.
+    d.t.Post();
+    g->SetReadOnly(true);
+    QTest::keyClick(g, Qt::Key_F2);
+    EXPECT_EQ(editor(), nullptr);
 }
