@@ -373,8 +373,10 @@ void TDBGridJw::MostrarFlecha()
 {
     const bool flecha = TitleSort || FColSorted != -2;
     horizontalHeader()->setSortIndicatorShown(flecha && FColSorted >= 0);
+    // The title shows a triangle pointing up for an ascending sort and down for a descending one; Qt's header
+    // draws its ascending indicator pointing down, hence the swap.
     if (FColSorted >= 0)
-        horizontalHeader()->setSortIndicator(FColSorted, FDesc ? Qt::DescendingOrder : Qt::AscendingOrder);
+        horizontalHeader()->setSortIndicator(FColSorted, FDesc ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void TDBGridJw::TituloPulsado(int aColumna)

@@ -12,6 +12,7 @@
 #include "controls/UCWCalendarJw.h"
 #include "controls/UCWCombo.h"
 #include "controls/UCWDBCombos.h"
+#include "controls/UCWDBGridJw.h"
 #include "controls/UCWDbedit.h"
 #include "controls/UCWDialogs.h"
 #include "controls/UCWMaskEdit.h"
@@ -29,6 +30,7 @@
 #include "localisation/LocalisationStartup.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QDir>
 #include <QTimer>
 #include <QGridLayout>
@@ -308,6 +310,60 @@ int Dialogos(const QDir& destino)
         combo->CloseUp(false);
         const QString archivo = destino.filePath(QStringLiteral("TDBLookupComboBoxJw-abierto.png"));
         if (!junto.save(archivo)) {
+            QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
+            ++fallas;
+        }
+    }
+
+    // The data grid sorted by a title click (the arrow on the title), with a pick-list cell being edited.
+    {
+        static TMemData docs;
+        static TDataSource fuenteDocs(&docs);
+        if (!docs.Active()) {
+            docs.AddField<TStringField>(QStringLiteral("T_COMP"), 3)->SetDisplayLabel(QStringLiteral("Tipo"));
+            docs.AddField<TStringField>(QStringLiteral("N_COMP"), 14)->SetDisplayLabel(QStringLiteral("Número"));
+            auto importe = docs.AddField<TFloatField>(QStringLiteral("IMPORTE"));
+            importe->SetDisplayLabel(QStringLiteral("Importe"));
+            importe->SetDisplayFormat(QStringLiteral("#,##0.00"));
+            docs.Open();
+            const std::tuple<const char*, const char*, double> filas[] = {
+                {"FAC", "A0000100000003", 1190.5}, {"NCR", "A0000100000001", 250}, {"FAC", "A0000100000002", 35000}};
+            for (const auto& [tipo, numero, monto] : filas) {
+                docs.Append();
+                docs.FieldByName(QStringLiteral("T_COMP"))->SetAsString(QString::fromUtf8(tipo));
+                docs.FieldByName(QStringLiteral("N_COMP"))->SetAsString(QString::fromUtf8(numero));
+                docs.FieldByName(QStringLiteral("IMPORTE"))->SetAsFloat(monto);
+                docs.Post();
+            }
+        }
+        QWidget hojaGrilla;
+        hojaGrilla.resize(420, 200);
+        auto grilla = new TDBGridJw(&hojaGrilla);
+        grilla->setGeometry(5, 5, 410, 150);
+        grilla->SetDataSource(&fuenteDocs);
+        grilla->TitleSort = true;
+        grilla->Column(QStringLiteral("T_COMP")).PickList = {QStringLiteral("FAC"), QStringLiteral("NCR"),
+                                                             QStringLiteral("NDB")};
+        hojaGrilla.show();
+        QCoreApplication::processEvents();
+        grilla->horizontalHeader()->sectionClicked(1);
+        grilla->horizontalHeader()->sectionClicked(1);
+        grilla->setFocus();
+        grilla->setCurrentIndex(grilla->model()->index(1, 0));
+        grilla->edit(grilla->currentIndex());
+        QCoreApplication::processEvents();
+        if (auto editor = grilla->viewport()->findChild<TDBGridInplaceEditJW*>())
+            editor->DropDown();
+        QCoreApplication::processEvents();
+        QPixmap imagen = hojaGrilla.grab();
+        if (auto editor = grilla->viewport()->findChild<TDBGridInplaceEditJW*>()) {
+            QPainter p(&imagen);
+            const QPoint donde = hojaGrilla.mapFromGlobal(editor->PickList()->mapToGlobal(QPoint(0, 0)));
+            p.drawPixmap(donde, editor->PickList()->grab());
+            editor->CloseUp(false);
+        }
+        const QString archivo = destino.filePath(QStringLiteral("TDBGridJw.png"));
+        if (!imagen.save(archivo)) {
             QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
             ++fallas;
         }
