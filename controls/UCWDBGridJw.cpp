@@ -1,5 +1,6 @@
 #include "controls/UCWDBGridJw.h"
 
+#include "controls/core/UCWDBCombosReglas.h"
 #include "controls/core/UCWDBGridJwReglas.h"
 #include "controls/uControlesEntorno.h"
 #include "data/UControlesKolvy_SQL.h"
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -98,6 +100,31 @@ void TPopupListbox::Buscar(QChar aTecla)
         }
 }
 
+// ---- the lookup list ---------------------------------------------------------------------------------------------
+
+TPopupDataListJw::TPopupDataListJw(QWidget* parent)
+    : QFrame(parent), FVista(new QTableView(this)), FModelo(new DatasetTableModel(this)),
+      FFuente(std::make_unique<TDataSource>())
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFrameShape(QFrame::Box);
+    auto caja = new QVBoxLayout(this);
+    caja->setContentsMargins(1, 1, 1, 1);
+    caja->addWidget(FVista);
+    FVista->setModel(FModelo);
+    FVista->setFocusPolicy(Qt::NoFocus);
+    FVista->horizontalHeader()->hide();
+    FVista->verticalHeader()->hide();
+    FVista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FVista->setShowGrid(false);
+    FVista->verticalHeader()->setDefaultSectionSize(FVista->fontMetrics().height() + 4);
+    FModelo->SetDataSource(FFuente.get());
+}
+
+TPopupDataListJw::~TPopupDataListJw() { FModelo->SetDataSource(nullptr); }
+
 // ---- the cell editor ---------------------------------------------------------------------------------------------
 
 TDBGridInplaceEditJW::TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWidget* parent)
@@ -111,7 +138,8 @@ TDBGridInplaceEditJW::TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWi
     datos.BotonAutomatico = columna.ButtonStyle == TColumnJw::cbsAuto;
     datos.HayCampo = f != nullptr;
     datos.CampoLookup = f && f->Lookup();
-    datos.ClaveModificable = false;  // the lookup list is not built yet
+    TField* clave = f && f->Lookup() && f->DataSet() ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+    datos.ClaveModificable = clave && clave->CanModify();
     datos.SoloLecturaFijada = columna.ReadOnly;
     datos.GrillaEscribible = !aGrilla->ReadOnly();
     datos.ItemsPickList = int(columna.PickList.size());
@@ -137,6 +165,11 @@ TDBGridInplaceEditJW::TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWi
             }
         });
     }
+    if (FEditStyle == esDataList) {
+        FDataList = new TPopupDataListJw(this);
+        FDataList->hide();
+        connect(FDataList->Vista(), &QTableView::clicked, this, [this] { CloseUp(true); });
+    }
     if (FEditStyle == esPickList) {
         FPickList = new TPopupListbox(this);
         FPickList->addItems(columna.PickList);
@@ -155,9 +188,102 @@ void TDBGridInplaceEditJW::resizeEvent(QResizeEvent* e)
     }
 }
 
+void TDBGridInplaceEditJW::DropDownDataList()
+{
+    TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+    TDataSet* lista = f ? f->LookupDataSet() : nullptr;
+    if (!lista)
+        return;
+    const TColumnJw columna = FGrilla->ColumnOf(FColumna);
+    FOldText = f->AsString();
+    FGrilla->LookupDropDown(lista, f->LookupResultField());
+    if (!lista->Active())
+        return;
+    // The fields shown: the column's pick list names them, else the result field alone.
+    const QStringList campos = columna.PickList.isEmpty() ? QStringList{f->LookupResultField()} : columna.PickList;
+    FCampoBuscado = nullptr;
+    for (const QString& c : campos)
+        if (c.compare(f->LookupResultField(), Qt::CaseInsensitive) == 0)
+            FCampoBuscado = lista->FindField(c);
+    if (!FCampoBuscado)
+        FCampoBuscado = lista->FindField(campos.value(0));
+    FDataList->Fuente().SetDataSet(lista);
+    FDataList->Modelo()->SetFieldNames(campos);
+    QTableView* vista = FDataList->Vista();
+    int ancho = width();
+    if (campos.size() >= 2) {
+        ancho = 0;
+        const int a = FGrilla->fontMetrics().horizontalAdvance(u'a');
+        for (int c = 0; c < int(campos.size()); ++c) {
+            TField* campo = lista->FindField(campos[c]);
+            const int w = campo ? campo->DisplayWidth() * a : 0;
+            vista->setColumnWidth(c, w);
+            ancho += w;
+        }
+        ancho += 2 * vista->frameWidth() + 2;
+    } else {
+        vista->horizontalHeader()->setStretchLastSection(true);
+    }
+    const int filas = columna.DropDownRows;
+    FDataList->resize(ancho, filas * vista->verticalHeader()->defaultSectionSize() + 2 * vista->frameWidth() + 2);
+    TField* clave = f->DataSet()->FindField(f->KeyFields());
+    int fila = -1;
+    if (clave && !clave->IsNull() && lista->Locate(f->LookupKeyFields(), clave->AsVariant()))
+        fila = lista->CurrentViewIndex();
+    if (fila >= 0)
+        vista->setCurrentIndex(FDataList->Modelo()->index(fila, 0));
+    FBusqueda.clear();
+    const QRect pantalla = RectanguloPantalla(this);
+    QPoint p = mapToGlobal(QPoint(0, height()));
+    if (p.y() + FDataList->height() > pantalla.bottom() + 1)
+        p.setY(mapToGlobal(QPoint(0, 0)).y() - FDataList->height());
+    FDataList->move(p);
+    FDataList->show();
+    FListVisible = true;
+}
+
+void TDBGridInplaceEditJW::BuscarEnLista(QChar aTecla)
+{
+    const ushort k = aTecla.unicode();
+    if (k == 8 || k == 22)
+        FBusqueda.chop(1);
+    else if (k == 27)
+        FBusqueda.clear();
+    else if (k >= 32 && k <= 255 && FBusqueda.size() < 32)
+        FBusqueda += aTecla;
+    TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+    TDataSet* lista = f ? f->LookupDataSet() : nullptr;
+    if (lista && FCampoBuscado && FCampoBuscado->FieldKind() == fkData && !FBusqueda.isEmpty() && !isReadOnly()) {
+        int fila = -1;
+        if (dynamic_cast<TStringField*>(FCampoBuscado) || dynamic_cast<TMemoField*>(FCampoBuscado)) {
+            // Every text type is searched alike.
+            if (lista->Locate(FCampoBuscado->FieldName(), FBusqueda, loCaseInsensitive | loPartialKey))
+                fila = lista->CurrentViewIndex();
+        } else if (dynamic_cast<TNumericField*>(FCampoBuscado)) {
+            QList<qint64> valores;
+            for (int i = 0; i < lista->ViewRecordCount(); ++i) {
+                const Variant v = lista->ValueAt(i, FCampoBuscado);
+                valores << (v.IsClear() ? 0 : v.ToInt64());
+            }
+            if (const std::optional<int> r = BusquedaNumericaLookup(valores, FBusqueda))
+                fila = *r;
+        }
+        if (fila >= 0)
+            FDataList->Vista()->setCurrentIndex(FDataList->Modelo()->index(fila, 0));
+    }
+    setText(FBusqueda);
+    setCursorPosition(int(FBusqueda.size()));
+}
+
 void TDBGridInplaceEditJW::DropDown()
 {
-    if (FListVisible || !FPickList)
+    if (FListVisible)
+        return;
+    if (FDataList) {
+        DropDownDataList();
+        return;
+    }
+    if (!FPickList)
         return;
     const TColumnJw columna = FGrilla->ColumnOf(FColumna);
     const int filas = qMax(1, qMin(int(FPickList->count()), columna.DropDownRows));
@@ -182,6 +308,27 @@ void TDBGridInplaceEditJW::CloseUp(bool Accept)
     if (!FListVisible)
         return;
     FListVisible = false;
+    if (FDataList) {
+        FDataList->hide();
+        TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+        TDataSet* lista = f ? f->LookupDataSet() : nullptr;
+        const QModelIndex i = FDataList->Vista()->currentIndex();
+        TField* claveLista = lista ? lista->FindField(f->LookupKeyFields()) : nullptr;
+        TField* clave = f ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+        FBusqueda.clear();
+        FDataList->Fuente().SetDataSet(nullptr);
+        if (Accept && i.isValid() && claveLista && clave && clave->CanModify()) {
+            TDataSet* ds = f->DataSet();
+            if (ds->State() == dsBrowse)
+                ds->Edit();
+            clave->SetAsVariant(lista->ValueAt(i.row(), claveLista));
+            setText(f->AsString());
+        } else {
+            setText(FOldText);
+        }
+        setModified(false);
+        return;
+    }
     FPickList->hide();
     QListWidgetItem* elegido = FPickList->currentItem();
     if (Accept && elegido && !isReadOnly()) {
@@ -202,6 +349,48 @@ void TDBGridInplaceEditJW::keyPressEvent(QKeyEvent* e)
     const bool ctrl = mods.testFlag(Qt::ControlModifier), alt = mods.testFlag(Qt::AltModifier);
     const int k = e->key();
     // Lists first.
+    if (FEditStyle == esDataList) {
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && FListVisible && !alt) {
+            CloseUp(k != Qt::Key_Escape);
+            return;
+        }
+        if ((k == Qt::Key_Up || k == Qt::Key_Down) && alt) {
+            if (FListVisible)
+                CloseUp(true);
+            else
+                DropDown();
+            return;
+        }
+        if (k == Qt::Key_Delete && !FListVisible) {
+            // Empties the cell and its key.
+            TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+            TField* clave = f ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+            if (clave && clave->CanModify()) {
+                if (clave->DataSet()->State() == dsBrowse)
+                    clave->DataSet()->Edit();
+                clave->Clear();
+                clear();
+            }
+            return;
+        }
+        const QString t = e->text();
+        const bool letraODigito = t.size() == 1 && t[0].isLetterOrNumber() && t[0].unicode() < 128 && !alt && !ctrl;
+        if (letraODigito && !FListVisible)
+            DropDown();
+        if (FListVisible) {
+            if (k == Qt::Key_Up || k == Qt::Key_Down) {
+                QTableView* vista = FDataList->Vista();
+                const int fila = qBound(0, vista->currentIndex().row() + (k == Qt::Key_Up ? -1 : 1),
+                                        FDataList->Modelo()->rowCount() - 1);
+                vista->setCurrentIndex(FDataList->Modelo()->index(fila, 0));
+            } else if (k == Qt::Key_Backspace) {
+                BuscarEnLista(QChar(8));
+            } else if (t.size() == 1 && t[0].isPrint()) {
+                BuscarEnLista(t[0]);
+            }
+            return;
+        }
+    }
     if (FEditStyle == esPickList) {
         if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && FListVisible && !alt) {
             CloseUp(k != Qt::Key_Escape);

@@ -16,11 +16,13 @@
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/UCWDBGridJwReglas.h"
 
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QHash>
 #include <QTableView>
 #include <functional>
+#include <memory>
 
 class QToolButton;
 class TDBGridJw;
@@ -46,6 +48,22 @@ private:
     TBusquedaPickList FBusqueda;
 };
 
+// The lookup list of a lookup column: the rows of the lookup dataset, several fields side by side.
+class TPopupDataListJw : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPopupDataListJw(QWidget* parent);
+    ~TPopupDataListJw() override;
+    QTableView* Vista() const { return FVista; }
+    DatasetTableModel* Modelo() const { return FModelo; }
+    TDataSource& Fuente() { return *FFuente; }
+
+private:
+    QTableView* FVista;
+    DatasetTableModel* FModelo;
+    std::unique_ptr<TDataSource> FFuente;
+};
+
 class TDBGridInplaceEditJW : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool ListVisible READ ListVisible)
@@ -55,6 +73,9 @@ public:
     TEditStyle EditStyle() const { return FEditStyle; }
     bool ListVisible() const { return FListVisible; }
     TPopupListbox* PickList() const { return FPickList; }
+    TPopupDataListJw* DataList() const { return FDataList; }
+    // The lookup list's search text.
+    QString SearchText() const { return FBusqueda; }
     void DropDown();
     void CloseUp(bool Accept);
 
@@ -69,7 +90,13 @@ private:
     TEditStyle FEditStyle = esSimple;
     bool FListVisible = false;
     TPopupListbox* FPickList = nullptr;
+    TPopupDataListJw* FDataList = nullptr;
     QToolButton* FBoton = nullptr;
+    QString FOldText;
+    QString FBusqueda;
+    TField* FCampoBuscado = nullptr;
+    void BuscarEnLista(QChar aTecla);
+    void DropDownDataList();
 };
 
 class TDBGridJw : public QTableView {

@@ -232,3 +232,73 @@ TEST_F(ControlesTest, GrillaEditorDeCelda)
     QTest::keyClick(g, Qt::Key_F2);
     EXPECT_EQ(editor(), nullptr);
 }
+
+TEST_F(ControlesTest, GrillaColumnaLookup)
+{
+    QWidget& v = Ventana();
+    TMemData clientes;
+    clientes.AddField<TStringField>(QStringLiteral("COD_CLIENT"), 6);
+    clientes.AddField<TStringField>(QStringLiteral("RAZON_SOCI"), 30);
+    clientes.AddField<TStringField>(QStringLiteral("CUIT"), 12);
+    clientes.Open();
+    const std::tuple<const char*, const char*, const char*> filas[] = {{"EMP01", "Empresa uno", "11111111-1"},
+                                                                       {"EMP02", "Comercial dos", "22222222-2"}};
+    for (const auto& [c, r, t] : filas) {
+        clientes.Append();
+        clientes.FieldByName(QStringLiteral("COD_CLIENT"))->SetAsString(QString::fromLatin1(c));
+        clientes.FieldByName(QStringLiteral("RAZON_SOCI"))->SetAsString(QString::fromLatin1(r));
+        clientes.FieldByName(QStringLiteral("CUIT"))->SetAsString(QString::fromLatin1(t));
+        clientes.Post();
+    }
+    TMemData docs;
+    docs.AddField<TStringField>(QStringLiteral("COD_CLIENT"), 6)->SetVisible(false);
+    auto razon = docs.AddField<TStringField>(QStringLiteral("RAZON"), 30, fkLookup);
+    razon->SetKeyFields(QStringLiteral("COD_CLIENT"));
+    razon->SetLookupDataSet(&clientes);
+    razon->SetLookupKeyFields(QStringLiteral("COD_CLIENT"));
+    razon->SetLookupResultField(QStringLiteral("RAZON_SOCI"));
+    docs.Open();
+    docs.Append();
+    docs.FieldByName(QStringLiteral("COD_CLIENT"))->SetAsString(QStringLiteral("EMP01"));
+    docs.Post();
+    TDataSource ds(&docs);
+    auto g = new TDBGridJw(&v);
+    g->SetDataSource(&ds);
+    g->setGeometry(0, 0, 300, 150);
+    g->show();
+    g->setFocus();
+    QStringList avisos;
+    g->OnBeforeLookupDropDown = [&](TDataSet*, const QString& campo) { avisos << QStringLiteral("antes:") + campo; };
+    g->OnLookupDropDown = [&](TDataSet*, const QString& campo) { avisos << campo; };
+    g->Column(QStringLiteral("RAZON")).PickList = {QStringLiteral("COD_CLIENT"), QStringLiteral("RAZON_SOCI"),
+                                                   QStringLiteral("CUIT")};
+    const auto editor = [g] { return g->viewport()->findChild<TDBGridInplaceEditJW*>(); };
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->EditStyle(), esDataList);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Empresa uno"));
+    QTest::keyClick(editor(), Qt::Key_C);
+    ASSERT_TRUE(editor()->ListVisible());
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("antes:RAZON_SOCI"), QStringLiteral("RAZON_SOCI")}));
+    // Three fields in their order, as wide as their display widths.
+    TPopupDataListJw* lista = editor()->DataList();
+    EXPECT_EQ(lista->Modelo()->columnCount(), 3);
+    EXPECT_EQ(lista->Modelo()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("CUIT"));
+    const int a = g->fontMetrics().horizontalAdvance(u'a');
+    EXPECT_EQ(lista->Vista()->columnWidth(1), 30 * a);
+    // The search runs on the result field: "co" finds "Comercial dos".
+    QTest::keyClick(editor(), Qt::Key_O);
+    EXPECT_EQ(editor()->SearchText(), QStringLiteral("co"));
+    EXPECT_EQ(lista->Vista()->currentIndex().row(), 1);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_FALSE(editor()->ListVisible());
+    EXPECT_EQ(docs.FieldByName(QStringLiteral("COD_CLIENT"))->AsString(), QStringLiteral("EMP02"));
+    EXPECT_EQ(editor()->text(), QStringLiteral("Comercial dos"));
+    // Escape gives the text back and writes nothing.
+    QTest::keyClick(editor(), Qt::Key_E);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Comercial dos"));
+    EXPECT_EQ(docs.FieldByName(QStringLiteral("COD_CLIENT"))->AsString(), QStringLiteral("EMP02"));
+    docs.Post();
+}
