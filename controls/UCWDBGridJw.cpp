@@ -52,6 +52,17 @@ public:
         }
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (FGrilla->DibujoCelda() && FGrilla->DibujoCelda()(FGrilla, *painter, option, index))
+            return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    void PintarPropio(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
 protected:
     // While the editor's list is open, Enter and Escape belong to the list: they must not write or close the cell.
     bool eventFilter(QObject* o, QEvent* e) override
@@ -534,6 +545,23 @@ TColumnJw TDBGridJw::ColumnOf(int aColumna) const
 {
     TField* f = FModelo->FieldOfColumn(aColumna);
     return f ? FColumnas.value(f->FieldName().toUpper()) : TColumnJw();
+}
+
+void TDBGridJw::SetDrawingStyle(TGridDrawingStyle v)
+{
+    FDrawingStyle = v;
+    viewport()->update();
+}
+
+void TDBGridJw::SetDibujoCelda(TDibujoCelda v)
+{
+    FDibujoCelda = std::move(v);
+    viewport()->update();
+}
+
+void TDBGridJw::DrawCell(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    static_cast<TDelegadoGrilla*>(itemDelegate())->PintarPropio(&Painter, Option, Index);
 }
 
 void TDBGridJw::LookupDropDown(TDataSet* DataSet, const QString& FieldName)

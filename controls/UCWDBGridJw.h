@@ -11,7 +11,8 @@
 // column may ask for an ellipsis button (OnEditButtonClick), numeric columns filter keys by the field's display
 // format, and Left/Right at the editor's edges move to the next cell.
 //
-// Not here yet: the lookup list of lookup columns, the frozen fixed data columns and the custom-draw strategy.
+// The theme's painter takes over through a custom-draw strategy (DibujoCelda) and the virtual SetDrawingStyle, and
+// calls DrawCell for the cells it leaves to the grid. Not here yet: the frozen fixed data columns.
 
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/UCWDBGridJwReglas.h"
@@ -24,6 +25,8 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
+class QStyleOptionViewItem;
 class QToolButton;
 class TDBGridJw;
 
@@ -99,9 +102,15 @@ private:
     void DropDownDataList();
 };
 
+enum TGridDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
+
 class TDBGridJw : public QTableView {
     Q_OBJECT
 public:
+    // Paints a cell instead of the grid (true), or leaves it to the grid (false).
+    using TDibujoCelda = std::function<bool(TDBGridJw* Grid, QPainter& Painter, const QStyleOptionViewItem& Option,
+                                            const QModelIndex& Index)>;
+
     using TNotifyEvent = std::function<void(QObject* Sender)>;
     using TDblClickTitleEvent = std::function<void(QObject* Sender, int ColJw)>;
     using TNotifyEventContinue = std::function<void(QObject* Sender, bool& Continue)>;
@@ -150,6 +159,12 @@ public:
     TNotifyEvent OnEditButtonClick;
     std::function<void(TDataSet* Dataset, const QString& FieldName)> OnBeforeLookupDropDown;
     std::function<void(TDataSet* Dataset, const QString& FieldName)> OnLookupDropDown;
+    TGridDrawingStyle DrawingStyle() const { return FDrawingStyle; }
+    virtual void SetDrawingStyle(TGridDrawingStyle v);
+    void SetDibujoCelda(TDibujoCelda v);
+    const TDibujoCelda& DibujoCelda() const { return FDibujoCelda; }
+    // The grid's own painting of a cell.
+    void DrawCell(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
     // Moves to the neighbouring cell (the editor's edge keys).
     void MoverColumna(int aPaso);
 
@@ -170,4 +185,6 @@ private:
     bool FSincronizando = false;
     bool FReadOnly = false;
     QHash<QString, TColumnJw> FColumnas;
+    TGridDrawingStyle FDrawingStyle = gdsThemed;
+    TDibujoCelda FDibujoCelda;
 };

@@ -7,6 +7,8 @@
 #include "platform/dataset/MemData.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 using namespace controlesprueba;
@@ -301,4 +303,29 @@ TEST_F(ControlesTest, GrillaColumnaLookup)
     EXPECT_EQ(editor()->text(), QStringLiteral("Comercial dos"));
     EXPECT_EQ(docs.FieldByName(QStringLiteral("COD_CLIENT"))->AsString(), QStringLiteral("EMP02"));
     docs.Post();
+}
+
+TEST_F(ControlesTest, GrillaDibujoPropio)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    // The theme's painter paints the first column and leaves the others to the grid.
+    int propias = 0;
+    g->SetDibujoCelda([&](TDBGridJw* grilla, QPainter& p, const QStyleOptionViewItem& o, const QModelIndex& i) {
+        if (i.column() != 0)
+            return false;
+        p.fillRect(o.rect, QColor(89, 122, 164));
+        grilla->DrawCell(p, o, i);
+        ++propias;
+        return true;
+    });
+    g->SetDrawingStyle(gdsGradient);
+    EXPECT_EQ(g->DrawingStyle(), gdsGradient);
+    const QImage imagen = g->viewport()->grab().toImage();
+    EXPECT_GT(propias, 0);
+    const QRect celda = g->visualRect(g->model()->index(2, 0));
+    EXPECT_EQ(imagen.pixelColor(celda.right() - 2, celda.center().y()), QColor(89, 122, 164));
+    const QRect otra = g->visualRect(g->model()->index(2, 1));
+    EXPECT_NE(imagen.pixelColor(otra.left() + 2, otra.center().y()), QColor(89, 122, 164));
 }
