@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QMouseEvent>
 
 namespace {
@@ -545,6 +546,89 @@ TColumnJw TDBGridJw::ColumnOf(int aColumna) const
 {
     TField* f = FModelo->FieldOfColumn(aColumna);
     return f ? FColumnas.value(f->FieldName().toUpper()) : TColumnJw();
+}
+
+void TDBGridJw::SetFixedCols(int v)
+{
+    FFixedCols = qMax(0, v);
+    if (FFixedCols > 0 && !FFija) {
+        // The frozen view: the same model and selection, drawn over the left part of the grid.
+        FFija = new QTableView(this);
+        FFija->setModel(FModelo);
+        FFija->setSelectionModel(selectionModel());
+        FFija->setItemDelegate(itemDelegate());
+        FFija->setFocusPolicy(Qt::NoFocus);
+        FFija->verticalHeader()->hide();
+        FFija->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFija->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFija->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFija->setSelectionBehavior(selectionBehavior());
+        FFija->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FFija->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        FFija->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        viewport()->stackUnder(FFija);
+        connect(FFija->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFija->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UbicarFija(); });
+        connect(FModelo, &QAbstractItemModel::modelReset, this, [this] { UbicarFija(); });
+        connect(FFija->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TituloPulsado(c); });
+    }
+    UbicarFija();
+    // The current cell leaves the fixed columns.
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && i.column() < FFixedCols && FFixedCols < FModelo->columnCount())
+        setCurrentIndex(FModelo->index(i.row(), FFixedCols));
+}
+
+void TDBGridJw::UbicarFija()
+{
+    if (!FFija)
+        return;
+    const int fijas = qMin(FFixedCols, qMax(0, FModelo->columnCount() - 1));
+    FFija->setVisible(fijas > 0);
+    int ancho = 0;
+    for (int c = 0; c < FModelo->columnCount(); ++c) {
+        FFija->setColumnHidden(c, c >= fijas);
+        if (c < fijas) {
+            FFija->setColumnWidth(c, columnWidth(c));
+            ancho += columnWidth(c);
+        }
+    }
+    FFija->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), ancho,
+                       viewport()->height() + horizontalHeader()->height());
+}
+
+void TDBGridJw::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    UbicarFija();
+}
+
+void TDBGridJw::updateGeometries()
+{
+    QTableView::updateGeometries();
+    UbicarFija();
+}
+
+void TDBGridJw::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // A fixed column is always in sight: only the row scrolls.
+    if (index.column() >= FFixedCols)
+        QTableView::scrollTo(index, hint);
+    else
+        QTableView::scrollTo(FModelo->index(index.row(), qMin(FFixedCols, FModelo->columnCount() - 1)), hint);
+}
+
+QModelIndex TDBGridJw::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex destino = QTableView::moveCursor(cursorAction, modifiers);
+    const int primera = qMin(FFixedCols, qMax(0, FModelo->columnCount() - 1));
+    // Left and Home stop at the first column that is not fixed.
+    if ((cursorAction == MoveLeft || cursorAction == MoveHome) && destino.isValid() && destino.column() < primera)
+        destino = FModelo->index(destino.row(), primera);
+    return destino;
 }
 
 void TDBGridJw::SetDrawingStyle(TGridDrawingStyle v)

@@ -12,7 +12,8 @@
 // format, and Left/Right at the editor's edges move to the next cell.
 //
 // The theme's painter takes over through a custom-draw strategy (DibujoCelda) and the virtual SetDrawingStyle, and
-// calls DrawCell for the cells it leaves to the grid. Not here yet: the frozen fixed data columns.
+// calls DrawCell for the cells it leaves to the grid. FixedCols data columns stay in place while the others scroll
+// (a frozen view over the same model), and the keys keep the current cell out of them.
 
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/UCWDBGridJwReglas.h"
@@ -159,6 +160,10 @@ public:
     TNotifyEvent OnEditButtonClick;
     std::function<void(TDataSet* Dataset, const QString& FieldName)> OnBeforeLookupDropDown;
     std::function<void(TDataSet* Dataset, const QString& FieldName)> OnLookupDropDown;
+    // Data columns that stay in place at the left.
+    int FixedCols() const { return FFixedCols; }
+    void SetFixedCols(int v);
+    QTableView* VistaFija() const { return FFija; }
     TGridDrawingStyle DrawingStyle() const { return FDrawingStyle; }
     virtual void SetDrawingStyle(TGridDrawingStyle v);
     void SetDibujoCelda(TDibujoCelda v);
@@ -171,6 +176,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
 
 private:
     void TituloPulsado(int aColumna);
@@ -185,6 +194,9 @@ private:
     bool FSincronizando = false;
     bool FReadOnly = false;
     QHash<QString, TColumnJw> FColumnas;
+    void UbicarFija();
+    int FFixedCols = 0;
+    QTableView* FFija = nullptr;
     TGridDrawingStyle FDrawingStyle = gdsThemed;
     TDibujoCelda FDibujoCelda;
 };

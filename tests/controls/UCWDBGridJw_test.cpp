@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
 
@@ -328,4 +329,33 @@ TEST_F(ControlesTest, GrillaDibujoPropio)
     EXPECT_EQ(imagen.pixelColor(celda.right() - 2, celda.center().y()), QColor(89, 122, 164));
     const QRect otra = g->visualRect(g->model()->index(2, 1));
     EXPECT_NE(imagen.pixelColor(otra.left() + 2, otra.center().y()), QColor(89, 122, 164));
+}
+
+TEST_F(ControlesTest, GrillaColumnasFijas)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    for (int i = 0; i < 30; ++i) {
+        d.t.Append();
+        d.t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("X%1").arg(i));
+        d.t.FieldByName(QStringLiteral("CANTIDAD"))->SetAsInteger(i);
+        d.t.Post();
+    }
+    TDBGridJw* g = Grilla(v, d);
+    g->setCurrentIndex(g->model()->index(0, 0));
+    g->SetFixedCols(1);
+    ASSERT_NE(g->VistaFija(), nullptr);
+    EXPECT_TRUE(g->VistaFija()->isVisible());
+    EXPECT_FALSE(g->VistaFija()->isColumnHidden(0));
+    EXPECT_TRUE(g->VistaFija()->isColumnHidden(1));
+    EXPECT_EQ(g->VistaFija()->width(), g->columnWidth(0));
+    // The current cell leaves the fixed column, and Left and Home do not bring it back.
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    QTest::keyClick(g, Qt::Key_Left);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    QTest::keyClick(g, Qt::Key_Home);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    // The fixed part scrolls with the rows.
+    g->verticalScrollBar()->setValue(10);
+    EXPECT_EQ(g->VistaFija()->verticalScrollBar()->value(), 10);
 }

@@ -31,6 +31,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QDir>
 #include <QTimer>
 #include <QGridLayout>
@@ -315,7 +316,8 @@ int Dialogos(const QDir& destino)
         }
     }
 
-    // The data grid sorted by a title click (the arrow on the title), with a pick-list cell being edited.
+    // The data grid sorted by a title click (the arrow on the title), its first column fixed while the others are
+    // scrolled to the right.
     {
         static TMemData docs;
         static TDataSource fuenteDocs(&docs);
@@ -337,31 +339,24 @@ int Dialogos(const QDir& destino)
             }
         }
         QWidget hojaGrilla;
-        hojaGrilla.resize(420, 200);
+        hojaGrilla.resize(330, 170);
         auto grilla = new TDBGridJw(&hojaGrilla);
-        grilla->setGeometry(5, 5, 410, 150);
+        grilla->setGeometry(5, 5, 320, 160);
         grilla->SetDataSource(&fuenteDocs);
         grilla->TitleSort = true;
-        grilla->Column(QStringLiteral("T_COMP")).PickList = {QStringLiteral("FAC"), QStringLiteral("NCR"),
-                                                             QStringLiteral("NDB")};
+        grilla->SetFixedCols(1);
         hojaGrilla.show();
         QCoreApplication::processEvents();
         grilla->horizontalHeader()->sectionClicked(1);
         grilla->horizontalHeader()->sectionClicked(1);
+        grilla->setColumnWidth(1, 160);
+        grilla->setColumnWidth(2, 120);
         grilla->setFocus();
-        grilla->setCurrentIndex(grilla->model()->index(1, 0));
-        grilla->edit(grilla->currentIndex());
+        grilla->setCurrentIndex(grilla->model()->index(1, 2));
         QCoreApplication::processEvents();
-        if (auto editor = grilla->viewport()->findChild<TDBGridInplaceEditJW*>())
-            editor->DropDown();
+        grilla->horizontalScrollBar()->setValue(grilla->horizontalScrollBar()->maximum());
         QCoreApplication::processEvents();
-        QPixmap imagen = hojaGrilla.grab();
-        if (auto editor = grilla->viewport()->findChild<TDBGridInplaceEditJW*>()) {
-            QPainter p(&imagen);
-            const QPoint donde = hojaGrilla.mapFromGlobal(editor->PickList()->mapToGlobal(QPoint(0, 0)));
-            p.drawPixmap(donde, editor->PickList()->grab());
-            editor->CloseUp(false);
-        }
+        const QPixmap imagen = hojaGrilla.grab();
         const QString archivo = destino.filePath(QStringLiteral("TDBGridJw.png"));
         if (!imagen.save(archivo)) {
             QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
