@@ -43,6 +43,7 @@ void ControlesTest::TearDown()
     Aplicacion().OnException = nullptr;
     SetPitido({});
     SetEjecutorDialogos({});
+    SetRelojMilisegundos({});
     ResetClock();
     SetServicioMensajes(nullptr);
     ReiniciarRepintado();
