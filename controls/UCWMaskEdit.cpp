@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-TCustomMaskEditJw::TCustomMaskEditJw(QWidget* parent) : QLineEdit(parent), FArrastre(this, TClaseArrastre::MaskEdit)
+TCustomMaskEditJw::TCustomMaskEditJw(QWidget* parent) : TCustomMaskEditJw(parent, TClaseArrastre::MaskEdit) {}
+
+TCustomMaskEditJw::TCustomMaskEditJw(QWidget* parent, TClaseArrastre aClase)
+    : QLineEdit(parent), FArrastre(this, aClase)
 {
     setAcceptDrops(true);
     setDragEnabled(false);
@@ -55,7 +58,7 @@ void TCustomMaskEditJw::UbicarBoton()
     const int marco = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     FBoton->setGeometry(width() - fButtonWidth - marco, marco, fButtonWidth, height() - 2 * marco);
     FBoton->setVisible(visible);
-    setTextMargins(0, 0, visible ? fButtonWidth : 0, 0);
+    setTextMargins(0, 0, (visible ? fButtonWidth : 0) + MargenDerecho(), 0);
     update();
 }
 

@@ -19,6 +19,8 @@ public:
     using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
 
     explicit TCustomMaskEditJw(QWidget* parent = nullptr);
+    // A descendant with its own drop rule and drag threshold (the data-aware edit).
+    TCustomMaskEditJw(QWidget* parent, TClaseArrastre aClase);
 
     QString EditMask() const { return FEditMask; }
     void SetEditMask(const QString& v);
@@ -54,9 +56,14 @@ protected:
     bool event(QEvent* e) override;
 
     int fButtonWidth = 0;
+    // Whether the control counts as entered (false once it was left; a popup or another window keeps it).
+    bool Enfocado() const { return FFocused; }
+    // Room kept at the right of the text for a descendant's own buttons.
+    virtual int MargenDerecho() const { return 0; }
+    void UbicarBoton();
+    TArrastreTexto& ArrastreTexto() { return FArrastre; }
 
 private:
-    void UbicarBoton();
     // Writes a text and keeps it only when the mask accepts it; false when the old text was put back.
     bool PonerSiValida(const QString& aTexto, const QString& aAnterior);
     QString FEditMask;

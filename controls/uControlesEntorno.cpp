@@ -3,6 +3,9 @@
 #include "gui/uKolvyMessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,6 +17,9 @@ struct TEntornoControles {
     std::function<void()> Pitido;
     int Pitidos = 0;
     std::function<QRect(const QWidget*)> Rectangulo;
+    std::function<int(QDialog&)> Ejecutor;
+    std::function<QPixmap(const QString&)> Imagenes;
+    std::function<qint64()> Reloj;
 };
 
 TEntornoControles& Entorno()
@@ -68,3 +74,35 @@ bool SaleDelControl(const QFocusEvent* e)
 }
 
 TDateTime Hoy() { return Date(); }
+
+int EjecutarDialogo(QDialog& aDialogo)
+{
+    if (Entorno().Ejecutor)
+        return Entorno().Ejecutor(aDialogo);
+    if (ModoDesatendido())
+        return QDialog::Rejected;
+    return aDialogo.exec();
+}
+
+void SetEjecutorDialogos(std::function<int(QDialog&)> aEjecutor) { Entorno().Ejecutor = std::move(aEjecutor); }
+
+QPixmap ImagenControl(const QString& aNombre) { return Entorno().Imagenes ? Entorno().Imagenes(aNombre) : QPixmap(); }
+
+void SetImagenesControles(std::function<QPixmap(const QString&)> aImagenes)
+{
+    Entorno().Imagenes = std::move(aImagenes);
+}
+
+qint64 MilisegundosReloj()
+{
+    if (Entorno().Reloj)
+        return Entorno().Reloj();
+    static QElapsedTimer reloj = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return reloj.elapsed();
+}
+
+void SetRelojMilisegundos(std::function<qint64()> aReloj) { Entorno().Reloj = std::move(aReloj); }

@@ -1,7 +1,8 @@
 #pragma once
 // The controls' seams with the world, in one place: the system beep (counted, and replaceable in tests), the
-// screen rectangle a popup fits into, the Yes/No confirmations (through the message service) and "today" (the
-// rtl clock, which tests set with SetClock).
+// screen rectangle a popup fits into, the Yes/No confirmations (through the message service), "today" (the rtl
+// clock, which tests set with SetClock), the runner of the controls' modal dialogs and the images of the image
+// repository (which the form framework installs).
 
 #include "platform/rtl/DateTime.h"
 
@@ -9,7 +10,9 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QFocusEvent;
+class QPixmap;
 class QWidget;
 
 // The system beep. Every call is counted.
@@ -33,3 +36,20 @@ bool SaleDelControl(const QFocusEvent* e);
 
 // Today's date, from the rtl clock.
 TDateTime Hoy();
+
+// Runs a modal dialog of the controls (calendar popup, file, print and folder dialogs, the folder name box) and
+// answers its result code (QDialog::Accepted, QDialog::Rejected). By default the dialog runs modally, except in an
+// unattended run (ModoDesatendido), where nothing is shown and the answer is Rejected. Tests install a runner that
+// works the dialog and answers without a modal loop.
+int EjecutarDialogo(QDialog& aDialogo);
+// Replaces the runner (an empty function: the default above).
+void SetEjecutorDialogos(std::function<int(QDialog&)> aEjecutor);
+
+// A picture of the image repository by name ("ieNavAccept") at 16 pixels; a null picture while no repository is
+// installed (the controls then use the style's icons).
+QPixmap ImagenControl(const QString& aNombre);
+void SetImagenesControles(std::function<QPixmap(const QString&)> aImagenes);
+
+// Milliseconds of a steady clock (the incremental searches of the lists restart after a pause); tests replace it.
+qint64 MilisegundosReloj();
+void SetRelojMilisegundos(std::function<qint64()> aReloj);

@@ -28,6 +28,8 @@ protected:
     // The failures the application's handler received: code (0 for other exceptions) and message.
     QList<int> Codigos;
     QStringList Errores;
+    // The message parameters of the EZelvoControl failures ("" for other exceptions).
+    QStringList Parametros;
     std::shared_ptr<TServicioMensajesDesatendido> Mensajes = std::make_shared<TServicioMensajesDesatendido>();
 
 private:

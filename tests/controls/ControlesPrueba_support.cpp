@@ -29,6 +29,7 @@ void ControlesTest::SetUp()
     Aplicacion().OnException = [this](QObject*, const std::exception& e) {
         const auto zelvo = dynamic_cast<const EZelvoControl*>(&e);
         Codigos << (zelvo ? zelvo->ErrorCode : 0);
+        Parametros << (zelvo ? zelvo->MessageParameters : QString());
         Errores << QString::fromUtf8(e.what());
     };
 }
@@ -38,6 +39,9 @@ void ControlesTest::TearDown()
     FVentana.reset();
     Aplicacion().OnException = nullptr;
     SetPitido({});
+    SetEjecutorDialogos({});
+    SetRelojMilisegundos({});
+    ResetClock();
     SetServicioMensajes(nullptr);
     ReiniciarRepintado();
     while (QGuiApplication::overrideCursor())

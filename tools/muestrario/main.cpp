@@ -1,8 +1,20 @@
 // ovln-muestrario [folder]: one picture per control of the library, each in its states side by side (normal,
-// focused, disabled, read-only), written as <class>.png into the folder (the working folder by default).
+// focused, disabled, read-only), written as <class>.png into the folder (the working folder by default), and one
+// picture per dialog of the library as the user sees it: the calendar popup (month picker in both sizes, the day
+// calendar with the clock), the open, save, print and folder dialogs (<class>[-<variant>].png).
 // Exit code 0 when every picture was written.
 
+#include "controls/CombosJW.h"
+#include "controls/DBCombosJW.h"
+#include "controls/FileCtrlJw.h"
 #include "controls/ShapeJw.h"
+#include "controls/UCWCalenPopJw.h"
+#include "controls/UCWCalendarJw.h"
+#include "controls/UCWCombo.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/UCWDbedit.h"
+#include "controls/UCWDialogs.h"
 #include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWSpeedButtonJw.h"
@@ -10,10 +22,18 @@
 #include "controls/uCWSpinJW.h"
 #include "controls/uGradientPanel.h"
 #include "controls/uQxButtonEdit.h"
+#include "controls/uControlesEntorno.h"
 #include "controls/uQxLookupComboBox.h"
+#include "forms/uQxRepositoryImages.h"
 #include "gui/uAplicacion.h"
+#include "platform/dataset/MemData.h"
+#include "localisation/LocalisationStartup.h"
 
+#include <QDialog>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QDir>
+#include <QTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,6 +58,27 @@ void SoloLectura(QWidget* w)
         memo->setReadOnly(true);
 }
 
+// One record for the data-aware controls.
+TDataSource& Fuente()
+{
+    static TMemData tabla;
+    static TDataSource fuente(&tabla);
+    if (!tabla.Active()) {
+        tabla.AddField<TIntegerField>(QStringLiteral("CANTIDAD"));
+        tabla.AddField<TStringField>(QStringLiteral("TIPO"), 1);
+        tabla.AddField<TStringField>(QStringLiteral("GLOSA"), 80);
+        tabla.AddField<TIntegerField>(QStringLiteral("COLOR"));
+        tabla.Open();
+        tabla.Append();
+        tabla.FieldByName(QStringLiteral("CANTIDAD"))->SetAsInteger(12);
+        tabla.FieldByName(QStringLiteral("TIPO"))->SetAsString(QStringLiteral("E"));
+        tabla.FieldByName(QStringLiteral("GLOSA"))->SetAsString(QStringLiteral("Venta de ejemplo\nsegunda línea"));
+        tabla.FieldByName(QStringLiteral("COLOR"))->SetAsInteger(0xC5A784);
+        tabla.Post();
+    }
+    return fuente;
+}
+
 std::vector<TMuestra> Muestras()
 {
     std::vector<TMuestra> m;
@@ -54,6 +95,72 @@ std::vector<TMuestra> Muestras()
                      w->SetEditMask(QStringLiteral("00/0000;1; "));
                      w->SetText(QStringLiteral("03/2026"));
                      w->SetLinkStyle(lsEllipsis);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDateJw"), [](QWidget* padre, TEstado) {
+                     // A period editor as the registry and book windows set it.
+                     auto w = new TDateJw(padre);
+                     w->SetDisplayDate(QStringLiteral("mm/yyyy"));
+                     w->SetEditDate(QStringLiteral("mm/yyyy"));
+                     w->SetMaskDate(QStringLiteral("00/0000"));
+                     w->SetEditPeriod(true);
+                     w->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 3, 1)));
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TCalendarJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TCalendarJw(padre);
+                     w->SetCalendarDate(EncodeDate(2026, 3, 18));
+                     w->setFixedSize(190, 130);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TComboBoxJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TComboBoxJw(padre);
+                     w->addItems({QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo")});
+                     w->setCurrentIndex(1);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TPeriodJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TPeriodJw(padre);
+                     w->SetFunctionPeriodSet(TFunctionPeriodSet::Todos());
+                     w->SetPeriodType(fpMesAnterior);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TColorComboBoxJW"), [](QWidget* padre, TEstado estado) {
+                     auto w = new TColorComboBoxJW(padre);
+                     w->SetColorValue(estado == TEstado::Enfocado ? 0xC5A784 : 0x000080);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBEditJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBEditJw(padre);
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("CANTIDAD"));
+                     w->SetSpinButton(true);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBComboBoxJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBComboBoxJw(padre);
+                     w->SetItems({QStringLiteral("Afecta"), QStringLiteral("Exenta")});
+                     w->SetValues({QStringLiteral("A"), QStringLiteral("E")});
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("TIPO"));
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBColorComboBoxJW"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBColorComboBoxJW(padre);
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("COLOR"));
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDBMemoJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDBMemoJw(padre);
+                     w->SetDataSource(&Fuente());
+                     w->SetDataField(QStringLiteral("GLOSA"));
+                     w->setFixedHeight(60);
+                     return w;
+                 }});
+    m.push_back({QStringLiteral("TDateFromJw"), [](QWidget* padre, TEstado) {
+                     auto w = new TDateFromJw(padre);
+                     w->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 2, 1)));
                      return w;
                  }});
     m.push_back({QStringLiteral("TEditJw"), [](QWidget* padre, TEstado) {
@@ -118,11 +225,181 @@ std::vector<TMuestra> Muestras()
     return m;
 }
 
+// Shows each dialog the library runs, writes its picture and answers Cancel.
+int Dialogos(const QDir& destino)
+{
+    int fallas = 0;
+    QString nombre;
+    SetEjecutorDialogos([&](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QString archivo = destino.filePath(nombre + QStringLiteral(".png"));
+        if (!d.grab().save(archivo)) {
+            QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
+            ++fallas;
+        }
+        return int(QDialog::Rejected);
+    });
+
+    QWidget hoja;
+    hoja.resize(300, 80);
+    auto editor = new TDateJw(&hoja);
+    editor->SetDisplayDate(QStringLiteral("mm/yyyy"));
+    editor->SetEditDate(QStringLiteral("mm/yyyy"));
+    editor->SetMaskDate(QStringLiteral("00/0000"));
+    editor->SetEditPeriod(true);
+    editor->setGeometry(10, 10, 120, 24);
+    hoja.show();
+    const Variant mayo = Variant::FromDateTime(EncodeDateTime(2026, 5, 17, 10, 8, 30, 0));
+    TCalendarPopupJw popup;
+    popup.SetFirstYear(2017);
+    popup.SetClock(false);
+    popup.SetStdCalendar(false);
+    for (const bool grande : {false, true}) {
+        popup.SetDoubleSize(grande);
+        nombre = grande ? QStringLiteral("TCalendarPopupJw-grande") : QStringLiteral("TCalendarPopupJw-normal");
+        popup.PopupEx(mayo, editor);
+    }
+    popup.SetStdCalendar(true);
+    popup.SetClock(true);
+    for (const bool grande : {false, true}) {
+        popup.SetDoubleSize(grande);
+        nombre = grande ? QStringLiteral("TfrmDateTimeDlg-grande") : QStringLiteral("TfrmDateTimeDlg-normal");
+        popup.PopupEx(mayo, editor);
+    }
+
+    // The lookup combo with its list open: the sheet and the list window in one picture.
+    {
+        static TMemData clientes;
+        static TDataSource fuente(&clientes);
+        if (!clientes.Active()) {
+            clientes.AddField<TStringField>(QStringLiteral("COD_CLIENT"), 6);
+            clientes.AddField<TStringField>(QStringLiteral("RAZON_SOCI"), 40);
+            clientes.Open();
+            const std::pair<const char*, const char*> filas[] = {
+                {"EMP01", "Empresa de ejemplo uno"}, {"EMP02", "Empresa de ejemplo dos"}, {"EMP03", "Comercial tres"}};
+            for (const auto& [codigo, nombreCliente] : filas) {
+                clientes.Append();
+                clientes.FieldByName(QStringLiteral("COD_CLIENT"))->SetAsString(QString::fromUtf8(codigo));
+                clientes.FieldByName(QStringLiteral("RAZON_SOCI"))->SetAsString(QString::fromUtf8(nombreCliente));
+                clientes.Post();
+            }
+        }
+        QWidget hojaLookup;
+        hojaLookup.resize(320, 40);
+        auto combo = new TDBLookupComboBoxJw(&hojaLookup);
+        combo->SetListSource(&fuente);
+        combo->SetKeyField(QStringLiteral("COD_CLIENT"));
+        combo->SetListField(QStringLiteral("COD_CLIENT;RAZON_SOCI"));
+        combo->SetDropDownWidth(300);
+        combo->setGeometry(10, 8, 150, 24);
+        combo->SetKeyValue(Variant(QStringLiteral("EMP02")));
+        hojaLookup.show();
+        QCoreApplication::processEvents();
+        combo->DropDown();
+        QCoreApplication::processEvents();
+        const QPixmap arriba = hojaLookup.grab();
+        const QPixmap lista = combo->DataList()->grab();
+        QPixmap junto(qMax(arriba.width(), lista.width() + 10), arriba.height() + lista.height());
+        junto.fill(Qt::white);
+        QPainter p(&junto);
+        p.drawPixmap(0, 0, arriba);
+        p.drawPixmap(10, 8 + combo->height(), lista);
+        p.end();
+        combo->CloseUp(false);
+        const QString archivo = destino.filePath(QStringLiteral("TDBLookupComboBoxJw-abierto.png"));
+        if (!junto.save(archivo)) {
+            QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
+            ++fallas;
+        }
+    }
+
+    // The data grid sorted by a title click (the arrow on the title), its first column fixed while the others are
+    // scrolled to the right.
+    {
+        static TMemData docs;
+        static TDataSource fuenteDocs(&docs);
+        if (!docs.Active()) {
+            docs.AddField<TStringField>(QStringLiteral("T_COMP"), 3)->SetDisplayLabel(QStringLiteral("Tipo"));
+            docs.AddField<TStringField>(QStringLiteral("N_COMP"), 14)->SetDisplayLabel(QStringLiteral("Número"));
+            auto importe = docs.AddField<TFloatField>(QStringLiteral("IMPORTE"));
+            importe->SetDisplayLabel(QStringLiteral("Importe"));
+            importe->SetDisplayFormat(QStringLiteral("#,##0.00"));
+            docs.Open();
+            const std::tuple<const char*, const char*, double> filas[] = {
+                {"FAC", "A0000100000003", 1190.5}, {"NCR", "A0000100000001", 250}, {"FAC", "A0000100000002", 35000}};
+            for (const auto& [tipo, numero, monto] : filas) {
+                docs.Append();
+                docs.FieldByName(QStringLiteral("T_COMP"))->SetAsString(QString::fromUtf8(tipo));
+                docs.FieldByName(QStringLiteral("N_COMP"))->SetAsString(QString::fromUtf8(numero));
+                docs.FieldByName(QStringLiteral("IMPORTE"))->SetAsFloat(monto);
+                docs.Post();
+            }
+        }
+        QWidget hojaGrilla;
+        hojaGrilla.resize(330, 170);
+        auto grilla = new TDBGridJw(&hojaGrilla);
+        grilla->setGeometry(5, 5, 320, 160);
+        grilla->SetDataSource(&fuenteDocs);
+        grilla->TitleSort = true;
+        grilla->SetFixedCols(1);
+        hojaGrilla.show();
+        QCoreApplication::processEvents();
+        grilla->horizontalHeader()->sectionClicked(1);
+        grilla->horizontalHeader()->sectionClicked(1);
+        grilla->setColumnWidth(1, 160);
+        grilla->setColumnWidth(2, 120);
+        grilla->setFocus();
+        grilla->setCurrentIndex(grilla->model()->index(1, 2));
+        QCoreApplication::processEvents();
+        grilla->horizontalScrollBar()->setValue(grilla->horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QPixmap imagen = hojaGrilla.grab();
+        const QString archivo = destino.filePath(QStringLiteral("TDBGridJw.png"));
+        if (!imagen.save(archivo)) {
+            QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
+            ++fallas;
+        }
+    }
+
+    nombre = QStringLiteral("TOpenDialogJw");
+    TOpenDialogJw abrir;
+    abrir.Filter = QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos|*");
+    abrir.InitialDir = QDir::tempPath();
+    abrir.Execute();
+    nombre = QStringLiteral("TSaveDialogJw");
+    TSaveDialogJw guardar;
+    guardar.Filter = abrir.Filter;
+    guardar.InitialDir = QDir::tempPath();
+    guardar.Execute();
+    nombre = QStringLiteral("TPrintDialogJw");
+    TPrintDialogJw imprimir;
+    imprimir.Execute();
+    nombre = QStringLiteral("TBrowseFolderDlgJW");
+    TBrowseFolderDlgJW carpeta;
+    carpeta.SetBtnType(btNew);
+    carpeta.SetShowStatus(true);
+    carpeta.FolderName = QDir::tempPath();
+    carpeta.Execute();
+    SetEjecutorDialogos({});
+    return fallas;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     TAplicacionQt app(argc, argv);
+    // Qt's own Spanish for the dialogs, and the shared images of the OK and Cancel buttons.
+    InstallQtCatalogue(QtTranslationsFolder());
+    SetImagenesControles([](const QString& aNombre) {
+        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel})
+            if (ImageEnumName(imagen) == aNombre)
+                return QxRepositoryImages().CreateBitmap(imagen, is16p);
+        return QPixmap();
+    });
     const QDir destino(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     if (!destino.exists() && !QDir().mkpath(destino.path())) {
         QTextStream(stderr) << "No se pudo crear la carpeta " << destino.path() << "\n";
@@ -162,5 +439,6 @@ int main(int argc, char** argv)
             ++fallas;
         }
     }
+    fallas += Dialogos(destino);
     return fallas == 0 ? 0 : 1;
 }

@@ -1,0 +1,864 @@
+#include "controls/UCWDBGridJw.h"
+
+#include "controls/core/UCWDBCombosReglas.h"
+#include "controls/core/UCWDBGridJwReglas.h"
+#include "controls/uControlesEntorno.h"
+#include "data/UControlesKolvy_SQL.h"
+#include "gui/uAplicacion.h"
+#include "gui/uKolvyMessageBox.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/dataset/MemData.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QMouseEvent>
+
+namespace {
+
+// The grid's cells are edited in TDBGridInplaceEditJW.
+class TDelegadoGrilla : public QStyledItemDelegate {
+public:
+    explicit TDelegadoGrilla(TDBGridJw* aGrilla) : QStyledItemDelegate(aGrilla), FGrilla(aGrilla) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return new TDBGridInplaceEditJW(FGrilla, index.column(), parent);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto e = static_cast<TDBGridInplaceEditJW*>(editor);
+        TField* f = FGrilla->Modelo()->FieldOfColumn(index.column());
+        TDataSet* ds = f ? f->DataSet() : nullptr;
+        const bool actual = ds && (index.row() == ds->CurrentViewIndex() || ds->State() == dsInsert);
+        e->setText(!f ? QString() : actual ? f->Text() : ds->DisplayTextAt(index.row(), f));
+        e->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto e = static_cast<TDBGridInplaceEditJW*>(editor);
+        if (!e->isModified())
+            return;
+        try {
+            model->setData(index, e->text());
+        } catch (const std::exception& error) {
+            Aplicacion().HandleException(FGrilla, error);
+        }
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (FGrilla->DibujoCelda() && FGrilla->DibujoCelda()(FGrilla, *painter, option, index))
+            return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    void PintarPropio(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+protected:
+    // While the editor's list is open, Enter and Escape belong to the list: they must not write or close the cell.
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
+            auto editor = qobject_cast<TDBGridInplaceEditJW*>(o);
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (editor && editor->ListVisible() &&
+                (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Tab)) {
+                if (e->type() == QEvent::ShortcutOverride) {
+                    e->accept();
+                    return true;
+                }
+                editor->CloseUp(k != Qt::Key_Escape);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+private:
+    TDBGridJw* FGrilla;
+};
+
+}  // namespace
+
+// ---- the pick list -----------------------------------------------------------------------------------------------
+
+TPopupListbox::TPopupListbox(QWidget* parent) : QListWidget(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::Box);
+}
+
+void TPopupListbox::Buscar(QChar aTecla)
+{
+    const QString texto = FBusqueda.Tecla(aTecla, MilisegundosReloj());
+    if (texto.isEmpty())
+        return;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->text().startsWith(texto, Qt::CaseInsensitive)) {
+            setCurrentRow(i);
+            return;
+        }
+}
+
+// ---- the lookup list ---------------------------------------------------------------------------------------------
+
+TPopupDataListJw::TPopupDataListJw(QWidget* parent)
+    : QFrame(parent), FVista(new QTableView(this)), FModelo(new DatasetTableModel(this)),
+      FFuente(std::make_unique<TDataSource>())
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFrameShape(QFrame::Box);
+    auto caja = new QVBoxLayout(this);
+    caja->setContentsMargins(1, 1, 1, 1);
+    caja->addWidget(FVista);
+    FVista->setModel(FModelo);
+    FVista->setFocusPolicy(Qt::NoFocus);
+    FVista->horizontalHeader()->hide();
+    FVista->verticalHeader()->hide();
+    FVista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FVista->setShowGrid(false);
+    FVista->verticalHeader()->setDefaultSectionSize(FVista->fontMetrics().height() + 4);
+    FModelo->SetDataSource(FFuente.get());
+}
+
+TPopupDataListJw::~TPopupDataListJw() { FModelo->SetDataSource(nullptr); }
+
+// ---- the cell editor ---------------------------------------------------------------------------------------------
+
+TDBGridInplaceEditJW::TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWidget* parent)
+    : QLineEdit(parent), FGrilla(aGrilla), FColumna(aColumna)
+{
+    setFrame(false);
+    const TColumnJw columna = aGrilla->ColumnOf(aColumna);
+    TField* f = aGrilla->Modelo()->FieldOfColumn(aColumna);
+    TColumnaEditor datos;
+    datos.BotonElipsis = columna.ButtonStyle == TColumnJw::cbsEllipsis;
+    datos.BotonAutomatico = columna.ButtonStyle == TColumnJw::cbsAuto;
+    datos.HayCampo = f != nullptr;
+    datos.CampoLookup = f && f->Lookup();
+    TField* clave = f && f->Lookup() && f->DataSet() ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+    datos.ClaveModificable = clave && clave->CanModify();
+    datos.SoloLecturaFijada = columna.ReadOnly;
+    datos.GrillaEscribible = !aGrilla->ReadOnly();
+    datos.ItemsPickList = int(columna.PickList.size());
+    datos.ColumnaSoloLectura = columna.ReadOnly;
+    FEditStyle = EstiloEditor(datos);
+    setReadOnly(columna.ReadOnly || !f || !f->CanModify());
+    if (FEditStyle != esSimple) {
+        FBoton = new QToolButton(this);
+        FBoton->setFocusPolicy(Qt::NoFocus);
+        FBoton->setCursor(Qt::ArrowCursor);
+        if (FEditStyle == esEllipsis)
+            FBoton->setText(QStringLiteral("..."));
+        else
+            FBoton->setArrowType(Qt::DownArrow);
+        connect(FBoton, &QToolButton::clicked, this, [this] {
+            if (FEditStyle == esEllipsis) {
+                if (FGrilla->OnEditButtonClick)
+                    FGrilla->OnEditButtonClick(FGrilla);
+            } else if (FListVisible) {
+                CloseUp(false);
+            } else {
+                DropDown();
+            }
+        });
+    }
+    if (FEditStyle == esDataList) {
+        FDataList = new TPopupDataListJw(this);
+        FDataList->hide();
+        connect(FDataList->Vista(), &QTableView::clicked, this, [this] { CloseUp(true); });
+    }
+    if (FEditStyle == esPickList) {
+        FPickList = new TPopupListbox(this);
+        FPickList->addItems(columna.PickList);
+        FPickList->hide();
+        connect(FPickList, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+    }
+}
+
+void TDBGridInplaceEditJW::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    if (FBoton) {
+        const int ancho = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        FBoton->setGeometry(width() - ancho, 0, ancho, height());
+        setTextMargins(0, 0, ancho, 0);
+    }
+}
+
+void TDBGridInplaceEditJW::DropDownDataList()
+{
+    TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+    TDataSet* lista = f ? f->LookupDataSet() : nullptr;
+    if (!lista)
+        return;
+    const TColumnJw columna = FGrilla->ColumnOf(FColumna);
+    FOldText = f->AsString();
+    FGrilla->LookupDropDown(lista, f->LookupResultField());
+    if (!lista->Active())
+        return;
+    // The fields shown: the column's pick list names them, else the result field alone.
+    const QStringList campos = columna.PickList.isEmpty() ? QStringList{f->LookupResultField()} : columna.PickList;
+    FCampoBuscado = nullptr;
+    for (const QString& c : campos)
+        if (c.compare(f->LookupResultField(), Qt::CaseInsensitive) == 0)
+            FCampoBuscado = lista->FindField(c);
+    if (!FCampoBuscado)
+        FCampoBuscado = lista->FindField(campos.value(0));
+    FDataList->Fuente().SetDataSet(lista);
+    FDataList->Modelo()->SetFieldNames(campos);
+    QTableView* vista = FDataList->Vista();
+    int ancho = width();
+    if (campos.size() >= 2) {
+        ancho = 0;
+        const int a = FGrilla->fontMetrics().horizontalAdvance(u'a');
+        for (int c = 0; c < int(campos.size()); ++c) {
+            TField* campo = lista->FindField(campos[c]);
+            const int w = campo ? campo->DisplayWidth() * a : 0;
+            vista->setColumnWidth(c, w);
+            ancho += w;
+        }
+        ancho += 2 * vista->frameWidth() + 2;
+    } else {
+        vista->horizontalHeader()->setStretchLastSection(true);
+    }
+    const int filas = columna.DropDownRows;
+    FDataList->resize(ancho, filas * vista->verticalHeader()->defaultSectionSize() + 2 * vista->frameWidth() + 2);
+    TField* clave = f->DataSet()->FindField(f->KeyFields());
+    int fila = -1;
+    if (clave && !clave->IsNull() && lista->Locate(f->LookupKeyFields(), clave->AsVariant()))
+        fila = lista->CurrentViewIndex();
+    if (fila >= 0)
+        vista->setCurrentIndex(FDataList->Modelo()->index(fila, 0));
+    FBusqueda.clear();
+    const QRect pantalla = RectanguloPantalla(this);
+    QPoint p = mapToGlobal(QPoint(0, height()));
+    if (p.y() + FDataList->height() > pantalla.bottom() + 1)
+        p.setY(mapToGlobal(QPoint(0, 0)).y() - FDataList->height());
+    FDataList->move(p);
+    FDataList->show();
+    FListVisible = true;
+}
+
+void TDBGridInplaceEditJW::BuscarEnLista(QChar aTecla)
+{
+    const ushort k = aTecla.unicode();
+    if (k == 8 || k == 22)
+        FBusqueda.chop(1);
+    else if (k == 27)
+        FBusqueda.clear();
+    else if (k >= 32 && k <= 255 && FBusqueda.size() < 32)
+        FBusqueda += aTecla;
+    TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+    TDataSet* lista = f ? f->LookupDataSet() : nullptr;
+    if (lista && FCampoBuscado && FCampoBuscado->FieldKind() == fkData && !FBusqueda.isEmpty() && !isReadOnly()) {
+        int fila = -1;
+        if (dynamic_cast<TStringField*>(FCampoBuscado) || dynamic_cast<TMemoField*>(FCampoBuscado)) {
+            // Every text type is searched alike.
+            if (lista->Locate(FCampoBuscado->FieldName(), FBusqueda, loCaseInsensitive | loPartialKey))
+                fila = lista->CurrentViewIndex();
+        } else if (dynamic_cast<TNumericField*>(FCampoBuscado)) {
+            QList<qint64> valores;
+            for (int i = 0; i < lista->ViewRecordCount(); ++i) {
+                const Variant v = lista->ValueAt(i, FCampoBuscado);
+                valores << (v.IsClear() ? 0 : v.ToInt64());
+            }
+            if (const std::optional<int> r = BusquedaNumericaLookup(valores, FBusqueda))
+                fila = *r;
+        }
+        if (fila >= 0)
+            FDataList->Vista()->setCurrentIndex(FDataList->Modelo()->index(fila, 0));
+    }
+    setText(FBusqueda);
+    setCursorPosition(int(FBusqueda.size()));
+}
+
+void TDBGridInplaceEditJW::DropDown()
+{
+    if (FListVisible)
+        return;
+    if (FDataList) {
+        DropDownDataList();
+        return;
+    }
+    if (!FPickList)
+        return;
+    const TColumnJw columna = FGrilla->ColumnOf(FColumna);
+    const int filas = qMax(1, qMin(int(FPickList->count()), columna.DropDownRows));
+    FPickList->setFont(font());
+    int ancho = width();
+    for (int i = 0; i < FPickList->count(); ++i)
+        ancho = qMax(ancho, fontMetrics().horizontalAdvance(FPickList->item(i)->text()) + 12);
+    FPickList->resize(ancho, filas * FPickList->sizeHintForRow(0) + 2 * FPickList->frameWidth());
+    const QList<QListWidgetItem*> iguales = FPickList->findItems(text(), Qt::MatchFixedString);
+    FPickList->setCurrentRow(iguales.isEmpty() ? -1 : FPickList->row(iguales.first()));
+    const QRect pantalla = RectanguloPantalla(this);
+    QPoint p = mapToGlobal(QPoint(0, height()));
+    if (p.y() + FPickList->height() > pantalla.bottom() + 1)
+        p.setY(mapToGlobal(QPoint(0, 0)).y() - FPickList->height());
+    FPickList->move(p);
+    FPickList->show();
+    FListVisible = true;
+}
+
+void TDBGridInplaceEditJW::CloseUp(bool Accept)
+{
+    if (!FListVisible)
+        return;
+    FListVisible = false;
+    if (FDataList) {
+        FDataList->hide();
+        TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+        TDataSet* lista = f ? f->LookupDataSet() : nullptr;
+        const QModelIndex i = FDataList->Vista()->currentIndex();
+        TField* claveLista = lista ? lista->FindField(f->LookupKeyFields()) : nullptr;
+        TField* clave = f ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+        FBusqueda.clear();
+        FDataList->Fuente().SetDataSet(nullptr);
+        if (Accept && i.isValid() && claveLista && clave && clave->CanModify()) {
+            TDataSet* ds = f->DataSet();
+            if (ds->State() == dsBrowse)
+                ds->Edit();
+            clave->SetAsVariant(lista->ValueAt(i.row(), claveLista));
+            setText(f->AsString());
+        } else {
+            setText(FOldText);
+        }
+        setModified(false);
+        return;
+    }
+    FPickList->hide();
+    QListWidgetItem* elegido = FPickList->currentItem();
+    if (Accept && elegido && !isReadOnly()) {
+        setText(elegido->text());
+        setModified(true);
+    }
+}
+
+void TDBGridInplaceEditJW::focusOutEvent(QFocusEvent* e)
+{
+    CloseUp(false);
+    QLineEdit::focusOutEvent(e);
+}
+
+void TDBGridInplaceEditJW::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods.testFlag(Qt::ControlModifier), alt = mods.testFlag(Qt::AltModifier);
+    const int k = e->key();
+    // Lists first.
+    if (FEditStyle == esDataList) {
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && FListVisible && !alt) {
+            CloseUp(k != Qt::Key_Escape);
+            return;
+        }
+        if ((k == Qt::Key_Up || k == Qt::Key_Down) && alt) {
+            if (FListVisible)
+                CloseUp(true);
+            else
+                DropDown();
+            return;
+        }
+        if (k == Qt::Key_Delete && !FListVisible) {
+            // Empties the cell and its key.
+            TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+            TField* clave = f ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+            if (clave && clave->CanModify()) {
+                if (clave->DataSet()->State() == dsBrowse)
+                    clave->DataSet()->Edit();
+                clave->Clear();
+                clear();
+            }
+            return;
+        }
+        const QString t = e->text();
+        const bool letraODigito = t.size() == 1 && t[0].isLetterOrNumber() && t[0].unicode() < 128 && !alt && !ctrl;
+        if (letraODigito && !FListVisible)
+            DropDown();
+        if (FListVisible) {
+            if (k == Qt::Key_Up || k == Qt::Key_Down) {
+                QTableView* vista = FDataList->Vista();
+                const int fila = qBound(0, vista->currentIndex().row() + (k == Qt::Key_Up ? -1 : 1),
+                                        FDataList->Modelo()->rowCount() - 1);
+                vista->setCurrentIndex(FDataList->Modelo()->index(fila, 0));
+            } else if (k == Qt::Key_Backspace) {
+                BuscarEnLista(QChar(8));
+            } else if (t.size() == 1 && t[0].isPrint()) {
+                BuscarEnLista(t[0]);
+            }
+            return;
+        }
+    }
+    if (FEditStyle == esPickList) {
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && FListVisible && !alt) {
+            CloseUp(k != Qt::Key_Escape);
+            return;
+        }
+        if ((k == Qt::Key_Up || k == Qt::Key_Down) && alt) {
+            if (FListVisible)
+                CloseUp(true);
+            else
+                DropDown();
+            return;
+        }
+        const QString t = e->text();
+        const bool letraODigito = t.size() == 1 && t[0].isLetterOrNumber() && t[0].unicode() < 128 && !alt && !ctrl;
+        if (letraODigito && !FListVisible)
+            DropDown();
+        if (FListVisible) {
+            if (k == Qt::Key_Up || k == Qt::Key_Down)
+                FPickList->setCurrentRow(
+                    qBound(0, FPickList->currentRow() + (k == Qt::Key_Up ? -1 : 1), FPickList->count() - 1));
+            else if (k == Qt::Key_Backspace)
+                FPickList->Buscar(QChar(8));
+            else if (t.size() == 1 && t[0].isPrint())
+                FPickList->Buscar(t[0]);
+            return;
+        }
+        if (FGrilla->ReadOnlyPickList && t.size() == 1 && t[0].isPrint())
+            return;
+    }
+    if (FEditStyle == esEllipsis && ((k == Qt::Key_Return && ctrl) || k == Qt::Key_F7)) {
+        if (FGrilla->OnEditButtonClick)
+            FGrilla->OnEditButtonClick(FGrilla);
+        return;
+    }
+    // The edges lead to the neighbouring cells.
+    std::optional<TTeclaBorde> borde;
+    if (k == Qt::Key_Left)
+        borde = TTeclaBorde::Izquierda;
+    else if (k == Qt::Key_Right)
+        borde = TTeclaBorde::Derecha;
+    else if (k == Qt::Key_Plus && e->modifiers().testFlag(Qt::KeypadModifier))
+        borde = TTeclaBorde::MasTeclado;
+    else if (k == Qt::Key_Minus && e->modifiers().testFlag(Qt::KeypadModifier))
+        borde = TTeclaBorde::MenosTeclado;
+    if (borde && SaleDelEditor(*borde, ctrl, hasSelectedText() ? selectionStart() : cursorPosition(), selectionLength(),
+                               int(text().size()))) {
+        const int paso = *borde == TTeclaBorde::Izquierda ? -1 : *borde == TTeclaBorde::Derecha ? 1 : 0;
+        TDBGridJw* grilla = FGrilla;
+        grilla->setFocus();  // the delegate writes the cell and closes the editor
+        if (paso != 0)
+            grilla->MoverColumna(paso);
+        return;
+    }
+    // Numeric columns: the digits of the field's display format.
+    TField* f = FGrilla->Modelo()->FieldOfColumn(FColumna);
+    auto numerico = dynamic_cast<TNumericField*>(f);
+    const QString t = e->text();
+    const bool pegar = e->matches(QKeySequence::Paste);
+    if (numerico && (pegar || (t.size() == 1 && t[0].isPrint() && !ctrl))) {
+        TEstadoCeldaNumerica estado;
+        estado.Texto = text();
+        estado.SelStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        estado.SelLength = selectionLength();
+        estado.Cursor = cursorPosition();
+        estado.Formato = f->EditMask().isEmpty() ? numerico->DisplayFormat().trimmed() : QString();
+        estado.Validos = f->ValidChars().isEmpty() ? QStringLiteral("+-0123456789") + FormatSettings().DecimalSeparator
+                                                   : f->ValidChars();
+        estado.Portapapeles = pegar ? QGuiApplication::clipboard()->text() : QString();
+        if (!pegar && !estado.Validos.contains(t[0])) {
+            Pitido();
+            return;
+        }
+        TTeclaCelda r;
+        try {
+            r = ReglaNumericaGrilla(pegar ? QChar(0x16) : t[0], estado);
+        } catch (const std::exception& error) {
+            Aplicacion().HandleException(FGrilla, error);
+            return;
+        }
+        if (r.NuevoTexto) {
+            setText(*r.NuevoTexto);
+            setModified(true);
+            setCursorPosition(r.Cursor);
+            Pitido();
+            return;
+        }
+        if (!r.Aceptada) {
+            Pitido();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetTableModel(this))
+{
+    setModel(FModelo);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new TDelegadoGrilla(this));
+    SetReadOnly(false);
+    setMouseTracking(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TituloPulsado(c); });
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int c) {
+        if (OnDblClickTitle)
+            OnDblClickTitle(this, c + 1);
+    });
+    // The grid's row and the dataset's cursor move together, without echoing each other.
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (FSincronizando || !i.isValid())
+            return;
+        FSincronizando = true;
+        FModelo->SetCurrentRow(i.row());
+        FSincronizando = false;
+    });
+    const auto seguir = [this] {
+        if (FSincronizando)
+            return;
+        FSincronizando = true;
+        const int fila = FModelo->CurrentRow();
+        if (fila >= 0)
+            selectionModel()->setCurrentIndex(FModelo->index(fila, qMax(0, currentIndex().column())),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        FSincronizando = false;
+    };
+    connect(FModelo, &DatasetTableModel::CurrentRowChanged, this, seguir);
+    connect(FModelo, &QAbstractItemModel::modelReset, this, seguir);
+}
+
+void TDBGridJw::SetReadOnly(bool v)
+{
+    FReadOnly = v;
+    FModelo->Editable = !v;
+    setEditTriggers(v ? QAbstractItemView::NoEditTriggers
+                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+}
+
+TColumnJw TDBGridJw::ColumnOf(int aColumna) const
+{
+    TField* f = FModelo->FieldOfColumn(aColumna);
+    return f ? FColumnas.value(f->FieldName().toUpper()) : TColumnJw();
+}
+
+void TDBGridJw::SetFixedCols(int v)
+{
+    FFixedCols = qMax(0, v);
+    if (FFixedCols > 0 && !FFija) {
+        // The frozen view: the same model and selection, drawn over the left part of the grid.
+        FFija = new QTableView(this);
+        FFija->setModel(FModelo);
+        FFija->setSelectionModel(selectionModel());
+        FFija->setItemDelegate(itemDelegate());
+        FFija->setFocusPolicy(Qt::NoFocus);
+        FFija->verticalHeader()->hide();
+        FFija->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFija->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFija->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFija->setSelectionBehavior(selectionBehavior());
+        FFija->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FFija->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        FFija->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        viewport()->stackUnder(FFija);
+        connect(FFija->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFija->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UbicarFija(); });
+        connect(FModelo, &QAbstractItemModel::modelReset, this, [this] { UbicarFija(); });
+        connect(FFija->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TituloPulsado(c); });
+    }
+    UbicarFija();
+    // The current cell leaves the fixed columns.
+    const QModelIndex i = currentIndex();
+    if (i.isValid() && i.column() < FFixedCols && FFixedCols < FModelo->columnCount())
+        setCurrentIndex(FModelo->index(i.row(), FFixedCols));
+}
+
+void TDBGridJw::UbicarFija()
+{
+    if (!FFija)
+        return;
+    const int fijas = qMin(FFixedCols, qMax(0, FModelo->columnCount() - 1));
+    FFija->setVisible(fijas > 0);
+    int ancho = 0;
+    for (int c = 0; c < FModelo->columnCount(); ++c) {
+        FFija->setColumnHidden(c, c >= fijas);
+        if (c < fijas) {
+            FFija->setColumnWidth(c, columnWidth(c));
+            ancho += columnWidth(c);
+        }
+    }
+    FFija->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), ancho,
+                       viewport()->height() + horizontalHeader()->height());
+}
+
+void TDBGridJw::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    UbicarFija();
+}
+
+void TDBGridJw::updateGeometries()
+{
+    QTableView::updateGeometries();
+    UbicarFija();
+}
+
+void TDBGridJw::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // A fixed column is always in sight: only the row scrolls.
+    if (index.column() >= FFixedCols)
+        QTableView::scrollTo(index, hint);
+    else
+        QTableView::scrollTo(FModelo->index(index.row(), qMin(FFixedCols, FModelo->columnCount() - 1)), hint);
+}
+
+QModelIndex TDBGridJw::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex destino = QTableView::moveCursor(cursorAction, modifiers);
+    const int primera = qMin(FFixedCols, qMax(0, FModelo->columnCount() - 1));
+    // Left and Home stop at the first column that is not fixed.
+    if ((cursorAction == MoveLeft || cursorAction == MoveHome) && destino.isValid() && destino.column() < primera)
+        destino = FModelo->index(destino.row(), primera);
+    return destino;
+}
+
+void TDBGridJw::SetDrawingStyle(TGridDrawingStyle v)
+{
+    FDrawingStyle = v;
+    viewport()->update();
+}
+
+void TDBGridJw::SetDibujoCelda(TDibujoCelda v)
+{
+    FDibujoCelda = std::move(v);
+    viewport()->update();
+}
+
+void TDBGridJw::DrawCell(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    static_cast<TDelegadoGrilla*>(itemDelegate())->PintarPropio(&Painter, Option, Index);
+}
+
+void TDBGridJw::LookupDropDown(TDataSet* DataSet, const QString& FieldName)
+{
+    if (OnBeforeLookupDropDown)
+        OnBeforeLookupDropDown(DataSet, FieldName);
+    if (OnLookupDropDown)
+        OnLookupDropDown(DataSet, FieldName);
+}
+
+void TDBGridJw::MoverColumna(int aPaso)
+{
+    const QModelIndex i = currentIndex();
+    const int c = qBound(0, i.column() + aPaso, FModelo->columnCount() - 1);
+    setCurrentIndex(FModelo->index(qMax(0, i.row()), c));
+}
+
+TDBGridJw::~TDBGridJw() { disconnect(FModelo, nullptr, this, nullptr); }
+
+void TDBGridJw::SetMultiSelect(bool v)
+{
+    setSelectionMode(v ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TDBGridJw::MostrarFlecha()
+{
+    const bool flecha = TitleSort || FColSorted != -2;
+    horizontalHeader()->setSortIndicatorShown(flecha && FColSorted >= 0);
+    // The title shows a triangle pointing up for an ascending sort and down for a descending one; Qt's header
+    // draws its ascending indicator pointing down, hence the swap.
+    if (FColSorted >= 0)
+        horizontalHeader()->setSortIndicator(FColSorted, FDesc ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TDBGridJw::TituloPulsado(int aColumna)
+{
+    if (TitleSort) {
+        TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+        FDesc = SiguienteOrdenDescendente(FDesc, dynamic_cast<TCustomCB4TableJW*>(ds) != nullptr);
+        FColSorted = aColumna;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            SortByCol(FColSorted + 1, FDesc);
+        } catch (const std::exception& error) {
+            QApplication::restoreOverrideCursor();
+            Aplicacion().HandleException(this, error);
+            MostrarFlecha();
+            return;
+        }
+        QApplication::restoreOverrideCursor();
+        MostrarFlecha();
+    }
+    selectionModel()->setCurrentIndex(FModelo->index(qMax(0, FModelo->CurrentRow()), aColumna),
+                                      QItemSelectionModel::NoUpdate);
+    if (OnTitleClick)
+        OnTitleClick(this, aColumna);
+}
+
+void TDBGridJw::SortByCol(int ColJw, bool desc)
+{
+    TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return;
+    TField* f = FModelo->FieldOfColumn(ColJw - 1);
+    if (!f || f->Lookup() || f->IsBlob() || f->FieldKind() != fkData)
+        return;
+    if (auto tabla = dynamic_cast<TCustomCB4TableJW*>(ds)) {
+        tabla->SetIndexName(f->FieldName());
+        return;
+    }
+    if (auto memoria = dynamic_cast<TMemData*>(ds)) {
+        memoria->SetSortOptions(desc ? TMemDataSortOptions(soDesc) : TMemDataSortOptions());
+        memoria->SetSortedField(f->FieldName());
+        return;
+    }
+    if (auto consulta = dynamic_cast<TCustomADODataSet*>(ds)) {
+        // The field objects go with the close: keep the name.
+        const QString nombre = f->FieldName();
+        ds->DisableControls();
+        struct THabilitar {
+            TDataSet* d;
+            ~THabilitar() { d->EnableControls(); }
+        } habilitar{ds};
+        consulta->Close();
+        consulta->SetCommandText(OrdenarSql(consulta->CommandText(), nombre, desc));
+        consulta->Open();
+        return;
+    }
+    KolvyMessageBox(QStringLiteral("Tipo dataware invalido"), QString(), 0x10);
+}
+
+void TDBGridJw::DeleteRows()
+{
+    TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!CanDelete || FReadOnly || !ds || !ds->Active() || ds->IsEmpty() || !ds->CanModify())
+        return;
+    const QModelIndexList filas = selectionModel()->selectedRows();
+    const int seleccionadas = MultiSelect() ? int(filas.size()) : 0;
+    if (ConfirmDelete && !Confirmar(PreguntaBorrarFilas(seleccionadas)))
+        return;
+    bool seguir = true;
+    if (OnDeleteRows)
+        OnDeleteRows(this, seguir);
+    if (!seguir)
+        return;
+    if (seleccionadas < 2) {
+        ds->Delete();
+        return;
+    }
+    QList<TBookmark> marcas;
+    for (const QModelIndex& i : filas)
+        marcas << ds->BookmarkAt(i.row());
+    ds->DisableControls();
+    struct THabilitar {
+        TDataSet* d;
+        ~THabilitar() { d->EnableControls(); }
+    } habilitar{ds};
+    for (const TBookmark& b : marcas)
+        if (ds->BookmarkValid(b)) {
+            ds->GotoBookmark(b);
+            ds->Delete();
+        }
+}
+
+void TDBGridJw::LlenaColHint() { FColHintList = ::LlenaColHint(FHint); }
+
+void TDBGridJw::SetViewColHint(bool v)
+{
+    FViewColHint = v;
+    if (v) {
+        FColActual = -1;
+        LlenaColHint();
+    }
+}
+
+QString TDBGridJw::FocusedCellText() const
+{
+    const QModelIndex i = currentIndex();
+    TField* f = FModelo->FieldOfColumn(i.isValid() ? i.column() : -1);
+    try {
+        return f ? f->Text() : QString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
+{
+    if (FViewColHint) {
+        const int columna = columnAt(int(e->position().x()));
+        if (columna != FColActual) {
+            FColActual = columna;
+            setToolTip(HintDeColumna(FColHintList, columna));
+        }
+    }
+    QTableView::mouseMoveEvent(e);
+}
+
+void TDBGridJw::keyPressEvent(QKeyEvent* e)
+{
+    TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (FReadOnly || !ds || !ds->Active()) {
+        QTableView::keyPressEvent(e);
+        return;
+    }
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    try {
+        switch (e->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (ctrl)
+                return;
+            break;
+        case Qt::Key_Up:
+            if (ctrl) {
+                ds->First();
+                return;
+            }
+            if (OnArrowUp) {
+                OnArrowUp(this);
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (ctrl) {
+                ds->Last();
+                return;
+            }
+            if (OnArrowDown) {
+                OnArrowDown(this);
+                return;
+            }
+            if (FModelo->CurrentRow() == FModelo->rowCount() - 1) {
+                // Down on the last row appends a row only when rows may be inserted.
+                if (CanInsert && ds->CanModify())
+                    ds->Append();
+                return;
+            }
+            break;
+        case Qt::Key_Insert:
+            if (ctrl && CanInsert && ds->CanModify())
+                ds->Insert();
+            return;
+        case Qt::Key_Delete:
+            DeleteRows();
+            return;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        Aplicacion().HandleException(this, error);
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}

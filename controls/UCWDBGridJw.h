@@ -1,0 +1,202 @@
+#pragma once
+// TDBGridJw: the data grid over a data source (one row per record, one column per visible field, through
+// DatasetTableModel). A click on a column title sorts (TitleSort): a memory table by its sorted field, a table
+// dataset by its index, a query by rewriting its ORDER BY (controls/core/UCWDBGridJwReglas.h); the header shows the
+// sort arrow. Delete and Ctrl+Delete delete the current or the selected rows after a Yes/No question (the message
+// service); CanInsert false keeps Down on the last row and Insert from adding rows; OnArrowUp/OnArrowDown may take
+// the arrow keys; ViewColHint shows one line of Hint per column.
+//
+// Cells are edited in TDBGridInplaceEditJW (typing, F2 or a double click, unless ReadOnly): a column with a pick
+// list drops its list down (a letter or digit opens it, Enter writes the item, Escape leaves the cell as it was), a
+// column may ask for an ellipsis button (OnEditButtonClick), numeric columns filter keys by the field's display
+// format, and Left/Right at the editor's edges move to the next cell.
+//
+// The theme's painter takes over through a custom-draw strategy (DibujoCelda) and the virtual SetDrawingStyle, and
+// calls DrawCell for the cells it leaves to the grid. FixedCols data columns stay in place while the others scroll
+// (a frozen view over the same model), and the keys keep the current cell out of them.
+
+#include "controls/core/DatasetTableModel.h"
+#include "controls/core/UCWDBGridJwReglas.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QHash>
+#include <QTableView>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QStyleOptionViewItem;
+class QToolButton;
+class TDBGridJw;
+
+// The column settings the editor reads.
+struct TColumnJw {
+    enum TButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+    QStringList PickList;
+    TButtonStyle ButtonStyle = cbsAuto;
+    bool ReadOnly = false;
+    int DropDownRows = 7;
+};
+
+// The pick list: the column's items under the editor, with a search that starts again after two seconds.
+class TPopupListbox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TPopupListbox(QWidget* parent);
+    // A typed character: the first item that begins with the search text is selected.
+    void Buscar(QChar aTecla);
+
+private:
+    TBusquedaPickList FBusqueda;
+};
+
+// The lookup list of a lookup column: the rows of the lookup dataset, several fields side by side.
+class TPopupDataListJw : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPopupDataListJw(QWidget* parent);
+    ~TPopupDataListJw() override;
+    QTableView* Vista() const { return FVista; }
+    DatasetTableModel* Modelo() const { return FModelo; }
+    TDataSource& Fuente() { return *FFuente; }
+
+private:
+    QTableView* FVista;
+    DatasetTableModel* FModelo;
+    std::unique_ptr<TDataSource> FFuente;
+};
+
+class TDBGridInplaceEditJW : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(bool ListVisible READ ListVisible)
+public:
+    TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWidget* parent);
+
+    TEditStyle EditStyle() const { return FEditStyle; }
+    bool ListVisible() const { return FListVisible; }
+    TPopupListbox* PickList() const { return FPickList; }
+    TPopupDataListJw* DataList() const { return FDataList; }
+    // The lookup list's search text.
+    QString SearchText() const { return FBusqueda; }
+    void DropDown();
+    void CloseUp(bool Accept);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    TDBGridJw* FGrilla;
+    int FColumna;
+    TEditStyle FEditStyle = esSimple;
+    bool FListVisible = false;
+    TPopupListbox* FPickList = nullptr;
+    TPopupDataListJw* FDataList = nullptr;
+    QToolButton* FBoton = nullptr;
+    QString FOldText;
+    QString FBusqueda;
+    TField* FCampoBuscado = nullptr;
+    void BuscarEnLista(QChar aTecla);
+    void DropDownDataList();
+};
+
+enum TGridDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
+
+class TDBGridJw : public QTableView {
+    Q_OBJECT
+public:
+    // Paints a cell instead of the grid (true), or leaves it to the grid (false).
+    using TDibujoCelda = std::function<bool(TDBGridJw* Grid, QPainter& Painter, const QStyleOptionViewItem& Option,
+                                            const QModelIndex& Index)>;
+
+    using TNotifyEvent = std::function<void(QObject* Sender)>;
+    using TDblClickTitleEvent = std::function<void(QObject* Sender, int ColJw)>;
+    using TNotifyEventContinue = std::function<void(QObject* Sender, bool& Continue)>;
+
+    explicit TDBGridJw(QWidget* parent = nullptr);
+    ~TDBGridJw() override;
+
+    TDataSource* DataSource() const { return FModelo->DataSource(); }
+    void SetDataSource(TDataSource* v) { FModelo->SetDataSource(v); }
+    DatasetTableModel* Modelo() const { return FModelo; }
+
+    bool CanInsert = true;
+    bool CanDelete = true;
+    bool ConfirmDelete = true;
+    bool TitleSort = false;
+    bool ReadOnlyPickList = false;
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool v);
+    // The settings of a field's column (created on first use).
+    TColumnJw& Column(const QString& aFieldName) { return FColumnas[aFieldName.toUpper()]; }
+    TColumnJw ColumnOf(int aColumna) const;
+    // Before a lookup list opens: OnBeforeLookupDropDown, then OnLookupDropDown.
+    virtual void LookupDropDown(TDataSet* DataSet, const QString& FieldName);
+    bool MultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+    void SetMultiSelect(bool v);
+    int ColSorted() const { return FColSorted; }
+    bool SortedDesc() const { return FDesc; }
+    // The text the hints are taken from, one line per data column.
+    QString Hint() const { return FHint; }
+    void SetHint(const QString& v) { FHint = v; }
+    bool ViewColHint() const { return FViewColHint; }
+    void SetViewColHint(bool v);
+
+    // Sorts by grid column ColJw (from 1).
+    void SortByCol(int ColJw, bool desc);
+    virtual void DeleteRows();
+    void LlenaColHint();
+    // The selected field's text ("" when there is none).
+    QString FocusedCellText() const;
+
+    TDblClickTitleEvent OnDblClickTitle;
+    TNotifyEventContinue OnDeleteRows;
+    TNotifyEvent OnArrowUp;
+    TNotifyEvent OnArrowDown;
+    std::function<void(QObject* Sender, int Column)> OnTitleClick;
+    TNotifyEvent OnEditButtonClick;
+    std::function<void(TDataSet* Dataset, const QString& FieldName)> OnBeforeLookupDropDown;
+    std::function<void(TDataSet* Dataset, const QString& FieldName)> OnLookupDropDown;
+    // Data columns that stay in place at the left.
+    int FixedCols() const { return FFixedCols; }
+    void SetFixedCols(int v);
+    QTableView* VistaFija() const { return FFija; }
+    TGridDrawingStyle DrawingStyle() const { return FDrawingStyle; }
+    virtual void SetDrawingStyle(TGridDrawingStyle v);
+    void SetDibujoCelda(TDibujoCelda v);
+    const TDibujoCelda& DibujoCelda() const { return FDibujoCelda; }
+    // The grid's own painting of a cell.
+    void DrawCell(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
+    // Moves to the neighbouring cell (the editor's edge keys).
+    void MoverColumna(int aPaso);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
+
+private:
+    void TituloPulsado(int aColumna);
+    void MostrarFlecha();
+    DatasetTableModel* FModelo;
+    int FColSorted = -2;
+    bool FDesc = false;
+    QString FHint;
+    QStringList FColHintList;
+    bool FViewColHint = false;
+    int FColActual = -1;
+    bool FSincronizando = false;
+    bool FReadOnly = false;
+    QHash<QString, TColumnJw> FColumnas;
+    void UbicarFija();
+    int FFixedCols = 0;
+    QTableView* FFija = nullptr;
+    TGridDrawingStyle FDrawingStyle = gdsThemed;
+    TDibujoCelda FDibujoCelda;
+};

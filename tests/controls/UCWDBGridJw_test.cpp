@@ -1,0 +1,361 @@
+// The data grid over a memory table, offscreen.
+
+#include "ControlesPrueba.h"
+
+#include "controls/UCWDBGridJw.h"
+#include "controls/uControlesEntorno.h"
+#include "platform/dataset/MemData.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+using namespace controlesprueba;
+
+namespace {
+
+struct Tabla {
+    TMemData t;
+    TDataSource ds{&t};
+    Tabla()
+    {
+        t.AddField<TStringField>(QStringLiteral("CODIGO"), 6);
+        t.AddField<TIntegerField>(QStringLiteral("CANTIDAD"));
+        t.Open();
+        const std::pair<const char*, int> filas[] = {{"EMP02", 5}, {"EMP01", 9}, {"EMP04", 1}, {"EMP03", 7}};
+        for (const auto& [c, n] : filas) {
+            t.Append();
+            t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QString::fromLatin1(c));
+            t.FieldByName(QStringLiteral("CANTIDAD"))->SetAsInteger(n);
+            t.Post();
+        }
+        t.First();
+    }
+    QStringList Codigos() const
+    {
+        QStringList r;
+        for (int i = 0; i < t.ViewRecordCount(); ++i)
+            r << t.DisplayTextAt(i, t.FieldByName(QStringLiteral("CODIGO")));
+        return r;
+    }
+};
+
+// The view closes its editor through queued calls and deletes it later.
+void Procesar()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TDBGridJw* Grilla(QWidget& v, Tabla& d)
+{
+    auto g = new TDBGridJw(&v);
+    g->SetDataSource(&d.ds);
+    g->setGeometry(0, 0, 300, 200);
+    g->show();
+    g->setFocus();
+    return g;
+}
+
+}  // namespace
+
+TEST_F(ControlesTest, GrillaOrdenPorTitulo)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    EXPECT_EQ(g->model()->rowCount(), 4);
+    g->TitleSort = true;
+    QList<int> titulos;
+    g->OnTitleClick = [&](QObject*, int c) { titulos << c; };
+    // Descending, ascending, descending on the same title; another title after a descending sort: ascending.
+    const QStringList asc = {"EMP01", "EMP02", "EMP03", "EMP04"};
+    const QStringList desc = {"EMP04", "EMP03", "EMP02", "EMP01"};
+    g->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(d.Codigos(), desc);
+    EXPECT_TRUE(g->SortedDesc());
+    // Qt's header points its "ascending" indicator down: a descending sort shows it.
+    EXPECT_EQ(g->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    g->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(d.Codigos(), asc);
+    g->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(d.Codigos(), desc);
+    g->horizontalHeader()->sectionClicked(1);
+    EXPECT_FALSE(g->SortedDesc());
+    EXPECT_EQ(g->ColSorted(), 1);
+    EXPECT_EQ(d.Codigos(), (QStringList{"EMP04", "EMP02", "EMP03", "EMP01"}));
+    EXPECT_EQ(titulos, (QList<int>{0, 0, 0, 1}));
+    EXPECT_EQ(g->horizontalHeader()->sortIndicatorSection(), 1);
+
+    // The grid's row and the cursor move together.
+    d.t.Last();
+    EXPECT_EQ(g->currentIndex().row(), 3);
+    g->setCurrentIndex(g->model()->index(1, 0));
+    EXPECT_EQ(d.t.RecNo(), 2);
+    EXPECT_EQ(g->FocusedCellText(), QStringLiteral("EMP02"));
+}
+
+TEST_F(ControlesTest, GrillaBorrarEInsertar)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    // One row: the single-row question; the recording service answers No.
+    QTest::keyClick(g, Qt::Key_Delete);
+    ASSERT_EQ(Mensajes->Cajas.size(), 1);
+    EXPECT_EQ(Mensajes->Cajas[0].Texto, QStringLiteral("El registro será borrado, ¿confirma?"));
+    EXPECT_EQ(Mensajes->Cajas[0].Titulo, QStringLiteral("Confirmación"));
+    EXPECT_EQ(d.t.RecordCount(), 4);
+
+    // Several rows, answered Yes: the multi-row question, then a veto, then all three deleted.
+    struct TSi : IServicioMensajes {
+        QStringList Textos;
+        int Mostrar(const TCajaMensaje& c) override
+        {
+            Textos << c.Texto;
+            return 6;
+        }
+    };
+    auto respuestas = std::make_shared<TSi>();
+    SetServicioMensajes(respuestas);
+    g->SetMultiSelect(true);
+    g->selectionModel()->select(g->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    g->selectionModel()->select(g->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    g->selectionModel()->select(g->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    bool veto = true;
+    g->OnDeleteRows = [&](QObject*, bool& seguir) { seguir = !veto; };
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(respuestas->Textos.value(0), QStringLiteral("¿Los registros seleccionados serán borrados ¿Confirma?"));
+    EXPECT_EQ(d.t.RecordCount(), 4);
+    veto = false;
+    g->DeleteRows();
+    EXPECT_EQ(d.t.RecordCount(), 1);
+    EXPECT_EQ(d.Codigos(), QStringList{QStringLiteral("EMP04")});
+
+    // CanInsert False: Down on the last row stays, Ctrl+Insert and Insert add nothing.
+    g->CanInsert = false;
+    d.t.Last();
+    QTest::keyClick(g, Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Insert);
+    EXPECT_EQ(d.t.State(), dsBrowse);
+    g->CanInsert = true;
+    QTest::keyClick(g, Qt::Key_Insert);
+    EXPECT_EQ(d.t.State(), dsBrowse);
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(d.t.State(), dsInsert);
+    d.t.Cancel();
+    SetServicioMensajes(Mensajes);
+}
+
+TEST_F(ControlesTest, GrillaHintsYFlechas)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    g->SetHint(QStringLiteral("Código del cliente\r\nCantidad pedida"));
+    g->SetViewColHint(true);
+    const int x = g->columnViewportPosition(1) + 5;
+    QTest::mouseMove(g->viewport(), QPoint(x, 10));
+    EXPECT_EQ(g->toolTip(), QStringLiteral("Cantidad pedida"));
+    QTest::mouseMove(g->viewport(), QPoint(5, 10));
+    EXPECT_EQ(g->toolTip(), QStringLiteral("Código del cliente"));
+    int arriba = 0;
+    g->OnArrowUp = [&](QObject*) { ++arriba; };
+    d.t.Last();
+    QTest::keyClick(g, Qt::Key_Up);
+    EXPECT_EQ(arriba, 1);
+    EXPECT_EQ(d.t.RecNo(), 4);
+    QTest::keyClick(g, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(d.t.RecNo(), 1);
+}
+
+TEST_F(ControlesTest, GrillaEditorDeCelda)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    g->Column(QStringLiteral("CODIGO")).PickList = {QStringLiteral("EMP10"), QStringLiteral("EMP20"),
+                                                    QStringLiteral("OTRO")};
+    const auto editor = [g] { return g->viewport()->findChild<TDBGridInplaceEditJW*>(); };
+
+    // A letter opens the pick list; Escape leaves the cell as it was.
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->EditStyle(), esPickList);
+    EXPECT_EQ(editor()->text(), QStringLiteral("EMP02"));
+    QTest::keyClick(editor(), Qt::Key_O);
+    EXPECT_TRUE(editor()->ListVisible());
+    EXPECT_TRUE(editor()->property("ListVisible").toBool());
+    EXPECT_EQ(editor()->PickList()->currentItem()->text(), QStringLiteral("OTRO"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_FALSE(editor()->ListVisible());
+    EXPECT_EQ(editor()->text(), QStringLiteral("EMP02"));
+    // Two letters within two seconds choose by both; Enter writes the item.
+    qint64 ahora = 10000;
+    SetRelojMilisegundos([&] { return ahora; });
+    QTest::keyClick(editor(), Qt::Key_E);
+    ahora += 500;
+    QTest::keyClick(editor(), Qt::Key_M);
+    ahora += 500;
+    QTest::keyClick(editor(), Qt::Key_P);
+    ahora += 500;
+    QTest::keyClick(editor(), Qt::Key_2);
+    EXPECT_EQ(editor()->PickList()->currentItem()->text(), QStringLiteral("EMP20"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(editor()->text(), QStringLiteral("EMP20"));
+    QTest::keyClick(editor(), Qt::Key_Return);  // the grid writes the cell
+    Procesar();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(d.t.FieldByName(QStringLiteral("CODIGO"))->AsString(), QStringLiteral("EMP20"));
+    EXPECT_EQ(d.t.State(), dsEdit);
+    d.t.Post();
+    SetRelojMilisegundos({});
+
+    // A numeric cell: "-" turns the sign, a letter is refused, Ctrl+Left leaves for the previous cell.
+    g->setCurrentIndex(g->model()->index(0, 1));
+    QTest::keyClick(g, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setCursorPosition(int(editor()->text().size()));
+    QTest::keyClick(editor(), Qt::Key_Minus);
+    EXPECT_EQ(editor()->text(), QStringLiteral("-5"));
+    QTest::keyClick(editor(), Qt::Key_A);
+    EXPECT_EQ(editor()->text(), QStringLiteral("-5"));
+    QTest::keyClick(editor(), Qt::Key_Left, Qt::ControlModifier);
+    Procesar();
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    EXPECT_EQ(d.t.FieldByName(QStringLiteral("CANTIDAD"))->AsInteger(), -5);
+
+    // A read-only grid edits nothing.
+    d.t.Post();
+    g->SetReadOnly(true);
+    QTest::keyClick(g, Qt::Key_F2);
+    EXPECT_EQ(editor(), nullptr);
+}
+
+TEST_F(ControlesTest, GrillaColumnaLookup)
+{
+    QWidget& v = Ventana();
+    TMemData clientes;
+    clientes.AddField<TStringField>(QStringLiteral("COD_CLIENT"), 6);
+    clientes.AddField<TStringField>(QStringLiteral("RAZON_SOCI"), 30);
+    clientes.AddField<TStringField>(QStringLiteral("CUIT"), 12);
+    clientes.Open();
+    const std::tuple<const char*, const char*, const char*> filas[] = {{"EMP01", "Empresa uno", "11111111-1"},
+                                                                       {"EMP02", "Comercial dos", "22222222-2"}};
+    for (const auto& [c, r, t] : filas) {
+        clientes.Append();
+        clientes.FieldByName(QStringLiteral("COD_CLIENT"))->SetAsString(QString::fromLatin1(c));
+        clientes.FieldByName(QStringLiteral("RAZON_SOCI"))->SetAsString(QString::fromLatin1(r));
+        clientes.FieldByName(QStringLiteral("CUIT"))->SetAsString(QString::fromLatin1(t));
+        clientes.Post();
+    }
+    TMemData docs;
+    docs.AddField<TStringField>(QStringLiteral("COD_CLIENT"), 6)->SetVisible(false);
+    auto razon = docs.AddField<TStringField>(QStringLiteral("RAZON"), 30, fkLookup);
+    razon->SetKeyFields(QStringLiteral("COD_CLIENT"));
+    razon->SetLookupDataSet(&clientes);
+    razon->SetLookupKeyFields(QStringLiteral("COD_CLIENT"));
+    razon->SetLookupResultField(QStringLiteral("RAZON_SOCI"));
+    docs.Open();
+    docs.Append();
+    docs.FieldByName(QStringLiteral("COD_CLIENT"))->SetAsString(QStringLiteral("EMP01"));
+    docs.Post();
+    TDataSource ds(&docs);
+    auto g = new TDBGridJw(&v);
+    g->SetDataSource(&ds);
+    g->setGeometry(0, 0, 300, 150);
+    g->show();
+    g->setFocus();
+    QStringList avisos;
+    g->OnBeforeLookupDropDown = [&](TDataSet*, const QString& campo) { avisos << QStringLiteral("antes:") + campo; };
+    g->OnLookupDropDown = [&](TDataSet*, const QString& campo) { avisos << campo; };
+    g->Column(QStringLiteral("RAZON")).PickList = {QStringLiteral("COD_CLIENT"), QStringLiteral("RAZON_SOCI"),
+                                                   QStringLiteral("CUIT")};
+    const auto editor = [g] { return g->viewport()->findChild<TDBGridInplaceEditJW*>(); };
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->EditStyle(), esDataList);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Empresa uno"));
+    QTest::keyClick(editor(), Qt::Key_C);
+    ASSERT_TRUE(editor()->ListVisible());
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("antes:RAZON_SOCI"), QStringLiteral("RAZON_SOCI")}));
+    // Three fields in their order, as wide as their display widths.
+    TPopupDataListJw* lista = editor()->DataList();
+    EXPECT_EQ(lista->Modelo()->columnCount(), 3);
+    EXPECT_EQ(lista->Modelo()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("CUIT"));
+    const int a = g->fontMetrics().horizontalAdvance(u'a');
+    EXPECT_EQ(lista->Vista()->columnWidth(1), 30 * a);
+    // The search runs on the result field: "co" finds "Comercial dos".
+    QTest::keyClick(editor(), Qt::Key_O);
+    EXPECT_EQ(editor()->SearchText(), QStringLiteral("co"));
+    EXPECT_EQ(lista->Vista()->currentIndex().row(), 1);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_FALSE(editor()->ListVisible());
+    EXPECT_EQ(docs.FieldByName(QStringLiteral("COD_CLIENT"))->AsString(), QStringLiteral("EMP02"));
+    EXPECT_EQ(editor()->text(), QStringLiteral("Comercial dos"));
+    // Escape gives the text back and writes nothing.
+    QTest::keyClick(editor(), Qt::Key_E);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Comercial dos"));
+    EXPECT_EQ(docs.FieldByName(QStringLiteral("COD_CLIENT"))->AsString(), QStringLiteral("EMP02"));
+    docs.Post();
+}
+
+TEST_F(ControlesTest, GrillaDibujoPropio)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    // The theme's painter paints the first column and leaves the others to the grid.
+    int propias = 0;
+    g->SetDibujoCelda([&](TDBGridJw* grilla, QPainter& p, const QStyleOptionViewItem& o, const QModelIndex& i) {
+        if (i.column() != 0)
+            return false;
+        p.fillRect(o.rect, QColor(89, 122, 164));
+        grilla->DrawCell(p, o, i);
+        ++propias;
+        return true;
+    });
+    g->SetDrawingStyle(gdsGradient);
+    EXPECT_EQ(g->DrawingStyle(), gdsGradient);
+    const QImage imagen = g->viewport()->grab().toImage();
+    EXPECT_GT(propias, 0);
+    const QRect celda = g->visualRect(g->model()->index(2, 0));
+    EXPECT_EQ(imagen.pixelColor(celda.right() - 2, celda.center().y()), QColor(89, 122, 164));
+    const QRect otra = g->visualRect(g->model()->index(2, 1));
+    EXPECT_NE(imagen.pixelColor(otra.left() + 2, otra.center().y()), QColor(89, 122, 164));
+}
+
+TEST_F(ControlesTest, GrillaColumnasFijas)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    for (int i = 0; i < 30; ++i) {
+        d.t.Append();
+        d.t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("X%1").arg(i));
+        d.t.FieldByName(QStringLiteral("CANTIDAD"))->SetAsInteger(i);
+        d.t.Post();
+    }
+    TDBGridJw* g = Grilla(v, d);
+    g->setCurrentIndex(g->model()->index(0, 0));
+    g->SetFixedCols(1);
+    ASSERT_NE(g->VistaFija(), nullptr);
+    EXPECT_TRUE(g->VistaFija()->isVisible());
+    EXPECT_FALSE(g->VistaFija()->isColumnHidden(0));
+    EXPECT_TRUE(g->VistaFija()->isColumnHidden(1));
+    EXPECT_EQ(g->VistaFija()->width(), g->columnWidth(0));
+    // The current cell leaves the fixed column, and Left and Home do not bring it back.
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    QTest::keyClick(g, Qt::Key_Left);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    QTest::keyClick(g, Qt::Key_Home);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    // The fixed part scrolls with the rows.
+    g->verticalScrollBar()->setValue(10);
+    EXPECT_EQ(g->VistaFija()->verticalScrollBar()->value(), 10);
+}

@@ -1,0 +1,226 @@
+// The date edit offscreen, set as the program's forms set it: leaving, the value, the spin steps and the fast
+// completion.
+
+#include "ControlesPrueba.h"
+
+#include "controls/UCWPeriod.h"
+#include "controls/UCWStdJw.h"
+#include "controls/uControlesEntorno.h"
+
+#include <QTest>
+
+using namespace controlesprueba;
+
+namespace {
+
+// A period editor as on the registry, reconciliation and book windows.
+TDateJw* EditorPeriodo(QWidget& v)
+{
+    auto e = new TDateJw(&v);
+    e->SetDisplayDate(QStringLiteral("mm/yyyy"));
+    e->SetEditDate(QStringLiteral("mm/yyyy"));
+    e->SetDisplayTime(QStringLiteral("hh:mm"));
+    e->SetEditTime(QStringLiteral("hh:mm"));
+    e->SetMaskDate(QStringLiteral("00/0000"));
+    e->SetMaskTime(QStringLiteral("00:00"));
+    e->SetEditPeriod(true);
+    e->SetOpsEdition(oeDate);
+    e->SetSpinButton(false);
+    e->SetLinkStyle(lsEllipsis);
+    e->setGeometry(10, 10, 120, 24);
+    e->show();
+    return e;
+}
+
+TEditJw* Otro(QWidget& v)
+{
+    auto o = new TEditJw(&v);
+    o->setGeometry(10, 50, 120, 24);
+    o->show();
+    return o;
+}
+
+void Escribir(TDateJw* e, const QString& aTexto)
+{
+    e->setFocus();
+    e->selectAll();
+    e->SetText(aTexto);
+}
+
+}  // namespace
+
+TEST_F(ControlesTest, FechaPeriodoAlSalir)
+{
+    QWidget& v = Ventana();
+    TDateJw* e = EditorPeriodo(v);
+    TEditJw* otro = Otro(v);
+    EXPECT_EQ(e->metaObject()->className(), QByteArray("TDateJw"));
+    int cambios = 0;
+    e->OnChange = [&](QObject*) { ++cambios; };
+
+    // An invalid month keeps the user in the control with the period message.
+    Escribir(e, QStringLiteral("13/2026"));
+    otro->setFocus();
+    EXPECT_TRUE(e->hasFocus());
+    ASSERT_EQ(Codigos, QList<int>{1249});
+    EXPECT_EQ(Errores.value(0), QStringLiteral("El período 13/2026 ingresado es inválido."));
+    EXPECT_EQ(Parametros.value(0), QStringLiteral("período~13/2026"));
+
+    // A valid period stores the first day of its month.
+    Escribir(e, QStringLiteral("02/2026"));
+    cambios = 0;
+    otro->setFocus();
+    EXPECT_TRUE(otro->hasFocus());
+    EXPECT_EQ(e->DateTime(), Variant::FromDateTime(EncodeDate(2026, 2, 1)));
+    EXPECT_EQ(e->Text(), QStringLiteral("02/2026"));
+    EXPECT_EQ(cambios, 1);
+
+    // Writing the value it holds changes nothing.
+    e->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 2, 1)));
+    EXPECT_EQ(cambios, 1);
+
+    // A blank text leaves an empty value without OnChange.
+    Escribir(e, QString());
+    EXPECT_EQ(e->Text(), QStringLiteral("  /    "));
+    cambios = 0;
+    otro->setFocus();
+    EXPECT_TRUE(e->IsEmpty());
+    EXPECT_TRUE(e->DateTime().IsNull());
+    EXPECT_EQ(e->Text(), QStringLiteral("  /    "));
+    EXPECT_EQ(cambios, 0);
+    EXPECT_EQ(Codigos.size(), 1);
+
+    // A half-typed period is not a period.
+    Escribir(e, QStringLiteral("1"));
+    otro->setFocus();
+    EXPECT_TRUE(e->hasFocus());
+    EXPECT_EQ(Codigos.value(1), 1249);
+}
+
+TEST_F(ControlesTest, FechaOnErrorYLimpiar)
+{
+    QWidget& v = Ventana();
+    TDateJw* e = EditorPeriodo(v);
+    TEditJw* otro = Otro(v);
+    QList<quint16> idents;
+    QVariantList args;
+    e->OnError = [&](QObject*, quint16 Ident, const QVariantList& a) {
+        idents << Ident;
+        args = a;
+    };
+    Escribir(e, QStringLiteral("00/2026"));
+    otro->setFocus();
+    EXPECT_TRUE(Codigos.isEmpty());
+    EXPECT_TRUE(e->Error());
+    EXPECT_TRUE(e->hasFocus());
+    EXPECT_EQ(e->Text(), QStringLiteral("00/2026"));
+    EXPECT_EQ(idents, QList<quint16>{1249});
+    EXPECT_EQ(args, (QVariantList{QStringLiteral("período"), QStringLiteral("00/2026")}));
+
+    e->Clear();
+    EXPECT_TRUE(e->IsEmpty());
+    EXPECT_TRUE(QMetaObject::invokeMethod(e, "Clear"));
+
+    // Empty formats and masks are refused.
+    try {
+        e->SetMaskDate(QString());
+        FAIL();
+    } catch (const EZelvoControl& x) {
+        EXPECT_EQ(x.ErrorCode, 0);
+        EXPECT_EQ(x.Message(), QStringLiteral("Cadena vacia no permitida"));
+    }
+    EXPECT_EQ(e->MaskDate(), QStringLiteral("00/0000"));
+    EXPECT_THROW(e->SetDisplayDate(QString()), EZelvoControl);
+}
+
+TEST_F(ControlesTest, FechaPasosDelSpin)
+{
+    QWidget& v = Ventana();
+    TDateJw* periodo = EditorPeriodo(v);
+    periodo->SetSpinButton(true);
+    EXPECT_EQ(periodo->LinkStyle(), lsNormal);
+    periodo->SetDateTime(Variant::FromDateTime(EncodeDate(2025, 12, 1)));
+    periodo->setFocus();
+    periodo->selectAll();
+    QTest::keyClick(periodo, Qt::Key_Up);
+    EXPECT_EQ(periodo->Text(), QStringLiteral("01/2026"));
+    EXPECT_EQ(periodo->DateTime(), Variant::FromDateTime(EncodeDate(2026, 1, 1)));
+    EXPECT_EQ(periodo->selectedText(), QStringLiteral("01/2026"));
+    periodo->BotonAbajo()->click();
+    EXPECT_EQ(periodo->Text(), QStringLiteral("12/2025"));
+
+    // The time editor of the date and time dialog.
+    auto hora = new TDateJw(&v);
+    hora->SetOpsEdition(oeTime);
+    hora->SetSpinButton(true);
+    hora->SetDateTime(Variant::FromDateTime(EncodeTime(23, 59, 0, 0)));
+    hora->show();
+    hora->setFocus();
+    hora->selectAll();
+    QTest::keyClick(hora, Qt::Key_Up);
+    EXPECT_EQ(hora->Text(), QStringLiteral("00:00"));
+    QTest::keyClick(hora, Qt::Key_Down);
+    EXPECT_EQ(hora->Text(), QStringLiteral("23:59"));
+
+    // Day 32 is refused: the old text and selection come back, without a message.
+    auto dia = new TDateJw(&v);
+    dia->SetSpinButton(true);
+    dia->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 1, 31)));
+    dia->show();
+    dia->setFocus();
+    dia->setSelection(0, 2);
+    QTest::keyClick(dia, Qt::Key_Up);
+    EXPECT_EQ(dia->Text(), QStringLiteral("31/01/2026"));
+    EXPECT_EQ(dia->selectedText(), QStringLiteral("31"));
+    EXPECT_EQ(dia->DateTime(), Variant::FromDateTime(EncodeDate(2026, 1, 31)));
+    dia->setSelection(3, 2);
+    QTest::keyClick(dia, Qt::Key_Up);
+    EXPECT_EQ(dia->Text(), QStringLiteral("31/01/2026"));  // 31 February
+    dia->setSelection(0, 2);
+    QTest::keyClick(dia, Qt::Key_Down);
+    EXPECT_EQ(dia->Text(), QStringLiteral("30/01/2026"));
+    EXPECT_TRUE(Codigos.isEmpty());
+
+    // A read-only control only beeps.
+    dia->setReadOnly(true);
+    dia->SpinUp();
+    EXPECT_EQ(ContadorPitidos(), 1);
+    EXPECT_EQ(dia->Text(), QStringLiteral("30/01/2026"));
+}
+
+TEST_F(ControlesTest, FechaCompletarRapido)
+{
+    SetClock([] { return EncodeDateTime(2026, 2, 17, 10, 0, 0, 0); });
+    QWidget& v = Ventana();
+    auto e = new TDateJw(&v);
+    e->SetFastComplete(true);
+    e->SetDateTime(Variant::Null());
+    e->show();
+    e->setFocus();
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, QStringLiteral("45"));
+    EXPECT_EQ(e->DateTime(), Variant::FromDateTime(EncodeDate(2026, 2, 28)));
+    EXPECT_EQ(e->selectionStart(), 3);
+    EXPECT_EQ(e->selectedText().size(), 1);
+
+    // With the whole text selected a digit starts afresh.
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("00"));
+    EXPECT_EQ(e->DateTime(), Variant::FromDateTime(EncodeDate(2026, 2, 1)));
+
+    // A second key that is not a digit beeps and keeps the first digit pending.
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("1x"));
+    EXPECT_EQ(ContadorPitidos(), 1);
+    EXPECT_TRUE(Errores.isEmpty());
+    QTest::keyClick(e, Qt::Key_2);
+    EXPECT_EQ(e->DateTime(), Variant::FromDateTime(EncodeDate(2026, 2, 12)));
+
+    TDateJw* periodo = EditorPeriodo(v);
+    periodo->SetFastComplete(true);
+    periodo->setFocus();
+    periodo->selectAll();
+    QTest::keyClicks(periodo, QStringLiteral("15"));
+    EXPECT_EQ(periodo->DateTime(), Variant::FromDateTime(EncodeDate(2026, 12, 1)));
+    EXPECT_EQ(periodo->Text(), QStringLiteral("12/2026"));
+}
