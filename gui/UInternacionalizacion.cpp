@@ -146,16 +146,13 @@ const std::vector<std::pair<QString, QString>>& ParesLocalizacionChile()
 QString ClaseDePlataforma(const QString& aClaseQt)
 {
     static const std::pair<const char*, const char*> tabla[] = {
-        {"QLabel", "TLabel"},          {"QGroupBox", "TGroupBox"},
-        {"QCheckBox", "TCheckBox"},    {"QTabWidget", "TPageControl"},
-        {"QMenu", "TPopupMenu"},       {"QComboBox", "TComboBox"},
-        {"QAction", "TAction"},        {"QLineEdit", "TEdit"},
-        {"QPlainTextEdit", "TMemo"},   {"QTextEdit", "TMemo"},
-        {"QPushButton", "TButton"},    {"QToolButton", "TSpeedButton"},
-        {"QListView", "TListView"},    {"QListWidget", "TListView"},
-        {"QTreeView", "TListView"},    {"QTreeWidget", "TListView"},
-        {"QTableView", "TcxGrid"},     {"QTableWidget", "TcxGrid"},
-        {"QTextBrowser", "TRichEdit"}, {"QCalendarWidget", "TCalendarJw"},
+        {"QLabel", "TLabel"},           {"QGroupBox", "TGroupBox"},   {"QCheckBox", "TCheckBox"},
+        {"QTabWidget", "TPageControl"}, {"QMenu", "TPopupMenu"},      {"QComboBox", "TComboBox"},
+        {"QAction", "TAction"},         {"QLineEdit", "TEdit"},       {"QPlainTextEdit", "TMemo"},
+        {"QTextEdit", "TMemo"},         {"QPushButton", "TButton"},   {"QToolButton", "TSpeedButton"},
+        {"QListView", "TListView"},     {"QListWidget", "TListView"}, {"QTreeView", "TListView"},
+        {"QTreeWidget", "TListView"},   {"QTableView", "TcxGrid"},    {"QTableWidget", "TcxGrid"},
+        {"QTextBrowser", "TRichEdit"},
     };
     for (const auto& [qt, plataforma] : tabla)
         if (aClaseQt == QLatin1String(qt))

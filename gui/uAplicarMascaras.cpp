@@ -6,10 +6,10 @@
 #include "platform/dataset/Fields.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QVariant>
 #include <QWidget>
 
@@ -111,8 +111,8 @@ void ClearEditFields(const QList<QWidget*>& NumEditControl)
                     combo->setCurrentIndex(-1);
                 w->setProperty("text", QString());
             } else if (clase == QLatin1String("TDateJw")) {
-                if (auto fecha = qobject_cast<QDateEdit*>(w))
-                    fecha->clear();
+                // The date edit of the control library clears itself (an invokable of its own).
+                QMetaObject::invokeMethod(w, "Clear");
             }
         });
 }
