@@ -1,6 +1,6 @@
 #include "books/uGeneradorLibros.h"
 
-#include "books/uCarpetaTemporal.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "books/uDTEIECV_XMLWriter.h"
 #include "books/uDTEIELibroBoletas_XMLWriter.h"
 #include "books/uDTEIEReporteConsumoFolios_XMLWriter.h"

@@ -1,6 +1,6 @@
 #include "books/udmLibro.h"
 
-#include "books/uCarpetaTemporal.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "books/uDTEIECV_XMLWriter.h"
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"

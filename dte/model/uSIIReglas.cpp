@@ -49,9 +49,24 @@ QString EstadoDocumentoSegunCodigo(const QString& Codigo)
     // Only the authority's own rejection codes reject: an empty, misspelt or unknown code is no answer, and the
     // document keeps its state (a rejection would send it again as if the first one had never arrived).
     static const QStringList rechazo = {
-        QStringLiteral("DNK"), QStringLiteral("FAU"), QStringLiteral("FNA"), QStringLiteral("FAN"),
-        QStringLiteral("EMP"), QStringLiteral("RSC"), QStringLiteral("RFR"), QStringLiteral("RCT"),
-        QStringLiteral("RCH"), QStringLiteral("RCO"), QStringLiteral("RPT"), QStringLiteral("VOF"),
+        QStringLiteral("DNK"),
+        QStringLiteral("FAU"),
+        QStringLiteral("FNA"),
+        QStringLiteral("FAN"),
+        QStringLiteral("EMP"),
+        QStringLiteral("RSC"),
+        QStringLiteral("RFR"),
+        QStringLiteral("RCT"),
+        QStringLiteral("RCH"),
+        QStringLiteral("RCO"),
+        QStringLiteral("RPT"),
+        QStringLiteral("VOF"),
+        // A book refused in its header, signature, schema or totals.
+        QStringLiteral("LRH"),
+        QStringLiteral("LRF"),
+        QStringLiteral("LRS"),
+        QStringLiteral("LRC"),
+        QStringLiteral("LNC"),
     };
     if (rechazo.contains(Codigo))
         return QStringLiteral("R");

@@ -1,4 +1,5 @@
 #include "dte/sending/uDTEComprobantes.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "data/uCompress.h"
@@ -397,9 +398,9 @@ void TComprobantes::Clear() { FComponentList.clear(); }
 
 QString ObtenerArchivoTemporal(const QString& Nombre)
 {
-    QString nombre = Nombre;
-    nombre.replace(u'/', u'_');
-    return QDir::tempPath() + u'/' + nombre;
+    // In the user's own private folder: a fixed name in the shared temporary folder could be read, or taken first,
+    // by another user.
+    return ArchivoTemporalUsuario(Nombre);
 }
 
 QString ObtenerDirectorioRtaCLI(const QString& Sub)

@@ -7,7 +7,7 @@
 #include "LibrosPrueba.h"
 #include "../dte/ValidacionXml_support.h"
 
-#include "books/uCarpetaTemporal.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "platform/dataset/DataSet.h"
 
 #include <gtest/gtest.h>

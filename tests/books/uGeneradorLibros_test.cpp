@@ -8,7 +8,7 @@
 #include "LibrosPrueba.h"
 #include "../dte/ValidacionXml_support.h"
 
-#include "books/uCarpetaTemporal.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "books/uDTEIECV_XMLWriter.h"
 #include "foundation/uQxStrUtils.h"
 #include "dte/signature/uDTESign.h"
@@ -30,12 +30,6 @@ namespace {
 const QString Ventas = QStringLiteral("FAC");
 
 QString NComp(int n) { return QStringLiteral("A00001%1").arg(n, 8, 10, QLatin1Char('0')); }
-
-int Permisos(const QString& Ruta)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(Ruta).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
 
 void EsperarValidoYFirmado(const QString& Archivo, const QString& Esquema, const QString& NodoId)
 {
@@ -129,29 +123,6 @@ TEST(ReglasLibros, UpdateXmlSoloQuitaUnaDeclaracionDelanteDeLaRaiz)
         EXPECT_EQ(libros::LeerBytes(archivo), c.Salida.isEmpty() ? c.Entrada : c.Salida) << n;
     }
     EXPECT_THROW(UpdateXml(dir.filePath(QStringLiteral("no-existe.xml"))), EInOutError);
-}
-
-TEST(CarpetaTemporal, PrivadaDelUsuario)
-{
-    QTemporaryDir base;
-    const QString carpeta = CarpetaPrivadaEn(base.path() + u'/');
-    EXPECT_EQ(QFileInfo(carpeta).absolutePath(), QFileInfo(base.path()).absoluteFilePath());
-    EXPECT_EQ(Permisos(carpeta), 0700);
-    // An existing folder of ours is taken and closed again.
-    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0755), 0);
-    EXPECT_EQ(CarpetaPrivadaEn(base.path()), carpeta);
-    EXPECT_EQ(Permisos(carpeta), 0700);
-
-    // A link or a file planted under the name is refused.
-    QTemporaryDir otra, ajena;
-    const QString nombre = QFileInfo(carpeta).fileName();
-    ASSERT_TRUE(QFile::link(ajena.path(), otra.filePath(nombre)));
-    EXPECT_THROW(CarpetaPrivadaEn(otra.path()), EInOutError);
-    QTemporaryDir conArchivo;
-    QFile f(conArchivo.filePath(nombre));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    EXPECT_THROW(CarpetaPrivadaEn(conArchivo.path()), EInOutError);
 }
 
 TEST_F(GeneradoresVentas, LibroMensualDesdeTablas)

@@ -6,7 +6,7 @@
 
 #include "books/udmLibroVentas.h"
 
-#include "books/uCarpetaTemporal.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "books/uGeneradorLibros.h"
 #include "books/udmLibro.h"
 #include "dte/sending/uDTEComprobantes.h"

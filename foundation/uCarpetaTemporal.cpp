@@ -1,4 +1,4 @@
-#include "books/uCarpetaTemporal.h"
+#include "foundation/uCarpetaTemporal.h"
 
 #include "platform/rtl/Exceptions.h"
 
