@@ -18,6 +18,8 @@ public:
 
     // Page-destination interface ----------------------------------------------------------------------------------
     QPoint PenPos() const override { return FPen; }
+    // Moves the pen (the canvas's MoveTo): the next text starts there.
+    void SetPenPos(QPoint aPos) { FPen = aPos; }
     int PrinterIndex() const override;
     void SetPrinterIndex(int aValue) override;
     int ActualTextHeight() override;
