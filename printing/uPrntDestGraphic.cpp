@@ -272,9 +272,14 @@ void TPrntDestGraphic::EscribirTexto(int X, int Y, const QString& Texto)
     QPainter* c = Canvas();
     if (!c)
         return;
-    c->setFont(FFont);
-    const QFontMetrics fm(FFont, c->device());
-    c->drawText(QPoint(X, Y + fm.ascent()), Texto);
+    // The grid writes character by character: the font and its ascent are set up once per font, not per character.
+    if (c->font() != FFont || FAscentDevice != c->device() || FAscentDpi != c->device()->logicalDpiY()) {
+        c->setFont(FFont);
+        FAscent = QFontMetrics(FFont, c->device()).ascent();
+        FAscentDevice = c->device();
+        FAscentDpi = c->device()->logicalDpiY();
+    }
+    c->drawText(QPoint(X, Y + FAscent), Texto);
 }
 
 void TPrntDestGraphic::ImprimirCaracter(QChar Caracter, int AnchoCelda, int Y, int X)

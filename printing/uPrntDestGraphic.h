@@ -148,6 +148,10 @@ protected:
 
 private:
     void Medir(int aSize, int& aHeight, int& aWidth);
+
+    int FAscent = 0;
+    QPaintDevice* FAscentDevice = nullptr;
+    int FAscentDpi = 0;
 };
 
 // Draws a line of the grid from aDesde to aHasta in the canvas's pen colour: one device pixel wide, both ends

@@ -66,6 +66,11 @@ QByteArray ComprimirLzma1(const QByteArray& aDatos, QByteArray& aPropiedades, in
     lzma_options_lzma opciones;
     if (lzma_lzma_preset(&opciones, uint32_t(std::clamp(aPreset, 0, 9))))
         throw EZipError(QStringLiteral("No se pudieron preparar las opciones de compresión LZMA."));
+    // A dictionary larger than the data gains nothing and costs its allocation: documents are small.
+    uint32_t dic = LZMA_DICT_SIZE_MIN;
+    while (dic < opciones.dict_size && qsizetype(dic) < aDatos.size())
+        dic *= 2;
+    opciones.dict_size = std::min(dic, opciones.dict_size);
     lzma_filter filtros[2];
     filtros[0].id = LZMA_FILTER_LZMA1;
     filtros[0].options = &opciones;
