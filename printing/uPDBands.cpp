@@ -98,6 +98,14 @@ TPDBands::TPDBands()
     Add(std::move(m));
 }
 
+void TPDBands::Reiniciar()
+{
+    FBands.clear();
+    auto m = std::make_unique<TPDCustomBand>(QString(), btMaster);
+    m->Code = QStringLiteral("A");
+    Add(std::move(m));
+}
+
 TPDCustomBand* TPDBands::PDMasterBand() const
 {
     for (const auto& b : FBands)

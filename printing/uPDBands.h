@@ -72,6 +72,8 @@ public:
     // One master band without a name and with code "A".
     TPDBands();
     TPDCustomBand* PDMasterBand() const;
+    // Back to a new set holding only the master band (the object stays, so references to it stay valid).
+    void Reiniciar();
     // Every band, depth first.
     std::vector<TPDCustomBand*> Todas() const;
 };

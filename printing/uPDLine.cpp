@@ -84,6 +84,7 @@ void TPDLine::Preparar(int aLineNumber, const QString& aTexto, TPDCustomBand* aB
     LineText = aTexto;
     PDBand = aBand;
     IsRepeated = aRepetida;
+    LineFeed = true;
 }
 
 void TPDLine::ClearLine()
