@@ -1,11 +1,13 @@
 #include "printing/uPDToken.h"
 
 #include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -441,6 +443,19 @@ TLineaTokenizada TokenizarLinea(const QString& aLinea, const TPDKeywords& aKeywo
             break;
     }
     return out;
+}
+
+QStringList LeerPlantilla(const QString& aArchivo)
+{
+    QFile f(aArchivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(
+            QStringLiteral("No se pudo leer la plantilla de impresión %1: %2").arg(aArchivo, f.errorString()));
+    static const QRegularExpression saltos(QStringLiteral("\r\n|\n|\r"));
+    QStringList lineas = DecodeCp1252(f.readAll()).split(saltos);
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    return lineas;
 }
 
 // ---- Quick scan -------------------------------------------------------------------------------------------------

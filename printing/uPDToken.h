@@ -207,6 +207,10 @@ TLineaTokenizada TokenizarLinea(const QString& aLinea, const TPDKeywords& aKeywo
 // A token of that kind.
 std::unique_ptr<TPDToken> CrearToken(TPDTokenType aTipo, const QString& aTexto, int aColumna);
 
+// The lines of a template file, read as Windows-1252 text (never as UTF-8). Raises Exception with a Spanish message
+// when the file cannot be read.
+QStringList LeerPlantilla(const QString& aArchivo);
+
 // ---- Quick scan -------------------------------------------------------------------------------------------------
 
 class TParserTyp {

@@ -5,6 +5,10 @@
 #include "printing/uDrawGraphic.h"
 
 #include "platform/rtl/Codecs.h"
+#include "platform/rtl/IniFile.h"
+#include "printing/uPrinter.h"
+
+#include <QUuid>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -226,5 +230,127 @@ TEST_F(ReporterTest, SheetEngine)
         for (auto it = QRegularExpression(QStringLiteral("yMax=\"([0-9.]+)\"")).globalMatch(cajas); it.hasNext();)
             fondo = std::max(fondo, it.next().captured(1).toDouble() * 25.4 / 72);
         EXPECT_LT(fondo, 297 - 20 + 5);
+    }
+}
+
+namespace {
+
+// The sample listing: the fixture template, a detail band of three articles (ticket mode repeats it), a multi-line
+// description, an amount, a date supplied by the application and a Code 128.
+void Listado(TPrntDestReporter& r, int& i)
+{
+    r.Typ = LeerPlantilla(QStringLiteral(OVLN_FIXTURES_DIR "/plantillas/listado.typ"));
+    TPDCustomBand* items = r.PDBands().PDMasterBand()->CreateDetailBand(QStringLiteral("Items"));
+    items->Add(QStringLiteral("CODIGO"));
+    items->Add(QStringLiteral("DESCRIP"));
+    items->Add(QStringLiteral("PRECIO"));
+    static const QStringList registros[] = {
+        {QStringLiteral("A-001"), QStringLiteral("Tornillo de acero inoxidable, cabeza hexagonal"),
+         QStringLiteral("1250.5")},
+        {QStringLiteral("B-002"), QStringLiteral("Tuerca"), QStringLiteral("80")},
+        {QStringLiteral("C-003"), QStringLiteral("Arandela plana"), QStringLiteral("15.75")}};
+    i = 0;
+    r.OnBeforePrinting = [items] { items->ReachEOF = false; };
+    r.OnAfterPrintingEachBand = [&r, items, &i] {
+        if (r.Engine()->Line.contains(QStringLiteral("@CODIGO"))) {
+            ++i;
+            items->ReachEOF = i >= 3;
+        }
+    };
+    r.EventosToken.UserDef = [&i](const QString&, TPDToken& t) {
+        const QString n = t.Text();
+        if (n == u"FECHAEMI")
+            t.SetAsString(0, QString(), QStringLiteral("11/03/2024"));
+        else if (n == u"CODIGO")
+            t.SetValue(registros[std::min(i, 2)][0]);
+        else if (n == u"DESCRIP")
+            t.SetValue(registros[std::min(i, 2)][1]);
+        else if (n == u"PRECIO")
+            t.SetAsPrecio(0, QString(), registros[std::min(i, 2)][2]);
+        else if (n == u"TOTAL")
+            t.SetAsImporte(0, QString(), QStringLiteral("1346.25"));
+        else if (n == u"BARRA") {
+            t.SetFieldType(pdftBarCode);
+            t.Barcode = QStringLiteral("CODE128");
+            t.SetValue(QStringLiteral("LST-2024-03"));
+        }
+    };
+}
+
+QByteArray Golden(const QString& aNombre)
+{
+    QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/plantillas/") + aNombre);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// The sample template to a text file (byte for byte), to a PDF (the lines on the page, the Code 128 readable) and to
+// a raw text queue of the print server (the driver's codes, byte for byte).
+TEST_F(ReporterTest, SampleTemplateOnEveryDestination)
+{
+    int i = 0;
+    {
+        TPrntDestReporter r;
+        Listado(r, i);
+        const QString archivo = Tmp(QStringLiteral("listado.txt"));
+        r.SetPrintingMode(pmTxtFile);
+        r.FileName = archivo;
+        QString err;
+        ASSERT_TRUE(r.Prepare(err)) << err.toStdString();
+        ASSERT_TRUE(r.Execute(&err)) << err.toStdString();
+        if (qEnvironmentVariableIsSet("OVLN_PRUEBA_GOLDEN"))
+            QFile::copy(archivo, qEnvironmentVariable("OVLN_PRUEBA_GOLDEN") + QStringLiteral("/listado.txt"));
+        EXPECT_EQ(Leer(archivo), Golden(QStringLiteral("listado.txt")));
+    }
+    {
+        TPrntDestReporter r;
+        Listado(r, i);
+        const QString pdf = Tmp(QStringLiteral("listado.pdf"));
+        r.SetPrintingMode(pmPDF);
+        r.FileName = pdf;
+        QString err;
+        ASSERT_TRUE(r.Prepare(err)) << err.toStdString();
+        ASSERT_TRUE(r.Execute(&err)) << err.toStdString();
+        const QString texto = QString::fromUtf8(
+            Ejecutar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+        for (const char16_t* t :
+             {u"LISTADO DE PRECIOS", u"Fecha: 11/03/2024", u"A-001", u"Tornillo de acero in", u"oxidable, cabeza hex",
+              u"agonal", u"1,250.50", u"Tuerca", u"15.75", u"Total: 1,346.25", u"Compañía Ñandú S.A. - Código"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf16(t))) << QString::fromUtf16(t).toStdString() << "\n"
+                                                               << texto.toStdString();
+        const QString png = RenderPage(pdf, 300);
+        if (const QString destino = qEnvironmentVariable("OVLN_PRUEBA_PNG"); !destino.isEmpty()) {
+            QFile::remove(destino);
+            QFile::copy(png, destino);
+        }
+        EXPECT_EQ(Ejecutar(QStringLiteral("ZXingReader"),
+                           {QStringLiteral("-format"), QStringLiteral("Code128"), QStringLiteral("-bytes"), png}),
+                  QByteArray("LST-2024-03"));
+    }
+    {
+        RawListenerQueue queue(QStringLiteral("OVLN_TYP_") + QUuid::createUuid().toString(QUuid::Id128).left(8));
+        ASSERT_TRUE(SelectPrinter(queue.Name()));
+        const QString driver = Tmp(QStringLiteral("MATRIZ.Prt"));
+        WriteTextFileLines(driver, {QStringLiteral("_Normal=#18"), QStringLiteral("_Expandido=#27#87#1"),
+                                    QStringLiteral("_Comprimido=#15"), QStringLiteral("_SubRayOn=#27#45#1"),
+                                    QStringLiteral("_SubRayOff=#27#45#0"), QStringLiteral("_NegritaOn=#27#69"),
+                                    QStringLiteral("_NegritaOff=#27#70")});
+        TPrntDestReporter r;
+        Listado(r, i);
+        r.TextPrinters << queue.Name() + u'=' + driver;
+        r.SetPrintingMode(pmPrinter);
+        r.PrinterIndex = int(Printer().Printers().indexOf(queue.Name()));
+        QString err;
+        ASSERT_TRUE(r.Prepare(err)) << err.toStdString();
+        EXPECT_TRUE(r.IsDefaultTextPrinter());
+        ASSERT_TRUE(r.Execute(&err)) << err.toStdString();
+        const QByteArray bytes = queue.Receive();
+        if (qEnvironmentVariableIsSet("OVLN_PRUEBA_GOLDEN")) {
+            QFile g(qEnvironmentVariable("OVLN_PRUEBA_GOLDEN") + QStringLiteral("/listado-prt.bin"));
+            if (g.open(QIODevice::WriteOnly))
+                g.write(bytes);
+        }
+        EXPECT_EQ(bytes, Golden(QStringLiteral("listado-prt.bin")));
     }
 }
