@@ -294,8 +294,12 @@ void TPrntDestGraphic::Print_In_Canvas(int, int, const QString& Cadena)
     const int w = (W + 1) / 2;
     const int h = FMaxLineHeight / 2;
     const bool courier = EsCourierNew(FFont);
-    QString run;
+    QString run, celdas;
     const auto flush = [&] {
+        if (!celdas.isEmpty()) {
+            ImprimirCeldas(celdas, W, FPen.y(), FPen.x());
+            celdas.clear();
+        }
         if (run.isEmpty())
             return;
         EscribirTexto(FPen.x(), FPen.y(), run);
@@ -319,10 +323,39 @@ void TPrntDestGraphic::Print_In_Canvas(int, int, const QString& Cadena)
         } else if (!courier) {
             run += ch;
         } else {
-            ImprimirCaracter(ch, W, FPen.y(), FPen.x());
+            celdas += ch;
         }
     }
     flush();
+}
+
+void TPrntDestGraphic::ImprimirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X)
+{
+    for (int k = 0; k < aCeldas.size(); ++k)
+        ImprimirCaracter(aCeldas[k], AnchoCelda, Y, X + k * AnchoCelda);
+}
+
+void TPrntDestGraphic::EscribirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X)
+{
+    QPainter* c = Canvas();
+    if (aCeldas.size() == 1 || !c) {
+        ImprimirCaracter(aCeldas[0], AnchoCelda, Y, X);
+        return;
+    }
+    // One text run with the spacing that puts every character on its cell, instead of one text per character.
+    if (FCeldasFuente != FFont || FCeldasAncho != AnchoCelda || FCeldasDevice != c->device()) {
+        FCeldasFuente = FFont;
+        FCeldasAncho = AnchoCelda;
+        FCeldasDevice = c->device();
+        FCeldasEspaciada = FFont;
+        FCeldasEspaciada.setLetterSpacing(QFont::AbsoluteSpacing,
+                                          AnchoCelda - QFontMetricsF(FFont, c->device()).horizontalAdvance(u'M'));
+    }
+    const QFont normal = FFont;
+    FFont = FCeldasEspaciada;
+    EscribirTexto(X, Y, aCeldas);
+    FFont = normal;
+    FPen = QPoint(X + int(aCeldas.size()) * AnchoCelda, Y);
 }
 
 // ---- Images -----------------------------------------------------------------------------------------------------

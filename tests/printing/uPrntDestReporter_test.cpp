@@ -354,3 +354,27 @@ TEST_F(ReporterTest, SampleTemplateOnEveryDestination)
         EXPECT_EQ(bytes, Golden(QStringLiteral("listado-prt.bin")));
     }
 }
+
+// "-." prints the line before it again and counts as a repeat of it.
+TEST_F(ReporterTest, RepeatLines)
+{
+    TPrntDestReporter r;
+    r.Typ = QStringList{QStringLiteral("Linea @N"), QStringLiteral("-."), QStringLiteral("-."), QStringLiteral("Fin")};
+    QStringList vistos;
+    r.EventosToken.UserDef = [&](const QString&, TPDToken& t) {
+        t.SetValue(QStringLiteral("v%1").arg(r.Engine()->NumberCopyOfActualLine));
+    };
+    r.OnBeforePrintingEachLine = [&] {
+        vistos
+            << QStringLiteral("%1/%2").arg(r.Engine()->NumberCopyOfActualLine).arg(r.Engine()->TotCopiesOfActualLine());
+    };
+    const QString archivo = Tmp(QStringLiteral("repite.txt"));
+    r.SetPrintingMode(pmTxtFile);
+    r.FileName = archivo;
+    QString err;
+    ASSERT_TRUE(r.Prepare(err)) << err.toStdString();
+    ASSERT_TRUE(r.Execute(&err));
+    EXPECT_EQ(vistos, QStringList({QStringLiteral("1/1"), QStringLiteral("2/3"), QStringLiteral("3/3"),
+                                   QStringLiteral("1/1")}));
+    EXPECT_EQ(Leer(archivo), QByteArray("Linea v1\r\nLinea v2\r\nLinea v3\r\nFin\r\n\r\n"));
+}
