@@ -424,14 +424,17 @@ void TRC_Preview::BeginDoc()
         }
     }
     if (FModoGrafico) {
+        // A PDF page takes its size when it begins: the page is sized before the document starts.
+        if (CalculatePageHeight) {
+            d.SetFontName(FontName());
+            DimensionarPagina();
+        }
         d.BeginDoc();
         if (QPainter* c = d.Canvas())
             c->setBrush(Qt::NoBrush);
         d.SetFontName(FontName());
         d.SetFontStyle({});
         d.SetOffsetFontWidth(OffsetFontWidth);
-        if (CalculatePageHeight)
-            DimensionarPagina();
     }
     ManagedLog().Write(ltDown, QStringLiteral("TRC_Preview.BeginDoc"));
 }
@@ -458,10 +461,10 @@ void TRC_Preview::NuevaPagina()
         return;
     TPrntDestGraphic& d = Destino();
     OffsetTopMargin = FOriginalOffsetTopMargin;
+    if (CalculatePageHeight && FPageHeight > 0)  // before the page begins, so that it takes the size
+        d.SetPageDimension(FPageHeight, FPageWidth);
     d.NewPage();
     d.SetFontName(FontName());
-    if (CalculatePageHeight && FPageHeight > 0)
-        d.SetPageDimension(FPageHeight, FPageWidth);
 }
 
 void TRC_Preview::ImprimirImagenFondo()

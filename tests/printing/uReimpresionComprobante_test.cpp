@@ -520,3 +520,42 @@ TEST_F(ReimpresionTest, StampsOfTheSendRoadReadBack)
         EXPECT_TRUE(PdfTexto(pdf, 1).contains(QStringLiteral("Folio %1").arg(folio)));
     }
 }
+
+// A payment link, an image field and the page sized to the image (a ticket roll: 8 cm wide, as high as the first
+// copy's lines and three more).
+TEST_F(ReimpresionTest, LinkImageAndPageSizedToTheImage)
+{
+    const QString jpeg = Tmp(QStringLiteral("logo.jpg"));
+    ASSERT_TRUE(EscribirJpeg(jpeg));
+    const auto campo = [](const char* nombre, const char* pos, const char* valor) {
+        return QStringLiteral("<CAMPO NOMBRE=\"%1\" POS=\"%2\" COMP=\"NOR\">%3</CAMPO>")
+            .arg(QString::fromLatin1(nombre), QString::fromLatin1(pos), QString::fromLatin1(valor));
+    };
+    const QString imagen = Imagen({Copia({campo("@QR", "1", ""), campo("TEXTO", "1", "Boleta 39-7"),
+                                          campo("@WP", "1", ""), campo("TOTAL", "1", "Total 1.190")})});
+    const QString pdf = Tmp(QStringLiteral("boleta.pdf"));
+    TPrntDestPDFAPI d;
+    d.SetPDFFileName(pdf);
+    d.SetAutoLaunch(false);
+    TRC_Preview rc;
+    rc.SetPrntDestPrvJw(&d);
+    rc.CalculatePageHeight = true;
+    ASSERT_TRUE(rc.Imprimir(imagen, QStringLiteral("@QR=%1\n@WP=https://pagos.example.com/p?b=7").arg(jpeg)));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("/URI")) << "no link";
+    EXPECT_TRUE(bytes.contains("https://pagos.example.com/p?b=7"));
+    EXPECT_TRUE(bytes.contains("/DCTDecode")) << "the image field did not print";
+    const QString texto = PdfTexto(pdf, 1);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Pagar")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Boleta 39-7")));
+    // 8 cm wide; 4 lines + 3 high (about 11 points a line at the document's font).
+    const QString info = QString::fromUtf8(Ejecutar(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 8 / 2.54 * 72, 2.0);
+    EXPECT_GT(m.captured(2).toDouble(), 7 * 9);
+    EXPECT_LT(m.captured(2).toDouble(), 7 * 14);
+}
