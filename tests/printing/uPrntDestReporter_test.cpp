@@ -4,6 +4,8 @@
 
 #include "printing/uDrawGraphic.h"
 
+#include "foundation/uQxPaths.h"
+
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/IniFile.h"
 #include "printing/uPrinter.h"
@@ -377,4 +379,24 @@ TEST_F(ReporterTest, RepeatLines)
     EXPECT_EQ(vistos, QStringList({QStringLiteral("1/1"), QStringLiteral("2/3"), QStringLiteral("3/3"),
                                    QStringLiteral("1/1")}));
     EXPECT_EQ(Leer(archivo), QByteArray("Linea v1\r\nLinea v2\r\nLinea v3\r\nFin\r\n\r\n"));
+}
+
+// With "RegistrarEstructura.Typ" in the settings folder the engine writes its structure dumps beside it.
+TEST_F(ReporterTest, StructureDump)
+{
+    const QDir config(TQxPaths::ApplicationData(QStringLiteral("Config")));
+    QFile marca(config.filePath(QStringLiteral("RegistrarEstructura.Typ")));
+    ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+    marca.close();
+    TPrntDestReporter r;
+    r.PDBands().PDMasterBand()->CreateDetailBand(QStringLiteral("Items"))->Add(QStringLiteral("ITEM"));
+    r.Typ = QStringList{QStringLiteral("Cabecera"), QStringLiteral("  @ITEM")};
+    QString err;
+    ASSERT_TRUE(r.PrepareStructure(err)) << err.toStdString();
+    for (const char* f : {"AAA_InternalPrepareStructure.txt", "AAA_InternalPrepareStructure_2.txt"}) {
+        const QByteArray bytes = Leer(config.filePath(QString::fromLatin1(f)));
+        EXPECT_EQ(bytes, QByteArray("000 Line: Cabecera - Band: TPDMasterBand: : A: \r\n"
+                                    "001 Line:   @ITEM  - Band: TPDDetailBand: I: AA: ITEM\r\n"))
+            << f;
+    }
 }
