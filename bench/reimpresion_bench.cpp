@@ -6,7 +6,7 @@
 #include "platform/print/Printers.h"
 #include "printing/uCustomCodBar.h"
 #include "printing/uDrawGraphic.h"
-#include "printing/uGrabacionPDF.h"
+#include "printing/archivo/uGrabacionPDF.h"
 #include "printing/uPrntDestPDF.h"
 #include "printing/uReimpresionComprobante.h"
 

@@ -10,7 +10,6 @@
 #include "printing/uPrntDestPrnt.h"
 #include "printing/uXmLineCounter.h"
 
-#include "data/uCompress.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/xml/Dom.h"
@@ -202,19 +201,6 @@ TEST(XmLineCounter, CountsTheFirstCopyByItsFirstField)
         EXPECT_EQ(n.TotalLines(), c.Normal + c.Compressed + c.Expanded) << c.Nombre;
     }
     EXPECT_THROW(TXmLineCounter::Count(QStringLiteral("<XML><PAGINA>a & b</PAGINA></XML>")), xml::EXmlError);
-}
-
-// A compressed image, as a GVA12DE row keeps it, decodes to the stored text and counts its first copy.
-TEST(XmLineCounter, CompressedFixtureDecodes)
-{
-    QString xml;
-    TCompress::DecompressHexToString(Fixture(QStringLiteral("factura.hex")).trimmed(), xml);
-    EXPECT_EQ(xml, Fixture(QStringLiteral("factura.xml")));
-    xml.replace(u'&', QStringLiteral("&amp;"));
-    const TLineCount n = TXmLineCounter::Count(xml);
-    EXPECT_EQ(n.Normal, 8);
-    EXPECT_EQ(n.Expanded, 1);
-    EXPECT_EQ(n.Compressed, 0);
 }
 
 // ---- Code-page repair -------------------------------------------------------------------------------------------

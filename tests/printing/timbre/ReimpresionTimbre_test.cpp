@@ -3,6 +3,7 @@
 #include "ImpresionPrueba.h"
 
 #include "printing/uPrntDestPDF.h"
+#include "printing/uXmLineCounter.h"
 
 #include "data/uCompress.h"
 #include "dte/model/uDTEFolio.h"
@@ -11,12 +12,18 @@
 
 #include <QFile>
 
-// Documents stamped by the send road's own stamp code, printed again from their images. A test program of its own:
-// it links the electronic-document library, which the printing tests do not need.
+// Print images as the data layer and the electronic-document library give them: a compressed image decoded, and
+// documents stamped by the send road's own stamp code. A test program of its own: the printing tests link neither.
 
 using namespace impresion;
 
 namespace {
+
+QString Fixture(const QString& aName)
+{
+    QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/impresion/") + aName);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 QByteArray DecodePagina(const QString& aPdf, int aPage, const QString& aFormat)
 {
@@ -129,4 +136,17 @@ TEST_F(ReimpresionTest, StampsOfTheSendRoadReadBack)
         EXPECT_EQ(DecodePagina(pdf, 1, QStringLiteral("PDF417")), EncodeLatin1(ted));
         EXPECT_TRUE(PdfTexto(pdf, 1).contains(QStringLiteral("Folio %1").arg(folio)));
     }
+}
+
+// A compressed image, as a GVA12DE row keeps it, decodes to the stored text and counts its first copy.
+TEST(XmLineCounter, CompressedFixtureDecodes)
+{
+    QString xml;
+    TCompress::DecompressHexToString(Fixture(QStringLiteral("factura.hex")).trimmed(), xml);
+    EXPECT_EQ(xml, Fixture(QStringLiteral("factura.xml")));
+    xml.replace(u'&', QStringLiteral("&amp;"));
+    const TLineCount n = TXmLineCounter::Count(xml);
+    EXPECT_EQ(n.Normal, 8);
+    EXPECT_EQ(n.Expanded, 1);
+    EXPECT_EQ(n.Compressed, 0);
 }

@@ -1,4 +1,4 @@
-#include "printing/uGrabacionPDF.h"
+#include "printing/archivo/uGrabacionPDF.h"
 
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
