@@ -272,9 +272,14 @@ void TPrntDestGraphic::EscribirTexto(int X, int Y, const QString& Texto)
     QPainter* c = Canvas();
     if (!c)
         return;
-    c->setFont(FFont);
-    const QFontMetrics fm(FFont, c->device());
-    c->drawText(QPoint(X, Y + fm.ascent()), Texto);
+    // The grid writes character by character: the font and its ascent are set up once per font, not per character.
+    if (c->font() != FFont || FAscentDevice != c->device() || FAscentDpi != c->device()->logicalDpiY()) {
+        c->setFont(FFont);
+        FAscent = QFontMetrics(FFont, c->device()).ascent();
+        FAscentDevice = c->device();
+        FAscentDpi = c->device()->logicalDpiY();
+    }
+    c->drawText(QPoint(X, Y + FAscent), Texto);
 }
 
 void TPrntDestGraphic::ImprimirCaracter(QChar Caracter, int AnchoCelda, int Y, int X)
@@ -289,8 +294,12 @@ void TPrntDestGraphic::Print_In_Canvas(int, int, const QString& Cadena)
     const int w = (W + 1) / 2;
     const int h = FMaxLineHeight / 2;
     const bool courier = EsCourierNew(FFont);
-    QString run;
+    QString run, celdas;
     const auto flush = [&] {
+        if (!celdas.isEmpty()) {
+            ImprimirCeldas(celdas, W, FPen.y(), FPen.x());
+            celdas.clear();
+        }
         if (run.isEmpty())
             return;
         EscribirTexto(FPen.x(), FPen.y(), run);
@@ -314,10 +323,39 @@ void TPrntDestGraphic::Print_In_Canvas(int, int, const QString& Cadena)
         } else if (!courier) {
             run += ch;
         } else {
-            ImprimirCaracter(ch, W, FPen.y(), FPen.x());
+            celdas += ch;
         }
     }
     flush();
+}
+
+void TPrntDestGraphic::ImprimirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X)
+{
+    for (int k = 0; k < aCeldas.size(); ++k)
+        ImprimirCaracter(aCeldas[k], AnchoCelda, Y, X + k * AnchoCelda);
+}
+
+void TPrntDestGraphic::EscribirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X)
+{
+    QPainter* c = Canvas();
+    if (aCeldas.size() == 1 || !c) {
+        ImprimirCaracter(aCeldas[0], AnchoCelda, Y, X);
+        return;
+    }
+    // One text run with the spacing that puts every character on its cell, instead of one text per character.
+    if (FCeldasFuente != FFont || FCeldasAncho != AnchoCelda || FCeldasDevice != c->device()) {
+        FCeldasFuente = FFont;
+        FCeldasAncho = AnchoCelda;
+        FCeldasDevice = c->device();
+        FCeldasEspaciada = FFont;
+        FCeldasEspaciada.setLetterSpacing(QFont::AbsoluteSpacing,
+                                          AnchoCelda - QFontMetricsF(FFont, c->device()).horizontalAdvance(u'M'));
+    }
+    const QFont normal = FFont;
+    FFont = FCeldasEspaciada;
+    EscribirTexto(X, Y, aCeldas);
+    FFont = normal;
+    FPen = QPoint(X + int(aCeldas.size()) * AnchoCelda, Y);
 }
 
 // ---- Images -----------------------------------------------------------------------------------------------------

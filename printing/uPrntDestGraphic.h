@@ -18,6 +18,8 @@ public:
 
     // Page-destination interface ----------------------------------------------------------------------------------
     QPoint PenPos() const override { return FPen; }
+    // Moves the pen (the canvas's MoveTo): the next text starts there.
+    void SetPenPos(QPoint aPos) { FPen = aPos; }
     int PrinterIndex() const override;
     void SetPrinterIndex(int aValue) override;
     int ActualTextHeight() override;
@@ -68,6 +70,8 @@ public:
     virtual void PrepararCanvas();
     virtual void DibujarLinea(int X1, int X2, int Y1, int Y2);
     virtual void ImprimirCaracter(QChar Caracter, int AnchoCelda, int Y, int X);
+    // A run of characters of the grid font, each in its cell, from the cell at X (one ImprimirCaracter each).
+    virtual void ImprimirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X);
     virtual int BCode_LnUnits();
     virtual int BCode_width();
     virtual void ImpCodBar_2OF5IL(const TBitmap& aBmp, const TRect& aRect);
@@ -115,6 +119,8 @@ protected:
     // Blank extent of a font on the metrics device.
     QSize ExtentBlanco(const QFont& aFont);
     bool EsCourierNew(const QFont& aFont) const;
+    // ImprimirCeldas as one text run spaced to the cells (the PDF files use it: far fewer text objects).
+    void EscribirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X);
     // Applies the current font to the canvas.
     void AplicarFuente();
 
@@ -146,6 +152,13 @@ protected:
 
 private:
     void Medir(int aSize, int& aHeight, int& aWidth);
+
+    int FAscent = 0;
+    QPaintDevice* FAscentDevice = nullptr;
+    int FAscentDpi = 0;
+    QFont FCeldasFuente, FCeldasEspaciada;
+    int FCeldasAncho = 0;
+    QPaintDevice* FCeldasDevice = nullptr;
 };
 
 // Draws a line of the grid from aDesde to aHasta in the canvas's pen colour: one device pixel wide, both ends

@@ -350,6 +350,13 @@ void TPrntDestPDFAPI::ImprimirCaracter(QChar Caracter, int AnchoCelda, int Y, in
     FPen = QPoint(X + AnchoCelda, Y);
 }
 
+void TPrntDestPDFAPI::ImprimirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X)
+{
+    if (!FUseCustomPage)
+        FijarTamanioPagina();
+    TPrntDestPDF::ImprimirCeldas(aCeldas, AnchoCelda, Y, X);
+}
+
 void TPrntDestPDFAPI::SetPageDimension(unsigned Height, unsigned Width)
 {
     FUseCustomPage = true;

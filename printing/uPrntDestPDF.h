@@ -81,6 +81,10 @@ public:
     virtual void ConfigurarPagina();
     virtual void SetTopMargin(int aValue) { FTopMargin = aValue; }
     virtual void EscribirTexto(int X, int Y, const QString& Texto) override;
+    void ImprimirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X) override
+    {
+        EscribirCeldas(aCeldas, AnchoCelda, Y, X);
+    }
 
 protected:
     QPaintDevice* MetricsDevice() override;
@@ -138,6 +142,7 @@ public:
     void EscribirTexto(int X, int Y, const QString& Texto) override;
     void DibujarLinea(int X1, int X2, int Y1, int Y2) override;
     void ImprimirCaracter(QChar Caracter, int AnchoCelda, int Y, int X) override;
+    void ImprimirCeldas(const QString& aCeldas, int AnchoCelda, int Y, int X) override;
     void SetPageDimension(unsigned Height, unsigned Width) override;
 
 protected:

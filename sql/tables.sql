@@ -1382,3 +1382,30 @@ ALTER TABLE TRA84 ADD DOC_ELECTR BIT NOT NULL DEFAULT 0
 GO
 ALTER TABLE TRA84DE ADD LOTE_DE INT NOT NULL DEFAULT 0
 GO
+
+-- --- Archived PDFs of printed documents ---------------------------------------------------------------------------
+
+-- Whether the company keeps the PDF of every printed sales document ("S": yes); the PDFs themselves, one row per
+-- document, each a ZIP archive of one LZMA entry; and the publication table of the online-sales integration, which
+-- receives the same archives.
+ALTER TABLE GVA16 ADD GUARDA_PDF_EN_BD CHAR(1) NULL
+GO
+CREATE TABLE GVA12DE_PDF (
+    ID_GVA12DE_PDF INT NOT NULL PRIMARY KEY,
+    T_COMP CHAR(3) NOT NULL,
+    N_COMP CHAR(14) NOT NULL,
+    FECHA_CREACION DATETIME NULL,
+    USUARIO VARCHAR(30) NULL,
+    TERMINAL VARCHAR(50) NULL,
+    ARCHIVO_BINARIO VARBINARY(MAX) NULL
+)
+GO
+CREATE UNIQUE INDEX GVA12DE_PDF_COMP ON GVA12DE_PDF (T_COMP, N_COMP)
+GO
+CREATE TABLE FIMO_PEDIDOS_COMPROBANTES (
+    T_COMP CHAR(3) NOT NULL,
+    N_COMP CHAR(14) NOT NULL,
+    ARCHIVO_BINARIO VARBINARY(MAX) NULL,
+    PRIMARY KEY (T_COMP, N_COMP)
+)
+GO
