@@ -55,7 +55,8 @@ public:
         const QString script = Raiz() + QStringLiteral("scripts/pg-server");
         if (FEstado.isEmpty()) {
             FEstado = QStringLiteral("/tmp/ovln-envio-bench-%1.state").arg(::getpid());
-            const QString cmd = QStringLiteral("'%1' start '%2' >/dev/null").arg(script, FEstado);
+            const QString cmd =
+                QStringLiteral("'%1' start '%2' '%3' >/dev/null").arg(script, FEstado, QStringLiteral(OVLN_SQL_LOAD));
             if (std::system(cmd.toLocal8Bit().constData()) != 0)
                 throw std::runtime_error("pg-server start failed");
             FPropio = true;
