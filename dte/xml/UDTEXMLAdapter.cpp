@@ -13,6 +13,7 @@
 #include "foundation/UEdicion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/crypto/Rsa.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
@@ -623,9 +624,11 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 }
 
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
-                                  const QString& URIRefNode)
+                                  const QString& URIRefNode,
+                                  const std::function<QByteArray(const QByteArray&)>& Resumen)
 {
     TDTESign firma;
+    firma.SetResumenReferencia(Resumen);
     firma.SetCertFilename(CertFileName);
     firma.SetCertPassword(CertPassword);
     if (!FCredencial || FArchivoCertificado != CertFileName || FClaveCertificado != CertPassword) {
@@ -731,6 +734,61 @@ void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QStrin
                     SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
 }
 
+namespace {
+
+// A DTE's place in the envelope skeleton, and what Canonical XML makes of it there.
+const QByteArray MarcaDTE = QByteArrayLiteral("<DTE/>");
+const QByteArray MarcaDTECanonica = QByteArrayLiteral("<DTE></DTE>");
+
+qsizetype Ocurrencias(const QByteArray& texto, const QByteArray& marca)
+{
+    qsizetype n = 0;
+    for (qsizetype p = texto.indexOf(marca); p >= 0; p = texto.indexOf(marca, p + marca.size()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
+                                                     const QByteArray& Esqueleto, const QByteArray& Lote,
+                                                     const QList<QPair<qsizetype, qsizetype>>& Posiciones,
+                                                     const QList<QByteArray>& Canonicos)
+{
+    if (Posiciones.size() != Canonicos.size() || Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
+        return QByteArray();
+    bool completo = false;
+    const auto resumen = [&](const QByteArray& canonico) {
+        crypto::Sha1Incremental h;
+        qsizetype desde = 0;
+        qsizetype i = 0;
+        for (qsizetype p = canonico.indexOf(MarcaDTECanonica); p >= 0; p = canonico.indexOf(MarcaDTECanonica, desde)) {
+            if (i >= Canonicos.size())
+                break;
+            h.Add(canonico.constData() + desde, p - desde);
+            h.Add(Canonicos.at(i++));
+            desde = p + MarcaDTECanonica.size();
+        }
+        h.Add(canonico.constData() + desde, canonico.size() - desde);
+        completo = i == Canonicos.size() && canonico.indexOf(MarcaDTECanonica, desde) < 0;
+        return h.Final();
+    };
+    const QByteArray firmado = Firmar(CertFileName, CertPassword, Esqueleto, QStringLiteral("SetDTE"), resumen);
+    if (!completo || Ocurrencias(firmado, MarcaDTE) != Canonicos.size())
+        return QByteArray();
+    QByteArray envio;
+    envio.reserve(firmado.size() + Lote.size());
+    qsizetype desde = 0;
+    for (const auto& [inicio, largo] : Posiciones) {
+        const qsizetype p = firmado.indexOf(MarcaDTE, desde);
+        envio.append(firmado.constData() + desde, p - desde);
+        envio.append(Lote.constData() + inicio, largo);
+        desde = p + MarcaDTE.size();
+    }
+    envio.append(firmado.constData() + desde, firmado.size() - desde);
+    return envio;
+}
+
 bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& CertPassword, QString& XML)
 {
     XML = DecodeCp1252(Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(XML)), QStringLiteral("SetDTE")));
@@ -763,6 +821,13 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         bool ok = false;
         QByteArray lote;  // the signed DTEs as they go into the envelope (Windows-1252, CR LF)
         QList<int> tiposEscritos;
+        // The envelope's signature is made from a skeleton with a placeholder for each DTE and each DTE's
+        // canonical bytes (kept from its schema check), so the whole envelope is never parsed again. A DTE without
+        // them sends the envelope down the general road: it is signed whole.
+        bool desdeCanonicos = true;
+        QByteArray loteEsqueleto;
+        QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in `lote`
+        QList<QByteArray> canonicos;
         for (int i = 0; i < Docs.Count(); ++i) {
             TDocumento& doc = *Docs.GetDocumento(i);
             FtipoDTE = doc.cabecera.idDoc.tipoDTE;
@@ -780,8 +845,10 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             // Checked against the schema before it joins the envelope: one document the authority would refuse
             // leaves the batch with its reason instead of taking the whole envelope down.
             bool valido = true;
+            QByteArray canonico;
             if (ok) {
-                const QString errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta());
+                const QString errorEsquema =
+                    ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), desdeCanonicos ? &canonico : nullptr);
                 if (!errorEsquema.isEmpty()) {
                     valido = false;
                     errorDocumento = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
@@ -790,6 +857,19 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             }
             if (ok && valido) {
                 doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+                if (desdeCanonicos) {
+                    const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
+                    const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
+                    if (canonico.isEmpty() || inicio < 0 || fin < inicio) {
+                        desdeCanonicos = false;
+                    } else {
+                        loteEsqueleto += FDatosFirmados.left(inicio);
+                        loteEsqueleto += MarcaDTE;
+                        loteEsqueleto += FDatosFirmados.mid(fin + 6);
+                        posiciones.append({lote.size() + inicio, fin + 6 - inicio});
+                        canonicos.append(std::move(canonico));
+                    }
+                }
                 lote += FDatosFirmados;
                 tiposEscritos.append(FtipoDTE);
             } else {
@@ -814,9 +894,17 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                     .arg(IdentificacionDocumento(primero->cabecera.idDoc.folio, primero->cabecera.idDoc.tipoDTE)) +
                 CR + TextoLista(Fcaratula);
             const QString pie = QStringLiteral("</SetDTE>") + CR + CierreEnvio() + CR;
-            const QByteArray envio = LineasConCrLf(EncodeCp1252(cabeza)) + lote + LineasConCrLf(EncodeCp1252(pie));
-            XML = Declaracion + CR +
-                  DecodeCp1252(Firmar(sistema->certFileName, sistema->certPassword, envio, QStringLiteral("SetDTE")));
+            const QByteArray bytesCabeza = LineasConCrLf(EncodeCp1252(cabeza));
+            const QByteArray bytesPie = LineasConCrLf(EncodeCp1252(pie));
+            QByteArray firmado;
+            if (desdeCanonicos)
+                firmado =
+                    FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
+                                              bytesCabeza + loteEsqueleto + bytesPie, lote, posiciones, canonicos);
+            if (firmado.isEmpty())
+                firmado = Firmar(sistema->certFileName, sistema->certPassword, bytesCabeza + lote + bytesPie,
+                                 QStringLiteral("SetDTE"));
+            XML = Declaracion + CR + DecodeCp1252(firmado);
         }
         return ok;
     } catch (const EEsquemasSII&) {

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TDocumento;
@@ -206,6 +207,15 @@ private:
 
     // Signs `Entrada` (Windows-1252 bytes, every line ending in CR LF) with `URIRefNode`, keeping its first line as
     // written; raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)" when the signer fails.
+    // With `Resumen`, the digest of the referenced element comes from it (see crypto::OpcionesFirmaXml).
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
-                      const QString& URIRefNode);
+                      const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {});
+    // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
+    // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
+    // own bytes replace the placeholders in the signed text. Empty when the skeleton does not hold one placeholder
+    // per DTE (the caller then signs the whole envelope).
+    QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
+                                         const QByteArray& Esqueleto, const QByteArray& Lote,
+                                         const QList<QPair<qsizetype, qsizetype>>& Posiciones,
+                                         const QList<QByteArray>& Canonicos);
 };

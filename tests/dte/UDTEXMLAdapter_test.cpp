@@ -4,7 +4,9 @@
 #include "dte/signature/uDTESign.h"
 #include "dte/model/uMetaInfoXML.h"
 #include "foundation/uQxPaths.h"
+#include "dte/xml/uValidacionDTE.h"
 #include "platform/crypto/Rsa.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/crypto/VerificacionExterna.h"
 #include "platform/rtl/Codecs.h"
 
@@ -686,4 +688,36 @@ TEST_F(Adaptador, GoldenBoleta)
     ASSERT_TRUE(ok) << error.toStdString();
     VerificarEnvio(xml, FDocs);
     CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioBOLETA-F777T39.xml"));
+}
+
+// The envelope is signed from each DTE's canonical bytes: they are the bytes Canonical XML writes for that DTE inside
+// the envelope's SetDTE. A DTE declaring a prefix the envelope declares too gets none (its envelope is then signed
+// whole).
+TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
+{
+    for (const char* nombre : {"EnvioDTE-F1234T33.xml", "EnvioBOLETA-F777T39.xml"}) {
+        SCOPED_TRACE(nombre);
+        const QByteArray envio = LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/golden/") + QLatin1String(nombre));
+        const bool boleta = envio.contains("<EnvioBOLETA");
+        xml::ParseOptions po;
+        po.Encoding = "ISO-8859-1";
+        const xml::Document doc = xml::Document::Parse(envio, po);
+        const xml::Element setDte = doc.Root().FirstChild(QStringLiteral("SetDTE"));
+        ASSERT_TRUE(setDte);
+        const QByteArray setCanonico = crypto::Canonicalizar(doc.Native(), setDte.Native(), nullptr, false);
+        const QList<QByteArray> dtes = ExtraerDTEs(envio);
+        ASSERT_FALSE(dtes.isEmpty());
+        for (const QByteArray& dte : dtes) {
+            QByteArray canonico;
+            EXPECT_TRUE(ValidarDTEContraEsquema(dte, boleta, &canonico).isEmpty());
+            ASSERT_FALSE(canonico.isEmpty());
+            EXPECT_TRUE(canonico.startsWith("<DTE version=\"1.0\">"));
+            EXPECT_TRUE(setCanonico.contains(canonico));
+
+            QByteArray conXsi = dte;
+            conXsi.insert(4, " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+            EXPECT_TRUE(ValidarDTEContraEsquema(conXsi, boleta, &canonico).isEmpty());
+            EXPECT_TRUE(canonico.isEmpty());
+        }
+    }
 }
