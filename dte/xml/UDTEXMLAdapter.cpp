@@ -736,6 +736,10 @@ void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QStrin
 
 namespace {
 
+// What an envelope holds besides its DTEs, at most: declaration, root and SetDTE tags, the cover with a line for
+// every document type, and the envelope's signature with its certificate.
+constexpr qsizetype ReservaSobre = 16 * 1024;
+
 // A DTE's place in the envelope skeleton, and what Canonical XML makes of it there.
 const QByteArray MarcaDTE = QByteArrayLiteral("<DTE/>");
 const QByteArray MarcaDTECanonica = QByteArrayLiteral("<DTE></DTE>");
@@ -801,6 +805,7 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         XML.clear();
         LimpiarListas();
         FRechazados.clear();
+        FNoCupieron.clear();
         FTimeStamp = TDTEXMLUtil::GetTimeStamp();
         const TSistema* sistema = Docs.Sistema;
         if (!sistema)
@@ -854,6 +859,14 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                     errorDocumento = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
                     ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
                 }
+            }
+            if (ok && valido && FTamanoMaximoSobre > 0 && !tiposEscritos.isEmpty() &&
+                lote.size() + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
+                // It does not fit: it and every later document wait for the next envelope, as they were.
+                doc.timbreElectronico.clear();
+                for (int j = i; j < Docs.Count(); ++j)
+                    FNoCupieron.append(Docs.GetDocumento(j));
+                break;
             }
             if (ok && valido) {
                 doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF

@@ -132,6 +132,14 @@ public:
     // The documents of the last Fill that were left out of the envelope, with the reason.
     const QList<TDocumentoRechazado>& DocumentosRechazados() const { return FRechazados; }
 
+    // The largest envelope Fill makes, in bytes (0: no limit). When the next signed DTE would take the envelope
+    // past it, that DTE and every later document are left for another envelope (DocumentosQueNoCupieron): they
+    // keep neither XML nor stamp. An envelope always takes its first DTE, however large.
+    qsizetype TamanoMaximoSobre() const { return FTamanoMaximoSobre; }
+    void SetTamanoMaximoSobre(qsizetype v) { FTamanoMaximoSobre = qMax<qsizetype>(0, v); }
+    // The documents of the last Fill left for another envelope, in order.
+    const QList<TDocumento*>& DocumentosQueNoCupieron() const { return FNoCupieron; }
+
     // The time stamp of the last run ("yyyy-mm-ddThh:mm:ss").
     const QString& TimeStamp() const { return FTimeStamp; }
 
@@ -191,6 +199,8 @@ private:
     bool FAmbienteCertificacion = false;
     bool FEsDulan = false;
     QList<TDocumentoRechazado> FRechazados;
+    QList<TDocumento*> FNoCupieron;
+    qsizetype FTamanoMaximoSobre = 0;
     QString FErrorFirma;
 
     // The rule table's answers for the names AgregarElemento was given, for the documents of the batch.
