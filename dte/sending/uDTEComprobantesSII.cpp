@@ -13,6 +13,8 @@
 #include "platform/db/SqlText.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QMap>
+
 #include <cmath>
 
 namespace {
@@ -198,6 +200,79 @@ void TCompSII::EstadoSIIEnviado()
             CorregirImportes(c);
     });
     ManagedLog().Write(ltDown, QStringLiteral("EstadoSIIEnviado"));
+}
+
+QString TCompSII::ClaveEnvioConjunto()
+{
+    const QString track = NroEnvSII().trimmed();
+    if (!FDatosEnvio || track.isEmpty() || !EsTrackIdValido(track))
+        return QString();
+    try {
+        return track + u'|' + TablaDE() + u'|' + QString::number(reinterpret_cast<quintptr>(&Conexion()), 16) +
+               (EsDulan() ? u'D' : u'-');
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
+{
+    std::vector<TCompSII*> items;
+    items.reserve(Items.size());
+    for (TComprobante* c : Items) {
+        auto* s = dynamic_cast<TCompSII*>(c);
+        if (!s)
+            return false;
+        items.push_back(s);
+    }
+    const QString track = NroEnvSII().trimmed();
+    ManagedLog().Write(ltStart, QStringLiteral("TCompSII.EnviarConjunto"));
+    ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 documentos").arg(track).arg(items.size()));
+    // By kind of document, in statements of at most this many documents.
+    constexpr qsizetype PorSentencia = 200;
+    QMap<QString, QStringList> porTipo;
+    for (TCompSII* s : items)
+        porTipo[s->TComp()].append(q(s->NComp()));
+    db::Connection& c = Conexion();
+    try {
+        EnTransaccion(c, [&] {
+            for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
+                for (qsizetype k = 0; k < it.value().size(); k += PorSentencia) {
+                    const QStringList parte = it.value().mid(k, PorSentencia);
+                    const QString lista = parte.join(QStringLiteral(", "));
+                    const qint64 filas = c.Execute(
+                        SentenciaUpdate() + QStringLiteral("         mo_rechazo = ") + q(QString()) +
+                        QStringLiteral(", estado_de = ") + q(TextoEstadoDE(TEstadoDE::Enviado)) +
+                        QStringLiteral(", n_env_sii = ") + q(track) + QStringLiteral(", fe_env_sii = ") + q(Hoy()) +
+                        QStringLiteral(", xml_res_si = ") + q(QString()) + QStringLiteral(" WHERE t_comp = ") +
+                        q(it.key()) + QStringLiteral(" AND n_comp IN (") + lista + u')');
+                    if (filas != parte.size())
+                        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+                    // Stored as sent with their track id: their uploads are no longer under way.
+                    TEnviosEnCurso::QuitarVariosEn(c, it.key(), parte);
+                }
+            }
+            for (TCompSII* s : items) {
+                EjecutarSQL(c, s->SentenciaUpdate() + QStringLiteral("         xml_timbre = ") +
+                                   q(s->XmlTimbreActual()) + QStringLiteral(", xml_comp   = ") + q(s->XmlCompActual()) +
+                                   s->SentenciaWhere());
+                // The amounts are those of the DTE that was sent.
+                if (!s->EsDulan())
+                    s->CorregirImportes(c);
+            }
+        });
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltFail, QStringLiteral("TCompSII.EnviarConjunto: se escribe cada documento por separado"),
+                           e);
+        ManagedLog().Write(ltDown, QStringLiteral("TCompSII.EnviarConjunto"));
+        return false;
+    }
+    for (TCompSII* s : items) {
+        s->SetEstadoDe(QStringLiteral("S"));
+        ManagedLog().Write(ltAudit, QStringLiteral("DTE: %1 - %2").arg(s->TComp(), s->NComp()));
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TCompSII.EnviarConjunto"));
+    return true;
 }
 
 void TCompSII::CorregirImportes(db::Connection& c)

@@ -31,6 +31,11 @@ public:
     void Enviar() override;
     // Writes the state the last query left; an item whose query failed writes nothing.
     void Recibir() override;
+    // The items of one uploaded envelope (same track id, same table and connection, send data handed over) are
+    // written back together: the state, track id and send date of all of them and the removal of their upload
+    // records in set-based statements, their stamps, DTEs and amounts, all in one transaction.
+    QString ClaveEnvioConjunto() override;
+    bool EnviarConjunto(const std::vector<TComprobante*>& Items) override;
 
     // The stored answer of the authority (XML_RES_SI).
     QString ConsultarXMLResSII();
