@@ -156,6 +156,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
 
             QString path;
             FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
+            FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
             FXML = FDTE.obtenerXMLDocumentos(path);
             // The documents that did not fit go back to the queue, for the next envelope.
             const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();

@@ -89,6 +89,9 @@ public:
     // The largest envelope of this module, in bytes (TamanoMaximoEnvioPorDefecto unless changed).
     qsizetype TamanoMaximoEnvio() const { return FTamanoMaximoEnvio; }
     void SetTamanoMaximoEnvio(qsizetype v) { FTamanoMaximoEnvio = v > 0 ? v : TamanoMaximoEnvioPorDefecto; }
+    // Threads that write, stamp and sign the documents of an envelope (0, the default: one per core).
+    int HilosFirma() const { return FHilosFirma; }
+    void SetHilosFirma(int v) { FHilosFirma = qMax(0, v); }
     // How documents are read (borrowed); by default the module's own queries and the coordinator's adapters on
     // ADOConn.
     void SetCargaDocumentos(ICargaDocumentos* ACarga) { FCarga = ACarga; }
@@ -142,6 +145,7 @@ private:
     QString FXML;
     int FMaxBoletasPorEnvio = MaxDocumentosEnvioBoleta;
     qsizetype FTamanoMaximoEnvio = TamanoMaximoEnvioPorDefecto;
+    int FHilosFirma = 0;
     TEnviosEnCurso* FEnCurso = nullptr;
     // Upload states of receipt envelopes already asked in this state query run, by track id.
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;

@@ -18,7 +18,12 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
 
+#include <libxml/parser.h>
+
+#include <atomic>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -631,16 +636,7 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
     firma.SetResumenReferencia(Resumen);
     firma.SetCertFilename(CertFileName);
     firma.SetCertPassword(CertPassword);
-    if (!FCredencial || FArchivoCertificado != CertFileName || FClaveCertificado != CertPassword) {
-        FCredencial.reset();
-        try {
-            FCredencial = crypto::Credencial::DesdeArchivoRecordado(CertFileName, CertPassword);
-            FArchivoCertificado = CertFileName;
-            FClaveCertificado = CertPassword;
-        } catch (const Exception&) {
-            // The signer reads the file itself and reports the failure in its own words.
-        }
-    }
+    AsegurarCredencial(CertFileName, CertPassword);
     if (FCredencial)
         firma.SetCredencial(*FCredencial);
     QByteArray firmado;
@@ -799,6 +795,106 @@ bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& Cer
     return true;
 }
 
+void TDTEXMLAdapter::AsegurarCredencial(const QString& CertFileName, const QString& CertPassword)
+{
+    if (FCredencial && FArchivoCertificado == CertFileName && FClaveCertificado == CertPassword)
+        return;
+    FCredencial.reset();
+    try {
+        FCredencial = crypto::Credencial::DesdeArchivoRecordado(CertFileName, CertPassword);
+        FArchivoCertificado = CertFileName;
+        FClaveCertificado = CertPassword;
+    } catch (const Exception&) {
+        // The signer reads the file itself and reports the failure in its own words.
+    }
+}
+
+int TDTEXMLAdapter::HilosEfectivos() const
+{
+    if (FHilos > 0)
+        return FHilos;
+    return qMax(1, int(std::thread::hardware_concurrency()));
+}
+
+std::unique_ptr<TDTEXMLAdapter> TDTEXMLAdapter::NuevoTrabajador() const
+{
+    auto w = std::make_unique<TDTEXMLAdapter>(FSystemDir, FWorkingDir);
+    w->FTimeStamp = FTimeStamp;
+    w->FEtapaDE = FEtapaDE;
+    w->FAmbienteCertificacion = FAmbienteCertificacion;
+    w->FEsDulan = FEsDulan;
+    w->FArchivoCertificado = FArchivoCertificado;
+    w->FClaveCertificado = FClaveCertificado;
+    w->FCredencial = FCredencial;
+    return w;
+}
+
+TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc, const TSistema& sistema,
+                                                                bool conCanonico)
+{
+    TResultadoDTE r;
+    try {
+        FtipoDTE = doc.cabecera.idDoc.tipoDTE;
+        LimpiarListas();
+        doc.xmlDTE.clear();
+        doc.timbreElectronico.clear();
+        r.Ok = ArmarDTE(doc, r.Error);
+        if (!r.Ok) {
+            ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + r.Error);
+        } else {
+            r.Ok = FirmarSeccion_DTE(sistema.certFileName, sistema.certPassword);
+            r.Error = FErrorFirma;
+        }
+        // Checked against the schema before it joins the envelope: one document the authority would refuse
+        // leaves the batch with its reason instead of taking the whole envelope down.
+        if (r.Ok) {
+            const QString errorEsquema =
+                ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
+            if (!errorEsquema.isEmpty()) {
+                r.Valido = false;
+                r.Error = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
+                ManagedLog().Write(ltError, QStringLiteral("Fill: ") + r.Error);
+            }
+            r.Firmado = FDatosFirmados;
+            r.Texto = FTextoFirmado;
+        }
+    } catch (...) {
+        r.Excepcion = std::current_exception();
+    }
+    return r;
+}
+
+std::vector<TDTEXMLAdapter::TResultadoDTE>
+TDTEXMLAdapter::ProcesarBloque(TDocumentos& Docs, int Desde, int Hasta, const TSistema& Sistema, bool ConCanonico,
+                               std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores)
+{
+    std::vector<TResultadoDTE> resultados(size_t(Hasta - Desde));
+    if (Trabajadores.empty()) {
+        for (int i = Desde; i < Hasta; ++i) {
+            resultados[size_t(i - Desde)] = ProcesarDocumento(*Docs.GetDocumento(i), Sistema, ConCanonico);
+            // As the documents were always written: one after the other, each after the last one's result.
+            if (resultados[size_t(i - Desde)].Excepcion)
+                break;
+        }
+        return resultados;
+    }
+    // The parser's global state is made once, before any worker uses it.
+    xmlInitParser();
+    std::atomic<int> siguiente{Desde};
+    const auto trabajar = [&](TDTEXMLAdapter& w) {
+        for (int i = siguiente++; i < Hasta; i = siguiente++)
+            resultados[size_t(i - Desde)] = w.ProcesarDocumento(*Docs.GetDocumento(i), Sistema, ConCanonico);
+    };
+    std::vector<std::thread> hilos;
+    hilos.reserve(Trabajadores.size() - 1);
+    for (size_t h = 1; h < Trabajadores.size(); ++h)
+        hilos.emplace_back(trabajar, std::ref(*Trabajadores[h]));
+    trabajar(*Trabajadores.front());
+    for (std::thread& t : hilos)
+        t.join();
+    return resultados;
+}
+
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 {
     try {
@@ -833,64 +929,74 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         QByteArray loteEsqueleto;
         QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in `lote`
         QList<QByteArray> canonicos;
-        for (int i = 0; i < Docs.Count(); ++i) {
-            TDocumento& doc = *Docs.GetDocumento(i);
-            FtipoDTE = doc.cabecera.idDoc.tipoDTE;
-            LimpiarListas();
-            doc.xmlDTE.clear();
-            doc.timbreElectronico.clear();
-            QString errorDocumento;
-            ok = ArmarDTE(doc, errorDocumento);
-            if (!ok) {
-                ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
-            } else {
-                ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
-                errorDocumento = FErrorFirma;
-            }
-            // Checked against the schema before it joins the envelope: one document the authority would refuse
-            // leaves the batch with its reason instead of taking the whole envelope down.
-            bool valido = true;
-            QByteArray canonico;
-            if (ok) {
-                const QString errorEsquema =
-                    ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), desdeCanonicos ? &canonico : nullptr);
-                if (!errorEsquema.isEmpty()) {
-                    valido = false;
-                    errorDocumento = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
-                    ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
+        // The documents are written, stamped, signed and checked in blocks, on a pool of worker threads when
+        // there is more than one; their results join the envelope here, one by one in the batch's order.
+        AsegurarCredencial(sistema->certFileName, sistema->certPassword);
+        const int hilos = qMin(HilosEfectivos(), qMax(1, Docs.Count()));
+        const int bloque = hilos > 1 ? hilos * 16 : 1;
+        std::vector<std::unique_ptr<TDTEXMLAdapter>> trabajadores;
+        for (int h = 0; hilos > 1 && h < hilos; ++h)
+            trabajadores.push_back(NuevoTrabajador());
+        bool terminado = false;
+        for (int desde = 0; desde < Docs.Count() && !terminado; desde += bloque) {
+            const int hasta = qMin(Docs.Count(), desde + bloque);
+            std::vector<TResultadoDTE> resultados =
+                ProcesarBloque(Docs, desde, hasta, *sistema, desdeCanonicos, trabajadores);
+            // Documents of the block past the point where this envelope stops keep nothing of their work.
+            const auto descartarDesde = [&](int j) {
+                for (; j < hasta; ++j)
+                    Docs.GetDocumento(j)->timbreElectronico.clear();
+            };
+            for (int i = desde; i < hasta; ++i) {
+                TDocumento& doc = *Docs.GetDocumento(i);
+                TResultadoDTE& r = resultados[size_t(i - desde)];
+                FtipoDTE = doc.cabecera.idDoc.tipoDTE;
+                if (r.Excepcion) {
+                    descartarDesde(i + 1);
+                    std::rethrow_exception(r.Excepcion);
                 }
-            }
-            if (ok && valido && FTamanoMaximoSobre > 0 && !tiposEscritos.isEmpty() &&
-                lote.size() + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
-                // It does not fit: it and every later document wait for the next envelope, as they were.
-                doc.timbreElectronico.clear();
-                for (int j = i; j < Docs.Count(); ++j)
-                    FNoCupieron.append(Docs.GetDocumento(j));
-                break;
-            }
-            if (ok && valido) {
-                doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
-                if (desdeCanonicos) {
-                    const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
-                    const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
-                    if (canonico.isEmpty() || inicio < 0 || fin < inicio) {
-                        desdeCanonicos = false;
-                    } else {
-                        loteEsqueleto += FDatosFirmados.left(inicio);
-                        loteEsqueleto += MarcaDTE;
-                        loteEsqueleto += FDatosFirmados.mid(fin + 6);
-                        posiciones.append({lote.size() + inicio, fin + 6 - inicio});
-                        canonicos.append(std::move(canonico));
+                ok = r.Ok;
+                const bool valido = r.Valido;
+                const QString errorDocumento = r.Error;
+                FDatosFirmados = r.Firmado;
+                FTextoFirmado = r.Texto;
+                if (ok && valido && FTamanoMaximoSobre > 0 && !tiposEscritos.isEmpty() &&
+                    lote.size() + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
+                    // It does not fit: it and every later document wait for the next envelope, as they were.
+                    doc.timbreElectronico.clear();
+                    descartarDesde(i + 1);
+                    for (int j = i; j < Docs.Count(); ++j)
+                        FNoCupieron.append(Docs.GetDocumento(j));
+                    terminado = true;
+                    break;
+                }
+                if (ok && valido) {
+                    doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+                    if (desdeCanonicos) {
+                        const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
+                        const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
+                        if (r.Canonico.isEmpty() || inicio < 0 || fin < inicio) {
+                            desdeCanonicos = false;
+                        } else {
+                            loteEsqueleto += FDatosFirmados.left(inicio);
+                            loteEsqueleto += MarcaDTE;
+                            loteEsqueleto += FDatosFirmados.mid(fin + 6);
+                            posiciones.append({lote.size() + inicio, fin + 6 - inicio});
+                            canonicos.append(std::move(r.Canonico));
+                        }
                     }
+                    lote += FDatosFirmados;
+                    tiposEscritos.append(FtipoDTE);
+                } else {
+                    // Nothing half made stays with the document: no stamp, no XML.
+                    doc.timbreElectronico.clear();
+                    FRechazados.append({&doc, errorDocumento});
                 }
-                lote += FDatosFirmados;
-                tiposEscritos.append(FtipoDTE);
-            } else {
-                // Nothing half made stays with the document: no stamp, no XML.
-                doc.timbreElectronico.clear();
-                FRechazados.append({&doc, errorDocumento});
+                r = TResultadoDTE();
             }
         }
+        if (hilos > 1)
+            Fdatos = Lineas(FTextoFirmado);
 
         // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),

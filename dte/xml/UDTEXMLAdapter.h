@@ -28,7 +28,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 class TDocumento;
@@ -140,6 +143,11 @@ public:
     // The documents of the last Fill left for another envelope, in order.
     const QList<TDocumento*>& DocumentosQueNoCupieron() const { return FNoCupieron; }
 
+    // Threads that write, stamp, sign and check the documents of a Fill (0: one per core). The envelope keeps the
+    // batch's order whatever the number.
+    int Hilos() const { return FHilos; }
+    void SetHilos(int v) { FHilos = qMax(0, v); }
+
     // The time stamp of the last run ("yyyy-mm-ddThh:mm:ss").
     const QString& TimeStamp() const { return FTimeStamp; }
 
@@ -201,6 +209,28 @@ private:
     QList<TDocumentoRechazado> FRechazados;
     QList<TDocumento*> FNoCupieron;
     qsizetype FTamanoMaximoSobre = 0;
+    int FHilos = 0;
+
+    // What writing, stamping, signing and checking one document gave.
+    struct TResultadoDTE {
+        bool Ok = false;
+        bool Valido = true;
+        QString Error;
+        QByteArray Firmado;
+        QString Texto;
+        QByteArray Canonico;
+        std::exception_ptr Excepcion;
+    };
+    TResultadoDTE ProcesarDocumento(TDocumento& doc, const TSistema& sistema, bool conCanonico);
+    // The results of Docs[Desde, Hasta): on this thread alone without workers, else on one thread per worker.
+    std::vector<TResultadoDTE> ProcesarBloque(TDocumentos& Docs, int Desde, int Hasta, const TSistema& Sistema,
+                                              bool ConCanonico,
+                                              std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores);
+    // A writer with this one's settings and certificate, for one worker thread.
+    std::unique_ptr<TDTEXMLAdapter> NuevoTrabajador() const;
+    int HilosEfectivos() const;
+    // Reads the certificate once for the batch (kept while file and password stay the same).
+    void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
     QString FErrorFirma;
 
     // The rule table's answers for the names AgregarElemento was given, for the documents of the batch.

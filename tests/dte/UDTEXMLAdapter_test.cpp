@@ -489,6 +489,59 @@ TEST_F(Adaptador, DocumentoQueFallaQuedaFueraYNoSeCuenta)
     }
 }
 
+// The documents are written and signed on worker threads: the envelope, each document's DTE and stamp, the refused
+// and the documents left for another envelope are the same on one thread as on several, the envelope cut within the
+// first block of work, within a later one, or not at all.
+TEST_F(Adaptador, UnHiloOVariosDanElMismoSobre)
+{
+    struct Corrida {
+        QString Xml;
+        QStringList Dtes, Timbres, Rechazados;
+        qsizetype NoCupieron = 0;
+    };
+    const auto correr = [&](int hilos, qsizetype limite) {
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        for (int i = 0; i < 40; ++i)
+            LlenarDocumento(*docs.AddDocumento(), i % 7 == 3 ? 61 : 33, 60 + i, 1 + i % 3);
+        docs.GetDocumento(5)->folio = nullptr;  // refused
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        a.SetTamanoMaximoSobre(limite);
+        bool ok = false;
+        QString error;
+        Corrida c;
+        c.Xml = Envolver(a, docs, ok, error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        for (int i = 0; i < docs.Count(); ++i) {
+            c.Dtes << docs.GetDocumento(i)->xmlDTE;
+            c.Timbres << docs.GetDocumento(i)->timbreElectronico;
+        }
+        for (const auto& r : a.DocumentosRechazados())
+            c.Rechazados << QString::number(r.Documento->cabecera.idDoc.folio) + u':' + r.Error;
+        c.NoCupieron = a.DocumentosQueNoCupieron().size();
+        return c;
+    };
+    const Corrida entero = correr(1, 0);
+    ASSERT_FALSE(entero.Xml.isEmpty());
+    EXPECT_EQ(entero.Rechazados.size(), 1);
+    VerificarFirmas(EncodeCp1252(entero.Xml));
+    for (const qsizetype limite : {qsizetype(0), entero.Xml.size() / 3, entero.Xml.size() * 9 / 10}) {
+        SCOPED_TRACE(limite);
+        const Corrida uno = limite == 0 ? entero : correr(1, limite);
+        EXPECT_EQ(uno.NoCupieron > 0, limite > 0);
+        for (const int hilos : {2, 3}) {
+            SCOPED_TRACE(hilos);
+            const Corrida varios = correr(hilos, limite);
+            EXPECT_TRUE(varios.Xml == uno.Xml);
+            EXPECT_EQ(varios.Dtes, uno.Dtes);
+            EXPECT_EQ(varios.Timbres, uno.Timbres);
+            EXPECT_EQ(varios.Rechazados, uno.Rechazados);
+            EXPECT_EQ(varios.NoCupieron, uno.NoCupieron);
+        }
+    }
+}
+
 TEST_F(Adaptador, CertificadoQueNoAbreDejaCadaDocumentoConSuRazonSinMostrarLaClave)
 {
     FSistema.certPassword = QStringLiteral("clave-equivocada-987");
