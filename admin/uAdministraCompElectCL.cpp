@@ -732,8 +732,22 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
         noBoletas = SepararComprobantes(aEnviar, false);
         boletas = SepararComprobantes(aEnviar, true);
     }
-    EnviarLote(*noBoletas, false);
-    EnviarBoletas(*boletas);
+    // A failed upload of one road does not hold back the other road nor the state queries of this run; the run
+    // still ends with the failure (so that it is retried and reported).
+    QString fallaEnvio;
+    try {
+        EnviarLote(*noBoletas, false);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (DTE)"), e);
+        fallaEnvio = e.Message();
+    }
+    try {
+        EnviarBoletas(*boletas);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (boletas)"), e);
+        if (fallaEnvio.isEmpty())
+            fallaEnvio = e.Message();
+    }
     // Receipts are asked in the receipt environment, the other documents in the DTE environment.
     std::unique_ptr<TComprobantes> noBoletasRecibir = SepararComprobantes(aRecibir, false);
     std::unique_ptr<TComprobantes> boletasRecibir = SepararComprobantes(aRecibir, true);
@@ -748,6 +762,8 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
     }
     if (RefrescarDocumentos)
         ConsultarComprobantes();
+    if (!fallaEnvio.isEmpty())
+        throw Exception(fallaEnvio);
 }
 
 void TAdministraCompElectCL::EnviarRecibir(Variant& TComp, Variant& NComp)

@@ -1,16 +1,20 @@
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "dte/authority/SiiHttp.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/sending/uEnviosEnCurso.h"
 #include "data/uTransaccion.h"
 
 #include "admin/uOvalinIni.h"
+#include "admin/uQxMails.h"
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/model/uOvlnConst.h"
+#include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
 #include "foundation/uQxPaths.h"
+#include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
@@ -19,9 +23,11 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -37,6 +43,36 @@ TAdministraCompElectCL_SII::TAdministraCompElectCL_SII(TCustomADODataSet* dstCon
 {
     SetAceptado_SII(false);
     SetAceptado_Rep_SII(false);
+    FEnviarAviso = [](const TAvisoRechazos& Aviso) {
+        const QString casilla = CasillaSoporteDTE();
+        if (casilla.isEmpty() || !HayInicializacion())
+            return false;
+        return EnviarAvisoRechazosPorCorreo(Aviso, Inicializacion().ParamsGestion(), casilla);
+    };
+}
+
+bool EnviarAvisoRechazosPorCorreo(const TAvisoRechazos& Aviso, const TParamsGestion& Params, const QString& Casilla)
+{
+    if (Casilla.trimmed().isEmpty())
+        return false;
+    QStringList adjuntos;
+    const QFileInfo log(Aviso.Adjunto);
+    if (log.isFile()) {
+        adjuntos << log.absoluteFilePath();
+    } else {
+        // The log is named after the program ("ovalin.log"); the report names it as users know it.
+        for (const QString& n : log.dir().entryList(QDir::Files))
+            if (n.compare(log.fileName(), Qt::CaseInsensitive) == 0)
+                adjuntos << log.dir().filePath(n);
+        if (adjuntos.isEmpty())
+            ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos: no se encontró el "
+                                                       "archivo de log ") +
+                                            Aviso.Adjunto + QStringLiteral("; el aviso se envía sin él."));
+    }
+    TQxMails::EnviarMailSMTP(Params.GetServidorSMTP(), Params.GetUsuarioSMTP(), HexToStr(Params.GetClaveSMTP()),
+                             Params.GetOrigenMail(), Aviso.Asunto, Aviso.Cuerpo, Casilla, Params.GetAutenSMTP(),
+                             adjuntos, Params.GetPuertoSMTP(), Params.GetUsaSSL(), QString(), QString());
+    return true;
 }
 
 QString TAdministraCompElectCL_SII::WhereDespachos(bool Clientes)
@@ -164,6 +200,10 @@ void TAdministraCompElectCL_SII::AgregarResultados(TComprobantes& AComprobantes)
 void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Reintentos)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
+    // One deadline for the whole run, its retries included: a hung authority cannot hold the documents for hours.
+    std::optional<dte::TPlazoCorrida> plazo;
+    if (Reintentos == 0)
+        plazo.emplace(dte::PlazoCorridaConfigurado());
     QString falla;
     try {
         TAdministraCompElectCL::EnviarRecibir(RefrescarDocumentos, Reintentos);
@@ -351,12 +391,11 @@ void TAdministraCompElectCL_SII::AvisarRechazos()
         aviso.Adjunto =
             QDir(TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs"))).filePath(QStringLiteral("Ovalin.log"));
         aviso.Cantidad = cantidad;
-        if (!FEnviarAviso) {
-            ManagedLog().Write(ltAudit, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos: no hay envío de "
-                                                       "correo configurado; el aviso no se envió."));
+        if (!FEnviarAviso || !FEnviarAviso(aviso)) {
+            ManagedLog().Write(ltAudit, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos: no hay casilla de "
+                                                       "soporte configurada; el aviso no se envió."));
             return;
         }
-        FEnviarAviso(aviso);
         GrabarAvisoRechazos();
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos"), e);

@@ -33,6 +33,13 @@ struct TDatosInstalacionAviso {
     QString Sistema;
 };
 
+class TParamsGestion;
+
+// Mails the rejection report to Casilla with the company's SMTP settings (server, port, user, password decoded from
+// its hexadecimal text, sender, authentication, TLS) and the log file attached (when the file is missing the report
+// goes without it and the log says so). False, and nothing sent, when Casilla is blank. Raises what the mailer raises.
+bool EnviarAvisoRechazosPorCorreo(const TAvisoRechazos& Aviso, const TParamsGestion& Params, const QString& Casilla);
+
 class TAdministraCompElectCL_SII : public TAdministraCompElectCL {
 public:
     TAdministraCompElectCL_SII(TCustomADODataSet* dstConsultaComp, TCustomMemDataJw* mdstConsultaComp,
@@ -41,9 +48,10 @@ public:
     // --- Seams -------------------------------------------------------------------------------------------------
     // The wait between attempts (milliseconds); by default the thread sleeps.
     void SetEspera(std::function<void(int)> f) { FEspera = std::move(f); }
-    // The mailer of the rejection report; it raises on failure. Without one the report is not sent (and the time
-    // stamp is not written).
-    void SetEnviarAviso(std::function<void(const TAvisoRechazos&)> f) { FEnviarAviso = std::move(f); }
+    // The mailer of the rejection report: true when the report went out, false when there is nowhere to send it;
+    // it raises on failure. Only a report that went out writes the time stamp. By default the report is mailed with
+    // the company's SMTP settings to the installation's support mailbox (EnviarAvisoRechazosPorCorreo).
+    void SetEnviarAviso(std::function<bool(const TAvisoRechazos&)> f) { FEnviarAviso = std::move(f); }
     // The settings file; by default Ovalin.ini in the environment's working folder.
     void SetArchivoIni(const QString& v) { FArchivoIni = v; }
     void SetDatosInstalacion(std::function<TDatosInstalacionAviso()> f) { FDatosInstalacion = std::move(f); }
@@ -88,7 +96,7 @@ private:
     TEnviosEnCurso& EnviosEnCurso();
     // Settles a document whose earlier upload got no answer: false when it must not be uploaded in this run.
     bool RecuperarEnvioEnCurso(TComprobantes& AComprobantes, TComprobante& Item, TEnviosEnCurso& Diario);
-    std::function<void(const TAvisoRechazos&)> FEnviarAviso;
+    std::function<bool(const TAvisoRechazos&)> FEnviarAviso;
     std::function<TDatosInstalacionAviso()> FDatosInstalacion;
     QString FArchivoIni;
 };

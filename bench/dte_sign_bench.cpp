@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include <memory>
@@ -155,7 +156,7 @@ void BM_FirmaRsa2048(benchmark::State& state)
 }
 BENCHMARK(BM_FirmaRsa2048)->Unit(benchmark::kMicrosecond);
 
-void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
+void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hilos = 0)
 {
     Entorno& e = ElEntorno();
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
@@ -172,6 +173,7 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
         QElapsedTimer t;
         t.start();
         TDTEXMLAdapter adaptador(e.Sistema.systemDir, e.Sistema.workingDir);
+        adaptador.SetHilos(hilos);
         QString xml;
         QString error;
         if (!adaptador.Fill(*docs, xml, error) || xml.isEmpty()) {
@@ -189,6 +191,7 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
     }
     state.SetItemsProcessed(state.iterations() * documentos);
     state.counters["rsa"] = documentos + 1;
+    state.counters["hilos"] = hilos > 0 ? hilos : int(std::thread::hardware_concurrency());
     const Pisos& p = ElPiso();
     const double piso = documentos == 1 ? 2 * p.Rsa2048 + p.Rsa512 : (documentos + 1) * p.Rsa2048;
     state.counters["x_piso"] = segundos / double(state.iterations()) / piso;
@@ -246,8 +249,9 @@ void BM_FirmaDteFactura(benchmark::State& state)
 BENCHMARK(BM_FirmaDteFactura)->Unit(benchmark::kMicrosecond);
 
 // First of the batches, so that its first iteration is the process's first envelope.
-void BM_Envio500Boletas(benchmark::State& state) { Lote(state, 39, 500, 3); }
-BENCHMARK(BM_Envio500Boletas)->Unit(benchmark::kMillisecond);
+// The argument is the number of signing threads (0: one per core).
+void BM_Envio500Boletas(benchmark::State& state) { Lote(state, 39, 500, 3, int(state.range(0))); }
+BENCHMARK(BM_Envio500Boletas)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FacturaCincoLineas(benchmark::State& state) { Lote(state, 33, 1, 5); }
 BENCHMARK(BM_FacturaCincoLineas)->Unit(benchmark::kMicrosecond);

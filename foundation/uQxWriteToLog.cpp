@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -160,9 +161,14 @@ private:
 int OpenLocked(const QByteArray& path)
 {
     for (int i = 0; i < 20; ++i) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        // A link in place of the log is never followed (it could point anywhere the user may write).
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
         if (fd < 0)
             return -1;
+        // The mode does not depend on the process's umask: readable by the owner's group, written by the owner.
+        struct stat propio {};
+        if (::fstat(fd, &propio) == 0 && propio.st_uid == ::geteuid() && (propio.st_mode & 07777) != 0640)
+            ::fchmod(fd, 0640);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             return -1;
@@ -222,8 +228,15 @@ bool AppendToLog(const QString& file, int maxSizeKB, bool saveHistory, const std
                  const QByteArray& line)
 {
     const QString folder = ExtractFilePath(file);
-    if (!folder.isEmpty() && !QDir().mkpath(folder))
-        return false;
+    if (!folder.isEmpty()) {
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            return false;
+        // The log's folder has the same mode whatever the umask it was made under (when it is ours).
+        const QByteArray carpeta = QFile::encodeName(folder);
+        struct stat st {};
+        if (::stat(carpeta.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0750)
+            ::chmod(carpeta.constData(), 0750);
+    }
     const QByteArray path = QFile::encodeName(file);
 
     for (int attempt = 0; attempt < AppendAttempts; ++attempt) {
@@ -362,13 +375,25 @@ bool LogNeedsRollOver(qint64 aSize, int aMaxSizeKB)
 
 QString LogRedactSecrets(const QString& aMessage)
 {
-    if (!aMessage.contains(QStringLiteral("PRIVATE KEY"), Qt::CaseInsensitive))
-        return aMessage;
-    static const QRegularExpression block(
-        QStringLiteral("-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----(?:.*?-----END [A-Z0-9 ]*PRIVATE KEY-----|.*$)"),
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     QString text = aMessage;
-    text.replace(block, QStringLiteral("[clave privada omitida]"));
+    if (text.contains(QStringLiteral("PRIVATE KEY"), Qt::CaseInsensitive)) {
+        static const QRegularExpression block(
+            QStringLiteral("-----BEGIN [A-Z0-9 ]*PRIVATE KEY-----(?:.*?-----END [A-Z0-9 ]*PRIVATE KEY-----|.*$)"),
+            QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+        text.replace(block, QStringLiteral("[clave privada omitida]"));
+    }
+    // The authority's session tokens: in its answers (<TOKEN>, "token": ...), in cookies and SOAP arguments.
+    if (text.contains(QStringLiteral("token"), Qt::CaseInsensitive)) {
+        static const QRegularExpression elemento(QStringLiteral("(<(?:[A-Za-z0-9_]+:)?TOKEN(?:\\s[^>]*)?>)[^<]*(</)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression cookie(QStringLiteral("(TOKEN=)[^;\\s\"]*"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression json(QStringLiteral("(\"token\"\\s*:\\s*\")[^\"]*(\")"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        text.replace(elemento, QStringLiteral("\\1[omitido]\\2"));
+        text.replace(cookie, QStringLiteral("\\1[omitido]"));
+        text.replace(json, QStringLiteral("\\1[omitido]\\2"));
+    }
     return text;
 }
 

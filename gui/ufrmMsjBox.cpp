@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 QList<int> BotonesMsjBox(int Flags)
@@ -117,7 +118,8 @@ TfrmMsjBox::TfrmMsjBox(QWidget* parent) : QDialog(parent)
     FlblMensaje = new QLabel(pnlMsj);
     FlblMensaje->setObjectName(QStringLiteral("lblMensaje"));
     FlblMensaje->setWordWrap(true);
-    QFont letra(QStringLiteral("Tahoma"));
+    QFont letra;  // the system's sans-serif face, bold, 15 pixels
+    letra.setStyleHint(QFont::SansSerif);
     letra.setPixelSize(15);
     letra.setBold(true);
     FlblMensaje->setFont(letra);
@@ -161,6 +163,7 @@ TfrmMsjBox::~TfrmMsjBox() { delete FOscuro; }
 
 void TfrmMsjBox::Preparar(const QString& Mensaje, int Timeout, int Flags)
 {
+    LiberarPersonalizados();
     FTimer->stop();
     FlblMensaje->setText(Mensaje);
 
@@ -217,6 +220,74 @@ int TfrmMsjBox::RadMessageBox(QWidget* Wnd, const QString& Mensaje, int Timeout,
     box->Preparar(Mensaje, Timeout, Flags);
     const int resultado = box->exec();
     box->FTimer->stop();
+    return resultado;
+}
+
+void TfrmMsjBox::PrepararPersonalizado(const QString& Mensaje, int Icono, const QList<TBotonMsjBox>& List)
+{
+    LiberarPersonalizados();
+    Preparar(Mensaje, 0, 0);
+    for (QPushButton* b : FBotones)
+        b->setVisible(false);
+    FIcono = Icono >= 0 && Icono <= 3 ? Icono : 0;
+    static const QStyle::StandardPixmap iconos[] = {QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
+                                                    QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxInformation};
+    FimgMsj->setPixmap(style()->standardIcon(iconos[FIcono]).pixmap(64, 64));
+
+    // One button per entry, the last entry created first; each keeps its caption in a word-wrapping label.
+    QList<QPushButton*> botones;
+    for (qsizetype i = List.size() - 1; i >= 0; --i) {
+        const TBotonMsjBox& entrada = List[i];
+        auto boton = new QPushButton(FpnlButton);
+        boton->setObjectName(QStringLiteral("btnPersonalizado%1").arg(i));
+        boton->setFixedSize(98, 42);
+        boton->setFont(FBotones[0]->font());
+        boton->setFlat(true);
+        boton->setAutoDefault(false);
+        boton->setStyleSheet(FBotones[0]->styleSheet());
+        boton->setAccessibleName(entrada.Titulo);
+        auto texto = new QLabel(entrada.Titulo, boton);
+        texto->setWordWrap(true);
+        texto->setAlignment(Qt::AlignCenter);
+        texto->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto capa = new QVBoxLayout(boton);
+        capa->setContentsMargins(4, 2, 4, 2);
+        capa->addWidget(texto);
+        const int resultado = entrada.Resultado;
+        connect(boton, &QPushButton::clicked, this, [this, resultado] { done(resultado); });
+        boton->show();
+        botones.prepend(boton);
+    }
+    FPersonalizados = botones;
+
+    // The tab order of the entries that give one, lowest first.
+    QList<qsizetype> conOrden;
+    for (qsizetype i = 0; i < List.size(); ++i)
+        if (List[i].OrdenTab > 0)
+            conOrden.append(i);
+    std::stable_sort(conOrden.begin(), conOrden.end(),
+                     [&List](qsizetype a, qsizetype b) { return List[a].OrdenTab < List[b].OrdenTab; });
+    for (qsizetype k = 1; k < conOrden.size(); ++k)
+        QWidget::setTabOrder(FPersonalizados[conOrden[k - 1]], FPersonalizados[conOrden[k]]);
+    if (!FPersonalizados.isEmpty())
+        FPersonalizados.first()->setFocus();
+    UbicarBotones();
+}
+
+void TfrmMsjBox::LiberarPersonalizados()
+{
+    qDeleteAll(FPersonalizados);
+    FPersonalizados.clear();
+}
+
+int TfrmMsjBox::MensajePersonalizado(const QString& Mensaje, const QString& Titulo, int Icono,
+                                     const QList<TBotonMsjBox>& List)
+{
+    TfrmMsjBox* box = Instancia();
+    box->setWindowTitle(Titulo);
+    box->PrepararPersonalizado(Mensaje, Icono, List);
+    const int resultado = box->exec();
+    box->LiberarPersonalizados();
     return resultado;
 }
 
@@ -278,6 +349,8 @@ void TfrmMsjBox::UbicarBotones()
     const int ancho = FpnlButton->width() > 0 ? FpnlButton->width() : width() - 36;
     for (int i = 0; i < 3; ++i)
         FBotones[i]->move(ancho - 108 * (i + 1), 10);
+    for (qsizetype i = 0; i < FPersonalizados.size(); ++i)
+        FPersonalizados[i]->move(ancho - static_cast<int>(i) * 108 - 108, 10);
 }
 
 bool TfrmMsjBox::eventFilter(QObject* watched, QEvent* e)

@@ -25,6 +25,14 @@ int AltoMsjBox(int AnchoTexto, int AnchoEtiqueta, int AltoLinea);
 // The caption of a button's result ("&Aceptar", "&Cancelar", "&Si", "&No", "&Reintentar").
 QString TextoBotonMsjBox(int Resultado);
 
+// A caller-defined button of the suite box: its caption, the result it closes the box with, and its place in the tab
+// order (applied when above 0).
+struct TBotonMsjBox {
+    QString Titulo;
+    int Resultado = 0;
+    int OrdenTab = 0;
+};
+
 class TfrmMsjBox : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +42,12 @@ public:
     // The process's box: shows Mensaje modally with the buttons and icon of Flags and, when Timeout is not 0, a
     // count-down of that many seconds on the first button. The title is not shown (the box has no title bar).
     static int RadMessageBox(QWidget* Wnd, const QString& Mensaje, int Timeout, int Flags, const QString& Titulo);
+    // The process's box with the buttons of List instead of the standard ones, no count-down, the picture Icono
+    // (0 warning, 1 error, 2 question, 3 information): one word-wrapping button per entry, the first entry rightmost
+    // and each next one 108 pixels to its left. The buttons are freed when the box closes; the answer is the result
+    // of the button pressed (2 for Esc).
+    static int MensajePersonalizado(const QString& Mensaje, const QString& Titulo, int Icono,
+                                    const QList<TBotonMsjBox>& List);
     // Closes and frees the process's box.
     static void Liberate();
     static TfrmMsjBox* Instancia();
@@ -44,6 +58,11 @@ public:
     // result); otherwise that button shows its own caption and the remaining seconds ("&Aceptar (3)" on an OK
     // box, "&No (3)" on a Yes/No box: the caption always names the answer the count-down gives).
     void Tick();
+    // Sets the box up with caller-defined buttons without showing it (MensajePersonalizado's steps).
+    void PrepararPersonalizado(const QString& Mensaje, int Icono, const QList<TBotonMsjBox>& List);
+    // The caller-defined buttons, in the order of their entries; freed by LiberarPersonalizados.
+    const QList<QPushButton*>& BotonesPersonalizados() const { return FPersonalizados; }
+    void LiberarPersonalizados();
 
     QLabel* lblMensaje() const { return FlblMensaje; }
     QLabel* imgMsj() const { return FimgMsj; }
@@ -74,4 +93,5 @@ private:
     QTimer* FTimer = nullptr;
     int FRestante = 0;
     int FIcono = 0;
+    QList<QPushButton*> FPersonalizados;
 };

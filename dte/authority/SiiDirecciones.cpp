@@ -9,7 +9,7 @@ const TServidoresSII& ServidoresSII(enumTipoConexion Ambiente)
     return Ambiente == ambienteProduccion ? produccion : certificacion;
 }
 
-QString RutaServicioSII(TServicioSII Servicio)
+QString RutaServicioSII(enumTipoConexion Ambiente, TServicioSII Servicio)
 {
     switch (Servicio) {
     case TServicioSII::Semilla:
@@ -32,7 +32,8 @@ QString RutaServicioSII(TServicioSII Servicio)
     case TServicioSII::BoletaEstadoDocumento:
         return QStringLiteral("/recursos/v1/boleta.electronica");
     case TServicioSII::RegistroReclamo:
-        return QStringLiteral("/WSREGISTRORECLAMODTE/registroreclamodteservice");
+        return Ambiente == ambienteProduccion ? QStringLiteral("/WSREGISTRORECLAMODTE/registroreclamodteservice")
+                                              : QStringLiteral("/WSREGISTRORECLAMODTECERT/registroreclamodteservice");
     }
     return QString();
 }
@@ -54,7 +55,7 @@ QString UrlServicioSII(enumTipoConexion Ambiente, TServicioSII Servicio, const Q
             host = s.ApiBoletas;
         base = QStringLiteral("https://") + QString::fromLatin1(host);
     }
-    return base + RutaServicioSII(Servicio);
+    return base + RutaServicioSII(Ambiente, Servicio);
 }
 
 QString UrlServicioSII(enumTipoConexion Ambiente, TServicioSII Servicio)

@@ -22,6 +22,10 @@ enum class TServicioSII {
     RegistroReclamo,        // acceptance and claim register (SOAP), called by the helper program
 };
 
+// The request namespace of the acceptance and claim register's operations (a document/literal service: the
+// operation element is in this namespace, its parameters are not).
+inline constexpr char EspacioRegistroReclamo[] = "http://ws.registroreclamodte.diii.sdi.sii.cl";
+
 struct TServidoresSII {
     const char* Servicios;        // SOAP services and the envelope upload
     const char* ApiBoletas;       // receipt REST API
@@ -31,8 +35,10 @@ struct TServidoresSII {
 
 const TServidoresSII& ServidoresSII(enumTipoConexion Ambiente);
 
-// The path of a service, as the client posts to it (SOAP paths keep "?WSDL").
-QString RutaServicioSII(TServicioSII Servicio);
+// The path of a service in an environment, as the client posts to it (SOAP paths keep "?WSDL"). Only the acceptance
+// and claim register's path differs between environments: /WSREGISTRORECLAMODTECERT/registroreclamodteservice in
+// certification, /WSREGISTRORECLAMODTE/registroreclamodteservice in production.
+QString RutaServicioSII(enumTipoConexion Ambiente, TServicioSII Servicio);
 
 // "https://" + the environment's host + the path; with a non-empty `ServidorAlternativo` ("https://127.0.0.1:8443",
 // a trailing "/" is ignored) that text replaces "https://" + host.

@@ -3,6 +3,10 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
 #include <curl/curl.h>
 
 namespace dte {
@@ -70,10 +74,46 @@ net::HttpProxyMode ModoNet(ModoProxy modo)
 
 }  // namespace
 
-// The platform's HTTP client with the authority's rules: TLS 1.2 or later, the peer always verified, HTTPS or HTTP
-// only, and failures turned into the exceptions the send road tells apart.
+// The platform's HTTP client with the authority's rules: HTTPS only, TLS 1.2 or later, the peer always verified,
+// and failures turned into the exceptions the send road tells apart.
+namespace {
+
+// The deadline of the run in progress (0: none). One per process: runs do not overlap.
+std::atomic<qint64> gPlazoMs{0};
+std::atomic<int> gPlazoSegundos{0};
+
+qint64 AhoraMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+TPlazoCorrida::TPlazoCorrida(int Segundos)
+{
+    gPlazoSegundos = Segundos;
+    gPlazoMs = Segundos > 0 ? AhoraMs() + qint64(Segundos) * 1000 : 0;
+}
+
+TPlazoCorrida::~TPlazoCorrida() { gPlazoMs = 0; }
+
+int PlazoCorridaConfigurado()
+{
+    bool ok = false;
+    const int variable = qEnvironmentVariableIntValue("OVLN_PLAZO_CORRIDA", &ok);
+    if (ok && variable > 0)
+        return variable;
+    const int ajuste = ConfigOvln().PlazoCorridaSegundos;
+    return ajuste > 0 ? ajuste : 1800;
+}
+
 RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
 {
+    // Only HTTPS towards the authority: a token, a certificate's signature or a document never travel in clear.
+    if (!peticion.Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw ETransporteSII(
+            QStringLiteral("Solo se permiten conexiones seguras (HTTPS) con el SII: \"%1\"").arg(peticion.Url));
     net::HttpRequest r;
     r.Method = peticion.Metodo;
     r.Url = peticion.Url;
@@ -84,10 +124,19 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
     r.UserAgent = peticion.AgenteUsuario;
     r.ConnectTimeoutMs = peticion.EsperaConexionMs;
     r.TimeoutMs = peticion.EsperaTotalMs;
+    if (const qint64 plazo = gPlazoMs.load(); plazo > 0) {
+        const qint64 queda = plazo - AhoraMs();
+        if (queda <= 0) {
+            const QString causa = QStringLiteral("Se agotó el plazo de la corrida (%1 s)").arg(gPlazoSegundos.load());
+            throw ESocketErrorSII(causa, causa, false);
+        }
+        r.TimeoutMs = static_cast<int>(std::min<qint64>(r.TimeoutMs, queda));
+        r.ConnectTimeoutMs = static_cast<int>(std::min<qint64>(r.ConnectTimeoutMs, queda));
+    }
     r.MaxBodyBytes = peticion.TamanoMaximo;
     r.VerifyPeer = true;
     r.Tls12Minimum = true;
-    r.Protocols = "https,http";
+    r.Protocols = "https";
     r.CaFile = peticion.ArchivoCA;
     r.ProxyMode = ModoNet(peticion.Proxy);
     r.ProxyHost = peticion.DatosProxy.Servidor;

@@ -98,6 +98,19 @@ struct RespuestaSII {
 
 RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion);
 
+// One overall deadline for a run of exchanges with the authority, so that a hung authority cannot hold the run (and
+// the rows it keeps locked) for hours: while a TPlazoCorrida lives, every request's time-out is cut to what is left
+// of it, and a request once it has passed is refused before it leaves (ESocketErrorSII, nothing sent).
+class TPlazoCorrida {
+public:
+    explicit TPlazoCorrida(int Segundos);
+    ~TPlazoCorrida();
+    TPlazoCorrida(const TPlazoCorrida&) = delete;
+    TPlazoCorrida& operator=(const TPlazoCorrida&) = delete;
+};
+// The run deadline of the settings (PlazoCorridaSegundos; OVLN_PLAZO_CORRIDA overrides it), 1800 s by default.
+int PlazoCorridaConfigurado();
+
 // The proxy of the connection settings when their BasicAuthentication is set, else no proxy (the upload and the
 // receipt clients).
 void AplicarProxyConfigurado(PeticionSII& peticion);

@@ -78,6 +78,19 @@ QByteArray SobreSolicitudSoap(const QString& Operacion, const ParametrosSoap& Pa
     return texto.toUtf8();
 }
 
+QByteArray SobreSolicitudSoapLiteral(const QString& Operacion, const ParametrosSoap& Parametros, const QString& Espacio)
+{
+    QString texto = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                   "<soapenv:Envelope xmlns:soapenv=\"%1\" xmlns:ws=\"%2\">"
+                                   "<soapenv:Header/><soapenv:Body><ws:%3>")
+                        .arg(QLatin1String(EspacioSobre), EscaparTextoSoap(Espacio), Operacion);
+    for (const auto& p : Parametros)
+        texto += QLatin1Char('<') + p.first + QLatin1Char('>') + EscaparTextoSoap(p.second) + QLatin1String("</") +
+                 p.first + QLatin1Char('>');
+    texto += QStringLiteral("</ws:%1></soapenv:Body></soapenv:Envelope>").arg(Operacion);
+    return texto.toUtf8();
+}
+
 QString LeerRetornoSoap(const QByteArray& Respuesta, const QString& Operacion)
 {
     const xml::Document doc = ParsearRespuestaSII(Respuesta);
@@ -125,6 +138,17 @@ QString TGetTokenFromSeedService_Proxy::getToken(const QString& pszXml)
 {
     return FCanal.Llamar(QStringLiteral("getToken"), {{QStringLiteral("pszXml"), pszXml}});
 }
+
+// The state and version operations of the two state services: no argument, the return text as it comes.
+QString TQueryEstUpService_Proxy::getState() { return FCanal.Llamar(QStringLiteral("getState"), {}); }
+QString TQueryEstUpService_Proxy::getVersionMayor() { return FCanal.Llamar(QStringLiteral("getVersionMayor"), {}); }
+QString TQueryEstUpService_Proxy::getVersionMenor() { return FCanal.Llamar(QStringLiteral("getVersionMenor"), {}); }
+QString TQueryEstUpService_Proxy::getVersionPatch() { return FCanal.Llamar(QStringLiteral("getVersionPatch"), {}); }
+
+QString TQueryEstDteService_Proxy::getState() { return FCanal.Llamar(QStringLiteral("getState"), {}); }
+QString TQueryEstDteService_Proxy::getVersionMayor() { return FCanal.Llamar(QStringLiteral("getVersionMayor"), {}); }
+QString TQueryEstDteService_Proxy::getVersionMenor() { return FCanal.Llamar(QStringLiteral("getVersionMenor"), {}); }
+QString TQueryEstDteService_Proxy::getVersionPatch() { return FCanal.Llamar(QStringLiteral("getVersionPatch"), {}); }
 
 QString TQueryEstUpService_Proxy::getEstUp(const QString& RutCompania, const QString& DvCompania,
                                            const QString& TrackId, const QString& Token)

@@ -24,6 +24,11 @@ using ParametrosSoap = QList<QPair<QString, QString>>;
 // line-end normalisation).
 QByteArray SobreSolicitudSoap(const QString& Operacion, const ParametrosSoap& Parametros);
 
+// The request envelope of a document/literal service (the acceptance and claim register): the operation element in
+// the namespace `Espacio`, one unqualified child per parameter, in order, escaped as above; no encoding style.
+QByteArray SobreSolicitudSoapLiteral(const QString& Operacion, const ParametrosSoap& Parametros,
+                                     const QString& Espacio);
+
 // The text of the element Operacion + "Return" found anywhere in the answer's Body. Raises ESoapFaultSII with the
 // faultstring for a Fault, and for an answer without that element; xml::EXmlError when it is not XML.
 QString LeerRetornoSoap(const QByteArray& Respuesta, const QString& Operacion);
@@ -65,6 +70,10 @@ public:
 class IQueryEstUpService {
 public:
     virtual ~IQueryEstUpService() = default;
+    virtual QString getState() = 0;
+    virtual QString getVersionMayor() = 0;
+    virtual QString getVersionMenor() = 0;
+    virtual QString getVersionPatch() = 0;
     virtual QString getEstUp(const QString& RutCompania, const QString& DvCompania, const QString& TrackId,
                              const QString& Token) = 0;
 };
@@ -72,6 +81,10 @@ public:
 class IQueryEstDteService {
 public:
     virtual ~IQueryEstDteService() = default;
+    virtual QString getState() = 0;
+    virtual QString getVersionMayor() = 0;
+    virtual QString getVersionMenor() = 0;
+    virtual QString getVersionPatch() = 0;
     virtual QString getEstDte(const QString& RutConsultante, const QString& DvConsultante, const QString& RutCompania,
                               const QString& DvCompania, const QString& RutReceptor, const QString& DvReceptor,
                               const QString& TipoDte, const QString& FolioDte, const QString& FechaEmisionDte,
@@ -102,6 +115,10 @@ private:
 class TQueryEstUpService_Proxy : public IQueryEstUpService {
 public:
     explicit TQueryEstUpService_Proxy(TCanalSoapSII& Canal) : FCanal(Canal) {}
+    QString getState() override;
+    QString getVersionMayor() override;
+    QString getVersionMenor() override;
+    QString getVersionPatch() override;
     QString getEstUp(const QString& RutCompania, const QString& DvCompania, const QString& TrackId,
                      const QString& Token) override;
 
@@ -112,6 +129,10 @@ private:
 class TQueryEstDteService_Proxy : public IQueryEstDteService {
 public:
     explicit TQueryEstDteService_Proxy(TCanalSoapSII& Canal) : FCanal(Canal) {}
+    QString getState() override;
+    QString getVersionMayor() override;
+    QString getVersionMenor() override;
+    QString getVersionPatch() override;
     QString getEstDte(const QString& RutConsultante, const QString& DvConsultante, const QString& RutCompania,
                       const QString& DvCompania, const QString& RutReceptor, const QString& DvReceptor,
                       const QString& TipoDte, const QString& FolioDte, const QString& FechaEmisionDte,

@@ -53,6 +53,9 @@ TConfigOvln::TConfigOvln(TRadUtils* rad) : FRad(rad)
     ArchivoCASII = r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("ArchivoCASII"), QString(), ptHKCU);
     CarpetaEsquemas =
         r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaEsquemas"), QString(), ptHKCU);
+    PlazoCorridaSegundos =
+        r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"), QString(), ptHKCU)
+            .toInt();
 }
 
 TRadUtils* TConfigOvln::Rad() const { return FRad ? FRad : RadUtils(); }
@@ -87,6 +90,8 @@ void TConfigOvln::Save()
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("ServidorSII"), ServidorSII, ptHKCU);
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("ArchivoCASII"), ArchivoCASII, ptHKCU);
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaEsquemas"), CarpetaEsquemas, ptHKCU);
+    r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"),
+                   QString::number(PlazoCorridaSegundos), ptHKCU);
 }
 
 QString TConfigOvln::ServidorSIIEfectivo() const

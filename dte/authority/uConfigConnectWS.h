@@ -40,6 +40,8 @@ public:
     QString ArchivoCASII;
     // The folder of the authority's XSD files each DTE is checked against before it is sent.
     QString CarpetaEsquemas;
+    // The overall deadline of a run of exchanges with the authority, in seconds (0: the default, 1800).
+    int PlazoCorridaSegundos = 0;
 
     // What the web clients use: the environment variable when set, else the stored value.
     QString ServidorSIIEfectivo() const;

@@ -1,6 +1,7 @@
 #include "dte/reception/uDTEMR_XMLWriter.h"
 #include "foundation/uArchivoTemporal.h"
 
+#include "dte/xml/uDTEXMLUtil.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
@@ -122,6 +123,8 @@ QString TDTEMR_XMLWriter::SectionResultado()
 
 QString TDTEMR_XMLWriter::RespuestaDTE()
 {
+    // Characters outside ISO-8859-1 in its values are replaced by the one rule and logged once for the message.
+    const TAmbitoIso88591 ambito(QStringLiteral("Respuesta %1").arg(FIDResultado));
     const QString resultado = SectionResultado();
     FAttributes.ClearAll();
     FAttributes.Add(QStringLiteral("xmlns"), EspacioDTE);

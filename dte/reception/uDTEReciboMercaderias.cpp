@@ -1,6 +1,7 @@
 #include "dte/reception/uDTEReciboMercaderias.h"
 
 #include "dte/reception/uDTEMR_XMLWriter.h"
+#include "dte/xml/uDTEXMLUtil.h"
 
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
@@ -92,6 +93,8 @@ QString TDTEReciboMercaderias_XMLWriter::SectionSetRecibos()
 
 QString TDTEReciboMercaderias_XMLWriter::ReciboMercaderias()
 {
+    // Characters outside ISO-8859-1 in its values are replaced by the one rule and logged once for the envelope.
+    const TAmbitoIso88591 ambito(QStringLiteral("Recibos %1").arg(FIDRecibo));
     const QString set = SectionSetRecibos();
     FAttributes.ClearAll();
     FAttributes.Add(QStringLiteral("xmlns"), EspacioDTE);

@@ -1,6 +1,8 @@
 #include "dte/sending/UDTECoordinadora.h"
 
 #include "dte/model/uSistema.h"
+#include "dte/reception/uDTEAdapterEnvioMail.h"
+#include "dte/reception/uDTEAdapterReciboMercaderia.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"
 
@@ -144,4 +146,23 @@ bool TDTECoordinadora::limpiarDocumentos()
 {
     FDocumentos.reset();
     return true;
+}
+
+bool TDTECoordinadora::obtenerXMLMail(bool envioAcuse, bool envioAceptado, bool envioRechazado, bool envioAcuseConDisc,
+                                      const QString& certFileName, const QString& certPass, const QString& workingDir,
+                                      QString& mailPath)
+{
+    TDTEAdapterEnvioMail adaptador;
+    adaptador.SetworkDir(workingDir);
+    return adaptador.fill(Documentos(), envioAcuse, envioAceptado, envioRechazado, envioAcuseConDisc, certFileName,
+                          certPass, mailPath);
+}
+
+bool TDTECoordinadora::enviarReciboMercaderia(const QString& sRecinto, const QString& certFileName,
+                                              const QString& certPass, const QString& sRutFirmaRbo,
+                                              const QString& workingDir, QString& mailPath)
+{
+    TDTEAdapterReciboMercaderia adaptador;
+    adaptador.SetworkDir(workingDir);
+    return adaptador.fill(Documentos(), certFileName, certPass, sRecinto, sRutFirmaRbo, mailPath);
 }

@@ -50,6 +50,18 @@ public:
     bool obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Timbre, QString& XMLDTE, double& pExento,
                          double& pGravado, double& pIva, double& pTotal);
 
+    // The answer message to the suppliers of the documents in the collection (read from their envelope, with the
+    // reception data set), signed and written under workingDir for mailing (TDTEAdapterEnvioMail::fill: which
+    // answer the flags give, the file name); mailPath receives the file. False, with mailPath empty and the reason in
+    // the log, when it cannot be made.
+    bool obtenerXMLMail(bool envioAcuse, bool envioAceptado, bool envioRechazado, bool envioAcuseConDisc,
+                        const QString& certFileName, const QString& certPass, const QString& workingDir,
+                        QString& mailPath);
+    // The goods-receipt declaration for the documents in the collection, received at sRecinto and signed for by
+    // sRutFirmaRbo (TDTEAdapterReciboMercaderia::fill); the same contract.
+    bool enviarReciboMercaderia(const QString& sRecinto, const QString& certFileName, const QString& certPass,
+                                const QString& sRutFirmaRbo, const QString& workingDir, QString& mailPath);
+
     // Frees the collection (a new one is made on next use); True.
     bool limpiarDocumentos();
 

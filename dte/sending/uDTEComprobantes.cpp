@@ -2,6 +2,9 @@
 #include "dte/model/uTiposDTE.h"
 
 #include "data/uCompress.h"
+#include "dte/signature/uCertificadoActivo.h"
+#include "dte/xml/UDTEXMLAdapter.h"
+#include "environment/uInicializacion.h"
 #include "data/uDataSetUtils.h"
 #include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
 #include "foundation/uQxStrUtils.h"
@@ -151,22 +154,26 @@ void TComprobante::CargarDatosComprobante()
             QStringLiteral("El comprobante %1 %2 no tiene conexión a la base de datos.").arg(FTComp, FNComp));
     // The dataset is closed again on every path: it is shared with the item's other reads.
     const TCerrarAlSalir cierre(fdstConsulta);
+    // The writer of the customer copy (it signs in memory: it needs no folder) and the logged user's certificate
+    // for today, read through the item's dataset; none raises its message.
+    TDTEXMLAdapter escritor{QString(), QString()};
+    TConsultaCertificadosADO certificados(fdstConsulta);
+    const TCertificadoActivo certificado(certificados, Inicializacion().UsuarioNombre(), true, false);
+
     AbrirConsulta(fdstConsulta, SentenciaCargaDatos(), true);
     TCustomADODataSet& q = *fdstConsulta;
     const QString tipo = q.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString().trimmed();
     const bool boleta = EsBoletaDTE(CodigoTipoDTE(tipo));
 
-    TDatosCopiaCliente datos;
-    datos.XmlComp = q.FieldByName(QStringLiteral("XML_COMP"))->AsString();
-    datos.RutEmisor = QuitarCerosIzquierda(q.FieldByName(QStringLiteral("CUIT_EMPRESA"))->AsString());
-    datos.RutReceptor = QuitarCerosIzquierda(q.FieldByName(QStringLiteral("CUIT_CLIENTE"))->AsString());
-    datos.Etapa = q.FieldByName(boleta ? QStringLiteral("ETAPA_BOLETA") : QStringLiteral("ETAPA_DE"))->AsString();
-    datos.FechaResol =
+    const QString xmlComp = q.FieldByName(QStringLiteral("XML_COMP"))->AsString();
+    const QString rutEmisor = QuitarCerosIzquierda(q.FieldByName(QStringLiteral("CUIT_EMPRESA"))->AsString());
+    const QString rutReceptor = QuitarCerosIzquierda(q.FieldByName(QStringLiteral("CUIT_CLIENTE"))->AsString());
+    escritor.SetEtapaDE(
+        q.FieldByName(boleta ? QStringLiteral("ETAPA_BOLETA") : QStringLiteral("ETAPA_DE"))->AsString());
+    const TDateTime fechaResol =
         q.FieldByName(boleta ? QStringLiteral("FECHA_INC_BOLETA") : QStringLiteral("FEC_INS_DE"))->AsDateTime();
-    datos.NroResol =
+    const int nroResol =
         q.FieldByName(boleta ? QStringLiteral("RESOLUCION_SII_BOLETA") : QStringLiteral("RES_SII"))->AsInteger();
-    datos.TipoDte = CodigoTipoDTE(tipo);
-    datos.Folio = Folio();
 
     const bool ventas = !TipoComprobanteDespachos();
     QString imagen = q.FieldByName(QStringLiteral("IMG_TYP"))->AsString();
@@ -191,7 +198,9 @@ void TComprobante::CargarDatosComprobante()
     }
 
     // The customer copy is built last: its signature may fail, and then nothing of the item changes.
-    const QString comp = ArmarCopiaCliente ? ArmarCopiaCliente(datos) : datos.XmlComp;
+    const QString comp =
+        escritor.armarDteParaCliente(xmlComp, rutEmisor, certificado.RUT(), rutReceptor, fechaResol, nroResol,
+                                     tipo.toInt(), Folio(), certificado.FileName(), certificado.Clave(), true);
     FXmlComp = comp;
     FXmlTimbre = timbre;
     FImgTyp = imagen;

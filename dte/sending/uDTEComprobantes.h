@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,18 +23,6 @@ class TCustomADODataSet;
 namespace db {
 class Connection;
 }
-
-// What the customer copy of a stored DTE is built from (the stored row and the issuer's settings).
-struct TDatosCopiaCliente {
-    QString XmlComp;      // the stored signed DTE
-    QString RutEmisor;    // without leading zeros
-    QString RutReceptor;  // without leading zeros
-    TDateTime FechaResol = 0;
-    int NroResol = 0;
-    QString Etapa;  // ETAPA_DE, or ETAPA_BOLETA for receipts
-    int TipoDte = 0;
-    int Folio = 0;
-};
 
 // What the print image's amount fields are refreshed with.
 struct TDatosImagen {
@@ -115,10 +102,6 @@ public:
     // The connection of the query dataset; raises when the item has none.
     db::Connection& Conexion() const;
 
-    // Builds the customer copy of the stored DTE while loading. Empty: XmlComp keeps the stored text. The batch
-    // manager sets it with the active certificate of the logged user (TCertificadoActivo + armarDteParaCliente).
-    std::function<QString(const TDatosCopiaCliente&)> ArmarCopiaCliente;
-
     // --- Virtual operations, in slot order ---
     virtual QString GetPDF_FileName();
     virtual QString SentenciaWhere();
@@ -153,8 +136,11 @@ public:
     QString SentenciaCargaDatos() const;
 
 protected:
-    // Reads the stored row (AbrirConsulta refusing an empty result: "No existe información para consultar.") and
-    // fills XmlComp, XmlTimbre, ImgTyp and the amounts.
+    // Loads the logged user's certificate for today (the environment's UsuarioNombre; none raises "No existe un
+    // certificado definido, para la fecha actual y el usuario logueado al sistema."), reads the stored row
+    // (AbrirConsulta refusing an empty result: "No existe información para consultar."), and fills XmlComp with the
+    // customer copy of the stored DTE signed with that certificate (its RUT as RutEnvia), XmlTimbre, ImgTyp and the
+    // amounts. The certificate's temporary file is gone when it returns.
     virtual void CargarDatosComprobante();
     TCustomADODataSet* fdstConsulta = nullptr;
 

@@ -11,6 +11,7 @@
 #include "dte/model/uSIIReglas.h"
 #include "dte/authority/udmWScl.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/crypto/Certificate.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QThread>
@@ -105,6 +106,10 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     }
     if (!FCarga && Conexion() != ADOConn)
         SetConexion(ADOConn);
+    // A signing certificate outside its validity on the signing date would have every document refused: nothing
+    // is signed or uploaded.
+    if (!ASoloGeneraXML)
+        VerificarVigenciaCertificado();
 
     bool resultado = true;
     bool algunoSubido = false;
@@ -259,6 +264,26 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     // An uploaded envelope must be stored whatever happened to the others (the caller stores only on True); the
     // items of the failed ones have their result lines and write nothing.
     return resultado || algunoSubido;
+}
+
+void TdmDTEcl::VerificarVigenciaCertificado()
+{
+    crypto::Credencial credencial;
+    try {
+        credencial = crypto::Credencial::DesdeArchivoRecordado(FSistema.certFileName, FSistema.certPassword);
+    } catch (const Exception&) {
+        return;  // a certificate that does not open is each document's signature failure, with its own message
+    }
+    const QDateTime desde = credencial.ValidoDesde();
+    const QDateTime hasta = credencial.ValidoHasta();
+    const QDateTime firma = ToQDateTime(Now());
+    if (!desde.isValid() || !hasta.isValid() || !firma.isValid() || (firma >= desde && firma <= hasta))
+        return;
+    const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
+    throw Exception(QStringLiteral("El certificado de firma no está vigente en la fecha de firma (%1): es válido desde "
+                                   "%2 hasta %3. No se firma ni se envía ningún documento.")
+                        .arg(firma.toString(formato), desde.toLocalTime().toString(formato),
+                             hasta.toLocalTime().toString(formato)));
 }
 
 bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)

@@ -126,6 +126,8 @@ private:
     bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error);
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada);
+    // Raises when the signing certificate is outside its validity on the signing date (the clock's now).
+    void VerificarVigenciaCertificado();
     // The journal records of the items of one envelope that went into it (their signed DTE and its data).
     std::vector<TEnvioEnCurso> EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo);
     bool ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);

@@ -1,5 +1,8 @@
 #include "dte/signature/uCertificadoActivo.h"
 
+#include "data/uDataSetUtils.h"
+#include "platform/dataset/ADODataSet.h"
+
 #include "dte/xml/uDTEXMLUtil.h"
 
 #include "foundation/uQxStrUtils.h"
@@ -8,6 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
@@ -42,10 +50,105 @@ QString SentenciaCertificadoSinUsuario(const QString& Hoy)
 
 // --- TArchivoPrivado ------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The private files alive in this process, so that a termination signal can remove them before the process ends.
+// Plain arrays and atomics only: the signal handler may read them at any moment.
+constexpr int kMaxPrivados = 16;
+struct Privado {
+    std::atomic<bool> Usado{false};
+    char Archivo[4096] = {};
+    char Carpeta[4096] = {};
+};
+Privado gPrivados[kMaxPrivados];
+struct sigaction gAnteriores[65];
+
+void BorrarPrivadosAlTerminar(int senal)
+{
+    for (Privado& p : gPrivados) {
+        if (p.Usado.load()) {
+            ::unlink(p.Archivo);
+            ::rmdir(p.Carpeta);
+        }
+    }
+    // Then the signal does what it did before: the previous handler, or the default ending.
+    const struct sigaction& anterior = gAnteriores[senal];
+    if (anterior.sa_handler != SIG_DFL && anterior.sa_handler != SIG_IGN && !(anterior.sa_flags & SA_SIGINFO)) {
+        anterior.sa_handler(senal);
+        return;
+    }
+    ::signal(senal, SIG_DFL);
+    ::raise(senal);
+}
+
+void InstalarManejadores()
+{
+    static std::once_flag una;
+    std::call_once(una, [] {
+        for (const int senal : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction sa {};
+            sa.sa_handler = &BorrarPrivadosAlTerminar;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(senal, &sa, &gAnteriores[senal]);
+            // A signal the process ignored stays ignored.
+            if (gAnteriores[senal].sa_handler == SIG_IGN)
+                ::sigaction(senal, &gAnteriores[senal], nullptr);
+        }
+    });
+}
+
+int Registrar(const QByteArray& archivo, const QByteArray& carpeta)
+{
+    static std::mutex m;
+    std::lock_guard<std::mutex> g(m);
+    if (archivo.size() >= 4096 || carpeta.size() >= 4096)
+        return -1;
+    for (int i = 0; i < kMaxPrivados; ++i) {
+        if (gPrivados[i].Usado.load())
+            continue;
+        std::memcpy(gPrivados[i].Archivo, archivo.constData(), size_t(archivo.size()) + 1);
+        std::memcpy(gPrivados[i].Carpeta, carpeta.constData(), size_t(carpeta.size()) + 1);
+        gPrivados[i].Usado.store(true);
+        return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int LimpiarCertificadosAbandonados(const QString& Carpeta)
+{
+    int borrados = 0;
+    const QDir base(Carpeta.isEmpty() ? QDir::tempPath() : Carpeta);
+    static const QRegularExpression nombre(QStringLiteral("^ovln-cert-(\\d+)-[A-Za-z0-9]{6}$"));
+    for (const QFileInfo& f : base.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch m = nombre.match(f.fileName());
+        if (!m.hasMatch() || f.isSymLink() || f.ownerId() != ::geteuid())
+            continue;
+        const pid_t pid = static_cast<pid_t>(m.captured(1).toLongLong());
+        // A folder of a process still running is that process's.
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        QDir carpeta(f.absoluteFilePath());
+        for (const QFileInfo& dentro : carpeta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            ::unlink(QFile::encodeName(dentro.absoluteFilePath()).constData());
+        if (::rmdir(QFile::encodeName(f.absoluteFilePath()).constData()) == 0)
+            ++borrados;
+    }
+    if (borrados > 0)
+        ManagedLog().Write(
+            ltAudit, QStringLiteral("Carpetas temporales de certificados abandonadas borradas: %1").arg(borrados));
+    return borrados;
+}
+
 TArchivoPrivado::~TArchivoPrivado() { Borrar(); }
 
 void TArchivoPrivado::Borrar()
 {
+    if (FRegistro >= 0) {
+        gPrivados[FRegistro].Usado.store(false);
+        FRegistro = -1;
+    }
     if (!FArchivo.isEmpty())
         ::unlink(QFile::encodeName(FArchivo).constData());
     if (!FCarpeta.isEmpty())
@@ -65,12 +168,20 @@ QString TArchivoPrivado::Escribir(const QString& Nombre, const QByteArray& Conte
     const QString base = QDir::tempPath();
     if (base.isEmpty() || !QFileInfo(base).isDir())
         throw fallo(ENOENT);
-    // mkdtemp creates the folder with mode 0700: only this user can list or open what is inside.
-    QByteArray plantilla = QFile::encodeName(base + QStringLiteral("/ovln-cert-XXXXXX"));
+    // Folders left by a process that ended without cleaning (killed) go first, once per process.
+    static std::once_flag limpieza;
+    std::call_once(limpieza, [&base] { LimpiarCertificadosAbandonados(base); });
+    InstalarManejadores();
+    // mkdtemp creates the folder with mode 0700: only this user can list or open what is inside. The process id in
+    // the name tells a later process whether its owner still runs.
+    QByteArray plantilla =
+        QFile::encodeName(base + QStringLiteral("/ovln-cert-%1-XXXXXX").arg(static_cast<qint64>(::getpid())));
     if (!::mkdtemp(plantilla.data()))
         throw fallo(errno);
     FCarpeta = QFile::decodeName(plantilla);
     FArchivo = FCarpeta + u'/' + Nombre;
+    // Known to the termination handler before the secret is on disk.
+    FRegistro = Registrar(QFile::encodeName(FArchivo), plantilla);
 
     const QByteArray ruta = QFile::encodeName(FArchivo);
     const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -99,6 +210,23 @@ QString TArchivoPrivado::Escribir(const QString& Nombre, const QByteArray& Conte
         throw fallo(error);
     }
     return FArchivo;
+}
+
+// --- TConsultaCertificadosADO ---------------------------------------------------------------------------------------
+
+std::optional<TFilaCertificado> TConsultaCertificadosADO::PrimeraFila(const QString& Sentencia)
+{
+    if (!AbrirConsulta(FConsulta, Sentencia, false))
+        return std::nullopt;
+    TFilaCertificado f;
+    f.cuit_envio = FConsulta->FieldByName(QStringLiteral("cuit_envio"))->AsString();
+    f.clave = FConsulta->FieldByName(QStringLiteral("clave"))->AsString();
+    const Variant certif = FConsulta->FieldByName(QStringLiteral("certif"))->Value();
+    f.certif = certif.IsClear() ? QByteArray() : certif.ToBytes();
+    f.fecha_des = FConsulta->FieldByName(QStringLiteral("fecha_des"))->AsDateTime();
+    f.fecha_has = FConsulta->FieldByName(QStringLiteral("fecha_has"))->AsDateTime();
+    FConsulta->Close();
+    return f;
 }
 
 // --- TCertificadoActivo ---------------------------------------------------------------------------------------------

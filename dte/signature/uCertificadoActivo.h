@@ -37,13 +37,27 @@ public:
     virtual std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) = 0;
 };
 
+class TCustomADODataSet;
+
+// The certificate table read through a query dataset (borrowed): each statement opened, its first row read, the
+// dataset closed again.
+class TConsultaCertificadosADO : public IConsultaCertificados {
+public:
+    explicit TConsultaCertificadosADO(TCustomADODataSet* dstConsulta) : FConsulta(dstConsulta) {}
+    std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) override;
+
+private:
+    TCustomADODataSet* FConsulta;
+};
+
 // The logged user's certificates valid on `Hoy` (yyyymmdd; both bounds inclusive, the user without regard to case).
 QString SentenciaCertificadoUsuario(const QString& UsuarioNombre, const QString& Hoy);
 // The first certificate valid on `Hoy`, whoever it belongs to.
 QString SentenciaCertificadoSinUsuario(const QString& Hoy);
 
 // A file written with mode 0600 in a new private folder; removed (file and folder) by Borrar, by the next Escribir
-// and by the destructor.
+// and by the destructor, and also when the process is ended by SIGTERM, SIGINT or SIGHUP. A folder left by a
+// process that was killed outright is removed by the next process that writes one.
 class TArchivoPrivado {
 public:
     TArchivoPrivado() = default;
@@ -60,7 +74,12 @@ public:
 private:
     QString FCarpeta;
     QString FArchivo;
+    int FRegistro = -1;
 };
+
+// Removes the private certificate folders ("ovln-cert-<pid>-XXXXXX") of this user whose process no longer runs, in
+// `Carpeta` (the system's temporary folder when empty); answers how many.
+int LimpiarCertificadosAbandonados(const QString& Carpeta = QString());
 
 class TCertificadoActivo {
 public:

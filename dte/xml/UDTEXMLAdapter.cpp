@@ -10,6 +10,7 @@
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
 
+#include "environment/uInicializacion.h"
 #include "foundation/UEdicion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
@@ -171,6 +172,8 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos)
 TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
     : FSystemDir(IncludeTrailingPathDelimiter(pSysDir)), FWorkingDir(IncludeTrailingPathDelimiter(pWrkDir))
 {}
+
+TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), Inicializacion().WorkingDir()) {}
 
 TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 
@@ -838,16 +841,29 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         LimpiarListas();
         doc.xmlDTE.clear();
         doc.timbreElectronico.clear();
-        r.Ok = ArmarDTE(doc, r.Error);
-        if (!r.Ok) {
-            ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + r.Error);
+        // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
+        // logged once for the document (the scope is this thread's).
+        const TAmbitoIso88591 ambito(
+            QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
+        // A folio authorisation of another issuer would be refused by the authority: the document is neither
+        // stamped nor signed, and leaves the batch with its reason.
+        r.Error = CafDeOtroEmisor(doc);
+        r.Valido = r.Error.isEmpty();
+        if (!r.Valido) {
+            ManagedLog().Write(ltError, QStringLiteral("Fill: ") + r.Error);
+            r.Ok = true;
         } else {
-            r.Ok = FirmarSeccion_DTE(sistema.certFileName, sistema.certPassword);
-            r.Error = FErrorFirma;
+            r.Ok = ArmarDTE(doc, r.Error);
+            if (!r.Ok) {
+                ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + r.Error);
+            } else {
+                r.Ok = FirmarSeccion_DTE(sistema.certFileName, sistema.certPassword);
+                r.Error = FErrorFirma;
+            }
         }
         // Checked against the schema before it joins the envelope: one document the authority would refuse
         // leaves the batch with its reason instead of taking the whole envelope down.
-        if (r.Ok) {
+        if (r.Ok && r.Valido) {
             const QString errorEsquema =
                 ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
             if (!errorEsquema.isEmpty()) {
@@ -893,6 +909,33 @@ TDTEXMLAdapter::ProcesarBloque(TDocumentos& Docs, int Desde, int Hasta, const TS
     for (std::thread& t : hilos)
         t.join();
     return resultados;
+}
+
+namespace {
+
+// A RUT as digits and check character only: no dots, no hyphen, no leading zeros, upper case.
+QString RutComparable(const QString& Rut)
+{
+    QString r;
+    for (const QChar c : Rut.trimmed().toUpper())
+        if (c.isDigit() || c == u'K')
+            r.append(c);
+    while (r.startsWith(u'0'))
+        r.remove(0, 1);
+    return r;
+}
+
+}  // namespace
+
+QString CafDeOtroEmisor(const TDocumento& Doc)
+{
+    if (!Doc.folio || Doc.folio->dato_RUT.trimmed().isEmpty())
+        return QString();
+    if (RutComparable(Doc.folio->dato_RUT) == RutComparable(Doc.cabecera.emisor.rutEmisor))
+        return QString();
+    return QStringLiteral("La autorización de folios (CAF) es del RUT %1 y el documento es del emisor %2: no se "
+                          "timbra ni se envía.")
+        .arg(Doc.folio->dato_RUT.trimmed(), Doc.cabecera.emisor.rutEmisor.trimmed());
 }
 
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)

@@ -6,8 +6,11 @@
 //
 // The text is written line by line, not through a DOM: the exact layout is the contract. Inside the DTE every line
 // ends in CR LF; the envelope's fixed parts end in CR until the envelope is signed, after which every line ends in
-// CR LF; the XML declaration put in front last ends in CR alone. The text is Windows-1252 on disk and declares
-// ISO-8859-1, as the authority's files always have.
+// CR LF; the XML declaration put in front last ends in CR alone. The file declares ISO-8859-1, as the authority's
+// files always have, and is: every text value is brought into ISO-8859-1 by the one rule of TextoIso88591
+// (uDTEXMLUtil.h) before it is cut, stamped and signed ("€" becomes "EUR", curly quotes straight ones, dashes "-",
+// anything else outside ISO-8859-1 "?"), and a document whose values needed it is logged once. The byte conversion
+// stays Windows-1252 only so that a DTE stored before this rule keeps its signed bytes in a customer copy.
 //
 // A document that cannot be stamped or signed (no folio authorisation, an unreadable CAF key, a certificate that
 // does not open) is never written with an empty stamp: it leaves the batch with its reason
@@ -98,9 +101,12 @@ QList<QPair<int, int>> ConteoPorTipo(const QList<int>& Tipos);
 
 class TDTEXMLAdapter {
 public:
-    // Folder of the external programs and working folder (a trailing "/" is added). The environment object's
-    // folders are handed over by its owner; Fill replaces both with the batch's own.
+    // Folder of the external programs and working folder (a trailing "/" is added). Fill replaces both with the
+    // batch's own.
     TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir);
+    // The same with the folders of the program's environment object: its system folder (the logon session's) and
+    // its working folder (this installation's client record). Raises when the program has no environment.
+    TDTEXMLAdapter();
     virtual ~TDTEXMLAdapter();
     TDTEXMLAdapter(const TDTEXMLAdapter&) = delete;
     TDTEXMLAdapter& operator=(const TDTEXMLAdapter&) = delete;
@@ -147,6 +153,10 @@ public:
     // batch's order whatever the number.
     int Hilos() const { return FHilos; }
     void SetHilos(int v) { FHilos = qMax(0, v); }
+
+    // The folders it was given (with a trailing "/").
+    const QString& SystemDir() const { return FSystemDir; }
+    const QString& WorkingDir() const { return FWorkingDir; }
 
     // The time stamp of the last run ("yyyy-mm-ddThh:mm:ss").
     const QString& TimeStamp() const { return FTimeStamp; }
@@ -259,3 +269,6 @@ private:
                                          const QList<QPair<qsizetype, qsizetype>>& Posiciones,
                                          const QList<QByteArray>& Canonicos);
 };
+
+// Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.
+QString CafDeOtroEmisor(const TDocumento& Doc);

@@ -1,6 +1,7 @@
 #include "dte/xml/uDTEXMLUtil.h"
 
 #include "foundation/uQxStrUtils.h"
+#include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
 
@@ -117,7 +118,127 @@ QString CortarTexto(const QString& Texto, int Longitud)
     return Texto.left(unidades);
 }
 
+namespace {
+
+thread_local TAmbitoIso88591* gAmbitoIso88591 = nullptr;
+
+// The plain equivalent of a character Windows-1252 adds to ISO-8859-1; nullptr for any other character.
+const char* EquivalenteCp1252(char16_t c)
+{
+    switch (c) {
+    case u'€':
+        return "EUR";
+    case u'‚':  // single low-9 quotation mark
+    case u'‘':
+    case u'’':
+        return "'";
+    case u'„':
+    case u'“':
+    case u'”':
+        return "\"";
+    case u'…':
+        return "...";
+    case u'–':
+    case u'—':
+        return "-";
+    case u'ƒ':
+        return "f";
+    case u'†':
+    case u'‡':
+        return "+";
+    case u'ˆ':
+        return "^";
+    case u'‰':
+        return "%o";
+    case u'Š':
+        return "S";
+    case u'š':
+        return "s";
+    case u'‹':
+        return "<";
+    case u'›':
+        return ">";
+    case u'Œ':
+        return "OE";
+    case u'œ':
+        return "oe";
+    case u'Ž':
+        return "Z";
+    case u'ž':
+        return "z";
+    case u'Ÿ':
+        return "Y";
+    case u'•':
+        return "*";
+    case u'˜':
+        return "~";
+    case u'™':
+        return "(TM)";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+QString TextoIso88591(const QString& Texto)
+{
+    qsizetype i = 0;
+    while (i < Texto.size() &&
+           (Texto[i].unicode() < 0x80 || (Texto[i].unicode() >= 0xA0 && Texto[i].unicode() <= 0xFF)))
+        ++i;
+    if (i == Texto.size())
+        return Texto;
+    QString salida = Texto.left(i);
+    salida.reserve(Texto.size() + 8);
+    int reemplazos = 0;
+    for (; i < Texto.size(); ++i) {
+        const char16_t c = Texto[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            salida += QChar(c);
+            continue;
+        }
+        ++reemplazos;
+        char32_t punto = c;
+        if (const char* equivalente = EquivalenteCp1252(c)) {
+            salida += QLatin1String(equivalente);
+        } else {
+            // A pair of surrogates is one character: one "?".
+            if (QChar::isHighSurrogate(c) && i + 1 < Texto.size() && Texto[i + 1].isLowSurrogate())
+                punto = QChar::surrogateToUcs4(c, Texto[++i].unicode());
+            salida += u'?';
+        }
+        if (gAmbitoIso88591)
+            gAmbitoIso88591->FCaracteres.insert(punto);
+    }
+    if (gAmbitoIso88591)
+        gAmbitoIso88591->FReemplazos += reemplazos;
+    return salida;
+}
+
+TAmbitoIso88591::TAmbitoIso88591(const QString& Documento) : FDocumento(Documento), FAnterior(gAmbitoIso88591)
+{
+    gAmbitoIso88591 = this;
+}
+
+TAmbitoIso88591::~TAmbitoIso88591()
+{
+    gAmbitoIso88591 = FAnterior;
+    if (FReemplazos > 0) {
+        try {
+            QStringList caracteres;
+            for (const char32_t c : FCaracteres)
+                caracteres << QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+            ManagedLog().Write(ltAudit, QStringLiteral("%1: caracteres fuera de ISO-8859-1 reemplazados por su "
+                                                       "equivalente simple o por \"?\" (%2)")
+                                            .arg(FDocumento, caracteres.join(QStringLiteral(", "))));
+        } catch (...) {
+            // A log that cannot be written must not undo the document.
+        }
+    }
+}
+
 QString TextoElementoXml(const QString& Texto, int Longitud)
 {
-    return TDTEXMLUtil::StringToXmlString(CortarTexto(Texto, Longitud));
+    return TDTEXMLUtil::StringToXmlString(CortarTexto(TextoIso88591(Texto), Longitud));
 }

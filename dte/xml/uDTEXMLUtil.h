@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <set>
+
 class TDTEXMLUtil {
 public:
     TDTEXMLUtil() = delete;
@@ -39,6 +41,40 @@ QString FechaHoraXML(TDateTime FechaHora);
 // never split. A length below 1 gives "".
 QString CortarTexto(const QString& Texto, int Longitud);
 
-// An element's text value as written: cut to `Longitud` characters first, then escaped (StringToXmlString), so an
-// "&" counts as one character of the limit.
+// --- Text for files that declare ISO-8859-1 ------------------------------------------------------------------------
+// The one rule of every writer whose file declares ISO-8859-1 (the DTE and envelope writer, the response message, the
+// goods-receipt envelope), applied to each text value before it is cut, stamped and signed, so that the stamp, the
+// signature and the file all cover the same text:
+//  - the characters Windows-1252 adds to ISO-8859-1 become their plain equivalents: curly quotes straight quotes,
+//    en and em dashes "-", "…" "...", "€" "EUR", "™" "(TM)", "Œ"/"œ" "OE"/"oe", "Š"/"š" "S"/"s", "Ž"/"ž" "Z"/"z",
+//    "Ÿ" "Y", "ƒ" "f", "•" "*", "‹"/"›" "<"/">", "ˆ" "^", "˜" "~", "†"/"‡" "+", "‰" "%o";
+//  - anything else outside ISO-8859-1, and the C1 control characters U+0080 to U+009F (no text: what a Windows-1252
+//    file read as ISO-8859-1 leaves), becomes "?" (one per character, a pair of surrogates being one character).
+// Every character of the result is then an ISO-8859-1 character whose byte is the same in Windows-1252.
+QString TextoIso88591(const QString& Texto);
+
+// While an object of this class lives, the replacements TextoIso88591 makes on the same thread are counted for the
+// document it names (the innermost object when they nest). When it ends and anything was replaced, one log line
+// says so, naming the characters (as U+XXXX): the change is logged once per document, not once per value.
+class TAmbitoIso88591 {
+public:
+    explicit TAmbitoIso88591(const QString& Documento);
+    ~TAmbitoIso88591();
+    TAmbitoIso88591(const TAmbitoIso88591&) = delete;
+    TAmbitoIso88591& operator=(const TAmbitoIso88591&) = delete;
+
+    // The number of replacements made so far for this document (a value written twice counts twice).
+    int Reemplazos() const { return FReemplazos; }
+
+private:
+    friend QString TextoIso88591(const QString& Texto);
+    QString FDocumento;
+    int FReemplazos = 0;
+    std::set<char32_t> FCaracteres;
+    TAmbitoIso88591* FAnterior = nullptr;
+};
+
+// An element's text value as written: brought into ISO-8859-1 (TextoIso88591), cut to `Longitud` characters, then
+// escaped (StringToXmlString), so an "&" counts as one character of the limit and the cut applies to the text that is
+// written.
 QString TextoElementoXml(const QString& Texto, int Longitud);

@@ -134,25 +134,7 @@ TDateTime XMLStrToDateTime(const QString& Text)
 
 // --- Files ---------------------------------------------------------------------------------------------------
 
-QByteArray TextoXMLEnLatin1(const QString& Texto)
-{
-    QByteArray result;
-    result.reserve(Texto.size());
-    for (qsizetype i = 0; i < Texto.size(); ++i) {
-        const QChar c = Texto[i];
-        if (c.unicode() <= 0xFF) {
-            result.append(static_cast<char>(c.unicode()));
-            continue;
-        }
-        char32_t cp = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < Texto.size() && Texto[i + 1].isLowSurrogate())
-            cp = QChar::surrogateToUcs4(c, Texto[++i]);
-        else if (c.isSurrogate())
-            cp = 0xFFFD;  // a lone half of a pair is no character
-        result.append("&#x" + QByteArray::number(static_cast<uint>(cp), 16).toUpper() + ';');
-    }
-    return result;
-}
+QByteArray TextoXMLEnLatin1(const QString& Texto) { return TextoIso88591(Texto).toLatin1(); }
 
 QString GetUniqueFileName(const QString& Base)
 {

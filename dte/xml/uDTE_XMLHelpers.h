@@ -111,9 +111,10 @@ TDateTime XMLStrToDateTime(const QString& Text);
 
 // --- Files and signing ---------------------------------------------------------------------------------------
 
-// A document text as the ISO-8859-1 bytes of the authority's files. A character outside ISO-8859-1 ("€", "–",
-// curly quotes) is written as its hexadecimal character reference, never as a byte that a reader of ISO-8859-1
-// would take for another character.
+// A document text as the ISO-8859-1 bytes of the authority's files, after the one rule of the files that declare
+// ISO-8859-1 (TextoIso88591, uDTEXMLUtil.h): "€" becomes "EUR", curly quotes straight ones, dashes "-", anything else
+// outside ISO-8859-1 "?". The element values are already brought into ISO-8859-1 before they are cut (TAlfa); this
+// covers whatever else the text holds.
 QByteArray TextoXMLEnLatin1(const QString& Texto);
 
 // Base followed by the first number n = 1, 2, 3, ... for which nothing exists under that name (a dangling symbolic

@@ -349,4 +349,21 @@ QString Credencial::NumeroSerie() const
     return result;
 }
 
+namespace {
+
+QDateTime DesdeAsn1(const ASN1_TIME* t)
+{
+    struct tm tm {};
+    if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
+        return QDateTime();
+    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
+                     Qt::UTC);
+}
+
+}  // namespace
+
+QDateTime Credencial::ValidoDesde() const { return FCert ? DesdeAsn1(X509_get0_notBefore(FCert.get())) : QDateTime(); }
+
+QDateTime Credencial::ValidoHasta() const { return FCert ? DesdeAsn1(X509_get0_notAfter(FCert.get())) : QDateTime(); }
+
 }  // namespace crypto

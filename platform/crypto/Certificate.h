@@ -8,6 +8,7 @@
 #include "platform/crypto/Rsa.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -54,6 +55,9 @@ public:
     QString Emisor() const;
     // Serial number in decimal.
     QString NumeroSerie() const;
+    // The certificate's validity (UTC); invalid when there is no certificate.
+    QDateTime ValidoDesde() const;
+    QDateTime ValidoHasta() const;
 
     x509_st* NativeCertificate() const { return FCert.get(); }
 

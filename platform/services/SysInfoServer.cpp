@@ -1,4 +1,9 @@
 #include "platform/services/SysInfoServer.h"
+#include <vector>
+#include <pwd.h>
+#include <grp.h>
+#include <chrono>
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -259,8 +264,65 @@ Message Handle(RecordStore& store, const Message& request)
 }
 
 Server::Server(RecordStore& store, quint16 port, int clientTimeoutMs)
-    : FStore(store), FPort(port), FClientTimeoutMs(clientTimeoutMs)
+    : FStore(store), FPort(port), FClientTimeoutMs(clientTimeoutMs), FGroup(::getegid())
 {}
+
+long LoopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& local)
+{
+    // Lines: "sl local_address rem_address st tx:rx tr:when retrnsmt uid ...", addresses as hex "AAAAAAAA:PPPP" in
+    // the kernel's byte order for the address and host order for the port. The client's entry has the client's
+    // address as local and ours as remote.
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString cliente = QStringLiteral("%1:%2")
+                                .arg(peer.sin_addr.s_addr, 8, 16, QLatin1Char('0'))
+                                .arg(ntohs(peer.sin_port), 4, 16, QLatin1Char('0'))
+                                .toUpper();
+    const QString servidor = QStringLiteral("%1:%2")
+                                 .arg(local.sin_addr.s_addr, 8, 16, QLatin1Char('0'))
+                                 .arg(ntohs(local.sin_port), 4, 16, QLatin1Char('0'))
+                                 .toUpper();
+    const QList<QByteArray> lineas = f.readAll().split('\n');
+    for (int i = 1; i < lineas.size(); ++i) {
+        const QList<QByteArray> c = lineas[i].simplified().split(' ');
+        if (c.size() > 7 && QString::fromLatin1(c[1]).toUpper() == cliente &&
+            QString::fromLatin1(c[2]).toUpper() == servidor) {
+            bool ok = false;
+            const long uid = c[7].toLong(&ok);
+            return ok ? uid : -1;
+        }
+    }
+    return -1;
+}
+
+bool Server::Allowed(int fd) const
+{
+    sockaddr_in peer{}, local{};
+    socklen_t lp = sizeof peer, ll = sizeof local;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &lp) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 || peer.sin_family != AF_INET)
+        return false;
+    const long uid = LoopbackPeerUid(peer, local);
+    if (uid < 0)
+        return false;
+    if (uid == 0 || static_cast<uid_t>(uid) == ::geteuid())
+        return true;
+    const passwd* pw = ::getpwuid(static_cast<uid_t>(uid));
+    if (!pw)
+        return false;
+    if (pw->pw_gid == FGroup)
+        return true;
+    int n = 64;
+    std::vector<gid_t> grupos(static_cast<size_t>(n));
+    if (::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &n) < 0) {
+        grupos.resize(static_cast<size_t>(n));
+        if (::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &n) < 0)
+            return false;
+    }
+    grupos.resize(static_cast<size_t>(n));
+    return std::find(grupos.begin(), grupos.end(), FGroup) != grupos.end();
+}
 
 Server::~Server()
 {
@@ -298,17 +360,36 @@ void Server::Run()
         const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        Serve(fd);
-        ::close(fd);
+        // Only the program's users: another local user's connection is closed unanswered.
+        if (!Allowed(fd)) {
+            ++FRefused;
+            ::close(fd);
+            continue;
+        }
+        // Each client on a thread of its own: an idle or slow client never holds the others back.
+        ++FBusy;
+        std::thread([this, fd] {
+            Serve(fd);
+            ::close(fd);
+            --FBusy;
+        }).detach();
     }
+    // Clients still being served finish (each within its time-out) before the server goes.
+    while (FBusy.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void Server::Serve(int fd)
 {
     try {
         const Message request = ReadFrame(fd, FClientTimeoutMs);
+        Message answer;
+        {
+            std::lock_guard<std::mutex> g(FStoreLock);
+            answer = Handle(FStore, request);
+        }
         ++FRequests;
-        SendAll(fd, EncodeFrame(Handle(FStore, request)), FClientTimeoutMs);
+        SendAll(fd, EncodeFrame(answer), FClientTimeoutMs);
     } catch (const Exception&) {
         // A probe, a client that went away or sent garbage: nothing to answer.
     }

@@ -24,7 +24,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+
+#include <netinet/in.h>
+#include <sys/types.h>
 
 namespace services::sysinfo {
 
@@ -80,16 +84,31 @@ public:
     void Stop();
     // Requests answered so far.
     int RequestCount() const { return FRequests; }
+    // Connections refused because their process's user may not use the service.
+    int RefusedCount() const { return FRefused; }
+
+    // Who may use the service: root, the daemon's own user, and the members of this group (the daemon's own group
+    // by default). Any other local user's connection is closed unanswered.
+    void SetAllowedGroup(gid_t group) { FGroup = group; }
 
 private:
     void Serve(int fd);
+    bool Allowed(int fd) const;
     RecordStore& FStore;
     quint16 FPort;
     int FClientTimeoutMs;
     int FListen = -1;
     std::atomic<bool> FStop{false};
     std::atomic<int> FRequests{0};
+    std::atomic<int> FRefused{0};
+    std::atomic<int> FBusy{0};
+    gid_t FGroup;
+    std::mutex FStoreLock;  // requests are read concurrently, the store is used one at a time
     std::thread FThread;
 };
+
+// The user owning the local end of a loopback TCP connection, as the kernel lists it (/proc/net/tcp); -1 when it
+// cannot be told. `peer` and `local` are the addresses as the server sees them.
+long LoopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& local);
 
 }  // namespace services::sysinfo

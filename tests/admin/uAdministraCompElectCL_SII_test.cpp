@@ -3,9 +3,15 @@
 // claim inside the send transaction, the certificate file on every path, the retries and the rejection report.
 #include "admin/uAdministraCompElectCL_SII.h"
 
+#include "admin/uQxMails.h"
+
 #include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "environment/UTParamsGestion.h"
+#include "foundation/uQxPaths.h"
+#include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
+#include "platform/net/MailTestServers.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
@@ -14,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -27,6 +34,7 @@ struct Registro {
     QStringList CertificadosVistos;  // certificate file at each call
     bool ArchivoCertificadoExistia = true;
     int EnviosQueFallan = 0;                // the next N sends raise
+    bool FallanNoBoletas = false;           // every send of documents other than receipts raises
     QString Rechazo;                        // non-empty: enviarDTEs answers False with this text
     std::map<QString, QString> Respuestas;  // N_COMP -> state letter the query answers ("" = no answer)
     std::function<void()> AlCrear;          // run when a module is created
@@ -49,6 +57,8 @@ public:
             --R.EnviosQueFallan;
             throw Exception(QStringLiteral("Falla simulada del envío"));
         }
+        if (R.FallanNoBoletas && !n.isEmpty() && !n.first().startsWith(u'B'))
+            throw Exception(QStringLiteral("Falla simulada del envío de DTE"));
         if (!R.Rechazo.isEmpty()) {
             Error = R.Rechazo;
             return false;
@@ -390,6 +400,28 @@ TEST_F(AdministraSIITest, FailingSendModuleRetriesThenReportsAndRemovesTheCertif
     }
 }
 
+TEST_F(AdministraSIITest, AFailedDteUploadHoldsBackNeitherTheReceiptsNorTheStateQueries)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(2, QStringLiteral("B0000000000002"), QStringLiteral("P"), QStringLiteral("39"));
+    Venta(3, QStringLiteral("A0001000000003"), QStringLiteral("S"));
+    M->ConsultarComprobantes();
+    R.FallanNoBoletas = true;
+    EXPECT_NO_THROW(M->EnviarRecibir(false, 0));
+    // The receipt went out once and the sent invoice was asked, although every invoice upload failed.
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("B0000000000002")), QStringLiteral("S"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000003")), QStringLiteral("A"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
+    int subidasBoleta = 0;
+    for (const QStringList& e : R.Envios)
+        subidasBoleta += e.contains(QStringLiteral("B0000000000002")) ? 1 : 0;
+    EXPECT_EQ(subidasBoleta, 1);
+    EXPECT_FALSE(R.Consultas.empty());
+    EXPECT_TRUE(ListaResultados().contains(
+        QStringLiteral("No se pudo completar el envío y la recepción con el SII: Falla simulada del envío de DTE")))
+        << ListaResultados().join(u'\n').toStdString();
+}
+
 TEST_F(AdministraSIITest, RefusedEnvelopeGivesItsErrorAndChangesNoState)
 {
     Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
@@ -432,7 +464,10 @@ TEST_F(AdministraSIITest, RejectionReportAtMostEvery180Minutes)
     }
     Sql(QStringLiteral("UPDATE STA14DE SET XML_RES_SI = NULL"));
     std::vector<TAvisoRechazos> avisos;
-    M->SetEnviarAviso([&](const TAvisoRechazos& a) { avisos.push_back(a); });
+    M->SetEnviarAviso([&](const TAvisoRechazos& a) {
+        avisos.push_back(a);
+        return true;
+    });
     M->ConsultarComprobantes();
     R.Rechazo = QStringLiteral("sin envío");  // the guides in "R" are not resent here
     M->EnviarRecibir(false, 0);
@@ -467,13 +502,13 @@ TEST_F(AdministraSIITest, RejectionReportNotSentOrStampedWhenSwitchedOffOrMailer
     int llamadas = 0;
 
     Sql(QStringLiteral("UPDATE GVA16 SET AVISA_RECHAZOS = 0"));
-    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { return ++llamadas > 0; });
     M->AvisarRechazos();
     EXPECT_EQ(llamadas, 0);
     EXPECT_FALSE(QFile::exists(ini));
 
     Sql(QStringLiteral("UPDATE GVA16 SET AVISA_RECHAZOS = 1"));
-    M->SetEnviarAviso([&](const TAvisoRechazos&) {
+    M->SetEnviarAviso([&](const TAvisoRechazos&) -> bool {
         ++llamadas;
         throw Exception(QStringLiteral("servidor de correo caído"));
     });
@@ -485,7 +520,7 @@ TEST_F(AdministraSIITest, RejectionReportNotSentOrStampedWhenSwitchedOffOrMailer
     // An unreadable stamp does not stop the report.
     TIniFile(ini).WriteString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"),
                               QStringLiteral("no es una fecha"));
-    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { return ++llamadas > 0; });
     EXPECT_NO_THROW(M->AvisarRechazos());
     EXPECT_EQ(llamadas, 2);
     EXPECT_NE(TIniFile(ini).ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {}),
@@ -499,11 +534,138 @@ TEST_F(AdministraSIITest, NoReportAfterARunThatAskedNothing)
     M->EnviarRecibir(false, 0);
     EXPECT_FALSE(M->AvisaRechazados());
     int llamadas = 0;
-    M->SetEnviarAviso([&](const TAvisoRechazos&) { ++llamadas; });
+    M->SetEnviarAviso([&](const TAvisoRechazos&) { return ++llamadas > 0; });
     M->AvisarRechazos();
     EXPECT_EQ(llamadas, 0);
 }
 
+// --- The rejection report through the SMTP server -------------------------------------------------------------------
+
+class AvisoRechazosCorreoTest : public AdministraSIITest {
+protected:
+    void SetUp() override
+    {
+        AdministraSIITest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!mailtest::Info().Available)
+            GTEST_FAIL() << mailtest::Info().Problem.toStdString();
+        ::setenv("OVLN_CORREO_CA", mailtest::Info().Get(QStringLiteral("MAIL_CA")).toLocal8Bit().constData(), 1);
+        Sql(QStringLiteral("UPDATE GVA16 SET SERV_SMTP = '127.0.0.1', PTO_SMTP = %1, USU_MAIL = 'prueba', CLAVE_MAIL = "
+                           "'%2', AUTEN_SMTP = 1, SSL_SMTP = 1, ORI_MAIL = 'dte@example.com'")
+                .arg(mailtest::Info().Port(QStringLiteral("SMTP_PORT")))
+                .arg(StrToHex(mailtest::Info().Get(QStringLiteral("SMTP_PASSWORD")))));
+        Alias = std::make_unique<TCB4DataBaseJW>();
+        Alias->SetDatabaseName(QStringLiteral("dbAviso"));
+        Alias->SetConnectionString(Odbc());
+        Alias->SetConnected(true);
+        // The program's log, which the report attaches.
+        const QString logs = TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs"));
+        QDir().mkpath(logs);
+        QFile log(QDir(logs).filePath(QStringLiteral("Ovalin.log")));
+        if (!log.exists() && log.open(QIODevice::WriteOnly))
+            log.write("log de prueba\n");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("OVLN_CORREO_CA");
+        Params.reset();
+        Alias.reset();
+        AdministraSIITest::TearDown();
+    }
+    // The report is mailed with the company's settings as they are now.
+    void Casilla(const QString& casilla)
+    {
+        M->SetEnviarAviso([this, casilla](const TAvisoRechazos& a) {
+            Params = std::make_unique<TParamsGestion>(QStringLiteral("dbAviso"));
+            return EnviarAvisoRechazosPorCorreo(a, *Params, casilla);
+        });
+    }
+    QString Sello()
+    {
+        return TIniFile(Carpeta.filePath(QStringLiteral("Ovalin.ini")))
+            .ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {});
+    }
+
+    std::unique_ptr<TCB4DataBaseJW> Alias;
+    std::unique_ptr<TParamsGestion> Params;
+};
+
+TEST_F(AvisoRechazosCorreoTest, ReachesTheSupportMailboxOnceWithin180MinutesWithTheLogAttached)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("S"));
+    R.Respuestas[QStringLiteral("A0001000000001")] = QStringLiteral("R");
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    const QString soporte = mailtest::UniqueAddress(QStringLiteral("soporte"));
+
+    // No support mailbox: nothing is sent and nothing stamped.
+    Casilla(QString());
+    M->AvisarRechazos();
+    EXPECT_TRUE(Sello().isEmpty());
+
+    // A server that cannot be reached: no stamp, so the next run tries again.
+    Sql(QStringLiteral("UPDATE GVA16 SET PTO_SMTP = 1"));
+    Casilla(soporte);
+    M->AvisarRechazos();
+    EXPECT_TRUE(Sello().isEmpty());
+    EXPECT_TRUE(mailtest::Received(soporte).isEmpty());
+
+    Sql(QStringLiteral("UPDATE GVA16 SET PTO_SMTP = %1").arg(mailtest::Info().Port(QStringLiteral("SMTP_PORT"))));
+    const TDateTime hora = EncodeDateTime(2021, 3, 10, 10, 0, 0, 0);
+    for (int minutos : {0, 90, 179}) {
+        SetClock([=] { return hora + minutos / 1440.0; });
+        M->AvisarRechazos();
+    }
+    const QList<QJsonObject> recibidos = mailtest::Received(soporte);
+    ASSERT_EQ(recibidos.size(), 1);
+    EXPECT_FALSE(Sello().isEmpty());
+    EXPECT_TRUE(recibidos[0].value(QStringLiteral("tls")).toBool());
+    EXPECT_TRUE(recibidos[0].value(QStringLiteral("auth")).toBool());
+    EXPECT_EQ(recibidos[0].value(QStringLiteral("from")).toString(), QStringLiteral("dte@example.com"));
+    const net::MailStructure m = net::DescribeMessage(mailtest::MessageOf(recibidos[0]));
+    EXPECT_EQ(m.Subject, QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII"));
+    EXPECT_EQ(m.ContentType, QStringLiteral("multipart/mixed"));
+    ASSERT_EQ(m.Parts.size(), 2);
+    EXPECT_TRUE(QString::fromUtf8(m.Parts[0].Content).contains(QStringLiteral("Rázón social: Comercial Prueba\r\n")));
+    EXPECT_TRUE(QString::fromUtf8(m.Parts[0].Content).contains(QStringLiteral("Cantidad de DTEs rechazados: 1\r\n")));
+    EXPECT_EQ(m.Parts[1].FileName, QStringLiteral("Ovalin.log"));
+    EXPECT_FALSE(m.Parts[1].Content.isEmpty());
+
+    SetClock([=] { return hora + 180.0 / 1440.0; });
+    M->AvisarRechazos();
+    EXPECT_EQ(mailtest::Received(soporte).size(), 2);
+}
+
+TEST_F(AvisoRechazosCorreoTest, TheLogIsFoundWhateverItsCaseAndAMissingLogStopsNoReport)
+{
+    QTemporaryDir logs;
+    QFile log(logs.filePath(QStringLiteral("ovalin.log")));  // the program's log is named after the program
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("linea del log\n");
+    log.close();
+    const TParamsGestion params(QStringLiteral("dbAviso"));
+    TAvisoRechazos aviso;
+    aviso.Asunto = QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII");
+    aviso.Cuerpo = QStringLiteral("cuerpo");
+    aviso.Adjunto = logs.filePath(QStringLiteral("Ovalin.log"));
+
+    const QString soporte = mailtest::UniqueAddress(QStringLiteral("soporte"));
+    ASSERT_TRUE(EnviarAvisoRechazosPorCorreo(aviso, params, soporte));
+    ASSERT_EQ(mailtest::Received(soporte).size(), 1);
+    net::MailStructure m = net::DescribeMessage(mailtest::MessageOf(mailtest::Received(soporte).first()));
+    ASSERT_EQ(m.Parts.size(), 2);
+    EXPECT_EQ(m.Parts[1].FileName, QStringLiteral("ovalin.log"));
+    EXPECT_EQ(m.Parts[1].Content, QByteArray("linea del log\n"));
+
+    QFile::remove(log.fileName());
+    const QString otra = mailtest::UniqueAddress(QStringLiteral("soporte"));
+    ASSERT_TRUE(EnviarAvisoRechazosPorCorreo(aviso, params, otra));
+    ASSERT_EQ(mailtest::Received(otra).size(), 1);
+    m = net::DescribeMessage(mailtest::MessageOf(mailtest::Received(otra).first()));
+    EXPECT_EQ(m.Parts.size(), 1);
+    EXPECT_FALSE(EnviarAvisoRechazosPorCorreo(aviso, params, QStringLiteral("  ")));
+}
 }  // namespace
 
 namespace {

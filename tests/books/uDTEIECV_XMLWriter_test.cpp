@@ -196,11 +196,12 @@ TEST(LibroCVGolden, LibrosDeVentasPorTipoDeLibroYEnvio)
         w.SetIDEnvioLibro(QStringLiteral("7"));
         const QByteArray xml = SinFirmar(w);
         CompararConGolden(xml, QString::fromUtf8(c.Golden));
-        // ISO-8859-1 bytes; a character outside it becomes a character reference.
-        EXPECT_TRUE(xml.contains("<RznSoc>Comercial N&#xFA;&#xF1;ez &amp; Hijos &#x20AC; Limitada Sucursal "
-                                 "&#xD1;u&#xF1;oa </RznSoc>"))
+        // ISO-8859-1 bytes under the one rule of every writer: "€" becomes "EUR", curly quotes straight ones, and
+        // the name is cut after that.
+        EXPECT_TRUE(xml.contains("<RznSoc>Comercial N&#xFA;&#xF1;ez &amp; Hijos EUR Limitada Sucursal "
+                                 "&#xD1;u&#xF1;o</RznSoc>"))
             << c.Golden;
-        EXPECT_TRUE(xml.contains("&#x201C;El Roble&#x201D;")) << c.Golden;
+        EXPECT_TRUE(xml.contains("Distribuidora \"El Roble\" SpA")) << c.Golden;
         EXPECT_FALSE(xml.contains('?')) << c.Golden;
     }
 }

@@ -123,6 +123,9 @@ TEST_F(DocumentosDemo, DTEsDeLosDocumentosValidanContraElEsquema)
         for (int i = 0; i < docs->Count(); ++i) {
             TDocumento* d = docs->GetDocumento(i);
             d->folio = &prueba::Caf(d->cabecera.idDoc.tipoDTE);
+            // The fixture CAFs are of the test issuer: the documents take its RUT (a CAF of another issuer is
+            // refused before stamping).
+            d->cabecera.emisor.rutEmisor = d->folio->dato_RUT;
         }
         TDTEXMLAdapter escritor{QString(), QString()};
         QString xml;

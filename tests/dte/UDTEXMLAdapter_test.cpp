@@ -3,6 +3,10 @@
 #include "DocumentosPrueba.h"
 #include "dte/signature/uDTESign.h"
 #include "dte/model/uMetaInfoXML.h"
+#include "dte/xml/uDTEXMLUtil.h"
+#include "environment/EntornoPrueba.h"
+#include "environment/uInicializacion.h"
+#include "foundation/SysInfoFixture_support.h"
 #include "foundation/uQxPaths.h"
 #include "dte/xml/uValidacionDTE.h"
 #include "platform/crypto/Rsa.h"
@@ -429,6 +433,49 @@ TEST_F(Adaptador, BoletaConItemEspectaculoValidaContraElEsquema)
     VerificarEnvio(xml, FDocs);
 }
 
+// Characters outside ISO-8859-1 in a customer name and an item name: replaced by the one rule before the stamp and
+// the signature, so the document validates, its stamp and signatures verify, its bytes are ISO-8859-1 (no C1
+// control where Windows-1252 would have put "€" or a curly quote), and the replacement is logged once.
+TEST_F(Adaptador, CaracteresFueraDeIso88591SeReemplazanAntesDelTimbreYLaFirma)
+{
+    TDocumento& d = *FDocs.AddDocumento();
+    LlenarDocumento(d, 33, 40, 2);
+    d.cabecera.receptor.rznSocRecep = QStringLiteral("Comercial “La Estrella” – Ñuble… 5€ 東京");
+    d.detalles.GetDetalle(0)->nmbItem = QStringLiteral("Martillo ‘Pro’ — 16 oz…");
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, FDocs, ok, error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    VerificarEnvio(xml, FDocs);
+
+    for (const QChar c : xml)
+        ASSERT_TRUE(c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF)) << int(c.unicode());
+    EXPECT_EQ(EncodeCp1252(xml), xml.toLatin1());
+
+    const QString nombre = QStringLiteral("Comercial \"La Estrella\" - Ñuble... 5EUR ??");
+    const QString item = QStringLiteral("Martillo 'Pro' - 16 oz...");
+    EXPECT_TRUE(xml.contains(QStringLiteral("<RznSocRecep>%1</RznSocRecep>").arg(TextoElementoXml(nombre, 100))));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<NmbItem>%1</NmbItem>").arg(TextoElementoXml(item, 80))));
+    // The stamp carries the same text, cut after the rule.
+    EXPECT_TRUE(
+        d.timbreElectronico.contains(QStringLiteral("<RSR>%1</RSR>").arg(TextoElementoXml(nombre.left(40), 40))))
+        << d.timbreElectronico.toStdString();
+    EXPECT_TRUE(d.timbreElectronico.contains(QStringLiteral("<IT1>%1</IT1>").arg(TextoElementoXml(item, 40))));
+
+    QString log;
+    for (QDirIterator it(FRaiz.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += DecodeCp1252(f.readAll());
+    }
+    EXPECT_EQ(log.count(QStringLiteral("DTE F40T33: caracteres fuera de ISO-8859-1 reemplazados")), 1)
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(U+2013, U+2014, U+2018, U+2019, U+201C, U+201D, U+2026, U+20AC, U+4EAC, "
+                                            "U+6771)")))
+        << log.toStdString();
+}
+
 TEST_F(Adaptador, LineasTerminanEnCrLfSalvoLaDeclaracion)
 {
     LlenarDocumento(*FDocs.AddDocumento(), 33, 30, 2);
@@ -540,6 +587,32 @@ TEST_F(Adaptador, UnHiloOVariosDanElMismoSobre)
             EXPECT_EQ(varios.NoCupieron, uno.NoCupieron);
         }
     }
+}
+
+TEST_F(Adaptador, DocumentoConCafDeOtroEmisorQuedaFueraSinTimbrarYLosDemasSeEnvian)
+{
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    for (int i = 0; i < 3; ++i)
+        LlenarDocumento(*docs.AddDocumento(), 33, 60 + i, 1);
+    // The middle document claims another issuer than its CAF's: the authority would refuse it.
+    TDocumento* ajeno = docs.GetDocumento(1);
+    ajeno->cabecera.emisor.rutEmisor = QStringLiteral("11111111-1");
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, docs, ok, error);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+    EXPECT_EQ(a.DocumentosRechazados()[0].Documento, ajeno);
+    EXPECT_TRUE(
+        a.DocumentosRechazados()[0].Error.startsWith(QStringLiteral("La autorización de folios (CAF) es del RUT")));
+    EXPECT_TRUE(ajeno->timbreElectronico.isEmpty());
+    EXPECT_TRUE(ajeno->xmlDTE.isEmpty());
+    EXPECT_EQ(Tipos(xml), QStringList({QStringLiteral("33:2")}));
+    // The same RUT written another way is the same issuer.
+    ajeno->cabecera.emisor.rutEmisor = ajeno->folio->dato_RUT.toLower().prepend(u'0');
+    EXPECT_TRUE(CafDeOtroEmisor(*ajeno).isEmpty());
 }
 
 TEST_F(Adaptador, CertificadoQueNoAbreDejaCadaDocumentoConSuRazonSinMostrarLaClave)
@@ -683,7 +756,7 @@ TEST_F(Adaptador, GoldenFactura)
     FDocs.AmbienteCertificacion = true;
     TDocumento& d = *FDocs.AddDocumento();
     LlenarDocumento(d, 33, 1234, 5);
-    d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@prueba.cl");
+    d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@example.com");
     d.cabecera.receptor.contacto = QStringLiteral("María José O'Higgins");
     TTransporte& t = d.cabecera.transporte;
     t.patente = QStringLiteral("HJKL22");
@@ -773,4 +846,48 @@ TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
             EXPECT_TRUE(canonico.isEmpty());
         }
     }
+}
+
+// --- The writer on the program's environment ------------------------------------------------------------------
+
+namespace {
+
+class EntornoEscritor : public TInicializacion {
+public:
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString NameModuleConfigKeys() override { return QStringLiteral("Prueba"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbPrueba"); }
+};
+
+struct EscritorEnEntorno : SysInfoFixture {
+    void TearDown() override
+    {
+        LiberarInicializacion();
+        SetFabricaInicializacion({});
+        TLogueoJw::SetLogOnFactory({});
+    }
+};
+
+}  // namespace
+
+// Created without folders, the writer takes the environment's: the logon session's system folder and the working
+// folder of this installation's client record.
+TEST_F(EscritorEnEntorno, TomaLasCarpetasDelEntorno)
+{
+    QDir().mkpath(Root.filePath(QStringLiteral("etc")));
+    QFile registro(Root.filePath(QStringLiteral("etc/registry.ini")));
+    ASSERT_TRUE(registro.open(QIODevice::WriteOnly));
+    registro.write("[Software\\Zelvo\\Kolvy2000\\llaves]\r\nNumeroInstalacion=0042\r\n");
+    registro.close();
+    auto servicio = std::make_shared<entorno::LogOnPrueba>();
+    TLogueoJw::SetLogOnFactory([servicio] { return servicio; });
+    SetFabricaInicializacion([] { return CrearInicializacion<EntornoEscritor>(); });
+    QString error;
+    Inicializacion().Logueo().CreateLogon(error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    const TDTEXMLAdapter escritor;
+    EXPECT_EQ(escritor.SystemDir(), QStringLiteral("/opt/kolvy/sistema/"));
+    EXPECT_EQ(escritor.WorkingDir(), QStringLiteral("/srv/trabajo/"));
 }

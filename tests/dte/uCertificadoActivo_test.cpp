@@ -11,8 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,3 +162,61 @@ TEST_F(CertificadoActivo, FallaAlEscribirNoDejaNada)
         qputenv("TMPDIR", anterior);
     EXPECT_TRUE(QDir(FTrabajo.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
+
+namespace {
+
+TEST(ArchivoPrivado, FoldersOfEndedProcessesGoAndThoseOfRunningOnesStay)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const auto crear = [&](const QString& nombre) {
+        ASSERT_TRUE(QDir(base.path()).mkdir(nombre));
+        QFile f(base.path() + u'/' + nombre + QStringLiteral("/cert.pfx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("secreto");
+    };
+    // A process id far above any running one, this process, and folders that are not ours by name.
+    crear(QStringLiteral("ovln-cert-2000000000-aB3dE9"));
+    crear(QStringLiteral("ovln-cert-%1-xYz123").arg(static_cast<qint64>(::getpid())));
+    crear(QStringLiteral("ovln-cert-XXXXXX"));
+    crear(QStringLiteral("otra-carpeta-2000000000"));
+    EXPECT_EQ(LimpiarCertificadosAbandonados(base.path()), 1);
+    const QStringList quedan = QDir(base.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(quedan, QStringList({QStringLiteral("otra-carpeta-2000000000"),
+                                   QStringLiteral("ovln-cert-%1-xYz123").arg(static_cast<qint64>(::getpid())),
+                                   QStringLiteral("ovln-cert-XXXXXX")}));
+}
+
+TEST(ArchivoPrivado, ATerminationSignalRemovesTheCertificateBeforeTheProcessEnds)
+{
+    for (const int senal : {SIGTERM, SIGINT}) {
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            ::close(tubo[0]);
+            TArchivoPrivado archivo;
+            const QByteArray ruta = QFile::encodeName(archivo.Escribir(QStringLiteral("cert.pfx"), "secreto"));
+            (void)!::write(tubo[1], ruta.constData(), size_t(ruta.size()));
+            ::close(tubo[1]);
+            for (;;)
+                ::pause();
+        }
+        ::close(tubo[1]);
+        char buf[4096] = {};
+        const ssize_t n = ::read(tubo[0], buf, sizeof buf - 1);
+        ::close(tubo[0]);
+        ASSERT_GT(n, 0);
+        const QString ruta = QFile::decodeName(QByteArray(buf, int(n)));
+        EXPECT_TRUE(QFileInfo::exists(ruta));
+        ::kill(hijo, senal);
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == senal);
+        EXPECT_FALSE(QFileInfo::exists(ruta));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(ruta).absolutePath()));
+    }
+}
+
+}  // namespace

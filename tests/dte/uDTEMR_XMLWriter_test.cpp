@@ -35,7 +35,7 @@ void CargarEnvioProveedor(TDocumentos& docs)
     docs.NombreArchivoRecibido = QStringLiteral("EnvioDTE Ñuñoa 2021-02-28.xml");
     docs.estadoRecepcionEnvio = QStringLiteral("0");
     docs.DatosContacto = {QStringLiteral("Inés Peña"), QStringLiteral("+56 2 2345 6789"),
-                          QStringLiteral("recepcion.documentos.electronicos@panaderia-sanjose.cl")};
+                          QStringLiteral("recepcion.documentos.electronicos@panaderia.example.com")};
     for (int i = 0; i < docs.Count(); ++i)
         docs.GetDocumento(i)->estadoRecepcionDTE = QStringLiteral("0");
 }
@@ -121,8 +121,10 @@ TEST_F(RespuestaTest, WriterFilesUnsignedAsLatin1OrThroughTheSigner)
     w.WriteXMLToFile(archivo);
     const QByteArray escrito = Leer(archivo);
     EXPECT_TRUE(escrito.startsWith("<RespuestaDTE "));  // no declaration
-    EXPECT_TRUE(escrito.contains("<NmbContacto>Pe&#xF1;a &#x201C;&#x20AC;&#x201D;</NmbContacto>"));
+    // The one rule of the files that declare ISO-8859-1: curly quotes straight, "€" "EUR"; logged once.
+    EXPECT_TRUE(escrito.contains("<NmbContacto>Pe&#xF1;a \"EUR\"</NmbContacto>")) << escrito.toStdString();
     EXPECT_FALSE(escrito.contains('\n'));
+    EXPECT_EQ(TextoDelLog().count(QStringLiteral("caracteres fuera de ISO-8859-1")), 1) << TextoDelLog().toStdString();
 
     // A signer that fails: its message is raised, nothing is written, and the unsigned temporary copy is gone.
     QFile::remove(archivo);
@@ -167,7 +169,7 @@ TEST_F(RespuestaTest, SupplierAnswersValidateAndTheirSignaturesVerify)
           "</RecepcionEnvio>",
           "<Digest>ZW52ZWxvcGVkaWdlc3Q9PT0=</Digest>", "<NroDetalles>3</NroDetalles>",
           "<NmbEnvio>EnvioDTE &#xD1;u&#xF1;oa 2021-02-28.xml</NmbEnvio>", "<CodEnvio>4711</CodEnvio>",
-          "<MailContacto>recepcion.documentos.electronicos@panaderia-sanjose.cl</MailContacto>"},
+          "<MailContacto>recepcion.documentos.electronicos@panaderia.example.com</MailContacto>"},
          {"<NroDTE>", "<RecepcionDTE>", "<ResultadoDTE>"}},
         {"acknowledgement of three documents",
          true,

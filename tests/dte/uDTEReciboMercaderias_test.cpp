@@ -65,7 +65,7 @@ protected:
         TDTEDocumentosAdapter lector;
         ASSERT_TRUE(
             lector.FillBytes(docs, Leer(QStringLiteral(OVLN_FIXTURES_DIR "/recepcion/envio-proveedor-latin1.xml"))));
-        docs.DatosContacto = {QStringLiteral("Inés Peña"), QString(), QStringLiteral("bodega@panaderia-sanjose.cl")};
+        docs.DatosContacto = {QStringLiteral("Inés Peña"), QString(), QStringLiteral("bodega@panaderia.example.com")};
     }
 
 private:

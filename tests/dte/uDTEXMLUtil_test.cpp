@@ -126,3 +126,43 @@ TEST_F(DTEXMLUtilTest, TextsAreCutByCharactersBeforeEscaping)
     EXPECT_EQ(TextoElementoXml(QStringLiteral("A&B Ñuñoa"), 3), QStringLiteral("A&amp;B"));
     EXPECT_EQ(TextoElementoXml(QStringLiteral("Ñuñoa <1>"), 7), QStringLiteral("&#xD1;u&#xF1;oa &lt;"));
 }
+
+// The one rule of the files that declare ISO-8859-1: the Windows-1252 extras become plain equivalents, anything else
+// outside ISO-8859-1 (and the C1 controls) "?", counted for the document in whose scope it happens.
+TEST(TextoIso88591, ReplacesWhatIsNotIso88591AndCountsItForTheDocument)
+{
+    struct Caso {
+        QString Entrada;
+        QString Salida;
+        int Reemplazos;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Peña Ñuñoa ¿Café? ½ ß ÿ"), QStringLiteral("Peña Ñuñoa ¿Café? ½ ß ÿ"), 0},
+        {QStringLiteral("“comillas” ‘simples’ ‚bajas„"), QStringLiteral("\"comillas\" 'simples' 'bajas\""), 6},
+        {QStringLiteral("a–b—c…"), QStringLiteral("a-b-c..."), 3},
+        {QStringLiteral("5€"), QStringLiteral("5EUR"), 1},
+        {QStringLiteral("™ Œ œ Š š Ž ž Ÿ ƒ • ‹› ˆ ˜ † ‡ ‰"), QStringLiteral("(TM) OE oe S s Z z Y f * <> ^ ~ + + %o"),
+         17},
+        {QStringLiteral("東京 Ω"), QStringLiteral("?? ?"), 3},
+        {QString::fromUtf16(u"x\U0001F600y"), QStringLiteral("x?y"), 1},  // a pair of surrogates: one character
+        {QString(QChar(0x80)) + QChar(0x9F), QStringLiteral("??"), 2},    // C1 controls: no text
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Entrada.toStdString());
+        const TAmbitoIso88591 ambito(QStringLiteral("prueba"));
+        EXPECT_EQ(TextoIso88591(c.Entrada), c.Salida);
+        EXPECT_EQ(ambito.Reemplazos(), c.Reemplazos);
+        for (const QChar ch : TextoIso88591(c.Entrada))
+            EXPECT_TRUE(ch.unicode() < 0x80 || (ch.unicode() >= 0xA0 && ch.unicode() <= 0xFF));
+    }
+    // The innermost scope counts; outside every scope nothing is counted.
+    const TAmbitoIso88591 externo(QStringLiteral("externo"));
+    {
+        const TAmbitoIso88591 interno(QStringLiteral("interno"));
+        TextoIso88591(QStringLiteral("€"));
+        EXPECT_EQ(interno.Reemplazos(), 1);
+    }
+    EXPECT_EQ(externo.Reemplazos(), 0);
+    // The rule comes before the cut: an element's 40 characters are 40 characters of the text as written.
+    EXPECT_EQ(TextoElementoXml(QString(38, u'a') + QStringLiteral("…b"), 40), QString(38, u'a') + QStringLiteral(".."));
+}

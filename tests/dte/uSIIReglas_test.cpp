@@ -1,5 +1,6 @@
 // The pure rules and readers of the exchange with the authority.
 #include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/SiiHttp.h"
 #include "dte/authority/SoapSII.h"
 #include "dte/authority/UDTEResponesUpLoadClass.h"
 #include "dte/authority/USeedClass.h"
@@ -96,6 +97,14 @@ TEST(SIIReglas, AddressesPerEnvironmentAndTheAlternativeServer)
               QStringLiteral("https://api.sii.cl/recursos/v1/boleta.electronica.token"));
     EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::BoletaEstadoDocumento, QString()),
               QStringLiteral("https://apicert.sii.cl/recursos/v1/boleta.electronica"));
+    // The acceptance and claim register: its host and its path differ between the environments.
+    EXPECT_EQ(UrlServicioSII(ambienteCertificacion, TServicioSII::RegistroReclamo, QString()),
+              QStringLiteral("https://ws2.sii.cl/WSREGISTRORECLAMODTECERT/registroreclamodteservice"));
+    EXPECT_EQ(UrlServicioSII(ambienteProduccion, TServicioSII::RegistroReclamo, QString()),
+              QStringLiteral("https://ws1.sii.cl/WSREGISTRORECLAMODTE/registroreclamodteservice"));
+    EXPECT_EQ(
+        UrlServicioSII(ambienteCertificacion, TServicioSII::RegistroReclamo, QStringLiteral("https://127.0.0.1:8443")),
+        QStringLiteral("https://127.0.0.1:8443/WSREGISTRORECLAMODTECERT/registroreclamodteservice"));
     EXPECT_EQ(
         UrlServicioSII(ambienteProduccion, TServicioSII::EstadoDocumento, QStringLiteral(" https://127.0.0.1:8443/ ")),
         QStringLiteral("https://127.0.0.1:8443/DTEWS/QueryEstDte.jws?WSDL"));
@@ -215,4 +224,19 @@ TEST(SIIReaders, SoapAnswers)
     EXPECT_THROW(LeerRetornoSoap("<e:Envelope xmlns:e=\"s\"><e:Body/></e:Envelope>", QStringLiteral("getSeed")),
                  ESoapFaultSII);
     EXPECT_THROW(LeerRetornoSoap("<html>", QStringLiteral("getSeed")), Exception);
+}
+
+TEST(SIIReglas, OnlyHttpsTowardsTheAuthority)
+{
+    // Refused before any connection is tried: nothing listens on these ports.
+    for (const char* url : {"http://127.0.0.1:9/DTEWS/CrSeed.jws", "ftp://127.0.0.1:9/x", "127.0.0.1:9"}) {
+        dte::PeticionSII p;
+        p.Url = QString::fromLatin1(url);
+        try {
+            dte::EjecutarPeticionSII(p);
+            ADD_FAILURE() << url;
+        } catch (const ETransporteSII& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Solo se permiten conexiones seguras (HTTPS)"))) << url;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -136,6 +137,22 @@ TEST(LogRules, PrivateKeysNeverReachTheLog)
               QStringLiteral("-----BEGIN CERTIFICATE-----"));
 }
 
+TEST(LogRules, TheAuthoritysSessionTokensNeverReachTheLog)
+{
+    const QList<QPair<QString, QString>> casos = {
+        {QStringLiteral("RESPONSE = <SII:RESP_BODY><TOKEN>ABC123XYZ</TOKEN></SII:RESP_BODY>"),
+         QStringLiteral("RESPONSE = <SII:RESP_BODY><TOKEN>[omitido]</TOKEN></SII:RESP_BODY>")},
+        {QStringLiteral("<ns1:Token xsi:type=\"xsd:string\">ZZZ</ns1:Token>"),
+         QStringLiteral("<ns1:Token xsi:type=\"xsd:string\">[omitido]</ns1:Token>")},
+        {QStringLiteral("<Token>QWE</Token>"), QStringLiteral("<Token>[omitido]</Token>")},
+        {QStringLiteral("Cookie: TOKEN=QWERTY; otra=1"), QStringLiteral("Cookie: TOKEN=[omitido]; otra=1")},
+        {QStringLiteral("{\"token\": \"eyJhbGci\", \"x\": 1}"), QStringLiteral("{\"token\": \"[omitido]\", \"x\": 1}")},
+        {QStringLiteral("Tdmwscl.obtenerToken"), QStringLiteral("Tdmwscl.obtenerToken")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(LogRedactSecrets(c.first), c.second) << c.first.toStdString();
+}
+
 // Writers compute their default folder: these run under the temporary root too.
 using LogWriterTest = TempRootTest;
 
@@ -222,6 +239,34 @@ TEST_F(ManagedLogTest, NewFileGetsHeaderThenTheLineInWindows1252WithCrLf)
     EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
     // Log.Ini was created on the way.
     EXPECT_TRUE(QFileInfo::exists(LogIni()));
+}
+
+TEST_F(ManagedLogTest, TheLogKeepsItsModesWhateverTheUmaskAndNeverFollowsALink)
+{
+    const mode_t antes = ::umask(0);
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("primera línea")));
+    ::umask(antes);
+    const QFileInfo archivo(DefaultLog());
+    ASSERT_TRUE(archivo.exists());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(archivo.filePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(QFile::encodeName(archivo.absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+
+    // A link put in place of the log: the line is not written through it, the target stays untouched.
+    const QString objetivo = archivo.absolutePath() + QStringLiteral("/objetivo.txt");
+    {
+        QFile f(objetivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intacto");
+    }
+    ASSERT_TRUE(QFile::remove(archivo.filePath()));
+    ASSERT_TRUE(QFile::link(objetivo, archivo.filePath()));
+    ManagedLog().Write(QStringLiteral("segunda línea"));
+    QFile f(objetivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("intacto"));
 }
 
 TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace guiprueba;
 
@@ -154,4 +155,48 @@ TEST_F(GuiTest, LaCuentaRegresivaCierraLaCajaConSuPrimerBoton)
     EXPECT_EQ(box.Boton(0)->text(), QStringLiteral("&No (1)"));
     box.Tick();
     EXPECT_EQ(box.result(), 7);
+}
+
+// A box with the caller's buttons: one per entry, the first rightmost, its caption wrapped, its result the box's
+// answer, its tab order when it gives one; the standard buttons hidden; the buttons freed when it closes.
+TEST_F(GuiTest, LaCajaPersonalizadaMuestraLosBotonesDelLlamador)
+{
+    const QList<TBotonMsjBox> lista = {{QStringLiteral("Guardar y salir"), 10, 2},
+                                       {QStringLiteral("Salir sin guardar"), 11, 1},
+                                       {QStringLiteral("Volver"), 12, 0}};
+    TfrmMsjBox box;
+    box.PrepararPersonalizado(QStringLiteral("Hay cambios sin guardar."), 1, lista);
+    EXPECT_EQ(box.Icono(), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(box.Boton(i)->isHidden());
+    const QList<QPushButton*>& botones = box.BotonesPersonalizados();
+    ASSERT_EQ(botones.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(botones[i]->accessibleName(), lista[i].Titulo);
+        const QLabel* texto = botones[i]->findChild<QLabel*>();
+        ASSERT_NE(texto, nullptr);
+        EXPECT_TRUE(texto->wordWrap());
+        EXPECT_EQ(texto->text(), lista[i].Titulo);
+    }
+    EXPECT_EQ(botones[0]->x() - botones[1]->x(), 108);
+    EXPECT_EQ(botones[1]->x() - botones[2]->x(), 108);
+    EXPECT_EQ(botones[0]->x(), box.Boton(0)->x());  // where the rightmost standard button stands
+    // Tab order 1 then 2: "Salir sin guardar" then "Guardar y salir".
+    QWidget* siguiente = botones[1]->nextInFocusChain();
+    while (siguiente && !qobject_cast<QPushButton*>(siguiente))
+        siguiente = siguiente->nextInFocusChain();
+    EXPECT_EQ(siguiente, botones[0]);
+    botones[1]->click();
+    EXPECT_EQ(box.result(), 11);
+
+    // Shown as the process's box: the pressed button answers, and the buttons are gone afterwards.
+    QTimer::singleShot(0, [] {
+        TfrmMsjBox* unica = TfrmMsjBox::Instancia();
+        if (unica->BotonesPersonalizados().size() == 3)
+            unica->BotonesPersonalizados()[2]->click();
+    });
+    EXPECT_EQ(TfrmMsjBox::MensajePersonalizado(QStringLiteral("¿Qué hace?"), QStringLiteral("Cambios"), 2, lista), 12);
+    EXPECT_TRUE(TfrmMsjBox::Instancia()->BotonesPersonalizados().isEmpty());
+    EXPECT_TRUE(TfrmMsjBox::Instancia()->findChildren<QPushButton*>(QStringLiteral("btnPersonalizado0")).isEmpty());
+    TfrmMsjBox::Liberate();
 }

@@ -2,6 +2,9 @@
 // the register's waiting and answer rules with small stand-in helpers.
 #include "EnvioPrueba_support.h"
 
+#include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/SiiHttp.h"
+#include "dte/authority/SoapSII.h"
 #include "dte/authority/udmWScl.h"
 
 #include <QDir>
@@ -57,6 +60,10 @@ TEST_F(AceptacionTest, HelperRoundTripsWithTheRegister)
     EXPECT_EQ(Sim->EventosDocumento(emisor, 33, 7).size(), 1);
     const sim::PeticionRegistrada p = Sim->Registro().last();
     EXPECT_EQ(p.Cabecera("Cookie"), "TOKEN=" + m->token().toUtf8());
+    // The certification register's address, and the operation in the register's own namespace.
+    EXPECT_EQ(p.Ruta, QStringLiteral("/WSREGISTRORECLAMODTECERT/registroreclamodteservice"));
+    EXPECT_TRUE(p.Cuerpo.contains("xmlns:ws=\"http://ws.registroreclamodte.diii.sdi.sii.cl\""));
+    EXPECT_TRUE(p.Cuerpo.contains("<ws:ingresarAceptacionReclamoDoc>")) << p.Cuerpo.toStdString();
 
     ASSERT_TRUE(m->ListarEventosHistoricosDocumento(emisor, QStringLiteral("33"), QStringLiteral("7"), r));
     ASSERT_EQ(r->ListaEventosDoc.Count(), 1);
@@ -68,6 +75,41 @@ TEST_F(AceptacionTest, HelperRoundTripsWithTheRegister)
     QString fecha = QStringLiteral("x");
     EXPECT_TRUE(m->ConsultarFechaRecepcionSii(emisor, QStringLiteral("33"), QStringLiteral("8"), fecha));
     EXPECT_TRUE(fecha.isEmpty());
+}
+
+TEST_F(AceptacionTest, TheRegisterRefusesARequestOutsideItsNamespace)
+{
+    auto m = ModuloConToken();
+    const auto llamar = [&](const QByteArray& cuerpo, const char* ruta) {
+        dte::PeticionSII peticion;
+        peticion.Metodo = "POST";
+        peticion.Url = Sim->Url() + QString::fromLatin1(ruta);
+        peticion.ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+        peticion.FallarPorEstado = false;
+        peticion.Cabeceras = {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"),
+                              QByteArrayLiteral("Cookie: TOKEN=") + m->token().toUtf8()};
+        peticion.Cuerpo = cuerpo;
+        return dte::EjecutarPeticionSII(peticion);
+    };
+    const ParametrosSoap parametros = {{QStringLiteral("rutEmisor"), QStringLiteral("76543210")},
+                                       {QStringLiteral("dvEmisor"), QStringLiteral("3")},
+                                       {QStringLiteral("tipoDoc"), QStringLiteral("33")},
+                                       {QStringLiteral("folio"), QStringLiteral("7")}};
+    // The rpc-style envelope of the other services puts the operation in their namespace: not dispatched.
+    const dte::RespuestaSII otro = llamar(SobreSolicitudSoap(QStringLiteral("listarEventosHistDoc"), parametros),
+                                          "/WSREGISTRORECLAMODTECERT/registroreclamodteservice");
+    EXPECT_EQ(otro.Estado, 500);
+    EXPECT_TRUE(otro.Cuerpo.contains("Cannot find dispatch method")) << otro.Cuerpo.toStdString();
+    // In the register's namespace, on the production path too, it answers.
+    for (const char* ruta :
+         {"/WSREGISTRORECLAMODTECERT/registroreclamodteservice", "/WSREGISTRORECLAMODTE/registroreclamodteservice"}) {
+        const dte::RespuestaSII bien =
+            llamar(SobreSolicitudSoapLiteral(QStringLiteral("listarEventosHistDoc"), parametros,
+                                             QString::fromLatin1(EspacioRegistroReclamo)),
+                   ruta);
+        EXPECT_EQ(bien.Estado, 200) << ruta;
+        EXPECT_TRUE(bien.Cuerpo.contains("<codResp>15</codResp>")) << bien.Cuerpo.toStdString();
+    }
 }
 
 TEST_F(AceptacionTest, NoAnswerPathsAndTheFolderIsAlwaysDeleted)

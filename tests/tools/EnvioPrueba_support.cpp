@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMap>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace pruebas {
@@ -22,18 +23,48 @@ QByteArray LeerFixture(const QString& relativo)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-const crypto::Credencial& Credencial()
+const crypto::Credencial& Credencial(FirmantePrueba firmante)
 {
-    static const crypto::Credencial c = crypto::Credencial::DesdeArchivo(CertificadoPrueba(), ClaveCertificadoPrueba());
-    return c;
+    static const crypto::Credencial titular =
+        crypto::Credencial::DesdeArchivo(CertificadoPrueba(), ClaveCertificadoPrueba());
+    static const crypto::Credencial propia = crypto::Credencial::DesdeArchivo(
+        QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante-propio.pfx"), ClaveCertificadoPrueba());
+    static const crypto::Credencial vencido = crypto::Credencial::DesdeArchivo(
+        QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante-vencido.pfx"), ClaveCertificadoPrueba());
+    static const crypto::Credencial otro = crypto::Credencial::DesdeArchivo(
+        QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante-otro-rut.pfx"), ClaveCertificadoPrueba());
+    switch (firmante) {
+    case FirmantePrueba::LlavePropia:
+        return propia;
+    case FirmantePrueba::Vencido:
+        return vencido;
+    case FirmantePrueba::OtroRut:
+        return otro;
+    default:
+        return titular;
+    }
 }
 
-QByteArray Firmar(const QByteArray& texto, const char* elemento)
+}  // namespace
+
+QByteArray FirmarPrueba(const QByteArray& texto, const char* elemento, FirmantePrueba firmante)
 {
     crypto::OpcionesFirmaXml o;
     o.ElementoReferencia = QString::fromLatin1(elemento);
-    return crypto::FirmarXmlEnveloped(texto, Credencial(), o).Texto;
+    QByteArray firmado = crypto::FirmarXmlEnveloped(texto, Credencial(firmante), o).Texto;
+    if (firmante == FirmantePrueba::LlavePropia) {
+        // Signed with a key of one's own, shown with the holder's certificate.
+        const QByteArray apertura = "<X509Certificate>", cierre = "</X509Certificate>";
+        const qsizetype a = firmado.lastIndexOf(apertura);
+        const qsizetype b = firmado.indexOf(cierre, a);
+        if (a >= 0 && b > a)
+            firmado.replace(a + apertura.size(), b - a - apertura.size(),
+                            crypto::ToBase64(Credencial(FirmantePrueba::Titular).CertificadoDer()));
+    }
+    return firmado;
 }
+
+namespace {
 
 void CambiarUnCaracter(QByteArray& texto, qsizetype pos) { texto[pos] = texto[pos] == 'A' ? 'B' : 'A'; }
 
@@ -50,10 +81,15 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
     const QByteArray monto = QByteArray::number(d.Monto), neto = QByteArray::number(d.Monto * 100 / 119);
     const QByteArray iva = QByteArray::number(d.Monto - d.Monto * 100 / 119);
     const QByteArray fecha = d.Fecha.toLatin1(), recep = d.RutRecep.toLatin1();
-
-    const QByteArray dd = "<DD><RE>" + QByteArray(RutEmisorPrueba) + "</RE><TD>" + tipo + "</TD><F>" + folio +
-                          "</F><FE>" + fecha + "</FE><RR>" + recep + "</RR><RSR>Cliente de Prueba</RSR><MNT>" + monto +
-                          "</MNT><IT1>Servicio</IT1>\r\n" + caf + "\r\n<TSTED>2021-03-01T10:00:00</TSTED></DD>";
+    const QByteArray nombre = d.RznSocRecep.toLatin1(), item = d.NmbItem.toLatin1();
+    const auto dato = [&d](const char* tag, const QByteArray& valor) {
+        const auto it = d.Timbre.find(QByteArray(tag));
+        return "<" + QByteArray(tag) + ">" + (it == d.Timbre.end() ? valor : it->second) + "</" + QByteArray(tag) + ">";
+    };
+    const QByteArray dd = "<DD>" + dato("RE", RutEmisorPrueba) + dato("TD", tipo) + dato("F", folio) +
+                          dato("FE", fecha) + dato("RR", recep) + dato("RSR", nombre.left(40)) + dato("MNT", monto) +
+                          dato("IT1", item.left(40)) + "\r\n" + caf + "\r\n" + dato("TSTED", "2021-03-01T10:00:00") +
+                          "</DD>";
     QByteArray frmt = crypto::ToBase64(crypto::RsaKey::FromPrivatePem(rsask).SignSha1(sim::TextoFirmadoBloque(dd)));
     if (d.RomperTimbre)
         CambiarUnCaracter(frmt, 3);
@@ -67,8 +103,8 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
               "</RUTEmisor><RznSocEmisor>EMPRESA DE PRUEBA LIMITADA"
               "</RznSocEmisor><GiroEmisor>Comercio</GiroEmisor><DirOrigen>Calle 1</DirOrigen><CmnaOrigen>Santiago"
               "</CmnaOrigen></Emisor><Receptor><RUTRecep>" +
-              recep +
-              "</RUTRecep></Receptor>"
+              recep + "</RUTRecep><RznSocRecep>" + nombre.left(40) +
+              "</RznSocRecep></Receptor>"
               "<Totales><MntNeto>" +
               neto + "</MntNeto><IVA>" + iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";
     } else {
@@ -79,16 +115,16 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
               "</RUTEmisor><RznSoc>EMPRESA DE PRUEBA LIMITADA"
               "</RznSoc><GiroEmis>Comercio</GiroEmis><Acteco>523930</Acteco><DirOrigen>Calle 1</DirOrigen>"
               "<CmnaOrigen>Santiago</CmnaOrigen></Emisor><Receptor><RUTRecep>" +
-              recep +
-              "</RUTRecep>"
-              "<RznSocRecep>Cliente de Prueba</RznSocRecep><GiroRecep>Giro</GiroRecep><DirRecep>Calle 2</DirRecep>"
+              recep + "</RUTRecep><RznSocRecep>" + nombre +
+              "</RznSocRecep><GiroRecep>Giro</GiroRecep><DirRecep>Calle 2</DirRecep>"
               "<CmnaRecep>Santiago</CmnaRecep></Receptor><Totales><MntNeto>" +
               neto +
               "</MntNeto><TasaIVA>19</TasaIVA>"
               "<IVA>" +
               iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";
     }
-    const QByteArray detalle = "<Detalle><NroLinDet>1</NroLinDet><NmbItem>Servicio</NmbItem><QtyItem>1</QtyItem>"
+    const QByteArray detalle = "<Detalle><NroLinDet>1</NroLinDet><NmbItem>" + item +
+                               "</NmbItem><QtyItem>1</QtyItem>"
                                "<PrcItem>" +
                                (boleta ? monto : neto) + "</PrcItem><MontoItem>" + (boleta ? monto : neto) +
                                "</MontoItem></Detalle>";
@@ -96,9 +132,9 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
                            enc + "</Encabezado>\r\n" + detalle + "\r\n<TED version=\"1.0\">\r\n" + dd +
                            "\r\n<FRMT algoritmo=\"SHA1withRSA\">" + frmt +
                            "</FRMT></TED>\r\n<TmstFirma>2021-03-01T10:00:00</TmstFirma></Documento>\r\n</DTE>";
-    QByteArray firmado = Firmar(dte, "Documento");
+    QByteArray firmado = FirmarPrueba(dte, "Documento", d.Firmante);
     if (d.RomperFirma)
-        firmado.replace("<NmbItem>Servicio</NmbItem>", "<NmbItem>Servicia</NmbItem>");
+        firmado.replace("<NmbItem>" + item + "</NmbItem>", "<NmbItem>" + item + "a</NmbItem>");
     return firmado;
 }
 
@@ -107,6 +143,8 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
 QString CertificadoPrueba() { return QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"); }
 
 QString ClaveCertificadoPrueba() { return QStringLiteral("prueba-1234"); }
+
+QStringList ArchivosEmpresasPrueba() { return {QStringLiteral(OVLN_DEMO_EMPRESA_SII)}; }
 
 DocPrueba Factura(qint64 folio)
 {
@@ -129,6 +167,10 @@ DocPrueba Boleta(qint64 folio)
 
 QByteArray ArmarEnvio(const QList<DocPrueba>& docs, const OpcionesEnvio& opciones)
 {
+    // Every envelope has a set ID of its own, as the writer gives one (the authority refuses a repeated one).
+    static std::atomic<int> numero{0};
+    const QByteArray id =
+        opciones.IdEnvio.isEmpty() ? "SetDoc" + QByteArray::number(++numero) : opciones.IdEnvio.toLatin1();
     QByteArray dtes;
     QMap<int, int> conteo;
     for (const DocPrueba& d : docs) {
@@ -143,22 +185,28 @@ QByteArray ArmarEnvio(const QList<DocPrueba>& docs, const OpcionesEnvio& opcione
         subtotales += "<SubTotDTE><TpoDTE>" + QByteArray::number(it.key()) + "</TpoDTE><NroDTE>" +
                       QByteArray::number(n) + "</NroDTE></SubTotDTE>";
     }
+    // The issuer's registered resolutions (tools/sii-simulado/empresas.txt).
+    const QByteArray fchResol = !opciones.FchResol.isEmpty() ? opciones.FchResol.toLatin1()
+                                : opciones.Boleta            ? QByteArray("2020-11-02")
+                                                             : QByteArray("2014-08-22");
+    const QByteArray nroResol = QByteArray::number(opciones.NroResol >= 0 ? opciones.NroResol
+                                                   : opciones.Boleta      ? 0
+                                                                          : 80);
     const QByteArray raiz = opciones.Boleta ? "EnvioBOLETA" : "EnvioDTE";
     const QByteArray esquema = opciones.Boleta ? "EnvioBOLETA_v11.xsd" : "EnvioDTE_v10.xsd";
-    const QByteArray envio = "<" + raiz +
-                             " xmlns=\"http://www.sii.cl/SiiDte\" "
-                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                             "xsi:schemaLocation=\"http://www.sii.cl/SiiDte " +
-                             esquema +
-                             "\" version=\"1.0\">\r\n"
-                             "<SetDTE ID=\"SetDoc\">\r\n<Caratula version=\"1.0\"><RutEmisor>" +
-                             QByteArray(RutEmisorPrueba) + "</RutEmisor><RutEnvia>" + QByteArray(RutEnviaPrueba) +
-                             "</RutEnvia><RutReceptor>60803000-K</RutReceptor><FchResol>2014-08-22</FchResol>"
-                             "<NroResol>80</NroResol><TmstFirmaEnv>2021-03-01T10:00:00</TmstFirmaEnv>" +
-                             subtotales + "</Caratula>\r\n" + dtes + "</SetDTE>\r\n</" + raiz + ">";
-    QByteArray firmado = Firmar(envio, "SetDTE");
+    const QByteArray envio =
+        "<" + raiz +
+        " xmlns=\"http://www.sii.cl/SiiDte\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"http://www.sii.cl/SiiDte " +
+        esquema + "\" version=\"1.0\">\r\n<SetDTE ID=\"" + id + "\">\r\n<Caratula version=\"1.0\"><RutEmisor>" +
+        QByteArray(RutEmisorPrueba) + "</RutEmisor><RutEnvia>" + QByteArray(RutEnviaPrueba) +
+        "</RutEnvia><RutReceptor>" + opciones.RutReceptor.toLatin1() + "</RutReceptor><FchResol>" + fchResol +
+        "</FchResol><NroResol>" + nroResol + "</NroResol><TmstFirmaEnv>2021-03-01T10:00:00</TmstFirmaEnv>" +
+        subtotales + "</Caratula>\r\n" + dtes + "</SetDTE>\r\n</" + raiz + ">";
+    QByteArray firmado = FirmarPrueba(envio, "SetDTE", opciones.Firmante);
     if (opciones.RomperFirmaEnvio)
-        firmado.replace("<NroResol>80</NroResol>", "<NroResol>81</NroResol>");
+        firmado.replace("<TmstFirmaEnv>2021-03-01T10:00:00", "<TmstFirmaEnv>2021-03-01T10:00:01");
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r" + firmado;
 }
 
@@ -178,6 +226,7 @@ sim::OpcionesSimulador SimuladorTest::Opciones() const
     o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
     o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
     o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+    o.ArchivosEmpresas = ArchivosEmpresasPrueba();
     return o;
 }
 

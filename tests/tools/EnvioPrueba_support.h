@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <map>
 #include <memory>
 
 namespace pruebas {
@@ -20,24 +22,51 @@ inline constexpr char RutEnviaPrueba[] = "12345678-5";   // the fixture certific
 
 QString CertificadoPrueba();
 QString ClaveCertificadoPrueba();
+// The files of companies the test simulators load beside their own data: the demo company's.
+QStringList ArchivosEmpresasPrueba();
+
+// Who signs a test document or envelope.
+enum class FirmantePrueba {
+    Titular,      // the fixture holder, 12345678-5 (cert/firmante.pfx)
+    LlavePropia,  // a key of one's own shown with the holder's certificate (cert/firmante-propio.pfx's key)
+    Vencido,      // the holder's certificate that expired on 2020-12-31 (cert/firmante-vencido.pfx)
+    OtroRut,      // a valid certificate of another holder, 11111111-1 (cert/firmante-otro-rut.pfx)
+};
 
 struct DocPrueba {
     int Tipo = 33;
     qint64 Folio = 1;
     QString Caf;  // fixture file, relative to the fixtures folder
     QString RutRecep = QStringLiteral("11111111-1");
+    QString RznSocRecep = QStringLiteral("Cliente de Prueba");
+    QString NmbItem = QStringLiteral("Servicio");
     qint64 Monto = 11900;
     QString Fecha = QStringLiteral("2021-03-01");
     bool RomperTimbre = false;  // a stamp that does not verify
     bool RomperCaf = false;     // a CAF whose authority signature does not verify
     bool RomperFirma = false;   // the DTE's own signature broken
+    FirmantePrueba Firmante = FirmantePrueba::Titular;
+    // The stamp's DD saying something else than the document: element name (RE, TD, F, FE, RR, RSR, MNT, IT1, TSTED)
+    // to the value written instead. The stamp is signed with the CAF's key afterwards, so it verifies.
+    std::map<QByteArray, QByteArray> Timbre;
 };
 
 struct OpcionesEnvio {
     bool Boleta = false;
     int AjusteCaratula = 0;         // added to the first cover count
     bool RomperFirmaEnvio = false;  // the envelope changed after signing
+    FirmantePrueba Firmante = FirmantePrueba::Titular;
+    QString RutReceptor = QStringLiteral("60803000-K");
+    // The cover's resolution; empty: the issuer's registered one (the receipts' for EnvioBOLETA).
+    QString FchResol;
+    int NroResol = -1;
+    // The SetDTE's ID; empty: a new one for each envelope.
+    QString IdEnvio;
 };
+
+// `texto` signed by `firmante` with the reference to the direct child `elemento` of its root (empty: the whole
+// document), as the program signs.
+QByteArray FirmarPrueba(const QByteArray& texto, const char* elemento, FirmantePrueba firmante);
 
 QByteArray ArmarEnvio(const QList<DocPrueba>& docs, const OpcionesEnvio& opciones = OpcionesEnvio());
 

@@ -1,4 +1,5 @@
 // The web-service module against the simulated authority.
+#include "dte/authority/SiiHttp.h"
 #include "EnvioPrueba_support.h"
 
 #include "dte/authority/SoapSII.h"
@@ -317,3 +318,150 @@ TEST_F(ModuloTest, SoapTextSurvivesEscapingByteForByte)
     const xml::Document doc = xml::Document::Parse(p.Cuerpo);
     EXPECT_EQ(doc.Root().FirstDescendant(QStringLiteral("pszXml")).Text(), texto);
 }
+
+// What needs the authority's memory: a folio of a type already accepted for the issuer, and an envelope whose set ID
+// it already received. Each simulator starts with no memory (every test has its own), and forgets on Reiniciar.
+TEST_F(ModuloTest, RepeatedFoliosAndEnvelopesAreRefusedAndEachSimulatorStartsEmpty)
+{
+    auto m = ModuloConToken();
+    QString trackId, error;
+    const QByteArray primero = ArmarEnvio({Factura(1), Factura(2)});
+    ASSERT_EQ(Subir(*m, primero, trackId, error), QStringLiteral("ok")) << error.toStdString();
+    EXPECT_EQ(Sim->Envio(trackId)->Aceptados(), 2);
+
+    // A new envelope repeating folio 2: the repeat is refused alone. (The same folio twice in one envelope is
+    // refused by the schema already: two documents with one ID.)
+    ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(2), Factura(3)}), trackId, error), QStringLiteral("ok"))
+        << error.toStdString();
+    auto r = Sim->Envio(trackId);
+    ASSERT_EQ(r->Documentos.size(), 2);
+    EXPECT_EQ(r->Estado, QStringLiteral("EPR"));
+    EXPECT_FALSE(r->Documentos[0].Aceptado);
+    EXPECT_EQ(r->Documentos[0].Codigo, QStringLiteral("RPT"));
+    EXPECT_EQ(r->Documentos[0].Motivo,
+              QStringLiteral("Documento repetido: el folio 2 del tipo 33 de 76543210-3 ya fue recibido"));
+    EXPECT_TRUE(r->Documentos[1].Aceptado);
+    QString xml, estado;
+    QStringList motivos;
+    EXPECT_TRUE(m->consultarEnvio(trackId, QString::fromLatin1(RutEmisorPrueba), xml, estado, motivos));
+    EXPECT_TRUE(xml.contains(QLatin1String("<RECHAZADOS>1</RECHAZADOS>"))) << xml.toStdString();
+
+    // The first envelope again, byte for byte: refused whole as a repeated envelope.
+    ASSERT_EQ(Subir(*m, primero, trackId, error), QStringLiteral("ok"));
+    r = Sim->Envio(trackId);
+    EXPECT_EQ(r->Estado, QStringLiteral("RPT"));
+    EXPECT_EQ(r->Glosa,
+              QStringLiteral("Envío repetido, rechazado: el envío %1 de 76543210-3 ya fue recibido").arg(r->IdEnvio));
+    EXPECT_EQ(r->Aceptados(), 0);
+
+    // An envelope refused before it was processed is not remembered: once mended, it goes through.
+    OpcionesEnvio sinSii;
+    sinSii.RutReceptor = QStringLiteral("11111111-1");
+    sinSii.IdEnvio = QStringLiteral("SetReintento");
+    ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(4)}, sinSii), trackId, error), QStringLiteral("ok"));
+    EXPECT_EQ(Sim->Envio(trackId)->Estado, QStringLiteral("RCT"));
+    OpcionesEnvio reintento;
+    reintento.IdEnvio = QStringLiteral("SetReintento");
+    ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(4)}, reintento), trackId, error), QStringLiteral("ok"));
+    EXPECT_EQ(Sim->Envio(trackId)->Estado, QStringLiteral("EPR"));
+    EXPECT_EQ(Sim->Envio(trackId)->Aceptados(), 1);
+
+    // Forgotten on Reiniciar, as a new simulator would.
+    Sim->Reiniciar();
+    auto otro = ModuloConToken();
+    ASSERT_EQ(Subir(*otro, primero, trackId, error), QStringLiteral("ok"));
+    EXPECT_EQ(Sim->Envio(trackId)->Estado, QStringLiteral("EPR"));
+    EXPECT_EQ(Sim->Envio(trackId)->Aceptados(), 2);
+}
+
+// The token request's signature, judged by libxmlsec1 like every other: a key of one's own beside the holder's
+// certificate, or an expired certificate, gets no token.
+TEST_F(ModuloTest, TokenRequestSignedWithAKeyOfItsOwnOrAnExpiredCertificateIsRefused)
+{
+    TCanalSoapSII canal(UrlServicioSII(ambienteCertificacion, TServicioSII::Token));
+    canal.Plantilla().ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+    const QByteArray solicitud = "<getToken><item><Semilla>000031415927</Semilla></item></getToken>";
+    for (const FirmantePrueba f : {FirmantePrueba::LlavePropia, FirmantePrueba::Vencido}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        const QString retorno =
+            canal.Llamar(QStringLiteral("getToken"),
+                         {{QStringLiteral("pszXml"), QString::fromLatin1(FirmarPrueba(solicitud, "", f))}});
+        EXPECT_TRUE(retorno.contains(QStringLiteral("<ESTADO>-07</ESTADO>"))) << retorno.toStdString();
+        EXPECT_TRUE(retorno.contains(QStringLiteral("Firma de la solicitud de token inválida")))
+            << retorno.toStdString();
+    }
+    // The module with the expired certificate gets no token either.
+    auto m = Modulo();
+    m->SetcertFileName(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante-vencido.pfx"));
+    EXPECT_FALSE(m->obtenerToken());
+}
+
+// The state and version operations of the state services' proxies: each posts its operation without arguments and
+// answers the return text.
+TEST_F(ModuloTest, StateServicesAnswerTheirStateAndVersion)
+{
+    TCanalSoapSII envio(UrlServicioSII(ambienteCertificacion, TServicioSII::EstadoEnvio));
+    TCanalSoapSII documento(UrlServicioSII(ambienteCertificacion, TServicioSII::EstadoDocumento));
+    for (TCanalSoapSII* canal : {&envio, &documento})
+        canal->Plantilla().ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+    const auto up = CoQueryEstUpService::Create(envio);
+    const auto dte = CoQueryEstDteService::Create(documento);
+    EXPECT_EQ(up->getState(), QStringLiteral("OK"));
+    EXPECT_EQ(dte->getState(), QStringLiteral("OK"));
+    EXPECT_EQ(up->getVersionMayor() + u'.' + up->getVersionMenor() + u'.' + up->getVersionPatch(),
+              QStringLiteral("1.0.0"));
+    EXPECT_EQ(dte->getVersionMayor() + u'.' + dte->getVersionMenor() + u'.' + dte->getVersionPatch(),
+              QStringLiteral("1.0.0"));
+    const QList<sim::PeticionRegistrada> registro = Sim->Registro();
+    ASSERT_EQ(registro.size(), 8);
+    EXPECT_EQ(registro[0].Ruta, QStringLiteral("/DTEWS/QueryEstUp.jws"));
+    EXPECT_EQ(registro[1].Ruta, QStringLiteral("/DTEWS/QueryEstDte.jws"));
+    xml::Element op;
+    xml::Document pedido;
+    for (const sim::PeticionRegistrada& p : registro) {
+        if (p.Cuerpo.contains("getVersionPatch")) {
+            pedido = xml::Document::Parse(p.Cuerpo);
+            op = pedido.Root().FirstDescendant(QStringLiteral("getVersionPatch"));
+        }
+    }
+    ASSERT_FALSE(op.IsNull());
+    EXPECT_EQ(op.NamespaceUri(), QString::fromLatin1(EspacioEntradaSoapSII));
+    EXPECT_TRUE(op.Children().isEmpty());
+}
+
+namespace {
+
+using PlazoTest = pruebas::SimuladorTest;
+
+TEST_F(PlazoTest, AHungAuthorityCannotHoldARunBeyondItsDeadline)
+{
+    sim::Guion lenta;
+    lenta.Tipo = sim::TipoGuion::Lenta;
+    lenta.DemoraMs = 3000;
+    Sim->Encolar(sim::Ruta::BoletaSemilla, lenta);
+    dte::PeticionSII p;
+    p.Url = Sim->Url() + QStringLiteral("/recursos/v1/boleta.electronica.semilla");
+    p.ArchivoCA = QStringLiteral(OVLN_FIXTURES_DIR "/sii/ca.cert.pem");
+    p.Proxy = dte::ModoProxy::Ninguno;
+    p.EsperaTotalMs = 60000;
+    dte::TPlazoCorrida plazo(1);
+    // The request's own time-out is cut to what is left of the run.
+    try {
+        dte::EjecutarPeticionSII(p);
+        ADD_FAILURE() << "sin error";
+    } catch (const ESocketErrorSII& e) {
+        EXPECT_TRUE(e.PeticionEnviada());
+    }
+    // Once the deadline has passed nothing more leaves.
+    const int antes = Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.semilla"));
+    try {
+        dte::EjecutarPeticionSII(p);
+        ADD_FAILURE() << "sin error";
+    } catch (const ESocketErrorSII& e) {
+        EXPECT_FALSE(e.PeticionEnviada());
+        EXPECT_EQ(e.Causa(), QStringLiteral("Se agotó el plazo de la corrida (1 s)"));
+    }
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.semilla")), antes);
+}
+
+}  // namespace

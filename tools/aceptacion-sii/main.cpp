@@ -2,7 +2,10 @@
 // authority's acceptance and claim register service (the operation named by Metodo, in the environment named by
 // Etapa, with Token as its credential and the proxy when ProxyServer is given), and writes its answer as one line
 // to File: the reception date for consultarFechaRecepcionSii, a JSON object with codResp, descResp and, for the
-// history, listaEventosDoc for the other two, or null when the service did not answer. The line is written to a
+// history, listaEventosDoc for the other two, or null when the service did not answer. The register is reached at
+// https://ws2.sii.cl/WSREGISTRORECLAMODTECERT/registroreclamodteservice in certification and
+// https://ws1.sii.cl/WSREGISTRORECLAMODTE/registroreclamodteservice in production (SiiDirecciones.h); its requests are
+// document/literal with the operation in http://ws.registroreclamodte.diii.sdi.sii.cl. The line is written to a
 // sibling file first and renamed, so a reader never sees half of it. Nothing secret is printed.
 
 #include "dte/authority/SiiDirecciones.h"
@@ -105,7 +108,7 @@ int main(int argc, char** argv)
         peticion.Cabeceras = {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"),
                               QByteArrayLiteral("SOAPAction: \"\""),
                               QByteArrayLiteral("Cookie: TOKEN=") + Texto(arg, "Token").toUtf8()};
-        peticion.Cuerpo = SobreSolicitudSoap(metodo, parametros);
+        peticion.Cuerpo = SobreSolicitudSoapLiteral(metodo, parametros, QString::fromLatin1(EspacioRegistroReclamo));
         const QString proxy = Texto(arg, "ProxyServer");
         if (!proxy.isEmpty()) {
             peticion.Proxy = dte::ModoProxy::Configurado;

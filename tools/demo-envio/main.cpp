@@ -16,6 +16,7 @@
 // The tax authority is reached through OVLN_SII_SERVIDOR and OVLN_SII_CA (scripts/demo-run sets them).
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/uQxMails.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
@@ -24,6 +25,7 @@
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "environment/UTParamsGestion.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
@@ -364,6 +366,24 @@ int main(int argc, char** argv)
         const TDatosEmisorDTE emisor = DatosEmisor(con, trabajo);
         m.SetDatosEmisor([emisor] { return emisor; });
         m.SetArchivoIni(QDir(trabajo).filePath(QStringLiteral("Ovalin.ini")));
+        // The rejection report goes with the company's mail settings (GVA16) to the installation's support mailbox.
+        TCB4DataBaseJW alias;
+        alias.SetDatabaseName(QStringLiteral("dbDemoCorreo"));
+        alias.SetConnectionString(odbc);
+        alias.SetConnected(true);
+        if (sesion.LogOnSvr()) {
+            const TDatosInstalacionAviso datos{sesion.InstallationNumber(), sesion.VersionSuite(),
+                                               sesion.NombreSistema()};
+            m.SetDatosInstalacion([datos] { return datos; });
+        }
+        m.SetEnviarAviso([](const TAvisoRechazos& a) {
+            const TParamsGestion params(QStringLiteral("dbDemoCorreo"));
+            const QString casilla = CasillaSoporteDTE();
+            const bool enviado = EnviarAvisoRechazosPorCorreo(a, params, casilla);
+            if (enviado)
+                Escribir(QStringLiteral("  aviso de %1 DTE rechazado(s) enviado a %2").arg(a.Cantidad).arg(casilla));
+            return enviado;
+        });
 
         const bool fallaEnvio = Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
         const bool fallaConsulta =

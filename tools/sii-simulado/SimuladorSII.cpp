@@ -1,7 +1,8 @@
 #include "tools/sii-simulado/SimuladorSII.h"
 
-#include "platform/crypto/Certificate.h"
-#include "platform/crypto/XmlSignature.h"
+#include "dte/authority/SiiDirecciones.h"
+#include "dte/model/uSIIReglas.h"
+#include "tools/sii-simulado/FirmaXmlsec.h"
 #include "platform/xml/Dom.h"
 
 #include <httplib.h>
@@ -75,6 +76,7 @@ const QByteArray PaginaHtml =
 
 struct SolicitudSoap {
     QString Operacion;
+    QString Espacio;  // the operation element's namespace
     std::map<QString, QString> Parametros;
 };
 
@@ -89,6 +91,7 @@ bool LeerSolicitudSoap(const QByteArray& cuerpo, SolicitudSoap& s)
         if (op.IsNull())
             return false;
         s.Operacion = op.Name();
+        s.Espacio = op.NamespaceUri();
         for (const xml::Element& p : op.Children())
             s.Parametros[p.Name()] = p.Text();
         return true;
@@ -152,8 +155,20 @@ struct SimuladorSII::Estado {
         : Opciones(o), Verificador(o.CarpetaEsquemas, crypto::RsaKey::FromPublicPem([&] {
                                        QFile f(o.LlaveAutoridad);
                                        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                                   }()))
+                                   }()),
+                                   CargarEmpresas(o.ArchivosEmpresas))
     {}
+
+    static EmpresasAutorizadas CargarEmpresas(const QStringList& archivos)
+    {
+        EmpresasAutorizadas empresas = EmpresasAutorizadas::DelSimulador();
+        for (const QString& archivo : archivos) {
+            QString error;
+            if (!empresas.Cargar(archivo, error))
+                throw Exception(QStringLiteral("No se pudieron leer las empresas autorizadas: ") + error);
+        }
+        return empresas;
+    }
 
     OpcionesSimulador Opciones;
     VerificadorEnvio Verificador;
@@ -174,7 +189,8 @@ struct SimuladorSII::Estado {
     std::map<QString, QString> FechasEnvio;
     std::map<QString, int> ConsultasEnvio;
     qint64 SiguienteTrackId = 4870001;
-    std::map<QString, DocumentoRecibido> Documentos;
+    std::map<QString, DocumentoRecibido> Documentos;            // the accepted documents, by issuer, type and folio
+    std::set<QString> EnviosProcesados;                         // issuer and set ID of every processed envelope
     std::map<QString, QPair<QString, QString>> EstadosFijados;  // "type|folio" → code, text
     std::map<QString, QStringList> Secuencias;
     std::map<QString, QStringList> Eventos;
@@ -232,26 +248,13 @@ struct SimuladorSII::Estado {
             glosa = QStringLiteral("La solicitud no es un getToken");
             return false;
         }
-        QString error;
-        if (!crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, error)) {
+        // The request's signature, judged by libxmlsec1: the key beside it must be its certificate's, the
+        // certificate valid now.
+        const VeredictoFirma firma =
+            VerificarFirmaXmlsec(doc.Native(), raiz.FirstChild(QStringLiteral("Signature")).Native(), QString());
+        if (!firma.Valida()) {
             codigo = QStringLiteral("-07");
-            glosa = QStringLiteral("Firma de la solicitud de token inválida (%1)").arg(error);
-            return false;
-        }
-        // The key value must be that of the certificate.
-        const xml::Element info = raiz.FirstChild(QStringLiteral("Signature")).FirstChild(QStringLiteral("KeyInfo"));
-        const QByteArray modulo = info.FirstDescendant(QStringLiteral("Modulus")).Text().toLatin1();
-        const QByteArray certificado = info.FirstDescendant(QStringLiteral("X509Certificate")).Text().toLatin1();
-        try {
-            const crypto::Credencial cred = crypto::Credencial::DesdeBytes(crypto::FromBase64(certificado), QString());
-            if (!modulo.isEmpty() && crypto::FromBase64(modulo) != cred.Llave().Modulus()) {
-                codigo = QStringLiteral("-07");
-                glosa = QStringLiteral("La llave de la firma no corresponde al certificado");
-                return false;
-            }
-        } catch (const Exception& e) {
-            codigo = QStringLiteral("-07");
-            glosa = QStringLiteral("Certificado ilegible (%1)").arg(e.Message());
+            glosa = QStringLiteral("Firma de la solicitud de token inválida (%1)").arg(firma.Motivo);
             return false;
         }
         std::lock_guard<std::mutex> g(M);
@@ -267,15 +270,46 @@ struct SimuladorSII::Estado {
         return true;
     }
 
+    // Gives the upload its track id and remembers what it brought. What needs the authority's memory is judged
+    // here, at once for the check and the record: an envelope whose set ID the issuer already sent is refused whole
+    // ("RPT"); a document whose folio of its type was already accepted for the issuer (in an earlier envelope or
+    // earlier in this one) is refused alone ("RPT"). Lookups are by key, never by scanning what was received.
     QString RegistrarEnvio(const std::shared_ptr<ResultadoEnvio>& r)
     {
         std::lock_guard<std::mutex> g(M);
         const QString trackId = QString::number(++SiguienteTrackId);
         Envios[trackId] = r;
         FechasEnvio[trackId] = Ahora();
-        for (const DocumentoRecibido& d : r->Documentos)
-            if (r->Estado == QLatin1String("EPR") && d.Aceptado)
-                Documentos[ClaveDocumento(d.RutEmisor, d.Tipo, d.Folio)] = d;
+        const bool envio = r->Raiz == QLatin1String("EnvioDTE") || r->Raiz == QLatin1String("EnvioBOLETA");
+        if (!envio || r->Estado != QLatin1String("EPR"))
+            return trackId;
+        const QString claveEnvio = RutNormalizado(r->RutEmisor) + QLatin1Char('|') + r->IdEnvio;
+        if (!EnviosProcesados.insert(claveEnvio).second) {
+            r->Estado = QStringLiteral("RPT");
+            r->Glosa = DescripcionEstadoEnvioBoleta(r->Estado) +
+                       QStringLiteral(": el envío %1 de %2 ya fue recibido").arg(r->IdEnvio, r->RutEmisor);
+            for (DocumentoRecibido& d : r->Documentos) {
+                if (d.Aceptado) {
+                    d.Aceptado = false;
+                    d.Codigo = QStringLiteral("RPT");
+                    d.Motivo = r->Glosa;
+                }
+            }
+            return trackId;
+        }
+        for (DocumentoRecibido& d : r->Documentos) {
+            if (!d.Aceptado)
+                continue;
+            const auto [it, nuevo] = Documentos.try_emplace(ClaveDocumento(d.RutEmisor, d.Tipo, d.Folio), d);
+            if (!nuevo) {
+                d.Aceptado = false;
+                d.Codigo = QStringLiteral("RPT");
+                d.Motivo = QStringLiteral("Documento repetido: el folio %1 del tipo %2 de %3 ya fue recibido")
+                               .arg(d.Folio)
+                               .arg(d.Tipo)
+                               .arg(d.RutEmisor);
+            }
+        }
         return trackId;
     }
 
@@ -420,6 +454,16 @@ Respuesta SimuladorSII::Estado::Soap(Ruta ruta, const Guion& guion, const Petici
         r.Cuerpo = FaultSoap(QStringLiteral("Solicitud SOAP ilegible"));
         return r;
     }
+    // The services' state and version operations, as their descriptions declare them.
+    static const std::map<QString, QString> fijas = {{QStringLiteral("getState"), QStringLiteral("OK")},
+                                                     {QStringLiteral("getVersion"), QStringLiteral("1.0.0")},
+                                                     {QStringLiteral("getVersionMayor"), QStringLiteral("1")},
+                                                     {QStringLiteral("getVersionMenor"), QStringLiteral("0")},
+                                                     {QStringLiteral("getVersionPatch"), QStringLiteral("0")}};
+    if (const auto fija = fijas.find(s.Operacion); fija != fijas.end() && ruta != Ruta::Aceptacion) {
+        r.Cuerpo = SobreRespuesta(s.Operacion, fija->second.toUtf8());
+        return r;
+    }
     switch (ruta) {
     case Ruta::Semilla:
         return Semilla(guion, s.Operacion);
@@ -494,7 +538,13 @@ Respuesta SimuladorSII::Estado::Soap(Ruta ruta, const Guion& guion, const Petici
         break;
     }
 
-    // The acceptance and claim register (structured answers, the token in the cookie).
+    // The acceptance and claim register (structured answers, the token in the cookie). A document/literal service:
+    // an operation outside its namespace is not dispatched.
+    if (s.Espacio != QLatin1String(EspacioRegistroReclamo)) {
+        r.Estado = 500;
+        r.Cuerpo = FaultSoap(QStringLiteral("Cannot find dispatch method for {%1}%2").arg(s.Espacio, s.Operacion));
+        return r;
+    }
     const QString token = TokenDeCookies(p);
     const QString rutEmisor = Rut(ValorSoap(s, "rutEmisor"), ValorSoap(s, "dvEmisor"));
     const QString clave =
@@ -532,7 +582,7 @@ Respuesta SimuladorSII::Estado::Soap(Ruta ruta, const Guion& guion, const Petici
     r.Cuerpo = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                                  "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                                  "<ns2:") +
-               s.Operacion.toUtf8() + "Response xmlns:ns2=\"http://ws.registroreclamodte.diii.sdi.sii.cl\"><return>" +
+               s.Operacion.toUtf8() + "Response xmlns:ns2=\"" + EspacioRegistroReclamo + "\"><return>" +
                retorno.toUtf8() + "</return></ns2:" + s.Operacion.toUtf8() + "Response></soap:Body></soap:Envelope>";
     return r;
 }
@@ -801,6 +851,7 @@ void SimuladorSII::Reiniciar()
     F->FechasEnvio.clear();
     F->ConsultasEnvio.clear();
     F->Documentos.clear();
+    F->EnviosProcesados.clear();
     F->EstadosFijados.clear();
     F->Secuencias.clear();
     F->Eventos.clear();
@@ -957,8 +1008,9 @@ bool SimuladorSII::Iniciar(int puerto)
         atender(ruta, req, res, cuerpo,
                 [this, ruta](const Guion& guion, const PeticionRegistrada& p) { return F->Soap(ruta, guion, p); });
     };
-    for (const char* ruta : {"/DTEWS/CrSeed.jws", "/DTEWS/GetTokenFromSeed.jws", "/DTEWS/QueryEstUp.jws",
-                             "/DTEWS/QueryEstDte.jws", "/WSREGISTRORECLAMODTE/registroreclamodteservice"})
+    for (const char* ruta :
+         {"/DTEWS/CrSeed.jws", "/DTEWS/GetTokenFromSeed.jws", "/DTEWS/QueryEstUp.jws", "/DTEWS/QueryEstDte.jws",
+          "/WSREGISTRORECLAMODTE/registroreclamodteservice", "/WSREGISTRORECLAMODTECERT/registroreclamodteservice"})
         s.Post(ruta, soap);
 
     s.Post("/cgi_dte/UPL/DTEUpload",

@@ -78,10 +78,15 @@ struct OpcionesSimulador {
     QString Llave;            // its key (PEM)
     QString CarpetaEsquemas;  // the authority's XSD files
     QString LlaveAutoridad;   // public key (PEM) CAFs must be signed with
+    // Files of more companies it knows as electronic issuers, with their resolutions, beside its own data
+    // (empresas.txt, built into it; VerificadorEnvio.h).
+    QStringList ArchivosEmpresas;
 };
 
 class SimuladorSII {
 public:
+    // Raises Exception when a file of companies cannot be read. Each simulator starts with no memory of uploads:
+    // the repeat checks (a folio, an envelope) concern what this instance received.
     explicit SimuladorSII(const OpcionesSimulador& opciones);
     ~SimuladorSII();
     SimuladorSII(const SimuladorSII&) = delete;

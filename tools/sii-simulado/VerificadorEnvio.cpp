@@ -1,9 +1,13 @@
 #include "tools/sii-simulado/VerificadorEnvio.h"
 
+#include "dte/model/uSIIReglas.h"
 #include "dte/signature/uDTESign.h"
-#include "platform/crypto/XmlSignature.h"
 #include "platform/xml/Dom.h"
+#include "tools/sii-simulado/FirmaXmlsec.h"
 
+#include "EmpresasIncorporadas.h"
+
+#include <QFile>
 #include <QRegularExpression>
 
 #include <libxml/tree.h>
@@ -12,6 +16,8 @@
 namespace sim {
 
 namespace {
+
+const char RutSII[] = "60803000-K";
 
 xml::Document Leer(const QByteArray& bytes, const QByteArray& codificacion = QByteArray())
 {
@@ -31,6 +37,18 @@ QString Hijo(const xml::Element& e, const QString& ruta)
             return QString();
     }
     return actual.Text().trimmed();
+}
+
+// The same without trimming: names compared character for character.
+QString HijoExacto(const xml::Element& e, const QString& ruta)
+{
+    xml::Element actual = e;
+    for (const QString& parte : ruta.split(QLatin1Char('/'))) {
+        actual = actual.FirstChild(parte);
+        if (actual.IsNull())
+            return QString();
+    }
+    return actual.Text();
 }
 
 void ErrorEsquema(void* ctx, const char* formato, ...)
@@ -58,57 +76,223 @@ QString EsquemaDeRaiz(const QString& raiz)
         return QStringLiteral("LibroBOLETA_v10.xsd");
     if (raiz == QLatin1String("ConsumoFolios"))
         return QStringLiteral("ConsumoFolio_v10.xsd");
+    if (raiz == QLatin1String("RespuestaDTE"))
+        return QStringLiteral("RespuestaEnvioDTE_v10.xsd");
+    if (raiz == QLatin1String("EnvioRecibos"))
+        return QStringLiteral("EnvioRecibos_v10.xsd");
     return QString();
 }
 
-// Checks a DTE's stamp, its CAF and the folio range; fills `doc` with the refusal when one fails.
+// The upload state's text: the authority's words for the code, then what was found.
+QString GlosaEstado(const char* codigo, const QString& detalle)
+{
+    return DescripcionEstadoEnvioBoleta(QString::fromLatin1(codigo)) + QStringLiteral(": ") + detalle;
+}
+
+bool MismoRut(const QString& a, const QString& b) { return RutNormalizado(a) == RutNormalizado(b); }
+
+// Two amounts written as whole numbers (or, failing that, as the same text).
+bool MismoMonto(const QString& a, const QString& b)
+{
+    bool okA = false, okB = false;
+    const qint64 x = a.toLongLong(&okA), y = b.toLongLong(&okB);
+    return okA && okB ? x == y : a.trimmed() == b.trimmed();
+}
+
+// Checks a DTE's stamp against its document, its CAF and the folio range; fills `doc` with the first refusal.
 void VerificarTimbre(const QByteArray& dteBytes, const xml::Element& documento, const crypto::RsaKey& autoridad,
                      DocumentoRecibido& doc)
 {
-    const auto rechazar = [&doc](const QString& codigo, const QString& motivo) {
+    const auto rechazar = [&doc](const QString& motivo) {
         if (doc.Aceptado) {
             doc.Aceptado = false;
-            doc.Codigo = codigo;
+            doc.Codigo = QStringLiteral("FNA");
             doc.Motivo = motivo;
         }
+        doc.Motivos.append(motivo);
     };
     const xml::Element ted = documento.FirstChild(QStringLiteral("TED"));
     const xml::Element dd = ted.FirstChild(QStringLiteral("DD"));
     if (ted.IsNull() || dd.IsNull()) {
-        rechazar(QStringLiteral("FNA"), QStringLiteral("El documento no tiene timbre electrónico"));
+        rechazar(QStringLiteral("El documento no tiene timbre electrónico"));
         return;
     }
     const QByteArray ddBytes = BloqueElemento(dteBytes, "DD");
-    const xml::Element da = dd.FirstChild(QStringLiteral("CAF")).FirstChild(QStringLiteral("DA"));
+    const xml::Element caf = dd.FirstChild(QStringLiteral("CAF"));
+    const xml::Element da = caf.FirstChild(QStringLiteral("DA"));
     try {
         const QByteArray m = crypto::FromBase64(Hijo(da, QStringLiteral("RSAPK/M")).toLatin1());
         const QByteArray e = crypto::FromBase64(Hijo(da, QStringLiteral("RSAPK/E")).toLatin1());
         const crypto::RsaKey llaveCaf = crypto::RsaKey::FromComponents(m, e);
         const QByteArray frmt = crypto::FromBase64(ted.FirstChild(QStringLiteral("FRMT")).Text().toLatin1());
         if (!llaveCaf.VerifySha1(TextoFirmadoBloque(ddBytes), frmt))
-            rechazar(QStringLiteral("FNA"), QStringLiteral("Firma del timbre electrónico (TED) inválida"));
+            rechazar(QStringLiteral("Firma del timbre electrónico (TED) inválida"));
 
         const QByteArray daBytes = BloqueElemento(ddBytes, "DA");
-        const QByteArray frma = crypto::FromBase64(
-            dd.FirstChild(QStringLiteral("CAF")).FirstChild(QStringLiteral("FRMA")).Text().toLatin1());
+        const QByteArray frma = crypto::FromBase64(caf.FirstChild(QStringLiteral("FRMA")).Text().toLatin1());
         if (!autoridad.VerifySha1(TextoFirmadoBloque(daBytes), frma))
-            rechazar(QStringLiteral("FNA"), QStringLiteral("CAF no emitido por el SII"));
+            rechazar(QStringLiteral("CAF no emitido por el SII"));
     } catch (const Exception& ex) {
-        rechazar(QStringLiteral("FNA"), QStringLiteral("Timbre electrónico ilegible (%1)").arg(ex.Message()));
+        rechazar(QStringLiteral("Timbre electrónico ilegible (%1)").arg(ex.Message()));
         return;
     }
+
+    // The CAF's own data: issuer, type, range.
     const qint64 desde = Hijo(da, QStringLiteral("RNG/D")).toLongLong();
     const qint64 hasta = Hijo(da, QStringLiteral("RNG/H")).toLongLong();
     if (doc.Folio < desde || doc.Folio > hasta)
-        rechazar(QStringLiteral("FNA"),
-                 QStringLiteral("Folio %1 fuera del rango autorizado %2-%3").arg(doc.Folio).arg(desde).arg(hasta));
-    if (Hijo(da, QStringLiteral("TD")).toInt() != doc.Tipo || Hijo(da, QStringLiteral("RE")) != doc.RutEmisor)
-        rechazar(QStringLiteral("FNA"), QStringLiteral("El CAF no corresponde al emisor o al tipo de documento"));
-    if (Hijo(dd, QStringLiteral("F")).toLongLong() != doc.Folio || Hijo(dd, QStringLiteral("TD")).toInt() != doc.Tipo)
-        rechazar(QStringLiteral("FNA"), QStringLiteral("El timbre no corresponde al documento"));
+        rechazar(QStringLiteral("Folio %1 fuera del rango autorizado %2-%3").arg(doc.Folio).arg(desde).arg(hasta));
+    if (Hijo(da, QStringLiteral("TD")).toInt() != doc.Tipo || !MismoRut(Hijo(da, QStringLiteral("RE")), doc.RutEmisor))
+        rechazar(QStringLiteral("El CAF no corresponde al emisor o al tipo de documento"));
+
+    // The stamp's data against the document it stamps.
+    const xml::Element enc = documento.FirstChild(QStringLiteral("Encabezado"));
+    const xml::Element primeraLinea = documento.FirstChild(QStringLiteral("Detalle"));
+    struct Campo {
+        const char* Nombre;
+        bool Igual;
+        QString EnTimbre;
+        QString EnDocumento;
+    };
+    const QString re = Hijo(dd, QStringLiteral("RE")), rr = Hijo(dd, QStringLiteral("RR"));
+    const QString rsr = HijoExacto(dd, QStringLiteral("RSR")), it1 = HijoExacto(dd, QStringLiteral("IT1"));
+    const QString rznSocRecep = HijoExacto(enc, QStringLiteral("Receptor/RznSocRecep")).left(40);
+    const QString nmbItem = HijoExacto(primeraLinea, QStringLiteral("NmbItem")).left(40);
+    const QString mnt = Hijo(dd, QStringLiteral("MNT")), mntTotal = Hijo(enc, QStringLiteral("Totales/MntTotal"));
+    const Campo campos[] = {
+        {"RE", MismoRut(re, doc.RutEmisor), re, doc.RutEmisor},
+        {"TD", Hijo(dd, QStringLiteral("TD")).toInt() == doc.Tipo, Hijo(dd, QStringLiteral("TD")),
+         QString::number(doc.Tipo)},
+        {"F", Hijo(dd, QStringLiteral("F")).toLongLong() == doc.Folio, Hijo(dd, QStringLiteral("F")),
+         QString::number(doc.Folio)},
+        {"FE", Hijo(dd, QStringLiteral("FE")) == doc.FchEmis, Hijo(dd, QStringLiteral("FE")), doc.FchEmis},
+        {"RR", MismoRut(rr, doc.RutRecep), rr, doc.RutRecep},
+        {"RSR", rsr == rznSocRecep, rsr, rznSocRecep},
+        {"MNT", MismoMonto(mnt, mntTotal), mnt, mntTotal},
+        {"IT1", it1 == nmbItem, it1, nmbItem},
+    };
+    for (const Campo& c : campos) {
+        if (!c.Igual)
+            rechazar(QStringLiteral("El timbre no corresponde al documento: %1 es \"%2\" en el timbre y \"%3\" en el "
+                                    "documento")
+                         .arg(QLatin1String(c.Nombre), c.EnTimbre, c.EnDocumento));
+    }
+    // A stamp made before its CAF was authorised.
+    const QString tsted = Hijo(dd, QStringLiteral("TSTED")), fa = Hijo(da, QStringLiteral("FA"));
+    if (tsted.left(10) < fa)
+        rechazar(QStringLiteral("El timbre (TSTED %1) es anterior a la autorización del CAF (FA %2)").arg(tsted, fa));
 }
 
+// The text of a refused signature for the upload's answer.
+QString TextoFirma(const QString& que, const VeredictoFirma& v) { return QStringLiteral("%1: %2").arg(que, v.Motivo); }
+
 }  // namespace
+
+DocumentoRecibido VerificarDTE(const QByteArray& dteBytes, const crypto::RsaKey& llaveAutoridad)
+{
+    DocumentoRecibido d;
+    const auto rechazar = [&d](const QString& codigo, const QString& motivo) {
+        if (d.Aceptado) {
+            d.Aceptado = false;
+            d.Codigo = codigo;
+            d.Motivo = motivo;
+        }
+        d.Motivos.append(motivo);
+    };
+    try {
+        const xml::Document solo = Leer(dteBytes, QByteArrayLiteral("ISO-8859-1"));
+        const xml::Element documento = solo.Root().FirstChild(QStringLiteral("Documento"));
+        const xml::Element enc = documento.FirstChild(QStringLiteral("Encabezado"));
+        d.Tipo = Hijo(enc, QStringLiteral("IdDoc/TipoDTE")).toInt();
+        d.Folio = Hijo(enc, QStringLiteral("IdDoc/Folio")).toLongLong();
+        d.FchEmis = Hijo(enc, QStringLiteral("IdDoc/FchEmis"));
+        d.RutEmisor = Hijo(enc, QStringLiteral("Emisor/RUTEmisor"));
+        d.RutRecep = Hijo(enc, QStringLiteral("Receptor/RUTRecep"));
+        d.MntTotal = Hijo(enc, QStringLiteral("Totales/MntTotal")).toLongLong();
+        const VeredictoFirma v =
+            VerificarFirmaXmlsec(solo.Native(), solo.Root().FirstChild(QStringLiteral("Signature")).Native(),
+                                 Hijo(documento, QStringLiteral("TmstFirma")));
+        if (!v.Valida())
+            rechazar(QStringLiteral("FAU"), TextoFirma(QStringLiteral("Firma del DTE inválida"), v));
+        VerificarTimbre(dteBytes, documento, llaveAutoridad, d);
+    } catch (const Exception& e) {
+        rechazar(QStringLiteral("FAU"), e.Message());
+    }
+    return d;
+}
+
+// ---- Companies -------------------------------------------------------------------------------------------------------
+
+EmpresasAutorizadas EmpresasAutorizadas::DelSimulador()
+{
+    EmpresasAutorizadas e;
+    QString error;
+    if (!e.CargarTexto(QString::fromUtf8(EmpresasIncorporadas), QStringLiteral("empresas.txt"), error))
+        throw Exception(error);
+    return e;
+}
+
+bool EmpresasAutorizadas::Cargar(const QString& archivo, QString& error)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QStringLiteral("%1: %2").arg(archivo, f.errorString());
+        return false;
+    }
+    return CargarTexto(QString::fromUtf8(f.readAll()), archivo, error);
+}
+
+bool EmpresasAutorizadas::CargarTexto(const QString& texto, const QString& origen, QString& error)
+{
+    static const QRegularExpression fecha(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression blancos(QStringLiteral("\\s+"));
+    int numero = 0;
+    for (QString linea : texto.split(QLatin1Char('\n'))) {
+        ++numero;
+        if (const qsizetype c = linea.indexOf(QLatin1Char('#')); c >= 0)
+            linea.truncate(c);
+        const QStringList partes = linea.split(blancos, Qt::SkipEmptyParts);
+        if (partes.isEmpty())
+            continue;
+        bool ok = (partes.size() == 3 || partes.size() == 5) && fecha.match(partes[1]).hasMatch();
+        EmpresaAutorizada e;
+        e.Rut = RutNormalizado(partes.value(0));
+        e.Dte.Fecha = partes.value(1);
+        bool okNumero = false;
+        e.Dte.Numero = partes.value(2).toInt(&okNumero);
+        ok = ok && okNumero;
+        e.Boleta = e.Dte;
+        if (ok && partes.size() == 5) {
+            e.Boleta.Fecha = partes[3];
+            e.Boleta.Numero = partes[4].toInt(&okNumero);
+            ok = fecha.match(partes[3]).hasMatch() && okNumero;
+        }
+        if (!ok) {
+            error = QStringLiteral("%1, línea %2: se esperaba \"RUT FchResol NroResol [FchResolBoleta "
+                                   "NroResolBoleta]\"")
+                        .arg(origen)
+                        .arg(numero);
+            return false;
+        }
+        Agregar(e);
+    }
+    return true;
+}
+
+void EmpresasAutorizadas::Agregar(const EmpresaAutorizada& empresa)
+{
+    EmpresaAutorizada e = empresa;
+    e.Rut = RutNormalizado(e.Rut);
+    FEmpresas[e.Rut] = e;
+}
+
+const EmpresaAutorizada* EmpresasAutorizadas::Buscar(const QString& rut) const
+{
+    const auto it = FEmpresas.find(RutNormalizado(rut));
+    return it == FEmpresas.end() ? nullptr : &it->second;
+}
+
+// ---- Results ---------------------------------------------------------------------------------------------------------
 
 int ResultadoEnvio::Aceptados() const
 {
@@ -143,8 +327,37 @@ QByteArray BloqueElemento(const QByteArray& texto, const QByteArray& nombre)
     return texto.mid(inicio, fin + cierre.size() - inicio);
 }
 
-VerificadorEnvio::VerificadorEnvio(const QString& carpetaEsquemas, const crypto::RsaKey& llaveAutoridad)
-    : FCarpetaEsquemas(carpetaEsquemas), FLlaveAutoridad(llaveAutoridad)
+QList<QByteArray> BloquesElemento(const QByteArray& texto, const QByteArray& nombre)
+{
+    QList<QByteArray> bloques;
+    const QByteArray apertura = '<' + nombre;
+    const QByteArray cierre = "</" + nombre + '>';
+    qsizetype desde = 0;
+    for (;;) {
+        qsizetype inicio = texto.indexOf(apertura, desde);
+        while (inicio >= 0) {
+            const qsizetype sig = inicio + apertura.size();
+            const char c = sig < texto.size() ? texto.at(sig) : '\0';
+            if (c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                break;
+            inicio = texto.indexOf(apertura, sig);
+        }
+        if (inicio < 0)
+            break;
+        const qsizetype fin = texto.indexOf(cierre, inicio);
+        if (fin < 0)
+            break;
+        bloques.append(texto.mid(inicio, fin + cierre.size() - inicio));
+        desde = fin + cierre.size();
+    }
+    return bloques;
+}
+
+// ---- The checks ------------------------------------------------------------------------------------------------------
+
+VerificadorEnvio::VerificadorEnvio(const QString& carpetaEsquemas, const crypto::RsaKey& llaveAutoridad,
+                                   const EmpresasAutorizadas& empresas)
+    : FCarpetaEsquemas(carpetaEsquemas), FLlaveAutoridad(llaveAutoridad), FEmpresas(empresas)
 {}
 
 VerificadorEnvio::~VerificadorEnvio() = default;
@@ -184,6 +397,23 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         r.GlosaStatus = glosa;
         return r;
     };
+    // A refusal once the upload was received: the receipt road answers it as the envelope's state, the DTE upload
+    // as its STATUS.
+    const auto rechazarEnvio = [&r, boleta](int status, const char* estado, const QString& detalle) {
+        if (boleta) {
+            r.Estado = QString::fromLatin1(estado);
+            r.Glosa = GlosaEstado(estado, detalle);
+        } else {
+            r.Status = status;
+            r.GlosaStatus = detalle;
+        }
+        return r;
+    };
+    const auto rechazarCaratula = [&r](const QString& detalle) {
+        r.Estado = QStringLiteral("RCT");
+        r.Glosa = GlosaEstado("RCT", detalle);
+        return r;
+    };
     if (archivo.isEmpty())
         return rechazarSubida(2, QStringLiteral("Error en tamaño del archivo"));
 
@@ -196,6 +426,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     const xml::Element raiz = doc.Root();
     r.Raiz = raiz.Name();
     const bool esEnvio = r.Raiz == QLatin1String("EnvioDTE") || r.Raiz == QLatin1String("EnvioBOLETA");
+    const bool esRespuesta = r.Raiz == QLatin1String("RespuestaDTE") || r.Raiz == QLatin1String("EnvioRecibos");
     const QString esquema = EsquemaDeRaiz(r.Raiz);
     if (esquema.isEmpty())
         return rechazarSubida(7, QStringLiteral("Tipo de archivo no reconocido: %1").arg(r.Raiz));
@@ -203,43 +434,93 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         return rechazarSubida(7, boleta ? QStringLiteral("Se esperaba un EnvioBOLETA")
                                         : QStringLiteral("Un EnvioBOLETA no se recibe por este servicio"));
 
-    // The cover: who sends, for whom.
+    // The cover: who sends, for whom. An answer (RespuestaDTE, EnvioRecibos) is the responding company's.
     const xml::Element set = raiz.FirstChild();
-    const xml::Element caratula =
-        esEnvio ? set.FirstChild(QStringLiteral("Caratula")) : set.FirstChild(QStringLiteral("Caratula"));
-    r.RutEmisor = Hijo(caratula, esEnvio ? QStringLiteral("RutEmisor") : QStringLiteral("RutEmisorLibro"));
-    r.RutEnvia = Hijo(caratula, QStringLiteral("RutEnvia"));
-    if (r.RutEnvia.toUpper() != rutSender.toUpper())
-        return rechazarSubida(1, QStringLiteral("El Sender no tiene permiso para enviar"));
-    if (r.RutEmisor.toUpper() != rutCompany.toUpper())
+    const xml::Element caratula = set.FirstChild(QStringLiteral("Caratula"));
+    r.IdEnvio = set.Attribute(QStringLiteral("ID"));
+    if (esRespuesta) {
+        r.RutEmisor = Hijo(caratula, QStringLiteral("RutResponde"));
+    } else {
+        r.RutEmisor = Hijo(caratula, caratula.FirstChild(QStringLiteral("RutEmisorLibro")).IsNull()
+                                         ? QStringLiteral("RutEmisor")
+                                         : QStringLiteral("RutEmisorLibro"));
+        r.RutEnvia = Hijo(caratula, QStringLiteral("RutEnvia"));
+        if (!MismoRut(r.RutEnvia, rutSender))
+            return rechazarSubida(1, QStringLiteral("El Sender no tiene permiso para enviar"));
+    }
+    if (!MismoRut(r.RutEmisor, rutCompany))
         return rechazarSubida(6, QStringLiteral("Empresa no autorizada a enviar archivos"));
+    const EmpresaAutorizada* empresa = FEmpresas.Buscar(r.RutEmisor);
+    if (!esRespuesta && !empresa)
+        return rechazarSubida(6, QStringLiteral("Empresa no autorizada a enviar archivos: %1 no tiene resolución "
+                                                "registrada")
+                                     .arg(r.RutEmisor));
 
     const QString erroresEsquema = ErroresEsquema(archivo, esquema);
     if (!erroresEsquema.isEmpty()) {
         if (boleta) {
             r.Estado = QStringLiteral("RSC");
-            r.Glosa = QStringLiteral("Rechazado por schema: ") + erroresEsquema.left(500);
+            r.Glosa = GlosaEstado("RSC", erroresEsquema.left(500));
             return r;
         }
         return rechazarSubida(7, QStringLiteral("Esquema inválido: ") + erroresEsquema.left(500));
     }
 
-    QString errorFirma;
+    // The file's own signature: its signer must be the sender named in the cover.
+    QString momento;
+    if (r.Raiz == QLatin1String("RespuestaDTE"))
+        momento = Hijo(caratula, QStringLiteral("TmstFirmaResp"));
+    else if (esEnvio || r.Raiz == QLatin1String("EnvioRecibos") || r.Raiz == QLatin1String("ConsumoFolios"))
+        momento = Hijo(caratula, QStringLiteral("TmstFirmaEnv"));
+    else
+        momento = Hijo(set, QStringLiteral("TmstFirma"));
     const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
-    if (firma.IsNull() || !crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, errorFirma)) {
-        const QString glosa = QStringLiteral("Firma del envío inválida (%1)")
-                                  .arg(firma.IsNull() ? QStringLiteral("sin firma") : errorFirma);
-        if (boleta) {
-            r.Estado = QStringLiteral("RFR");
-            r.Glosa = glosa;
-            return r;
-        }
-        return rechazarSubida(8, glosa);
+    const VeredictoFirma firmaEnvio =
+        VerificarFirmaXmlsec(doc.Native(), firma.Native(), momento, esRespuesta ? QString() : r.RutEnvia);
+    if (!firmaEnvio.Valida())
+        return rechazarEnvio(8, "RFR", TextoFirma(QStringLiteral("Firma del envío inválida"), firmaEnvio));
+
+    // The rest of an envelope's cover: the authority as receiver, the company's registered resolution (the
+    // receipts' for EnvioBOLETA). Book covers carry resolutions or notification numbers by the book's kind: not
+    // checked here.
+    if (esEnvio && !MismoRut(Hijo(caratula, QStringLiteral("RutReceptor")), QString::fromLatin1(RutSII)))
+        return rechazarCaratula(QStringLiteral("el receptor del envío (RutReceptor %1) no es el SII (%2)")
+                                    .arg(Hijo(caratula, QStringLiteral("RutReceptor")), QLatin1String(RutSII)));
+    if (esEnvio) {
+        const Resolucion registrada = boleta ? empresa->Boleta : empresa->Dte;
+        const Resolucion declarada{Hijo(caratula, QStringLiteral("FchResol")),
+                                   Hijo(caratula, QStringLiteral("NroResol")).toInt()};
+        if (!(declarada == registrada))
+            return rechazarCaratula(QStringLiteral("la resolución declarada (FchResol %1, NroResol %2) no es la "
+                                                   "registrada para %3 (FchResol %4, NroResol %5)")
+                                        .arg(declarada.Fecha)
+                                        .arg(declarada.Numero)
+                                        .arg(r.RutEmisor, registrada.Fecha)
+                                        .arg(registrada.Numero));
     }
 
-    if (!esEnvio) {
+    if (!esEnvio && !esRespuesta) {
         r.Estado = QStringLiteral("LOK");
         r.Glosa = QStringLiteral("Libro aceptado");
+        return r;
+    }
+    if (esRespuesta) {
+        // Each goods receipt is signed on its own, as a document of its own.
+        for (const QByteArray& recibo : BloquesElemento(archivo, "Recibo")) {
+            VeredictoFirma v;
+            try {
+                const xml::Document solo = Leer(recibo, QByteArrayLiteral("ISO-8859-1"));
+                v = VerificarFirmaXmlsec(solo.Native(), solo.Root().FirstChild(QStringLiteral("Signature")).Native(),
+                                         Hijo(solo.Root(), QStringLiteral("DocumentoRecibo/TmstFirmaRecibo")));
+            } catch (const Exception& e) {
+                v.Falla = FallaFirma::Invalida;
+                v.Motivo = e.Message();
+            }
+            if (!v.Valida())
+                return rechazarEnvio(8, "RFR", TextoFirma(QStringLiteral("Firma de un recibo inválida"), v));
+        }
+        r.Estado = QStringLiteral("EPR");
+        r.Glosa = QStringLiteral("Envío procesado");
         return r;
     }
 
@@ -248,39 +529,22 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     const QList<xml::Element> elementos = set.Children(QStringLiteral("DTE"));
     std::map<int, int> conteo;
     for (int i = 0; i < elementos.size(); ++i) {
+        DocumentoRecibido d = VerificarDTE(i < dtes.size() ? dtes[i] : QByteArray(), FLlaveAutoridad);
         const xml::Element documento = elementos[i].FirstChild(QStringLiteral("Documento"));
-        const xml::Element enc = documento.FirstChild(QStringLiteral("Encabezado"));
-        DocumentoRecibido d;
-        d.Tipo = Hijo(enc, QStringLiteral("IdDoc/TipoDTE")).toInt();
-        d.Folio = Hijo(enc, QStringLiteral("IdDoc/Folio")).toLongLong();
-        d.FchEmis = Hijo(enc, QStringLiteral("IdDoc/FchEmis"));
-        d.RutEmisor = Hijo(enc, QStringLiteral("Emisor/RUTEmisor"));
-        d.RutRecep = Hijo(enc, QStringLiteral("Receptor/RUTRecep"));
-        d.MntTotal = Hijo(enc, QStringLiteral("Totales/MntTotal")).toLongLong();
+        d.Tipo = Hijo(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")).toInt();
         ++conteo[d.Tipo];
-
-        QString errorContexto;
         d.FirmaEnContexto =
-            crypto::VerificarFirmaXml(elementos[i].Native(), elementos[i].Native(), true, errorContexto);
-        const QByteArray dteBytes = i < dtes.size() ? dtes[i] : QByteArray();
-        try {
-            const xml::Document solo = Leer(dteBytes, QByteArrayLiteral("ISO-8859-1"));
-            QString errorDte;
-            if (!crypto::VerificarFirmaXml(solo.Root().Native(), solo.Root().Native(), true, errorDte)) {
+            VerificarFirmaXmlsec(doc.Native(), elementos[i].FirstChild(QStringLiteral("Signature")).Native(),
+                                 Hijo(documento, QStringLiteral("TmstFirma")))
+                .Valida();
+        if (boleta && d.Tipo != 39 && d.Tipo != 41) {
+            const QString motivo = QStringLiteral("Tipo de documento no admitido en un envío de boletas");
+            if (d.Aceptado) {
                 d.Aceptado = false;
                 d.Codigo = QStringLiteral("FAU");
-                d.Motivo = QStringLiteral("Firma del DTE inválida (%1)").arg(errorDte);
+                d.Motivo = motivo;
             }
-            VerificarTimbre(dteBytes, solo.Root().FirstChild(QStringLiteral("Documento")), FLlaveAutoridad, d);
-        } catch (const Exception& e) {
-            d.Aceptado = false;
-            d.Codigo = QStringLiteral("FAU");
-            d.Motivo = e.Message();
-        }
-        if (boleta && d.Tipo != 39 && d.Tipo != 41) {
-            d.Aceptado = false;
-            d.Codigo = QStringLiteral("FAU");
-            d.Motivo = QStringLiteral("Tipo de documento no admitido en un envío de boletas");
+            d.Motivos.append(motivo);
         }
         r.Documentos.append(d);
     }
@@ -290,16 +554,10 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     const QList<xml::Element> subtotales = caratula.Children(QStringLiteral("SubTotDTE"));
     for (const xml::Element& s : subtotales)
         declarado[Hijo(s, QStringLiteral("TpoDTE")).toInt()] += Hijo(s, QStringLiteral("NroDTE")).toInt();
-    if (declarado != conteo) {
-        r.Estado = QStringLiteral("RCT");
-        r.Glosa = QStringLiteral("Rechazado por error en carátula: la cantidad de documentos declarada no coincide");
-        return r;
-    }
-    if (boleta && (elementos.size() > 500 || subtotales.size() > 2)) {
-        r.Estado = QStringLiteral("RCT");
-        r.Glosa = QStringLiteral("Rechazado por error en carátula: más de 500 documentos o de 2 subtotales");
-        return r;
-    }
+    if (declarado != conteo)
+        return rechazarCaratula(QStringLiteral("la cantidad de documentos declarada no coincide"));
+    if (boleta && (elementos.size() > 500 || subtotales.size() > 2))
+        return rechazarCaratula(QStringLiteral("más de 500 documentos o de 2 subtotales"));
     r.Estado = QStringLiteral("EPR");
     r.Glosa = QStringLiteral("Envío procesado");
     return r;

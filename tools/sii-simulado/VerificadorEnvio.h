@@ -1,10 +1,16 @@
 #pragma once
 // The checks the simulated authority makes on an uploaded file, as the real one makes them: the root element, the
-// schema, the envelope's signature, the cover counts, each document's signature, each stamp (TED) against the CAF
-// it carries, each CAF against the authority's own key, and each folio against the CAF's range.
+// company, the schema, the signatures (FirmaXmlsec.h: libxmlsec1, the certificate's key, its validity at the
+// signing time, its holder), the cover (the authority as receiver, the company's registered resolution, the counts),
+// and for each document its own signature, its stamp (TED) against the document and against the CAF it carries,
+// each CAF against the authority's own key, and each folio against the CAF's range. README.md keeps the table of
+// every check, the answer it gives and the test that shows it.
 //
 // A DTE's signature is checked the way the issuer made it: the DTE taken out of the envelope as a document of its
-// own, without the envelope's namespace. The result in context is recorded too (ModoContexto), for the log.
+// own, without the envelope's namespace. The result in context is recorded too (FirmaEnContexto), for the log.
+//
+// What needs the authority's memory (a folio already accepted, an envelope already received) is checked by the
+// simulator when it registers an upload (SimuladorSII.h), not here.
 
 #include "platform/crypto/Rsa.h"
 
@@ -12,11 +18,48 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
 
 namespace sim {
+
+// A resolution of the authority: its date (yyyy-mm-dd) and number.
+struct Resolucion {
+    QString Fecha;
+    int Numero = 0;
+    bool operator==(const Resolucion& o) const { return Fecha == o.Fecha && Numero == o.Numero; }
+};
+
+// A company the authority knows as an electronic issuer: its resolution for DTEs and the one for receipts.
+struct EmpresaAutorizada {
+    QString Rut;
+    Resolucion Dte;
+    Resolucion Boleta;
+};
+
+// The companies the authority knows, with their registered resolutions (the simulator's data: empresas.txt beside
+// it, built into it; the demo company's in scripts/demo-empresa-sii.txt).
+class EmpresasAutorizadas {
+public:
+    // The simulator's own data (empresas.txt).
+    static EmpresasAutorizadas DelSimulador();
+
+    // Adds the lines of a file: "RUT FchResol NroResol [FchResolBoleta NroResolBoleta]", separated by blanks; a "#"
+    // starts a comment; without the receipt columns the DTE resolution serves receipts too. False with the reason
+    // (file and line) when it cannot be read.
+    bool Cargar(const QString& archivo, QString& error);
+    // The same for the text of such a file; `origen` names it in the reason.
+    bool CargarTexto(const QString& texto, const QString& origen, QString& error);
+    void Agregar(const EmpresaAutorizada& empresa);
+    // Null when the company is not known.
+    const EmpresaAutorizada* Buscar(const QString& rut) const;
+    int Cantidad() const { return static_cast<int>(FEmpresas.size()); }
+
+private:
+    std::map<QString, EmpresaAutorizada> FEmpresas;
+};
 
 struct DocumentoRecibido {
     QString RutEmisor;
@@ -26,22 +69,31 @@ struct DocumentoRecibido {
     QString RutRecep;
     qint64 MntTotal = 0;
     bool Aceptado = true;
-    QString Codigo;  // for a refused document: "FAU" (signature) or "FNA" (stamp, CAF, range)
-    QString Motivo;
+    // For a refused document: "FAU" (its signature), "FNA" (its stamp, CAF or range), "RPT" (a folio of its type
+    // already accepted for the issuer).
+    QString Codigo;
+    QString Motivo;                // the first refusal
+    QStringList Motivos;           // every refusal found, in the order of the checks
     bool FirmaEnContexto = false;  // the DTE signature also verifies inside the envelope
 };
+
+// The checks of one DTE taken out of its envelope (its bytes, ISO-8859-1): its data, its signature as the issuer
+// made it (checked at its TmstFirma), its stamp against the document, the CAF against `llaveAutoridad`, the folio
+// against the CAF's range, the stamp's time against the CAF's authorisation.
+DocumentoRecibido VerificarDTE(const QByteArray& dteBytes, const crypto::RsaKey& llaveAutoridad);
 
 struct ResultadoEnvio {
     // Upload answer: 0 accepted (a track id follows); otherwise the authority's refusal code with its text.
     int Status = 0;
     QString GlosaStatus;
     // Upload state once processed: "EPR" (processed; per-document verdicts below), "LOK" (a book), "RSC" (schema),
-    // "RFR" (signature), "RCT" (cover).
+    // "RFR" (signature), "RCT" (cover), "RPT" (an envelope already received).
     QString Estado;
     QString Glosa;
     QString Raiz;
     QString RutEmisor;
     QString RutEnvia;
+    QString IdEnvio;  // the ID of the signed set (SetDTE, SetRecibos, ...), for the repeat check
     QList<DocumentoRecibido> Documentos;
     int Aceptados() const;
     int Rechazados() const;
@@ -49,8 +101,10 @@ struct ResultadoEnvio {
 
 class VerificadorEnvio {
 public:
-    // `carpetaEsquemas`: the authority's XSD files; `llaveAutoridad`: the public key CAFs must be signed with.
-    VerificadorEnvio(const QString& carpetaEsquemas, const crypto::RsaKey& llaveAutoridad);
+    // `carpetaEsquemas`: the authority's XSD files; `llaveAutoridad`: the public key CAFs must be signed with;
+    // `empresas`: the companies it knows and their resolutions.
+    VerificadorEnvio(const QString& carpetaEsquemas, const crypto::RsaKey& llaveAutoridad,
+                     const EmpresasAutorizadas& empresas);
     ~VerificadorEnvio();
 
     // `rutSender`, `rutCompany`: the form's values joined as "number-dv". `boleta`: the receipt road (EnvioBOLETA
@@ -61,9 +115,12 @@ public:
     // Errors of the schema `esquema` (a file name of the folder) for the document; empty when it validates.
     QString ErroresEsquema(const QByteArray& xml, const QString& esquema) const;
 
+    const EmpresasAutorizadas& Empresas() const { return FEmpresas; }
+
 private:
     QString FCarpetaEsquemas;
     crypto::RsaKey FLlaveAutoridad;
+    EmpresasAutorizadas FEmpresas;
 };
 
 // The text a stamp or a CAF block is signed over: the element as written with the blanks between tags removed.
@@ -71,5 +128,8 @@ QByteArray TextoFirmadoBloque(const QByteArray& bloque);
 
 // The bytes of the first element <nombre>...</nombre> in `texto` (no nesting of the same name), empty when absent.
 QByteArray BloqueElemento(const QByteArray& texto, const QByteArray& nombre);
+
+// The bytes of every element <nombre ...>...</nombre> in `texto`, in order (no nesting of the same name).
+QList<QByteArray> BloquesElemento(const QByteArray& texto, const QByteArray& nombre);
 
 }  // namespace sim

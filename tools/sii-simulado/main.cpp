@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
@@ -31,7 +32,7 @@ void Uso()
 {
     std::fprintf(stderr, "Uso: ovln-sii-simulado [--puerto N] [--archivo-puerto ARCHIVO] [--hasta-eof]\n"
                          "                       [--certificado PEM] [--llave PEM] [--esquemas CARPETA]\n"
-                         "                       [--llave-autoridad PEM]\n");
+                         "                       [--llave-autoridad PEM] [--empresas ARCHIVO]...\n");
 }
 
 }  // namespace
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
             opciones.CarpetaEsquemas = valor();
         else if (a == QLatin1String("--llave-autoridad"))
             opciones.LlaveAutoridad = valor();
+        else if (a == QLatin1String("--empresas"))  // more companies beside its own data (empresas.txt)
+            opciones.ArchivosEmpresas.append(valor());
         else {
             Uso();
             return 2;
@@ -88,7 +91,14 @@ int main(int argc, char** argv)
     std::signal(SIGINT, &AlSenal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    sim::SimuladorSII simulador(opciones);
+    std::unique_ptr<sim::SimuladorSII> instancia;
+    try {
+        instancia = std::make_unique<sim::SimuladorSII>(opciones);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "ovln-sii-simulado: %s\n", qPrintable(e.Message()));
+        return 1;
+    }
+    sim::SimuladorSII& simulador = *instancia;
     if (!simulador.Iniciar(puerto)) {
         std::fprintf(stderr, "ovln-sii-simulado: no se pudo escuchar en 127.0.0.1 (certificado, llave o puerto)\n");
         return 1;

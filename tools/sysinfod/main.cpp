@@ -1,8 +1,10 @@
 // ovln-sysinfod: the system-information service of this machine. Serves the records of a file on 127.0.0.1.
 //
-//   ovln-sysinfod [--port N] [--records FILE] [--installation NUMBER]
+//   ovln-sysinfod [--port N] [--records FILE] [--installation NUMBER] [--grupo GROUP]
 //
-// Defaults: port 9097, records "sysinfo.ini" in the machine settings folder, the machine's installation number.
+// Defaults: port 9097, records "sysinfo.ini" in the machine settings folder, the machine's installation number,
+// and the daemon's own group: only root, the daemon's user and that group's members are served (the peer of each
+// loopback connection is looked up in the kernel's socket table); each client is served on a thread of its own.
 // Ends on SIGTERM or SIGINT.
 
 #include "platform/rtl/RegistryStore.h"
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <csignal>
+#include <grp.h>
 #include <cstdio>
 #include <cstring>
 
@@ -27,7 +30,7 @@ void OnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "Uso: ovln-sysinfod [--port N] [--records ARCHIVO] [--installation NUMERO]\n");
+    std::fprintf(stderr, "Uso: ovln-sysinfod [--port N] [--records ARCHIVO] [--installation NUMERO] [--grupo GRUPO]\n");
     return 2;
 }
 
@@ -38,6 +41,7 @@ int main(int argc, char** argv)
     int port = services::sysinfo::DefaultPort;
     QString records = SystemFolderPath(TSystemFolder::MachineSettings) + QStringLiteral("sysinfo.ini");
     QString installation;
+    gid_t grupo = ::getegid();
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
@@ -49,6 +53,13 @@ int main(int argc, char** argv)
             records = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--installation") == 0 && hasValue) {
             installation = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--grupo") == 0 && hasValue) {
+            const group* g = ::getgrnam(argv[++i]);
+            if (!g) {
+                std::fprintf(stderr, "ovln-sysinfod: no existe el grupo %s\n", argv[i]);
+                return 2;
+            }
+            grupo = g->gr_gid;
         } else {
             return Usage();
         }
@@ -63,6 +74,7 @@ int main(int argc, char** argv)
     try {
         services::sysinfo::RecordStore store(records, installation);
         services::sysinfo::Server server(store, static_cast<quint16>(port));
+        server.SetAllowedGroup(grupo);
         server.Listen();
         gServer = &server;
         struct sigaction action {};

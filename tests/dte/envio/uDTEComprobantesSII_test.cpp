@@ -2,11 +2,15 @@
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 
+#include "environment/uInicializacion.h"
 #include "platform/dataset/ADODataSet.h"
+#include "platform/xml/Dom.h"
+#include "tools/sii-simulado/FirmaXmlsec.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -310,35 +314,64 @@ TEST_F(CompSIITest, ARecordedFailedQueryWritesNothing)
     EXPECT_EQ(item->ConsultarXMLResSII(), QString());
 }
 
-TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnce)
+// The environment of the program as the work items see it: the logged user.
+class EntornoUsuario : public TInicializacion {
+public:
+    QString UsuarioNombre() override { return QStringLiteral("Prueba"); }
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString NameModuleConfigKeys() override { return QStringLiteral("Prueba"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbPrueba"); }
+};
+
+TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnceAndSignsTheCustomerCopyWithTheUsersCertificate)
 {
-    Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, ETAPA_DE, RES_SII) VALUES ('0076543210-3', 'C', 80)"));
+    SetFabricaInicializacion([] { return CrearInicializacion<EntornoUsuario>(); });
+    struct Liberar {
+        ~Liberar()
+        {
+            LiberarInicializacion();
+            SetFabricaInicializacion({});
+        }
+    } liberar;
+    Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, ETAPA_DE, RES_SII, FEC_INS_DE) VALUES ('0076543210-3', 'C', 80, "
+                       "'2014-08-22')"));
     Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, CUIT) VALUES (1, 'CLI001', '011111111-1')"));
     Sql(QStringLiteral(
         "INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS) VALUES (1, 1, '33', 1, 100)"));
     Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"), 1190, 190);
     Sql(QStringLiteral("UPDATE GVA12 SET COD_CLIENT = 'CLI001'"));
-    Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, IMG_TYP = 'imagen'"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, IMG_TYP = 'imagen', "
+                       "XML_COMP = '<DTE version=\"1.0\"><Documento ID=\"F7T33\"/></DTE>'"));
+    // The user's certificate for today (the clock says 26/02/2021), its password as hexadecimal text.
+    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    db::Parameter certif;
+    certif.Value = Variant(pfx.readAll());
+    Con->Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
+                                "FECHA_HAS) VALUES (1, 'PRUEBA', '012345678-5', '7072756562612D31323334', ?, "
+                                "'20210101', '20211231')"),
+                 {certif});
 
     auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"));
-    int copias = 0;
-    TDatosCopiaCliente recibido;
-    item->ArmarCopiaCliente = [&](const TDatosCopiaCliente& d) {
-        ++copias;
-        recibido = d;
-        return QStringLiteral("<EnvioDTE>copia</EnvioDTE>");
-    };
     EXPECT_EQ(item->Folio(), 7);
-    EXPECT_EQ(item->XmlComp(), QStringLiteral("<EnvioDTE>copia</EnvioDTE>"));
+    const QString copia = item->XmlComp();
     EXPECT_EQ(item->XmlTimbre(), QStringLiteral("<TED viejo/>"));
     EXPECT_EQ(item->ImgTyp(), QStringLiteral("imagen"));
-    EXPECT_EQ(copias, 1);
-    EXPECT_EQ(recibido.XmlComp, QStringLiteral("<DTE viejo/>"));
-    EXPECT_EQ(recibido.RutEmisor, QStringLiteral("76543210-3"));
-    EXPECT_EQ(recibido.RutReceptor, QStringLiteral("11111111-1"));
-    EXPECT_EQ(recibido.NroResol, 80);
     EXPECT_EQ(item->MontoTotal(), 1190);
     EXPECT_EQ(item->MontoIVA(), 190);
+    // The stored DTE in an envelope of its own, signed with the user's certificate, whose RUT sends it.
+    EXPECT_TRUE(copia.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r<EnvioDTE ")));
+    for (const char* parte :
+         {"<RutEmisor>76543210-3</RutEmisor>", "<RutEnvia>12345678-5</RutEnvia>",
+          "<RutReceptor>11111111-1</RutReceptor>", "<FchResol>2014-08-22</FchResol>", "<NroResol>80</NroResol>",
+          "<SetDTE ID=\"DocumentoF7T33\">", "<DTE version=\"1.0\"><Documento ID=\"F7T33\"/></DTE>"})
+        EXPECT_TRUE(copia.contains(QString::fromLatin1(parte))) << parte;
+    const xml::Document doc = xml::Document::Parse(copia.toLatin1());
+    const sim::VeredictoFirma firma =
+        sim::VerificarFirmaXmlsec(doc.Native(), doc.Root().FirstChild(QStringLiteral("Signature")).Native(), QString(),
+                                  QStringLiteral("12345678-5"));
+    EXPECT_TRUE(firma.Valida()) << firma.Motivo.toStdString();
 
     auto falta = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000099"), QStringLiteral("33"));
     try {
@@ -347,6 +380,20 @@ TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnce)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("No existe información para consultar."));
     }
+
+    // Without a certificate for today nothing is loaded: the certificate's message reaches the reader.
+    Sql(QStringLiteral("UPDATE GVA112 SET FECHA_HAS = '20210225'"));
+    auto sinCertificado = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"));
+    try {
+        (void)sinCertificado->XmlComp();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral(
+                      "No existe un certificado definido, para la fecha actual y el usuario logueado al sistema."));
+    }
+    EXPECT_TRUE(sinCertificado->XmlCompActual().isEmpty());
+    EXPECT_EQ(sinCertificado->MontoTotal(), 0);
 }
 
 TEST(Comprobantes, CompositeForwardsAndEmptiesWhatItLoads)

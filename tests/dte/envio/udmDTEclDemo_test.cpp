@@ -6,6 +6,7 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
+#include "dte/xml/uDTEXMLUtil.h"
 #include "platform/dataset/ADODataSet.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
@@ -130,3 +131,23 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
 }
 
 }  // namespace
+
+// The simulated authority knows the demo company by the file the local demo hands it (scripts/demo-empresa-sii.txt):
+// the same RUT and resolutions as the company's sales parameters in scripts/demo-data.sql.
+class EmpresaDemoTest : public demo::BaseDemo {};
+
+TEST_F(EmpresaDemoTest, TheSimulatorKnowsTheDemoCompanysResolutions)
+{
+    sim::EmpresasAutorizadas empresas;
+    QString error;
+    ASSERT_TRUE(empresas.Cargar(QStringLiteral(OVLN_DEMO_EMPRESA_SII), error)) << error.toStdString();
+    const auto rs = Conexion().OpenRecordset(
+        QStringLiteral("SELECT CUIT, FEC_INS_DE, RES_SII, FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA FROM GVA16"));
+    ASSERT_FALSE(rs->Eof());
+    const sim::EmpresaAutorizada* demo = empresas.Buscar(rs->Fields(0).Value().ToString());
+    ASSERT_NE(demo, nullptr) << rs->Fields(0).Value().ToString().toStdString();
+    EXPECT_EQ(demo->Dte, (sim::Resolucion{TDTEXMLUtil::DateTimeToStr(rs->Fields(1).Value().ToDateTime()),
+                                          rs->Fields(2).Value().ToInt()}));
+    EXPECT_EQ(demo->Boleta, (sim::Resolucion{TDTEXMLUtil::DateTimeToStr(rs->Fields(3).Value().ToDateTime()),
+                                             rs->Fields(4).Value().ToInt()}));
+}

@@ -66,7 +66,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(Trabajo.isValid());
-        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
+        // On or after the day every fixture CAF was authorised (the latest, caf-39.xml, on 2021-03-01): the authority
+        // refuses a stamp made before its CAF.
+        SetClock([] { return EncodeDateTime(2021, 3, 1, 14, 30, 15, 0); });
         sim::OpcionesSimulador o;
         o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
         o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
@@ -463,6 +465,27 @@ TEST_F(EnvioTest, KillingTheAuthorityDuringStateQueriesWritesOnlyTheAnswered)
     for (TCompSII* item : {&b, &c}) {
         EXPECT_EQ(Columna(*item, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
         EXPECT_TRUE(Columna(*item, QStringLiteral("XML_RES_SI")).isEmpty());
+    }
+}
+
+TEST_F(EnvioTest, ACertificateOutsideItsValidityOnTheSigningDateSignsAndSendsNothing)
+{
+    TCompSII& f = Agregar(33, 52);
+    // The test signer is valid from 2020 to 2045.
+    for (const TDateTime fecha : {EncodeDateTime(2019, 12, 31, 12, 0, 0, 0), EncodeDateTime(2046, 1, 2, 12, 0, 0, 0)}) {
+        SetClock([fecha] { return fecha; });
+        QString error;
+        try {
+            Modulo.enviarDTEs(Lote, error, false);
+            ADD_FAILURE() << "sin error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El certificado de firma no está vigente en la fecha de "
+                                                              "firma")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Subidas(), 0);
+        EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+        EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -232,3 +233,78 @@ TEST(SysInfoServer, TheDaemonProgramServesCallsOnAFreePort)
     EXPECT_EQ(daemon.exitCode(), 0);
     EXPECT_EQ(Probe(QStringLiteral("127.0.0.1"), port, 1000), Reachability::Stopped);
 }
+
+namespace {
+
+// A connection that never sends anything.
+int ConexionOciosa(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(SysInfoServer, IdleClientsDoNotHoldOthersBack)
+{
+    QTemporaryDir dir;
+    RecordStore store(dir.filePath(QStringLiteral("sysinfo.ini")), QStringLiteral("0042"));
+    Server server(store, 0, 3000);
+    server.Listen();
+    server.Start();
+    std::vector<int> ociosas;
+    for (int i = 0; i < 12; ++i)
+        ociosas.push_back(ConexionOciosa(server.Port()));
+    const Message a =
+        Call(QStringLiteral("127.0.0.1"), server.Port(), Req(QStringLiteral("GetPlatformClient"), {}), 1000);
+    EXPECT_EQ(a.TextOf(QStringLiteral("Result")), QString());
+    for (const int fd : ociosas)
+        ::close(fd);
+    server.Stop();
+    EXPECT_EQ(server.RefusedCount(), 0);
+}
+
+TEST(SysInfoServer, AnotherLocalUserIsRefusedUnanswered)
+{
+    if (::geteuid() != 0 || !QFile::exists(QStringLiteral("/usr/sbin/runuser")) ||
+        !QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "hace falta root, runuser y /usr/bin/python3";
+    QTemporaryDir dir;
+    RecordStore store(dir.filePath(QStringLiteral("sysinfo.ini")), QStringLiteral("0042"));
+    Server server(store, 0, 3000);
+    server.Listen();
+    server.Start();
+    // The client runs as "nobody": it connects, asks, and reads what comes back.
+    const QByteArray pedido = EncodeFrame(Req(QStringLiteral("GetPlatformClient"), {})).toHex();
+    const QString guion = QStringLiteral("import socket,sys\n"
+                                         "s=socket.create_connection(('127.0.0.1',%1),timeout=5)\n"
+                                         "try:\n"
+                                         "    s.sendall(bytes.fromhex('%2'))\n"
+                                         "    d=s.recv(65536)\n"
+                                         "except (ConnectionResetError, BrokenPipeError):\n"
+                                         "    d=b''\n"
+                                         "sys.stdout.write('RESPUESTA' if d else 'CERRADA')\n")
+                              .arg(server.Port())
+                              .arg(QString::fromLatin1(pedido));
+    QProcess cliente;
+    cliente.start(QStringLiteral("/usr/sbin/runuser"),
+                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                   QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), guion});
+    ASSERT_TRUE(cliente.waitForFinished(10000));
+    EXPECT_EQ(cliente.readAllStandardOutput(), QByteArray("CERRADA")) << cliente.readAllStandardError().toStdString();
+    EXPECT_EQ(server.RefusedCount(), 1);
+    EXPECT_EQ(server.RequestCount(), 0);
+    // The program's own user is served.
+    const Message a =
+        Call(QStringLiteral("127.0.0.1"), server.Port(), Req(QStringLiteral("GetPlatformClient"), {}), 3000);
+    EXPECT_EQ(server.RequestCount(), 1);
+    server.Stop();
+}
+
+}  // namespace

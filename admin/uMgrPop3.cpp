@@ -1,0 +1,207 @@
+#include "admin/uMgrPop3.h"
+
+#include "admin/uQxMails.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/net/Pop3Client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+constexpr qint64 TamanoMaximoCabecera = 1024 * 1024;
+
+void Anotar(const QString& texto) { ManagedLog().Write(ltAudit, QStringLiteral("TMgrPop3: ") + texto); }
+
+}  // namespace
+
+QString NombreArchivoSeguro(const QString& Nombre)
+{
+    QString n = Nombre;
+    const qsizetype corte = std::max(n.lastIndexOf(u'/'), n.lastIndexOf(u'\\'));
+    if (corte >= 0)
+        n = n.mid(corte + 1);
+    for (QChar& c : n)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
+            c = u'_';
+    if (n.trimmed().isEmpty() || n == u"." || n == u"..")
+        return QString();
+    return n;
+}
+
+QString CarpetaRemitente(const QString& Direccion) { return NombreArchivoSeguro(Direccion.trimmed()).toLower(); }
+
+TMgrPop3::TMgrPop3() : FArchivoCA(ArchivoCACorreo()) {}
+
+TMgrPop3::~TMgrPop3()
+{
+    FPop3MsgFilters.DestroyFilters();
+    FPassword.fill(u'\0');
+}
+
+void TMgrPop3::SetDirAttachments(const QString& v)
+{
+    FDirAttachments = v;
+    if (!FDirAttachments.isEmpty() && !FDirAttachments.endsWith(u'/'))
+        FDirAttachments += u'/';
+}
+
+QString TMgrPop3::GetMsgId(int iIndex) const { return FMsgNumbers.value(iIndex); }
+
+net::Pop3Settings TMgrPop3::Ajustes() const
+{
+    net::Pop3Settings s;
+    s.Host = FHost;
+    s.Port = FPort;
+    s.User = FUsername;
+    s.Password = FPassword;
+    // The company's POP3_SSL: the port of POP3 over TLS speaks TLS from the start, any other port upgrades with STLS.
+    s.ImplicitTls = FUsaSSL && FPort == 995;
+    s.UseTls = FUsaSSL && !s.ImplicitTls;
+    s.Tls.CaFile = FArchivoCA;
+    return s;
+}
+
+void TMgrPop3::GetMessages()
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TMgrPop3.GetMessages"));
+    FMsgNumbers.clear();
+    FMsgUidls.clear();
+    net::Pop3Session sesion(Ajustes());
+    const QList<net::Pop3Entry> lista = sesion.List();
+    QHash<int, QByteArray> uids;
+    for (const auto& u : sesion.Uidl())
+        uids.insert(u.first, u.second);
+    for (const net::Pop3Entry& e : lista) {
+        net::ReceivedMail cabecera;
+        try {
+            cabecera = net::ParseMessage(sesion.Top(e.Number, TamanoMaximoCabecera), false);
+        } catch (const net::EPop3Error& ex) {
+            if (ex.ConnectFailure())
+                throw;
+            Anotar(QStringLiteral("no se pudo leer la cabecera del mensaje %1: %2").arg(e.Number).arg(ex.Message()));
+            continue;
+        } catch (const Exception& ex) {
+            Anotar(QStringLiteral("cabecera ilegible del mensaje %1: %2").arg(e.Number).arg(ex.Message()));
+            continue;
+        }
+        if (FPop3MsgFilters.PasaFiltros(&cabecera)) {
+            FMsgNumbers.append(QString::number(e.Number));
+            FMsgUidls.append(QString::fromLatin1(uids.value(e.Number)));
+        }
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TMgrPop3.GetMessages"));
+}
+
+void TMgrPop3::SaveAttachments()
+{
+    if (FMsgNumbers.isEmpty())
+        return;
+    ManagedLog().Write(ltStart, QStringLiteral("TMgrPop3.SaveAttachments"));
+    net::Pop3Session sesion(Ajustes());
+    QHash<int, qint64> tamanos;
+    for (const net::Pop3Entry& e : sesion.List())
+        tamanos.insert(e.Number, e.Size);
+    QHash<QString, int> porUid;
+    for (const auto& u : sesion.Uidl())
+        porUid.insert(QString::fromLatin1(u.second), u.first);
+    for (int i = 0; i < FMsgNumbers.size(); ++i) {
+        int numero = FMsgNumbers[i].toInt();
+        const QString uid = FMsgUidls.value(i);
+        if (!uid.isEmpty() && !porUid.isEmpty()) {
+            numero = porUid.value(uid, 0);
+            if (numero == 0) {
+                Anotar(QStringLiteral("el mensaje %1 ya no está en la casilla").arg(uid));
+                continue;
+            }
+        }
+        if (!tamanos.contains(numero)) {
+            Anotar(QStringLiteral("el mensaje %1 ya no está en la casilla").arg(numero));
+            continue;
+        }
+        if (tamanos.value(numero) > FTamanoMaximo) {
+            Anotar(QStringLiteral("el mensaje %1 se omite: mide %2 bytes y el máximo es %3")
+                       .arg(numero)
+                       .arg(tamanos.value(numero))
+                       .arg(FTamanoMaximo));
+            continue;
+        }
+        net::ReceivedMail mensaje;
+        try {
+            mensaje = net::ParseMessage(sesion.Retrieve(numero, FTamanoMaximo + 64 * 1024));
+        } catch (const net::EPop3Error& ex) {
+            if (ex.ConnectFailure())
+                throw;
+            Anotar(QStringLiteral("no se pudo leer el mensaje %1: %2").arg(numero).arg(ex.Message()));
+            continue;
+        } catch (const Exception& ex) {
+            Anotar(QStringLiteral("mensaje %1 ilegible: %2").arg(numero).arg(ex.Message()));
+            continue;
+        }
+        // The message read now may not be the one listed: it must pass the filters again.
+        if (!FPop3MsgFilters.PasaFiltros(&mensaje)) {
+            Anotar(QStringLiteral("el mensaje %1 ya no cumple los filtros; no se guardan sus adjuntos").arg(numero));
+            continue;
+        }
+        SaveAttachments(mensaje, QString());
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TMgrPop3.SaveAttachments"));
+}
+
+void TMgrPop3::SaveAttachments(const net::ReceivedMail& aMessage, const QString& ExtensionFile)
+{
+    if (aMessage.Attachments.isEmpty())
+        return;
+    const QString carpetaRemitente = CarpetaRemitente(aMessage.FromAddress);
+    if (carpetaRemitente.isEmpty()) {
+        Anotar(QStringLiteral("remitente sin dirección utilizable; no se guardan sus adjuntos"));
+        return;
+    }
+    const QString carpeta = FDirAttachments + carpetaRemitente + u'/';
+    for (const net::MailAttachment& a : aMessage.Attachments) {
+        if (!ExtensionFile.isEmpty()) {
+            const qsizetype punto = a.FileName.lastIndexOf(u'.');
+            const QString ext = punto >= 0 ? a.FileName.mid(punto) : QString();
+            if (ext.compare(ExtensionFile, Qt::CaseInsensitive) != 0)
+                continue;
+        }
+        const QString nombre = NombreArchivoSeguro(a.FileName);
+        if (nombre.isEmpty()) {
+            Anotar(QStringLiteral("adjunto sin nombre utilizable omitido (de %1)").arg(carpetaRemitente));
+            continue;
+        }
+        if (!QDir().mkpath(carpeta))
+            throw EInOutError(QStringLiteral("No se pudo crear la carpeta %1").arg(carpeta));
+        QFile f(carpeta + nombre);
+        for (int n = 0; !f.open(QIODevice::WriteOnly | QIODevice::NewOnly); ++n) {
+            if (!f.exists())
+                throw EInOutError(
+                    QStringLiteral("No se pudo grabar el adjunto %1: %2").arg(f.fileName(), f.errorString()));
+            f.setFileName(carpeta + QString::number(n) + u'_' + nombre);
+        }
+        if (f.write(a.Content) != a.Content.size() || !f.flush()) {
+            const QString error = f.errorString();
+            f.close();
+            f.remove();
+            throw EInOutError(QStringLiteral("No se pudo grabar el adjunto %1: %2").arg(f.fileName(), error));
+        }
+    }
+}
+
+std::unique_ptr<net::ReceivedMail> TMgrPop3::Obtener(int MsgId, bool Completo)
+{
+    try {
+        net::Pop3Session sesion(Ajustes());
+        const QByteArray crudo =
+            Completo ? sesion.Retrieve(MsgId, FTamanoMaximo) : sesion.Top(MsgId, TamanoMaximoCabecera);
+        return std::make_unique<net::ReceivedMail>(net::ParseMessage(crudo, Completo));
+    } catch (const Exception& ex) {
+        Anotar(QStringLiteral("no se pudo leer el mensaje %1: %2").arg(MsgId).arg(ex.Message()));
+        return nullptr;
+    }
+}
+
+std::unique_ptr<net::ReceivedMail> TMgrPop3::GetMessage(int MsgId) { return Obtener(MsgId, true); }
+
+std::unique_ptr<net::ReceivedMail> TMgrPop3::GetMessageHeader(int MsgId) { return Obtener(MsgId, false); }

@@ -1,0 +1,88 @@
+#include "admin/uQxMails.h"
+
+#include "foundation/uQxWriteToLog.h"
+#include "platform/net/SmtpClient.h"
+#include "platform/rtl/RegistryStore.h"
+#include "platform/rtl/SystemFolders.h"
+
+namespace {
+
+const QString ClaveAjustesCorreo = QStringLiteral("\\Software\\Zelvo\\Kolvy2000\\Ovln");
+
+QString ValorMaquina(const QString& nombre)
+{
+    try {
+        TRegistry r(HKEY_LOCAL_MACHINE);
+        if (!r.OpenKeyReadOnly(ClaveAjustesCorreo))
+            return QString();
+        return r.ReadString(nombre).trimmed();
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+}  // namespace
+
+QString ArchivoCACorreo()
+{
+    const QString entorno = EnvironmentVariable(QStringLiteral("OVLN_CORREO_CA")).trimmed();
+    return entorno.isEmpty() ? ValorMaquina(QStringLiteral("ArchivoCACorreo")) : entorno;
+}
+
+QString CasillaSoporteDTE() { return ValorMaquina(QStringLiteral("CasillaSoporteDTE")); }
+
+net::OutgoingMail TQxMails::ArmarMensaje(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
+                                         const QString& sDestino, const QStringList& AttachFiles, const QString& sCopia,
+                                         const QString& AEnconding)
+{
+    net::OutgoingMail m;
+    m.From = sFrom;
+    m.To = net::ParseAddressList(sDestino);
+    m.Cc = net::ParseAddressList(sCopia);
+    m.Subject = sSubject;
+    m.Body = sMensaje;
+    m.AttachFiles = AttachFiles;
+    if (sMensaje.toUpper().contains(QStringLiteral("<HTML>"))) {
+        if (!AttachFiles.isEmpty()) {
+            m.Kind = net::OutgoingMail::BodyKind::Mixed;
+        } else {
+            m.Kind = net::OutgoingMail::BodyKind::Html;
+            m.HtmlContentType = QStringLiteral("text/HTML") + AEnconding;
+        }
+    }
+    return m;
+}
+
+void TQxMails::EnviarMailSMTP(const QString& sHost, const QString& sUsuario, const QString& sClave,
+                              const QString& sFrom, const QString& sSubject, const QString& sMensaje,
+                              const QString& sDestino, bool bAutentica, const QStringList& AttachFiles, int iPuerto,
+                              bool useSSL, const QString& sCopia, const QString& AEnconding)
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TQxMails.EnviarMailSMTP"));
+    const net::OutgoingMail m = ArmarMensaje(sFrom, sSubject, sMensaje, sDestino, AttachFiles, sCopia, AEnconding);
+    QList<QByteArray> destinatarios;
+    for (const net::MailAddress& a : m.To + m.Cc)
+        destinatarios.append(a.Address.toUtf8());
+    if (destinatarios.isEmpty())
+        throw EQxMails(QStringLiteral("No se indicó ningún destinatario para el correo."));
+    const QByteArray mensaje = net::BuildMessage(m);
+
+    net::SmtpSettings s;
+    s.Host = sHost;
+    s.Port = iPuerto;
+    if (bAutentica && !sUsuario.isEmpty()) {
+        s.User = sUsuario;
+        s.Password = sClave;
+    }
+    s.StartTls = useSSL;
+    s.Tls.CaFile = ArchivoCACorreo();
+    const QList<net::MailAddress> origen = net::ParseAddressList(sFrom);
+    const QByteArray from = (origen.isEmpty() ? sFrom.trimmed() : origen.first().Address).toUtf8();
+    const net::SmtpResult r = net::SendMail(s, from, destinatarios, mensaje);
+    s.Password.fill(u'\0');
+    if (r.Failure == net::SmtpFailure::Connect)
+        throw EQxMails(TextoErrorConexionSMTP + r.ErrorText);
+    if (r.Failure == net::SmtpFailure::Send)
+        throw EQxMails(r.ErrorText);
+    ManagedLog().Write(ltDown, QStringLiteral("TQxMails.EnviarMailSMTP"));
+}

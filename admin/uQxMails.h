@@ -1,0 +1,51 @@
+#pragma once
+// Sends one mail over SMTP: plain text or HTML, with file attachments, optional authentication and optional TLS
+// (STARTTLS after connecting). The customer exchange mails each document with it and the tax-authority batch its
+// report of rejected documents, both with the company's server settings.
+//
+// Each call connects, sends and disconnects; nothing survives between calls and no retry is made. A failure while
+// reaching the server (name, connection, TLS, STARTTLS refused, certificate not trusted) raises
+// "Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando correctamente " followed
+// by the library's text; a failure of the mail dialogue (login or recipient refused, lost connection) raises the
+// library's text unchanged.
+//
+// The server's certificate is checked against the system's trust store plus the installation's extra certificate
+// file (ArchivoCACorreo).
+
+#include "platform/net/MailMessage.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QString>
+#include <QStringList>
+
+OVLN_DECLARE_EXCEPTION(EQxMails, Exception)
+
+class TQxMails {
+public:
+    // AttachFiles: full paths of the files to attach, in order (empty: none). sCopia may be empty; AEnconding is
+    // appended to the content type of an HTML body sent without attachments.
+    static void EnviarMailSMTP(const QString& sHost, const QString& sUsuario, const QString& sClave,
+                               const QString& sFrom, const QString& sSubject, const QString& sMensaje,
+                               const QString& sDestino, bool bAutentica, const QStringList& AttachFiles, int iPuerto,
+                               bool useSSL, const QString& sCopia, const QString& AEnconding);
+
+    // The message as EnviarMailSMTP builds it: HTML when the upper-cased body contains "<HTML>"; with attachments a
+    // multipart/mixed whose first part is the html text, without them one part of type "text/HTML" + AEnconding;
+    // otherwise plain text.
+    static net::OutgoingMail ArmarMensaje(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
+                                          const QString& sDestino, const QStringList& AttachFiles,
+                                          const QString& sCopia, const QString& AEnconding);
+};
+
+inline const QString TextoErrorConexionSMTP =
+    QStringLiteral("Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando "
+                   "correctamente ");
+
+// --- Installation settings of the mail ------------------------------------------------------------------------------
+// Machine settings (registry.ini of the machine settings folder), key "Software\Zelvo\Kolvy2000\Ovln".
+
+// Extra certificate file trusted for the mail servers (value "ArchivoCACorreo"); the environment variable
+// OVLN_CORREO_CA, when set and not empty, takes precedence. Empty: the system's store only.
+QString ArchivoCACorreo();
+// The support mailbox that receives the report of rejected documents (value "CasillaSoporteDTE"); empty: no report.
+QString CasillaSoporteDTE();

@@ -1,0 +1,51 @@
+#pragma once
+// Sends one message over SMTP on libcurl: one connection per call, explicit STARTTLS when asked (never implicit TLS),
+// authentication only when credentials are given. libcurl connects and sends in one call, so a failure is reported
+// with the step it belongs to: reaching the server (name, TCP, TLS, STARTTLS refused) or the mail dialogue after it
+// (login or recipient refused, lost connection). Never throws; libcurl's verbose output stays off, so no password
+// reaches a log.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace net {
+
+struct TlsSettings {
+    // Extra certificate file trusted besides the system's store; empty: the system's store only.
+    QString CaFile;
+};
+
+struct SmtpSettings {
+    QString Host;
+    int Port = 25;
+    QString User;  // empty: no authentication
+    QString Password;
+    bool StartTls = false;  // the session must be upgraded with STARTTLS (TLS 1.2 or 1.3, certificate verified)
+    TlsSettings Tls;
+    int ConnectTimeoutMs = 15000;
+    int TimeoutMs = 120000;
+};
+
+enum class SmtpFailure {
+    None,
+    Connect,  // the server was not reached or the secure session could not be set up
+    Send,     // the dialogue failed after connecting
+};
+
+struct SmtpResult {
+    SmtpFailure Failure = SmtpFailure::None;
+    int ErrorCode = 0;  // libcurl's code
+    QString ErrorText;  // libcurl's description, with the server's answer when there is one
+    bool Ok() const { return Failure == SmtpFailure::None; }
+};
+
+// Sends `message` (a whole message with CR LF lines) from `from` to every address of `recipients` (bare addresses).
+SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const QList<QByteArray>& recipients,
+                    const QByteArray& message);
+
+// Whether a libcurl code of a mail transfer means the server was never properly reached (rule of SendMail and of
+// the POP3 client). `connected` tells whether a TCP connection had been made when a time-out struck.
+bool IsConnectFailure(int curlCode, bool connected);
+
+}  // namespace net

@@ -1,0 +1,175 @@
+// The SMTP sender against the local SMTP server (aiosmtpd): the message kinds, authentication and TLS as asked, the
+// connect-failure text and the failures that pass unchanged, and text that is not ASCII.
+#include "admin/uQxMails.h"
+
+#include "platform/net/MailTestServers.h"
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+using mailtest::Info;
+
+class SmtpCorreoTest : public mailtest::ServersTest {
+protected:
+    void SetUp() override
+    {
+        ServersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ::setenv("OVLN_CORREO_CA", Info().Get(QStringLiteral("MAIL_CA")).toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override { ::unsetenv("OVLN_CORREO_CA"); }
+
+    QString Archivo(const QString& nombre, const QByteArray& contenido)
+    {
+        QFile f(Dir.filePath(nombre));
+        f.open(QIODevice::WriteOnly);
+        f.write(contenido);
+        return f.fileName();
+    }
+
+    // Sends with the test server's account; returns the one message the recipient received.
+    net::MailStructure Enviar(const QString& destino, const QString& asunto, const QString& cuerpo,
+                              const QStringList& adjuntos = {}, const QString& encoding = {}, bool ssl = true,
+                              bool autentica = true, const QString& usuario = QStringLiteral("prueba"))
+    {
+        TQxMails::EnviarMailSMTP(QStringLiteral("127.0.0.1"), usuario, Info().Get(QStringLiteral("SMTP_PASSWORD")),
+                                 QStringLiteral("DTE Empresa <dte@example.com>"), asunto, cuerpo, destino, autentica,
+                                 adjuntos, Info().Port(QStringLiteral("SMTP_PORT")), ssl, QString(), encoding);
+        const QList<QJsonObject> r = mailtest::Received(destino);
+        EXPECT_EQ(r.size(), 1);
+        return r.isEmpty() ? net::MailStructure() : net::DescribeMessage(mailtest::MessageOf(r.first()));
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(SmtpCorreoTest, HtmlWithAttachmentsIsMixedWithTheHtmlFirstAndTheFilesInOrder)
+{
+    const QString a = Archivo(QStringLiteral("DTE_33_1.xml"), "<DTE>uno</DTE>");
+    const QString b = Archivo(QStringLiteral("DTE_33_1.pdf"), QByteArray("%PDF-1.4\x00\xff", 10));
+    const QString destino = mailtest::UniqueAddress();
+    const net::MailStructure m = Enviar(destino, QStringLiteral("Documento"),
+                                        QStringLiteral("<html><body>Adjuntamos su documento</body></html>"), {a, b});
+    EXPECT_EQ(m.ContentType, QStringLiteral("multipart/mixed"));
+    ASSERT_EQ(m.Parts.size(), 3);
+    EXPECT_EQ(m.Parts[0].ContentType.toLower(), QStringLiteral("text/html"));
+    EXPECT_TRUE(m.Parts[0].Content.contains("Adjuntamos su documento"));
+    EXPECT_EQ(m.Parts[1].FileName, QStringLiteral("DTE_33_1.xml"));
+    EXPECT_EQ(m.Parts[1].Content, QByteArray("<DTE>uno</DTE>"));
+    EXPECT_EQ(m.Parts[2].FileName, QStringLiteral("DTE_33_1.pdf"));
+    EXPECT_EQ(m.Parts[2].Content, QByteArray("%PDF-1.4\x00\xff", 10));
+}
+
+TEST_F(SmtpCorreoTest, SinglePartBodies)
+{
+    struct Caso {
+        QString Cuerpo, Encoding, Tipo, Cabecera;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Hola <HTML>sin adjuntos</HTML>"), QStringLiteral("; charset=utf-8"),
+         QStringLiteral("text/HTML"), QStringLiteral("text/HTML; charset=utf-8")},
+        {QStringLiteral("<html>sin sufijo</html>"), QString(), QStringLiteral("text/HTML"),
+         QStringLiteral("text/HTML")},
+        {QStringLiteral("Texto sin marcas"), QString(), QStringLiteral("text/plain"), QStringLiteral("text/plain")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Cuerpo.toStdString());
+        const QString destino = mailtest::UniqueAddress();
+        const net::MailStructure m = Enviar(destino, QStringLiteral("Prueba"), c.Cuerpo, {}, c.Encoding);
+        EXPECT_EQ(m.ContentType, c.Tipo);
+        ASSERT_EQ(m.Parts.size(), 1);
+        EXPECT_TRUE(QString::fromUtf8(m.Parts[0].Content).contains(c.Cuerpo.section(u'<', 0, 0).trimmed()));
+        const QByteArray crudo = mailtest::MessageOf(mailtest::Received(destino).first());
+        EXPECT_TRUE(crudo.contains("Content-Type: " + c.Cabecera.toUtf8())) << crudo.left(600).toStdString();
+    }
+}
+
+TEST_F(SmtpCorreoTest, AuthenticationAndTlsAsAsked)
+{
+    struct Caso {
+        bool Autentica;
+        QString Usuario;
+        bool Ssl;
+        bool VeAuth, VeTls;
+    };
+    const Caso casos[] = {
+        {true, QStringLiteral("prueba"), true, true, true},   {true, QString(), true, false, true},
+        {false, QStringLiteral("prueba"), true, false, true}, {false, QString(), false, false, false},
+        {true, QStringLiteral("prueba"), false, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("autentica %1 usuario '%2' ssl %3")
+                         .arg(c.Autentica)
+                         .arg(c.Usuario)
+                         .arg(c.Ssl)
+                         .toStdString());
+        const QString destino = mailtest::UniqueAddress();
+        Enviar(destino, QStringLiteral("Prueba"), QStringLiteral("texto"), {}, {}, c.Ssl, c.Autentica, c.Usuario);
+        const QList<QJsonObject> r = mailtest::Received(destino);
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].value(QStringLiteral("auth")).toBool(), c.VeAuth);
+        EXPECT_EQ(r[0].value(QStringLiteral("tls")).toBool(), c.VeTls);
+        EXPECT_EQ(r[0].value(QStringLiteral("from")).toString(), QStringLiteral("dte@example.com"));
+    }
+}
+
+TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixAndSendFailuresPassUnchanged)
+{
+    const auto error = [](const QString& host, int puerto, const QString& destino, const QString& usuario,
+                          const QString& clave) {
+        try {
+            TQxMails::EnviarMailSMTP(host, usuario, clave, QStringLiteral("dte@example.com"), QStringLiteral("x"),
+                                     QStringLiteral("x"), destino, true, {}, puerto, true, QString(), QString());
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(sin error)");
+    };
+    const int puerto = Info().Port(QStringLiteral("SMTP_PORT"));
+    const QString clave = Info().Get(QStringLiteral("SMTP_PASSWORD"));
+
+    // Port 1 on loopback: nobody listens.
+    const QString cerrado =
+        error(QStringLiteral("127.0.0.1"), 1, mailtest::UniqueAddress(), QStringLiteral("prueba"), clave);
+    EXPECT_TRUE(cerrado.startsWith(TextoErrorConexionSMTP)) << cerrado.toStdString();
+    EXPECT_GT(cerrado.size(), TextoErrorConexionSMTP.size());
+
+    const QString destino = mailtest::UniqueAddress(QStringLiteral("rechazado"));
+    const QString rechazado = error(QStringLiteral("127.0.0.1"), puerto, destino, QStringLiteral("prueba"), clave);
+    EXPECT_FALSE(rechazado.startsWith(QStringLiteral("Ocurrió"))) << rechazado.toStdString();
+    EXPECT_TRUE(rechazado.contains(QStringLiteral("550"))) << rechazado.toStdString();
+
+    const QString login = error(QStringLiteral("127.0.0.1"), puerto, mailtest::UniqueAddress(),
+                                QStringLiteral("prueba"), QStringLiteral("otra"));
+    EXPECT_FALSE(login.startsWith(QStringLiteral("Ocurrió"))) << login.toStdString();
+    EXPECT_FALSE(login.contains(QStringLiteral("otra"))) << login.toStdString();
+
+    // Without the test authority the server's certificate is not trusted: a connect failure that says why.
+    ::unsetenv("OVLN_CORREO_CA");
+    const QString certificado =
+        error(QStringLiteral("127.0.0.1"), puerto, mailtest::UniqueAddress(), QStringLiteral("prueba"), clave);
+    EXPECT_TRUE(certificado.startsWith(TextoErrorConexionSMTP)) << certificado.toStdString();
+    EXPECT_TRUE(certificado.contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << certificado.toStdString();
+}
+
+TEST_F(SmtpCorreoTest, NonAsciiSubjectAndBodyDecodeBackEqual)
+{
+    const QString asunto = QStringLiteral("Cotización Nº 15 — guía de despacho ñandú");
+    const QString cuerpo = QStringLiteral("Señor Muñoz:\r\nSu guía está lista.\rÚltima línea €");
+    const QString destino = mailtest::UniqueAddress();
+    const net::MailStructure m = Enviar(destino, asunto, cuerpo);
+    EXPECT_EQ(m.Subject, asunto);
+    ASSERT_EQ(m.Parts.size(), 1);
+    QString texto = QString::fromUtf8(m.Parts[0].Content);
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(texto.trimmed(), QStringLiteral("Señor Muñoz:\nSu guía está lista.\nÚltima línea €"));
+    const QByteArray crudo = mailtest::MessageOf(mailtest::Received(destino).first());
+    for (const char* cabecera : {"\r\nDate: ", "\r\nMessage-Id: ", "\r\nMIME-Version: 1.0"})
+        EXPECT_TRUE(crudo.contains(cabecera) || crudo.startsWith(QByteArray(cabecera).mid(2))) << cabecera;
+}
+
+}  // namespace
