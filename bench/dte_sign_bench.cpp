@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <thread>
 #include <utility>
 
@@ -162,6 +163,12 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
     // The wall time of the process's first envelope (Google Benchmark calls this function more than once).
     static double primerSobre = 0;
+    static double picoKB = 0;
+    static const double picoAntesKB = [] {
+        struct rusage uso {};
+        getrusage(RUSAGE_SELF, &uso);
+        return double(uso.ru_maxrss);
+    }();
     double segundos = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -182,8 +189,13 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
         }
         benchmark::DoNotOptimize(xml);
         const double s = t.nsecsElapsed() / 1e9;
-        if (primerSobre == 0 && documentos > 1)
+        if (primerSobre == 0 && documentos > 1) {
             primerSobre = s;
+            // The process's peak resident memory after its first envelope, over the envelope's documents.
+            struct rusage uso {};
+            getrusage(RUSAGE_SELF, &uso);
+            picoKB = double(uso.ru_maxrss) - picoAntesKB;
+        }
         segundos += s;
         state.PauseTiming();
         docs.reset();
@@ -195,8 +207,10 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
     const Pisos& p = ElPiso();
     const double piso = documentos == 1 ? 2 * p.Rsa2048 + p.Rsa512 : (documentos + 1) * p.Rsa2048;
     state.counters["x_piso"] = segundos / double(state.iterations()) / piso;
-    if (documentos > 1)
+    if (documentos > 1) {
         state.counters["x_piso_primero"] = primerSobre / piso;
+        state.counters["kb_por_doc"] = picoKB / documentos;
+    }
 }
 
 // The steps of one document, apart: stamp and text, then the DTE's signature (temporary files included).
