@@ -252,14 +252,28 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                     TEnviosEnCurso::QuitarVariosEn(c, it.key(), parte);
                 }
             }
-            for (TCompSII* s : items) {
-                EjecutarSQL(c, s->SentenciaUpdate() + QStringLiteral("         xml_timbre = ") +
-                                   q(s->XmlTimbreActual()) + QStringLiteral(", xml_comp   = ") + q(s->XmlCompActual()) +
-                                   s->SentenciaWhere());
-                // The amounts are those of the DTE that was sent.
+            // Each document's stamp and DTE, from a table of values.
+            const QString tabla = TablaDE().trimmed();
+            for (size_t k = 0; k < items.size(); k += size_t(PorSentencia)) {
+                const size_t hasta = qMin(items.size(), k + size_t(PorSentencia));
+                QStringList filas;
+                for (size_t j = k; j < hasta; ++j)
+                    filas << u'(' + q(items[j]->TComp()) + QStringLiteral(", ") + q(items[j]->NComp()) +
+                                 QStringLiteral(", ") + q(items[j]->XmlTimbreActual()) + QStringLiteral(", ") +
+                                 q(items[j]->XmlCompActual()) + u')';
+                const qint64 escritas =
+                    c.Execute(QStringLiteral("UPDATE ") + tabla +
+                              QStringLiteral(" SET xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ") +
+                              filas.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS v (t_comp, n_comp, xml_timbre, xml_comp) WHERE ") + tabla +
+                              QStringLiteral(".t_comp = v.t_comp AND ") + tabla + QStringLiteral(".n_comp = v.n_comp"));
+                if (escritas != qint64(hasta - k))
+                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+            }
+            // The amounts are those of the DTE that was sent.
+            for (TCompSII* s : items)
                 if (!s->EsDulan())
                     s->CorregirImportes(c);
-            }
         });
     } catch (const Exception& e) {
         ManagedLog().Write(ltFail, QStringLiteral("TCompSII.EnviarConjunto: se escribe cada documento por separado"),

@@ -32,8 +32,9 @@ public:
     // Writes the state the last query left; an item whose query failed writes nothing.
     void Recibir() override;
     // The items of one uploaded envelope (same track id, same table and connection, send data handed over) are
-    // written back together: the state, track id and send date of all of them and the removal of their upload
-    // records in set-based statements, their stamps, DTEs and amounts, all in one transaction.
+    // written back together, in one transaction: the state, track id and send date of all of them, the removal of
+    // their upload records and their stamps and DTEs (from a table of values) in set-based statements, then each
+    // one's amounts.
     QString ClaveEnvioConjunto() override;
     bool EnviarConjunto(const std::vector<TComprobante*>& Items) override;
 
