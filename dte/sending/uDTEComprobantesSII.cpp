@@ -270,10 +270,34 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                 if (escritas != qint64(hasta - k))
                     throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
             }
-            // The amounts are those of the DTE that was sent.
-            for (TCompSII* s : items)
-                if (!s->EsDulan())
+            // The amounts are those of the DTE that was sent. Receipts correct only their taxed amount and VAT:
+            // theirs from a table of values too; every other document as it does alone.
+            std::vector<TCompSII*> soloGravado;
+            for (TCompSII* s : items) {
+                if (s->EsDulan())
+                    continue;
+                const TTipoDTEInfo* tipo = TipoDTEInfo(s->TipoDTE());
+                if (!s->TipoComprobanteDespachos() && tipo && tipo->Correccion == TCorreccionImportes::GravadoEIVA)
+                    soloGravado.push_back(s);
+                else
                     s->CorregirImportes(c);
+            }
+            for (size_t k = 0; k < soloGravado.size(); k += size_t(PorSentencia)) {
+                const size_t hasta = qMin(soloGravado.size(), k + size_t(PorSentencia));
+                QStringList filas;
+                for (size_t j = k; j < hasta; ++j)
+                    filas << u'(' + q(soloGravado[j]->TComp()) + QStringLiteral(", ") + q(soloGravado[j]->NComp()) +
+                                 QStringLiteral(", ") + n(soloGravado[j]->MontoGravado()) + QStringLiteral(", ") +
+                                 n(soloGravado[j]->MontoIVA()) + u')';
+                const qint64 escritas = c.Execute(
+                    QStringLiteral(
+                        "UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = v.importe_iv FROM (VALUES ") +
+                    filas.join(QStringLiteral(", ")) +
+                    QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv) WHERE GVA12.t_comp = v.t_comp AND "
+                                   "GVA12.n_comp = v.n_comp"));
+                if (escritas != qint64(hasta - k))
+                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+            }
         });
     } catch (const Exception& e) {
         ManagedLog().Write(ltFail, QStringLiteral("TCompSII.EnviarConjunto: se escribe cada documento por separado"),
