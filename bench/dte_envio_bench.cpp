@@ -10,7 +10,9 @@
 // simulator runs in this process: "cpu_simulador" is the processor time its answers took (checks included, the
 // TLS transport not), "cpu_propio" the process's processor time less that one (so our own, the simulator's
 // transport included), both per iteration of the send and write-back; "docs/s_propio" is documents per second of
-// cpu_propio and "ms_por_doc_propio" its cost per document.
+// cpu_propio and "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
+// after the batch (everything it holds: libraries, schemas, simulator, database client) over the batch's documents,
+// and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents.
 //
 // The batches read one header row per document. BM_LecturaFacturaDemo times the full reading of one stored invoice
 // of the demo company (scripts/demo-data.sql, scripts/demo-documentos.sql): the module's sales queries and the
@@ -279,6 +281,12 @@ void Envio(benchmark::State& state, bool boleta)
     modulo.SetEspera([](int) {});
 
     double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0;
+    const auto picoKB = [] {
+        struct rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_maxrss);
+    };
+    const double picoAntes = picoKB();
     const auto cpuProceso = [] {
         struct rusage u {};
         getrusage(RUSAGE_SELF, &u);
@@ -328,6 +336,8 @@ void Envio(benchmark::State& state, bool boleta)
     state.counters["cpu_simulador"] = cpuSimulador / it;
     state.counters["docs/s_propio"] = n * it / cpuPropio;
     state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
+    state.counters["kb_pico_por_doc"] = picoKB() / n;
+    state.counters["kb_crecimiento_por_doc"] = (picoKB() - picoAntes) / n;
     consulta.SetConnection(nullptr);
 }
 
