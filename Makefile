@@ -35,11 +35,13 @@ run: build-run
 clean-demo:
 	./scripts/demo-run --clean $(DEMO_DIR)
 
+# The benchmarks (Release build) against one throwaway PostgreSQL server with the suite's tables, started and
+# stopped by scripts/bench-run; BENCH_ARGS go to every benchmark program (e.g. --benchmark_filter=...).
 bench: deps
 	@if [ ! -f $(BENCH_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVLN_BUILD_TESTS=OFF -DOVLN_BUILD_BENCH=ON; fi
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	./scripts/bench-run $(BENCH_DIR) $(BENCH_ARGS)
 
 clean:
 	rm -rf build

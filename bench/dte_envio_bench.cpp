@@ -2,10 +2,17 @@
 // PostgreSQL server (scripts/pg-server, as db_bench), each document is written, stamped and signed, the envelope is
 // saved and uploaded to the embedded simulated authority, and the items' results are written back.
 //
-// Batches of 1, 100 and 500 receipts (the REST road; the receipt CAF covers 500 folios) and of 1 and 100 invoices
-// (the SOAP road; the invoice CAF covers 100). The counter "docs/s" is documents per second of the whole road; the
-// counters db_lectura, db_escritura, xml (writing + stamp + signatures, measured by the same batch with "only
-// generate the XML") and red (upload, the rest) say where the time goes, in seconds per iteration.
+// Batches of 1, 100, 500 and 5,000 receipts (the REST road, envelopes of 500; the fixture receipt CAF's authorisation
+// is rewritten here for folios 501 to 5,500 and signed again with the test authority's key) and of 1 and 100
+// invoices (the SOAP road; the invoice CAF covers 100). The counter "docs/s" is documents per second of the whole
+// road; the counters db_lectura, db_escritura, xml (writing + stamp + signatures, measured by the same batch with
+// "only generate the XML") and red (upload, the rest) say where the time goes, in seconds per iteration. The
+// simulator runs in this process: "cpu_simulador" is the processor time its answers took (checks included, the
+// TLS transport not), "cpu_propio" the process's processor time less that one (so our own, the simulator's
+// transport included), both per iteration of the send and write-back; "docs/s_propio" is documents per second of
+// cpu_propio and "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
+// after the batch (everything it holds: libraries, schemas, simulator, database client) over the batch's documents,
+// and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents.
 //
 // The batches read one header row per document. BM_LecturaFacturaDemo times the full reading of one stored invoice
 // of the demo company (scripts/demo-data.sql, scripts/demo-documentos.sql): the module's sales queries and the
@@ -18,6 +25,7 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/crypto/Rsa.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
 #include "tools/sii-simulado/SimuladorSII.h"
@@ -31,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -55,7 +64,8 @@ public:
         const QString script = Raiz() + QStringLiteral("scripts/pg-server");
         if (FEstado.isEmpty()) {
             FEstado = QStringLiteral("/tmp/ovln-envio-bench-%1.state").arg(::getpid());
-            const QString cmd = QStringLiteral("'%1' start '%2' >/dev/null").arg(script, FEstado);
+            const QString cmd =
+                QStringLiteral("'%1' start '%2' '%3' >/dev/null").arg(script, FEstado, QStringLiteral(OVLN_SQL_LOAD));
             if (std::system(cmd.toLocal8Bit().constData()) != 0)
                 throw std::runtime_error("pg-server start failed");
             FPropio = true;
@@ -191,16 +201,42 @@ struct Entorno {
         qputenv("no_proxy", "127.0.0.1,localhost");
         ResetConfigOvln();
         Caf33.loadSIIXml(Leer(QStringLiteral("caf/caf-33.xml")));
-        Caf39.loadSIIXml(Leer(QStringLiteral("caf/caf-39.xml")));
+        Caf39.loadSIIXml(CafBoletasAmplio());
 
         Con.Open(Base.Odbc());
         QString sql;
-        for (int folio = 1; folio <= 500; ++folio) {
+        for (int folio = 1; folio <= MaxBoletas; ++folio) {
             sql += Filas(folio, 500 + folio, true);
+            if (folio % 500 == 0) {
+                Con.Execute(sql);
+                sql.clear();
+            }
         }
         for (int folio = 1; folio <= 100; ++folio)
-            sql += Filas(1000 + folio, folio, false);
+            sql += Filas(MaxBoletas + folio, folio, false);
         Con.Execute(sql);
+    }
+
+    static constexpr int MaxBoletas = 5000;
+
+    // The fixture receipt CAF with its range widened to folios 501..5500, its authorisation signed again with the
+    // test authority's key (as tests/fixtures/caf/make-fixtures.sh signs it).
+    static QString CafBoletasAmplio()
+    {
+        QString caf = Leer(QStringLiteral("caf/caf-39.xml"));
+        caf.replace(QStringLiteral("<RNG><D>501</D><H>1000</H></RNG>"),
+                    QStringLiteral("<RNG><D>501</D><H>%1</H></RNG>").arg(500 + MaxBoletas));
+        const qsizetype desde = caf.indexOf(QStringLiteral("<DA>"));
+        const qsizetype hasta = caf.indexOf(QStringLiteral("</DA>")) + 5;
+        QFile f(Raiz() + QStringLiteral("tests/fixtures/caf/autoridad-privada.pem"));
+        if (desde < 0 || hasta < desde || !f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("fixture CAF or authority key missing");
+        const crypto::RsaKey autoridad = crypto::RsaKey::FromPrivatePem(f.readAll());
+        const QByteArray firma = crypto::ToBase64(autoridad.SignSha1(caf.mid(desde, hasta - desde).toLatin1()));
+        const qsizetype frma = caf.indexOf(u'>', caf.indexOf(QStringLiteral("<FRMA"))) + 1;
+        const qsizetype finFrma = caf.indexOf(QStringLiteral("</FRMA>"), frma);
+        caf.replace(frma, finFrma - frma, QString::fromLatin1(firma));
+        return caf;
     }
 
     static QString NComp(int folio) { return QStringLiteral("A0001%1").arg(folio, 9, 10, QLatin1Char('0')); }
@@ -244,7 +280,18 @@ void Envio(benchmark::State& state, bool boleta)
     modulo.SetCargaDocumentos(&carga);
     modulo.SetEspera([](int) {});
 
-    double lectura = 0, escritura = 0, xml = 0, total = 0;
+    double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0;
+    const auto picoKB = [] {
+        struct rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_maxrss);
+    };
+    const double picoAntes = picoKB();
+    const auto cpuProceso = [] {
+        struct rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
     for (auto _ : state) {
         TComprobantes lote;
         for (int i = 1; i <= n; ++i) {
@@ -264,6 +311,8 @@ void Envio(benchmark::State& state, bool boleta)
         xml += t.nsecsElapsed() / 1e9 - carga.Segundos;
 
         carga.Segundos = 0;
+        const double cpu0 = cpuProceso();
+        const double sim0 = env.Sim->SegundosCpu();
         t.restart();
         if (!modulo.enviarDTEs(lote, error, false))
             state.SkipWithError(error.toStdString().c_str());
@@ -273,6 +322,9 @@ void Envio(benchmark::State& state, bool boleta)
         lote.Enviar();
         escritura += t.nsecsElapsed() / 1e9;
         total += envio + t.nsecsElapsed() / 1e9;
+        const double sim = env.Sim->SegundosCpu() - sim0;
+        cpuSimulador += sim;
+        cpuPropio += cpuProceso() - cpu0 - sim;
     }
     const double it = static_cast<double>(state.iterations());
     state.counters["docs/s"] = benchmark::Counter(n * it / total);
@@ -280,6 +332,12 @@ void Envio(benchmark::State& state, bool boleta)
     state.counters["db_escritura"] = escritura / it;
     state.counters["xml"] = xml / it;
     state.counters["red"] = (total - lectura - xml - escritura) / it;
+    state.counters["cpu_propio"] = cpuPropio / it;
+    state.counters["cpu_simulador"] = cpuSimulador / it;
+    state.counters["docs/s_propio"] = n * it / cpuPropio;
+    state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
+    state.counters["kb_pico_por_doc"] = picoKB() / n;
+    state.counters["kb_crecimiento_por_doc"] = (picoKB() - picoAntes) / n;
     consulta.SetConnection(nullptr);
 }
 
@@ -334,7 +392,7 @@ void BM_EnvioFacturas(benchmark::State& state) { Envio(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_EnvioBoletas)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnvioBoletas)->Arg(1)->Arg(100)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnvioFacturas)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Last: it replaces the batches' rows with the demo company's.
 BENCHMARK(BM_LecturaFacturaDemo)->Unit(benchmark::kMillisecond)->UseRealTime();

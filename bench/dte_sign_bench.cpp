@@ -1,8 +1,12 @@
-// Cost of turning documents into a signed envelope (stamp + write + sign), against the bare RSA-2048 signatures
-// with the same key that it contains: a five-line invoice (its DTE signature and the envelope's: 2 signatures)
-// and an envelope of 500 receipts (501 signatures). The counter "rsa" is the number of RSA-2048 signatures of one
-// iteration, so the overhead is time per iteration / (rsa x time of BM_FirmaRsa2048). BM_TimbreYTextoFactura and
-// BM_FirmaDteFactura time the two steps of one invoice apart (stamp and text; the DTE's signature).
+// Cost of turning documents into a signed envelope (stamp + write + sign), against the bare RSA signatures with the
+// same keys that it contains: a five-line invoice and a receipt (each: the stamp's RSA-512 signature with the CAF's
+// key, the DTE's and the envelope's RSA-2048 signatures) and an envelope of 500 receipts (501 RSA-2048 signatures
+// and 500 stamps). The counter "rsa" is the number of RSA-2048 signatures of one iteration. The floors are measured
+// in the same process (BM_FirmaRsa2048, BM_FirmaRsa512, and once more, best of three rounds, for the counters):
+// "x_piso" is the wall time of an iteration over its floor (invoice and receipt: 2 x RSA-2048 + RSA-512; envelope:
+// 501 x RSA-2048, as the goal states it); "x_piso_primero" the same for the first iteration of the process.
+// BM_TimbreYTextoFactura and BM_FirmaDteFactura time the two steps of one invoice apart (stamp and text; the DTE's
+// signature).
 
 #include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/model/uDTEFolio.h"
@@ -15,9 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <sys/resource.h>
+#include <thread>
+#include <utility>
 
 #include <memory>
 
@@ -95,6 +105,47 @@ void Llenar(TDocumento& d, int tipo, qint32 folio, int lineas, const TDTEFolio& 
     d.folio = &caf;
 }
 
+// Seconds of one bare signature of each key, best of three rounds of 200, measured once per process.
+struct Pisos {
+    double Rsa2048 = 0;
+    double Rsa512 = 0;
+};
+
+double MejorDeTres(const crypto::RsaKey& llave)
+{
+    const QByteArray datos(560, 'x');
+    double mejor = 1e9;
+    for (int r = 0; r < 3; ++r) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 200; ++i)
+            benchmark::DoNotOptimize(llave.SignSha1(datos));
+        mejor = std::min(mejor, t.nsecsElapsed() / 1e9 / 200);
+    }
+    return mejor;
+}
+
+const Pisos& ElPiso()
+{
+    static const Pisos p = [] {
+        Pisos r;
+        r.Rsa2048 = MejorDeTres(crypto::Credencial::DesdeArchivo(ElEntorno().Sistema.certFileName, Clave).Llave());
+        r.Rsa512 = MejorDeTres(crypto::RsaKey::FromPrivatePemRecordada(ElEntorno().Caf33.llavePrivada.toLatin1()));
+        return r;
+    }();
+    return p;
+}
+
+void BM_FirmaRsa512(benchmark::State& state)
+{
+    const crypto::RsaKey llave = crypto::RsaKey::FromPrivatePemRecordada(ElEntorno().Caf33.llavePrivada.toLatin1());
+    const QByteArray datos(560, 'x');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(llave.SignSha1(datos));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FirmaRsa512)->Unit(benchmark::kMicrosecond);
+
 void BM_FirmaRsa2048(benchmark::State& state)
 {
     const crypto::Credencial c = crypto::Credencial::DesdeArchivo(ElEntorno().Sistema.certFileName, Clave);
@@ -106,10 +157,19 @@ void BM_FirmaRsa2048(benchmark::State& state)
 }
 BENCHMARK(BM_FirmaRsa2048)->Unit(benchmark::kMicrosecond);
 
-void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
+void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hilos = 0)
 {
     Entorno& e = ElEntorno();
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
+    // The wall time of the process's first envelope (Google Benchmark calls this function more than once).
+    static double primerSobre = 0;
+    static double picoKB = 0;
+    static const double picoAntesKB = [] {
+        struct rusage uso {};
+        getrusage(RUSAGE_SELF, &uso);
+        return double(uso.ru_maxrss);
+    }();
+    double segundos = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto docs = std::make_unique<TDocumentos>();
@@ -117,7 +177,10 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
         for (int i = 0; i < documentos; ++i)
             Llenar(*docs->AddDocumento(), tipo, 1 + i, lineas, caf);
         state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         TDTEXMLAdapter adaptador(e.Sistema.systemDir, e.Sistema.workingDir);
+        adaptador.SetHilos(hilos);
         QString xml;
         QString error;
         if (!adaptador.Fill(*docs, xml, error) || xml.isEmpty()) {
@@ -125,9 +188,29 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas)
             break;
         }
         benchmark::DoNotOptimize(xml);
+        const double s = t.nsecsElapsed() / 1e9;
+        if (primerSobre == 0 && documentos > 1) {
+            primerSobre = s;
+            // The process's peak resident memory after its first envelope, over the envelope's documents.
+            struct rusage uso {};
+            getrusage(RUSAGE_SELF, &uso);
+            picoKB = double(uso.ru_maxrss) - picoAntesKB;
+        }
+        segundos += s;
+        state.PauseTiming();
+        docs.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * documentos);
     state.counters["rsa"] = documentos + 1;
+    state.counters["hilos"] = hilos > 0 ? hilos : int(std::thread::hardware_concurrency());
+    const Pisos& p = ElPiso();
+    const double piso = documentos == 1 ? 2 * p.Rsa2048 + p.Rsa512 : (documentos + 1) * p.Rsa2048;
+    state.counters["x_piso"] = segundos / double(state.iterations()) / piso;
+    if (documentos > 1) {
+        state.counters["x_piso_primero"] = primerSobre / piso;
+        state.counters["kb_por_doc"] = picoKB / documentos;
+    }
 }
 
 // The steps of one document, apart: stamp and text, then the DTE's signature (temporary files included).
@@ -179,10 +262,15 @@ void BM_FirmaDteFactura(benchmark::State& state)
 }
 BENCHMARK(BM_FirmaDteFactura)->Unit(benchmark::kMicrosecond);
 
+// First of the batches, so that its first iteration is the process's first envelope.
+// The argument is the number of signing threads (0: one per core).
+void BM_Envio500Boletas(benchmark::State& state) { Lote(state, 39, 500, 3, int(state.range(0))); }
+BENCHMARK(BM_Envio500Boletas)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FacturaCincoLineas(benchmark::State& state) { Lote(state, 33, 1, 5); }
 BENCHMARK(BM_FacturaCincoLineas)->Unit(benchmark::kMicrosecond);
 
-void BM_Envio500Boletas(benchmark::State& state) { Lote(state, 39, 500, 3); }
-BENCHMARK(BM_Envio500Boletas)->Unit(benchmark::kMillisecond);
+void BM_BoletaTresLineas(benchmark::State& state) { Lote(state, 39, 1, 3); }
+BENCHMARK(BM_BoletaTresLineas)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -84,7 +84,8 @@ public:
         if (FState.isEmpty()) {
             const QString script = QStringLiteral(OVLN_SOURCE_DIR "/scripts/pg-server");
             FState = QStringLiteral("/tmp/ovln-registry-bench-%1.state").arg(::getpid());
-            const QString cmd = QStringLiteral("'%1' start '%2' >/dev/null").arg(script, FState);
+            const QString cmd =
+                QStringLiteral("'%1' start '%2' '%3' >/dev/null").arg(script, FState, QStringLiteral(OVLN_SQL_LOAD));
             if (std::system(cmd.toLocal8Bit().constData()) != 0)
                 throw std::runtime_error("pg-server start failed");
             FOwned = true;

@@ -287,6 +287,8 @@ struct ThreadState {
     QString TextWriter;
     QString ThreadID;
     bool Busy = false;
+    // The thread's log object, made from TextWriter and ThreadID at the first line and kept for the next ones.
+    std::unique_ptr<TParametrizedLogFile> Log;
 };
 
 ThreadState& State()
@@ -700,14 +702,21 @@ template <class F> bool RunFacade(F aOperation)
         ~Idle() { st.Busy = false; }
     } idle{st};
     try {
-        if (!st.Initialized)
+        if (!st.Initialized) {
             InitializeThread(st);
-        RParamLogFile param;
-        param.TextWriter = st.TextWriter;
-        param.ThreadID = st.ThreadID;
-        param.Inicializado = true;
-        TParametrizedLogFile log(param);
-        return aOperation(log);
+            st.Log.reset();
+        }
+        if (!st.Log) {
+            RParamLogFile param;
+            param.TextWriter = st.TextWriter;
+            param.ThreadID = st.ThreadID;
+            param.Inicializado = true;
+            st.Log = std::make_unique<TParametrizedLogFile>(param);
+        }
+        // Every line is written as by a new object: the indentation count starts where a new one starts.
+        static const int tabCountInicial = TPropertyTextWriter().TabCount;
+        st.Log->TextWriter().PropText().TabCount = tabCountInicial;
+        return aOperation(*st.Log);
     } catch (...) {
         // Any failure, whatever its type, is the negative answer: this routine never raises.
         return false;

@@ -105,8 +105,10 @@ QString TDTECoordinadora::NombreArchivoEnvio()
     TDocumentos& docs = Documentos();
     if (docs.Count() == 0)
         return QString();
-    return docs.GetDocumento(0)->obtenerIdentificacion() + u'_' +
-           docs.GetDocumento(docs.Count() - 1)->obtenerIdentificacion() + QStringLiteral(".Xml");
+    // The last document that went into the envelope: those left for another one are not in it.
+    const int ultimo = qMax(0, docs.Count() - 1 - int(XMLDTEAdapter().DocumentosQueNoCupieron().size()));
+    return docs.GetDocumento(0)->obtenerIdentificacion() + u'_' + docs.GetDocumento(ultimo)->obtenerIdentificacion() +
+           QStringLiteral(".Xml");
 }
 
 QString TDTECoordinadora::obtenerXMLDocumentos(QString& Path)

@@ -65,7 +65,7 @@ public:
     // Frees the collection (a new one is made on next use); True.
     bool limpiarDocumentos();
 
-    // The envelope's file name for the collection as it stands: "F1T33_F5T33.Xml".
+    // The envelope's file name after Fill: its first and last documents, "F1T33_F5T33.Xml".
     QString NombreArchivoEnvio();
 
 private:

@@ -376,10 +376,29 @@ void TComprobantes::ActualizarEstado(const QString& Estado, bool EstadoPorDesc)
 
 void TComprobantes::Enviar()
 {
-    for (const auto& c : FComponentList) {
-        c->Enviar();
-        c->SetXmlComp(QString());
-        c->SetImgTyp(QString());
+    size_t i = 0;
+    while (i < FComponentList.size()) {
+        // The items of one envelope, consecutive as the send road left them, are written together.
+        std::vector<TComprobante*> grupo{FComponentList[i].get()};
+        const QString clave = grupo.front()->ClaveEnvioConjunto();
+        if (!clave.isEmpty()) {
+            while (i + grupo.size() < FComponentList.size() &&
+                   FComponentList[i + grupo.size()]->ClaveEnvioConjunto() == clave)
+                grupo.push_back(FComponentList[i + grupo.size()].get());
+        }
+        if (grupo.size() < 2 || !grupo.front()->EnviarConjunto(grupo)) {
+            for (TComprobante* c : grupo) {
+                c->Enviar();
+                c->SetXmlComp(QString());
+                c->SetImgTyp(QString());
+            }
+        } else {
+            for (TComprobante* c : grupo) {
+                c->SetXmlComp(QString());
+                c->SetImgTyp(QString());
+            }
+        }
+        i += grupo.size();
     }
 }
 

@@ -115,6 +115,16 @@ public:
     virtual void ActualizarEstado(const QString& Estado, bool EstadoPorDesc);
     virtual void Enviar();
     virtual void Recibir();
+    // Items whose send is written back together (the documents of one envelope) share this key; empty for an item
+    // written alone.
+    virtual QString ClaveEnvioConjunto() { return QString(); }
+    // Writes the send of `Items` (this item first, all with its key) in one transaction. False when it could not:
+    // then nothing of it was written and each item is written alone.
+    virtual bool EnviarConjunto(const std::vector<TComprobante*>& Items)
+    {
+        Q_UNUSED(Items);
+        return false;
+    }
 
     QString PDF_FileName() { return GetPDF_FileName(); }
 

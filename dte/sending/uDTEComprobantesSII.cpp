@@ -13,6 +13,8 @@
 #include "platform/db/SqlText.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QMap>
+
 #include <cmath>
 
 namespace {
@@ -198,6 +200,117 @@ void TCompSII::EstadoSIIEnviado()
             CorregirImportes(c);
     });
     ManagedLog().Write(ltDown, QStringLiteral("EstadoSIIEnviado"));
+}
+
+QString TCompSII::ClaveEnvioConjunto()
+{
+    const QString track = NroEnvSII().trimmed();
+    if (!FDatosEnvio || track.isEmpty() || !EsTrackIdValido(track))
+        return QString();
+    try {
+        return track + u'|' + TablaDE() + u'|' + QString::number(reinterpret_cast<quintptr>(&Conexion()), 16) +
+               (EsDulan() ? u'D' : u'-');
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
+{
+    std::vector<TCompSII*> items;
+    items.reserve(Items.size());
+    for (TComprobante* c : Items) {
+        auto* s = dynamic_cast<TCompSII*>(c);
+        if (!s)
+            return false;
+        items.push_back(s);
+    }
+    const QString track = NroEnvSII().trimmed();
+    ManagedLog().Write(ltStart, QStringLiteral("TCompSII.EnviarConjunto"));
+    ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 documentos").arg(track).arg(items.size()));
+    // By kind of document, in statements of at most this many documents.
+    constexpr qsizetype PorSentencia = 200;
+    QMap<QString, QStringList> porTipo;
+    for (TCompSII* s : items)
+        porTipo[s->TComp()].append(q(s->NComp()));
+    db::Connection& c = Conexion();
+    try {
+        EnTransaccion(c, [&] {
+            for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
+                for (qsizetype k = 0; k < it.value().size(); k += PorSentencia) {
+                    const QStringList parte = it.value().mid(k, PorSentencia);
+                    const QString lista = parte.join(QStringLiteral(", "));
+                    const qint64 filas = c.Execute(
+                        SentenciaUpdate() + QStringLiteral("         mo_rechazo = ") + q(QString()) +
+                        QStringLiteral(", estado_de = ") + q(TextoEstadoDE(TEstadoDE::Enviado)) +
+                        QStringLiteral(", n_env_sii = ") + q(track) + QStringLiteral(", fe_env_sii = ") + q(Hoy()) +
+                        QStringLiteral(", xml_res_si = ") + q(QString()) + QStringLiteral(" WHERE t_comp = ") +
+                        q(it.key()) + QStringLiteral(" AND n_comp IN (") + lista + u')');
+                    if (filas != parte.size())
+                        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+                    // Stored as sent with their track id: their uploads are no longer under way.
+                    TEnviosEnCurso::QuitarVariosEn(c, it.key(), parte);
+                }
+            }
+            // Each document's stamp and DTE, from a table of values.
+            const QString tabla = TablaDE().trimmed();
+            for (size_t k = 0; k < items.size(); k += size_t(PorSentencia)) {
+                const size_t hasta = qMin(items.size(), k + size_t(PorSentencia));
+                QStringList filas;
+                for (size_t j = k; j < hasta; ++j)
+                    filas << u'(' + q(items[j]->TComp()) + QStringLiteral(", ") + q(items[j]->NComp()) +
+                                 QStringLiteral(", ") + q(items[j]->XmlTimbreActual()) + QStringLiteral(", ") +
+                                 q(items[j]->XmlCompActual()) + u')';
+                const qint64 escritas =
+                    c.Execute(QStringLiteral("UPDATE ") + tabla +
+                              QStringLiteral(" SET xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ") +
+                              filas.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS v (t_comp, n_comp, xml_timbre, xml_comp) WHERE ") + tabla +
+                              QStringLiteral(".t_comp = v.t_comp AND ") + tabla + QStringLiteral(".n_comp = v.n_comp"));
+                if (escritas != qint64(hasta - k))
+                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+            }
+            // The amounts are those of the DTE that was sent. Receipts correct only their taxed amount and VAT:
+            // theirs from a table of values too; every other document as it does alone.
+            std::vector<TCompSII*> soloGravado;
+            for (TCompSII* s : items) {
+                if (s->EsDulan())
+                    continue;
+                const TTipoDTEInfo* tipo = TipoDTEInfo(s->TipoDTE());
+                if (!s->TipoComprobanteDespachos() && tipo && tipo->Correccion == TCorreccionImportes::GravadoEIVA)
+                    soloGravado.push_back(s);
+                else
+                    s->CorregirImportes(c);
+            }
+            for (size_t k = 0; k < soloGravado.size(); k += size_t(PorSentencia)) {
+                const size_t hasta = qMin(soloGravado.size(), k + size_t(PorSentencia));
+                QStringList filas;
+                for (size_t j = k; j < hasta; ++j)
+                    filas << u'(' + q(soloGravado[j]->TComp()) + QStringLiteral(", ") + q(soloGravado[j]->NComp()) +
+                                 QStringLiteral(", ") + n(soloGravado[j]->MontoGravado()) + QStringLiteral(", ") +
+                                 n(soloGravado[j]->MontoIVA()) + u')';
+                const qint64 escritas = c.Execute(
+                    QStringLiteral(
+                        "UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = v.importe_iv FROM (VALUES ") +
+                    filas.join(QStringLiteral(", ")) +
+                    QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv) WHERE GVA12.t_comp = v.t_comp AND "
+                                   "GVA12.n_comp = v.n_comp"));
+                if (escritas != qint64(hasta - k))
+                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+            }
+        });
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltFail, QStringLiteral("TCompSII.EnviarConjunto: se escribe cada documento por separado"),
+                           e);
+        ManagedLog().Write(ltDown, QStringLiteral("TCompSII.EnviarConjunto"));
+        return false;
+    }
+    for (TCompSII* s : items) {
+        s->SetEstadoDe(QStringLiteral("S"));
+        ManagedLog().Write(ltAudit, QStringLiteral("DTE: %1 - %2").arg(s->TComp(), s->NComp()));
+    }
+    ManagedLog().Write(ltDown, QStringLiteral("TCompSII.EnviarConjunto"));
+    return true;
 }
 
 void TCompSII::CorregirImportes(db::Connection& c)

@@ -31,6 +31,12 @@ public:
     void Enviar() override;
     // Writes the state the last query left; an item whose query failed writes nothing.
     void Recibir() override;
+    // The items of one uploaded envelope (same track id, same table and connection, send data handed over) are
+    // written back together, in one transaction: the state, track id and send date of all of them, the removal of
+    // their upload records and their stamps and DTEs (from a table of values) in set-based statements, then each
+    // one's amounts.
+    QString ClaveEnvioConjunto() override;
+    bool EnviarConjunto(const std::vector<TComprobante*>& Items) override;
 
     // The stored answer of the authority (XML_RES_SI).
     QString ConsultarXMLResSII();

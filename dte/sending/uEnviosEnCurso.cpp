@@ -116,6 +116,15 @@ void TEnviosEnCurso::QuitarEn(db::Connection& Conexion, const QString& TComp, co
     Conexion.Execute(kQuitar, {P(TComp), P(NComp)});
 }
 
+void TEnviosEnCurso::QuitarVariosEn(db::Connection& Conexion, const QString& TComp, const QStringList& NCompsCitados)
+{
+    if (NCompsCitados.isEmpty())
+        return;
+    Conexion.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
+                         .arg(NCompsCitados.join(QStringLiteral(", "))),
+                     {P(TComp)});
+}
+
 QString DigestArchivo(const QString& Ruta)
 {
     QFile f(Ruta);

@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -117,11 +118,14 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     bool resultado = true;
     bool algunoSubido = false;
     size_t i = 0;
+    // Items whose document did not load: an item taken again for the next envelope is not read twice.
+    std::unordered_set<const TComprobante*> sinCargar;
     try {
         while (i < items.size()) {
             // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts.
             FDTE.limpiarDocumentos();
             std::vector<TComprobante*> grupo;
+            std::vector<size_t> indices;  // of grupo's items in `items`
             bool cargaOk = false;
             bool caminoConocido = false;
             bool esBoleta = false;
@@ -129,12 +133,16 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 if (caminoConocido && esBoleta && FDTE.Documentos().Count() >= FMaxBoletasPorEnvio)
                     break;
                 TComprobante* item = items[i++];
+                if (sinCargar.count(item))
+                    continue;
                 grupo.push_back(item);
+                indices.push_back(i - 1);
                 QString error;
                 cargaOk = FCarga ? FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error)
                                  : CargarDocumentoPropio(*item, error);
                 FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
                 if (!cargaOk) {
+                    sinCargar.insert(item);
                     ManagedLog().Write(
                         ltFail, QStringLiteral("cargarDocumento %1 %2: %3").arg(item->TComp(), item->NComp(), error));
                     Resultado(*item, QStringLiteral("No se pudo leer el documento (%1)").arg(error));
@@ -156,7 +164,25 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             }
 
             QString path;
+            FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
+            FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
             FXML = FDTE.obtenerXMLDocumentos(path);
+            // The documents that did not fit go back to the queue, for the next envelope.
+            const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();
+            if (!noCupieron.isEmpty()) {
+                size_t k = 0;
+                for (; k < grupo.size(); ++k) {
+                    const TDocumento* doc =
+                        FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[k]->TipoDTE()), grupo[k]->Folio());
+                    if (doc && noCupieron.contains(doc))
+                        break;
+                }
+                if (k > 0 && k < grupo.size()) {
+                    i = indices[k];
+                    grupo.resize(k);
+                    indices.resize(k);
+                }
+            }
             QString trackId;
             bool subido = false;
             if (!FXML.isEmpty() && !ASoloGeneraXML) {

@@ -10,7 +10,9 @@
 //  - only an item whose signed DTE went into an uploaded envelope receives the track id; an item whose document
 //    did not load, was not stamped or signed, or whose envelope was not uploaded keeps an empty track id (its
 //    state stays as it was) and gets a result line in ListaResultados;
-//  - receipts go in envelopes of at most MaxDocumentosEnvioBoleta (500) documents, each with its own track id;
+//  - receipts go in envelopes of at most MaxDocumentosEnvioBoleta (500) documents, and every envelope (invoices
+//    too) stays within TamanoMaximoEnvio bytes: a batch is sent in as many envelopes as that takes, each with its
+//    own track id;
 //    when one of them fails after another was uploaded, enviarDTEs answers True (so that the caller stores the
 //    uploaded ones) with the failure in Error and in the failed items' result lines;
 //  - after a state query each item records whether its own query got an answer: one item's failure does not
@@ -61,6 +63,9 @@ class TdmDTEcl : public TdmDTEclConsultas {
 public:
     // The most receipts one REST envelope carries.
     static constexpr int MaxDocumentosEnvioBoleta = 500;
+    // The largest envelope, in bytes: below the 10,000,000 bytes beyond which an XML parser without its "huge"
+    // switch (libxml2's, and so the authority's checks as we reproduce them) refuses a document, with room left.
+    static constexpr qsizetype TamanoMaximoEnvioPorDefecto = 8 * 1000 * 1000;
     // Retries of a state query that failed, and the wait before each (milliseconds).
     static constexpr int ReintentosConsulta = 10;
     static constexpr int EsperaReintentoMs = 100;
@@ -83,6 +88,12 @@ public:
     // The most receipts per REST envelope of this module (MaxDocumentosEnvioBoleta unless changed).
     int MaxBoletasPorEnvio() const { return FMaxBoletasPorEnvio; }
     void SetMaxBoletasPorEnvio(int v) { FMaxBoletasPorEnvio = v > 0 ? v : MaxDocumentosEnvioBoleta; }
+    // The largest envelope of this module, in bytes (TamanoMaximoEnvioPorDefecto unless changed).
+    qsizetype TamanoMaximoEnvio() const { return FTamanoMaximoEnvio; }
+    void SetTamanoMaximoEnvio(qsizetype v) { FTamanoMaximoEnvio = v > 0 ? v : TamanoMaximoEnvioPorDefecto; }
+    // Threads that write, stamp and sign the documents of an envelope (0, the default: one per core).
+    int HilosFirma() const { return FHilosFirma; }
+    void SetHilosFirma(int v) { FHilosFirma = qMax(0, v); }
     // How documents are read (borrowed); by default the module's own queries and the coordinator's adapters on
     // ADOConn.
     void SetCargaDocumentos(ICargaDocumentos* ACarga) { FCarga = ACarga; }
@@ -149,6 +160,8 @@ private:
     std::function<void(int)> FEspera;
     QString FXML;
     int FMaxBoletasPorEnvio = MaxDocumentosEnvioBoleta;
+    qsizetype FTamanoMaximoEnvio = TamanoMaximoEnvioPorDefecto;
+    int FHilosFirma = 0;
     TEnviosEnCurso* FEnCurso = nullptr;
     // Upload states of receipt envelopes already asked in this state query run, by track id.
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;

@@ -241,6 +241,7 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
                                          : crypto::ContenidoX509::EmisorSerieSujetoYCertificado;
         op.EspacioNombresFirma = FSignatureNamespace;
         op.Codificacion = Codificacion();
+        op.ResumenReferencia = FResumenReferencia;
         salida = TextoFirmadoFinal(crypto::FirmarXmlEnveloped(entrada, Credencial(), op).Texto, FEncodingType);
         return true;
     } catch (const Exception& e) {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 enum TEncodingType {
@@ -58,6 +59,11 @@ public:
     // Uses a certificate already read instead of reading CertFilename. Without one, the certificate file is read
     // when first needed, and a file already read with the same password in this process is not decrypted again.
     void SetCredencial(const crypto::Credencial& credencial) { FCredencial = credencial; }
+    // The digest of the referenced element from its canonical bytes (see crypto::OpcionesFirmaXml); none by default.
+    void SetResumenReferencia(std::function<QByteArray(const QByteArray&)> resumen)
+    {
+        FResumenReferencia = std::move(resumen);
+    }
 
     // Signs the element named URIRefNode (a direct child of the root, exact name) of the document in inFilename and
     // writes the result to outFilename (replaced when present). The reference is "#" + the element's ID; without
@@ -97,6 +103,7 @@ private:
     bool FUseC14NTransform = true;
     QByteArray FSignatureNamespace;
     std::optional<crypto::Credencial> FCredencial;
+    std::function<QByteArray(const QByteArray&)> FResumenReferencia;
 
     const crypto::Credencial& Credencial();
     QByteArray Codificacion() const;

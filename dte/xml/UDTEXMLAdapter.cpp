@@ -14,11 +14,17 @@
 #include "foundation/UEdicion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/crypto/Rsa.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
 
+#include <libxml/parser.h>
+
+#include <atomic>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -626,21 +632,14 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 }
 
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
-                                  const QString& URIRefNode)
+                                  const QString& URIRefNode,
+                                  const std::function<QByteArray(const QByteArray&)>& Resumen)
 {
     TDTESign firma;
+    firma.SetResumenReferencia(Resumen);
     firma.SetCertFilename(CertFileName);
     firma.SetCertPassword(CertPassword);
-    if (!FCredencial || FArchivoCertificado != CertFileName || FClaveCertificado != CertPassword) {
-        FCredencial.reset();
-        try {
-            FCredencial = crypto::Credencial::DesdeArchivoRecordado(CertFileName, CertPassword);
-            FArchivoCertificado = CertFileName;
-            FClaveCertificado = CertPassword;
-        } catch (const Exception&) {
-            // The signer reads the file itself and reports the failure in its own words.
-        }
-    }
+    AsegurarCredencial(CertFileName, CertPassword);
     if (FCredencial)
         firma.SetCredencial(*FCredencial);
     QByteArray firmado;
@@ -734,10 +733,182 @@ void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QStrin
                     SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
 }
 
+namespace {
+
+// What an envelope holds besides its DTEs, at most: declaration, root and SetDTE tags, the cover with a line for
+// every document type, and the envelope's signature with its certificate.
+constexpr qsizetype ReservaSobre = 16 * 1024;
+
+// A DTE's place in the envelope skeleton, and what Canonical XML makes of it there.
+const QByteArray MarcaDTE = QByteArrayLiteral("<DTE/>");
+const QByteArray MarcaDTECanonica = QByteArrayLiteral("<DTE></DTE>");
+
+qsizetype Ocurrencias(const QByteArray& texto, const QByteArray& marca)
+{
+    qsizetype n = 0;
+    for (qsizetype p = texto.indexOf(marca); p >= 0; p = texto.indexOf(marca, p + marca.size()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
+                                                     const QByteArray& Esqueleto, const QByteArray& Lote,
+                                                     const QList<QPair<qsizetype, qsizetype>>& Posiciones,
+                                                     const QList<QByteArray>& Canonicos)
+{
+    if (Posiciones.size() != Canonicos.size() || Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
+        return QByteArray();
+    bool completo = false;
+    const auto resumen = [&](const QByteArray& canonico) {
+        crypto::Sha1Incremental h;
+        qsizetype desde = 0;
+        qsizetype i = 0;
+        for (qsizetype p = canonico.indexOf(MarcaDTECanonica); p >= 0; p = canonico.indexOf(MarcaDTECanonica, desde)) {
+            if (i >= Canonicos.size())
+                break;
+            h.Add(canonico.constData() + desde, p - desde);
+            h.Add(Canonicos.at(i++));
+            desde = p + MarcaDTECanonica.size();
+        }
+        h.Add(canonico.constData() + desde, canonico.size() - desde);
+        completo = i == Canonicos.size() && canonico.indexOf(MarcaDTECanonica, desde) < 0;
+        return h.Final();
+    };
+    const QByteArray firmado = Firmar(CertFileName, CertPassword, Esqueleto, QStringLiteral("SetDTE"), resumen);
+    if (!completo || Ocurrencias(firmado, MarcaDTE) != Canonicos.size())
+        return QByteArray();
+    QByteArray envio;
+    envio.reserve(firmado.size() + Lote.size());
+    qsizetype desde = 0;
+    for (const auto& [inicio, largo] : Posiciones) {
+        const qsizetype p = firmado.indexOf(MarcaDTE, desde);
+        envio.append(firmado.constData() + desde, p - desde);
+        envio.append(Lote.constData() + inicio, largo);
+        desde = p + MarcaDTE.size();
+    }
+    envio.append(firmado.constData() + desde, firmado.size() - desde);
+    return envio;
+}
+
 bool TDTEXMLAdapter::FirmarEnvio(const QString& CertFileName, const QString& CertPassword, QString& XML)
 {
     XML = DecodeCp1252(Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(XML)), QStringLiteral("SetDTE")));
     return true;
+}
+
+void TDTEXMLAdapter::AsegurarCredencial(const QString& CertFileName, const QString& CertPassword)
+{
+    if (FCredencial && FArchivoCertificado == CertFileName && FClaveCertificado == CertPassword)
+        return;
+    FCredencial.reset();
+    try {
+        FCredencial = crypto::Credencial::DesdeArchivoRecordado(CertFileName, CertPassword);
+        FArchivoCertificado = CertFileName;
+        FClaveCertificado = CertPassword;
+    } catch (const Exception&) {
+        // The signer reads the file itself and reports the failure in its own words.
+    }
+}
+
+int TDTEXMLAdapter::HilosEfectivos() const
+{
+    if (FHilos > 0)
+        return FHilos;
+    return qMax(1, int(std::thread::hardware_concurrency()));
+}
+
+std::unique_ptr<TDTEXMLAdapter> TDTEXMLAdapter::NuevoTrabajador() const
+{
+    auto w = std::make_unique<TDTEXMLAdapter>(FSystemDir, FWorkingDir);
+    w->FTimeStamp = FTimeStamp;
+    w->FEtapaDE = FEtapaDE;
+    w->FAmbienteCertificacion = FAmbienteCertificacion;
+    w->FEsDulan = FEsDulan;
+    w->FArchivoCertificado = FArchivoCertificado;
+    w->FClaveCertificado = FClaveCertificado;
+    w->FCredencial = FCredencial;
+    return w;
+}
+
+TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc, const TSistema& sistema,
+                                                                bool conCanonico)
+{
+    TResultadoDTE r;
+    try {
+        FtipoDTE = doc.cabecera.idDoc.tipoDTE;
+        LimpiarListas();
+        doc.xmlDTE.clear();
+        doc.timbreElectronico.clear();
+        // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
+        // logged once for the document (the scope is this thread's).
+        const TAmbitoIso88591 ambito(
+            QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
+        // A folio authorisation of another issuer would be refused by the authority: the document is neither
+        // stamped nor signed, and leaves the batch with its reason.
+        r.Error = CafDeOtroEmisor(doc);
+        r.Valido = r.Error.isEmpty();
+        if (!r.Valido) {
+            ManagedLog().Write(ltError, QStringLiteral("Fill: ") + r.Error);
+            r.Ok = true;
+        } else {
+            r.Ok = ArmarDTE(doc, r.Error);
+            if (!r.Ok) {
+                ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + r.Error);
+            } else {
+                r.Ok = FirmarSeccion_DTE(sistema.certFileName, sistema.certPassword);
+                r.Error = FErrorFirma;
+            }
+        }
+        // Checked against the schema before it joins the envelope: one document the authority would refuse
+        // leaves the batch with its reason instead of taking the whole envelope down.
+        if (r.Ok && r.Valido) {
+            const QString errorEsquema =
+                ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
+            if (!errorEsquema.isEmpty()) {
+                r.Valido = false;
+                r.Error = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
+                ManagedLog().Write(ltError, QStringLiteral("Fill: ") + r.Error);
+            }
+            r.Firmado = FDatosFirmados;
+            r.Texto = FTextoFirmado;
+        }
+    } catch (...) {
+        r.Excepcion = std::current_exception();
+    }
+    return r;
+}
+
+std::vector<TDTEXMLAdapter::TResultadoDTE>
+TDTEXMLAdapter::ProcesarBloque(TDocumentos& Docs, int Desde, int Hasta, const TSistema& Sistema, bool ConCanonico,
+                               std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores)
+{
+    std::vector<TResultadoDTE> resultados(size_t(Hasta - Desde));
+    if (Trabajadores.empty()) {
+        for (int i = Desde; i < Hasta; ++i) {
+            resultados[size_t(i - Desde)] = ProcesarDocumento(*Docs.GetDocumento(i), Sistema, ConCanonico);
+            // As the documents were always written: one after the other, each after the last one's result.
+            if (resultados[size_t(i - Desde)].Excepcion)
+                break;
+        }
+        return resultados;
+    }
+    // The parser's global state is made once, before any worker uses it.
+    xmlInitParser();
+    std::atomic<int> siguiente{Desde};
+    const auto trabajar = [&](TDTEXMLAdapter& w) {
+        for (int i = siguiente++; i < Hasta; i = siguiente++)
+            resultados[size_t(i - Desde)] = w.ProcesarDocumento(*Docs.GetDocumento(i), Sistema, ConCanonico);
+    };
+    std::vector<std::thread> hilos;
+    hilos.reserve(Trabajadores.size() - 1);
+    for (size_t h = 1; h < Trabajadores.size(); ++h)
+        hilos.emplace_back(trabajar, std::ref(*Trabajadores[h]));
+    trabajar(*Trabajadores.front());
+    for (std::thread& t : hilos)
+        t.join();
+    return resultados;
 }
 
 namespace {
@@ -773,6 +944,7 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         XML.clear();
         LimpiarListas();
         FRechazados.clear();
+        FNoCupieron.clear();
         FTimeStamp = TDTEXMLUtil::GetTimeStamp();
         const TSistema* sistema = Docs.Sistema;
         if (!sistema)
@@ -793,53 +965,81 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
         bool ok = false;
         QByteArray lote;  // the signed DTEs as they go into the envelope (Windows-1252, CR LF)
         QList<int> tiposEscritos;
-        for (int i = 0; i < Docs.Count(); ++i) {
-            TDocumento& doc = *Docs.GetDocumento(i);
-            FtipoDTE = doc.cabecera.idDoc.tipoDTE;
-            LimpiarListas();
-            doc.xmlDTE.clear();
-            doc.timbreElectronico.clear();
-            QString errorDocumento;
-            // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
-            // logged once for the document.
-            const TAmbitoIso88591 ambito(
-                QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
-            // A folio authorisation of another issuer would be refused by the authority: the document is neither
-            // stamped nor signed, and leaves the batch with its reason.
-            errorDocumento = CafDeOtroEmisor(doc);
-            bool valido = errorDocumento.isEmpty();
-            if (!valido) {
-                ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
-                ok = true;
-            } else {
-                ok = ArmarDTE(doc, errorDocumento);
-                if (!ok) {
-                    ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + errorDocumento);
+        // The envelope's signature is made from a skeleton with a placeholder for each DTE and each DTE's
+        // canonical bytes (kept from its schema check), so the whole envelope is never parsed again. A DTE without
+        // them sends the envelope down the general road: it is signed whole.
+        bool desdeCanonicos = true;
+        QByteArray loteEsqueleto;
+        QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in `lote`
+        QList<QByteArray> canonicos;
+        // The documents are written, stamped, signed and checked in blocks, on a pool of worker threads when
+        // there is more than one; their results join the envelope here, one by one in the batch's order.
+        AsegurarCredencial(sistema->certFileName, sistema->certPassword);
+        const int hilos = qMin(HilosEfectivos(), qMax(1, Docs.Count()));
+        const int bloque = hilos > 1 ? hilos * 16 : 1;
+        std::vector<std::unique_ptr<TDTEXMLAdapter>> trabajadores;
+        for (int h = 0; hilos > 1 && h < hilos; ++h)
+            trabajadores.push_back(NuevoTrabajador());
+        bool terminado = false;
+        for (int desde = 0; desde < Docs.Count() && !terminado; desde += bloque) {
+            const int hasta = qMin(Docs.Count(), desde + bloque);
+            std::vector<TResultadoDTE> resultados =
+                ProcesarBloque(Docs, desde, hasta, *sistema, desdeCanonicos, trabajadores);
+            // Documents of the block past the point where this envelope stops keep nothing of their work.
+            const auto descartarDesde = [&](int j) {
+                for (; j < hasta; ++j)
+                    Docs.GetDocumento(j)->timbreElectronico.clear();
+            };
+            for (int i = desde; i < hasta; ++i) {
+                TDocumento& doc = *Docs.GetDocumento(i);
+                TResultadoDTE& r = resultados[size_t(i - desde)];
+                FtipoDTE = doc.cabecera.idDoc.tipoDTE;
+                if (r.Excepcion) {
+                    descartarDesde(i + 1);
+                    std::rethrow_exception(r.Excepcion);
+                }
+                ok = r.Ok;
+                const bool valido = r.Valido;
+                const QString errorDocumento = r.Error;
+                FDatosFirmados = r.Firmado;
+                FTextoFirmado = r.Texto;
+                if (ok && valido && FTamanoMaximoSobre > 0 && !tiposEscritos.isEmpty() &&
+                    lote.size() + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
+                    // It does not fit: it and every later document wait for the next envelope, as they were.
+                    doc.timbreElectronico.clear();
+                    descartarDesde(i + 1);
+                    for (int j = i; j < Docs.Count(); ++j)
+                        FNoCupieron.append(Docs.GetDocumento(j));
+                    terminado = true;
+                    break;
+                }
+                if (ok && valido) {
+                    doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+                    if (desdeCanonicos) {
+                        const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
+                        const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
+                        if (r.Canonico.isEmpty() || inicio < 0 || fin < inicio) {
+                            desdeCanonicos = false;
+                        } else {
+                            loteEsqueleto += FDatosFirmados.left(inicio);
+                            loteEsqueleto += MarcaDTE;
+                            loteEsqueleto += FDatosFirmados.mid(fin + 6);
+                            posiciones.append({lote.size() + inicio, fin + 6 - inicio});
+                            canonicos.append(std::move(r.Canonico));
+                        }
+                    }
+                    lote += FDatosFirmados;
+                    tiposEscritos.append(FtipoDTE);
                 } else {
-                    ok = FirmarSeccion_DTE(sistema->certFileName, sistema->certPassword);
-                    errorDocumento = FErrorFirma;
+                    // Nothing half made stays with the document: no stamp, no XML.
+                    doc.timbreElectronico.clear();
+                    FRechazados.append({&doc, errorDocumento});
                 }
-            }
-            // Checked against the schema before it joins the envelope: one document the authority would refuse
-            // leaves the batch with its reason instead of taking the whole envelope down.
-            if (ok && valido) {
-                const QString errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta());
-                if (!errorEsquema.isEmpty()) {
-                    valido = false;
-                    errorDocumento = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
-                    ManagedLog().Write(ltError, QStringLiteral("Fill: ") + errorDocumento);
-                }
-            }
-            if (ok && valido) {
-                doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
-                lote += FDatosFirmados;
-                tiposEscritos.append(FtipoDTE);
-            } else {
-                // Nothing half made stays with the document: no stamp, no XML.
-                doc.timbreElectronico.clear();
-                FRechazados.append({&doc, errorDocumento});
+                r = TResultadoDTE();
             }
         }
+        if (hilos > 1)
+            Fdatos = Lineas(FTextoFirmado);
 
         // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
@@ -856,9 +1056,17 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                     .arg(IdentificacionDocumento(primero->cabecera.idDoc.folio, primero->cabecera.idDoc.tipoDTE)) +
                 CR + TextoLista(Fcaratula);
             const QString pie = QStringLiteral("</SetDTE>") + CR + CierreEnvio() + CR;
-            const QByteArray envio = LineasConCrLf(EncodeCp1252(cabeza)) + lote + LineasConCrLf(EncodeCp1252(pie));
-            XML = Declaracion + CR +
-                  DecodeCp1252(Firmar(sistema->certFileName, sistema->certPassword, envio, QStringLiteral("SetDTE")));
+            const QByteArray bytesCabeza = LineasConCrLf(EncodeCp1252(cabeza));
+            const QByteArray bytesPie = LineasConCrLf(EncodeCp1252(pie));
+            QByteArray firmado;
+            if (desdeCanonicos)
+                firmado =
+                    FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
+                                              bytesCabeza + loteEsqueleto + bytesPie, lote, posiciones, canonicos);
+            if (firmado.isEmpty())
+                firmado = Firmar(sistema->certFileName, sistema->certPassword, bytesCabeza + lote + bytesPie,
+                                 QStringLiteral("SetDTE"));
+            XML = Declaracion + CR + DecodeCp1252(firmado);
         }
         return ok;
     } catch (const EEsquemasSII&) {

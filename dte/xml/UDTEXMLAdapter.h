@@ -31,6 +31,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 class TDocumento;
@@ -137,6 +141,19 @@ public:
     // The documents of the last Fill that were left out of the envelope, with the reason.
     const QList<TDocumentoRechazado>& DocumentosRechazados() const { return FRechazados; }
 
+    // The largest envelope Fill makes, in bytes (0: no limit). When the next signed DTE would take the envelope
+    // past it, that DTE and every later document are left for another envelope (DocumentosQueNoCupieron): they
+    // keep neither XML nor stamp. An envelope always takes its first DTE, however large.
+    qsizetype TamanoMaximoSobre() const { return FTamanoMaximoSobre; }
+    void SetTamanoMaximoSobre(qsizetype v) { FTamanoMaximoSobre = qMax<qsizetype>(0, v); }
+    // The documents of the last Fill left for another envelope, in order.
+    const QList<TDocumento*>& DocumentosQueNoCupieron() const { return FNoCupieron; }
+
+    // Threads that write, stamp, sign and check the documents of a Fill (0: one per core). The envelope keeps the
+    // batch's order whatever the number.
+    int Hilos() const { return FHilos; }
+    void SetHilos(int v) { FHilos = qMax(0, v); }
+
     // The folders it was given (with a trailing "/").
     const QString& SystemDir() const { return FSystemDir; }
     const QString& WorkingDir() const { return FWorkingDir; }
@@ -200,6 +217,30 @@ private:
     bool FAmbienteCertificacion = false;
     bool FEsDulan = false;
     QList<TDocumentoRechazado> FRechazados;
+    QList<TDocumento*> FNoCupieron;
+    qsizetype FTamanoMaximoSobre = 0;
+    int FHilos = 0;
+
+    // What writing, stamping, signing and checking one document gave.
+    struct TResultadoDTE {
+        bool Ok = false;
+        bool Valido = true;
+        QString Error;
+        QByteArray Firmado;
+        QString Texto;
+        QByteArray Canonico;
+        std::exception_ptr Excepcion;
+    };
+    TResultadoDTE ProcesarDocumento(TDocumento& doc, const TSistema& sistema, bool conCanonico);
+    // The results of Docs[Desde, Hasta): on this thread alone without workers, else on one thread per worker.
+    std::vector<TResultadoDTE> ProcesarBloque(TDocumentos& Docs, int Desde, int Hasta, const TSistema& Sistema,
+                                              bool ConCanonico,
+                                              std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores);
+    // A writer with this one's settings and certificate, for one worker thread.
+    std::unique_ptr<TDTEXMLAdapter> NuevoTrabajador() const;
+    int HilosEfectivos() const;
+    // Reads the certificate once for the batch (kept while file and password stay the same).
+    void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
     QString FErrorFirma;
 
     // The rule table's answers for the names AgregarElemento was given, for the documents of the batch.
@@ -216,8 +257,17 @@ private:
 
     // Signs `Entrada` (Windows-1252 bytes, every line ending in CR LF) with `URIRefNode`, keeping its first line as
     // written; raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)" when the signer fails.
+    // With `Resumen`, the digest of the referenced element comes from it (see crypto::OpcionesFirmaXml).
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
-                      const QString& URIRefNode);
+                      const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {});
+    // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
+    // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
+    // own bytes replace the placeholders in the signed text. Empty when the skeleton does not hold one placeholder
+    // per DTE (the caller then signs the whole envelope).
+    QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
+                                         const QByteArray& Esqueleto, const QByteArray& Lote,
+                                         const QList<QPair<qsizetype, qsizetype>>& Posiciones,
+                                         const QList<QByteArray>& Canonicos);
 };
 
 // Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.

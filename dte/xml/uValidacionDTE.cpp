@@ -1,7 +1,10 @@
 #include "dte/xml/uValidacionDTE.h"
 
 #include "dte/authority/uConfigConnectWS.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/xml/Schema.h"
+
+#include <libxml/tree.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,6 +68,38 @@ std::shared_ptr<const xml::Schema> EsquemaDe(bool boleta)
     return s;
 }
 
+bool DeclaraXsi(const xmlNode* n)
+{
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+            if (ns->prefix && xmlStrEqual(ns->prefix, reinterpret_cast<const xmlChar*>("xsi")))
+                return true;
+        }
+        if (DeclaraXsi(n->children))
+            return true;
+    }
+    return false;
+}
+
+// The canonical bytes of the DTE as Canonical XML writes it inside the envelope's SetDTE. The parsed DTE has the
+// DTE namespace as its default, as inside the envelope, so every element below the root is written the same; the
+// root's own declaration of it is not written there (SetDTE already declares it). A DTE that declares the
+// schema-instance prefix (which SetDTE declares too) or has anything beside its root gets no canonical bytes.
+QByteArray CanonicoEnElSobre(xmlDoc* doc)
+{
+    const xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (!raiz || doc->children != raiz || raiz->next || DeclaraXsi(raiz))
+        return QByteArray();
+    QByteArray c = crypto::Canonicalizar(doc, nullptr, nullptr, false);
+    const QByteArray declaracion = "<DTE xmlns=\"" + kEspacioDte + '"';
+    if (!c.startsWith(declaracion))
+        return QByteArray();
+    c.remove(4, declaracion.size() - 4);
+    return c;
+}
+
 }  // namespace
 
 QString CarpetaEsquemasSII()
@@ -80,7 +115,7 @@ QString CarpetaEsquemasSII()
     return QDir(programa).filePath(QStringLiteral("esquemas"));
 }
 
-QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta)
+QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico)
 {
     const std::shared_ptr<const xml::Schema> esquema = EsquemaDe(Boleta);
     // Inside the envelope the DTE takes the envelope's default namespace; alone it is given it explicitly.
@@ -88,5 +123,8 @@ QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta)
     const qsizetype raiz = texto.indexOf("<DTE");
     if (raiz >= 0 && !texto.mid(raiz, 200).contains("xmlns=\""))
         texto.insert(raiz + 4, " xmlns=\"" + kEspacioDte + '"');
-    return esquema->Validate(texto, "ISO-8859-1");
+    if (!Canonico)
+        return esquema->Validate(texto, "ISO-8859-1");
+    Canonico->clear();
+    return esquema->Validate(texto, "ISO-8859-1", [Canonico](xmlDoc* doc) { *Canonico = CanonicoEnElSobre(doc); });
 }

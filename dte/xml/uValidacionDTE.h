@@ -18,4 +18,7 @@ QString CarpetaEsquemasSII();
 // Empty when the signed DTE (its bytes as they go into the envelope, ISO-8859-1, without the envelope's namespace
 // declaration) follows the schema of its kind (a receipt's or any other DTE's); otherwise the first error.
 // Raises EEsquemasSII when the folder lacks the schemas.
-QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta);
+// With `Canonico`, it also receives the DTE's Canonical XML as it stands inside an envelope (whose SetDTE declares
+// the DTE namespace as default and the schema-instance prefix), or is left empty when the DTE declares a namespace
+// that would make the two differ.
+QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico = nullptr);

@@ -238,6 +238,33 @@ QByteArray Sha1(const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(md), int(len));
 }
 
+Sha1Incremental::Sha1Incremental() : FCtx(EVP_MD_CTX_new(), EVP_MD_CTX_free)
+{
+    if (!FCtx || EVP_DigestInit_ex(FCtx.get(), EVP_sha1(), nullptr) != 1) {
+        ERR_clear_error();
+        throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
+    }
+}
+
+void Sha1Incremental::Add(const char* data, qsizetype size)
+{
+    if (size > 0 && EVP_DigestUpdate(FCtx.get(), data, size_t(size)) != 1) {
+        ERR_clear_error();
+        throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
+    }
+}
+
+QByteArray Sha1Incremental::Final()
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(FCtx.get(), md, &len) != 1) {
+        ERR_clear_error();
+        throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
+    }
+    return QByteArray(reinterpret_cast<const char*>(md), int(len));
+}
+
 QByteArray ToBase64(const QByteArray& data) { return data.toBase64(); }
 
 QByteArray FromBase64(const QByteArray& text)

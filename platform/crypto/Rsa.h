@@ -10,6 +10,7 @@
 #include <memory>
 
 struct evp_pkey_st;
+struct evp_md_ctx_st;
 
 namespace crypto {
 
@@ -61,6 +62,19 @@ private:
 
 // SHA-1 digest of `data` (20 bytes).
 QByteArray Sha1(const QByteArray& data);
+
+// SHA-1 of bytes given in pieces.
+class Sha1Incremental {
+public:
+    Sha1Incremental();
+    void Add(const char* data, qsizetype size);
+    void Add(const QByteArray& data) { Add(data.constData(), data.size()); }
+    // The digest (20 bytes) of everything added; the object is spent afterwards.
+    QByteArray Final();
+
+private:
+    std::shared_ptr<evp_md_ctx_st> FCtx;
+};
 
 // Base64 without line breaks; and its reverse, which skips blanks and line breaks (ECryptoError for other bad
 // characters).

@@ -502,7 +502,9 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
         throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
 
     const QByteArray canonico = Canonicalizar(doc, objetivo, partes.NodoFirma, false);
-    partes.DigestValue = QString::fromLatin1(ToBase64(Sha1(canonico)));
+    const QByteArray resumen =
+        objetivo && opciones.ResumenReferencia ? opciones.ResumenReferencia(canonico) : Sha1(canonico);
+    partes.DigestValue = QString::fromLatin1(ToBase64(resumen));
     xmlAddChild(partes.NodoDigest, xmlNewDocText(doc, X(partes.DigestValue.toLatin1().constData())));
 
     QByteArray signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);

@@ -19,6 +19,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -57,6 +59,10 @@ struct OpcionesFirmaXml {
     QByteArray Codificacion = "ISO-8859-1";
     // Largest accepted input, in bytes.
     qsizetype TamanoMaximo = 64 * 1024 * 1024;
+    // When set and the reference names an element: the SHA-1 digest of that element is this function's answer for
+    // the element's canonical bytes instead of their own digest. A caller whose element stands for a larger one
+    // (placeholders it fills with canonical text it already has) hashes the larger one here.
+    std::function<QByteArray(const QByteArray& canonico)> ResumenReferencia;
 };
 
 struct ResultadoFirmaXml {

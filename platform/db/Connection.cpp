@@ -517,6 +517,10 @@ void ResultStream::FreeStatement()
         FStmt = SQL_NULL_HSTMT;
     }
     FStmtHasResult = false;
+    FBound.clear();
+    FRowStatus.reset();
+    FBlockCapacity = FBlockRows = FBlockNext = 0;
+    FBlockEnd = false;
     FBuffers.clear();
     FIndicators.clear();
 }
@@ -817,6 +821,7 @@ bool ResultStream::NextResult()
     FRowCount = -1;
     while (true) {
         if (FStmt != SQL_NULL_HSTMT && FStmtHasResult) {
+            UnbindColumns();
             const SQLRETURN rc = SQLMoreResults(FStmt);
             if (rc == SQL_NO_DATA) {
                 FreeStatement();
@@ -967,12 +972,32 @@ bool IsLong(DataType t)
     return t == DataType::LongVarChar || t == DataType::LongVarWChar || t == DataType::LongVarBinary;
 }
 
+// A fetched timestamp as the platform's date (nanoseconds rounded to milliseconds, as its dates keep them).
+Variant TimestampValue(const SQL_TIMESTAMP_STRUCT& ts, const FieldDef& def)
+{
+    TDateTime value = 0;
+    int ms = int((ts.fraction + 500000u) / 1000000u);
+    int sec = ts.second;
+    if (ms >= 1000) {
+        ms = 999;
+    }
+    if (!TryEncodeDateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, sec, ms, value))
+        RaiseAdoError(hr::CantConvertValue, SqlServerProviderSource(),
+                      QStringLiteral("La fecha %1-%2-%3 de la columna %4 está fuera del rango admitido.")
+                          .arg(ts.year)
+                          .arg(ts.month)
+                          .arg(ts.day)
+                          .arg(def.Name));
+    return Variant::FromDateTime(value);
+}
+
 }  // namespace
 
 void ResultStream::ReadColumns(SQLSMALLINT count)
 {
     FColumns.clear();
     FSqlTypes.clear();
+    FColumnSizes.clear();
     FColumns.reserve(size_t(count));
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
         SQLWCHAR name[256] = {0};
@@ -1033,6 +1058,165 @@ void ResultStream::ReadColumns(SQLSMALLINT count)
         def.Attributes = attrs;
         FColumns.push_back(def);
         FSqlTypes.push_back(sqlType);
+        FColumnSizes.push_back(size);
+    }
+    BindColumns();
+}
+
+namespace {
+
+// Rows of one block and the most memory its buffers may take.
+constexpr SQLULEN MaxBlockRows = 128;
+constexpr SQLLEN BlockBudget = 256 * 1024;
+// Longest text column read into a bound buffer (characters); longer or unbounded ones are read cell by cell.
+constexpr SQLULEN MaxBoundText = 4000;
+
+}  // namespace
+
+void ResultStream::BindColumns()
+{
+    UnbindColumns();
+    std::vector<BoundColumn> bound(FColumns.size());
+    SQLLEN rowBytes = 0;
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        BoundColumn& b = bound[i];
+        switch (FColumns[i].Type) {
+        case DataType::SmallInt:
+        case DataType::Integer:
+        case DataType::BigInt:
+        case DataType::TinyInt:
+        case DataType::UnsignedTinyInt:
+            b.CType = SQL_C_SBIGINT;
+            b.Width = sizeof(qint64);
+            break;
+        case DataType::Boolean:
+            b.CType = SQL_C_BIT;
+            b.Width = 1;
+            break;
+        case DataType::Single:
+        case DataType::Double:
+            b.CType = SQL_C_DOUBLE;
+            b.Width = sizeof(double);
+            break;
+        case DataType::Numeric:
+        case DataType::Decimal:
+        case DataType::Currency:
+            b.CType = SQL_C_CHAR;
+            b.Width = 128;
+            break;
+        case DataType::DBDate:
+        case DataType::DBTime:
+        case DataType::DBTimeStamp:
+            if (FSqlTypes[i] == SQL_TYPE_TIME || FSqlTypes[i] == SQL_TIME) {
+                b.CType = SQL_C_TYPE_TIME;
+                b.Width = sizeof(SQL_TIME_STRUCT);
+            } else {
+                b.CType = SQL_C_TYPE_TIMESTAMP;
+                b.Width = sizeof(SQL_TIMESTAMP_STRUCT);
+            }
+            break;
+        case DataType::Char:
+        case DataType::VarChar:
+        case DataType::WChar:
+        case DataType::VarWChar:
+            if (FColumnSizes[i] == 0 || FColumnSizes[i] > MaxBoundText)
+                return;
+            // Room for every character as a surrogate pair and the terminator.
+            b.CType = SQL_C_WCHAR;
+            b.Width = SQLLEN((FColumnSizes[i] * 2 + 1) * sizeof(SQLWCHAR));
+            break;
+        default:
+            return;
+        }
+        rowBytes += b.Width + SQLLEN(sizeof(SQLLEN));
+    }
+    if (bound.empty())
+        return;
+    const SQLULEN rows = qBound<SQLULEN>(1, SQLULEN(BlockBudget / qMax<SQLLEN>(rowBytes, 1)), MaxBlockRows);
+    for (BoundColumn& b : bound) {
+        b.Data.reset(new char[size_t(b.Width) * rows]);
+        b.Indicators.reset(new SQLLEN[rows]);
+    }
+    FRowStatus.reset(new SQLUSMALLINT[rows]);
+    bool ok = SQL_SUCCEEDED(SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_BIND_TYPE,
+                                           reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0)) &&
+              SQL_SUCCEEDED(SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0)) &&
+              SQL_SUCCEEDED(SQLSetStmtAttr(FStmt, SQL_ATTR_ROWS_FETCHED_PTR, &FBlockRows, 0)) &&
+              SQL_SUCCEEDED(SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_STATUS_PTR, FRowStatus.get(), 0));
+    for (size_t i = 0; ok && i < bound.size(); ++i)
+        ok = SQL_SUCCEEDED(SQLBindCol(FStmt, SQLUSMALLINT(i + 1), bound[i].CType, bound[i].Data.get(), bound[i].Width,
+                                      bound[i].Indicators.get()));
+    FBound = std::move(bound);
+    FBlockCapacity = rows;
+    if (!ok)
+        UnbindColumns();
+}
+
+void ResultStream::UnbindColumns()
+{
+    if (FBlockCapacity > 0 && FStmt != SQL_NULL_HSTMT) {
+        SQLFreeStmt(FStmt, SQL_UNBIND);
+        SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(FStmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    }
+    FBound.clear();
+    FRowStatus.reset();
+    FBlockCapacity = FBlockRows = FBlockNext = 0;
+    FBlockEnd = false;
+}
+
+Variant ResultStream::CellValue(size_t column, SQLULEN row) const
+{
+    const BoundColumn& b = FBound[column];
+    const FieldDef& def = FColumns[column];
+    const SQLLEN ind = b.Indicators[row];
+    if (ind == SQL_NULL_DATA)
+        return Variant::Null();
+    const char* cell = b.Data.get() + size_t(b.Width) * row;
+    switch (b.CType) {
+    case SQL_C_SBIGINT: {
+        qint64 v = 0;
+        std::memcpy(&v, cell, sizeof(v));
+        if (def.Type == DataType::BigInt)
+            return Variant(v);
+        if (def.Type == DataType::SmallInt)
+            return Variant::FromSmallInt(qint16(v));
+        return Variant(int(v));
+    }
+    case SQL_C_BIT:
+        return Variant(*cell != 0);
+    case SQL_C_DOUBLE: {
+        double v = 0;
+        std::memcpy(&v, cell, sizeof(v));
+        return Variant(v);
+    }
+    case SQL_C_CHAR: {
+        const QString text = QString::fromLatin1(cell, qstrnlen(cell, size_t(b.Width))).trimmed();
+        if (def.Type == DataType::Currency)
+            return Variant(Currency::Parse(text));
+        return Variant::FromDecimal(text);
+    }
+    case SQL_C_TYPE_TIME: {
+        SQL_TIME_STRUCT t{};
+        std::memcpy(&t, cell, sizeof(t));
+        return Variant::FromDateTime(EncodeTime(t.hour, t.minute, t.second, 0));
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        std::memcpy(&ts, cell, sizeof(ts));
+        return TimestampValue(ts, def);
+    }
+    default: {
+        // A cell longer than its column's declared size cannot be told apart from a cut one: refuse it.
+        if (ind == SQL_NO_TOTAL || ind > b.Width - SQLLEN(sizeof(SQLWCHAR)))
+            RaiseAdoError(
+                hr::CantConvertValue, SqlServerProviderSource(),
+                QStringLiteral("El valor de la columna %1 es más largo que su tamaño declarado.").arg(def.Name));
+        QString out(qsizetype(ind / SQLLEN(sizeof(SQLWCHAR))), Qt::Uninitialized);
+        std::memcpy(out.data(), cell, size_t(out.size()) * sizeof(SQLWCHAR));
+        return Variant(out);
+    }
     }
 }
 
@@ -1102,21 +1286,7 @@ Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMA
             Fail(SQL_HANDLE_STMT, FStmt);
         if (ind == SQL_NULL_DATA)
             return Variant::Null();
-        TDateTime value = 0;
-        // Nanoseconds rounded to milliseconds, as the platform's dates keep them.
-        int ms = int((ts.fraction + 500000u) / 1000000u);
-        int sec = ts.second;
-        if (ms >= 1000) {
-            ms = 999;
-        }
-        if (!TryEncodeDateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, sec, ms, value))
-            RaiseAdoError(hr::CantConvertValue, SqlServerProviderSource(),
-                          QStringLiteral("La fecha %1-%2-%3 de la columna %4 está fuera del rango admitido.")
-                              .arg(ts.year)
-                              .arg(ts.month)
-                              .arg(ts.day)
-                              .arg(def.Name));
-        return Variant::FromDateTime(value);
+        return TimestampValue(ts, def);
     }
     case DataType::Binary:
     case DataType::VarBinary:
@@ -1166,6 +1336,28 @@ bool ResultStream::FetchRow(QList<Variant>& values)
 {
     if (FStmt == SQL_NULL_HSTMT || FColumns.empty())
         return false;
+    if (FBlockCapacity > 0) {
+        if (FBlockNext >= FBlockRows) {
+            if (FBlockEnd)
+                return false;
+            FBlockRows = FBlockNext = 0;
+            const SQLRETURN rc = SQLFetch(FStmt);
+            if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && FBlockRows == 0)) {
+                FBlockEnd = true;
+                return false;
+            }
+            if (!SQL_SUCCEEDED(rc))
+                Fail(SQL_HANDLE_STMT, FStmt);
+        }
+        const SQLULEN row = FBlockNext++;
+        if (FRowStatus[row] == SQL_ROW_ERROR)
+            Fail(SQL_HANDLE_STMT, FStmt);
+        values.clear();
+        values.reserve(qsizetype(FColumns.size()));
+        for (size_t i = 0; i < FColumns.size(); ++i)
+            values.append(CellValue(i, row));
+        return true;
+    }
     const SQLRETURN rc = SQLFetch(FStmt);
     if (rc == SQL_NO_DATA)
         return false;

@@ -8,6 +8,7 @@
 #include "platform/db/TsqlRewriter.h"
 
 #include <QHash>
+#include <memory>
 #include <sql.h>
 #include <sqlext.h>
 #include <vector>
@@ -28,7 +29,9 @@ public:
     const std::vector<FieldDef>& Columns() const { return FColumns; }
     bool HasColumns() const { return !FColumns.empty(); }
     qint64 RowCount() const { return FRowCount; }
-    // Reads the next row of the current result; false after its last row.
+    // Reads the next row of the current result; false after its last row. Results whose columns all have a
+    // bounded size are fetched a block of rows at a time into bound column buffers (SQLBindCol and a row array);
+    // the others one row at a time, cell by cell (SQLGetData).
     bool FetchRow(QList<Variant>& values);
     // Reads and drops every remaining result, then commits a wrapping transaction.
     void Finish();
@@ -41,6 +44,12 @@ private:
     void ReadColumns(SQLSMALLINT count);
     Variant ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMALLINT sqlType);
     void FreeStatement();
+    // Binds the current result's columns when every one of them fits a fixed buffer; otherwise leaves the statement
+    // fetching one row at a time.
+    void BindColumns();
+    // Drops the bindings of the current result (before the next result of the same statement).
+    void UnbindColumns();
+    Variant CellValue(size_t column, SQLULEN row) const;
     [[noreturn]] void Fail(SQLSMALLINT handleType, SQLHANDLE handle);
     void EndWrapper(bool commit);
 
@@ -58,6 +67,20 @@ private:
     QString FCapture;
     std::vector<FieldDef> FColumns;
     std::vector<SQLSMALLINT> FSqlTypes;
+    std::vector<SQLULEN> FColumnSizes;
+    // The bound column buffers of the current result (column-wise: FBlockCapacity cells each).
+    struct BoundColumn {
+        SQLSMALLINT CType = 0;
+        SQLLEN Width = 0;
+        std::unique_ptr<char[]> Data;
+        std::unique_ptr<SQLLEN[]> Indicators;
+    };
+    std::vector<BoundColumn> FBound;
+    std::unique_ptr<SQLUSMALLINT[]> FRowStatus;
+    SQLULEN FBlockCapacity = 0;  // 0: the result is read row by row
+    SQLULEN FBlockRows = 0;      // rows in the block fetched last
+    SQLULEN FBlockNext = 0;      // next row of that block
+    bool FBlockEnd = false;      // the driver has no more rows
     qint64 FRowCount = -1;
     QHash<QString, QString> FVariables;
     // Parameter buffers of the step being executed (kept alive until the statement is freed).

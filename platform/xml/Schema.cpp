@@ -83,6 +83,12 @@ std::shared_ptr<const Schema> Schema::FromText(const QByteArray& text, const QSt
 
 QString Schema::Validate(const QByteArray& document, const QByteArray& encoding) const
 {
+    return Validate(document, encoding, {});
+}
+
+QString Schema::Validate(const QByteArray& document, const QByteArray& encoding,
+                         const std::function<void(_xmlDoc*)>& parsed) const
+{
     Errores errores;
     xmlParserCtxtPtr pctx = xmlNewParserCtxt();
     if (!pctx)
@@ -94,6 +100,14 @@ QString Schema::Validate(const QByteArray& document, const QByteArray& encoding)
     xmlFreeParserCtxt(pctx);
     if (!doc)
         return errores.Primero.isEmpty() ? QStringLiteral("el documento no es XML bien formado") : errores.Primero;
+    if (parsed) {
+        try {
+            parsed(doc);
+        } catch (...) {
+            xmlFreeDoc(doc);
+            throw;
+        }
+    }
     xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(d->Esquema);
     xmlSchemaSetValidStructuredErrors(vctx, &RecogerError, &errores);
     const int r = xmlSchemaValidateDoc(vctx, doc);

@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+struct _xmlDoc;
 
 namespace xml {
 
@@ -25,6 +28,9 @@ public:
     // Empty when the document is valid; otherwise the first error with its line. A document that is not
     // well-formed is an error too. `encoding` overrides the document's own declaration when not empty.
     QString Validate(const QByteArray& document, const QByteArray& encoding = QByteArray()) const;
+    // The same; `parsed` is given the parsed document (read only) before it is validated.
+    QString Validate(const QByteArray& document, const QByteArray& encoding,
+                     const std::function<void(_xmlDoc*)>& parsed) const;
 
 private:
     Schema() = default;

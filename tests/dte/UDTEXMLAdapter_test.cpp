@@ -8,7 +8,9 @@
 #include "environment/uInicializacion.h"
 #include "foundation/SysInfoFixture_support.h"
 #include "foundation/uQxPaths.h"
+#include "dte/xml/uValidacionDTE.h"
 #include "platform/crypto/Rsa.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/crypto/VerificacionExterna.h"
 #include "platform/rtl/Codecs.h"
 
@@ -534,6 +536,59 @@ TEST_F(Adaptador, DocumentoQueFallaQuedaFueraYNoSeCuenta)
     }
 }
 
+// The documents are written and signed on worker threads: the envelope, each document's DTE and stamp, the refused
+// and the documents left for another envelope are the same on one thread as on several, the envelope cut within the
+// first block of work, within a later one, or not at all.
+TEST_F(Adaptador, UnHiloOVariosDanElMismoSobre)
+{
+    struct Corrida {
+        QString Xml;
+        QStringList Dtes, Timbres, Rechazados;
+        qsizetype NoCupieron = 0;
+    };
+    const auto correr = [&](int hilos, qsizetype limite) {
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        for (int i = 0; i < 40; ++i)
+            LlenarDocumento(*docs.AddDocumento(), i % 7 == 3 ? 61 : 33, 60 + i, 1 + i % 3);
+        docs.GetDocumento(5)->folio = nullptr;  // refused
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        a.SetTamanoMaximoSobre(limite);
+        bool ok = false;
+        QString error;
+        Corrida c;
+        c.Xml = Envolver(a, docs, ok, error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        for (int i = 0; i < docs.Count(); ++i) {
+            c.Dtes << docs.GetDocumento(i)->xmlDTE;
+            c.Timbres << docs.GetDocumento(i)->timbreElectronico;
+        }
+        for (const auto& r : a.DocumentosRechazados())
+            c.Rechazados << QString::number(r.Documento->cabecera.idDoc.folio) + u':' + r.Error;
+        c.NoCupieron = a.DocumentosQueNoCupieron().size();
+        return c;
+    };
+    const Corrida entero = correr(1, 0);
+    ASSERT_FALSE(entero.Xml.isEmpty());
+    EXPECT_EQ(entero.Rechazados.size(), 1);
+    VerificarFirmas(EncodeCp1252(entero.Xml));
+    for (const qsizetype limite : {qsizetype(0), entero.Xml.size() / 3, entero.Xml.size() * 9 / 10}) {
+        SCOPED_TRACE(limite);
+        const Corrida uno = limite == 0 ? entero : correr(1, limite);
+        EXPECT_EQ(uno.NoCupieron > 0, limite > 0);
+        for (const int hilos : {2, 3}) {
+            SCOPED_TRACE(hilos);
+            const Corrida varios = correr(hilos, limite);
+            EXPECT_TRUE(varios.Xml == uno.Xml);
+            EXPECT_EQ(varios.Dtes, uno.Dtes);
+            EXPECT_EQ(varios.Timbres, uno.Timbres);
+            EXPECT_EQ(varios.Rechazados, uno.Rechazados);
+            EXPECT_EQ(varios.NoCupieron, uno.NoCupieron);
+        }
+    }
+}
+
 TEST_F(Adaptador, DocumentoConCafDeOtroEmisorQuedaFueraSinTimbrarYLosDemasSeEnvian)
 {
     TDocumentos docs;
@@ -759,6 +814,38 @@ TEST_F(Adaptador, GoldenBoleta)
     ASSERT_TRUE(ok) << error.toStdString();
     VerificarEnvio(xml, FDocs);
     CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioBOLETA-F777T39.xml"));
+}
+
+// The envelope is signed from each DTE's canonical bytes: they are the bytes Canonical XML writes for that DTE inside
+// the envelope's SetDTE. A DTE declaring a prefix the envelope declares too gets none (its envelope is then signed
+// whole).
+TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
+{
+    for (const char* nombre : {"EnvioDTE-F1234T33.xml", "EnvioBOLETA-F777T39.xml"}) {
+        SCOPED_TRACE(nombre);
+        const QByteArray envio = LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/golden/") + QLatin1String(nombre));
+        const bool boleta = envio.contains("<EnvioBOLETA");
+        xml::ParseOptions po;
+        po.Encoding = "ISO-8859-1";
+        const xml::Document doc = xml::Document::Parse(envio, po);
+        const xml::Element setDte = doc.Root().FirstChild(QStringLiteral("SetDTE"));
+        ASSERT_TRUE(setDte);
+        const QByteArray setCanonico = crypto::Canonicalizar(doc.Native(), setDte.Native(), nullptr, false);
+        const QList<QByteArray> dtes = ExtraerDTEs(envio);
+        ASSERT_FALSE(dtes.isEmpty());
+        for (const QByteArray& dte : dtes) {
+            QByteArray canonico;
+            EXPECT_TRUE(ValidarDTEContraEsquema(dte, boleta, &canonico).isEmpty());
+            ASSERT_FALSE(canonico.isEmpty());
+            EXPECT_TRUE(canonico.startsWith("<DTE version=\"1.0\">"));
+            EXPECT_TRUE(setCanonico.contains(canonico));
+
+            QByteArray conXsi = dte;
+            conXsi.insert(4, " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+            EXPECT_TRUE(ValidarDTEContraEsquema(conXsi, boleta, &canonico).isEmpty());
+            EXPECT_TRUE(canonico.isEmpty());
+        }
+    }
 }
 
 // --- The writer on the program's environment ------------------------------------------------------------------

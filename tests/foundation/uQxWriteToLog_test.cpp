@@ -511,3 +511,20 @@ TEST_F(ManagedLogTest, LogFileUsedDirectlyIndentsStartAndDownLines)
                                   Prefix + QStringLiteral("SALIDA |  c"), Prefix + QStringLiteral("SALIDA | d"),
                                   Prefix + QStringLiteral("T_AUDI | 1 de 2")}));
 }
+
+// The facade keeps its log object between lines, yet each line is written as by a new one: start and down lines of
+// the facade are never indented, and a line for another file leaves the next one in the usual file.
+TEST_F(ManagedLogTest, FacadeLinesDoNotCarryStateFromTheLineBefore)
+{
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(ManagedLog().Write(ltStart, QStringLiteral("a")));
+        EXPECT_TRUE(ManagedLog().Write(ltStart, QStringLiteral("b")));
+        EXPECT_TRUE(ManagedLog().Write(ltDown, QStringLiteral("c")));
+    }
+    EXPECT_TRUE(ManagedLog().WriteInOtherFile(Root() + QStringLiteral("aparte/otro.txt"), QStringLiteral("allá")));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("de vuelta")));
+    const QStringList lines = ReadCrLfLines(DefaultLog()).mid(5);
+    const QStringList ciclo{Prefix + QStringLiteral("INICIO | a"), Prefix + QStringLiteral("INICIO | b"),
+                            Prefix + QStringLiteral("SALIDA | c")};
+    EXPECT_EQ(lines, ciclo + ciclo + QStringList{Prefix + QStringLiteral("T_AUDI | de vuelta")});
+}

@@ -128,8 +128,12 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
                                "<PrcItem>" +
                                (boleta ? monto : neto) + "</PrcItem><MontoItem>" + (boleta ? monto : neto) +
                                "</MontoItem></Detalle>";
-    const QByteArray dte = "<DTE version=\"1.0\">\r\n<Documento ID=\"F" + folio + "T" + tipo + "\">\r\n<Encabezado>" +
-                           enc + "</Encabezado>\r\n" + detalle + "\r\n<TED version=\"1.0\">\r\n" + dd +
+    const QByteArray raiz = d.EspaciosDelSobre ? QByteArray("<DTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:xsi="
+                                                            "\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                                            "version=\"1.0\">")
+                                               : QByteArray("<DTE version=\"1.0\">");
+    const QByteArray dte = raiz + "\r\n<Documento ID=\"F" + folio + "T" + tipo + "\">\r\n<Encabezado>" + enc +
+                           "</Encabezado>\r\n" + detalle + "\r\n<TED version=\"1.0\">\r\n" + dd +
                            "\r\n<FRMT algoritmo=\"SHA1withRSA\">" + frmt +
                            "</FRMT></TED>\r\n<TmstFirma>2021-03-01T10:00:00</TmstFirma></Documento>\r\n</DTE>";
     QByteArray firmado = FirmarPrueba(dte, "Documento", d.Firmante);

@@ -46,6 +46,8 @@ struct DocPrueba {
     bool RomperCaf = false;     // a CAF whose authority signature does not verify
     bool RomperFirma = false;   // the DTE's own signature broken
     FirmantePrueba Firmante = FirmantePrueba::Titular;
+    // The DTE declares the envelope's namespaces itself, so its signature verifies inside the envelope too.
+    bool EspaciosDelSobre = false;
     // The stamp's DD saying something else than the document: element name (RE, TD, F, FE, RR, RSR, MNT, IT1, TSTED)
     // to the value written instead. The stamp is signed with the CAF's key afterwards, so it verifies.
     std::map<QByteArray, QByteArray> Timbre;

@@ -60,6 +60,14 @@ TEST(VerificadorEnvio, ValidEnvelopesAreProcessedWithEveryDocumentAccepted)
         EXPECT_TRUE(d.Aceptado) << d.Motivo.toStdString();
     // Signed alone, the DTE does not verify inside the envelope's namespace; the issuer's way is the one checked.
     EXPECT_FALSE(r.Documentos[0].FirmaEnContexto);
+    // One that declares the envelope's namespaces itself verifies both ways.
+    DocPrueba conEspacios = Factura(3);
+    conEspacios.EspaciosDelSobre = true;
+    const sim::ResultadoEnvio re = v.Verificar(ArmarEnvio({Factura(4), conEspacios}), Envia, Emisor, false);
+    ASSERT_EQ(re.Documentos.size(), 2);
+    EXPECT_TRUE(re.Documentos[1].Aceptado) << re.Documentos[1].Motivo.toStdString();
+    EXPECT_FALSE(re.Documentos[0].FirmaEnContexto);
+    EXPECT_TRUE(re.Documentos[1].FirmaEnContexto);
 
     OpcionesEnvio boleta;
     boleta.Boleta = true;

@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <atomic>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -151,6 +153,18 @@ int PeticionRegistrada::ContarCabecera(const QByteArray& nombre) const
 
 // ---- State -------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Processor time of the calling thread, in nanoseconds.
+qint64 TiempoCpuHilo()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
 struct SimuladorSII::Estado {
     explicit Estado(const OpcionesSimulador& o)
         : Opciones(o), Verificador(o.CarpetaEsquemas, crypto::RsaKey::FromPublicPem([&] {
@@ -179,6 +193,7 @@ struct SimuladorSII::Estado {
     int Puerto = 0;
 
     mutable std::mutex M;
+    std::atomic<qint64> NanosegundosCpu{0};
     std::condition_variable CV;
     bool Deteniendo = false;
 
@@ -942,6 +957,12 @@ bool SimuladorSII::Iniciar(int puerto)
                                 const std::function<Respuesta(const Guion&, const PeticionRegistrada&)>& calcular,
                                 const QList<ParteRecibida>& partes = {}) {
         Estado& e = *F;
+        // The processor time of this answer, on this thread (what the simulator itself costs, beside its caller).
+        struct Cronometro {
+            std::atomic<qint64>& Total;
+            qint64 Inicio = TiempoCpuHilo();
+            ~Cronometro() { Total += TiempoCpuHilo() - Inicio; }
+        } cronometro{e.NanosegundosCpu};
         PeticionRegistrada p;
         p.Metodo = QByteArray::fromStdString(req.method);
         p.Ruta = QString::fromStdString(req.path);
@@ -1111,5 +1132,7 @@ bool SimuladorSII::Iniciar(int puerto)
     e.Hilo = std::thread([&s] { s.listen_after_bind(); });
     return true;
 }
+
+double SimuladorSII::SegundosCpu() const { return double(F->NanosegundosCpu.load()) / 1e9; }
 
 }  // namespace sim

@@ -123,6 +123,8 @@ public:
     // The verdict of an upload, by track id (null when unknown).
     std::shared_ptr<const ResultadoEnvio> Envio(const QString& trackId) const;
     QStringList TrackIds() const;
+    // Processor seconds spent answering requests so far (request handling and checks, without the transport).
+    double SegundosCpu() const;
     // The registered acceptance and claim events of a document ("issuer-type-folio" → codes).
     QStringList EventosDocumento(const QString& rutEmisor, int tipo, qint64 folio) const;
 

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <memory>
+
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
@@ -185,6 +187,36 @@ void VerificarTimbre(const QByteArray& dteBytes, const xml::Element& documento, 
 
 // The text of a refused signature for the upload's answer.
 QString TextoFirma(const QString& que, const VeredictoFirma& v) { return QStringLiteral("%1: %2").arg(que, v.Motivo); }
+
+struct DocLibre {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+// The DTE element copied into a document of its own together with the namespace declarations it inherits in the
+// envelope, which is all Canonical XML takes from outside a subtree: its signature verifies there exactly as inside
+// the envelope, without walking the whole envelope for each DTE. Null when an ancestor carries xml:* attributes
+// (which Canonical XML carries over too): the caller then checks it in the envelope itself.
+std::unique_ptr<xmlDoc, DocLibre> DTEConSuContexto(xmlNode* dte)
+{
+    for (xmlNode* a = dte->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
+        for (xmlAttr* at = a->properties; at; at = at->next) {
+            if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE))
+                return nullptr;
+        }
+    }
+    std::unique_ptr<xmlDoc, DocLibre> doc(xmlNewDoc(BAD_CAST "1.0"));
+    xmlNode* copia = doc ? xmlDocCopyNode(dte, doc.get(), 1) : nullptr;
+    if (!copia)
+        return nullptr;
+    xmlDocSetRootElement(doc.get(), copia);
+    for (xmlNode* a = dte->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
+        for (xmlNs* ns = a->nsDef; ns; ns = ns->next) {
+            if (!xmlSearchNs(doc.get(), copia, ns->prefix))
+                xmlNewNs(copia, ns->href, ns->prefix);
+        }
+    }
+    return doc;
+}
 
 }  // namespace
 
@@ -533,10 +565,20 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         const xml::Element documento = elementos[i].FirstChild(QStringLiteral("Documento"));
         d.Tipo = Hijo(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")).toInt();
         ++conteo[d.Tipo];
-        d.FirmaEnContexto =
-            VerificarFirmaXmlsec(doc.Native(), elementos[i].FirstChild(QStringLiteral("Signature")).Native(),
-                                 Hijo(documento, QStringLiteral("TmstFirma")))
-                .Valida();
+        const QString tmstFirma = Hijo(documento, QStringLiteral("TmstFirma"));
+        if (const auto aparte = DTEConSuContexto(elementos[i].Native())) {
+            const xmlNode* raizAparte = xmlDocGetRootElement(aparte.get());
+            xmlNode* firmaAparte = nullptr;
+            for (xmlNode* c = raizAparte->children; c && !firmaAparte; c = c->next)
+                if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "Signature"))
+                    firmaAparte = c;
+            d.FirmaEnContexto = VerificarFirmaXmlsec(aparte.get(), firmaAparte, tmstFirma).Valida();
+        } else {
+            d.FirmaEnContexto =
+                VerificarFirmaXmlsec(doc.Native(), elementos[i].FirstChild(QStringLiteral("Signature")).Native(),
+                                     tmstFirma)
+                    .Valida();
+        }
         if (boleta && d.Tipo != 39 && d.Tipo != 41) {
             const QString motivo = QStringLiteral("Tipo de documento no admitido en un envío de boletas");
             if (d.Aceptado) {

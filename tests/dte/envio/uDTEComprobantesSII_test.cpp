@@ -499,3 +499,72 @@ TEST(ActualizarImagen, EachCopyTakesTheInstalmentsFromTheFirst)
 }
 
 }  // namespace
+
+// The documents of one envelope are written back together: each gets its own stamp, DTE and amounts (an invoice all
+// of them, a receipt its taxed amount and VAT only), all the envelope's state and track id, and their upload records
+// go. When one of them cannot be written the envelope is written document by document, as each alone would be:
+// those before it are stored, it raises, nothing after it.
+TEST_F(CompSIITest, AnEnvelopesDocumentsAreWrittenBackTogether)
+{
+    struct Caso {
+        const char* TComp;
+        const char* Tipo;
+        bool Falta;  // the third document's row is missing
+    };
+    for (const Caso& caso :
+         {Caso{"FAC", "33", false}, Caso{"FAC", "33", true}, Caso{"BOL", "39", false}, Caso{"BOL", "39", true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(caso.Tipo).arg(caso.Falta).toStdString());
+        const QString tcomp = QString::fromLatin1(caso.TComp);
+        const QString tipo = QString::fromLatin1(caso.Tipo);
+        const bool boleta = tipo == u"39";
+        Sql(QStringLiteral("DELETE FROM GVA12; DELETE FROM GVA12DE; DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        TComprobantes lote;
+        QStringList ncomps;
+        for (int i = 1; i <= 4; ++i) {
+            const QString n = QStringLiteral("A00001000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            ncomps << n;
+            if (!(caso.Falta && i == 3))
+                Venta(i, tcomp, n, tipo, 1000 + i, 160);
+            Sql(QStringLiteral("INSERT INTO OVLN_ENVIO_EN_CURSO (T_COMP, N_COMP, T_DOC_DTE, FOLIO, FECHA_REG) VALUES "
+                               "('%1', '%2', %3, %4, getdate())")
+                    .arg(tcomp, n, tipo)
+                    .arg(i));
+            auto item = Item(tcomp, n, tipo);
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->SetNroEnvSII(QStringLiteral("0012345678"));
+            item->SetXmlTimbre(QStringLiteral("<TED>%1</TED>").arg(i));
+            item->SetXmlComp(QStringLiteral("<DTE>O'Higgins %1</DTE>").arg(i));
+            item->SetMontoGravado(840.5 + i);
+            item->SetMontoIVA(159 + i);
+            item->SetMontoTotal(2000 + i);
+            item->SetDatosEnvio(true);
+            lote.Add(std::move(item));
+        }
+        if (caso.Falta)
+            EXPECT_THROW(lote.Enviar(), Exception);
+        else
+            lote.Enviar();
+        const int escritos = caso.Falta ? 2 : 4;
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            const QString& n = ncomps[i - 1];
+            if (caso.Falta && i == 3)
+                continue;
+            const bool escrito = i <= escritos;
+            EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("N_ENV_SII"), n),
+                      escrito ? QStringLiteral("0012345678") : QString());
+            EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), n),
+                      escrito ? QStringLiteral("<DTE>O'Higgins %1</DTE>").arg(i) : QStringLiteral("<DTE viejo/>"));
+            EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_TIMBRE"), n),
+                      escrito ? QStringLiteral("<TED>%1</TED>").arg(i) : QStringLiteral("<TED viejo/>"));
+            EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE_GR"), n).toDouble(),
+                      escrito ? 840.5 + i : 1000 + i - 160);
+            EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE_IV"), n).toDouble(),
+                      escrito ? 159 + i : 160);
+            // A receipt keeps its stored total.
+            EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE"), n).toDouble(),
+                      escrito && !boleta ? 2000 + i : 1000 + i);
+        }
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 4 - escritos);
+    }
+}

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -361,6 +362,60 @@ TEST_F(EnvioTest, ReceiptsGoByRestInEnvelopesOfLimitedSize)
         EXPECT_EQ(Columna(*boletas[i], QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
     EXPECT_EQ(Columna(*boletas[4], QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
     EXPECT_FALSE(Columna(*boletas[4], QStringLiteral("MO_RECHAZO")).isEmpty());
+}
+
+// Envelopes are split by size too, invoices included: each within the limit (or a single document), every document
+// in exactly one of them, in the batch's order, and every one written back with its own envelope's track id.
+TEST_F(EnvioTest, EveryEnvelopeStaysWithinItsSizeLimit)
+{
+    EXPECT_EQ(Modulo.TamanoMaximoEnvio(), 8 * 1000 * 1000);
+    const qsizetype limite = 40 * 1000;
+    Modulo.SetTamanoMaximoEnvio(limite);
+    Carga.Lineas = 30;
+    QList<TCompSII*> facturas;
+    for (int folio = 41; folio <= 47; ++folio)
+        facturas.append(&Agregar(33, folio));
+    // An unreadable one in the middle is reported once, however the batch is cut.
+    TCompSII& ilegible = Agregar(33, 48);
+    Carga.NoCargar.insert(ilegible.NComp());
+    facturas.append(&Agregar(33, 49));
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+
+    const QStringList tracks = Sim->TrackIds();
+    EXPECT_GT(tracks.size(), 1);
+    EXPECT_EQ(Subidas(), tracks.size());
+    int documentos = 0;
+    for (const QString& t : tracks) {
+        const auto v = Sim->Envio(t);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->Estado, QStringLiteral("EPR")) << v->Glosa.toStdString();
+        documentos += int(v->Documentos.size());
+    }
+    EXPECT_EQ(documentos, facturas.size());
+    QDir carpeta(Modulo.Sistema().workingDirDTE());
+    const QFileInfoList archivos = carpeta.entryInfoList({QStringLiteral("F*T33_F*T33.Xml")}, QDir::Files);
+    QStringList nombres;
+    for (const QFileInfo& f : archivos)
+        nombres.append(f.fileName());
+    EXPECT_EQ(archivos.size(), tracks.size()) << nombres.join(u' ').toStdString();
+    for (const QFileInfo& f : archivos)
+        EXPECT_LE(f.size(), limite) << f.fileName().toStdString();
+    // Consecutive documents share an envelope; each envelope's track id is the order of its upload.
+    int envio = 0;
+    for (int k = 0; k < facturas.size(); ++k) {
+        if (k > 0 && facturas[k]->NroEnvSII() != facturas[k - 1]->NroEnvSII())
+            ++envio;
+        ASSERT_LT(envio, tracks.size());
+        EXPECT_EQ(facturas[k]->NroEnvSII(), tracks[envio]) << k;
+    }
+    EXPECT_EQ(envio + 1, tracks.size());
+    EXPECT_EQ(ListaResultados().join(u'\n').count(ilegible.NComp()), 1);
+
+    Lote.Enviar();
+    for (TCompSII* f : facturas)
+        EXPECT_EQ(Columna(*f, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    EXPECT_EQ(Columna(ilegible, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
 }
 
 TEST_F(EnvioTest, KillingTheAuthorityMidBatchLeavesEveryDocumentWholeOrUntouched)

@@ -214,3 +214,59 @@ TEST_F(ConnectionTest, TheStatementLogShowsTheProgramsTextWithoutPasswords)
     EXPECT_FALSE(seen.join(u'\n').contains(QStringLiteral("s3cret")));
     EXPECT_EQ(seen[1], u"SELECT TOP 1 [ID] FROM PRUEBA");
 }
+
+// Rows arrive in blocks: every cell of a result longer than one block, with texts at their declared length (in
+// characters that take two UTF-16 units), Nulls in every column, and columns of unbounded text beside them.
+TEST_F(ConnectionTest, ManyRowsReadWholeAcrossBlocks)
+{
+    Connection& c = Connect();
+    const int rows = 1000;
+    c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO, CANTIDAD) "
+                             "SELECT g, CASE WHEN g % 3 = 0 THEN NULL WHEN g % 3 = 1 THEN repeat(U&'\\+01D11E', 30) "
+                             "ELSE 'Cliente ' || g END, CASE WHEN g % 5 = 0 THEN NULL ELSE 'C' || g END, "
+                             "CASE WHEN g % 7 = 0 THEN NULL ELSE g * 1.25 END, CASE WHEN g % 11 = 0 THEN NULL ELSE "
+                             "timestamp '2021-01-01' + g * interval '1 hour' END, (g + 1) % 2, g / 4.0 "
+                             "FROM generate_series(10, %1) g")
+                  .arg(rows + 9));
+    const QString longText = QString(300, u'ñ');
+    // Without and with columns of unbounded text (which are read cell by cell).
+    const QString bounded = QStringLiteral("SELECT ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO, CANTIDAD");
+    const QString unbounded = QStringLiteral(", CAST(repeat('ñ', 300) AS varchar) AS LARGO, repeat('ñ', 300) AS TEXTO");
+    for (const bool withLong : {false, true})
+        for (const CursorType cursor : {CursorType::Static, CursorType::ForwardOnly}) {
+            auto rs = c.OpenRecordset(bounded + (withLong ? unbounded : QString()) +
+                                          QStringLiteral(" FROM PRUEBA WHERE ID >= 10 ORDER BY ID"),
+                                      cursor);
+            ASSERT_EQ(rs->FieldCount(), withLong ? 9 : 7);
+            int n = 0;
+            for (int g = 10; !rs->Eof(); rs->MoveNext(), ++g, ++n) {
+                SCOPED_TRACE(g);
+                ASSERT_EQ(rs->Fields(0).Value().ToInt(), g);
+                const Variant nombre = rs->Fields(1).Value();
+                if (g % 3 == 0)
+                    EXPECT_TRUE(nombre.IsNull());
+                else if (g % 3 == 1)
+                    EXPECT_EQ(nombre.ToString(), QString::fromUtf8("\xF0\x9D\x84\x9E").repeated(30));
+                else
+                    EXPECT_EQ(nombre.ToString(), QStringLiteral("Cliente %1").arg(g));
+                EXPECT_EQ(rs->Fields(2).Value().IsNull() ? QString() : rs->Fields(2).Value().ToString(),
+                          g % 5 == 0 ? QString() : QStringLiteral("C%1").arg(g).leftJustified(6));
+                if (g % 7 == 0)
+                    EXPECT_TRUE(rs->Fields(3).Value().IsNull());
+                else
+                    EXPECT_EQ(rs->Fields(3).Value().ToCurrency().Raw(), qint64(g) * 12500);
+                if (g % 11 == 0)
+                    EXPECT_TRUE(rs->Fields(4).Value().IsNull());
+                else
+                    EXPECT_EQ(rs->Fields(4).Value().ToDateTime(),
+                              EncodeDateTime(2021, 1, 1, 0, 0, 0, 0) + double(g) / 24.0);
+                EXPECT_EQ(rs->Fields(5).Value().ToInt(), g % 2 == 0 ? 1 : 0);
+                EXPECT_EQ(rs->Fields(6).Value().ToDouble(), g / 4.0);
+                if (withLong) {
+                    EXPECT_EQ(rs->Fields(7).Value().ToString(), longText);
+                    EXPECT_EQ(rs->Fields(8).Value().ToString(), longText);
+                }
+            }
+            EXPECT_EQ(n, rows);
+        }
+}
