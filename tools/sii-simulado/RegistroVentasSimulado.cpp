@@ -3,6 +3,7 @@
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/xml/Dom.h"
+#include "registry/uConciliacionDocumentos.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,56 +14,6 @@
 namespace sim {
 
 namespace {
-
-const QStringList& ColumnasVentas()
-{
-    static const QStringList c = {
-        "Nro",
-        "Tipo Doc",
-        "Tipo Venta",
-        "Rut cliente",
-        "Razon Social",
-        "Folio",
-        "Fecha Docto",
-        "Fecha Recepcion",
-        "Fecha Acuse Recibo",
-        "Fecha Reclamo",
-        "Monto Exento",
-        "Monto Neto",
-        "Monto IVA",
-        "Monto total",
-        "IVA Retenido Total",
-        "IVA Retenido Parcial",
-        "IVA no retenido",
-        "IVA propio",
-        "IVA Terceros",
-        "RUT Emisor Liquid. Factura",
-        "Neto Comision Liquid. Factura",
-        "Exento Comision Liquid. Factura",
-        "IVA Comision Liquid. Factura",
-        "IVA fuera de plazo",
-        "Tipo Docto. Referencia",
-        "Folio Docto. Referencia",
-        "Num. Ident. Receptor Extranjero",
-        "Nacionalidad Receptor Extranjero",
-        "Credito empresa constructora",
-        "Impto. Zona Franca (Ley 18211)",
-        "Garantia Dep. Envases",
-        "Indicador Venta sin Costo",
-        "Indicador Servicio Periodico",
-        "Monto No facturable",
-        "Total Monto Periodo",
-        "Venta Pasajes Transporte Nacional",
-        "Venta Pasajes Transporte Internacional",
-        "Numero Interno",
-        "Codigo Sucursal",
-        "NCE o NDE sobre Fact. de Compra",
-        "Codigo Otro Imp.",
-        "Valor Otro Imp.",
-        "Tasa Otro Imp.",
-    };
-    return c;
-}
 
 // "yyyy-mm-dd..." as "dd/mm/yyyy" followed by the rest of the text (the time).
 QString FechaRegistro(const QString& AIso)
@@ -176,7 +127,8 @@ QList<DocumentoRegistroVentas> DocumentosAceptados(const QByteArray& AEnvio, con
 
 QByteArray CsvRegistroVentas(const QList<DocumentoRegistroVentas>& ADocumentos)
 {
-    const QStringList& columnas = ColumnasVentas();
+    // The registry's own column list: the file the authority publishes and the one the reader expects.
+    const QStringList& columnas = ::ColumnasVentas();
     QString texto = columnas.join(u';') + QStringLiteral("\r\n");
     int nro = 0;
     for (const DocumentoRegistroVentas& d : ADocumentos) {
