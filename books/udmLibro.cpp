@@ -8,7 +8,9 @@
 #include "dte/model/uOvlnConst.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/udmDTEcl.h"
+#include "dte/model/uSistema.h"
 #include "dte/signature/uCertificadoActivo.h"
+#include "environment/uInicializacion.h"
 
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
@@ -776,26 +778,40 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
     ListaResultados() << LineaResultadoLibro(IdLibro, e, texto);
 }
 
+TCarpetasEnvio CarpetasEnvioDelEntorno()
+{
+    TInicializacion& ini = Inicializacion();
+    return {ini.SystemDir(), ini.WorkingDir()};
+}
+
+void LlenarSistemaEnvioLibros(TSistema& Sistema, const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
+                              bool AmbienteProduccion, const TCarpetasEnvio& Carpetas)
+{
+    Sistema.FchResol = Datos.FecInsDE;
+    Sistema.NroResol = static_cast<qint32>(std::trunc(Datos.ResSII));
+    Sistema.RutCompany = RutLibro(Datos.CUIT);
+    Sistema.ambienteProduccion = AmbienteProduccion;
+    Sistema.RutEnvia = Certificado.RUT();
+    Sistema.certFileName = Certificado.FileName();
+    Sistema.certPassword = Certificado.Clave();
+    Sistema.systemDir = Carpetas.Sistema;
+    Sistema.workingDir = Carpetas.Trabajo.trimmed().isEmpty() ? CarpetaTemporalUsuario() : Carpetas.Trabajo;
+}
+
 TEnvioLibrosSII::TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
-                                 bool AmbienteProduccion, db::Connection* Conexion)
-    : FDatos(Datos), FCertificado(Certificado), FProduccion(AmbienteProduccion), FConexion(Conexion)
+                                 bool AmbienteProduccion, const TCarpetasEnvio& Carpetas, db::Connection* Conexion)
+    : FDatos(Datos), FCertificado(Certificado), FProduccion(AmbienteProduccion), FCarpetas(Carpetas),
+      FConexion(Conexion)
 {}
 
 namespace {
 
 std::unique_ptr<TdmDTEcl> ModuloEnvio(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool Produccion,
-                                      db::Connection* Conexion)
+                                      const TCarpetasEnvio& Carpetas, db::Connection* Conexion)
 {
     auto m = std::make_unique<TdmDTEcl>();
     m->ADOConn = Conexion;
-    TSistema& s = m->Sistema();
-    s.FchResol = Datos.FecInsDE;
-    s.NroResol = static_cast<qint32>(std::trunc(Datos.ResSII));
-    s.RutCompany = RutLibro(Datos.CUIT);
-    s.ambienteProduccion = Produccion;
-    s.RutEnvia = Certificado.RUT();
-    s.certFileName = Certificado.FileName();
-    s.certPassword = Certificado.Clave();
+    LlenarSistemaEnvioLibros(m->Sistema(), Datos, Certificado, Produccion, Carpetas);
     return m;
 }
 
@@ -803,12 +819,13 @@ std::unique_ptr<TdmDTEcl> ModuloEnvio(const TDatosEmisor& Datos, const TCertific
 
 bool TEnvioLibrosSII::EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error)
 {
-    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)->enviarLibroAlSII(Archivo, TrackId, Error);
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FCarpetas, FConexion)
+        ->enviarLibroAlSII(Archivo, TrackId, Error);
 }
 
 bool TEnvioLibrosSII::ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
                                        QStringList& Motivos)
 {
-    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FCarpetas, FConexion)
         ->consultarTrackId(TrackId, XmlRespuesta, Estado, Motivos);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class TCertificadoActivo;
+class TSistema;
 class TDataSet;
 namespace db {
 class Connection;
@@ -175,12 +176,26 @@ public:
                                   QStringList& Motivos) = 0;
 };
 
-// The program's side: a new send data module for each call, its issuer record filled from the company values and
-// the certificate (as the send run of documents does).
+// The installation's folders a send data module works in: the system folder (its external programs) and the
+// working folder (the authority's token request is signed in its "DTE" folder).
+struct TCarpetasEnvio {
+    QString Sistema;
+    QString Trabajo;
+};
+// The installation's folders, read from the environment (as the send run of documents reads them).
+TCarpetasEnvio CarpetasEnvioDelEntorno();
+
+// The issuer record of a book's send data module: the company values, the certificate, the environment and the
+// folders. A blank working folder is the user's own temporary folder, never the process's current folder.
+void LlenarSistemaEnvioLibros(TSistema& Sistema, const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
+                              bool AmbienteProduccion, const TCarpetasEnvio& Carpetas);
+
+// The program's side: a new send data module for each call, its issuer record filled from the company values, the
+// certificate and the installation's folders (as the send run of documents does).
 class TEnvioLibrosSII : public IEnvioLibros {
 public:
     TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool AmbienteProduccion,
-                    db::Connection* Conexion);
+                    const TCarpetasEnvio& Carpetas, db::Connection* Conexion);
     bool EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error) override;
     bool ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
                           QStringList& Motivos) override;
@@ -189,6 +204,7 @@ private:
     TDatosEmisor FDatos;
     const TCertificadoActivo& FCertificado;
     bool FProduccion;
+    TCarpetasEnvio FCarpetas;
     db::Connection* FConexion;
 };
 

@@ -5,7 +5,9 @@
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantes.h"
+#include "dte/model/uSistema.h"
 #include "dte/signature/uCertificadoActivo.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxStrUtils.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
@@ -110,10 +112,14 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
     const double id = modulo.IdLibro();
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
 
-    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, C);
+    // The send data module works in the installation's folders: the token request is signed in the working
+    // folder's "DTE" folder, never in the process's current folder.
+    const TCarpetasEnvio carpetas{Tmp.path() + QStringLiteral("/sistema"), Tmp.path() + QStringLiteral("/trabajo")};
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, carpetas, C);
     modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
     ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"))
         << ListaResultados().join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(carpetas.Trabajo + QStringLiteral("/DTE/Token.XML")));
     const QString track = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114"));
     ASSERT_FALSE(track.isEmpty());
     const auto recibido = Sim->Envio(track);
@@ -145,4 +151,24 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
     ASSERT_EQ(ListaResultados().size(), 1);
     EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro %1 - ").arg(id)));
+}
+
+TEST_F(LibroEnElSimulador, CarpetasDelModuloDeEnvio)
+{
+    CertificadoEnvio consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TDatosEmisor datos;
+    datos.CUIT = QStringLiteral("076543210-3");
+    datos.ResSII = 80.7;
+    TSistema s;
+    LlenarSistemaEnvioLibros(s, datos, certificado, true, {QStringLiteral("/opt/sistema"), QStringLiteral("/srv/t")});
+    EXPECT_EQ(s.systemDir, QStringLiteral("/opt/sistema"));
+    EXPECT_EQ(s.workingDir, QStringLiteral("/srv/t"));
+    EXPECT_EQ(s.NroResol, 80);
+    EXPECT_TRUE(s.ambienteProduccion);
+    EXPECT_EQ(s.RutEnvia, QStringLiteral("12345678-5"));
+    // A blank working folder is the user's own temporary folder.
+    LlenarSistemaEnvioLibros(s, datos, certificado, false, {QString(), QStringLiteral("  ")});
+    EXPECT_EQ(s.workingDir, CarpetaTemporalUsuario());
+    EXPECT_TRUE(s.systemDir.isEmpty());
 }
