@@ -172,3 +172,74 @@ TEST_F(LibroEnElSimulador, CarpetasDelModuloDeEnvio)
     EXPECT_EQ(s.workingDir, CarpetaTemporalUsuario());
     EXPECT_TRUE(s.systemDir.isEmpty());
 }
+
+// The books' own states at the simulated authority: a second complete book of a period already accepted is refused
+// in its cover (LRH), a book whose signed content was changed in its signature (LRF), one off its schema in its
+// schema (LRS); each is a rejection with its reason.
+TEST_F(LibroEnElSimulador, RechazosPropiosDeLosLibros)
+{
+    CertificadoEnvio consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TdmLibroVentas modulo(*C);
+    modulo.CertificadoActivo = &certificado;
+    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+    modulo.DatosEmisor.ResSII = 80;
+    TFiltroVentas filtro;
+    filtro.SetTipoLibro(QStringLiteral("Mensual"));
+    filtro.SetTipoEnvio(QStringLiteral("Total"));
+    filtro.SetFechaDesde(EncodeDate(2024, 3, 1));
+    filtro.SetFechaHasta(EncodeDate(2024, 3, 1));
+    modulo.GenerarLibro(filtro);
+    const double primero = modulo.IdLibro();
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, {QString(), Tmp.path()}, C);
+    modulo.EnviarRecibirSII({{primero, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+    const double track1 = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114")).toDouble();
+    modulo.EnviarRecibirSII({{primero, QStringLiteral("Total"), TEstadoDE::Enviado, track1, true}}, sii);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"));
+
+    // Our side believes the book was rejected: a new total of March is generated and sent; the authority, which
+    // accepted March, refuses it in its cover.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'R'"));
+    modulo.GenerarLibro(filtro);
+    const double segundo = modulo.IdLibro();
+    modulo.EnviarRecibirSII({{segundo, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+    const double track2 = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114")).toDouble();
+    modulo.EnviarRecibirSII({{segundo, QStringLiteral("Total"), TEstadoDE::Enviado, track2, true}}, sii);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("R"));
+    EXPECT_TRUE(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114"))
+                    .contains(QStringLiteral("el período 2024-03 ya tiene un libro venta aceptado")))
+        << Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")).toStdString();
+
+    // Files changed after signing: received, then rejected with the book's code.
+    QFile f(modulo.ConsultarXMLLibro(segundo));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray firmado = f.readAll();
+    f.close();
+    struct Caso {
+        const char* Nombre;
+        QByteArray Antes, Despues;
+        const char* Codigo;
+        const char* Motivo;
+    };
+    for (const Caso& c :
+         {Caso{"contenido", "<TipoOperacion>VENTA</TipoOperacion>", "<TipoOperacion>COMPRA</TipoOperacion>", "LRF",
+               "error en firma"},
+          Caso{"esquema", "<TipoEnvio>TOTAL</TipoEnvio>", "<TipoEnvio>OTRO</TipoEnvio>", "LRS", "schema"}}) {
+        SCOPED_TRACE(c.Nombre);
+        ASSERT_TRUE(firmado.contains(c.Antes));
+        const QString archivo = Tmp.path() + QStringLiteral("/alterado.xml");
+        QFile salida(archivo);
+        ASSERT_TRUE(salida.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        salida.write(QByteArray(firmado).replace(c.Antes, c.Despues));
+        salida.close();
+        QString track, error, xml, estado;
+        QStringList motivos;
+        ASSERT_TRUE(sii.EnviarLibro(archivo, track, error)) << error.toStdString();
+        ASSERT_TRUE(sii.ConsultarTrackId(track, xml, estado, motivos));
+        EXPECT_EQ(estado, QStringLiteral("R"));
+        EXPECT_EQ(Sim->Envio(track)->Estado, QString::fromLatin1(c.Codigo));
+        EXPECT_TRUE(motivos.join(u' ').contains(QString::fromLatin1(c.Motivo))) << motivos.join(u' ').toStdString();
+    }
+}
