@@ -630,6 +630,62 @@ void TdmLibro::RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segm
     transaccion.Confirmar();
 }
 
+QString SQLClientes() { return QStringLiteral("SELECT id_gva14, cod_client, razon_soci, cuit FROM gva14"); }
+
+QString SQLTiposComp()
+{
+    // The type is a text column: compared with texts, never converted to a number.
+    return QStringLiteral(" SELECT id_gva113, t_doc_dte, desc_dte  FROM gva113 WHERE t_doc_dte NOT IN ('35', '38', "
+                          "'39', '41') ");
+}
+
+QString SQLSucursales(bool FiltraSucursalesSinRutOFecha)
+{
+    QString sql = QStringLiteral(" SELECT CAST(NRO_SUCURSAL AS VARCHAR(4)) AS NRO_SUCURSAL, DESC_SUCURSAL, CUIT, "
+                                 "FECHA_INC_BOLETA  FROM   SUCURSAL ");
+    if (FiltraSucursalesSinRutOFecha)
+        sql += QStringLiteral("WHERE FECHA_INC_BOLETA > '01/01/1900' AND LTRIM(RTRIM(COALESCE(CUIT, '-'))) NOT IN "
+                              "('-', '') ");
+    return sql + QStringLiteral(" ORDER BY 1 DESC");
+}
+
+TDataSet* TdmLibro::Abrir(std::unique_ptr<TDataSet>& Destino, const QString& Sql)
+{
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(Sql);
+    q->Open();
+    Destino = std::move(q);
+    return Destino.get();
+}
+
+int TdmLibro::SeleccionarTodosLosComprobantes()
+{
+    TDataSet* d = Comprobantes();
+    if (!d)
+        return 0;
+    int elegidos = 0;
+    for (d->First(); !d->Eof(); d->Next())
+        elegidos += SeleccionarComprobante() ? 1 : 0;
+    d->First();
+    return elegidos;
+}
+
+TDataSet* TdmLibro::ConsultarClientes() { return Abrir(FClientes, SQLClientes()); }
+
+TDataSet* TdmLibro::ConsultarTiposComp() { return Abrir(FTiposComp, SQLTiposComp()); }
+
+TDataSet* TdmLibro::CargarSucursales(bool FiltraSucursalesSinRutOFecha)
+{
+    return Abrir(FSucursales, PrefijoFechas + SQLSucursales(FiltraSucursalesSinRutOFecha));
+}
+
+int TdmLibro::CantidadComprobantes(const TFiltro& Filtro)
+{
+    auto rs = FConexion.OpenRecordset(PrefijoFechas + SQLCantidadComprobantes(Filtro));
+    return rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
+}
+
 TDataSet* TdmLibro::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
 {
     auto q = std::make_unique<TADODataSetJW>();

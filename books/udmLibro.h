@@ -37,6 +37,13 @@ bool DeboSeleccionarComp(const TFiltro& Filtro);
 // detail flags (both or neither: every document; one: electronic or non-electronic documents only).
 bool IncluirEnDetalle(int TipoDte, bool DocElectronico, bool DetalleDocElect, bool DetalleDocNoElect);
 
+// The statements of the selection windows' pickers: the customers; the document types a book details (receipts and
+// the types 35 and 38 aside); the branches, latest number first, and with FiltraSucursalesSinRutOFecha only those
+// with a RUT (not blank, not "-") and a receipt inclusion date.
+QString SQLClientes();
+QString SQLTiposComp();
+QString SQLSucursales(bool FiltraSucursalesSinRutOFecha);
+
 // One stored monthly book of the period, as the validation reads it.
 struct TLibroDelPeriodo {
     QString TipoEnvio;  // "Total", "Ajuste", "Parcial", "Final"
@@ -263,6 +270,16 @@ public:
     // Or a selection the caller built (borrowed), with the same columns.
     void SetCompSelec(TDataSet* Seleccion) { FCompSelec = Seleccion; }
 
+    // Every document of Comprobantes() chosen through the pre-check (SeleccionarComprobante with its initial
+    // correction); answers how many were chosen.
+    int SeleccionarTodosLosComprobantes();
+    // The pickers of the selection windows (statements above), opened on the module's connection.
+    TDataSet* ConsultarClientes();
+    virtual TDataSet* ConsultarTiposComp();
+    TDataSet* CargarSucursales(bool FiltraSucursalesSinRutOFecha);
+    // How many documents the filter's run would offer (SQLCantidadComprobantes).
+    int CantidadComprobantes(const TFiltro& Filtro);
+
     // Generates the filter's book in one transaction: nothing is written when anything fails.
     void GenerarLibro(TFiltro& Filtro);
     // The key of the last book written.
@@ -295,6 +312,10 @@ public:
 protected:
     // The module's query of the documents of a run.
     virtual QString SQLComprobantes(const TFiltro& Filtro) const = 0;
+    // The count of those documents (column "cantidad").
+    virtual QString SQLCantidadComprobantes(const TFiltro& Filtro) const = 0;
+    // Opens Sql on the module's connection into Destino (replacing what it held).
+    TDataSet* Abrir(std::unique_ptr<TDataSet>& Destino, const QString& Sql);
     // A new generator for the filter's book, with its tax dataset.
     virtual std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) = 0;
     // After the documents of a monthly total opened: the module loads what the generator reads besides them.
@@ -348,6 +369,9 @@ private:
     bool FComprobantesDelFiltro = false;
     std::unique_ptr<TDataSet> FComprobantes;
     std::unique_ptr<TDataSet> FLibros;
+    std::unique_ptr<TDataSet> FClientes;
+    std::unique_ptr<TDataSet> FTiposComp;
+    std::unique_ptr<TDataSet> FSucursales;
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;
     QSet<QString> FClavesSeleccion;  // T_COMP + N_COMP of the rows of FSeleccion
