@@ -243,3 +243,39 @@ TEST_F(LibroEnElSimulador, RechazosPropiosDeLosLibros)
         EXPECT_TRUE(motivos.join(u' ').contains(QString::fromLatin1(c.Motivo))) << motivos.join(u' ').toStdString();
     }
 }
+
+// A rejected partial book built again with its final book: both files pass the authority's checks, and a run sends
+// (or follows) the partial book before its final one.
+TEST_F(LibroEnElSimulador, ParcialAntesQueSuFinal)
+{
+    C->Execute(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO GVA114 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, "
+                              "TIPO_ENVIO, LIBROFINAL, N_SEGMENTO) VALUES ('P', '01/03/2024', '31/03/2024', 'Mensual', "
+                              "'Final', NULL, 0), ('R', '01/03/2024', '31/03/2024', 'Mensual', 'Parcial', 1, 1)"));
+    C->Execute(QStringLiteral("INSERT INTO GVA115 (T_COMP, N_COMP, ID_GVA114) VALUES ('FAC', 'A0000100000001', 2)"));
+    CertificadoEnvio consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TdmLibroVentas modulo(*C);
+    modulo.CertificadoActivo = &certificado;
+    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+    modulo.DatosEmisor.ResSII = 80;
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, {QString(), Tmp.path()}, C);
+    TFiltroVentas filtro;
+    modulo.Regenerar_EnviarLibro(2, filtro, sii);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("S"))
+        << ListaResultados().join(u'\n').toStdString();
+    const double parcial =
+        Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114 WHERE ID_GVA114 = 2")).toDouble();
+
+    // Listed final first, processed partial first.
+    modulo.EnviarRecibirSII({{1, QStringLiteral("Final"), TEstadoDE::Pendiente, 0, true},
+                             {2, QStringLiteral("Parcial"), TEstadoDE::Enviado, parcial, true}},
+                            sii);
+    ASSERT_EQ(ListaResultados().size(), 2);
+    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro 2 "))) << ListaResultados()[0].toStdString();
+    EXPECT_TRUE(ListaResultados()[1].startsWith(QStringLiteral("Libro 1 "))) << ListaResultados()[1].toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("A"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 1")), QStringLiteral("S"));
+    const QString final = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114 WHERE ID_GVA114 = 1"));
+    EXPECT_EQ(Sim->Envio(final)->Estado, QStringLiteral("LOK")) << Sim->Envio(final)->Glosa.toStdString();
+}
