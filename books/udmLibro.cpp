@@ -630,6 +630,25 @@ void TdmLibro::RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segm
     transaccion.Confirmar();
 }
 
+QString ListaSucursalesSQL(const QString& Sucursales)
+{
+    if (Sucursales.trimmed().isEmpty())
+        throw Exception(QStringLiteral("No se eligió ninguna sucursal."));
+    QStringList numeros;
+    for (const QString& parte : Sucursales.split(u',')) {
+        const QString n = parte.trimmed();
+        bool ok = !n.isEmpty() && n.size() <= 9;
+        for (const QChar c : n)
+            ok = ok && c >= u'0' && c <= u'9';
+        if (!ok)
+            throw Exception(QStringLiteral("La lista de sucursales \"%1\" no es válida: indique los números de "
+                                           "sucursal separados por comas.")
+                                .arg(Sucursales));
+        numeros << QString::number(n.toInt());
+    }
+    return numeros.join(u',');
+}
+
 QString SQLClientes() { return QStringLiteral("SELECT id_gva14, cod_client, razon_soci, cuit FROM gva14"); }
 
 QString SQLTiposComp()

@@ -44,6 +44,11 @@ QString SQLClientes();
 QString SQLTiposComp();
 QString SQLSucursales(bool FiltraSucursalesSinRutOFecha);
 
+// The branch numbers of a consolidated or head-office run as the text of an IN list ("1,2,12"): only integers
+// separated by commas (blanks around them allowed) are taken; anything else raises an Exception with the reason, so
+// no text of the user's ever reaches a statement.
+QString ListaSucursalesSQL(const QString& Sucursales);
+
 // One stored monthly book of the period, as the validation reads it.
 struct TLibroDelPeriodo {
     QString TipoEnvio;  // "Total", "Ajuste", "Parcial", "Final"
