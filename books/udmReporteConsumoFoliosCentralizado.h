@@ -8,6 +8,10 @@
 
 #include <vector>
 
+namespace db {
+class Connection;
+}
+
 // One taxpayer of the head office: its RUT, its branch numbers joined by ", ", and the date and number of the
 // receipts resolution (the first branch's).
 struct TRut_Item {
@@ -34,3 +38,8 @@ public:
 private:
     std::vector<TRut_Item> FItems;
 };
+
+// The head office's taxpayers from SUCURSAL: one item per RUT (blank and "-" are no RUT), in branch-number order,
+// with its branches and the receipts resolution of its first branch; a date or number the branch lacks is the
+// company's (GVA16).
+TLista_Ruts ListaDeRutsYSucursales(db::Connection& Conexion);
