@@ -8,7 +8,9 @@
 #include "dte/model/uOvlnConst.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/udmDTEcl.h"
+#include "dte/model/uSistema.h"
 #include "dte/signature/uCertificadoActivo.h"
+#include "environment/uInicializacion.h"
 
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
@@ -628,6 +630,81 @@ void TdmLibro::RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segm
     transaccion.Confirmar();
 }
 
+QString ListaSucursalesSQL(const QString& Sucursales)
+{
+    if (Sucursales.trimmed().isEmpty())
+        throw Exception(QStringLiteral("No se eligió ninguna sucursal."));
+    QStringList numeros;
+    for (const QString& parte : Sucursales.split(u',')) {
+        const QString n = parte.trimmed();
+        bool ok = !n.isEmpty() && n.size() <= 9;
+        for (const QChar c : n)
+            ok = ok && c >= u'0' && c <= u'9';
+        if (!ok)
+            throw Exception(QStringLiteral("La lista de sucursales \"%1\" no es válida: indique los números de "
+                                           "sucursal separados por comas.")
+                                .arg(Sucursales));
+        numeros << QString::number(n.toInt());
+    }
+    return numeros.join(u',');
+}
+
+QString SQLClientes() { return QStringLiteral("SELECT id_gva14, cod_client, razon_soci, cuit FROM gva14"); }
+
+QString SQLTiposComp()
+{
+    // The type is a text column: compared with texts, never converted to a number.
+    return QStringLiteral(" SELECT id_gva113, t_doc_dte, desc_dte  FROM gva113 WHERE t_doc_dte NOT IN ('35', '38', "
+                          "'39', '41') ");
+}
+
+QString SQLSucursales(bool FiltraSucursalesSinRutOFecha)
+{
+    QString sql = QStringLiteral(" SELECT CAST(NRO_SUCURSAL AS VARCHAR(4)) AS NRO_SUCURSAL, DESC_SUCURSAL, CUIT, "
+                                 "FECHA_INC_BOLETA  FROM   SUCURSAL ");
+    if (FiltraSucursalesSinRutOFecha)
+        sql += QStringLiteral("WHERE FECHA_INC_BOLETA > '01/01/1900' AND LTRIM(RTRIM(COALESCE(CUIT, '-'))) NOT IN "
+                              "('-', '') ");
+    return sql + QStringLiteral(" ORDER BY 1 DESC");
+}
+
+TDataSet* TdmLibro::Abrir(std::unique_ptr<TDataSet>& Destino, const QString& Sql)
+{
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(Sql);
+    q->Open();
+    Destino = std::move(q);
+    return Destino.get();
+}
+
+int TdmLibro::SeleccionarTodosLosComprobantes()
+{
+    TDataSet* d = Comprobantes();
+    if (!d)
+        return 0;
+    int elegidos = 0;
+    for (d->First(); !d->Eof(); d->Next())
+        elegidos += SeleccionarComprobante() ? 1 : 0;
+    d->First();
+    return elegidos;
+}
+
+TDataSet* TdmLibro::ConsultarClientes() { return Abrir(FClientes, SQLClientes()); }
+
+TDataSet* TdmLibro::ConsultarTiposComp() { return Abrir(FTiposComp, SQLTiposComp()); }
+
+TDataSet* TdmLibro::CargarSucursales(bool FiltraSucursalesSinRutOFecha)
+{
+    return Abrir(FSucursales, PrefijoFechas + SQLSucursales(FiltraSucursalesSinRutOFecha));
+}
+
+int TdmLibro::CantidadComprobantes(const TFiltro& Filtro)
+{
+    auto rs = FConexion.OpenRecordset(PrefijoFechas + SQLCantidadComprobantes(Filtro));
+    return rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
+}
+
 TDataSet* TdmLibro::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
 {
     auto q = std::make_unique<TADODataSetJW>();
@@ -776,26 +853,40 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
     ListaResultados() << LineaResultadoLibro(IdLibro, e, texto);
 }
 
+TCarpetasEnvio CarpetasEnvioDelEntorno()
+{
+    TInicializacion& ini = Inicializacion();
+    return {ini.SystemDir(), ini.WorkingDir()};
+}
+
+void LlenarSistemaEnvioLibros(TSistema& Sistema, const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
+                              bool AmbienteProduccion, const TCarpetasEnvio& Carpetas)
+{
+    Sistema.FchResol = Datos.FecInsDE;
+    Sistema.NroResol = static_cast<qint32>(std::trunc(Datos.ResSII));
+    Sistema.RutCompany = RutLibro(Datos.CUIT);
+    Sistema.ambienteProduccion = AmbienteProduccion;
+    Sistema.RutEnvia = Certificado.RUT();
+    Sistema.certFileName = Certificado.FileName();
+    Sistema.certPassword = Certificado.Clave();
+    Sistema.systemDir = Carpetas.Sistema;
+    Sistema.workingDir = Carpetas.Trabajo.trimmed().isEmpty() ? CarpetaTemporalUsuario() : Carpetas.Trabajo;
+}
+
 TEnvioLibrosSII::TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
-                                 bool AmbienteProduccion, db::Connection* Conexion)
-    : FDatos(Datos), FCertificado(Certificado), FProduccion(AmbienteProduccion), FConexion(Conexion)
+                                 bool AmbienteProduccion, const TCarpetasEnvio& Carpetas, db::Connection* Conexion)
+    : FDatos(Datos), FCertificado(Certificado), FProduccion(AmbienteProduccion), FCarpetas(Carpetas),
+      FConexion(Conexion)
 {}
 
 namespace {
 
 std::unique_ptr<TdmDTEcl> ModuloEnvio(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool Produccion,
-                                      db::Connection* Conexion)
+                                      const TCarpetasEnvio& Carpetas, db::Connection* Conexion)
 {
     auto m = std::make_unique<TdmDTEcl>();
     m->ADOConn = Conexion;
-    TSistema& s = m->Sistema();
-    s.FchResol = Datos.FecInsDE;
-    s.NroResol = static_cast<qint32>(std::trunc(Datos.ResSII));
-    s.RutCompany = RutLibro(Datos.CUIT);
-    s.ambienteProduccion = Produccion;
-    s.RutEnvia = Certificado.RUT();
-    s.certFileName = Certificado.FileName();
-    s.certPassword = Certificado.Clave();
+    LlenarSistemaEnvioLibros(m->Sistema(), Datos, Certificado, Produccion, Carpetas);
     return m;
 }
 
@@ -803,12 +894,13 @@ std::unique_ptr<TdmDTEcl> ModuloEnvio(const TDatosEmisor& Datos, const TCertific
 
 bool TEnvioLibrosSII::EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error)
 {
-    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)->enviarLibroAlSII(Archivo, TrackId, Error);
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FCarpetas, FConexion)
+        ->enviarLibroAlSII(Archivo, TrackId, Error);
 }
 
 bool TEnvioLibrosSII::ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
                                        QStringList& Motivos)
 {
-    return ModuloEnvio(FDatos, FCertificado, FProduccion, FConexion)
+    return ModuloEnvio(FDatos, FCertificado, FProduccion, FCarpetas, FConexion)
         ->consultarTrackId(TrackId, XmlRespuesta, Estado, Motivos);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class TCertificadoActivo;
+class TSistema;
 class TDataSet;
 namespace db {
 class Connection;
@@ -35,6 +36,18 @@ bool DeboSeleccionarComp(const TFiltro& Filtro);
 // Whether a document gets a detail line: never receipts and the types 35 and 38; otherwise by the filter's two
 // detail flags (both or neither: every document; one: electronic or non-electronic documents only).
 bool IncluirEnDetalle(int TipoDte, bool DocElectronico, bool DetalleDocElect, bool DetalleDocNoElect);
+
+// The statements of the selection windows' pickers: the customers; the document types a book details (receipts and
+// the types 35 and 38 aside); the branches, latest number first, and with FiltraSucursalesSinRutOFecha only those
+// with a RUT (not blank, not "-") and a receipt inclusion date.
+QString SQLClientes();
+QString SQLTiposComp();
+QString SQLSucursales(bool FiltraSucursalesSinRutOFecha);
+
+// The branch numbers of a consolidated or head-office run as the text of an IN list ("1,2,12"): only integers
+// separated by commas (blanks around them allowed) are taken; anything else raises an Exception with the reason, so
+// no text of the user's ever reaches a statement.
+QString ListaSucursalesSQL(const QString& Sucursales);
 
 // One stored monthly book of the period, as the validation reads it.
 struct TLibroDelPeriodo {
@@ -175,12 +188,26 @@ public:
                                   QStringList& Motivos) = 0;
 };
 
-// The program's side: a new send data module for each call, its issuer record filled from the company values and
-// the certificate (as the send run of documents does).
+// The installation's folders a send data module works in: the system folder (its external programs) and the
+// working folder (the authority's token request is signed in its "DTE" folder).
+struct TCarpetasEnvio {
+    QString Sistema;
+    QString Trabajo;
+};
+// The installation's folders, read from the environment (as the send run of documents reads them).
+TCarpetasEnvio CarpetasEnvioDelEntorno();
+
+// The issuer record of a book's send data module: the company values, the certificate, the environment and the
+// folders. A blank working folder is the user's own temporary folder, never the process's current folder.
+void LlenarSistemaEnvioLibros(TSistema& Sistema, const TDatosEmisor& Datos, const TCertificadoActivo& Certificado,
+                              bool AmbienteProduccion, const TCarpetasEnvio& Carpetas);
+
+// The program's side: a new send data module for each call, its issuer record filled from the company values, the
+// certificate and the installation's folders (as the send run of documents does).
 class TEnvioLibrosSII : public IEnvioLibros {
 public:
     TEnvioLibrosSII(const TDatosEmisor& Datos, const TCertificadoActivo& Certificado, bool AmbienteProduccion,
-                    db::Connection* Conexion);
+                    const TCarpetasEnvio& Carpetas, db::Connection* Conexion);
     bool EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error) override;
     bool ConsultarTrackId(const QString& TrackId, QString& XmlRespuesta, QString& Estado,
                           QStringList& Motivos) override;
@@ -189,6 +216,7 @@ private:
     TDatosEmisor FDatos;
     const TCertificadoActivo& FCertificado;
     bool FProduccion;
+    TCarpetasEnvio FCarpetas;
     db::Connection* FConexion;
 };
 
@@ -247,6 +275,16 @@ public:
     // Or a selection the caller built (borrowed), with the same columns.
     void SetCompSelec(TDataSet* Seleccion) { FCompSelec = Seleccion; }
 
+    // Every document of Comprobantes() chosen through the pre-check (SeleccionarComprobante with its initial
+    // correction); answers how many were chosen.
+    int SeleccionarTodosLosComprobantes();
+    // The pickers of the selection windows (statements above), opened on the module's connection.
+    TDataSet* ConsultarClientes();
+    virtual TDataSet* ConsultarTiposComp();
+    TDataSet* CargarSucursales(bool FiltraSucursalesSinRutOFecha);
+    // How many documents the filter's run would offer (SQLCantidadComprobantes).
+    int CantidadComprobantes(const TFiltro& Filtro);
+
     // Generates the filter's book in one transaction: nothing is written when anything fails.
     void GenerarLibro(TFiltro& Filtro);
     // The key of the last book written.
@@ -279,6 +317,10 @@ public:
 protected:
     // The module's query of the documents of a run.
     virtual QString SQLComprobantes(const TFiltro& Filtro) const = 0;
+    // The count of those documents (column "cantidad").
+    virtual QString SQLCantidadComprobantes(const TFiltro& Filtro) const = 0;
+    // Opens Sql on the module's connection into Destino (replacing what it held).
+    TDataSet* Abrir(std::unique_ptr<TDataSet>& Destino, const QString& Sql);
     // A new generator for the filter's book, with its tax dataset.
     virtual std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) = 0;
     // After the documents of a monthly total opened: the module loads what the generator reads besides them.
@@ -332,6 +374,9 @@ private:
     bool FComprobantesDelFiltro = false;
     std::unique_ptr<TDataSet> FComprobantes;
     std::unique_ptr<TDataSet> FLibros;
+    std::unique_ptr<TDataSet> FClientes;
+    std::unique_ptr<TDataSet> FTiposComp;
+    std::unique_ptr<TDataSet> FSucursales;
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;
     QSet<QString> FClavesSeleccion;  // T_COMP + N_COMP of the rows of FSeleccion

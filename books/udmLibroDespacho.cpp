@@ -181,6 +181,11 @@ QString TSQLLibroDespacho::SQLComprobantes(const TFiltro& Filtro) const
     return sql;
 }
 
+QString TSQLLibroDespacho::SQLCantidadComprobantes(const TFiltro& Filtro) const
+{
+    return QStringLiteral(" SELECT COUNT(*) cantidad FROM (") + SQLComprobantes(Filtro) + QStringLiteral(") AS Table1");
+}
+
 QString TSQLLibroDespacho::SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const
 {
     const QString id = TextoIdLibro(IdLibro);

@@ -19,6 +19,8 @@ public:
 
     // The guides of a run (algorithm 1): the sales side and, for the stock source, the returns.
     QString SQLComprobantes(const TFiltro& Filtro) const;
+    // Their count (both sides of the union, each guide once).
+    QString SQLCantidadComprobantes(const TFiltro& Filtro) const;
     // The guides of one stored book (statement 5).
     QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const;
     // Statement 6.
@@ -64,6 +66,10 @@ public:
 
 protected:
     QString SQLComprobantes(const TFiltro& Filtro) const override;
+    QString SQLCantidadComprobantes(const TFiltro& Filtro) const override
+    {
+        return FSQL.SQLCantidadComprobantes(Filtro);
+    }
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
     bool IncluirEnDetalleDe(TDataSet&) const override { return true; }
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;

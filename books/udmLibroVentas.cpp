@@ -167,6 +167,12 @@ QString TSQLLibroVentas::SQLComprobantes(const TFiltroVentas& Filtro)
     return sql;
 }
 
+QString TSQLLibroVentas::SQLCantidadComprobantes(const TFiltro& Filtro)
+{
+    return QStringLiteral(" SELECT COUNT(*) cantidad  FROM ") + SQLFrom(true) + SQLFiltro(Filtro) +
+           QStringLiteral(" AND ") + SQLFiltroTiposDetalle(Filtro, Tabla + QStringLiteral(".doc_electr"));
+}
+
 QString TSQLLibroVentas::SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro)
 {
     return SQLSelect(Filtro) +

@@ -32,6 +32,8 @@ public:
     static QString SQLFiltro(const TFiltro& Filtro);
     // The documents of a run (algorithm 1): statement 1 over statements 3 and 4, with the filter's amount ranges.
     static QString SQLComprobantes(const TFiltroVentas& Filtro);
+    // The count of the documents statement 4 takes, the types a book never details (SQLFiltroTiposDetalle) aside.
+    static QString SQLCantidadComprobantes(const TFiltro& Filtro);
     // The documents of one stored book (statement 13).
     static QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro);
     // Statement 9: the totals of the period's accepted or sent monthly books (or of a final book and its partial
@@ -66,6 +68,10 @@ public:
 
 protected:
     QString SQLComprobantes(const TFiltro& Filtro) const override;
+    QString SQLCantidadComprobantes(const TFiltro& Filtro) const override
+    {
+        return TSQLLibroVentas::SQLCantidadComprobantes(Filtro);
+    }
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
     void RefrescarComprobantes(const TFiltro& Filtro) override;
     void PosicionarImpuestos(TDataSet& Documentos) override;

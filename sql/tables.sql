@@ -1409,3 +1409,17 @@ CREATE TABLE FIMO_PEDIDOS_COMPROBANTES (
     PRIMARY KEY (T_COMP, N_COMP)
 )
 GO
+
+-- --- Tax books: the columns the selection windows read -------------------------------------------------------------
+
+-- The key of a tax document type in the type picker, and each branch's own RUT with the date and number of its
+-- receipts resolution (the branch picker of the head-office reports leaves out branches without RUT or date; a
+-- head-office report's cover carries its RUT's resolution).
+ALTER TABLE GVA113 ADD ID_GVA113 INT NULL
+GO
+ALTER TABLE SUCURSAL ADD CUIT VARCHAR(20) NULL
+GO
+ALTER TABLE SUCURSAL ADD FECHA_INC_BOLETA DATETIME NULL
+GO
+ALTER TABLE SUCURSAL ADD RESOLUCION_SII_BOLETA INT NULL
+GO

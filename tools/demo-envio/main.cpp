@@ -20,11 +20,14 @@
 // rows that differ are printed.
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "books/udmLibroDespacho.h"
+#include "books/udmLibroVentas.h"
 #include "environment/uInicializacion.h"
 #include "platform/net/HttpClient.h"
 #include "registry/uConciliacionDocumentos.h"
 #include "registry/udmRegistroDeComprasYVentas.h"
 #include "admin/uQxMails.h"
+#include "dte/model/uOvlnConst.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
@@ -346,6 +349,84 @@ bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QStri
     return true;
 }
 
+// The demo month's books (March 2024): the sales book (a monthly total) and the dispatch-guide book (a special book
+// of every guide of the month, the only kind the authority takes for guides), each generated once, sent to the
+// simulated authority and followed there; a later run finds them and only follows them. Answers whether every book
+// ended accepted.
+bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDatosEmisorDTE& emisor,
+                  const QString& trabajo)
+{
+    const TDateTime mes = EncodeDate(2024, 3, 1);
+    TDatosEmisor datos;
+    datos.CUIT = emisor.CUIT;
+    datos.FecInsDE = emisor.FecInsDE;
+    datos.ResSII = emisor.ResSII;
+    datos.FechaInclusionBoleta = emisor.FechaInclusionBoleta;
+    datos.NroResolucionBoleta = emisor.NroResolucionBoleta;
+    TEnvioLibrosSII sii(datos, certificado, emisor.AmbienteProduccion, {emisor.SystemDir, trabajo}, &c);
+    bool aceptados = true;
+    const auto libro = [&](TdmLibro& modulo, TFiltro& filtro, const QString& nombre) {
+        modulo.CertificadoActivo = &certificado;
+        modulo.DatosEmisor = datos;
+        const auto libros = [&] {
+            std::vector<TLibroListado> v;
+            try {
+                TDataSet* l = modulo.ConsultarLibros(mes, FinDeMes(mes));
+                for (l->First(); !l->Eof(); l->Next())
+                    v.push_back(modulo.LibroActual(true));
+            } catch (const Exception&) {
+                // No book of the month yet.
+            }
+            return v;
+        };
+        if (libros().empty()) {
+            modulo.ConsultarComprobantes(filtro);
+            if (DeboSeleccionarComp(filtro))
+                modulo.SeleccionarTodosLosComprobantes();
+            modulo.GenerarLibro(filtro);
+            Escribir(
+                QStringLiteral("  %1 de marzo de 2024 generado: libro %2").arg(nombre, TextoIdLibro(modulo.IdLibro())));
+        }
+        // A send run, then a state-query run, as the book window's action twice.
+        for (int pasada = 0; pasada < 2; ++pasada) {
+            modulo.EnviarRecibirSII(libros(), sii);
+            for (const QString& linea : ListaResultados())
+                Escribir(QStringLiteral("  ") + linea);
+        }
+        for (const TLibroListado& l : libros()) {
+            Escribir(
+                QStringLiteral("  %1, libro %2 (%3): %4")
+                    .arg(nombre, TextoIdLibro(l.IdLibro), l.TipoEnvio, DescripcionEstadoDE(TextoEstadoDE(l.Estado))));
+            aceptados = aceptados && EsAceptadoDE(l.Estado);
+        }
+    };
+    Escribir(QStringLiteral("Libros electrónicos de marzo de 2024:"));
+    try {
+        TdmLibroVentas ventas(c);
+        TFiltroVentas filtroVentas;
+        filtroVentas.SetTipoLibro(QStringLiteral("Mensual"));
+        filtroVentas.SetTipoEnvio(QStringLiteral("Total"));
+        filtroVentas.SetFechaDesde(mes);
+        filtroVentas.SetFechaHasta(mes);
+        libro(ventas, filtroVentas, QStringLiteral("Libro de ventas"));
+
+        TdmLibroDespacho guias(c, false);
+        TFiltroDespacho filtroGuias;
+        filtroGuias.SetTipoLibro(QStringLiteral("Especial"));
+        filtroGuias.SetTipoEnvio(QStringLiteral("Total"));
+        filtroGuias.SetFechaDesde(mes);
+        filtroGuias.SetFechaHasta(FinDeMes(mes));
+        filtroGuias.SetNroNotificacion(102006);
+        filtroGuias.SetDetalleDocElect(true);
+        filtroGuias.SetDetalleDocNoElect(true);
+        libro(guias, filtroGuias, QStringLiteral("Libro de guías de despacho"));
+    } catch (const Exception& e) {
+        Escribir(QStringLiteral("  ") + e.Message());
+        return false;
+    }
+    return aceptados;
+}
+
 // A result line that says a document could not be sent (or the run could not finish).
 bool EsFalla(const QString& linea)
 {
@@ -499,12 +580,19 @@ int main(int argc, char** argv)
         Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
         ListarEstados(con);
         const bool conciliado = ConciliarRegistroVentas(con, odbc, trabajo);
+        TCertificadoActivo certificadoLibros(certificados, usuario, true, false);
+        const bool libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
         if (fallaEnvio || fallaConsulta) {
             std::fprintf(stderr, "ovln-demo-envio: hubo documentos que no pudieron enviarse; vea las líneas de "
                                  "resultado\n");
             return 3;
+        }
+        if (!libros) {
+            std::fprintf(stderr, "ovln-demo-envio: hubo libros que no quedaron aceptados por el SII; vea las líneas "
+                                 "de resultado\n");
+            return 5;
         }
         return conciliado ? 0 : 4;
     } catch (const Exception& e) {

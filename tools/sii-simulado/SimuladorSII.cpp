@@ -206,8 +206,9 @@ struct SimuladorSII::Estado {
     std::map<QString, QString> FechasEnvio;
     std::map<QString, int> ConsultasEnvio;
     qint64 SiguienteTrackId = 4870001;
-    std::map<QString, DocumentoRecibido> Documentos;            // the accepted documents, by issuer, type and folio
-    std::set<QString> EnviosProcesados;                         // issuer and set ID of every processed envelope
+    std::map<QString, DocumentoRecibido> Documentos;  // the accepted documents, by issuer, type and folio
+    std::set<QString> EnviosProcesados;               // issuer and set ID of every processed envelope
+    std::set<QString> LibrosAceptados;  // issuer, book, operation and period of every accepted complete book
     std::map<QString, QPair<QString, QString>> EstadosFijados;  // "type|folio" → code, text
     std::map<QString, QStringList> Secuencias;
     std::map<QString, QStringList> Eventos;
@@ -297,6 +298,10 @@ struct SimuladorSII::Estado {
         const QString trackId = QString::number(++SiguienteTrackId);
         Envios[trackId] = r;
         FechasEnvio[trackId] = Ahora();
+        if (EsLibroConEstadosPropios(r->Raiz)) {
+            RegistrarLibro(*r);
+            return trackId;
+        }
         const bool envio = r->Raiz == QLatin1String("EnvioDTE") || r->Raiz == QLatin1String("EnvioBOLETA");
         if (!envio || r->Estado != QLatin1String("EPR"))
             return trackId;
@@ -328,6 +333,27 @@ struct SimuladorSII::Estado {
             }
         }
         return trackId;
+    }
+
+    // A monthly book the schema and signature let through (under the lock): a complete book (TOTAL or FINAL) of a
+    // period whose complete book of that kind and operation was already accepted for the issuer is refused ("LRH");
+    // otherwise an accepted complete book takes the period. Partial books, adjustments, special and rectifying books
+    // are not judged here.
+    void RegistrarLibro(ResultadoEnvio& r)
+    {
+        if (r.Estado != QLatin1String("LOK") || r.TipoLibro.compare(QLatin1String("MENSUAL"), Qt::CaseInsensitive))
+            return;
+        const QString envio = r.TipoEnvioLibro.toUpper();
+        if (envio != QLatin1String("TOTAL") && envio != QLatin1String("FINAL"))
+            return;
+        const QString clave = RutNormalizado(r.RutEmisor) + QLatin1Char('|') + r.Raiz + QLatin1Char('|') +
+                              r.OperacionLibro.toUpper() + QLatin1Char('|') + r.PeriodoLibro;
+        if (!LibrosAceptados.insert(clave).second) {
+            r.Estado = QStringLiteral("LRH");
+            r.Glosa = QStringLiteral("Libro rechazado: el período %1 ya tiene un libro %2 aceptado")
+                          .arg(r.PeriodoLibro,
+                               r.OperacionLibro.isEmpty() ? QStringLiteral("mensual") : r.OperacionLibro.toLower());
+        }
     }
 
     // The state code of one document as the authority computes it from what was uploaded.
@@ -888,6 +914,7 @@ void SimuladorSII::Reiniciar()
     F->Documentos.clear();
     F->Ventas.Olvidar();
     F->EnviosProcesados.clear();
+    F->LibrosAceptados.clear();
     F->EstadosFijados.clear();
     F->Secuencias.clear();
     F->Eventos.clear();

@@ -420,6 +420,42 @@ QString VerificadorEnvio::ErroresEsquema(const QByteArray& xmlBytes, const QStri
     return salida;
 }
 
+bool EsLibroConEstadosPropios(const QString& raiz)
+{
+    return raiz == QLatin1String("LibroCompraVenta") || raiz == QLatin1String("LibroGuia") ||
+           raiz == QLatin1String("LibroBoleta");
+}
+
+ResultadoEnvio VerificadorEnvio::VerificarLibro(ResultadoEnvio r, const xml::Document& doc, const QByteArray& archivo,
+                                                const QString& esquema) const
+{
+    // A book's upload is received (it gets its track id); its refusals are states of the book.
+    const xml::Element set = doc.Root().FirstChild();
+    const xml::Element caratula = set.FirstChild(QStringLiteral("Caratula"));
+    r.PeriodoLibro = Hijo(caratula, QStringLiteral("PeriodoTributario"));
+    r.OperacionLibro = Hijo(caratula, QStringLiteral("TipoOperacion"));
+    r.TipoLibro = Hijo(caratula, QStringLiteral("TipoLibro"));
+    r.TipoEnvioLibro = Hijo(caratula, QStringLiteral("TipoEnvio"));
+    const QString erroresEsquema = ErroresEsquema(archivo, esquema);
+    if (!erroresEsquema.isEmpty()) {
+        r.Estado = QStringLiteral("LRS");
+        r.Glosa = QStringLiteral("Libro rechazado por schema: ") + erroresEsquema.left(500);
+        return r;
+    }
+    // The LibroBoleta schema declares its own Signature element in the DTE namespace: found by its local name.
+    const VeredictoFirma firma =
+        VerificarFirmaXmlsec(doc.Native(), doc.Root().FirstChild(QStringLiteral("Signature")).Native(),
+                             Hijo(set, QStringLiteral("TmstFirma")), r.RutEnvia);
+    if (!firma.Valida()) {
+        r.Estado = QStringLiteral("LRF");
+        r.Glosa = TextoFirma(QStringLiteral("Libro rechazado por error en firma"), firma);
+        return r;
+    }
+    r.Estado = QStringLiteral("LOK");
+    r.Glosa = QStringLiteral("Libro aceptado");
+    return r;
+}
+
 ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QString& rutSender,
                                            const QString& rutCompany, bool boleta) const
 {
@@ -487,6 +523,9 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         return rechazarSubida(6, QStringLiteral("Empresa no autorizada a enviar archivos: %1 no tiene resolución "
                                                 "registrada")
                                      .arg(r.RutEmisor));
+
+    if (EsLibroConEstadosPropios(r.Raiz))
+        return VerificarLibro(r, doc, archivo, esquema);
 
     const QString erroresEsquema = ErroresEsquema(archivo, esquema);
     if (!erroresEsquema.isEmpty()) {

@@ -23,6 +23,10 @@
 #include <map>
 #include <memory>
 
+namespace xml {
+class Document;
+}
+
 namespace sim {
 
 // A resolution of the authority: its date (yyyy-mm-dd) and number.
@@ -77,6 +81,11 @@ struct DocumentoRecibido {
     bool FirmaEnContexto = false;  // the DTE signature also verifies inside the envelope
 };
 
+// The tax books the authority answers with the books' own state codes: accepted LOK; refused LRS (schema), LRF
+// (signature), LRH (cover: a complete book of a period already accepted, judged by the simulator, which remembers
+// the periods).
+bool EsLibroConEstadosPropios(const QString& raiz);
+
 // The checks of one DTE taken out of its envelope (its bytes, ISO-8859-1): its data, its signature as the issuer
 // made it (checked at its TmstFirma), its stamp against the document, the CAF against `llaveAutoridad`, the folio
 // against the CAF's range, the stamp's time against the CAF's authorisation.
@@ -94,6 +103,11 @@ struct ResultadoEnvio {
     QString RutEmisor;
     QString RutEnvia;
     QString IdEnvio;  // the ID of the signed set (SetDTE, SetRecibos, ...), for the repeat check
+    // A book's cover (LibroCompraVenta, LibroGuia, LibroBoleta), for the check of a period already accepted.
+    QString PeriodoLibro;    // PeriodoTributario, yyyy-mm
+    QString OperacionLibro;  // TipoOperacion (VENTA, COMPRA); blank for the other books
+    QString TipoLibro;       // MENSUAL, ESPECIAL, RECTIFICA
+    QString TipoEnvioLibro;  // TOTAL, PARCIAL, FINAL, AJUSTE
     QList<DocumentoRecibido> Documentos;
     int Aceptados() const;
     int Rechazados() const;
@@ -118,6 +132,10 @@ public:
     const EmpresasAutorizadas& Empresas() const { return FEmpresas; }
 
 private:
+    // A book once its RUTs were checked: its cover read into `r`, its schema and its signature as book states.
+    ResultadoEnvio VerificarLibro(ResultadoEnvio r, const xml::Document& doc, const QByteArray& archivo,
+                                  const QString& esquema) const;
+
     QString FCarpetaEsquemas;
     crypto::RsaKey FLlaveAutoridad;
     EmpresasAutorizadas FEmpresas;

@@ -135,6 +135,9 @@ TEST_F(LibroGuias, GuiasDeUnaCorridaYConsultas)
     modulo.ConsultarComprobantes(traslados);
     EXPECT_EQ(Columna(*modulo.Comprobantes(), QStringLiteral("n_comp")),
               (QStringList{QStringLiteral("R0000100000003"), QStringLiteral("R0000100000004")}));
+    // The count of a run counts both sides of the union.
+    EXPECT_EQ(modulo.CantidadComprobantes(filtro), 4);
+    EXPECT_EQ(modulo.CantidadComprobantes(traslados), 2);
 
     EXPECT_TRUE(modulo.EsDespachoDevuelto(QStringLiteral("R0000100000002")));
     EXPECT_FALSE(modulo.EsDespachoDevuelto(QStringLiteral("R0000100000001")));
@@ -208,6 +211,7 @@ TEST_F(LibroGuias, ModoRestauranteSoloDespachos)
     modulo.ConsultarComprobantes(filtro);
     EXPECT_EQ(Columna(*modulo.Comprobantes(), QStringLiteral("n_comp")), QStringList{QStringLiteral("E0000100000001")});
     EXPECT_EQ(modulo.Comprobantes()->FieldByName(QStringLiteral("importe"))->AsFloat(), 1190);
+    EXPECT_EQ(modulo.CantidadComprobantes(filtro), 1);
 }
 
 TEST_F(LibroGuias, AjusteConElEstadoDelLibroDelPeriodo)

@@ -5,7 +5,9 @@
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantes.h"
+#include "dte/model/uSistema.h"
 #include "dte/signature/uCertificadoActivo.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxStrUtils.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
@@ -110,10 +112,14 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
     const double id = modulo.IdLibro();
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
 
-    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, C);
+    // The send data module works in the installation's folders: the token request is signed in the working
+    // folder's "DTE" folder, never in the process's current folder.
+    const TCarpetasEnvio carpetas{Tmp.path() + QStringLiteral("/sistema"), Tmp.path() + QStringLiteral("/trabajo")};
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, carpetas, C);
     modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
     ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"))
         << ListaResultados().join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(carpetas.Trabajo + QStringLiteral("/DTE/Token.XML")));
     const QString track = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114"));
     ASSERT_FALSE(track.isEmpty());
     const auto recibido = Sim->Envio(track);
@@ -145,4 +151,131 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
     ASSERT_EQ(ListaResultados().size(), 1);
     EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro %1 - ").arg(id)));
+}
+
+TEST_F(LibroEnElSimulador, CarpetasDelModuloDeEnvio)
+{
+    CertificadoEnvio consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TDatosEmisor datos;
+    datos.CUIT = QStringLiteral("076543210-3");
+    datos.ResSII = 80.7;
+    TSistema s;
+    LlenarSistemaEnvioLibros(s, datos, certificado, true, {QStringLiteral("/opt/sistema"), QStringLiteral("/srv/t")});
+    EXPECT_EQ(s.systemDir, QStringLiteral("/opt/sistema"));
+    EXPECT_EQ(s.workingDir, QStringLiteral("/srv/t"));
+    EXPECT_EQ(s.NroResol, 80);
+    EXPECT_TRUE(s.ambienteProduccion);
+    EXPECT_EQ(s.RutEnvia, QStringLiteral("12345678-5"));
+    // A blank working folder is the user's own temporary folder.
+    LlenarSistemaEnvioLibros(s, datos, certificado, false, {QString(), QStringLiteral("  ")});
+    EXPECT_EQ(s.workingDir, CarpetaTemporalUsuario());
+    EXPECT_TRUE(s.systemDir.isEmpty());
+}
+
+// The books' own states at the simulated authority: a second complete book of a period already accepted is refused
+// in its cover (LRH), a book whose signed content was changed in its signature (LRF), one off its schema in its
+// schema (LRS); each is a rejection with its reason.
+TEST_F(LibroEnElSimulador, RechazosPropiosDeLosLibros)
+{
+    CertificadoEnvio consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TdmLibroVentas modulo(*C);
+    modulo.CertificadoActivo = &certificado;
+    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+    modulo.DatosEmisor.ResSII = 80;
+    TFiltroVentas filtro;
+    filtro.SetTipoLibro(QStringLiteral("Mensual"));
+    filtro.SetTipoEnvio(QStringLiteral("Total"));
+    filtro.SetFechaDesde(EncodeDate(2024, 3, 1));
+    filtro.SetFechaHasta(EncodeDate(2024, 3, 1));
+    modulo.GenerarLibro(filtro);
+    const double primero = modulo.IdLibro();
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, {QString(), Tmp.path()}, C);
+    modulo.EnviarRecibirSII({{primero, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+    const double track1 = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114")).toDouble();
+    modulo.EnviarRecibirSII({{primero, QStringLiteral("Total"), TEstadoDE::Enviado, track1, true}}, sii);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"));
+
+    // Our side believes the book was rejected: a new total of March is generated and sent; the authority, which
+    // accepted March, refuses it in its cover.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'R'"));
+    modulo.GenerarLibro(filtro);
+    const double segundo = modulo.IdLibro();
+    modulo.EnviarRecibirSII({{segundo, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+    const double track2 = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114")).toDouble();
+    modulo.EnviarRecibirSII({{segundo, QStringLiteral("Total"), TEstadoDE::Enviado, track2, true}}, sii);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("R"));
+    EXPECT_TRUE(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114"))
+                    .contains(QStringLiteral("el período 2024-03 ya tiene un libro venta aceptado")))
+        << Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")).toStdString();
+
+    // Files changed after signing: received, then rejected with the book's code.
+    QFile f(modulo.ConsultarXMLLibro(segundo));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray firmado = f.readAll();
+    f.close();
+    struct Caso {
+        const char* Nombre;
+        QByteArray Antes, Despues;
+        const char* Codigo;
+        const char* Motivo;
+    };
+    for (const Caso& c :
+         {Caso{"contenido", "<TipoOperacion>VENTA</TipoOperacion>", "<TipoOperacion>COMPRA</TipoOperacion>", "LRF",
+               "error en firma"},
+          Caso{"esquema", "<TipoEnvio>TOTAL</TipoEnvio>", "<TipoEnvio>OTRO</TipoEnvio>", "LRS", "schema"}}) {
+        SCOPED_TRACE(c.Nombre);
+        ASSERT_TRUE(firmado.contains(c.Antes));
+        const QString archivo = Tmp.path() + QStringLiteral("/alterado.xml");
+        QFile salida(archivo);
+        ASSERT_TRUE(salida.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        salida.write(QByteArray(firmado).replace(c.Antes, c.Despues));
+        salida.close();
+        QString track, error, xml, estado;
+        QStringList motivos;
+        ASSERT_TRUE(sii.EnviarLibro(archivo, track, error)) << error.toStdString();
+        ASSERT_TRUE(sii.ConsultarTrackId(track, xml, estado, motivos));
+        EXPECT_EQ(estado, QStringLiteral("R"));
+        EXPECT_EQ(Sim->Envio(track)->Estado, QString::fromLatin1(c.Codigo));
+        EXPECT_TRUE(motivos.join(u' ').contains(QString::fromLatin1(c.Motivo))) << motivos.join(u' ').toStdString();
+    }
+}
+
+// A rejected partial book built again with its final book: both files pass the authority's checks, and a run sends
+// (or follows) the partial book before its final one.
+TEST_F(LibroEnElSimulador, ParcialAntesQueSuFinal)
+{
+    C->Execute(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO GVA114 (ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, "
+                              "TIPO_ENVIO, LIBROFINAL, N_SEGMENTO) VALUES ('P', '01/03/2024', '31/03/2024', 'Mensual', "
+                              "'Final', NULL, 0), ('R', '01/03/2024', '31/03/2024', 'Mensual', 'Parcial', 1, 1)"));
+    C->Execute(QStringLiteral("INSERT INTO GVA115 (T_COMP, N_COMP, ID_GVA114) VALUES ('FAC', 'A0000100000001', 2)"));
+    CertificadoEnvio consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TdmLibroVentas modulo(*C);
+    modulo.CertificadoActivo = &certificado;
+    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+    modulo.DatosEmisor.ResSII = 80;
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, {QString(), Tmp.path()}, C);
+    TFiltroVentas filtro;
+    modulo.Regenerar_EnviarLibro(2, filtro, sii);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("S"))
+        << ListaResultados().join(u'\n').toStdString();
+    const double parcial =
+        Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114 WHERE ID_GVA114 = 2")).toDouble();
+
+    // Listed final first, processed partial first.
+    modulo.EnviarRecibirSII({{1, QStringLiteral("Final"), TEstadoDE::Pendiente, 0, true},
+                             {2, QStringLiteral("Parcial"), TEstadoDE::Enviado, parcial, true}},
+                            sii);
+    ASSERT_EQ(ListaResultados().size(), 2);
+    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro 2 "))) << ListaResultados()[0].toStdString();
+    EXPECT_TRUE(ListaResultados()[1].startsWith(QStringLiteral("Libro 1 "))) << ListaResultados()[1].toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("A"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 1")), QStringLiteral("S"));
+    const QString final = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114 WHERE ID_GVA114 = 1"));
+    EXPECT_EQ(Sim->Envio(final)->Estado, QStringLiteral("LOK")) << Sim->Envio(final)->Glosa.toStdString();
 }

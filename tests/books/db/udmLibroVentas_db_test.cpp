@@ -688,3 +688,51 @@ TEST_F(ModuloLibroVentas, RegenerarUnParcialRechazado)
     Modulo->Regenerar_EnviarLibro(1, tercera, sii);
     EXPECT_TRUE(sii.Recibidos.isEmpty());
 }
+
+// What the selection windows read: the count of a run's documents (the receipt, never detailed, aside), the
+// customers, the document types a book details, the branches with and without the head-office filter, and every
+// document chosen at once through the pre-check.
+TEST_F(ModuloLibroVentas, AyudasDeLaSeleccion)
+{
+    TFiltroVentas especial = Mes(3);
+    especial.SetTipoLibro(QStringLiteral("Especial"));
+    for (const auto& [elect, noElect, cantidad] : {std::tuple{true, true, 2}, {true, false, 1}, {false, true, 1}}) {
+        especial.SetDetalleDocElect(elect);
+        especial.SetDetalleDocNoElect(noElect);
+        EXPECT_EQ(Modulo->CantidadComprobantes(especial), cantidad) << elect << noElect;
+    }
+
+    EXPECT_EQ(Columna(*Modulo->ConsultarClientes(), QStringLiteral("razon_soci")),
+              QStringList{QStringLiteral("Cliente Uno")});
+
+    C->Execute(QStringLiteral("INSERT INTO GVA113 (ID_GVA113, T_DOC_DTE, DESC_DTE) VALUES (1, '33', 'Factura'), "
+                              "(2, '35', 'Boleta'), (3, '39', 'Boleta electronica'), (4, '41', 'Boleta exenta'), "
+                              "(5, '61', 'Nota de credito')"));
+    QStringList tipos = Columna(*Modulo->ConsultarTiposComp(), QStringLiteral("t_doc_dte"));
+    tipos.sort();
+    EXPECT_EQ(tipos, (QStringList{QStringLiteral("33"), QStringLiteral("61")}));
+
+    // Branches: a RUT and a date; no RUT, "-" or blank; no date.
+    C->Execute(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO SUCURSAL (NRO_SUCURSAL, DESC_SUCURSAL, CUIT, "
+                              "FECHA_INC_BOLETA) VALUES (1, 'Centro', '76543210-3', '04/01/2021'), "
+                              "(2, 'Norte', NULL, '04/01/2021'), (3, 'Sur', '-', '04/01/2021'), "
+                              "(4, 'Puerto', '  ', '04/01/2021'), (12, 'Costa', '76543210-3', NULL)"));
+    EXPECT_EQ(Columna(*Modulo->CargarSucursales(false), QStringLiteral("NRO_SUCURSAL")),
+              (QStringList{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("12"),
+                           QStringLiteral("1")}));  // ordered by the number as text, as the picker shows it
+    EXPECT_EQ(Columna(*Modulo->CargarSucursales(true), QStringLiteral("DESC_SUCURSAL")),
+              QStringList{QStringLiteral("Centro")});
+
+    // Every document of a selection at once: the one without RUT is refused, the others chosen once each.
+    C->Execute(QStringLiteral("UPDATE GVA14 SET CUIT = '' "));
+    especial.SetDetalleDocElect(true);
+    especial.SetDetalleDocNoElect(true);
+    Modulo->ConsultarComprobantes(especial);
+    const int ofrecidos = Modulo->Comprobantes()->RecordCount();
+    ASSERT_EQ(ofrecidos, 3);
+    EXPECT_EQ(Modulo->SeleccionarTodosLosComprobantes(), 1);  // the receipt needs no RUT
+    EXPECT_EQ(Modulo->ComprobantesConErrores().size(), 2u);
+    EXPECT_EQ(Modulo->SeleccionarTodosLosComprobantes(), 1);  // chosen again: still one row
+    EXPECT_EQ(Modulo->CompSelec()->RecordCount(), 1);
+    EXPECT_FALSE(Modulo->Comprobantes()->Eof());
+}
