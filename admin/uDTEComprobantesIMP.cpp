@@ -149,6 +149,13 @@ std::unique_ptr<IEmisorComprobante> CrearEmisorComprobante() { return std::make_
 
 TCompIMP::TCompIMP(TCustomADODataSet* dstConsulta) : TComprobante(dstConsulta) {}
 
+QString TCompIMP::GetPDF_FileName()
+{
+    QString nombre = TComp() + NComp() + QStringLiteral(".pdf");
+    nombre.replace(u'/', u'_');
+    return CarpetaPrivadaImpresion() + u'/' + nombre;
+}
+
 void TCompIMP::Enviar()
 {
     TComprobante::Enviar();

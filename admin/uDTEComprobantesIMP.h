@@ -116,6 +116,8 @@ public:
     void SetEmisor(std::unique_ptr<IEmisorComprobante> e) { FEmisor = std::move(e); }
     void SetArchivarPDF(std::function<void(const QString& Path, TCompIMP& Item)> f) { FArchivarPDF = std::move(f); }
 
+    // TComp + NComp + ".pdf" in the process's private printing folder (two processes never share the name).
+    QString GetPDF_FileName() override;
     bool EstadoPosibleEnviar() override { return true; }
     bool EstadoPosibleRecibir() override { return false; }
     void Enviar() override;
