@@ -2,6 +2,7 @@
 // documents are sent and asked, the expired-CAF line, the receipt envelopes, rows changed after listing, the
 // claim inside the send transaction, the certificate file on every path, the retries and the rejection report.
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/uDTEComprobantesIMP.h"
 
 #include "admin/uQxMails.h"
 
@@ -685,6 +686,49 @@ TEST(FormatearRespuesta, BlankValidAndUnreadableAnswers)
                   "GLOSA_ERR: primera segunda \r" + m + "NUM. DE ATENCIÓN: 123\r");
     const QString roto = QStringLiteral("<no es <xml");
     EXPECT_EQ(TAdministraCompElectCL_SII::FormatearRespuesta(roto), roto);
+}
+
+}  // namespace
+
+namespace {
+
+// A batch whose items are print items, to see what filling and copying give them.
+class AdministraImpresionPrueba : public TAdministraCompElectCL_SII {
+public:
+    using TAdministraCompElectCL::CopiarComprobante;
+    using TAdministraCompElectCL_SII::TAdministraCompElectCL_SII;
+    std::unique_ptr<TComprobante> NuevoComprobante() override { return std::make_unique<TCompIMP>(FdstConsulta); }
+};
+
+TEST_F(AdministraSIITest, PrintItemsTakeTheirPageRulesFromTheBooksTemplate)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Sql(QStringLiteral("INSERT INTO GVA44 (ID_GVA44, TALONARIO, TIPO, HABITUAL, NOMB_TYP) VALUES (1, 1, 'FAC', 'S', "
+                       "'TICKET')"));
+    Sql(QStringLiteral("INSERT INTO TYPS (NOMBRE_TYP, MEMO_TYP) VALUES ('TICKET', '@TICKET=S\r\n@COPIAS=2\r\n')"));
+    for (const bool dulan : {false, true}) {
+        AdministraImpresionPrueba a(&Listado, &Memoria, &Consulta, &Resumen);
+        a.SetPendiente_SII(true);
+        a.SetEsDulan(dulan);
+        a.ConsultarComprobantes();
+        TComprobantes lista;
+        a.ComprobantesSeleccionados(lista);
+        ASSERT_EQ(lista.Count(), 1);
+        auto* imp = dynamic_cast<TCompIMP*>(lista.Item(0));
+        ASSERT_NE(imp, nullptr);
+        EXPECT_TRUE(imp->ReplaceNewPageByEnddoc);
+        // Ticket mode sets the page height from the content only in the restaurant edition.
+        EXPECT_EQ(imp->CalculatePageHeight, dulan);
+        imp->Imagen_FileName = QStringLiteral("logo.bmp");
+        imp->DestImpresion = QStringLiteral("Caja 1");
+        const std::unique_ptr<TComprobante> copia = a.CopiarComprobante(*imp);
+        auto* c = dynamic_cast<TCompIMP*>(copia.get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->ReplaceNewPageByEnddoc, imp->ReplaceNewPageByEnddoc);
+        EXPECT_EQ(c->CalculatePageHeight, imp->CalculatePageHeight);
+        EXPECT_EQ(c->Imagen_FileName, QStringLiteral("logo.bmp"));
+        EXPECT_EQ(c->DestImpresion, QStringLiteral("Caja 1"));
+    }
 }
 
 }  // namespace
