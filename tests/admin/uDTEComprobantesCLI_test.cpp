@@ -6,11 +6,15 @@
 #include "admin/uMgrPop3.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/PgTestDatabase.h"
+#include "platform/net/MailMessage.h"
+#include "platform/net/MailTestServers.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -322,6 +326,86 @@ TEST_F(CompCLITest, ResendOfAcceptedDocumentsChangesOnlyTheCounters)
         EXPECT_EQ(a->SeEnviaPorMail(), c.Mail) << int(c.Tipo);
         EXPECT_EQ(a->SeImprime(), c.Imprime) << int(c.Tipo);
     }
+}
+
+// The PDF417 stamps found on the first page of a PDF, as ZXingReader reads them.
+QByteArray LeerTimbre(const QString& pdf, const QString& carpeta)
+{
+    const QString base = carpeta + QStringLiteral("/pagina");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    p.waitForFinished(60000);
+    QProcess z;
+    z.start(QStringLiteral("ZXingReader"), {QStringLiteral("-format"), QStringLiteral("PDF417"),
+                                            QStringLiteral("-bytes"), base + QStringLiteral(".png")});
+    z.waitForFinished(60000);
+    return z.readAllStandardOutput();
+}
+
+// The same item against the local mail server (the suite name brings the mail servers up).
+class CompCLICorreoTest : public CompCLITest {};
+
+TEST_F(CompCLICorreoTest, MailOnTheServerHoldsTheWindows1252XmlThenTheStampedPdf)
+{
+    if (!mailtest::Info().Available)
+        GTEST_FAIL() << mailtest::Info().Problem.toStdString();
+    static int argc = 1;
+    static char nombre[] = "prueba";
+    static char* argv[] = {nombre, nullptr};
+    static QGuiApplication* app = qApp ? nullptr : new QGuiApplication(argc, argv);
+    Q_UNUSED(app);
+    ::setenv("OVLN_CORREO_CA", mailtest::Info().Get(QStringLiteral("MAIL_CA")).toLocal8Bit().constData(), 1);
+
+    QFile imagen(QStringLiteral(OVLN_FIXTURES_DIR "/impresion/factura.xml"));
+    ASSERT_TRUE(imagen.open(QIODevice::ReadOnly));
+    const QString destino = mailtest::UniqueAddress();
+    auto item = Item(QStringLiteral("E-mail"), true, destino);
+    item->SetEmisor(nullptr);
+    item->SetEnviarMail(nullptr);
+    item->SetImgTyp(QString::fromUtf8(imagen.readAll()));
+    const QString ted =
+        QStringLiteral("<TED version=\"1.0\"><DD><RE>77777777-7</RE><TD>33</TD><F>1520</F>"
+                       "<RSR>Peñalolén Ltda.</RSR></DD><FRMT algoritmo=\"SHA1withRSA\">AAAA</FRMT></TED>");
+    item->SetXmlTimbre(ted);
+    item->SetDatosMail([] {
+        TDatosMailEmpresa d;
+        d.Servidor = QStringLiteral("127.0.0.1");
+        d.Usuario = QStringLiteral("prueba");
+        d.Clave = mailtest::Info().Get(QStringLiteral("SMTP_PASSWORD"));
+        d.Origen = QStringLiteral("DTE Empresa <dte@example.com>");
+        d.Asunto = QStringLiteral("Documento electrónico");
+        d.Cuerpo = QStringLiteral("Adjuntamos su documento.");
+        d.Autentica = true;
+        d.Puerto = mailtest::Info().Port(QStringLiteral("SMTP_PORT"));
+        d.SSL = true;
+        return d;
+    });
+    item->Enviar();
+    ::unsetenv("OVLN_CORREO_CA");
+
+    const QList<QJsonObject> r = mailtest::Received(destino);
+    ASSERT_EQ(r.size(), 1);
+    const net::MailStructure m = net::DescribeMessage(mailtest::MessageOf(r.first()));
+    QList<net::MailPartInfo> adjuntos;
+    for (const net::MailPartInfo& p : m.Parts)
+        if (!p.FileName.isEmpty())
+            adjuntos << p;
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(adjuntos.at(0).FileName, QStringLiteral("CLI_FACA0001000001520.xml"));
+    EXPECT_TRUE(adjuntos.at(0).Content.contains("<DTE>Pe\xf1\x61lol\xe9n</DTE>\r\n"));
+    EXPECT_EQ(adjuntos.at(1).FileName, QStringLiteral("FACA0001000001520.pdf"));
+    ASSERT_TRUE(adjuntos.at(1).Content.startsWith("%PDF"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("recibido.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(adjuntos.at(1).Content);
+    f.close();
+    const QByteArray timbre = LeerTimbre(pdf, dir.path());
+    EXPECT_TRUE(timbre.contains("<F>1520</F>")) << timbre.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("ESTADO_CLI")), "E");
 }
 
 }  // namespace
