@@ -780,6 +780,8 @@ TEST_F(AdministraSIITest, PdfOfAListedDocumentCarriesItsStamp)
                                 "FECHA_HAS) VALUES (1, 'PRUEBA', '012345678-5', '7072756562612D31323334', ?, "
                                 "'20210101', '20211231')"),
                  {certif});
+    // The company keeps its PDFs: the one rendered is archived once.
+    Sql(QStringLiteral("UPDATE GVA16 SET GUARDA_PDF_EN_BD = 'S'"));
     M->ConsultarComprobantes();
     EXPECT_TRUE(M->ConsultarPDF(QStringLiteral("FAC"), QStringLiteral("A0009999999999")).isEmpty());
     const QString pdf = M->ConsultarPDF(QStringLiteral("FAC"), QStringLiteral("A0001000001520"));
@@ -796,6 +798,8 @@ TEST_F(AdministraSIITest, PdfOfAListedDocumentCarriesItsStamp)
                                             QStringLiteral("-bytes"), base + QStringLiteral(".png")});
     ASSERT_TRUE(z.waitForFinished(60000));
     EXPECT_TRUE(z.readAllStandardOutput().contains("<F>1520</F>"));
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA12DE_PDF WHERE N_COMP = 'A0001000001520'")).ToInt(),
+              1);
 }
 
 }  // namespace

@@ -69,6 +69,28 @@ TEST(CodigoEstado, MatchingOrderByCodeAndByDescription)
     }
 }
 
+TEST(TCompCLI, WhichStatesMaySendAndReceive)
+{
+    const struct {
+        const char* Estado;
+        bool Enviar, Recibir;
+    } casos[] = {{"", true, false},  {"R", true, false}, {"E", false, true},
+                 {"A", false, true}, {"L", false, true}, {"O", false, false}};
+    for (const auto& c : casos) {
+        for (const bool automatica : {false, true}) {
+            TCompCLI item;
+            item.SetEstadoCli(QString::fromLatin1(c.Estado));
+            item.RecepcionAutomatica = automatica;
+            EXPECT_EQ(item.EstadoPosibleEnviar(), c.Enviar) << c.Estado;
+            EXPECT_EQ(item.EstadoPosibleRecibir(), c.Recibir && automatica) << c.Estado;
+        }
+    }
+    TCompAcept aceptado;
+    aceptado.SetEstadoCli(QStringLiteral("A"));
+    EXPECT_TRUE(aceptado.EstadoPosibleEnviar());
+    EXPECT_FALSE(aceptado.EstadoPosibleRecibir());
+}
+
 class CompCLITest : public pgtest::PgTest {
 protected:
     void SetUp() override
