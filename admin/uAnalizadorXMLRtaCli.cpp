@@ -4,6 +4,7 @@
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 #include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
+#include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
@@ -93,6 +94,12 @@ QString TextoDe(const QByteArray& bytes)
         // Unreadable text never reaches here: the reader refused it first.
     }
     return QString::fromUtf8(bytes);
+}
+
+// GVA16.CUIT is kept with leading zeros ("0076543210-3"); an answer names the RUT without them.
+bool MismoRut(const QString& a, const QString& b)
+{
+    return QuitarCerosIzquierda(a).toUpper() == QuitarCerosIzquierda(b).toUpper();
 }
 
 void Anotar(const QString& texto) { ManagedLog().Write(ltAudit, QStringLiteral("TAnalizadorXMLRtaCli: ") + texto); }
@@ -193,7 +200,7 @@ void TAnalizadorXMLRtaCli::ObtenerEstado(const TInfoXMLRtaCli& Info)
         return;
     }
     const TDTEMensajeRespuesta& m = lector.Modelo();
-    if (m.Caratula().RutRecibe.trimmed().toUpper() != FRutEmpresa.trimmed().toUpper()) {
+    if (!MismoRut(m.Caratula().RutRecibe, FRutEmpresa)) {
         FResultado.MotivoRechazo =
             QStringLiteral("Archivo: ") + archivo + QStringLiteral(" - RUT emisor de los DTE inválido.");
         return;

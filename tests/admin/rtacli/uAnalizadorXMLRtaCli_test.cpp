@@ -184,11 +184,13 @@ TEST(TAnalizadorXMLRtaCli, AnotherCompanyNamesTheFileAndAMissingPathChangesNothi
     EXPECT_EQ(a.Estado(), TEstadoRtaCli::Ninguno);
     EXPECT_EQ(a.MotivoRechazo(),
               QStringLiteral("Archivo: ") + i.ArchivoAnalizar + QStringLiteral(" - RUT emisor de los DTE inválido."));
-    // The company's RUT is compared trimmed and upper-cased.
-    TAnalizadorXMLRtaCli b(QStringLiteral(" 77777777-7 "));
+    // The company's RUT is compared trimmed, upper-cased and without the leading zeros GVA16 keeps.
     i.ArchivoAnalizar = Fixture(QStringLiteral("aceptacion.xml"));
-    b.ObtenerEstado(i);
-    EXPECT_EQ(b.Estado(), TEstadoRtaCli::Aceptado);
+    for (const char* rut : {" 77777777-7 ", "0077777777-7"}) {
+        TAnalizadorXMLRtaCli b(QString::fromLatin1(rut));
+        b.ObtenerEstado(i);
+        EXPECT_EQ(b.Estado(), TEstadoRtaCli::Aceptado) << rut;
+    }
 
     TInfoXMLRtaCli m = Info(QStringLiteral("E"), QStringLiteral("/no/existe/carpeta"));
     TAnalizadorXMLsRtaCli(kRut).ObtenerEstado(m);
