@@ -318,6 +318,43 @@ TEST_F(CompCLITest, AnswersFromTheSendersFolder)
     EXPECT_TRUE(ListaResultados().isEmpty());
 }
 
+// Fails the write of one state code, after the statement ran.
+class CompCLIFallaEstado : public TCompCLI {
+public:
+    using TCompCLI::TCompCLI;
+    void ActualizarEstado(const QString& Estado, bool EstadoPorDesc) override
+    {
+        TCompCLI::ActualizarEstado(Estado, EstadoPorDesc);
+        if (Estado == QLatin1String("A"))
+            throw Exception(QStringLiteral("Falla simulada"));
+    }
+};
+
+TEST_F(CompCLITest, ReadReceiptAndNewStateAreWrittenTogetherOrNotAtAll)
+{
+    QTemporaryDir base;
+    const QString carpeta = base.filePath(CarpetaRemitente(QStringLiteral("c@example.com")));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString fx = QStringLiteral(OVLN_FIXTURES_DIR "/rtacli/");
+    ASSERT_TRUE(QFile::copy(fx + QStringLiteral("aceptacion.xml"), carpeta + QStringLiteral("/1.xml")));
+    ASSERT_TRUE(QFile::copy(fx + QStringLiteral("acuse-recibo.xml"), carpeta + QStringLiteral("/2.xml")));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = 'E', N_COMP = 'A0000100001520'; UPDATE GVA12 SET N_COMP = "
+                       "'A0000100001520'"));
+    auto item = Item<CompCLIFallaEstado>(QStringLiteral("E-mail"), true, QStringLiteral("c@example.com"));
+    item->SetNComp(QStringLiteral("A0000100001520"));
+    item->SetEstadoCli(QStringLiteral("E"));
+    item->ArEnvCli = QStringLiteral("CLI_FAC0000100001520.xml");
+    item->SetCarpetaRespuestas(base.path());
+    EXPECT_THROW(item->Recibir(), Exception);
+    const auto valor = [&](const char* col) {
+        return Scalar(*Con, QStringLiteral("SELECT %1 FROM GVA12DE").arg(QString::fromLatin1(col)));
+    };
+    EXPECT_EQ(valor("ESTADO_CLI").ToString().trimmed(), "E");
+    EXPECT_TRUE(valor("XML_LEI_CL").IsNull());
+    EXPECT_TRUE(valor("FE_LEI_CLI").IsNull());
+    EXPECT_EQ(item->EstadoCli(), QStringLiteral("E"));
+}
+
 TEST_F(CompCLITest, ResendOfAcceptedDocumentsChangesOnlyTheCounters)
 {
     Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = 'A'"));
