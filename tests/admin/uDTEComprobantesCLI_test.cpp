@@ -167,23 +167,25 @@ TEST_F(CompCLITest, DestinationMatrix)
 {
     const struct {
         const char* Destino;
-        bool Electronico;
+        int Electronico;  // 0 paper only, 1 receives electronic documents, 2 authorised electronic issuer
         const char* Mail;
         bool Mailed, Printed;
         const char* Estado;
         QStringList Lineas;
     } casos[] = {
-        {"Papel",
-         false,
+        {"Papel", 0, "c@example.com", false, true, "E", {"Factura electrónica - A0001000001520: Documento impreso"}},
+        {"E-mail", 0, "c@example.com", false, false, "", {}},
+        {"E-mail", 1, "c@example.com", true, false, "E", {"Factura electrónica - A0001000001520: Mail Enviado"}},
+        {"E-mail", 2, "c@example.com", true, false, "E", {"Factura electrónica - A0001000001520: Mail Enviado"}},
+        {"Mail/Papel",
+         0,
          "c@example.com",
          false,
          true,
          "E",
          {"Factura electrónica - A0001000001520: Documento impreso"}},
-        {"E-mail", false, "c@example.com", false, false, "", {}},
-        {"E-mail", true, "c@example.com", true, false, "E", {"Factura electrónica - A0001000001520: Mail Enviado"}},
         {"Mail/Papel",
-         true,
+         1,
          "",
          false,
          true,
@@ -192,7 +194,7 @@ TEST_F(CompCLITest, DestinationMatrix)
           "asociada una cuenta de mail.",
           "Factura electrónica - A0001000001520: Documento impreso"}},
         {"Mail/Papel",
-         true,
+         1,
          "c@example.com",
          true,
          true,
@@ -201,14 +203,15 @@ TEST_F(CompCLITest, DestinationMatrix)
           "Factura electrónica - A0001000001520: Documento impreso"}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.Destino) + (c.Electronico ? " elect" : " papel") + " mail=" + c.Mail);
+        SCOPED_TRACE(std::string(c.Destino) + " electronico=" + std::to_string(c.Electronico) + " mail=" + c.Mail);
         Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = '', FE_ENV_CLI = NULL, AR_ENV_CLI = NULL"));
         Sql(QStringLiteral("UPDATE GVA12 SET CANT_IMP = 0, CANT_MAIL = 0"));
         ListaResultados().clear();
         Vistos.clear();
         Mails.clear();
         Archivados = 0;
-        auto item = Item(QString::fromUtf8(c.Destino), c.Electronico, QString::fromUtf8(c.Mail));
+        auto item = Item(QString::fromUtf8(c.Destino), c.Electronico == 1, QString::fromUtf8(c.Mail));
+        item->SetAutorizElect(c.Electronico == 2);
         item->Enviar();
         EXPECT_EQ(Archivados, 1);  // the PDF is always rendered and archived
         EXPECT_EQ(Mails.size(), c.Mailed ? 1 : 0);
