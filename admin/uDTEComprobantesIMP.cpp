@@ -43,6 +43,11 @@ QStringList MacrosImpresion(TDateTime FechaEmis, const QString& NComp, bool Pres
     return m;
 }
 
+bool ImagenImprimible(const QString& Imagen)
+{
+    return Imagen.contains(QStringLiteral("<PAGINA")) && Imagen.contains(QStringLiteral("<CAMPO"));
+}
+
 QString ElegirImpresora(const QString& Destino, const QStringList& Impresoras,
                         const std::function<QString(const QString&)>& Resolver)
 {
@@ -76,6 +81,8 @@ void TEmitirComp::PrepararDestino()
 
 void TEmitirComp::Imprimir(const QString& aXML, const QString& Reemplazos)
 {
+    if (!ImagenImprimible(aXML))
+        throw Exception(QStringLiteral("No se pudo imprimir el comprobante: la imagen de impresión no se puede leer."));
     PrepararDestino();
     if (!FRC->Imprimir(aXML, Reemplazos))
         throw Exception(QStringLiteral("No se pudo imprimir el comprobante: la imagen de impresión no se pudo "

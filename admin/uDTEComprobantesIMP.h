@@ -29,6 +29,9 @@ enum TipoDestinoImpresion { tdiPDF = 0, tdiPrint = 1 };
 QStringList MacrosImpresion(TDateTime FechaEmis, const QString& NComp, bool PrestaServicios, TDateTime ServDesde,
                             TDateTime ServHasta, const QString& XmlTimbre);
 
+// True when the print image holds a page and at least one field: anything else would print a blank document.
+bool ImagenImprimible(const QString& Imagen);
+
 // The printer a document goes to: the exact name when the list holds it, else the name Resolver gives (a printer
 // given by its port or network path) when the list holds that, else empty (the default printer).
 QString ElegirImpresora(const QString& Destino, const QStringList& Impresoras,
@@ -48,7 +51,7 @@ public:
     bool CalculatePageHeight = false;
 
     // Renders the print image with the macro lines (one "key=value" per line). Raises with a Spanish message when
-    // the renderer answers that it printed nothing.
+    // the image cannot be read or the renderer answers that it printed nothing.
     void Imprimir(const QString& aXML, const QString& Reemplazos);
 
     TPrntDestGraphic* DestinoPagina() const { return FDestino.get(); }

@@ -4,11 +4,13 @@
 
 #include "platform/print/PrintServer_support.h"
 #include "environment/uInicializacion.h"
+#include "platform/rtl/Exceptions.h"
 #include "printing/uPrinter.h"
 #include "printing/uPrntDestPrnt.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -68,6 +70,35 @@ TEST(TEmitirCompPrint, ExactNameElseTheDefaultPrinter)
         EXPECT_EQ(JobTitles(prnt->Impresora(), prnt->Trabajos()).value(0), QStringLiteral("FACA0001000001520"));
     }
     ResetPrinter();
+}
+
+}  // namespace
+
+namespace {
+
+// A print image the renderer cannot read is a failure of the PDF road, not an empty document.
+TEST(TEmitirCompPDF, UnreadableImageFailsAndTheItemIsNotPrinted)
+{
+    static int argc = 1;
+    static char nombre[] = "prueba";
+    static char* argv[] = {nombre, nullptr};
+    static QGuiApplication* app = qApp ? nullptr : new QGuiApplication(argc, argv);
+    Q_UNUSED(app);
+    QTemporaryDir dir;
+    TEmitirCompPDF e;
+    e.Destino = dir.filePath(QStringLiteral("doc.pdf"));
+    EXPECT_ANY_THROW(e.Imprimir(QStringLiteral("<XML><PAGINA"), QString()));
+
+    TCompIMP item;
+    item.SetTComp(QStringLiteral("FAC"));
+    item.SetNComp(QStringLiteral("A0001000001520"));
+    item.SetImgTyp(QStringLiteral("esto no es una imagen de impresión"));
+    item.SetXmlTimbre(QStringLiteral("<TED/>"));
+    bool archivado = false;
+    item.SetArchivarPDF([&](const QString&, TCompIMP&) { archivado = true; });
+    EXPECT_THROW(item.EmitirComprobante(tdiPDF), Exception);
+    EXPECT_FALSE(item.DTEImpreso);
+    EXPECT_FALSE(archivado);
 }
 
 }  // namespace
