@@ -4,6 +4,7 @@
 #include "admin/uDTEComprobantesCLI.h"
 
 #include "admin/uMgrPop3.h"
+#include "admin/uQxMails.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/net/MailMessage.h"
@@ -238,6 +239,25 @@ TEST_F(CompCLITest, RefusedMailWritesNeitherTheLineNorTheState)
     EXPECT_TRUE(ListaResultados().isEmpty());
     EXPECT_EQ(Valor(QStringLiteral("ESTADO_CLI")), "");
     EXPECT_EQ(Gva12(QStringLiteral("CANT_MAIL")), "0");
+
+    // The same through the real sender, with no server listening.
+    auto real = Item(QStringLiteral("E-mail"), true, QStringLiteral("c@example.com"));
+    real->SetEnviarMail(nullptr);
+    real->SetDatosMail([] {
+        TDatosMailEmpresa d;
+        d.Servidor = QStringLiteral("127.0.0.1");
+        d.Puerto = 1;
+        return d;
+    });
+    try {
+        real->Enviar();
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(TextoErrorConexionSMTP)) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(real->MailEnviado);
+    EXPECT_TRUE(ListaResultados().isEmpty());
+    EXPECT_EQ(Valor(QStringLiteral("ESTADO_CLI")), "");
 }
 
 TEST_F(CompCLITest, StateStatementDoublesQuotes)
