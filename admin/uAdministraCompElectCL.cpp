@@ -1,4 +1,7 @@
 #include "admin/uAdministraCompElectCL.h"
+
+#include "admin/uDTEComprobantesIMP.h"
+#include "printing/uPDToken.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "data/uControlesKolvy.h"
@@ -517,6 +520,13 @@ bool TAdministraCompElectCL::CargarComprobante(TComprobante& Comprobante)
         Comprobante.DTEFolio().loadSIIXml(folio->XML());
     Comprobante.SetRutReceptor(QuitarCerosIzquierda(campo("CUIT")->AsString()));
     Comprobante.SetMontoTotal(MontoTotal(Comprobante.TComp(), Comprobante.NComp()));
+    // Print items take their page rules from the book's print template.
+    if (auto* imp = dynamic_cast<TCompIMP*>(&Comprobante)) {
+        const QString typ =
+            ObtenerTyp(Comprobante.TComp(), campo("TALONARIO")->AsString(), campo("VENTAS")->AsBoolean());
+        imp->ReplaceNewPageByEnddoc = TParserTyp::ReplaceNewPageByEndDoc(typ);
+        imp->CalculatePageHeight = FEsDulan && TParserTyp::IsTicketMode(typ);
+    }
     return true;
 }
 
@@ -590,6 +600,13 @@ std::unique_ptr<TComprobante> TAdministraCompElectCL::CopiarComprobante(TComprob
     c->SetRutReceptor(AComprobante.RutReceptor());
     c->SetMontoTotal(AComprobante.MontoTotal());
     c->SetEsDulan(AComprobante.EsDulan());
+    const auto* origen = dynamic_cast<const TCompIMP*>(&AComprobante);
+    if (auto* imp = dynamic_cast<TCompIMP*>(c.get()); imp && origen) {
+        imp->ReplaceNewPageByEnddoc = origen->ReplaceNewPageByEnddoc;
+        imp->CalculatePageHeight = origen->CalculatePageHeight;
+        imp->Imagen_FileName = origen->Imagen_FileName;
+        imp->DestImpresion = origen->DestImpresion;
+    }
     return c;
 }
 

@@ -1,4 +1,6 @@
 #include "admin/uAdministraCompElectCL_SII.h"
+
+#include "admin/uDTEComprobantesIMP.h"
 #include "dte/authority/SiiHttp.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/sending/uEnviosEnCurso.h"
@@ -403,4 +405,18 @@ void TAdministraCompElectCL_SII::AvisarRechazos()
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos ") +
                                         QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString TAdministraCompElectCL_SII::ConsultarPDF(const QString& TComp, const QString& NComp)
+{
+    ListaResultados().clear();
+    if (!mdstComprobantes->Locate(QStringLiteral("T_COMP;N_COMP"),
+                                  Variant(QList<Variant>{Variant(TComp), Variant(NComp)})))
+        return QString();
+    ConsultarFolios();
+    TCompIMP item(FdstConsulta);
+    if (!CargarComprobante(item))
+        return QString();
+    item.EmitirComprobante(tdiPDF);
+    return item.PDF_FileName();
 }

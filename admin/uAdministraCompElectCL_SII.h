@@ -69,6 +69,10 @@ public:
     void EnviarRecibir(bool RefrescarDocumentos, int Reintentos) override;
     void EnviarRecibir(Variant& TComp, Variant& NComp) override;
 
+    // The PDF of a listed document (its print image with the stamp, archived when the company asks): the file's
+    // path, or empty when the document is not listed or cannot be filled. Rendering failures are raised.
+    QString ConsultarPDF(const QString& TComp, const QString& NComp);
+
     // --- Rejection report --------------------------------------------------------------------------------------
     void AvisarRechazos();
     // True when 180 minutes have passed since the last report (a missing stamp reads as yesterday; an unreadable

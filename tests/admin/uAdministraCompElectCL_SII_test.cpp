@@ -2,12 +2,14 @@
 // documents are sent and asked, the expired-CAF line, the receipt envelopes, rows changed after listing, the
 // claim inside the send transaction, the certificate file on every path, the retries and the rejection report.
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/uDTEComprobantesIMP.h"
 
 #include "admin/uQxMails.h"
 
 #include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "environment/UTParamsGestion.h"
+#include "environment/uInicializacion.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
@@ -18,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -685,6 +689,117 @@ TEST(FormatearRespuesta, BlankValidAndUnreadableAnswers)
                   "GLOSA_ERR: primera segunda \r" + m + "NUM. DE ATENCIÓN: 123\r");
     const QString roto = QStringLiteral("<no es <xml");
     EXPECT_EQ(TAdministraCompElectCL_SII::FormatearRespuesta(roto), roto);
+}
+
+}  // namespace
+
+namespace {
+
+// A batch whose items are print items, to see what filling and copying give them.
+class AdministraImpresionPrueba : public TAdministraCompElectCL_SII {
+public:
+    using TAdministraCompElectCL::CopiarComprobante;
+    using TAdministraCompElectCL_SII::TAdministraCompElectCL_SII;
+    std::unique_ptr<TComprobante> NuevoComprobante() override { return std::make_unique<TCompIMP>(FdstConsulta); }
+};
+
+TEST_F(AdministraSIITest, PrintItemsTakeTheirPageRulesFromTheBooksTemplate)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Sql(QStringLiteral("INSERT INTO GVA44 (ID_GVA44, TALONARIO, TIPO, HABITUAL, NOMB_TYP) VALUES (1, 1, 'FAC', 'S', "
+                       "'TICKET')"));
+    Sql(QStringLiteral("INSERT INTO TYPS (NOMBRE_TYP, MEMO_TYP) VALUES ('TICKET', '@TICKET=S\r\n@COPIAS=2\r\n')"));
+    for (const bool dulan : {false, true}) {
+        AdministraImpresionPrueba a(&Listado, &Memoria, &Consulta, &Resumen);
+        a.SetPendiente_SII(true);
+        a.SetEsDulan(dulan);
+        a.ConsultarComprobantes();
+        TComprobantes lista;
+        a.ComprobantesSeleccionados(lista);
+        ASSERT_EQ(lista.Count(), 1);
+        auto* imp = dynamic_cast<TCompIMP*>(lista.Item(0));
+        ASSERT_NE(imp, nullptr);
+        EXPECT_TRUE(imp->ReplaceNewPageByEnddoc);
+        // Ticket mode sets the page height from the content only in the restaurant edition.
+        EXPECT_EQ(imp->CalculatePageHeight, dulan);
+        imp->Imagen_FileName = QStringLiteral("logo.bmp");
+        imp->DestImpresion = QStringLiteral("Caja 1");
+        const std::unique_ptr<TComprobante> copia = a.CopiarComprobante(*imp);
+        auto* c = dynamic_cast<TCompIMP*>(copia.get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->ReplaceNewPageByEnddoc, imp->ReplaceNewPageByEnddoc);
+        EXPECT_EQ(c->CalculatePageHeight, imp->CalculatePageHeight);
+        EXPECT_EQ(c->Imagen_FileName, QStringLiteral("logo.bmp"));
+        EXPECT_EQ(c->DestImpresion, QStringLiteral("Caja 1"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The environment of the program as the work items see it: the logged user.
+class EntornoUsuarioPDF : public TInicializacion {
+public:
+    QString UsuarioNombre() override { return QStringLiteral("Prueba"); }
+    QString GetShortCutTableName() override { return QStringLiteral("TRA71"); }
+    QString NameModuleConfigKeys() override { return QStringLiteral("Prueba"); }
+    QString GetIdxAccionForm() override { return QStringLiteral("ACCION;FORM"); }
+    QString GetDatabaseName() override { return QStringLiteral("dbPrueba"); }
+};
+
+TEST_F(AdministraSIITest, PdfOfAListedDocumentCarriesItsStamp)
+{
+    static int argc = 1;
+    static char nombre[] = "prueba";
+    static char* argv[] = {nombre, nullptr};
+    static QGuiApplication* app = qApp ? nullptr : new QGuiApplication(argc, argv);
+    Q_UNUSED(app);
+    SetFabricaInicializacion([] { return CrearInicializacion<EntornoUsuarioPDF>(); });
+    struct Liberar {
+        ~Liberar()
+        {
+            LiberarInicializacion();
+            SetFabricaInicializacion({});
+        }
+    } liberar;
+    Venta(1, QStringLiteral("A0001000001520"), QStringLiteral("S"));
+    QFile imagen(QStringLiteral(OVLN_FIXTURES_DIR "/impresion/factura.xml"));
+    ASSERT_TRUE(imagen.open(QIODevice::ReadOnly));
+    db::Parameter img;
+    img.Value = Variant(QString::fromUtf8(imagen.readAll()));
+    Con->Execute(QStringLiteral("UPDATE GVA12DE SET IMG_TYP = ?, XML_TIMBRE = '<TED version=\"1.0\"><DD><TD>33</TD>"
+                                "<F>1520</F></DD></TED>', XML_COMP = '<DTE version=\"1.0\"><Documento ID=\"F1520T33\"/>"
+                                "</DTE>'"),
+                 {img});
+    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    db::Parameter certif;
+    certif.Value = Variant(pfx.readAll());
+    Con->Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
+                                "FECHA_HAS) VALUES (1, 'PRUEBA', '012345678-5', '7072756562612D31323334', ?, "
+                                "'20210101', '20211231')"),
+                 {certif});
+    // The company keeps its PDFs: the one rendered is archived once.
+    Sql(QStringLiteral("UPDATE GVA16 SET GUARDA_PDF_EN_BD = 'S'"));
+    M->ConsultarComprobantes();
+    EXPECT_TRUE(M->ConsultarPDF(QStringLiteral("FAC"), QStringLiteral("A0009999999999")).isEmpty());
+    const QString pdf = M->ConsultarPDF(QStringLiteral("FAC"), QStringLiteral("A0001000001520"));
+    ASSERT_FALSE(pdf.isEmpty());
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("pagina"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QProcess z;
+    z.start(QStringLiteral("ZXingReader"), {QStringLiteral("-format"), QStringLiteral("PDF417"),
+                                            QStringLiteral("-bytes"), base + QStringLiteral(".png")});
+    ASSERT_TRUE(z.waitForFinished(60000));
+    EXPECT_TRUE(z.readAllStandardOutput().contains("<F>1520</F>"));
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA12DE_PDF WHERE N_COMP = 'A0001000001520'")).ToInt(),
+              1);
 }
 
 }  // namespace

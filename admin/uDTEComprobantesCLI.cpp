@@ -1,0 +1,328 @@
+#include "admin/uDTEComprobantesCLI.h"
+
+#include "admin/uAnalizadorXMLRtaCli.h"
+#include "admin/uMgrPop3.h"
+#include "admin/uQxMails.h"
+#include "data/uDataSetUtils.h"
+#include "data/uTransaccion.h"
+#include "dte/model/uOvlnConst.h"
+#include "dte/model/uTiposDTE.h"
+#include "environment/UTParamsGestion.h"
+#include "environment/uInicializacion.h"
+#include "foundation/uQxStrUtils.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/Exceptions.h"
+#include "printing/archivo/uGrabacionPDF.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+TDatosMailEmpresa DatosMailDeEmpresa()
+{
+    const TParamsGestion& p = Inicializacion().ParamsGestion();
+    TDatosMailEmpresa d;
+    d.Servidor = p.GetServidorSMTP();
+    d.Usuario = p.GetUsuarioSMTP();
+    d.Clave = HexToStr(p.GetClaveSMTP());
+    d.Origen = p.GetOrigenMail();
+    d.Asunto = p.GetSubjectMail();
+    d.Cuerpo = p.GetBodyMail();
+    d.Autentica = p.GetAutenSMTP();
+    d.Puerto = p.GetPuertoSMTP();
+    d.SSL = p.GetUsaSSL();
+    return d;
+}
+
+QByteArray BytesXMLCliente(const QString& Xml)
+{
+    static const QRegularExpression saltos(QStringLiteral("\\r\\n|\\r|\\n"));
+    QStringList lineas = Xml.split(saltos);
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
+    QByteArray bytes;
+    for (const QString& l : lineas)
+        bytes += EncodeCp1252(l) + "\r\n";
+    return bytes;
+}
+
+namespace {
+
+QString Linea(TComprobante& c, const QString& Texto)
+{
+    return c.DescDocDte() + QStringLiteral(" - ") + c.NComp() + QStringLiteral(": ") + Texto;
+}
+
+QString Hoy(TDateTime Ahora) { return db::SqlQuoted(FormatDateTime(QStringLiteral("dd/mm/yyyy"), DateOf(Ahora))); }
+
+}  // namespace
+
+// ---- TCompCLI ----------------------------------------------------------------------------------------------------
+
+TCompCLI::TCompCLI(TCustomADODataSet* dstConsulta) : TCompIMP(dstConsulta) {}
+
+bool TCompCLI::EstadoPosibleEnviar()
+{
+    const TEstadoCli e = EstadoCliDesdeTexto(EstadoCli().trimmed());
+    return e == TEstadoCli::Pendiente || e == TEstadoCli::Rechazado;
+}
+
+bool TCompCLI::EstadoPosibleRecibir()
+{
+    const TEstadoCli e = EstadoCliDesdeTexto(EstadoCli().trimmed());
+    return RecepcionAutomatica && (e == TEstadoCli::Enviado || e == TEstadoCli::Aceptado || e == TEstadoCli::Leido);
+}
+
+bool TCompCLI::CodigoEstado(const QString& Estado, bool EstadoPorDesc, QString& Codigo)
+{
+    static const TEstadoCli orden[] = {TEstadoCli::Enviado,   TEstadoCli::Aceptado,
+                                       TEstadoCli::Rechazado, TEstadoCli::Pendiente,
+                                       TEstadoCli::Leido,     TEstadoCli::AceptadoConDiscrepancia};
+    for (TEstadoCli e : orden) {
+        const QString codigo = TextoEstadoCli(e);
+        if ((EstadoPorDesc && Estado == DescripcionEstadoCli(codigo)) || (!EstadoPorDesc && Estado == codigo)) {
+            Codigo = codigo;
+            return true;
+        }
+    }
+    // The goods receipt is matched as a code whatever the caller says.
+    if (Estado == QLatin1String("Y")) {
+        Codigo = Estado;
+        return true;
+    }
+    return false;
+}
+
+QString TCompCLI::SentenciaEstado(const QString& Codigo, TDateTime Ahora)
+{
+    const QString hoy = Hoy(Ahora);
+    QString asignaciones;
+    if (Codigo == QLatin1String("Y")) {
+        asignaciones = QStringLiteral("FECHA_RECIBOLEY = ") + hoy + QStringLiteral(", XML_RECIBOLEY = ") +
+                       db::SqlQuoted(XmlReciboLey);
+    } else {
+        switch (EstadoCliDesdeTexto(Codigo)) {
+        case TEstadoCli::Enviado:
+            asignaciones = QStringLiteral("estado_cli = 'E', fe_env_cli = ") + hoy + QStringLiteral(", ar_env_cli = ") +
+                           db::SqlQuoted(QFileInfo(ArEnvCli).fileName());
+            break;
+        case TEstadoCli::Aceptado:
+            asignaciones = QStringLiteral("estado_cli = 'A', fe_res_cli = ") + hoy + QStringLiteral(", xml_res_cl = ") +
+                           db::SqlQuoted(XmlResCli);
+            break;
+        case TEstadoCli::Rechazado:
+        case TEstadoCli::AceptadoConDiscrepancia:
+            asignaciones = QStringLiteral("estado_cli = ") + db::SqlQuoted(Codigo) + QStringLiteral(", fe_res_cli = ") +
+                           hoy + QStringLiteral(", xml_res_cl = ") + db::SqlQuoted(XmlResCli) +
+                           QStringLiteral(", rechaz_cli = ") + db::SqlQuoted(MotivoRechCli);
+            break;
+        case TEstadoCli::Pendiente:
+            asignaciones = QStringLiteral("estado_cli = ''");
+            break;
+        case TEstadoCli::Leido:
+            asignaciones = QStringLiteral("estado_cli = 'L', fe_lei_cli = ") + hoy + QStringLiteral(", xml_lei_cl = ") +
+                           db::SqlQuoted(XmlLeiCli);
+            break;
+        case TEstadoCli::Otro:
+            return QString();
+        }
+    }
+    return SentenciaUpdate() + asignaciones + SentenciaWhere();
+}
+
+void TCompCLI::ActualizarEstado(const QString& Estado, bool EstadoPorDesc)
+{
+    QString codigo;
+    if (!CodigoEstado(Estado, EstadoPorDesc, codigo))
+        return;
+    EjecutarSQL(Conexion(), SentenciaEstado(codigo, Now()));
+}
+
+bool TCompCLI::ReglaDeMail()
+{
+    return (DestinoEnvio() == QLatin1String("E-mail") || DestinoEnvio() == QLatin1String("Mail/Papel")) &&
+           (RecepElect() || AutorizElect());
+}
+
+bool TCompCLI::ReglaDeImpresion()
+{
+    return DestinoEnvio() == QLatin1String("Papel") || DestinoEnvio() == QLatin1String("Mail/Papel");
+}
+
+bool TCompCLI::SeEnviaPorMail() { return ReglaDeMail(); }
+bool TCompCLI::SeImprime() { return ReglaDeImpresion(); }
+
+void TCompCLI::MarcarAceptado() { ActualizarEstado(QStringLiteral("A"), false); }
+
+void TCompCLI::MailearComprobante()
+{
+    QString nombre = QStringLiteral("CLI_") + TComp() + NComp() + QStringLiteral(".xml");
+    nombre.replace(u'/', u'_');
+    const QString ruta = CarpetaPrivadaImpresion() + u'/' + nombre;
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(BytesXMLCliente(XmlComp())) < 0 || !f.commit())
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, f.errorString()));
+    ArEnvCli = ruta;
+    QStringList adjuntos{ruta};
+    if (QFile::exists(PDF_FileName()))
+        adjuntos << PDF_FileName();
+    const TDatosMailEmpresa datos = FDatosMail ? FDatosMail() : DatosMailDeEmpresa();
+    if (FEnviarMail) {
+        FEnviarMail(datos, Mail(), adjuntos);
+    } else {
+        TQxMails::EnviarMailSMTP(datos.Servidor, datos.Usuario, datos.Clave, datos.Origen, datos.Asunto, datos.Cuerpo,
+                                 Mail(), datos.Autentica, adjuntos, datos.Puerto, datos.SSL, QString(), QString());
+    }
+    MailEnviado = true;
+}
+
+void TCompCLI::Enviar()
+{
+    EmitirComprobante(tdiPDF);
+    // The PDF road marked the document rendered; what counts from here on is the paper copy.
+    DTEImpreso = false;
+    QStringList lineas;
+    if (SeEnviaPorMail()) {
+        if (Mail().trimmed().isEmpty()) {
+            lineas << Linea(*this, QStringLiteral("No se pudo realizar el envío, debido a que el cliente no tiene "
+                                                  "asociada una cuenta de mail."));
+        } else {
+            MailearComprobante();
+            lineas << Linea(*this, QStringLiteral("Mail Enviado"));
+        }
+    }
+    if (SeImprime()) {
+        EmitirComprobante(tdiPrint);
+        lineas << Linea(*this, QStringLiteral("Documento impreso"));
+    }
+    if (MailEnviado || DTEImpreso)
+        GrabarEnvio();
+    ListaResultados() << lineas;
+}
+
+void TCompCLI::GrabarEnvio()
+{
+    TTransaccion tr(Conexion(), QStringLiteral("TCompCLI.GrabarEnvio"));
+    ActualizarEstado(QStringLiteral("E"), false);
+    ActualizarContadores();
+    tr.Confirmar();
+}
+
+void TCompCLI::Recibir()
+{
+    const QString base = FCarpetaRespuestas.isEmpty() ? ObtenerDirectorioRtaCLI(QString()) : FCarpetaRespuestas;
+    QStringList carpetas;
+    static const QRegularExpression separadores(QStringLiteral("[,;]"));
+    for (const QString& direccion : Mail().split(separadores, Qt::SkipEmptyParts)) {
+        if (!direccion.trimmed().isEmpty())
+            carpetas << base + u'/' + CarpetaRemitente(direccion);
+    }
+    RecibirDe(carpetas);
+}
+
+void TCompCLI::EvaluarXMLRtaCli() { RecibirDe({XML_A_Evaluar}); }
+
+void TCompCLI::RecibirDe(const QStringList& Origenes)
+{
+    TInfoXMLRtaCli info;
+    info.TipoComp = TDocDte().trimmed();
+    info.Folio = Folio();
+    info.Mail = Mail();
+    info.ArchivoEnviado = ArEnvCli;
+    info.Estado = EstadoCli().trimmed();
+    TAnalizadorXMLsRtaCli analizador(FRutEmpresa);
+    for (const QString& origen : Origenes) {
+        info.ArchivoAnalizar = origen;
+        analizador.ObtenerEstado(info);
+    }
+    const QString actual = EstadoCli().trimmed();
+    const bool hayRecibo = !info.XMLReciboLey.trimmed().isEmpty();
+    const auto limpiar = [this]() {
+        XmlResCli.clear();
+        XmlLeiCli.clear();
+        XmlReciboLey.clear();
+    };
+    try {
+        if (info.Estado == actual && !hayRecibo) {
+            if (EstadoCliDesdeTexto(actual) == TEstadoCli::Enviado && Date() - DateOf(FeEnvCli) >= 15) {
+                MotivoRechCli = TextoAceptacionAutomatica;
+                ActualizarEstado(QStringLiteral("O"), false);
+                SetEstadoCli(QStringLiteral("O"));
+            }
+            ListaResultados() << Linea(*this, QStringLiteral("No existe información en los mails."));
+            limpiar();
+            return;
+        }
+        // The read receipt, the new state and the goods receipt are written together or not at all.
+        TTransaccion tr(Conexion(), QStringLiteral("TCompCLI.Recibir"));
+        QString linea;
+        if (info.Estado != actual) {
+            MotivoRechCli = info.MotivoRechazo;
+            XmlResCli = info.XMLRta;
+            XmlLeiCli = info.XMLLei;
+            if (EstadoCliDesdeTexto(info.Estado) != TEstadoCli::Leido && !XmlLeiCli.trimmed().isEmpty())
+                ActualizarEstado(QStringLiteral("L"), false);
+            ActualizarEstado(info.Estado, false);
+            linea = Linea(*this, DescripcionEstadoCli(info.Estado));
+        }
+        if (hayRecibo) {
+            XmlReciboLey = info.XMLReciboLey;
+            ActualizarEstado(QStringLiteral("Y"), false);
+        }
+        tr.Confirmar();
+        if (info.Estado != actual)
+            SetEstadoCli(info.Estado);
+        if (!linea.isEmpty())
+            ListaResultados() << linea;
+    } catch (...) {
+        limpiar();
+        throw;
+    }
+    limpiar();
+}
+
+// ---- TCompAcept --------------------------------------------------------------------------------------------------
+
+TCompAcept::TCompAcept(TCustomADODataSet* dstConsulta) : TCompCLI(dstConsulta) {}
+
+void TCompAcept::GrabarEnvio()
+{
+    TTransaccion tr(Conexion(), QStringLiteral("TCompAcept.GrabarEnvio"));
+    ActualizarContadores();
+    tr.Confirmar();
+}
+
+bool TCompAcept::SeEnviaPorMail()
+{
+    if (TipoComprobanteDespachos())
+        return false;
+    switch (TipoDestinoEnvio) {
+    case tdeMail:
+        return true;
+    case tdeCliente:
+        return ReglaDeMail();
+    case tdeTalonario:
+        return DestMailTal();
+    case tdeImpresion:
+        break;
+    }
+    return false;
+}
+
+bool TCompAcept::SeImprime()
+{
+    switch (TipoDestinoEnvio) {
+    case tdeImpresion:
+        return true;
+    case tdeCliente:
+        return ReglaDeImpresion();
+    case tdeTalonario:
+        return DestImpTal();
+    case tdeMail:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The customer exchange work item: one accepted sales document in the exchange with its customer. Sending renders
+// its PDF (archived when the company asks), mails the customer the DTE XML and the PDF and/or prints it, as the
+// customer's destination says, and records the customer state "E". Receiving turns the customer's answers (the
+// attachments saved per sender from the mailbox, or one file the user chose) into customer states, keeps the goods
+// receipt, and accepts a document by itself when the customer has not answered within 15 days. TCompAcept resends
+// documents already accepted to a destination the user chooses, without touching the customer state.
+
+#include "admin/uDTEComprobantesIMP.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The company's mail settings (GVA16), the password already decoded.
+struct TDatosMailEmpresa {
+    QString Servidor;
+    QString Usuario;
+    QString Clave;
+    QString Origen;
+    QString Asunto;
+    QString Cuerpo;
+    bool Autentica = false;
+    int Puerto = 25;
+    bool SSL = false;
+};
+// From the environment's sales parameters.
+TDatosMailEmpresa DatosMailDeEmpresa();
+
+// Sends one mail (by default TQxMails::EnviarMailSMTP with the settings); raises on any failure.
+using TEnviarMailCliente =
+    std::function<void(const TDatosMailEmpresa& Datos, const QString& Destino, const QStringList& Adjuntos)>;
+
+// The DTE text as the bytes of the file mailed to the customer: Windows-1252 (its declaration says ISO-8859-1),
+// every line, the last one too, ended by CR LF.
+QByteArray BytesXMLCliente(const QString& Xml);
+
+// The customer-state text of the automatic acceptance.
+inline const QString TextoAceptacionAutomatica =
+    QStringLiteral("El documento se aceptó automáticamente: No se recibió respuesta del cliente");
+
+class TCompCLI : public TCompIMP {
+public:
+    explicit TCompCLI(TCustomADODataSet* dstConsulta = nullptr);
+
+    QString XmlLeiCli;
+    QString MotivoRechCli;
+    QString XmlResCli;
+    TDateTime FeEnvCli = 0;
+    QString ArEnvCli;
+    QString XML_A_Evaluar;
+    bool RecepcionAutomatica = false;
+    QString XmlReciboLey;
+
+    // --- Seams ---
+    void SetEnviarMail(TEnviarMailCliente f) { FEnviarMail = std::move(f); }
+    void SetDatosMail(std::function<TDatosMailEmpresa()> f) { FDatosMail = std::move(f); }
+    // The company's RUT the answers must be addressed to (by default GVA16.CUIT).
+    void SetRutEmpresa(const QString& Rut) { FRutEmpresa = Rut; }
+    // The folder that holds one folder per sender (by default the "RtaCLI" folder).
+    void SetCarpetaRespuestas(const QString& Carpeta) { FCarpetaRespuestas = Carpeta; }
+
+    bool EstadoPosibleEnviar() override;
+    bool EstadoPosibleRecibir() override;
+    // Estado is a code, or with EstadoPorDesc a description; "Y" is always a code. Unknown values do nothing.
+    void ActualizarEstado(const QString& Estado, bool EstadoPorDesc) override;
+    void Enviar() override;
+    // The answers in the folder of each of the customer's addresses.
+    void Recibir() override;
+    // The answer file in XML_A_Evaluar.
+    void EvaluarXMLRtaCli();
+
+    void GrabarEnvio() override;
+    bool SeEnviaPorMail() override;
+    bool SeImprime() override;
+    void MarcarAceptado() override;
+
+    // The UPDATE of a state code ("E", "A", "R", "", "L", "O", "Y"); empty for any other code. Today as "dd/MM/yyyy".
+    QString SentenciaEstado(const QString& Codigo, TDateTime Hoy);
+    // The code of Estado by the matching order; false when nothing matches.
+    static bool CodigoEstado(const QString& Estado, bool EstadoPorDesc, QString& Codigo);
+
+protected:
+    // Writes the XML file and mails it with the PDF; sets MailEnviado.
+    void MailearComprobante();
+    // The analysis of the given folders or file and what it writes (one transaction).
+    void RecibirDe(const QStringList& Origenes);
+    bool ReglaDeMail();
+    bool ReglaDeImpresion();
+
+private:
+    TEnviarMailCliente FEnviarMail;
+    std::function<TDatosMailEmpresa()> FDatosMail;
+    QString FRutEmpresa;
+    QString FCarpetaRespuestas;
+};
+
+enum TDestinoEnvio { tdeImpresion = 0, tdeMail = 1, tdeCliente = 2, tdeTalonario = 3 };
+
+class TCompAcept : public TCompCLI {
+public:
+    explicit TCompAcept(TCustomADODataSet* dstConsulta = nullptr);
+    TDestinoEnvio TipoDestinoEnvio = tdeCliente;
+
+    bool EstadoPosibleEnviar() override { return true; }
+    bool EstadoPosibleRecibir() override { return false; }
+    // Only the counters.
+    void GrabarEnvio() override;
+    bool SeEnviaPorMail() override;
+    bool SeImprime() override;
+};

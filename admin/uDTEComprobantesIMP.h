@@ -1,0 +1,146 @@
+#pragma once
+// The document print work item: one accepted document printed from the print image the suite stored for it, with
+// the document's own values put into the image's macros, on a printer or into a PDF (which the PDF archive store
+// keeps when the company asks). Afterwards the document's print and mail counters are raised and, for customers
+// that take paper documents only, the customer state becomes accepted.
+//
+// Printing comes before the counters are written: a failure after printing means a reprint in the next run. A
+// failed rendering writes nothing.
+
+#include "dte/sending/uDTEComprobantes.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TPrntDestGraphic;
+class TRC_Preview;
+
+enum TipoDestinoImpresion { tdiPDF = 0, tdiPrint = 1 };
+
+// The macro lines of the print image, in order: "@FF=" issue date, "@DD=", "@MM=", "@AA=" (two-digit year), "@ML="
+// and "@MT=" (long and short month names), "@NF=" the number with hyphen, "@NU=" point of sale and number + "-" +
+// number, "@NC=" the number without leading zeros padded with blanks to 8, "@FD="/"@FH=" the service period (only
+// when the company invoices services), "@TQ=" the stamp.
+QStringList MacrosImpresion(TDateTime FechaEmis, const QString& NComp, bool PrestaServicios, TDateTime ServDesde,
+                            TDateTime ServHasta, const QString& XmlTimbre);
+
+// True when the print image holds a page and at least one field: anything else would print a blank document.
+bool ImagenImprimible(const QString& Imagen);
+
+// The printer a document goes to: the exact name when the list holds it, else the name Resolver gives (a printer
+// given by its port or network path) when the list holds that, else empty (the default printer).
+QString ElegirImpresora(const QString& Destino, const QStringList& Impresoras,
+                        const std::function<QString(const QString&)>& Resolver);
+
+// The rendering of one document.
+class TEmitirComp {
+public:
+    TEmitirComp();
+    virtual ~TEmitirComp();
+    TEmitirComp(const TEmitirComp&) = delete;
+    TEmitirComp& operator=(const TEmitirComp&) = delete;
+
+    QString Destino;  // printer name, or the PDF file's path
+    QString Imagen_FileName;
+    QString Titulo = QStringLiteral("Emisión de documentos");
+    bool CalculatePageHeight = false;
+
+    // Renders the print image with the macro lines (one "key=value" per line). Raises with a Spanish message when
+    // the image cannot be read or the renderer answers that it printed nothing.
+    void Imprimir(const QString& aXML, const QString& Reemplazos);
+
+    TPrntDestGraphic* DestinoPagina() const { return FDestino.get(); }
+    TRC_Preview& Reimpresion() { return *FRC; }
+
+protected:
+    virtual std::unique_ptr<TPrntDestGraphic> CrearDestino() = 0;
+    virtual void PrepararDestino();
+    void Crear();
+
+    std::unique_ptr<TPrntDestGraphic> FDestino;
+    std::unique_ptr<TRC_Preview> FRC;
+};
+
+class TEmitirCompPDF : public TEmitirComp {
+public:
+    TEmitirCompPDF();
+
+protected:
+    std::unique_ptr<TPrntDestGraphic> CrearDestino() override;
+    void PrepararDestino() override;
+};
+
+class TEmitirCompPrint : public TEmitirComp {
+public:
+    TEmitirCompPrint();
+    void SetReplaceNewPageByEndDoc(bool v);
+    // The printer chosen for Destino (empty: the default printer).
+    QString ImpresoraElegida() const { return FImpresora; }
+
+protected:
+    std::unique_ptr<TPrntDestGraphic> CrearDestino() override;
+    void PrepararDestino() override;
+
+private:
+    QString FImpresora;
+};
+
+// Renders one document; the seam of the work items (a fake in tests of the counters).
+class IEmisorComprobante {
+public:
+    virtual ~IEmisorComprobante() = default;
+    // Renders to the PDF at Destino or to the printer named Destino. Raises on any failure.
+    virtual void Emitir(TipoDestinoImpresion Tipo, const QString& Destino, const QString& Titulo,
+                        const QString& Imagen_FileName, bool CalculatePageHeight, bool ReplaceNewPageByEnddoc,
+                        const QString& aXML, const QString& Reemplazos) = 0;
+};
+// The real renderer (TEmitirCompPDF / TEmitirCompPrint).
+std::unique_ptr<IEmisorComprobante> CrearEmisorComprobante();
+
+class TCompIMP : public TComprobante {
+public:
+    explicit TCompIMP(TCustomADODataSet* dstConsulta = nullptr);
+
+    QString DestImpresion;
+    QString Imagen_FileName;
+    bool ReplaceNewPageByEnddoc = false;
+    bool MailEnviado = false;
+    bool DTEImpreso = false;
+    bool CalculatePageHeight = false;
+    // The company invoices services (GVA16.SERV_PREST = "S"); filled by the batch.
+    bool PrestaServicios = false;
+
+    // The renderer (by default CrearEmisorComprobante) and the PDF archive (by default the PDF archive store).
+    void SetEmisor(std::unique_ptr<IEmisorComprobante> e) { FEmisor = std::move(e); }
+    void SetArchivarPDF(std::function<void(const QString& Path, TCompIMP& Item)> f) { FArchivarPDF = std::move(f); }
+
+    // TComp + NComp + ".pdf" in the process's private printing folder (two processes never share the name).
+    QString GetPDF_FileName() override;
+    bool EstadoPosibleEnviar() override { return true; }
+    bool EstadoPosibleRecibir() override { return false; }
+    void Enviar() override;
+
+    // Renders the document once; sets DTEImpreso only when it was rendered; the PDF road hands the file to the
+    // archive.
+    void EmitirComprobante(TipoDestinoImpresion Tipo);
+
+    // --- Virtual operations introduced here, in slot order ---
+    virtual void GrabarEnvio();
+    virtual void ActualizarContadores();
+    virtual bool SeEnviaPorMail() { return false; }
+    virtual bool SeImprime() { return true; }
+    virtual void MarcarAceptado();
+
+    // The statements (today as "dd/MM/yyyy").
+    QString SentenciaMarcarAceptado() const;
+    QString SentenciaContadores(bool ConMail, bool ConImpresion, TDateTime Hoy);
+
+protected:
+    std::unique_ptr<IEmisorComprobante> FEmisor;
+    std::function<void(const QString&, TCompIMP&)> FArchivarPDF;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Reader of a customer's answer file into the response-message model: a RespuestaDTE (envelope receipts, their
+// per-document receipts and the commercial results) or an EnvioRecibos (each goods receipt becomes an envelope
+// entry in state 4 named after the file that was mailed, so that the analysis sees it as a goods receipt).
+//
+// The file comes from the internet: it is read whole only up to the received-XML cap, parsed without a document
+// type declaration, entities or network, and a numeric element whose text is not a number raises EConvertError.
+
+#include "dte/reception/uDTEMensajeRespuesta.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDTEMR_XMLReader {
+public:
+    // Called before parsing with the file name, the root name "RespuestaDTE", an out message and the DTE
+    // namespace; false fails the reading with the message.
+    using TOnVerify = std::function<bool(const QString& aFileName, const QString& aRoot, QString& aMensaje,
+                                         const QString& aNamespace)>;
+
+    // With a model of its own.
+    TDTEMR_XMLReader();
+    // Fills the given model (borrowed).
+    explicit TDTEMR_XMLReader(TDTEMensajeRespuesta* aModelo);
+    ~TDTEMR_XMLReader();
+    TDTEMR_XMLReader(const TDTEMR_XMLReader&) = delete;
+    TDTEMR_XMLReader& operator=(const TDTEMR_XMLReader&) = delete;
+
+    TOnVerify OnVerify;
+
+    // Reads the file into the model; aArchivoEnviado names the goods receipts' envelope entries. Raises
+    // EInOutError when the file cannot be read or passes the cap, the parser's exception when it is not
+    // well-formed or is refused, EConvertError for a numeric element that is not a number.
+    void ReadXMLFromFile(const QString& aFileName, const QString& aArchivoEnviado);
+    // The same over the file's bytes.
+    void ReadXMLFromBytes(const QByteArray& aXML, const QString& aArchivoEnviado);
+
+    TDTEMensajeRespuesta& Modelo() { return *FModelo; }
+    const QString& ArchivoEnviado() const { return FArchivoEnviado; }
+
+private:
+    std::unique_ptr<TDTEMensajeRespuesta> FPropio;
+    TDTEMensajeRespuesta* FModelo = nullptr;
+    QString FArchivoEnviado;
+};

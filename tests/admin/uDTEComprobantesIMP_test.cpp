@@ -1,0 +1,168 @@
+// The document print work item: the macro lines, the printer choice, and on the test database what printing
+// writes (customer state, counters) for paper and electronic customers and for a restaurant dispatch guide, with a
+// fake renderer; a failed rendering writes nothing and only the PDF road archives.
+#include "admin/uDTEComprobantesIMP.h"
+
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/PgTestDatabase.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFile>
+
+namespace {
+
+TEST(MacrosImpresion, LinesForAnIssueDateWithAndWithoutServices)
+{
+    const TDateTime fecha = EncodeDate(2021, 3, 5);
+    const QStringList sin =
+        MacrosImpresion(fecha, QStringLiteral("A0001000001234"), false, 0, 0, QStringLiteral("<TED/>"));
+    const QStringList esperado = {QStringLiteral("@FF=05/03/2021"),
+                                  QStringLiteral("@DD=05"),
+                                  QStringLiteral("@MM=03"),
+                                  QStringLiteral("@AA=21"),
+                                  QStringLiteral("@ML=") + FormatSettings().LongMonthNames.at(2),
+                                  QStringLiteral("@MT=") + FormatSettings().ShortMonthNames.at(2),
+                                  QStringLiteral("@NF=A00010-00001234"),
+                                  QStringLiteral("@NU=0001000001234-00001234"),
+                                  QStringLiteral("@NC=    1234"),
+                                  QStringLiteral("@TQ=<TED/>")};
+    EXPECT_EQ(sin, esperado);
+    const QStringList con = MacrosImpresion(fecha, QStringLiteral("A0001000001234"), true, EncodeDate(2021, 2, 1),
+                                            EncodeDate(2021, 2, 28), QStringLiteral("<TED/>"));
+    ASSERT_EQ(con.size(), esperado.size() + 2);
+    EXPECT_EQ(con.at(9), QStringLiteral("@FD=01/02/2021"));
+    EXPECT_EQ(con.at(10), QStringLiteral("@FH=28/02/2021"));
+    EXPECT_EQ(con.last(), QStringLiteral("@TQ=<TED/>"));
+}
+
+TEST(ElegirImpresora, ExactNameThenResolvedThenDefault)
+{
+    const QStringList lista = {QStringLiteral("Facturas"), QStringLiteral("Bodega")};
+    const auto resolver = [](const QString& d) {
+        return d == QLatin1String("//servidor/facturas") ? QStringLiteral("Facturas") : QStringLiteral("Otra");
+    };
+    const struct {
+        const char* Destino;
+        const char* Elegida;
+    } casos[] = {{"", ""}, {"Bodega", "Bodega"}, {"//servidor/facturas", "Facturas"}, {"NoExiste", ""}, {"bodega", ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ElegirImpresora(QString::fromLatin1(c.Destino), lista, resolver), QString::fromLatin1(c.Elegida))
+            << c.Destino;
+}
+
+// Records what it was asked; writes a small PDF for the PDF road, or fails.
+struct EmisorFalso : IEmisorComprobante {
+    QStringList* Vistos;
+    bool Falla = false;
+    explicit EmisorFalso(QStringList* v, bool falla = false) : Vistos(v), Falla(falla) {}
+    void Emitir(TipoDestinoImpresion Tipo, const QString& Destino, const QString& Titulo, const QString&, bool, bool,
+                const QString&, const QString& Reemplazos) override
+    {
+        *Vistos << QStringLiteral("%1|%2|%3").arg(int(Tipo)).arg(Destino, Titulo);
+        if (Falla)
+            throw Exception(QStringLiteral("La impresora no responde"));
+        Q_UNUSED(Reemplazos);
+        if (Tipo == tdiPDF) {
+            QFile f(Destino);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4\n");
+        }
+    }
+};
+
+class CompIMPTest : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetClock([] { return EncodeDateTime(2021, 3, 10, 10, 0, 0, 0); });
+        Con = &Connect();
+        Consulta.SetConnection(Con);
+        Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, AUT_DE, RECIBE_DE) VALUES "
+                           "(1, 'PAPEL1', 'Cliente Papel', 0, 0), (2, 'ELECT1', 'Cliente Electronico', 0, 1)"));
+        Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT) VALUES "
+                           "(1, 'FAC', 'A0001000000001', 'PAPEL1'), (2, 'FAC', 'A0001000000002', 'ELECT1')"));
+        Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES "
+                           "(1, 'FAC', 'A0001000000001', 'A'), (2, 'FAC', 'A0001000000002', 'A')"));
+        Sql(QStringLiteral("INSERT INTO TRA84DE (ID_TRA84DE, T_COMP, N_COMP) VALUES (1, 'REM', 'R0001000000007')"));
+    }
+    void Sql(const QString& s) { Con->Execute(s); }
+    QString Valor(const QString& sql) { return Scalar(*Con, sql).ToString().trimmed(); }
+
+    std::unique_ptr<TCompIMP> Item(const QString& tcomp, const QString& ncomp, bool falla = false)
+    {
+        auto c = std::make_unique<TCompIMP>(&Consulta);
+        c->SetTComp(tcomp);
+        c->SetNComp(ncomp);
+        c->SetTDocDte(tcomp == QLatin1String("REM") ? QStringLiteral("52") : QStringLiteral("33"));
+        c->SetFechaEmis(EncodeDate(2021, 3, 5));
+        c->SetImgTyp(QStringLiteral("<IMAGEN/>"));
+        c->SetXmlTimbre(QStringLiteral("<TED/>"));
+        c->SetXmlComp(QStringLiteral("<DTE/>"));
+        c->DestImpresion = QStringLiteral("Facturas");
+        c->SetEmisor(std::make_unique<EmisorFalso>(&Vistos, falla));
+        c->SetArchivarPDF([this](const QString& p, TCompIMP&) { Archivados << p; });
+        return c;
+    }
+
+    db::Connection* Con = nullptr;
+    TCustomADODataSet Consulta;
+    QStringList Vistos;
+    QStringList Archivados;
+};
+
+TEST_F(CompIMPTest, PaperCustomerIsAcceptedAndCountedElectronicOnlyCounted)
+{
+    Item(QStringLiteral("FAC"), QStringLiteral("A0001000000001"))->Enviar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000001'")), "A");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = 'A0001000000001'")), "1");
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT ULT_IMP FROM GVA12 WHERE N_COMP = 'A0001000000001'")).ToDateTime(),
+              EncodeDate(2021, 3, 10));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_MAIL FROM GVA12 WHERE N_COMP = 'A0001000000001'")), "0");
+    // The printer road: the book's printer, the job titled TComp + NComp, nothing archived.
+    EXPECT_EQ(Vistos, QStringList{QStringLiteral("1|Facturas|FACA0001000000001")});
+    EXPECT_TRUE(Archivados.isEmpty());
+
+    // An electronic customer keeps its state, the counters still rise, and nothing is raised.
+    EXPECT_NO_THROW(Item(QStringLiteral("FAC"), QStringLiteral("A0001000000002"))->Enviar());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000002'")), "");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = 'A0001000000002'")), "1");
+}
+
+TEST_F(CompIMPTest, RestaurantDispatchGuideCountsOnItsOwnTable)
+{
+    auto c = Item(QStringLiteral("REM"), QStringLiteral("R0001000000007"));
+    c->SetEsDulan(true);
+    c->Enviar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_IMP FROM TRA84DE WHERE N_COMP = 'R0001000000007'")), "1");
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT ULT_IMP FROM TRA84DE WHERE N_COMP = 'R0001000000007'")).ToDateTime(),
+              EncodeDate(2021, 3, 10));
+    // Without the row the counter update finds nothing: the check raises and the transaction rolls back.
+    auto s = Item(QStringLiteral("REM"), QStringLiteral("R0001000000007"));
+    EXPECT_THROW(s->Enviar(), Exception);
+}
+
+TEST_F(CompIMPTest, PdfRoadArchivesOnceAndAFailedRenderWritesNothing)
+{
+    auto c = Item(QStringLiteral("FAC"), QStringLiteral("A0001000000001"));
+    c->EmitirComprobante(tdiPDF);
+    EXPECT_TRUE(c->DTEImpreso);
+    ASSERT_EQ(Archivados.size(), 1);
+    EXPECT_EQ(Archivados.first(), c->PDF_FileName());
+    QFile::remove(c->PDF_FileName());
+
+    for (const bool sinImagen : {false, true}) {
+        auto f = Item(QStringLiteral("FAC"), QStringLiteral("A0001000000001"), !sinImagen);
+        if (sinImagen)
+            f->SetImgTyp(QStringLiteral("  "));
+        EXPECT_THROW(f->Enviar(), Exception);
+        EXPECT_FALSE(f->DTEImpreso);
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000001'")), "");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = 'A0001000000001'")), "0");
+}
+
+}  // namespace
