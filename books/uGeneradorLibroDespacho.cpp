@@ -140,9 +140,7 @@ QString TGeneradorLibroDespacho::ObtenerArchivoXML(const QString& IdLibro)
 {
     TDTELibroGuiaDespacho_XMLWriter writer(FLibro.get());
     writer.SetIDEnvioLibro(IdLibro);
-    const TFiltro& filtro = ElFiltro();
-    const QString archivo = ArchivoTemporal(QStringLiteral("LibroGuiaDespacho") + filtro.TipoLibro() +
-                                            filtro.TipoEnvio() + FechaArchivo(QStringLiteral("yyyymm")) + ".xml");
+    const QString archivo = ArchivoMensualTemporal(QStringLiteral("LibroGuiaDespacho"));
     EscribirFirmado(writer.OnSign, [&] { writer.WriteXMLToFile(archivo); });
     return archivo;
 }

@@ -277,6 +277,13 @@ QString TGeneradorLibros::ArchivoTemporal(const QString& Nombre)
     return ArchivoEnCarpeta(CarpetaTemporalUsuario(), Nombre, false);
 }
 
+QString TGeneradorLibros::ArchivoMensualTemporal(const QString& Prefijo) const
+{
+    const TFiltro& filtro = ElFiltro();
+    return ArchivoTemporal(Prefijo + filtro.TipoLibro() + filtro.TipoEnvio() + FechaArchivo(QStringLiteral("yyyymm")) +
+                           ".xml");
+}
+
 QString TGeneradorLibros::FechaArchivo(const QString& Formato) const
 {
     return FormatDateTime(Formato, ElFiltro().FechaDesde());
@@ -526,13 +533,7 @@ void TGeneradorLibrosVtas::AcumularPeriodo(TDataSet* ResumenPeriodo)
 QString TGeneradorLibrosVtas::ObtenerArchivoXML(const QString& IdLibro)
 {
     TDTEIELibroVentas_XMLWriter writer(FLibro.get());
-    writer.SetIDEnvioLibro(IdLibro);
-    const TFiltro& filtro = ElFiltro();
-    const QString archivo =
-        ArchivoTemporal(filtro.TipoLibro() + filtro.TipoEnvio() + FechaArchivo(QStringLiteral("yyyymm")) + ".xml");
-    EscribirFirmado(writer.OnSign, [&] { writer.WriteXMLToFile(archivo); });
-    UpdateXml(archivo);
-    return archivo;
+    return EscribirLibroFirmado(writer, IdLibro, ArchivoMensualTemporal(QString()));
 }
 
 // --- Sworn sales statement ------------------------------------------------------------------------------------------
@@ -698,12 +699,8 @@ QString TGeneradorReporteConsumoFolios::NombreArchivo(const QString& Fecha) cons
 
 QString TGeneradorReporteConsumoFolios::ObtenerArchivoXML(const QString& IdLibro)
 {
-    const QString archivo = NombreArchivo(FechaArchivo(QStringLiteral("dd-mm-yyyy")));
     TDTEIEReporteConsumoFolios_XMLWriter writer(FReporte.get());
-    writer.SetIDEnvioLibro(IdLibro);
-    EscribirFirmado(writer.OnSign, [&] { writer.WriteXMLToFile(archivo); });
-    UpdateXml(archivo);
-    return archivo;
+    return EscribirLibroFirmado(writer, IdLibro, NombreArchivo(FechaArchivo(QStringLiteral("dd-mm-yyyy"))));
 }
 
 // --- Daily sales summary --------------------------------------------------------------------------------------------
@@ -727,10 +724,6 @@ void TGeneradorResumenVentasDiarias::AcumularSegmento()
 
 QString TGeneradorResumenVentasDiarias::ObtenerArchivoXML(const QString& IdLibro)
 {
-    const QString archivo = NombreArchivo(FechaArchivo(QStringLiteral("yyyymmdd")));
     TDTEIEResumenVentasDiarias_XMLWriter writer(FReporte.get());
-    writer.SetIDEnvioLibro(IdLibro);
-    EscribirFirmado(writer.OnSign, [&] { writer.WriteXMLToFile(archivo); });
-    UpdateXml(archivo);
-    return archivo;
+    return EscribirLibroFirmado(writer, IdLibro, NombreArchivo(FechaArchivo(QStringLiteral("yyyymmdd"))));
 }

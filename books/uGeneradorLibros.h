@@ -173,6 +173,18 @@ protected:
     // given, else in the XML Signature namespace). The signer is freed and OnSign emptied on every path.
     void EscribirFirmado(TSignMethod& OnSign, const std::function<void()>& Escribir,
                          const QByteArray& EspacioFirma = QByteArray()) const;
+    // A book or report signed into Archivo by its writer under the sending's id, with the stray declaration the
+    // signer leaves in front of the root removed (UpdateXml); answers Archivo.
+    template <class TWriter>
+    QString EscribirLibroFirmado(TWriter& Writer, const QString& IdLibro, const QString& Archivo) const
+    {
+        Writer.SetIDEnvioLibro(IdLibro);
+        EscribirFirmado(Writer.OnSign, [&] { Writer.WriteXMLToFile(Archivo); });
+        UpdateXml(Archivo);
+        return Archivo;
+    }
+    // Prefijo + the book's kind and sending + the month (yyyymm) + ".xml" in the user's own temporary folder.
+    QString ArchivoMensualTemporal(const QString& Prefijo) const;
 
     TColumnasLibro FDoc;
 };

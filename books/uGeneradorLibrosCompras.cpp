@@ -337,13 +337,7 @@ void TGeneradorLibrosCompras::AcumularPeriodo(TDataSet* ResumenPeriodo)
 QString TGeneradorLibrosCompras::ObtenerArchivoXML(const QString& IdLibro)
 {
     TDTEIELibroCompras_XMLWriter writer(FLibro.get());
-    writer.SetIDEnvioLibro(IdLibro);
-    const TFiltro& filtro = ElFiltro();
-    const QString archivo =
-        ArchivoTemporal(filtro.TipoLibro() + filtro.TipoEnvio() + FechaArchivo(QStringLiteral("yyyymm")) + ".xml");
-    EscribirFirmado(writer.OnSign, [&] { writer.WriteXMLToFile(archivo); });
-    UpdateXml(archivo);
-    return archivo;
+    return EscribirLibroFirmado(writer, IdLibro, ArchivoMensualTemporal(QString()));
 }
 
 // --- Sworn purchase statement ---------------------------------------------------------------------------------------
