@@ -166,6 +166,9 @@ public:
     QTableView* VistaFija() const { return FFija; }
     TGridDrawingStyle DrawingStyle() const { return FDrawingStyle; }
     virtual void SetDrawingStyle(TGridDrawingStyle v);
+    // While fixed (the theme's painter is installed), SetDrawingStyle changes nothing.
+    bool EstiloDibujoFijo() const { return FEstiloDibujoFijo; }
+    void SetEstiloDibujoFijo(bool v) { FEstiloDibujoFijo = v; }
     void SetDibujoCelda(TDibujoCelda v);
     const TDibujoCelda& DibujoCelda() const { return FDibujoCelda; }
     // The grid's own painting of a cell.
@@ -198,5 +201,6 @@ private:
     int FFixedCols = 0;
     QTableView* FFija = nullptr;
     TGridDrawingStyle FDrawingStyle = gdsThemed;
+    bool FEstiloDibujoFijo = false;
     TDibujoCelda FDibujoCelda;
 };
