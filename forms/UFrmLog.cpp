@@ -37,6 +37,8 @@ TFrmLogRepos::TFrmLogRepos(QWidget* parent) : QDialog(parent), GridTitle(QString
     FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrid->setAlternatingRowColors(false);
     FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Wrapped rows follow the column's width.
+    connect(FGrid->horizontalHeader(), &QHeaderView::sectionResized, FGrid, [this] { FGrid->resizeRowsToContents(); });
     raiz->addWidget(FGrid, 1);
 
     auto barra = new QFrame(this);

@@ -5,6 +5,7 @@
 #include "controls/uGradientPanel.h"
 #include "forms/UQxControlStylerGrid.h"
 #include "forms/uBitmapHelper.h"
+#include "forms/uQxRepositoryImages.h"
 #include "forms/URadPureThemeStyler.h"
 #include "foundation/uQxWriteToLog.h"
 
@@ -196,9 +197,10 @@ public:
     QStringList AddControlClasses() override { return Lista({"TcxPageControl", "TcxTabControl", "TPageControl"}); }
     void SetStyle(QWidget* c) override
     {
-        AplicarColor(c, tema::Blanco);
+        // The strip behind the tabs takes the icon colour; the pages are white.
+        AplicarColor(c, TQxRepositoryImages::IconColor());
+        c->setAutoFillBackground(true);
         c->setStyleSheet(HojaQxPureFlat());
-        // The pages are white too.
         if (auto t = qobject_cast<QTabWidget*>(c))
             for (int i = 0; i < t->count(); ++i) {
                 AplicarColor(t->widget(i), tema::Blanco);
