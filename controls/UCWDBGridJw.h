@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QHash>
+#include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -38,6 +40,8 @@ struct TColumnJw {
     TButtonStyle ButtonStyle = cbsAuto;
     bool ReadOnly = false;
     int DropDownRows = 7;
+    // The column's own pop-up menu (none by default).
+    QPointer<QMenu> PopupMenu;
 };
 
 // The pick list: the column's items under the editor, with a search that starts again after two seconds.
