@@ -38,7 +38,8 @@ protected:
         if (!FGrid)
             return;
         const QHeaderView* h = FGrid->horizontalHeader();
-        const int x0 = FGrid->viewport()->mapTo(this, QPoint(0, 0)).x();
+        // The grid and the footer are siblings in the container.
+        const int x0 = FGrid->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
         p.setPen(Qt::black);
         for (int c = 0; c < h->count(); ++c) {
             const QString texto = FTexto(c);

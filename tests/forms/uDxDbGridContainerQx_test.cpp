@@ -153,6 +153,7 @@ TEST_F(ContenedorResumenTest, PieDeGrillaTextosYFormatos)
     c.Submenu(lrPieGrilla)->actions().at(crSuma)->trigger();
     EXPECT_EQ(c.TextoPie(1), QStringLiteral("Sum 1516.75"));
     EXPECT_TRUE(c.Pie()->isVisible());
+    EXPECT_FALSE(c.Pie()->grab().isNull());  // the footer paints under the grid's columns
     c.PrepararMenuResumen(2);
     c.Submenu(lrPieGrilla)->actions().at(crMinimo)->trigger();
     EXPECT_EQ(c.TextoPie(2), QStringLiteral("Mín ") + d.t.DisplayTextAt(1, d.t.FieldByName(QStringLiteral("FECHA"))));

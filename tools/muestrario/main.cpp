@@ -24,7 +24,10 @@
 #include "controls/uQxButtonEdit.h"
 #include "controls/uControlesEntorno.h"
 #include "controls/uQxLookupComboBox.h"
+#include "controls/UdxDBGRidJW.h"
+#include "controls/uGridContainerQx.h"
 #include "forms/UFrmLog.h"
+#include "forms/uDxDbGridContainerQx.h"
 #include "forms/URadPureThemeStyler.h"
 #include "forms/uQxRepositoryImages.h"
 #include "gui/uAplicacion.h"
@@ -33,6 +36,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -454,6 +458,51 @@ int Tema(const QDir& destino)
         ++fallas;
     }
 
+    // The grids: the grid container and the toolbar container with a footer summary, themed.
+    TMemData tabla;
+    tabla.AddField<TStringField>(QStringLiteral("CODIGO"), 6);
+    tabla.AddField<TStringField>(QStringLiteral("RAZON"), 30);
+    tabla.AddField<TFloatField>(QStringLiteral("MONTO"));
+    tabla.Open();
+    const std::pair<const char*, double> filas[] = {
+        {"EMP01", 119000}, {"EMP02", 23800.5}, {"EMP03", 5950}, {"EMP04", 71400}};
+    for (const auto& [codigo, monto] : filas) {
+        tabla.Append();
+        tabla.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QString::fromLatin1(codigo));
+        tabla.FieldByName(QStringLiteral("RAZON"))->SetAsString(QStringLiteral("Cliente de ejemplo"));
+        tabla.FieldByName(QStringLiteral("MONTO"))->SetAsFloat(monto);
+        tabla.Post();
+    }
+    tabla.First();
+    TDataSource fuente(&tabla);
+    QWidget grillas;
+    grillas.setWindowTitle(QStringLiteral("Grillas"));
+    auto filaGrillas = new QHBoxLayout(&grillas);
+    auto contenedor = new TGridContainerQx;
+    auto grid = new TDBGridJw;
+    contenedor->InsertarGrilla(grid);
+    grid->SetDataSource(&fuente);
+    filaGrillas->addWidget(contenedor);
+    auto conBarra = new TDxDbGridContainerToolbarQx;
+    auto gridEnter = new TDxDbgridJW;
+    conBarra->InsertarGrilla(gridEnter);
+    gridEnter->SetDataSource(&fuente);
+    conBarra->PrepararMenuResumen(2);
+    conBarra->ElegirResumen(lrPieGrilla, crSuma);
+    filaGrillas->addWidget(conBarra);
+    auto suelta = new TDBGridJw;
+    suelta->SetDataSource(&fuente);
+    filaGrillas->addWidget(suelta);
+    TRadPureThemeStyler().SetStyleToForm(&grillas);
+    grillas.resize(1200, 220);
+    grillas.show();
+    QCoreApplication::processEvents();
+    const QString archivoGrillas = destino.filePath(QStringLiteral("TemaGrillas.png"));
+    if (!grillas.grab().save(archivoGrillas)) {
+        QTextStream(stderr) << "No se pudo escribir " << archivoGrillas << "\n";
+        ++fallas;
+    }
+
     TFrmLogRepos log;
     log.Preparar({QStringLiteral("Folio 101: aceptado"),
                   QStringLiteral("Folio 102: rechazado, el receptor no está autorizado para recibir documentos "
@@ -477,7 +526,8 @@ int main(int argc, char** argv)
     // Qt's own Spanish for the dialogs, and the shared images of the OK and Cancel buttons.
     InstallQtCatalogue(QtTranslationsFolder());
     SetImagenesControles([](const QString& aNombre) {
-        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel})
+        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel, ieGridNavDel, ieGridNavAdd, ieGridNavLast,
+                                        ieGridNavNext, ieGridNavPrev, ieGridNavFirst})
             if (ImageEnumName(imagen) == aNombre)
                 return QxRepositoryImages().CreateBitmap(imagen, is16p);
         return QPixmap();
