@@ -42,10 +42,9 @@ QString ClaseDeEstilo(const QWidget* aControl)
 {
     // Qt classes the platform table does not name yet.
     static const std::pair<const char*, const char*> complemento[] = {
-        {"QFrame", "TPanel"},          {"QWidget", "TPanel"},        {"QRadioButton", "TRadioButton"},
-        {"QScrollArea", "TScrollBox"}, {"QToolBar", "TToolBar"},     {"QSplitter", "TSplitter"},
-        {"QScrollBar", "TScrollBar"},  {"QSpinBox", "TSpinEdit"},    {"QListWidget", "TListBox"},
-        {"QStatusBar", "TStatusBar"},  {"QMenuBar", "TMainMenuBar"},
+        {"QFrame", "TPanel"},          {"QWidget", "TPanel"},     {"QRadioButton", "TRadioButton"},
+        {"QScrollArea", "TScrollBox"}, {"QToolBar", "TToolBar"},  {"QSplitter", "TSplitter"},
+        {"QScrollBar", "TScrollBar"},  {"QSpinBox", "TSpinEdit"}, {"QStatusBar", "TStatusBar"},
     };
     const QString qt = QString::fromLatin1(aControl->metaObject()->className());
     for (const auto& [claseQt, plataforma] : complemento)
@@ -104,7 +103,8 @@ TQxComponentStylerNull::TQxComponentStylerNull()
         "QStackedWidget", "QFocusFrame", "QToolBarExtension", "QToolBarSeparator", "QSplitterHandle", "QMenu",
         "QCalendarView", "QCalendarModel", "QScrollAreaViewport", "QAbstractScrollAreaScrollBarContainer",
         "TBotonElipsis", "TBotonesSpinFecha", "QLineEdit", "TPopupListbox", "TPopupDataListJw", "TDBGridInplaceEditJW",
-        "QDockWidget", "QStatusBar", "TStatusBar", "QMainWindowLayout", "QRubberBand"};
+        "QLineEditIconButton", "QMenuBar", "QDockWidget", "QStatusBar", "TStatusBar", "QMainWindowLayout",
+        "QRubberBand"};
 }
 
 void TQxComponentStylerNull::LoguearComponentClassNoContemplado(QWidget* AComponent)

@@ -11,6 +11,27 @@
 #include "foundation/uQxWriteToLog.h"
 
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QListWidget>
+#include <QTreeView>
+#include <QPushButton>
+#include <QRadioButton>
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWCombo.h"
+#include "controls/UCWPeriod.h"
+#include "controls/UCWDbedit.h"
+#include "controls/UCWDBCombos.h"
+#include "controls/uQxButtonEdit.h"
+#include "controls/uQxLookupComboBox.h"
+#include "controls/uCWSpinJW.h"
+#include "controls/UCWSpeedButtonJw.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -266,3 +287,44 @@ TEST_F(EstiloTest, LaGrillaTieneTitulosGrisClaroEIgnoraElEstiloDeDibujo)
 }
 
 #include "UQxStyler_test.moc"
+
+// A window of the library's controls with its bars: every control has a styler or is one of Qt's inner parts.
+TEST_F(EstiloTest, UnaVentanaDeControlesNoDejaClasesSinStyler)
+{
+    QMainWindow v;
+    v.menuBar()->addMenu(QStringLiteral("&Archivo"));
+    v.addToolBar(QStringLiteral("Utiles"))->addAction(QStringLiteral("x"));
+    auto t = new QTabWidget;
+    auto h = new QWidget;
+    auto l = new QVBoxLayout(h);
+    l->addWidget(new TEditJw);
+    l->addWidget(new TNumEditJw);
+    l->addWidget(new TComboBoxJw);
+    l->addWidget(new TDateJw);
+    l->addWidget(new TPeriodJw);
+    l->addWidget(new TMemoJw);
+    l->addWidget(new TDBGridJw);
+    l->addWidget(new TDBEditJw);
+    l->addWidget(new TDBComboBoxJw);
+    l->addWidget(new TDBLookupComboBoxJw);
+    l->addWidget(new TQxButtonEdit);
+    l->addWidget(new TQxLookupComboBox);
+    l->addWidget(new TSpinEditJW);
+    l->addWidget(new TSpeedButtonJw);
+    l->addWidget(new QGroupBox);
+    l->addWidget(new QScrollArea);
+    l->addWidget(new QListWidget);
+    l->addWidget(new QTreeView);
+    l->addWidget(new QPushButton);
+    l->addWidget(new QRadioButton);
+    t->addTab(h, QStringLiteral("a"));
+    v.setCentralWidget(t);
+    v.statusBar()->addWidget(new QLabel(QStringLiteral("x")));
+    TRadPureThemeStyler tema;
+    tema.SetStyleToForm(&v);
+    tema.SetStyleToStatusBar(v.statusBar());
+    EXPECT_EQ(LineasNoContempladas(), QStringList());
+    EXPECT_EQ(v.statusBar()->palette().color(QPalette::Window), TQxRepositoryImages::IconColor());
+    EXPECT_EQ(t->palette().color(QPalette::Window), TQxRepositoryImages::IconColor());
+    EXPECT_EQ(h->palette().color(QPalette::Window), QColor(Qt::white));
+}
