@@ -151,7 +151,12 @@ TDxDbGridContainerQx::TDxDbGridContainerQx(QWidget* parent) : QFrame(parent), Co
     }
 }
 
-TDxDbGridContainerQx::~TDxDbGridContainerQx() = default;
+TDxDbGridContainerQx::~TDxDbGridContainerQx()
+{
+    // No footer work while the grid goes with the panel.
+    if (TDxDbgridJW* g = Grid())
+        disconnect(g->Modelo(), nullptr, this, nullptr);
+}
 
 QWidget* TDxDbGridContainerQx::Pie() const { return FPieGrilla; }
 
