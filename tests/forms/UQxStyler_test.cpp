@@ -9,6 +9,7 @@
 #include "forms/URadPureThemeStyler.h"
 #include "forms/uBitmapHelper.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/dataset/MemData.h"
 
 #include <QHeaderView>
 #include <QMainWindow>
@@ -273,7 +274,15 @@ TEST_F(EstiloTest, LaGrillaTieneTitulosGrisClaroEIgnoraElEstiloDeDibujo)
 
     EXPECT_EQ(grid->horizontalHeader()->styleSheet(), HojaTitulosGrilla());
 
-    // The title row as painted (a grid of the platform with one column).
+    // The title row and the indicator column as painted, on a data grid over a table and on a plain view.
+    TMemData tabla;
+    tabla.AddField<TStringField>(QStringLiteral("FOLIO"), 10);
+    tabla.Open();
+    tabla.Append();
+    tabla.FieldByName(QStringLiteral("FOLIO"))->SetAsString(QStringLiteral("101"));
+    tabla.Post();
+    TDataSource fuente(&tabla);
+    grid->SetDataSource(&fuente);
     QStandardItemModel modelo(2, 1);
     modelo.setHeaderData(0, Qt::Horizontal, QStringLiteral("Folio"));
     auto vista = new QTableView(&raiz);
@@ -281,9 +290,12 @@ TEST_F(EstiloTest, LaGrillaTieneTitulosGrisClaroEIgnoraElEstiloDeDibujo)
     tema.SetStyleToControlAndDescendants(vista);
     raiz.show();
     vista->resize(200, 120);
-    const QImage imagen = vista->horizontalHeader()->grab().toImage();
-    ASSERT_GT(imagen.width(), 4);
-    EXPECT_EQ(imagen.pixelColor(3, 3), QColor(0xF7, 0xF7, 0xF7));
+    for (QHeaderView* h : {grid->horizontalHeader(), grid->verticalHeader(), vista->horizontalHeader()}) {
+        const QImage imagen = h->grab().toImage();
+        ASSERT_GT(imagen.width(), 4);
+        EXPECT_EQ(imagen.pixelColor(3, 3), QColor(0xF7, 0xF7, 0xF7));
+    }
+    grid->SetDataSource(nullptr);
 }
 
 #include "UQxStyler_test.moc"
