@@ -633,6 +633,8 @@ QModelIndex TDBGridJw::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
 
 void TDBGridJw::SetDrawingStyle(TGridDrawingStyle v)
 {
+    if (FEstiloDibujoFijo)
+        return;
     FDrawingStyle = v;
     viewport()->update();
 }

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QHash>
+#include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -38,6 +40,8 @@ struct TColumnJw {
     TButtonStyle ButtonStyle = cbsAuto;
     bool ReadOnly = false;
     int DropDownRows = 7;
+    // The column's own pop-up menu (none by default).
+    QPointer<QMenu> PopupMenu;
 };
 
 // The pick list: the column's items under the editor, with a search that starts again after two seconds.
@@ -166,6 +170,9 @@ public:
     QTableView* VistaFija() const { return FFija; }
     TGridDrawingStyle DrawingStyle() const { return FDrawingStyle; }
     virtual void SetDrawingStyle(TGridDrawingStyle v);
+    // While fixed (the theme's painter is installed), SetDrawingStyle changes nothing.
+    bool EstiloDibujoFijo() const { return FEstiloDibujoFijo; }
+    void SetEstiloDibujoFijo(bool v) { FEstiloDibujoFijo = v; }
     void SetDibujoCelda(TDibujoCelda v);
     const TDibujoCelda& DibujoCelda() const { return FDibujoCelda; }
     // The grid's own painting of a cell.
@@ -198,5 +205,6 @@ private:
     int FFixedCols = 0;
     QTableView* FFija = nullptr;
     TGridDrawingStyle FDrawingStyle = gdsThemed;
+    bool FEstiloDibujoFijo = false;
     TDibujoCelda FDibujoCelda;
 };

@@ -8,7 +8,11 @@ public:
     explicit TEnlace(DatasetTableModel& aModelo) : FModelo(aModelo) {}
 
 protected:
-    void ActiveChanged() override { FModelo.Revisar(true); }
+    void ActiveChanged() override
+    {
+        FModelo.Revisar(true);
+        emit FModelo.LinkActiveChanged();
+    }
     void LayoutChanged() override { FModelo.Revisar(true); }
     void DataSetChanged() override { FModelo.Revisar(false); }
     void DataSetScrolled(int) override { FModelo.Revisar(false); }
@@ -80,6 +84,7 @@ void DatasetTableModel::SetDataSource(TDataSource* v)
 {
     FEnlace->SetDataSource(v);
     Revisar(true);
+    emit LinkActiveChanged();
 }
 
 void DatasetTableModel::SetFieldNames(const QStringList& v)

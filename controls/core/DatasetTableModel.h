@@ -43,6 +43,8 @@ public:
 
 signals:
     void CurrentRowChanged(int aFila);
+    // The data source was set or its dataset opened or closed (the grid's link became active or inactive).
+    void LinkActiveChanged();
 
 private:
     class TEnlace;

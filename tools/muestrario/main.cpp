@@ -24,12 +24,26 @@
 #include "controls/uQxButtonEdit.h"
 #include "controls/uControlesEntorno.h"
 #include "controls/uQxLookupComboBox.h"
+#include "controls/UdxDBGRidJW.h"
+#include "controls/uGridContainerQx.h"
+#include "forms/UFrmLog.h"
+#include "forms/uDxDbGridContainerQx.h"
+#include "forms/URadPureThemeStyler.h"
 #include "forms/uQxRepositoryImages.h"
 #include "gui/uAplicacion.h"
 #include "platform/dataset/MemData.h"
 #include "localisation/LocalisationStartup.h"
 
 #include <QDialog>
+#include <QMainWindow>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QDir>
@@ -387,6 +401,123 @@ int Dialogos(const QDir& destino)
     return fallas;
 }
 
+// A window holding every control of the library in the flat theme: a menu bar, a toolbar, the controls on the
+// first page of a tab control (each normal, then disabled and read-only beside it), a status bar with three
+// panels; and the process log window with three lines (TemaPlano.png, TFrmLogRepos.png).
+int Tema(const QDir& destino)
+{
+    int fallas = 0;
+    QMainWindow ventana;
+    ventana.setWindowTitle(QStringLiteral("Tema plano"));
+    QMenuBar* menu = ventana.menuBar();
+    for (const char* m : {"&Archivo", "Ver", "Configuración", "Ayuda"})
+        menu->addMenu(QString::fromUtf8(m));
+    QToolBar* barra = ventana.addToolBar(QStringLiteral("Utiles"));
+    barra->addAction(QIcon(QxRepositoryImages().CreateBitmap(ieNavAccept, is16p)), QStringLiteral("Aceptar"));
+    barra->addAction(QIcon(QxRepositoryImages().CreateBitmap(ieNavCancel, is16p)), QStringLiteral("Cancelar"));
+    auto paginas = new QTabWidget;
+    auto hoja = new QWidget;
+    auto grilla = new QGridLayout(hoja);
+    int fila = 0;
+    for (const TMuestra& muestra : Muestras()) {
+        grilla->addWidget(new QLabel(muestra.Clase), fila / 2, (fila % 2) * 4);
+        for (int i = 0; i < 3; ++i) {
+            const auto estado = i == 0 ? TEstado::Normal : i == 1 ? TEstado::Deshabilitado : TEstado::SoloLectura;
+            QWidget* w = muestra.Crear(hoja, estado);
+            w->setMaximumHeight(qMax(w->sizeHint().height(), 24));
+            w->setMinimumWidth(110);
+            if (estado == TEstado::Deshabilitado)
+                w->setEnabled(false);
+            if (estado == TEstado::SoloLectura)
+                SoloLectura(w);
+            grilla->addWidget(w, fila / 2, (fila % 2) * 4 + 1 + i);
+        }
+        ++fila;
+    }
+    auto caja = new QCheckBox(QStringLiteral("Casilla"));
+    grilla->addWidget(caja, fila / 2 + 1, 0);
+    grilla->addWidget(new QPushButton(QStringLiteral("Botón")), fila / 2 + 1, 1);
+    paginas->addTab(hoja, QStringLiteral("Controles"));
+    paginas->addTab(new QWidget, QStringLiteral("Otra página"));
+    paginas->addTab(new QWidget, QStringLiteral("Tercera"));
+    ventana.setCentralWidget(paginas);
+    for (const char* panel : {"Usuario: ADMIN", "Empresa: EMP01", "Instalación: 0001"})
+        ventana.statusBar()->addWidget(new QLabel(QString::fromUtf8(panel)));
+
+    TRadPureThemeStyler tema;
+    tema.SetStyleToForm(&ventana);
+    tema.SetStyleToMenuMain(menu);
+    tema.SetStyleToToolBar(barra);
+    tema.SetStyleToStatusBar(ventana.statusBar());
+    ventana.resize(1500, 900);
+    ventana.show();
+    QCoreApplication::processEvents();
+    const QString archivo = destino.filePath(QStringLiteral("TemaPlano.png"));
+    if (!ventana.grab().save(archivo)) {
+        QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
+        ++fallas;
+    }
+
+    // The grids: the grid container and the toolbar container with a footer summary, themed.
+    TMemData tabla;
+    tabla.AddField<TStringField>(QStringLiteral("CODIGO"), 6);
+    tabla.AddField<TStringField>(QStringLiteral("RAZON"), 30);
+    tabla.AddField<TFloatField>(QStringLiteral("MONTO"));
+    tabla.Open();
+    const std::pair<const char*, double> filas[] = {
+        {"EMP01", 119000}, {"EMP02", 23800.5}, {"EMP03", 5950}, {"EMP04", 71400}};
+    for (const auto& [codigo, monto] : filas) {
+        tabla.Append();
+        tabla.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QString::fromLatin1(codigo));
+        tabla.FieldByName(QStringLiteral("RAZON"))->SetAsString(QStringLiteral("Cliente de ejemplo"));
+        tabla.FieldByName(QStringLiteral("MONTO"))->SetAsFloat(monto);
+        tabla.Post();
+    }
+    tabla.First();
+    TDataSource fuente(&tabla);
+    QWidget grillas;
+    grillas.setWindowTitle(QStringLiteral("Grillas"));
+    auto filaGrillas = new QHBoxLayout(&grillas);
+    auto contenedor = new TGridContainerQx;
+    auto grid = new TDBGridJw;
+    contenedor->InsertarGrilla(grid);
+    grid->SetDataSource(&fuente);
+    filaGrillas->addWidget(contenedor);
+    auto conBarra = new TDxDbGridContainerToolbarQx;
+    auto gridEnter = new TDxDbgridJW;
+    conBarra->InsertarGrilla(gridEnter);
+    gridEnter->SetDataSource(&fuente);
+    conBarra->PrepararMenuResumen(2);
+    conBarra->ElegirResumen(lrPieGrilla, crSuma);
+    filaGrillas->addWidget(conBarra);
+    auto suelta = new TDBGridJw;
+    suelta->SetDataSource(&fuente);
+    filaGrillas->addWidget(suelta);
+    TRadPureThemeStyler().SetStyleToForm(&grillas);
+    grillas.resize(1200, 220);
+    grillas.show();
+    QCoreApplication::processEvents();
+    const QString archivoGrillas = destino.filePath(QStringLiteral("TemaGrillas.png"));
+    if (!grillas.grab().save(archivoGrillas)) {
+        QTextStream(stderr) << "No se pudo escribir " << archivoGrillas << "\n";
+        ++fallas;
+    }
+
+    TFrmLogRepos log;
+    log.Preparar({QStringLiteral("Folio 101: aceptado"),
+                  QStringLiteral("Folio 102: rechazado, el receptor no está autorizado para recibir documentos "
+                                 "electrónicos en la fecha del documento"),
+                  QStringLiteral("Folio 103: aceptado con reparos")});
+    log.show();
+    QCoreApplication::processEvents();
+    const QString archivoLog = destino.filePath(QStringLiteral("TFrmLogRepos.png"));
+    if (!log.grab().save(archivoLog)) {
+        QTextStream(stderr) << "No se pudo escribir " << archivoLog << "\n";
+        ++fallas;
+    }
+    return fallas;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -395,7 +526,8 @@ int main(int argc, char** argv)
     // Qt's own Spanish for the dialogs, and the shared images of the OK and Cancel buttons.
     InstallQtCatalogue(QtTranslationsFolder());
     SetImagenesControles([](const QString& aNombre) {
-        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel})
+        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel, ieGridNavDel, ieGridNavAdd, ieGridNavLast,
+                                        ieGridNavNext, ieGridNavPrev, ieGridNavFirst})
             if (ImageEnumName(imagen) == aNombre)
                 return QxRepositoryImages().CreateBitmap(imagen, is16p);
         return QPixmap();
@@ -440,5 +572,6 @@ int main(int argc, char** argv)
         }
     }
     fallas += Dialogos(destino);
+    fallas += Tema(destino);
     return fallas == 0 ? 0 : 1;
 }
