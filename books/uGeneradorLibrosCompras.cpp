@@ -139,6 +139,30 @@ void TGeneradorLibrosCompras::GenerarDetalle()
     d->MntTotal = FDoc.Numero(QStringLiteral("IMPORTE_TO")) - retenido;
 }
 
+template <class TResumen>
+double TGeneradorLibrosCompras::AcumularOtrosImpuestos(TResumen& Resumen, qint32 Tipo, int Signo)
+{
+    double retenido = 0;
+    TDataSet* ds = FImp.Abierto();
+    const TClave clave = ClaveComprobante();
+    while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == Tipo) {
+        const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
+        if (codigo != -1) {
+            auto* t = Resumen.GetTotOtrosImpByCodImp(codigo);
+            if (!t) {
+                t = Resumen.AddTotOtrosImp();
+                t->CodImp = codigo;
+            }
+            const double monto = Signo * FImp.Numero(QStringLiteral("IMPORTE"));
+            t->TotMntImp += monto;
+            if (codigo == IVARetenido)
+                retenido += monto;
+        }
+        ds->Next();
+    }
+    return retenido;
+}
+
 void TGeneradorLibrosCompras::AcumularSegmento()
 {
     const qint32 tipo = FDoc.Tipo(QStringLiteral("T_DOC_DTE"));
@@ -181,24 +205,7 @@ void TGeneradorLibrosCompras::AcumularSegmento()
     }
 
     // Only the document's own rows: the type alone would take the taxes of the documents that follow.
-    double retenido = 0;
-    TDataSet* ds = FImp.Abierto();
-    const TClave clave = ClaveComprobante();
-    while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
-        const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
-        if (codigo != -1) {
-            TDTEIECV_TotOtrosImp* t = s->GetTotOtrosImpByCodImp(codigo);
-            if (!t) {
-                t = s->AddTotOtrosImp();
-                t->CodImp = codigo;
-            }
-            const double monto = signo * FImp.Numero(QStringLiteral("IMPORTE"));
-            t->TotMntImp += monto;
-            if (codigo == IVARetenido)
-                retenido += monto;
-        }
-        ds->Next();
-    }
+    const double retenido = AcumularOtrosImpuestos(*s, tipo, signo);
     s->TotMntTotal += signo * FDoc.Numero(QStringLiteral("IMPORTE_TO")) - retenido;
 }
 
@@ -248,24 +255,7 @@ void TGeneradorLibrosCompras::AcumularPeriodo()
         p->TotMntIVAActivoFijo += imp.IVAActivoFijo;
     }
 
-    double retenido = 0;
-    TDataSet* ds = FImp.Abierto();
-    const TClave clave = ClaveComprobante();
-    while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
-        const qint32 codigo = CodigoOtroImpuesto(FImp.Texto(QStringLiteral("COD_SII")));
-        if (codigo != -1) {
-            TDTEIECVRPC_TotOtrosImp* t = p->GetTotOtrosImpByCodImp(codigo);
-            if (!t) {
-                t = p->AddTotOtrosImp();
-                t->CodImp = codigo;
-            }
-            const double monto = signo * FImp.Numero(QStringLiteral("IMPORTE"));
-            t->TotMntImp += monto;
-            if (codigo == IVARetenido)
-                retenido += monto;
-        }
-        ds->Next();
-    }
+    const double retenido = AcumularOtrosImpuestos(*p, tipo, signo);
     p->TotMntTotal += signo * FDoc.Numero(QStringLiteral("IMPORTE_TO")) - retenido;
 }
 

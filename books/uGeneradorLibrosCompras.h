@@ -53,6 +53,9 @@ protected:
     };
     TClave ClaveComprobante() const;
     bool ImpuestoDe(const TClave& Clave) const;
+    // Adds the current document's other taxes (its own rows of the tax dataset of its type, which the cursor leaves
+    // behind) to the summary's totals by tax code; answers the withheld VAT among them.
+    template <class TResumen> double AcumularOtrosImpuestos(TResumen& Resumen, qint32 Tipo, int Signo);
     // The filter as a purchase filter (its proportionality factor).
     const TFiltroCompras& FiltroCompras() const { return FiltroComo<TFiltroCompras>(); }
 
