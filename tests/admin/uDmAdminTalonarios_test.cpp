@@ -155,7 +155,7 @@ TEST(AdminTalonariosSql, BookListStatement)
         "AS VENCIDO, CASE WHEN CAST(Dbo.Fn_obtenerproximonumero(GVA43.PROXIMO) AS INT) <= CAST(GVA43.NRO_HASTA AS "
         "INT) THEN 0 ELSE 1 END AS TERMINADO FROM GVA43 INNER JOIN GVA113 ON (GVA43.T_DOC_DTE = GVA113.T_DOC_DTE) "
         "INNER JOIN GVA116 ON (GVA116.ID_GVA43 = GVA43.ID_GVA43) WHERE GVA43.DOC_ELECTR = 1 AND "
-        "CAST(GVA43.NRO_DESDE AS INT) BETWEEN GVA116.FOLIO_DES AND GVA116.FOLIO_HAS");
+        "GVA43.NRO_DESDE BETWEEN GVA116.FOLIO_DES AND GVA116.FOLIO_HAS");
     const QString compras = QStringLiteral(
         "SELECT CPA56.TALONARIO, CPA56.DESCRIPCIO AS descrip, CPA56.T_DOC_DTE, GVA113.DESC_DTE, CPA56.NRO_DESDE, "
         "CPA56.NRO_HASTA, CPA56.PROXIMO COLLATE LATIN1_GENERAL_BIN AS PROXIMO, CAST(0 AS BIT) AS Ventas, "
@@ -163,7 +163,7 @@ TEST(AdminTalonariosSql, BookListStatement)
         "CPA132.XML_FOLIO, CPA132.FECHA_AUT, 0 AS VENCIDO, CASE WHEN CAST(CPA56.PROXIMO AS INT) <= "
         "CAST(CPA56.NRO_HASTA AS INT) THEN 0 ELSE 1 END AS TERMINADO FROM CPA56 INNER JOIN GVA113 ON "
         "(CPA56.T_DOC_DTE = GVA113.T_DOC_DTE) INNER JOIN CPA132 ON (CPA132.ID_CPA56 = CPA56.ID_CPA56) WHERE "
-        "CPA56.DOC_ELECTR = 1 AND CAST(CPA56.NRO_DESDE AS INT) BETWEEN CPA132.FOLIO_DES AND CPA132.FOLIO_HAS");
+        "CPA56.DOC_ELECTR = 1 AND CPA56.NRO_DESDE BETWEEN CPA132.FOLIO_DES AND CPA132.FOLIO_HAS");
     EXPECT_EQ(TdmAdminTalonarios::SentenciaTalonarios(true), ventas + QStringLiteral("\rUNION ALL ") + compras);
     EXPECT_EQ(TdmAdminTalonarios::SentenciaTalonarios(false), compras);
 }
@@ -198,6 +198,9 @@ protected:
         Libro(2, QStringLiteral("39"), QStringLiteral("20000101"), QStringLiteral("1001"), true);
         Libro(3, QStringLiteral("33"), QStringLiteral("20900101"), QStringLiteral("5"), true);
         Libro(4, QStringLiteral("33"), QStringLiteral("20900101"), QStringLiteral("5"), false);
+        // 5: its authorisation does not hold the book's first number.
+        Libro(5, QStringLiteral("33"), QStringLiteral("20900101"), QStringLiteral("5"), true);
+        Sql(QStringLiteral("UPDATE GVA116 SET FOLIO_DES = 2001, FOLIO_HAS = 3000 WHERE ID_GVA116 = 5"));
         // Purchase book past its last number, kept in plain digits.
         Sql(QStringLiteral("INSERT INTO CPA56 (ID_CPA56, TALONARIO, DESCRIPCIO, T_DOC_DTE, NRO_DESDE, NRO_HASTA, "
                            "PROXIMO, DOC_ELECTR) VALUES (7, 70, 'Compras', '46', '00000001', '00000050', '00000051', "
@@ -284,6 +287,14 @@ TEST_F(AdminTalonariosTest, SalesAndPurchaseBooksWithTheirExpiredAndExhaustedFla
     EXPECT_EQ(filas[70].Folios, QStringLiteral("00000001-00000050"));
     EXPECT_EQ(dm.dstTalonarios.FieldByName(QStringLiteral("Modificar"))->AsString(),
               QStringLiteral("Consultar/Modificar"));
+
+    // The database decodes with the same key; what it cannot decode is no number.
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT Dbo.Fn_obtenerproximonumero('7F465C5E1365535F')")).ToString(),
+              QStringLiteral("00000123"));
+    for (const char* t : {"00000000000000FF", "7F465C5E1365535", "ZZ465C5E1365535F"})
+        EXPECT_TRUE(Scalar(*Con, QStringLiteral("SELECT Dbo.Fn_obtenerproximonumero('%1')").arg(QString::fromUtf8(t)))
+                        .IsClear())
+            << t;
 }
 
 TEST_F(AdminTalonariosTest, PurchaseListIntoTheCallersDatasetAndNoListWithoutTheKey)
