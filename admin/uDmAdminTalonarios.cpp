@@ -6,6 +6,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RegistryStore.h"
 
+#include <cctype>
+
 namespace {
 
 constexpr int DigitosProximo = 8;
@@ -72,13 +74,12 @@ QString DecodificarProximoNumero(const QString& Texto, const QString& Clave)
     };
     if (texto.size() != 2 * DigitosProximo)
         throw invalido();
+    for (QChar c : texto)
+        if (!std::isxdigit(c.unicode() < 0x80 ? int(c.unicode()) : 0))
+            throw invalido();
     QString resultado;
     for (int i = 0; i < DigitosProximo; ++i) {
-        bool ok = false;
-        const QString par = texto.mid(2 * i, 2);
-        const uint codigo = par.toUInt(&ok, 16);
-        if (!ok || par.startsWith(u'+') || par.startsWith(u'-'))
-            throw invalido();
+        const uint codigo = texto.mid(2 * i, 2).toUInt(nullptr, 16);
         const char16_t c = char16_t(codigo ^ Clave.at(i).unicode());
         if (c < u'0' || c > u'9')
             throw invalido();

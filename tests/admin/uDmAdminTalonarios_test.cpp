@@ -113,8 +113,8 @@ TEST(ProximoNumero, NumbersAndStoredTextsThatCannotTakePartAreRefused)
             MensajeDe([&] { CodificarProximoNumero(QString::fromUtf8(n), Clave); }),
             QStringLiteral("El próximo número '%1' no es un número de hasta 8 dígitos.").arg(QString::fromUtf8(n)))
             << n;
-    for (const char* t :
-         {"7F465C5E1365535", "7F465C5E1365535F00", "7F465C5E1365535G", "+F465C5E1365535F", "00000000000000FF"})
+    for (const char* t : {"7F465C5E1365535", "7F465C5E1365535F00", "7F465C5E1365535G", "+F465C5E1365535F",
+                          "7F465C5E 365535F", "00000000000000FF"})
         EXPECT_EQ(MensajeDe([&] { DecodificarProximoNumero(QString::fromUtf8(t), Clave); }),
                   QStringLiteral("El próximo número guardado '%1' no es válido con la clave de la instalación.")
                       .arg(QString::fromUtf8(t)))
