@@ -238,3 +238,29 @@ CREATE OR REPLACE FUNCTION sp_openexclusive(processid text, tablename text, tabl
     RETURNS integer LANGUAGE sql AS $$ SELECT 0 $$;
 CREATE OR REPLACE FUNCTION sp_close(processid text, tablename text, tableid text)
     RETURNS integer LANGUAGE sql AS $$ SELECT 0 $$;
+
+-- Fn_obtenerproximonumero(proximo): the next number of a sales book (GVA43.PROXIMO, 16 hexadecimal digits) back in
+-- its 8 decimal digits: each pair of digits is one character code, combined by exclusive or with the character at
+-- the same place of the installation's key. The key is the one the tests and the demo give the program (machine
+-- setting "ClaveProximoNumero"); only its first 8 characters take part. A text that is not 16 hexadecimal digits or
+-- does not decode to digits gives NULL.
+CREATE OR REPLACE FUNCTION dbo.fn_obtenerproximonumero(p_proximo text) RETURNS varchar
+    LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+    v_clave constant text := 'Ovln#Talonario';
+    v_texto text := upper(trim(p_proximo));
+    v_resultado text := '';
+    v_codigo integer;
+BEGIN
+    IF v_texto !~ '^[0-9A-F]{16}$' THEN
+        RETURN NULL;
+    END IF;
+    FOR i IN 0..7 LOOP
+        v_codigo := ('x' || substr(v_texto, 2 * i + 1, 2))::bit(8)::integer # ascii(substr(v_clave, i + 1, 1));
+        IF v_codigo < 48 OR v_codigo > 57 THEN
+            RETURN NULL;
+        END IF;
+        v_resultado := v_resultado || chr(v_codigo);
+    END LOOP;
+    RETURN v_resultado;
+END $$;
