@@ -5,6 +5,7 @@
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"
+#include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -236,11 +237,16 @@ QString TAdministraCompElectCL_Aceptados::SelectDespachos(bool Clientes)
                    .arg(EsDulan() ? QStringLiteral("tra84.cod_client") : QStringLiteral("sta14.cod_pro_cl"));
     else
         mail = QStringLiteral("CASE sta14.cod_pro_cl WHEN '000000' THEN cpa20.email_de ELSE cpa01.email_de END");
+    // SQL Server reads the quoted day and the blank text as dates; PostgreSQL needs them written as dates.
+    const bool postgres = FdstConsulta && FdstConsulta->Connection() && FdstConsulta->Connection()->Connected() &&
+                          FdstConsulta->Connection()->GetBackend() == db::Backend::PostgreSQL;
+    const QString fecha = postgres ? QStringLiteral("CAST('18000101' AS DATETIME)") : FechaVacia;
+    const QString sinFecha = postgres ? QStringLiteral("CAST(NULL AS DATETIME)") : QStringLiteral("''");
     return TAdministraCompElectCL_Imprimir::SelectDespachos(Clientes) + QStringLiteral(", ") +
            QStringLiteral(" 0 AS cant_mail, %1.ult_imp, %2 AS ult_mail, %3 mail, 'A' AS estado_cli,"
                           " %2 AS fe_env_cli, %2 AS fe_lei_cli, '' AS rechaz_cli, %2 AS fe_res_cli,"
-                          " '' AS ar_env_cli, '' AS fecha_reciboley ")
-               .arg(EsDulan() ? QStringLiteral("tra84de") : QStringLiteral("sta14de"), FechaVacia, mail);
+                          " '' AS ar_env_cli, %4 AS fecha_reciboley ")
+               .arg(EsDulan() ? QStringLiteral("tra84de") : QStringLiteral("sta14de"), fecha, mail, sinFecha);
 }
 
 QString TAdministraCompElectCL_Aceptados::WhereVentas()
