@@ -2,6 +2,8 @@
 // renderer and a fake mailer: which documents each listing holds, one failing item among others, the run's counters,
 // the customer states given by hand, and a receipt's XML generated without sending.
 #include "admin/uAdministraCompElectCL_CLI.h"
+#include "admin/uAdministraLecturaMail.h"
+#include "admin/uPop3MsgFilter.h"
 
 #include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantesSII.h"
@@ -10,7 +12,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -341,6 +345,107 @@ TEST_F(AdministraCLITest, ReceiptXmlThroughTheSendModuleAndItsFailures)
     }
     // The memory table is back where it was and unsorted.
     EXPECT_EQ(Memoria.FieldByName(QStringLiteral("N_COMP"))->AsString().trimmed(), QStringLiteral("B0001000000001"));
+}
+
+}  // namespace
+
+namespace {
+
+// A mailbox reader that records when the attachments are asked for, and may fail like an unreachable mailbox.
+struct LecturaFalsa : TAdministraLecturaMail {
+    struct Visto {
+        int Llamadas = 0;
+        QStringList Remitentes, Desde;
+        QString Carpeta;
+        bool Falla = false;
+    };
+    Visto* V;
+    LecturaFalsa(const QString& carpeta, Visto* v) : TAdministraLecturaMail(carpeta), V(v) { V->Carpeta = Carpeta(); }
+    void GrabarAdjuntos() override
+    {
+        ++V->Llamadas;
+        if (Filtros()) {
+            V->Remitentes = Filtros()->FromList();
+            V->Desde = Filtros()->FromDate();
+        }
+        if (V->Falla)
+            throw Exception(QStringLiteral("No se pudo conectar con el servidor de correo"));
+    }
+};
+
+TEST_F(AdministraCLITest, MailboxIsReadOnceAfterEveryFilterAndItsFolderGoesAlsoOnFailure)
+{
+    Documento(1, QStringLiteral("FAC"), QStringLiteral("A0001000000001"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QStringLiteral("E"));
+    Documento(2, QStringLiteral("FAC"), QStringLiteral("A0001000000002"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QStringLiteral("E"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET FE_ENV_CLI = '20210308' WHERE N_COMP = 'A0001000000001'"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET FE_ENV_CLI = '20210304' WHERE N_COMP = 'A0001000000002'"));
+    QTemporaryDir raiz;
+    LecturaFalsa::Visto v;
+    auto m = Manager<AdministraCLIVentana>();
+    m->SetRecepcionAutomaticaMail(true);
+    m->SetFabricaLecturaMail(
+        [&] { return std::make_unique<LecturaFalsa>(raiz.filePath(QStringLiteral("corrida")), &v); });
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Listados().size(), 2);
+    m->EnviarRecibir(true, 0);
+    EXPECT_EQ(v.Llamadas, 1);
+    // Both addresses of the customer, each from the earlier mailing date of its two documents.
+    EXPECT_EQ(v.Remitentes, (QStringList{QStringLiteral("compras@example.com"), QStringLiteral("pagos@example.com")}));
+    const QString desde = FormatDateTime(FormatSettings().ShortDateFormat, EncodeDate(2021, 3, 4));
+    EXPECT_EQ(v.Desde, (QStringList{desde, desde}));
+    EXPECT_FALSE(QDir(v.Carpeta).exists());
+    EXPECT_EQ(m->AdministraLecturaMail(), nullptr);
+
+    v = {};
+    v.Falla = true;
+    m->ConsultarComprobantes();
+    EXPECT_THROW(m->EnviarRecibir(true, 0), Exception);
+    EXPECT_EQ(v.Llamadas, 1);
+    EXPECT_FALSE(v.Carpeta.isEmpty());
+    EXPECT_FALSE(QDir(v.Carpeta).exists());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdministraCLITest, ARefusedRecipientStopsNoOtherCustomer)
+{
+    Sql(QStringLiteral(
+        "INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT, AUT_DE, RECIBE_DE, DESTINO_DE, "
+        "MAIL_DE) VALUES (3, 'ELECT2', 'Otro Cliente', '0033333333-3', 0, 1, 'M', 'rechaza@example.com')"));
+    Documento(1, QStringLiteral("FAC"), QStringLiteral("A0001000000001"), QStringLiteral("33"),
+              QStringLiteral("ELECT2"), QStringLiteral("A"), QString());
+    Documento(2, QStringLiteral("FAC"), QStringLiteral("A0001000000002"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QString());
+    auto m = Manager<AdministraCLIVentana>();
+    // The mail server refuses the first customer's address.
+    m->SetPrepararComprobante([this](TComprobante& c) {
+        c.SetImgTyp(QStringLiteral("<IMAGEN/>"));
+        c.SetXmlTimbre(QStringLiteral("<TED/>"));
+        c.SetXmlComp(QStringLiteral("<DTE/>"));
+        auto& cli = dynamic_cast<TCompCLI&>(c);
+        cli.SetEmisor(std::make_unique<EmisorFalso>(&Fallan, &c));
+        cli.SetArchivarPDF([](const QString&, TCompIMP&) {});
+        cli.SetDatosMail([] { return TDatosMailEmpresa{}; });
+        cli.SetEnviarMail([this](const TDatosMailEmpresa&, const QString& destino, const QStringList&) {
+            if (destino.contains(QStringLiteral("rechaza")))
+                throw Exception(QStringLiteral("550 destinatario rechazado"));
+            Mails << destino;
+        });
+    });
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Listados().size(), 2);
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    EXPECT_EQ(Mails, QStringList{QStringLiteral("compras@example.com; pagos@example.com")});
+    EXPECT_TRUE(ListaResultados().contains(
+        QStringLiteral("33  - Factura electrónica - A0001000000001: 550 destinatario rechazado")))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Resumen.MailsEnviados(), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000001'")), "");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000002'")), "E");
 }
 
 }  // namespace
