@@ -449,3 +449,30 @@ TEST_F(AdministraCLITest, ARefusedRecipientStopsNoOtherCustomer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdministraCLITest, ReceiptListingHoldsReceiptsOnlyAndOldStagePReceiptsWithoutState)
+{
+    Documento(1, QStringLiteral("BOL"), QStringLiteral("B0001000000001"), QStringLiteral("39"),
+              QStringLiteral("ELECT1"), QStringLiteral("P"), QString());
+    Sql(QStringLiteral("UPDATE GVA12 SET FECHA_INGRESO = '20201231' WHERE N_COMP = 'B0001000000001'"));
+    Documento(2, QStringLiteral("BOL"), QStringLiteral("B0001000000002"), QStringLiteral("39"),
+              QStringLiteral("ELECT1"), QStringLiteral("P"), QString());
+    Documento(3, QStringLiteral("BOL"), QStringLiteral("B0001000000003"), QStringLiteral("39"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QString());
+    Documento(4, QStringLiteral("FAC"), QStringLiteral("A0001000000004"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QString());
+    auto m = Manager<TAdministraCompElectCL_Boleta>();
+    m->ConsultarComprobantes();
+    EXPECT_EQ(Listados(), (QStringList{QStringLiteral("B0001000000001"), QStringLiteral("B0001000000003")}));
+    ASSERT_TRUE(Memoria.Locate(QStringLiteral("N_COMP"), Variant(QStringLiteral("B0001000000001"))));
+    EXPECT_TRUE(Memoria.FieldByName(QStringLiteral("ESTADO_DE"))->IsNull());
+    // Printing lists every receipt that is not void, whatever its state.
+    m->SetEsImpresionBoleta(true);
+    m->ConsultarComprobantes();
+    EXPECT_EQ(Listados(), (QStringList{QStringLiteral("B0001000000001"), QStringLiteral("B0001000000002"),
+                                       QStringLiteral("B0001000000003")}));
+}
+
+}  // namespace
