@@ -49,6 +49,7 @@ public:
         return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
     }
     bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+    bool generarXMLEnvioCliente(TComprobantes& CompSII) override { return FModulo.generarXMLEnvioCliente(CompSII); }
     void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
     bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
     {
@@ -607,6 +608,7 @@ std::unique_ptr<TComprobante> TAdministraCompElectCL::CopiarComprobante(TComprob
         imp->Imagen_FileName = origen->Imagen_FileName;
         imp->DestImpresion = origen->DestImpresion;
     }
+    CopiarDatos(AComprobante, *c);
     return c;
 }
 

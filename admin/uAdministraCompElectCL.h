@@ -39,6 +39,12 @@ public:
     virtual TSistema& Sistema() = 0;
     virtual bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML) = 0;
     virtual bool consultarDTEsTrackIds(TComprobantes& CompSII) = 0;
+    // Builds the envelopes the customers receive (their XML files); false when they cannot be built.
+    virtual bool generarXMLEnvioCliente(TComprobantes& CompSII)
+    {
+        Q_UNUSED(CompSII);
+        return true;
+    }
     // The journal of uploads under way the module records into (borrowed).
     virtual void SetEnviosEnCurso(TEnviosEnCurso* Diario) { Q_UNUSED(Diario); }
     // The authority's answer about one document whose upload may have reached it.
@@ -175,6 +181,12 @@ protected:
     TCertificadoActivo& CertificadoActivo();
     std::unique_ptr<TComprobantes> SepararComprobantes(TComprobantes& AComprobantes, bool Boletas);
     std::unique_ptr<TComprobante> CopiarComprobante(TComprobante& AComprobante);
+    // What a descendant's items carry besides the common data, copied into the item of a send or ask list.
+    virtual void CopiarDatos(TComprobante& Origen, TComprobante& Copia)
+    {
+        Q_UNUSED(Origen);
+        Q_UNUSED(Copia);
+    }
     void EnviarLote(TComprobantes& AComprobantes, bool Boletas);
     void EnviarBoletas(TComprobantes& ABoletas);
     // Asks the state of one list in the environment of its kind (receipts: the receipt environment).
@@ -187,6 +199,8 @@ protected:
     static bool EsBoleta(const TComprobante& c);
 
     IModuloEnvioDTE* FdmDTECLActual() const { return FdmDTECL.get(); }
+    // The issuer data of the run (the seam, or the environment's).
+    TDatosEmisorDTE DatosEmisor() const { return FDatosEmisor ? FDatosEmisor() : DatosEmisorDelEntorno(); }
 
     bool FAvisaRechazados = false;
     TCustomADODataSet* FdstConsulta = nullptr;

@@ -1453,10 +1453,8 @@ GO
 ALTER TABLE GVA12DE ADD XML_RECIBOLEY VARCHAR(MAX) NULL
 GO
 
--- The document book list: the books' printer and electronic range on the purchase side, and the authorisation date
--- of each folio authorisation (CAF) of both sides.
-ALTER TABLE GVA43 ADD DESTINO VARCHAR(255) NULL
-GO
+-- The document book list: the electronic range on the purchase side (the books' printer comes with the listings
+-- below) and the authorisation date of each folio authorisation (CAF) of both sides.
 ALTER TABLE GVA116 ADD FECHA_AUT DATETIME NULL
 GO
 ALTER TABLE CPA56 ADD DESCRIPCIO VARCHAR(30) NOT NULL DEFAULT ''
@@ -1469,9 +1467,24 @@ ALTER TABLE CPA56 ADD NRO_HASTA CHAR(8) NOT NULL DEFAULT ''
 GO
 ALTER TABLE CPA56 ADD DOC_ELECTR BIT NOT NULL DEFAULT 0
 GO
-ALTER TABLE CPA56 ADD DESTINO VARCHAR(255) NULL
-GO
 ALTER TABLE CPA132 ADD ID_CPA56 INT NULL
 GO
 ALTER TABLE CPA132 ADD FECHA_AUT DATETIME NULL
+GO
+
+-- Print, customer and accepted-document listings: the book's print image and print destination, the customer's
+-- mail for electronic documents, and the supplier's mail of the purchase-side dispatch documents.
+ALTER TABLE GVA43 ADD DI_IMG_TYP VARCHAR(255) NOT NULL DEFAULT ''
+GO
+ALTER TABLE GVA43 ADD DESTINO VARCHAR(255) NOT NULL DEFAULT ''
+GO
+ALTER TABLE GVA14 ADD MAIL_DE VARCHAR(255) NOT NULL DEFAULT ''
+GO
+ALTER TABLE CPA56 ADD DI_IMG_TYP VARCHAR(255) NOT NULL DEFAULT ''
+GO
+ALTER TABLE CPA56 ADD DESTINO VARCHAR(255) NOT NULL DEFAULT ''
+GO
+ALTER TABLE CPA01 ADD EMAIL_DE VARCHAR(255) NOT NULL DEFAULT ''
+GO
+ALTER TABLE CPA20 ADD EMAIL_DE VARCHAR(255) NOT NULL DEFAULT ''
 GO

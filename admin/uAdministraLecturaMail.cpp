@@ -1,0 +1,88 @@
+#include "admin/uAdministraLecturaMail.h"
+
+#include "admin/uMgrPop3.h"
+#include "admin/uPop3MsgFilter.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "environment/UTParamsGestion.h"
+#include "environment/uInicializacion.h"
+#include "foundation/uQxStrUtils.h"
+#include "foundation/uQxWriteToLog.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+QString TextoFecha(TDateTime Fecha) { return FormatDateTime(FormatSettings().ShortDateFormat, Fecha); }
+
+}  // namespace
+
+QStringList DireccionesMail(const QString& Mail)
+{
+    QStringList direcciones;
+    for (QString d : Mail.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        d = d.trimmed();
+        if (!d.isEmpty())
+            direcciones << d;
+    }
+    return direcciones;
+}
+
+TAdministraLecturaMail::TAdministraLecturaMail()
+    : TAdministraLecturaMail(ObtenerDirectorioRtaCLI(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+{
+    const TParamsGestion& p = Inicializacion().ParamsGestion();
+    FMgrPop3->SetHost(p.GetPop3Serv());
+    FMgrPop3->SetUsername(p.GetPop3Usu());
+    FMgrPop3->SetPassword(HexToStr(p.GetPop3Clave()));
+    FMgrPop3->SetPort(static_cast<quint16>(p.GetPop3Puert()));
+}
+
+TAdministraLecturaMail::TAdministraLecturaMail(const QString& Carpeta)
+    : FMgrPop3(std::make_unique<TMgrPop3>()), FCarpeta(QDir::cleanPath(Carpeta))
+{
+    QDir().mkpath(FCarpeta);
+    FMgrPop3->SetDirAttachments(FCarpeta);
+}
+
+TAdministraLecturaMail::~TAdministraLecturaMail()
+{
+    // Only this run's folder goes: another run's answers stay where they are.
+    if (!FCarpeta.isEmpty() && !QDir(FCarpeta).removeRecursively())
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TAdministraLecturaMail: no se pudo eliminar la carpeta ") + FCarpeta);
+}
+
+void TAdministraLecturaMail::AgregarFiltro(const QString& MailFrom, TDateTime FechaDesde)
+{
+    for (const QString& d : DireccionesMail(MailFrom))
+        AgregarDireccion(d, FechaDesde);
+}
+
+void TAdministraLecturaMail::AgregarDireccion(const QString& Direccion, TDateTime FechaDesde)
+{
+    if (!FFiltros) {
+        auto filtro = std::make_unique<TPop3MsgFilterFromAndDate>();
+        FFiltros = filtro.get();
+        FMgrPop3->Filters().AddFilter(std::move(filtro));
+    }
+    const int i = FFiltros->FromList().indexOf(Direccion);
+    if (i >= 0) {
+        TDateTime guardada = 0;
+        if (!TryStrToDate(FFiltros->FromDate()[i], guardada) || FechaDesde < guardada)
+            FFiltros->FromDate()[i] = TextoFecha(FechaDesde);
+        return;
+    }
+    FFiltros->FromList() << Direccion;
+    FFiltros->FromDate() << TextoFecha(FechaDesde);
+    FFiltros->ToDate() << TextoFecha(Date());
+}
+
+void TAdministraLecturaMail::GrabarAdjuntos()
+{
+    if (!FFiltros)
+        return;
+    FMgrPop3->GetMessages();
+    FMgrPop3->SaveAttachments();
+}
