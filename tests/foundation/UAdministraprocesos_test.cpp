@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -30,8 +31,11 @@ struct ProcesosFixture : ::testing::Test {
     }
     void TearDown() override
     {
+        // Only our own children: a child already reaped may have left its number to another process of the
+        // machine (a database server's backend, for one).
         for (qint64 pid : Pids)
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            if (HijoPropio(pid))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
         for (qint64 pid : Pids)
             for (int i = 0; i < 200 && services::child::ProcessExists(pid); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -39,6 +43,16 @@ struct ProcesosFixture : ::testing::Test {
         ResetManagedLog();
         qunsetenv("OVLN_ROOT");
         TQxPaths::ResetCache();
+    }
+
+    static bool HijoPropio(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> campos = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return campos.size() > 1 && campos[1].toLongLong() == ::getpid();
     }
 
     QString Log(const QString& name) const { return Root.filePath(name + QStringLiteral(".log")); }
