@@ -167,7 +167,11 @@ bool TfrmAncestroInicialERP::Escape(QWidget* aFoco)
         c.Edit = false;
         c.Modificado = false;
     }
-    const TDecisionEscape d = DecidirEscape(PuedeCerrarConEscape(), PermiteEscape(), c);
+    // The control's own use of Escape is judged first, so a form whose permission runs its exit (the process
+    // form's Salir) is not asked while an edit or a list holds the key.
+    const TDecisionEscape d = DecidirEscape(true, PermiteEscape(), c);
+    if (d.Cerrar && PuedeCerrarConEscape())
+        CerrarConEscape();
     if (d.LimpiarModificado) {
         if (linea) {
             if (d.Vaciar)
@@ -179,7 +183,5 @@ bool TfrmAncestroInicialERP::Escape(QWidget* aFoco)
             rico->document()->setModified(false);
         }
     }
-    if (d.Cerrar)
-        CerrarConEscape();
     return d.Cerrar || d.LimpiarModificado;
 }

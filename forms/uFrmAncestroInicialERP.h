@@ -38,8 +38,8 @@ public:
     // One line: a message box; more lines: the log window "Resultados "; none: nothing.
     void MostrarResultados(const QStringList& aLista);
 
-    virtual bool PuedeCerrarConEscape() const { return true; }
-    virtual bool PermiteEscape() const { return true; }
+    virtual bool PuedeCerrarConEscape() { return true; }
+    virtual bool PermiteEscape() { return true; }
     virtual void CerrarConEscape() { close(); }
 
     bool PrimeraVezMostrado() const { return FConfigurado; }
