@@ -2,6 +2,11 @@
 
 #include "forms/uFormPrincipalReglas.h"
 
+#include "platform/rtl/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 // One part of the version, taken off the front of aResto; a part that is not a whole number fails.
@@ -133,4 +138,24 @@ bool DebeRecortarMemoria(std::uint32_t aAhora, std::uint32_t aUltimaEntrada, std
     if (aMinimizada)
         return desdeRecorte >= 1000;
     return sinEntrada / 1000.0 > 120 && desdeRecorte / 1000.0 > 1800;
+}
+
+QStringList ReiniciarBarrasPorVersion(TCustomIniFile& aConfig, const QString& aEmpresa, const QString& aActual,
+                                      const std::function<QString(const QString&)>& aCarpetaClase)
+{
+    const QString seccion = QStringLiteral("MAIN_") + aEmpresa;
+    const QString actual = aActual.trimmed();
+    const auto clases =
+        FormulariosAReiniciarPorVersion(aConfig.ReadString(seccion, QStringLiteral("Version"), QString()), actual);
+    if (!clases)
+        return {};
+    QStringList borrados;
+    for (const QString& clase : *clases) {
+        const QString archivo = QDir(aCarpetaClase(clase)).filePath(QStringLiteral("Toolbar.ini"));
+        if (QFile::exists(archivo) && QFile::remove(archivo))
+            borrados << archivo;
+    }
+    aConfig.WriteString(seccion, QStringLiteral("Version"), actual);
+    aConfig.UpdateFile();
+    return borrados;
 }

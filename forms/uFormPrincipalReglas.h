@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // a.b.c as a × 100000 + b × 1000 + c: "9.30.0" gives 930000, "9.30" 900030. A text whose parts are not whole
@@ -55,3 +56,11 @@ std::optional<QPoint> AjustarAAreaDeTrabajo(const TDatosAjusteArea& aDatos);
 // window is minimised, at most once a second (not on every pass). Ticks are milliseconds modulo 2^32.
 bool DebeRecortarMemoria(std::uint32_t aAhora, std::uint32_t aUltimaEntrada, std::uint32_t aUltimoRecorte,
                          bool aMinimizada);
+
+class TCustomIniFile;
+
+// The toolbar reset after a version change: reads Config.ini [MAIN_<company>] "Version", deletes the Toolbar.ini of
+// the classes `FormulariosAReiniciarPorVersion` names (aCarpetaClase gives a class's settings folder) and writes the
+// current version; nothing is written when the versions are equal. Answers the files deleted.
+QStringList ReiniciarBarrasPorVersion(TCustomIniFile& aConfig, const QString& aEmpresa, const QString& aActual,
+                                      const std::function<QString(const QString&)>& aCarpetaClase);

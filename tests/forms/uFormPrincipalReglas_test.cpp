@@ -1,6 +1,13 @@
 // The main window's rules: version number and toolbar reset, calling-process letter, work-area fit, idle trim.
 
 #include "forms/uFormPrincipalReglas.h"
+#include "platform/rtl/IniFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +112,36 @@ TEST(FormPrincipalReglas, RecorteEnOcio)
     // Minimised: trims whatever the input, but at most once a second.
     EXPECT_TRUE(DebeRecortarMemoria(10 * s, 10 * s, 9 * s, true));
     EXPECT_FALSE(DebeRecortarMemoria(10 * s, 10 * s, 10 * s - 1, true));
+}
+
+TEST(FormPrincipalReglas, ReinicioDeBarrasEnDisco)
+{
+    QTemporaryDir dir;
+    const auto carpeta = [&](const QString& clase) { return dir.filePath(clase); };
+    const QStringList clases{"TfrmAdicionista", "TfrmDelivery", "TfrmComandaTs", "TfrmOtro"};
+    for (const QString& c : clases) {
+        QDir().mkpath(carpeta(c));
+        QFile f(carpeta(c) + "/Toolbar.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString config = dir.filePath("Config.ini");
+    {
+        TMemIniFile ini(config);
+        ini.WriteString("MAIN_EMP01", "Version", "9.30.0");
+        ini.UpdateFile();
+    }
+    {
+        TMemIniFile ini(config);
+        EXPECT_EQ(ReiniciarBarrasPorVersion(ini, "EMP01", "9.40.0", carpeta).size(), 3);
+    }
+    EXPECT_TRUE(QFile::exists(carpeta("TfrmOtro") + "/Toolbar.ini"));
+    EXPECT_FALSE(QFile::exists(carpeta("TfrmDelivery") + "/Toolbar.ini"));
+    EXPECT_EQ(TMemIniFile(config).ReadString("MAIN_EMP01", "Version", ""), QStringLiteral("9.40.0"));
+
+    // Equal versions: the file is not written at all.
+    const QDateTime antes = QFileInfo(config).lastModified();
+    QFile::setPermissions(config, QFile::ReadOwner);
+    TMemIniFile ini(config);
+    EXPECT_NO_THROW(ReiniciarBarrasPorVersion(ini, "EMP01", "9.40.0", carpeta));
+    EXPECT_EQ(QFileInfo(config).lastModified(), antes);
 }
