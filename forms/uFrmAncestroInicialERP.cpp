@@ -9,7 +9,10 @@
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uKolvyMessageBox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
+#include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,10 +22,58 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+namespace {
+
+QElapsedTimer& RelojFormularios()
+{
+    static QElapsedTimer reloj = [] {
+        QElapsedTimer r;
+        r.start();
+        return r;
+    }();
+    return reloj;
+}
+
+}  // namespace
+
 TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner) : QMainWindow(aOwner)
 {
     // The form sees the keys before its controls.
     qApp->installEventFilter(this);
+    if (auto* d = QAbstractEventDispatcher::instance())
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            const qint64 ahora = RelojFormularios().elapsed();
+            if (!isVisible() || (FUltimaActualizacion >= 0 && ahora - FUltimaActualizacion < 100))
+                return;
+            FUltimaActualizacion = ahora;
+            try {
+                ActualizarAcciones();
+            } catch (const std::exception& e) {
+                ManagedLog().Write(
+                    ltError,
+                    QStringLiteral("%1.ActualizarAcciones: %2").arg(objectName(), QString::fromUtf8(e.what())));
+            }
+        });
+}
+
+void TfrmAncestroInicialERP::RegistrarAccion(QAction* aAccion)
+{
+    connect(aAccion, &QAction::triggered, this, [this, aAccion] {
+        FAccionMedida = aAccion;
+        FInicioAccion = RelojFormularios().elapsed();
+    });
+}
+
+void TfrmAncestroInicialERP::ActualizarAcciones()
+{
+    if (!FAccionMedida)
+        return;
+    const qint64 ms = RelojFormularios().elapsed() - FInicioAccion;
+    RegistrarMensaje(QStringLiteral("Tiempos"),
+                     FAccionMedida->text() + QStringLiteral(" (") + FAccionMedida->objectName() + QStringLiteral(") ") +
+                         QString::number(ms),
+                     QStringLiteral("TI"));
+    FAccionMedida = nullptr;
 }
 
 TfrmAncestroInicialERP::~TfrmAncestroInicialERP() = default;

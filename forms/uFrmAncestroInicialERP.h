@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QEventLoop;
 
 class TfrmAncestroInicialERP : public QMainWindow {
@@ -44,6 +45,12 @@ public:
 
     bool PrimeraVezMostrado() const { return FConfigurado; }
 
+    // The form's actions: each run is timed, and the first update pass after it writes the "Tiempos" line.
+    void RegistrarAccion(QAction* aAccion);
+    // The update pass, run when the application is about to wait for events (at most every 100 ms) while the form
+    // is visible; descendants set their actions' state and call the inherited step.
+    virtual void ActualizarAcciones();
+
 protected:
     // Creation, after the constructor (descendants call the inherited step first).
     virtual void FormCreate();
@@ -63,4 +70,7 @@ private:
     bool FEstilado = false;
     int FModalResult = 0;
     QEventLoop* FBucleModal = nullptr;
+    QAction* FAccionMedida = nullptr;
+    qint64 FInicioAccion = 0;
+    qint64 FUltimaActualizacion = -1;
 };

@@ -77,6 +77,9 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget* aOwner) : TfrmAncestroIn
         statusBar()->addWidget(panel);
     }
 
+    for (QAction* a : {actAceptar, actCancelar, actNuevo, actEditar, actEliminar, actBuscar, actFirst, actPrior,
+                       actNext, actLast, actImprimir, actActualizar, actSalir})
+        RegistrarAccion(a);
     connect(actAceptar, &QAction::triggered, this, [this] { EjecutarAccion([this] { Aceptar(); }); });
     connect(actCancelar, &QAction::triggered, this, [this] { EjecutarAccion([this] { Cancelar(); }); });
     connect(actNuevo, &QAction::triggered, this, [this] { Ejecutar([this] { FModoEdit = true; }); });
@@ -153,6 +156,7 @@ void TfrmAncestroProcesoERP::FormShow()
 
 void TfrmAncestroProcesoERP::ActualizarAcciones()
 {
+    TfrmAncestroInicialERP::ActualizarAcciones();
     const THabilitacionAcciones h = HabilitacionAcciones(FModoEdit, Maestro());
     actAceptar->setEnabled(h.Aceptar);
     actCancelar->setEnabled(h.Cancelar);

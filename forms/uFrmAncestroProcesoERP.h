@@ -34,7 +34,7 @@ public:
     void SetModoEdit(bool aModo) { FModoEdit = aModo; }
 
     // The update pass: every standard action's enabled state.
-    void ActualizarAcciones();
+    void ActualizarAcciones() override;
     // Salir: in edit mode asks first; false when the form stays open.
     bool Salir();
     // The sequences as the actions run them (focus check, busy cursor); a failing hook propagates to the caller.

@@ -4,10 +4,15 @@
 #include "FormsPrueba.h"
 
 #include "forms/uFrmAncestroProcesoERP.h"
+#include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QEventLoop>
+#include <QTimer>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -141,4 +146,36 @@ TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
     EXPECT_FALSE(h->isVisible());
     ASSERT_FALSE(Mensajes->Cajas.isEmpty());
     EXPECT_EQ(Mensajes->Cajas.last().Texto, QStringLiteral("Fallo la grabación en el INI de la barra de botones."));
+}
+
+TEST_F(FrmProcesoTest, LineaDeTiemposEnLaPrimeraActualizacion)
+{
+    // Message-level lines reach the log (Log.Ini of the test's folder tree).
+    const QString carpeta = qEnvironmentVariable("OVLN_ROOT") + QStringLiteral("/machine/Zelvo/");
+    QDir().mkpath(carpeta);
+    QFile ini(carpeta + QStringLiteral("Log.Ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[LogFileHelp]\r\n[GLOBAL]\r\nArchivo_Texto_Nivel=15\r\n");
+    ini.close();
+    ResetManagedLog();
+    auto f = Abrir();
+    f->actNuevo->trigger();
+    const auto tiempos = [] {
+        int n = 0;
+        for (const QString& l : LineasDelLog())
+            n += l.contains(QStringLiteral("Tiempos")) && l.contains(QStringLiteral("&Nuevo (actNuevo) "));
+        return n;
+    };
+    // The update pass comes when the application is about to wait for events.
+    const auto esperar = [] {
+        QEventLoop bucle;
+        QTimer::singleShot(150, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    };
+    EXPECT_EQ(tiempos(), 0);
+    esperar();
+    EXPECT_EQ(tiempos(), 1);
+    EXPECT_TRUE(f->actAceptar->isEnabled());
+    esperar();
+    EXPECT_EQ(tiempos(), 1);
 }
