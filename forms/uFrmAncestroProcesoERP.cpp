@@ -2,6 +2,7 @@
 
 #include "forms/uFrmAncestroProcesoERP.h"
 
+#include "forms/UFrmLog.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uKolvyMessageBox.h"
@@ -46,7 +47,8 @@ private:
 
 }  // namespace
 
-TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget* aOwner) : TfrmAncestroInicialERP(aOwner)
+TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget* aOwner)
+    : TfrmAncestroInicialERP(aOwner), TecladoConfigurado(MostrarTecladoConfigurado)
 {
     actAceptar = Accion(this, "ActAceptar", QStringLiteral("&Aceptar"), QKeySequence(Qt::CTRL | Qt::Key_A));
     actCancelar = Accion(this, "actCancelar", QStringLiteral("Cance&lar"), QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -146,10 +148,19 @@ void TfrmAncestroProcesoERP::EjecutarAccion(const std::function<void()>& aPaso)
     }
 }
 
+bool TfrmAncestroProcesoERP::UsaConfigTeclado() const
+{
+    return !ArchivoGeneral.isEmpty() && !MostrarTecladoAlIniciar && TecladoConfigurado && TecladoConfigurado();
+}
+
 void TfrmAncestroProcesoERP::FormShow()
 {
     FModoEdit = false;
     FDatosAplicados = false;
+    if (UsaConfigTeclado()) {
+        TMemIniFile ini(ArchivoGeneral);
+        CargarConfigTeclado(ini, ConfigTeclado);
+    }
     RestaurarEstadoBarras();
     ActualizarAcciones();
 }
@@ -209,6 +220,16 @@ bool TfrmAncestroProcesoERP::RestaurarEstadoBarras()
 
 void TfrmAncestroProcesoERP::closeEvent(QCloseEvent* aEvento)
 {
+    try {
+        if (UsaConfigTeclado()) {
+            TMemIniFile ini(ArchivoGeneral);
+            GrabarConfigTeclado(ini, ConfigTeclado);
+            ini.UpdateFile();
+        }
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError,
+                           QStringLiteral("%1.GrabarConfigTeclado: %2").arg(objectName(), QString::fromUtf8(e.what())));
+    }
     try {
         GrabarConfiguracionBarras();
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 
 #include "forms/uFrmAncestroInicialERP.h"
 #include "forms/uFrmAncestroProcesoReglas.h"
+#include "forms/uQxKeyboard.h"
 
 #include <functional>
 
@@ -25,6 +26,13 @@ public:
 
     // The bars' layout file (Toolbar.ini of the form's settings folder).
     QString ArchivoBarras;
+    // The form's General.ini, where the on-screen keyboard's positions are kept (none: not kept).
+    QString ArchivoGeneral;
+    // The form opens with the keyboard shown (its positions are then not read or written).
+    bool MostrarTecladoAlIniciar = false;
+    TConfigTeclado ConfigTeclado;
+    // The user's keyboard setting (the system-information service's "MostrarTeclado"); replaceable in tests.
+    std::function<bool()> TecladoConfigurado;
     void GrabarConfiguracionBarras();  // raises on failure
     bool RestaurarEstadoBarras();
 
@@ -59,6 +67,7 @@ protected:
     void closeEvent(QCloseEvent* aEvento) override;
 
 private:
+    bool UsaConfigTeclado() const;
     // Runs a step under the busy cursor when the focused control lets the focus go.
     template <class F> void Ejecutar(F aPaso);
     void EjecutarAccion(const std::function<void()>& aPaso);

@@ -179,3 +179,29 @@ TEST_F(FrmProcesoTest, LineaDeTiemposEnLaPrimeraActualizacion)
     esperar();
     EXPECT_EQ(tiempos(), 1);
 }
+
+TEST_F(FrmProcesoTest, PosicionesDelTecladoSoloConLaConfiguracion)
+{
+    QTemporaryDir dir;
+    const QString general = dir.filePath(QStringLiteral("General.ini"));
+    const auto abrirCon = [&](bool configurado) {
+        std::unique_ptr<TfrmProcesoPrueba> f(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(nullptr));
+        f->ArchivoGeneral = general;
+        f->TecladoConfigurado = [configurado] { return configurado; };
+        f->Mostrar();
+        return f;
+    };
+    // Setting off: nothing written.
+    auto f = abrirCon(false);
+    f->ConfigTeclado.PonerPosicionControl(QStringLiteral("edtImporte"), QPoint(640, 480));
+    f->close();
+    EXPECT_FALSE(QFile::exists(general));
+    // Setting on: written at close, read at the next showing.
+    auto g = abrirCon(true);
+    g->ConfigTeclado.Fijo = true;
+    g->ConfigTeclado.PonerPosicionControl(QStringLiteral("edtImporte"), QPoint(640, 480));
+    g->close();
+    auto h = abrirCon(true);
+    EXPECT_TRUE(h->ConfigTeclado.Fijo);
+    EXPECT_EQ(h->ConfigTeclado.PorControl.value(QStringLiteral("edtImporte")), QPoint(640, 480));
+}
