@@ -3,6 +3,7 @@
 #include "forms/uFrmAncestroProcesoERP.h"
 
 #include "forms/UFrmLog.h"
+#include "forms/URadPureThemeStyler.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uKolvyMessageBox.h"
@@ -163,6 +164,15 @@ void TfrmAncestroProcesoERP::FormShow()
     }
     RestaurarEstadoBarras();
     ActualizarAcciones();
+}
+
+void TfrmAncestroProcesoERP::AplicarEstiloAlMostrar()
+{
+    TfrmAncestroInicialERP::AplicarEstiloAlMostrar();
+    TRadPureThemeStyler tema;
+    tema.SetStyleToMenuMain(menuBar());
+    tema.SetStyleToToolBar(FUtiles);
+    tema.SetStyleToStatusBar(statusBar());
 }
 
 void TfrmAncestroProcesoERP::ActualizarAcciones()

@@ -64,6 +64,8 @@ protected:
     // The focused control lets the focus go (its text is acceptable).
     virtual bool FocoPuedeSalir();
     void FormShow() override;
+    // The base form's theme, then the menu bar as main menu, the toolbar and the status bar.
+    void AplicarEstiloAlMostrar() override;
     void closeEvent(QCloseEvent* aEvento) override;
 
 private:
