@@ -27,6 +27,7 @@
 #include "controls/UdxDBGRidJW.h"
 #include "controls/uGridContainerQx.h"
 #include "forms/UFrmLog.h"
+#include "forms/uFrmAncestroProcesoERP.h"
 #include "forms/uDxDbGridContainerQx.h"
 #include "forms/URadPureThemeStyler.h"
 #include "forms/uQxRepositoryImages.h"
@@ -403,7 +404,8 @@ int Dialogos(const QDir& destino)
 
 // A window holding every control of the library in the flat theme: a menu bar, a toolbar, the controls on the
 // first page of a tab control (each normal, then disabled and read-only beside it), a status bar with three
-// panels; and the process log window with three lines (TemaPlano.png, TFrmLogRepos.png).
+// panels; the process log window with three lines and the process form with its bars (TemaPlano.png,
+// TFrmLogRepos.png, TfrmAncestroProcesoERP.png).
 int Tema(const QDir& destino)
 {
     int fallas = 0;
@@ -513,6 +515,23 @@ int Tema(const QDir& destino)
     const QString archivoLog = destino.filePath(QStringLiteral("TFrmLogRepos.png"));
     if (!log.grab().save(archivoLog)) {
         QTextStream(stderr) << "No se pudo escribir " << archivoLog << "\n";
+        ++fallas;
+    }
+
+    // The process form: menu, toolbar "Utiles" and the status bar's four panels.
+    std::unique_ptr<TfrmAncestroProcesoERP> proceso(TfrmAncestroInicialERP::Crear<TfrmAncestroProcesoERP>(nullptr));
+    proceso->setWindowTitle(QStringLiteral("Proceso"));
+    proceso->setCentralWidget(new QWidget(proceso.get()));
+    const QStringList panelesEstado{QStringLiteral("Usuario: DEMO"), QStringLiteral("Empresa: EMP01"),
+                                    QStringLiteral("Instalación: 1"), QStringLiteral("Versión 9.40.0")};
+    for (int i = 0; i < panelesEstado.size(); ++i)
+        proceso->PanelEstado(i)->setText(panelesEstado[i]);
+    proceso->resize(800, 300);
+    proceso->Mostrar();
+    QCoreApplication::processEvents();
+    const QString archivoProceso = destino.filePath(QStringLiteral("TfrmAncestroProcesoERP.png"));
+    if (!proceso->grab().save(archivoProceso)) {
+        QTextStream(stderr) << "No se pudo escribir " << archivoProceso << "\n";
         ++fallas;
     }
     return fallas;

@@ -1,0 +1,28 @@
+// Loading a form's shortcuts from the rows of the shared shortcut table, without the table: which actions keep the
+// shortcut they were built with, which rows count, what each action ends with.
+#pragma once
+
+#include <QKeyCombination>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct TFilaAtajo {
+    QString Accion;
+    QString Teclas;
+    QString TeclasDef;
+};
+
+struct TAccionAtajo {
+    QString Nombre;
+    int Tag = 0;
+    std::optional<QKeyCombination> Atajo;
+};
+
+// A row counts only when teclas or teclas_def is not empty.
+bool FilaCuenta(const TFilaAtajo& aFila);
+
+// Every action but those `ConservaAtajoAlCargar` keeps loses its shortcut; then each counting row gives the actions
+// of its exact name (tag not 1) the shortcut of its teclas: an empty teclas gives none, even with a default.
+void AplicarAtajos(QList<TAccionAtajo>& aAcciones, const QList<TFilaAtajo>& aFilas);

@@ -1,0 +1,76 @@
+// The root of every working window: created in two steps (the constructor, then `FormCreate` through `Crear`, so
+// the descendants' overrides run and a failing creation reaches the creator), shown through `Mostrar` (a database
+// error while the form shows gives one message, closes the company connection and the form; any other error goes
+// to the caller), closed with Escape by the rule of `DecidirEscape`, and run modally on a local event loop.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QEventLoop;
+
+class TfrmAncestroInicialERP : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmAncestroInicialERP(QWidget* aOwner = nullptr);
+    ~TfrmAncestroInicialERP() override;
+
+    // Builds a form and runs its creation; a failing creation frees the form and reaches the caller.
+    template <class T, class... A> static T* Crear(QWidget* aOwner, A&&... aArgs)
+    {
+        std::unique_ptr<T> f(new T(aOwner, std::forward<A>(aArgs)...));
+        static_cast<TfrmAncestroInicialERP*>(f.get())->FormCreate();
+        return f.release();
+    }
+
+    // "Ovln_" followed by the class name.
+    QString IDConfigKey() const;
+
+    // Shows the form and runs its showing steps under the error rule above. False when the form was closed.
+    bool Mostrar();
+    // Modal run on a local event loop; answers the modal result.
+    int showModal();
+    int ModalResult() const { return FModalResult; }
+    void SetModalResult(int aResultado);
+
+    // One line: a message box; more lines: the log window "Resultados "; none: nothing.
+    void MostrarResultados(const QStringList& aLista);
+
+    virtual bool PuedeCerrarConEscape() { return true; }
+    virtual bool PermiteEscape() { return true; }
+    virtual void CerrarConEscape() { close(); }
+
+    bool PrimeraVezMostrado() const { return FConfigurado; }
+
+    // The form's actions: each run is timed, and the first update pass after it writes the "Tiempos" line.
+    void RegistrarAccion(QAction* aAccion);
+    // The update pass, run when the application is about to wait for events (at most every 100 ms) while the form
+    // is visible; descendants set their actions' state and call the inherited step.
+    virtual void ActualizarAcciones();
+
+protected:
+    // Creation, after the constructor (descendants call the inherited step first).
+    virtual void FormCreate();
+    // The form's showing steps; the first showing also sets up the controls once.
+    virtual void FormShow() {}
+    virtual void ConfigurarUnaVez() {}
+    virtual void AplicarEstiloAlMostrar();
+    // Closes the company's database connection; failures are ignored.
+    virtual void CerrarConexionBase();
+
+    bool eventFilter(QObject* aObjeto, QEvent* aEvento) override;
+    void closeEvent(QCloseEvent* aEvento) override;
+
+private:
+    bool Escape(QWidget* aFoco);
+    bool FConfigurado = false;
+    bool FEstilado = false;
+    int FModalResult = 0;
+    QEventLoop* FBucleModal = nullptr;
+    QAction* FAccionMedida = nullptr;
+    qint64 FInicioAccion = 0;
+    qint64 FUltimaActualizacion = -1;
+};

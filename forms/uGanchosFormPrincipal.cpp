@@ -1,0 +1,86 @@
+// The main window's application hooks.
+
+#include "forms/uGanchosFormPrincipal.h"
+
+#include "forms/uFormPrincipalReglas.h"
+#include "foundation/uQxWriteToLog.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMouseEvent>
+
+#include <malloc.h>
+
+namespace {
+
+std::uint32_t Tics()
+{
+    static QElapsedTimer reloj = [] {
+        QElapsedTimer r;
+        r.start();
+        return r;
+    }();
+    return static_cast<std::uint32_t>(reloj.elapsed());
+}
+
+}  // namespace
+
+void RecortarMemoriaProceso()
+{
+    try {
+        malloc_trim(0);
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.TrimAppMemorySize: ") +
+                                        QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TGanchosFormPrincipal::TGanchosFormPrincipal(QObject* aParent)
+    : QObject(aParent), Reloj(Tics), Minimizada([] { return false; }), Recortar(RecortarMemoriaProceso)
+{}
+
+TGanchosFormPrincipal::~TGanchosFormPrincipal() = default;
+
+void TGanchosFormPrincipal::Instalar()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+    if (auto* d = QAbstractEventDispatcher::instance())
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TGanchosFormPrincipal::AlBloquear);
+}
+
+void TGanchosFormPrincipal::AlBloquear()
+{
+    const std::uint32_t ahora = Reloj();
+    if (FHuboOcio && std::uint32_t(ahora - FUltimoOcio) < std::uint32_t(IntervaloOcioMs))
+        return;
+    FHuboOcio = true;
+    FUltimoOcio = ahora;
+    Ocio();
+}
+
+void TGanchosFormPrincipal::Ocio()
+{
+    FModoInicio = false;
+    const std::uint32_t ahora = Reloj();
+    if (!DebeRecortarMemoria(ahora, FUltimaEntrada, FUltimoRecorte, Minimizada()))
+        return;
+    Recortar();
+    ++FRecortes;
+    FUltimoRecorte = Reloj();
+}
+
+bool TGanchosFormPrincipal::eventFilter(QObject* aObjeto, QEvent* aEvento)
+{
+    switch (aEvento->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        FUltimaEntrada = Reloj();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(aObjeto, aEvento);
+}

@@ -1,0 +1,268 @@
+// The on-screen keyboard driver and its settings.
+
+#include "forms/uQxKeyboard.h"
+
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/IniFile.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+const QString kMain = QStringLiteral("MAIN");
+
+void Registrar(const QString& aTexto)
+{
+    ManagedLog().Write(ltTech, QStringLiteral("Teclado en pantalla no disponible: ") + aTexto);
+}
+
+}  // namespace
+
+QString SufijoTeclado(TKeyboardType aTipo)
+{
+    switch (aTipo) {
+    case kt_Num:
+        return QStringLiteral(" N");
+    case kt_AlfaNum:
+        return {};
+    case kt_Full:
+        return QStringLiteral(" F");
+    case kt_AlfaNumSE:
+        return QStringLiteral(" P");
+    }
+    return {};
+}
+
+QString ParametrosTecladoControl(const QRect& aClienteEnPantalla, TKeyboardType aTipo)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+               .arg(aClienteEnPantalla.top())
+               .arg(aClienteEnPantalla.height())
+               .arg(aClienteEnPantalla.left())
+               .arg(aClienteEnPantalla.width()) +
+           SufijoTeclado(aTipo);
+}
+
+QString ParametrosTecladoPunto(const QPoint& aPunto, TKeyboardType aTipo)
+{
+    return QStringLiteral("%1 0 %2 0").arg(aPunto.y()).arg(aPunto.x()) + SufijoTeclado(aTipo);
+}
+
+bool EsClaseDeEntrada(const QString& aClase)
+{
+    static const QStringList clases{QStringLiteral("TNumEditJw"),  QStringLiteral("TDBLookupComboBoxJw"),
+                                    QStringLiteral("TcxRichEdit"), QStringLiteral("TcxMaskEdit"),
+                                    QStringLiteral("TcxTextEdit"), QStringLiteral("TcxDBTextEdit")};
+    return clases.contains(aClase);
+}
+
+bool EsEditorInterno(const QString& aClase)
+{
+    return aClase == QLatin1String("TcxCustomInnerTextEdit") || aClase == QLatin1String("TcxCustomInnerMemo");
+}
+
+TKeyboardType TipoTecladoPara(bool aNumerico) { return aNumerico ? kt_Num : kt_AlfaNumSE; }
+
+QString TextoPunto(const QPoint& aPunto) { return QStringLiteral("%1;%2").arg(aPunto.x()).arg(aPunto.y()); }
+
+bool LeerPunto(const QString& aTexto, QPoint& aPunto)
+{
+    const QStringList partes = aTexto.split(QLatin1Char(';'));
+    if (partes.size() != 2)
+        return false;
+    bool okX = false;
+    bool okY = false;
+    const int x = partes[0].trimmed().toInt(&okX);
+    const int y = partes[1].trimmed().toInt(&okY);
+    if (!okX || !okY)
+        return false;
+    aPunto = QPoint(x, y);
+    return true;
+}
+
+void TConfigTeclado::PonerPosicionControl(const QString& aNombre, const QPoint& aPunto)
+{
+    if (aNombre.isEmpty())
+        return;
+    if (!PorControl.contains(aNombre))
+        Orden.append(aNombre);
+    PorControl.insert(aNombre, aPunto);
+}
+
+QPoint TConfigTeclado::PosicionPara(const QString& aNombre, const QString& aNombrePadre,
+                                    const QPoint& aEsquinaInferiorDerecha, bool aEsEntrada) const
+{
+    if (Fijo || !aEsEntrada)
+        return Posicion;
+    const QString nombre = aNombre.isEmpty() ? aNombrePadre : aNombre;
+    const auto it = PorControl.constFind(nombre);
+    if (!nombre.isEmpty() && it != PorControl.constEnd())
+        return *it;
+    return aEsquinaInferiorDerecha;
+}
+
+void CargarConfigTeclado(TCustomIniFile& aIni, TConfigTeclado& aConfig)
+{
+    aConfig.Fijo = aIni.ReadBool(kMain, QStringLiteral("QxKeyboardFixed"), false);
+    aConfig.Posicion = QPoint(aIni.ReadInteger(kMain, QStringLiteral("QxKeyboardPosX"), 0),
+                              aIni.ReadInteger(kMain, QStringLiteral("QxKeyboardPosY"), 0));
+    const QStringList nombres = aIni.ReadString(kMain, QStringLiteral("OverridenKeyboardPositions"), QString())
+                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& nombre : nombres) {
+        const QString valor = aIni.ReadString(kMain, nombre + QStringLiteral("KeyboardPosition"), QString());
+        QPoint punto;
+        // A point that is not two whole numbers is left out rather than read as a wrong place.
+        if (!valor.isEmpty() && LeerPunto(valor, punto))
+            aConfig.PonerPosicionControl(nombre, punto);
+    }
+}
+
+void GrabarConfigTeclado(TCustomIniFile& aIni, const TConfigTeclado& aConfig)
+{
+    aIni.WriteBool(kMain, QStringLiteral("QxKeyboardFixed"), aConfig.Fijo);
+    aIni.WriteInteger(kMain, QStringLiteral("QxKeyboardPosX"), aConfig.Posicion.x());
+    aIni.WriteInteger(kMain, QStringLiteral("QxKeyboardPosY"), aConfig.Posicion.y());
+    for (const QString& nombre : aConfig.Orden)
+        aIni.WriteString(kMain, nombre + QStringLiteral("KeyboardPosition"), TextoPunto(aConfig.PorControl[nombre]));
+    aIni.WriteString(kMain, QStringLiteral("OverridenKeyboardPositions"), aConfig.Orden.join(QLatin1Char(';')));
+}
+
+void TNullKeyboard::Iniciar(const QString& aParametros) { Registrar(QStringLiteral("iniciar ") + aParametros); }
+void TNullKeyboard::Cerrar() { Registrar(QStringLiteral("cerrar")); }
+void TNullKeyboard::Posicion(const QPoint& aPunto) { Registrar(QStringLiteral("posición ") + TextoPunto(aPunto)); }
+void TNullKeyboard::Tipo(TKeyboardType aTipo) { Registrar(QStringLiteral("tipo %1").arg(int(aTipo))); }
+void TNullKeyboard::Fijo(bool aFijo) { Registrar(QStringLiteral("fijo %1").arg(aFijo ? 1 : 0)); }
+void TNullKeyboard::PedirPosicion() { Registrar(QStringLiteral("pedir posición")); }
+
+TProcessKeyboard::TProcessKeyboard(QString aPrograma) : FPrograma(std::move(aPrograma)) {}
+
+TProcessKeyboard::~TProcessKeyboard()
+{
+    // The program started here is closed with the driver.
+    Cerrar();
+}
+
+bool TProcessKeyboard::Ejecutando() { return FProceso && FProceso->state() != QProcess::NotRunning; }
+
+void TProcessKeyboard::Iniciar(const QString& aParametros)
+{
+    if (Ejecutando())
+        return;
+    FProceso = std::make_unique<QProcess>();
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("OVLN_TECLADO_SOCKET"),
+                   QStringLiteral("ovln-teclado-%1").arg(QCoreApplication::applicationPid()));
+    FProceso->setProcessEnvironment(entorno);
+    FProceso->start(FPrograma, aParametros.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    if (!FProceso->waitForStarted(5000)) {
+        ManagedLog().Write(ltError, QStringLiteral("No se pudo iniciar el teclado en pantalla ") + FPrograma + ": " +
+                                        FProceso->errorString());
+        FProceso.reset();
+    }
+}
+
+void TProcessKeyboard::Cerrar()
+{
+    if (!Ejecutando())
+        return;
+    Enviar(QStringLiteral("CLOSE"));
+    FProceso->terminate();
+    if (!FProceso->waitForFinished(2000))
+        FProceso->kill();
+    FProceso.reset();
+}
+
+void TProcessKeyboard::Posicion(const QPoint& aPunto)
+{
+    Enviar(QStringLiteral("POS %1 %2").arg(aPunto.x()).arg(aPunto.y()));
+}
+void TProcessKeyboard::Tipo(TKeyboardType aTipo) { Enviar(QStringLiteral("SETTYPE %1").arg(int(aTipo))); }
+void TProcessKeyboard::Fijo(bool aFijo) { Enviar(QStringLiteral("SETFIXED %1").arg(aFijo ? 1 : 0)); }
+void TProcessKeyboard::PedirPosicion() { Enviar(QStringLiteral("GETPOS")); }
+
+void TProcessKeyboard::Enviar(const QString& aLinea)
+{
+    // Messages to a keyboard that does not run go nowhere.
+    if (!Ejecutando())
+        return;
+    QLocalSocket socket;
+    socket.connectToServer(QStringLiteral("ovln-teclado-%1").arg(QCoreApplication::applicationPid()));
+    if (!socket.waitForConnected(200))
+        return;
+    socket.write((aLinea + QLatin1Char('\n')).toUtf8());
+    socket.waitForBytesWritten(200);
+    socket.disconnectFromServer();
+}
+
+TQxKeyboard::TQxKeyboard(std::unique_ptr<IOnScreenKeyboard> aTeclado) : FTeclado(std::move(aTeclado))
+{
+    if (!FTeclado)
+        FTeclado = std::make_unique<TNullKeyboard>();
+}
+
+void TQxKeyboard::Show(const QRect& aClienteEnPantalla, TKeyboardType aTipo)
+{
+    if (!ShowingKeyboard())
+        FTeclado->Iniciar(ParametrosTecladoControl(aClienteEnPantalla, aTipo));
+}
+
+void TQxKeyboard::Show(const QPoint& aPosicion, TKeyboardType aTipo)
+{
+    if (!ShowingKeyboard())
+        FTeclado->Iniciar(ParametrosTecladoPunto(aPosicion, aTipo));
+}
+
+void TQxKeyboard::ShowParametros(const QString& aParametros, TKeyboardType aTipo)
+{
+    if (!ShowingKeyboard())
+        FTeclado->Iniciar(aParametros + SufijoTeclado(aTipo));
+}
+
+namespace {
+std::unique_ptr<TQxKeyboard>& Driver()
+{
+    static std::unique_ptr<TQxKeyboard> driver;
+    return driver;
+}
+}  // namespace
+
+TQxKeyboard& QxKeyboard()
+{
+    if (!Driver())
+        Driver() = std::make_unique<TQxKeyboard>(nullptr);
+    return *Driver();
+}
+
+void InstalarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado)
+{
+    Driver() = std::make_unique<TQxKeyboard>(std::move(aTeclado));
+}
+
+void AccionTeclado(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, const TControlTeclado& aControl)
+{
+    if (aDriver.ShowingKeyboard()) {
+        aDriver.CloseKeyboard();
+        return;
+    }
+    aDriver.Show(
+        aConfig.PosicionPara(aControl.Nombre, aControl.NombrePadre, aControl.EsquinaInferiorDerecha, aControl.Entrada),
+        TipoTecladoPara(aControl.Numerico));
+    aDriver.SetFixed(aConfig.Fijo);
+}
+
+void MostrarTecladoEnFoco(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, const TControlTeclado& aControl)
+{
+    const QPoint punto =
+        aConfig.PosicionPara(aControl.Nombre, aControl.NombrePadre, aControl.EsquinaInferiorDerecha, true);
+    const TKeyboardType tipo = TipoTecladoPara(aControl.Numerico);
+    if (aDriver.ShowingKeyboard()) {
+        aDriver.SetType(tipo);
+        aDriver.SetPosition(punto);
+    } else {
+        aDriver.Show(punto, tipo);
+        aDriver.SetFixed(aConfig.Fijo);
+    }
+}

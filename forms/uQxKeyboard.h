@@ -1,0 +1,139 @@
+// The on-screen keyboard driver: which keyboard a form asks for, where, with which parameter text, and the positions a
+// user gives it, kept in the form's General.ini. The keyboard program itself is outside the system and is reached
+// through `IOnScreenKeyboard`: the null keyboard by default (it only logs), a child program started with the same
+// parameter text and spoken to over a local socket, or a test double.
+#pragma once
+
+#include <QHash>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TCustomIniFile;
+class QProcess;
+class QLocalSocket;
+
+// Keyboard kinds, with the suffix the program reads after the four numbers.
+enum TKeyboardType { kt_Num = 0, kt_AlfaNum = 1, kt_Full = 2, kt_AlfaNumSE = 3 };
+
+// " N", "", " F", " P".
+QString SufijoTeclado(TKeyboardType aTipo);
+// "top height left width" of a control's client area in screen coordinates, then the kind's suffix.
+QString ParametrosTecladoControl(const QRect& aClienteEnPantalla, TKeyboardType aTipo);
+// "y 0 x 0", then the kind's suffix.
+QString ParametrosTecladoPunto(const QPoint& aPunto, TKeyboardType aTipo);
+
+// Input controls by class: the library's numeric edit and lookup combo and the plain text editors. An inner editor
+// ("TcxCustomInnerTextEdit", "TcxCustomInnerMemo") answers for its parent.
+bool EsClaseDeEntrada(const QString& aClase);
+bool EsEditorInterno(const QString& aClase);
+// kt_Num for numeric controls, kt_AlfaNumSE for every other.
+TKeyboardType TipoTecladoPara(bool aNumerico);
+
+// The "%d;%d" points of General.ini; none for a text that is not two whole numbers.
+QString TextoPunto(const QPoint& aPunto);
+bool LeerPunto(const QString& aTexto, QPoint& aPunto);
+
+// The keyboard settings of one form.
+struct TConfigTeclado {
+    bool Fijo = false;
+    QPoint Posicion;                    // the fixed position
+    QHash<QString, QPoint> PorControl;  // positions of their own, by control name
+    QStringList Orden;                  // the names in the order they were first given a position
+
+    void PonerPosicionControl(const QString& aNombre, const QPoint& aPunto);
+    // The point for a control: the fixed position when fixed or not an input control, else the control's own point
+    // (its parent's when it has no name), else the bottom-right corner of its client area.
+    QPoint PosicionPara(const QString& aNombre, const QString& aNombrePadre, const QPoint& aEsquinaInferiorDerecha,
+                        bool aEsEntrada) const;
+};
+
+// [MAIN] of General.ini: "QxKeyboardFixed", "QxKeyboardPosX", "QxKeyboardPosY", "OverridenKeyboardPositions" and
+// "<name>KeyboardPosition" per control. Reading adds to or replaces the points of aConfig.
+void CargarConfigTeclado(TCustomIniFile& aIni, TConfigTeclado& aConfig);
+void GrabarConfigTeclado(TCustomIniFile& aIni, const TConfigTeclado& aConfig);
+
+// The keyboard program as the driver reaches it.
+class IOnScreenKeyboard {
+public:
+    virtual ~IOnScreenKeyboard() = default;
+    virtual bool Ejecutando() = 0;  // the program runs
+    virtual void Iniciar(const QString& aParametros) = 0;
+    virtual void Cerrar() = 0;
+    virtual void Posicion(const QPoint& aPunto) = 0;
+    virtual void Tipo(TKeyboardType aTipo) = 0;
+    virtual void Fijo(bool aFijo) = 0;
+    virtual void PedirPosicion() = 0;
+};
+
+// The default: no keyboard program on this platform; every call is logged and nothing else happens.
+class TNullKeyboard : public IOnScreenKeyboard {
+public:
+    bool Ejecutando() override { return false; }
+    void Iniciar(const QString& aParametros) override;
+    void Cerrar() override;
+    void Posicion(const QPoint& aPunto) override;
+    void Tipo(TKeyboardType aTipo) override;
+    void Fijo(bool aFijo) override;
+    void PedirPosicion() override;
+};
+
+// A child keyboard program: started with the parameter text as its arguments; the five messages go as text lines
+// ("POS x y", "SETFIXED 0|1", "GETPOS", "SETTYPE n", and the close request "CLOSE") over the local socket whose
+// name the program gets in the environment variable OVLN_TECLADO_SOCKET.
+class TProcessKeyboard : public IOnScreenKeyboard {
+public:
+    explicit TProcessKeyboard(QString aPrograma);
+    ~TProcessKeyboard() override;
+    bool Ejecutando() override;
+    void Iniciar(const QString& aParametros) override;
+    void Cerrar() override;
+    void Posicion(const QPoint& aPunto) override;
+    void Tipo(TKeyboardType aTipo) override;
+    void Fijo(bool aFijo) override;
+    void PedirPosicion() override;
+
+private:
+    void Enviar(const QString& aLinea);
+    QString FPrograma;
+    std::unique_ptr<QProcess> FProceso;
+};
+
+// The driver: one per process. A running keyboard is never started a second time: it is moved and retyped instead.
+class TQxKeyboard {
+public:
+    explicit TQxKeyboard(std::unique_ptr<IOnScreenKeyboard> aTeclado);
+    void Show(const QRect& aClienteEnPantalla, TKeyboardType aTipo);
+    void Show(const QPoint& aPosicion, TKeyboardType aTipo);
+    void ShowParametros(const QString& aParametros, TKeyboardType aTipo);
+    void SetPosition(const QPoint& aPunto) { FTeclado->Posicion(aPunto); }
+    void SetType(TKeyboardType aTipo) { FTeclado->Tipo(aTipo); }
+    void SetFixed(bool aFijo) { FTeclado->Fijo(aFijo); }
+    bool ShowingKeyboard() { return FTeclado->Ejecutando(); }
+    void CloseKeyboard() { FTeclado->Cerrar(); }
+    IOnScreenKeyboard& Teclado() { return *FTeclado; }
+
+private:
+    std::unique_ptr<IOnScreenKeyboard> FTeclado;
+};
+
+// The process's driver (the null keyboard until the program installs another).
+TQxKeyboard& QxKeyboard();
+void InstalarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado);
+
+// What a form knows of its focused control for the keyboard.
+struct TControlTeclado {
+    QString Nombre;
+    QString NombrePadre;
+    QPoint EsquinaInferiorDerecha;  // of its client area, in screen coordinates
+    bool Entrada = false;
+    bool Numerico = false;
+};
+
+// The keyboard action: closes a showing keyboard, else shows it for the focused control and sends the fixed flag.
+void AccionTeclado(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, const TControlTeclado& aControl);
+// Following the focus: a showing keyboard is retyped and moved, another is shown.
+void MostrarTecladoEnFoco(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, const TControlTeclado& aControl);
