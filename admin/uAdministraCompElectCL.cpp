@@ -14,6 +14,7 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
+#include "platform/rtl/AlSalir.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
 
@@ -24,18 +25,6 @@
 using db::SqlQuoted;
 
 namespace {
-
-// Runs Accion when the scope ends, whatever the path.
-template <class F> class AlSalir {
-public:
-    explicit AlSalir(F f) : FAccion(std::move(f)) {}
-    ~AlSalir() { FAccion(); }
-    AlSalir(const AlSalir&) = delete;
-    AlSalir& operator=(const AlSalir&) = delete;
-
-private:
-    F FAccion;
-};
 
 bool TieneValor(const Variant& v) { return !v.IsClear(); }
 

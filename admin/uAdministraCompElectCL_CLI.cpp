@@ -7,6 +7,7 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
+#include "platform/rtl/AlSalir.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <exception>
@@ -16,18 +17,6 @@ using db::SqlQuoted;
 namespace {
 
 bool TieneValor(const Variant& v) { return !v.IsClear(); }
-
-// Runs an action when the scope ends, also on an exception.
-template <typename F> class AlSalir {
-public:
-    explicit AlSalir(F f) : FAccion(std::move(f)) {}
-    ~AlSalir() { FAccion(); }
-    AlSalir(const AlSalir&) = delete;
-    AlSalir& operator=(const AlSalir&) = delete;
-
-private:
-    F FAccion;
-};
 
 // The date 1 January 1800, quoted, of the columns a dispatch document does not have.
 const QString FechaVacia = QStringLiteral("'01/01/1800'");
