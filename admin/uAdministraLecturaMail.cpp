@@ -9,7 +9,6 @@
 #include "foundation/uQxWriteToLog.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -17,17 +16,6 @@ namespace {
 QString TextoFecha(TDateTime Fecha) { return FormatDateTime(FormatSettings().ShortDateFormat, Fecha); }
 
 }  // namespace
-
-QStringList DireccionesMail(const QString& Mail)
-{
-    QStringList direcciones;
-    for (QString d : Mail.split(QRegularExpression(QStringLiteral("[,;]")))) {
-        d = d.trimmed();
-        if (!d.isEmpty())
-            direcciones << d;
-    }
-    return direcciones;
-}
 
 TAdministraLecturaMail::TAdministraLecturaMail()
     : TAdministraLecturaMail(ObtenerDirectorioRtaCLI(QUuid::createUuid().toString(QUuid::WithoutBraces)))

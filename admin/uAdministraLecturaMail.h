@@ -14,9 +14,6 @@
 class TMgrPop3;
 class TPop3MsgFilterFromAndDate;
 
-// The addresses of a customer's mail text: split on "," and ";", trimmed, blanks left out.
-QStringList DireccionesMail(const QString& Mail);
-
 class TAdministraLecturaMail {
 public:
     // With the company's POP3 settings; the run's folder is created under "RtaCLI".

@@ -215,11 +215,8 @@ void TCompCLI::Recibir()
 {
     const QString base = FCarpetaRespuestas.isEmpty() ? ObtenerDirectorioRtaCLI(QString()) : FCarpetaRespuestas;
     QStringList carpetas;
-    static const QRegularExpression separadores(QStringLiteral("[,;]"));
-    for (const QString& direccion : Mail().split(separadores, Qt::SkipEmptyParts)) {
-        if (!direccion.trimmed().isEmpty())
-            carpetas << base + u'/' + CarpetaRemitente(direccion);
-    }
+    for (const QString& direccion : DireccionesMail(Mail()))
+        carpetas << base + u'/' + CarpetaRemitente(direccion);
     RecibirDe(carpetas);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -31,6 +32,18 @@ QString NombreArchivoSeguro(const QString& Nombre)
 }
 
 QString CarpetaRemitente(const QString& Direccion) { return NombreArchivoSeguro(Direccion.trimmed()).toLower(); }
+
+QStringList DireccionesMail(const QString& Mail)
+{
+    static const QRegularExpression separadores(QStringLiteral("[,;]"));
+    QStringList direcciones;
+    for (QString d : Mail.split(separadores)) {
+        d = d.trimmed();
+        if (!d.isEmpty())
+            direcciones << d;
+    }
+    return direcciones;
+}
 
 TMgrPop3::TMgrPop3() : FArchivoCA(ArchivoCACorreo()) {}
 

@@ -32,6 +32,8 @@ struct Pop3Settings;
 QString NombreArchivoSeguro(const QString& Nombre);
 // The folder name of a sender address: the address trimmed, made safe and in lower case (empty when refused).
 QString CarpetaRemitente(const QString& Direccion);
+// The addresses of a customer's mail text: split on "," and ";", trimmed, blanks left out.
+QStringList DireccionesMail(const QString& Mail);
 
 class TMgrPop3 {
 public:
