@@ -5,10 +5,9 @@
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/IniFile.h"
 
-#include <QCoreApplication>
-#include <QLocalSocket>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "foundation/UAdministraprocesos.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/services/ChildControl.h"
 
 namespace {
 
@@ -137,64 +136,45 @@ void TNullKeyboard::Tipo(TKeyboardType aTipo) { Registrar(QStringLiteral("tipo %
 void TNullKeyboard::Fijo(bool aFijo) { Registrar(QStringLiteral("fijo %1").arg(aFijo ? 1 : 0)); }
 void TNullKeyboard::PedirPosicion() { Registrar(QStringLiteral("pedir posición")); }
 
-TProcessKeyboard::TProcessKeyboard(QString aPrograma) : FPrograma(std::move(aPrograma)) {}
+TProcessKeyboard::TProcessKeyboard(QString aPrograma, TAdministraProcesos& aAdministrador)
+    : FPrograma(std::move(aPrograma)), FAdministrador(aAdministrador)
+{}
 
-TProcessKeyboard::~TProcessKeyboard()
+bool TProcessKeyboard::Ejecutando()
 {
-    // The program started here is closed with the driver.
-    Cerrar();
+    TProceso* proceso = FAdministrador.GetProceso(FPrograma, QString());
+    return proceso && proceso->AunVive();
 }
-
-bool TProcessKeyboard::Ejecutando() { return FProceso && FProceso->state() != QProcess::NotRunning; }
 
 void TProcessKeyboard::Iniciar(const QString& aParametros)
 {
     if (Ejecutando())
         return;
-    FProceso = std::make_unique<QProcess>();
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("OVLN_TECLADO_SOCKET"),
-                   QStringLiteral("ovln-teclado-%1").arg(QCoreApplication::applicationPid()));
-    FProceso->setProcessEnvironment(entorno);
-    FProceso->start(FPrograma, aParametros.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    if (!FProceso->waitForStarted(5000)) {
+    try {
+        FAdministrador.mensaje(FPrograma, aParametros, 0, 0, false, QString(), true, 0);
+    } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("No se pudo iniciar el teclado en pantalla ") + FPrograma + ": " +
-                                        FProceso->errorString());
-        FProceso.reset();
+                                        e.Message());
     }
 }
 
-void TProcessKeyboard::Cerrar()
-{
-    if (!Ejecutando())
-        return;
-    Enviar(QStringLiteral("CLOSE"));
-    FProceso->terminate();
-    if (!FProceso->waitForFinished(2000))
-        FProceso->kill();
-    FProceso.reset();
-}
+void TProcessKeyboard::Cerrar() { FAdministrador.CerrarProceso(FPrograma, QString()); }
 
-void TProcessKeyboard::Posicion(const QPoint& aPunto)
-{
-    Enviar(QStringLiteral("POS %1 %2").arg(aPunto.x()).arg(aPunto.y()));
-}
-void TProcessKeyboard::Tipo(TKeyboardType aTipo) { Enviar(QStringLiteral("SETTYPE %1").arg(int(aTipo))); }
-void TProcessKeyboard::Fijo(bool aFijo) { Enviar(QStringLiteral("SETFIXED %1").arg(aFijo ? 1 : 0)); }
-void TProcessKeyboard::PedirPosicion() { Enviar(QStringLiteral("GETPOS")); }
+namespace {
+qint64 PuntoEnParametro(const QPoint& aPunto) { return (aPunto.x() & 0xFFFF) | ((aPunto.y() & 0xFFFF) << 16); }
+}  // namespace
 
-void TProcessKeyboard::Enviar(const QString& aLinea)
+void TProcessKeyboard::Posicion(const QPoint& aPunto) { Enviar(WM_QXKEYBOARDPOS, PuntoEnParametro(aPunto)); }
+void TProcessKeyboard::Tipo(TKeyboardType aTipo) { Enviar(WM_QXKEYBOARDSETTYPE, int(aTipo) & 0xFFFF); }
+void TProcessKeyboard::Fijo(bool aFijo) { Enviar(WM_QXKEYBOARDSETFIXED, aFijo ? 1 : 0); }
+void TProcessKeyboard::PedirPosicion() { Enviar(WM_QXKEYBOARDGETPOS, 0); }
+
+void TProcessKeyboard::Enviar(int aMensaje, qint64 aLParam)
 {
     // Messages to a keyboard that does not run go nowhere.
-    if (!Ejecutando())
-        return;
-    QLocalSocket socket;
-    socket.connectToServer(QStringLiteral("ovln-teclado-%1").arg(QCoreApplication::applicationPid()));
-    if (!socket.waitForConnected(200))
-        return;
-    socket.write((aLinea + QLatin1Char('\n')).toUtf8());
-    socket.waitForBytesWritten(200);
-    socket.disconnectFromServer();
+    TProceso* proceso = FAdministrador.GetProceso(FPrograma, QString());
+    if (proceso && proceso->AunVive() && proceso->Link())
+        proceso->Link()->Post(aMensaje, 0, aLParam);
 }
 
 TQxKeyboard::TQxKeyboard(std::unique_ptr<IOnScreenKeyboard> aTeclado) : FTeclado(std::move(aTeclado))

@@ -1,7 +1,7 @@
 // The on-screen keyboard driver: which keyboard a form asks for, where, with which parameter text, and the positions a
 // user gives it, kept in the form's General.ini. The keyboard program itself is outside the system and is reached
 // through `IOnScreenKeyboard`: the null keyboard by default (it only logs), a child program started with the same
-// parameter text and spoken to over a local socket, or a test double.
+// parameter text through the child-process manager and driven by its posted messages, or a test double.
 #pragma once
 
 #include <QHash>
@@ -13,8 +13,7 @@
 #include <memory>
 
 class TCustomIniFile;
-class QProcess;
-class QLocalSocket;
+class TAdministraProcesos;
 
 // Keyboard kinds, with the suffix the program reads after the four numbers.
 enum TKeyboardType { kt_Num = 0, kt_AlfaNum = 1, kt_Full = 2, kt_AlfaNumSE = 3 };
@@ -81,13 +80,21 @@ public:
     void PedirPosicion() override;
 };
 
-// A child keyboard program: started with the parameter text as its arguments; the five messages go as text lines
-// ("POS x y", "SETFIXED 0|1", "GETPOS", "SETTYPE n", and the close request "CLOSE") over the local socket whose
-// name the program gets in the environment variable OVLN_TECLADO_SOCKET.
+// The messages the keyboard program reads (posted with a zero wParam): the point packs x in the low 16 bits and y in
+// the high 16 bits of lParam; the kind and the fixed flag go in lParam.
+enum TMensajeTeclado {
+    WM_QXKEYBOARDPOS = 0xC101,
+    WM_QXKEYBOARDSETFIXED = 0xC102,
+    WM_QXKEYBOARDGETPOS = 0xC103,
+    WM_QXKEYBOARDSETTYPE = 0xC105,
+};
+
+// A child keyboard program, started and closed through the child-process manager (closed with it too) and driven
+// by the messages above on the manager's link to it. A program this object did not start is neither driven nor
+// closed.
 class TProcessKeyboard : public IOnScreenKeyboard {
 public:
-    explicit TProcessKeyboard(QString aPrograma);
-    ~TProcessKeyboard() override;
+    TProcessKeyboard(QString aPrograma, TAdministraProcesos& aAdministrador);
     bool Ejecutando() override;
     void Iniciar(const QString& aParametros) override;
     void Cerrar() override;
@@ -97,9 +104,9 @@ public:
     void PedirPosicion() override;
 
 private:
-    void Enviar(const QString& aLinea);
+    void Enviar(int aMensaje, qint64 aLParam);
     QString FPrograma;
-    std::unique_ptr<QProcess> FProceso;
+    TAdministraProcesos& FAdministrador;
 };
 
 // The driver: one per process. A running keyboard is never started a second time: it is moved and retyped instead.
