@@ -22,6 +22,11 @@
 --   DEV R0520100000008  dispatch guide 52 returning goods to an occasional supplier
 --   REM R0520200000009  dispatch guide 52 of the restaurant: a catering order net of a returned dish, cigarettes
 --                       left out, delivery and tip
+--
+-- And, for the tax books only (the send run never takes them): invoices written by hand (type 30) to an occasional
+-- customer, with the beverage tax, annulled, of seller "**" and a service invoice of March for February; a credit
+-- note 60 that does not reduce a debit; an internal document outside the VAT book; an annulled electronic guide
+-- that was never sent and a transfer guide between the company's own premises (kind 5).
 
 -- --- Parameters the documents depend on -----------------------------------------------------------------------
 
@@ -154,6 +159,10 @@ INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, IND_SERVIC, SIN_DETA
     (10, 'BOL', 'B0410100000031', 'P', 3, 0, NULL)
 GO
 
+-- The documents above are electronic: the tax books take them only once the authority accepted them.
+UPDATE GVA12 SET DOC_ELECTR = 1 WHERE ID_GVA12 BETWEEN 1 AND 10
+GO
+
 -- The occasional customers' data.
 INSERT INTO GVA38 (ID_GVA38, T_COMP, N_COMP, RAZON_SOCI, N_IVA, DOMICILIO, LOCALIDAD, N_CUIT, E_MAIL) VALUES
     (1, 'FAC', 'A0330100000082', 'Comercial Ñandú Ltda.', 'Minimarket', 'Av. José Arrieta 7720', 'Peñalolén',
@@ -271,6 +280,8 @@ INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, T_DESPA
     (1, 'REM', 'R0520100000007', 'RE', '00000310', 2, 1, NULL, 'Despacho de factura en preparación', 'P'),
     (2, 'DEV', 'R0520100000008', 'DV', '00000044', 1, 7, NULL, NULL, 'P')
 GO
+UPDATE STA14 SET DOC_ELECTR = 1 WHERE ID_STA14 IN (1, 2)
+GO
 -- Guide 7 carries the goods of invoice 81 and one exempt book; FER-001 bears a 10 % discount.
 INSERT INTO STA20 (ID_STA20, TCOMP_IN_S, NCOMP_IN_S, N_RENGL_S, COD_ARTICU, CANTIDAD, CANTIDAD_2,
     UNIDAD_MEDIDA_SELECCIONADA, DCTO_FACTU, PRECIO, PRECIO_REM, CAN_EQUI_V, RENGL_PADR) VALUES
@@ -310,4 +321,84 @@ INSERT INTO TRA23 (ID_TRA23, ID_COMANDA, NRO_RENGLON, NRO_RENGLON_DEVUELTO, COD_
 GO
 INSERT INTO TRA92 (ID_TRA92, NRO_DESP, NRO_RENGLON, COD_ARTICU, CANTIDAD, PRECIO) VALUES
     (1, 'R0520200000009', 6, 'SRV-002', 1, 5000)
+GO
+
+-- --- Documents of the tax books only ----------------------------------------------------------------------------
+
+-- Invoices written by hand have a book of their own; the internal documents do not count for VAT.
+INSERT INTO GVA43 (ID_GVA43, TALONARIO, DESCRIP, COMPROB, T_DOC_DTE, SUCURSAL, NRO_DESDE, NRO_HASTA, PROXIMO,
+    DOC_ELECTR, MET_CON_DE, FECHA_VTO) VALUES
+    (20, 20, 'Factura manual', 'FAC', '30', '03001', '00000301', '00000500', '00000306', 0, '', NULL),
+    (21, 21, 'Nota de crédito manual', 'N/C', '60', '06001', '00000001', '00000100', '00000016', 0, '', NULL),
+    (22, 22, 'Comprobante interno', 'INT', '30', '00001', '00000001', '00009999', '00000002', 0, '', NULL),
+    (23, 23, 'Guía de despacho manual', 'REM', '50', '05001', '00000001', '00000500', '00000042', 0, '', NULL)
+GO
+INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, DESCRIP, TIPO_COMP) VALUES
+    (20, 'INT', 'Comprobante interno', 'D')
+GO
+UPDATE GVA15 SET IVA_VTAS = 'N' WHERE IDENT_COMP = 'INT'
+GO
+
+-- 301 to an occasional customer; 302 with beverages; 303 annulled; 304 a maintenance service of February, issued in
+-- March; 305 of the seller "**", whose documents no book takes; the credit note 60 of invoice 302 does not reduce a
+-- debit (REBAJA_DEB 0): the book counts its whole amount.
+INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, TALONARIO, IMPORTE, IMPORTE_EX,
+    IMPORTE_GR, IMPORTE_IV, UNIDADES, COTIZ, MON_CTE, COD_VENDED, PROPINA, IMPORTE_IN, IMPORTE_BO, IMPORTE_FL,
+    T_DTO_COMP, PORC_BONIF, PORC_REC, ESTADO, TIPO_TRANSACCION_COMPRA, TIPO_TRANSACCION_VENTA, DESCRIPCION_FACTURA,
+    MOTIVO_DTE, DTE_ANU, FOLIO_ANU, FECHA_INGRESO, SERV_DESDE, SERV_HASTA, DOC_ELECTR, REBAJA_DEB) VALUES
+    (201, 'FAC', 'A0300100000301', '000000', '20240319', '30', 20, 23800, 0, 20000, 3800, 2, 1, 1, 'V007', 0, 0, 0,
+        0, '', 0, 0, '', 0, 1, NULL, 0, NULL, NULL, '20240319', NULL, NULL, 0, 0),
+    (202, 'FAC', 'A0300100000302', 'C00002', '20240320', '30', 20, 26000, 0, 20000, 3800, 20, 1, 1, 'V012', 0, 0,
+        0, 0, '', 0, 0, '', 0, 1, NULL, 0, NULL, NULL, '20240320', NULL, NULL, 0, 0),
+    (203, 'FAC', 'A0300100000303', 'C00001', '20240320', '30', 20, 11900, 0, 10000, 1900, 1, 1, 1, 'V012', 0, 0,
+        0, 0, '', 0, 0, 'ANU', 0, 1, NULL, 0, NULL, NULL, '20240320', NULL, NULL, 0, 0),
+    (204, 'FAC', 'A0300100000304', 'C00002', '20240305', '30', 20, 59500, 0, 50000, 9500, 1, 1, 1, 'V012', 0, 0,
+        0, 0, '', 0, 0, '', 0, 1, NULL, 0, NULL, NULL, '20240305', '20240201', '20240229', 0, 0),
+    (205, 'FAC', 'A0300100000305', 'C00001', '20240321', '30', 20, 5950, 0, 5000, 950, 1, 1, 1, '**', 0, 0, 0, 0,
+        '', 0, 0, '', 0, 1, NULL, 0, NULL, NULL, '20240321', NULL, NULL, 0, 0),
+    (206, 'N/C', 'A0600100000015', 'C00002', '20240322', '60', 21, 6500, 0, 5000, 950, 5, 1, 1, 'V012', 0, 0, 0,
+        0, '', 0, 0, '', 0, 1, NULL, 0, NULL, NULL, '20240322', NULL, NULL, 0, 0),
+    (207, 'INT', 'X0300000000001', 'C00001', '20240325', '30', 22, 11900, 0, 10000, 1900, 1, 1, 1, 'V012', 0, 0,
+        0, 0, '', 0, 0, '', 0, 1, NULL, 0, NULL, NULL, '20240325', NULL, NULL, 0, 0)
+GO
+-- The service period is kept with the document's electronic data; a blank state is not one the send run knows.
+INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, IND_SERVIC, SIN_DETALLE_ARTIC, REF_GLOBAL) VALUES
+    (204, 'FAC', 'A0300100000304', ' ', 1, 0, NULL)
+GO
+INSERT INTO GVA38 (ID_GVA38, T_COMP, N_COMP, RAZON_SOCI, N_IVA, DOMICILIO, LOCALIDAD, N_CUIT, E_MAIL) VALUES
+    (201, 'FAC', 'A0300100000301', 'Distribuidora El Alerce Ltda.', 'Distribución de alimentos',
+        'Camino a Melipilla 10450', 'Maipú', '76543210-3', NULL)
+GO
+INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NETO_GRAV) VALUES
+    (201, 'FAC', 'A0300100000301', 1, 19, 3800, 20000),
+    (202, 'FAC', 'A0300100000302', 1, 19, 3800, 20000),
+    (203, 'FAC', 'A0300100000302', 21, 10, 2200, 22000),
+    (204, 'FAC', 'A0300100000303', 1, 19, 1900, 10000),
+    (205, 'FAC', 'A0300100000304', 1, 19, 9500, 50000),
+    (206, 'FAC', 'A0300100000305', 1, 19, 950, 5000),
+    (207, 'N/C', 'A0600100000015', 1, 19, 950, 5000),
+    (208, 'N/C', 'A0600100000015', 21, 10, 550, 5500),
+    (209, 'INT', 'X0300000000001', 1, 19, 1900, 10000)
+GO
+INSERT INTO GVA07 (ID_GVA07, T_COMP, N_COMP, T_COMP_CAN, N_COMP_CAN, IMPORTE) VALUES
+    (201, 'FAC', 'A0300100000302', 'N/C', 'A0600100000015', 6500)
+GO
+
+-- Guide 10 was annulled before it was sent; guide 41, written by hand, takes goods to the branch (kind 5).
+INSERT INTO STA14 (ID_STA14, TCOMP_IN_S, NCOMP_IN_S, T_COMP, N_COMP, T_DOC_DTE, TALONARIO, FECHA_MOV, COD_PRO_CL,
+    MOTIVO_REM, DCTO_CLIEN, IMPORTE_TO, IMP_IVA, IMPORTE_EXENTO, IMPORTE_GRAVADO, ESTADO_MOV, DOC_ELECTR) VALUES
+    (201, 'RE', '00000311', 'REM', 'R0520100000010', '52', 16, '20240312', 'C00002', 'V', 0, 8990, 1708, 0, 8990,
+        'A', 1),
+    (202, 'RE', '00000312', 'REM', 'R0500100000041', '50', 23, '20240326', 'C00001', 'T', 0, 26970, 5124, 0,
+        26970, '', 0)
+GO
+INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, T_DESPACHO, TRASLADO, SET_PRUEBA,
+    REF_GLOBAL, ESTADO_DE) VALUES
+    (201, 'REM', 'R0520100000010', 'RE', '00000311', 2, 1, NULL, NULL, 'P'),
+    (202, 'REM', 'R0500100000041', 'RE', '00000312', 1, 5, NULL, NULL, ' ')
+GO
+INSERT INTO STA20 (ID_STA20, TCOMP_IN_S, NCOMP_IN_S, N_RENGL_S, COD_ARTICU, CANTIDAD, CANTIDAD_2,
+    UNIDAD_MEDIDA_SELECCIONADA, DCTO_FACTU, PRECIO, PRECIO_REM, CAN_EQUI_V, RENGL_PADR) VALUES
+    (201, 'RE', '00000311', 1, 'FER-001', 1, 0, 'V', 0, 8990, 8990, 1, 0),
+    (202, 'RE', '00000312', 1, 'FER-001', 3, 0, 'V', 0, 8990, 8990, 1, 0)
 GO

@@ -1,0 +1,101 @@
+// The demo company's March 2024 on the tax books: which of its documents the sales and dispatch-guide books take
+// before and after the authority accepted the electronic ones (scripts/demo-documentos.sql, as the local demo loads
+// it).
+
+#include "books/udmLibroDespacho.h"
+#include "books/udmLibroVentas.h"
+#include "books/uContextoLibros.h"
+#include "data/uControlesKolvy.h"
+#include "platform/dataset/DataSet.h"
+
+#include "DocumentosDemo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibrosDemo : public demo::BaseDemo {
+protected:
+    std::unique_ptr<TADODataSetJW> Abrir(const QString& Sql)
+    {
+        auto q = std::make_unique<TADODataSetJW>();
+        q->SetConnection(&Conexion());
+        q->SetCommandText(Sql);
+        q->Open();
+        return q;
+    }
+
+    static QStringList Numeros(TDataSet& Ds)
+    {
+        QStringList v;
+        for (Ds.First(); !Ds.Eof(); Ds.Next())
+            v << Ds.FieldByName(QStringLiteral("n_comp"))->AsString().trimmed();
+        v.sort();
+        return v;
+    }
+
+    template <class F> static F Mes(int Mes, const QString& TipoLibro)
+    {
+        F f;
+        f.SetTipoLibro(TipoLibro);
+        f.SetTipoEnvio(QStringLiteral("Total"));
+        f.SetFechaDesde(EncodeDate(2024, Mes, 10));
+        f.SetFechaHasta(EncodeDate(2024, Mes, 10));
+        f.SetNoEnviados(true);
+        return f;
+    }
+};
+
+const QStringList Boletas{QStringLiteral("B0390100000501"), QStringLiteral("B0390100000502"),
+                          QStringLiteral("B0390200000503"), QStringLiteral("B0410100000031")};
+const QStringList Manuales{QStringLiteral("A0300100000301"), QStringLiteral("A0300100000302"),
+                           QStringLiteral("A0300100000303"), QStringLiteral("A0600100000015")};
+
+}  // namespace
+
+TEST_F(LibrosDemo, VentasDeMarzoAntesYDespuesDeLaAceptacion)
+{
+    // Before the authority accepted anything: receipts always, the documents written by hand, never the pending
+    // electronic invoices, the seller "**", the internal document or February's service.
+    auto marzo = Abrir(TSQLLibroVentas::SQLComprobantes(Mes<TFiltroVentas>(3, QStringLiteral("Mensual"))));
+    EXPECT_EQ(Numeros(*marzo), Manuales + Boletas);
+    ASSERT_TRUE(marzo->Locate(QStringLiteral("n_comp"), QStringLiteral("A0300100000301")));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("razon_soci"))->AsString(),
+              QStringLiteral("Distribuidora El Alerce Ltda."));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("cuit"))->AsString().trimmed(), QStringLiteral("76543210-3"));
+    ASSERT_TRUE(marzo->Locate(QStringLiteral("n_comp"), QStringLiteral("A0300100000303")));
+    EXPECT_TRUE(marzo->FieldByName(QStringLiteral("Anulado"))->AsBoolean());
+    // The service of February issued in March is in February's book, and in the sworn statement by issue date.
+    auto febrero = Abrir(TSQLLibroVentas::SQLComprobantes(Mes<TFiltroVentas>(2, QStringLiteral("Mensual"))));
+    EXPECT_EQ(Numeros(*febrero), QStringList{QStringLiteral("A0300100000304")});
+    auto dj = Mes<TFiltroDJ3328>(3, QStringLiteral("Especial"));
+    dj.SetDetalleDocElect(true);
+    dj.SetDetalleDocNoElect(true);
+    auto declaracion = Abrir(TSQLLibroVentas::SQLComprobantes(dj));
+    EXPECT_TRUE(Numeros(*declaracion).contains(QStringLiteral("A0300100000304")));
+
+    // Once accepted, the electronic documents join them.
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'P'"));
+    auto aceptados = Abrir(TSQLLibroVentas::SQLComprobantes(Mes<TFiltroVentas>(3, QStringLiteral("Mensual"))));
+    QStringList esperados =
+        Boletas + Manuales + QStringList{QStringLiteral("A0330100000081"), QStringLiteral("A0330100000082"),
+                                         QStringLiteral("A0330100000083"), QStringLiteral("A0340100000012"),
+                                         QStringLiteral("A0560100000007"), QStringLiteral("A0610100000045")};
+    esperados.sort();
+    EXPECT_EQ(Numeros(*aceptados), esperados);
+}
+
+TEST_F(LibrosDemo, GuiasDeMarzo)
+{
+    const TSQLLibroDespacho stock(false);
+    // The transfer written by hand is in; the electronic guides wait for their acceptance, and the guide annulled
+    // before it was sent never comes.
+    auto marzo = Abrir(stock.SQLComprobantes(Mes<TFiltroDespacho>(3, QStringLiteral("Especial"))));
+    EXPECT_EQ(Numeros(*marzo), QStringList{QStringLiteral("R0500100000041")});
+    ASSERT_TRUE(marzo->Locate(QStringLiteral("n_comp"), QStringLiteral("R0500100000041")));
+    EXPECT_EQ(marzo->FieldByName(QStringLiteral("importe"))->AsFloat(), 26970 + 5124);  // total plus VAT
+
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A' WHERE N_COMP = 'R0520100000007'"));
+    auto aceptadas = Abrir(stock.SQLComprobantes(Mes<TFiltroDespacho>(3, QStringLiteral("Especial"))));
+    EXPECT_EQ(Numeros(*aceptadas), (QStringList{QStringLiteral("R0500100000041"), QStringLiteral("R0520100000007")}));
+}
