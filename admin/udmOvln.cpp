@@ -519,9 +519,13 @@ void TdmOvln::CargarDestinosImpresionTalonarios()
     });
     dstTalonarioCompVtas.First();
     while (!dstTalonarioCompVtas.Eof()) {
-        const Variant ventas = dstTalonarioCompVtas.FieldByName(QStringLiteral("VENTAS"))->Value();
+        const bool ventas = dstTalonarioCompVtas.FieldByName(QStringLiteral("VENTAS"))->AsBoolean();
         const Variant talonario = dstTalonarioCompVtas.FieldByName(QStringLiteral("TALONARIO"))->Value();
-        if (lista.Locate(QStringLiteral("VENTAS;TALONARIO"), Variant(QList<Variant>{ventas, talonario}))) {
+        // The listing's side flag is a bit column: a Boolean or a number, as the driver gives it.
+        const Variant clave = dynamic_cast<const TBooleanField*>(lista.FieldByName(QStringLiteral("VENTAS")))
+                                  ? Variant(ventas)
+                                  : Variant(ventas ? 1 : 0);
+        if (lista.Locate(QStringLiteral("VENTAS;TALONARIO"), Variant(QList<Variant>{clave, talonario}))) {
             // The book row as the chooser shows it; the book list calls its id "id".
             mdstTalonario.Insert();
             try {
@@ -533,7 +537,7 @@ void TdmOvln::CargarDestinosImpresionTalonarios()
                 mdstTalonario.FieldByName(QStringLiteral("Sucursal"))->SetValue(valor("SUCURSAL"));
                 mdstTalonario.FieldByName(QStringLiteral("id_gva43"))->SetValue(valor("id"));
                 mdstTalonario.FieldByName(QStringLiteral("Destino"))->SetValue(valor("DESTINO"));
-                mdstTalonario.FieldByName(QStringLiteral("Ventas"))->SetValue(ventas);
+                mdstTalonario.FieldByName(QStringLiteral("Ventas"))->SetAsBoolean(ventas);
                 mdstTalonario.Post();
             } catch (...) {
                 mdstTalonario.Cancel();
