@@ -20,6 +20,7 @@
 #include "../../dte/ValidacionXml_support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -436,4 +437,52 @@ TEST_F(ComprasConsolidadas, LibroMensualConElProveedorEnLaRelacion)
     const QByteArray xml = LeerArchivo(modulo.ConsultarXMLLibro(id));
     EXPECT_TRUE(xml.contains("<TipoOperacion>COMPRA</TipoOperacion>"));
     EXPECT_EQ(xml.count("<CodImp>27</CodImp>"), 2) << xml.toStdString();  // one detail line, one period total
+}
+
+namespace {
+
+// Runs a T-SQL script of the repository (batches separated by lines holding only "GO").
+void EjecutarScript(db::Connection& C, const QString& Nombre)
+{
+    QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/../../scripts/") + Nombre);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << Nombre.toStdString();
+    static const QRegularExpression separador(QStringLiteral("^\\s*GO\\s*$"),
+                                              QRegularExpression::MultilineOption |
+                                                  QRegularExpression::CaseInsensitiveOption);
+    for (const QString& lote : QString::fromUtf8(f.readAll()).split(separador)) {
+        bool vacio = true;
+        for (const QString& linea : lote.split(u'\n'))
+            vacio = vacio && (linea.trimmed().isEmpty() || linea.trimmed().startsWith(QStringLiteral("--")));
+        if (!vacio)
+            C.Execute(lote);
+    }
+}
+
+}  // namespace
+
+// The demo company's consolidated copies: the sales book of branches 1 and 2 takes both invoices of the shared
+// number and the receipt of branch 2; the purchase book of the same branches is stopped by the folio with a hyphen.
+TEST_F(LibrosConsolidados, LosDeLaDemo)
+{
+    EjecutarScript(*C, QStringLiteral("demo-data.sql"));
+    EjecutarScript(*C, QStringLiteral("demo-documentos.sql"));
+    if (HasFatalFailure())
+        return;
+    TdmLibrosVentasConsolidado ventas(*C);
+    Emisor(ventas);
+    ventas.SetSucursales(QStringLiteral("1,2"));
+    auto marzo = MarzoTotal<TFiltroVentas>();
+    ventas.GenerarLibro(marzo);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT STRING_AGG(CONCAT(RTRIM(N_COMP), ':', NRO_SUCURS), ',' ORDER BY N_COMP, "
+                                   "NRO_SUCURS) FROM CTA_RELACION_COMPROBANTES_IEV_CONSOLIDADO")),
+              QStringLiteral("A0300100000015:1,A0300100000015:2,A0330100000120:1,B0390200000601:2"));
+    LibroValido(ventas, ventas.IdLibro());
+
+    TdmLibrosComprasConsolidado compras(*C);
+    C->Execute(QStringLiteral("INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE) VALUES ('33', 'Factura electrónica')"));
+    auto marzoCompras = MarzoTotal<TFiltroCompras>();
+    compras.SetSucursales(QStringLiteral("1,2"));
+    EXPECT_TRUE(compras.HayFoliosInvalidos(marzoCompras, true, true));
+    compras.SetSucursales(QStringLiteral("1,3"));
+    EXPECT_FALSE(compras.HayFoliosInvalidos(marzoCompras, true, true));
 }
