@@ -77,6 +77,7 @@ void TdmLibroConsolidado::CargarActual(TDataSet& Origen, int Desde, const QStrin
 {
     if (FEstructuraActual != &Origen || !FActual->Active()) {
         FActual->Close();
+        FActual->DestroyFields();
         CopiarEstructura(&Origen, FActual.get(), Variant(), false);
         FActual->Open();
         FEstructuraActual = &Origen;
@@ -141,6 +142,7 @@ TDataSet* TdmLibroConsolidado::ConsultarResumenPeriodo(const TFiltro& Filtro)
     Abrir(FImpuestosPeriodo, Auditado(SQLImpuestosPeriodo(Filtro)));
     // The generator reads the period's tax lines from its tax dataset.
     FActual->Close();
+    FActual->DestroyFields();
     CopiarDataSetEnMemoria(FImpuestosPeriodo.get(), FActual.get());
     FEstructuraActual = nullptr;
     FClaveActual.clear();
@@ -152,10 +154,82 @@ TDataSet* TdmLibroConsolidado::ConsultarResumenPeriodoLibro(double IdLibroFinal)
     Abrir(FResumen, Auditado(SQLResumenPeriodoLibro(IdLibroFinal)));
     Abrir(FImpuestosPeriodo, Auditado(SQLImpuestosPeriodoLibro(IdLibroFinal)));
     FActual->Close();
+    FActual->DestroyFields();
     CopiarDataSetEnMemoria(FImpuestosPeriodo.get(), FActual.get());
     FEstructuraActual = nullptr;
     FClaveActual.clear();
     return FResumen.get();
+}
+
+QString TdmLibroConsolidado::ClaveDocumento(TDataSet& Ds) const
+{
+    QString clave;
+    for (const QString& c : CamposRelacion())
+        clave += Ds.FieldByName(c)->AsString().trimmed() + QChar(0x1F);
+    return clave;
+}
+
+TDataSet* TdmLibroConsolidado::CompSelec() const { return FCompSelecExterna ? FCompSelecExterna : FSeleccion.get(); }
+
+bool TdmLibroConsolidado::SeleccionarComprobante(const QString& Correccion)
+{
+    TDataSet* docs = Comprobantes();
+    if (!docs || docs->Eof())
+        throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
+    const QString clave = ClaveDocumento(*docs);
+    if (FClavesSeleccion.contains(clave))
+        return true;
+    const TField* cuit = docs->FindField(QStringLiteral("cuit"));
+    const TField* razon = docs->FindField(QStringLiteral("RAZON_SOCI"));
+    const TField* anulado = docs->FindField(QStringLiteral("Anulado"));
+    const TField* tipo = docs->FindField(QStringLiteral("T_DOC_DTE"));
+    const QStringList motivos =
+        MotivosRechazoSeleccion(cuit ? cuit->AsString() : QString(), razon ? razon->AsString() : QString(),
+                                anulado && anulado->AsBoolean(), tipo ? CodigoTipoDTE(tipo->AsString()) : 0);
+    if (!motivos.isEmpty()) {
+        const QString tcomp = docs->FieldByName(QStringLiteral("T_COMP"))->AsString();
+        const QString ncomp = docs->FieldByName(QStringLiteral("N_COMP"))->AsString();
+        for (const QString& m : motivos)
+            FErrores.push_back(TComprobanteConError{tcomp, ncomp, m, int(FErrores.size()) + 1});
+        return false;
+    }
+    if (!FSeleccion) {
+        auto sel = std::make_unique<TCustomMemDataJw>();
+        CopiarEstructura(docs, sel.get(), Variant(), false);
+        if (!sel->FindField(QStringLiteral("CORRECCION")))
+            sel->AddField<TStringField>(QStringLiteral("CORRECCION"), 14);
+        sel->Open();
+        FSeleccion = std::move(sel);
+    }
+    FClavesSeleccion.insert(clave);
+    FSeleccion->Append();
+    CopiarRegistro(docs, FSeleccion.get());
+    FSeleccion->Edit();
+    FSeleccion->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(Correccion);
+    FSeleccion->Post();
+    return true;
+}
+
+bool TdmLibroConsolidado::SeleccionarComprobante()
+{
+    TDataSet* docs = Comprobantes();
+    if (!docs || docs->Eof())
+        throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
+    const TField* estado = docs->FindField(QStringLiteral("EstadoLibro"));
+    const QString letra = estado ? estado->AsString().trimmed() : QString();
+    return SeleccionarComprobante(CorreccionInicial(letra.isEmpty(), EstadoDEDesdeTexto(letra)));
+}
+
+int TdmLibroConsolidado::SeleccionarTodosLosComprobantes()
+{
+    TDataSet* d = Comprobantes();
+    if (!d)
+        return 0;
+    int elegidos = 0;
+    for (d->First(); !d->Eof(); d->Next())
+        elegidos += SeleccionarComprobante() ? 1 : 0;
+    d->First();
+    return elegidos;
 }
 
 TDataSet& TdmLibroConsolidado::Seleccion() const

@@ -10,6 +10,7 @@
 #include "books/udmLibro.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,16 @@ public:
     // (ListaSucursalesSQL): anything else raises with the reason and leaves the property as it was.
     QString Sucursales() const { return FSucursales; }
     void SetSucursales(const QString& Value);
+
+    // The documents chosen by hand, as the base chooses them (pre-check, initial correction, structure plus
+    // "CORRECCION"), a document being all its key columns: two branches' documents of one number are two documents.
+    TDataSet* CompSelec() const;
+    void SetCompSelec(TDataSet* Seleccion) { FCompSelecExterna = Seleccion; }
+    bool SeleccionarComprobante(const QString& Correccion);
+    bool SeleccionarComprobante();
+    int SeleccionarTodosLosComprobantes();
+    const std::vector<TComprobanteConError>& ComprobantesConErrores() const { return FErrores; }
+    void LimpiarErrores() { FErrores.clear(); }
 
     // Generates the filter's book in one transaction (the base's run, with this module's key and relation rows):
     // a monthly total over the filter's documents, an adjustment over the selection starting from the books
@@ -95,7 +106,13 @@ private:
     void GuardarRelaciones(const QStringList& Filas);
     void GuardarXML(TGeneradorLibros& Generador, double IdLibro);
 
+    QString ClaveDocumento(TDataSet& Ds) const;
+
     QString FSucursales;
+    std::unique_ptr<TCustomMemDataJw> FSeleccion;
+    TDataSet* FCompSelecExterna = nullptr;
+    QSet<QString> FClavesSeleccion;
+    std::vector<TComprobanteConError> FErrores;
     std::unique_ptr<TDataSet> FImpuestos;       // the lines of every document of the run, ordered by document
     std::unique_ptr<TDataSet> FImpuestosUno;    // the lines of one document read by themselves
     std::unique_ptr<TCustomMemDataJw> FActual;  // the current document's lines (what the generator reads)

@@ -316,6 +316,34 @@ TEST_F(VentasConsolidadas, DocumentosImpuestosYLibrosDelPeriodo)
               1);
 }
 
+// An adjustment over the documents chosen by hand, the invoice of branch 1 already in the accepted monthly book:
+// both invoices of the shared number are chosen, each with its correction and its own tax lines.
+TEST_F(VentasConsolidadas, AjusteSobreUnaSeleccion)
+{
+    Ejecutar({"INSERT INTO CTA_IEV_CONSOLIDADO (ID_CTA_IEV_CONSOLIDADO, ESTADO, FECHA_DES, FECHA_HAS, TIPO_LIBRO, "
+              "TIPO_ENVIO) VALUES (7, 'A', '01/03/2024', '31/03/2024', 'Mensual', 'Total')",
+              "INSERT INTO CTA_RELACION_COMPROBANTES_IEV_CONSOLIDADO (ID_CTA_IEV_CONSOLIDADO, T_COMP, N_COMP, "
+              "NRO_SUCURS) VALUES (7, 'FAC', 'A0000100000001', 1)"});
+    TdmLibrosVentasConsolidado modulo(*C);
+    Emisor(modulo);
+    modulo.SetSucursales(QStringLiteral("1,2"));
+    auto ajuste = MarzoTotal<TFiltroVentas>();
+    ajuste.SetTipoEnvio(QStringLiteral("Ajuste"));
+    modulo.ConsultarComprobantes(ajuste);
+    EXPECT_EQ(modulo.SeleccionarTodosLosComprobantes(), 3);
+    EXPECT_EQ(modulo.CompSelec()->RecordCount(), 3);
+    modulo.GenerarLibro(ajuste);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT STRING_AGG(CONCAT(RTRIM(T_COMP), ':', NRO_SUCURS, ':', CORRECCION), ',' "
+                                   "ORDER BY T_COMP, NRO_SUCURS) FROM CTA_RELACION_COMPROBANTES_IEV_CONSOLIDADO "
+                                   "WHERE ID_CTA_IEV_CONSOLIDADO <> 7")),
+              QStringLiteral("BOL:1:Agregar,FAC:1:No informar,FAC:2:Agregar"));
+    LibroValido(modulo, modulo.IdLibro());
+    const QByteArray xml = LeerArchivo(modulo.ConsultarXMLLibro(modulo.IdLibro()));
+    EXPECT_TRUE(xml.contains("<TipoEnvio>AJUSTE</TipoEnvio>"));
+    // Branch 2's invoice alone carries the other tax, read by itself: in its detail line, the segment and the period.
+    EXPECT_EQ(xml.count("<CodImp>27</CodImp>"), 3) << xml.toStdString();
+}
+
 TEST_F(VentasConsolidadas, SucursalesSoloComoListaDeNumeros)
 {
     TdmLibrosVentasConsolidado modulo(*C);
