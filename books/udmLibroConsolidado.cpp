@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 const QString Mensual = QStringLiteral("Mensual");
@@ -134,6 +136,14 @@ void TdmLibroConsolidado::PosicionarImpuestos(TDataSet& Documentos)
     // A document chosen by hand: its own lines.
     Abrir(FImpuestosUno, Auditado(SQLImpuestosDelComprobante(Documentos)));
     CargarActual(*FImpuestosUno, FImpuestosUno->IsEmpty() ? 0 : 1, clave);
+}
+
+bool TdmLibroConsolidado::IncluirEnDetalleDe(TDataSet& Documentos) const
+{
+    const int tipo = CodigoTipoDTE(Documentos.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString());
+    const TField* electronico = Documentos.FindField(CampoDocElectronico());
+    return IncluirEnDetalle(tipo, electronico && electronico->AsBoolean(), FFiltroLibro->DetalleDocElect(),
+                            FFiltroLibro->DetalleDocNoElect());
 }
 
 TDataSet* TdmLibroConsolidado::ConsultarResumenPeriodo(const TFiltro& Filtro)
@@ -257,6 +267,18 @@ void TdmLibroConsolidado::GenerarLibro(TFiltro& Filtro)
         ValidarGeneracion(Filtro);
         TDataSet& seleccion = Seleccion();
         Recorrer(Filtro, seleccion, ConsultarResumenPeriodo(Filtro));
+    } else if (dynamic_cast<const TFiltroDJ3328*>(&Filtro) || dynamic_cast<const TFiltroDJ3327*>(&Filtro)) {
+        TDataSet& seleccion = Seleccion();
+        const QString campoFecha = CampoFechaDeclaracion();
+        while (Filtro.FechaDesde() <= Filtro.FechaHasta()) {
+            const TDateTime desde = Filtro.FechaDesde();
+            const TDateTime hasta = FinDeMes(desde);
+            Recorrer(Filtro, seleccion, nullptr, [&](TDataSet& d) {
+                const TDateTime f = std::floor(d.FieldByName(campoFecha)->AsDateTime());
+                return f >= desde && f <= hasta;
+            });
+            Filtro.SetFechaDesde(InicioMesSiguiente(desde));
+        }
     } else if (Filtro.TipoLibro() == QStringLiteral("Especial") || Filtro.TipoLibro() == QStringLiteral("Rectifica")) {
         Recorrer(Filtro, Seleccion(), nullptr);
     } else {
@@ -282,7 +304,8 @@ void TdmLibroConsolidado::GuardarRelaciones(const QStringList& Filas)
                                 QStringLiteral(", CORRECCION) VALUES ") + Filas.join(u',')));
 }
 
-void TdmLibroConsolidado::Recorrer(TFiltro& Filtro, TDataSet& Documentos, TDataSet* Resumen)
+void TdmLibroConsolidado::Recorrer(TFiltro& Filtro, TDataSet& Documentos, TDataSet* Resumen,
+                                   const std::function<bool(TDataSet&)>& Incluir)
 {
     const std::unique_ptr<TGeneradorLibros> generador = CrearGenerador(Filtro);
     generador->Filtro = &Filtro;
@@ -306,6 +329,8 @@ void TdmLibroConsolidado::Recorrer(TFiltro& Filtro, TDataSet& Documentos, TDataS
     const QStringList campos = CamposRelacion();
     QStringList relaciones;
     for (Documentos.First(); !Documentos.Eof(); Documentos.Next()) {
+        if (Incluir && !Incluir(Documentos))
+            continue;
         if (IncluirEnDetalleDe(Documentos)) {
             PosicionarImpuestos(Documentos);
             generador->GenerarDetalle();

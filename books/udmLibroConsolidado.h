@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TCustomMemDataJw;
@@ -47,7 +48,8 @@ public:
 
     // Generates the filter's book in one transaction (the base's run, with this module's key and relation rows):
     // a monthly total over the filter's documents, an adjustment over the selection starting from the books
-    // already sent, a special or rectifying book over the selection. Nothing is written when anything fails.
+    // already sent, a special or rectifying book over the selection, a sworn statement as one book per month of the
+    // selection's documents (by CampoFechaDeclaracion). Nothing is written when anything fails.
     void GenerarLibro(TFiltro& Filtro);
     // The key of the last book written.
     double IdLibro() const { return FIdLibroConsolidado; }
@@ -90,6 +92,8 @@ protected:
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
     void RefrescarComprobantes(const TFiltro& Filtro) override;
     void PosicionarImpuestos(TDataSet& Documentos) override;
+    // IncluirEnDetalle of the document's type and electronic flag, by the flags of the book being generated.
+    bool IncluirEnDetalleDe(TDataSet& Documentos) const override;
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
     TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
 
@@ -101,7 +105,9 @@ private:
     // The current document's lines copied from Origen (from record Desde, while they are the document's).
     void CargarActual(TDataSet& Origen, int Desde, const QString& Clave);
     TDataSet& Seleccion() const;
-    void Recorrer(TFiltro& Filtro, TDataSet& Documentos, TDataSet* Resumen);
+    // One book over the documents Incluir accepts (all when it is empty).
+    void Recorrer(TFiltro& Filtro, TDataSet& Documentos, TDataSet* Resumen,
+                  const std::function<bool(TDataSet&)>& Incluir = {});
     double NuevoIdLibro();
     void GuardarRelaciones(const QStringList& Filas);
     void GuardarXML(TGeneradorLibros& Generador, double IdLibro);

@@ -72,6 +72,8 @@ protected:
     QString SQLImpuestosPeriodoLibro(double IdLibroFinal) const override;
     std::unique_ptr<TGeneradorLibros> NuevoGenerador(const TFiltro& Filtro) override;
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
+    // A purchase counts in the month of its accounting date.
+    QString CampoFechaDeclaracion() const override { return QStringLiteral("FECHA_CONT"); }
 
 private:
     std::unique_ptr<TDataSet> FConsulta;
