@@ -140,6 +140,8 @@ void TdmLibroConsolidado::PosicionarImpuestos(TDataSet& Documentos)
 
 bool TdmLibroConsolidado::IncluirEnDetalleDe(TDataSet& Documentos) const
 {
+    if (!FFiltroLibro)
+        return TdmLibro::IncluirEnDetalleDe(Documentos);
     const int tipo = CodigoTipoDTE(Documentos.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString());
     const TField* electronico = Documentos.FindField(CampoDocElectronico());
     return IncluirEnDetalle(tipo, electronico && electronico->AsBoolean(), FFiltroLibro->DetalleDocElect(),
@@ -253,7 +255,12 @@ TDataSet& TdmLibroConsolidado::Seleccion() const
 void TdmLibroConsolidado::GenerarLibro(TFiltro& Filtro)
 {
     ListaResultados().clear();
+    // The filter is the caller's: it is held only while its book is generated.
     FFiltroLibro = &Filtro;
+    struct Soltar {
+        const TFiltro*& Filtro;
+        ~Soltar() { Filtro = nullptr; }
+    } soltar{FFiltroLibro};
     FImpuestosDelFiltro = false;
     FClaveActual.clear();
     TTransaccion transaccion(Conexion(), QStringLiteral("Generación del libro"));

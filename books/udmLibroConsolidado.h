@@ -26,6 +26,8 @@ QString SQLConsultaLibrosConsolidados(const QString& TablaLibros, TDateTime Desd
 // The statement that asks the key procedure for the next key of a table.
 QString SQLNuevoIdLibro(const QString& TablaLibros);
 
+// The operations below that bear a name of TdmLibro's replace it for these books: call them on this class (the
+// window holds it as such), not through a TdmLibro reference.
 class TdmLibroConsolidado : public TdmLibro {
 public:
     explicit TdmLibroConsolidado(db::Connection& Conexion);
