@@ -402,3 +402,68 @@ INSERT INTO STA20 (ID_STA20, TCOMP_IN_S, NCOMP_IN_S, N_RENGL_S, COD_ARTICU, CANT
     (201, 'RE', '00000311', 1, 'FER-001', 1, 0, 'V', 0, 8990, 8990, 1, 0),
     (202, 'RE', '00000312', 1, 'FER-001', 3, 0, 'V', 0, 8990, 8990, 1, 0)
 GO
+
+-- --- The head office's consolidated books: copies of the branches' documents --------------------------------------
+
+-- Branches 1 to 4 are those of SUCURSAL. Sales copies of March 2024: branches 1 and 2 both issued manual invoice
+-- A0300100000015 (each with its own customer, amounts and taxes; branch 2's bears beverages); electronic invoices of
+-- branches 1 and 3; receipts of branches 2 and 4 (occasional customer); an invoice of seller "**" that no book takes.
+INSERT INTO CTA_CLIENTE (ID_CTA_CLIENTE, COD_CLIENTE, RAZON_SOCI, CUIT, NOMBRE) VALUES
+    (4101, 'C00001', 'Ferretería Ñuñoa Limitada', '77123456-9', 'Ferretería Ñuñoa Limitada'),
+    (4102, 'C00002', 'Constructora Peñalolén & Cía. S.A.', '96789012-K', 'Constructora Peñalolén & Cía. S.A.')
+GO
+INSERT INTO CTA02 (ID_CTA02, NRO_SUCURS, T_COMP, N_COMP, COD_CLIENT, CUIT_CLI, NOMBRE_CLI, FECHA_EMIS, T_DOC_DTE,
+    IMPORTE, IMPORTE_EX, IMPORTE_GR, IMPORTE_IV, ESTADO, COD_VENDED, DOC_ELECTR) VALUES
+    (4101, 1, 'FAC', 'A0300100000015', 'C00001', '', '', '20240304', '30', 59500, 0, 50000, 9500, '', '01', 0),
+    (4102, 2, 'FAC', 'A0300100000015', 'C00002', '', '', '20240306', '30', 24800, 0, 20000, 3800, '', '02', 0),
+    (4103, 1, 'FAC', 'A0330100000120', 'C00002', '', '', '20240311', '33', 119000, 0, 100000, 19000, '', '01', 1),
+    (4104, 3, 'FAC', 'A0330300000121', 'C00001', '', '', '20240318', '33', 35700, 0, 30000, 5700, '', '03', 1),
+    (4105, 2, 'BOL', 'B0390200000601', '000000', '66666666-6', 'Cliente ocasional', '20240312', '39', 11900, 0,
+        10000, 1900, '', '02', 1),
+    (4106, 4, 'BOL', 'B0390400000602', '000000', '66666666-6', 'Cliente ocasional', '20240320', '39', 5950, 0, 5000,
+        950, '', '04', 1),
+    (4107, 1, 'FAC', 'A0300100000016', 'C00001', '', '', '20240325', '30', 11900, 0, 10000, 1900, '', '**', 0)
+GO
+INSERT INTO CTA_COMP_ELEC_CONSOLIDADOS (ID_CTA_COMP_ELEC_CONSOLIDADOS, NRO_SUCURS, T_COMP, N_COMP, ESTADO_DE,
+    IND_SERVIC) VALUES
+    (4101, 1, 'FAC', 'A0330100000120', 'A', 0),
+    (4102, 3, 'FAC', 'A0330300000121', 'A', 0),
+    (4103, 2, 'BOL', 'B0390200000601', 'A', 3),
+    (4104, 4, 'BOL', 'B0390400000602', 'A', 3)
+GO
+INSERT INTO CTA04 (ID_CTA04, NRO_SUCURS, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, COD_SII) VALUES
+    (4101, 1, 'FAC', 'A0300100000015', 1, 19, 9500, 0),
+    (4102, 2, 'FAC', 'A0300100000015', 1, 19, 3800, 0),
+    (4103, 2, 'FAC', 'A0300100000015', 21, 10, 1000, 0),
+    (4104, 1, 'FAC', 'A0330100000120', 1, 19, 19000, 0),
+    (4105, 3, 'FAC', 'A0330300000121', 1, 19, 5700, 0),
+    (4106, 2, 'BOL', 'B0390200000601', 1, 19, 1900, 0),
+    (4107, 4, 'BOL', 'B0390400000602', 1, 19, 950, 0),
+    (4108, 1, 'FAC', 'A0300100000016', 1, 19, 1900, 0)
+GO
+INSERT INTO CTA03 (ID_CTA03, NRO_SUCURS, T_COMP, N_COMP, N_RENGL_V, COD_ARTICU, CANTIDAD, PRECIO_NET, PORC_IVA) VALUES
+    (4101, 2, 'BOL', 'B0390200000601', 1, 'FER-004', 2, 5000, 19),
+    (4102, 4, 'BOL', 'B0390400000602', 1, 'FER-003', 1, 5000, 19)
+GO
+
+-- Purchase copies of March 2024: two suppliers' invoices in branches 1 to 3; branch 2's folio holds a hyphen, so the
+-- purchase book's folio check stops it.
+INSERT INTO CTA38 (ID_CTA38, COD_PROVEE, NOM_PROVEE, N_CUIT) VALUES
+    (4101, 'P00001', 'Distribuidora Aconcagua Ltda.', '76222333-4'),
+    (4102, 'P00002', 'Maderas del Sur SpA', '76444555-6')
+GO
+INSERT INTO CPA14 (ID_CPA14, COD_IVA, PORC_IVA, CODIMP_SII) VALUES
+    (4101, 1, 19, '')
+GO
+INSERT INTO CTA05 (ID_CTA05, NRO_SUCURS, TCOMP_IN_C, NCOMP_IN_C, T_COMP, N_COMP, T_DOC_DTE, COD_PROVEE, FECHA_EMIS,
+    FECHA_CONT, IMPORTE_TO, IMP_NETO, IMPOR_IVA1, PORC_IVA1, COD_IVA1, N_INT_MES, DOC_ELECTR) VALUES
+    (4101, 1, 'FC', '00004101', 'FAC', 'A0000000000301', '33', 'P00001', '20240304', '20240305', 66400, 50000, 9500,
+        19, 1, 1, 1),
+    (4102, 2, 'FC', '00004102', 'FAC', 'A0000000-00302', '33', 'P00002', '20240307', '20240308', 23800, 20000, 3800,
+        19, 1, 2, 1),
+    (4103, 3, 'FC', '00004103', 'FAC', 'A0000000000303', '33', 'P00002', '20240314', '20240315', 11900, 10000, 1900,
+        19, 1, 3, 1)
+GO
+INSERT INTO CTA06 (ID_CTA06, NRO_SUCURS, TCOMP_IN_C, NCOMP_IN_C, COD_IMPUES, COD_SII, IMPORTE) VALUES
+    (4101, 1, 'FC', '00004101', 9, 27, 6900)
+GO
