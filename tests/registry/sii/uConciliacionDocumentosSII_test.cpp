@@ -159,9 +159,11 @@ TEST_F(ConciliacionSIITest, ThePublishedRegistryReconciledWithTheBooks)
         filas << QStringLiteral("%1/%2: %3").arg(f->TDocDTE()).arg(f->Folio()).arg(f->Diferencias().join(u'|'));
     }
     const QString ok = QStringLiteral("Documento Ok.");
+    // The demo's credit note 46 (cancelling a receipt) is in the books but was not sent in this lot.
     EXPECT_EQ(filas, (QStringList{"33/81: " + ok, "33/83: " + ok, "34/12: " + ok, "61/45: " + ok, "56/7: " + ok,
-                                  "33/82: Documento inexistente en el SII, para el período seleccionado."}));
-    EXPECT_EQ(conciliacion.CantidadDocumentosProcesados(), 6);
+                                  "33/82: Documento inexistente en el SII, para el período seleccionado.",
+                                  "61/46: Documento inexistente en el SII, para el período seleccionado."}));
+    EXPECT_EQ(conciliacion.CantidadDocumentosProcesados(), 7);
     EXPECT_EQ(conciliacion.ComprobantesInvalidos(), 0);
 
     // A simulator started again on the same state folder still publishes what was accepted.
