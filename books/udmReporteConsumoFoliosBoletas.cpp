@@ -331,6 +331,7 @@ QString TdmReporteDiario::ConsultarXMLLibro(double IdLibro)
 
 // --- The company's report ----------------------------------------------------------------------------------------------
 
+// The document type is a text column: it is compared with texts, never converted to a number row by row.
 QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
 {
     return QStringLiteral(" SELECT CAST(0 AS BIT) AS GENERAR_SIN_DATOS,\r"
@@ -351,7 +352,7 @@ QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
                           "   WHEN 'ANU' THEN CAST(1 AS BIT)\r"
                           "   ELSE CAST(0 AS BIT)\r"
                           " END AS ANULADO,\r"
-                          " CASE GVA12.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END * GVA12.IMPORTE AS IMPORTE,\r"
+                          " CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * GVA12.IMPORTE AS IMPORTE,\r"
                           " CASE GVA12.T_DOC_DTE\r"
                           "      WHEN '39' THEN (SELECT Sum(NETO_GRAV)\r"
                           "                      FROM GVA42\r"
@@ -363,11 +364,11 @@ QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
                           "    END * CASE GVA12.MON_CTE\r"
                           "            WHEN 0 THEN GVA12.COTIZ\r"
                           "            ELSE 1\r"
-                          "          END * CASE GVA12.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END AS IMPORTE_GR,\r"
+                          "          END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_GR,\r"
                           " CASE GVA12.MON_CTE\r"
                           "   WHEN 0 THEN GVA12.IMPORTE_EX * GVA12.COTIZ\r"
                           "   ELSE GVA12.IMPORTE_EX\r"
-                          " END * CASE GVA12.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END AS IMPORTE_EX,\r"
+                          " END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_EX,\r"
                           " CASE GVA12.T_DOC_DTE\r"
                           "      WHEN '39' THEN (SELECT Sum(IMPORTE)\r"
                           "                      FROM GVA42\r"
@@ -379,7 +380,7 @@ QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
                           "    END * CASE GVA12.MON_CTE\r"
                           "            WHEN 0 THEN GVA12.COTIZ\r"
                           "            ELSE 1\r"
-                          "          END * CASE GVA12.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END AS IMPORTE_IV,\r"
+                          "          END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_IV,\r"
                           " '' AS ESTADOLIBRO,\r"
                           " GVA12DE.IND_SERVIC AS IND_SERVIC,\r"
                           " GVA12DE.T_PAGO AS T_PAGO,\r"
@@ -435,7 +436,7 @@ QString TdmReporteConsumoFoliosBoletas::SQLFiltroFechas() const
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltroTipos() const
 {
-    return CR + QStringLiteral("       AND ( (GVA12.T_DOC_DTE IN (39, 41)) OR ( (GVA12.T_DOC_DTE = 61) AND "
+    return CR + QStringLiteral("       AND ( (GVA12.T_DOC_DTE IN ('39', '41')) OR ( (GVA12.T_DOC_DTE = '61') AND "
                                "(GVA12DE.ESTADO_DE IN ('A', 'O')) AND ( (SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39', "
                                "'41')) OR   (SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39', '41')) )  ) )");
 }
@@ -502,9 +503,10 @@ db::ProceduralBatch TdmReporteConsumoFoliosBoletas::SQLTablaDias() const
             "                                     LEFT JOIN GVA69\r"
             "                                            ON G.T_COMP = GVA69.T_COMP AND G.N_COMP = GVA69.N_COMP\r"
             "                              WHERE G.FECHA_EMIS = @DATE\r"
-            "                                     AND ( ( G.T_DOC_DTE IN ( 39, 41 ) )\r"
+            "                                     AND ( ( G.T_DOC_DTE IN ('39', '41') )\r"
             "                                           OR\r"
-            "                                           ( ( G.T_DOC_DTE = 61 ) AND ( GDE.ESTADO_DE IN ( 'A', 'O' ) )\r"
+            "                                           ( ( G.T_DOC_DTE = '61' ) AND ( GDE.ESTADO_DE IN ( 'A', 'O' ) "
+            ")\r"
             "                                              AND ( (SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39' , '41' )\r"
             "                                                     OR (SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39' , "
             "'41' )) ) )\r"

@@ -12,6 +12,7 @@
 
 #include "books/udmLibro.h"
 
+#include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
 
 #include <memory>

@@ -145,7 +145,7 @@ QString TdmReporteConsumoFoliosCentralizado::SQLSelect() const
                           "   WHEN 'ANU' THEN CAST(1 AS BIT)\r"
                           "   ELSE CAST(0 AS BIT)\r"
                           " END                                      AS ANULADO,\r"
-                          " CASE CTA02.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END * CTA02.IMPORTE AS IMPORTE,\r"
+                          " CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * CTA02.IMPORTE AS IMPORTE,\r"
                           " CASE CTA02.T_DOC_DTE\r"
                           "      WHEN '39' THEN (SELECT Sum(NETO_GRAV)\r"
                           "                      FROM   CTA04\r"
@@ -157,11 +157,11 @@ QString TdmReporteConsumoFoliosCentralizado::SQLSelect() const
                           "    END * CASE CTA02.MON_CTE\r"
                           "            WHEN 0 THEN CTA02.COTIZ\r"
                           "            ELSE 1\r"
-                          "          END * CASE CTA02.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END AS IMPORTE_GR,\r"
+                          "          END * CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_GR,\r"
                           " CASE CTA02.MON_CTE\r"
                           "   WHEN 0 THEN CTA02.IMPORTE_EX * CTA02.COTIZ\r"
                           "   ELSE CTA02.IMPORTE_EX\r"
-                          " END * CASE CTA02.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END AS IMPORTE_EX,\r"
+                          " END * CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_EX,\r"
                           " CASE CTA02.T_DOC_DTE\r"
                           "      WHEN '39' THEN (SELECT Sum(IMPORTE)\r"
                           "                      FROM   CTA04\r"
@@ -173,7 +173,7 @@ QString TdmReporteConsumoFoliosCentralizado::SQLSelect() const
                           "    END * CASE CTA02.MON_CTE\r"
                           "            WHEN 0 THEN CTA02.COTIZ\r"
                           "            ELSE 1\r"
-                          "          END * CASE CTA02.T_DOC_DTE WHEN 61 THEN -1 ELSE 1 END AS IMPORTE_IV,\r"
+                          "          END * CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_IV,\r"
                           " ''                                       AS ESTADOLIBRO,\r"
                           " CTA_COMP_ELEC_CONSOLIDADOS.IND_SERVIC                       AS IND_SERVIC,\r"
                           " CTA_COMP_ELEC_CONSOLIDADOS.T_PAGO                           AS T_PAGO,\r"
@@ -236,7 +236,7 @@ QString TdmReporteConsumoFoliosCentralizado::SQLFiltroFechas() const
 
 QString TdmReporteConsumoFoliosCentralizado::SQLFiltroTipos() const
 {
-    return CR + QStringLiteral("       AND ( (CTA02.T_DOC_DTE IN (39, 41)) OR ( (CTA02.T_DOC_DTE = 61) AND "
+    return CR + QStringLiteral("       AND ( (CTA02.T_DOC_DTE IN ('39', '41')) OR ( (CTA02.T_DOC_DTE = '61') AND "
                                "(CTA02.DTE_ANU = '39' OR CTA02.DTE_ANU = '41')))");
 }
 
@@ -297,9 +297,10 @@ db::ProceduralBatch TdmReporteConsumoFoliosCentralizado::SQLTablaDias() const
         "                                              C.NRO_SUCURS = R.NRO_SUCURS )\r"
         "                                WHERE C.FECHA_EMIS = @DATE\r"
         "                                       AND C.NRO_SUCURS IN ( {S} )\r"
-        "                                       AND ( ( C.T_DOC_DTE IN ( 39, 41 ) )\r"
+        "                                       AND ( ( C.T_DOC_DTE IN ('39', '41') )\r"
         "                                             OR\r"
-        "                                             ( ( C.T_DOC_DTE = 61 ) AND ( CDE.ESTADO_DE IN ( 'A', 'O' ) ) )\r"
+        "                                             ( ( C.T_DOC_DTE = '61' ) AND ( CDE.ESTADO_DE IN ( 'A', 'O' ) ) "
+        ")\r"
         "                                           )\r"
         "                                       AND R.N_COMP IS NULL) ) )\r"
         "     BEGIN\r"
