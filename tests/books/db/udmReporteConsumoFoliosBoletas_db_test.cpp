@@ -253,6 +253,21 @@ TEST_F(DiasDelReporte, ConsultaYGeneracionDeLosDiasPendientes)
                                           "AND ESTADO = 'P' AND XML_REPORTE IS NOT NULL")),
               2);
 
+    // A stored report's XML written back byte for byte, named after its day and sequence.
+    {
+        const QByteArray tmpAnterior = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(Carpeta.path()));
+        const double id = Scalar(*C, QStringLiteral("SELECT ID_REPORTES_CONSUMO_FOLIOS FROM REPORTES_CONSUMO_FOLIOS "
+                                                    "WHERE FECHA = '20240312' AND N_SECUENCIA = 2"))
+                              .ToDouble();
+        const QString escrito = m->ConsultarXMLLibro(id);
+        qputenv("TMPDIR", tmpAnterior);
+        EXPECT_TRUE(escrito.endsWith(QStringLiteral("/Reporte_Consumo_Folios_20240312_2.xml")))
+            << escrito.toStdString();
+        EXPECT_EQ(LeerArchivo(escrito),
+                  LeerArchivo(filtro.PathToSave + QStringLiteral("/Reporte_Consumo_Folios_12-03-2024_2.xml")));
+    }
+
     // Nothing is left for a second run, and the stored reports are listed with their XML.
     TFiltroReporteBoletas otra = Filtro(false);
     EXPECT_EQ(m->GenerarReportes(otra), 0);
