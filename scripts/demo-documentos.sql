@@ -18,6 +18,11 @@
 --   BOL B0390100000502  receipt 39 of a show (service kind 4): two concert tickets with their event data
 --   BOL B0390200000503  receipt 39 of the restaurant with a tip
 --   BOL B0410100000031  exempt receipt 41: a book
+--   BOL B0390100000504  receipt 39 annulled at the counter
+--   BOL B0390100000505  receipt 39 in the second currency (exchange rate 950)
+--   BOL B0390100000506  receipt 39 of the internal seller "**", which no folio-consumption report counts
+--   N/C A0610100000046  credit note 61 cancelling receipt 501, accepted by the authority
+--   (the four above were sent and answered before: the send run leaves them alone)
 --   REM R0520100000007  dispatch guide 52 from stock: the goods of invoice 81, with an exempt line
 --   DEV R0520100000008  dispatch guide 52 returning goods to an occasional supplier
 --   REM R0520200000009  dispatch guide 52 of the restaurant: a catering order net of a returned dish, cigarettes
@@ -47,10 +52,10 @@ INSERT INTO GVA43 (ID_GVA43, TALONARIO, DESCRIP, COMPROB, T_DOC_DTE, SUCURSAL, N
     DOC_ELECTR, MET_CON_DE, FECHA_VTO) VALUES
     (1, 10, 'Factura electrónica', 'FAC', '33', '03301', '00000001', '00000100', '00000084', 1, 'L', '20251231'),
     (2, 11, 'Factura exenta electrónica', 'FAC', '34', '03401', '00000001', '00000100', '00000013', 1, 'L', '20251231'),
-    (3, 12, 'Boleta electrónica', 'BOL', '39', '03901', '00000501', '00001000', '00000504', 1, 'L', NULL),
+    (3, 12, 'Boleta electrónica', 'BOL', '39', '03901', '00000501', '00001000', '00000507', 1, 'L', NULL),
     (4, 13, 'Boleta exenta electrónica', 'BOL', '41', '04101', '00000001', '00001000', '00000032', 1, 'L', NULL),
     (5, 14, 'Nota de débito electrónica', 'N/D', '56', '05601', '00000001', '00000100', '00000008', 1, 'L', '20251231'),
-    (6, 15, 'Nota de crédito electrónica', 'N/C', '61', '06101', '00000001', '00000050', '00000046', 1, 'L', '20251231'),
+    (6, 15, 'Nota de crédito electrónica', 'N/C', '61', '06101', '00000001', '00000050', '00000047', 1, 'L', '20251231'),
     (7, 16, 'Guía de despacho electrónica', 'REM', '52', '05201', '00000007', '00000020', '00000010', 1, 'L', '20251231')
 GO
 
@@ -466,4 +471,54 @@ INSERT INTO CTA05 (ID_CTA05, NRO_SUCURS, TCOMP_IN_C, NCOMP_IN_C, T_COMP, N_COMP,
 GO
 INSERT INTO CTA06 (ID_CTA06, NRO_SUCURS, TCOMP_IN_C, NCOMP_IN_C, COD_IMPUES, COD_SII, IMPORTE) VALUES
     (4101, 1, 'FC', '00004101', 9, 27, 6900)
+GO
+
+-- --- Receipts already answered and the branches of the folio-consumption reports -----------------------------------
+
+-- An annulled receipt, one in the second currency, one of the internal seller "**" and a credit note cancelling
+-- receipt 501; all four were sent and accepted before this demo starts.
+INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, TALONARIO, IMPORTE, IMPORTE_EX,
+    IMPORTE_GR, IMPORTE_IV, UNIDADES, COTIZ, MON_CTE, COD_VENDED, T_DTO_COMP, ESTADO, TIPO_TRANSACCION_VENTA, MOTIVO_DTE,
+    DTE_ANU, FOLIO_ANU, FECHA_INGRESO, DOC_ELECTR) VALUES
+    (11, 'BOL', 'B0390100000504', 'C00003', '20240315', '39', 12, 5990, 0, 5034, 956, 1, 1, 1, 'V003', '', 'ANU', 0,
+        0, NULL, NULL, '20240315', 1),
+    (12, 'BOL', 'B0390100000505', 'C00003', '20240316', '39', 12, 10, 0, 8.4, 1.6, 1, 950, 0, 'V003', '', '***', 0,
+        0, NULL, NULL, '20240316', 1),
+    (13, 'BOL', 'B0390100000506', 'C00003', '20240316', '39', 12, 2490, 0, 2092, 398, 1, 1, 1, '**', '', '***', 0,
+        0, NULL, NULL, '20240316', 1),
+    (14, 'N/C', 'A0610100000046', 'C00003', '20240318', '61', 15, 9980, 0, 8387, 1593, 3, 1, 1, 'V003', '', '', 1,
+        3, '39', 'B0390100000501', '20240318', 1)
+GO
+INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, IND_SERVIC, SIN_DETALLE_ARTIC, REF_GLOBAL) VALUES
+    (11, 'BOL', 'B0390100000504', 'A', 3, 0, NULL),
+    (12, 'BOL', 'B0390100000505', 'A', 3, 0, NULL),
+    (13, 'BOL', 'B0390100000506', 'A', 3, 0, NULL),
+    (14, 'N/C', 'A0610100000046', 'A', 0, 0, 'Anula boleta 501')
+GO
+INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, N_RENGL_V, COD_ARTICU, CANTIDAD, CANTIDAD_2, UNIDAD_MEDIDA_SELECCIONADA,
+    PRECIO_NET, CAN_EQUI_V, IMP_NETO_P, PRECSINDTO, PORC_DTO, PORC_IVA, ITEM_ESPECTACULO) VALUES
+    (20, 'BOL', 'B0390100000504', 1, 'FER-003', 1, 0, 'V', 5033.6134, 1, 5033.61, 5033.6134, 0, 19, ''),
+    (21, 'BOL', 'B0390100000505', 1, 'FER-004', 1, 0, 'V', 8.4034, 1, 8.4, 8.4034, 0, 19, ''),
+    (22, 'BOL', 'B0390100000506', 1, 'FER-004', 1, 0, 'V', 2092.437, 1, 2092.44, 2092.437, 0, 19, ''),
+    (23, 'N/C', 'A0610100000046', 1, 'FER-004', 2, 0, 'V', 2092.437, 1, 4184.87, 2092.437, 0, 19, ''),
+    (24, 'N/C', 'A0610100000046', 2, 'SRV-001', 1, 0, 'V', 4201.6807, 1, 4201.68, 4201.6807, 0, 19, '')
+GO
+INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NETO_GRAV) VALUES
+    (11, 'BOL', 'B0390100000504', 1, 19, 956, 5034),
+    (12, 'BOL', 'B0390100000505', 1, 19, 1.6, 8.4),
+    (13, 'BOL', 'B0390100000506', 1, 19, 398, 2092),
+    (14, 'N/C', 'A0610100000046', 1, 19, 1593, 8387)
+GO
+INSERT INTO GVA07 (ID_GVA07, T_COMP, N_COMP, T_COMP_CAN, N_COMP_CAN, IMPORTE) VALUES
+    (2, 'BOL', 'B0390100000501', 'N/C', 'A0610100000046', 9980)
+GO
+
+-- The branches' taxpayers: the two branches of the company's own RUT, a third of another RUT, a fourth without RUT
+-- (the head-office reports leave it out).
+UPDATE SUCURSAL SET CUIT = '76354771-K', FECHA_INC_BOLETA = '20210104', RESOLUCION_SII_BOLETA = 0
+    WHERE NRO_SUCURSAL IN (1, 2)
+GO
+INSERT INTO SUCURSAL (NRO_SUCURSAL, DESC_SUCURSAL, CUIT, FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA) VALUES
+    (3, 'Sucursal Temuco', '77654321-7', '20230601', 0),
+    (4, 'Bodega Quilicura', NULL, NULL, NULL)
 GO

@@ -15,9 +15,13 @@ CREATE SCHEMA IF NOT EXISTS dbo;
 CREATE OR REPLACE FUNCTION isnull(anycompatible, anycompatible) RETURNS anycompatible
     LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$;
 
--- GETDATE(): the current local date and time (of the statement, as on SQL Server).
+-- GETDATE(): the current local date and time (of the statement, as on SQL Server). A test pins the server's clock
+-- for its own session with SELECT set_config('ovln.fecha_servidor', 'yyyy-mm-dd hh:mi:ss', false); unset or empty,
+-- the clock is the real one.
 CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp
-    LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT statement_timestamp()::timestamp(3) $$;
+    LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT coalesce(nullif(current_setting('ovln.fecha_servidor', true), '')::timestamp(3),
+                    statement_timestamp()::timestamp(3)) $$;
 
 -- LEN(x): characters without the trailing blanks.
 CREATE OR REPLACE FUNCTION len(text) RETURNS integer

@@ -159,13 +159,14 @@ TEST_F(ConciliacionSIITest, ThePublishedRegistryReconciledWithTheBooks)
         filas << QStringLiteral("%1/%2: %3").arg(f->TDocDTE()).arg(f->Folio()).arg(f->Diferencias().join(u'|'));
     }
     const QString ok = QStringLiteral("Documento Ok.");
-    // The invoices and the credit note written by hand are in the books but never reach the authority's registry;
-    // the annulled one, the seller "**" and the document outside the VAT book are not compared.
+    // The invoices and the credit note written by hand are in the books but never reach the authority's registry,
+    // nor does the credit note 46 (cancelling a receipt), accepted before this lot; the annulled invoice, the seller
+    // "**" and the document outside the VAT book are not compared.
     const QString inexistente = QStringLiteral("Documento inexistente en el SII, para el período seleccionado.");
     EXPECT_EQ(filas, (QStringList{"33/81: " + ok, "33/83: " + ok, "34/12: " + ok, "61/45: " + ok, "56/7: " + ok,
                                   "30/304: " + inexistente, "30/302: " + inexistente, "30/301: " + inexistente,
-                                  "33/82: " + inexistente, "60/15: " + inexistente}));
-    EXPECT_EQ(conciliacion.CantidadDocumentosProcesados(), 10);
+                                  "33/82: " + inexistente, "60/15: " + inexistente, "61/46: " + inexistente}));
+    EXPECT_EQ(conciliacion.CantidadDocumentosProcesados(), 11);
     EXPECT_EQ(conciliacion.ComprobantesInvalidos(), 0);
 
     // A simulator started again on the same state folder still publishes what was accepted.

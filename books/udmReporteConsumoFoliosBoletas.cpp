@@ -1,0 +1,585 @@
+#include "books/udmReporteConsumoFoliosBoletas.h"
+
+#include "books/uGeneradorLibros.h"
+#include "data/uControlesKolvy.h"
+#include "data/uTransaccion.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "foundation/uCarpetaTemporal.h"
+#include "books/uDTEIECV_XMLWriter.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+// Relation rows written per statement.
+constexpr int RelacionesPorSentencia = 200;
+
+QString FechaLiteral(TDateTime Fecha)
+{
+    return db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), std::floor(Fecha)));
+}
+
+// The work table of the days without data is emptied after every run; errors are no matter.
+const db::ProceduralBatch BorrarTablaDias{
+    QStringLiteral("BorrarTablaDias"),
+    QStringLiteral(
+        "\r\n IF OBJECT_ID('tempdb..#TABLADIAS') IS NOT NULL \r\n BEGIN\r\n   DROP TABLE #TABLADIAS \r\n END "),
+    QStringLiteral("DROP TABLE IF EXISTS pg_temp.\"#tabladias\"")};
+
+}  // namespace
+
+QString NuevaTablaFechasReporte()
+{
+    QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    guid.replace(u'-', u'_');
+    return QStringLiteral("#TEMP_FECHA_REPORTE_") + guid;
+}
+
+QString SQLSiguienteSecuencia(const QString& TablaLibros, TDateTime Dia, const QString& CondicionExtra)
+{
+    return QStringLiteral("SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM ") + TablaLibros +
+           QStringLiteral(" WHERE CAST(FECHA AS DATE) = CAST(") + FechaLiteral(Dia) + QStringLiteral(" AS DATE)") +
+           CondicionExtra;
+}
+
+QString SQLConsultaReportes(const QString& TablaLibros, TDateTime Desde, TDateTime Hasta, bool ColumnaRut)
+{
+    return QStringLiteral(" SELECT ID_") + TablaLibros +
+           QStringLiteral(" AS ID_LIBRO\r"
+                          "       , CASE TIPO_GENERACION\r"
+                          "           WHEN 'A' THEN ESTADO\r"
+                          "           ELSE ''\r"
+                          "         END AS ESTADO\r"
+                          "       , CASE TIPO_GENERACION\r"
+                          "           WHEN 'A' THEN 'Automática'\r"
+                          "           ELSE 'Manual'\r"
+                          "         END AS TIPO_GENERACION\r"
+                          "       , FECHA AS FECHA_DES\r"
+                          "       , FECHA AS FECHA_HAS\r"
+                          "       , '' AS TIPO_LIBRO\r"
+                          "       , '' AS TIPO_ENVIO\r"
+                          "       , 0.1 AS LIBROFINAL\r"
+                          "       , 0 AS N_SEGMENTO\r"
+                          "       , '' AS MOTIVORECH\r") +
+           (ColumnaRut ? QStringLiteral("       , RUT \r") : QString()) +
+           QStringLiteral("       , N_SECUENCIA\r"
+                          "       , TRACK_ID\r"
+                          " FROM ") +
+           TablaLibros + QStringLiteral("\r WHERE FECHA >= ") + FechaLiteral(Desde) +
+           QStringLiteral(" AND\r       FECHA <= ") + FechaLiteral(Hasta) +
+           QStringLiteral(" ORDER BY FECHA, N_SECUENCIA");
+}
+
+QString LineaResultadoReporte(const QString& Archivo, qint32 Secuencia)
+{
+    return QFileInfo(Archivo).fileName() + QStringLiteral("       Secuencia: ") + QString::number(Secuencia);
+}
+
+// --- The day-report machinery ----------------------------------------------------------------------------------------
+
+TdmReporteDiario::~TdmReporteDiario() = default;
+
+TFiltroReporteBoletas& TdmReporteDiario::FiltroReporte() const
+{
+    if (!FFiltroReporte)
+        throw EInvalidOperation(QStringLiteral("No se indicó el filtro del reporte."));
+    return *FFiltroReporte;
+}
+
+void TdmReporteDiario::ConsultarComprobantes(TFiltro& Filtro)
+{
+    auto* filtro = dynamic_cast<TFiltroReporteBoletas*>(&Filtro);
+    if (!filtro)
+        throw EInvalidOperation(QStringLiteral("El reporte de consumo de folios necesita su filtro de reporte."));
+    FFiltroReporte = filtro;
+    PrepararFiltro(*filtro);
+    // The statement is built first: a refused value stops the query before anything runs.
+    FTablaFechas = NuevaTablaFechasReporte();
+    (void)SQLComprobantes(*filtro);
+    FConsultaParaGenerar = false;
+    if (!filtro->EsConsulta)
+        Conexion().Execute(SQLTablaDias());
+    TdmLibro::ConsultarComprobantes(Filtro);
+    FConsultaParaGenerar = !filtro->EsConsulta;
+}
+
+QString TdmReporteDiario::SQLComprobantes(const TFiltro& Filtro) const
+{
+    (void)Filtro;
+    QString consulta = SQLSelect() + SQLFrom() + CR + QStringLiteral(" WHERE ") + SQLFiltro();
+    if (!FiltroReporte().EsConsulta)
+        consulta += CR + QStringLiteral(" UNION ALL ") + SQLDiasSinDatos();
+    return SQLTablaFechas() + CR + QStringLiteral("SELECT DISTINCT * FROM (") + consulta +
+           QStringLiteral(") AS TEMP ORDER BY FECHA_EMIS, T_DOC_DTE, ") + ColumnaOrden() + u' ';
+}
+
+QString TdmReporteDiario::SQLCantidadComprobantes(const TFiltro& Filtro) const
+{
+    (void)Filtro;
+    return QStringLiteral("SELECT 0 AS cantidad");
+}
+
+std::unique_ptr<TGeneradorLibros> TdmReporteDiario::CrearGenerador(const TFiltro& Filtro)
+{
+    (void)Filtro;
+    auto g = std::make_unique<TGeneradorReporteConsumoFolios>();
+    g->CertificadoActivo = CertificadoActivo;
+    g->DatosEmisor = DatosEmisor;
+    return g;
+}
+
+TDataSet* TdmReporteDiario::ConsultarResumenPeriodo(const TFiltro& Filtro)
+{
+    (void)Filtro;
+    return nullptr;
+}
+
+TDataSet* TdmReporteDiario::ConsultarResumenPeriodoLibro(double IdLibroFinal)
+{
+    (void)IdLibroFinal;
+    return nullptr;
+}
+
+QString TdmReporteDiario::SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const
+{
+    (void)Filtro;
+    return SQLSelect() + CR + SQLFromReporte(IdLibro);
+}
+
+TDataSet* TdmReporteDiario::ConsultarComprobantes(double IdLibro)
+{
+    return Abrir(FComprobantesReporte, SQLSelect() + CR + SQLFromReporte(IdLibro));
+}
+
+void TdmReporteDiario::GenerarLibro(TFiltro& Filtro)
+{
+    if (auto* reporte = dynamic_cast<TFiltroReporteBoletas*>(&Filtro)) {
+        GenerarReportes(*reporte);
+        return;
+    }
+    TdmLibro::GenerarLibro(Filtro);
+}
+
+double TdmReporteDiario::AgregarReporte(TDateTime Dia, qint32& Secuencia)
+{
+    // The key first: its counter row stays locked until the run ends, so another run's sequence of the day is
+    // read only after this one is committed or undone.
+    auto id =
+        Conexion().OpenRecordset(QStringLiteral("EXEC p_ProviderId_Serializable ") + db::SqlQuoted(TablaLibros()));
+    if (id->Eof() || id->Fields(0).Value().IsClear())
+        throw EDatabaseError(QStringLiteral("No se obtuvo el número del reporte."));
+    const double idReporte = id->Fields(0).Value().ToDouble();
+    auto sec = Conexion().OpenRecordset(SQLSiguienteSecuencia(TablaLibros(), Dia, CondicionSecuencia()));
+    Secuencia = sec->Eof() ? 1 : sec->Fields(0).Value().ToInt();
+    Conexion().Execute(QStringLiteral(" INSERT INTO ") + TablaLibros() + QStringLiteral(" (") + CampoIdLibro() +
+                       QStringLiteral(", ESTADO, FECHA, N_SECUENCIA, TIPO_GENERACION") + ColumnasReporte() +
+                       QStringLiteral(") VALUES (") + TextoIdLibro(idReporte) + QStringLiteral(", 'P', ") +
+                       FechaLiteral(Dia) + QStringLiteral(", ") + QString::number(Secuencia) + QStringLiteral(", ") +
+                       db::SqlQuoted(EsTareaAutomatica() ? QStringLiteral("A") : QStringLiteral("M")) +
+                       ValoresReporte() + u')');
+    return idReporte;
+}
+
+QString TdmReporteDiario::TerminarReporte(TGeneradorReporteConsumoFolios& Generador, double IdReporte, qint32 Secuencia)
+{
+    const QString id = TextoIdLibro(IdReporte);
+    const QString archivo = Generador.ObtenerArchivoXML(id);
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("No se pudo leer el reporte generado %1: %2").arg(archivo, f.errorString()));
+    db::Parameter xml;
+    // The bytes as they were signed (ISO-8859-1).
+    xml.Value = QString::fromLatin1(f.readAll());
+    Conexion().Execute(QStringLiteral(" UPDATE ") + TablaLibros() + QStringLiteral(" SET XML_REPORTE = ? WHERE ") +
+                           CampoIdLibro() + QStringLiteral(" = ") + id,
+                       {xml});
+    Generador.LiberarDetalles();
+    ListaResultados() << LineaResultadoReporte(archivo, Secuencia);
+    return archivo;
+}
+
+void TdmReporteDiario::GuardarRelaciones(const QStringList& Filas)
+{
+    if (Filas.isEmpty())
+        return;
+    Conexion().Execute(QStringLiteral(" INSERT INTO ") + TablaRelacion() + QStringLiteral(" (T_COMP, N_COMP, ") +
+                       CampoIdLibro() + ColumnasRelacion() + QStringLiteral(") VALUES ") + Filas.join(u','));
+}
+
+void TdmReporteDiario::VaciarTablaDias()
+{
+    try {
+        Conexion().Execute(BorrarTablaDias);
+    } catch (const Exception&) {
+        // The work table lives only as long as the connection anyway.
+    }
+}
+
+int TdmReporteDiario::GenerarReportes(TFiltroReporteBoletas& Filtro)
+{
+    if (!Filtro.EsReporteCentralizado)
+        ListaResultados().clear();
+    const bool consulta = Filtro.EsConsulta;
+    int reportes = 0;
+    try {
+        // The documents the window queried for this run, or a new query when there is none.
+        if (!FConsultaParaGenerar || FFiltroReporte != &Filtro || !ComprobantesDelFiltro() || !Comprobantes()) {
+            Filtro.EsConsulta = false;
+            ConsultarComprobantes(Filtro);
+            Filtro.EsConsulta = consulta;
+        }
+        FConsultaParaGenerar = false;
+        PrepararFiltro(Filtro);
+        TDataSet& documentos = *Comprobantes();
+        TTransaccion transaccion(Conexion(), QStringLiteral("Generación de los reportes de consumo de folios"));
+        auto creado = CrearGenerador(Filtro);
+        auto* generador = dynamic_cast<TGeneradorReporteConsumoFolios*>(creado.get());
+        if (!generador)
+            throw EInvalidOperation(QStringLiteral("El generador no es el de un reporte de consumo de folios."));
+        generador->Filtro = &Filtro;
+        generador->SetCompAGenerar(&documentos);
+
+        bool abierto = false;
+        double idReporte = 0;
+        qint32 secuencia = 0;
+        TDateTime diaAbierto = 0;
+        QStringList relaciones;
+        const auto abrir = [&](TDateTime Dia) {
+            Filtro.SetFechaDesde(Dia);
+            idReporte = AgregarReporte(Dia, secuencia);
+            Filtro.Secuencia = secuencia;
+            generador->GenerarCaratula();
+            abierto = true;
+            diaAbierto = Dia;
+            ++reportes;
+        };
+        const auto cerrar = [&] {
+            if (!abierto)
+                return;
+            GuardarRelaciones(relaciones);
+            relaciones.clear();
+            TerminarReporte(*generador, idReporte, secuencia);
+            abierto = false;
+        };
+        for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+            const TDateTime dia = std::floor(documentos.FieldByName(QStringLiteral("FECHA_EMIS"))->AsDateTime());
+            if (documentos.FieldByName(QStringLiteral("GENERAR_SIN_DATOS"))->AsBoolean()) {
+                cerrar();
+                abrir(dia);
+                cerrar();
+                continue;
+            }
+            if (!abierto || dia != diaAbierto) {
+                cerrar();
+                abrir(dia);
+            }
+            generador->AcumularSegmento();
+            generador->GenerarDetalle();
+            relaciones << u'(' + db::SqlQuoted(documentos.FieldByName(QStringLiteral("T_COMP"))->AsString()) + u',' +
+                              db::SqlQuoted(documentos.FieldByName(QStringLiteral("N_COMP"))->AsString()) + u',' +
+                              TextoIdLibro(idReporte) + ValoresRelacion(documentos) + u')';
+            if (relaciones.size() == RelacionesPorSentencia) {
+                GuardarRelaciones(relaciones);
+                relaciones.clear();
+            }
+        }
+        cerrar();
+        transaccion.Confirmar();
+    } catch (...) {
+        Filtro.EsConsulta = consulta;
+        VaciarTablaDias();
+        throw;
+    }
+    VaciarTablaDias();
+    return reportes;
+}
+
+TDataSet* TdmReporteDiario::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
+{
+    FReportes.reset();
+    auto* d = Abrir(FReportes, SQLConsultaReportes(TablaLibros(), Desde, Hasta, ListaConRut()));
+    if (d->IsEmpty())
+        throw Exception(QStringLiteral("No existe información para consultar."));
+    return d;
+}
+
+QString TdmReporteDiario::ConsultarXMLLibro(double IdLibro)
+{
+    auto rs = Conexion().OpenRecordset(QStringLiteral(" SELECT XML_REPORTE, FECHA, N_SECUENCIA FROM ") + TablaLibros() +
+                                       QStringLiteral(" WHERE ") + CampoIdLibro() + QStringLiteral(" = ") +
+                                       TextoIdLibro(IdLibro));
+    if (rs->Eof() || rs->Fields(0).Value().IsClear())
+        return QString();
+    const QString tipo = FFiltroReporte && !FFiltroReporte->TipoLibro().isEmpty()
+                             ? FFiltroReporte->TipoLibro()
+                             : QStringLiteral("Reporte_Consumo_Folios");
+    const QString archivo = ArchivoTemporalUsuario(
+        tipo + u'_' + FormatDateTime(QStringLiteral("yyyymmdd"), rs->Fields(1).Value().ToDateTime()) + u'_' +
+        QString::number(rs->Fields(2).Value().ToInt()) + QStringLiteral(".xml"));
+    GrabarArchivoLibro(archivo, rs->Fields(0).Value().ToString().toLatin1());
+    return archivo;
+}
+
+// --- The company's report ----------------------------------------------------------------------------------------------
+
+// The document type is a text column: it is compared with texts, never converted to a number row by row.
+QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
+{
+    return QStringLiteral(" SELECT CAST(0 AS BIT) AS GENERAR_SIN_DATOS,\r"
+                          " GVA12.T_COMP AS T_COMP,\r"
+                          " GVA12.N_COMP AS N_COMP,\r"
+                          " GVA12.T_DOC_DTE AS T_DOC_DTE,\r"
+                          " GVA12.FECHA_EMIS AS FECHA_EMIS,\r"
+                          " CASE GVA12.COD_CLIENT\r"
+                          "   WHEN '000000' THEN GVA38.RAZON_SOCI\r"
+                          "   ELSE GVA14.RAZON_SOCI\r"
+                          " END AS RAZON_SOCI,\r"
+                          " CASE GVA12.COD_CLIENT\r"
+                          "   WHEN '000000' THEN GVA38.N_CUIT\r"
+                          "   ELSE GVA14.CUIT\r"
+                          " END AS CUIT,\r"
+                          " GVA12.DOC_ELECTR AS DOC_ELECTR,\r"
+                          " CASE GVA12.ESTADO\r"
+                          "   WHEN 'ANU' THEN CAST(1 AS BIT)\r"
+                          "   ELSE CAST(0 AS BIT)\r"
+                          " END AS ANULADO,\r"
+                          " CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * GVA12.IMPORTE AS IMPORTE,\r"
+                          " CASE GVA12.T_DOC_DTE\r"
+                          "      WHEN '39' THEN (SELECT Sum(NETO_GRAV)\r"
+                          "                      FROM GVA42\r"
+                          "                      WHERE T_COMP = GVA12.T_COMP\r"
+                          "                            AND N_COMP = GVA12.N_COMP\r"
+                          "                            AND COD_ALICUO < 11\r"
+                          "                            AND COD_IMPUES = '')\r"
+                          "      ELSE GVA12.IMPORTE_GR\r"
+                          "    END * CASE GVA12.MON_CTE\r"
+                          "            WHEN 0 THEN GVA12.COTIZ\r"
+                          "            ELSE 1\r"
+                          "          END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_GR,\r"
+                          " CASE GVA12.MON_CTE\r"
+                          "   WHEN 0 THEN GVA12.IMPORTE_EX * GVA12.COTIZ\r"
+                          "   ELSE GVA12.IMPORTE_EX\r"
+                          " END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_EX,\r"
+                          " CASE GVA12.T_DOC_DTE\r"
+                          "      WHEN '39' THEN (SELECT Sum(IMPORTE)\r"
+                          "                      FROM GVA42\r"
+                          "                      WHERE T_COMP = GVA12.T_COMP\r"
+                          "                            AND N_COMP = GVA12.N_COMP\r"
+                          "                            AND COD_ALICUO < 11\r"
+                          "                            AND COD_IMPUES = '')\r"
+                          "      ELSE GVA12.IMPORTE_IV\r"
+                          "    END * CASE GVA12.MON_CTE\r"
+                          "            WHEN 0 THEN GVA12.COTIZ\r"
+                          "            ELSE 1\r"
+                          "          END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_IV,\r"
+                          " '' AS ESTADOLIBRO,\r"
+                          " GVA12DE.IND_SERVIC AS IND_SERVIC,\r"
+                          " GVA12DE.T_PAGO AS T_PAGO,\r"
+                          " GVA12.SERV_DESDE AS SERV_DESDE,\r"
+                          " GVA12.SERV_HASTA AS SERV_HASTA,\r"
+                          " GVA12.SUCURS_SII AS SUCURS_SII,\r"
+                          " GVA12.DTE_ANU AS DTE_ANU,\r"
+                          " GVA12.FOLIO_ANU AS FOLIO_ANU,\r"
+                          " GVA12.EXENTA AS EXENTA,\r"
+                          " GVA12.TCOMP_IN_V AS TCOMP_IN_V,\r"
+                          " GVA12.REBAJA_DEB AS REBAJA_DEB,\r"
+                          " GVA42.PORCENTAJE AS TASAIMP,\r"
+                          " GVA12.T_DTO_COMP AS T_DTO_COMP,\r"
+                          " (SELECT ISNULL(ROUND(SUM(CANTIDAD * PRECIO_NET), 0), 0)\r"
+                          "  FROM GVA53\r"
+                          "  WHERE GVA53.PORC_IVA > 0\r"
+                          "        AND GVA53.T_COMP = GVA12.T_COMP\r"
+                          "        AND GVA53.N_COMP = GVA12.N_COMP) AS IMPORTE_NETO,\r"
+                          " (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM ") +
+           TablaLibros() +
+           QStringLiteral(" WHERE CAST(FECHA AS DATE) = CAST(GVA12.FECHA_EMIS AS DATE) ) AS SECUENCIA\r");
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLFrom() const
+{
+    return QStringLiteral(" FROM GVA12\r"
+                          "        JOIN ") +
+           TablaFechas() +
+           QStringLiteral(" AS TEMP ON GVA12.FECHA_EMIS = TEMP.FECHA_EMIS\r"
+                          "        LEFT JOIN GVA12DE\r"
+                          "               ON ( GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP )\r"
+                          "        LEFT JOIN GVA14\r"
+                          "               ON ( GVA12.COD_CLIENT = GVA14.COD_CLIENT )\r"
+                          "        LEFT JOIN GVA38\r"
+                          "               ON ( GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP )\r"
+                          "        LEFT JOIN (SELECT *\r"
+                          "                   FROM GVA42\r"
+                          "                   WHERE COD_ALICUO = 1) AS GVA42\r"
+                          "               ON ( GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP )\r"
+                          "        LEFT JOIN GVA07\r"
+                          "               ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r"
+                          "        LEFT JOIN GVA69\r"
+                          "               ON GVA12.T_COMP = GVA69.T_COMP AND GVA12.N_COMP = GVA69.N_COMP\r"
+                          "        JOIN GVA16\r"
+                          "               ON 5 = 5");
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLFiltroFechas() const
+{
+    return QStringLiteral("CAST(GVA12.FECHA_EMIS AS DATE) BETWEEN CAST(GVA16.FECHA_INC_BOLETA AS DATE) AND "
+                          "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE)");
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLFiltroTipos() const
+{
+    return CR + QStringLiteral("       AND ( (GVA12.T_DOC_DTE IN ('39', '41')) OR ( (GVA12.T_DOC_DTE = '61') AND "
+                               "(GVA12DE.ESTADO_DE IN ('A', 'O')) AND ( (SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39', "
+                               "'41')) OR   (SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39', '41')) )  ) )");
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLFiltroVendedor() const
+{
+    return CR + QStringLiteral("       AND (GVA12.COD_VENDED <> ") + QStringLiteral("'**'") + u')';
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLFiltro() const
+{
+    return SQLFiltroFechas() + SQLFiltroTipos() + SQLFiltroVendedor();
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLTablaFechas() const
+{
+    return QStringLiteral("SELECT DISTINCT GVA12.FECHA_EMIS\r"
+                          "INTO ") +
+           TablaFechas() +
+           QStringLiteral("\r"
+                          "FROM GVA12\r"
+                          "LEFT JOIN ") +
+           TablaRelacion() +
+           QStringLiteral(" AS D ON GVA12.T_COMP = D.T_COMP AND GVA12.N_COMP = D.N_COMP\r"
+                          "LEFT JOIN GVA12DE ON GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP\r"
+                          "LEFT JOIN GVA07 ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r"
+                          "LEFT JOIN GVA69 ON GVA12.T_COMP = GVA69.T_COMP AND GVA12.N_COMP = GVA69.N_COMP\r"
+                          "CROSS JOIN GVA16\r"
+                          "WHERE D.T_COMP IS NULL\r"
+                          "      AND ") +
+           SQLFiltroFechas() + SQLFiltroTipos() + SQLFiltroVendedor();
+}
+
+db::ProceduralBatch TdmReporteConsumoFoliosBoletas::SQLTablaDias() const
+{
+    // The work table belongs to the connection (#): two terminals never share it. A temporary table cannot use
+    // the company database's user types, so the sequence is a plain integer.
+    static const db::ProceduralBatch lote{
+        QStringLiteral("TablaDiasReporteConsumoFolios"),
+        QStringLiteral(
+            " IF OBJECT_ID('tempdb..#TABLADIAS') IS NOT NULL\r"
+            " BEGIN\r"
+            "     DROP TABLE #TABLADIAS\r"
+            " END\r"
+            " CREATE TABLE #TABLADIAS ( DIA DATETIME, SECUENCIA INT )\r"
+            " DECLARE @DATE DATETIME\r"
+            " DECLARE @TODAY DATETIME\r"
+            " SET @DATE = (SELECT FECHA_INC_BOLETA FROM GVA16)\r"
+            " SET @TODAY = CAST(GETDATE() AS DATE)\r"
+            " WHILE ( @DATE < @TODAY )\r"
+            "   BEGIN\r"
+            "       IF ( NOT ( EXISTS(SELECT 1\r"
+            "                         FROM REPORTES_CONSUMO_FOLIOS\r"
+            "                         WHERE Cast(FECHA AS DATE) = Cast(@DATE AS DATE)) )\r"
+            "            AND NOT ( EXISTS (SELECT 1\r"
+            "                              FROM GVA12 AS G\r"
+            "                                     LEFT JOIN GVA12DE AS GDE\r"
+            "                                             ON ( G.T_COMP = GDE.T_COMP AND G.N_COMP = GDE.N_COMP )\r"
+            "                                     LEFT JOIN RELACION_DTES_CONSUMO_FOLIOS AS R\r"
+            "                                            ON G.T_COMP = R.T_COMP AND G.N_COMP = R.N_COMP\r"
+            "                                     LEFT JOIN GVA07\r"
+            "                                            ON GVA07.T_COMP_CAN = G.T_COMP AND GVA07.N_COMP_CAN = "
+            "G.N_COMP\r"
+            "                                     LEFT JOIN GVA69\r"
+            "                                            ON G.T_COMP = GVA69.T_COMP AND G.N_COMP = GVA69.N_COMP\r"
+            "                              WHERE G.FECHA_EMIS = @DATE\r"
+            "                                     AND ( ( G.T_DOC_DTE IN ('39', '41') )\r"
+            "                                           OR\r"
+            "                                           ( ( G.T_DOC_DTE = '61' ) AND ( GDE.ESTADO_DE IN ( 'A', 'O' ) "
+            ")\r"
+            "                                              AND ( (SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39' , '41' )\r"
+            "                                                     OR (SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39' , "
+            "'41' )) ) )\r"
+            "                                           )\r"
+            "                                     )\r"
+            "                                     AND R.N_COMP IS NULL) ) )\r"
+            "         BEGIN\r"
+            "             INSERT INTO #TABLADIAS\r"
+            "             VALUES      (@DATE, (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM REPORTES_CONSUMO_FOLIOS "
+            "WHERE CAST(FECHA AS DATE) = @DATE) )\r"
+            "         END\r"
+            "       SET @DATE = DATEADD(DAY, 1, @DATE)\r"
+            "   END"),
+        QStringLiteral(
+            "DO $$\n"
+            "DECLARE\n"
+            "    v_desde timestamp(3);\n"
+            "    v_hoy timestamp(3);\n"
+            "BEGIN\n"
+            "    DROP TABLE IF EXISTS pg_temp.\"#tabladias\";\n"
+            "    CREATE TEMP TABLE \"#tabladias\" (dia timestamp(3), secuencia integer);\n"
+            "    v_desde := (SELECT fecha_inc_boleta FROM gva16 LIMIT 1);\n"
+            "    v_hoy := CAST(getdate() AS date);\n"
+            "    INSERT INTO \"#tabladias\" (dia, secuencia)\n"
+            "    SELECT d.dia, 1\n"
+            "    FROM generate_series(v_desde, v_hoy - interval '1 day', interval '1 day') AS d(dia)\n"
+            "    WHERE NOT EXISTS (SELECT 1 FROM reportes_consumo_folios AS r\n"
+            "                      WHERE CAST(r.fecha AS date) = CAST(d.dia AS date))\n"
+            "      AND NOT EXISTS (SELECT 1\n"
+            "                      FROM gva12 AS g\n"
+            "                      LEFT JOIN gva12de AS gde ON g.t_comp = gde.t_comp AND g.n_comp = gde.n_comp\n"
+            "                      LEFT JOIN relacion_dtes_consumo_folios AS r\n"
+            "                             ON g.t_comp = r.t_comp AND g.n_comp = r.n_comp\n"
+            "                      LEFT JOIN gva07 ON gva07.t_comp_can = g.t_comp AND gva07.n_comp_can = g.n_comp\n"
+            "                      LEFT JOIN gva69 ON g.t_comp = gva69.t_comp AND g.n_comp = gva69.n_comp\n"
+            "                      WHERE g.fecha_emis = d.dia\n"
+            "                        AND (trim(g.t_doc_dte) IN ('39', '41')\n"
+            "                             OR (trim(g.t_doc_dte) = '61' AND gde.estado_de IN ('A', 'O')\n"
+            "                                 AND (substring(gva07.n_comp, 3, 2) IN ('39', '41')\n"
+            "                                      OR substring(gva69.ncomp_canc, 3, 2) IN ('39', '41'))))\n"
+            "                        AND r.n_comp IS NULL);\n"
+            "END $$")};
+    return lote;
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLDiasSinDatos() const
+{
+    return QStringLiteral(" SELECT CAST(1 AS BIT), '', '', '', DIA, '', '', CAST(0 AS BIT), CAST(0 AS BIT), 0, 0, 0, "
+                          "0, '', 0, 0, GETDATE(), GETDATE(), 0, '', '', CAST(0 AS BIT), '', CAST(0 AS BIT), 0, '',  "
+                          "0, SECUENCIA\r"
+                          " FROM #TABLADIAS");
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLFromReporte(double IdLibro) const
+{
+    return QStringLiteral(" FROM GVA12\r"
+                          "        LEFT JOIN GVA12DE\r"
+                          "               ON ( GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP )\r"
+                          "        LEFT JOIN GVA14\r"
+                          "               ON ( GVA12.COD_CLIENT = GVA14.COD_CLIENT )\r"
+                          "        LEFT JOIN GVA38\r"
+                          "               ON ( GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP )\r"
+                          "        INNER JOIN RELACION_DTES_CONSUMO_FOLIOS\r"
+                          "               ON RELACION_DTES_CONSUMO_FOLIOS.T_COMP = GVA12.T_COMP AND "
+                          "RELACION_DTES_CONSUMO_FOLIOS.N_COMP = GVA12.N_COMP\r"
+                          "        LEFT JOIN (SELECT *\r"
+                          "                   FROM GVA42\r"
+                          "                   WHERE COD_ALICUO = 1) AS GVA42\r"
+                          "               ON ( GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP )\r"
+                          "        LEFT JOIN GVA07\r"
+                          "               ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r"
+                          "        JOIN GVA16\r"
+                          "               ON 5 = 5\r"
+                          " WHERE ID_REPORTES_CONSUMO_FOLIOS = ") +
+           TextoIdLibro(IdLibro);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The receipt folio-consumption reports: one signed report per day, from the first electronic-receipt day up to
+// yesterday by the server's clock, of the receipts (39, 41) and the receipt-cancelling credit notes (61) that no
+// report holds yet. A day with one unreported document is reported again whole (sequence + 1); a day with no
+// documents and no report gets a report without data.
+//
+// TdmReporteDiario is the machinery the company report and the head office's share: the day query (a temporary
+// table of the days with unreported documents, filled in the same batch as the query that reads it, plus the days
+// without data from the per-connection work table #TABLADIAS), the generation of one report row, its relation rows
+// and its file per day inside one transaction, the stored reports and their XML. The concrete modules give the
+// statements.
+
+#include "books/udmLibro.h"
+
+#include "platform/dataset/DataSet.h"
+#include "platform/db/Connection.h"
+
+#include <memory>
+
+class TGeneradorReporteConsumoFolios;
+
+// The per-connection work table of the days without data: the T-SQL name (the PostgreSQL one is its quoted lower
+// case, as the statement rewriter writes it).
+inline const QString TablaDiasSinDatos = QStringLiteral("#TABLADIAS");
+
+// A new name for the temporary day table of one query: "#TEMP_FECHA_REPORTE_" and a new GUID in upper case
+// without braces, each "-" turned into "_".
+QString NuevaTablaFechasReporte();
+
+// The next free sequence of a report of the day (inside the generation's transaction): CondicionExtra is an extra
+// "AND ..." on the book table (the head office's RUT) or empty.
+QString SQLSiguienteSecuencia(const QString& TablaLibros, TDateTime Dia, const QString& CondicionExtra);
+
+// The book list of the reports of the day range (dates as 'yyyymmdd'); ColumnaRut adds the RUT column.
+QString SQLConsultaReportes(const QString& TablaLibros, TDateTime Desde, TDateTime Hasta, bool ColumnaRut);
+
+// The result line of a written report: the file name without its folder, "       Secuencia: " and the sequence.
+QString LineaResultadoReporte(const QString& Archivo, qint32 Secuencia);
+
+class TdmReporteDiario : public TdmLibro {
+public:
+    using TdmLibro::TdmLibro;
+    ~TdmReporteDiario() override;
+
+    // The documents to report of the module's current filter (a TFiltroReporteBoletas; the argument is the filter
+    // taken), ordered by day, type and number: with EsConsulta false the days without data come too (each a row
+    // with GENERAR_SIN_DATOS true, its day and its sequence), and #TABLADIAS is filled again first; with EsConsulta
+    // true the work table is not touched.
+    void ConsultarComprobantes(TFiltro& Filtro) override;
+    // The documents of one stored report.
+    TDataSet* ConsultarComprobantes(double IdLibro);
+
+    // A report filter writes the day reports (GenerarReportes); any other filter goes to the book machinery.
+    void GenerarLibro(TFiltro& Filtro);
+    // One report per day of the documents to report (those the last generation query of this filter found, else a
+    // new query), each with its row, its relation rows and its file
+    // (TipoLibro + "_" + dd-mm-yyyy + "_" + sequence + ".xml" in the filter's PathToSave), all in one transaction:
+    // an error leaves no row of the run (files already written stay). The sequence of each report is read again
+    // inside the transaction, after the report's key, whose counter row stays locked until the end: two runs never
+    // give one day the same sequence. #TABLADIAS is emptied afterwards. Answers the reports written.
+    int GenerarReportes(TFiltroReporteBoletas& Filtro);
+
+    // The stored reports of the day range; "No existe información para consultar." when there is none.
+    TDataSet* ConsultarLibros(TDateTime Desde, TDateTime Hasta);
+    // The stored XML of a report written to the user's temporary folder as TipoLibro + "_" + yyyymmdd + "_" +
+    // sequence + ".xml", byte for byte; empty when the report has none.
+    QString ConsultarXMLLibro(double IdLibro);
+
+    // The name of the temporary day table of the last query.
+    const QString& TablaFechas() const { return FTablaFechas; }
+    // The report filter of the last query or generation.
+    TFiltroReporteBoletas& FiltroReporte() const;
+
+    // The statement the last document query sent (the day table's filling, a CR, then the query).
+    QString SQLConsulta() const { return SQLComprobantes(FiltroReporte()); }
+
+protected:
+    // The statements of the concrete module.
+    virtual QString SQLSelect() const = 0;
+    virtual QString SQLFrom() const = 0;
+    virtual QString SQLFiltro() const = 0;
+    virtual QString SQLTablaFechas() const = 0;
+    virtual db::ProceduralBatch SQLTablaDias() const = 0;
+    virtual QString SQLDiasSinDatos() const = 0;
+    // The FROM and WHERE of the documents of one stored report.
+    virtual QString SQLFromReporte(double IdLibro) const = 0;
+    // The column the documents of a day are ordered by after their type.
+    virtual QString ColumnaOrden() const { return QStringLiteral("N_COMP"); }
+    // An extra condition on the book table for the sequence ("AND RUT = ..."), or empty.
+    virtual QString CondicionSecuencia() const { return QString(); }
+    // Extra columns and values of a report row (the head office's RUT), each starting with ", ".
+    virtual QString ColumnasReporte() const { return QString(); }
+    virtual QString ValoresReporte() const { return QString(); }
+    // Extra columns and values of a relation row (the head office's branch), each starting with ", ".
+    virtual QString ColumnasRelacion() const { return QString(); }
+    virtual QString ValoresRelacion(TDataSet& Documento) const
+    {
+        (void)Documento;
+        return QString();
+    }
+    // Before a run: the module completes the filter (the head office's cover values).
+    virtual void PrepararFiltro(TFiltroReporteBoletas& Filtro) { (void)Filtro; }
+    // The list of stored reports shows the RUT.
+    virtual bool ListaConRut() const { return false; }
+
+    // TdmLibro.
+    QString SQLComprobantes(const TFiltro& Filtro) const override;
+    QString SQLCantidadComprobantes(const TFiltro& Filtro) const override;
+    std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
+    TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
+    QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const override;
+    TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
+
+private:
+    double AgregarReporte(TDateTime Dia, qint32& Secuencia);
+    QString TerminarReporte(TGeneradorReporteConsumoFolios& Generador, double IdReporte, qint32 Secuencia);
+    void GuardarRelaciones(const QStringList& Filas);
+    void VaciarTablaDias();
+
+    TFiltroReporteBoletas* FFiltroReporte = nullptr;
+    // The last query was a generation's (days without data included) and nothing was generated from it yet.
+    bool FConsultaParaGenerar = false;
+    QString FTablaFechas;
+    std::unique_ptr<TDataSet> FReportes;
+    std::unique_ptr<TDataSet> FComprobantesReporte;
+};
+
+// The company's report on GVA12 and its companions, with REPORTES_CONSUMO_FOLIOS and RELACION_DTES_CONSUMO_FOLIOS.
+class TdmReporteConsumoFoliosBoletas : public TdmReporteDiario {
+public:
+    using TdmReporteDiario::TdmReporteDiario;
+
+    // A day range the daily summary fills and reads; the consumption report does not read it.
+    TDateTime FechaDesde = 0;
+    TDateTime FechaHasta = 0;
+
+    QString TablaComprobantes() const override { return QStringLiteral("GVA12"); }
+    QString TablaLibros() const override { return QStringLiteral("REPORTES_CONSUMO_FOLIOS"); }
+    QString TablaRelacion() const override { return QStringLiteral("RELACION_DTES_CONSUMO_FOLIOS"); }
+
+    // The statement pieces (public for the daily summary and the tests).
+    QString SQLSelect() const override;
+    QString SQLFrom() const override;
+    virtual QString SQLFiltroFechas() const;
+    QString SQLFiltro() const override;
+    virtual QString SQLFiltroTipos() const;
+    QString SQLFiltroVendedor() const;
+    db::ProceduralBatch SQLTablaDias() const override;
+    QString SQLTablaFechas() const override;
+    QString SQLDiasSinDatos() const override;
+
+protected:
+    QString SQLFromReporte(double IdLibro) const override;
+};

@@ -1,0 +1,251 @@
+// The head office's folio-consumption reports on the test database with the server's day pinned: one run per RUT
+// over its branches, the days and sequences of that RUT only, the credit-note state rule, the cover's resolution
+// from the RUT's first branch and the branch list refused when it is not a list of numbers.
+
+#include "books/udmReporteConsumoFoliosCentralizado.h"
+
+#include "dte/sending/uDTEComprobantes.h"
+#include "dte/signature/uCertificadoActivo.h"
+#include "foundation/uQxStrUtils.h"
+#include "platform/dataset/DataSet.h"
+
+#include "PgTestDatabase.h"
+#include "../../dte/ValidacionXml_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CertificadosCasaCentral : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        TFilaCertificado fila;
+        fila.cuit_envio = QStringLiteral("12345678-5");
+        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
+        fila.certif = f.readAll();
+        fila.fecha_des = EncodeDate(2000, 1, 1);
+        fila.fecha_has = EncodeDate(2099, 1, 1);
+        return fila;
+    }
+};
+
+QByteArray Leer(const QString& Ruta)
+{
+    QFile f(Ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString RutA = QStringLiteral("76543210-3");
+const QString RutB = QStringLiteral("77777777-7");
+
+class ReportesCasaCentral : public pgtest::PgTest {
+protected:
+    QTemporaryDir Carpeta;
+    CertificadosCasaCentral Consulta;
+    TCertificadoActivo Certificado{Consulta, QStringLiteral("ANA"), true, false};
+    db::Connection* C = nullptr;
+    std::unique_ptr<TdmReporteConsumoFoliosCentralizado> M;
+
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        C = &Connect();
+        C->Execute(QStringLiteral("SELECT set_config('ovln.fecha_servidor', '2024-03-14 08:00:00', false)"));
+        C->Execute(QStringLiteral("INSERT INTO GVA16 (CUIT, FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA) VALUES "
+                                  "('70000000-0', '20240301', 7)"));
+        // Two branches of RUT A (the first one's resolution is the cover's), one of RUT B, one without RUT.
+        C->Execute(QStringLiteral("INSERT INTO SUCURSAL (NRO_SUCURSAL, DESC_SUCURSAL, CUIT, FECHA_INC_BOLETA, "
+                                  "RESOLUCION_SII_BOLETA) VALUES "
+                                  "(1, 'Centro', '76543210-3', '20240310', 80), "
+                                  "(2, 'Norte', '76543210-3', '20240312', 99), "
+                                  "(3, 'Puerto', '77777777-7', '20240310', 55), "
+                                  "(4, 'Sur', NULL, NULL, NULL)"));
+        C->Execute(QStringLiteral("INSERT INTO CTA_CLIENTE (ID_CTA_CLIENTE, COD_CLIENTE, NOMBRE, CUIT) VALUES "
+                                  "(1, 'C00001', 'Cliente Uno', '11111111-1')"));
+        // Day 11: a credit note of branch 1 not yet accepted (branch 2 starts on day 12); day 12: receipts of both branches of A (branch 2's
+        // number part is the lower) and one of B; day 13: an accepted credit note of branch 1; day 12 of the
+        // branch without RUT.
+        Documento(1, 1, QStringLiteral("NCB"), QStringLiteral("N0610100000001"), 11, QStringLiteral("61"),
+                  QStringLiteral("P"));
+        Documento(2, 1, QStringLiteral("BOL"), QStringLiteral("B0390100000502"), 12, QStringLiteral("39"));
+        Documento(3, 2, QStringLiteral("BOL"), QStringLiteral("B0390200000501"), 12, QStringLiteral("39"));
+        Documento(4, 1, QStringLiteral("BOL"), QStringLiteral("B0410100000031"), 12, QStringLiteral("41"));
+        Documento(5, 1, QStringLiteral("NCB"), QStringLiteral("N0610100000002"), 13, QStringLiteral("61"),
+                  QStringLiteral("A"));
+        Documento(6, 3, QStringLiteral("BOL"), QStringLiteral("B0390300000700"), 12, QStringLiteral("39"));
+        Documento(7, 4, QStringLiteral("BOL"), QStringLiteral("B0390400000800"), 12, QStringLiteral("39"));
+        // B reported day 10 already.
+        C->Execute(QStringLiteral("INSERT INTO CTA_REPORTES_CONSUMO_FOLIOS (ID_CTA_REPORTES_CONSUMO_FOLIOS, RUT, "
+                                  "FECHA, N_SECUENCIA) VALUES (1, '77777777-7', '20240310', 1)"));
+        M = std::make_unique<TdmReporteConsumoFoliosCentralizado>(*C);
+        M->CertificadoActivo = &Certificado;
+        M->DatosEmisor.CUIT = QStringLiteral("70000000-0");
+    }
+
+    void TearDown() override
+    {
+        M.reset();
+        PgTest::TearDown();
+    }
+
+    void Documento(int Id, int Sucursal, const QString& TComp, const QString& NComp, int Dia, const QString& Tipo,
+                   const QString& EstadoDE = QStringLiteral("A"))
+    {
+        const QString dia = QStringLiteral("'202403%1'").arg(Dia, 2, 10, QChar(u'0'));
+        C->Execute(QStringLiteral("INSERT INTO CTA02 (ID_CTA02, NRO_SUCURS, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, "
+                                  "T_DOC_DTE, IMPORTE, IMPORTE_GR, IMPORTE_IV, COD_VENDED, DOC_ELECTR, DTE_ANU) VALUES "
+                                  "(%1, %2, '%3', '%4', 'C00001', %5, '%6', 1190, 1000, 190, 'V01', 1, %7)")
+                       .arg(Id)
+                       .arg(Sucursal)
+                       .arg(TComp, NComp, dia, Tipo, Tipo == u"61" ? QStringLiteral("'39'") : QStringLiteral("NULL")));
+        C->Execute(QStringLiteral("INSERT INTO CTA_COMP_ELEC_CONSOLIDADOS (ID_CTA_COMP_ELEC_CONSOLIDADOS, "
+                                  "NRO_SUCURS, T_COMP, N_COMP, ESTADO_DE) VALUES (%1, %2, '%3', '%4', '%5')")
+                       .arg(Id)
+                       .arg(Sucursal)
+                       .arg(TComp, NComp, EstadoDE));
+        if (Tipo == u"39")
+            C->Execute(QStringLiteral("INSERT INTO CTA04 (ID_CTA04, NRO_SUCURS, T_COMP, N_COMP, COD_ALICUO, "
+                                      "PORCENTAJE, IMPORTE, NETO_GRAV) VALUES (%1, %2, '%3', '%4', 1, 19, 190, 1000)")
+                           .arg(Id)
+                           .arg(Sucursal)
+                           .arg(TComp, NComp));
+    }
+
+    TFiltroReporteBoletas Filtro(const QString& Rut, bool EsConsulta)
+    {
+        TFiltroReporteBoletas f;
+        f.SetTipoLibro(QStringLiteral("Reporte_Consumo_Folios"));
+        f.PathToSave = Carpeta.path() + u'/' + Rut;
+        f.EsConsulta = EsConsulta;
+        f.EsReporteCentralizado = true;
+        f.Rut = Rut;
+        return f;
+    }
+
+    static QStringList Filas(TDataSet& d)
+    {
+        QStringList filas;
+        for (d.First(); !d.Eof(); d.Next())
+            filas << QStringLiteral("%1 %2 %3 %4 %5%6")
+                         .arg(FormatDateTime(QStringLiteral("dd"),
+                                             d.FieldByName(QStringLiteral("FECHA_EMIS"))->AsDateTime()))
+                         .arg(d.FieldByName(QStringLiteral("T_DOC_DTE"))->AsString().trimmed())
+                         .arg(d.FieldByName(QStringLiteral("N_COMP"))->AsString().trimmed())
+                         .arg(d.FieldByName(QStringLiteral("NRO_SUCURS"))->AsInteger())
+                         .arg(d.FieldByName(QStringLiteral("SECUENCIA"))->AsInteger())
+                         .arg(d.FieldByName(QStringLiteral("GENERAR_SIN_DATOS"))->AsBoolean() ? " sin datos" : "");
+        return filas;
+    }
+
+    QStringList Reportes(const QString& Rut)
+    {
+        QStringList r;
+        auto rs =
+            C->OpenRecordset(QStringLiteral("SELECT FECHA, N_SECUENCIA, (SELECT COUNT(*) FROM "
+                                            "CTA_RELACION_DTES_CONSUMO_FOLIOS R WHERE "
+                                            "R.ID_CTA_REPORTES_CONSUMO_FOLIOS = P.ID_CTA_REPORTES_CONSUMO_FOLIOS) "
+                                            "FROM CTA_REPORTES_CONSUMO_FOLIOS P WHERE RUT = '%1' "
+                                            "ORDER BY FECHA, N_SECUENCIA")
+                                 .arg(Rut));
+        for (; !rs->Eof(); rs->MoveNext())
+            r << QStringLiteral("%1/%2:%3")
+                     .arg(FormatDateTime(QStringLiteral("dd"), rs->Fields(0).Value().ToDateTime()))
+                     .arg(rs->Fields(1).Value().ToInt())
+                     .arg(rs->Fields(2).Value().ToInt());
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(ReportesCasaCentral, UnRutConSusDosSucursales)
+{
+    M->Sucursales = QStringLiteral("1, 2");
+    TFiltroReporteBoletas mirar = Filtro(RutA, true);
+    M->ConsultarComprobantes(mirar);
+    EXPECT_EQ(Filas(*M->Comprobantes()),
+              (QStringList{QStringLiteral("11 61 N0610100000001 1 1"), QStringLiteral("12 39 B0390200000501 2 1"),
+                           QStringLiteral("12 39 B0390100000502 1 1"), QStringLiteral("12 41 B0410100000031 1 1"),
+                           QStringLiteral("13 61 N0610100000002 1 1")}));
+
+    // With the days without data: B's report of day 10 does not count for A; the credit note not yet accepted
+    // leaves day 11 among the days without data, the accepted one keeps day 13 out.
+    TFiltroReporteBoletas filtro = Filtro(RutA, false);
+    M->ConsultarComprobantes(filtro);
+    EXPECT_EQ(Filas(*M->Comprobantes()),
+              (QStringList{QStringLiteral("10   0 1 sin datos"), QStringLiteral("11   0 1 sin datos"),
+                           QStringLiteral("11 61 N0610100000001 1 1"), QStringLiteral("12 39 B0390200000501 2 1"),
+                           QStringLiteral("12 39 B0390100000502 1 1"), QStringLiteral("12 41 B0410100000031 1 1"),
+                           QStringLiteral("13 61 N0610100000002 1 1")}));
+
+    EXPECT_EQ(M->GenerarReportes(filtro), 5);
+    EXPECT_EQ(Reportes(RutA), (QStringList{QStringLiteral("10/1:0"), QStringLiteral("11/1:0"), QStringLiteral("11/2:1"),
+                                           QStringLiteral("12/1:3"), QStringLiteral("13/1:1")}));
+    EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT COUNT(*) FROM CTA_RELACION_DTES_CONSUMO_FOLIOS WHERE NRO_SUCURS = 2"))
+                  .ToInt(),
+              1);
+    // The day's file lists both branches, in number order; the cover carries A's resolution.
+    const QByteArray xml = Leer(filtro.PathToSave + QStringLiteral("/Reporte_Consumo_Folios_12-03-2024_1.xml"));
+    ASSERT_FALSE(xml.isEmpty());
+    EXPECT_EQ(pruebas::ErroresEsquema(xml, QStringLiteral("ConsumoFolio_v10.xsd")), QString());
+    QString salida;
+    EXPECT_TRUE(pruebas::VerificaConXmlsec(xml, QStringLiteral("DocumentoConsumoFolios"), salida))
+        << salida.toStdString();
+    EXPECT_TRUE(xml.contains("<RutEmisor>76543210-3</RutEmisor>"));
+    EXPECT_TRUE(xml.contains("<FchResol>2024-03-10</FchResol>"));
+    EXPECT_TRUE(xml.contains("<NroResol>80</NroResol>"));
+    EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT XML_REPORTE FROM CTA_REPORTES_CONSUMO_FOLIOS WHERE RUT = '%1' AND "
+                                        "FECHA = '20240312'")
+                             .arg(RutA))
+                  .ToString()
+                  .toLatin1(),
+              xml);
+    const qsizetype rango = xml.indexOf("<TipoDocumento>39</TipoDocumento>");
+    ASSERT_GE(rango, 0);
+    const QByteArray resumen = xml.mid(rango, xml.indexOf("</Resumen>", rango) - rango);
+    EXPECT_TRUE(resumen.contains("<Inicial>501</Inicial>") && resumen.contains("<Final>502</Final>"))
+        << resumen.toStdString();
+
+    // A's reports do not block B's days; B's own report of day 10 does.
+    M->Sucursales = QStringLiteral("3");
+    TFiltroReporteBoletas b = Filtro(RutB, false);
+    EXPECT_EQ(M->GenerarReportes(b), 3);
+    EXPECT_EQ(Reportes(RutB), (QStringList{QStringLiteral("10/1:0"), QStringLiteral("11/1:0"), QStringLiteral("12/1:1"),
+                                           QStringLiteral("13/1:0")}));
+    EXPECT_TRUE(Leer(b.PathToSave + QStringLiteral("/Reporte_Consumo_Folios_12-03-2024_1.xml"))
+                    .contains("<NroResol>55</NroResol>"));
+
+    // The list shows each report's RUT.
+    TDataSet* lista = M->ConsultarLibros(EncodeDate(2024, 3, 10), EncodeDate(2024, 3, 10));
+    QStringList ruts;
+    for (lista->First(); !lista->Eof(); lista->Next())
+        ruts << lista->FieldByName(QStringLiteral("RUT"))->AsString().trimmed();
+    ruts.sort();
+    EXPECT_EQ(ruts, (QStringList{RutA, RutB}));
+}
+
+TEST_F(ReportesCasaCentral, SucursalesSoloNumeros)
+{
+    M->Sucursales = QStringLiteral("1,2) OR (1=1");
+    TFiltroReporteBoletas filtro = Filtro(RutA, false);
+    EXPECT_THROW(M->GenerarReportes(filtro), Exception);
+    M->Sucursales = QString();
+    EXPECT_THROW(M->ConsultarComprobantes(filtro), Exception);
+    EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT COUNT(*) FROM CTA_REPORTES_CONSUMO_FOLIOS")).ToInt(), 1);
+
+    int cantidad = 0;
+    int incompletas = 0;
+    M->GetCantidadSucursales_CantidadSucursalesImcompletas(cantidad, incompletas);
+    EXPECT_EQ(cantidad, 4);
+    EXPECT_EQ(incompletas, 1);
+}
