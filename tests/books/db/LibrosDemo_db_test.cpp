@@ -46,8 +46,12 @@ protected:
     }
 };
 
-const QStringList Boletas{QStringLiteral("B0390100000501"), QStringLiteral("B0390100000502"),
-                          QStringLiteral("B0390200000503"), QStringLiteral("B0410100000031")};
+// The receipts, and the credit note 46 that cancels receipt 501 and was accepted before the demo starts; the
+// receipt of the seller "**" never comes.
+const QStringList Boletas{QStringLiteral("A0610100000046"), QStringLiteral("B0390100000501"),
+                          QStringLiteral("B0390100000502"), QStringLiteral("B0390100000504"),
+                          QStringLiteral("B0390100000505"), QStringLiteral("B0390200000503"),
+                          QStringLiteral("B0410100000031")};
 const QStringList Manuales{QStringLiteral("A0300100000301"), QStringLiteral("A0300100000302"),
                            QStringLiteral("A0300100000303"), QStringLiteral("A0600100000015")};
 
@@ -58,7 +62,9 @@ TEST_F(LibrosDemo, VentasDeMarzoAntesYDespuesDeLaAceptacion)
     // Before the authority accepted anything: receipts always, the documents written by hand, never the pending
     // electronic invoices, the seller "**", the internal document or February's service.
     auto marzo = Abrir(TSQLLibroVentas::SQLComprobantes(Mes<TFiltroVentas>(3, QStringLiteral("Mensual"))));
-    EXPECT_EQ(Numeros(*marzo), Manuales + Boletas);
+    QStringList antes = Manuales + Boletas;
+    antes.sort();
+    EXPECT_EQ(Numeros(*marzo), antes);
     ASSERT_TRUE(marzo->Locate(QStringLiteral("n_comp"), QStringLiteral("A0300100000301")));
     EXPECT_EQ(marzo->FieldByName(QStringLiteral("razon_soci"))->AsString(),
               QStringLiteral("Distribuidora El Alerce Ltda."));

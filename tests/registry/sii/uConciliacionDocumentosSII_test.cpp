@@ -165,7 +165,7 @@ TEST_F(ConciliacionSIITest, ThePublishedRegistryReconciledWithTheBooks)
     const QString inexistente = QStringLiteral("Documento inexistente en el SII, para el período seleccionado.");
     EXPECT_EQ(filas, (QStringList{"33/81: " + ok, "33/83: " + ok, "34/12: " + ok, "61/45: " + ok, "56/7: " + ok,
                                   "30/304: " + inexistente, "30/302: " + inexistente, "30/301: " + inexistente,
-                                  "33/82: " + inexistente, "60/15: " + inexistente, "61/46: " + inexistente}));
+                                  "33/82: " + inexistente, "61/46: " + inexistente, "60/15: " + inexistente}));
     EXPECT_EQ(conciliacion.CantidadDocumentosProcesados(), 11);
     EXPECT_EQ(conciliacion.ComprobantesInvalidos(), 0);
 
