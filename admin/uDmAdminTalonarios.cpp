@@ -193,6 +193,8 @@ void TdmAdminTalonarios::CrearCampos(TDataSet& d)
     texto("proximo", 16, "Próximo nro.");
     d.AddField<TBooleanField>(QStringLiteral("Ventas"));
     d.AddField<TIntegerField>(QStringLiteral("id"));
+    texto("DESTINO", 255, "Destino");
+    texto("SUCURSAL", 5, "Sucursal");
     d.AddField<TDateTimeField>(QStringLiteral("FECHA_VTO"));
     d.AddField<TIntegerField>(QStringLiteral("VENCIDO"));
     d.AddField<TIntegerField>(QStringLiteral("TERMINADO"));
