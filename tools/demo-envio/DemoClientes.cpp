@@ -1,6 +1,7 @@
 #include "tools/demo-envio/DemoClientes.h"
 
 #include "admin/uAdministraCompElectCL_CLI.h"
+#include "admin/udmOvln.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "data/uControlesKolvy.h"
 #include "environment/uInicializacion.h"
@@ -35,61 +36,37 @@ private:
     QString FUsuario;
 };
 
-// A batch of the main window's tabs: the item's destination is the one the window's data module shows.
-template <class Base> class ConDestino : public Base {
+// The main data module with the demo's settings given to every manager it makes.
+class ModuloDemo : public TdmOvln {
 public:
-    using Base::Base;
-    bool CargarComprobante(TComprobante& c) override
+    ModuloDemo(db::Connection& c, const AjustesCorrida& A) : TdmOvln(&c)
     {
-        if (!Base::CargarComprobante(c))
-            return false;
-        c.SetDestinoEnvio(DescripcionDestino(c.DestinoEnvio(), c.DestImpTal(), c.DestMailTal()));
-        return true;
+        SetPrepararAdministrador([A](TAdministraCompElectCL& m) {
+            m.SetEsDulan(false);
+            if (A.FabricaModulo)
+                m.SetFabricaModuloEnvio(A.FabricaModulo);
+            if (A.FabricaCertificado)
+                m.SetFabricaCertificado(A.FabricaCertificado);
+            if (A.DatosEmisor)
+                m.SetDatosEmisor(A.DatosEmisor);
+            if (auto* imp = dynamic_cast<TAdministraCompElectCL_Imprimir*>(&m); imp && A.PrepararComprobante)
+                imp->SetPrepararComprobante(A.PrepararComprobante);
+        });
     }
 };
 
-// The datasets a tab owns, and its batch.
-template <class Manager> struct Pestana {
-    TCustomADODataSet Listado, Consulta;
-    TCustomMemDataJw Memoria;
-    TResumenDTE Resumen;
-    std::unique_ptr<ConDestino<Manager>> M;
-
-    Pestana(db::Connection& c, const AjustesCorrida& A)
-    {
-        Listado.SetConnection(&c);
-        Consulta.SetConnection(&c);
-        M = std::make_unique<ConDestino<Manager>>(&Listado, &Memoria, &Consulta, &Resumen);
-        M->SetEsDulan(false);
-        if (A.FabricaModulo)
-            M->SetFabricaModuloEnvio(A.FabricaModulo);
-        if (A.FabricaCertificado)
-            M->SetFabricaCertificado(A.FabricaCertificado);
-        if (A.DatosEmisor)
-            M->SetDatosEmisor(A.DatosEmisor);
-        if (A.PrepararComprobante)
-            M->SetPrepararComprobante(A.PrepararComprobante);
+// The listed documents (T_COMP, N_COMP) of a tab whose tax-authority state is accepted.
+std::vector<std::pair<QString, QString>> Aceptados(TCustomMemDataJw& Memoria)
+{
+    std::vector<std::pair<QString, QString>> v;
+    for (Memoria.First(); !Memoria.Eof(); Memoria.Next()) {
+        const QString estado = Memoria.FieldByName(QStringLiteral("ESTADO_DE"))->AsString().trimmed();
+        if (estado == u"A" || estado == u"O")
+            v.emplace_back(Memoria.FieldByName(QStringLiteral("T_COMP"))->AsString(),
+                           Memoria.FieldByName(QStringLiteral("N_COMP"))->AsString());
     }
-    ~Pestana()
-    {
-        M.reset();
-        Listado.Close();
-        Consulta.Close();
-    }
-
-    // The listed documents (T_COMP, N_COMP) whose tax-authority state is accepted.
-    std::vector<std::pair<QString, QString>> Aceptados()
-    {
-        std::vector<std::pair<QString, QString>> v;
-        for (Memoria.First(); !Memoria.Eof(); Memoria.Next()) {
-            const QString estado = Memoria.FieldByName(QStringLiteral("ESTADO_DE"))->AsString().trimmed();
-            if (estado == u"A" || estado == u"O")
-                v.emplace_back(Memoria.FieldByName(QStringLiteral("T_COMP"))->AsString(),
-                               Memoria.FieldByName(QStringLiteral("N_COMP"))->AsString());
-        }
-        return v;
-    }
-};
+    return v;
+}
 
 QString Escapar(const QString& s) { return s.toHtmlEscaped(); }
 
@@ -123,28 +100,6 @@ EntornoDemo::~EntornoDemo()
 {
     LiberarInicializacion();
     SetFabricaInicializacion({});
-}
-
-QString DescripcionDestino(const QString& DestinoCliente, bool ImprimeTalonario, bool MailTalonario)
-{
-    QString codigo = DestinoCliente.trimmed().toUpper();
-    if (codigo.isEmpty() || codigo == u"T") {
-        if (ImprimeTalonario && MailTalonario)
-            codigo = QStringLiteral("A");
-        else if (ImprimeTalonario)
-            codigo = QStringLiteral("P");
-        else if (MailTalonario)
-            codigo = QStringLiteral("M");
-        else
-            codigo.clear();
-    }
-    if (codigo == u"M")
-        return QStringLiteral("E-mail");
-    if (codigo == u"P")
-        return QStringLiteral("Papel");
-    if (codigo == u"A")
-        return QStringLiteral("Mail/Papel");
-    return QString();
 }
 
 QString ImagenImpresionDemo(const QString& Titulo, const QString& Cliente, const QString& Importe)
@@ -225,19 +180,14 @@ void PrepararClientes(db::Connection& c)
 ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, bool LeerCorreo)
 {
     ListaResultados().clear();
-    Pestana<TAdministraCompElectCL_CLI> p(c, A);
+    ModuloDemo dm(c, A);
     // "Pendientes de aceptar por los clientes" with its four state flags: pending, mailed, rejected and read.
-    p.M->SetPendiente_CLI(true);
-    p.M->SetEnviado_CLI(true);
-    p.M->SetRechazado_CLI(true);
-    p.M->SetLeido_CLI(true);
-    p.M->SetAceptado_CLI(false);
-    p.M->ConsultarComprobantes();
+    const Variant nada;
+    dm.ConsultarPendientesCLI(true, true, true, true, nada, nada, nada, nada, nada, nada, nada, nada);
     ResultadoCorrida r;
-    r.Listados = p.Memoria.RecordCount();
-    p.M->SetRecepcionAutomaticaMail(LeerCorreo);
-    p.M->EnviarRecibir(true, 0);
-    r.Mails = p.Resumen.MailsEnviados();
+    r.Listados = dm.mdstCompPendCLI.RecordCount();
+    dm.Enviar_Recibir_CLI(LeerCorreo, true);
+    r.Mails = dm.ResumenDTE().MailsEnviados();
     r.Lineas = ListaResultados();
     return r;
 }
@@ -247,14 +197,15 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
     QDir().mkpath(Carpeta);
     QStringList escritos;
     QSet<QString> hechos;
-    const auto guardar = [&](auto& pestana) {
-        pestana.M->ConsultarComprobantes();
-        for (const auto& [tcomp, ncomp] : pestana.Aceptados()) {
+    ModuloDemo dm(c, A);
+    const auto guardar = [&](TCustomMemDataJw& memoria,
+                             const std::function<QString(const QString&, const QString&)>& pdfDe) {
+        for (const auto& [tcomp, ncomp] : Aceptados(memoria)) {
             const QString clave = tcomp.trimmed() + u' ' + ncomp.trimmed();
             if (hechos.contains(clave))
                 continue;
             try {
-                const QString pdf = pestana.M->ConsultarPDF(tcomp, ncomp);
+                const QString pdf = pdfDe(tcomp, ncomp);
                 if (pdf.isEmpty())
                     continue;
                 const QString destino = QDir(Carpeta).filePath(QFileInfo(pdf).fileName());
@@ -269,25 +220,18 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
             }
         }
     };
-    {
-        // The customer tab with every state flag: the electronic customers' documents.
-        Pestana<TAdministraCompElectCL_CLI> cli(c, A);
-        cli.M->SetAceptado_CLI(true);
-        cli.M->SetAceptado_Rep_CLI(true);
-        guardar(cli);
-    }
-    {
-        Pestana<TAdministraCompElectCL_Imprimir> imp(c, A);
-        guardar(imp);
-    }
-    {
-        Pestana<TAdministraCompElectCL_Aceptados> acept(c, A);
-        guardar(acept);
-    }
-    {
-        Pestana<TAdministraCompElectCL_Boleta> boletas(c, A);
-        guardar(boletas);
-    }
+    const Variant nada;
+    // The electronic customers' documents: still in the exchange (customer tab), accepted by the customer (accepted
+    // tab, which also holds the paper documents once printed).
+    dm.ConsultarPendientesCLI(true, true, true, true, nada, nada, nada, nada, nada, nada, nada, nada);
+    guardar(dm.mdstCompPendCLI, [&](const QString& t, const QString& n) { return dm.ConsultarPDFCompCLI(t, n); });
+    dm.ConsultarAceptados(nada, nada, nada, nada, nada, nada, nada, nada);
+    guardar(dm.mdstCompAcept, [&](const QString& t, const QString& n) { return dm.ConsultarPDFCompAcept(t, n); });
+    // The paper customers' documents and the dispatch guides not printed yet (print tab), the receipts.
+    dm.ConsultarPendientesIMP(nada, nada, nada, nada, nada, nada, nada, nada);
+    guardar(dm.mdstCompPendIMP, [&](const QString& t, const QString& n) { return dm.ConsultarPDFCompIMP(t, n); });
+    dm.ConsultarBoletas(nada, nada, nada, nada, nada, nada, nada, nada);
+    guardar(dm.mdstCompBoleta, [&](const QString& t, const QString& n) { return dm.ConsultarPDFBoleta(t, n); });
     ListaResultados().clear();
     return escritos;
 }

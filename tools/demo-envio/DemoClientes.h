@@ -1,9 +1,9 @@
 #pragma once
-// The customer side of the local demo (ovln-demo-envio), as the main window's actions run it, without a window:
-// the customer run ("Pendientes de aceptar por los clientes": mail each accepted document to its customer, read the
-// customers' answers from the company's mailbox) and the PDF of every accepted document through the PDF road of the
-// tabs (the customer tab's for the electronic customers, the print tab's for the paper ones, the receipt tab's for
-// receipts). The batches run behind the small functions below, so the run goes through one place.
+// The customer side of the local demo (ovln-demo-envio), through the operations of the main data module (TdmOvln)
+// that the main window's actions call, without a window: the customer run ("Pendientes de aceptar por los
+// clientes": mail each accepted document to its customer, read the customers' answers from the company's mailbox)
+// and the PDF of every accepted document through the PDF road of the tabs (the customer and accepted tabs' for the
+// electronic customers, the print tab's for the paper ones and the dispatch guides, the receipt tab's for receipts).
 //
 // The environment object (EntornoDemo) must exist while they run: the work items read the company's mail settings,
 // its RUT and its mailbox from it.
@@ -32,11 +32,6 @@ public:
     EntornoDemo& operator=(const EntornoDemo&) = delete;
 };
 
-// The destination a document goes by, as the main window's data module shows it: the customer's code (DESTINO_DE)
-// when it is set and not "T", else the book's (prints and mails "A", prints "P", mails "M"); "M" "E-mail", "P"
-// "Papel", "A" "Mail/Papel", anything else empty.
-QString DescripcionDestino(const QString& DestinoCliente, bool ImprimeTalonario, bool MailTalonario);
-
 // What the demo company's documents need for the customer side, written once: the electronic customers' mail
 // addresses and destination (mail), the paper customers' destination (paper), and the print image the invoicing
 // would have stored with each document (its title, customer and total, the number, the date and the stamp).
@@ -46,7 +41,7 @@ void PrepararClientes(db::Connection& c);
 // "@FF" and the stamp "@TQ" as PDF417).
 QString ImagenImpresionDemo(const QString& Titulo, const QString& Cliente, const QString& Importe);
 
-// What a batch of the demo needs besides the connection.
+// What the managers of the demo's data module need besides the connection.
 struct AjustesCorrida {
     TFabricaModuloEnvio FabricaModulo;  // empty: the send road's module on the connection
     std::function<std::unique_ptr<TCertificadoActivo>()> FabricaCertificado;
