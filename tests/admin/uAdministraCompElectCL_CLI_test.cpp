@@ -4,6 +4,7 @@
 #include "admin/uAdministraCompElectCL_CLI.h"
 #include "admin/uAdministraLecturaMail.h"
 #include "admin/uPop3MsgFilter.h"
+#include "admin/udmOvln.h"
 
 #include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantesSII.h"
@@ -162,6 +163,15 @@ protected:
     template <typename T> std::unique_ptr<T> Manager()
     {
         auto m = std::make_unique<T>(&Listado, &Memoria, &Consulta, &Resumen);
+        Preparar(*m);
+        return m;
+    }
+
+    // The fakes of a run: send module, certificate, issuer, renderer and mailer.
+    void Preparar(TAdministraCompElectCL& a)
+    {
+        auto* m = dynamic_cast<TAdministraCompElectCL_Imprimir*>(&a);
+        ASSERT_NE(m, nullptr);
         m->SetEsDulan(false);
         m->SetFabricaModuloEnvio([this] { return std::make_unique<ModuloFalso>(R); });
         m->SetFabricaCertificado(
@@ -181,12 +191,11 @@ protected:
             }
             if (auto* cli = dynamic_cast<TCompCLI*>(&c)) {
                 cli->SetDatosMail([] { return TDatosMailEmpresa{}; });
-                cli->SetRutEmpresa(QStringLiteral("76543210-3"));
+                cli->SetRutEmpresa(RutEmpresa);
                 cli->SetEnviarMail(
                     [this](const TDatosMailEmpresa&, const QString& destino, const QStringList&) { Mails << destino; });
             }
         });
-        return m;
     }
 
     QStringList Listados()
@@ -218,6 +227,7 @@ protected:
     Registro R;
     QSet<QString> Fallan;
     QStringList Mails;
+    QString RutEmpresa = QStringLiteral("76543210-3");
 };
 
 TEST_F(AdministraCLITest, OneFailingPrintStopsNothingAndThePrintedCountIsOfThisRun)
@@ -473,6 +483,114 @@ TEST_F(AdministraCLITest, ReceiptListingHoldsReceiptsOnlyAndOldStagePReceiptsWit
     m->ConsultarComprobantes();
     EXPECT_EQ(Listados(), (QStringList{QStringLiteral("B0001000000001"), QStringLiteral("B0001000000002"),
                                        QStringLiteral("B0001000000003")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdministraCLITest, ResendMailsTheCurrentRowOnly)
+{
+    Documento(1, QStringLiteral("FAC"), QStringLiteral("A0001000000001"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QStringLiteral("E"));
+    Documento(2, QStringLiteral("FAC"), QStringLiteral("A0001000000002"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QStringLiteral("E"));
+    auto m = Manager<AdministraCLIVentana>();
+    m->ConsultarComprobantes();
+    ASSERT_TRUE(Memoria.Locate(QStringLiteral("N_COMP"), Variant(QStringLiteral("A0001000000002"))));
+    ListaResultados() << QStringLiteral("línea de otra corrida");
+    m->Reenviar();
+    EXPECT_EQ(Mails, QStringList{QStringLiteral("compras@example.com; pagos@example.com")});
+    EXPECT_EQ(ListaResultados(),
+              QStringList{QStringLiteral("33  - Factura electrónica - A0001000000002: Mail Enviado")});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_MAIL FROM GVA12 WHERE N_COMP = 'A0001000000001'")), "0");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_MAIL FROM GVA12 WHERE N_COMP = 'A0001000000002'")), "1");
+    EXPECT_EQ(Listados().size(), 2);  // listed again
+
+    // A row whose tax-authority state changed since it was listed is not mailed.
+    ASSERT_TRUE(Memoria.Locate(QStringLiteral("N_COMP"), Variant(QStringLiteral("A0001000000001"))));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'O' WHERE N_COMP = 'A0001000000001'"));
+    Mails.clear();
+    m->Reenviar();
+    EXPECT_TRUE(Mails.isEmpty());
+    EXPECT_TRUE(ListaResultados().isEmpty());
+}
+
+TEST_F(AdministraCLITest, AnswerFileChosenByHandSettlesTheCurrentRow)
+{
+    // The answer fixture accepts invoice 1520 of issuer 77777777-7.
+    RutEmpresa = QStringLiteral("77777777-7");
+    Documento(1, QStringLiteral("FAC"), QStringLiteral("A0000100001520"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QStringLiteral("E"));
+    Documento(2, QStringLiteral("FAC"), QStringLiteral("A0000100001521"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QStringLiteral("E"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET AR_ENV_CLI = 'CLI_FAC' || N_COMP || '.xml', FE_ENV_CLI = '20210308'"));
+    const QString archivo = QStringLiteral(OVLN_FIXTURES_DIR "/rtacli/aceptacion.xml");
+    auto m = Manager<AdministraCLIVentana>();
+    m->ConsultarComprobantes();
+    const auto estado = [this](const char* n) {
+        return Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = '%1'").arg(QLatin1String(n)));
+    };
+
+    // On another document the file says nothing.
+    ASSERT_TRUE(Memoria.Locate(QStringLiteral("N_COMP"), Variant(QStringLiteral("A0000100001521"))));
+    m->EvaluarXMLRtaCli(archivo);
+    EXPECT_EQ(
+        ListaResultados(),
+        QStringList{QStringLiteral("33  - Factura electrónica - A0000100001521: No existe información en los mails.")});
+    EXPECT_EQ(estado("A0000100001521"), "E");
+
+    ASSERT_TRUE(Memoria.Locate(QStringLiteral("N_COMP"), Variant(QStringLiteral("A0000100001520"))));
+    m->EvaluarXMLRtaCli(archivo);
+    EXPECT_EQ(estado("A0000100001520"), "A") << ListaResultados().join(u'\n').toStdString();
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT XML_RES_CL FROM GVA12DE WHERE N_COMP = 'A0000100001520'"))
+                    .contains(QStringLiteral("Aceptado sin observaciones")));
+    EXPECT_EQ(estado("A0000100001521"), "E");
+    EXPECT_EQ(m->XML_A_Evaluar(), archivo);
+}
+
+// The customer run as the window and the demo start it: through the main data module, whose calculated destination
+// ("M" shown as "E-mail") is what the item reads; then the PDF of a listed document.
+TEST_F(AdministraCLITest, CustomerRunThroughTheDataModule)
+{
+    Documento(1, QStringLiteral("FAC"), QStringLiteral("A0001000000001"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QString());
+    Documento(2, QStringLiteral("FAC"), QStringLiteral("A0001000000002"), QStringLiteral("33"),
+              QStringLiteral("PAPEL1"), QStringLiteral("A"), QString());
+    TdmOvln dm(Con);
+    dm.SetPrepararAdministrador([this](TAdministraCompElectCL& a) { Preparar(a); });
+    const Variant n;
+    dm.ConsultarPendientesCLI(true, true, true, true, n, n, n, n, n, n, n, n);
+    ASSERT_EQ(dm.mdstCompPendCLI.RecordCount(), 1);
+    EXPECT_EQ(dm.mdstCompPendCLI.FieldByName(QStringLiteral("Destino"))->AsString(), QStringLiteral("E-mail"));
+    dm.Enviar_Recibir_CLI(false, true);
+    EXPECT_EQ(Mails, QStringList{QStringLiteral("compras@example.com; pagos@example.com")})
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(dm.ResumenDTE().MailsEnviados(), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000001'")), "E");
+    EXPECT_EQ(dm.mdstCompPendCLI.FieldByName(QStringLiteral("Reenviar"))->AsString(), QStringLiteral("Reenviar"));
+    // A second run mails nothing twice.
+    Mails.clear();
+    dm.Enviar_Recibir_CLI(false, true);
+    EXPECT_TRUE(Mails.isEmpty());
+
+    // The PDF road: a listed document's file; none for one not listed.
+    const QString pdf = dm.ConsultarPDFCompCLI(QStringLiteral("FAC"), QStringLiteral("A0001000000001"));
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral("FACA0001000000001.pdf"))) << pdf.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(dm.ConsultarPDFCompCLI(QStringLiteral("FAC"), QStringLiteral("A0001000000002")).isEmpty());
+
+    // The printed paper document, once the customer accepted it, is in the accepted list with its PDF.
+    dm.ConsultarPendientesIMP(n, n, n, n, n, n, n, n);
+    ASSERT_EQ(dm.mdstCompPendIMP.RecordCount(), 1);
+    dm.ImprimirDocumentos(true);
+    EXPECT_EQ(dm.ResumenDTE().DTEImpresos(), 1);
+    EXPECT_TRUE(dm.mdstCompPendIMP.IsEmpty());
+    Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = 'A' WHERE N_COMP = 'A0001000000002'"));
+    dm.ConsultarAceptados(n, n, n, n, n, n, n, n);
+    ASSERT_EQ(dm.mdstCompAcept.RecordCount(), 1);
+    const QString aceptado = dm.ConsultarPDFCompAcept(QStringLiteral("FAC"), QStringLiteral("A0001000000002"));
+    EXPECT_TRUE(QFile::exists(aceptado)) << aceptado.toStdString();
 }
 
 }  // namespace
