@@ -1,11 +1,14 @@
 """A local SMTP server that keeps what it receives (tests and the local demo).
 
     smtp-captura.py --port N --dir DIR --cert CERT --key KEY --user USER --password PASSWORD
+                    [--buzones HOME --uid UID --gid GID]
 
 Listens on 127.0.0.1:N with STARTTLS (the certificate and key given) and AUTH PLAIN/LOGIN for USER/PASSWORD, also in
 clear text. A recipient whose address contains "rechazado" is refused (550). Each accepted message is written as a
 file into the maildir DIR/<recipient>/new/ of each recipient (lower case), and one JSON line
-{"tls", "auth", "login", "from", "to", "files"} is appended to DIR/envios.jsonl. Runs until SIGTERM.
+{"tls", "auth", "login", "from", "to", "files"} is appended to DIR/envios.jsonl. With --buzones, each message is also
+delivered into the POP3 mailbox of each recipient: the maildir HOME/<recipient>/Maildir (the recipient in lower case,
+the POP3 user name), its folders and files owned by UID:GID, so that the POP3 server serves it. Runs until SIGTERM.
 Run it with Debian's own python3 (/usr/bin/python3), which has the python3-aiosmtpd package.
 """
 import argparse
@@ -27,9 +30,29 @@ def safe(name):
 
 
 class Captura:
-    def __init__(self, folder):
+    def __init__(self, folder, buzones=None, uid=-1, gid=-1):
         self.folder = folder
+        self.buzones = buzones
+        self.uid = uid
+        self.gid = gid
         self.lock = threading.Lock()
+
+    def own(self, path):
+        if self.uid >= 0 and os.geteuid() == 0:
+            os.chown(path, self.uid, self.gid)
+
+    def deliver(self, rcpt, name, data):
+        home = os.path.join(self.buzones, safe(rcpt))
+        box = os.path.join(home, "Maildir")
+        for path in (home, box) + tuple(os.path.join(box, sub) for sub in ("tmp", "new", "cur")):
+            if not os.path.isdir(path):
+                os.makedirs(path, exist_ok=True)
+                self.own(path)
+        tmp = os.path.join(box, "tmp", name)
+        with open(tmp, "wb") as f:
+            f.write(data)
+        self.own(tmp)
+        os.rename(tmp, os.path.join(box, "new", name))
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if "rechazado" in address.lower():
@@ -53,6 +76,8 @@ class Captura:
             final = os.path.join(box, "new", name)
             os.rename(tmp, final)
             files.append(final)
+            if self.buzones:
+                self.deliver(rcpt, name, data)
         login = session.auth_data
         if isinstance(login, LoginPassword):
             login = login.login
@@ -80,6 +105,9 @@ def main():
     p.add_argument("--key", required=True)
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
+    p.add_argument("--buzones")
+    p.add_argument("--uid", type=int, default=-1)
+    p.add_argument("--gid", type=int, default=-1)
     a = p.parse_args()
     os.makedirs(a.dir, exist_ok=True)
 
@@ -92,7 +120,7 @@ def main():
               and auth_data.password.decode() == a.password)
         return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
-    controller = Controller(Captura(a.dir), hostname="127.0.0.1", port=a.port, tls_context=tls,
+    controller = Controller(Captura(a.dir, a.buzones, a.uid, a.gid), hostname="127.0.0.1", port=a.port, tls_context=tls,
                             require_starttls=False, authenticator=authenticator, auth_required=False,
                             auth_require_tls=False, decode_data=False)
     controller.start()

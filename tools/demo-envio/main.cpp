@@ -18,8 +18,14 @@
 // It ends as a user of the registry would: the sales registry of the sent documents' month is downloaded from the
 // simulated authority into the working folder and reconciled with the books without a window; the counters and the
 // rows that differ are printed.
+//
+// Then the customer run of the main window (DemoClientes.h): each document accepted for an electronic customer is
+// mailed to it (XML, then PDF) through the company's SMTP server, and the answers of those mailed before are read
+// from the company's mailbox. With --solo-clientes only the customer run is made (after the simulated customer
+// answered), the customer states are listed and, with --pdf FOLDER, the PDF of every accepted document is left there.
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "tools/demo-envio/DemoClientes.h"
 #include "books/udmLibroDespacho.h"
 #include "books/udmLibroVentas.h"
 #include "environment/uInicializacion.h"
@@ -47,7 +53,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -456,18 +462,92 @@ bool Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QS
     return falla;
 }
 
+// A result line of the customer run that says a document could not be mailed or its answer not read.
+bool EsFallaCliente(const QString& linea)
+{
+    return !linea.endsWith(QStringLiteral(": Mail Enviado")) &&
+           !linea.endsWith(QStringLiteral(": No existe información en los mails.")) &&
+           !linea.endsWith(QStringLiteral(": Leído")) && !linea.endsWith(QStringLiteral(": Aceptado")) &&
+           !linea.endsWith(QStringLiteral(": Aceptado c/ discrepancia")) &&
+           !linea.endsWith(QStringLiteral(": Rechazado (comercialmente)"));
+}
+
+void ListarEstadosClientes(db::Connection& c)
+{
+    const auto rs = c.OpenRecordset(QStringLiteral(
+        "SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12DE.ESTADO_CLI, GVA12.CANT_MAIL, "
+        "CASE WHEN GVA12DE.XML_RECIBOLEY IS NULL OR GVA12DE.XML_RECIBOLEY = '' THEN 0 ELSE 1 END, "
+        "CASE GVA12.COD_CLIENT WHEN '000000' THEN GVA38.E_MAIL ELSE GVA14.MAIL_DE END FROM GVA12DE "
+        "INNER JOIN GVA12 ON GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP "
+        "LEFT JOIN GVA14 ON GVA14.COD_CLIENT = GVA12.COD_CLIENT LEFT JOIN GVA38 ON GVA38.T_COMP = GVA12.T_COMP AND "
+        "GVA38.N_COMP = GVA12.N_COMP WHERE GVA12DE.ESTADO_DE IN ('A', 'O') AND GVA12.T_DOC_DTE NOT IN ('39', '41') "
+        "ORDER BY 1, 2"));
+    Escribir(QStringLiteral("Estado de los documentos ante sus clientes:"));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString estado = rs->Fields(2).Value().ToString().trimmed();
+        Escribir(QStringLiteral("  %1 %2  %3  mails %4%5  %6")
+                     .arg(rs->Fields(0).Value().ToString().trimmed(), -4)
+                     .arg(rs->Fields(1).Value().ToString().trimmed())
+                     .arg(estado.isEmpty() ? QStringLiteral("-") : estado)
+                     .arg(rs->Fields(3).Value().ToInt())
+                     .arg(rs->Fields(4).Value().ToInt() ? QStringLiteral("  recibo de mercaderías") : QString())
+                     .arg(rs->Fields(5).Value().ToString().trimmed()));
+    }
+}
+
+// The customer run of the main window ("Pendientes de aceptar por los clientes", mailbox reading on) and, with
+// Listar, the customer states; with a PDF folder, the PDF of every accepted document. False when a document could
+// not be mailed, its answers not read, or its PDF not rendered.
+bool Clientes(db::Connection& c, const QString& odbc, const QString& usuario, const demo::AjustesCorrida& ajustes,
+              bool listar, const QString& pdfs)
+{
+    const demo::EntornoDemo entorno(odbc, usuario);
+    bool ok = true;
+    try {
+        demo::PrepararClientes(c);
+        const demo::ResultadoCorrida r = demo::CorridaClientes(c, ajustes, true);
+        Escribir(QStringLiteral("Pendientes de aceptar por los clientes: %1 documento(s); %2 mail(s) enviado(s)")
+                     .arg(r.Listados)
+                     .arg(r.Mails));
+        for (const QString& linea : r.Lineas) {
+            Escribir(QStringLiteral("  ") + linea);
+            ok = ok && !EsFallaCliente(linea);
+        }
+        if (listar)
+            ListarEstadosClientes(c);
+        if (!pdfs.isEmpty()) {
+            QStringList fallas;
+            const QStringList escritos = demo::GuardarPDFs(c, ajustes, pdfs, fallas);
+            Escribir(QStringLiteral("PDF de los documentos aceptados: %1 en %2").arg(escritos.size()).arg(pdfs));
+            for (const QString& f : fallas)
+                Escribir(QStringLiteral("  ") + f);
+            ok = ok && fallas.isEmpty();
+        }
+    } catch (const Exception& e) {
+        Escribir(QStringLiteral("Pendientes de aceptar por los clientes: ") + e.Message());
+        return false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 constexpr int kModuloDemo = 3054;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo, empresa;
+    // The PDF road renders pages: a GUI application (offscreen in the demo), never a window.
+    QGuiApplication app(argc, argv);
+    QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo, empresa, pdfs;
+    bool soloClientes = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         const QString v = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == u"--solo-clientes") {
+            soloClientes = true;
+            continue;
+        }
         if (a == u"--odbc")
             odbc = v;
         else if (a == u"--cafs")
@@ -484,6 +564,8 @@ int main(int argc, char** argv)
             trabajo = v;
         else if (a == u"--empresa")
             empresa = v;
+        else if (a == u"--pdf")
+            pdfs = v;
         else {
             std::fprintf(stderr, "ovln-demo-envio: opción desconocida %s\n", a.toLocal8Bit().constData());
             return 2;
@@ -491,9 +573,9 @@ int main(int argc, char** argv)
         ++i;
     }
     if (odbc.isEmpty() && empresa.isEmpty()) {
-        std::fprintf(stderr,
-                     "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
-                     "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA]\n");
+        std::fprintf(stderr, "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
+                             "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA] "
+                             "[--solo-clientes] [--pdf CARPETA]\n");
         return 2;
     }
     if (clave == u"-") {
@@ -574,6 +656,17 @@ int main(int argc, char** argv)
             return enviado;
         });
 
+        demo::AjustesCorrida ajustes;
+        ajustes.FabricaCertificado = [&] {
+            return std::make_unique<TCertificadoActivo>(certificados, usuario, true, false);
+        };
+        ajustes.DatosEmisor = [emisor] { return emisor; };
+        if (soloClientes) {
+            const bool ok = Clientes(con, odbc, usuario, ajustes, true, pdfs);
+            if (sesion.LogOnSvr())
+                sesion.DeActivateLogon();
+            return ok ? 0 : 6;
+        }
         const bool fallaEnvio = Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
         const bool fallaConsulta =
             Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
@@ -582,6 +675,7 @@ int main(int argc, char** argv)
         const bool conciliado = ConciliarRegistroVentas(con, odbc, trabajo);
         TCertificadoActivo certificadoLibros(certificados, usuario, true, false);
         const bool libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
+        const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
         if (fallaEnvio || fallaConsulta) {
@@ -593,6 +687,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ovln-demo-envio: hubo libros que no quedaron aceptados por el SII; vea las líneas "
                                  "de resultado\n");
             return 5;
+        }
+        if (!clientes) {
+            std::fprintf(stderr, "ovln-demo-envio: hubo documentos que no pudieron enviarse a sus clientes; vea las "
+                                 "líneas de resultado\n");
+            return 6;
         }
         return conciliado ? 0 : 4;
     } catch (const Exception& e) {

@@ -1,0 +1,383 @@
+// The customer run against the local mail servers (aiosmtpd and dovecot, scripts/mail-servers) on the test database:
+// the first run mails each document through the SMTP server (state "E"), the customers' answers are put into the
+// company's mailbox, the second run reads them through POP3 and writes the read receipt, the acceptance and the goods
+// receipt. The mailbox is read once, after every filter, before any document asks; the run's folder goes also when
+// the mailbox fails; a refused recipient stops no other customer; the counters count items.
+#include "admin/uAdministraCompElectCL_CLI.h"
+#include "admin/uAdministraLecturaMail.h"
+#include "admin/uMgrPop3.h"
+#include "admin/uPop3MsgFilter.h"
+#include "admin/uQxMails.h"
+
+#include "data/uControlesKolvy.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/reception/uDTEAdapterEnvioMail.h"
+#include "dte/reception/uDTEAdapterReciboMercaderia.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/PgTestDatabase.h"
+#include "platform/net/MailMessage.h"
+#include "platform/net/MailTestServers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char* const Certificado = OVLN_FIXTURES_DIR "/cert/firmante.pfx";
+const QString ClaveCertificado = QStringLiteral("prueba-1234");
+const QString RutEmpresa = QStringLiteral("76543210-3");
+
+class ModuloSinEnvio : public IModuloEnvioDTE {
+public:
+    TSistema& Sistema() override { return S; }
+    bool enviarDTEs(TComprobantes&, QString&, bool) override { return false; }
+    bool consultarDTEsTrackIds(TComprobantes&) override { return false; }
+
+private:
+    TSistema S;
+};
+
+class CertificadosFalsos : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        TFilaCertificado f;
+        f.cuit_envio = QStringLiteral("0011111111-1");
+        f.clave = QStringLiteral("636C617665");
+        f.certif = QByteArray("contenido del certificado");
+        f.fecha_des = EncodeDate(2020, 1, 1);
+        f.fecha_has = EncodeDate(2099, 1, 1);
+        return f;
+    }
+};
+
+// Writes a small PDF for every document.
+struct EmisorPDF : IEmisorComprobante {
+    void Emitir(TipoDestinoImpresion Tipo, const QString& Destino, const QString&, const QString&, bool, bool,
+                const QString&, const QString&) override
+    {
+        if (Tipo != tdiPDF)
+            return;
+        QFile f(Destino);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("%PDF-1.4\n");
+    }
+};
+
+// The customer batch as the main window runs it: the window's data module shows the customer's destination code as
+// its description.
+class AdministraCLIVentana : public TAdministraCompElectCL_CLI {
+public:
+    using TAdministraCompElectCL_CLI::TAdministraCompElectCL_CLI;
+    bool CargarComprobante(TComprobante& c) override
+    {
+        if (!TAdministraCompElectCL_CLI::CargarComprobante(c))
+            return false;
+        if (c.DestinoEnvio().trimmed() == QLatin1String("M"))
+            c.SetDestinoEnvio(QStringLiteral("E-mail"));
+        return true;
+    }
+};
+
+// The company's mailbox on dovecot; notes what the database holds when the attachments are asked for.
+struct LecturaDovecot : TAdministraLecturaMail {
+    struct Visto {
+        int Llamadas = 0;
+        QStringList Remitentes;
+        QStringList EstadosAlLeer;  // ESTADO_CLI of every document when the mailbox was read
+        QString Carpeta;
+    };
+    Visto* V;
+    std::function<QStringList()> Estados;
+
+    LecturaDovecot(const QString& carpeta, const QString& usuario, const QString& clave, Visto* v,
+                   std::function<QStringList()> estados)
+        : TAdministraLecturaMail(carpeta), V(v), Estados(std::move(estados))
+    {
+        V->Carpeta = Carpeta();
+        MgrPop3().SetHost(QStringLiteral("127.0.0.1"));
+        MgrPop3().SetPort(static_cast<quint16>(mailtest::Info().Port(QStringLiteral("POP3_PORT"))));
+        MgrPop3().SetUsername(usuario);
+        MgrPop3().SetPassword(clave);
+        MgrPop3().SetUsaSSL(true);
+        MgrPop3().SetArchivoCA(mailtest::Info().Get(QStringLiteral("MAIL_CA")));
+    }
+    void GrabarAdjuntos() override
+    {
+        ++V->Llamadas;
+        V->Remitentes = Filtros() ? Filtros()->FromList() : QStringList();
+        V->EstadosAlLeer = Estados();
+        TAdministraLecturaMail::GrabarAdjuntos();
+    }
+};
+
+class AdministraCLICorreoTest : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!mailtest::Info().Available)
+            GTEST_FAIL() << mailtest::Info().Problem.toStdString();
+        ::setenv("OVLN_CORREO_CA", mailtest::Info().Get(QStringLiteral("MAIL_CA")).toLocal8Bit().constData(), 1);
+        ListaResultados().clear();
+        Con = &Connect();
+        Listado.SetConnection(Con);
+        Consulta.SetConnection(Con);
+        Buzon = mailtest::Mailbox::Create();
+        A1 = mailtest::UniqueAddress(QStringLiteral("compras"));
+        A2 = mailtest::UniqueAddress(QStringLiteral("pagos"));
+        B = mailtest::UniqueAddress(QStringLiteral("facturas"));
+        Rechazada = mailtest::UniqueAddress(QStringLiteral("rechazado"));
+        Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, RAZON_SOCI, ETAPA_DE, ETAPA_BOLETA) "
+                           "VALUES ('0076543210-3', 'Comercial Prueba', 'C', 'P')"));
+        Sql(QStringLiteral("INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, TIPO_COMP) VALUES (1, 'FAC', 'D')"));
+        Sql(QStringLiteral("INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE) VALUES ('33', 'Factura electrónica')"));
+        Sql(QStringLiteral("INSERT INTO GVA43 (ID_GVA43, TALONARIO, FECHA_VTO, DI_IMG_TYP, DESTINO) VALUES "
+                           "(1, 1, '20990101', 'factura.typ', 'Facturas')"));
+        // One customer with two addresses, one whose address the server refuses (listed first by id), one more.
+        Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT, AUT_DE, RECIBE_DE, DESTINO_DE, "
+                           "MAIL_DE) VALUES (1, 'ELECT1', 'Cliente Uno', '0022222222-2', 0, 1, 'M', '%1, %2'), "
+                           "(2, 'RECHA', 'Cliente Rechazado', '0033333333-3', 0, 1, 'M', '%3'), "
+                           "(3, 'ELECT2', 'Cliente Dos', '0044444444-4', 0, 1, 'M', '%4')")
+                .arg(A1, A2, Rechazada, B));
+        Documento(1, 1, QStringLiteral("RECHA"));
+        Documento(2, 2, QStringLiteral("ELECT1"));
+        Documento(3, 3, QStringLiteral("ELECT2"));
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv("OVLN_CORREO_CA");
+        Listado.Close();
+        Consulta.Close();
+        Listado.SetConnection(nullptr);
+        Consulta.SetConnection(nullptr);
+        PgTest::TearDown();
+    }
+
+    void Sql(const QString& s) { Con->Execute(s); }
+    QString Valor(const QString& sql) { return Scalar(*Con, sql).ToString().trimmed(); }
+    QString Columna(const QString& columna, int folio)
+    {
+        return Valor(QStringLiteral("SELECT %1 FROM GVA12DE WHERE N_COMP = '%2'").arg(columna, NComp(folio)));
+    }
+    static QString NComp(int folio) { return QStringLiteral("A000100000000%1").arg(folio); }
+
+    void Documento(int id, int folio, const QString& cliente)
+    {
+        Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
+                           "TALONARIO, FECHA_INGRESO) VALUES (%1, 'FAC', '%2', '%3', '20210301', '33', 1190, 1, "
+                           "'20210301')")
+                .arg(id)
+                .arg(NComp(folio), cliente));
+        Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, ESTADO_CLI) VALUES "
+                           "(%1, 'FAC', '%2', 'A', '')")
+                .arg(id)
+                .arg(NComp(folio)));
+    }
+
+    QStringList Estados()
+    {
+        QStringList s;
+        for (int folio : {1, 2, 3})
+            s << Columna(QStringLiteral("ESTADO_CLI"), folio);
+        return s;
+    }
+
+    std::unique_ptr<AdministraCLIVentana> Manager(const QString& claveBuzon)
+    {
+        auto m = std::make_unique<AdministraCLIVentana>(&Listado, &Memoria, &Consulta, &Resumen);
+        m->SetEsDulan(false);
+        m->SetFabricaModuloEnvio([] { return std::make_unique<ModuloSinEnvio>(); });
+        m->SetFabricaCertificado(
+            [this] { return std::make_unique<TCertificadoActivo>(Certificados, QStringLiteral("ANA"), true, false); });
+        m->SetDatosEmisor([] {
+            TDatosEmisorDTE d;
+            d.CUIT = QStringLiteral("0076543210-3");
+            return d;
+        });
+        m->SetPrepararComprobante([](TComprobante& c) {
+            c.SetImgTyp(QStringLiteral("<IMAGEN/>"));
+            c.SetXmlTimbre(QStringLiteral("<TED/>"));
+            c.SetXmlComp(QStringLiteral("<DTE/>"));
+            auto& cli = dynamic_cast<TCompCLI&>(c);
+            cli.SetEmisor(std::make_unique<EmisorPDF>());
+            cli.SetArchivarPDF([](const QString&, TCompIMP&) {});
+            cli.SetRutEmpresa(RutEmpresa);
+            cli.SetDatosMail([] {
+                TDatosMailEmpresa d;
+                d.Servidor = QStringLiteral("127.0.0.1");
+                d.Usuario = mailtest::Info().Get(QStringLiteral("SMTP_USER"));
+                d.Clave = mailtest::Info().Get(QStringLiteral("SMTP_PASSWORD"));
+                d.Origen = QStringLiteral("dte@example.com");
+                d.Asunto = QStringLiteral("Documento tributario electrónico");
+                d.Cuerpo = QStringLiteral("Adjuntamos su documento.");
+                d.Autentica = true;
+                d.Puerto = mailtest::Info().Port(QStringLiteral("SMTP_PORT"));
+                d.SSL = true;
+                return d;
+            });
+        });
+        m->SetRecepcionAutomaticaMail(true);
+        m->SetFabricaLecturaMail([this, claveBuzon] {
+            return std::make_unique<LecturaDovecot>(Raiz.filePath(QStringLiteral("corrida")), Buzon.User, claveBuzon,
+                                                    &Visto, [this] { return Estados(); });
+        });
+        return m;
+    }
+
+    // The answers of a customer to one document, as its own system writes them, mailed from `desde` into the
+    // company's mailbox.
+    void Responder(const QString& desde, const QString& rutCliente, int folio, bool acuse, bool recibo)
+    {
+        TDocumentos docs;
+        docs.rutEmisorCaratula = RutEmpresa;
+        docs.rutDestinoCaratula = rutCliente;
+        docs.nroRecep = folio;
+        docs.fechaRecep = Now();
+        docs.estadoRecepcionEnvio = QStringLiteral("0");
+        docs.NombreArchivoRecibido = QStringLiteral("CLI_FAC%1.xml").arg(NComp(folio));
+        TDocumento* d = docs.AddDocumento();
+        d->cabecera.idDoc.tipoDTE = 33;
+        d->cabecera.idDoc.folio = folio;
+        d->cabecera.idDoc.fchEmis = EncodeDate(2021, 3, 1);
+        d->cabecera.emisor.rutEmisor = RutEmpresa;
+        d->cabecera.receptor.rutRecep = rutCliente;
+        d->cabecera.totales.mntTotal = 1190;
+        d->estadoRecepcionDTE = QStringLiteral("0");
+        const QString carpeta = Raiz.filePath(QStringLiteral("respuestas-%1").arg(folio));
+        QStringList archivos;
+        const auto guardar = [&](const QString& escrito, const QString& nombre) {
+            const QString destino = QDir(carpeta).filePath(nombre);
+            ASSERT_TRUE(QFile::rename(escrito, destino)) << escrito.toStdString();
+            archivos << destino;
+        };
+        QString ruta;
+        if (acuse) {
+            TDTEAdapterEnvioMail a;
+            a.SetworkDir(carpeta);
+            ASSERT_TRUE(a.fill(docs, true, false, false, false, QLatin1String(Certificado), ClaveCertificado, ruta));
+            guardar(ruta, QStringLiteral("1-acuse-%1.xml").arg(folio));
+        }
+        TDTEAdapterEnvioMail aceptacion;
+        aceptacion.SetworkDir(carpeta);
+        ASSERT_TRUE(
+            aceptacion.fill(docs, false, true, false, false, QLatin1String(Certificado), ClaveCertificado, ruta));
+        guardar(ruta, QStringLiteral("2-aceptacion-%1.xml").arg(folio));
+        if (recibo) {
+            TDTEAdapterReciboMercaderia r;
+            r.SetworkDir(carpeta);
+            ASSERT_TRUE(r.fill(docs, QLatin1String(Certificado), ClaveCertificado, QStringLiteral("Bodega"),
+                               QStringLiteral("12345678-5"), ruta));
+            guardar(ruta, QStringLiteral("3-recibo-%1.xml").arg(folio));
+        }
+        const net::OutgoingMail correo =
+            TQxMails::ArmarMensaje(desde, QStringLiteral("Respuesta"), QStringLiteral("Respuesta a su documento."),
+                                   QStringLiteral("intercambio@example.com"), archivos, QString(), QString());
+        Buzon.Put(QStringLiteral("%1-respuesta").arg(folio), net::BuildMessage(correo));
+    }
+
+    db::Connection* Con = nullptr;
+    TCustomADODataSet Listado;
+    TCustomADODataSet Consulta;
+    TCustomMemDataJw Memoria;
+    TResumenDTE Resumen;
+    CertificadosFalsos Certificados;
+    mailtest::Mailbox Buzon;
+    QString A1, A2, B, Rechazada;
+    QTemporaryDir Raiz;
+    LecturaDovecot::Visto Visto;
+};
+
+TEST_F(AdministraCLICorreoTest, MailsThenReadsTheAnswersFromTheMailbox)
+{
+    auto m = Manager(mailtest::Info().Get(QStringLiteral("POP3_PASSWORD")));
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Memoria.RecordCount(), 3);
+
+    // First run: the refused customer, listed first, stops neither of the others; two items mailed, whatever the
+    // number of addresses.
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    const QString lineas = ListaResultados().join(u'\n');
+    EXPECT_EQ(Estados(), (QStringList{QString(), QStringLiteral("E"), QStringLiteral("E")})) << lineas.toStdString();
+    EXPECT_TRUE(lineas.contains(QStringLiteral("33  - Factura electrónica - A0001000000001: ")) &&
+                lineas.contains(QStringLiteral("550")))
+        << lineas.toStdString();
+    EXPECT_TRUE(lineas.contains(QStringLiteral("33  - Factura electrónica - A0001000000002: Mail Enviado")));
+    EXPECT_TRUE(lineas.contains(QStringLiteral("33  - Factura electrónica - A0001000000003: Mail Enviado")));
+    EXPECT_EQ(Resumen.MailsEnviados(), 2);
+    EXPECT_EQ(mailtest::Received(A1).size(), 1);
+    EXPECT_EQ(mailtest::Received(A2).size(), 1);
+    EXPECT_EQ(mailtest::Received(B).size(), 1);
+    EXPECT_TRUE(mailtest::Received(Rechazada).isEmpty());
+    EXPECT_EQ(Columna(QStringLiteral("AR_ENV_CLI"), 2), QStringLiteral("CLI_FACA0001000000002.xml"));
+    EXPECT_FALSE(QDir(Visto.Carpeta).exists());
+
+    // The customers answer into the company's mailbox: the first one from its second address with a read receipt,
+    // the acceptance and a goods receipt; the other one with the acceptance alone.
+    Responder(A2, QStringLiteral("22222222-2"), 2, true, true);
+    Responder(B, QStringLiteral("44444444-4"), 3, false, false);
+    if (HasFatalFailure())
+        return;
+
+    ListaResultados().clear();
+    Visto = {};
+    m->ConsultarComprobantes();
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    // Read once, with every address of the mailed documents, before any document asked.
+    EXPECT_EQ(Visto.Llamadas, 1);
+    EXPECT_EQ(Visto.Remitentes, (QStringList{A1, A2, B}));
+    EXPECT_EQ(Visto.EstadosAlLeer, (QStringList{QString(), QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_FALSE(Visto.Carpeta.isEmpty());
+    EXPECT_FALSE(QDir(Visto.Carpeta).exists());
+
+    EXPECT_EQ(Estados(), (QStringList{QString(), QStringLiteral("A"), QStringLiteral("A")}))
+        << ListaResultados().join(u'\n').toStdString();
+    // The read receipt was written before the acceptance; the goods receipt only for the document it was sent for.
+    EXPECT_FALSE(Columna(QStringLiteral("FE_LEI_CLI"), 2).isEmpty());
+    EXPECT_TRUE(Columna(QStringLiteral("XML_LEI_CL"), 2).contains(QStringLiteral("RecepcionEnvio")));
+    EXPECT_TRUE(Columna(QStringLiteral("XML_RES_CL"), 2).contains(QStringLiteral("ResultadoDTE")));
+    EXPECT_TRUE(Columna(QStringLiteral("XML_RECIBOLEY"), 2).contains(QStringLiteral("DocumentoRecibo")));
+    EXPECT_FALSE(Columna(QStringLiteral("FECHA_RECIBOLEY"), 2).isEmpty());
+    EXPECT_TRUE(Columna(QStringLiteral("XML_LEI_CL"), 3).isEmpty());
+    EXPECT_TRUE(Columna(QStringLiteral("XML_RECIBOLEY"), 3).isEmpty());
+    EXPECT_TRUE(ListaResultados().contains(QStringLiteral("33  - Factura electrónica - A0001000000002: Aceptado")))
+        << ListaResultados().join(u'\n').toStdString();
+    // Only the refused document was tried again: one more attempt, nothing mailed twice.
+    EXPECT_EQ(Resumen.MailsEnviados(), 0);
+    EXPECT_EQ(mailtest::Received(A1).size(), 1);
+    EXPECT_EQ(mailtest::Received(B).size(), 1);
+}
+
+TEST_F(AdministraCLICorreoTest, AMailboxThatRefusesTheLogonLeavesNoFolderAndNoState)
+{
+    for (int folio : {1, 2, 3})
+        Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = 'E', FE_ENV_CLI = '%1', AR_ENV_CLI = 'CLI_FAC%2.xml' "
+                           "WHERE N_COMP = '%2'")
+                .arg(FormatDateTime(QStringLiteral("yyyymmdd"), Date()), NComp(folio)));
+    Responder(B, QStringLiteral("44444444-4"), 3, false, false);
+    if (HasFatalFailure())
+        return;
+    auto m = Manager(QStringLiteral("clave-equivocada"));
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Memoria.RecordCount(), 3);
+    EXPECT_THROW(m->EnviarRecibir(true, 0), Exception);
+    EXPECT_EQ(Visto.Llamadas, 1);
+    EXPECT_FALSE(Visto.Carpeta.isEmpty());
+    EXPECT_FALSE(QDir(Visto.Carpeta).exists());
+    EXPECT_EQ(m->AdministraLecturaMail(), nullptr);
+    EXPECT_EQ(Estados(), (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_EQ(Resumen.MailsEnviados(), 0);
+}
+
+}  // namespace

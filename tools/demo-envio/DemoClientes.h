@@ -1,0 +1,69 @@
+#pragma once
+// The customer side of the local demo (ovln-demo-envio), through the operations of the main data module (TdmOvln)
+// that the main window's actions call, without a window: the customer run ("Pendientes de aceptar por los
+// clientes": mail each accepted document to its customer, read the customers' answers from the company's mailbox)
+// and the PDF of every accepted document through the PDF road of the tabs (the customer and accepted tabs' for the
+// electronic customers, the print tab's for the paper ones and the dispatch guides, the receipt tab's for receipts).
+//
+// The environment object (EntornoDemo) must exist while they run: the work items read the company's mail settings,
+// its RUT and its mailbox from it.
+
+#include "admin/uAdministraCompElectCL.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
+namespace demo {
+
+// The environment object of the demo run over a connection string of the company, with Usuario as the logged user
+// (whose certificate signs); freed when it goes.
+class EntornoDemo {
+public:
+    EntornoDemo(const QString& Odbc, const QString& Usuario);
+    ~EntornoDemo();
+    EntornoDemo(const EntornoDemo&) = delete;
+    EntornoDemo& operator=(const EntornoDemo&) = delete;
+};
+
+// What the demo company's documents need for the customer side, written once: the electronic customers' mail
+// addresses and destination (mail), the paper customers' destination (paper), and the print image the invoicing
+// would have stored with each document (its title, customer and total, the number, the date and the stamp).
+void PrepararClientes(db::Connection& c);
+
+// The print image of one document (a page with its title, customer and amount, the number "@NF", the issue date
+// "@FF" and the stamp "@TQ" as PDF417).
+QString ImagenImpresionDemo(const QString& Titulo, const QString& Cliente, const QString& Importe);
+
+// What the managers of the demo's data module need besides the connection.
+struct AjustesCorrida {
+    TFabricaModuloEnvio FabricaModulo;  // empty: the send road's module on the connection
+    std::function<std::unique_ptr<TCertificadoActivo>()> FabricaCertificado;
+    std::function<TDatosEmisorDTE()> DatosEmisor;
+    // Every new work item passes here (tests give a mailbox folder or a mailer of their own).
+    std::function<void(TComprobante&)> PrepararComprobante;
+};
+
+struct ResultadoCorrida {
+    int Listados = 0;
+    int Mails = 0;
+    QStringList Lineas;
+};
+
+// The customer run: pending, mailed, read and rejected documents of the electronic customers, each mailed when it
+// was not (XML then PDF) and, with LeerCorreo, the answers of those mailed read from the company's mailbox.
+ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, bool LeerCorreo);
+
+// Renders the PDF of every accepted document into Carpeta (the file name of the PDF road: TComp + NComp + ".pdf"):
+// the electronic customers' documents from the customer tab, the paper customers' and the dispatch guides from the
+// print tab (and the accepted tab, once printed), receipts from the receipt tab. Answers the files written; a
+// document whose PDF fails gives a line in Fallas.
+QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas);
+
+}  // namespace demo
