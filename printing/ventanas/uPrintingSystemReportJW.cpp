@@ -1,11 +1,15 @@
 #include "printing/ventanas/uPrintingSystemReportJW.h"
 
+#include "printing/ventanas/UCWPrntDestPrvJw.h"
+#include "printing/ventanas/uAlmacenPaginas.h"
+
 #include "controls/UCWDialogs.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/Exceptions.h"
 #include "printing/uPrinter.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -732,6 +736,25 @@ QString TextoComponente(QObject* aComponente)
 
 void MostrarVistaPreviaComponente(const TPaginasImpresas& aPaginas)
 {
-    if (VistaInstalada())
+    if (VistaInstalada()) {
         VistaInstalada()(aPaginas);
+        return;
+    }
+    // The pages go into the preview window's page store at the screen's resolution.
+    auto almacen = std::make_unique<TAlmacenPaginas>();
+    almacen->BeginDoc();
+    almacen->SetOrientation(aPaginas.TamanoPt.width() > aPaginas.TamanoPt.height() ? poLandscape : poPortrait);
+    for (const QPicture& pagina : aPaginas.Paginas) {
+        almacen->NewPage();
+        QPainter* p = almacen->Canvas();
+        const QSize px = almacen->PageSizePx();
+        p->save();
+        p->scale(px.width() / aPaginas.TamanoPt.width(), px.height() / aPaginas.TamanoPt.height());
+        p->drawPicture(0, 0, pagina);
+        p->restore();
+    }
+    almacen->EndDoc();
+    TfrmPrntDestPrvJw ventana(QApplication::activeWindow());
+    ventana.SetQRPrinter(std::move(almacen));
+    ventana.Preview(true);
 }

@@ -4,6 +4,7 @@
 #include "printing/ventanas/uDBExportToExcel.h"
 #include "printing/ventanas/uPrintingSystemReportJW.h"
 #include "printing/ventanas/uSendMailMAPI.h"
+#include "printing/ventanas/uWindowsInfo.h"
 
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWDialogs.h"
@@ -49,7 +50,8 @@ QString CarpetaDocumentos()
 {
     if (CarpetaDocumentosInstalada())
         return CarpetaDocumentosInstalada()();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString personal = WindowsInfo().PersonalDir();
+    return personal.isEmpty() ? QDir::homePath() : personal;
 }
 
 void AbrirArchivoExportado(const QString& aArchivo)
@@ -122,25 +124,13 @@ QString RutaArchivoTemporal(const QString& Nombre)
 }
 
 TfrmAncestroImpresionERP::TfrmAncestroImpresionERP(QWidget* aOwner)
-    : TfrmAncestroProcesoERP(aOwner), PrntDestDlgJw1(new TPrntDestDlgJw(this)),
-      FPrntDestReporter1(std::make_unique<TPrntDestReporter>())
+    : TfrmAncestroProcesoERP(aOwner), PrntDestDlgJw1(new TPrntDestDlgJw(this))
 {
     setWindowTitle(QStringLiteral("FrmAncestroImpresion"));
     resize(699, 379);
     PrntDestDlgJw1->SetDestinations({pmScreen, pmPrinter, pmTxtFile, pmSelection});
     PrntDestDlgJw1->OnImpresora = [this](QObject* s) { return PrntDestDlgJw1Impresora(s); };
-    TPrntDestReporter& r = *FPrntDestReporter1;
-    r.Font = QFont(QStringLiteral("Tahoma"));
-    r.Font.setPixelSize(11);
-    r.ControlsConsumeSpace = false;
-    r.SetInterLine(1);
-    r.SetNewPageOnNewCopy(true);
-    r.SetNewPageOnNewDocument(true);
-    r.IsPageable = true;
-    r.SetPrintingMode(pmScreen);
-    r.RptEngineMode = rtHojaMultiDoc;
-    r.AutoLaunch = false;
-    r.AutoClearBandsAfterExecute = true;
+    NuevoReporte();
     connect(actImprimir, &QAction::triggered, this, [this] {
         try {
             Imprimir();
@@ -153,6 +143,37 @@ TfrmAncestroImpresionERP::TfrmAncestroImpresionERP(QWidget* aOwner)
 }
 
 TfrmAncestroImpresionERP::~TfrmAncestroImpresionERP() = default;
+
+void TfrmAncestroImpresionERP::NuevoReporte()
+{
+    FPrntDestReporter1 = std::make_unique<TPrntDestReporter>();
+    TPrntDestReporter& r = *FPrntDestReporter1;
+    r.Font = QFont(QStringLiteral("Tahoma"));
+    r.Font.setPixelSize(11);
+    r.ControlsConsumeSpace = false;
+    r.SetInterLine(1);
+    r.SetNewPageOnNewCopy(true);
+    r.SetNewPageOnNewDocument(true);
+    r.IsPageable = true;
+    r.SetPrintingMode(pmScreen);
+    r.RptEngineMode = rtHojaMultiDoc;
+    r.AutoLaunch = false;
+    r.AutoClearBandsAfterExecute = true;
+}
+
+bool TfrmAncestroImpresionERP::EjecutarReporte()
+{
+    QString error;
+    TPrntDestReporter& r = *FPrntDestReporter1;
+    if (r.Prepare(error) && r.Execute(&error))
+        return true;
+    // A failed run leaves its engine behind: the next run starts on a new component, in the same folder.
+    const QString archivo = r.FileName;
+    NuevoReporte();
+    FPrntDestReporter1->FileName = archivo;
+    MostrarError(error);
+    return false;
+}
 
 void TfrmAncestroImpresionERP::FormCreate()
 {
@@ -198,7 +219,10 @@ TPrintingSystemReportJW* TfrmAncestroImpresionERP::PSReportJW()
 {
     if (!fPSReportJW) {
         fPSReportJW = new TPrintingSystemReportJW(this, NombreEmpresa, fTituloReporte, fSubTitulosReporte);
-        fPSReportJW->SetPrintTitle(fTituloReporte);
+        const QString linea = HayInicializacion() ? NombreLineaProducto(Inicializacion().Logueo().SystemType(),
+                                                                        Inicializacion().Logueo().CountryCode())
+                                                  : QString();
+        fPSReportJW->SetPrintTitle(linea.isEmpty() ? fTituloReporte : linea + QStringLiteral(" - ") + fTituloReporte);
         if (fComponenteAImpremir)
             fPSReportJW->SetComponentToPrint(fComponenteAImpremir);
     }
@@ -441,11 +465,8 @@ void TfrmAncestroImpresionERP::GuardarAdjuntoPDF(QTextEdit& Editor)
     r.Typ = Editor.toPlainText().split(u'\n');
     r.Font.setFamily(Editor.font().family());
     QFile::remove(r.FileName);
-    QString error;
-    if (!r.Prepare(error) || !r.Execute(&error)) {
-        MostrarError(error);
+    if (!EjecutarReporte())
         return;
-    }
     // Only a PDF that was written joins the attachments.
     if (QFileInfo::exists(r.FileName))
         FlstAttachs << r.FileName;
@@ -472,9 +493,7 @@ void TfrmAncestroImpresionERP::ImprimirPDF()
         r.Font.setPixelSize(editor->font().pixelSize());
     else
         r.Font.setPointSizeF(editor->font().pointSizeF());
-    QString error;
-    if (!r.Prepare(error) || !r.Execute(&error))
-        MostrarError(error);
+    EjecutarReporte();
 }
 
 TDataSource* TfrmAncestroImpresionERP::FuenteExcel() const

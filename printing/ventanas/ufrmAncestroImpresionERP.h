@@ -117,6 +117,10 @@ private:
     void GuardarAdjuntoRTF(QTextEdit& Editor);
     void GuardarAdjuntoPDF(QTextEdit& Editor);
     void MostrarError(const QString& aTexto);
+    // The template component with the form's settings.
+    void NuevoReporte();
+    // Prepare and Execute of the template component; a failure is shown (false).
+    bool EjecutarReporte();
     TDataSource* FuenteExcel() const;
 
     QString fSubTitulosReporte;
