@@ -4,6 +4,8 @@
 
 #include "ComponentesPrueba.h"
 
+#include "printing/ventanas/UCWPrntDestPrvJw.h"
+#include "printing/ventanas/uAlmacenPaginas.h"
 #include "printing/ventanas/uPrintingSystemReportJW.h"
 
 #include "controls/UCWDBGridJw.h"
@@ -263,6 +265,16 @@ TEST_F(ComponentesTest, VistaPreviaImpresoraYDialogoCancelado)
     ps->Execute(tdPreview);
     SetVistaPreviaComponente({});
     EXPECT_EQ(vistas.Paginas.size(), ps->PaginasUltimaCorrida());
+    // Without a double the pages go to the preview window "Presentación Preliminar", modal.
+    int enVentana = 0;
+    SetEjecutorDialogos([&](QDialog& d) {
+        if (auto v = qobject_cast<TfrmPrntDestPrvJw*>(&d))
+            enVentana = v->QRPrinter()->PageCount();
+        return int(QDialog::Rejected);
+    });
+    ps->Execute(tdPreview);
+    SetEjecutorDialogos({});
+    EXPECT_EQ(enVentana, ps->PaginasUltimaCorrida());
     EXPECT_GE(vistas.Paginas.size(), 2);
     EXPECT_NEAR(vistas.TamanoPt.width(), 595.3, 0.5);
     EXPECT_EQ(vistas.Titulo, QStringLiteral("Vandrel - Listado de clientes"));
