@@ -85,7 +85,7 @@ bool TPrntDestDlgJw::Execute()
     Ffrm = &frm;
     FResult = false;
     frm.setWindowTitle(FTitulo.isEmpty() ? QStringLiteral("Enviar a") : FTitulo);
-    if (!FResName.isEmpty() && QFileInfo(FResName).isFile())
+    if (FInstance != 0 && !FResName.isEmpty() && QFileInfo(FResName).isFile())
         frm.setWindowIcon(QIcon(FResName));
     else if (!FImageSource.isEmpty() && QFileInfo(FImageSource).isFile())
         frm.setWindowIcon(QIcon(FImageSource));

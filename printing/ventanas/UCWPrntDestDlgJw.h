@@ -38,6 +38,10 @@ public:
     void SetImageSource(const QString& aValue);
     const QString& Titulo() const { return FTitulo; }
     void SetTitulo(const QString& aValue) { FTitulo = aValue; }
+    // The window's icon from a resource: Instance not 0 and ResName the resource (":/..." or a file); otherwise the
+    // file ImageSource; an icon that cannot be read leaves the default one.
+    quint32 Instance() const { return FInstance; }
+    void SetInstance(quint32 aValue) { FInstance = aValue; }
     const QString& ResName() const { return FResName; }
     void SetResName(const QString& aValue) { FResName = aValue; }
     TSelecEvent OnSeleccionar;
@@ -62,6 +66,7 @@ private:
     bool FResult = false;
     QString FImageSource;
     QString FTitulo;
+    quint32 FInstance = 0;
     QString FResName;
     TSetPrntMode FAvailableDestinations;
 };

@@ -2,6 +2,7 @@
 // focused, disabled, read-only), written as <class>.png into the folder (the working folder by default), and one
 // picture per dialog of the library as the user sees it: the calendar popup (month picker in both sizes, the day
 // calendar with the clock), the open, save, print and folder dialogs (<class>[-<variant>].png).
+// The printing windows: the chooser and the preview of a three-page listing (impresion.cpp).
 // Exit code 0 when every picture was written.
 
 #include "controls/CombosJW.h"
@@ -539,6 +540,9 @@ int Tema(const QDir& destino)
 
 }  // namespace
 
+// The printing windows (impresion.cpp).
+int Impresion(const QDir& destino);
+
 int main(int argc, char** argv)
 {
     TAplicacionQt app(argc, argv);
@@ -592,5 +596,6 @@ int main(int argc, char** argv)
     }
     fallas += Dialogos(destino);
     fallas += Tema(destino);
+    fallas += Impresion(destino);
     return fallas == 0 ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 
 #include "gui/UInitApplication.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -156,4 +158,28 @@ TEST_F(ChooserTest, ElRatonSenalaYSeleccionaYEnterNoPasaAlSiguienteControl)
     EXPECT_FALSE(dlg.Execute());
     EXPECT_EQ(dlg.Destino(), deFileTxt);
     EXPECT_EQ(dlg.PrintingDestination(), pmTxtFile);
+}
+
+TEST_F(ChooserTest, CorreoSoloConElCompositorEnElPath)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QString bin = Tmp(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    qputenv("PATH", QFile::encodeName(bin));
+    const TSetPrntMode sinCompositor = TPrntDestDlgJw().AvailableDestinations();
+    QFile stub(bin + QStringLiteral("/xdg-email"));
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write("#!/bin/sh\nexit 0\n");
+    stub.close();
+    stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const TSetPrntMode conCompositor = TPrntDestDlgJw().AvailableDestinations();
+    qputenv("PATH", path);
+    EXPECT_FALSE(sinCompositor.Contains(pmOutLook));
+    EXPECT_TRUE(conCompositor.Contains(pmOutLook));
+    for (const TSetPrntMode& s : {sinCompositor, conCompositor}) {
+        EXPECT_TRUE(s.Contains(pmExcel));
+        EXPECT_TRUE(s.Contains(pmPrinter));
+        EXPECT_FALSE(s.Contains(pmWord));
+        EXPECT_FALSE(s.Contains(pmAccess));
+    }
 }

@@ -94,6 +94,15 @@ TEST_F(PreviewTest, CadaPaginaEnElAlmacenYTodasPreparadas)
     EXPECT_EQ(d.QRPrinter()->PageCount(), 0);
 }
 
+TEST_F(PreviewTest, SinAlmacenNoHayPreview)
+{
+    TfrmPrntDestPrvJw w;
+    Guion({});
+    w.Preview(true);
+    EXPECT_TRUE(Ventanas.isEmpty());
+    EXPECT_EQ(Mensajes(), QStringList{MensajeSinQRPrinter});
+}
+
 TEST_F(PreviewTest, ZoomLimitadoDe25A200)
 {
     EXPECT_EQ(ZoomDeEntrada(ZoomAjustar, QString(), 500, 100), 200);
