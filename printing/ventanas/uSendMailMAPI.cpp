@@ -67,8 +67,6 @@ IComposerCorreo& ComposerCorreo()
 
 void SetComposerCorreo(std::shared_ptr<IComposerCorreo> aComposer) { Instalado() = std::move(aComposer); }
 
-bool HayComposerCorreo() { return Instalado() || !ProgramaXdgEmail().isEmpty(); }
-
 QStringList DireccionesCorreo(const QString& E_Mail)
 {
     const QString texto = E_Mail.trimmed();

@@ -28,8 +28,6 @@ public:
 // The process's composer (xdg-email unless another was installed; nullptr goes back to it).
 IComposerCorreo& ComposerCorreo();
 void SetComposerCorreo(std::shared_ptr<IComposerCorreo> aComposer);
-// Whether the desktop's composer can be reached ("xdg-email" on PATH).
-bool HayComposerCorreo();
 
 // The addresses of a recipient text: trimmed; split at every ";" (each address trimmed, empty ones dropped); an
 // empty text gives none.

@@ -115,10 +115,11 @@ QString RutaArchivoTemporal(const QString& Nombre)
 {
     const QString carpeta = QDir::tempPath() + QStringLiteral("/ovln-listados-%1").arg(getuid());
     QDir().mkpath(carpeta);
-    QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A link or another user's folder in its place is refused before anything is written there.
     const QFileInfo info(carpeta);
-    if (info.isSymLink() || info.ownerId() != getuid())
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != getuid())
         throw Exception(QStringLiteral("La carpeta temporal %1 no es del usuario").arg(carpeta));
+    QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QString nombre = Nombre;
     return carpeta + u'/' + nombre.replace(u'/', u'_');
 }

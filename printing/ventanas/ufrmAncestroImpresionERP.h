@@ -7,7 +7,9 @@
 // may override the hooks.
 //
 // A cancelled print or save dialog prints and writes nothing; the template engine's, the composer's and the
-// workbook's failures are shown; a PDF without a folder goes to the user's documents folder.
+// workbook's failures are shown; a PDF without a folder goes to the user's documents folder. The Excel workbook is
+// written to the process's temporary folder as "<listing>.xlsx" and opened with the desktop's program for it (an
+// open, unsaved workbook is not something another program can be handed).
 
 #include "forms/uFrmAncestroProcesoERP.h"
 #include "printing/uPrntDestConst.h"

@@ -299,12 +299,12 @@ TEST_F(ComponentesTest, VistaPreviaImpresoraYDialogoCancelado)
         ++dialogos;
         return int(QDialog::Rejected);
     });
-    const int antes = TrabajosDe(St.PdfQueue);
+    const int antes = TrabajosDe(St.PdfQueue, QStringLiteral("Vandrel - Listado de clientes"));
     ps->Execute(tdSelection);
     SetEjecutorDialogos({});
     EXPECT_EQ(dialogos, 1);
     EXPECT_EQ(ps->Trabajos().size(), 1);
-    EXPECT_EQ(TrabajosDe(St.PdfQueue), antes);
+    EXPECT_EQ(TrabajosDe(St.PdfQueue, QStringLiteral("Vandrel - Listado de clientes")), antes);
 }
 
 TEST_F(ComponentesTest, TextoDeLosComponentes)

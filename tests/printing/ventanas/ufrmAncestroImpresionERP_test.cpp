@@ -189,14 +189,17 @@ TEST_F(ListadoTest, PantallaImpresoraYSeleccionCanceladaOElegida)
     EXPECT_FALSE(f.HayPSReportJW());  // a new component printer for every print
 
     ASSERT_TRUE(SeleccionarCola(St.PdfQueue));
-    const int antes = TrabajosDe(St.PdfQueue);
+    // A title of this test's own: other tests print on the same queue.
+    const QString titulo = QStringLiteral("Listado EMP-%1").arg(QCoreApplication::applicationPid());
+    f.SetTituloReporte(titulo);
+    const int antes = TrabajosDe(St.PdfQueue, titulo);
     {
         // The printer chosen in the print dialog is cancelled: nothing is printed.
         TRespuestas r;
         r.Destino(Qt::Key_S).Cancelar();
         f.Imprimir();
     }
-    EXPECT_EQ(TrabajosDe(St.PdfQueue), antes);
+    EXPECT_EQ(TrabajosDe(St.PdfQueue, titulo), antes);
     {
         TRespuestas r;
         r.Destino(Qt::Key_I);
@@ -208,7 +211,7 @@ TEST_F(ListadoTest, PantallaImpresoraYSeleccionCanceladaOElegida)
         f.Imprimir();
     }
     EXPECT_EQ(f.PrintingDestination(), pmSelection);
-    EXPECT_EQ(TrabajosDe(St.PdfQueue), antes + 2);
+    EXPECT_EQ(TrabajosDe(St.PdfQueue, titulo), antes + 2);
     EXPECT_EQ(Printer().PrinterName(), St.PdfQueue);
 }
 
