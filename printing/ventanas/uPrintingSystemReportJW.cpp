@@ -657,7 +657,8 @@ void TPrintingSystemReportJW::Execute(TTypeDestination Destino, const QString& P
     if (Destino == tdPreview)
         MostrarVistaPreviaComponente(Paginas());
     else
-        Imprimir(Printer().PrinterName(), 1, 0, 0);
+        // The copies proposed for the print dialog (the listing form passes the ones chosen in its own dialog).
+        Imprimir(Printer().PrinterName(), Destino == tdSelection ? qMax(1, fCopias) : 1, 0, 0);
 }
 
 bool TPrintingSystemReportJW::SeleccionarImpresora(const QString& aNombre)

@@ -108,6 +108,7 @@ public:
             if (!p)
                 return int(QDialog::Rejected);
             p->printer()->setPrinterName(aNombre);
+            p->printer()->setCopyCount(2);
             return int(QDialog::Accepted);
         });
         return *this;
@@ -189,30 +190,47 @@ TEST_F(ListadoTest, PantallaImpresoraYSeleccionCanceladaOElegida)
     EXPECT_FALSE(f.HayPSReportJW());  // a new component printer for every print
 
     ASSERT_TRUE(SeleccionarCola(St.PdfQueue));
-    // A title of this test's own: other tests print on the same queue.
-    const QString titulo = QStringLiteral("Listado EMP-%1").arg(QCoreApplication::applicationPid());
-    f.SetTituloReporte(titulo);
-    const int antes = TrabajosDe(St.PdfQueue, titulo);
+    // Titles of this test's own: other tests print on the same queue, and cups-pdf names its files by title.
+    const QString rapida = QStringLiteral("Rapida-EMP-%1").arg(QCoreApplication::applicationPid());
+    const QString elegida = QStringLiteral("Elegida-EMP-%1").arg(QCoreApplication::applicationPid());
+    f.SetTituloReporte(elegida);
     {
         // The printer chosen in the print dialog is cancelled: nothing is printed.
         TRespuestas r;
         r.Destino(Qt::Key_S).Cancelar();
         f.Imprimir();
     }
-    EXPECT_EQ(TrabajosDe(St.PdfQueue, titulo), antes);
+    EXPECT_EQ(TrabajosDe(St.PdfQueue, elegida), 0);
+    f.SetTituloReporte(rapida);
     {
         TRespuestas r;
         r.Destino(Qt::Key_I);
         f.Imprimir();
     }
+    f.SetTituloReporte(elegida);
     {
         TRespuestas r;
         r.Destino(Qt::Key_S).Impresora(St.PdfQueue);
         f.Imprimir();
     }
     EXPECT_EQ(f.PrintingDestination(), pmSelection);
-    EXPECT_EQ(TrabajosDe(St.PdfQueue, titulo), antes + 2);
+    EXPECT_EQ(TrabajosDe(St.PdfQueue, rapida), 1);
+    EXPECT_EQ(TrabajosDe(St.PdfQueue, elegida), 1);
     EXPECT_EQ(Printer().PrinterName(), St.PdfQueue);
+    // The one-page listing: once on the printer, twice (the copies of the print dialog) on the chosen printer.
+    for (const auto& [titulo, paginas] : {std::pair{rapida, 1}, std::pair{elegida, 2}}) {
+        QElapsedTimer reloj;
+        reloj.start();
+        QStringList archivos;
+        while ((archivos = CupsPdfFiles(St, titulo)).isEmpty() && reloj.elapsed() < 60000)
+            QThread::msleep(200);
+        ASSERT_EQ(archivos.size(), 1) << titulo.toStdString();
+        int leidas = -1;
+        for (int i = 0; i < 50 && (leidas = PaginasPdf(archivos[0])) != paginas; ++i)
+            QThread::msleep(200);  // the file may still be being written
+        EXPECT_EQ(leidas, paginas) << titulo.toStdString();
+        QFile::remove(archivos[0]);
+    }
 }
 
 TEST_F(ListadoTest, ArchivoDeTextoYExcel)
