@@ -249,6 +249,21 @@ TEST_F(ComponentesTest, LaTablaImprimeSusSubtitulosComoTituloSinTituloDibujado)
     EXPECT_TRUE(texto.contains(QStringLiteral("Período marzo 2026")));
     EXPECT_TRUE(texto.contains(QStringLiteral("F3")));
     EXPECT_FALSE(texto.contains(QStringLiteral("Listado de clientes")));
+
+    // A table wider than the page is scaled down to its width: its last column is printed too.
+    QTableWidget ancha(2, 16);
+    for (int c = 0; c < 16; ++c) {
+        ancha.setHorizontalHeaderItem(c, new QTableWidgetItem(QStringLiteral("Col%1").arg(c + 1)));
+        ancha.setColumnWidth(c, 120);
+    }
+    ancha.setItem(1, 15, new QTableWidgetItem(QStringLiteral("UltimaCelda")));
+    auto ps2 = Impresor();
+    ps2->SetComponentToPrint(&ancha);
+    EXPECT_TRUE(ps2->IncludeTitle());
+    ASSERT_TRUE(ps2->ExportarPDF(pdf, error)) << error.toStdString();
+    const QString anchoTexto = TextoPdf(pdf);
+    for (const char* t : {"Col1", "Col16", "UltimaCelda", "Listado de clientes"})
+        EXPECT_TRUE(anchoTexto.contains(QString::fromLatin1(t))) << t;
 }
 
 TEST_F(ComponentesTest, VistaPreviaImpresoraYDialogoCancelado)
