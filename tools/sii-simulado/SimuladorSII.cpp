@@ -1157,6 +1157,10 @@ bool SimuladorSII::Iniciar(int puerto)
     if (e.Puerto <= 0)
         return false;
     e.Hilo = std::thread([&s] { s.listen_after_bind(); });
+    // The server's stop() does nothing until its thread is listening, so a simulator stopped right after it started
+    // would keep its thread in accept() for ever: it is started only once it listens.
+    for (int i = 0; i < 5000 && !s.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -1,0 +1,149 @@
+#pragma once
+// What the component printer's and the listing window's tests share: one offscreen Qt application, a folder of
+// the test's own, a fixed clock, a recording message service, the private print server, the outside readers of
+// the produced files (pdftotext, pdfinfo, Debian's python3 with openpyxl) and a listing table of invented rows.
+
+#include "platform/print/PrintServer_support.h"
+
+#include "gui/uKolvyMessageBox.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/MemData.h"
+#include "platform/rtl/DateTime.h"
+#include "printing/uPrinter.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace componentesprueba {
+
+inline void AppPrueba()
+{
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nombre[] = "ovln_printing_ventanas_tests";
+    static char* argv[] = {nombre, nullptr};
+    new QApplication(argc, argv);
+}
+
+// A program's standard output (empty when it fails).
+inline QString Salida(const QString& aPrograma, const QStringList& aArgs, int* aCodigo = nullptr)
+{
+    QProcess p;
+    p.start(aPrograma, aArgs);
+    if (!p.waitForFinished(60000))
+        return QString();
+    if (aCodigo)
+        *aCodigo = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of one page of a PDF (0: every page), laid out.
+inline QString TextoPdf(const QString& aPdf, int aPagina = 0)
+{
+    QStringList args{QStringLiteral("-layout")};
+    if (aPagina > 0)
+        args << QStringLiteral("-f") << QString::number(aPagina) << QStringLiteral("-l") << QString::number(aPagina);
+    return Salida(QStringLiteral("pdftotext"), args << aPdf << QStringLiteral("-"));
+}
+
+inline int PaginasPdf(const QString& aPdf)
+{
+    for (const QString& l : Salida(QStringLiteral("pdfinfo"), {aPdf}).split(u'\n'))
+        if (l.startsWith(QLatin1String("Pages:")))
+            return l.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Runs a Python program on Debian's interpreter (with openpyxl) and reads the JSON it prints.
+inline QJsonObject Python(const QString& aPrograma, const QStringList& aArgs)
+{
+    int codigo = -1;
+    const QString salida =
+        Salida(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), aPrograma} + aArgs, &codigo);
+    EXPECT_EQ(codigo, 0) << salida.toStdString();
+    return QJsonDocument::fromJson(salida.toUtf8()).object();
+}
+
+// Jobs of a printer with that title, all states (other tests print on the same queues at the same time).
+inline int TrabajosDe(const QString& aImpresora, const QString& aTitulo)
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, aImpresora.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    int cuenta = 0;
+    for (int i = 0; i < n; ++i)
+        cuenta += QString::fromUtf8(jobs[i].title) == aTitulo;
+    cupsFreeJobs(n, jobs);
+    return cuenta;
+}
+
+// Listing rows: code, name, amount (#,##0.00), flag.
+struct TablaListado {
+    TMemData t;
+    TDataSource ds{&t};
+    explicit TablaListado(int aFilas)
+    {
+        t.AddField<TStringField>(QStringLiteral("CODIGO"), 8)->SetDisplayLabel(QStringLiteral("Código"));
+        t.AddField<TStringField>(QStringLiteral("NOMBRE"), 30)->SetDisplayLabel(QStringLiteral("Nombre"));
+        t.AddField<TFloatField>(QStringLiteral("MONTO"))->SetDisplayFormat(QStringLiteral("#,##0.00;-#,##0.00"));
+        t.AddField<TBooleanField>(QStringLiteral("ACTIVO"));
+        t.Open();
+        for (int i = 1; i <= aFilas; ++i) {
+            t.Append();
+            t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("EMP%1").arg(i, 3, 10, QChar(u'0')));
+            t.FieldByName(QStringLiteral("NOMBRE"))->SetAsString(QStringLiteral("Cliente de prueba %1").arg(i));
+            t.FieldByName(QStringLiteral("MONTO"))->SetAsFloat(i * 1000.5);
+            t.FieldByName(QStringLiteral("ACTIVO"))->SetAsBoolean(i % 2 == 0);
+            t.Post();
+        }
+        t.First();
+    }
+};
+
+class ComponentesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppPrueba();
+        ASSERT_TRUE(FDir.isValid());
+        St = UsePrintServer();
+        ResetPrinter();
+        Mensajes = std::make_shared<TServicioMensajesDesatendido>();
+        Mensajes->EscribirSalida = false;
+        SetServicioMensajes(Mensajes);
+        // 5 March 2026 14:07, then one minute later at every reading: a date taken twice would show.
+        SetClock([this] { return EncodeDateTime(2026, 3, 5, 14, 7, 0, 0) + FLecturas++ / 1440.0; });
+    }
+    void TearDown() override
+    {
+        SetClock({});
+        SetServicioMensajes(nullptr);
+        ResetPrinter();
+    }
+    QString Tmp(const QString& aNombre) const { return FDir.path() + u'/' + aNombre; }
+    // Selects the printer of that name in the printer object.
+    static bool SeleccionarCola(const QString& aNombre)
+    {
+        const int i = Printer().Printers().indexOf(aNombre);
+        if (i >= 0)
+            Printer().SetPrinterIndex(i);
+        return i >= 0;
+    }
+
+    PrintServerState St;
+    std::shared_ptr<TServicioMensajesDesatendido> Mensajes;
+    int FLecturas = 0;
+
+private:
+    QTemporaryDir FDir;
+};
+
+}  // namespace componentesprueba
