@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 
@@ -133,9 +134,75 @@ TPopupDataListJw::TPopupDataListJw(QWidget* parent)
     FVista->setShowGrid(false);
     FVista->verticalHeader()->setDefaultSectionSize(FVista->fontMetrics().height() + 4);
     FModelo->SetDataSource(FFuente.get());
+    FTemporizador = new QTimer(this);
+    connect(FTemporizador, &QTimer::timeout, this, [this] { PasoTemporizador(); });
+    FVista->viewport()->installEventFilter(this);
 }
 
 TPopupDataListJw::~TPopupDataListJw() { FModelo->SetDataSource(nullptr); }
+
+void TPopupDataListJw::PasoTemporizador()
+{
+    if (FDireccion == 0 || FModelo->rowCount() == 0)
+        return;
+    const int fila = qBound(0, FVista->currentIndex().row() + FDireccion, FModelo->rowCount() - 1);
+    FVista->setCurrentIndex(FModelo->index(fila, 0));
+    FVista->scrollTo(FModelo->index(fila, 0));
+}
+
+void TPopupDataListJw::SeguirRaton(const QPoint& p)
+{
+    const int alto = FVista->viewport()->height();
+    const int distancia = p.y() < 0 ? -p.y() : p.y() >= alto ? p.y() - alto + 1 : 0;
+    FDireccion = p.y() < 0 ? -1 : distancia > 0 ? 1 : 0;
+    if (FDireccion == 0) {
+        FTemporizador->stop();
+        const QModelIndex i = FVista->indexAt(p);
+        if (i.isValid())
+            FVista->setCurrentIndex(i);
+        return;
+    }
+    FTemporizador->setInterval(IntervaloDesplazamientoLista(distancia));
+    if (!FTemporizador->isActive())
+        FTemporizador->start();
+}
+
+bool TPopupDataListJw::eventFilter(QObject* o, QEvent* e)
+{
+    if (o != FVista->viewport())
+        return QFrame::eventFilter(o, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton)
+            return false;
+        FTracking = true;
+        SeguirRaton(m->position().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (FTracking)
+            SeguirRaton(static_cast<QMouseEvent*>(e)->position().toPoint());
+        return FTracking;
+    case QEvent::MouseButtonRelease: {
+        auto m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton || !FTracking)
+            return false;
+        FTracking = false;
+        FDireccion = 0;
+        FTemporizador->stop();
+        const QPoint p = m->position().toPoint();
+        const QModelIndex i = FVista->indexAt(p);
+        if (i.isValid())
+            FVista->setCurrentIndex(i);
+        if (FVista->viewport()->rect().contains(p) && OnSoltar)
+            OnSoltar();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 // ---- the cell editor ---------------------------------------------------------------------------------------------
 
@@ -180,7 +247,7 @@ TDBGridInplaceEditJW::TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWi
     if (FEditStyle == esDataList) {
         FDataList = new TPopupDataListJw(this);
         FDataList->hide();
-        connect(FDataList->Vista(), &QTableView::clicked, this, [this] { CloseUp(true); });
+        FDataList->OnSoltar = [this] { CloseUp(true); };
     }
     if (FEditStyle == esPickList) {
         FPickList = new TPopupListbox(this);
@@ -360,6 +427,8 @@ void TDBGridInplaceEditJW::keyPressEvent(QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods.testFlag(Qt::ControlModifier), alt = mods.testFlag(Qt::AltModifier);
     const int k = e->key();
+    if (FGrilla->AtajoDeColumna(e))
+        return;
     // Lists first.
     if (FEditStyle == esDataList) {
         if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && FListVisible && !alt) {
@@ -806,8 +875,35 @@ void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
     QTableView::mouseMoveEvent(e);
 }
 
+bool TDBGridJw::AtajoDeColumna(QKeyEvent* e)
+{
+    const QModelIndex i = currentIndex();
+    const TColumnJw columna = ColumnOf(i.isValid() ? i.column() : -1);
+    if (!columna.PopupMenu || e->key() == Qt::Key_unknown)
+        return false;
+    const QKeySequence tecla(e->keyCombination());
+    std::function<QAction*(const QMenu*)> buscar = [&](const QMenu* menu) -> QAction* {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                if (QAction* r = buscar(a->menu()))
+                    return r;
+            if (!a->shortcut().isEmpty() && a->shortcut() == tecla)
+                return a;
+        }
+        return nullptr;
+    };
+    QAction* item = buscar(columna.PopupMenu);
+    if (!item || !item->isEnabled())
+        return false;
+    item->trigger();
+    return true;
+}
+
 void TDBGridJw::keyPressEvent(QKeyEvent* e)
 {
+    // The selected column's pop-up menu takes its shortcuts first.
+    if (AtajoDeColumna(e))
+        return;
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
     if (FReadOnly || !ds || !ds->Active()) {
         QTableView::keyPressEvent(e);
@@ -842,15 +938,21 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
                 return;
             }
             if (FModelo->CurrentRow() == FModelo->rowCount() - 1) {
-                // Down on the last row appends a row only when rows may be inserted.
-                if (CanInsert && ds->CanModify())
+                // Down on the last row appends a row only when rows may be inserted (once: not from the row
+                // being appended while it is still untouched).
+                if (CanInsert && ds->CanModify() && !(ds->State() == dsInsert && !ds->Modified())) {
+                    FModelo->PrepararInsercion(-1);
                     ds->Append();
+                }
                 return;
             }
             break;
         case Qt::Key_Insert:
-            if (ctrl && CanInsert && ds->CanModify())
+            if (ctrl && CanInsert && ds->CanModify()) {
+                // The new row shows where the cursor was; the rows below move down.
+                FModelo->PrepararInsercion(FModelo->CurrentRow());
                 ds->Insert();
+            }
             return;
         case Qt::Key_Delete:
             DeleteRows();
