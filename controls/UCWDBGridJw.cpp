@@ -875,6 +875,20 @@ void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
     QTableView::mouseMoveEvent(e);
 }
 
+QString TDBGridJw::FormatoColumna(int aColumna) const
+{
+    auto f = dynamic_cast<TNumericField*>(FModelo->FieldOfColumn(aColumna));
+    return f ? f->DisplayFormat() : QString();
+}
+
+void TDBGridJw::SetFormatoColumna(int aColumna, const QString& aFormato)
+{
+    if (auto f = dynamic_cast<TNumericField*>(FModelo->FieldOfColumn(aColumna))) {
+        f->SetDisplayFormat(aFormato);
+        viewport()->update();
+    }
+}
+
 bool TDBGridJw::AtajoDeColumna(QKeyEvent* e)
 {
     const QModelIndex i = currentIndex();

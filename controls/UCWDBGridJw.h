@@ -194,6 +194,10 @@ public:
     void DrawCell(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
     // Moves to the neighbouring cell (the editor's edge keys).
     void MoverColumna(int aPaso);
+    // The mask application's view of the columns: a numeric column's display format (its field's), "" for others.
+    Q_INVOKABLE int ColumnasJw() const { return FModelo->columnCount(); }
+    Q_INVOKABLE QString FormatoColumna(int aColumna) const;
+    Q_INVOKABLE void SetFormatoColumna(int aColumna, const QString& aFormato);
     // A shortcut of the selected column's pop-up menu runs its item (true: the key goes no further).
     bool AtajoDeColumna(QKeyEvent* e);
 

@@ -205,6 +205,16 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
     return f ? QVariant(f->DisplayLabel()) : QVariant();
 }
 
+bool DatasetTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    TField* f = orientation == Qt::Horizontal ? FieldOfColumn(section) : nullptr;
+    if (!f || (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    f->SetDisplayLabel(value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
 int DatasetTableModel::CurrentRow() const
 {
     TDataSet* ds = FEnlace->DataSet();

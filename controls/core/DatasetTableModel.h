@@ -34,6 +34,9 @@ public:
     // DisplayRole: the field's display text; EditRole: the value; TextAlignmentRole: the field's alignment.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column's caption is its field's display label: setting it relabels the field.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     // Editable while Editable is on and the field can be written.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Writes the text into the field of that row (the cursor moves there; the dataset enters edit state). Failures
