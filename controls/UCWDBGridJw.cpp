@@ -875,6 +875,57 @@ void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
     QTableView::mouseMoveEvent(e);
 }
 
+namespace {
+
+// The floating window of a nested dataset: its grid over a source of its own.
+class TVentanaAnidada : public QWidget {
+public:
+    TVentanaAnidada(QWidget* parent, TDataSet* aDataSet)
+        : QWidget(parent, Qt::Tool), Fuente(std::make_unique<TDataSource>(aDataSet)), Grilla(new TDBGridJw(this))
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto caja = new QVBoxLayout(this);
+        caja->setContentsMargins(0, 0, 0, 0);
+        caja->addWidget(Grilla);
+        Grilla->SetDataSource(Fuente.get());
+    }
+    // The grid goes before its source.
+    ~TVentanaAnidada() override { delete Grilla; }
+    std::unique_ptr<TDataSource> Fuente;
+    TDBGridJw* Grilla;
+};
+
+}  // namespace
+
+TDBGridJw* TDBGridJw::ShowPopupEditor(int aColumna, int X, int Y)
+{
+    TField* f = FModelo->FieldOfColumn(aColumna);
+    TDataSet* anidado = f && DataSetAnidado ? DataSetAnidado(f) : nullptr;
+    if (!anidado)
+        return nullptr;
+    TDBGridJw* grilla = FAnidadas.value(anidado);
+    if (!grilla) {
+        auto ventana = new TVentanaAnidada(this, anidado);
+        ventana->setWindowTitle(f->DisplayLabel());
+        grilla = ventana->Grilla;
+        grilla->SetReadOnly(FReadOnly);
+        grilla->CanInsert = CanInsert;
+        grilla->CanDelete = CanDelete;
+        grilla->ConfirmDelete = ConfirmDelete;
+        grilla->ReadOnlyPickList = ReadOnlyPickList;
+        grilla->TitleSort = TitleSort;
+        grilla->OnTitleClick = OnTitleClick;
+        grilla->SetDibujoCelda(FDibujoCelda);
+        ventana->resize(qMax(200, width() / 2), qMax(120, height() / 2));
+        FAnidadas.insert(anidado, grilla);
+    }
+    QWidget* ventana = grilla->window();
+    ventana->move(X, Y);
+    ventana->show();
+    ventana->raise();
+    return grilla;
+}
+
 QString TDBGridJw::FormatoColumna(int aColumna) const
 {
     auto f = dynamic_cast<TNumericField*>(FModelo->FieldOfColumn(aColumna));

@@ -194,6 +194,14 @@ public:
     void DrawCell(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
     // Moves to the neighbouring cell (the editor's edge keys).
     void MoverColumna(int aPaso);
+    // The nested dataset of a column's field (the dataset layer has no nested-dataset fields: the owner answers;
+    // none by default).
+    std::function<TDataSet*(TField* Field)> DataSetAnidado;
+    // For a column with a nested dataset: its floating grid at (X, Y) in screen coordinates, made on first use with
+    // this grid's ReadOnly, CanInsert, CanDelete, ConfirmDelete, ReadOnlyPickList, OnTitleClick and custom drawing,
+    // the field's label as its caption; the same window again afterwards. nullptr for other columns.
+    TDBGridJw* ShowPopupEditor(int aColumna, int X, int Y);
+
     // The mask application's view of the columns: a numeric column's display format (its field's), "" for others.
     Q_INVOKABLE int ColumnasJw() const { return FModelo->columnCount(); }
     Q_INVOKABLE QString FormatoColumna(int aColumna) const;
@@ -228,4 +236,5 @@ private:
     TGridDrawingStyle FDrawingStyle = gdsThemed;
     bool FEstiloDibujoFijo = false;
     TDibujoCelda FDibujoCelda;
+    QHash<TDataSet*, QPointer<TDBGridJw>> FAnidadas;
 };

@@ -431,3 +431,32 @@ TEST_F(ControlesTest, GrillaFilaNuevaMenuDeColumnaYDesplazamiento)
     EXPECT_FALSE(lista.Temporizador()->isActive());
     EXPECT_FALSE(soltada);  // released outside the list
 }
+
+TEST_F(ControlesTest, GrillaVentanaDeDatasetAnidado)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    Tabla detalle;
+    detalle.t.FieldByName(QStringLiteral("CANTIDAD"))->SetVisible(false);
+    TDBGridJw* g = Grilla(v, d);
+    g->SetReadOnly(true);
+    g->CanDelete = false;
+    d.t.FieldByName(QStringLiteral("CODIGO"))->SetDisplayLabel(QStringLiteral("Detalle"));
+    // No nested dataset: nothing.
+    EXPECT_EQ(g->ShowPopupEditor(0, 10, 10), nullptr);
+    g->DataSetAnidado = [&](TField* f) { return f->FieldName() == QStringLiteral("CODIGO") ? &detalle.t : nullptr; };
+    EXPECT_EQ(g->ShowPopupEditor(1, 10, 10), nullptr);
+    TDBGridJw* flotante = g->ShowPopupEditor(0, 40, 50);
+    ASSERT_NE(flotante, nullptr);
+    EXPECT_TRUE(flotante->window()->isVisible());
+    EXPECT_EQ(flotante->window()->windowTitle(), QStringLiteral("Detalle"));
+    EXPECT_TRUE(flotante->ReadOnly());
+    EXPECT_FALSE(flotante->CanDelete);
+    // The columns follow their fields' visibility.
+    EXPECT_EQ(flotante->model()->columnCount(), 1);
+    EXPECT_EQ(flotante->model()->rowCount(), 4);
+    // Asked again: the same window.
+    EXPECT_EQ(g->ShowPopupEditor(0, 40, 50), flotante);
+    flotante->window()->close();
+    Procesar();
+}
