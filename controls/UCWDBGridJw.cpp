@@ -1006,6 +1006,7 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
                 // Down on the last row appends a row only when rows may be inserted (once: not from the row
                 // being appended while it is still untouched).
                 if (CanInsert && ds->CanModify() && !(ds->State() == dsInsert && !ds->Modified())) {
+                    ds->CheckBrowseMode();
                     FModelo->PrepararInsercion(-1);
                     ds->Append();
                 }
@@ -1015,6 +1016,7 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
         case Qt::Key_Insert:
             if (ctrl && CanInsert && ds->CanModify()) {
                 // The new row shows where the cursor was; the rows below move down.
+                ds->CheckBrowseMode();  // the row to insert at is the one after a pending post
                 FModelo->PrepararInsercion(FModelo->CurrentRow());
                 ds->Insert();
             }
