@@ -199,8 +199,9 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (role != Qt::DisplayRole)
         return QVariant();
+    // The indicator marks the row being inserted with "*".
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return section == FNueva ? QVariant(QStringLiteral("*")) : QVariant(section + 1);
     TField* f = FieldOfColumn(section);
     return f ? QVariant(f->DisplayLabel()) : QVariant();
 }

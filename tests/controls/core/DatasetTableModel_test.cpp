@@ -102,6 +102,8 @@ TEST(ControlesModelo, CambiosDeLaTabla)
     EXPECT_EQ(m.FilaInsertada(), 1);
     EXPECT_EQ(m.CurrentRow(), 1);
     EXPECT_EQ(codigos(), (QStringList{antes[0], QStringLiteral("NUEVO"), antes[1]}));
+    EXPECT_EQ(m.headerData(1, Qt::Vertical).toString(), QStringLiteral("*"));
+    EXPECT_EQ(m.headerData(2, Qt::Vertical).toInt(), 3);
     t.Cancel();
     EXPECT_EQ(codigos(), antes);
     EXPECT_EQ(m.FilaInsertada(), -1);
