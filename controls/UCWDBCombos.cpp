@@ -5,6 +5,10 @@
 #include "gui/uAplicacion.h"
 
 #include <QAbstractItemView>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
@@ -184,7 +188,20 @@ private:
 
 namespace {
 
+// Every text type is searched alike (fixed and wide strings, GUIDs and memos included).
 bool EsTexto(const TField* f) { return dynamic_cast<const TStringField*>(f) || dynamic_cast<const TMemoField*>(f); }
+
+// The usable area under the list: the screen's available area when the taskbar counts, else the whole screen (an
+// injected screen rectangle stands for both).
+QRect AreaUsable(const QWidget* w, bool aSinBarraTareas)
+{
+    const QRect disponible = RectanguloPantalla(w);
+    if (aSinBarraTareas)
+        return disponible;
+    QScreen* pantalla = w ? w->screen() : QGuiApplication::primaryScreen();
+    const QRect completa = pantalla ? pantalla->geometry() : disponible;
+    return completa.contains(disponible) ? completa : disponible;
+}
 
 }  // namespace
 
@@ -225,13 +242,28 @@ void TPopupDataListJW::SetFilaActual(int aFila)
 
 bool TPopupDataListJW::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == FVista->viewport() && e->type() == QEvent::MouseMove && FCombo->FTracking) {
+        // Pressed on the combo's button and dragged into the list: the row under the mouse follows.
+        const QModelIndex i = FVista->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (i.isValid())
+            FVista->setCurrentIndex(i);
+        return true;
+    }
     if (o == FVista->viewport() && e->type() == QEvent::MouseButtonRelease) {
         auto m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::LeftButton) {
+            const bool dentro = FVista->viewport()->rect().contains(m->position().toPoint());
+            if (FCombo->FTracking) {
+                FCombo->FTracking = false;
+                FCombo->FBoton->setDown(false);
+                // Released outside the list (on the button): the list stays open.
+                if (!dentro)
+                    return true;
+            }
             const QModelIndex i = FVista->indexAt(m->position().toPoint());
             if (i.isValid())
                 FVista->setCurrentIndex(i);
-            FCombo->CloseUp(FVista->viewport()->rect().contains(m->position().toPoint()), true);
+            FCombo->CloseUp(dentro, true);
             return true;
         }
     }
@@ -265,12 +297,19 @@ void TPopupDataListJW::hideEvent(QHideEvent* e)
 }
 
 TDBLookupComboBoxJw::TDBLookupComboBoxJw(QWidget* parent)
-    : QLineEdit(parent), FListLink(std::make_unique<TListLink>(*this))
+    : QLineEdit(parent), FLookupSource(std::make_unique<TDataSource>()), FListLink(std::make_unique<TListLink>(*this))
 {
-    FDataLink.OnActiveChange = [this] { UpdateListFields(); };
-    FDataLink.OnDataChange = [this] {
-        if (TField* f = Field())
-            SetKeyValue(f->AsVariant());
+    FDataLink.OnActiveChange = [this] {
+        try {
+            ResolverCampoDatos();
+        } catch (const std::exception& error) {
+            Aplicacion().HandleException(this, error);
+        }
+    };
+    FDataLink.OnRecordChanged = [this](TField* aCampo) {
+        TField* maestro = MasterField();
+        if (!aCampo || aCampo == maestro)
+            SetKeyValue(maestro ? maestro->AsVariant() : Variant::Null());
     };
     FDataList = new TPopupDataListJW(this);
     FDataList->hide();
@@ -278,44 +317,104 @@ TDBLookupComboBoxJw::TDBLookupComboBoxJw(QWidget* parent)
     FBoton->setArrowType(Qt::DownArrow);
     FBoton->setFocusPolicy(Qt::NoFocus);
     FBoton->setCursor(Qt::ArrowCursor);
+    FBoton->installEventFilter(this);
     connect(FBoton, &QToolButton::clicked, this, [this] {
-        if (FLinkStyle == lsEllipsis) {
-            if (!isReadOnly() && OnButtonClick)
-                OnButtonClick(this);
-            return;
-        }
-        if (FListVisible) {
-            CloseUp(true);
-        } else if (FListActive && PuedeModificar()) {
-            DropDown();
-            FSearching = true;
-        }
+        if (FLinkStyle == lsEllipsis && !isReadOnly() && OnButtonClick)
+            OnButtonClick(this);
     });
+    setAcceptDrops(true);
     resize(145, sizeHint().height());
 }
 
 TDBLookupComboBoxJw::~TDBLookupComboBoxJw()
 {
     FListLink->SetDataSource(nullptr);
+    FDataLink.OnRecordChanged = nullptr;
+    FDataLink.OnActiveChange = nullptr;
     FDataLink.SetDataSource(nullptr);
 }
 
 void TDBLookupComboBoxJw::SetDataSource(TDataSource* v)
 {
     FDataLink.SetDataSource(v);
-    UpdateListFields();
+    ResolverCampoDatos();
 }
 
-TDataSource* TDBLookupComboBoxJw::ListSource() const { return FListLink->DataSource(); }
+void TDBLookupComboBoxJw::SetDataField(const QString& v)
+{
+    if (v == DataField())
+        return;
+    FDataLink.SetFieldName(v);
+    ResolverCampoDatos();
+}
+
+TField* TDBLookupComboBoxJw::MasterField() const
+{
+    TField* f = Field();
+    if (f && f->Lookup())
+        return f->DataSet() ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+    return f;
+}
+
+namespace {
+
+EDatabaseError ErrorLookup() { return EDatabaseError(QStringLiteral("Property already defined by lookup field")); }
+
+}  // namespace
+
+void TDBLookupComboBoxJw::VerificarCircular() const
+{
+    TDataSet* enlazado = FDataLink.Active() ? FDataLink.DataSet() : nullptr;
+    if (!enlazado)
+        return;
+    // From the list's source up through its masters (a bounded walk: a master loop elsewhere stops here too).
+    int pasos = 0;
+    for (TDataSource* s = FListLink->DataSource(); s && s->DataSet() && pasos < 64; ++pasos) {
+        if (s->DataSet() == enlazado)
+            throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+        s = s->DataSet()->MasterSource();
+    }
+}
+
+void TDBLookupComboBoxJw::ResolverCampoDatos()
+{
+    TField* campo = nullptr;
+    if (FDataLink.Active() && !DataField().isEmpty()) {
+        VerificarCircular();
+        campo = FDataLink.DataSet()->FieldByName(DataField());
+    }
+    if (campo && campo->Lookup()) {
+        FLookupMode = true;
+        FKeyFieldName = campo->LookupKeyFields();
+        FLookupSource->SetDataSet(campo->LookupDataSet());
+        FListLink->SetDataSource(FLookupSource.get());
+    } else if (FLookupMode) {
+        FLookupMode = false;
+        FListLink->SetDataSource(nullptr);
+        FKeyFieldName.clear();
+        FLookupSource->SetDataSet(nullptr);
+    }
+    UpdateListFields();
+    if (FDataLink.Active()) {
+        TField* maestro = MasterField();
+        SetKeyValue(maestro ? maestro->AsVariant() : Variant::Null());
+    }
+}
+
+TDataSource* TDBLookupComboBoxJw::ListSource() const { return FLookupMode ? nullptr : FListLink->DataSource(); }
 
 void TDBLookupComboBoxJw::SetListSource(TDataSource* v)
 {
+    if (FLookupMode)
+        throw ErrorLookup();
     FListLink->SetDataSource(v);
     UpdateListFields();
 }
 
 void TDBLookupComboBoxJw::SetKeyField(const QString& v)
 {
+    if (FLookupMode)
+        throw ErrorLookup();
     if (v == FKeyFieldName)
         return;
     FKeyFieldName = v;
@@ -352,6 +451,7 @@ void TDBLookupComboBoxJw::UpdateListFields()
     TDataSet* ds = FListLink->DataSet();
     if (!ds || !ds->Active() || FKeyFieldName.isEmpty())
         return;
+    VerificarCircular();
     FKeyField = ds->FieldByName(FKeyFieldName);
     for (const QString& nombre : FListFieldName.split(u';', Qt::SkipEmptyParts)) {
         TField* f = ds->FindField(nombre.trimmed());
@@ -359,10 +459,18 @@ void TDBLookupComboBoxJw::UpdateListFields()
             throw EDatabaseError(DataSetText::FieldNotFound(FListFieldName));
         FListFields << f;
     }
-    if (FListFields.isEmpty())
-        FListFields << FKeyField;
-    FListField = FListFieldIndex >= 0 && FListFieldIndex < FListFields.size() ? FListFields[FListFieldIndex]
-                                                                              : FListFields.first();
+    if (FLookupMode) {
+        // The lookup field's result is listed (first, unless named already) and searched.
+        TField* resultado = ds->FieldByName(Field()->LookupResultField());
+        if (!FListFields.contains(resultado))
+            FListFields.prepend(resultado);
+        FListField = resultado;
+    } else {
+        if (FListFields.isEmpty())
+            FListFields << FKeyField;
+        FListField = FListFieldIndex >= 0 && FListFieldIndex < FListFields.size() ? FListFields[FListFieldIndex]
+                                                                                  : FListFields.first();
+    }
     FListActive = true;
     KeyValueChanged();
 }
@@ -371,7 +479,8 @@ bool TDBLookupComboBoxJw::PuedeModificar() const
 {
     if (!FListActive || isReadOnly() || FDataLink.ReadOnly())
         return false;
-    return !DataSource() || (Field() && Field()->CanModify());
+    TField* maestro = MasterField();
+    return !DataSource() || (maestro && maestro->CanModify());
 }
 
 bool TDBLookupComboBoxJw::Localizar()
@@ -439,7 +548,7 @@ void TDBLookupComboBoxJw::KeyValueChanged()
 
 void TDBLookupComboBoxJw::SeleccionarClave(const Variant& v)
 {
-    TField* maestro = Field();
+    TField* maestro = MasterField();
     if (!maestro) {
         SetKeyValue(v);
     } else if (FDataLink.Edit()) {
@@ -486,15 +595,20 @@ void TDBLookupComboBoxJw::ProcessSearchKey(QChar Key)
     update();
 }
 
+void TDBLookupComboBoxJw::EmpezarBusqueda(QChar aTecla)
+{
+    if (FSearching)
+        return;
+    if (FLinkStyle == lsNormal)
+        DropDown();
+    FSearching = true;
+    if (aTecla != QChar(8))
+        selectAll();
+}
+
 void TDBLookupComboBoxJw::Buscar(QChar aTecla)
 {
-    if (!FSearching) {
-        if (FLinkStyle == lsNormal)
-            DropDown();
-        FSearching = true;
-        if (aTecla != QChar(8))
-            selectAll();
-    }
+    EmpezarBusqueda(aTecla);
     ProcessSearchKey(aTecla);
 }
 
@@ -562,13 +676,18 @@ bool TDBLookupComboBoxJw::Tecla(QKeyEvent* e, bool aDesdeLista)
         tecla = e->text()[0];
     if (tecla.isNull())
         return false;
+    if (tecla == QChar(22)) {
+        // A paste is searched whole: the pasted text goes in first.
+        EmpezarBusqueda(tecla);
+        paste();
+        ProcessSearchKey(tecla);
+        return true;
+    }
     Buscar(tecla);
     // The key reaches the edit: the text shows what the user typed.
     if (aDesdeLista) {
         if (tecla == QChar(8))
             backspace();
-        else if (tecla == QChar(22))
-            paste();
         else
             insert(QString(tecla));
         return true;
@@ -622,9 +741,8 @@ void TDBLookupComboBoxJw::DropDown()
     FDataList->resize(ancho, alto);
     FDataList->SetFilaActual(Localizar() ? ds->CurrentViewIndex() : -1);
     const QRect control(mapToGlobal(QPoint(0, 0)), size());
-    const QRect pantalla = RectanguloPantalla(this);
-    FDataList->move(
-        UbicacionListaLookup(control, FDataList->size(), FDropDownPosition, FDropDownAlign, pantalla, pantalla));
+    FDataList->move(UbicacionListaLookup(control, FDataList->size(), FDropDownPosition, FDropDownAlign,
+                                         AreaUsable(this, CheckTaskBarPopUp), RectanguloPantalla(this)));
     FListVisible = true;
     FDataList->show();
     update();
@@ -668,7 +786,7 @@ void TDBLookupComboBoxJw::focusInEvent(QFocusEvent* e)
     if (e->reason() == Qt::PopupFocusReason)
         return;
     selectAll();
-    setReadOnly(FDataLink.ReadOnly() || (DataSource() && !(Field() && Field()->CanModify())));
+    setReadOnly(FDataLink.ReadOnly() || (DataSource() && !(MasterField() && MasterField()->CanModify())));
 }
 
 void TDBLookupComboBoxJw::focusOutEvent(QFocusEvent* e)
@@ -698,5 +816,106 @@ void TDBLookupComboBoxJw::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         FSearching = false;
-    QLineEdit::mousePressEvent(e);
+    if (!FArrastre.MousePress(e))
+        QLineEdit::mousePressEvent(e);
+}
+
+void TDBLookupComboBoxJw::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!FArrastre.MouseMove(e))
+        QLineEdit::mouseMoveEvent(e);
+}
+
+void TDBLookupComboBoxJw::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!FArrastre.MouseRelease(e))
+        QLineEdit::mouseReleaseEvent(e);
+}
+
+void TDBLookupComboBoxJw::BotonPresionado()
+{
+    FSearching = false;
+    if (FListVisible) {
+        CloseUp(true);
+        return;
+    }
+    if (!FListActive || !PuedeModificar())
+        return;
+    FTracking = true;
+    FBoton->setDown(true);
+    DropDown();
+    FSearching = true;
+}
+
+bool TDBLookupComboBoxJw::eventFilter(QObject* o, QEvent* e)
+{
+    const bool izquierdo = (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) &&
+                           static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+    if (o == FBoton && FLinkStyle == lsNormal) {
+        if (e->type() == QEvent::MouseButtonPress && izquierdo) {
+            try {
+                BotonPresionado();
+            } catch (const std::exception& error) {
+                Aplicacion().HandleException(this, error);
+            }
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (e->type() == QEvent::MouseButtonRelease && izquierdo) {
+            FTracking = false;
+            FBoton->setDown(false);
+            return true;
+        }
+    }
+    return QLineEdit::eventFilter(o, e);
+}
+
+bool TDBLookupComboBoxJw::AceptaSoltar() const
+{
+    return !ReadOnly() && !isReadOnly() && DataSource() && DataSource()->AutoEdit();
+}
+
+void TDBLookupComboBoxJw::dragEnterEvent(QDragEnterEvent* e)
+{
+    FArrastre.DragMove(e, Arrastre, !AceptaSoltar() || !TArrastreTexto::Origen(e));
+}
+
+void TDBLookupComboBoxJw::dragMoveEvent(QDragMoveEvent* e)
+{
+    FArrastre.DragMove(e, Arrastre, !AceptaSoltar() || !TArrastreTexto::Origen(e));
+}
+
+void TDBLookupComboBoxJw::dropEvent(QDropEvent* e)
+{
+    QWidget* origen = TArrastreTexto::Origen(e);
+    if (Arrastre.OnDragDrop) {
+        Arrastre.OnDragDrop(this, origen, e->position().toPoint());
+        e->acceptProposedAction();
+        return;
+    }
+    const QString anterior = text();
+    try {
+        if (origen == this && hasSelectedText()) {
+            // A drop inside its own selection does nothing.
+            const int c = cursorPositionAt(e->position().toPoint());
+            if (c >= selectionStart() && c <= selectionStart() + selectionLength()) {
+                e->ignore();
+                return;
+            }
+        }
+        const QString soltado = e->mimeData()->text();
+        setFocus(Qt::OtherFocusReason);
+        setText(soltado);
+        EmpezarBusqueda(QChar(22));
+        // The dropped text is searched whole, as a pasted one.
+        ProcessSearchKey(QChar(22));
+        setText(soltado);
+        setCursorPosition(int(soltado.size()));
+        e->acceptProposedAction();
+    } catch (const std::exception& error) {
+        setText(anterior);
+        e->ignore();
+        Aplicacion().HandleException(this, error);
+    }
 }

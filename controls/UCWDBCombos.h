@@ -11,6 +11,8 @@
 #include "controls/core/UGeneral.h"
 #include "controls/core/uFieldDataLink.h"
 
+#include "controls/uArrastreTexto.h"
+
 #include <QFrame>
 #include <QLineEdit>
 #include <QStringList>
@@ -62,6 +64,21 @@ private:
 
 class TDBLookupComboBoxJw;
 
+// The lookup combo's link with its bound data source: the field's notices, and every record change with the field
+// that changed (the combo follows the key field, which in lookup mode is not the bound field).
+class TDataSourceLinkJW : public TFieldDataLink {
+public:
+    std::function<void(TField* aField)> OnRecordChanged;
+
+protected:
+    void RecordChanged(TField* aField) override
+    {
+        TFieldDataLink::RecordChanged(aField);
+        if (OnRecordChanged)
+            OnRecordChanged(aField);
+    }
+};
+
 // The drop-down list of the lookup combo: the list dataset's rows in a pop-up window.
 class TPopupDataListJW : public QFrame {
     Q_OBJECT
@@ -86,6 +103,12 @@ private:
 // by mouse, arrows or typing the beginning of the searched column (ListFieldIndex) sets KeyValue and, when bound
 // (DataSource, DataField), writes it into the field. The text shows the column ListFieldDisplayIndex of the chosen
 // row. Enter and Escape close an open list (accepting or not) and never reach the form's buttons.
+//
+// Lookup mode: bound to a lookup field, the combo lists the field's lookup dataset by its lookup key and writes the
+// key into the bound dataset's key field; KeyField and ListSource then read empty and cannot be set. A bound
+// dataset reached from ListSource (itself or through its masters) is refused ("Circular datalinks are not
+// allowed"). A text dropped on the combo (bound, auto-edit, not read-only) is searched whole, as is a pasted one; a
+// press on the button drops the list, and dragging into it and releasing there picks the row under the mouse.
 class TDBLookupComboBoxJw : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool ListVisible READ ListVisible)
@@ -100,11 +123,11 @@ public:
     TDataSource* DataSource() const { return FDataLink.DataSource(); }
     void SetDataSource(TDataSource* v);
     QString DataField() const { return FDataLink.FieldName(); }
-    void SetDataField(const QString& v) { FDataLink.SetFieldName(v); }
+    void SetDataField(const QString& v);
     TField* Field() const { return FDataLink.Field(); }
     TDataSource* ListSource() const;
     void SetListSource(TDataSource* v);
-    QString KeyField() const { return FKeyFieldName; }
+    QString KeyField() const { return FLookupMode ? QString() : FKeyFieldName; }
     void SetKeyField(const QString& v);
     QString ListField() const { return FListFieldName; }
     void SetListField(const QString& v);
@@ -125,6 +148,13 @@ public:
     bool ReadOnly() const { return FDataLink.ReadOnly(); }
     void SetReadOnly(bool v);
     bool CaseInsensitive = true;
+    // The usable height leaves out the taskbar (the screen's available area) instead of the whole screen.
+    bool CheckTaskBarPopUp = false;
+    bool LookupMode() const { return FLookupMode; }
+    // The field that receives the key: the bound field, or in lookup mode the bound dataset's key field.
+    TField* MasterField() const;
+    // The drop events a form may set (OnDragOver decides the acceptance; OnDragDrop replaces the own drop).
+    TEventosArrastre Arrastre;
 
     Variant KeyValue() const { return FKeyValue; }
     virtual void SetKeyValue(const Variant& v);
@@ -160,6 +190,12 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     friend class TPopupDataListJW;
@@ -171,8 +207,18 @@ private:
     // A key of the edit or of the open list: true when handled (consumed).
     bool Tecla(QKeyEvent* e, bool aDesdeLista);
     void Buscar(QChar aTecla);
+    void EmpezarBusqueda(QChar aTecla);
+    void ResolverCampoDatos();
+    void VerificarCircular() const;
+    bool AceptaSoltar() const;
+    // The button was pressed: the list drops and the mouse is followed until released.
+    void BotonPresionado();
 
-    TFieldDataLink FDataLink;
+    TDataSourceLinkJW FDataLink;
+    std::unique_ptr<TDataSource> FLookupSource;
+    bool FLookupMode = false;
+    bool FTracking = false;
+    TArrastreTexto FArrastre{this, TClaseArrastre::MaskEdit};
     std::unique_ptr<TListLink> FListLink;
     QString FKeyFieldName;
     QString FListFieldName;

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 
@@ -133,9 +134,75 @@ TPopupDataListJw::TPopupDataListJw(QWidget* parent)
     FVista->setShowGrid(false);
     FVista->verticalHeader()->setDefaultSectionSize(FVista->fontMetrics().height() + 4);
     FModelo->SetDataSource(FFuente.get());
+    FTemporizador = new QTimer(this);
+    connect(FTemporizador, &QTimer::timeout, this, [this] { PasoTemporizador(); });
+    FVista->viewport()->installEventFilter(this);
 }
 
 TPopupDataListJw::~TPopupDataListJw() { FModelo->SetDataSource(nullptr); }
+
+void TPopupDataListJw::PasoTemporizador()
+{
+    if (FDireccion == 0 || FModelo->rowCount() == 0)
+        return;
+    const int fila = qBound(0, FVista->currentIndex().row() + FDireccion, FModelo->rowCount() - 1);
+    FVista->setCurrentIndex(FModelo->index(fila, 0));
+    FVista->scrollTo(FModelo->index(fila, 0));
+}
+
+void TPopupDataListJw::SeguirRaton(const QPoint& p)
+{
+    const int alto = FVista->viewport()->height();
+    const int distancia = p.y() < 0 ? -p.y() : p.y() >= alto ? p.y() - alto + 1 : 0;
+    FDireccion = p.y() < 0 ? -1 : distancia > 0 ? 1 : 0;
+    if (FDireccion == 0) {
+        FTemporizador->stop();
+        const QModelIndex i = FVista->indexAt(p);
+        if (i.isValid())
+            FVista->setCurrentIndex(i);
+        return;
+    }
+    FTemporizador->setInterval(IntervaloDesplazamientoLista(distancia));
+    if (!FTemporizador->isActive())
+        FTemporizador->start();
+}
+
+bool TPopupDataListJw::eventFilter(QObject* o, QEvent* e)
+{
+    if (o != FVista->viewport())
+        return QFrame::eventFilter(o, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton)
+            return false;
+        FTracking = true;
+        SeguirRaton(m->position().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (FTracking)
+            SeguirRaton(static_cast<QMouseEvent*>(e)->position().toPoint());
+        return FTracking;
+    case QEvent::MouseButtonRelease: {
+        auto m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton || !FTracking)
+            return false;
+        FTracking = false;
+        FDireccion = 0;
+        FTemporizador->stop();
+        const QPoint p = m->position().toPoint();
+        const QModelIndex i = FVista->indexAt(p);
+        if (i.isValid())
+            FVista->setCurrentIndex(i);
+        if (FVista->viewport()->rect().contains(p) && OnSoltar)
+            OnSoltar();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 // ---- the cell editor ---------------------------------------------------------------------------------------------
 
@@ -180,7 +247,7 @@ TDBGridInplaceEditJW::TDBGridInplaceEditJW(TDBGridJw* aGrilla, int aColumna, QWi
     if (FEditStyle == esDataList) {
         FDataList = new TPopupDataListJw(this);
         FDataList->hide();
-        connect(FDataList->Vista(), &QTableView::clicked, this, [this] { CloseUp(true); });
+        FDataList->OnSoltar = [this] { CloseUp(true); };
     }
     if (FEditStyle == esPickList) {
         FPickList = new TPopupListbox(this);
@@ -360,6 +427,8 @@ void TDBGridInplaceEditJW::keyPressEvent(QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods.testFlag(Qt::ControlModifier), alt = mods.testFlag(Qt::AltModifier);
     const int k = e->key();
+    if (FGrilla->AtajoDeColumna(e))
+        return;
     // Lists first.
     if (FEditStyle == esDataList) {
         if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && FListVisible && !alt) {
@@ -806,8 +875,100 @@ void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
     QTableView::mouseMoveEvent(e);
 }
 
+namespace {
+
+// The floating window of a nested dataset: its grid over a source of its own.
+class TVentanaAnidada : public QWidget {
+public:
+    TVentanaAnidada(QWidget* parent, TDataSet* aDataSet)
+        : QWidget(parent, Qt::Tool), Fuente(std::make_unique<TDataSource>(aDataSet)), Grilla(new TDBGridJw(this))
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto caja = new QVBoxLayout(this);
+        caja->setContentsMargins(0, 0, 0, 0);
+        caja->addWidget(Grilla);
+        Grilla->SetDataSource(Fuente.get());
+    }
+    // The grid goes before its source.
+    ~TVentanaAnidada() override { delete Grilla; }
+    std::unique_ptr<TDataSource> Fuente;
+    TDBGridJw* Grilla;
+};
+
+}  // namespace
+
+TDBGridJw* TDBGridJw::ShowPopupEditor(int aColumna, int X, int Y)
+{
+    TField* f = FModelo->FieldOfColumn(aColumna);
+    TDataSet* anidado = f && DataSetAnidado ? DataSetAnidado(f) : nullptr;
+    if (!anidado)
+        return nullptr;
+    TDBGridJw* grilla = FAnidadas.value(anidado);
+    if (!grilla) {
+        auto ventana = new TVentanaAnidada(this, anidado);
+        ventana->setWindowTitle(f->DisplayLabel());
+        grilla = ventana->Grilla;
+        grilla->SetReadOnly(FReadOnly);
+        grilla->CanInsert = CanInsert;
+        grilla->CanDelete = CanDelete;
+        grilla->ConfirmDelete = ConfirmDelete;
+        grilla->ReadOnlyPickList = ReadOnlyPickList;
+        grilla->TitleSort = TitleSort;
+        grilla->OnTitleClick = OnTitleClick;
+        grilla->SetDibujoCelda(FDibujoCelda);
+        ventana->resize(qMax(200, width() / 2), qMax(120, height() / 2));
+        FAnidadas.insert(anidado, grilla);
+    }
+    QWidget* ventana = grilla->window();
+    ventana->move(X, Y);
+    ventana->show();
+    ventana->raise();
+    return grilla;
+}
+
+QString TDBGridJw::FormatoColumna(int aColumna) const
+{
+    auto f = dynamic_cast<TNumericField*>(FModelo->FieldOfColumn(aColumna));
+    return f ? f->DisplayFormat() : QString();
+}
+
+void TDBGridJw::SetFormatoColumna(int aColumna, const QString& aFormato)
+{
+    if (auto f = dynamic_cast<TNumericField*>(FModelo->FieldOfColumn(aColumna))) {
+        f->SetDisplayFormat(aFormato);
+        viewport()->update();
+    }
+}
+
+bool TDBGridJw::AtajoDeColumna(QKeyEvent* e)
+{
+    const QModelIndex i = currentIndex();
+    const TColumnJw columna = ColumnOf(i.isValid() ? i.column() : -1);
+    if (!columna.PopupMenu || e->key() == Qt::Key_unknown)
+        return false;
+    const QKeySequence tecla(e->keyCombination());
+    std::function<QAction*(const QMenu*)> buscar = [&](const QMenu* menu) -> QAction* {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                if (QAction* r = buscar(a->menu()))
+                    return r;
+            if (!a->shortcut().isEmpty() && a->shortcut() == tecla)
+                return a;
+        }
+        return nullptr;
+    };
+    QAction* item = buscar(columna.PopupMenu);
+    if (!item || !item->isEnabled())
+        return false;
+    item->trigger();
+    return true;
+}
+
 void TDBGridJw::keyPressEvent(QKeyEvent* e)
 {
+    // The selected column's pop-up menu takes its shortcuts first.
+    if (AtajoDeColumna(e))
+        return;
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
     if (FReadOnly || !ds || !ds->Active()) {
         QTableView::keyPressEvent(e);
@@ -842,15 +1003,23 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
                 return;
             }
             if (FModelo->CurrentRow() == FModelo->rowCount() - 1) {
-                // Down on the last row appends a row only when rows may be inserted.
-                if (CanInsert && ds->CanModify())
+                // Down on the last row appends a row only when rows may be inserted (once: not from the row
+                // being appended while it is still untouched).
+                if (CanInsert && ds->CanModify() && !(ds->State() == dsInsert && !ds->Modified())) {
+                    ds->CheckBrowseMode();
+                    FModelo->PrepararInsercion(-1);
                     ds->Append();
+                }
                 return;
             }
             break;
         case Qt::Key_Insert:
-            if (ctrl && CanInsert && ds->CanModify())
+            if (ctrl && CanInsert && ds->CanModify()) {
+                // The new row shows where the cursor was; the rows below move down.
+                ds->CheckBrowseMode();  // the row to insert at is the one after a pending post
+                FModelo->PrepararInsercion(FModelo->CurrentRow());
                 ds->Insert();
+            }
             return;
         case Qt::Key_Delete:
             DeleteRows();

@@ -30,6 +30,7 @@
 
 class QPainter;
 class QStyleOptionViewItem;
+class QTimer;
 class QToolButton;
 class TDBGridJw;
 
@@ -65,8 +66,22 @@ public:
     QTableView* Vista() const { return FVista; }
     DatasetTableModel* Modelo() const { return FModelo; }
     TDataSource& Fuente() { return *FFuente; }
+    // A left press in the list follows the mouse: the row under it is selected, and above or below the list the
+    // rows scroll by the timer (IntervaloDesplazamientoLista). The release selects the row under the mouse and,
+    // inside the list, calls OnSoltar.
+    QTimer* Temporizador() const { return FTemporizador; }
+    // One tick of the timer: one row up or down.
+    void PasoTemporizador();
+    std::function<void()> OnSoltar;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void SeguirRaton(const QPoint& p);
+    QTimer* FTemporizador;
+    int FDireccion = 0;
+    bool FTracking = false;
     QTableView* FVista;
     DatasetTableModel* FModelo;
     std::unique_ptr<TDataSource> FFuente;
@@ -179,6 +194,20 @@ public:
     void DrawCell(QPainter& Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
     // Moves to the neighbouring cell (the editor's edge keys).
     void MoverColumna(int aPaso);
+    // The nested dataset of a column's field (the dataset layer has no nested-dataset fields: the owner answers;
+    // none by default).
+    std::function<TDataSet*(TField* Field)> DataSetAnidado;
+    // For a column with a nested dataset: its floating grid at (X, Y) in screen coordinates, made on first use with
+    // this grid's ReadOnly, CanInsert, CanDelete, ConfirmDelete, ReadOnlyPickList, OnTitleClick and custom drawing,
+    // the field's label as its caption; the same window again afterwards. nullptr for other columns.
+    TDBGridJw* ShowPopupEditor(int aColumna, int X, int Y);
+
+    // The mask application's view of the columns: a numeric column's display format (its field's), "" for others.
+    Q_INVOKABLE int ColumnasJw() const { return FModelo->columnCount(); }
+    Q_INVOKABLE QString FormatoColumna(int aColumna) const;
+    Q_INVOKABLE void SetFormatoColumna(int aColumna, const QString& aFormato);
+    // A shortcut of the selected column's pop-up menu runs its item (true: the key goes no further).
+    bool AtajoDeColumna(QKeyEvent* e);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -207,4 +236,5 @@ private:
     TGridDrawingStyle FDrawingStyle = gdsThemed;
     bool FEstiloDibujoFijo = false;
     TDibujoCelda FDibujoCelda;
+    QHash<TDataSet*, QPointer<TDBGridJw>> FAnidadas;
 };

@@ -2,7 +2,9 @@
 
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uAplicacion.h"
+#include "platform/dataset/DataSet.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -223,12 +225,31 @@ void TLocalizacion::CambiarComponente(QObject* component, std::vector<const QObj
             for (QAction* item : m->actions())
                 if (primeraVez(item))
                     item->setText(CambiarEtiqueta(item->text()));
+    } else if (EsClase(control, {"TDBGridJw", "TDxDbgridJW", "TdxDBGrid"}, {})) {
+        auto grilla = qobject_cast<QAbstractItemView*>(control);
+        QAbstractItemModel* modelo = grilla ? grilla->model() : nullptr;
+        for (int c = 0; modelo && c < modelo->columnCount(); ++c) {
+            const QString titulo = modelo->headerData(c, Qt::Horizontal).toString();
+            const QString nuevo = CambiarEtiqueta(titulo);
+            if (nuevo != titulo)
+                modelo->setHeaderData(c, Qt::Horizontal, nuevo);
+        }
     } else if (EsClase(control, {"TComboBox"}, {"TCXCOMBOBOX"})) {
         if (auto c = qobject_cast<QComboBox*>(control))
             for (int i = 0; i < c->count(); ++i)
                 c->setItemText(i, CambiarEtiqueta(c->itemText(i)));
     } else if (!control->toolTip().isEmpty()) {
         control->setToolTip(CambiarEtiqueta(control->toolTip()));
+    }
+}
+
+void TLocalizacion::CambiarCampos(TDataSet& aDataSet)
+{
+    for (int i = 0; i < aDataSet.FieldCount(); ++i) {
+        TField* f = aDataSet.Fields(i);
+        const QString nuevo = CambiarEtiqueta(f->DisplayLabel());
+        if (nuevo != f->DisplayLabel())
+            f->SetDisplayLabel(nuevo);
     }
 }
 
@@ -304,6 +325,15 @@ void TInternacionalizacion::Internacionalizar(QString& str, TLegislacion aLegisl
     if (!FLocalizacion)
         FLocalizacion = std::make_unique<TLocalizaChile>();
     str = FLocalizacion->CambiarEtiqueta(str);
+}
+
+void TInternacionalizacion::Internacionalizar(TDataSet& aDataSet, TLegislacion aLegislacion)
+{
+    if (aLegislacion != LChile)
+        return;
+    if (!FLocalizacion)
+        FLocalizacion = std::make_unique<TLocalizaChile>();
+    FLocalizacion->CambiarCampos(aDataSet);
 }
 
 namespace {

@@ -9,6 +9,10 @@
 // classes they replace (QLabel for TLabel, QTabWidget for TPageControl, ...) and our own widgets carry the names
 // of the controls they are; a subclass with a class name of its own is not matched. Each text of a form is
 // relabelled exactly once per call. Main thread only.
+//
+// The data grids of the control library ("TDBGridJw", "TDxDbgridJW", standing for the pack's "TdxDBGrid") get
+// every column caption relabelled through their model's header (set only when it changed); over a dataset that
+// relabels the field's display label, which is the caption. A form's datasets are relabelled by CambiarCampos.
 
 #include "foundation/UTiposGenerales.h"
 
@@ -19,6 +23,7 @@
 #include <vector>
 
 class QObject;
+class TDataSet;
 
 // The pairs in the order they are tried.
 const std::vector<std::pair<QString, QString>>& ParesLocalizacionChile();
@@ -32,6 +37,8 @@ public:
     virtual QString CambiarEtiqueta(const QString& etiqueta) = 0;
     virtual void CambiarTextos(QObject* component);
     virtual void Localizar();
+    // The display label of every field of a dataset (the forms' datasets are not among their children).
+    void CambiarCampos(TDataSet& aDataSet);
 
     QObject* Frm = nullptr;
 
@@ -57,6 +64,8 @@ public:
     void Internacionalizar(QObject* afrm, TLegislacion aLegislacion);
     // Localises one text; only Chile changes anything.
     void Internacionalizar(QString& str, TLegislacion aLegislacion);
+    // Localises the display labels of a dataset's fields; only Chile changes anything.
+    void Internacionalizar(TDataSet& aDataSet, TLegislacion aLegislacion);
 
     TLocalizacion* Localizacion() const { return FLocalizacion.get(); }
     TLegislacion Legislacion() const { return FLegislacion; }
@@ -81,4 +90,8 @@ inline void Internacionalizar(QObject* afrm, TLegislacion aLegislacion)
 inline void Internacionalizar(QString& str, TLegislacion aLegislacion)
 {
     Internacionalizacion().Internacionalizar(str, aLegislacion);
+}
+inline void Internacionalizar(TDataSet& aDataSet, TLegislacion aLegislacion)
+{
+    Internacionalizacion().Internacionalizar(aDataSet, aLegislacion);
 }

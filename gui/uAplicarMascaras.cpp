@@ -26,20 +26,72 @@ void AplicarNumEdit(const TEdicion& Edicion, QObject* edit)
     edit->setProperty("EditFormatJW", Edicion.GetEditFormat(clave));
 }
 
+bool EsGrilla(const QObject* o)
+{
+    return o->metaObject()->indexOfMethod("SetFormatoColumna(int,QString)") >= 0 &&
+           o->metaObject()->indexOfMethod("FormatoColumna(int)") >= 0 &&
+           o->metaObject()->indexOfMethod("ColumnasJw()") >= 0;
+}
+
+void AplicarGrilla(const TEdicion& Edicion, QObject* grilla)
+{
+    int columnas = 0;
+    QMetaObject::invokeMethod(grilla, "ColumnasJw", Q_RETURN_ARG(int, columnas));
+    for (int c = 0; c < columnas; ++c) {
+        QString formato;
+        QMetaObject::invokeMethod(grilla, "FormatoColumna", Q_RETURN_ARG(QString, formato), Q_ARG(int, c));
+        QMetaObject::invokeMethod(grilla, "SetFormatoColumna", Q_ARG(int, c),
+                                  Q_ARG(QString, Edicion.GetDisplayFormat(formato)));
+    }
+}
+
+bool EsEditMoneda(const QObject* o) { return Clase(o) == QLatin1String("TcxCurrencyEdit"); }
+
+// Step of the whole container: the display format only; of one component: the edit format follows it.
+void AplicarComponente(const TEdicion& Edicion, QObject* c, bool aConEdicion)
+{
+    if (!c)
+        return;
+    if (EsNumEdit(c)) {
+        AplicarNumEdit(Edicion, c);
+    } else if (EsGrilla(c)) {
+        AplicarGrilla(Edicion, c);
+    } else if (EsEditMoneda(c)) {
+        const QString formato = Edicion.GetDisplayFormat(c->property("DisplayFormat").toString());
+        c->setProperty("DisplayFormat", formato);
+        if (aConEdicion)
+            c->setProperty("EditFormat", formato);
+    }
+}
+
 }  // namespace
 
-void AplicarMascara(const TEdicion& Edicion, QObject* aComponent)
-{
-    if (aComponent && EsNumEdit(aComponent))
-        AplicarNumEdit(Edicion, aComponent);
-}
+void AplicarMascara(const TEdicion& Edicion, QObject* aComponent) { AplicarComponente(Edicion, aComponent, true); }
 
 void AplicarMascaras(const TEdicion& Edicion, QObject* Container)
 {
     if (!Container)
         return;
     for (QObject* componente : Container->findChildren<QObject*>())
+        AplicarComponente(Edicion, componente, false);
+}
+
+void AplicarMascaras2(const TEdicion& Edicion, QObject* Container)
+{
+    if (!Container)
+        return;
+    for (QObject* componente : Container->findChildren<QObject*>())
         AplicarMascara(Edicion, componente);
+}
+
+QString GetMaskFromField(TDataSet& aDataset, const QString& aFieldStr)
+{
+    TField* f = aDataset.FieldByName(aFieldStr);
+    if (auto fecha = dynamic_cast<TDateTimeField*>(f))
+        return fecha->DisplayFormat();
+    if (auto numero = dynamic_cast<TNumericField*>(f))
+        return numero->DisplayFormat();
+    return QString();
 }
 
 void AplicarMascaras(const TEdicion& Edicion, TDataSet& ADataset)
@@ -68,6 +120,12 @@ void AplicarMascara(const TEdicion& Edicion, TField* aField)
             fecha->SetEditMask(QStringLiteral("00/00/0000"));
     } else if (auto numero = dynamic_cast<TNumericField*>(aField)) {
         const QString clave = numero->DisplayFormat();
+        if (auto real = dynamic_cast<TFloatField*>(numero); real && real->DataType() == ftFloat) {
+            // The keyword's largest value as the range; an unknown keyword gives "0": no range.
+            const double m = Edicion.GetMaxValue(clave).toDouble();
+            real->SetMinValue(-m);
+            real->SetMaxValue(m);
+        }
         numero->SetEditFormat(Edicion.GetEditFormat(clave));
         numero->SetDisplayFormat(Edicion.GetDisplayFormat(clave));
     }

@@ -120,17 +120,38 @@ void DatasetTableModel::Revisar(bool aForzar)
     TDataSet* ds = FEnlace->DataSet();
     const bool activo = ds && ds->Active();
     const quint64 version = activo ? ds->DataVersion() : 0;
-    const int filas = activo ? ds->ViewRecordCount() : 0;
+    const bool insertando = activo && ds->State() == dsInsert;
+    const int vista = activo ? ds->ViewRecordCount() : 0;
+    const int nueva = !insertando ? -1 : FNueva >= 0 ? FNueva : FPedida >= 0 && FPedida <= vista ? FPedida : vista;
+    if (!insertando)
+        FPedida = -1;
+    const int filas = vista + (nueva >= 0 ? 1 : 0);
     // A reopened dataset may have new field objects (the notices come late while its controls were disabled).
     const std::vector<TField*> antes = FCampos;
     Columnas();
     const bool camposNuevos = antes != FCampos;
     FCampos = antes;
-    if (aForzar || camposNuevos || version != FVersion || filas != FFilas) {
+    const bool mismaVista = !aForzar && !camposNuevos && version == FVersion;
+    if (mismaVista && FNueva < 0 && nueva >= 0 && filas == FFilas + 1) {
+        // An insert begins: one row more, the others as they were.
+        beginInsertRows(QModelIndex(), nueva, nueva);
+        FFilas = filas;
+        FNueva = nueva;
+        endInsertRows();
+        FFilaActual = -2;  // the views moved their current row with the rows: tell them again
+    } else if (mismaVista && FNueva >= 0 && nueva < 0 && filas == FFilas - 1) {
+        // The insert is cancelled: its row goes.
+        beginRemoveRows(QModelIndex(), FNueva, FNueva);
+        FFilas = filas;
+        FNueva = nueva;
+        endRemoveRows();
+        FFilaActual = -2;
+    } else if (aForzar || camposNuevos || version != FVersion || filas != FFilas || nueva != FNueva) {
         beginResetModel();
         Columnas();
         FVersion = version;
         FFilas = filas;
+        FNueva = nueva;
         endResetModel();
     }
     const int actual = CurrentRow();
@@ -156,13 +177,14 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const
     TField* f = FieldOfColumn(index.column());
     if (!ds || !ds->Active() || !f)
         return QVariant();
-    // The record being edited shows its pending values.
-    const bool editando = (ds->State() == dsEdit || ds->State() == dsInsert) && index.row() == ds->CurrentViewIndex();
+    // The record being edited or inserted shows its pending values.
+    const int fila = Vista(index.row());
+    const bool editando = fila < 0 || (ds->State() == dsEdit && fila == ds->CurrentViewIndex());
     switch (role) {
     case Qt::DisplayRole:
-        return editando ? f->DisplayText() : ds->DisplayTextAt(index.row(), f);
+        return editando ? f->DisplayText() : ds->DisplayTextAt(fila, f);
     case Qt::EditRole:
-        return AQVariant(editando ? f->AsVariant() : ds->ValueAt(index.row(), f));
+        return AQVariant(editando ? f->AsVariant() : ds->ValueAt(fila, f));
     case Qt::TextAlignmentRole:
         return int((f->Alignment() == taRightJustify ? Qt::AlignRight
                     : f->Alignment() == taCenter     ? Qt::AlignHCenter
@@ -177,29 +199,44 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (role != Qt::DisplayRole)
         return QVariant();
+    // The indicator marks the row being inserted with "*".
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return section == FNueva ? QVariant(QStringLiteral("*")) : QVariant(section + 1);
     TField* f = FieldOfColumn(section);
     return f ? QVariant(f->DisplayLabel()) : QVariant();
+}
+
+bool DatasetTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    TField* f = orientation == Qt::Horizontal ? FieldOfColumn(section) : nullptr;
+    if (!f || (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    f->SetDisplayLabel(value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 int DatasetTableModel::CurrentRow() const
 {
     TDataSet* ds = FEnlace->DataSet();
-    return ds && ds->Active() ? ds->CurrentViewIndex() : -1;
+    if (!ds || !ds->Active())
+        return -1;
+    if (FNueva >= 0)
+        return FNueva;
+    return ds->CurrentViewIndex();
 }
 
 void DatasetTableModel::SetCurrentRow(int aFila)
 {
     TDataSet* ds = FEnlace->DataSet();
-    if (!ds || !ds->Active() || aFila < 0 || aFila >= FFilas || aFila == CurrentRow())
+    if (!ds || !ds->Active() || aFila < 0 || aFila >= FFilas || aFila == CurrentRow() || Vista(aFila) < 0)
         return;
     FMoviendo = true;
     struct TFin {
         bool& f;
         ~TFin() { f = false; }
     } fin{FMoviendo};
-    ds->GotoBookmark(ds->BookmarkAt(aFila));
+    ds->GotoBookmark(ds->BookmarkAt(Vista(aFila)));
 }
 
 Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const

@@ -5,6 +5,10 @@
 // change (open, close, post, delete, filter, sort: the dataset's DataVersion), reports a field edit of the current
 // record as dataChanged, and follows the cursor (CurrentRowChanged); SetCurrentRow moves the cursor without the
 // change coming back as a second notice.
+//
+// While the dataset inserts a record, the record being inserted is a row of its own: at the row the insertion was
+// prepared for (PrepararInsercion: the grid's Insert at the current row), else after the last row (an append); the
+// rows from there on move down one place until the record is posted or cancelled.
 
 #include "platform/dataset/DataSet.h"
 
@@ -30,6 +34,9 @@ public:
     // DisplayRole: the field's display text; EditRole: the value; TextAlignmentRole: the field's alignment.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column's caption is its field's display label: setting it relabels the field.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     // Editable while Editable is on and the field can be written.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Writes the text into the field of that row (the cursor moves there; the dataset enters edit state). Failures
@@ -40,6 +47,10 @@ public:
     // The cursor's row (-1 without one); moving it moves the dataset's cursor.
     int CurrentRow() const;
     void SetCurrentRow(int aFila);
+    // The row the next inserted record shows at (-1: after the last row). Call it before Insert or Append.
+    void PrepararInsercion(int aFila) { FPedida = aFila; }
+    // The row of the record being inserted (-1 when the dataset is not inserting).
+    int FilaInsertada() const { return FNueva; }
 
 signals:
     void CurrentRowChanged(int aFila);
@@ -50,6 +61,8 @@ private:
     class TEnlace;
     void Revisar(bool aForzar);
     void Columnas();
+    // The dataset's view position of a row (-1 for the row being inserted).
+    int Vista(int aFila) const { return FNueva < 0 || aFila < FNueva ? aFila : aFila == FNueva ? -1 : aFila - 1; }
 
     std::unique_ptr<TEnlace> FEnlace;
     QStringList FNombres;
@@ -57,5 +70,7 @@ private:
     quint64 FVersion = 0;
     int FFilas = 0;
     int FFilaActual = -1;
+    int FPedida = -1;
+    int FNueva = -1;
     bool FMoviendo = false;
 };

@@ -149,3 +149,5 @@ QString TBusquedaPickList::Tecla(QChar aTecla, qint64 aAhoraMs)
         FTexto += aTecla;
     return FTexto;
 }
+
+int IntervaloDesplazamientoLista(int aDistancia) { return qMax(0, 200 - 15 * aDistancia); }

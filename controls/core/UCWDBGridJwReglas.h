@@ -77,6 +77,10 @@ bool SaleDelEditor(TTeclaBorde aTecla, bool aCtrl, int SelStart, int SelLength, 
 
 // The pick list's incremental search: Backspace and Escape clear it; a character starts a new text after more than
 // 2000 ms since the previous one, and is added while the text is shorter than 32 characters.
+// The lookup list's scroll while the mouse is held above or below it: one row per tick, the tick every
+// 200 - 15 x (pixels outside the list) ms, never below 0.
+int IntervaloDesplazamientoLista(int aDistancia);
+
 class TBusquedaPickList {
 public:
     QString Tecla(QChar aTecla, qint64 aAhoraMs);

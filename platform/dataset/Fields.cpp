@@ -410,6 +410,10 @@ void TFloatField::SetAsString(const QString& v)
     double d = 0;
     if (!TryStrToFloat(v, d))
         InvalidValue(v, QStringLiteral("float"));
+    if ((FMinValue != 0 || FMaxValue != 0) && (d < FMinValue || d > FMaxValue))
+        throw EDatabaseError(
+            QStringLiteral("%1 no es un valor válido para el campo '%2'. El rango permitido es de %3 a %4")
+                .arg(v, DisplayName(), FloatToStr(FMinValue), FloatToStr(FMaxValue)));
     SetAsVariant(Variant(d));
 }
 

@@ -314,6 +314,11 @@ public:
     void SetCurrency(bool v) { FCurrency = v; }
     int Precision() const { return FPrecision; }
     void SetPrecision(int v) { FPrecision = v; }
+    // The admissible range of a typed value (both 0: no range). A text outside it is refused by SetAsString.
+    double MinValue() const { return FMinValue; }
+    void SetMinValue(double v) { FMinValue = v; }
+    double MaxValue() const { return FMaxValue; }
+    void SetMaxValue(double v) { FMaxValue = v; }
 
 protected:
     QString GetText(bool displayText) const override;
@@ -321,6 +326,8 @@ protected:
 private:
     bool FCurrency = false;
     int FPrecision = 15;
+    double FMinValue = 0;
+    double FMaxValue = 0;
 };
 
 class TCurrencyField : public TFloatField {

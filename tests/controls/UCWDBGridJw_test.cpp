@@ -7,6 +7,9 @@
 #include "platform/dataset/MemData.h"
 
 #include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
@@ -358,4 +361,102 @@ TEST_F(ControlesTest, GrillaColumnasFijas)
     // The fixed part scrolls with the rows.
     g->verticalScrollBar()->setValue(10);
     EXPECT_EQ(g->VistaFija()->verticalScrollBar()->value(), 10);
+}
+
+TEST_F(ControlesTest, GrillaFilaNuevaMenuDeColumnaYDesplazamiento)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    TDBGridJw* g = Grilla(v, d);
+    // Ctrl+Insert on the second row: the new row shows there, the others move down, the cursor on it.
+    g->setCurrentIndex(g->model()->index(1, 0));
+    QTest::keyClick(g, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(d.t.State(), dsInsert);
+    EXPECT_EQ(g->model()->rowCount(), 5);
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    EXPECT_EQ(g->model()->data(g->model()->index(1, 0)).toString(), QString());
+    EXPECT_EQ(g->model()->data(g->model()->index(2, 0)).toString(), QStringLiteral("EMP01"));
+    d.t.Cancel();
+    EXPECT_EQ(g->model()->rowCount(), 4);
+    // Down on the last row appends after it, once.
+    d.t.Last();
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(g->currentIndex().row(), 4);
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(g->model()->rowCount(), 5);
+    d.t.Cancel();
+
+    // A shortcut of the selected column's pop-up menu runs its item, also from the cell editor.
+    QMenu menu;
+    int corridas = 0;
+    QAction* item = menu.addAction(QStringLiteral("Buscar"));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    QObject::connect(item, &QAction::triggered, [&] { ++corridas; });
+    g->Column(QStringLiteral("CANTIDAD")).PopupMenu = &menu;
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(corridas, 0);  // another column: not its menu
+    g->setCurrentIndex(g->model()->index(0, 1));
+    QTest::keyClick(g, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(corridas, 1);
+    QTest::keyClick(g, Qt::Key_F2);
+    auto editor = g->viewport()->findChild<TDBGridInplaceEditJW*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(corridas, 2);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // The lookup list scrolls while the mouse is held outside it: the farther, the faster.
+    EXPECT_EQ(IntervaloDesplazamientoLista(0), 200);
+    EXPECT_EQ(IntervaloDesplazamientoLista(4), 140);
+    EXPECT_EQ(IntervaloDesplazamientoLista(20), 0);
+    TPopupDataListJw lista(&v);
+    lista.Fuente().SetDataSet(&d.t);
+    lista.resize(200, 60);
+    lista.show();
+    QWidget* vista = lista.Vista()->viewport();
+    QTest::mousePress(vista, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(lista.Vista()->currentIndex().row(), 0);
+    QMouseEvent abajo(QEvent::MouseMove, QPoint(5, vista->height() + 3), vista->mapToGlobal(QPoint(5, 0)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vista, &abajo);
+    ASSERT_TRUE(lista.Temporizador()->isActive());
+    EXPECT_EQ(lista.Temporizador()->interval(), IntervaloDesplazamientoLista(4));
+    lista.PasoTemporizador();
+    lista.PasoTemporizador();
+    EXPECT_EQ(lista.Vista()->currentIndex().row(), 2);
+    bool soltada = false;
+    lista.OnSoltar = [&] { soltada = true; };
+    QTest::mouseRelease(vista, Qt::LeftButton, {}, QPoint(5, vista->height() + 3));
+    EXPECT_FALSE(lista.Temporizador()->isActive());
+    EXPECT_FALSE(soltada);  // released outside the list
+}
+
+TEST_F(ControlesTest, GrillaVentanaDeDatasetAnidado)
+{
+    QWidget& v = Ventana();
+    Tabla d;
+    Tabla detalle;
+    detalle.t.FieldByName(QStringLiteral("CANTIDAD"))->SetVisible(false);
+    TDBGridJw* g = Grilla(v, d);
+    g->SetReadOnly(true);
+    g->CanDelete = false;
+    d.t.FieldByName(QStringLiteral("CODIGO"))->SetDisplayLabel(QStringLiteral("Detalle"));
+    // No nested dataset: nothing.
+    EXPECT_EQ(g->ShowPopupEditor(0, 10, 10), nullptr);
+    g->DataSetAnidado = [&](TField* f) { return f->FieldName() == QStringLiteral("CODIGO") ? &detalle.t : nullptr; };
+    EXPECT_EQ(g->ShowPopupEditor(1, 10, 10), nullptr);
+    TDBGridJw* flotante = g->ShowPopupEditor(0, 40, 50);
+    ASSERT_NE(flotante, nullptr);
+    EXPECT_TRUE(flotante->window()->isVisible());
+    EXPECT_EQ(flotante->window()->windowTitle(), QStringLiteral("Detalle"));
+    EXPECT_TRUE(flotante->ReadOnly());
+    EXPECT_FALSE(flotante->CanDelete);
+    // The columns follow their fields' visibility.
+    EXPECT_EQ(flotante->model()->columnCount(), 1);
+    EXPECT_EQ(flotante->model()->rowCount(), 4);
+    // Asked again: the same window.
+    EXPECT_EQ(g->ShowPopupEditor(0, 40, 50), flotante);
+    flotante->window()->close();
+    Procesar();
 }

@@ -1,13 +1,20 @@
 // The lookup combo over memory tables, offscreen.
 
 #include "ControlesPrueba.h"
+#include "SoltarPrueba.h"
 
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWStdJw.h"
+#include "controls/core/DatasetTableModel.h"
 #include "platform/dataset/MemData.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace controlesprueba;
 
@@ -179,4 +186,141 @@ TEST_F(ControlesTest, LookupEnlazadoACampo)
     c->CloseUp(false);
     EXPECT_TRUE(doc.FieldByName(QStringLiteral("COD_CLIENT"))->IsNull());
     doc.Cancel();
+}
+
+TEST_F(ControlesTest, LookupPegadoSoltadoYBoton)
+{
+    QWidget& v = Ventana();
+    // A wide-string list column is searched like any other text.
+    TMemData t;
+    t.AddField<TWideStringField>(QStringLiteral("CODIGO"), 6);
+    t.Open();
+    for (const char* c : {"AB1", "ABC", "ABD"}) {
+        t.Append();
+        t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QString::fromLatin1(c));
+        t.Post();
+    }
+    TDataSource ds(&t);
+    TMemData doc;
+    doc.AddField<TStringField>(QStringLiteral("COD"), 6);
+    doc.Open();
+    doc.Append();
+    doc.Post();
+    TDataSource dsDoc(&doc);
+    auto c = new TDBLookupComboBoxJw(&v);
+    c->SetListSource(&ds);
+    c->SetKeyField(QStringLiteral("CODIGO"));
+    c->SetDataSource(&dsDoc);
+    c->SetDataField(QStringLiteral("COD"));
+    c->setGeometry(10, 10, 150, 24);
+    c->show();
+    c->setFocus();
+
+    // A pasted "ABC" searches "ABC" (not "AB", which would find "AB1").
+    QGuiApplication::clipboard()->setText(QStringLiteral("ABC"));
+    QTest::keyClick(c, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c->EditText(), QStringLiteral("ABC"));
+    EXPECT_EQ(c->KeyValue(), Variant(QStringLiteral("ABC")));
+    EXPECT_EQ(c->text(), QStringLiteral("ABC"));
+    QTest::keyClick(c->DataList()->Vista(), Qt::Key_Return);
+    doc.Post();
+
+    // A dropped "ABD" is searched whole as well; the list drops down and the caret goes to the end.
+    QLineEdit origen(&v);
+    EXPECT_TRUE(Soltar(c, &origen, QStringLiteral("ABD")));
+    EXPECT_TRUE(c->ListVisible());
+    EXPECT_EQ(c->EditText(), QStringLiteral("ABD"));
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("COD"))->AsString(), QStringLiteral("ABD"));
+    EXPECT_EQ(c->cursorPosition(), 3);
+    QTest::keyClick(c->DataList()->Vista(), Qt::Key_Escape);
+    doc.Cancel();
+    // Without auto-edit the drop is refused.
+    dsDoc.SetAutoEdit(false);
+    EXPECT_FALSE(AceptaArrastre(c, &origen, QStringLiteral("AB1")));
+    dsDoc.SetAutoEdit(true);
+    EXPECT_TRUE(AceptaArrastre(c, &origen, QStringLiteral("AB1")));
+
+    // Press on the button, drag into the list and release there: the row under the mouse is taken.
+    QToolButton* boton = c->findChild<QToolButton*>();
+    ASSERT_NE(boton, nullptr);
+    QTest::mousePress(boton, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(c->ListVisible());
+    // Released on the button: the list stays open.
+    QTest::mouseRelease(boton, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(c->ListVisible());
+    c->CloseUp(false);
+    QTest::mousePress(boton, Qt::LeftButton, {}, QPoint(3, 3));
+    QWidget* vista = c->DataList()->Vista()->viewport();
+    const QRect fila = c->DataList()->Vista()->visualRect(c->DataList()->Modelo()->index(0, 0));
+    QMouseEvent mover(QEvent::MouseMove, fila.center(), vista->mapToGlobal(fila.center()), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(vista, &mover);
+    EXPECT_EQ(c->DataList()->FilaActual(), 0);
+    QTest::mouseRelease(vista, Qt::LeftButton, {}, fila.center());
+    EXPECT_FALSE(c->ListVisible());
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("COD"))->AsString(), QStringLiteral("AB1"));
+    doc.Cancel();
+}
+
+TEST_F(ControlesTest, LookupModoCampoLookupYCircular)
+{
+    QWidget& v = Ventana();
+    Lista l({{"CD01", "Cliente uno"}, {"AB02", "Cliente dos"}});
+    TMemData doc;
+    doc.AddField<TStringField>(QStringLiteral("COD_CLIENT"), 6);
+    auto razon = doc.AddField<TStringField>(QStringLiteral("RAZON"), 40, fkLookup);
+    razon->SetKeyFields(QStringLiteral("COD_CLIENT"));
+    razon->SetLookupDataSet(&l.t);
+    razon->SetLookupKeyFields(QStringLiteral("CODIGO"));
+    razon->SetLookupResultField(QStringLiteral("NOMBRE"));
+    doc.Open();
+    doc.Append();
+    doc.FieldByName(QStringLiteral("COD_CLIENT"))->SetAsString(QStringLiteral("AB02"));
+    doc.Post();
+    TDataSource dsDoc(&doc);
+
+    // Bound to the lookup field: the list is the lookup dataset, the key goes into COD_CLIENT.
+    auto c = new TDBLookupComboBoxJw(&v);
+    c->SetDataSource(&dsDoc);
+    c->SetDataField(QStringLiteral("RAZON"));
+    c->show();
+    c->setFocus();
+    EXPECT_TRUE(c->LookupMode());
+    EXPECT_TRUE(c->ListActive());
+    EXPECT_EQ(c->KeyField(), QString());
+    EXPECT_EQ(c->ListSource(), nullptr);
+    EXPECT_EQ(c->MasterField(), doc.FieldByName(QStringLiteral("COD_CLIENT")));
+    EXPECT_EQ(c->KeyValue(), Variant(QStringLiteral("AB02")));
+    EXPECT_EQ(c->text(), QStringLiteral("Cliente dos"));
+    // The result field is searched.
+    QTest::keyClicks(c, QStringLiteral("cliente u"));
+    QTest::keyClick(c->DataList()->Vista(), Qt::Key_Return);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("COD_CLIENT"))->AsString(), QStringLiteral("CD01"));
+    doc.Post();
+    // The list properties belong to the lookup field.
+    for (const std::function<void()>& poner : std::initializer_list<std::function<void()>>{
+             [&] { c->SetKeyField(QStringLiteral("CODIGO")); }, [&] { c->SetListSource(&l.ds); }}) {
+        try {
+            poner();
+            ADD_FAILURE();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Property already defined by lookup field"));
+        }
+    }
+    // Bound to a plain field again: lookup mode ends.
+    c->SetDataField(QStringLiteral("COD_CLIENT"));
+    EXPECT_FALSE(c->LookupMode());
+    EXPECT_FALSE(c->ListActive());
+
+    // A list whose dataset is the bound one (or its master) is refused.
+    auto circular = new TDBLookupComboBoxJw(&v);
+    circular->SetListSource(&dsDoc);
+    circular->SetKeyField(QStringLiteral("COD_CLIENT"));
+    try {
+        circular->SetDataSource(&dsDoc);
+        circular->SetDataField(QStringLiteral("COD_CLIENT"));
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Circular datalinks are not allowed"));
+    }
 }

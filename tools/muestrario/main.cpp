@@ -1,7 +1,8 @@
 // ovln-muestrario [folder]: one picture per control of the library, each in its states side by side (normal,
 // focused, disabled, read-only), written as <class>.png into the folder (the working folder by default), and one
 // picture per dialog of the library as the user sees it: the calendar popup (month picker in both sizes, the day
-// calendar with the clock), the open, save, print and folder dialogs (<class>[-<variant>].png).
+// calendar with the clock), the open, save, print and folder dialogs (<class>[-<variant>].png); the lookup combo
+// open, the data grid sorted with a fixed column, and the grid with a row being inserted.
 // The printing windows: the chooser and the preview of a three-page listing (impresion.cpp).
 // Exit code 0 when every picture was written.
 
@@ -51,6 +52,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTextStream>
@@ -378,6 +380,19 @@ int Dialogos(const QDir& destino)
             QTextStream(stderr) << "No se pudo escribir " << archivo << "\n";
             ++fallas;
         }
+        // Ctrl+Insert on the second row: the new row shows there, the others below it.
+        grilla->horizontalScrollBar()->setValue(0);
+        grilla->setCurrentIndex(grilla->model()->index(1, 1));
+        QKeyEvent insertar(QEvent::KeyPress, Qt::Key_Insert, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grilla, &insertar);
+        docs.FieldByName(QStringLiteral("T_COMP"))->SetAsString(QStringLiteral("FAC"));
+        QCoreApplication::processEvents();
+        const QString archivoNueva = destino.filePath(QStringLiteral("TDBGridJw-insertando.png"));
+        if (!hojaGrilla.grab().save(archivoNueva)) {
+            QTextStream(stderr) << "No se pudo escribir " << archivoNueva << "\n";
+            ++fallas;
+        }
+        docs.Cancel();
     }
 
     nombre = QStringLiteral("TOpenDialogJw");

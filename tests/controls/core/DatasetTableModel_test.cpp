@@ -84,6 +84,38 @@ TEST(ControlesModelo, CambiosDeLaTabla)
     EXPECT_EQ(t.RecNo(), 1);
     EXPECT_EQ(fila.count(), 1);
 
+    // The record being inserted is a row of its own: where the insert was prepared, or after the last row; the
+    // rows below move down; cancelling takes it away, posting keeps it.
+    t.SetSortedField(QString());
+    const auto codigos = [&] {
+        QStringList r;
+        for (int i = 0; i < m.rowCount(); ++i)
+            r << m.data(m.index(i, 0)).toString();
+        return r;
+    };
+    const QStringList antes = codigos();
+    ASSERT_EQ(antes.size(), 2);
+    m.PrepararInsercion(1);
+    t.Insert();
+    t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("NUEVO"));
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.FilaInsertada(), 1);
+    EXPECT_EQ(m.CurrentRow(), 1);
+    EXPECT_EQ(codigos(), (QStringList{antes[0], QStringLiteral("NUEVO"), antes[1]}));
+    EXPECT_EQ(m.headerData(1, Qt::Vertical).toString(), QStringLiteral("*"));
+    EXPECT_EQ(m.headerData(2, Qt::Vertical).toInt(), 3);
+    t.Cancel();
+    EXPECT_EQ(codigos(), antes);
+    EXPECT_EQ(m.FilaInsertada(), -1);
+    t.Append();
+    EXPECT_EQ(m.FilaInsertada(), 2);
+    t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("ULTIMO"));
+    EXPECT_EQ(m.data(m.index(2, 0)).toString(), QStringLiteral("ULTIMO"));
+    t.Post();
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.FilaInsertada(), -1);
+    EXPECT_EQ(codigos().last(), QStringLiteral("ULTIMO"));
+
     // Fields named: only those columns.
     m.SetFieldNames({QStringLiteral("CANTIDAD")});
     EXPECT_EQ(m.columnCount(), 1);
