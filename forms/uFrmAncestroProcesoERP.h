@@ -26,8 +26,6 @@ public:
 
     // The bars' layout file (Toolbar.ini of the form's settings folder).
     QString ArchivoBarras;
-    // The form's General.ini, where the on-screen keyboard's positions are kept (none: not kept).
-    QString ArchivoGeneral;
     // The form opens with the keyboard shown (its positions are then not read or written).
     bool MostrarTecladoAlIniciar = false;
     TConfigTeclado ConfigTeclado;
