@@ -9,7 +9,13 @@
 #include "forms/UFrmLog.h"
 #include "forms/UfrmConfigureKeysERP.h"
 #include "forms/udmConfigureKeys.h"
+#include "forms/uGanchosFormPrincipal.h"
 #include "forms/uQxKeyboard.h"
+#include "controls/uControlesEntorno.h"
+#include "foundation/uLogueoJW.h"
+#include "foundation/uQxRadUtils.h"
+#include "gui/UInitApplication.h"
+#include "platform/services/LogOnService.h"
 #include "forms/URadPureThemeStyler.h"
 #include "forms/uFrmAncestroReglas.h"
 #include "foundation/UDulanException.h"
@@ -19,6 +25,7 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/dataset/MemData.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/Params.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
@@ -146,7 +153,79 @@ QString TfrmAncestroInicialERP::IDConfigKey() const
     return QStringLiteral("Ovln_") + QString::fromLatin1(metaObject()->className());
 }
 
-void TfrmAncestroInicialERP::FormCreate() { setObjectName(QString::fromLatin1(metaObject()->className())); }
+void TfrmAncestroInicialERP::FormCreate()
+{
+    setObjectName(QString::fromLatin1(metaObject()->className()));
+    if (EsFormularioPrincipal())
+        PasosFormularioPrincipal();
+}
+
+bool TfrmAncestroInicialERP::EsFormularioPrincipal() const
+{
+    QWidget* principal = Aplicacion().MainForm();
+    if (!principal)
+        return parentWidget() == nullptr;
+    // (Another instance of the main window's class is a secondary form, never a second main form.)
+    return principal == this;
+}
+
+QString TfrmAncestroInicialERP::PathConfigFormClase(const QString& aClase)
+{
+    if (!HayInicializacion())
+        return QString();
+    TInicializacion& e = Inicializacion();
+    const QString empresa = e.Logueo().LogOnSvr() ? e.Logueo().ActiveCompanyId() : QString();
+    return TRadUtils().HKCUPath() + e.NameModuleConfigKeys() + QLatin1Char('/') + empresa + QLatin1Char('/') + aClase +
+           QLatin1Char('/');
+}
+
+void TfrmAncestroInicialERP::AjustarAAreaDeTrabajo()
+{
+    TDatosAjusteArea d;
+    const QRect area = RectanguloPantalla(this);
+    d.Area = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    d.Tamano = size();
+    d.Normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    d.TecladoConfigurado = MostrarTecladoAlIniciar && MostrarTecladoConfigurado();
+    d.MostrarTecladoAlIniciar = MostrarTecladoAlIniciar;
+    d.TipoTeclado = TipoTeclado;
+    d.PosicionTeclado = PosicionTeclado;
+    if (const auto punto = ::AjustarAAreaDeTrabajo(d))
+        move(*punto);
+}
+
+void TfrmAncestroInicialERP::PasosFormularioPrincipal()
+{
+    AjustarAAreaDeTrabajo();
+    TAplicacion& app = Aplicacion();
+    app.OnMessage = &TInitApp::OnMsgTabTranslate;
+    app.OnException = &TInitApp::AppException;
+    app.OnHelp = &TInitApp::HtmlHelpHook;
+    FGanchos = new TGanchosFormPrincipal(this);
+    FGanchos->Minimizada = [this] { return isMinimized(); };
+    FGanchos->Instalar();
+    ManagedLog().Write(ltAudit, QStringLiteral("CierreCorrecto;1;") + QString::number(quint64(winId())));
+    if (!HayInicializacion())
+        return;
+    TInicializacion& e = Inicializacion();
+    if (auto servicio = e.Logueo().LogOnSvr()) {
+        try {
+            TMemIniFile config(TRadUtils().HKCUPath() + QStringLiteral("Config.ini"));
+            const QStringList borrados =
+                ReiniciarBarrasPorVersion(config, e.Logueo().ActiveCompanyId(), servicio->SuiteVersion().trimmed(),
+                                          [](const QString& aClase) { return PathConfigFormClase(aClase); });
+            for (const QString& b : borrados)
+                ManagedLog().Write(ltTech, QStringLiteral("ReiniciarBarrasPorVersion: ") + b);
+        } catch (const std::exception& ex) {
+            ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.ReiniciarBarrasPorVersion: ") +
+                                            QString::fromUtf8(ex.what()));
+        }
+    }
+    QStringList argumentos;
+    for (int i = 0; i <= ParamCount(); ++i)
+        argumentos << ParamStr(i);
+    e.SetProcesoLlamador(LeerProcesoLlamador(argumentos));
+}
 
 void TfrmAncestroInicialERP::AplicarEstiloAlMostrar()
 {

@@ -4,6 +4,7 @@
 // to the caller), closed with Escape by the rule of `DecidirEscape`, and run modally on a local event loop.
 #pragma once
 
+#include "forms/uFormPrincipalReglas.h"
 #include "forms/uOrdenLookupReglas.h"
 
 #include <QHash>
@@ -19,6 +20,7 @@ class QAction;
 class QEventLoop;
 class QMenu;
 class TDBLookupComboBoxJw;
+class TGanchosFormPrincipal;
 
 class TfrmAncestroInicialERP : public QMainWindow {
     Q_OBJECT
@@ -65,6 +67,20 @@ public:
     // The main window or another instance of its class.
     bool EsFormularioSecundario() const;
 
+    // The application's main form: no main form yet and no owner, or the main form itself. Such a
+    // form takes over the application's hooks when it is created (`PasosFormularioPrincipal`).
+    bool EsFormularioPrincipal() const;
+    // The hooks of the main form (nullptr on any other form).
+    TGanchosFormPrincipal* Ganchos() const { return FGanchos; }
+    // The settings folder of a class: <per-user root>/<module>/<company>/<class>/ (empty without an environment).
+    static QString PathConfigFormClase(const QString& aClase);
+    QString PathConfigForm() const { return PathConfigFormClase(QString::fromLatin1(metaObject()->className())); }
+
+    // The on-screen keyboard the form opens with and where it stands (the work-area fit leaves room for it).
+    TTipoTeclado TipoTeclado = NINGUNO;
+    TPosicionTeclado PosicionTeclado = TS_RIGHT;
+    bool MostrarTecladoAlIniciar = false;
+
     // The form's General.ini ([MAIN]: the lookup orders and the on-screen keyboard's positions); empty: not kept.
     QString ArchivoGeneral;
     // The rows of the order table (the environment's, unless replaced).
@@ -89,6 +105,10 @@ protected:
     virtual void AplicarEstiloAlMostrar();
     // Closes the company's database connection; failures are ignored.
     virtual void CerrarConexionBase();
+    // The main form's steps: the work-area fit, the application's hooks, "CierreCorrecto;1;" and the window handle
+    // in the audit log, the toolbar reset after a version change and the calling-process letter.
+    void PasosFormularioPrincipal();
+    virtual void AjustarAAreaDeTrabajo();
 
     bool eventFilter(QObject* aObjeto, QEvent* aEvento) override;
     void closeEvent(QCloseEvent* aEvento) override;
@@ -106,6 +126,7 @@ private:
     void SetControlsProperties();
     void OrdenElegido(TOrdenCombo& aOrden, QAction* aItem);
     QList<TOrdenCombo> FOrdenes;
+    TGanchosFormPrincipal* FGanchos = nullptr;
     QList<QAction*> FAcciones;
     bool FShortCutsInicializados = false;
     bool Escape(QWidget* aFoco);

@@ -2,7 +2,10 @@
 
 #include "forms/uFrmAncestroProcesoERP.h"
 
+#include "environment/uInicializacion.h"
 #include "forms/UFrmLog.h"
+#include "forms/uCommercialName.h"
+#include "foundation/uLogueoJW.h"
 #include "forms/URadPureThemeStyler.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
@@ -149,9 +152,24 @@ void TfrmAncestroProcesoERP::EjecutarAccion(const std::function<void()>& aPaso)
     }
 }
 
-bool TfrmAncestroProcesoERP::UsaConfigTeclado() const
+bool TfrmAncestroProcesoERP::UsaConfigTeclado()
 {
-    return !ArchivoGeneral.isEmpty() && !MostrarTecladoAlIniciar && TecladoConfigurado && TecladoConfigurado();
+    if (ArchivoGeneral.isEmpty() || MostrarTecladoAlIniciar || !TecladoConfigurado)
+        return false;
+    // The user's setting is asked once per form: a stopped or unreachable service means no keyboard (logged), not
+    // a window that fails to open or close.
+    if (!FTecladoLeido) {
+        FTecladoLeido = true;
+        try {
+            FTecladoActivo = TecladoConfigurado();
+        } catch (const std::exception& e) {
+            FTecladoActivo = false;
+            ManagedLog().Write(
+                ltError,
+                QStringLiteral("%1.MostrarTecladoConfigurado: %2").arg(objectName(), QString::fromUtf8(e.what())));
+        }
+    }
+    return FTecladoActivo;
 }
 
 void TfrmAncestroProcesoERP::FormShow()
@@ -163,7 +181,27 @@ void TfrmAncestroProcesoERP::FormShow()
         CargarConfigTeclado(ini, ConfigTeclado);
     }
     RestaurarEstadoBarras();
+    MostrarDatosBarraEstado();
     ActualizarAcciones();
+}
+
+void TfrmAncestroProcesoERP::MostrarDatosBarraEstado()
+{
+    QString usuario, empresa, instalacion;
+    if (HayInicializacion() && Inicializacion().Logueo().LogOnSvr()) {
+        TInicializacion& e = Inicializacion();
+        usuario = e.Logueo().ActiveUserName();
+        empresa = e.Logueo().ActiveCompanyName();
+        instalacion = e.NumeroInstalacion();
+    }
+    const QString version =
+        TCommercialName::GetFromFileVersion(TCommercialName::GetFileVersion(QCoreApplication::applicationFilePath()));
+    const QString textos[4] = {usuario, empresa, instalacion, version};
+    for (int i = 0; i < 4; ++i) {
+        FPaneles[i]->setObjectName(QStringLiteral("PanelEstado%1").arg(i));
+        FPaneles[i]->setText(textos[i]);
+        FPaneles[i]->setMinimumWidth(width() / 6);
+    }
 }
 
 void TfrmAncestroProcesoERP::AplicarEstiloAlMostrar()

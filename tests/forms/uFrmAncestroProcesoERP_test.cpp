@@ -204,4 +204,18 @@ TEST_F(FrmProcesoTest, PosicionesDelTecladoSoloConLaConfiguracion)
     auto h = abrirCon(true);
     EXPECT_TRUE(h->ConfigTeclado.Fijo);
     EXPECT_EQ(h->ConfigTeclado.PorControl.value(QStringLiteral("edtImporte")), QPoint(640, 480));
+
+    // The setting's service stopped: asked once, taken as off, the window opens and closes and nothing is written.
+    QFile::remove(general);
+    int preguntas = 0;
+    std::unique_ptr<TfrmProcesoPrueba> k(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(nullptr));
+    k->ArchivoGeneral = general;
+    k->TecladoConfigurado = [&]() -> bool {
+        ++preguntas;
+        throw Exception(QStringLiteral("El Servicio de Información del Sistema se encuentra en estado detenido."));
+    };
+    EXPECT_TRUE(k->Mostrar());
+    EXPECT_TRUE(k->close());
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_FALSE(QFile::exists(general));
 }
