@@ -33,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -565,6 +567,7 @@ void TfrmAncestroInicialERP::GrabandoConfigUsuarioAlSalir()
     if (ArchivoGeneral.isEmpty() || FOrdenes.isEmpty())
         return;
     ManagedLog().Write(ltTech, QStringLiteral("GrabandoConfigUsuarioAlSalir ") + objectName());
+    QDir().mkpath(QFileInfo(ArchivoGeneral).absolutePath());
     TMemIniFile ini(ArchivoGeneral);
     bool escrito = false;
     for (const TOrdenCombo& o : FOrdenes) {

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -245,6 +247,8 @@ void TfrmAncestroProcesoERP::GrabarConfiguracionBarras()
     if (ArchivoBarras.isEmpty())
         return;
     try {
+        // The form's settings folder is made on its first save.
+        QDir().mkpath(QFileInfo(ArchivoBarras).absolutePath());
         TMemIniFile ini(ArchivoBarras);
         ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("Barras"), QString::fromLatin1(saveState().toBase64()));
         ini.UpdateFile();
@@ -270,6 +274,7 @@ void TfrmAncestroProcesoERP::closeEvent(QCloseEvent* aEvento)
 {
     try {
         if (UsaConfigTeclado()) {
+            QDir().mkpath(QFileInfo(ArchivoGeneral).absolutePath());
             TMemIniFile ini(ArchivoGeneral);
             GrabarConfigTeclado(ini, ConfigTeclado);
             ini.UpdateFile();

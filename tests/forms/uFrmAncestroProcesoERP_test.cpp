@@ -140,8 +140,18 @@ TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
     auto g = Abrir(archivo);
     EXPECT_TRUE(g->BarraUtiles()->isHidden());
 
-    // A folder that cannot hold the file: the message is shown and the window closes all the same.
-    auto h = Abrir(dir.filePath(QStringLiteral("no-existe/sub/Toolbar.ini")));
+    // A missing settings folder is made on the first save.
+    auto n = Abrir(dir.filePath(QStringLiteral("nueva/sub/Toolbar.ini")));
+    n->close();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("nueva/sub/Toolbar.ini"))));
+    EXPECT_TRUE(Mensajes->Cajas.isEmpty());
+
+    // A folder that cannot hold the file (its place is taken by a file): the message is shown and the window closes
+    // all the same.
+    QFile ocupado(dir.filePath(QStringLiteral("ocupado")));
+    ASSERT_TRUE(ocupado.open(QIODevice::WriteOnly));
+    ocupado.close();
+    auto h = Abrir(dir.filePath(QStringLiteral("ocupado/sub/Toolbar.ini")));
     h->close();
     EXPECT_FALSE(h->isVisible());
     ASSERT_FALSE(Mensajes->Cajas.isEmpty());
