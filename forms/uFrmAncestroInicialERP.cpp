@@ -11,6 +11,7 @@
 #include "forms/udmConfigureKeys.h"
 #include "forms/uGanchosFormPrincipal.h"
 #include "forms/uQxKeyboard.h"
+#include "forms/uShortcutToTextJW.h"
 #include "controls/uControlesEntorno.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxRadUtils.h"
@@ -414,6 +415,24 @@ void TfrmAncestroInicialERP::SetearShortcuts()
     if (TConfigureKeys* keys = TConfigureKeys::DelEntorno())
         keys->GetShortCuts(ListasDeAcciones(), IDConfigKey());
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.SetearShortcuts fin"));
+}
+
+QString TfrmAncestroInicialERP::TextoShortcutAccion(const QAction& aAccion)
+{
+    if (aAccion.shortcut().isEmpty())
+        return QString();
+    return ::TextoShortcutAccion(aAccion.text(), TextoAtajo(aAccion.shortcut()[0]));
+}
+
+QString TfrmAncestroInicialERP::TextoShortcuts(TConfigureKeys* aKeys)
+{
+    QList<TShortcutOrden> partes;
+    if (TConfigureKeys* keys = aKeys ? aKeys : TConfigureKeys::DelEntorno())
+        for (const auto& lista : ListasDeAcciones())
+            for (QAction* a : lista)
+                if (const int orden = keys->GetOrden(a->objectName(), IDConfigKey()); orden != 0)
+                    partes << TShortcutOrden{orden, TextoShortcutAccion(*a)};
+    return ::TextoShortcuts(partes, TextoAccionesBase());
 }
 
 bool TfrmAncestroInicialERP::EsFormularioSecundario() const

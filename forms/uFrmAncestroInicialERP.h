@@ -20,6 +20,7 @@ class QAction;
 class QEventLoop;
 class QMenu;
 class TDBLookupComboBoxJw;
+class TConfigureKeys;
 class TGanchosFormPrincipal;
 
 class TfrmAncestroInicialERP : public QMainWindow {
@@ -63,7 +64,13 @@ public:
     QAction* actConfigurarTeclas = nullptr;
     // Opens the shortcut dialog for this form's actions; putting back the whole table's defaults is offered only
     // when asked.
-    void AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema);
+    virtual void AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema);
+    // The shortcut help line: the actions whose rows in the shortcut table carry an ORDEN, in that order ("Aceptar
+    // (Ctrl+A) - Salir (Alt+F4)"); `TextoAccionesBase` when none does.
+    QString TextoShortcuts(TConfigureKeys* aKeys = nullptr);  // nullptr: the environment's module
+    virtual QString TextoAccionesBase() { return QString(); }
+    // One action's part: caption without "&", " (", its shortcut's display text, ") - "; empty without shortcut.
+    static QString TextoShortcutAccion(const QAction& aAccion);
     // The main window or another instance of its class.
     bool EsFormularioSecundario() const;
 

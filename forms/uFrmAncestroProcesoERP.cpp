@@ -4,6 +4,7 @@
 
 #include "environment/uInicializacion.h"
 #include "forms/UFrmLog.h"
+#include "forms/uFrmAncestroReglas.h"
 #include "forms/uCommercialName.h"
 #include "foundation/uLogueoJW.h"
 #include "forms/URadPureThemeStyler.h"
@@ -231,6 +232,22 @@ void TfrmAncestroProcesoERP::ActualizarAcciones()
     actLast->setEnabled(h.Ultimo);
     actImprimir->setEnabled(h.Imprimir);
     actActualizar->setEnabled(h.Actualizar);
+}
+
+void TfrmAncestroProcesoERP::AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema)
+{
+    TfrmAncestroInicialERP::AbrirConfiguracionTeclas(aMostrarRestaurarSistema);
+    MostrarDatosBarraEstado();
+}
+
+QString TfrmAncestroProcesoERP::TextoAccionesBase()
+{
+    QStringList partes;
+    for (QAction* a :
+         {actSalir, actAceptar, actCancelar, actActualizar, actNuevo, actEliminar, actImprimir, actConfigurarTeclas})
+        if (a->isVisible())
+            partes << TextoShortcutAccion(*a);
+    return UnirTextosAtajos(partes);
 }
 
 bool TfrmAncestroProcesoERP::Salir()

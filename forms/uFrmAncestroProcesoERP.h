@@ -50,6 +50,10 @@ public:
     void Cancelar();
 
     bool PuedeCerrarConEscape() override { return Salir(); }
+    // Salir, Aceptar, Cancelar, Actualizar, Nuevo, Eliminar, Imprimir and Configurar teclas, those visible.
+    QString TextoAccionesBase() override;
+    // The dialog, then the status bar again.
+    void AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema) override;
     void CerrarConEscape() override {}
 
 protected:

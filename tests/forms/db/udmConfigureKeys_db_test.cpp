@@ -229,3 +229,22 @@ TEST_F(ConfigureKeysDb, ElEntornoCreaElModuloPorLaFabrica)
     // A table name that is not a plain name never reaches a statement.
     EXPECT_ANY_THROW(TdmConfigureKeys(QStringLiteral("TRA71; DROP TABLE GVA14"), QString(), QString()));
 }
+
+TEST_F(ConfigureKeysDb, TextoDeAyudaPorOrdenYElDeLasAccionesBase)
+{
+    const QString form = QStringLiteral("Ovln_TfrmAncestroProcesoERP");
+    Fila(form, QStringLiteral("actSalir"), QStringLiteral("Alt+F4"), QStringLiteral("Alt+F4"));
+    Fila(form, QStringLiteral("ActAceptar"), QStringLiteral("Ctrl+A"), QStringLiteral("Ctrl+A"));
+    Db->Execute(QStringLiteral("UPDATE TRA71 SET ORDEN = 2 WHERE FORM = '%1' AND ACCION = 'actSalir'").arg(form));
+    Db->Execute(QStringLiteral("UPDATE TRA71 SET ORDEN = 1 WHERE FORM = '%1' AND ACCION = 'ActAceptar'").arg(form));
+    std::unique_ptr<TfrmAncestroProcesoERP> f(TfrmAncestroInicialERP::Crear<TfrmAncestroProcesoERP>(nullptr));
+    EXPECT_EQ(f->TextoShortcuts(Keys.get()), QStringLiteral("Aceptar (Ctrl+A) - Salir (Alt+F4)"));
+    // Without orders: the process form's base actions, those with a shortcut, in their fixed order.
+    Db->Execute(QStringLiteral("UPDATE TRA71 SET ORDEN = 0"));
+    Keys->InicializarFormTeclas();
+    f->actEliminar->setVisible(false);
+    EXPECT_EQ(
+        f->TextoShortcuts(Keys.get()),
+        QStringLiteral("Salir (Alt+F4) - Aceptar (Ctrl+A) - Cancelar (Ctrl+L) - Actualizar (F5) - Nuevo (Ctrl+N) - "
+                       "Imprimir (Ctrl+I) - Configurar teclas (Ctrl+F1)"));
+}
