@@ -349,6 +349,10 @@ bool TfrmAncestroInicialERP::eventFilter(QObject* aObjeto, QEvent* aEvento)
         if (w && w->window() == this && (w == QApplication::focusWidget() || (w == this && !focusWidget())))
             return Escape(w);
     }
+    if (aEvento->type() == QEvent::MouseButtonDblClick)
+        if (auto* combo = qobject_cast<TDBLookupComboBoxJw*>(aObjeto);
+            combo && combo->window() == this && combo->property("LimpiarConDobleClick").toBool())
+            combo->SetKeyValue(Variant::Null());
     return QMainWindow::eventFilter(aObjeto, aEvento);
 }
 
@@ -469,6 +473,9 @@ void TfrmAncestroInicialERP::ConfigurarLookupComboBox(TDBLookupComboBoxJw* aComb
 {
     ManagedLog().Write(ltTech,
                        QStringLiteral("TfrmAncestroInicialERP.ConfigurarLookupComboBox ") + aCombo->objectName());
+    // A double click empties the choice, unless the combo handles it itself (the property set to false).
+    if (!aCombo->property("LimpiarConDobleClick").isValid())
+        aCombo->setProperty("LimpiarConDobleClick", true);
     if (aCombo->toolTip().trimmed().isEmpty())
         aCombo->setToolTip(QStringLiteral("Doble click para limpiar"));
     TDataSet* lista = aCombo->ListSource() ? aCombo->ListSource()->DataSet() : nullptr;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -117,6 +118,13 @@ TEST_F(OrdenLookupForm, PopupEleccionGuardadaYGrabacionAlDestruir)
     f->PopupOrden(f->enMemoria)->actions().at(1)->trigger();
     EXPECT_EQ(f->enMemoria->ListFieldIndex(), 1);
     EXPECT_EQ(f->memoria.SortedField(), QStringLiteral("NOMBRE"));
+
+    // A double click empties the choice; a combo that handles it itself keeps it.
+    f->cliente->SetKeyValue(QStringLiteral("C00001"));
+    ASSERT_FALSE(f->cliente->KeyValue().IsNull());
+    QTest::mouseDClick(f->cliente, Qt::LeftButton);
+    EXPECT_TRUE(f->cliente->KeyValue().IsNull());
+    EXPECT_EQ(f->cliente->toolTip(), QStringLiteral("Doble click para limpiar"));
 
     // The user picks another order; the frame's combo changes too but is not written.
     f->PopupOrden(f->cliente)->actions().at(0)->trigger();
