@@ -4,6 +4,7 @@
 #include "app/uOvalin.h"
 #include "app/ufrmOvalin.h"
 #include "environment/uInicializacion.h"
+#include "forms/udmConfigureKeys.h"
 #include "foundation/uQxApplication.h"
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAplicacion.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     SetCommandLine(QCoreApplication::arguments());
     InstalarVentanasAplicacion();
     RegistrarInicializacionOvln();
+    InstalarFabricaConfigureKeys();
 
     const int codigo = EjecutarOvalin();
 

@@ -11,3 +11,13 @@ void TInitAppOvln::CrearFormPrincipal()
     if (principal.PuedoEjecutarAutomatizacionOnLine())
         principal.showMinimized();
 }
+
+void TInitAppOvln::EjecutarAplicacion()
+{
+    TfrmOvalin* principal = frmOvalin();
+    if (principal && Aplicacion().ShowMainForm && !principal->isVisible() && !principal->Mostrar()) {
+        Aplicacion().Terminate(1);
+        return;
+    }
+    TInitApp::EjecutarAplicacion();
+}

@@ -40,9 +40,8 @@ bool ResumenDiarioEnVigencia(const QString& EtapaBoleta, const QString& HoyAAAAM
     return !(EtapaBoleta == QLatin1String("P") && HoyAAAAMMDD < QLatin1String("20210101"));
 }
 
-TfrmOvalin::TfrmOvalin(QWidget* parent) : QMainWindow(parent)
+TfrmOvalin::TfrmOvalin(QWidget* parent) : TfrmAncestroProcesoERP(parent)
 {
-    setObjectName(QStringLiteral("frmOvalin"));
     setWindowTitle(Aplicacion().Title());
     resize(800, 520);
     auto central = new QWidget(this);
@@ -53,12 +52,7 @@ TfrmOvalin::TfrmOvalin(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(FlblTitulo);
     setCentralWidget(central);
 
-    // What the base form does for every form: Enter as Tab first in the application's message handling, the
-    // handlers of the start-up, the localisation and the stored position.
-    TAplicacion& app = Aplicacion();
-    app.OnMessage = &TInitApp::OnMsgTabTranslate;
-    app.OnException = &TInitApp::AppException;
-    app.OnHelp = &TInitApp::HtmlHelpHook;
+    // The localisation and the stored position (the application's handlers are the main form's steps).
     Internacionalizar(this, HayInicializacion() ? Inicializacion().Legislacion() : LChile);
     FVentanas = new TAdministraVentanas;
     FVentanas->SetSender(this);
@@ -68,13 +62,24 @@ TfrmOvalin::TfrmOvalin(QWidget* parent) : QMainWindow(parent)
 
 TfrmOvalin::~TfrmOvalin() { delete FVentanas; }
 
+void TfrmOvalin::FormCreate()
+{
+    TfrmAncestroProcesoERP::FormCreate();
+    setObjectName(QStringLiteral("frmOvalin"));
+    const QString carpeta = PathConfigForm();
+    if (!carpeta.isEmpty()) {
+        ArchivoGeneral = carpeta + QStringLiteral("General.ini");
+        ArchivoBarras = carpeta + QStringLiteral("Toolbar.ini");
+    }
+}
+
 void TfrmOvalin::showEvent(QShowEvent* e)
 {
     if (!FUbicada) {
         FUbicada = true;
         FVentanas->SetWindowState();
     }
-    QMainWindow::showEvent(e);
+    TfrmAncestroProcesoERP::showEvent(e);
     // Nobody is there to close the window in an unattended run: it closes once shown, which ends the loop.
     if (ModoDesatendido())
         QTimer::singleShot(0, this, &QWidget::close);
@@ -83,7 +88,7 @@ void TfrmOvalin::showEvent(QShowEvent* e)
 void TfrmOvalin::closeEvent(QCloseEvent* e)
 {
     FVentanas->SavePosition();
-    QMainWindow::closeEvent(e);
+    TfrmAncestroProcesoERP::closeEvent(e);
 }
 
 void TfrmOvalin::EjecutarProcesoSecundario()
@@ -121,7 +126,7 @@ TfrmOvalin* frmOvalin() { return Principal().get(); }
 
 TfrmOvalin& CrearFrmOvalin()
 {
-    Principal() = std::make_unique<TfrmOvalin>();
+    Principal().reset(TfrmAncestroInicialERP::Crear<TfrmOvalin>(nullptr));
     Aplicacion().SetMainForm(Principal().get());
     return *Principal();
 }

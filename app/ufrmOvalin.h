@@ -1,9 +1,12 @@
 #pragma once
 // The program's main window as the start-up creates it. This is the minimal window of the class the main-window
-// work replaces: it shows the application's title, keeps its position, turns Enter into Tab, and in the
-// single-process modes opens a stand-in that tells which process would run.
+// work replaces: a process form (theme, menu and toolbar, status bar with the session's user, company, installation
+// and the version label), the application's main form (its hooks, see the form framework), showing the
+// application's title, keeping its position, and in the single-process modes opening a stand-in that tells which
+// process would run.
 
-#include <QMainWindow>
+#include "forms/uFrmAncestroProcesoERP.h"
+
 #include <QString>
 
 class QLabel;
@@ -16,7 +19,7 @@ bool ResumenDiarioEnVigencia(const QString& EtapaBoleta, const QString& HoyAAAAM
 inline const QString MensajeResumenSinVigencia =
     QStringLiteral("Este proceso entra en vigencia a partir del 01 de Enero del 2021");
 
-class TfrmOvalin : public QMainWindow {
+class TfrmOvalin : public TfrmAncestroProcesoERP {
     Q_OBJECT
 public:
     explicit TfrmOvalin(QWidget* parent = nullptr);
@@ -28,6 +31,7 @@ public:
     void EjecutarProcesoSecundario();
 
 protected:
+    void FormCreate() override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

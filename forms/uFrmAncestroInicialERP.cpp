@@ -2,12 +2,31 @@
 
 #include "forms/uFrmAncestroInicialERP.h"
 
+#include "controls/UCWDBCombos.h"
+#include "data/UControlesKolvy_SQL.h"
+#include "data/uCustomMemDataJw.h"
 #include "environment/uInicializacion.h"
 #include "forms/UFrmLog.h"
+#include "forms/UfrmConfigureKeysERP.h"
+#include "forms/udmConfigureKeys.h"
+#include "forms/uGanchosFormPrincipal.h"
+#include "forms/uQxKeyboard.h"
+#include "forms/uShortcutToTextJW.h"
+#include "controls/uControlesEntorno.h"
+#include "foundation/uLogueoJW.h"
+#include "foundation/uQxRadUtils.h"
+#include "gui/UInitApplication.h"
+#include "platform/services/LogOnService.h"
 #include "forms/URadPureThemeStyler.h"
 #include "forms/uFrmAncestroReglas.h"
+#include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/dataset/MemData.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/Params.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
@@ -15,10 +34,13 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -34,10 +56,52 @@ QElapsedTimer& RelojFormularios()
     return reloj;
 }
 
+// The environment's order table ("SELECT * FROM orden WHERE descripcio <> ''").
+QList<TFilaOrden> FilasOrdenEntorno()
+{
+    QList<TFilaOrden> filas;
+    if (!HayInicializacion() || !Inicializacion().TieneDbConnection())
+        return filas;
+    TCustomADODataSet& t = Inicializacion().tblOrden();
+    if (!t.Active())
+        t.Open();
+    for (t.First(); !t.Eof(); t.Next())
+        filas << TFilaOrden{t.FieldByName(QStringLiteral("ARCHIVO"))->AsString().trimmed(),
+                            t.FieldByName(QStringLiteral("CAMPO"))->AsString().trimmed(),
+                            t.FieldByName(QStringLiteral("DESCRIPCIO"))->AsString().trimmed()};
+    return filas;
+}
+
+// The frame a control sits in: the nearest container below the form with the property "EsFrame".
+QWidget* FrameDe(QWidget* aControl, QWidget* aForm)
+{
+    for (QWidget* p = aControl->parentWidget(); p && p != aForm; p = p->parentWidget())
+        if (p->property("EsFrame").toBool())
+            return p;
+    return nullptr;
+}
+
+QString SinAmpersand(QString aTexto) { return aTexto.remove(QLatin1Char('&')); }
+
 }  // namespace
 
 TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner) : QMainWindow(aOwner)
 {
+    actConfigurarTeclas = new QAction(QStringLiteral("Configurar teclas"), this);
+    actConfigurarTeclas->setObjectName(QStringLiteral("actConfigurarTeclas"));
+    actConfigurarTeclas->setStatusTip(QStringLiteral("Configurar teclas de acceso rápido."));
+    actConfigurarTeclas->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    actConfigurarTeclas->setProperty("Tag", 1);
+    addAction(actConfigurarTeclas);
+    connect(actConfigurarTeclas, &QAction::triggered, this, [this] {
+        try {
+            AbrirConfiguracionTeclas(!EsFormularioSecundario());
+        } catch (const std::exception& e) {
+            QString texto;
+            TranslateExc(e, texto);
+            KolvyMessageBoxActiveForm(texto, QApplication::applicationName(), 0x10);
+        }
+    });
     // The form sees the keys before its controls.
     qApp->installEventFilter(this);
     if (auto* d = QAbstractEventDispatcher::instance())
@@ -58,6 +122,7 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner) : QMainWindow(aO
 
 void TfrmAncestroInicialERP::RegistrarAccion(QAction* aAccion)
 {
+    FAcciones << aAccion;
     connect(aAccion, &QAction::triggered, this, [this, aAccion] {
         FAccionMedida = aAccion;
         FInicioAccion = RelojFormularios().elapsed();
@@ -76,14 +141,94 @@ void TfrmAncestroInicialERP::ActualizarAcciones()
     FAccionMedida = nullptr;
 }
 
-TfrmAncestroInicialERP::~TfrmAncestroInicialERP() = default;
+TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
+{
+    try {
+        GrabandoConfigUsuarioAlSalir();
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.GrabandoConfigUsuarioAlSalir: ") +
+                                        QString::fromUtf8(e.what()));
+    }
+}
 
 QString TfrmAncestroInicialERP::IDConfigKey() const
 {
     return QStringLiteral("Ovln_") + QString::fromLatin1(metaObject()->className());
 }
 
-void TfrmAncestroInicialERP::FormCreate() { setObjectName(QString::fromLatin1(metaObject()->className())); }
+void TfrmAncestroInicialERP::FormCreate()
+{
+    setObjectName(QString::fromLatin1(metaObject()->className()));
+    if (EsFormularioPrincipal())
+        PasosFormularioPrincipal();
+}
+
+bool TfrmAncestroInicialERP::EsFormularioPrincipal() const
+{
+    QWidget* principal = Aplicacion().MainForm();
+    if (!principal)
+        return parentWidget() == nullptr;
+    // (Another instance of the main window's class is a secondary form, never a second main form.)
+    return principal == this;
+}
+
+QString TfrmAncestroInicialERP::PathConfigFormClase(const QString& aClase)
+{
+    if (!HayInicializacion())
+        return QString();
+    TInicializacion& e = Inicializacion();
+    const QString empresa = e.Logueo().LogOnSvr() ? e.Logueo().ActiveCompanyId() : QString();
+    return TRadUtils().HKCUPath() + e.NameModuleConfigKeys() + QLatin1Char('/') + empresa + QLatin1Char('/') + aClase +
+           QLatin1Char('/');
+}
+
+void TfrmAncestroInicialERP::AjustarAAreaDeTrabajo()
+{
+    TDatosAjusteArea d;
+    const QRect area = RectanguloPantalla(this);
+    d.Area = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    d.Tamano = size();
+    d.Normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    d.TecladoConfigurado = MostrarTecladoAlIniciar && MostrarTecladoConfigurado();
+    d.MostrarTecladoAlIniciar = MostrarTecladoAlIniciar;
+    d.TipoTeclado = TipoTeclado;
+    d.PosicionTeclado = PosicionTeclado;
+    if (const auto punto = ::AjustarAAreaDeTrabajo(d))
+        move(*punto);
+}
+
+void TfrmAncestroInicialERP::PasosFormularioPrincipal()
+{
+    AjustarAAreaDeTrabajo();
+    TAplicacion& app = Aplicacion();
+    app.OnMessage = &TInitApp::OnMsgTabTranslate;
+    app.OnException = &TInitApp::AppException;
+    app.OnHelp = &TInitApp::HtmlHelpHook;
+    FGanchos = new TGanchosFormPrincipal(this);
+    FGanchos->Minimizada = [this] { return isMinimized(); };
+    FGanchos->Instalar();
+    ManagedLog().Write(ltAudit, QStringLiteral("CierreCorrecto;1;") + QString::number(quint64(winId())));
+    if (!HayInicializacion())
+        return;
+    TInicializacion& e = Inicializacion();
+    if (auto servicio = e.Logueo().LogOnSvr()) {
+        try {
+            TMemIniFile config(TRadUtils().HKCUPath() + QStringLiteral("Config.ini"));
+            const QStringList borrados =
+                ReiniciarBarrasPorVersion(config, e.Logueo().ActiveCompanyId(), servicio->SuiteVersion().trimmed(),
+                                          [](const QString& aClase) { return PathConfigFormClase(aClase); });
+            for (const QString& b : borrados)
+                ManagedLog().Write(ltTech, QStringLiteral("ReiniciarBarrasPorVersion: ") + b);
+        } catch (const std::exception& ex) {
+            ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.ReiniciarBarrasPorVersion: ") +
+                                            QString::fromUtf8(ex.what()));
+        }
+    }
+    QStringList argumentos;
+    for (int i = 0; i <= ParamCount(); ++i)
+        argumentos << ParamStr(i);
+    e.SetProcesoLlamador(LeerProcesoLlamador(argumentos));
+}
 
 void TfrmAncestroInicialERP::AplicarEstiloAlMostrar()
 {
@@ -109,6 +254,8 @@ bool TfrmAncestroInicialERP::Mostrar()
     try {
         if (!FConfigurado) {
             FConfigurado = true;
+            SetControlsProperties();
+            SetearShortcuts();
             ConfigurarUnaVez();
         }
         FormShow();
@@ -132,6 +279,26 @@ int TfrmAncestroInicialERP::showModal()
     FModalResult = 0;
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    // The owner's touch keyboards would stand over the modal window: closed, and started again after it.
+    QWidget* dueno = parentWidget() ? parentWidget()->window() : nullptr;
+    const QList<TTecladoCerrado> cerrados =
+        dueno ? CerrarTecladosDelDueno(ProgramasTeclado(), QString::fromLatin1(dueno->metaObject()->className()))
+              : QList<TTecladoCerrado>();
+    struct TReabrir {
+        const QList<TTecladoCerrado>& Cerrados;
+        QWidget* Dueno;
+        ~TReabrir()
+        {
+            try {
+                ReabrirTeclados(ProgramasTeclado(), Cerrados);
+            } catch (const std::exception& e) {
+                ManagedLog().Write(ltError,
+                                   QStringLiteral("TfrmAncestroInicialERP.ShowModal: ") + QString::fromUtf8(e.what()));
+            }
+            if (Dueno)
+                Dueno->update();
+        }
+    } reabrir{cerrados, dueno};
     if (Mostrar() && isVisible()) {
         QEventLoop bucle;
         FBucleModal = &bucle;
@@ -182,6 +349,10 @@ bool TfrmAncestroInicialERP::eventFilter(QObject* aObjeto, QEvent* aEvento)
         if (w && w->window() == this && (w == QApplication::focusWidget() || (w == this && !focusWidget())))
             return Escape(w);
     }
+    if (aEvento->type() == QEvent::MouseButtonDblClick)
+        if (auto* combo = qobject_cast<TDBLookupComboBoxJw*>(aObjeto);
+            combo && combo->window() == this && combo->property("LimpiarConDobleClick").toBool())
+            combo->SetKeyValue(Variant::Null());
     return QMainWindow::eventFilter(aObjeto, aEvento);
 }
 
@@ -235,4 +406,210 @@ bool TfrmAncestroInicialERP::Escape(QWidget* aFoco)
         }
     }
     return d.Cerrar || d.LimpiarModificado;
+}
+
+// --- Shortcuts --------------------------------------------------------------------------------------------------
+
+void TfrmAncestroInicialERP::SetearShortcuts()
+{
+    if (FShortCutsInicializados)
+        return;
+    FShortCutsInicializados = true;
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.SetearShortcuts inicio"));
+    if (TConfigureKeys* keys = TConfigureKeys::DelEntorno())
+        keys->GetShortCuts(ListasDeAcciones(), IDConfigKey());
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.SetearShortcuts fin"));
+}
+
+QString TfrmAncestroInicialERP::TextoShortcutAccion(const QAction& aAccion)
+{
+    if (aAccion.shortcut().isEmpty())
+        return QString();
+    return ::TextoShortcutAccion(aAccion.text(), TextoAtajo(aAccion.shortcut()[0]));
+}
+
+QString TfrmAncestroInicialERP::TextoShortcuts(TConfigureKeys* aKeys)
+{
+    QList<TShortcutOrden> partes;
+    if (TConfigureKeys* keys = aKeys ? aKeys : TConfigureKeys::DelEntorno())
+        for (const auto& lista : ListasDeAcciones())
+            for (QAction* a : lista)
+                if (const int orden = keys->GetOrden(a->objectName(), IDConfigKey()); orden != 0)
+                    partes << TShortcutOrden{orden, TextoShortcutAccion(*a)};
+    return ::TextoShortcuts(partes, TextoAccionesBase());
+}
+
+bool TfrmAncestroInicialERP::EsFormularioSecundario() const
+{
+    auto* principal = qobject_cast<TfrmAncestroInicialERP*>(Aplicacion().MainForm());
+    return principal && principal->IDConfigKey() == IDConfigKey();
+}
+
+void TfrmAncestroInicialERP::AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema)
+{
+    std::unique_ptr<TfrmConfigureKeysERP> dialogo(Crear<TfrmConfigureKeysERP>(this, IDConfigKey(), ListasDeAcciones()));
+    dialogo->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialogo->actValoresAnteriorSistema->setVisible(aMostrarRestaurarSistema);
+    dialogo->showModal();
+}
+
+// --- Lookup ordering ------------------------------------------------------------------------------------------
+
+void TfrmAncestroInicialERP::SetControlsProperties()
+{
+    for (TDBLookupComboBoxJw* combo : findChildren<TDBLookupComboBoxJw*>())
+        ConfigurarLookupComboBox(combo);
+}
+
+QMenu* TfrmAncestroInicialERP::PopupOrden(TDBLookupComboBoxJw* aCombo) const
+{
+    for (const TOrdenCombo& o : FOrdenes)
+        if (o.Combo == aCombo)
+            return o.Menu;
+    return nullptr;
+}
+
+void TfrmAncestroInicialERP::ConfigurarLookupComboBox(TDBLookupComboBoxJw* aCombo)
+{
+    ManagedLog().Write(ltTech,
+                       QStringLiteral("TfrmAncestroInicialERP.ConfigurarLookupComboBox ") + aCombo->objectName());
+    // A double click empties the choice, unless the combo handles it itself (the property set to false).
+    if (!aCombo->property("LimpiarConDobleClick").isValid())
+        aCombo->setProperty("LimpiarConDobleClick", true);
+    if (aCombo->toolTip().trimmed().isEmpty())
+        aCombo->setToolTip(QStringLiteral("Doble click para limpiar"));
+    TDataSet* lista = aCombo->ListSource() ? aCombo->ListSource()->DataSet() : nullptr;
+    auto* tabla = dynamic_cast<TCustomCB4TableJW*>(lista);
+    auto* memoria = dynamic_cast<TMemData*>(lista);
+    if (!tabla && !memoria)
+        return;
+    const QStringList campos = SepararCampos(aCombo->ListField());
+    if (campos.size() <= 1 || PopupOrden(aCombo))
+        return;
+
+    TOrdenCombo orden;
+    orden.Combo = aCombo;
+    orden.Campos = campos;
+    QWidget* frame = FrameDe(aCombo, this);
+    orden.DeFrame = frame != nullptr;
+    orden.Clave = ClaveOrdenLookup(aCombo->objectName(), frame ? frame->objectName() : QString());
+    orden.Menu = new QMenu(aCombo);
+    orden.Menu->setObjectName(QStringLiteral("PopupOrden"));
+    const int tamano = aCombo->font().pointSize();
+    if (tabla) {
+        orden.Tabla = tabla->TableName();
+        QList<TFilaOrden> filas;
+        try {
+            filas = FilasOrden ? FilasOrden() : FilasOrdenEntorno();
+        } catch (const std::exception& e) {
+            ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.CreateItemsOrder: ") +
+                                            QString::fromUtf8(e.what()));
+        }
+        for (const QString& c : ItemsOrdenLookup(orden.Tabla, campos, filas, tamano))
+            if (c == QLatin1String("-"))
+                orden.Menu->addSeparator();
+            else
+                orden.Menu->addAction(c)->setCheckable(true);
+    } else {
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            TField* f = memoria->FindField(campos[i]);
+            QAction* a = orden.Menu->addAction(f ? f->DisplayLabel() : campos[i]);
+            a->setObjectName(campos[i]);
+            a->setCheckable(true);
+            if (tamano > 11 && i + 1 < campos.size())
+                orden.Menu->addSeparator();
+        }
+    }
+    aCombo->setContextMenuPolicy(Qt::CustomContextMenu);
+    QMenu* menu = orden.Menu;
+    connect(aCombo, &QWidget::customContextMenuRequested, menu,
+            [menu, aCombo](const QPoint& p) { menu->popup(aCombo->mapToGlobal(p)); });
+    FOrdenes << orden;
+    const qsizetype indice = FOrdenes.size() - 1;
+    connect(menu, &QMenu::triggered, this, [this, indice](QAction* a) {
+        try {
+            OrdenElegido(FOrdenes[indice], a);
+        } catch (const std::exception& e) {
+            ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.OnDBLookupOrderClick: ") +
+                                            QString::fromUtf8(e.what()));
+        }
+    });
+
+    // The saved choice (default: the first item), matched without regard to letter case.
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QString guardado;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) {
+            guardado = SinAmpersand(a->text());
+            break;
+        }
+    if (!ArchivoGeneral.isEmpty()) {
+        TMemIniFile ini(ArchivoGeneral);
+        guardado = ini.ReadString(QStringLiteral("MAIN"), orden.Clave, guardado);
+    }
+    const int item = ItemDelOrdenGuardado(captions, guardado);
+    if (item >= 0)
+        OrdenElegido(FOrdenes[indice], menu->actions().at(item));
+}
+
+void TfrmAncestroInicialERP::OrdenElegido(TOrdenCombo& aOrden, QAction* aItem)
+{
+    if (!aOrden.Combo || aItem->isSeparator())
+        return;
+    for (QAction* a : aOrden.Menu->actions())
+        a->setChecked(a == aItem);
+    TDataSet* lista = aOrden.Combo->ListSource() ? aOrden.Combo->ListSource()->DataSet() : nullptr;
+    if (!aOrden.Tabla.isEmpty()) {
+        const QString caption = SinAmpersand(aItem->text());
+        QElapsedTimer reloj;
+        reloj.start();
+        QString campo;
+        for (const TFilaOrden& f : FilasOrden ? FilasOrden() : FilasOrdenEntorno())
+            if (f.Archivo.trimmed().toUpper() == aOrden.Tabla.toUpper() && f.Descripcio.trimmed() == caption) {
+                campo = f.Campo.trimmed();
+                break;
+            }
+        RegistrarMensaje(QStringLiteral("TfrmAncestroInicialERP.OnDBLookupOrderClick"),
+                         QStringLiteral("LocateOrden: ") + QString::number(reloj.elapsed()), QStringLiteral("OR"));
+        if (campo.isEmpty())
+            return;
+        const qsizetype pos = aOrden.Campos.indexOf(campo, 0);
+        if (pos >= 0)
+            aOrden.Combo->SetListFieldIndex(int(pos));
+        if (auto* tabla = dynamic_cast<TCustomADODataSetJW_SQL*>(lista))
+            tabla->SetIndexName(campo);
+    } else {
+        const qsizetype pos = aOrden.Campos.indexOf(aItem->objectName());
+        aOrden.Combo->SetListFieldIndex(int(pos >= 0 ? pos : aOrden.Campos.size()));
+        if (auto* memoria = dynamic_cast<TMemData*>(lista))
+            memoria->SetSortedField(aItem->objectName());
+    }
+}
+
+void TfrmAncestroInicialERP::GrabandoConfigUsuarioAlSalir()
+{
+    if (ArchivoGeneral.isEmpty() || FOrdenes.isEmpty())
+        return;
+    ManagedLog().Write(ltTech, QStringLiteral("GrabandoConfigUsuarioAlSalir ") + objectName());
+    QDir().mkpath(QFileInfo(ArchivoGeneral).absolutePath());
+    TMemIniFile ini(ArchivoGeneral);
+    bool escrito = false;
+    for (const TOrdenCombo& o : FOrdenes) {
+        // A frame's combos are read with its prefix but never written from the form.
+        if (o.DeFrame || !o.Combo)
+            continue;
+        QStringList captions;
+        int marcado = -1;
+        for (QAction* a : o.Menu->actions()) {
+            if (a->isChecked() && marcado < 0)
+                marcado = int(captions.size());
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        ini.WriteString(QStringLiteral("MAIN"), o.Clave, TextoOrdenAGuardar(captions, marcado));
+        escrito = true;
+    }
+    if (escrito)
+        ini.UpdateFile();
 }

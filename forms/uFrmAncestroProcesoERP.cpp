@@ -2,7 +2,11 @@
 
 #include "forms/uFrmAncestroProcesoERP.h"
 
+#include "environment/uInicializacion.h"
 #include "forms/UFrmLog.h"
+#include "forms/uFrmAncestroReglas.h"
+#include "forms/uCommercialName.h"
+#include "foundation/uLogueoJW.h"
 #include "forms/URadPureThemeStyler.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
@@ -13,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -149,9 +155,24 @@ void TfrmAncestroProcesoERP::EjecutarAccion(const std::function<void()>& aPaso)
     }
 }
 
-bool TfrmAncestroProcesoERP::UsaConfigTeclado() const
+bool TfrmAncestroProcesoERP::UsaConfigTeclado()
 {
-    return !ArchivoGeneral.isEmpty() && !MostrarTecladoAlIniciar && TecladoConfigurado && TecladoConfigurado();
+    if (ArchivoGeneral.isEmpty() || MostrarTecladoAlIniciar || !TecladoConfigurado)
+        return false;
+    // The user's setting is asked once per form: a stopped or unreachable service means no keyboard (logged), not
+    // a window that fails to open or close.
+    if (!FTecladoLeido) {
+        FTecladoLeido = true;
+        try {
+            FTecladoActivo = TecladoConfigurado();
+        } catch (const std::exception& e) {
+            FTecladoActivo = false;
+            ManagedLog().Write(
+                ltError,
+                QStringLiteral("%1.MostrarTecladoConfigurado: %2").arg(objectName(), QString::fromUtf8(e.what())));
+        }
+    }
+    return FTecladoActivo;
 }
 
 void TfrmAncestroProcesoERP::FormShow()
@@ -163,7 +184,27 @@ void TfrmAncestroProcesoERP::FormShow()
         CargarConfigTeclado(ini, ConfigTeclado);
     }
     RestaurarEstadoBarras();
+    MostrarDatosBarraEstado();
     ActualizarAcciones();
+}
+
+void TfrmAncestroProcesoERP::MostrarDatosBarraEstado()
+{
+    QString usuario, empresa, instalacion;
+    if (HayInicializacion() && Inicializacion().Logueo().LogOnSvr()) {
+        TInicializacion& e = Inicializacion();
+        usuario = e.Logueo().ActiveUserName();
+        empresa = e.Logueo().ActiveCompanyName();
+        instalacion = e.NumeroInstalacion();
+    }
+    const QString version =
+        TCommercialName::GetFromFileVersion(TCommercialName::GetFileVersion(QCoreApplication::applicationFilePath()));
+    const QString textos[4] = {usuario, empresa, instalacion, version};
+    for (int i = 0; i < 4; ++i) {
+        FPaneles[i]->setObjectName(QStringLiteral("PanelEstado%1").arg(i));
+        FPaneles[i]->setText(textos[i]);
+        FPaneles[i]->setMinimumWidth(width() / 6);
+    }
 }
 
 void TfrmAncestroProcesoERP::AplicarEstiloAlMostrar()
@@ -193,6 +234,22 @@ void TfrmAncestroProcesoERP::ActualizarAcciones()
     actActualizar->setEnabled(h.Actualizar);
 }
 
+void TfrmAncestroProcesoERP::AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema)
+{
+    TfrmAncestroInicialERP::AbrirConfiguracionTeclas(aMostrarRestaurarSistema);
+    MostrarDatosBarraEstado();
+}
+
+QString TfrmAncestroProcesoERP::TextoAccionesBase()
+{
+    QStringList partes;
+    for (QAction* a :
+         {actSalir, actAceptar, actCancelar, actActualizar, actNuevo, actEliminar, actImprimir, actConfigurarTeclas})
+        if (a->isVisible())
+            partes << TextoShortcutAccion(*a);
+    return UnirTextosAtajos(partes);
+}
+
 bool TfrmAncestroProcesoERP::Salir()
 {
     if (Maestro().Existe && Maestro().Editando &&
@@ -207,6 +264,8 @@ void TfrmAncestroProcesoERP::GrabarConfiguracionBarras()
     if (ArchivoBarras.isEmpty())
         return;
     try {
+        // The form's settings folder is made on its first save.
+        QDir().mkpath(QFileInfo(ArchivoBarras).absolutePath());
         TMemIniFile ini(ArchivoBarras);
         ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("Barras"), QString::fromLatin1(saveState().toBase64()));
         ini.UpdateFile();
@@ -232,6 +291,7 @@ void TfrmAncestroProcesoERP::closeEvent(QCloseEvent* aEvento)
 {
     try {
         if (UsaConfigTeclado()) {
+            QDir().mkpath(QFileInfo(ArchivoGeneral).absolutePath());
             TMemIniFile ini(ArchivoGeneral);
             GrabarConfigTeclado(ini, ConfigTeclado);
             ini.UpdateFile();

@@ -23,13 +23,12 @@ public:
         *actLast, *actImprimir, *actActualizar, *actSalir;
     QToolBar* BarraUtiles() const { return FUtiles; }
     QLabel* PanelEstado(int aIndice) const { return FPaneles[aIndice]; }
+    // The status bar's panels: the session's user, company and installation and the program's version label, each
+    // a sixth of the form's width.
+    void MostrarDatosBarraEstado();
 
     // The bars' layout file (Toolbar.ini of the form's settings folder).
     QString ArchivoBarras;
-    // The form's General.ini, where the on-screen keyboard's positions are kept (none: not kept).
-    QString ArchivoGeneral;
-    // The form opens with the keyboard shown (its positions are then not read or written).
-    bool MostrarTecladoAlIniciar = false;
     TConfigTeclado ConfigTeclado;
     // The user's keyboard setting (the system-information service's "MostrarTeclado"); replaceable in tests.
     std::function<bool()> TecladoConfigurado;
@@ -51,6 +50,10 @@ public:
     void Cancelar();
 
     bool PuedeCerrarConEscape() override { return Salir(); }
+    // Salir, Aceptar, Cancelar, Actualizar, Nuevo, Eliminar, Imprimir and Configurar teclas, those visible.
+    QString TextoAccionesBase() override;
+    // The dialog, then the status bar again.
+    void AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema) override;
     void CerrarConEscape() override {}
 
 protected:
@@ -69,7 +72,9 @@ protected:
     void closeEvent(QCloseEvent* aEvento) override;
 
 private:
-    bool UsaConfigTeclado() const;
+    bool UsaConfigTeclado();
+    bool FTecladoLeido = false;
+    bool FTecladoActivo = false;
     // Runs a step under the busy cursor when the focused control lets the focus go.
     template <class F> void Ejecutar(F aPaso);
     void EjecutarAccion(const std::function<void()>& aPaso);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include <malloc.h>
 
@@ -75,9 +76,19 @@ bool TGanchosFormPrincipal::eventFilter(QObject* aObjeto, QEvent* aEvento)
 {
     switch (aEvento->type()) {
     case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
         FUltimaEntrada = Reloj();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Left and right buttons count as input; the others do not.
+        const Qt::MouseButton b = static_cast<QMouseEvent*>(aEvento)->button();
+        if (b == Qt::LeftButton || b == Qt::RightButton)
+            FUltimaEntrada = Reloj();
+        break;
+    }
+    case QEvent::Close:
+        if (auto* w = qobject_cast<QWidget*>(aObjeto); w && w->isWindow())
+            ManagedLog().Write(ltAudit, QStringLiteral("TfrmAncestroInicialERP.OnMessage:Close"));
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // The on-screen keyboard driver and its settings.
 
 #include "forms/uQxKeyboard.h"
+#include "environment/uInicializacion.h"
 
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/IniFile.h"
@@ -245,4 +246,68 @@ void MostrarTecladoEnFoco(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, c
         aDriver.Show(punto, tipo);
         aDriver.SetFixed(aConfig.Fijo);
     }
+}
+
+namespace {
+
+class TProgramasTecladoEntorno : public IProgramasTeclado {
+public:
+    bool Corriendo(const QString& aAlias) override
+    {
+        return HayInicializacion() && Inicializacion().ExeCorriendo(ProgramaTeclado, aAlias, rdsCommonClient);
+    }
+    QString Parametros(const QString& aAlias) override
+    {
+        return HayInicializacion() ? Inicializacion().GetparametroExe(ProgramaTeclado, aAlias, rdsCommonClient)
+                                   : QString();
+    }
+    void Cerrar(const QString& aAlias) override
+    {
+        if (HayInicializacion())
+            Inicializacion().CerrarExe(ProgramaTeclado, aAlias, rdsCommonClient);
+    }
+    void Iniciar(const QString& aAlias, const QString& aParametros) override
+    {
+        if (HayInicializacion())
+            Inicializacion().EjecutarExe(ProgramaTeclado, 0, 0, aParametros, true, aAlias, rdsCommonClient);
+    }
+};
+
+std::unique_ptr<IProgramasTeclado>& Programas()
+{
+    static std::unique_ptr<IProgramasTeclado> programas;
+    return programas;
+}
+
+}  // namespace
+
+IProgramasTeclado& ProgramasTeclado()
+{
+    if (!Programas())
+        Programas() = std::make_unique<TProgramasTecladoEntorno>();
+    return *Programas();
+}
+
+void InstalarProgramasTeclado(std::unique_ptr<IProgramasTeclado> aProgramas) { Programas() = std::move(aProgramas); }
+
+QList<TTecladoCerrado> CerrarTecladosDelDueno(IProgramasTeclado& aProgramas, const QString& aClaseDueno)
+{
+    QList<TTecladoCerrado> cerrados;
+    if (aClaseDueno.isEmpty())
+        return cerrados;
+    for (const char* modo : {"ALFANUMERICO", "NUMERICO", "FULL"}) {
+        const QString alias = aClaseDueno + QLatin1String(modo);
+        if (!aProgramas.Corriendo(alias))
+            continue;
+        cerrados << TTecladoCerrado{alias, aProgramas.Parametros(alias)};
+        aProgramas.Cerrar(alias);
+    }
+    return cerrados;
+}
+
+void ReabrirTeclados(IProgramasTeclado& aProgramas, const QList<TTecladoCerrado>& aCerrados)
+{
+    for (const TTecladoCerrado& t : aCerrados)
+        if (!aProgramas.Corriendo(t.Alias))
+            aProgramas.Iniciar(t.Alias, t.Parametros);
 }

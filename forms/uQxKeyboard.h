@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -144,3 +145,33 @@ struct TControlTeclado {
 void AccionTeclado(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, const TControlTeclado& aControl);
 // Following the focus: a showing keyboard is retyped and moved, another is shown.
 void MostrarTecladoEnFoco(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, const TControlTeclado& aControl);
+
+// The keyboard programs a form started for its own touch modes, run by the child-program manager under the alias
+// made of the form's class name and the mode ("ALFANUMERICO", "NUMERICO", "FULL").
+class IProgramasTeclado {
+public:
+    virtual ~IProgramasTeclado() = default;
+    virtual bool Corriendo(const QString& aAlias) = 0;
+    // The start parameters of the running program; the manager lets go of it.
+    virtual QString Parametros(const QString& aAlias) = 0;
+    virtual void Cerrar(const QString& aAlias) = 0;
+    virtual void Iniciar(const QString& aAlias, const QString& aParametros) = 0;
+};
+
+// The keyboard program's name in the common client folder.
+inline const QString ProgramaTeclado = QStringLiteral("prTeclado");
+
+// The programs of the process (through the environment's child-program manager, nothing without an environment),
+// replaceable in tests.
+IProgramasTeclado& ProgramasTeclado();
+void InstalarProgramasTeclado(std::unique_ptr<IProgramasTeclado> aProgramas);
+
+// A keyboard closed while a modal window runs: its alias and start parameters.
+struct TTecladoCerrado {
+    QString Alias;
+    QString Parametros;
+};
+// Before a modal window: the owner's keyboards of the three modes that run are closed, their parameters kept.
+QList<TTecladoCerrado> CerrarTecladosDelDueno(IProgramasTeclado& aProgramas, const QString& aClaseDueno);
+// After it: each one is started again with its parameters, unless it runs already.
+void ReabrirTeclados(IProgramasTeclado& aProgramas, const QList<TTecladoCerrado>& aCerrados);

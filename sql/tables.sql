@@ -1694,3 +1694,24 @@ CREATE INDEX GVA07_COMP_CAN ON GVA07 (T_COMP_CAN, N_COMP_CAN)
 GO
 CREATE INDEX GVA69_COMP ON GVA69 (T_COMP, N_COMP)
 GO
+
+-- Keyboard shortcuts of every window, shared with the suite's other modules: one row per form key and action, the
+-- current keys and the default keys as the shortcut texts ("Ctrl+A", "F5", "Alt+F4"; empty for none), ORDEN the
+-- place of the action in the window's shortcut help line (0: not listed).
+CREATE TABLE TRA71 (
+    ID_TRA71 INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    ACCION VARCHAR(50) NOT NULL DEFAULT '',
+    FORM VARCHAR(100) NOT NULL DEFAULT '',
+    ORDEN INT NOT NULL DEFAULT 0,
+    TECLAS VARCHAR(20) NOT NULL DEFAULT '',
+    TECLAS_DEF VARCHAR(20) NOT NULL DEFAULT ''
+)
+GO
+CREATE UNIQUE INDEX IX_TRA71_ACCION_FORM ON TRA71 (ACCION, FORM)
+GO
+
+-- The lookup lists' orderings: the table and the field each caption of ORDEN orders by.
+ALTER TABLE ORDEN ADD ARCHIVO VARCHAR(30) NOT NULL DEFAULT ''
+GO
+ALTER TABLE ORDEN ADD CAMPO VARCHAR(30) NOT NULL DEFAULT ''
+GO

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace entorno;
 
@@ -104,6 +105,19 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
+    // Every line of the program's logs.
+    QStringList LineasLog() const
+    {
+        QStringList lineas;
+        QDirIterator it(FRaiz.path(), {QStringLiteral("ovalin*.log")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                lineas += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        }
+        return lineas;
+    }
+
     // The program's log lines whose text starts with "TInitApp." (the slots as they ran).
     QStringList Pasos() const
     {
@@ -133,6 +147,10 @@ TEST_F(OvalinProcesoTest, VentanaPrincipalLogueaVerificaLaBaseCorreElBucleYTermi
     EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3054", "a", "b", "c"}), 0) << Salida.toStdString();
     EXPECT_EQ(Pasos(), (QStringList{"AntesDeIniciar", "ActivateLogon", "VerificarBase", "DespuesDeValidarBase",
                                     "CrearFormPrincipal", "EjecutarAplicacion", "LimpiarEventosAplicacion"}));
+    // The main window took the application's hooks: the start marker with its handle and, at closing, the close line.
+    const QStringList log = LineasLog();
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("\\| T_AUDI \\| CierreCorrecto;1;\\d+$"))).size(), 1);
+    EXPECT_FALSE(log.filter(QStringLiteral("| T_AUDI | TfrmAncestroInicialERP.OnMessage:Close")).isEmpty());
 }
 
 TEST_F(OvalinProcesoTest, ProcesoUnicoCorreSinBucleYTermina)

@@ -140,8 +140,18 @@ TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
     auto g = Abrir(archivo);
     EXPECT_TRUE(g->BarraUtiles()->isHidden());
 
-    // A folder that cannot hold the file: the message is shown and the window closes all the same.
-    auto h = Abrir(dir.filePath(QStringLiteral("no-existe/sub/Toolbar.ini")));
+    // A missing settings folder is made on the first save.
+    auto n = Abrir(dir.filePath(QStringLiteral("nueva/sub/Toolbar.ini")));
+    n->close();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("nueva/sub/Toolbar.ini"))));
+    EXPECT_TRUE(Mensajes->Cajas.isEmpty());
+
+    // A folder that cannot hold the file (its place is taken by a file): the message is shown and the window closes
+    // all the same.
+    QFile ocupado(dir.filePath(QStringLiteral("ocupado")));
+    ASSERT_TRUE(ocupado.open(QIODevice::WriteOnly));
+    ocupado.close();
+    auto h = Abrir(dir.filePath(QStringLiteral("ocupado/sub/Toolbar.ini")));
     h->close();
     EXPECT_FALSE(h->isVisible());
     ASSERT_FALSE(Mensajes->Cajas.isEmpty());
@@ -204,4 +214,18 @@ TEST_F(FrmProcesoTest, PosicionesDelTecladoSoloConLaConfiguracion)
     auto h = abrirCon(true);
     EXPECT_TRUE(h->ConfigTeclado.Fijo);
     EXPECT_EQ(h->ConfigTeclado.PorControl.value(QStringLiteral("edtImporte")), QPoint(640, 480));
+
+    // The setting's service stopped: asked once, taken as off, the window opens and closes and nothing is written.
+    QFile::remove(general);
+    int preguntas = 0;
+    std::unique_ptr<TfrmProcesoPrueba> k(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(nullptr));
+    k->ArchivoGeneral = general;
+    k->TecladoConfigurado = [&]() -> bool {
+        ++preguntas;
+        throw Exception(QStringLiteral("El Servicio de Información del Sistema se encuentra en estado detenido."));
+    };
+    EXPECT_TRUE(k->Mostrar());
+    EXPECT_TRUE(k->close());
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_FALSE(QFile::exists(general));
 }

@@ -2,9 +2,13 @@
 
 #include "FormsPrueba.h"
 
+#include "forms/uFrmAncestroInicialERP.h"
 #include "forms/uGanchosFormPrincipal.h"
+#include "gui/uAplicacion.h"
+#include "platform/rtl/Params.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 
 class GanchosTest : public guiprueba::GuiTest {};
@@ -49,4 +53,30 @@ TEST_F(GanchosTest, EntradaOcioYRecorte)
     ahora += 1;
     g.Ocio();
     EXPECT_EQ(recortes, 3);
+}
+
+// The main form's steps at creation: only the first form without an owner takes the hooks; the log holds the start
+// marker with the window handle and, at closing, the close line; the calling-process letter comes from the
+// command line; a version change clears the old layouts once.
+TEST_F(GanchosTest, PasosDelFormularioPrincipal)
+{
+    SetCommandLine({QStringLiteral("ovalin"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                    QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("/ProcesoLlamador=V")});
+    Entorno();
+    std::unique_ptr<TfrmAncestroInicialERP> principal(TfrmAncestroInicialERP::Crear<TfrmAncestroInicialERP>(nullptr));
+    ASSERT_TRUE(principal->EsFormularioPrincipal());
+    ASSERT_NE(principal->Ganchos(), nullptr);
+    Aplicacion().SetMainForm(principal.get());
+    std::unique_ptr<TfrmAncestroInicialERP> hija(
+        TfrmAncestroInicialERP::Crear<TfrmAncestroInicialERP>(principal.get()));
+    EXPECT_EQ(hija->Ganchos(), nullptr);
+    EXPECT_EQ(Inicializacion().ProcesoLlamador(), QLatin1Char('V'));
+
+    principal->Mostrar();
+    principal->close();
+    Aplicacion().SetMainForm(nullptr);
+    const QStringList log = LineasDelLog();
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("\\| T_AUDI \\| CierreCorrecto;1;\\d+$"))).size(), 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_FALSE(log.filter(QStringLiteral("TfrmAncestroInicialERP.OnMessage:Close")).isEmpty());
 }

@@ -1,0 +1,235 @@
+// The shortcut module and its data module.
+
+#include "forms/udmConfigureKeys.h"
+
+#include "data/UControlesKolvy_SQL.h"
+#include "data/uControlesKolvy.h"
+#include "data/uTransaccion.h"
+#include "environment/uInicializacion.h"
+#include "forms/uConfigureKeysReglas.h"
+#include "forms/uShortcutToTextJW.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QAction>
+#include <QRegularExpression>
+
+namespace {
+
+db::Parameter P(const Variant& aValor)
+{
+    db::Parameter p;
+    p.Value = aValor;
+    return p;
+}
+
+// The table's name goes into the statements' text: only a plain name is accepted.
+QString NombreTabla(const QString& aNombre)
+{
+    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    if (!nombre.match(aNombre).hasMatch())
+        throw Exception(QStringLiteral("Nombre de tabla de teclas rápidas inválido: \"%1\".").arg(aNombre));
+    return aNombre;
+}
+
+QString Texto(db::Recordset& aFilas, const char* aCampo)
+{
+    return aFilas.FieldByName(QString::fromLatin1(aCampo)).Value().ToString().trimmed();
+}
+
+TFilaTeclas LeerFilaActual(db::Recordset& aFilas)
+{
+    TFilaTeclas f;
+    f.Accion = Texto(aFilas, "ACCION");
+    f.Form = Texto(aFilas, "FORM");
+    f.Orden = aFilas.FieldByName(QStringLiteral("ORDEN")).Value().ToInt();
+    f.Teclas = Texto(aFilas, "TECLAS");
+    f.TeclasDef = Texto(aFilas, "TECLAS_DEF");
+    return f;
+}
+
+}  // namespace
+
+// --- TdmConfigureKeys ---------------------------------------------------------------------------------------------
+
+TdmConfigureKeys::TdmConfigureKeys(QString aShortcutTableName, QString aIdxAccionForm, QString aIdxFormAccion)
+    : FTabla(NombreTabla(aShortcutTableName)), FIdxAccionForm(std::move(aIdxAccionForm)),
+      FIdxFormAccion(std::move(aIdxFormAccion))
+{}
+
+TCB4DatabaseJW_SQL& TdmConfigureKeys::Db()
+{
+    if (Conexion)
+        return Conexion();
+    return Inicializacion().dbConnection();
+}
+
+void TdmConfigureKeys::Conectar()
+{
+    TCB4DatabaseJW_SQL& db = Db();
+    if (!db.Connected())
+        db.SetConnected(true);
+}
+
+void TdmConfigureKeys::Grabar()
+{
+    if (!OnScrollActions)
+        return;
+    Conectar();
+    TTransaccion t(Db(), QStringLiteral("TdmConfigureKeys.Grabar"));
+    OnScrollActions();
+    t.Confirmar();
+}
+
+void TdmConfigureKeys::RestaurarTeclas(const QString& aForm)
+{
+    Conectar();
+    TTransaccion t(Db(), QStringLiteral("TdmConfigureKeys.RestaurarTeclas"));
+    const QString sql = QStringLiteral("UPDATE %1 SET TECLAS = TECLAS_DEF").arg(FTabla);
+    if (aForm.isEmpty()) {
+        // Every row of every module that shares the table.
+        ManagedLog().Write(ltAudit,
+                           QStringLiteral("TdmConfigureKeys.RestaurarTeclas: todas las formas de %1").arg(FTabla));
+        Db().Execute(sql);
+    } else {
+        Db().Execute(sql + QStringLiteral(" WHERE FORM = ?"), {P(aForm)});
+    }
+    t.Confirmar();
+}
+
+void TdmConfigureKeys::ActualizarAccion(const QString& aAccion, const QString& aForm, const QString& aTeclas)
+{
+    Conectar();
+    TTransaccion t(Db(), QStringLiteral("TdmConfigureKeys.ActualizarAccion"));
+    const qint64 n = Db().Execute(QStringLiteral("UPDATE %1 SET TECLAS = ? WHERE ACCION = ? AND FORM = ?").arg(FTabla),
+                                  {P(aTeclas), P(aAccion), P(aForm)});
+    if (n == 0)
+        Db().Execute(QStringLiteral("INSERT INTO %1 (ACCION, FORM, TECLAS) VALUES (?, ?, ?)").arg(FTabla),
+                     {P(aAccion), P(aForm), P(aTeclas)});
+    t.Confirmar();
+}
+
+void TdmConfigureKeys::AgregarAccion(const QString& aAccion, const QString& aForm, const QString& aTeclas)
+{
+    TFilaTeclas f;
+    if (LeerFila(aAccion, aForm, f))
+        return;
+    TTransaccion t(Db(), QStringLiteral("TdmConfigureKeys.AgregarAccion"));
+    Db().Execute(QStringLiteral("INSERT INTO %1 (ACCION, FORM, TECLAS) VALUES (?, ?, ?)").arg(FTabla),
+                 {P(aAccion), P(aForm), P(aTeclas)});
+    t.Confirmar();
+}
+
+QList<TFilaTeclas> TdmConfigureKeys::FilasDeForm(const QString& aForm)
+{
+    Conectar();
+    QList<TFilaTeclas> filas;
+    auto rs = Db().OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE FORM = ? AND (TECLAS <> '' OR TECLAS_DEF <> '') ORDER BY ID_%1")
+            .arg(FTabla),
+        db::CursorType::Static, {P(aForm)});
+    for (; !rs->Eof(); rs->MoveNext())
+        filas << LeerFilaActual(*rs);
+    return filas;
+}
+
+bool TdmConfigureKeys::LeerFila(const QString& aAccion, const QString& aForm, TFilaTeclas& aFila)
+{
+    Conectar();
+    auto rs = Db().OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ACCION = ? AND FORM = ?").arg(FTabla),
+                                 db::CursorType::Static, {P(aAccion), P(aForm)});
+    if (rs->Eof())
+        return false;
+    aFila = LeerFilaActual(*rs);
+    return true;
+}
+
+// --- TConfigureKeys -----------------------------------------------------------------------------------------------
+
+TConfigureKeys::TConfigureKeys(const QString& aShortCutTableName, const QString& aIdxAccionForm,
+                               const QString& aIdxFormAccion)
+    : FShortCutTableName(aShortCutTableName), FIdxAccionForm(aIdxAccionForm), FIdxFormAccion(aIdxFormAccion)
+{}
+
+TConfigureKeys::~TConfigureKeys() = default;
+
+TdmConfigureKeys& TConfigureKeys::Datamodule()
+{
+    if (!FDatamodule) {
+        auto dm = std::make_unique<TdmConfigureKeys>(FShortCutTableName, FIdxAccionForm, FIdxFormAccion);
+        dm->Conexion = Conexion;
+        FDatamodule = std::move(dm);
+    }
+    return *FDatamodule;
+}
+
+void TConfigureKeys::GetShortCuts(const QList<QList<QAction*>>& aListas, const QString& aIDFormConfigKey)
+{
+    QList<TAccionAtajo> acciones;
+    QList<QAction*> qacciones;
+    for (const auto& lista : aListas)
+        for (QAction* a : lista) {
+            if (!a)
+                continue;
+            TAccionAtajo d;
+            d.Nombre = a->objectName();
+            d.Tag = a->property("Tag").toInt();
+            if (!a->shortcut().isEmpty())
+                d.Atajo = a->shortcut()[0];
+            acciones << d;
+            qacciones << a;
+        }
+    QList<TFilaAtajo> filas;
+    for (const TFilaTeclas& f : Datamodule().FilasDeForm(aIDFormConfigKey))
+        filas << TFilaAtajo{f.Accion, f.Teclas, f.TeclasDef};
+    AplicarAtajos(acciones, filas);
+    for (qsizetype i = 0; i < qacciones.size(); ++i)
+        qacciones[i]->setShortcut(acciones[i].Atajo ? QKeySequence(*acciones[i].Atajo) : QKeySequence());
+}
+
+const TFilaTeclas* TConfigureKeys::FilaTeclas(const QString& aAccion, const QString& aForm)
+{
+    if (!FTeclasLeidas || FFormTeclas != aForm) {
+        FFilasTeclas = Datamodule().FilasDeForm(aForm);
+        FFormTeclas = aForm;
+        FTeclasLeidas = true;
+    }
+    for (const TFilaTeclas& f : FFilasTeclas)
+        if (f.Accion == aAccion)
+            return &f;
+    return nullptr;
+}
+
+QString TConfigureKeys::GetTeclas(const QString& aAccion, const QString& aForm)
+{
+    const TFilaTeclas* f = FilaTeclas(aAccion, aForm);
+    return f ? f->Teclas : QString();
+}
+
+int TConfigureKeys::GetOrden(const QString& aAccion, const QString& aForm)
+{
+    const TFilaTeclas* f = FilaTeclas(aAccion, aForm);
+    return f ? f->Orden : 0;
+}
+
+void TConfigureKeys::RestaurarTeclas(const QString& aForm)
+{
+    Datamodule().RestaurarTeclas(aForm);
+    InicializarFormTeclas();
+}
+
+TConfigureKeys* TConfigureKeys::DelEntorno()
+{
+    if (!HayInicializacion() || !Inicializacion().ConfigureKeys)
+        return nullptr;
+    return dynamic_cast<TConfigureKeys*>(Inicializacion().ConfigureKeys.get());
+}
+
+void InstalarFabricaConfigureKeys()
+{
+    SetFabricaConfigureKeys([](const QString& aTabla, const QString& aIdxAccionForm, const QString& aIdxFormAccion) {
+        return std::unique_ptr<IConfigureKeys>(new TConfigureKeys(aTabla, aIdxAccionForm, aIdxFormAccion));
+    });
+}

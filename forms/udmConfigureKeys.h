@@ -1,0 +1,105 @@
+// The keyboard shortcuts of every window, kept in the shared shortcut table (TRA71: one row per form key and action,
+// the current keys and the default keys as shortcut texts). `TConfigureKeys` is the environment's one shortcut
+// module: it applies a form's rows to the form's actions and answers the keys of one action; `TdmConfigureKeys`
+// writes: one action's keys, the dialog's changes and the defaults put back, each in one transaction on the company
+// connection.
+#pragma once
+
+#include "environment/uFabricasEntorno.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class TCB4DatabaseJW_SQL;
+
+// One row of the shortcut table.
+struct TFilaTeclas {
+    QString Accion;
+    QString Form;
+    int Orden = 0;
+    QString Teclas;
+    QString TeclasDef;
+};
+
+class TdmConfigureKeys {
+public:
+    TdmConfigureKeys(QString aShortcutTableName, QString aIdxAccionForm, QString aIdxFormAccion);
+
+    // The company connection (the environment's, unless replaced).
+    std::function<TCB4DatabaseJW_SQL&()> Conexion;
+    // Opens the company connection when it is closed.
+    void Conectar();
+
+    // The routine that writes the dialog's changes; `Grabar` runs it inside one transaction.
+    std::function<void()> OnScrollActions;
+    // Runs OnScrollActions (when set) in a transaction: committed when it ends, rolled back when anything fails
+    // (the failure goes on to the caller).
+    void Grabar();
+    // The defaults back (teclas := teclas_def) for every row of the form, or of the whole table when aForm is empty,
+    // in one transaction.
+    void RestaurarTeclas(const QString& aForm);
+    // The row of (action, form) gets the keys; a missing row is added.
+    void ActualizarAccion(const QString& aAccion, const QString& aForm, const QString& aTeclas);
+    // Adds the row only when (action, form) has none.
+    void AgregarAccion(const QString& aAccion, const QString& aForm, const QString& aTeclas);
+
+    // The rows of a form that count (teclas or teclas_def not empty).
+    QList<TFilaTeclas> FilasDeForm(const QString& aForm);
+    // The row of (action, form), if any.
+    bool LeerFila(const QString& aAccion, const QString& aForm, TFilaTeclas& aFila);
+
+    const QString& ShortcutTableName() const { return FTabla; }
+
+private:
+    TCB4DatabaseJW_SQL& Db();
+    QString FTabla;
+    QString FIdxAccionForm;
+    QString FIdxFormAccion;
+};
+
+class TConfigureKeys : public IConfigureKeys {
+public:
+    TConfigureKeys(const QString& aShortCutTableName, const QString& aIdxAccionForm, const QString& aIdxFormAccion);
+    ~TConfigureKeys() override;
+
+    QString ShortCutTableName() const override { return FShortCutTableName; }
+    QString IdxAccionForm() const override { return FIdxAccionForm; }
+    QString IdxFormAccion() const override { return FIdxFormAccion; }
+
+    // The company connection handed to the data module (the environment's, unless replaced before first use).
+    std::function<TCB4DatabaseJW_SQL&()> Conexion;
+    // The data module, created on first use (it opens the connection when it first reads or writes).
+    TdmConfigureKeys& Datamodule();
+
+    // Applies the form's rows to its actions: every action loses its shortcut (but those with tag 1, the "Tag"
+    // property, and those named "ActCD..." or "ArtSC..."), then each counting row gives the actions of its exact
+    // name (tag not 1) the keys of its teclas: an empty teclas gives none, even with a default.
+    void GetShortCuts(const QList<QList<QAction*>>& aListas, const QString& aIDFormConfigKey);
+    // The current keys of one action of one form ("" when the row does not exist); the form's rows are read once
+    // and kept until another form is asked for or `InicializarFormTeclas`.
+    QString GetTeclas(const QString& aAccion, const QString& aForm);
+    // The ORDEN of one action of one form (0 when there is no row), from the same kept rows.
+    int GetOrden(const QString& aAccion, const QString& aForm);
+    void InicializarFormTeclas() { FFormTeclas.clear(), FFilasTeclas.clear(), FTeclasLeidas = false; }
+    void RestaurarTeclas(const QString& aForm);
+
+    // The module the environment holds, when it is this class (nullptr otherwise or without an environment).
+    static TConfigureKeys* DelEntorno();
+
+private:
+    const TFilaTeclas* FilaTeclas(const QString& aAccion, const QString& aForm);
+    QString FShortCutTableName;
+    QString FIdxAccionForm;
+    QString FIdxFormAccion;
+    std::unique_ptr<TdmConfigureKeys> FDatamodule;
+    QString FFormTeclas;
+    bool FTeclasLeidas = false;
+    QList<TFilaTeclas> FFilasTeclas;
+};
+
+// Installs the factory through which the environment object creates its shortcut module.
+void InstalarFabricaConfigureKeys();

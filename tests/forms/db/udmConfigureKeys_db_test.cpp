@@ -1,0 +1,250 @@
+// The shortcut table on the test database: a form's rows applied to its actions, the dialog's duplicate check, its
+// changes saved in one transaction (a failure leaves every row as it was) and the defaults put back for one form or
+// for the whole table.
+
+#include "GuiPrueba.h"
+
+#include "data/uControlesKolvy.h"
+#include "environment/uFabricasEntorno.h"
+#include "forms/UfrmConfigureKeysERP.h"
+#include "forms/udmConfigureKeys.h"
+#include "forms/uShortcutToTextJW.h"
+#include "platform/db/PgTestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+const QString kForm = QStringLiteral("Ovln_TfrmEjemplo");
+const QString kOtro = QStringLiteral("Ovln_TfrmOtro");
+
+// The message service that answers every question with the given button.
+struct TRespuestas : IServicioMensajes {
+    int Respuesta = 6;
+    QList<TCajaMensaje> Cajas;
+    int Mostrar(const TCajaMensaje& aCaja) override
+    {
+        Cajas << aCaja;
+        return Respuesta;
+    }
+};
+
+class ConfigureKeysDb : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        guiprueba::AppPrueba();
+        SetServicioMensajes(Respuestas);
+        Db = std::make_unique<TCB4DataBaseJW>();
+        Db->SetConnectionString(Odbc());
+        Db->SetConnected(true);
+        Keys = std::make_unique<TConfigureKeys>(QStringLiteral("TRA71"), QStringLiteral("ACCION;FORM"), QString());
+        Keys->Conexion = [this]() -> TCB4DatabaseJW_SQL& { return *Db; };
+        Fila(kForm, QStringLiteral("ActAceptar"), QStringLiteral("Ctrl+A"), QStringLiteral("Ctrl+A"));
+        Fila(kForm, QStringLiteral("actCancelar"), QStringLiteral("Ctrl+L"), QStringLiteral("Ctrl+L"));
+        Fila(kForm, QStringLiteral("actSalir"), QString(), QStringLiteral("Alt+F4"));
+        Fila(kForm, QStringLiteral("actBuscar"), QStringLiteral("Shift+Ctrl+Del"), QStringLiteral("Ctrl+B"));
+        Fila(kForm, QStringLiteral("actMarcada"), QStringLiteral("F9"), QStringLiteral("F9"));
+        Fila(kOtro, QStringLiteral("actNuevo"), QStringLiteral("F2"), QStringLiteral("Ctrl+N"));
+    }
+    void TearDown() override
+    {
+        Keys.reset();
+        Db.reset();
+        SetServicioMensajes(nullptr);
+        PgTest::TearDown();
+    }
+    void Fila(const QString& aForm, const QString& aAccion, const QString& aTeclas, const QString& aDef)
+    {
+        Db->Execute(
+            QStringLiteral("INSERT INTO TRA71 (ACCION, FORM, TECLAS, TECLAS_DEF) VALUES ('%1', '%2', '%3', '%4')")
+                .arg(aAccion, aForm, aTeclas, aDef));
+    }
+    QString Teclas(const QString& aForm, const QString& aAccion)
+    {
+        auto rs = Db->OpenRecordset(
+            QStringLiteral("SELECT TECLAS FROM TRA71 WHERE FORM = '%1' AND ACCION = '%2'").arg(aForm, aAccion));
+        return rs->Eof() ? QStringLiteral("<sin fila>") : rs->Fields(0).Value().ToString().trimmed();
+    }
+    QAction* Accion(const char* aNombre, const QKeySequence& aAtajo, int aTag = 0)
+    {
+        auto* a = new QAction(QString::fromLatin1(aNombre), &Dueno);
+        a->setObjectName(QString::fromLatin1(aNombre));
+        a->setShortcut(aAtajo);
+        a->setProperty("Tag", aTag);
+        return a;
+    }
+
+    std::shared_ptr<TRespuestas> Respuestas = std::make_shared<TRespuestas>();
+    std::unique_ptr<TCB4DataBaseJW> Db;
+    std::unique_ptr<TConfigureKeys> Keys;
+    QObject Dueno;
+};
+
+}  // namespace
+
+TEST_F(ConfigureKeysDb, GetShortCutsAplicaLasFilasDelForm)
+{
+    struct Caso {
+        QAction* Accion;
+        QString Esperado;
+    };
+    const QList<Caso> casos = {
+        {Accion("ActAceptar", QKeySequence(Qt::CTRL | Qt::Key_A)), QStringLiteral("Ctrl+A")},
+        {Accion("actCancelar", {}), QStringLiteral("Ctrl+L")},
+        // Empty keys with a default: no shortcut.
+        {Accion("actSalir", QKeySequence(Qt::ALT | Qt::Key_F4)), QString()},
+        {Accion("actBuscar", {}), QStringLiteral("Shift+Ctrl+Del")},
+        // No row: the built shortcut goes.
+        {Accion("actNuevo", QKeySequence(Qt::CTRL | Qt::Key_N)), QString()},
+        // Kept as built: tag 1 (even with a row of its own) and the "ActCD" names, letter case counting.
+        {Accion("actMarcada", QKeySequence(Qt::Key_F8), 1), QStringLiteral("F8")},
+        {Accion("ActCDCliente", QKeySequence(Qt::Key_F7)), QStringLiteral("F7")},
+        {Accion("actCDCliente", QKeySequence(Qt::Key_F6)), QString()},
+    };
+    QList<QAction*> acciones;
+    for (const Caso& c : casos)
+        acciones << c.Accion;
+    Keys->GetShortCuts({acciones}, kForm);
+    for (const Caso& c : casos)
+        EXPECT_EQ(ShortCutToText(c.Accion->shortcut().isEmpty() ? QKeyCombination() : c.Accion->shortcut()[0]),
+                  c.Esperado)
+            << c.Accion->objectName().toStdString();
+    EXPECT_EQ(Keys->GetTeclas(QStringLiteral("actBuscar"), kForm), QStringLiteral("Shift+Ctrl+Del"));
+    EXPECT_EQ(Keys->GetTeclas(QStringLiteral("actNuevo"), kForm), QString());
+    EXPECT_EQ(Keys->GetTeclas(QStringLiteral("actNuevo"), kOtro), QStringLiteral("F2"));
+}
+
+TEST_F(ConfigureKeysDb, DialogoRechazaUnaTeclaRepetidaYGuardaElBorrado)
+{
+    QAction* aceptar = Accion("ActAceptar", {});
+    aceptar->setText(QStringLiteral("&Aceptar"));
+    QAction* cancelar = Accion("actCancelar", {});
+    cancelar->setText(QStringLiteral("Cance&lar"));
+    std::unique_ptr<TfrmConfigureKeysERP> d(TfrmAncestroInicialERP::Crear<TfrmConfigureKeysERP>(
+        nullptr, kForm, QList<QList<QAction*>>{{aceptar, cancelar}}));
+    d->Keys = Keys.get();
+    ASSERT_TRUE(d->Mostrar());
+    QTreeWidget* lista = d->lbxAcciones();
+    ASSERT_EQ(lista->topLevelItemCount(), 2);
+    EXPECT_EQ(lista->topLevelItem(0)->text(0), QStringLiteral("Aceptar"));
+    EXPECT_EQ(lista->topLevelItem(1)->text(1), QStringLiteral("Ctrl+L"));
+
+    // Ctrl+A on Cancelar: refused, the row keeps its keys.
+    lista->setFocus();
+    lista->setCurrentItem(lista->topLevelItem(1));
+    Respuestas->Cajas.clear();
+    QTest::keyClick(lista, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Respuestas->Cajas.size(), 1);
+    EXPECT_EQ(Respuestas->Cajas[0].Texto,
+              QStringLiteral("La acción \"Aceptar\" ya contiene la secuencia de teclas Ctrl+A."));
+    EXPECT_EQ(lista->topLevelItem(1)->text(1), QStringLiteral("Ctrl+L"));
+    EXPECT_FALSE(d->EnModoEdicion());
+
+    // Shift+A and F1 are not captured; Delete empties the keys and Aceptar stores the empty text.
+    QTest::keyClick(lista, Qt::Key_A, Qt::ShiftModifier);
+    QTest::keyClick(lista, Qt::Key_F1);
+    EXPECT_EQ(lista->topLevelItem(1)->text(1), QStringLiteral("Ctrl+L"));
+    // (The list's own type-ahead took the plain letter.)
+    lista->setCurrentItem(lista->topLevelItem(1));
+    QTest::keyClick(lista, Qt::Key_Delete);
+    EXPECT_EQ(lista->topLevelItem(1)->text(1), QString());
+    EXPECT_TRUE(d->EnModoEdicion());
+    d->Aceptar();
+    EXPECT_TRUE(d->DatosAplicados());
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("actCancelar")), QString());
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("ActAceptar")), QStringLiteral("Ctrl+A"));
+    // The open owner's actions work with the new keys at once.
+    EXPECT_TRUE(cancelar->shortcut().isEmpty());
+    EXPECT_EQ(aceptar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    // F5 on Cancelar: stored; an action without a row gets one.
+    QTest::keyClick(lista, Qt::Key_F5, Qt::ControlModifier);
+    d->Aceptar();
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("actCancelar")), QStringLiteral("Ctrl+F5"));
+    d->close();
+}
+
+TEST_F(ConfigureKeysDb, UnFalloAlGuardarDeshaceTodo)
+{
+    TListaTeclas lista;
+    lista.Filas = {{QStringLiteral("Aceptar"), QStringLiteral("ActAceptar"), QStringLiteral("Ctrl+A"), false, {}},
+                   {QStringLiteral("Larga"), QString(60, QLatin1Char('X')), QString(), false, {}}};
+    ASSERT_TRUE(lista.Borrar(0));
+    lista.Asignar(1, QKeyCombination(Qt::CTRL, Qt::Key_G));
+    // The second row's name does not fit the column: the first row's write is undone with it.
+    EXPECT_ANY_THROW(lista.Guardar(*Keys, kForm));
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("ActAceptar")), QStringLiteral("Ctrl+A"));
+    EXPECT_TRUE(lista.HayCambios());
+    EXPECT_FALSE(Db->InTransaction());
+    // Without the failing row the same change goes through.
+    lista.Filas.removeLast();
+    lista.Guardar(*Keys, kForm);
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("ActAceptar")), QString());
+    EXPECT_FALSE(lista.HayCambios());
+}
+
+TEST_F(ConfigureKeysDb, DefectosDelFormYDelSistema)
+{
+    QAction* salir = Accion("actSalir", {});
+    std::unique_ptr<TfrmConfigureKeysERP> d(
+        TfrmAncestroInicialERP::Crear<TfrmConfigureKeysERP>(nullptr, kForm, QList<QList<QAction*>>{{salir}}));
+    d->Keys = Keys.get();
+    ASSERT_TRUE(d->Mostrar());
+
+    // The form's defaults: only its rows, and its open actions get them.
+    d->RestaurarForm();
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("actSalir")), QStringLiteral("Alt+F4"));
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("actBuscar")), QStringLiteral("Ctrl+B"));
+    EXPECT_EQ(Teclas(kOtro, QStringLiteral("actNuevo")), QStringLiteral("F2"));
+    EXPECT_EQ(salir->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+    EXPECT_EQ(d->lbxAcciones()->topLevelItem(0)->text(1), QStringLiteral("Alt+F4"));
+
+    // The whole table, after the question: No changes nothing, Yes every module's rows.
+    Respuestas->Respuesta = 7;
+    d->RestaurarSistema();
+    EXPECT_EQ(Teclas(kOtro, QStringLiteral("actNuevo")), QStringLiteral("F2"));
+    Respuestas->Respuesta = 6;
+    Respuestas->Cajas.clear();
+    d->RestaurarSistema();
+    ASSERT_EQ(Respuestas->Cajas.size(), 1);
+    EXPECT_EQ(Respuestas->Cajas[0].Texto, QStringLiteral("¿Restaura las Teclas Rápidas Por Defecto?."));
+    EXPECT_EQ(Teclas(kOtro, QStringLiteral("actNuevo")), QStringLiteral("Ctrl+N"));
+    d->close();
+}
+
+TEST_F(ConfigureKeysDb, ElEntornoCreaElModuloPorLaFabrica)
+{
+    InstalarFabricaConfigureKeys();
+    auto k = CrearConfigureKeys(QStringLiteral("TRA71"), QStringLiteral("ACCION;FORM"), QString());
+    SetFabricaConfigureKeys({});
+    ASSERT_NE(dynamic_cast<TConfigureKeys*>(k.get()), nullptr);
+    EXPECT_EQ(k->IdxAccionForm(), QStringLiteral("ACCION;FORM"));
+    // A table name that is not a plain name never reaches a statement.
+    EXPECT_ANY_THROW(TdmConfigureKeys(QStringLiteral("TRA71; DROP TABLE GVA14"), QString(), QString()));
+}
+
+TEST_F(ConfigureKeysDb, TextoDeAyudaPorOrdenYElDeLasAccionesBase)
+{
+    const QString form = QStringLiteral("Ovln_TfrmAncestroProcesoERP");
+    Fila(form, QStringLiteral("actSalir"), QStringLiteral("Alt+F4"), QStringLiteral("Alt+F4"));
+    Fila(form, QStringLiteral("ActAceptar"), QStringLiteral("Ctrl+A"), QStringLiteral("Ctrl+A"));
+    Db->Execute(QStringLiteral("UPDATE TRA71 SET ORDEN = 2 WHERE FORM = '%1' AND ACCION = 'actSalir'").arg(form));
+    Db->Execute(QStringLiteral("UPDATE TRA71 SET ORDEN = 1 WHERE FORM = '%1' AND ACCION = 'ActAceptar'").arg(form));
+    std::unique_ptr<TfrmAncestroProcesoERP> f(TfrmAncestroInicialERP::Crear<TfrmAncestroProcesoERP>(nullptr));
+    EXPECT_EQ(f->TextoShortcuts(Keys.get()), QStringLiteral("Aceptar (Ctrl+A) - Salir (Alt+F4)"));
+    // Without orders: the process form's base actions, those with a shortcut, in their fixed order.
+    Db->Execute(QStringLiteral("UPDATE TRA71 SET ORDEN = 0"));
+    Keys->InicializarFormTeclas();
+    f->actEliminar->setVisible(false);
+    EXPECT_EQ(
+        f->TextoShortcuts(Keys.get()),
+        QStringLiteral("Salir (Alt+F4) - Aceptar (Ctrl+A) - Cancelar (Ctrl+L) - Actualizar (F5) - Nuevo (Ctrl+N) - "
+                       "Imprimir (Ctrl+I) - Configurar teclas (Ctrl+F1)"));
+}
