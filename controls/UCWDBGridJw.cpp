@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QMouseEvent>
@@ -566,8 +567,66 @@ void TDBGridInplaceEditJW::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
+TEncabezadoGrillaJw::TEncabezadoGrillaJw(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(true);
+    setSortIndicatorShown(false);
+    // Captions start at the left, where the sort arrow is measured from.
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TEncabezadoGrillaJw::SetFlecha(int Columna, bool Descendente)
+{
+    if (Columna == FColumna && Descendente == FDescendente)
+        return;
+    FColumna = Columna;
+    FDescendente = Descendente;
+    viewport()->update();
+}
+
+void TEncabezadoGrillaJw::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    // The style's painting of the section leaves the painter clipped; the arrow is clipped to the section alone.
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    if (logicalIndex != FColumna || !model())
+        return;
+    // w: the caption's width plus 6; the triangle's corners from the cell's left, top and bottom.
+    const QString titulo = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    // A section holding the selection shows its caption in bold.
+    QFont fuente = font();
+    if (highlightSections() && selectionModel() &&
+        selectionModel()->columnIntersectsSelection(logicalIndex, rootIndex()))
+        fuente.setBold(true);
+    const int w = QFontMetrics(fuente).horizontalAdvance(titulo) + 6;
+    // The caption starts at the style's header margin; the arrow is measured as if it started 2 pixels in.
+    const int l = rect.left() + qMax(0, style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) - 2);
+    const int t = rect.top();
+    const int b = rect.bottom() + 1;
+    const QColor gris(0x80, 0x80, 0x80);
+    painter->save();
+    painter->setClipRect(rect);
+    if (FDescendente) {
+        painter->setPen(gris);
+        painter->drawLine(l + w + 8, t + 5, l + w, t + 5);
+        painter->drawLine(l + w, t + 5, l + w + 4, b - 7);
+        painter->setPen(Qt::white);
+        painter->drawLine(l + w + 4, b - 7, l + w + 8, t + 5);
+    } else {
+        painter->setPen(gris);
+        painter->drawLine(l + w, b - 7, l + w + 4, t + 5);
+        painter->setPen(Qt::white);
+        painter->drawLine(l + w + 4, t + 5, l + w + 8, b - 7);
+        painter->drawLine(l + w + 8, b - 7, l + w, b - 7);
+    }
+    painter->restore();
+}
+
 TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetTableModel(this))
 {
+    setHorizontalHeader(new TEncabezadoGrillaJw(this));
     setModel(FModelo);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -627,6 +686,7 @@ void TDBGridJw::SetFixedCols(int v)
         FFija->setSelectionModel(selectionModel());
         FFija->setItemDelegate(itemDelegate());
         FFija->setFocusPolicy(Qt::NoFocus);
+        FFija->setHorizontalHeader(new TEncabezadoGrillaJw(FFija));
         FFija->verticalHeader()->hide();
         FFija->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         FFija->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -743,12 +803,13 @@ void TDBGridJw::SetMultiSelect(bool v)
 
 void TDBGridJw::MostrarFlecha()
 {
-    const bool flecha = TitleSort || FColSorted != -2;
-    horizontalHeader()->setSortIndicatorShown(flecha && FColSorted >= 0);
-    // The title shows a triangle pointing up for an ascending sort and down for a descending one; Qt's header
-    // draws its ascending indicator pointing down, hence the swap.
+    const bool flecha = (TitleSort || FColSorted != -2) && FColSorted >= 0;
+    // The header keeps the sorted column for whoever asks it; the arrow is drawn by the title row itself.
     if (FColSorted >= 0)
-        horizontalHeader()->setSortIndicator(FColSorted, FDesc ? Qt::AscendingOrder : Qt::DescendingOrder);
+        horizontalHeader()->setSortIndicator(FColSorted, FDesc ? Qt::DescendingOrder : Qt::AscendingOrder);
+    for (QTableView* v : {static_cast<QTableView*>(this), FFija})
+        if (auto* e = v ? dynamic_cast<TEncabezadoGrillaJw*>(v->horizontalHeader()) : nullptr)
+            e->SetFlecha(flecha ? FColSorted : -1, FDesc);
 }
 
 void TDBGridJw::TituloPulsado(int aColumna)

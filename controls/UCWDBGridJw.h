@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QHeaderView>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -123,6 +124,25 @@ private:
 };
 
 enum TGridDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
+
+// The grid's title row: the sorted column's title carries the suite's sort arrow, a grey and white triangle right
+// of its caption (pointing down for a descending sort, up for an ascending one), instead of the style's indicator.
+class TEncabezadoGrillaJw : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TEncabezadoGrillaJw(QWidget* parent);
+    // The column carrying the arrow (-1: none) and its direction.
+    void SetFlecha(int Columna, bool Descendente);
+    int ColumnaFlecha() const { return FColumna; }
+    bool FlechaDescendente() const { return FDescendente; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    int FColumna = -1;
+    bool FDescendente = false;
+};
 
 class TDBGridJw : public QTableView {
     Q_OBJECT

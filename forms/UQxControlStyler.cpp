@@ -103,8 +103,8 @@ TQxComponentStylerNull::TQxComponentStylerNull()
         "QStackedWidget", "QFocusFrame", "QToolBarExtension", "QToolBarSeparator", "QSplitterHandle", "QMenu",
         "QCalendarView", "QCalendarModel", "QScrollAreaViewport", "QAbstractScrollAreaScrollBarContainer",
         "TBotonElipsis", "TBotonesSpinFecha", "QLineEdit", "TPopupListbox", "TPopupDataListJw", "TDBGridInplaceEditJW",
-        "QLineEditIconButton", "QMenuBar", "QDockWidget", "QStatusBar", "TStatusBar", "QMainWindowLayout",
-        "QRubberBand"};
+        "TEncabezadoGrillaJw", "QLineEditIconButton", "QMenuBar", "QDockWidget", "QStatusBar", "TStatusBar",
+        "QMainWindowLayout", "QRubberBand"};
 }
 
 void TQxComponentStylerNull::LoguearComponentClassNoContemplado(QWidget* AComponent)

@@ -79,8 +79,12 @@ TEST_F(ControlesTest, GrillaOrdenPorTitulo)
     g->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(d.Codigos(), desc);
     EXPECT_TRUE(g->SortedDesc());
-    // Qt's header points its "ascending" indicator down: a descending sort shows it.
-    EXPECT_EQ(g->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // The title row draws the arrow of the sorted column, pointing down.
+    auto* titulos_grilla = dynamic_cast<TEncabezadoGrillaJw*>(g->horizontalHeader());
+    ASSERT_NE(titulos_grilla, nullptr);
+    EXPECT_EQ(titulos_grilla->ColumnaFlecha(), 0);
+    EXPECT_TRUE(titulos_grilla->FlechaDescendente());
+    EXPECT_EQ(g->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     g->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(d.Codigos(), asc);
     g->horizontalHeader()->sectionClicked(0);

@@ -365,8 +365,8 @@ int Dialogos(const QDir& destino)
         grilla->SetFixedCols(1);
         hojaGrilla.show();
         QCoreApplication::processEvents();
-        grilla->horizontalHeader()->sectionClicked(1);
-        grilla->horizontalHeader()->sectionClicked(1);
+        grilla->horizontalHeader()->sectionClicked(2);
+        grilla->horizontalHeader()->sectionClicked(2);
         grilla->setColumnWidth(1, 160);
         grilla->setColumnWidth(2, 120);
         grilla->setFocus();
