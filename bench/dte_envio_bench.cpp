@@ -12,7 +12,9 @@
 // transport included), both per iteration of the send and write-back; "docs/s_propio" is documents per second of
 // cpu_propio and "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
 // after the batch (everything it holds: libraries, schemas, simulator, database client) over the batch's documents,
-// and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents.
+// and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents. With
+// OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch (malloc_info) go to stderr: the simulator's threads
+// hold arenas of their own, apart from the send road's.
 //
 // The batches read one header row per document. BM_LecturaFacturaDemo times the full reading of one stored invoice
 // of the demo company (scripts/demo-data.sql, scripts/demo-documentos.sql): the module's sales queries and the
@@ -39,6 +41,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <memory>
 #include <stdexcept>
@@ -339,6 +342,8 @@ void Envio(benchmark::State& state, bool boleta)
     state.counters["kb_pico_por_doc"] = picoKB() / n;
     state.counters["kb_crecimiento_por_doc"] = (picoKB() - picoAntes) / n;
     consulta.SetConnection(nullptr);
+    if (qEnvironmentVariableIsSet("OVLN_BENCH_MALLOC_INFO"))
+        malloc_info(0, stderr);
 }
 
 // Runs a T-SQL script whose batches are separated by lines holding only "GO".

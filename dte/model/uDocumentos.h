@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -245,6 +246,9 @@ public:
     const TDTEFolio* folio = nullptr;
     QString timbreElectronico;
     QString xmlDTE;
+    // The same signed DTE as the bytes that went into the envelope (Windows-1252, CR LF); empty when the document
+    // was not signed by the send road.
+    QByteArray xmlDTECp1252;
     QString motivoRechazo;
     QString estadoDTE;
     QString estadoRecepcionDTE;

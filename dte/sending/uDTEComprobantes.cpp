@@ -12,6 +12,7 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/FloatFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Exceptions.h"
@@ -41,15 +42,43 @@ void TComprobante::CargarSiVacio(const QString& Valor)
     }
 }
 
+namespace {
+
+// The text of a value that may still be held as its Windows-1252 bytes; decoded once, then only the text stays.
+const QString& TextoDecodificado(QString& Texto, QByteArray& Bytes)
+{
+    if (!Bytes.isEmpty()) {
+        Texto = DecodeCp1252(Bytes);
+        Bytes.clear();
+    }
+    return Texto;
+}
+
+}  // namespace
+
+const QString& TComprobante::XmlCompActual() const { return TextoDecodificado(FXmlComp, FXmlCompCp1252); }
+
+const QString& TComprobante::XmlTimbreActual() const { return TextoDecodificado(FXmlTimbre, FXmlTimbreCp1252); }
+
+QString TComprobante::XmlCompTexto() const
+{
+    return FXmlCompCp1252.isEmpty() ? FXmlComp : DecodeCp1252(FXmlCompCp1252);
+}
+
+QString TComprobante::XmlTimbreTexto() const
+{
+    return FXmlTimbreCp1252.isEmpty() ? FXmlTimbre : DecodeCp1252(FXmlTimbreCp1252);
+}
+
 const QString& TComprobante::XmlComp()
 {
-    CargarSiVacio(FXmlComp);
+    CargarSiVacio(XmlCompActual());
     return FXmlComp;
 }
 
 const QString& TComprobante::XmlTimbre()
 {
-    CargarSiVacio(FXmlTimbre);
+    CargarSiVacio(XmlTimbreActual());
     return FXmlTimbre;
 }
 
@@ -202,8 +231,8 @@ void TComprobante::CargarDatosComprobante()
     const QString comp =
         escritor.armarDteParaCliente(xmlComp, rutEmisor, certificado.RUT(), rutReceptor, fechaResol, nroResol,
                                      tipo.toInt(), Folio(), certificado.FileName(), certificado.Clave(), true);
-    FXmlComp = comp;
-    FXmlTimbre = timbre;
+    SetXmlComp(comp);
+    SetXmlTimbre(timbre);
     FImgTyp = imagen;
     ActualizarImagen();
 }

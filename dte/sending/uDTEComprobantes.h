@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -79,14 +80,37 @@ public:
 public:
     // The stored data; each getter loads it when the value is empty.
     const QString& XmlComp();
-    void SetXmlComp(const QString& v) { FXmlComp = v; }
+    void SetXmlComp(const QString& v)
+    {
+        FXmlComp = v;
+        FXmlCompCp1252.clear();
+    }
     const QString& XmlTimbre();
-    void SetXmlTimbre(const QString& v) { FXmlTimbre = v; }
+    void SetXmlTimbre(const QString& v)
+    {
+        FXmlTimbre = v;
+        FXmlTimbreCp1252.clear();
+    }
     const QString& ImgTyp();
     void SetImgTyp(const QString& v) { FImgTyp = v; }
+    // The same values given as their Windows-1252 bytes (the send road's signed DTE and stamp, held from the
+    // envelope until the write-back at half the memory of the text); the getters give them as text.
+    void SetXmlCompCp1252(const QByteArray& v)
+    {
+        FXmlComp.clear();
+        FXmlCompCp1252 = v;
+    }
+    void SetXmlTimbreCp1252(const QByteArray& v)
+    {
+        FXmlTimbre.clear();
+        FXmlTimbreCp1252 = v;
+    }
     // The values as they stand, without loading.
-    const QString& XmlCompActual() const { return FXmlComp; }
-    const QString& XmlTimbreActual() const { return FXmlTimbre; }
+    const QString& XmlCompActual() const;
+    const QString& XmlTimbreActual() const;
+    // The same as a text of its own, without keeping a decoded copy in the item (the write-back's reading).
+    QString XmlCompTexto() const;
+    QString XmlTimbreTexto() const;
 
     // The folio authorisation of the document's folio (owned by the item).
     TDTEFolio& DTEFolio() { return FDTEFolio; }
@@ -145,8 +169,11 @@ protected:
     TCustomADODataSet* fdstConsulta = nullptr;
 
 private:
-    QString FXmlComp;
-    QString FXmlTimbre;
+    // A value given as bytes is decoded on its first read as text (then only the text is kept).
+    mutable QString FXmlComp;
+    mutable QString FXmlTimbre;
+    mutable QByteArray FXmlCompCp1252;
+    mutable QByteArray FXmlTimbreCp1252;
     QString FImgTyp;
     TDTEFolio FDTEFolio;
     bool FCargando = false;

@@ -840,6 +840,7 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         FtipoDTE = doc.cabecera.idDoc.tipoDTE;
         LimpiarListas();
         doc.xmlDTE.clear();
+        doc.xmlDTECp1252.clear();
         doc.timbreElectronico.clear();
         // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
         // logged once for the document (the scope is this thread's).
@@ -940,8 +941,32 @@ QString CafDeOtroEmisor(const TDocumento& Doc)
 
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 {
+    XML.clear();
+    QByteArray firmado;
+    const bool ok = ArmarSobre(Docs, firmado, error);
+    if (!firmado.isEmpty())
+        XML = Declaracion + CR + DecodeCp1252(firmado);
+    return ok;
+}
+
+bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QByteArray& Envio, QString& error)
+{
+    Envio.clear();
+    QByteArray firmado;
+    const bool ok = ArmarSobre(Docs, firmado, error);
+    if (!firmado.isEmpty()) {
+        const QByteArray cabeza = EncodeCp1252(Declaracion + CR);
+        Envio.reserve(cabeza.size() + firmado.size());
+        Envio.append(cabeza);
+        Envio.append(firmado);
+    }
+    return ok;
+}
+
+bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error)
+{
     try {
-        XML.clear();
+        Firmado.clear();
         LimpiarListas();
         FRechazados.clear();
         FNoCupieron.clear();
@@ -1015,6 +1040,8 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                 }
                 if (ok && valido) {
                     doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+                    // A copy of this thread's own: what outlives the envelope does not pin a worker's heap.
+                    doc.xmlDTECp1252 = QByteArray(FDatosFirmados.constData(), FDatosFirmados.size());
                     if (desdeCanonicos) {
                         const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
                         const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
@@ -1066,18 +1093,18 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             if (firmado.isEmpty())
                 firmado = Firmar(sistema->certFileName, sistema->certPassword, bytesCabeza + lote + bytesPie,
                                  QStringLiteral("SetDTE"));
-            XML = Declaracion + CR + DecodeCp1252(firmado);
+            Firmado = std::move(firmado);
         }
         return ok;
     } catch (const EEsquemasSII&) {
         // Without the schemas nothing can be checked: the whole send stops with the reason.
-        XML.clear();
+        Firmado.clear();
         throw;
     } catch (const Exception& e) {
-        XML.clear();
+        Firmado.clear();
         error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)").arg(e.Message());
     } catch (const std::exception& e) {
-        XML.clear();
+        Firmado.clear();
         error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)")
                     .arg(QString::fromLocal8Bit(e.what()));
     }

@@ -118,6 +118,9 @@ public:
     // DocumentosRechazados and the log). Never raises: an exception gives False, an empty XML and the error
     // "Se ha producido una excepción en el método TXmlDTEAdapter.Fill (<message>)".
     bool Fill(TDocumentos& Docs, QString& XML, QString& error);
+    // The same with the envelope as bytes (Windows-1252: the declaration, CR, the signed envelope as the signature
+    // left it), never held as text: what the envelope file is written from.
+    bool Fill(TDocumentos& Docs, QByteArray& Envio, QString& error);
 
     // The customer copy of one stored signed DTE: a text that already is an envelope is returned as it is (with
     // the declaration in front when it lacks it) and not signed again; otherwise it is wrapped in an envelope of
@@ -238,6 +241,8 @@ private:
                                               std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores);
     // A writer with this one's settings and certificate, for one worker thread.
     std::unique_ptr<TDTEXMLAdapter> NuevoTrabajador() const;
+    // Both Fills: the signed envelope without its declaration (empty when none was made).
+    bool ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error);
     int HilosEfectivos() const;
     // Reads the certificate once for the batch (kept while file and password stay the same).
     void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
