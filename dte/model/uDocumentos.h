@@ -249,6 +249,9 @@ public:
     // The same signed DTE as the bytes that went into the envelope (Windows-1252, CR LF); empty when the document
     // was not signed by the send road.
     QByteArray xmlDTECp1252;
+    // Where xmlDTECp1252 stands, byte for byte, in the envelope the send road wrote (its file's offset); -1 when it
+    // does not.
+    qint64 desdeEnEnvio = -1;
     QString motivoRechazo;
     QString estadoDTE;
     QString estadoRecepcionDTE;

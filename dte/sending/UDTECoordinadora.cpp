@@ -138,7 +138,13 @@ QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
     if (!archivo.open(QIODevice::WriteOnly))
         throw EInOutError(
             QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
-    xml = LineasCrLf(xml);
+    const QByteArray escrito = LineasCrLf(xml);
+    if (escrito.constData() != xml.constData()) {
+        // Line breaks were mended: the documents' bytes no longer stand where the writer put them.
+        for (int i = 0; i < Documentos().Count(); ++i)
+            Documentos().GetDocumento(i)->desdeEnEnvio = -1;
+        xml = escrito;
+    }
     if (archivo.write(xml) != xml.size() || !archivo.commit())
         throw EInOutError(
             QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));

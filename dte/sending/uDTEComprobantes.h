@@ -84,6 +84,7 @@ public:
     {
         FXmlComp = v;
         FXmlCompCp1252.clear();
+        FXmlCompTramo = {};
     }
     const QString& XmlTimbre();
     void SetXmlTimbre(const QString& v)
@@ -99,11 +100,21 @@ public:
     {
         FXmlComp.clear();
         FXmlCompCp1252 = v;
+        FXmlCompTramo = {};
     }
     void SetXmlTimbreCp1252(const QByteArray& v)
     {
         FXmlTimbre.clear();
         FXmlTimbreCp1252 = v;
+    }
+    // The signed DTE as a stretch of the envelope file it went out in (the send road, once that file is written):
+    // nothing of it is held; it is read back from the file when asked for, checked against its length and hash
+    // (HuellaTramo), and a file that changed or is gone raises EInOutError.
+    void SetXmlCompEnArchivo(const QString& Archivo, qint64 Desde, qint64 Largo, size_t Huella)
+    {
+        FXmlComp.clear();
+        FXmlCompCp1252.clear();
+        FXmlCompTramo = {Archivo, Desde, Largo, Huella};
     }
     // The values as they stand, without loading.
     const QString& XmlCompActual() const;
@@ -174,6 +185,13 @@ private:
     mutable QString FXmlTimbre;
     mutable QByteArray FXmlCompCp1252;
     mutable QByteArray FXmlTimbreCp1252;
+    struct TTramo {
+        QString Archivo;
+        qint64 Desde = -1;
+        qint64 Largo = 0;
+        size_t Huella = 0;
+    };
+    mutable TTramo FXmlCompTramo;
     QString FImgTyp;
     TDTEFolio FDTEFolio;
     bool FCargando = false;
@@ -204,6 +222,11 @@ public:
 private:
     std::vector<std::unique_ptr<TComprobante>> FComponentList;
 };
+
+// The hash a stretch of an envelope file is checked against (SetXmlCompEnArchivo).
+size_t HuellaTramo(const QByteArray& Bytes);
+// Frees the envelope file kept from the last stretch read (the write-back calls it when it is done).
+void OlvidarArchivoDeEnvio();
 
 // The temporary folder + Nombre with every "/" replaced by "_".
 QString ObtenerArchivoTemporal(const QString& Nombre);

@@ -247,7 +247,12 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                     item->SetXmlTimbreCp1252(timbreCp1252);
                 else
                     item->SetXmlTimbre(timbre);
-                if (!doc->xmlDTECp1252.isEmpty())
+                // The signed DTE stands in the envelope file: the write-back reads it from there, nothing of it
+                // stays in memory for the rest of the batch.
+                if (!path.isEmpty() && doc->desdeEnEnvio >= 0 && !doc->xmlDTECp1252.isEmpty())
+                    item->SetXmlCompEnArchivo(path, doc->desdeEnEnvio, doc->xmlDTECp1252.size(),
+                                              HuellaTramo(doc->xmlDTECp1252));
+                else if (!doc->xmlDTECp1252.isEmpty())
                     item->SetXmlCompCp1252(doc->xmlDTECp1252);
                 else
                     item->SetXmlComp(xmlDte);

@@ -22,6 +22,7 @@
 #include <libxml/parser.h>
 
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -756,7 +757,7 @@ qsizetype Ocurrencias(const QByteArray& texto, const QByteArray& marca)
 QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
                                                      const QByteArray& Esqueleto, const QByteArray& Lote,
                                                      const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                                     const QList<QByteArray>& Canonicos)
+                                                     const QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio)
 {
     if (Posiciones.size() != Canonicos.size() || Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
         return QByteArray();
@@ -785,6 +786,8 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
     for (const auto& [inicio, largo] : Posiciones) {
         const qsizetype p = firmado.indexOf(MarcaDTE, desde);
         envio.append(firmado.constData() + desde, p - desde);
+        if (EnEnvio)
+            EnEnvio->append(envio.size());
         envio.append(Lote.constData() + inicio, largo);
         desde = p + MarcaDTE.size();
     }
@@ -841,6 +844,7 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         LimpiarListas();
         doc.xmlDTE.clear();
         doc.xmlDTECp1252.clear();
+        doc.desdeEnEnvio = -1;
         doc.timbreElectronico.clear();
         // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
         // logged once for the document (the scope is this thread's).
@@ -946,6 +950,8 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
     const bool ok = ArmarSobre(Docs, firmado, error);
     if (!firmado.isEmpty())
         XML = Declaracion + CR + DecodeCp1252(firmado);
+    for (int i = 0; i < Docs.Count(); ++i)
+        Docs.GetDocumento(i)->desdeEnEnvio = -1;  // no bytes were written
     return ok;
 }
 
@@ -955,16 +961,25 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QByteArray& Envio, QString& error)
     QByteArray firmado;
     const bool ok = ArmarSobre(Docs, firmado, error);
     if (!firmado.isEmpty()) {
-        const QByteArray cabeza = EncodeCp1252(Declaracion + CR);
+        const QByteArray cabeza = EncodeCp1252(Declaracion + CRLF);
         Envio.reserve(cabeza.size() + firmado.size());
         Envio.append(cabeza);
         Envio.append(firmado);
+        firmado.clear();
+    }
+    const qint64 cabeza = EncodeCp1252(Declaracion + CRLF).size();
+    for (int i = 0; i < Docs.Count(); ++i) {
+        TDocumento& d = *Docs.GetDocumento(i);
+        if (d.desdeEnEnvio >= 0)
+            d.desdeEnEnvio = Envio.isEmpty() ? -1 : d.desdeEnEnvio + cabeza;
     }
     return ok;
 }
 
 bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error)
 {
+    for (int i = 0; i < Docs.Count(); ++i)
+        Docs.GetDocumento(i)->desdeEnEnvio = -1;
     try {
         Firmado.clear();
         LimpiarListas();
@@ -997,6 +1012,7 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
         QByteArray loteEsqueleto;
         QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in `lote`
         QList<QByteArray> canonicos;
+        QList<QPair<TDocumento*, qsizetype>> escritos;  // each written document and where its DTE element starts
         // The documents are written, stamped, signed and checked in blocks, on a pool of worker threads when
         // there is more than one; their results join the envelope here, one by one in the batch's order.
         AsegurarCredencial(sistema->certFileName, sistema->certPassword);
@@ -1053,6 +1069,7 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                             loteEsqueleto += FDatosFirmados.mid(fin + 6);
                             posiciones.append({lote.size() + inicio, fin + 6 - inicio});
                             canonicos.append(std::move(r.Canonico));
+                            escritos.append({&doc, inicio});
                         }
                     }
                     lote += FDatosFirmados;
@@ -1086,10 +1103,21 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
             const QByteArray bytesCabeza = LineasConCrLf(EncodeCp1252(cabeza));
             const QByteArray bytesPie = LineasConCrLf(EncodeCp1252(pie));
             QByteArray firmado;
-            if (desdeCanonicos)
-                firmado =
-                    FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
-                                              bytesCabeza + loteEsqueleto + bytesPie, lote, posiciones, canonicos);
+            QList<qsizetype> enEnvio;
+            if (desdeCanonicos) {
+                firmado = FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
+                                                    bytesCabeza + loteEsqueleto + bytesPie, lote, posiciones, canonicos,
+                                                    &enEnvio);
+                // Where each document's signed bytes stand in the envelope, when they stand there whole.
+                for (qsizetype k = 0; !firmado.isEmpty() && k < escritos.size() && k < enEnvio.size(); ++k) {
+                    TDocumento& d = *escritos[k].first;
+                    const qsizetype desde = enEnvio[k] - escritos[k].second;
+                    if (desde >= 0 && desde + d.xmlDTECp1252.size() <= firmado.size() &&
+                        std::memcmp(firmado.constData() + desde, d.xmlDTECp1252.constData(),
+                                    size_t(d.xmlDTECp1252.size())) == 0)
+                        d.desdeEnEnvio = desde;
+                }
+            }
             if (firmado.isEmpty())
                 firmado = Firmar(sistema->certFileName, sistema->certPassword, bytesCabeza + lote + bytesPie,
                                  QStringLiteral("SetDTE"));

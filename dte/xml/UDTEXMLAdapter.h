@@ -118,8 +118,9 @@ public:
     // DocumentosRechazados and the log). Never raises: an exception gives False, an empty XML and the error
     // "Se ha producido una excepción en el método TXmlDTEAdapter.Fill (<message>)".
     bool Fill(TDocumentos& Docs, QString& XML, QString& error);
-    // The same with the envelope as bytes (Windows-1252: the declaration, CR, the signed envelope as the signature
-    // left it), never held as text: what the envelope file is written from.
+    // The same with the envelope as bytes (Windows-1252: the declaration, CR LF, the signed envelope as the
+    // signature left it), never held as text: what the envelope file is written from. Each written document's desdeEnEnvio
+    // says where its xmlDTECp1252 stands in those bytes (-1 when not there byte for byte).
     bool Fill(TDocumentos& Docs, QByteArray& Envio, QString& error);
 
     // The customer copy of one stored signed DTE: a text that already is an envelope is returned as it is (with
@@ -272,7 +273,7 @@ private:
     QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
                                          const QByteArray& Esqueleto, const QByteArray& Lote,
                                          const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                         const QList<QByteArray>& Canonicos);
+                                         const QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio = nullptr);
 };
 
 // Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.

@@ -764,11 +764,19 @@ void CompararBytesConGolden(TSistema& sistema, bool certificacion, const std::fu
     QByteArray bytes;
     QString error;
     ASSERT_TRUE(b.Fill(docs, bytes, error)) << error.toStdString();
-    CompararConGolden(bytes, nombre);
+    // The file's line break after the declaration is CR LF too.
+    QByteArray golden = LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/golden/") + nombre);
+    const qsizetype finDeclaracion = golden.indexOf("?>\r<");
+    ASSERT_GT(finDeclaracion, 0);
+    golden.insert(finDeclaracion + 3, '\n');
+    EXPECT_TRUE(bytes == golden) << "difiere de " << nombre.toStdString();
     for (int i = 0; i < docs.Count(); ++i) {
         const TDocumento& d = *docs.GetDocumento(i);
         EXPECT_FALSE(d.xmlDTECp1252.isEmpty());
         EXPECT_TRUE(d.xmlDTECp1252 == EncodeCp1252(d.xmlDTE));
+        // Where the write-back reads it back from the envelope file.
+        ASSERT_GE(d.desdeEnEnvio, 0);
+        EXPECT_TRUE(bytes.mid(d.desdeEnEnvio, d.xmlDTECp1252.size()) == d.xmlDTECp1252);
     }
 }
 

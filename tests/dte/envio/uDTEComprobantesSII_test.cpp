@@ -12,6 +12,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace {
@@ -430,6 +431,29 @@ TEST(Comprobantes, CompositeForwardsAndEmptiesWhatItLoads)
     EXPECT_EQ(bytes.XmlTimbre(), QStringLiteral("<TED>ñ</TED>"));
     bytes.SetXmlComp(QString());
     EXPECT_TRUE(bytes.XmlCompActual().isEmpty());
+
+    // A DTE held as its stretch of the envelope file is read back from it; a file that changed since raises and
+    // gives nothing.
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath(QStringLiteral("envio.xml"));
+    const QByteArray dteBytes = EncodeCp1252(dte);
+    const auto escribir = [&](const QByteArray& contenido) {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenido);
+    };
+    escribir("<SetDTE>\r\n" + dteBytes + "\r\n</SetDTE>");
+    Registro tramo(&log);
+    tramo.SetXmlCompEnArchivo(archivo, 10, dteBytes.size(), HuellaTramo(dteBytes));
+    EXPECT_EQ(tramo.XmlCompTexto(), dte);
+    Registro cambiado(&log);
+    cambiado.SetXmlCompEnArchivo(archivo, 10, dteBytes.size(), HuellaTramo(dteBytes));
+    escribir("<SetDTE>\r\n" + EncodeCp1252(QStringLiteral("<DTE>Peñalolén € 'y'</DTE>")) + "\r\n</SetDTE>");
+    OlvidarArchivoDeEnvio();  // nothing of the file kept from the read before
+    EXPECT_THROW(cambiado.XmlCompTexto(), EInOutError);
+    QFile::remove(archivo);
+    EXPECT_THROW(cambiado.XmlCompActual(), EInOutError);
+    OlvidarArchivoDeEnvio();
 
     TComprobante c;
     for (const auto& [ncomp, folio] : {std::pair{"A0000100000123", 123}, std::pair{"A00001ABC", 0}, std::pair{"", 0}}) {
