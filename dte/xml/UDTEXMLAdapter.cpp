@@ -755,11 +755,12 @@ qsizetype Ocurrencias(const QByteArray& texto, const QByteArray& marca)
 }  // namespace
 
 QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
-                                                     const QByteArray& Esqueleto, const QByteArray& Lote,
+                                                     const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
                                                      const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                                     const QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio)
+                                                     QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio)
 {
-    if (Posiciones.size() != Canonicos.size() || Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
+    if (Posiciones.size() != Canonicos.size() || Dtes.size() != Canonicos.size() ||
+        Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
         return QByteArray();
     bool completo = false;
     const auto resumen = [&](const QByteArray& canonico) {
@@ -778,17 +779,23 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
         return h.Final();
     };
     const QByteArray firmado = Firmar(CertFileName, CertPassword, Esqueleto, QStringLiteral("SetDTE"), resumen);
-    if (!completo || Ocurrencias(firmado, MarcaDTE) != Canonicos.size())
+    const qsizetype cuantos = Canonicos.size();
+    Canonicos.clear();  // the digest is taken: they are not held while the envelope is put together
+    if (!completo || Ocurrencias(firmado, MarcaDTE) != cuantos)
         return QByteArray();
+    qsizetype total = firmado.size();
+    for (const auto& posicion : Posiciones)
+        total += posicion.second;
     QByteArray envio;
-    envio.reserve(firmado.size() + Lote.size());
+    envio.reserve(total);
     qsizetype desde = 0;
-    for (const auto& [inicio, largo] : Posiciones) {
+    for (qsizetype k = 0; k < Posiciones.size(); ++k) {
+        const auto& [inicio, largo] = Posiciones[k];
         const qsizetype p = firmado.indexOf(MarcaDTE, desde);
         envio.append(firmado.constData() + desde, p - desde);
         if (EnEnvio)
             EnEnvio->append(envio.size());
-        envio.append(Lote.constData() + inicio, largo);
+        envio.append(Dtes[k].constData() + inicio, largo);
         desde = p + MarcaDTE.size();
     }
     envio.append(firmado.constData() + desde, firmado.size() - desde);
@@ -1003,14 +1010,17 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                 "El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
 
         bool ok = false;
-        QByteArray lote;  // the signed DTEs as they go into the envelope (Windows-1252, CR LF)
+        // The signed DTEs as they go into the envelope (Windows-1252, CR LF): each document's own bytes, put in one
+        // block only when the envelope has to be signed whole.
+        QList<QByteArray> dtes;
+        qsizetype tamanoLote = 0;
         QList<int> tiposEscritos;
         // The envelope's signature is made from a skeleton with a placeholder for each DTE and each DTE's
         // canonical bytes (kept from its schema check), so the whole envelope is never parsed again. A DTE without
         // them sends the envelope down the general road: it is signed whole.
         bool desdeCanonicos = true;
         QByteArray loteEsqueleto;
-        QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in `lote`
+        QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in its document's bytes
         QList<QByteArray> canonicos;
         QList<QPair<TDocumento*, qsizetype>> escritos;  // each written document and where its DTE element starts
         // The documents are written, stamped, signed and checked in blocks, on a pool of worker threads when
@@ -1045,7 +1055,7 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                 FDatosFirmados = r.Firmado;
                 FTextoFirmado = r.Texto;
                 if (ok && valido && FTamanoMaximoSobre > 0 && !tiposEscritos.isEmpty() &&
-                    lote.size() + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
+                    tamanoLote + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
                     // It does not fit: it and every later document wait for the next envelope, as they were.
                     doc.timbreElectronico.clear();
                     descartarDesde(i + 1);
@@ -1067,12 +1077,13 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                             loteEsqueleto += FDatosFirmados.left(inicio);
                             loteEsqueleto += MarcaDTE;
                             loteEsqueleto += FDatosFirmados.mid(fin + 6);
-                            posiciones.append({lote.size() + inicio, fin + 6 - inicio});
+                            posiciones.append({inicio, fin + 6 - inicio});
                             canonicos.append(std::move(r.Canonico));
                             escritos.append({&doc, inicio});
                         }
                     }
-                    lote += FDatosFirmados;
+                    dtes.append(doc.xmlDTECp1252);
+                    tamanoLote += FDatosFirmados.size();
                     tiposEscritos.append(FtipoDTE);
                 } else {
                     // Nothing half made stays with the document: no stamp, no XML.
@@ -1106,7 +1117,7 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
             QList<qsizetype> enEnvio;
             if (desdeCanonicos) {
                 firmado = FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
-                                                    bytesCabeza + loteEsqueleto + bytesPie, lote, posiciones, canonicos,
+                                                    bytesCabeza + loteEsqueleto + bytesPie, dtes, posiciones, canonicos,
                                                     &enEnvio);
                 // Where each document's signed bytes stand in the envelope, when they stand there whole.
                 for (qsizetype k = 0; !firmado.isEmpty() && k < escritos.size() && k < enEnvio.size(); ++k) {
@@ -1118,9 +1129,15 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                         d.desdeEnEnvio = desde;
                 }
             }
-            if (firmado.isEmpty())
-                firmado = Firmar(sistema->certFileName, sistema->certPassword, bytesCabeza + lote + bytesPie,
-                                 QStringLiteral("SetDTE"));
+            if (firmado.isEmpty()) {
+                QByteArray entero;
+                entero.reserve(bytesCabeza.size() + tamanoLote + bytesPie.size());
+                entero += bytesCabeza;
+                for (const QByteArray& dte : std::as_const(dtes))
+                    entero += dte;
+                entero += bytesPie;
+                firmado = Firmar(sistema->certFileName, sistema->certPassword, entero, QStringLiteral("SetDTE"));
+            }
             Firmado = std::move(firmado);
         }
         return ok;

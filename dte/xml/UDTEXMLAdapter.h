@@ -268,12 +268,13 @@ private:
                       const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {});
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
-    // own bytes replace the placeholders in the signed text. Empty when the skeleton does not hold one placeholder
-    // per DTE (the caller then signs the whole envelope).
+    // own bytes (Posiciones: each DTE element within its entry of Dtes) replace the placeholders in the signed text.
+    // Canonicos is emptied once the digest is taken. Empty when the skeleton does not hold one placeholder per DTE
+    // (the caller then signs the whole envelope).
     QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
-                                         const QByteArray& Esqueleto, const QByteArray& Lote,
+                                         const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
                                          const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                         const QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio = nullptr);
+                                         QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio = nullptr);
 };
 
 // Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.
