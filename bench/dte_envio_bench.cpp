@@ -12,7 +12,11 @@
 // transport included), both per iteration of the send and write-back; "docs/s_propio" is documents per second of
 // cpu_propio and "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
 // after the batch (everything it holds: libraries, schemas, simulator, database client) over the batch's documents,
-// and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents.
+// and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents;
+// "kb_pico_sin_subida_por_doc" is that peak right after the first batch that only generates the XML (read, written,
+// stamped, signed, envelope files saved: the road without the upload, the simulator and the write-back). With
+// OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch (malloc_info) go to stderr: the simulator's threads
+// hold arenas of their own, apart from the send road's.
 //
 // The batches read one header row per document. BM_LecturaFacturaDemo times the full reading of one stored invoice
 // of the demo company (scripts/demo-data.sql, scripts/demo-documentos.sql): the module's sales queries and the
@@ -39,6 +43,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <memory>
 #include <stdexcept>
@@ -287,6 +292,7 @@ void Envio(benchmark::State& state, bool boleta)
         return double(u.ru_maxrss);
     };
     const double picoAntes = picoKB();
+    double picoSinSubida = 0;
     const auto cpuProceso = [] {
         struct rusage u {};
         getrusage(RUSAGE_SELF, &u);
@@ -309,6 +315,8 @@ void Envio(benchmark::State& state, bool boleta)
         t.start();
         modulo.enviarDTEs(lote, error, true);
         xml += t.nsecsElapsed() / 1e9 - carga.Segundos;
+        if (picoSinSubida == 0)
+            picoSinSubida = picoKB();
 
         carga.Segundos = 0;
         const double cpu0 = cpuProceso();
@@ -338,7 +346,10 @@ void Envio(benchmark::State& state, bool boleta)
     state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
     state.counters["kb_pico_por_doc"] = picoKB() / n;
     state.counters["kb_crecimiento_por_doc"] = (picoKB() - picoAntes) / n;
+    state.counters["kb_pico_sin_subida_por_doc"] = picoSinSubida / n;
     consulta.SetConnection(nullptr);
+    if (qEnvironmentVariableIsSet("OVLN_BENCH_MALLOC_INFO"))
+        malloc_info(0, stderr);
 }
 
 // Runs a T-SQL script whose batches are separated by lines holding only "GO".

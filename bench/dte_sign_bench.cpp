@@ -181,7 +181,7 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
         t.start();
         TDTEXMLAdapter adaptador(e.Sistema.systemDir, e.Sistema.workingDir);
         adaptador.SetHilos(hilos);
-        QString xml;
+        QByteArray xml;  // the envelope's bytes, as the send road writes its file
         QString error;
         if (!adaptador.Fill(*docs, xml, error) || xml.isEmpty()) {
             state.SkipWithError(error.isEmpty() ? "Fill falló" : error.toUtf8().constData());

@@ -82,6 +82,13 @@ bool PuedeReintentarConEncoding(const QString& Xml)
 
 bool TDTEFolio::loadSIIXml(const QString& Xml)
 {
+    // The text read last on this thread (each item of a batch loads its book's CAF, the same one): its values are
+    // taken over, sharing their storage, instead of being read and held once more for every item.
+    thread_local TDTEFolio ultimo;
+    if (!Xml.isEmpty() && ultimo.FXML == Xml) {
+        *this = ultimo;
+        return true;
+    }
     FXML = Xml;
 
     bool reintento = false;
@@ -144,5 +151,8 @@ bool TDTEFolio::loadSIIXml(const QString& Xml)
     n.FXML = FXML;
     n.FSeAgregoEncoding = reintento;
     *this = std::move(n);
+    // A text that needed the retry is read again each time, so that each load writes its audit line.
+    if (!reintento)
+        ultimo = *this;
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -245,6 +246,12 @@ public:
     const TDTEFolio* folio = nullptr;
     QString timbreElectronico;
     QString xmlDTE;
+    // The same signed DTE as the bytes that went into the envelope (Windows-1252, CR LF); empty when the document
+    // was not signed by the send road.
+    QByteArray xmlDTECp1252;
+    // Where xmlDTECp1252 stands, byte for byte, in the envelope the send road wrote (its file's offset); -1 when it
+    // does not.
+    qint64 desdeEnEnvio = -1;
     QString motivoRechazo;
     QString estadoDTE;
     QString estadoRecepcionDTE;

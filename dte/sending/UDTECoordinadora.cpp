@@ -11,9 +11,18 @@
 
 namespace {
 
-// Every line break (CR LF, CR alone or LF alone) as CR LF.
+// Every line break (CR LF, CR alone or LF alone) as CR LF; a text already so is answered as it is, without a copy.
 QByteArray LineasCrLf(const QByteArray& Texto)
 {
+    bool normal = true;
+    for (qsizetype i = 0; i < Texto.size() && normal; ++i) {
+        if (Texto[i] == '\r')
+            normal = i + 1 < Texto.size() && Texto[i + 1] == '\n' && (++i, true);
+        else if (Texto[i] == '\n')
+            normal = false;
+    }
+    if (normal)
+        return Texto;
     QByteArray r;
     r.reserve(Texto.size() + Texto.size() / 40);
     for (qsizetype i = 0; i < Texto.size(); ++i) {
@@ -111,15 +120,16 @@ QString TDTECoordinadora::NombreArchivoEnvio()
            QStringLiteral(".Xml");
 }
 
-QString TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
+QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
 {
-    QString xml, error;
+    QByteArray xml;
+    QString error;
     if (!XMLDTEAdapter().Fill(Documentos(), xml, error)) {
         ManagedLog().Write(ltFail, QStringLiteral("obtenerXMLDocumentos ") + error);
-        return QString();
+        return QByteArray();
     }
     if (xml.isEmpty())
-        return QString();
+        return QByteArray();
     if (!FSistema)
         throw Exception(QStringLiteral("El lote no tiene asignados los datos del emisor (Sistema)."));
     const QString ruta = QDir(FSistema->workingDirDTE()).filePath(NombreArchivoEnvio());
@@ -128,8 +138,14 @@ QString TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
     if (!archivo.open(QIODevice::WriteOnly))
         throw EInOutError(
             QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
-    const QByteArray bytes = LineasCrLf(EncodeCp1252(xml));
-    if (archivo.write(bytes) != bytes.size() || !archivo.commit())
+    const QByteArray escrito = LineasCrLf(xml);
+    if (escrito.constData() != xml.constData()) {
+        // Line breaks were mended: the documents' bytes no longer stand where the writer put them.
+        for (int i = 0; i < Documentos().Count(); ++i)
+            Documentos().GetDocumento(i)->desdeEnEnvio = -1;
+        xml = escrito;
+    }
+    if (archivo.write(xml) != xml.size() || !archivo.commit())
         throw EInOutError(
             QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
     Path = ruta;

@@ -12,11 +12,14 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/FloatFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHashFunctions>
 #include <QRegularExpression>
 
 // ---- TComprobante ------------------------------------------------------------------------------------------------
@@ -41,15 +44,95 @@ void TComprobante::CargarSiVacio(const QString& Valor)
     }
 }
 
+namespace {
+
+// The text of a value that may still be held as its Windows-1252 bytes; decoded once, then only the text stays.
+const QString& TextoDecodificado(QString& Texto, QByteArray& Bytes)
+{
+    if (!Bytes.isEmpty()) {
+        Texto = DecodeCp1252(Bytes);
+        Bytes.clear();
+    }
+    return Texto;
+}
+
+// The envelope file read last: the items of one envelope are written back one after the other.
+struct TArchivoLeido {
+    QString Ruta;
+    QByteArray Bytes;
+};
+
+TArchivoLeido& ArchivoLeido()
+{
+    thread_local TArchivoLeido a;
+    return a;
+}
+
+// The stretch of an envelope file, as it was when the send road wrote it: read once more from the disk when the
+// file kept in memory does not hold it any more.
+QByteArray LeerTramo(const QString& Archivo, qint64 Desde, qint64 Largo, size_t Huella)
+{
+    TArchivoLeido& leido = ArchivoLeido();
+    for (int vez = 0; vez < 2; ++vez) {
+        if (vez > 0 || leido.Ruta != Archivo) {
+            leido = TArchivoLeido();
+            QFile f(Archivo);
+            if (f.open(QIODevice::ReadOnly)) {
+                leido.Bytes = f.readAll();
+                leido.Ruta = Archivo;
+            }
+        }
+        if (Desde >= 0 && Largo > 0 && Desde + Largo <= leido.Bytes.size()) {
+            QByteArray tramo(leido.Bytes.constData() + Desde, Largo);
+            if (HuellaTramo(tramo) == Huella)
+                return tramo;
+        }
+    }
+    throw EInOutError(QStringLiteral("No se pudo leer el DTE firmado del archivo del envío %1: el archivo cambió o ya "
+                                     "no está.")
+                          .arg(Archivo));
+}
+
+}  // namespace
+
+size_t HuellaTramo(const QByteArray& Bytes) { return qHashBits(Bytes.constData(), size_t(Bytes.size()), 0); }
+
+void OlvidarArchivoDeEnvio() { ArchivoLeido() = TArchivoLeido(); }
+
+const QString& TComprobante::XmlCompActual() const
+{
+    if (FXmlCompTramo.Desde >= 0) {
+        FXmlComp = DecodeCp1252(
+            LeerTramo(FXmlCompTramo.Archivo, FXmlCompTramo.Desde, FXmlCompTramo.Largo, FXmlCompTramo.Huella));
+        FXmlCompTramo = {};
+    }
+    return TextoDecodificado(FXmlComp, FXmlCompCp1252);
+}
+
+const QString& TComprobante::XmlTimbreActual() const { return TextoDecodificado(FXmlTimbre, FXmlTimbreCp1252); }
+
+QString TComprobante::XmlCompTexto() const
+{
+    if (FXmlCompTramo.Desde >= 0)
+        return DecodeCp1252(
+            LeerTramo(FXmlCompTramo.Archivo, FXmlCompTramo.Desde, FXmlCompTramo.Largo, FXmlCompTramo.Huella));
+    return FXmlCompCp1252.isEmpty() ? FXmlComp : DecodeCp1252(FXmlCompCp1252);
+}
+
+QString TComprobante::XmlTimbreTexto() const
+{
+    return FXmlTimbreCp1252.isEmpty() ? FXmlTimbre : DecodeCp1252(FXmlTimbreCp1252);
+}
+
 const QString& TComprobante::XmlComp()
 {
-    CargarSiVacio(FXmlComp);
+    CargarSiVacio(XmlCompActual());
     return FXmlComp;
 }
 
 const QString& TComprobante::XmlTimbre()
 {
-    CargarSiVacio(FXmlTimbre);
+    CargarSiVacio(XmlTimbreActual());
     return FXmlTimbre;
 }
 
@@ -202,8 +285,8 @@ void TComprobante::CargarDatosComprobante()
     const QString comp =
         escritor.armarDteParaCliente(xmlComp, rutEmisor, certificado.RUT(), rutReceptor, fechaResol, nroResol,
                                      tipo.toInt(), Folio(), certificado.FileName(), certificado.Clave(), true);
-    FXmlComp = comp;
-    FXmlTimbre = timbre;
+    SetXmlComp(comp);
+    SetXmlTimbre(timbre);
     FImgTyp = imagen;
     ActualizarImagen();
 }
@@ -400,6 +483,7 @@ void TComprobantes::Enviar()
         }
         i += grupo.size();
     }
+    OlvidarArchivoDeEnvio();
 }
 
 void TComprobantes::Recibir()

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -79,14 +80,48 @@ public:
 public:
     // The stored data; each getter loads it when the value is empty.
     const QString& XmlComp();
-    void SetXmlComp(const QString& v) { FXmlComp = v; }
+    void SetXmlComp(const QString& v)
+    {
+        FXmlComp = v;
+        FXmlCompCp1252.clear();
+        FXmlCompTramo = {};
+    }
     const QString& XmlTimbre();
-    void SetXmlTimbre(const QString& v) { FXmlTimbre = v; }
+    void SetXmlTimbre(const QString& v)
+    {
+        FXmlTimbre = v;
+        FXmlTimbreCp1252.clear();
+    }
     const QString& ImgTyp();
     void SetImgTyp(const QString& v) { FImgTyp = v; }
+    // The same values given as their Windows-1252 bytes (the send road's signed DTE and stamp, held from the
+    // envelope until the write-back at half the memory of the text); the getters give them as text.
+    void SetXmlCompCp1252(const QByteArray& v)
+    {
+        FXmlComp.clear();
+        FXmlCompCp1252 = v;
+        FXmlCompTramo = {};
+    }
+    void SetXmlTimbreCp1252(const QByteArray& v)
+    {
+        FXmlTimbre.clear();
+        FXmlTimbreCp1252 = v;
+    }
+    // The signed DTE as a stretch of the envelope file it went out in (the send road, once that file is written):
+    // nothing of it is held; it is read back from the file when asked for, checked against its length and hash
+    // (HuellaTramo), and a file that changed or is gone raises EInOutError.
+    void SetXmlCompEnArchivo(const QString& Archivo, qint64 Desde, qint64 Largo, size_t Huella)
+    {
+        FXmlComp.clear();
+        FXmlCompCp1252.clear();
+        FXmlCompTramo = {Archivo, Desde, Largo, Huella};
+    }
     // The values as they stand, without loading.
-    const QString& XmlCompActual() const { return FXmlComp; }
-    const QString& XmlTimbreActual() const { return FXmlTimbre; }
+    const QString& XmlCompActual() const;
+    const QString& XmlTimbreActual() const;
+    // The same as a text of its own, without keeping a decoded copy in the item (the write-back's reading).
+    QString XmlCompTexto() const;
+    QString XmlTimbreTexto() const;
 
     // The folio authorisation of the document's folio (owned by the item).
     TDTEFolio& DTEFolio() { return FDTEFolio; }
@@ -145,8 +180,18 @@ protected:
     TCustomADODataSet* fdstConsulta = nullptr;
 
 private:
-    QString FXmlComp;
-    QString FXmlTimbre;
+    // A value given as bytes is decoded on its first read as text (then only the text is kept).
+    mutable QString FXmlComp;
+    mutable QString FXmlTimbre;
+    mutable QByteArray FXmlCompCp1252;
+    mutable QByteArray FXmlTimbreCp1252;
+    struct TTramo {
+        QString Archivo;
+        qint64 Desde = -1;
+        qint64 Largo = 0;
+        size_t Huella = 0;
+    };
+    mutable TTramo FXmlCompTramo;
     QString FImgTyp;
     TDTEFolio FDTEFolio;
     bool FCargando = false;
@@ -177,6 +222,11 @@ public:
 private:
     std::vector<std::unique_ptr<TComprobante>> FComponentList;
 };
+
+// The hash a stretch of an envelope file is checked against (SetXmlCompEnArchivo).
+size_t HuellaTramo(const QByteArray& Bytes);
+// Frees the envelope file kept from the last stretch read (the write-back calls it when it is done).
+void OlvidarArchivoDeEnvio();
 
 // The temporary folder + Nombre with every "/" replaced by "_".
 QString ObtenerArchivoTemporal(const QString& Nombre);

@@ -110,8 +110,8 @@ QStringList TCompSII::SentenciasEstado(const QString& Estado)
         // Only what the send road handed over is stored: a stamp or DTE read back from the row (or rebuilt as the
         // customer copy) never replaces the stored one.
         if (FDatosEnvio)
-            asignaciones << QStringLiteral("         xml_timbre = ") + q(XmlTimbreActual())
-                         << QStringLiteral("         xml_comp   = ") + q(XmlCompActual());
+            asignaciones << QStringLiteral("         xml_timbre = ") + q(XmlTimbreTexto())
+                         << QStringLiteral("         xml_comp   = ") + q(XmlCompTexto());
         if (asignaciones.isEmpty())
             return {};
         return {H + asignaciones.join(QStringLiteral(", ")) + W};
@@ -259,8 +259,8 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                 QStringList filas;
                 for (size_t j = k; j < hasta; ++j)
                     filas << u'(' + q(items[j]->TComp()) + QStringLiteral(", ") + q(items[j]->NComp()) +
-                                 QStringLiteral(", ") + q(items[j]->XmlTimbreActual()) + QStringLiteral(", ") +
-                                 q(items[j]->XmlCompActual()) + u')';
+                                 QStringLiteral(", ") + q(items[j]->XmlTimbreTexto()) + QStringLiteral(", ") +
+                                 q(items[j]->XmlCompTexto()) + u')';
                 const qint64 escritas =
                     c.Execute(QStringLiteral("UPDATE ") + tabla +
                               QStringLiteral(" SET xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ") +

@@ -166,7 +166,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             QString path;
             FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
             FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
-            FXML = FDTE.obtenerXMLDocumentos(path);
+            const bool hayEnvio = !FDTE.obtenerXMLDocumentos(path).isEmpty();
             // The documents that did not fit go back to the queue, for the next envelope.
             const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();
             if (!noCupieron.isEmpty()) {
@@ -185,7 +185,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             }
             QString trackId;
             bool subido = false;
-            if (!FXML.isEmpty() && !ASoloGeneraXML) {
+            if (hayEnvio && !ASoloGeneraXML) {
                 // Recorded before the envelope leaves, committed on the journal's own connection.
                 const std::vector<TEnvioEnCurso> enCurso = EnviosDelGrupo(grupo, path);
                 if (FEnCurso)
@@ -241,15 +241,28 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 QString timbre, xmlDte;
                 double exento = 0, gravado = 0, iva = 0, total = 0;
                 FDTE.obtenerDatosXML(tipo, item->Folio(), timbre, xmlDte, exento, gravado, iva, total);
-                item->SetXmlTimbre(timbre);
-                item->SetXmlComp(xmlDte);
+                // Held until the write-back as bytes (half the memory of the texts) whenever they say the same.
+                const QByteArray timbreCp1252 = EncodeCp1252(timbre);
+                if (DecodeCp1252(timbreCp1252) == timbre)
+                    item->SetXmlTimbreCp1252(timbreCp1252);
+                else
+                    item->SetXmlTimbre(timbre);
+                // The signed DTE stands in the envelope file: the write-back reads it from there, nothing of it
+                // stays in memory for the rest of the batch.
+                if (!path.isEmpty() && doc->desdeEnEnvio >= 0 && !doc->xmlDTECp1252.isEmpty())
+                    item->SetXmlCompEnArchivo(path, doc->desdeEnEnvio, doc->xmlDTECp1252.size(),
+                                              HuellaTramo(doc->xmlDTECp1252));
+                else if (!doc->xmlDTECp1252.isEmpty())
+                    item->SetXmlCompCp1252(doc->xmlDTECp1252);
+                else
+                    item->SetXmlComp(xmlDte);
                 item->SetMontoExento(exento);
                 item->SetMontoGravado(gravado);
                 item->SetMontoIVA(iva);
                 item->SetMontoTotal(total);
                 if (auto* sii = dynamic_cast<TCompSII*>(item))
                     sii->SetDatosEnvio(true);
-                if (subido && !FXML.isEmpty())
+                if (subido && hayEnvio)
                     item->SetNroEnvSII(trackId);
             }
         }

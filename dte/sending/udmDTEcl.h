@@ -83,7 +83,6 @@ public:
     // The SOAP client, created on first use for the environment of Sistema, with its token.
     Tdmwscl& dmWScl();
     TDTECoordinadora& DTE() { return FDTE; }
-    const QString& XML() const { return FXML; }
 
     // The most receipts per REST envelope of this module (MaxDocumentosEnvioBoleta unless changed).
     int MaxBoletasPorEnvio() const { return FMaxBoletasPorEnvio; }
@@ -158,7 +157,6 @@ private:
     std::unique_ptr<Tdmwscl> FdmWScl;
     ICargaDocumentos* FCarga = nullptr;
     std::function<void(int)> FEspera;
-    QString FXML;
     int FMaxBoletasPorEnvio = MaxDocumentosEnvioBoleta;
     qsizetype FTamanoMaximoEnvio = TamanoMaximoEnvioPorDefecto;
     int FHilosFirma = 0;

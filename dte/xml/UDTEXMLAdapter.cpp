@@ -22,6 +22,7 @@
 #include <libxml/parser.h>
 
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -754,11 +755,12 @@ qsizetype Ocurrencias(const QByteArray& texto, const QByteArray& marca)
 }  // namespace
 
 QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
-                                                     const QByteArray& Esqueleto, const QByteArray& Lote,
+                                                     const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
                                                      const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                                     const QList<QByteArray>& Canonicos)
+                                                     QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio)
 {
-    if (Posiciones.size() != Canonicos.size() || Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
+    if (Posiciones.size() != Canonicos.size() || Dtes.size() != Canonicos.size() ||
+        Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
         return QByteArray();
     bool completo = false;
     const auto resumen = [&](const QByteArray& canonico) {
@@ -777,15 +779,23 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
         return h.Final();
     };
     const QByteArray firmado = Firmar(CertFileName, CertPassword, Esqueleto, QStringLiteral("SetDTE"), resumen);
-    if (!completo || Ocurrencias(firmado, MarcaDTE) != Canonicos.size())
+    const qsizetype cuantos = Canonicos.size();
+    Canonicos.clear();  // the digest is taken: they are not held while the envelope is put together
+    if (!completo || Ocurrencias(firmado, MarcaDTE) != cuantos)
         return QByteArray();
+    qsizetype total = firmado.size();
+    for (const auto& posicion : Posiciones)
+        total += posicion.second;
     QByteArray envio;
-    envio.reserve(firmado.size() + Lote.size());
+    envio.reserve(total);
     qsizetype desde = 0;
-    for (const auto& [inicio, largo] : Posiciones) {
+    for (qsizetype k = 0; k < Posiciones.size(); ++k) {
+        const auto& [inicio, largo] = Posiciones[k];
         const qsizetype p = firmado.indexOf(MarcaDTE, desde);
         envio.append(firmado.constData() + desde, p - desde);
-        envio.append(Lote.constData() + inicio, largo);
+        if (EnEnvio)
+            EnEnvio->append(envio.size());
+        envio.append(Dtes[k].constData() + inicio, largo);
         desde = p + MarcaDTE.size();
     }
     envio.append(firmado.constData() + desde, firmado.size() - desde);
@@ -840,6 +850,8 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         FtipoDTE = doc.cabecera.idDoc.tipoDTE;
         LimpiarListas();
         doc.xmlDTE.clear();
+        doc.xmlDTECp1252.clear();
+        doc.desdeEnEnvio = -1;
         doc.timbreElectronico.clear();
         // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
         // logged once for the document (the scope is this thread's).
@@ -940,8 +952,43 @@ QString CafDeOtroEmisor(const TDocumento& Doc)
 
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 {
+    XML.clear();
+    QByteArray firmado;
+    const bool ok = ArmarSobre(Docs, firmado, error);
+    if (!firmado.isEmpty())
+        XML = Declaracion + CR + DecodeCp1252(firmado);
+    for (int i = 0; i < Docs.Count(); ++i)
+        Docs.GetDocumento(i)->desdeEnEnvio = -1;  // no bytes were written
+    return ok;
+}
+
+bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QByteArray& Envio, QString& error)
+{
+    Envio.clear();
+    QByteArray firmado;
+    const bool ok = ArmarSobre(Docs, firmado, error);
+    if (!firmado.isEmpty()) {
+        const QByteArray cabeza = EncodeCp1252(Declaracion + CRLF);
+        Envio.reserve(cabeza.size() + firmado.size());
+        Envio.append(cabeza);
+        Envio.append(firmado);
+        firmado.clear();
+    }
+    const qint64 cabeza = EncodeCp1252(Declaracion + CRLF).size();
+    for (int i = 0; i < Docs.Count(); ++i) {
+        TDocumento& d = *Docs.GetDocumento(i);
+        if (d.desdeEnEnvio >= 0)
+            d.desdeEnEnvio = Envio.isEmpty() ? -1 : d.desdeEnEnvio + cabeza;
+    }
+    return ok;
+}
+
+bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error)
+{
+    for (int i = 0; i < Docs.Count(); ++i)
+        Docs.GetDocumento(i)->desdeEnEnvio = -1;
     try {
-        XML.clear();
+        Firmado.clear();
         LimpiarListas();
         FRechazados.clear();
         FNoCupieron.clear();
@@ -963,15 +1010,19 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                 "El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
 
         bool ok = false;
-        QByteArray lote;  // the signed DTEs as they go into the envelope (Windows-1252, CR LF)
+        // The signed DTEs as they go into the envelope (Windows-1252, CR LF): each document's own bytes, put in one
+        // block only when the envelope has to be signed whole.
+        QList<QByteArray> dtes;
+        qsizetype tamanoLote = 0;
         QList<int> tiposEscritos;
         // The envelope's signature is made from a skeleton with a placeholder for each DTE and each DTE's
         // canonical bytes (kept from its schema check), so the whole envelope is never parsed again. A DTE without
         // them sends the envelope down the general road: it is signed whole.
         bool desdeCanonicos = true;
         QByteArray loteEsqueleto;
-        QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in `lote`
+        QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in its document's bytes
         QList<QByteArray> canonicos;
+        QList<QPair<TDocumento*, qsizetype>> escritos;  // each written document and where its DTE element starts
         // The documents are written, stamped, signed and checked in blocks, on a pool of worker threads when
         // there is more than one; their results join the envelope here, one by one in the batch's order.
         AsegurarCredencial(sistema->certFileName, sistema->certPassword);
@@ -1004,7 +1055,7 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                 FDatosFirmados = r.Firmado;
                 FTextoFirmado = r.Texto;
                 if (ok && valido && FTamanoMaximoSobre > 0 && !tiposEscritos.isEmpty() &&
-                    lote.size() + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
+                    tamanoLote + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
                     // It does not fit: it and every later document wait for the next envelope, as they were.
                     doc.timbreElectronico.clear();
                     descartarDesde(i + 1);
@@ -1015,6 +1066,8 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                 }
                 if (ok && valido) {
                     doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+                    // A copy of this thread's own: what outlives the envelope does not pin a worker's heap.
+                    doc.xmlDTECp1252 = QByteArray(FDatosFirmados.constData(), FDatosFirmados.size());
                     if (desdeCanonicos) {
                         const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
                         const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
@@ -1024,11 +1077,13 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
                             loteEsqueleto += FDatosFirmados.left(inicio);
                             loteEsqueleto += MarcaDTE;
                             loteEsqueleto += FDatosFirmados.mid(fin + 6);
-                            posiciones.append({lote.size() + inicio, fin + 6 - inicio});
+                            posiciones.append({inicio, fin + 6 - inicio});
                             canonicos.append(std::move(r.Canonico));
+                            escritos.append({&doc, inicio});
                         }
                     }
-                    lote += FDatosFirmados;
+                    dtes.append(doc.xmlDTECp1252);
+                    tamanoLote += FDatosFirmados.size();
                     tiposEscritos.append(FtipoDTE);
                 } else {
                     // Nothing half made stays with the document: no stamp, no XML.
@@ -1059,25 +1114,42 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
             const QByteArray bytesCabeza = LineasConCrLf(EncodeCp1252(cabeza));
             const QByteArray bytesPie = LineasConCrLf(EncodeCp1252(pie));
             QByteArray firmado;
-            if (desdeCanonicos)
-                firmado =
-                    FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
-                                              bytesCabeza + loteEsqueleto + bytesPie, lote, posiciones, canonicos);
-            if (firmado.isEmpty())
-                firmado = Firmar(sistema->certFileName, sistema->certPassword, bytesCabeza + lote + bytesPie,
-                                 QStringLiteral("SetDTE"));
-            XML = Declaracion + CR + DecodeCp1252(firmado);
+            QList<qsizetype> enEnvio;
+            if (desdeCanonicos) {
+                firmado = FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
+                                                    bytesCabeza + loteEsqueleto + bytesPie, dtes, posiciones, canonicos,
+                                                    &enEnvio);
+                // Where each document's signed bytes stand in the envelope, when they stand there whole.
+                for (qsizetype k = 0; !firmado.isEmpty() && k < escritos.size() && k < enEnvio.size(); ++k) {
+                    TDocumento& d = *escritos[k].first;
+                    const qsizetype desde = enEnvio[k] - escritos[k].second;
+                    if (desde >= 0 && desde + d.xmlDTECp1252.size() <= firmado.size() &&
+                        std::memcmp(firmado.constData() + desde, d.xmlDTECp1252.constData(),
+                                    size_t(d.xmlDTECp1252.size())) == 0)
+                        d.desdeEnEnvio = desde;
+                }
+            }
+            if (firmado.isEmpty()) {
+                QByteArray entero;
+                entero.reserve(bytesCabeza.size() + tamanoLote + bytesPie.size());
+                entero += bytesCabeza;
+                for (const QByteArray& dte : std::as_const(dtes))
+                    entero += dte;
+                entero += bytesPie;
+                firmado = Firmar(sistema->certFileName, sistema->certPassword, entero, QStringLiteral("SetDTE"));
+            }
+            Firmado = std::move(firmado);
         }
         return ok;
     } catch (const EEsquemasSII&) {
         // Without the schemas nothing can be checked: the whole send stops with the reason.
-        XML.clear();
+        Firmado.clear();
         throw;
     } catch (const Exception& e) {
-        XML.clear();
+        Firmado.clear();
         error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)").arg(e.Message());
     } catch (const std::exception& e) {
-        XML.clear();
+        Firmado.clear();
         error = QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (%1)")
                     .arg(QString::fromLocal8Bit(e.what()));
     }

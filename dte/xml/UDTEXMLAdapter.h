@@ -118,6 +118,10 @@ public:
     // DocumentosRechazados and the log). Never raises: an exception gives False, an empty XML and the error
     // "Se ha producido una excepción en el método TXmlDTEAdapter.Fill (<message>)".
     bool Fill(TDocumentos& Docs, QString& XML, QString& error);
+    // The same with the envelope as bytes (Windows-1252: the declaration, CR LF, the signed envelope as the
+    // signature left it), never held as text: what the envelope file is written from. Each written document's desdeEnEnvio
+    // says where its xmlDTECp1252 stands in those bytes (-1 when not there byte for byte).
+    bool Fill(TDocumentos& Docs, QByteArray& Envio, QString& error);
 
     // The customer copy of one stored signed DTE: a text that already is an envelope is returned as it is (with
     // the declaration in front when it lacks it) and not signed again; otherwise it is wrapped in an envelope of
@@ -238,6 +242,8 @@ private:
                                               std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores);
     // A writer with this one's settings and certificate, for one worker thread.
     std::unique_ptr<TDTEXMLAdapter> NuevoTrabajador() const;
+    // Both Fills: the signed envelope without its declaration (empty when none was made).
+    bool ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error);
     int HilosEfectivos() const;
     // Reads the certificate once for the batch (kept while file and password stay the same).
     void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
@@ -262,12 +268,13 @@ private:
                       const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {});
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
-    // own bytes replace the placeholders in the signed text. Empty when the skeleton does not hold one placeholder
-    // per DTE (the caller then signs the whole envelope).
+    // own bytes (Posiciones: each DTE element within its entry of Dtes) replace the placeholders in the signed text.
+    // Canonicos is emptied once the digest is taken. Empty when the skeleton does not hold one placeholder per DTE
+    // (the caller then signs the whole envelope).
     QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
-                                         const QByteArray& Esqueleto, const QByteArray& Lote,
+                                         const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
                                          const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                         const QList<QByteArray>& Canonicos);
+                                         QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio = nullptr);
 };
 
 // Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace prueba;
 
 namespace {
@@ -749,46 +751,77 @@ void CompararConGolden(const QByteArray& producido, const QString& nombre)
     EXPECT_TRUE(producido == golden) << "difiere de " << ruta.toStdString();
 }
 
+// The envelope written again, from documents filled the same way, through the bytes road (what the envelope file is
+// made from) is the golden too, and each document keeps the very bytes of its text.
+void CompararBytesConGolden(TSistema& sistema, bool certificacion, const std::function<void(TDocumentos&)>& llenar,
+                            const QString& nombre)
+{
+    TDocumentos docs;
+    docs.Sistema = &sistema;
+    docs.AmbienteCertificacion = certificacion;
+    llenar(docs);
+    TDTEXMLAdapter b{QString(), QString()};
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(b.Fill(docs, bytes, error)) << error.toStdString();
+    // The file's line break after the declaration is CR LF too.
+    QByteArray golden = LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/golden/") + nombre);
+    const qsizetype finDeclaracion = golden.indexOf("?>\r<");
+    ASSERT_GT(finDeclaracion, 0);
+    golden.insert(finDeclaracion + 3, '\n');
+    EXPECT_TRUE(bytes == golden) << "difiere de " << nombre.toStdString();
+    for (int i = 0; i < docs.Count(); ++i) {
+        const TDocumento& d = *docs.GetDocumento(i);
+        EXPECT_FALSE(d.xmlDTECp1252.isEmpty());
+        EXPECT_TRUE(d.xmlDTECp1252 == EncodeCp1252(d.xmlDTE));
+        // Where the write-back reads it back from the envelope file.
+        ASSERT_GE(d.desdeEnEnvio, 0);
+        EXPECT_TRUE(bytes.mid(d.desdeEnEnvio, d.xmlDTECp1252.size()) == d.xmlDTECp1252);
+    }
+}
+
 }  // namespace
 
 TEST_F(Adaptador, GoldenFactura)
 {
     FDocs.AmbienteCertificacion = true;
-    TDocumento& d = *FDocs.AddDocumento();
-    LlenarDocumento(d, 33, 1234, 5);
-    d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@example.com");
-    d.cabecera.receptor.contacto = QStringLiteral("María José O'Higgins");
-    TTransporte& t = d.cabecera.transporte;
-    t.patente = QStringLiteral("HJKL22");
-    t.rutChofer = QStringLiteral("11111111-1");
-    t.nombreChofer = QStringLiteral("Pedro Soto");
-    t.dirDest = QStringLiteral("Camino a Melipilla 8000");
-    t.cmnaDest = QStringLiteral("Maipú");
-    t.ciudadDest = QStringLiteral("Santiago");
-    for (int i = 0; i < 3; ++i) {
-        TMontoPago* p = d.cabecera.idDoc.mntPagos.AddMontoPago();
-        p->fchPagos = EncodeDate(2021, 3 + i, 26);
-        p->mntPago = 11111.4;
-        p->GlosaPagos = QStringLiteral("Cuota %1 de 3").arg(i + 1);
-    }
-    d.cabecera.idDoc.fmaPago = 2;
-    TImpuestoAdicionalyRetencion* imp =
-        d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
-    imp->tipoImp = QStringLiteral("27");
-    imp->tasaImp = 10;
-    imp->montoImp = 125;
-    d.detalles.GetDetalle(0)->codigosImpuestosAdic.AddCodigoImpuestoAdic()->codImpAdic = QStringLiteral("27");
-    TDescuentoRecargo* g = d.descuentosRecargos.AddDescuentoRecargo();
-    g->tipoMov = QStringLiteral("D");
-    g->glosaDr = QStringLiteral("Descuento por volumen");
-    g->tpoValor = QStringLiteral("%");
-    g->valorDr = 5;
-    TInformacionReferencia* ref = d.informacionesReferencias.AddInformacionReferencia();
-    ref->tpoDocRef = QStringLiteral("801");
-    ref->folioRef = QStringLiteral("OC-4521");
-    ref->fchRef = EncodeDate(2021, 2, 15);
-    ref->razonRef = QStringLiteral("Orden de compra");
-
+    const auto llenar = [&](TDocumentos& docs) {
+        TDocumento& d = *docs.AddDocumento();
+        LlenarDocumento(d, 33, 1234, 5);
+        d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@example.com");
+        d.cabecera.receptor.contacto = QStringLiteral("María José O'Higgins");
+        TTransporte& t = d.cabecera.transporte;
+        t.patente = QStringLiteral("HJKL22");
+        t.rutChofer = QStringLiteral("11111111-1");
+        t.nombreChofer = QStringLiteral("Pedro Soto");
+        t.dirDest = QStringLiteral("Camino a Melipilla 8000");
+        t.cmnaDest = QStringLiteral("Maipú");
+        t.ciudadDest = QStringLiteral("Santiago");
+        for (int i = 0; i < 3; ++i) {
+            TMontoPago* p = d.cabecera.idDoc.mntPagos.AddMontoPago();
+            p->fchPagos = EncodeDate(2021, 3 + i, 26);
+            p->mntPago = 11111.4;
+            p->GlosaPagos = QStringLiteral("Cuota %1 de 3").arg(i + 1);
+        }
+        d.cabecera.idDoc.fmaPago = 2;
+        TImpuestoAdicionalyRetencion* imp =
+            d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+        imp->tipoImp = QStringLiteral("27");
+        imp->tasaImp = 10;
+        imp->montoImp = 125;
+        d.detalles.GetDetalle(0)->codigosImpuestosAdic.AddCodigoImpuestoAdic()->codImpAdic = QStringLiteral("27");
+        TDescuentoRecargo* g = d.descuentosRecargos.AddDescuentoRecargo();
+        g->tipoMov = QStringLiteral("D");
+        g->glosaDr = QStringLiteral("Descuento por volumen");
+        g->tpoValor = QStringLiteral("%");
+        g->valorDr = 5;
+        TInformacionReferencia* ref = d.informacionesReferencias.AddInformacionReferencia();
+        ref->tpoDocRef = QStringLiteral("801");
+        ref->folioRef = QStringLiteral("OC-4521");
+        ref->fchRef = EncodeDate(2021, 2, 15);
+        ref->razonRef = QStringLiteral("Orden de compra");
+    };
+    llenar(FDocs);
     TDTEXMLAdapter a{QString(), QString()};
     bool ok = false;
     QString error;
@@ -796,17 +829,21 @@ TEST_F(Adaptador, GoldenFactura)
     ASSERT_TRUE(ok) << error.toStdString();
     VerificarEnvio(xml, FDocs);
     CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioDTE-F1234T33.xml"));
+    CompararBytesConGolden(FSistema, true, llenar, QStringLiteral("EnvioDTE-F1234T33.xml"));
 }
 
 TEST_F(Adaptador, GoldenBoleta)
 {
-    TDocumento& d = *FDocs.AddDocumento();
-    LlenarBoleta(d, 39, 777, 3);
-    d.cabecera.idDoc.IndServicio = 3;
-    d.cabecera.receptor.rznSocRecep = QStringLiteral("Cliente de mesón Ñandú");
-    TInformacionReferencia* ref = d.informacionesReferencias.AddInformacionReferencia();
-    ref->CodRefBoleta = QStringLiteral("SET");
-    ref->razonRef = QStringLiteral("CASO-1");
+    const auto llenar = [&](TDocumentos& docs) {
+        TDocumento& d = *docs.AddDocumento();
+        LlenarBoleta(d, 39, 777, 3);
+        d.cabecera.idDoc.IndServicio = 3;
+        d.cabecera.receptor.rznSocRecep = QStringLiteral("Cliente de mesón Ñandú");
+        TInformacionReferencia* ref = d.informacionesReferencias.AddInformacionReferencia();
+        ref->CodRefBoleta = QStringLiteral("SET");
+        ref->razonRef = QStringLiteral("CASO-1");
+    };
+    llenar(FDocs);
     TDTEXMLAdapter a{QString(), QString()};
     bool ok = false;
     QString error;
@@ -814,6 +851,7 @@ TEST_F(Adaptador, GoldenBoleta)
     ASSERT_TRUE(ok) << error.toStdString();
     VerificarEnvio(xml, FDocs);
     CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioBOLETA-F777T39.xml"));
+    CompararBytesConGolden(FSistema, false, llenar, QStringLiteral("EnvioBOLETA-F777T39.xml"));
 }
 
 // The envelope is signed from each DTE's canonical bytes: they are the bytes Canonical XML writes for that DTE inside

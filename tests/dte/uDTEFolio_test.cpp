@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,8 +124,11 @@ private:
 
 TEST_F(DTEFolioTest, LoadsEveryFixture)
 {
-    for (const Fixture& f : Fixtures) {
+    // Each text twice in a row: the second load (a batch's items load the same CAF) gives the same values.
+    for (int vez = 0; vez < 2 * int(std::size(Fixtures)); ++vez) {
+        const Fixture& f = Fixtures[vez / 2];
         SCOPED_TRACE(f.archivo);
+        SCOPED_TRACE(vez);
         const QString texto = Texto(QString::fromLatin1(f.archivo));
         ASSERT_FALSE(texto.isEmpty());
         TDTEFolio caf;
@@ -146,9 +151,10 @@ TEST_F(DTEFolioTest, LoadsEveryFixture)
         EXPECT_TRUE(caf.llavePublica.startsWith("-----BEGIN PUBLIC KEY-----\n"));
         EXPECT_TRUE(caf.dato_firmaDelSII.isEmpty());
     }
-    // The retry is audited, and only the text of the retry reaches the log: no key material.
+    // The retry is audited at every load that needs it, and only the text of the retry reaches the log: no key
+    // material.
     const QString log = Log();
-    EXPECT_EQ(log.count(QStringLiteral("Se agrega encoding=\"ISO-8859-1\" al XML y se vuelve a probar")), 2)
+    EXPECT_EQ(log.count(QStringLiteral("Se agrega encoding=\"ISO-8859-1\" al XML y se vuelve a probar")), 4)
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("PRIVATE KEY")));
 }

@@ -1,6 +1,7 @@
 // The tax-authority work item's state write-back and the work items' lazy load, on the test database.
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "platform/rtl/Codecs.h"
 
 #include "environment/uInicializacion.h"
 #include "platform/dataset/ADODataSet.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace {
@@ -418,6 +420,41 @@ TEST(Comprobantes, CompositeForwardsAndEmptiesWhatItLoads)
     EXPECT_EQ(lote.Count(), 4);
     EXPECT_TRUE(lote.Item(0)->XmlCompActual().isEmpty());
 
+    // Texts handed over as bytes read back as the same text, without loading anything.
+    Registro bytes(&log);
+    const QString dte = QStringLiteral("<DTE>Peñalolén € 'x'</DTE>");
+    bytes.SetXmlCompCp1252(EncodeCp1252(dte));
+    bytes.SetXmlTimbreCp1252(EncodeCp1252(QStringLiteral("<TED>ñ</TED>")));
+    EXPECT_EQ(bytes.XmlCompTexto(), dte);
+    EXPECT_EQ(bytes.XmlComp(), dte);
+    EXPECT_EQ(bytes.XmlCompActual(), dte);
+    EXPECT_EQ(bytes.XmlTimbre(), QStringLiteral("<TED>ñ</TED>"));
+    bytes.SetXmlComp(QString());
+    EXPECT_TRUE(bytes.XmlCompActual().isEmpty());
+
+    // A DTE held as its stretch of the envelope file is read back from it; a file that changed since raises and
+    // gives nothing.
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath(QStringLiteral("envio.xml"));
+    const QByteArray dteBytes = EncodeCp1252(dte);
+    const auto escribir = [&](const QByteArray& contenido) {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenido);
+    };
+    escribir("<SetDTE>\r\n" + dteBytes + "\r\n</SetDTE>");
+    Registro tramo(&log);
+    tramo.SetXmlCompEnArchivo(archivo, 10, dteBytes.size(), HuellaTramo(dteBytes));
+    EXPECT_EQ(tramo.XmlCompTexto(), dte);
+    Registro cambiado(&log);
+    cambiado.SetXmlCompEnArchivo(archivo, 10, dteBytes.size(), HuellaTramo(dteBytes));
+    escribir("<SetDTE>\r\n" + EncodeCp1252(QStringLiteral("<DTE>Peñalolén € 'y'</DTE>")) + "\r\n</SetDTE>");
+    OlvidarArchivoDeEnvio();  // nothing of the file kept from the read before
+    EXPECT_THROW(cambiado.XmlCompTexto(), EInOutError);
+    QFile::remove(archivo);
+    EXPECT_THROW(cambiado.XmlCompActual(), EInOutError);
+    OlvidarArchivoDeEnvio();
+
     TComprobante c;
     for (const auto& [ncomp, folio] : {std::pair{"A0000100000123", 123}, std::pair{"A00001ABC", 0}, std::pair{"", 0}}) {
         c.SetNComp(QString::fromLatin1(ncomp));
@@ -532,8 +569,14 @@ TEST_F(CompSIITest, AnEnvelopesDocumentsAreWrittenBackTogether)
             auto item = Item(tcomp, n, tipo);
             item->SetEstadoDe(QStringLiteral("P"));
             item->SetNroEnvSII(QStringLiteral("0012345678"));
-            item->SetXmlTimbre(QStringLiteral("<TED>%1</TED>").arg(i));
-            item->SetXmlComp(QStringLiteral("<DTE>O'Higgins %1</DTE>").arg(i));
+            // The send road hands its texts over as their Windows-1252 bytes: every other item so here.
+            if (i % 2 == 0) {
+                item->SetXmlTimbreCp1252(EncodeCp1252(QStringLiteral("<TED>%1</TED>").arg(i)));
+                item->SetXmlCompCp1252(EncodeCp1252(QStringLiteral("<DTE>O'Higgins %1</DTE>").arg(i)));
+            } else {
+                item->SetXmlTimbre(QStringLiteral("<TED>%1</TED>").arg(i));
+                item->SetXmlComp(QStringLiteral("<DTE>O'Higgins %1</DTE>").arg(i));
+            }
             item->SetMontoGravado(840.5 + i);
             item->SetMontoIVA(159 + i);
             item->SetMontoTotal(2000 + i);
