@@ -49,6 +49,28 @@ QByteArray BytesXMLCliente(const QString& Xml)
     return bytes;
 }
 
+// ---- TCorreoCorrida ----------------------------------------------------------------------------------------------
+
+TCorreoCorrida::TCorreoCorrida() = default;
+TCorreoCorrida::~TCorreoCorrida() = default;
+
+void TCorreoCorrida::Enviar(const TDatosMailEmpresa& Datos, const QString& Destino, const QStringList& Adjuntos)
+{
+    if (!FSesion ||
+        !FSesion->MismosAjustes(Datos.Servidor, Datos.Usuario, Datos.Clave, Datos.Autentica, Datos.Puerto, Datos.SSL))
+        FSesion = std::make_unique<TSesionSMTP>(Datos.Servidor, Datos.Usuario, Datos.Clave, Datos.Autentica,
+                                                Datos.Puerto, Datos.SSL);
+    try {
+        FSesion->EnviarMail(Datos.Origen, Datos.Asunto, Datos.Cuerpo, Destino, Adjuntos, QString(), QString());
+    } catch (...) {
+        if (FSesion->UltimoConConexionNueva())
+            ++FConexiones;
+        throw;
+    }
+    if (FSesion->UltimoConConexionNueva())
+        ++FConexiones;
+}
+
 namespace {
 
 QString Linea(TComprobante& c, const QString& Texto)
@@ -172,6 +194,8 @@ void TCompCLI::MailearComprobante()
     const TDatosMailEmpresa datos = FDatosMail ? FDatosMail() : DatosMailDeEmpresa();
     if (FEnviarMail) {
         FEnviarMail(datos, Mail(), adjuntos);
+    } else if (FCorreoCorrida) {
+        FCorreoCorrida->Enviar(datos, Mail(), adjuntos);
     } else {
         TQxMails::EnviarMailSMTP(datos.Servidor, datos.Usuario, datos.Clave, datos.Origen, datos.Asunto, datos.Cuerpo,
                                  Mail(), datos.Autentica, adjuntos, datos.Puerto, datos.SSL, QString(), QString());
