@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 TDatosMailEmpresa DatosMailDeEmpresa()
 {
@@ -184,9 +183,18 @@ void TCompCLI::MailearComprobante()
     QString nombre = QStringLiteral("CLI_") + TComp() + NComp() + QStringLiteral(".xml");
     nombre.replace(u'/', u'_');
     const QString ruta = CarpetaPrivadaImpresion() + u'/' + nombre;
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(BytesXMLCliente(XmlComp())) < 0 || !f.commit())
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, f.errorString()));
+    // A file of this process's private folder, attached right away: written whole and checked, no sync to disk; a
+    // file that could not be written whole is removed.
+    const QByteArray bytes = BytesXMLCliente(XmlComp());
+    QFile f(ruta);
+    const bool escrito =
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+    const QString error = f.errorString();
+    f.close();
+    if (!escrito || f.error() != QFileDevice::NoError) {
+        QFile::remove(ruta);
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, error));
+    }
     ArEnvCli = ruta;
     QStringList adjuntos{ruta};
     if (QFile::exists(PDF_FileName()))
