@@ -457,6 +457,20 @@ double TAdministraCompElectCL::MontoTotal(const QString& TComp, const QString& N
 
 QString TAdministraCompElectCL::ObtenerTyp(const QString& TComp, const QString& Talonario, bool Ventas)
 {
+    const QString clave = TComp + u'|' + Talonario.trimmed() + u'|' + (Ventas ? u'V' : u'C');
+    if (FTypsCorrida) {
+        const auto i = FTypsCorrida->constFind(clave);
+        if (i != FTypsCorrida->cend())
+            return i.value();
+    }
+    const QString typ = LeerTyp(TComp, Talonario, Ventas);
+    if (FTypsCorrida)
+        FTypsCorrida->insert(clave, typ);
+    return typ;
+}
+
+QString TAdministraCompElectCL::LeerTyp(const QString& TComp, const QString& Talonario, bool Ventas)
+{
     // The book number goes into the text as a number only.
     bool esNumero = false;
     const int talonario = Talonario.trimmed().toInt(&esNumero);
@@ -528,7 +542,11 @@ void TAdministraCompElectCL::CrearComprobantes(TComprobantes& AEnviar, TComproba
     TDataSet* m = mdstComprobantes;
     // Dispatch rows carry negative ids: ascending "id" puts them first.
     mdstComprobantes->SetSortedField(m->FieldByName(QStringLiteral("ID"))->FieldName());
-    AlSalir sinOrden([this] { mdstComprobantes->SetSortedField(QString()); });
+    FTypsCorrida.emplace();
+    AlSalir sinOrden([this] {
+        mdstComprobantes->SetSortedField(QString());
+        FTypsCorrida.reset();
+    });
     m->First();
     while (!m->Eof()) {
         if (m->FieldByName(QStringLiteral("Seleccionado"))->AsBoolean()) {

@@ -18,10 +18,12 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TCustomADODataSet;
 class TCustomMemDataJw;
@@ -174,7 +176,9 @@ protected:
     void CopiarAMemoria();
     std::unique_ptr<TDTEFolio> ObtenerFolio(bool Ventas, const Variant& IdFolio);
     double MontoTotal(const QString& TComp, const QString& NComp);
+    // The book's print template (MEMO_TYP); read once per book while a run builds its items.
     QString ObtenerTyp(const QString& TComp, const QString& Talonario, bool Ventas);
+    QString LeerTyp(const QString& TComp, const QString& Talonario, bool Ventas);
     // The send module, created on first use with the issuer data.
     IModuloEnvioDTE& DmDTE();
     void LiberarDmDTE() { FdmDTECL.reset(); }
@@ -229,4 +233,7 @@ private:
     TFabricaModuloEnvio FFabricaModuloEnvio;
     std::function<std::unique_ptr<TCertificadoActivo>()> FFabricaCertificado;
     std::function<TDatosEmisorDTE()> FDatosEmisor;
+    // While the items of a run are built: the print templates already read, by type, book and side (one read per
+    // book and run instead of one per document).
+    std::optional<QHash<QString, QString>> FTypsCorrida;
 };

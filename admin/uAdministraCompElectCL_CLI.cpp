@@ -156,6 +156,15 @@ void TAdministraCompElectCL_CLI::Enviar(TComprobantes& AComprobantes)
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_CLI.Enviar: ") + linea);
         return;
     }
+    // The run's documents share one connection to the mail server, closed when the run's mails are done.
+    TCorreoCorrida correo;
+    const auto asignar = [&AComprobantes](TCorreoCorrida* c) {
+        for (TComprobante* item : AComprobantes.Comprobantes())
+            if (auto* cli = dynamic_cast<TCompCLI*>(item))
+                cli->SetCorreoCorrida(c);
+    };
+    asignar(&correo);
+    AlSalir sinCorreo([&asignar] { asignar(nullptr); });
     TAdministraCompElectCL_Imprimir::Enviar(AComprobantes);
 }
 

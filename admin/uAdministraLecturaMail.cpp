@@ -25,6 +25,7 @@ TAdministraLecturaMail::TAdministraLecturaMail()
     FMgrPop3->SetUsername(p.GetPop3Usu());
     FMgrPop3->SetPassword(HexToStr(p.GetPop3Clave()));
     FMgrPop3->SetPort(static_cast<quint16>(p.GetPop3Puert()));
+    FMgrPop3->SetUsaSSL(p.GetPop3SSL());
 }
 
 TAdministraLecturaMail::TAdministraLecturaMail(const QString& Carpeta)

@@ -183,6 +183,8 @@ void TAnalizadorXMLRtaCli::ObtenerEstado(const TInfoXMLRtaCli& Info)
     if (TDTESIIDocXMLUtils::GetSIIDocType(archivo) != sdtRespuestaDTE)
         return;
     TDTEMR_XMLReader lector;
+    // Our documents are issued under the company's RUT: a goods receipt counts only for this document.
+    lector.SetDocumentoRespondido({Info.TipoComp.trimmed().toInt(), Info.Folio, FRutEmpresa});
     QByteArray bytes;
     try {
         QFile f(archivo);

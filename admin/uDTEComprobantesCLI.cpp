@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 TDatosMailEmpresa DatosMailDeEmpresa()
 {
@@ -47,6 +46,28 @@ QByteArray BytesXMLCliente(const QString& Xml)
     for (const QString& l : lineas)
         bytes += EncodeCp1252(l) + "\r\n";
     return bytes;
+}
+
+// ---- TCorreoCorrida ----------------------------------------------------------------------------------------------
+
+TCorreoCorrida::TCorreoCorrida() = default;
+TCorreoCorrida::~TCorreoCorrida() = default;
+
+void TCorreoCorrida::Enviar(const TDatosMailEmpresa& Datos, const QString& Destino, const QStringList& Adjuntos)
+{
+    if (!FSesion ||
+        !FSesion->MismosAjustes(Datos.Servidor, Datos.Usuario, Datos.Clave, Datos.Autentica, Datos.Puerto, Datos.SSL))
+        FSesion = std::make_unique<TSesionSMTP>(Datos.Servidor, Datos.Usuario, Datos.Clave, Datos.Autentica,
+                                                Datos.Puerto, Datos.SSL);
+    try {
+        FSesion->EnviarMail(Datos.Origen, Datos.Asunto, Datos.Cuerpo, Destino, Adjuntos, QString(), QString());
+    } catch (...) {
+        if (FSesion->UltimoConConexionNueva())
+            ++FConexiones;
+        throw;
+    }
+    if (FSesion->UltimoConConexionNueva())
+        ++FConexiones;
 }
 
 namespace {
@@ -162,9 +183,18 @@ void TCompCLI::MailearComprobante()
     QString nombre = QStringLiteral("CLI_") + TComp() + NComp() + QStringLiteral(".xml");
     nombre.replace(u'/', u'_');
     const QString ruta = CarpetaPrivadaImpresion() + u'/' + nombre;
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(BytesXMLCliente(XmlComp())) < 0 || !f.commit())
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, f.errorString()));
+    // A file of this process's private folder, attached right away: written whole and checked, no sync to disk; a
+    // file that could not be written whole is removed.
+    const QByteArray bytes = BytesXMLCliente(XmlComp());
+    QFile f(ruta);
+    const bool escrito =
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+    const QString error = f.errorString();
+    f.close();
+    if (!escrito || f.error() != QFileDevice::NoError) {
+        QFile::remove(ruta);
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, error));
+    }
     ArEnvCli = ruta;
     QStringList adjuntos{ruta};
     if (QFile::exists(PDF_FileName()))
@@ -172,6 +202,8 @@ void TCompCLI::MailearComprobante()
     const TDatosMailEmpresa datos = FDatosMail ? FDatosMail() : DatosMailDeEmpresa();
     if (FEnviarMail) {
         FEnviarMail(datos, Mail(), adjuntos);
+    } else if (FCorreoCorrida) {
+        FCorreoCorrida->Enviar(datos, Mail(), adjuntos);
     } else {
         TQxMails::EnviarMailSMTP(datos.Servidor, datos.Usuario, datos.Clave, datos.Origen, datos.Asunto, datos.Cuerpo,
                                  Mail(), datos.Autentica, adjuntos, datos.Puerto, datos.SSL, QString(), QString());

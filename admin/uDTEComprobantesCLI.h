@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The company's mail settings (GVA16), the password already decoded.
 struct TDatosMailEmpresa {
@@ -33,6 +34,27 @@ TDatosMailEmpresa DatosMailDeEmpresa();
 // Sends one mail (by default TQxMails::EnviarMailSMTP with the settings); raises on any failure.
 using TEnviarMailCliente =
     std::function<void(const TDatosMailEmpresa& Datos, const QString& Destino, const QStringList& Adjuntos)>;
+
+class TSesionSMTP;
+
+// The mail connection of one customer run: the documents of the run share one SMTP connection (one per server
+// settings), closed when the run's object goes. A failed mail closes it; the next mail connects again.
+class TCorreoCorrida {
+public:
+    TCorreoCorrida();
+    ~TCorreoCorrida();
+    TCorreoCorrida(const TCorreoCorrida&) = delete;
+    TCorreoCorrida& operator=(const TCorreoCorrida&) = delete;
+
+    // Mails Adjuntos to Destino with the settings' sender, subject and body; raises as TQxMails::EnviarMailSMTP.
+    void Enviar(const TDatosMailEmpresa& Datos, const QString& Destino, const QStringList& Adjuntos);
+    // How many connections the run's mails made (for the bench and the tests).
+    int Conexiones() const { return FConexiones; }
+
+private:
+    std::unique_ptr<TSesionSMTP> FSesion;
+    int FConexiones = 0;
+};
 
 // The DTE text as the bytes of the file mailed to the customer: Windows-1252 (its declaration says ISO-8859-1),
 // every line, the last one too, ended by CR LF.
@@ -62,6 +84,8 @@ public:
     void SetRutEmpresa(const QString& Rut) { FRutEmpresa = Rut; }
     // The folder that holds one folder per sender (by default the "RtaCLI" folder).
     void SetCarpetaRespuestas(const QString& Carpeta) { FCarpetaRespuestas = Carpeta; }
+    // The run's mail connection (not owned; nullptr: each mail connects by itself). Unused with SetEnviarMail.
+    void SetCorreoCorrida(TCorreoCorrida* Correo) { FCorreoCorrida = Correo; }
 
     bool EstadoPosibleEnviar() override;
     bool EstadoPosibleRecibir() override;
@@ -96,6 +120,7 @@ private:
     std::function<TDatosMailEmpresa()> FDatosMail;
     QString FRutEmpresa;
     QString FCarpetaRespuestas;
+    TCorreoCorrida* FCorreoCorrida = nullptr;
 };
 
 enum TDestinoEnvio { tdeImpresion = 0, tdeMail = 1, tdeCliente = 2, tdeTalonario = 3 };

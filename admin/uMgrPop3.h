@@ -73,8 +73,10 @@ public:
     std::unique_ptr<net::ReceivedMail> GetMessage(int MsgId);
     std::unique_ptr<net::ReceivedMail> GetMessageHeader(int MsgId);
 
-private:
+    // The options of every session this reader opens.
     net::Pop3Settings Ajustes() const;
+
+private:
     std::unique_ptr<net::ReceivedMail> Obtener(int MsgId, bool Completo);
 
     TPop3MsgFilters FPop3MsgFilters;

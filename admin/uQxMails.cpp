@@ -58,8 +58,37 @@ void TQxMails::EnviarMailSMTP(const QString& sHost, const QString& sUsuario, con
                               const QString& sDestino, bool bAutentica, const QStringList& AttachFiles, int iPuerto,
                               bool useSSL, const QString& sCopia, const QString& AEnconding)
 {
+    TSesionSMTP sesion(sHost, sUsuario, sClave, bAutentica, iPuerto, useSSL);
+    sesion.EnviarMail(sFrom, sSubject, sMensaje, sDestino, AttachFiles, sCopia, AEnconding);
+}
+
+// ---- TSesionSMTP -------------------------------------------------------------------------------------------------
+
+TSesionSMTP::TSesionSMTP(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica,
+                         int iPuerto, bool useSSL)
+    : FHost(sHost), FUsuario(sUsuario), FClave(sClave), FAutentica(bAutentica), FPuerto(iPuerto), FSSL(useSSL)
+{}
+
+TSesionSMTP::~TSesionSMTP()
+{
+    FSesion.reset();
+    FClave.fill(u'\0');
+}
+
+bool TSesionSMTP::MismosAjustes(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica,
+                                int iPuerto, bool useSSL) const
+{
+    return FHost == sHost && FUsuario == sUsuario && FClave == sClave && FAutentica == bAutentica &&
+           FPuerto == iPuerto && FSSL == useSSL;
+}
+
+void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
+                             const QString& sDestino, const QStringList& AttachFiles, const QString& sCopia,
+                             const QString& AEnconding)
+{
     ManagedLog().Write(ltStart, QStringLiteral("TQxMails.EnviarMailSMTP"));
-    const net::OutgoingMail m = ArmarMensaje(sFrom, sSubject, sMensaje, sDestino, AttachFiles, sCopia, AEnconding);
+    const net::OutgoingMail m =
+        TQxMails::ArmarMensaje(sFrom, sSubject, sMensaje, sDestino, AttachFiles, sCopia, AEnconding);
     QList<QByteArray> destinatarios;
     for (const net::MailAddress& a : m.To + m.Cc)
         destinatarios.append(a.Address.toUtf8());
@@ -67,19 +96,23 @@ void TQxMails::EnviarMailSMTP(const QString& sHost, const QString& sUsuario, con
         throw EQxMails(QStringLiteral("No se indicó ningún destinatario para el correo."));
     const QByteArray mensaje = net::BuildMessage(m);
 
-    net::SmtpSettings s;
-    s.Host = sHost;
-    s.Port = iPuerto;
-    if (bAutentica && !sUsuario.isEmpty()) {
-        s.User = sUsuario;
-        s.Password = sClave;
+    if (!FSesion) {
+        net::SmtpSettings s;
+        s.Host = FHost;
+        s.Port = FPuerto;
+        if (FAutentica && !FUsuario.isEmpty()) {
+            s.User = FUsuario;
+            s.Password = FClave;
+        }
+        s.StartTls = FSSL;
+        s.Tls.CaFile = ArchivoCACorreo();
+        FSesion = std::make_unique<net::SmtpSession>(s);
+        s.Password.fill(u'\0');
     }
-    s.StartTls = useSSL;
-    s.Tls.CaFile = ArchivoCACorreo();
     const QList<net::MailAddress> origen = net::ParseAddressList(sFrom);
     const QByteArray from = (origen.isEmpty() ? sFrom.trimmed() : origen.first().Address).toUtf8();
-    const net::SmtpResult r = net::SendMail(s, from, destinatarios, mensaje);
-    s.Password.fill(u'\0');
+    const net::SmtpResult r = FSesion->Send(from, destinatarios, mensaje);
+    FConexionNueva = r.NewConnection;
     if (r.Failure == net::SmtpFailure::Connect)
         throw EQxMails(TextoErrorConexionSMTP + r.ErrorText);
     if (r.Failure == net::SmtpFailure::Send)

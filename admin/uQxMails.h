@@ -3,7 +3,8 @@
 // (STARTTLS after connecting). The customer exchange mails each document with it and the tax-authority batch its
 // report of rejected documents, both with the company's server settings.
 //
-// Each call connects, sends and disconnects; nothing survives between calls and no retry is made. A failure while
+// Each call of EnviarMailSMTP connects, sends and disconnects; a TSesionSMTP keeps one connection for the mails of a
+// run (the customer batch), made with its first mail and closed when it goes. No message is sent twice. A failure while
 // reaching the server (name, connection, TLS, STARTTLS refused, certificate not trusted) raises
 // "Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando correctamente " followed
 // by the library's text; a failure of the mail dialogue (login or recipient refused, lost connection) raises the
@@ -17,6 +18,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 OVLN_DECLARE_EXCEPTION(EQxMails, Exception)
 
@@ -35,6 +38,40 @@ public:
     static net::OutgoingMail ArmarMensaje(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
                                           const QString& sDestino, const QStringList& AttachFiles,
                                           const QString& sCopia, const QString& AEnconding);
+};
+
+namespace net {
+class SmtpSession;
+}
+
+// One connection to an SMTP server for several mails, with the settings of EnviarMailSMTP: the same messages, checks
+// and failures. A mail that fails closes the connection; the next one connects again.
+class TSesionSMTP {
+public:
+    TSesionSMTP(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica, int iPuerto,
+                bool useSSL);
+    ~TSesionSMTP();
+    TSesionSMTP(const TSesionSMTP&) = delete;
+    TSesionSMTP& operator=(const TSesionSMTP&) = delete;
+
+    // Whether the session was made with these settings.
+    bool MismosAjustes(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica,
+                       int iPuerto, bool useSSL) const;
+    // As EnviarMailSMTP, on the session's connection.
+    void EnviarMail(const QString& sFrom, const QString& sSubject, const QString& sMensaje, const QString& sDestino,
+                    const QStringList& AttachFiles, const QString& sCopia, const QString& AEnconding);
+    // Whether the last mail went over a connection made for it.
+    bool UltimoConConexionNueva() const { return FConexionNueva; }
+
+private:
+    QString FHost;
+    QString FUsuario;
+    QString FClave;
+    bool FAutentica = false;
+    int FPuerto = 25;
+    bool FSSL = false;
+    bool FConexionNueva = false;
+    std::unique_ptr<net::SmtpSession> FSesion;
 };
 
 inline const QString TextoErrorConexionSMTP =

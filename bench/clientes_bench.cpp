@@ -2,8 +2,9 @@
 // (scripts/mail-servers): the main data module's "Pendientes de aceptar por los clientes" listing and run, each
 // document read, its customer copy signed, its PDF rendered and archived, mailed (XML then PDF) and its state and
 // counters written; beside it, in the same run, the same 500 PDFs rendered alone from the same print images and
-// stamps, and (for the breakdown) the same 500 mails sent alone. Goal: the database, the archive and the mail add at
-// most 50 % to the rendering. Each iteration is the whole run of 500 documents; docs/s is the rate of documents.
+// stamps, and (for the breakdown) the same 500 mails sent alone, one connection each and over one connection. Goal:
+// the database, the archive and the mail add at most 50 % to the rendering. Each iteration is the whole run of 500
+// documents; docs/s is the rate of documents.
 //
 // The database server is the test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE (scripts/bench-run),
 // or a throwaway one started (and removed) by this program.
@@ -344,6 +345,40 @@ void BM_SoloCorreo500(benchmark::State& state)
     state.counters["docs/s"] = benchmark::Counter(double(state.iterations()) * Documentos, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SoloCorreo500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// For the breakdown: the same 500 mails over one connection, as the customer run sends them.
+void BM_SoloCorreoUnaConexion500(benchmark::State& state)
+{
+    Entorno& e = ElEntorno();
+    const QHash<QString, QString> correo = LeerEstado(e.CarpetaCorreo());
+    const QString carpeta = QDir(e.Carpeta()).filePath(QStringLiteral("solo-correo"));
+    const QString xml = carpeta + QStringLiteral("/CLI_FACA0000100000001.xml");
+    const QString pdf = carpeta + QStringLiteral("/FACA0000100000001.pdf");
+    if (!QFile::exists(xml) || !QFile::exists(pdf)) {
+        state.SkipWithError("run BM_SoloCorreo500 first");
+        return;
+    }
+    TDatosMailEmpresa datos;
+    datos.Servidor = QStringLiteral("127.0.0.1");
+    datos.Usuario = correo.value(QStringLiteral("SMTP_USER"));
+    datos.Clave = correo.value(QStringLiteral("SMTP_PASSWORD"));
+    datos.Origen = QStringLiteral("dte@example.com");
+    datos.Asunto = QStringLiteral("Documento tributario electrónico");
+    datos.Cuerpo = QStringLiteral("Adjuntamos su documento.");
+    datos.Autentica = true;
+    datos.Puerto = correo.value(QStringLiteral("SMTP_PORT")).toInt();
+    datos.SSL = true;
+    int conexiones = 0;
+    for (auto _ : state) {
+        TCorreoCorrida corrida;
+        for (int i = 0; i < Documentos; ++i)
+            corrida.Enviar(datos, QStringLiteral("cliente@example.com"), {xml, pdf});
+        conexiones = corrida.Conexiones();
+    }
+    state.counters["docs/s"] = benchmark::Counter(double(state.iterations()) * Documentos, benchmark::Counter::kIsRate);
+    state.counters["conexiones"] = conexiones;
+}
+BENCHMARK(BM_SoloCorreoUnaConexion500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

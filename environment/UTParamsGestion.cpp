@@ -53,6 +53,7 @@ QString TParamsGestion::GetPop3Serv() const { return Texto(*tblParam, QStringLit
 int TParamsGestion::GetPop3Puert() const { return Entero(*tblParam, QStringLiteral("POP3_PUERT")); }
 QString TParamsGestion::GetPop3Usu() const { return Texto(*tblParam, QStringLiteral("POP3_USU")); }
 QString TParamsGestion::GetPop3Clave() const { return Texto(*tblParam, QStringLiteral("POP3_CLAVE")); }
+bool TParamsGestion::GetPop3SSL() const { return Booleano(*tblParam, QStringLiteral("POP3_SSL")); }
 
 QString TParamsGestion::GetPrestaServicio() const { return Texto(*tblParam, QStringLiteral("SERV_PREST")); }
 bool TParamsGestion::GetCodClienteAutomatico() const

@@ -50,6 +50,7 @@ public:
     int GetPop3Puert() const;
     QString GetPop3Usu() const;
     QString GetPop3Clave() const;  // hexadecimal text
+    bool GetPop3SSL() const;       // the mailbox is read over TLS
 
     // "S" when the company invoices services.
     QString GetPrestaServicio() const;

@@ -1,6 +1,7 @@
 #include "dte/reception/uDTEMR_XMLReader.h"
 
 #include "dte/xml/uDTESIIDocXMLUtils.h"
+#include "foundation/uQxStrUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
 #include "platform/rtl/Strings.h"
@@ -69,7 +70,18 @@ QList<xml::Element> Todos(const xml::Element& raiz, const QString& nombre)
     return salida;
 }
 
+QString RutNormalizado(const QString& rut) { return QuitarCerosIzquierda(rut.trimmed()).toUpper(); }
+
 }  // namespace
+
+bool ReciboEsDelDocumento(const QString& TipoDoc, qint64 Folio, const QString& RUTEmisor,
+                          const TDTEMR_DocumentoRespondido& Documento)
+{
+    bool ok = false;
+    const int tipo = TipoDoc.trimmed().toInt(&ok);
+    return ok && tipo == Documento.TipoDTE && Folio == Documento.Folio && !RUTEmisor.trimmed().isEmpty() &&
+           RutNormalizado(RUTEmisor) == RutNormalizado(Documento.RutEmisor);
+}
 
 TDTEMR_XMLReader::TDTEMR_XMLReader() : FPropio(std::make_unique<TDTEMensajeRespuesta>()), FModelo(FPropio.get()) {}
 
@@ -159,7 +171,11 @@ void TDTEMR_XMLReader::ReadXMLFromBytes(const QByteArray& aXML, const QString& a
         r->Folio = Entero(e, QStringLiteral("Folio"));
         r->TipoDTE = Texto(e, QStringLiteral("TipoDoc"));
         r->RecepEnvGlosa = Texto(e, QStringLiteral("Recinto"));
-        r->NmbEnvio = aArchivoEnviado;
+        r->RutEmisor = Texto(e, QStringLiteral("RUTEmisor"));
+        r->RutReceptor = Texto(e, QStringLiteral("RUTRecep"));
         r->EstadoRecepEnv = ereReciboMercaderias;
+        // A receipt answers its own document only: one message may hold the receipts of several documents.
+        if (FDocumento && ReciboEsDelDocumento(r->TipoDTE, r->Folio, r->RutEmisor, *FDocumento))
+            r->NmbEnvio = aArchivoEnviado;
     }
 }

@@ -53,11 +53,11 @@ bool IsConnectFailure(int curlCode, bool connected)
     }
 }
 
-SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const QList<QByteArray>& recipients,
-                    const QByteArray& message)
+namespace {
+
+// An address with a line break or another control character would smuggle commands into the dialogue.
+bool AddressesValid(const QByteArray& from, const QList<QByteArray>& recipients, SmtpResult& r)
 {
-    SmtpResult r;
-    // An address with a line break or another control character would smuggle commands into the dialogue.
     QList<QByteArray> addresses = recipients;
     addresses.append(from);
     for (const QByteArray& a : addresses) {
@@ -67,48 +67,123 @@ SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const 
                 r.ErrorCode = CURLE_BAD_FUNCTION_ARGUMENT;
                 r.ErrorText =
                     QStringLiteral("Dirección de correo no válida: %1").arg(QString::fromUtf8(a).simplified());
-                return r;
+                return false;
             }
         }
     }
-    mailcurl::Handle h;
-    if (!h) {
-        r.Failure = SmtpFailure::Connect;
-        r.ErrorCode = CURLE_FAILED_INIT;
-        r.ErrorText = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
-        return r;
-    }
-    CURL* c = h.get();
-    const QByteArray url = QStringLiteral("smtp://%1:%2").arg(settings.Host.trimmed()).arg(settings.Port).toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
-    h.SetCommon(settings.ConnectTimeoutMs, settings.TimeoutMs, settings.Tls);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(settings.StartTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
-    if (!settings.User.isEmpty())
-        h.SetCredentials(settings.User, settings.Password);
-    const QByteArray mailFrom = Bracketed(from);
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.constData());
-    curl_slist* rcpt = nullptr;
-    QList<QByteArray> keep;
-    for (const QByteArray& to : recipients) {
-        keep.append(Bracketed(to));
-        rcpt = curl_slist_append(rcpt, keep.last().constData());
-    }
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
-    Upload u{&message, 0};
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &OnRead);
-    curl_easy_setopt(c, CURLOPT_READDATA, &u);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    return true;
+}
 
-    const CURLcode code = curl_easy_perform(c);
-    curl_slist_free_all(rcpt);
+// The failures of a kept connection that the server had already closed (or that broke) before the message's data.
+bool LostConnection(CURLcode code)
+{
+    return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+}
+
+}  // namespace
+
+struct SmtpSession::Impl {
+    SmtpSettings Settings;
+    std::unique_ptr<mailcurl::Handle> H;
+    QByteArray Url;
+
+    ~Impl() { Settings.Password.fill(u'\0'); }
+
+    // The handle with the server's settings (made once; libcurl keeps its connection between transfers).
+    CURL* Curl(SmtpResult& r)
+    {
+        if (!H) {
+            H = std::make_unique<mailcurl::Handle>();
+            if (!*H) {
+                H.reset();
+                r.Failure = SmtpFailure::Connect;
+                r.ErrorCode = CURLE_FAILED_INIT;
+                r.ErrorText = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
+                return nullptr;
+            }
+            CURL* c = H->get();
+            Url = QStringLiteral("smtp://%1:%2").arg(Settings.Host.trimmed()).arg(Settings.Port).toUtf8();
+            curl_easy_setopt(c, CURLOPT_URL, Url.constData());
+            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+            H->SetCommon(Settings.ConnectTimeoutMs, Settings.TimeoutMs, Settings.Tls);
+            curl_easy_setopt(c, CURLOPT_USE_SSL,
+                             static_cast<long>(Settings.StartTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+            if (!Settings.User.isEmpty())
+                H->SetCredentials(Settings.User, Settings.Password);
+        }
+        return H->get();
+    }
+
+    // One transfer: whether it went over a kept connection, how much of the message libcurl read, and whether the
+    // server answered it with a reply of its own (any but none or "421 closing").
+    CURLcode Perform(CURL* c, const QByteArray& from, const QList<QByteArray>& recipients, const QByteArray& message,
+                     bool fresh, bool& reused, qsizetype& uploaded, bool& answered)
+    {
+        const QByteArray mailFrom = Bracketed(from);
+        curl_easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.constData());
+        curl_slist* rcpt = nullptr;
+        QList<QByteArray> keep;
+        for (const QByteArray& to : recipients) {
+            keep.append(Bracketed(to));
+            rcpt = curl_slist_append(rcpt, keep.last().constData());
+        }
+        curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+        Upload u{&message, 0};
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, &OnRead);
+        curl_easy_setopt(c, CURLOPT_READDATA, &u);
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, fresh ? 1L : 0L);
+        H->ClearError();
+        const CURLcode code = curl_easy_perform(c);
+        curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
+        curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+        curl_slist_free_all(rcpt);
+        long nuevas = 0;
+        curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &nuevas);
+        reused = nuevas == 0;
+        uploaded = u.Pos;
+        long respuesta = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &respuesta);
+        answered = respuesta != 0 && respuesta != 421;
+        return code;
+    }
+};
+
+SmtpSession::SmtpSession(const SmtpSettings& settings) : d(std::make_unique<Impl>()) { d->Settings = settings; }
+
+SmtpSession::~SmtpSession() = default;
+
+SmtpResult SmtpSession::Send(const QByteArray& from, const QList<QByteArray>& recipients, const QByteArray& message)
+{
+    SmtpResult r;
+    if (!AddressesValid(from, recipients, r))
+        return r;
+    CURL* c = d->Curl(r);
+    if (!c)
+        return r;
+    bool reused = false;
+    qsizetype uploaded = 0;
+    bool answered = false;
+    CURLcode code = d->Perform(c, from, recipients, message, false, reused, uploaded, answered);
+    // A kept connection that broke before the server said anything of this message (or said it was closing).
+    if (code != CURLE_OK && reused && uploaded == 0 && !answered && LostConnection(code))
+        code = d->Perform(c, from, recipients, message, true, reused, uploaded, answered);
+    r.NewConnection = !reused;
     if (code != CURLE_OK) {
         r.ErrorCode = code;
-        r.ErrorText = h.ErrorText(code);
-        r.Failure = IsConnectFailure(code, h.Connected()) ? SmtpFailure::Connect : SmtpFailure::Send;
+        r.ErrorText = d->H->ErrorText(code);
+        // A kept connection had been made: a time-out on it is not a failure to reach the server.
+        r.Failure = IsConnectFailure(code, reused || d->H->Connected()) ? SmtpFailure::Connect : SmtpFailure::Send;
     }
     return r;
+}
+
+SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const QList<QByteArray>& recipients,
+                    const QByteArray& message)
+{
+    SmtpSession s(settings);
+    return s.Send(from, recipients, message);
 }
 
 }  // namespace net

@@ -1,6 +1,7 @@
 #pragma once
-// Sends one message over SMTP on libcurl: one connection per call, explicit STARTTLS when asked (never implicit TLS),
-// authentication only when credentials are given. libcurl connects and sends in one call, so a failure is reported
+// Sends messages over SMTP on libcurl: SendMail makes one connection per call, an SmtpSession keeps its connection
+// for the messages that follow; explicit STARTTLS when asked (never implicit TLS), authentication only when
+// credentials are given. libcurl connects and sends in one call, so a failure is reported
 // with the step it belongs to: reaching the server (name, TCP, TLS, STARTTLS refused) or the mail dialogue after it
 // (login or recipient refused, lost connection). Never throws; libcurl's verbose output stays off, so no password
 // reaches a log.
@@ -8,6 +9,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace net {
 
@@ -35,14 +38,36 @@ enum class SmtpFailure {
 
 struct SmtpResult {
     SmtpFailure Failure = SmtpFailure::None;
-    int ErrorCode = 0;  // libcurl's code
-    QString ErrorText;  // libcurl's description, with the server's answer when there is one
+    int ErrorCode = 0;           // libcurl's code
+    QString ErrorText;           // libcurl's description, with the server's answer when there is one
+    bool NewConnection = false;  // the message went over a connection made for it (not one kept from before)
     bool Ok() const { return Failure == SmtpFailure::None; }
 };
 
 // Sends `message` (a whole message with CR LF lines) from `from` to every address of `recipients` (bare addresses).
 SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const QList<QByteArray>& recipients,
                     const QByteArray& message);
+
+// One connection for several messages to one server with the same settings: the first Send connects (STARTTLS,
+// login), the following ones reuse that connection while the server keeps it open, so the handshake and the login
+// are made once. A message that fails closes the connection (the next one connects again). When a kept connection
+// turns out to have been closed by the server before anything of the message was sent, the message is sent once more
+// on a new connection; a message whose data had started is never sent twice. The connection is closed (QUIT) when
+// the session goes. Never throws.
+class SmtpSession {
+public:
+    explicit SmtpSession(const SmtpSettings& settings);
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    // As SendMail, on the session's connection.
+    SmtpResult Send(const QByteArray& from, const QList<QByteArray>& recipients, const QByteArray& message);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // Whether a libcurl code of a mail transfer means the server was never properly reached (rule of SendMail and of
 // the POP3 client). `connected` tells whether a TCP connection had been made when a time-out struck.

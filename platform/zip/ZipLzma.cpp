@@ -110,7 +110,7 @@ QByteArray ArchivoZipLzma(const QList<Entrada>& aEntradas)
         if (e.Nombre.isEmpty())
             throw EZipError(QStringLiteral("Una entrada del archivo ZIP no tiene nombre."));
         QByteArray propiedades;
-        const QByteArray lzma = ComprimirLzma1(e.Datos, propiedades);
+        const QByteArray lzma = ComprimirLzma1(e.Datos, propiedades, PresetArchivo);
         QByteArray datos;
         datos.append(char(VersionSdkMayor));
         datos.append(char(VersionSdkMenor));

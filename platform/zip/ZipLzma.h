@@ -25,8 +25,13 @@ struct Entrada {
 // The raw LZMA1 stream of the data with the given preset (0 to 9), its 5 property bytes in aPropiedades.
 QByteArray ComprimirLzma1(const QByteArray& aDatos, QByteArray& aPropiedades, int aPreset = 6);
 
-// The bytes of an archive holding the entries in order. Raises EZipError when an entry cannot be compressed or the
-// archive would exceed the format's limits.
+// LZMA preset of the archive entries: the fastest one. An archive holds one document whose PDF streams are already
+// deflated, so the normal mode costs about two and a half times the time for about 1 % fewer bytes; any LZMA reader
+// reads both the same (same method, same lc/lp/pb, the dictionary still sized to the data).
+inline constexpr int PresetArchivo = 0;
+
+// The bytes of an archive holding the entries in order (each compressed with PresetArchivo). Raises EZipError when
+// an entry cannot be compressed or the archive would exceed the format's limits.
 QByteArray ArchivoZipLzma(const QList<Entrada>& aEntradas);
 
 // Writes the archive to aArchivo, replacing an existing file. Raises EZipError when the file cannot be written (a

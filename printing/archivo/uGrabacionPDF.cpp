@@ -29,22 +29,20 @@ QString UsuarioActual()
     return u.isEmpty() ? QStringLiteral("SUPERVISOR") : u;
 }
 
-// Removes the archive when it goes out of scope, whatever happened.
-struct ArchivoTemporal {
-    QString Ruta;
-    ~ArchivoTemporal()
-    {
-        if (!Ruta.isEmpty())
-            QFile::remove(Ruta);
-    }
-};
-
 QByteArray LeerArchivo(const QString& aRuta)
 {
     QFile f(aRuta);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("No se pudo leer el archivo %1: %2").arg(aRuta, f.errorString()));
     return f.readAll();
+}
+
+// The archive's bytes, made in memory: one LZMA entry named by the PDF's bare file name.
+QByteArray ArchivoDelPDF(const QString& aPath)
+{
+    const QByteArray pdf = LeerArchivo(aPath);
+    const QFileInfo info(aPath);
+    return zip::ArchivoZipLzma({{info.fileName(), pdf, info.lastModified()}});
 }
 
 db::Parameter Param(const QString& aNombre, const Variant& aValor)
@@ -84,9 +82,15 @@ void SetUsuarioGrabacionPDF(std::function<QString()> aUsuario) { Usuario() = std
 
 QString TGrabacionPDF::ComprimirPDF(const QString& Path)
 {
-    const QByteArray pdf = LeerArchivo(Path);
+    const QByteArray bytes = ArchivoDelPDF(Path);
     const QString zip = QDir(CarpetaPrivadaImpresion()).filePath(GenerarNombreArchivoGUID(QStringLiteral("zip")));
-    zip::EscribirZipLzma(zip, {{QFileInfo(Path).fileName(), pdf, QFileInfo(Path).lastModified()}});
+    QFile f(zip);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        const QString error = f.errorString();
+        f.close();
+        QFile::remove(zip);
+        throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(zip, error));
+    }
     return zip;
 }
 
@@ -106,7 +110,6 @@ void TGrabacionPDF::GrabarPdf(const QString& Path, const QString& TComp, const Q
     const QString metodo = QStringLiteral("TGrabarPDF.GrabarPdf");
     ManagedLog().Write(ltStart, metodo);
     bool propia = false;
-    ArchivoTemporal archivo;
     try {
         if (GuardaPdfEnBD(DBConn)) {
             if (NuevaTransaccion) {
@@ -121,8 +124,7 @@ void TGrabacionPDF::GrabarPdf(const QString& Path, const QString& TComp, const Q
             const bool existe = !rs->Eof();
             rs.reset();
             const int id = existe ? 0 : ObtenerIdGva12Pdf(DBConn);
-            archivo.Ruta = ComprimirPDF(Path);
-            const QByteArray bytes = LeerArchivo(archivo.Ruta);
+            const QByteArray bytes = ArchivoDelPDF(Path);
             const QList<db::Parameter> datos = {Param(QStringLiteral("FECHA_CREACION"), Variant::FromDateTime(Now())),
                                                 Param(QStringLiteral("USUARIO"), UsuarioActual()),
                                                 Param(QStringLiteral("TERMINAL"), QSysInfo::machineHostName().left(50)),
@@ -161,7 +163,6 @@ void TGrabacionPDF::GrabarPdfAPublicar(const QString& APath, const QString& ATCo
     const QString metodo = QStringLiteral("TGrabacionPDF.GrabarPdfAPublicar");
     ManagedLog().Write(ltStart, metodo);
     bool propia = false;
-    ArchivoTemporal archivo;
     try {
         ADBConn.BeginTrans();
         propia = true;
@@ -172,8 +173,7 @@ void TGrabacionPDF::GrabarPdfAPublicar(const QString& APath, const QString& ATCo
             db::CursorType::Static, clave);
         const bool existe = !rs->Eof();
         rs.reset();
-        archivo.Ruta = ComprimirPDF(APath);
-        const QList<db::Parameter> datos = {Param(QStringLiteral("ARCHIVO_BINARIO"), LeerArchivo(archivo.Ruta))};
+        const QList<db::Parameter> datos = {Param(QStringLiteral("ARCHIVO_BINARIO"), ArchivoDelPDF(APath))};
         if (existe)
             ADBConn.Execute(QStringLiteral("UPDATE FIMO_PEDIDOS_COMPROBANTES SET ARCHIVO_BINARIO = ? "
                                            "WHERE T_COMP = ? AND N_COMP = ?"),

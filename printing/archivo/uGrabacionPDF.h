@@ -5,7 +5,7 @@
 // publication table of the online-sales integration.
 //
 // Both operations never raise: a failure is logged and the caller goes on without an archived PDF, so nobody may
-// assume the row exists. The archive is made in the process's private folder and removed on every path.
+// assume the row exists. The archive is made in memory: nothing of it is left on disk.
 
 #include <QString>
 #include <functional>
@@ -34,7 +34,7 @@ public:
                                    db::Connection& ADBConn);
     // The next identifier of GVA12DE_PDF.
     static int ObtenerIdGva12Pdf(db::Connection& DBConn);
-    // Writes the archive of the PDF at Path into the private folder and answers its path. Raises when the PDF
-    // cannot be read or the archive cannot be written.
+    // Writes the archive of the PDF at Path (the one the stores keep) into the private folder and answers its path.
+    // Raises when the PDF cannot be read or the archive cannot be written.
     static QString ComprimirPDF(const QString& Path);
 };

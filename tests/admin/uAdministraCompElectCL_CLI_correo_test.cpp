@@ -240,21 +240,37 @@ protected:
     // company's mailbox.
     void Responder(const QString& desde, const QString& rutCliente, int folio, bool acuse, bool recibo)
     {
+        Responder(desde, rutCliente, QList<int>{folio}, acuse, recibo ? QList<int>{folio} : QList<int>{});
+    }
+    // One message answering the documents `folios` (the acceptance of all of them in one file) with the goods
+    // receipts of `recibos` only.
+    void Responder(const QString& desde, const QString& rutCliente, const QList<int>& folios, bool acuse,
+                   const QList<int>& recibos)
+    {
+        const auto documentos = [&](const QList<int>& cuales, TDocumentos& docs) {
+            docs.rutEmisorCaratula = RutEmpresa;
+            docs.rutDestinoCaratula = rutCliente;
+            docs.nroRecep = cuales.value(0);
+            docs.fechaRecep = Now();
+            docs.estadoRecepcionEnvio = QStringLiteral("0");
+            docs.NombreArchivoRecibido = QStringLiteral("CLI_FAC%1.xml").arg(NComp(cuales.value(0)));
+            for (int f : cuales) {
+                TDocumento* d = docs.AddDocumento();
+                d->cabecera.idDoc.tipoDTE = 33;
+                d->cabecera.idDoc.folio = f;
+                d->cabecera.idDoc.fchEmis = EncodeDate(2021, 3, 1);
+                d->cabecera.emisor.rutEmisor = RutEmpresa;
+                d->cabecera.receptor.rutRecep = rutCliente;
+                d->cabecera.totales.mntTotal = 1190;
+                d->estadoRecepcionDTE = QStringLiteral("0");
+            }
+        };
+        const int folio = folios.value(0);
         TDocumentos docs;
-        docs.rutEmisorCaratula = RutEmpresa;
-        docs.rutDestinoCaratula = rutCliente;
-        docs.nroRecep = folio;
-        docs.fechaRecep = Now();
-        docs.estadoRecepcionEnvio = QStringLiteral("0");
-        docs.NombreArchivoRecibido = QStringLiteral("CLI_FAC%1.xml").arg(NComp(folio));
-        TDocumento* d = docs.AddDocumento();
-        d->cabecera.idDoc.tipoDTE = 33;
-        d->cabecera.idDoc.folio = folio;
-        d->cabecera.idDoc.fchEmis = EncodeDate(2021, 3, 1);
-        d->cabecera.emisor.rutEmisor = RutEmpresa;
-        d->cabecera.receptor.rutRecep = rutCliente;
-        d->cabecera.totales.mntTotal = 1190;
-        d->estadoRecepcionDTE = QStringLiteral("0");
+        documentos(folios, docs);
+        TDocumentos docsRecibo;
+        documentos(recibos, docsRecibo);
+        const bool recibo = !recibos.isEmpty();
         const QString carpeta = Raiz.filePath(QStringLiteral("respuestas-%1").arg(folio));
         QStringList archivos;
         const auto guardar = [&](const QString& escrito, const QString& nombre) {
@@ -277,7 +293,7 @@ protected:
         if (recibo) {
             TDTEAdapterReciboMercaderia r;
             r.SetworkDir(carpeta);
-            ASSERT_TRUE(r.fill(docs, QLatin1String(Certificado), ClaveCertificado, QStringLiteral("Bodega"),
+            ASSERT_TRUE(r.fill(docsRecibo, QLatin1String(Certificado), ClaveCertificado, QStringLiteral("Bodega"),
                                QStringLiteral("12345678-5"), ruta));
             guardar(ruta, QStringLiteral("3-recibo-%1.xml").arg(folio));
         }
@@ -357,6 +373,33 @@ TEST_F(AdministraCLICorreoTest, MailsThenReadsTheAnswersFromTheMailbox)
     EXPECT_EQ(Resumen.MailsEnviados(), 0);
     EXPECT_EQ(mailtest::Received(A1).size(), 1);
     EXPECT_EQ(mailtest::Received(B).size(), 1);
+}
+
+// Three documents of one customer answered in one message that holds the goods receipt of the second one only: all
+// three are accepted, the receipt is filed for that one alone.
+TEST_F(AdministraCLICorreoTest, OneMessageFilesTheGoodsReceiptOnlyForItsDocument)
+{
+    Documento(4, 4, QStringLiteral("ELECT1"));
+    Documento(5, 5, QStringLiteral("ELECT1"));
+    for (int folio : {1, 2, 3, 4, 5})
+        Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = 'E', FE_ENV_CLI = '%1', AR_ENV_CLI = 'CLI_FAC%2.xml' "
+                           "WHERE N_COMP = '%2'")
+                .arg(FormatDateTime(QStringLiteral("yyyymmdd"), Date()), NComp(folio)));
+    Responder(A1, QStringLiteral("22222222-2"), QList<int>{2, 4, 5}, true, QList<int>{4});
+    if (HasFatalFailure())
+        return;
+    auto m = Manager(mailtest::Info().Get(QStringLiteral("POP3_PASSWORD")));
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Memoria.RecordCount(), 5);
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    for (int folio : {2, 4, 5}) {
+        EXPECT_EQ(Columna(QStringLiteral("ESTADO_CLI"), folio), QStringLiteral("A"))
+            << folio << ListaResultados().join(u'\n').toStdString();
+        EXPECT_EQ(Columna(QStringLiteral("XML_RECIBOLEY"), folio).contains(QStringLiteral("DocumentoRecibo")),
+                  folio == 4)
+            << folio;
+        EXPECT_EQ(Columna(QStringLiteral("FECHA_RECIBOLEY"), folio).isEmpty(), folio != 4) << folio;
+    }
 }
 
 TEST_F(AdministraCLICorreoTest, AMailboxThatRefusesTheLogonLeavesNoFolderAndNoState)

@@ -2,6 +2,8 @@
 // connect-failure text and the failures that pass unchanged, and text that is not ASCII.
 #include "admin/uQxMails.h"
 
+#include "admin/uDTEComprobantesCLI.h"
+
 #include "platform/net/MailTestServers.h"
 
 #include <QTemporaryDir>
@@ -115,6 +117,54 @@ TEST_F(SmtpCorreoTest, AuthenticationAndTlsAsAsked)
         EXPECT_EQ(r[0].value(QStringLiteral("tls")).toBool(), c.VeTls);
         EXPECT_EQ(r[0].value(QStringLiteral("from")).toString(), QStringLiteral("dte@example.com"));
     }
+}
+
+// The mails of a run share one connection, secured and logged on once; a refused recipient fails only its own mail,
+// the next one connects again; every mail arrives once, secured and authenticated.
+TEST_F(SmtpCorreoTest, ARunsMailsShareOneConnection)
+{
+    const QString adjunto = Archivo(QStringLiteral("CLI_FACA0001000000001.xml"), "<DTE>uno</DTE>");
+    TDatosMailEmpresa datos;
+    datos.Servidor = QStringLiteral("127.0.0.1");
+    datos.Usuario = QStringLiteral("prueba");
+    datos.Clave = Info().Get(QStringLiteral("SMTP_PASSWORD"));
+    datos.Origen = QStringLiteral("DTE Empresa <dte@example.com>");
+    datos.Asunto = QStringLiteral("Documento");
+    datos.Cuerpo = QStringLiteral("Adjuntamos su documento.");
+    datos.Autentica = true;
+    datos.Puerto = Info().Port(QStringLiteral("SMTP_PORT"));
+    datos.SSL = true;
+    const QStringList destinos = {mailtest::UniqueAddress(), mailtest::UniqueAddress(),
+                                  mailtest::UniqueAddress(QStringLiteral("rechazado")), mailtest::UniqueAddress(),
+                                  mailtest::UniqueAddress()};
+    TCorreoCorrida correo;
+    for (const QString& d : destinos) {
+        if (d.contains(QStringLiteral("rechazado")))
+            EXPECT_THROW(correo.Enviar(datos, d, {adjunto}), EQxMails);
+        else
+            EXPECT_NO_THROW(correo.Enviar(datos, d, {adjunto})) << d.toStdString();
+    }
+    // The first connection served the first two mails and the refused one; the refusal closed it.
+    EXPECT_EQ(correo.Conexiones(), 2);
+    for (const QString& d : destinos) {
+        const QList<QJsonObject> r = mailtest::Received(d);
+        if (d.contains(QStringLiteral("rechazado"))) {
+            EXPECT_TRUE(r.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(r.size(), 1) << d.toStdString();
+        EXPECT_TRUE(r[0].value(QStringLiteral("tls")).toBool());
+        EXPECT_TRUE(r[0].value(QStringLiteral("auth")).toBool());
+        EXPECT_EQ(net::DescribeMessage(mailtest::MessageOf(r[0])).Parts.size(), 2);
+    }
+
+    // Other settings take a connection of their own.
+    datos.SSL = false;
+    const QString otro = mailtest::UniqueAddress();
+    correo.Enviar(datos, otro, {adjunto});
+    EXPECT_EQ(correo.Conexiones(), 3);
+    ASSERT_EQ(mailtest::Received(otro).size(), 1);
+    EXPECT_FALSE(mailtest::Received(otro)[0].value(QStringLiteral("tls")).toBool());
 }
 
 TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixAndSendFailuresPassUnchanged)

@@ -100,14 +100,35 @@ TEST(TDTEMR_XMLReader, ReadsTheResponseAndTheGoodsReceipt)
     ASSERT_EQ(e->RecepcionDTECount(), 1);
     EXPECT_EQ((*e->RecepcionDTE().begin())->Folio, 1520);
 
-    TDTEMR_XMLReader g;
-    g.ReadXMLFromFile(Fixture(QStringLiteral("recibo-mercaderias.xml")), kEnviado);
-    const TDTEMR_RecepEnvio* rec = *g.Modelo().RecepcionEnvio().begin();
-    EXPECT_EQ(rec->EstadoRecepEnv, ereReciboMercaderias);
-    EXPECT_EQ(rec->NmbEnvio, kEnviado);
-    EXPECT_EQ(rec->Folio, 1520);
-    EXPECT_EQ(rec->TipoDTE, QStringLiteral("33"));
-    EXPECT_EQ(rec->RecepEnvGlosa, QStringLiteral("Bodega Central"));
+    // A goods receipt is named after the mailed file only when it is the answered document's.
+    const struct {
+        TDTEMR_DocumentoRespondido Documento;
+        bool Nombrado;
+    } recibos[] = {
+        {{33, 1520, kRut}, true},  {{33, 1520, QStringLiteral(" 0077777777-7 ")}, true}, {{33, 1521, kRut}, false},
+        {{34, 1520, kRut}, false}, {{33, 1520, QStringLiteral("76543210-3")}, false},
+    };
+    for (const auto& c : recibos) {
+        TDTEMR_XMLReader g;
+        g.SetDocumentoRespondido(c.Documento);
+        g.ReadXMLFromFile(Fixture(QStringLiteral("recibo-mercaderias.xml")), kEnviado);
+        const TDTEMR_RecepEnvio* rec = *g.Modelo().RecepcionEnvio().begin();
+        const std::string donde = QStringLiteral("%1/%2/%3")
+                                      .arg(c.Documento.TipoDTE)
+                                      .arg(c.Documento.Folio)
+                                      .arg(c.Documento.RutEmisor)
+                                      .toStdString();
+        EXPECT_EQ(rec->EstadoRecepEnv, ereReciboMercaderias) << donde;
+        EXPECT_EQ(rec->NmbEnvio, c.Nombrado ? kEnviado : QString()) << donde;
+        EXPECT_EQ(rec->Folio, 1520);
+        EXPECT_EQ(rec->TipoDTE, QStringLiteral("33"));
+        EXPECT_EQ(rec->RutEmisor, kRut);
+        EXPECT_EQ(rec->RecepEnvGlosa, QStringLiteral("Bodega Central"));
+    }
+    // Without the answered document a receipt answers none.
+    TDTEMR_XMLReader sin;
+    sin.ReadXMLFromFile(Fixture(QStringLiteral("recibo-mercaderias.xml")), kEnviado);
+    EXPECT_TRUE((*sin.Modelo().RecepcionEnvio().begin())->NmbEnvio.isEmpty());
 
     TDTEMR_XMLReader n;
     EXPECT_THROW(n.ReadXMLFromFile(Fixture(QStringLiteral("folio-no-numerico.xml")), kEnviado), EConvertError);
@@ -173,6 +194,43 @@ TEST(TAnalizadorXMLsRtaCli, GoodsReceiptNeverChangesTheState)
         EXPECT_EQ(i.Estado, QString::fromLatin1(estado));
         EXPECT_EQ(i.XMLReciboLey, recibo) << estado;
         EXPECT_TRUE(i.XMLRta.isEmpty());
+    }
+}
+
+// One answer holding the acceptances of three documents of one customer and the goods receipt of the second one:
+// every document is accepted, only the second one gets the receipt.
+TEST(TAnalizadorXMLsRtaCli, AGoodsReceiptCountsOnlyForItsOwnDocument)
+{
+    QTemporaryDir dir;
+    const auto escribir = [&](const QString& nombre, const QString& texto) {
+        QFile f(dir.filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toLatin1());
+    };
+    QString resultados;
+    for (int folio : {1520, 1521, 1522})
+        resultados += QStringLiteral("<ResultadoDTE><TipoDTE>33</TipoDTE><Folio>%1</Folio>"
+                                     "<RUTEmisor>77777777-7</RUTEmisor><EstadoDTE>0</EstadoDTE>"
+                                     "<EstadoDTEGlosa>Aceptado</EstadoDTEGlosa></ResultadoDTE>")
+                          .arg(folio);
+    escribir(QStringLiteral("1-aceptacion.xml"),
+             QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><RespuestaDTE "
+                            "xmlns=\"http://www.sii.cl/SiiDte\" version=\"1.0\"><Resultado ID=\"R1\"><Caratula "
+                            "version=\"1.0\"><RutResponde>76543210-3</RutResponde><RutRecibe>77777777-7</RutRecibe>"
+                            "</Caratula>%1</Resultado></RespuestaDTE>")
+                 .arg(resultados));
+    escribir(QStringLiteral("2-recibo.xml"), Texto(Fixture(QStringLiteral("recibo-mercaderias.xml")))
+                                                 .replace(QStringLiteral("1520"), QStringLiteral("1521")));
+    if (HasFatalFailure())
+        return;
+    const QString recibo = Texto(dir.filePath(QStringLiteral("2-recibo.xml")));
+    for (int folio : {1520, 1521, 1522}) {
+        TInfoXMLRtaCli i = Info(QStringLiteral("E"), dir.path());
+        i.Folio = folio;
+        i.ArchivoEnviado = QStringLiteral("CLI_FAC000010000%1.xml").arg(folio);
+        TAnalizadorXMLsRtaCli(kRut).ObtenerEstado(i);
+        EXPECT_EQ(i.Estado, QStringLiteral("A")) << folio;
+        EXPECT_EQ(i.XMLReciboLey, folio == 1521 ? recibo : QString()) << folio;
     }
 }
 

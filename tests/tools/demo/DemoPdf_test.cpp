@@ -66,9 +66,11 @@ TEST_F(DemoPdfTest, EveryAcceptedDocumentHasItsPdfWithItsStoredStamp)
     };
     for (const char* n : {"A0330100000081", "A0330100000082", "A0330100000083", "A0340100000012"})
         aceptar(QStringLiteral("GVA12DE"), QStringLiteral("FAC"), QLatin1String(n));
-    aceptar(QStringLiteral("GVA12DE"), QStringLiteral("N/C"), QStringLiteral("A0610100000045"));
+    for (const char* n : {"A0610100000045", "A0610100000046"})
+        aceptar(QStringLiteral("GVA12DE"), QStringLiteral("N/C"), QLatin1String(n));
     aceptar(QStringLiteral("GVA12DE"), QStringLiteral("N/D"), QStringLiteral("A0560100000007"));
-    for (const char* n : {"B0390100000501", "B0390100000502", "B0390200000503", "B0410100000031"})
+    for (const char* n :
+         {"B0390100000501", "B0390100000502", "B0390200000503", "B0390100000505", "B0390100000506", "B0410100000031"})
         aceptar(QStringLiteral("GVA12DE"), QStringLiteral("BOL"), QLatin1String(n));
     aceptar(QStringLiteral("STA14DE"), QStringLiteral("REM"), QStringLiteral("R0520100000007"));
     // The receipts and the credit note the demo holds as answered before it starts (the annulled receipt has none).
