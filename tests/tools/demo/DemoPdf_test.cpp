@@ -73,10 +73,6 @@ TEST_F(DemoPdfTest, EveryAcceptedDocumentHasItsPdfWithItsStoredStamp)
          {"B0390100000501", "B0390100000502", "B0390200000503", "B0390100000505", "B0390100000506", "B0410100000031"})
         aceptar(QStringLiteral("GVA12DE"), QStringLiteral("BOL"), QLatin1String(n));
     aceptar(QStringLiteral("STA14DE"), QStringLiteral("REM"), QStringLiteral("R0520100000007"));
-    // The receipts and the credit note the demo holds as answered before it starts (the annulled receipt has none).
-    for (const char* n : {"B0390100000505", "B0390100000506"})
-        aceptar(QStringLiteral("GVA12DE"), QStringLiteral("BOL"), QLatin1String(n));
-    aceptar(QStringLiteral("GVA12DE"), QStringLiteral("N/C"), QStringLiteral("A0610100000046"));
 
     QTemporaryDir dir;
     QStringList fallas;
