@@ -303,13 +303,9 @@ int TdmReporteDiario::GenerarReportes(TFiltroReporteBoletas& Filtro)
     return reportes;
 }
 
-TDataSet* TdmReporteDiario::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
+QString TdmReporteDiario::SQLListaLibros(TDateTime Desde, TDateTime Hasta) const
 {
-    FReportes.reset();
-    auto* d = Abrir(FReportes, SQLConsultaReportes(TablaLibros(), Desde, Hasta, ListaConRut()));
-    if (d->IsEmpty())
-        throw Exception(QStringLiteral("No existe información para consultar."));
-    return d;
+    return SQLConsultaReportes(TablaLibros(), Desde, Hasta, ListaConRut());
 }
 
 QString TdmReporteDiario::ConsultarXMLLibro(double IdLibro)

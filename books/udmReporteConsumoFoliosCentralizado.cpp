@@ -91,6 +91,17 @@ void TdmReporteConsumoFoliosCentralizado::GetCantidadSucursales_CantidadSucursal
     ACantidadSucursales = rs->Eof() ? 0 : rs->Fields(1).Value().ToInt();
 }
 
+QString SQLClientesCasaCentral()
+{
+    return QStringLiteral("SELECT ID_CTA_CLIENTE as id_gva14, COD_CLIENTE as cod_client, NOMBRE as razon_soci, cuit as "
+                          "CUIT FROM CTA_CLIENTE");
+}
+
+TDataSet* TdmReporteConsumoFoliosCentralizado::ConsultarClientes()
+{
+    return Abrir(FClientesCasaCentral, SQLClientesCasaCentral());
+}
+
 TLista_Ruts TdmReporteConsumoFoliosCentralizado::GetListaDeRutsYSucursales()
 {
     return ListaDeRutsYSucursales(Conexion());

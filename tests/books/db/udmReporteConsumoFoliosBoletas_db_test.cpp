@@ -284,6 +284,37 @@ TEST_F(DiasDelReporte, ConsultaYGeneracionDeLosDiasPendientes)
     EXPECT_EQ(delPrimero, 1);
 }
 
+// A caller holding the module as a TdmLibro& reaches the reports: the run writes the day reports, the list is the
+// stored reports, and a report's XML is written back under its day and sequence.
+TEST_F(DiasDelReporte, PorUnaReferenciaAlLibroBase)
+{
+    auto m = Modulo(*C);
+    TdmLibro& libro = *m;
+    TFiltroReporteBoletas filtro = Filtro(false);
+    libro.GenerarLibro(filtro);
+    EXPECT_EQ(ListaResultados(),
+              (QStringList{QStringLiteral("Reporte_Consumo_Folios_11-03-2024_1.xml       Secuencia: 1"),
+                           QStringLiteral("Reporte_Consumo_Folios_12-03-2024_2.xml       Secuencia: 2")}));
+    EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE XML_REPORTE IS NOT "
+                                          "NULL")),
+              2);
+    EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM RELACION_DTES_CONSUMO_FOLIOS")), 4);
+
+    libro.ConsultarLibros(EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 12));
+    const TLibroListado primero = libro.LibroActual(false);
+    EXPECT_EQ(primero.IdLibro, 2);
+    EXPECT_EQ(primero.Estado, TEstadoDE::Vacio);  // a manual report shows no state
+
+    const QByteArray tmpAnterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Carpeta.path()));
+    const double id = Scalar(*C, QStringLiteral("SELECT ID_REPORTES_CONSUMO_FOLIOS FROM REPORTES_CONSUMO_FOLIOS "
+                                                "WHERE FECHA = '20240312' AND N_SECUENCIA = 2"))
+                          .ToDouble();
+    const QString escrito = libro.ConsultarXMLLibro(id);
+    qputenv("TMPDIR", tmpAnterior);
+    EXPECT_TRUE(escrito.endsWith(QStringLiteral("/Reporte_Consumo_Folios_20240312_2.xml"))) << escrito.toStdString();
+}
+
 TEST_F(DiasDelReporte, LaConsultaNoTocaLaTablaDeDias)
 {
     auto m = Modulo(*C);

@@ -249,3 +249,15 @@ TEST_F(ReportesCasaCentral, SucursalesSoloNumeros)
     EXPECT_EQ(cantidad, 4);
     EXPECT_EQ(incompletas, 1);
 }
+
+// The head office's customer picker reads its consolidated customers, also through a TdmLibro&.
+TEST_F(ReportesCasaCentral, ClientesDeLaCasaCentral)
+{
+    TdmLibro& libro = *M;
+    TDataSet* clientes = libro.ConsultarClientes();
+    ASSERT_EQ(clientes->RecordCount(), 1);
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("id_gva14"))->AsInteger(), 1);
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("cod_client"))->AsString().trimmed(), QStringLiteral("C00001"));
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("razon_soci"))->AsString().trimmed(), QStringLiteral("Cliente Uno"));
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("cuit"))->AsString().trimmed(), QStringLiteral("11111111-1"));
+}
