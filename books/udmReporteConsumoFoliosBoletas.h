@@ -82,6 +82,9 @@ protected:
     virtual QString SQLDiasSinDatos() const = 0;
     // The FROM and WHERE of the documents of one stored report.
     virtual QString SQLFromReporte(double IdLibro) const = 0;
+    // True when the document query's joins give each row once (every join on a unique key or a grouped table): the
+    // rows need no DISTINCT.
+    virtual bool FilasUnicas() const { return false; }
     // The column the documents of a day are ordered by after their type.
     virtual QString ColumnaOrden() const { return QStringLiteral("N_COMP"); }
     // An extra condition on the book table for the sequence ("AND RUT = ..."), or empty.
@@ -149,4 +152,12 @@ public:
 
 protected:
     QString SQLFromReporte(double IdLibro) const override;
+    // GVA12, GVA12DE, GVA14 and GVA38 are joined on their unique keys, the rate on its distinct values.
+    bool FilasUnicas() const override { return true; }
+
+private:
+    // The grouped tables of the receipts' figures: their tax sums (IMP39), the net of their taxed lines (NETO53)
+    // and the day's last sequence (SEC); Restriccion is an "AND ..." on the documents a grouped table reads, %1 its
+    // alias.
+    QString SQLAgregados(const QString& Restriccion) const;
 };
