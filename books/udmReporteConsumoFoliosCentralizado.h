@@ -99,6 +99,10 @@ protected:
     bool ListaConRut() const override { return true; }
 
 private:
+    // The grouped tables of the receipts' figures (IMP39, NETO03, SEC); Restriccion is an "AND ..." on the documents
+    // a grouped table reads, %1 its alias.
+    QString SQLAgregados(const QString& Restriccion) const;
+
     std::unique_ptr<TDataSet> FClientesCasaCentral;
     // The filter's RUT quoted.
     QString RutSQL() const;
