@@ -440,8 +440,10 @@ QString TdmReporteConsumoFoliosBoletas::SQLFrom() const
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltroFechas() const
 {
-    return QStringLiteral("CAST(GVA12.FECHA_EMIS AS DATE) BETWEEN CAST(GVA16.FECHA_INC_BOLETA AS DATE) AND "
-                          "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE)");
+    // The issue day from the first receipt day up to yesterday, written on the column itself (the day of the
+    // issue between those two days): the server compares it as it stands, without a date computed for each row.
+    return QStringLiteral("GVA12.FECHA_EMIS >= CAST(GVA16.FECHA_INC_BOLETA AS DATE) AND GVA12.FECHA_EMIS < "
+                          "CAST(GETDATE() AS DATE)");
 }
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltroTipos() const

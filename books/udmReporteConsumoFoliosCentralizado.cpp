@@ -249,8 +249,10 @@ QString TdmReporteConsumoFoliosCentralizado::SQLAgregados(const QString& Restric
 
 QString TdmReporteConsumoFoliosCentralizado::SQLFiltroFechas() const
 {
-    return QStringLiteral("CAST(CTA02.FECHA_EMIS AS DATE) BETWEEN CAST(SUCURSAL.FECHA_INC_BOLETA AS DATE) AND "
-                          "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE)");
+    // The issue day from the first receipt day up to yesterday, written on the column itself (the day of the
+    // issue between those two days): the server compares it as it stands, without a date computed for each row.
+    return QStringLiteral("CTA02.FECHA_EMIS >= CAST(SUCURSAL.FECHA_INC_BOLETA AS DATE) AND CTA02.FECHA_EMIS < "
+                          "CAST(GETDATE() AS DATE)");
 }
 
 QString TdmReporteConsumoFoliosCentralizado::SQLFiltroTipos() const

@@ -529,7 +529,8 @@ QStringList TodasLasFilas(TDataSet& d)
 
 // Every case that multiplied or summed rows before: a receipt with its VAT row twice, one with two rates, taxed and
 // untaxed lines, a day already reported twice, the occasional customer, the second currency, credit notes with two
-// cancellations and a reference, one cancelling an invoice, an annulled receipt, a day without documents.
+// cancellations and a reference, one cancelling an invoice, an annulled receipt, a day without documents, the first
+// and last seconds of the days.
 TEST_F(ReporteConsumoFoliosBd, LaConsultaDelDiaDaLasFilasDeLaAnterior)
 {
     Agregar({1, QStringLiteral("39"), QStringLiteral("B0390100000501"), 10});
@@ -544,6 +545,13 @@ TEST_F(ReporteConsumoFoliosBd, LaConsultaDelDiaDaLasFilasDeLaAnterior)
     Doc anulada{8, QStringLiteral("39"), QStringLiteral("B0390100000508"), 13};
     anulada.Anulado = QStringLiteral("ANU");
     Agregar(anulada);
+    // The edges of the days: the last second of yesterday counts, the first of today and the last second before the
+    // first receipt day do not.
+    Agregar({9, QStringLiteral("39"), QStringLiteral("B0390100000509"), 13});
+    Agregar({10, QStringLiteral("39"), QStringLiteral("B0390100000510"), 14});
+    Agregar({11, QStringLiteral("39"), QStringLiteral("B0390100000511"), 9});
+    C->Execute(QStringLiteral("UPDATE GVA12 SET FECHA_EMIS = '20240313 23:59:59' WHERE ID_GVA12 = 9"));
+    C->Execute(QStringLiteral("UPDATE GVA12 SET FECHA_EMIS = '20240309 23:59:59' WHERE ID_GVA12 = 11"));
     Reportado(20, 10, 1, {QStringLiteral("B0390100000501")});
     Reportado(21, 12, 1, {});
     Reportado(22, 12, 2, {});
@@ -586,7 +594,10 @@ TEST_F(ReporteConsumoFoliosBd, LaConsultaDelDiaDaLasFilasDeLaAnterior)
         EXPECT_EQ(nuevas.filter(QStringLiteral("B0390100000501")).size(), 1);
         EXPECT_EQ(nuevas.filter(QStringLiteral("N_COMP=N0610100000001")).filter(QStringLiteral("SECUENCIA=3")).size(),
                   1);
-        EXPECT_EQ(nuevas.size(), esConsulta ? 8 : 9);
+        EXPECT_EQ(nuevas.size(), esConsulta ? 9 : 10);
+        EXPECT_EQ(nuevas.filter(QStringLiteral("B0390100000509")).size(), 1);
+        EXPECT_TRUE(nuevas.filter(QStringLiteral("B0390100000510")).isEmpty());
+        EXPECT_TRUE(nuevas.filter(QStringLiteral("B0390100000511")).isEmpty());
     }
 
     // The documents of each stored report, read again.
