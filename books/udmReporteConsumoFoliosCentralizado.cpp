@@ -219,16 +219,18 @@ QString TdmReporteConsumoFoliosCentralizado::SQLFrom() const
 
 QString TdmReporteConsumoFoliosCentralizado::SQLAgregados(const QString& Restriccion) const
 {
-    // The receipts' tax sums go by type and number, as the per-receipt sums always went.
+    // Each figure is the document's own, of its branch: two branches' receipts of one number never add up together.
     return QStringLiteral(
-               "        LEFT JOIN (SELECT T_COMP, N_COMP, SUM(NETO_GRAV) AS NETO_GRAV, SUM(IMPORTE) AS IMPORTE\r"
+               "        LEFT JOIN (SELECT T_COMP, N_COMP, NRO_SUCURS, SUM(NETO_GRAV) AS NETO_GRAV, SUM(IMPORTE) AS "
+               "IMPORTE\r"
                "                   FROM CTA04 AS I\r"
                "                   WHERE COD_ALICUO < 11 AND COD_IMPUES = ''") +
            Restriccion.arg(QStringLiteral("I")) +
            QStringLiteral(
                "\r"
-               "                   GROUP BY T_COMP, N_COMP) AS IMP39\r"
-               "          ON ( CTA02.T_COMP = IMP39.T_COMP AND CTA02.N_COMP = IMP39.N_COMP )\r"
+               "                   GROUP BY T_COMP, N_COMP, NRO_SUCURS) AS IMP39\r"
+               "          ON ( CTA02.T_COMP = IMP39.T_COMP AND CTA02.N_COMP = IMP39.N_COMP AND CTA02.NRO_SUCURS = "
+               "IMP39.NRO_SUCURS )\r"
                "        LEFT JOIN (SELECT T_COMP, N_COMP, NRO_SUCURS, ROUND(SUM(CANTIDAD * PRECIO_NET), 0) AS "
                "IMPORTE_NETO\r"
                "                   FROM CTA03 AS L\r"

@@ -355,6 +355,16 @@ QStringList TodasLasFilas(TDataSet& d)
     return filas;
 }
 
+// The rows without those of the number branches 1 and 2 share.
+QStringList SinElNumeroCompartido(const QStringList& Filas)
+{
+    QStringList quedan;
+    for (const QString& f : Filas)
+        if (!f.contains(QStringLiteral("N_COMP=B0390100000502")))
+            quedan << f;
+    return quedan;
+}
+
 QStringList Abrir(db::Connection& C, const QString& Sql)
 {
     TADODataSetJW d;
@@ -366,9 +376,10 @@ QStringList Abrir(db::Connection& C, const QString& Sql)
 
 }  // namespace
 
-// What multiplied or summed rows before: a number both branches of A use (its tax sums go by type and number, as
-// they always went), two rates of one receipt, taxed and untaxed lines of the same number in two branches, a day of
-// A reported twice whose documents are in the relation table, the second currency.
+// What multiplied or summed rows before: two rates of one receipt, taxed and untaxed lines of the same number in two
+// branches, a day of A reported twice whose documents are in the relation table, the second currency. The number
+// both branches of A use is the one difference: each receipt's tax sums are now its own branch's, where the former
+// statement added both branches' rows to each.
 TEST_F(ReportesCasaCentral, LaConsultaDelDiaDaLasFilasDeLaAnterior)
 {
     Documento(10, 2, QStringLiteral("BOL"), QStringLiteral("B0390100000502"), 12, QStringLiteral("39"));
@@ -393,8 +404,25 @@ TEST_F(ReportesCasaCentral, LaConsultaDelDiaDaLasFilasDeLaAnterior)
         TFiltroReporteBoletas filtro = Filtro(RutA, esConsulta);
         M->ConsultarComprobantes(filtro);
         const QStringList nuevas = TodasLasFilas(*M->Comprobantes());
-        EXPECT_EQ(nuevas, Abrir(*C, ConsultaAnterior(M->TablaFechas(), RutA, QStringLiteral("1,2"), esConsulta)));
-        EXPECT_EQ(nuevas.filter(QStringLiteral("N_COMP=B0390100000502")).filter(QStringLiteral("SECUENCIA=3")).size(),
+        const QStringList anteriores =
+            Abrir(*C, ConsultaAnterior(M->TablaFechas(), RutA, QStringLiteral("1,2"), esConsulta));
+        EXPECT_EQ(SinElNumeroCompartido(nuevas), SinElNumeroCompartido(anteriores));
+        const QStringList compartido = nuevas.filter(QStringLiteral("N_COMP=B0390100000502"));
+        EXPECT_EQ(compartido.filter(QStringLiteral("SECUENCIA=3")).size(), 3);
+        // Branch 1's two VAT rows and branch 2's one, each receipt by itself; before, 3000 and 480 on each.
+        EXPECT_EQ(compartido.filter(QStringLiteral("|NRO_SUCURS=1|"))
+                      .filter(QStringLiteral("|IMPORTE_GR=2000|"))
+                      .filter(QStringLiteral("|IMPORTE_IV=290|"))
+                      .size(),
+                  2);
+        EXPECT_EQ(compartido.filter(QStringLiteral("|NRO_SUCURS=2|"))
+                      .filter(QStringLiteral("|IMPORTE_GR=1000|"))
+                      .filter(QStringLiteral("|IMPORTE_IV=190|"))
+                      .size(),
+                  1);
+        EXPECT_EQ(anteriores.filter(QStringLiteral("N_COMP=B0390100000502"))
+                      .filter(QStringLiteral("|IMPORTE_GR=3000|"))
+                      .size(),
                   3);
     }
 
@@ -405,6 +433,8 @@ TEST_F(ReportesCasaCentral, LaConsultaDelDiaDaLasFilasDeLaAnterior)
                                     .arg(RutA));
     for (; !ids->Eof(); ids->MoveNext()) {
         const double id = ids->Fields(0).Value().ToDouble();
-        EXPECT_EQ(TodasLasFilas(*M->ConsultarComprobantes(id)), Abrir(*C, ConsultaAnteriorDeReporte(RutA, id))) << id;
+        EXPECT_EQ(SinElNumeroCompartido(TodasLasFilas(*M->ConsultarComprobantes(id))),
+                  SinElNumeroCompartido(Abrir(*C, ConsultaAnteriorDeReporte(RutA, id))))
+            << id;
     }
 }
