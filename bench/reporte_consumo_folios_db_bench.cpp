@@ -91,9 +91,23 @@ public:
             PQfinish(admin);
             odbc.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=") + base + u';');
             FBase = base;
-            FAdmin = [conectar, base] {
-                PGconn* a = conectar(QStringLiteral("postgres"));
-                Ejecutar(a, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(base).toUtf8().constData());
+            // The server's values are copied: the state read here is gone when the database is dropped at exit.
+            const QByteArray infoAdmin = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres")
+                                             .arg(v.value(QStringLiteral("PGHOST")), v.value(QStringLiteral("PGPORT")),
+                                                  v.value(QStringLiteral("PGUSER")))
+                                             .toUtf8();
+            FAdmin = [infoAdmin, base] {
+                PGconn* a = PQconnectdb(infoAdmin.constData());
+                if (PQstatus(a) != CONNECTION_OK) {
+                    PQfinish(a);
+                    return;
+                }
+                try {
+                    Ejecutar(a,
+                             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(base).toUtf8().constData());
+                } catch (const std::exception&) {
+                    // The shared server is stopped after the run anyway.
+                }
                 PQfinish(a);
             };
         }
@@ -213,6 +227,31 @@ void BM_ConsultaDelMes(benchmark::State& state)
 }
 BENCHMARK(BM_ConsultaDelMes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The day query's statement alone (the day tables filled first), fetched through a recordset and every column read:
+// what the server and the driver cost, without the documents dataset.
+void BM_SentenciaDelMes(benchmark::State& state)
+{
+    db::Connection& c = ElServidor().Conexion();
+    TdmReporteConsumoFoliosBoletas m(c);
+    TFiltroReporteBoletas filtro;
+    filtro.SetTipoLibro(QStringLiteral("Reporte_Consumo_Folios"));
+    m.ConsultarComprobantes(filtro);
+    // The query without the filling of its day table, which stays on the connection.
+    const QString sql = m.SQLConsulta();
+    const QString consulta = sql.mid(sql.indexOf(QStringLiteral("SELECT * FROM (")));
+    for (auto _ : state) {
+        auto rs = c.OpenRecordset(consulta);
+        int filas = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                benchmark::DoNotOptimize(rs->Fields(i).Value());
+            ++filas;
+        }
+        state.counters["filas"] = filas;
+    }
+}
+BENCHMARK(BM_SentenciaDelMes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same receipts with their VAT row, fetched and walked with nothing else.
 void BM_LecturaDesnuda(benchmark::State& state)
 {
@@ -234,5 +273,31 @@ void BM_LecturaDesnuda(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LecturaDesnuda)->Unit(benchmark::kMillisecond);
+
+// The same receipts fetched as plainly but with as many columns as the day query gives (its 28, read from the tables
+// without any figure computed): how much of the query's cost is only the width of its rows.
+void BM_LecturaDesnudaMismasColumnas(benchmark::State& state)
+{
+    db::Connection& c = ElServidor().Conexion();
+    for (auto _ : state) {
+        auto rs = c.OpenRecordset(QStringLiteral(
+            "SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS, GVA12.ESTADO, GVA12.IMPORTE, "
+            "GVA12.IMPORTE_EX, GVA12.IMPORTE_GR, GVA12.IMPORTE_IV, GVA12.COD_CLIENT, GVA12.DOC_ELECTR, GVA12.MON_CTE, "
+            "GVA12.COTIZ, GVA12.SERV_DESDE, GVA12.SERV_HASTA, GVA12.SUCURS_SII, GVA12.DTE_ANU, GVA12.FOLIO_ANU, "
+            "GVA12.EXENTA, GVA12.TCOMP_IN_V, GVA12.REBAJA_DEB, GVA12.T_DTO_COMP, GVA12DE.IND_SERVIC, GVA12DE.T_PAGO, "
+            "GVA12DE.ESTADO_DE, GVA42.NETO_GRAV, GVA42.IMPORTE, GVA42.PORCENTAJE FROM GVA12 JOIN GVA12DE ON "
+            "GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = GVA12.N_COMP LEFT JOIN GVA42 ON GVA42.T_COMP = "
+            "GVA12.T_COMP AND GVA42.N_COMP = GVA12.N_COMP AND GVA42.COD_ALICUO = 1 WHERE GVA12.T_DOC_DTE IN ('39', "
+            "'41') ORDER BY GVA12.FECHA_EMIS, GVA12.N_COMP"));
+        int filas = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            benchmark::DoNotOptimize(rs->Fields(1).Value());
+            benchmark::DoNotOptimize(rs->Fields(7).Value());
+            ++filas;
+        }
+        state.counters["filas"] = filas;
+    }
+}
+BENCHMARK(BM_LecturaDesnudaMismasColumnas)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -316,13 +316,25 @@ TDataSet* TdmLibro::Comprobantes() const { return FComprobantes.get(); }
 
 TDataSet* TdmLibro::CompSelec() const { return FCompSelec ? FCompSelec : FSeleccion.get(); }
 
+QString TdmLibro::ClaveSeleccion(TDataSet& Documento) const
+{
+    return TIndiceComprobantes::Clave(Documento.FieldByName(QStringLiteral("T_COMP"))->AsString(),
+                                      Documento.FieldByName(QStringLiteral("N_COMP"))->AsString());
+}
+
+QString TdmLibro::SQLListaLibros(TDateTime Desde, TDateTime Hasta) const
+{
+    return SQLConsultaLibros(TablaLibros(), Desde, Hasta);
+}
+
 bool TdmLibro::SeleccionarComprobante(const QString& Correccion)
 {
     if (!FComprobantes || FComprobantes->Eof())
         throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
     const QString tcompActual = FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString();
     const QString ncompActual = FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString();
-    if (FClavesSeleccion.contains(TIndiceComprobantes::Clave(tcompActual, ncompActual)))
+    const QString clave = ClaveSeleccion(*FComprobantes);
+    if (FClavesSeleccion.contains(clave))
         return true;
     const TField* cuit = FComprobantes->FindField(QStringLiteral("cuit"));
     const TField* razon = FComprobantes->FindField(QStringLiteral("RAZON_SOCI"));
@@ -345,7 +357,7 @@ bool TdmLibro::SeleccionarComprobante(const QString& Correccion)
         sel->Open();
         FSeleccion = std::move(sel);
     }
-    FClavesSeleccion.insert(TIndiceComprobantes::Clave(tcompActual, ncompActual));
+    FClavesSeleccion.insert(clave);
     FSeleccion->Append();
     CopiarRegistro(FComprobantes.get(), FSeleccion.get());
     FSeleccion->Edit();
@@ -428,7 +440,7 @@ void TdmLibro::GenerarLibroMensualTotal()
     ConsultarComprobantes(*FFiltro);
     RefrescarComprobantes(*FFiltro);
     for (const QString& s : SentenciasBorrarLibrosPendientes(*FFiltro, TablaLibros(), TablaRelacion()))
-        FConexion.Execute(PrefijoFechas + s);
+        FConexion.Execute(PrefijoFechas + Sentencia(s));
     Recorrer(*FComprobantes, [](TDataSet&) { return true; });
 }
 
@@ -486,8 +498,17 @@ void TdmLibro::GuardarRelaciones(const QStringList& Filas)
 {
     if (Filas.isEmpty())
         return;
-    FConexion.Execute(QStringLiteral(" INSERT INTO ") + TablaRelacion() + QStringLiteral(" (T_COMP, N_COMP, ") +
-                      CampoIdLibro() + QStringLiteral(", CORRECCION) VALUES ") + Filas.join(u','));
+    FConexion.Execute(Sentencia(QStringLiteral(" INSERT INTO ") + TablaRelacion() + QStringLiteral(" (") +
+                                CamposRelacion().join(QStringLiteral(", ")) + QStringLiteral(", ") + CampoIdLibro() +
+                                QStringLiteral(", CORRECCION) VALUES ") + Filas.join(u',')));
+}
+
+QString TdmLibro::FilaRelacion(TDataSet& Documentos, const QString& Id, const QString& Correccion) const
+{
+    QString fila = QStringLiteral("(");
+    for (const QString& c : CamposRelacion())
+        fila += db::SqlQuoted(Documentos.FieldByName(c)->AsString()) + u',';
+    return fila + Id + u',' + db::SqlQuoted(Correccion) + u')';
 }
 
 void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir,
@@ -520,9 +541,7 @@ void TdmLibro::Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&
         generador->AcumularPeriodo();
         const QString correccion =
             ajuste ? Documentos.FieldByName(QStringLiteral("CORRECCION"))->AsString() : QStringLiteral("Agregar");
-        relaciones << u'(' + db::SqlQuoted(Documentos.FieldByName(QStringLiteral("T_COMP"))->AsString()) + u',' +
-                          db::SqlQuoted(Documentos.FieldByName(QStringLiteral("N_COMP"))->AsString()) + u',' + id +
-                          u',' + db::SqlQuoted(correccion) + u')';
+        relaciones << FilaRelacion(Documentos, id, correccion);
         if (relaciones.size() == RelacionesPorSentencia) {
             GuardarRelaciones(relaciones);
             relaciones.clear();
@@ -617,9 +636,7 @@ void TdmLibro::RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segm
         // The final book's period: its generator must read the same tax lines.
         PosicionarImpuestos(documentos);
         final->AcumularPeriodo();
-        relaciones << u'(' + db::SqlQuoted(documentos.FieldByName(QStringLiteral("T_COMP"))->AsString()) + u',' +
-                          db::SqlQuoted(documentos.FieldByName(QStringLiteral("N_COMP"))->AsString()) + u',' + id +
-                          u',' + db::SqlQuoted(QStringLiteral("Agregar")) + u')';
+        relaciones << FilaRelacion(documentos, id, QStringLiteral("Agregar"));
     }
     GuardarRelaciones(relaciones);
     if (incluidos > 0)
@@ -709,7 +726,7 @@ TDataSet* TdmLibro::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
 {
     auto q = std::make_unique<TADODataSetJW>();
     q->SetConnection(&FConexion);
-    q->SetCommandText(SQLConsultaLibros(TablaLibros(), Desde, Hasta));
+    q->SetCommandText(SQLListaLibros(Desde, Hasta));
     q->Open();
     if (q->IsEmpty())
         throw Exception(QStringLiteral("No existe información para consultar."));

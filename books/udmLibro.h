@@ -229,6 +229,10 @@ private:
 //
 // Built so far: monthly total books (query-driven, pending and rejected books of the period replaced), special and
 // rectifying books over a selection the caller hands in, and the sworn statements (one book per month of the range).
+//
+// The operations a descendant changes (the run, the book list's statement, the stored XML, the state update, the
+// customer picker, how a chosen document is told apart, the book row and the relation rows) are virtual: a caller
+// holding a TdmLibro& reaches the descendant's, never the base's.
 class TdmLibro {
 public:
     // Where an unattended run takes its connection from: the caller's function (books/ knows no start-up code).
@@ -279,18 +283,19 @@ public:
     // correction); answers how many were chosen.
     int SeleccionarTodosLosComprobantes();
     // The pickers of the selection windows (statements above), opened on the module's connection.
-    TDataSet* ConsultarClientes();
+    virtual TDataSet* ConsultarClientes();
     virtual TDataSet* ConsultarTiposComp();
     TDataSet* CargarSucursales(bool FiltraSucursalesSinRutOFecha);
     // How many documents the filter's run would offer (SQLCantidadComprobantes).
     int CantidadComprobantes(const TFiltro& Filtro);
 
     // Generates the filter's book in one transaction: nothing is written when anything fails.
-    void GenerarLibro(TFiltro& Filtro);
+    virtual void GenerarLibro(TFiltro& Filtro);
     // The key of the last book written.
     double IdLibro() const { return FIdLibro; }
 
-    // The books of the months from Desde's to Hasta's; "No existe información para consultar." when there is none.
+    // The books of the months from Desde's to Hasta's (SQLListaLibros); "No existe información para consultar."
+    // when there is none.
     TDataSet* ConsultarLibros(TDateTime Desde, TDateTime Hasta);
     // The current row of ConsultarLibros() as a send/receive run reads it.
     TLibroListado LibroActual(bool Seleccionado) const;
@@ -299,10 +304,10 @@ public:
     void EliminarLibro(double IdLibro);
     // The stored XML written to the user's temporary folder ("Libro" + table + key + ".xml") exactly as it was
     // generated; the file name, or empty when the book has none.
-    QString ConsultarXMLLibro(double IdLibro);
+    virtual QString ConsultarXMLLibro(double IdLibro);
     // The state after an upload or a track-id answer; "G" writes nothing. EDatabaseError "Los datos fueron
     // modificados por otro usuario." when no row changed.
-    void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro);
+    virtual void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro);
 
     // Sends the selected pending and rejected books and asks for the state of the selected sent ones (OrdenEnvio);
     // each book gives one result line in ListaResultados. Upload and query failures are result lines, never
@@ -346,6 +351,17 @@ protected:
     }
     // The documents' date column for the sworn statements' months.
     virtual QString CampoFechaDeclaracion() const { return QStringLiteral("fecha_emis"); }
+    // The statement of the book list (ConsultarLibros), key as id_libro.
+    virtual QString SQLListaLibros(TDateTime Desde, TDateTime Hasta) const;
+    // The key that tells a chosen document apart (a document already chosen stays one row): its type and number.
+    virtual QString ClaveSeleccion(TDataSet& Documento) const;
+    // Writes the run's book row (pending, the filter's dates and kinds) and answers its key.
+    virtual double AgregarLibro();
+    // The columns that name a document in the relation table besides the book key and the correction, as the
+    // document datasets spell them (T_COMP and N_COMP first).
+    virtual QStringList CamposRelacion() const { return {QStringLiteral("T_COMP"), QStringLiteral("N_COMP")}; }
+    // A statement the run sends that changes the book tables, as it is sent (a descendant may log it).
+    virtual QString Sentencia(const QString& Sql) const { return Sql; }
 
     db::Connection& Conexion() const { return FConexion; }
     // True when Comprobantes() holds the run's query (not a stored book's documents).
@@ -362,7 +378,8 @@ private:
     // period, relation rows, stored XML. Antes runs on the new generator first.
     void Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir,
                   const std::function<void(TGeneradorLibros&)>& Antes = {});
-    double AgregarLibro();
+    // The relation row of the current document of Documentos.
+    QString FilaRelacion(TDataSet& Documentos, const QString& Id, const QString& Correccion) const;
     void GuardarRelaciones(const QStringList& Filas);
     void EnviarLibro(double IdLibro, IEnvioLibros& Envio);
     void RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segmento);

@@ -10,11 +10,9 @@
 #include "books/udmLibro.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class TCustomMemDataJw;
@@ -26,8 +24,8 @@ QString SQLConsultaLibrosConsolidados(const QString& TablaLibros, TDateTime Desd
 // The statement that asks the key procedure for the next key of a table.
 QString SQLNuevoIdLibro(const QString& TablaLibros);
 
-// The operations below that bear a name of TdmLibro's replace it for these books: call them on this class (the
-// window holds it as such), not through a TdmLibro reference.
+// The base's run over these tables: a caller holding a TdmLibro& reaches these books' run, book list, state update
+// and selection (a document being all its key columns).
 class TdmLibroConsolidado : public TdmLibro {
 public:
     explicit TdmLibroConsolidado(db::Connection& Conexion);
@@ -38,43 +36,23 @@ public:
     QString Sucursales() const { return FSucursales; }
     void SetSucursales(const QString& Value);
 
-    // The documents chosen by hand, as the base chooses them (pre-check, initial correction, structure plus
-    // "CORRECCION"), a document being all its key columns: two branches' documents of one number are two documents.
-    TDataSet* CompSelec() const;
-    void SetCompSelec(TDataSet* Seleccion) { FCompSelecExterna = Seleccion; }
-    bool SeleccionarComprobante(const QString& Correccion);
-    bool SeleccionarComprobante();
-    int SeleccionarTodosLosComprobantes();
-    const std::vector<TComprobanteConError>& ComprobantesConErrores() const { return FErrores; }
-    void LimpiarErrores() { FErrores.clear(); }
-
     // Generates the filter's book in one transaction (the base's run, with this module's key and relation rows):
     // a monthly total over the filter's documents, an adjustment over the selection starting from the books
-    // already sent, a special or rectifying book over the selection, a sworn statement as one book per month of the
-    // selection's documents (by CampoFechaDeclaracion). Nothing is written when anything fails.
-    void GenerarLibro(TFiltro& Filtro);
-    // The key of the last book written.
-    double IdLibro() const { return FIdLibroConsolidado; }
+    // already sent (refused as the period's books require), a special or rectifying book over the selection, a
+    // sworn statement as one book per month of the selection's documents (by CampoFechaDeclaracion). Nothing is
+    // written when anything fails.
+    void GenerarLibro(TFiltro& Filtro) override;
 
-    // The books of the months from Desde's to Hasta's; "No existe información para consultar." when there is none.
-    TDataSet* ConsultarLibros(TDateTime Desde, TDateTime Hasta);
-    // The current row of ConsultarLibros() as a send/receive run reads it.
-    TLibroListado LibroActual(bool Seleccionado) const;
-
-    // The send/receive run of the base (OrdenEnvio, one result line per book, failures as lines), with the state
-    // written to this module's book table (reason in motivo_rech) whatever filter the module last ran.
-    void EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio);
-    // The state after an upload or a track-id answer; "G" writes nothing. EDatabaseError "Los datos fueron
-    // modificados por otro usuario." when no row changed.
-    void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro);
+    // The state after an upload or a track-id answer, the reason in motivo_rech whatever filter the module last
+    // ran; "G" writes nothing. EDatabaseError "Los datos fueron modificados por otro usuario." when no row changed.
+    void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro) override;
 
 protected:
     // The branches as the text of an IN list; raises when none was chosen.
     QString ListaSucursales() const;
 
-    // The columns that name a document in the relation table besides the book key and the correction, as the
-    // document datasets spell them (T_COMP and N_COMP first).
-    virtual QStringList CamposRelacion() const = 0;
+    // The document's key columns (its branch among them), as the document datasets spell them.
+    QStringList CamposRelacion() const override = 0;
     // The columns that tie a document to its tax lines, in the documents and in the tax lines.
     virtual QStringList CamposImpuesto() const = 0;
     // The tax lines of every document of the filter, ordered by document, or of the current document only.
@@ -90,12 +68,17 @@ protected:
 
     // Writes the statement to the log at audit level and answers it.
     static QString Auditado(const QString& Sql);
+    QString Sentencia(const QString& Sql) const override { return Auditado(Sql); }
+    // The book list with the reason in motivo_rech.
+    QString SQLListaLibros(TDateTime Desde, TDateTime Hasta) const override;
+    // Every key column of the document.
+    QString ClaveSeleccion(TDataSet& Documento) const override;
+    // The key from the key procedure, then the book row with it.
+    double AgregarLibro() override;
 
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
     void RefrescarComprobantes(const TFiltro& Filtro) override;
     void PosicionarImpuestos(TDataSet& Documentos) override;
-    // IncluirEnDetalle of the document's type and electronic flag, by the flags of the book being generated.
-    bool IncluirEnDetalleDe(TDataSet& Documentos) const override;
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
     TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
 
@@ -106,31 +89,16 @@ private:
     QString ClaveImpuesto(TDataSet& Ds) const;
     // The current document's lines copied from Origen (from record Desde, while they are the document's).
     void CargarActual(TDataSet& Origen, int Desde, const QString& Clave);
-    TDataSet& Seleccion() const;
-    // One book over the documents Incluir accepts (all when it is empty).
-    void Recorrer(TFiltro& Filtro, TDataSet& Documentos, TDataSet* Resumen,
-                  const std::function<bool(TDataSet&)>& Incluir = {});
-    double NuevoIdLibro();
-    void GuardarRelaciones(const QStringList& Filas);
-    void GuardarXML(TGeneradorLibros& Generador, double IdLibro);
-
-    QString ClaveDocumento(TDataSet& Ds) const;
 
     QString FSucursales;
-    std::unique_ptr<TCustomMemDataJw> FSeleccion;
-    TDataSet* FCompSelecExterna = nullptr;
-    QSet<QString> FClavesSeleccion;
-    std::vector<TComprobanteConError> FErrores;
     std::unique_ptr<TDataSet> FImpuestos;       // the lines of every document of the run, ordered by document
     std::unique_ptr<TDataSet> FImpuestosUno;    // the lines of one document read by themselves
     std::unique_ptr<TCustomMemDataJw> FActual;  // the current document's lines (what the generator reads)
     std::unique_ptr<TDataSet> FResumen;
     std::unique_ptr<TDataSet> FImpuestosPeriodo;
-    std::unique_ptr<TDataSet> FLibrosConsolidados;
     TDataSet* FEstructuraActual = nullptr;  // the dataset whose fields FActual has
     QHash<QString, int> FPrimera;           // each document's first line in FImpuestos (record number)
     bool FImpuestosDelFiltro = false;
     QString FClaveActual;
-    const TFiltro* FFiltroLibro = nullptr;
-    double FIdLibroConsolidado = 0;
+    const TFiltro* FFiltroLibro = nullptr;  // the filter of the book being generated
 };

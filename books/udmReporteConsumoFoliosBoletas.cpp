@@ -118,7 +118,8 @@ QString TdmReporteDiario::SQLComprobantes(const TFiltro& Filtro) const
     QString consulta = SQLSelect() + SQLFrom() + CR + QStringLiteral(" WHERE ") + SQLFiltro();
     if (!FiltroReporte().EsConsulta)
         consulta += CR + QStringLiteral(" UNION ALL ") + SQLDiasSinDatos();
-    return SQLTablaFechas() + CR + QStringLiteral("SELECT DISTINCT * FROM (") + consulta +
+    return SQLTablaFechas() + CR + QStringLiteral("SELECT ") +
+           (FilasUnicas() ? QString() : QStringLiteral("DISTINCT ")) + QStringLiteral("* FROM (") + consulta +
            QStringLiteral(") AS TEMP ORDER BY FECHA_EMIS, T_DOC_DTE, ") + ColumnaOrden() + u' ';
 }
 
@@ -303,13 +304,9 @@ int TdmReporteDiario::GenerarReportes(TFiltroReporteBoletas& Filtro)
     return reportes;
 }
 
-TDataSet* TdmReporteDiario::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
+QString TdmReporteDiario::SQLListaLibros(TDateTime Desde, TDateTime Hasta) const
 {
-    FReportes.reset();
-    auto* d = Abrir(FReportes, SQLConsultaReportes(TablaLibros(), Desde, Hasta, ListaConRut()));
-    if (d->IsEmpty())
-        throw Exception(QStringLiteral("No existe información para consultar."));
-    return d;
+    return SQLConsultaReportes(TablaLibros(), Desde, Hasta, ListaConRut());
 }
 
 QString TdmReporteDiario::ConsultarXMLLibro(double IdLibro)
@@ -354,12 +351,7 @@ QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
                           " END AS ANULADO,\r"
                           " CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * GVA12.IMPORTE AS IMPORTE,\r"
                           " CASE GVA12.T_DOC_DTE\r"
-                          "      WHEN '39' THEN (SELECT Sum(NETO_GRAV)\r"
-                          "                      FROM GVA42\r"
-                          "                      WHERE T_COMP = GVA12.T_COMP\r"
-                          "                            AND N_COMP = GVA12.N_COMP\r"
-                          "                            AND COD_ALICUO < 11\r"
-                          "                            AND COD_IMPUES = '')\r"
+                          "      WHEN '39' THEN IMP39.NETO_GRAV\r"
                           "      ELSE GVA12.IMPORTE_GR\r"
                           "    END * CASE GVA12.MON_CTE\r"
                           "            WHEN 0 THEN GVA12.COTIZ\r"
@@ -370,12 +362,7 @@ QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
                           "   ELSE GVA12.IMPORTE_EX\r"
                           " END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_EX,\r"
                           " CASE GVA12.T_DOC_DTE\r"
-                          "      WHEN '39' THEN (SELECT Sum(IMPORTE)\r"
-                          "                      FROM GVA42\r"
-                          "                      WHERE T_COMP = GVA12.T_COMP\r"
-                          "                            AND N_COMP = GVA12.N_COMP\r"
-                          "                            AND COD_ALICUO < 11\r"
-                          "                            AND COD_IMPUES = '')\r"
+                          "      WHEN '39' THEN IMP39.IMPORTE\r"
                           "      ELSE GVA12.IMPORTE_IV\r"
                           "    END * CASE GVA12.MON_CTE\r"
                           "            WHEN 0 THEN GVA12.COTIZ\r"
@@ -394,18 +381,42 @@ QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
                           " GVA12.REBAJA_DEB AS REBAJA_DEB,\r"
                           " GVA42.PORCENTAJE AS TASAIMP,\r"
                           " GVA12.T_DTO_COMP AS T_DTO_COMP,\r"
-                          " (SELECT ISNULL(ROUND(SUM(CANTIDAD * PRECIO_NET), 0), 0)\r"
-                          "  FROM GVA53\r"
-                          "  WHERE GVA53.PORC_IVA > 0\r"
-                          "        AND GVA53.T_COMP = GVA12.T_COMP\r"
-                          "        AND GVA53.N_COMP = GVA12.N_COMP) AS IMPORTE_NETO,\r"
-                          " (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM ") +
+                          " ISNULL(NETO53.IMPORTE_NETO, 0) AS IMPORTE_NETO,\r"
+                          " ISNULL(SEC.N_SECUENCIA, 0) + 1 AS SECUENCIA\r");
+}
+
+QString TdmReporteConsumoFoliosBoletas::SQLAgregados(const QString& Restriccion) const
+{
+    return QStringLiteral(
+               "        LEFT JOIN (SELECT T_COMP, N_COMP, SUM(NETO_GRAV) AS NETO_GRAV, SUM(IMPORTE) AS IMPORTE\r"
+               "                   FROM GVA42 AS I\r"
+               "                   WHERE COD_ALICUO < 11 AND COD_IMPUES = ''") +
+           Restriccion.arg(QStringLiteral("I")) +
+           QStringLiteral(
+               "\r"
+               "                   GROUP BY T_COMP, N_COMP) AS IMP39\r"
+               "               ON ( GVA12.T_COMP = IMP39.T_COMP AND GVA12.N_COMP = IMP39.N_COMP )\r"
+               "        LEFT JOIN (SELECT T_COMP, N_COMP, ROUND(SUM(CANTIDAD * PRECIO_NET), 0) AS IMPORTE_NETO\r"
+               "                   FROM GVA53 AS L\r"
+               "                   WHERE PORC_IVA > 0") +
+           Restriccion.arg(QStringLiteral("L")) +
+           QStringLiteral("\r"
+                          "                   GROUP BY T_COMP, N_COMP) AS NETO53\r"
+                          "               ON ( GVA12.T_COMP = NETO53.T_COMP AND GVA12.N_COMP = NETO53.N_COMP )\r"
+                          "        LEFT JOIN (SELECT CAST(FECHA AS DATE) AS DIA, MAX(N_SECUENCIA) AS N_SECUENCIA\r"
+                          "                   FROM ") +
            TablaLibros() +
-           QStringLiteral(" WHERE CAST(FECHA AS DATE) = CAST(GVA12.FECHA_EMIS AS DATE) ) AS SECUENCIA\r");
+           QStringLiteral("\r"
+                          "                   GROUP BY CAST(FECHA AS DATE)) AS SEC\r"
+                          "               ON SEC.DIA = CAST(GVA12.FECHA_EMIS AS DATE)\r");
 }
 
 QString TdmReporteConsumoFoliosBoletas::SQLFrom() const
 {
+    // Every per-document figure is one grouped table joined once, each over the documents of the run's days only.
+    const QString delDia = QStringLiteral(" AND EXISTS (SELECT 1 FROM GVA12 AS G JOIN ") + TablaFechas() +
+                           QStringLiteral(" AS T ON G.FECHA_EMIS = T.FECHA_EMIS WHERE G.T_COMP = %1.T_COMP AND "
+                                          "G.N_COMP = %1.N_COMP)");
     return QStringLiteral(" FROM GVA12\r"
                           "        JOIN ") +
            TablaFechas() +
@@ -416,29 +427,34 @@ QString TdmReporteConsumoFoliosBoletas::SQLFrom() const
                           "               ON ( GVA12.COD_CLIENT = GVA14.COD_CLIENT )\r"
                           "        LEFT JOIN GVA38\r"
                           "               ON ( GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP )\r"
-                          "        LEFT JOIN (SELECT *\r"
-                          "                   FROM GVA42\r"
-                          "                   WHERE COD_ALICUO = 1) AS GVA42\r"
-                          "               ON ( GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP )\r"
-                          "        LEFT JOIN GVA07\r"
-                          "               ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r"
-                          "        LEFT JOIN GVA69\r"
-                          "               ON GVA12.T_COMP = GVA69.T_COMP AND GVA12.N_COMP = GVA69.N_COMP\r"
-                          "        JOIN GVA16\r"
+                          "        LEFT JOIN (SELECT DISTINCT T_COMP, N_COMP, PORCENTAJE\r"
+                          "                   FROM GVA42 AS I\r"
+                          "                   WHERE COD_ALICUO = 1") +
+           delDia.arg(QStringLiteral("I")) +
+           QStringLiteral(") AS GVA42\r"
+                          "               ON ( GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP )\r") +
+           SQLAgregados(delDia) +
+           QStringLiteral("        JOIN GVA16\r"
                           "               ON 5 = 5");
 }
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltroFechas() const
 {
-    return QStringLiteral("CAST(GVA12.FECHA_EMIS AS DATE) BETWEEN CAST(GVA16.FECHA_INC_BOLETA AS DATE) AND "
-                          "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE)");
+    // The issue day from the first receipt day up to yesterday, written on the column itself (the day of the
+    // issue between those two days): the server compares it as it stands, without a date computed for each row.
+    return QStringLiteral("GVA12.FECHA_EMIS >= CAST(GVA16.FECHA_INC_BOLETA AS DATE) AND GVA12.FECHA_EMIS < "
+                          "CAST(GETDATE() AS DATE)");
 }
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltroTipos() const
 {
+    // A credit note counts when any of its cancellation rows or references names a receipt.
     return CR + QStringLiteral("       AND ( (GVA12.T_DOC_DTE IN ('39', '41')) OR ( (GVA12.T_DOC_DTE = '61') AND "
-                               "(GVA12DE.ESTADO_DE IN ('A', 'O')) AND ( (SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39', "
-                               "'41')) OR   (SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39', '41')) )  ) )");
+                               "(GVA12DE.ESTADO_DE IN ('A', 'O')) AND ( EXISTS (SELECT 1 FROM GVA07 WHERE "
+                               "GVA07.T_COMP_CAN = GVA12.T_COMP AND GVA07.N_COMP_CAN = GVA12.N_COMP AND "
+                               "SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39', '41')) OR EXISTS (SELECT 1 FROM GVA69 WHERE "
+                               "GVA69.T_COMP = GVA12.T_COMP AND GVA69.N_COMP = GVA12.N_COMP AND "
+                               "SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39', '41')) ) ) )");
 }
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltroVendedor() const
@@ -462,8 +478,6 @@ QString TdmReporteConsumoFoliosBoletas::SQLTablaFechas() const
            TablaRelacion() +
            QStringLiteral(" AS D ON GVA12.T_COMP = D.T_COMP AND GVA12.N_COMP = D.N_COMP\r"
                           "LEFT JOIN GVA12DE ON GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP\r"
-                          "LEFT JOIN GVA07 ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r"
-                          "LEFT JOIN GVA69 ON GVA12.T_COMP = GVA69.T_COMP AND GVA12.N_COMP = GVA69.N_COMP\r"
                           "CROSS JOIN GVA16\r"
                           "WHERE D.T_COMP IS NULL\r"
                           "      AND ") +
@@ -577,8 +591,12 @@ QString TdmReporteConsumoFoliosBoletas::SQLFromReporte(double IdLibro) const
                           "                   WHERE COD_ALICUO = 1) AS GVA42\r"
                           "               ON ( GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP )\r"
                           "        LEFT JOIN GVA07\r"
-                          "               ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r"
-                          "        JOIN GVA16\r"
+                          "               ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r") +
+           SQLAgregados(QStringLiteral(" AND EXISTS (SELECT 1 FROM RELACION_DTES_CONSUMO_FOLIOS AS R WHERE "
+                                       "R.T_COMP = %1.T_COMP AND R.N_COMP = %1.N_COMP AND "
+                                       "R.ID_REPORTES_CONSUMO_FOLIOS = ") +
+                        TextoIdLibro(IdLibro) + QStringLiteral(")")) +
+           QStringLiteral("        JOIN GVA16\r"
                           "               ON 5 = 5\r"
                           " WHERE ID_REPORTES_CONSUMO_FOLIOS = ") +
            TextoIdLibro(IdLibro);

@@ -51,7 +51,7 @@ public:
     TDataSet* ConsultarComprobantes(double IdLibro);
 
     // A report filter writes the day reports (GenerarReportes); any other filter goes to the book machinery.
-    void GenerarLibro(TFiltro& Filtro);
+    void GenerarLibro(TFiltro& Filtro) override;
     // One report per day of the documents to report (those the last generation query of this filter found, else a
     // new query), each with its row, its relation rows and its file
     // (TipoLibro + "_" + dd-mm-yyyy + "_" + sequence + ".xml" in the filter's PathToSave), all in one transaction:
@@ -60,11 +60,9 @@ public:
     // give one day the same sequence. #TABLADIAS is emptied afterwards. Answers the reports written.
     int GenerarReportes(TFiltroReporteBoletas& Filtro);
 
-    // The stored reports of the day range; "No existe información para consultar." when there is none.
-    TDataSet* ConsultarLibros(TDateTime Desde, TDateTime Hasta);
     // The stored XML of a report written to the user's temporary folder as TipoLibro + "_" + yyyymmdd + "_" +
     // sequence + ".xml", byte for byte; empty when the report has none.
-    QString ConsultarXMLLibro(double IdLibro);
+    QString ConsultarXMLLibro(double IdLibro) override;
 
     // The name of the temporary day table of the last query.
     const QString& TablaFechas() const { return FTablaFechas; }
@@ -84,6 +82,9 @@ protected:
     virtual QString SQLDiasSinDatos() const = 0;
     // The FROM and WHERE of the documents of one stored report.
     virtual QString SQLFromReporte(double IdLibro) const = 0;
+    // True when the document query's joins give each row once (every join on a unique key or a grouped table): the
+    // rows need no DISTINCT.
+    virtual bool FilasUnicas() const { return false; }
     // The column the documents of a day are ordered by after their type.
     virtual QString ColumnaOrden() const { return QStringLiteral("N_COMP"); }
     // An extra condition on the book table for the sequence ("AND RUT = ..."), or empty.
@@ -103,7 +104,8 @@ protected:
     // The list of stored reports shows the RUT.
     virtual bool ListaConRut() const { return false; }
 
-    // TdmLibro.
+    // TdmLibro. The book list (ConsultarLibros) is the stored reports of the day range.
+    QString SQLListaLibros(TDateTime Desde, TDateTime Hasta) const override;
     QString SQLComprobantes(const TFiltro& Filtro) const override;
     QString SQLCantidadComprobantes(const TFiltro& Filtro) const override;
     std::unique_ptr<TGeneradorLibros> CrearGenerador(const TFiltro& Filtro) override;
@@ -121,7 +123,6 @@ private:
     // The last query was a generation's (days without data included) and nothing was generated from it yet.
     bool FConsultaParaGenerar = false;
     QString FTablaFechas;
-    std::unique_ptr<TDataSet> FReportes;
     std::unique_ptr<TDataSet> FComprobantesReporte;
 };
 
@@ -151,4 +152,12 @@ public:
 
 protected:
     QString SQLFromReporte(double IdLibro) const override;
+    // GVA12, GVA12DE, GVA14 and GVA38 are joined on their unique keys, the rate on its distinct values.
+    bool FilasUnicas() const override { return true; }
+
+private:
+    // The grouped tables of the receipts' figures: their tax sums (IMP39), the net of their taxed lines (NETO53)
+    // and the day's last sequence (SEC); Restriccion is an "AND ..." on the documents a grouped table reads, %1 its
+    // alias.
+    QString SQLAgregados(const QString& Restriccion) const;
 };

@@ -91,6 +91,17 @@ void TdmReporteConsumoFoliosCentralizado::GetCantidadSucursales_CantidadSucursal
     ACantidadSucursales = rs->Eof() ? 0 : rs->Fields(1).Value().ToInt();
 }
 
+QString SQLClientesCasaCentral()
+{
+    return QStringLiteral("SELECT ID_CTA_CLIENTE as id_gva14, COD_CLIENTE as cod_client, NOMBRE as razon_soci, cuit as "
+                          "CUIT FROM CTA_CLIENTE");
+}
+
+TDataSet* TdmReporteConsumoFoliosCentralizado::ConsultarClientes()
+{
+    return Abrir(FClientesCasaCentral, SQLClientesCasaCentral());
+}
+
 TLista_Ruts TdmReporteConsumoFoliosCentralizado::GetListaDeRutsYSucursales()
 {
     return ListaDeRutsYSucursales(Conexion());
@@ -147,12 +158,7 @@ QString TdmReporteConsumoFoliosCentralizado::SQLSelect() const
                           " END                                      AS ANULADO,\r"
                           " CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * CTA02.IMPORTE AS IMPORTE,\r"
                           " CASE CTA02.T_DOC_DTE\r"
-                          "      WHEN '39' THEN (SELECT Sum(NETO_GRAV)\r"
-                          "                      FROM   CTA04\r"
-                          "                      WHERE  T_COMP = CTA02.T_COMP\r"
-                          "                             AND N_COMP = CTA02.N_COMP\r"
-                          "                             AND COD_ALICUO < 11\r"
-                          "                             AND COD_IMPUES = '')\r"
+                          "      WHEN '39' THEN IMP39.NETO_GRAV\r"
                           "      ELSE CTA02.IMPORTE_GR\r"
                           "    END * CASE CTA02.MON_CTE\r"
                           "            WHEN 0 THEN CTA02.COTIZ\r"
@@ -163,12 +169,7 @@ QString TdmReporteConsumoFoliosCentralizado::SQLSelect() const
                           "   ELSE CTA02.IMPORTE_EX\r"
                           " END * CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_EX,\r"
                           " CASE CTA02.T_DOC_DTE\r"
-                          "      WHEN '39' THEN (SELECT Sum(IMPORTE)\r"
-                          "                      FROM   CTA04\r"
-                          "                      WHERE  T_COMP = CTA02.T_COMP\r"
-                          "                             AND N_COMP = CTA02.N_COMP\r"
-                          "                             AND COD_ALICUO < 11\r"
-                          "                             AND COD_IMPUES = '')\r"
+                          "      WHEN '39' THEN IMP39.IMPORTE\r"
                           "      ELSE CTA02.IMPORTE_IV\r"
                           "    END * CASE CTA02.MON_CTE\r"
                           "            WHEN 0 THEN CTA02.COTIZ\r"
@@ -187,19 +188,8 @@ QString TdmReporteConsumoFoliosCentralizado::SQLSelect() const
                           " CTA02.REBAJA_DEB                         AS REBAJA_DEB,\r"
                           " CTA04.PORCENTAJE                         AS TASAIMP,\r"
                           " CTA02.T_DTO_COMP                         AS T_DTO_COMP,\r"
-                          " (SELECT ISNULL(ROUND(SUM(CANTIDAD * PRECIO_NET), 0), 0)\r"
-                          "  FROM   CTA03\r"
-                          "  WHERE  CTA03.PORC_IVA > 0\r"
-                          "         AND CTA03.T_COMP = CTA02.T_COMP\r"
-                          "         AND CTA03.N_COMP = CTA02.N_COMP\r"
-                          "         AND CTA03.NRO_SUCURS = CTA02.NRO_SUCURS ) AS IMPORTE_NETO,\r"
-                          " (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1\r"
-                          "  FROM   CTA_REPORTES_CONSUMO_FOLIOS\r"
-                          "  WHERE  CAST(FECHA AS DATE) = CAST(CTA02.FECHA_EMIS AS DATE) AND\r"
-                          "         RUT = ") +
-           RutSQL() +
-           QStringLiteral("\r"
-                          " ) AS SECUENCIA,\r"
+                          " ISNULL(NETO03.IMPORTE_NETO, 0) AS IMPORTE_NETO,\r"
+                          " ISNULL(SEC.N_SECUENCIA, 0) + 1 AS SECUENCIA,\r"
                           " SUBSTRING(CTA02.N_COMP, 7, 8) AS N_COMP_A_ORDENAR\r");
 }
 
@@ -217,21 +207,54 @@ QString TdmReporteConsumoFoliosCentralizado::SQLFrom() const
                "CTA_COMP_ELEC_CONSOLIDADOS.N_COMP AND CTA_COMP_ELEC_CONSOLIDADOS.NRO_SUCURS = CTA02.NRO_SUCURS )\r"
                "        LEFT JOIN CTA_CLIENTE\r"
                "          ON ( CTA02.COD_CLIENT = CTA_CLIENTE.COD_CLIENTE )\r"
-               "        LEFT JOIN CTA_RELACION_DTES_CONSUMO_FOLIOS\r"
-               "          ON CTA_RELACION_DTES_CONSUMO_FOLIOS.T_COMP = CTA02.T_COMP AND "
-               "CTA_RELACION_DTES_CONSUMO_FOLIOS.N_COMP = CTA02.N_COMP AND "
-               "CTA_RELACION_DTES_CONSUMO_FOLIOS.NRO_SUCURS = CTA02.NRO_SUCURS\r"
                "        LEFT JOIN (SELECT *\r"
                "                   FROM CTA04\r"
                "                   WHERE COD_ALICUO = 1) AS CTA04\r"
                "          ON ( CTA02.T_COMP = CTA04.T_COMP AND CTA02.N_COMP = CTA04.N_COMP AND CTA04.NRO_SUCURS = "
-               "SUCURSAL.NRO_SUCURSAL)");
+               "SUCURSAL.NRO_SUCURSAL)\r") +
+           SQLAgregados(QStringLiteral(" AND EXISTS (SELECT 1 FROM CTA02 AS G JOIN ") + TablaFechas() +
+                        QStringLiteral(" AS T ON G.FECHA_EMIS = T.FECHA_EMIS WHERE G.T_COMP = %1.T_COMP AND "
+                                       "G.N_COMP = %1.N_COMP)"));
+}
+
+QString TdmReporteConsumoFoliosCentralizado::SQLAgregados(const QString& Restriccion) const
+{
+    // Each figure is the document's own, of its branch: two branches' receipts of one number never add up together.
+    return QStringLiteral(
+               "        LEFT JOIN (SELECT T_COMP, N_COMP, NRO_SUCURS, SUM(NETO_GRAV) AS NETO_GRAV, SUM(IMPORTE) AS "
+               "IMPORTE\r"
+               "                   FROM CTA04 AS I\r"
+               "                   WHERE COD_ALICUO < 11 AND COD_IMPUES = ''") +
+           Restriccion.arg(QStringLiteral("I")) +
+           QStringLiteral(
+               "\r"
+               "                   GROUP BY T_COMP, N_COMP, NRO_SUCURS) AS IMP39\r"
+               "          ON ( CTA02.T_COMP = IMP39.T_COMP AND CTA02.N_COMP = IMP39.N_COMP AND CTA02.NRO_SUCURS = "
+               "IMP39.NRO_SUCURS )\r"
+               "        LEFT JOIN (SELECT T_COMP, N_COMP, NRO_SUCURS, ROUND(SUM(CANTIDAD * PRECIO_NET), 0) AS "
+               "IMPORTE_NETO\r"
+               "                   FROM CTA03 AS L\r"
+               "                   WHERE PORC_IVA > 0") +
+           Restriccion.arg(QStringLiteral("L")) +
+           QStringLiteral("\r"
+                          "                   GROUP BY T_COMP, N_COMP, NRO_SUCURS) AS NETO03\r"
+                          "          ON ( CTA02.T_COMP = NETO03.T_COMP AND CTA02.N_COMP = NETO03.N_COMP AND "
+                          "CTA02.NRO_SUCURS = NETO03.NRO_SUCURS )\r"
+                          "        LEFT JOIN (SELECT CAST(FECHA AS DATE) AS DIA, MAX(N_SECUENCIA) AS N_SECUENCIA\r"
+                          "                   FROM CTA_REPORTES_CONSUMO_FOLIOS\r"
+                          "                   WHERE RUT = ") +
+           RutSQL() +
+           QStringLiteral("\r"
+                          "                   GROUP BY CAST(FECHA AS DATE)) AS SEC\r"
+                          "          ON SEC.DIA = CAST(CTA02.FECHA_EMIS AS DATE)");
 }
 
 QString TdmReporteConsumoFoliosCentralizado::SQLFiltroFechas() const
 {
-    return QStringLiteral("CAST(CTA02.FECHA_EMIS AS DATE) BETWEEN CAST(SUCURSAL.FECHA_INC_BOLETA AS DATE) AND "
-                          "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE)");
+    // The issue day from the first receipt day up to yesterday, written on the column itself (the day of the
+    // issue between those two days): the server compares it as it stands, without a date computed for each row.
+    return QStringLiteral("CTA02.FECHA_EMIS >= CAST(SUCURSAL.FECHA_INC_BOLETA AS DATE) AND CTA02.FECHA_EMIS < "
+                          "CAST(GETDATE() AS DATE)");
 }
 
 QString TdmReporteConsumoFoliosCentralizado::SQLFiltroTipos() const
@@ -371,7 +394,10 @@ QString TdmReporteConsumoFoliosCentralizado::SQLFromReporte(double IdLibro) cons
                           "                    WHERE COD_ALICUO = 1 ) AS CTA04\r"
                           "               ON ( CTA02.T_COMP = CTA04.T_COMP AND\r"
                           "                    CTA02.N_COMP = CTA04.N_COMP AND\r"
-                          "                    CTA02.NRO_SUCURS = CTA04.NRO_SUCURS )\r"
-                          " WHERE ID_CTA_REPORTES_CONSUMO_FOLIOS = ") +
-           TextoIdLibro(IdLibro);
+                          "                    CTA02.NRO_SUCURS = CTA04.NRO_SUCURS )\r") +
+           SQLAgregados(QStringLiteral(" AND EXISTS (SELECT 1 FROM CTA_RELACION_DTES_CONSUMO_FOLIOS AS R WHERE "
+                                       "R.T_COMP = %1.T_COMP AND R.N_COMP = %1.N_COMP AND "
+                                       "R.ID_CTA_REPORTES_CONSUMO_FOLIOS = ") +
+                        TextoIdLibro(IdLibro) + QStringLiteral(")")) +
+           QStringLiteral("\r WHERE ID_CTA_REPORTES_CONSUMO_FOLIOS = ") + TextoIdLibro(IdLibro);
 }

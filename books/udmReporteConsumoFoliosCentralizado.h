@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -47,6 +48,9 @@ private:
 // company's (GVA16).
 TLista_Ruts ListaDeRutsYSucursales(db::Connection& Conexion);
 
+// The head office's customer picker: its consolidated customers (CTA_CLIENTE) under the names of the company's.
+QString SQLClientesCasaCentral();
+
 // The head office's folio-consumption reports: one report per day and per taxpayer RUT over the consolidated copies
 // of its branches' documents (CTA02 and its companions), with CTA_REPORTES_CONSUMO_FOLIOS (its RUT) and
 // CTA_RELACION_DTES_CONSUMO_FOLIOS (each document's branch). A run is one RUT (the filter's Rut, with
@@ -70,6 +74,8 @@ public:
     void GetCantidadSucursales_CantidadSucursalesImcompletas(int& ACantidadSucursales, int& ACantidadIncompletos);
     // The taxpayers of the branches (ListaDeRutsYSucursales).
     TLista_Ruts GetListaDeRutsYSucursales();
+    // The customers of the head office (SQLClientesCasaCentral).
+    TDataSet* ConsultarClientes() override;
 
     // The statement pieces (public for the daily summary and the tests).
     QString SQLSelect() const override;
@@ -93,6 +99,11 @@ protected:
     bool ListaConRut() const override { return true; }
 
 private:
+    // The grouped tables of the receipts' figures (IMP39, NETO03, SEC); Restriccion is an "AND ..." on the documents
+    // a grouped table reads, %1 its alias.
+    QString SQLAgregados(const QString& Restriccion) const;
+
+    std::unique_ptr<TDataSet> FClientesCasaCentral;
     // The filter's RUT quoted.
     QString RutSQL() const;
     // The branches as the text of an IN list.

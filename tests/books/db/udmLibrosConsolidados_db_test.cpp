@@ -344,6 +344,40 @@ TEST_F(VentasConsolidadas, AjusteSobreUnaSeleccion)
     EXPECT_EQ(xml.count("<CodImp>27</CodImp>"), 3) << xml.toStdString();
 }
 
+// A caller holding the book as a TdmLibro& (the book list window, an unattended run) reaches the consolidated book:
+// its key, its relation rows by branch, its list and its state update in motivo_rech.
+TEST_F(VentasConsolidadas, PorUnaReferenciaAlLibroBase)
+{
+    C->Execute(QStringLiteral("Exec p_ProviderId_Serializable 'CTA_IEV_CONSOLIDADO'"));
+    TdmLibrosVentasConsolidado modulo(*C);
+    Emisor(modulo);
+    modulo.SetSucursales(QStringLiteral("1,2"));
+    TdmLibro& libro = modulo;
+    auto filtro = MarzoTotal<TFiltroVentas>();
+    libro.GenerarLibro(filtro);
+    EXPECT_EQ(libro.IdLibro(), 2);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT STRING_AGG(CONCAT(RTRIM(N_COMP), ':', NRO_SUCURS, ':', CORRECCION), ',' "
+                                   "ORDER BY N_COMP, NRO_SUCURS) FROM CTA_RELACION_COMPROBANTES_IEV_CONSOLIDADO "
+                                   "WHERE ID_CTA_IEV_CONSOLIDADO = 2")),
+              QStringLiteral("A0000100000001:1:Agregar,A0000100000001:2:Agregar,B0000100000001:1:Agregar"));
+    LibroValido(modulo, libro.IdLibro());
+
+    libro.ConsultarLibros(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31));
+    const TLibroListado actual = libro.LibroActual(true);
+    EXPECT_EQ(actual.IdLibro, 2);
+    EXPECT_EQ(actual.Estado, TEstadoDE::Pendiente);
+    libro.ActualizarEstadoLibro(TEstadoDE::Rechazado, QStringLiteral("Motivo de prueba"), 0, 2);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CONCAT(ESTADO, ':', MOTIVO_RECH) FROM CTA_IEV_CONSOLIDADO")),
+              QStringLiteral("R:Motivo de prueba"));
+
+    // Chosen through the base: the shared number of two branches is two documents.
+    TFiltroVentas especial = MarzoTotal<TFiltroVentas>();
+    especial.SetTipoLibro(QStringLiteral("Especial"));
+    libro.ConsultarComprobantes(especial);
+    EXPECT_EQ(libro.SeleccionarTodosLosComprobantes(), 3);
+    EXPECT_EQ(libro.CompSelec()->RecordCount(), 3);
+}
+
 TEST_F(VentasConsolidadas, SucursalesSoloComoListaDeNumeros)
 {
     TdmLibrosVentasConsolidado modulo(*C);

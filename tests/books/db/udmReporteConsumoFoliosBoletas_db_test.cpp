@@ -4,6 +4,7 @@
 
 #include "books/udmReporteConsumoFoliosBoletas.h"
 
+#include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uQxStrUtils.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -284,6 +286,37 @@ TEST_F(DiasDelReporte, ConsultaYGeneracionDeLosDiasPendientes)
     EXPECT_EQ(delPrimero, 1);
 }
 
+// A caller holding the module as a TdmLibro& reaches the reports: the run writes the day reports, the list is the
+// stored reports, and a report's XML is written back under its day and sequence.
+TEST_F(DiasDelReporte, PorUnaReferenciaAlLibroBase)
+{
+    auto m = Modulo(*C);
+    TdmLibro& libro = *m;
+    TFiltroReporteBoletas filtro = Filtro(false);
+    libro.GenerarLibro(filtro);
+    EXPECT_EQ(ListaResultados(),
+              (QStringList{QStringLiteral("Reporte_Consumo_Folios_11-03-2024_1.xml       Secuencia: 1"),
+                           QStringLiteral("Reporte_Consumo_Folios_12-03-2024_2.xml       Secuencia: 2")}));
+    EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE XML_REPORTE IS NOT "
+                                          "NULL")),
+              2);
+    EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM RELACION_DTES_CONSUMO_FOLIOS")), 4);
+
+    libro.ConsultarLibros(EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 12));
+    const TLibroListado primero = libro.LibroActual(false);
+    EXPECT_EQ(primero.IdLibro, 2);
+    EXPECT_EQ(primero.Estado, TEstadoDE::Vacio);  // a manual report shows no state
+
+    const QByteArray tmpAnterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Carpeta.path()));
+    const double id = Scalar(*C, QStringLiteral("SELECT ID_REPORTES_CONSUMO_FOLIOS FROM REPORTES_CONSUMO_FOLIOS "
+                                                "WHERE FECHA = '20240312' AND N_SECUENCIA = 2"))
+                          .ToDouble();
+    const QString escrito = libro.ConsultarXMLLibro(id);
+    qputenv("TMPDIR", tmpAnterior);
+    EXPECT_TRUE(escrito.endsWith(QStringLiteral("/Reporte_Consumo_Folios_20240312_2.xml"))) << escrito.toStdString();
+}
+
 TEST_F(DiasDelReporte, LaConsultaNoTocaLaTablaDeDias)
 {
     auto m = Modulo(*C);
@@ -404,4 +437,181 @@ TEST_F(ReporteConsumoFoliosBd, NotasDeCreditoVendedorYMoneda)
     const QByteArray resumen = xml.mid(nota, xml.indexOf("</Resumen>", nota) - nota);
     EXPECT_TRUE(resumen.contains("<MntNeto>2000</MntNeto>")) << resumen.toStdString();
     EXPECT_FALSE(xml.contains(">-")) << "a negative amount in the report";
+}
+
+// --- The day query against the statement it replaced ------------------------------------------------------------------
+
+namespace {
+
+// The day query as it was written before its figures came from grouped tables: one correlated subquery per figure
+// and per receipt, every cancellation and reference joined, the rows made unique by a DISTINCT over every column.
+QString ConsultaAnterior(const QString& TablaFechas, bool EsConsulta)
+{
+    const QString seleccion = QStringLiteral(
+        " SELECT CAST(0 AS BIT) AS GENERAR_SIN_DATOS, GVA12.T_COMP AS T_COMP, GVA12.N_COMP AS N_COMP, "
+        "GVA12.T_DOC_DTE AS T_DOC_DTE, GVA12.FECHA_EMIS AS FECHA_EMIS, CASE GVA12.COD_CLIENT WHEN '000000' THEN "
+        "GVA38.RAZON_SOCI ELSE GVA14.RAZON_SOCI END AS RAZON_SOCI, CASE GVA12.COD_CLIENT WHEN '000000' THEN "
+        "GVA38.N_CUIT ELSE GVA14.CUIT END AS CUIT, GVA12.DOC_ELECTR AS DOC_ELECTR, CASE GVA12.ESTADO WHEN 'ANU' THEN "
+        "CAST(1 AS BIT) ELSE CAST(0 AS BIT) END AS ANULADO, CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * "
+        "GVA12.IMPORTE AS IMPORTE, CASE GVA12.T_DOC_DTE WHEN '39' THEN (SELECT Sum(NETO_GRAV) FROM GVA42 WHERE "
+        "T_COMP = GVA12.T_COMP AND N_COMP = GVA12.N_COMP AND COD_ALICUO < 11 AND COD_IMPUES = '') ELSE "
+        "GVA12.IMPORTE_GR END * CASE GVA12.MON_CTE WHEN 0 THEN GVA12.COTIZ ELSE 1 END * CASE GVA12.T_DOC_DTE WHEN "
+        "'61' THEN -1 ELSE 1 END AS IMPORTE_GR, CASE GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE_EX * GVA12.COTIZ ELSE "
+        "GVA12.IMPORTE_EX END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_EX, CASE "
+        "GVA12.T_DOC_DTE WHEN '39' THEN (SELECT Sum(IMPORTE) FROM GVA42 WHERE T_COMP = GVA12.T_COMP AND N_COMP = "
+        "GVA12.N_COMP AND COD_ALICUO < 11 AND COD_IMPUES = '') ELSE GVA12.IMPORTE_IV END * CASE GVA12.MON_CTE WHEN 0 "
+        "THEN GVA12.COTIZ ELSE 1 END * CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_IV, '' AS "
+        "ESTADOLIBRO, GVA12DE.IND_SERVIC AS IND_SERVIC, GVA12DE.T_PAGO AS T_PAGO, GVA12.SERV_DESDE AS SERV_DESDE, "
+        "GVA12.SERV_HASTA AS SERV_HASTA, GVA12.SUCURS_SII AS SUCURS_SII, GVA12.DTE_ANU AS DTE_ANU, GVA12.FOLIO_ANU "
+        "AS FOLIO_ANU, GVA12.EXENTA AS EXENTA, GVA12.TCOMP_IN_V AS TCOMP_IN_V, GVA12.REBAJA_DEB AS REBAJA_DEB, "
+        "GVA42.PORCENTAJE AS TASAIMP, GVA12.T_DTO_COMP AS T_DTO_COMP, (SELECT ISNULL(ROUND(SUM(CANTIDAD * "
+        "PRECIO_NET), 0), 0) FROM GVA53 WHERE GVA53.PORC_IVA > 0 AND GVA53.T_COMP = GVA12.T_COMP AND GVA53.N_COMP = "
+        "GVA12.N_COMP) AS IMPORTE_NETO, (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM REPORTES_CONSUMO_FOLIOS WHERE "
+        "CAST(FECHA AS DATE) = CAST(GVA12.FECHA_EMIS AS DATE) ) AS SECUENCIA ");
+    const QString desde =
+        QStringLiteral(" FROM GVA12 JOIN ") + TablaFechas +
+        QStringLiteral(" AS TEMP ON GVA12.FECHA_EMIS = TEMP.FECHA_EMIS LEFT JOIN GVA12DE ON ( GVA12.T_COMP = "
+                       "GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP ) LEFT JOIN GVA14 ON ( GVA12.COD_CLIENT = "
+                       "GVA14.COD_CLIENT ) LEFT JOIN GVA38 ON ( GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = "
+                       "GVA38.N_COMP ) LEFT JOIN (SELECT * FROM GVA42 WHERE COD_ALICUO = 1) AS GVA42 ON ( "
+                       "GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP ) LEFT JOIN GVA07 ON "
+                       "GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN LEFT JOIN GVA69 ON "
+                       "GVA12.T_COMP = GVA69.T_COMP AND GVA12.N_COMP = GVA69.N_COMP JOIN GVA16 ON 5 = 5");
+    const QString filtro = QStringLiteral(
+        " WHERE CAST(GVA12.FECHA_EMIS AS DATE) BETWEEN CAST(GVA16.FECHA_INC_BOLETA AS DATE) AND "
+        "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE) AND ( (GVA12.T_DOC_DTE IN ('39', '41')) OR ( (GVA12.T_DOC_DTE = "
+        "'61') AND (GVA12DE.ESTADO_DE IN ('A', 'O')) AND ( (SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39', '41')) OR "
+        "(SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39', '41')) ) ) ) AND (GVA12.COD_VENDED <> '**')");
+    QString consulta = seleccion + desde + filtro;
+    if (!EsConsulta)
+        consulta += QStringLiteral(
+            " UNION ALL SELECT CAST(1 AS BIT), '', '', '', DIA, '', '', CAST(0 AS BIT), CAST(0 AS BIT), 0, 0, 0, 0, "
+            "'', 0, 0, GETDATE(), GETDATE(), 0, '', '', CAST(0 AS BIT), '', CAST(0 AS BIT), 0, '', 0, SECUENCIA FROM "
+            "#TABLADIAS");
+    return QStringLiteral("SELECT DISTINCT * FROM (") + consulta +
+           QStringLiteral(") AS TEMP ORDER BY FECHA_EMIS, T_DOC_DTE, N_COMP");
+}
+
+// The documents of a stored report as they were read before.
+QString ConsultaAnteriorDeReporte(double IdReporte)
+{
+    const QString consulta = ConsultaAnterior(QStringLiteral("#SIN_USO"), true);
+    const QString seleccion = consulta.mid(consulta.indexOf(QStringLiteral(" SELECT CAST(0")),
+                                           consulta.indexOf(QStringLiteral(" FROM GVA12 JOIN")) -
+                                               consulta.indexOf(QStringLiteral(" SELECT CAST(0")));
+    return seleccion +
+           QStringLiteral(" FROM GVA12 LEFT JOIN GVA12DE ON ( GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = "
+                          "GVA12DE.N_COMP ) LEFT JOIN GVA14 ON ( GVA12.COD_CLIENT = GVA14.COD_CLIENT ) LEFT JOIN "
+                          "GVA38 ON ( GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP ) INNER JOIN "
+                          "RELACION_DTES_CONSUMO_FOLIOS ON RELACION_DTES_CONSUMO_FOLIOS.T_COMP = GVA12.T_COMP AND "
+                          "RELACION_DTES_CONSUMO_FOLIOS.N_COMP = GVA12.N_COMP LEFT JOIN (SELECT * FROM GVA42 WHERE "
+                          "COD_ALICUO = 1) AS GVA42 ON ( GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = "
+                          "GVA42.N_COMP ) LEFT JOIN GVA07 ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = "
+                          "GVA07.N_COMP_CAN JOIN GVA16 ON 5 = 5 WHERE ID_REPORTES_CONSUMO_FOLIOS = ") +
+           TextoIdLibro(IdReporte);
+}
+
+// Every row of the dataset as "column=value|...", sorted (rows of one document with two rates tie in the order).
+QStringList TodasLasFilas(TDataSet& d)
+{
+    QStringList filas;
+    for (d.First(); !d.Eof(); d.Next()) {
+        QStringList campos;
+        for (int i = 0; i < d.FieldCount(); ++i)
+            campos << d.Fields(i)->FieldName().toUpper() + u'=' + d.Fields(i)->AsString();
+        filas << campos.join(u'|');
+    }
+    filas.sort();
+    return filas;
+}
+
+}  // namespace
+
+// Every case that multiplied or summed rows before: a receipt with its VAT row twice, one with two rates, taxed and
+// untaxed lines, a day already reported twice, the occasional customer, the second currency, credit notes with two
+// cancellations and a reference, one cancelling an invoice, an annulled receipt, a day without documents, the first
+// and last seconds of the days.
+TEST_F(ReporteConsumoFoliosBd, LaConsultaDelDiaDaLasFilasDeLaAnterior)
+{
+    Agregar({1, QStringLiteral("39"), QStringLiteral("B0390100000501"), 10});
+    Agregar({2, QStringLiteral("39"), QStringLiteral("B0390100000502"), 10, QStringLiteral("A"), QStringLiteral("V01"),
+             2000, 380});
+    Agregar({3, QStringLiteral("41"), QStringLiteral("B0410100000031"), 12, QStringLiteral("A"), QStringLiteral("V01"),
+             0, 0, 70, 0, 950});
+    Agregar({4, QStringLiteral("39"), QStringLiteral("B0390100000504"), 12});
+    Agregar({5, QStringLiteral("61"), QStringLiteral("N0610100000001"), 12});
+    Agregar({6, QStringLiteral("61"), QStringLiteral("N0610100000002"), 12, QStringLiteral("O")});
+    Agregar({7, QStringLiteral("61"), QStringLiteral("N0610100000003"), 12});
+    Doc anulada{8, QStringLiteral("39"), QStringLiteral("B0390100000508"), 13};
+    anulada.Anulado = QStringLiteral("ANU");
+    Agregar(anulada);
+    // The edges of the days: the last second of yesterday counts, the first of today and the last second before the
+    // first receipt day do not.
+    Agregar({9, QStringLiteral("39"), QStringLiteral("B0390100000509"), 13});
+    Agregar({10, QStringLiteral("39"), QStringLiteral("B0390100000510"), 14});
+    Agregar({11, QStringLiteral("39"), QStringLiteral("B0390100000511"), 9});
+    C->Execute(QStringLiteral("UPDATE GVA12 SET FECHA_EMIS = '20240313 23:59:59' WHERE ID_GVA12 = 9"));
+    C->Execute(QStringLiteral("UPDATE GVA12 SET FECHA_EMIS = '20240309 23:59:59' WHERE ID_GVA12 = 11"));
+    Reportado(20, 10, 1, {QStringLiteral("B0390100000501")});
+    Reportado(21, 12, 1, {});
+    Reportado(22, 12, 2, {});
+    C->Execute(
+        QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NETO_GRAV) "
+                       "VALUES (101, 'BOL', 'B0390100000501', 1, 19, 190, 1000), "
+                       "(102, 'BOL', 'B0390100000502', 1, 10, 100, 1000), "
+                       "(103, 'BOL', 'B0390100000502', 25, 10, 55, 0), "
+                       "(104, 'BOL', 'B0390100000504', 5, 19, 19, 100)"));
+    C->Execute(QStringLiteral("INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, N_RENGL_V, COD_ARTICU, CANTIDAD, "
+                              "PRECIO_NET, PORC_IVA) VALUES (1, 'BOL', 'B0390100000501', 1, 'A1', 2, 250.4, 19), "
+                              "(2, 'BOL', 'B0390100000501', 2, 'A2', 1, 499.3, 19), "
+                              "(3, 'BOL', 'B0390100000501', 3, 'A3', 5, 10, 0), "
+                              "(4, 'BOL', 'B0390100000504', 1, 'A1', 3, 333.33, 19)"));
+    C->Execute(QStringLiteral("UPDATE GVA12 SET COD_CLIENT = '000000' WHERE ID_GVA12 = 4"));
+    C->Execute(QStringLiteral("INSERT INTO GVA38 (ID_GVA38, T_COMP, N_COMP, RAZON_SOCI, N_CUIT) VALUES "
+                              "(1, 'BOL', 'B0390100000504', 'Cliente Ocasional', '66666666-6')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA07 (ID_GVA07, T_COMP, N_COMP, T_COMP_CAN, N_COMP_CAN) VALUES "
+                              "(1, 'BOL', 'B0390100000504', 'NCB', 'N0610100000001'), "
+                              "(2, 'BOL', 'B0410100000031', 'NCB', 'N0610100000001'), "
+                              "(3, 'FAC', 'A0330100000009', 'NCB', 'N0610100000003')"));
+    C->Execute(QStringLiteral("INSERT INTO GVA69 (ID_GVA69, T_COMP, N_COMP, TCOMP_CANC, NCOMP_CANC) VALUES "
+                              "(1, 'NCB', 'N0610100000001', 'BOL', 'B0390100000504'), "
+                              "(2, 'NCB', 'N0610100000002', 'BOL', 'B0410100000031')"));
+
+    auto m = Modulo(*C);
+    for (const bool esConsulta : {true, false}) {
+        SCOPED_TRACE(esConsulta ? "a look" : "a generation's query");
+        TFiltroReporteBoletas filtro = Filtro(esConsulta);
+        m->ConsultarComprobantes(filtro);
+        EXPECT_FALSE(m->SQLConsulta().contains(QStringLiteral("DISTINCT *")));
+        auto anterior = std::make_unique<TADODataSetJW>();
+        anterior->SetConnection(C);
+        anterior->SetCommandText(ConsultaAnterior(m->TablaFechas(), esConsulta));
+        anterior->Open();
+        const QStringList nuevas = TodasLasFilas(*m->Comprobantes());
+        EXPECT_EQ(nuevas, TodasLasFilas(*anterior));
+        // Both rates of receipt 502, each once; the day reported twice gets sequence 3.
+        EXPECT_EQ(nuevas.filter(QStringLiteral("B0390100000502")).size(), 2);
+        EXPECT_EQ(nuevas.filter(QStringLiteral("B0390100000501")).size(), 1);
+        EXPECT_EQ(nuevas.filter(QStringLiteral("N_COMP=N0610100000001")).filter(QStringLiteral("SECUENCIA=3")).size(),
+                  1);
+        EXPECT_EQ(nuevas.size(), esConsulta ? 9 : 10);
+        EXPECT_EQ(nuevas.filter(QStringLiteral("B0390100000509")).size(), 1);
+        EXPECT_TRUE(nuevas.filter(QStringLiteral("B0390100000510")).isEmpty());
+        EXPECT_TRUE(nuevas.filter(QStringLiteral("B0390100000511")).isEmpty());
+    }
+
+    // The documents of each stored report, read again.
+    TFiltroReporteBoletas filtro = Filtro(false);
+    ASSERT_EQ(m->GenerarReportes(filtro), 4);
+    auto ids = C->OpenRecordset(QStringLiteral("SELECT ID_REPORTES_CONSUMO_FOLIOS FROM REPORTES_CONSUMO_FOLIOS"));
+    int reportes = 0;
+    for (; !ids->Eof(); ids->MoveNext(), ++reportes) {
+        const double id = ids->Fields(0).Value().ToDouble();
+        auto anterior = std::make_unique<TADODataSetJW>();
+        anterior->SetConnection(C);
+        anterior->SetCommandText(ConsultaAnteriorDeReporte(id));
+        anterior->Open();
+        EXPECT_EQ(TodasLasFilas(*m->ConsultarComprobantes(id)), TodasLasFilas(*anterior)) << id;
+    }
+    EXPECT_EQ(reportes, 7);
 }

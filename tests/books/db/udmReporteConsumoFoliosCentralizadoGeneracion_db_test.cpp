@@ -4,6 +4,7 @@
 
 #include "books/udmReporteConsumoFoliosCentralizado.h"
 
+#include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uQxStrUtils.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -248,4 +251,190 @@ TEST_F(ReportesCasaCentral, SucursalesSoloNumeros)
     M->GetCantidadSucursales_CantidadSucursalesImcompletas(cantidad, incompletas);
     EXPECT_EQ(cantidad, 4);
     EXPECT_EQ(incompletas, 1);
+}
+
+// The head office's customer picker reads its consolidated customers, also through a TdmLibro&.
+TEST_F(ReportesCasaCentral, ClientesDeLaCasaCentral)
+{
+    TdmLibro& libro = *M;
+    TDataSet* clientes = libro.ConsultarClientes();
+    ASSERT_EQ(clientes->RecordCount(), 1);
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("id_gva14"))->AsInteger(), 1);
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("cod_client"))->AsString().trimmed(), QStringLiteral("C00001"));
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("razon_soci"))->AsString().trimmed(), QStringLiteral("Cliente Uno"));
+    EXPECT_EQ(clientes->FieldByName(QStringLiteral("cuit"))->AsString().trimmed(), QStringLiteral("11111111-1"));
+}
+
+// --- The day query against the statement it replaced ------------------------------------------------------------------
+
+namespace {
+
+// The columns of the head office's day query as they were read before: one correlated subquery per figure and per
+// receipt.
+QString SeleccionAnterior(const QString& Rut)
+{
+    return QStringLiteral(
+               " SELECT CAST(0 AS BIT) AS GENERAR_SIN_DATOS, CTA02.T_COMP AS T_COMP, CTA02.N_COMP AS N_COMP, "
+               "CTA02.T_DOC_DTE AS T_DOC_DTE, CTA02.FECHA_EMIS AS FECHA_EMIS, CTA_CLIENTE.NOMBRE AS RAZON_SOCI, "
+               "CTA02.NRO_SUCURS, CTA_CLIENTE.CUIT AS CUIT, CTA02.DOC_ELECTR AS DOC_ELECTR, CASE CTA02.ESTADO WHEN "
+               "'ANU' THEN CAST(1 AS BIT) ELSE CAST(0 AS BIT) END AS ANULADO, CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 "
+               "ELSE 1 END * CTA02.IMPORTE AS IMPORTE, CASE CTA02.T_DOC_DTE WHEN '39' THEN (SELECT Sum(NETO_GRAV) "
+               "FROM CTA04 WHERE T_COMP = CTA02.T_COMP AND N_COMP = CTA02.N_COMP AND COD_ALICUO < 11 AND COD_IMPUES = "
+               "'') ELSE CTA02.IMPORTE_GR END * CASE CTA02.MON_CTE WHEN 0 THEN CTA02.COTIZ ELSE 1 END * CASE "
+               "CTA02.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_GR, CASE CTA02.MON_CTE WHEN 0 THEN "
+               "CTA02.IMPORTE_EX * CTA02.COTIZ ELSE CTA02.IMPORTE_EX END * CASE CTA02.T_DOC_DTE WHEN '61' THEN -1 "
+               "ELSE 1 END AS IMPORTE_EX, CASE CTA02.T_DOC_DTE WHEN '39' THEN (SELECT Sum(IMPORTE) FROM CTA04 WHERE "
+               "T_COMP = CTA02.T_COMP AND N_COMP = CTA02.N_COMP AND COD_ALICUO < 11 AND COD_IMPUES = '') ELSE "
+               "CTA02.IMPORTE_IV END * CASE CTA02.MON_CTE WHEN 0 THEN CTA02.COTIZ ELSE 1 END * CASE CTA02.T_DOC_DTE "
+               "WHEN '61' THEN -1 ELSE 1 END AS IMPORTE_IV, '' AS ESTADOLIBRO, CTA_COMP_ELEC_CONSOLIDADOS.IND_SERVIC "
+               "AS IND_SERVIC, CTA_COMP_ELEC_CONSOLIDADOS.T_PAGO AS T_PAGO, CTA02.SERV_DESDE AS SERV_DESDE, "
+               "CTA02.SERV_HASTA AS SERV_HASTA, CTA02.SUCURS_SII AS SUCURS_SII, CTA02.DTE_ANU AS DTE_ANU, "
+               "CTA02.FOLIO_ANU AS FOLIO_ANU, CTA02.EXENTA AS EXENTA, CTA02.TCOMP_IN_V AS TCOMP_IN_V, "
+               "CTA02.REBAJA_DEB AS REBAJA_DEB, CTA04.PORCENTAJE AS TASAIMP, CTA02.T_DTO_COMP AS T_DTO_COMP, (SELECT "
+               "ISNULL(ROUND(SUM(CANTIDAD * PRECIO_NET), 0), 0) FROM CTA03 WHERE CTA03.PORC_IVA > 0 AND CTA03.T_COMP = "
+               "CTA02.T_COMP AND CTA03.N_COMP = CTA02.N_COMP AND CTA03.NRO_SUCURS = CTA02.NRO_SUCURS ) AS "
+               "IMPORTE_NETO, (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM CTA_REPORTES_CONSUMO_FOLIOS WHERE "
+               "CAST(FECHA AS DATE) = CAST(CTA02.FECHA_EMIS AS DATE) AND RUT = '") +
+           Rut + QStringLiteral("' ) AS SECUENCIA, SUBSTRING(CTA02.N_COMP, 7, 8) AS N_COMP_A_ORDENAR ");
+}
+
+QString ConsultaAnterior(const QString& TablaFechas, const QString& Rut, const QString& Sucursales, bool EsConsulta)
+{
+    QString consulta =
+        SeleccionAnterior(Rut) + QStringLiteral(" FROM CTA02 JOIN ") + TablaFechas +
+        QStringLiteral(
+            " AS TEMP ON CTA02.FECHA_EMIS = TEMP.FECHA_EMIS JOIN SUCURSAL ON SUCURSAL.NRO_SUCURSAL = CTA02.NRO_SUCURS "
+            "LEFT JOIN CTA_COMP_ELEC_CONSOLIDADOS ON ( CTA02.T_COMP = CTA_COMP_ELEC_CONSOLIDADOS.T_COMP AND "
+            "CTA02.N_COMP = CTA_COMP_ELEC_CONSOLIDADOS.N_COMP AND CTA_COMP_ELEC_CONSOLIDADOS.NRO_SUCURS = "
+            "CTA02.NRO_SUCURS ) LEFT JOIN CTA_CLIENTE ON ( CTA02.COD_CLIENT = CTA_CLIENTE.COD_CLIENTE ) LEFT JOIN "
+            "CTA_RELACION_DTES_CONSUMO_FOLIOS ON CTA_RELACION_DTES_CONSUMO_FOLIOS.T_COMP = CTA02.T_COMP AND "
+            "CTA_RELACION_DTES_CONSUMO_FOLIOS.N_COMP = CTA02.N_COMP AND CTA_RELACION_DTES_CONSUMO_FOLIOS.NRO_SUCURS "
+            "= CTA02.NRO_SUCURS LEFT JOIN (SELECT * FROM CTA04 WHERE COD_ALICUO = 1) AS CTA04 ON ( CTA02.T_COMP = "
+            "CTA04.T_COMP AND CTA02.N_COMP = CTA04.N_COMP AND CTA04.NRO_SUCURS = SUCURSAL.NRO_SUCURSAL) WHERE "
+            "CAST(CTA02.FECHA_EMIS AS DATE) BETWEEN CAST(SUCURSAL.FECHA_INC_BOLETA AS DATE) AND "
+            "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE) AND ( (CTA02.T_DOC_DTE IN ('39', '41')) OR ( "
+            "(CTA02.T_DOC_DTE = '61') AND (CTA02.DTE_ANU = '39' OR CTA02.DTE_ANU = '41'))) AND (CTA02.COD_VENDED <> "
+            "'**') AND ( CTA02.NRO_SUCURS IN ( ") +
+        Sucursales + QStringLiteral(" )) ");
+    if (!EsConsulta)
+        consulta += QStringLiteral(
+                        " UNION ALL SELECT CAST(1 AS BIT), '', '', '', DIA, '', 0, '', CAST(0 AS BIT), CAST(0 AS BIT), "
+                        "0, 0, 0, 0, '', 0, 0, GETDATE(), GETDATE(), 0, '', '', CAST(0 AS BIT), '', CAST(0 AS BIT), 0, "
+                        "'', 0, (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM CTA_REPORTES_CONSUMO_FOLIOS WHERE "
+                        "CAST(FECHA AS DATE) = CAST(DIA AS DATE) AND RUT = '") +
+                    Rut + QStringLiteral("'), '' FROM #TABLADIAS");
+    return QStringLiteral("SELECT DISTINCT * FROM (") + consulta +
+           QStringLiteral(") AS TEMP ORDER BY FECHA_EMIS, T_DOC_DTE, N_COMP_A_ORDENAR");
+}
+
+QString ConsultaAnteriorDeReporte(const QString& Rut, double IdReporte)
+{
+    return SeleccionAnterior(Rut) +
+           QStringLiteral(
+               " FROM CTA02 LEFT JOIN CTA_COMP_ELEC_CONSOLIDADOS ON ( CTA02.T_COMP = CTA_COMP_ELEC_CONSOLIDADOS.T_COMP "
+               "AND CTA02.N_COMP = CTA_COMP_ELEC_CONSOLIDADOS.N_COMP AND CTA02.NRO_SUCURS = "
+               "CTA_COMP_ELEC_CONSOLIDADOS.NRO_SUCURS ) LEFT JOIN CTA_CLIENTE ON ( CTA02.COD_CLIENT = "
+               "CTA_CLIENTE.COD_CLIENTE ) INNER JOIN CTA_RELACION_DTES_CONSUMO_FOLIOS ON ( "
+               "CTA_RELACION_DTES_CONSUMO_FOLIOS.T_COMP = CTA02.T_COMP AND CTA_RELACION_DTES_CONSUMO_FOLIOS.N_COMP = "
+               "CTA02.N_COMP AND CTA_RELACION_DTES_CONSUMO_FOLIOS.NRO_SUCURS = CTA02.NRO_SUCURS ) LEFT JOIN ( SELECT * "
+               "FROM CTA04 WHERE COD_ALICUO = 1 ) AS CTA04 ON ( CTA02.T_COMP = CTA04.T_COMP AND CTA02.N_COMP = "
+               "CTA04.N_COMP AND CTA02.NRO_SUCURS = CTA04.NRO_SUCURS ) WHERE ID_CTA_REPORTES_CONSUMO_FOLIOS = ") +
+           TextoIdLibro(IdReporte);
+}
+
+QStringList TodasLasFilas(TDataSet& d)
+{
+    QStringList filas;
+    for (d.First(); !d.Eof(); d.Next()) {
+        QStringList campos;
+        for (int i = 0; i < d.FieldCount(); ++i)
+            campos << d.Fields(i)->FieldName().toUpper() + u'=' + d.Fields(i)->AsString();
+        filas << campos.join(u'|');
+    }
+    filas.sort();
+    return filas;
+}
+
+// The rows without those of the number branches 1 and 2 share.
+QStringList SinElNumeroCompartido(const QStringList& Filas)
+{
+    QStringList quedan;
+    for (const QString& f : Filas)
+        if (!f.contains(QStringLiteral("N_COMP=B0390100000502")))
+            quedan << f;
+    return quedan;
+}
+
+QStringList Abrir(db::Connection& C, const QString& Sql)
+{
+    TADODataSetJW d;
+    d.SetConnection(&C);
+    d.SetCommandText(Sql);
+    d.Open();
+    return TodasLasFilas(d);
+}
+
+}  // namespace
+
+// What multiplied or summed rows before: two rates of one receipt, taxed and untaxed lines of the same number in two
+// branches, a day of A reported twice whose documents are in the relation table, the second currency. The number
+// both branches of A use is the one difference: each receipt's tax sums are now its own branch's, where the former
+// statement added both branches' rows to each.
+TEST_F(ReportesCasaCentral, LaConsultaDelDiaDaLasFilasDeLaAnterior)
+{
+    Documento(10, 2, QStringLiteral("BOL"), QStringLiteral("B0390100000502"), 12, QStringLiteral("39"));
+    C->Execute(QStringLiteral("UPDATE CTA02 SET MON_CTE = 0, COTIZ = 900 WHERE ID_CTA02 = 4"));
+    C->Execute(QStringLiteral("INSERT INTO CTA04 (ID_CTA04, NRO_SUCURS, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, "
+                              "IMPORTE, NETO_GRAV) VALUES (20, 1, 'BOL', 'B0390100000502', 1, 10, 100, 1000), "
+                              "(21, 1, 'BOL', 'B0390100000502', 25, 10, 35, 0), "
+                              "(22, 2, 'BOL', 'B0390200000501', 1, 19, 190, 1000)"));
+    C->Execute(QStringLiteral("INSERT INTO CTA03 (ID_CTA03, NRO_SUCURS, T_COMP, N_COMP, CANTIDAD, PRECIO_NET, "
+                              "PORC_IVA) VALUES (1, 1, 'BOL', 'B0390100000502', 2, 250.4, 19), "
+                              "(2, 1, 'BOL', 'B0390100000502', 1, 10, 0), "
+                              "(3, 2, 'BOL', 'B0390100000502', 3, 333.33, 19)"));
+    C->Execute(QStringLiteral("INSERT INTO CTA_REPORTES_CONSUMO_FOLIOS (ID_CTA_REPORTES_CONSUMO_FOLIOS, RUT, FECHA, "
+                              "N_SECUENCIA) VALUES (2, '%1', '20240312', 1), (3, '%1', '20240312', 2)")
+                   .arg(RutA));
+    C->Execute(QStringLiteral("INSERT INTO CTA_RELACION_DTES_CONSUMO_FOLIOS (T_COMP, N_COMP, NRO_SUCURS, "
+                              "ID_CTA_REPORTES_CONSUMO_FOLIOS) VALUES ('BOL', 'B0390100000502', 1, 2), "
+                              "('BOL', 'B0390100000502', 1, 3)"));
+    M->Sucursales = QStringLiteral("1,2");
+    for (const bool esConsulta : {true, false}) {
+        SCOPED_TRACE(esConsulta ? "a look" : "a generation's query");
+        TFiltroReporteBoletas filtro = Filtro(RutA, esConsulta);
+        M->ConsultarComprobantes(filtro);
+        const QStringList nuevas = TodasLasFilas(*M->Comprobantes());
+        const QStringList anteriores =
+            Abrir(*C, ConsultaAnterior(M->TablaFechas(), RutA, QStringLiteral("1,2"), esConsulta));
+        EXPECT_EQ(SinElNumeroCompartido(nuevas), SinElNumeroCompartido(anteriores));
+        const QStringList compartido = nuevas.filter(QStringLiteral("N_COMP=B0390100000502"));
+        EXPECT_EQ(compartido.filter(QStringLiteral("SECUENCIA=3")).size(), 3);
+        // Branch 1's two VAT rows and branch 2's one, each receipt by itself; before, 3000 and 480 on each.
+        EXPECT_EQ(compartido.filter(QStringLiteral("|NRO_SUCURS=1|"))
+                      .filter(QStringLiteral("|IMPORTE_GR=2000|"))
+                      .filter(QStringLiteral("|IMPORTE_IV=290|"))
+                      .size(),
+                  2);
+        EXPECT_EQ(compartido.filter(QStringLiteral("|NRO_SUCURS=2|"))
+                      .filter(QStringLiteral("|IMPORTE_GR=1000|"))
+                      .filter(QStringLiteral("|IMPORTE_IV=190|"))
+                      .size(),
+                  1);
+        EXPECT_EQ(anteriores.filter(QStringLiteral("N_COMP=B0390100000502"))
+                      .filter(QStringLiteral("|IMPORTE_GR=3000|"))
+                      .size(),
+                  3);
+    }
+
+    TFiltroReporteBoletas filtro = Filtro(RutA, false);
+    ASSERT_GT(M->GenerarReportes(filtro), 0);
+    auto ids = C->OpenRecordset(QStringLiteral("SELECT ID_CTA_REPORTES_CONSUMO_FOLIOS FROM CTA_REPORTES_CONSUMO_FOLIOS "
+                                               "WHERE RUT = '%1'")
+                                    .arg(RutA));
+    for (; !ids->Eof(); ids->MoveNext()) {
+        const double id = ids->Fields(0).Value().ToDouble();
+        EXPECT_EQ(SinElNumeroCompartido(TodasLasFilas(*M->ConsultarComprobantes(id))),
+                  SinElNumeroCompartido(Abrir(*C, ConsultaAnteriorDeReporte(RutA, id))))
+            << id;
+    }
 }
