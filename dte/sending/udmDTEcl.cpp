@@ -17,6 +17,7 @@
 #include "foundation/uQxWriteToLog.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/RegistryStore.h"
 
 #include <QThread>
 
@@ -56,7 +57,38 @@ QString TextoDelimitado(const QStringList& Lista)
     return partes.join(u',');
 }
 
-TdmDTEcl::TdmDTEcl() { FDTE.SetSistema(&FSistema); }
+TdmDTEcl::TAjustesEnvio TdmDTEcl::LeerAjustesEnvio(const QString& TamanoMaximoEnvio, const QString& HilosFirma)
+{
+    TAjustesEnvio a;
+    bool ok = false;
+    const qlonglong tamano = TamanoMaximoEnvio.trimmed().toLongLong(&ok);
+    if (ok && tamano > 0)
+        a.TamanoMaximoEnvio = qMin<qsizetype>(tamano, TamanoMaximoEnvioPorDefecto);
+    const int hilos = HilosFirma.trimmed().toInt(&ok);
+    if (ok && hilos >= 0 && hilos <= 256)
+        a.HilosFirma = hilos;
+    return a;
+}
+
+TdmDTEcl::TdmDTEcl()
+{
+    FDTE.SetSistema(&FSistema);
+    TRegistry registro(HKEY_LOCAL_MACHINE);
+    if (registro.OpenKeyReadOnly(RegKeyLlaves)) {
+        const auto leer = [&registro](const QString& Nombre) {
+            if (!registro.ValueExists(Nombre))
+                return QString();
+            try {
+                return registro.ReadString(Nombre);
+            } catch (const std::exception&) {
+                return QString::number(registro.ReadInteger(Nombre));
+            }
+        };
+        const TAjustesEnvio a = LeerAjustesEnvio(leer(AjusteTamanoMaximoEnvio), leer(AjusteHilosFirma));
+        FTamanoMaximoEnvio = a.TamanoMaximoEnvio;
+        FHilosFirma = a.HilosFirma;
+    }
+}
 
 TdmDTEcl::~TdmDTEcl() = default;
 

@@ -70,6 +70,19 @@ public:
     static constexpr int ReintentosConsulta = 10;
     static constexpr int EsperaReintentoMs = 100;
 
+    // The installation's settings of a send run, under the machine's keys (RegKeyLlaves): the largest envelope in
+    // bytes, the authority's upload limit (never above TamanoMaximoEnvioPorDefecto), and the threads that sign
+    // (0: one per core).
+    static inline const QString AjusteTamanoMaximoEnvio = QStringLiteral("TamanoMaximoEnvio");
+    static inline const QString AjusteHilosFirma = QStringLiteral("HilosFirma");
+    struct TAjustesEnvio {
+        qsizetype TamanoMaximoEnvio = TamanoMaximoEnvioPorDefecto;
+        int HilosFirma = 0;
+    };
+    // The settings from their stored texts: a missing, unreadable or out-of-range value keeps its default.
+    static TAjustesEnvio LeerAjustesEnvio(const QString& TamanoMaximoEnvio, const QString& HilosFirma);
+
+    // Takes the installation's settings of a send run.
     TdmDTEcl();
     ~TdmDTEcl() override;
     TdmDTEcl(const TdmDTEcl&) = delete;
