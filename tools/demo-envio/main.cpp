@@ -15,6 +15,10 @@
 // of --cafs (and gives their books an expiry date half a year ahead) and the signing certificate of the demo user.
 // The tax authority is reached through OVLN_SII_SERVIDOR and OVLN_SII_CA (scripts/demo-run sets them).
 //
+// The receipts' folio-consumption reports follow the books: one signed report per day, from the company's first day
+// of receipts up to yesterday by the server's clock, written in the working folder's "consumo-folios" and stored; a
+// later run writes only the days since.
+//
 // It ends as a user of the registry would: the sales registry of the sent documents' month is downloaded from the
 // simulated authority into the working folder and reconciled with the books without a window; the counters and the
 // rows that differ are printed.
@@ -28,6 +32,7 @@
 #include "tools/demo-envio/DemoClientes.h"
 #include "books/udmLibroDespacho.h"
 #include "books/udmLibroVentas.h"
+#include "books/udmReporteConsumoFoliosBoletas.h"
 #include "environment/uInicializacion.h"
 #include "platform/net/HttpClient.h"
 #include "registry/uConciliacionDocumentos.h"
@@ -433,6 +438,36 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
     return aceptados;
 }
 
+// The receipts' folio-consumption reports of the days not yet reported, as the report window's generation does:
+// one signed file and stored report per day, from the company's first receipt day up to yesterday by the server's
+// clock, the days without receipts included. Answers whether the run ended without error.
+bool ReportesConsumoFolios(db::Connection& c, TCertificadoActivo& certificado, const TDatosEmisorDTE& emisor,
+                           const QString& trabajo)
+{
+    Escribir(QStringLiteral("Reportes de consumo de folios de las boletas:"));
+    try {
+        const QString carpeta = QDir(trabajo).filePath(QStringLiteral("consumo-folios"));
+        if (!QDir().mkpath(carpeta))
+            throw Exception(QStringLiteral("No se pudo crear la carpeta %1.").arg(carpeta));
+        TdmReporteConsumoFoliosBoletas modulo(c);
+        modulo.CertificadoActivo = &certificado;
+        modulo.DatosEmisor.CUIT = emisor.CUIT;
+        modulo.DatosEmisor.FecInsDE = emisor.FecInsDE;
+        modulo.DatosEmisor.ResSII = emisor.ResSII;
+        modulo.DatosEmisor.FechaInclusionBoleta = emisor.FechaInclusionBoleta;
+        modulo.DatosEmisor.NroResolucionBoleta = emisor.NroResolucionBoleta;
+        TFiltroReporteBoletas filtro;
+        filtro.SetTipoLibro(QStringLiteral("Reporte_Consumo_Folios"));
+        filtro.PathToSave = carpeta;
+        const int n = modulo.GenerarReportes(filtro);
+        Escribir(QStringLiteral("  %1 reporte(s) generado(s) en %2").arg(n).arg(carpeta));
+    } catch (const Exception& e) {
+        Escribir(QStringLiteral("  ") + e.Message());
+        return false;
+    }
+    return true;
+}
+
 // A result line that says a document could not be sent (or the run could not finish).
 bool EsFalla(const QString& linea)
 {
@@ -675,6 +710,7 @@ int main(int argc, char** argv)
         const bool conciliado = ConciliarRegistroVentas(con, odbc, trabajo);
         TCertificadoActivo certificadoLibros(certificados, usuario, true, false);
         const bool libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
+        const bool reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
         const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
@@ -687,6 +723,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ovln-demo-envio: hubo libros que no quedaron aceptados por el SII; vea las líneas "
                                  "de resultado\n");
             return 5;
+        }
+        if (!reportes) {
+            std::fprintf(stderr, "ovln-demo-envio: no se pudieron generar los reportes de consumo de folios; vea las "
+                                 "líneas de resultado\n");
+            return 7;
         }
         if (!clientes) {
             std::fprintf(stderr, "ovln-demo-envio: hubo documentos que no pudieron enviarse a sus clientes; vea las "
