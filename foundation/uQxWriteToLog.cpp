@@ -228,6 +228,7 @@ bool SetAside(const QByteArray& from, const QByteArray& to, bool keepExisting)
 struct KeptLogFile {
     QByteArray Path;
     FileDescriptor Fd;
+    pid_t Owner = 0;  // a child made by fork shares the open file (and its lock) with its parent: it opens its own
 };
 
 KeptLogFile& KeptLog()
@@ -266,7 +267,7 @@ enum class KeptLock { Locked, Busy, Gone };
 KeptLock LockKept(const QByteArray& path)
 {
     KeptLogFile& kept = KeptLog();
-    if (kept.Fd.Get() < 0 || kept.Path != path)
+    if (kept.Fd.Get() < 0 || kept.Path != path || kept.Owner != ::getpid())
         return KeptLock::Gone;
     if (!NamesOpenFile(kept.Fd.Get(), path)) {
         kept.Fd.Reset();
@@ -303,6 +304,7 @@ int AcquireLocked(const QString& file, const QByteArray& path)
     if (fd >= 0) {
         kept.Fd.Reset(fd);
         kept.Path = path;
+        kept.Owner = ::getpid();
     }
     return fd;
 }
