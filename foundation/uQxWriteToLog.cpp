@@ -222,34 +222,122 @@ bool SetAside(const QByteArray& from, const QByteArray& to, bool keepExisting)
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+// The log file this thread wrote to last, kept open between its lines (its lock is released after each line, so
+// other writers take turns as before). It is dropped when the name no longer leads to it (the file was set aside,
+// renamed or deleted, or its folder changed), when another file is written, and when the thread ends.
+struct KeptLogFile {
+    QByteArray Path;
+    FileDescriptor Fd;
+    pid_t Owner = 0;  // a child made by fork shares the open file (and its lock) with its parent: it opens its own
+};
+
+KeptLogFile& KeptLog()
+{
+    thread_local KeptLogFile kept;
+    return kept;
+}
+
+// True while `path` still names the file open as `fd` (a link put in its place does not: it is never followed).
+bool NamesOpenFile(int fd, const QByteArray& path)
+{
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
+           opened.st_dev == named.st_dev;
+}
+
+// The log's folder, made when missing; it has the same mode whatever the umask it was made under (when it is ours).
+bool PrepareFolder(const QString& file)
+{
+    const QString folder = ExtractFilePath(file);
+    if (folder.isEmpty())
+        return true;
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return false;
+    const QByteArray carpeta = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(carpeta.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0750)
+        ::chmod(carpeta.constData(), 0750);
+    return true;
+}
+
+enum class KeptLock { Locked, Busy, Gone };
+
+// Takes the exclusive lock of the kept file when it is still the one `path` names.
+KeptLock LockKept(const QByteArray& path)
+{
+    KeptLogFile& kept = KeptLog();
+    if (kept.Fd.Get() < 0 || kept.Path != path || kept.Owner != ::getpid())
+        return KeptLock::Gone;
+    if (!NamesOpenFile(kept.Fd.Get(), path)) {
+        kept.Fd.Reset();
+        return KeptLock::Gone;
+    }
+    if (::flock(kept.Fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return KeptLock::Busy;
+    // Another writer may have set the file aside between the check and the lock.
+    if (!NamesOpenFile(kept.Fd.Get(), path)) {
+        kept.Fd.Reset();
+        return KeptLock::Gone;
+    }
+    return KeptLock::Locked;
+}
+
+// The locked log file for one line: the kept one, or the file opened anew (and kept). -1 when it cannot be opened
+// or another writer holds the lock.
+int AcquireLocked(const QString& file, const QByteArray& path)
+{
+    switch (LockKept(path)) {
+    case KeptLock::Locked:
+        return KeptLog().Fd.Get();
+    case KeptLock::Busy:
+        return -1;
+    case KeptLock::Gone:
+        break;
+    }
+    KeptLogFile& kept = KeptLog();
+    kept.Fd.Reset();
+    kept.Path.clear();
+    if (!PrepareFolder(file))
+        return -1;
+    const int fd = OpenLocked(path);
+    if (fd >= 0) {
+        kept.Fd.Reset(fd);
+        kept.Path = path;
+        kept.Owner = ::getpid();
+    }
+    return fd;
+}
+
+// Releases the lock of the kept file at the end of a line (a file closed meanwhile has released it already).
+struct LineLock {
+    ~LineLock()
+    {
+        if (KeptLog().Fd.Get() >= 0)
+            ::flock(KeptLog().Fd.Get(), LOCK_UN);
+    }
+};
+
 // One locked session on the log file: roll-over, header of a new file, then the line. The size check and the
 // rename run while the lock is held, so two writers never both set the file aside.
 bool AppendToLog(const QString& file, int maxSizeKB, bool saveHistory, const std::function<QByteArray()>& header,
                  const QByteArray& line)
 {
-    const QString folder = ExtractFilePath(file);
-    if (!folder.isEmpty()) {
-        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-            return false;
-        // The log's folder has the same mode whatever the umask it was made under (when it is ours).
-        const QByteArray carpeta = QFile::encodeName(folder);
-        struct stat st {};
-        if (::stat(carpeta.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0750)
-            ::chmod(carpeta.constData(), 0750);
-    }
     const QByteArray path = QFile::encodeName(file);
 
     for (int attempt = 0; attempt < AppendAttempts; ++attempt) {
-        FileDescriptor fd(OpenLocked(path));
-        if (fd.Get() >= 0) {
-            qint64 size = SizeOf(fd.Get());
+        const LineLock unlock;
+        int fd = AcquireLocked(file, path);
+        if (fd >= 0) {
+            qint64 size = SizeOf(fd);
             bool ok = true;
             if (LogNeedsRollOver(size, maxSizeKB)) {
                 const QByteArray rolled = QFile::encodeName(LogRolledFileName(file, saveHistory, Now()));
                 if (SetAside(path, rolled, saveHistory)) {
-                    fd.Reset(OpenLocked(path));
-                    ok = fd.Get() >= 0;
-                    size = ok ? SizeOf(fd.Get()) : -1;
+                    KeptLog().Fd.Reset();  // closing releases the lock on the file set aside
+                    fd = AcquireLocked(file, path);
+                    ok = fd >= 0;
+                    size = ok ? SizeOf(fd) : -1;
                 }
                 // A rename that fails is ignored: the line goes to the old file.
             }
@@ -258,8 +346,9 @@ bool AppendToLog(const QString& file, int maxSizeKB, bool saveHistory, const std
                 if (size == 0)
                     bytes += header();
                 bytes += line;
-                if (bytes.isEmpty() || WriteAll(fd.Get(), bytes))
+                if (bytes.isEmpty() || WriteAll(fd, bytes))
                     return !line.isEmpty();
+                KeptLog().Fd.Reset();  // a file that refused the line is opened anew for the next attempt
             }
         }
         LogWait(AppendPauseMs);

@@ -8,8 +8,10 @@
 //     ManagedLog().WriteResult(ltAudit, QStringLiteral("Conectar"), ok);
 //
 // Whether a line is written depends on its type and on the level mask of Log.Ini (see uLogIni.h). Each call builds
-// a fresh writer from the calling thread's settings, appends one line (the file is opened, locked, written and
-// closed every time; nothing is buffered) and returns true when the line reached the file. No write function ever
+// a fresh writer from the calling thread's settings, appends one line (locked, written and unlocked every time;
+// nothing is buffered; the file itself stays open between the lines of a thread, and is opened anew when its name
+// no longer leads to it: set aside, renamed, deleted or in another folder) and returns true when the line reached
+// the file. No write function ever
 // throws: a line that cannot be written is lost and the call answers false.
 //
 // Line layout (Windows-1252, CR LF):

@@ -5,6 +5,7 @@
 #include "data/uCompress.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/xml/uDTEXMLUtil.h"
 #include "environment/uInicializacion.h"
 #include "data/uDataSetUtils.h"
 #include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
@@ -13,6 +14,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Codecs.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Exceptions.h"
@@ -21,6 +23,10 @@
 #include <QFile>
 #include <QHashFunctions>
 #include <QRegularExpression>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 // ---- TComprobante ------------------------------------------------------------------------------------------------
 
@@ -94,6 +100,63 @@ QByteArray LeerTramo(const QString& Archivo, qint64 Desde, qint64 Largo, size_t 
 }
 
 }  // namespace
+
+// --- The certificate of the customer copies ------------------------------------------------------------------------
+
+namespace {
+
+struct TCertificadoDeCopia {
+    db::Connection* Conexion = nullptr;
+    QString Usuario;  // upper case
+    QString Hoy;      // yyyymmdd
+    std::unique_ptr<TConsultaCertificadosADO> Consulta;
+    std::unique_ptr<TCertificadoActivo> Certificado;
+};
+
+struct TCertificadosDeCopia {
+    std::mutex Cerrojo;
+    int ListasVivas = 0;
+    // The run's certificate; the items being filled hold it too, so a replaced one is freed (and its private file
+    // removed) when the last of them is done with it.
+    std::shared_ptr<const TCertificadoDeCopia> DelLote;
+    std::atomic<int> Leidos{0};
+};
+
+TCertificadosDeCopia& CertificadosDeCopia()
+{
+    static TCertificadosDeCopia c;
+    return c;
+}
+
+std::shared_ptr<const TCertificadoDeCopia> CertificadoDeCopia(TCustomADODataSet* dstConsulta, db::Connection& Conexion,
+                                                              const QString& UsuarioNombre)
+{
+    TCertificadosDeCopia& c = CertificadosDeCopia();
+    const QString usuario = UsuarioNombre.toUpper();
+    const QString hoy = FormatearFechaSQL(Date());
+    std::unique_lock<std::mutex> cerrojo(c.Cerrojo);
+    const bool enLote = c.ListasVivas > 0;
+    if (enLote && c.DelLote && c.DelLote->Conexion == &Conexion && c.DelLote->Usuario == usuario &&
+        c.DelLote->Hoy == hoy)
+        return c.DelLote;
+    cerrojo.unlock();
+    auto nuevo = std::make_shared<TCertificadoDeCopia>();
+    nuevo->Conexion = &Conexion;
+    nuevo->Usuario = usuario;
+    nuevo->Hoy = hoy;
+    nuevo->Consulta = std::make_unique<TConsultaCertificadosADO>(dstConsulta);
+    // Raises its own message (no certificate for today) before anything is kept.
+    nuevo->Certificado = std::make_unique<TCertificadoActivo>(*nuevo->Consulta, UsuarioNombre, true, false);
+    c.Leidos.fetch_add(1);
+    cerrojo.lock();
+    if (c.ListasVivas > 0)
+        c.DelLote = nuevo;
+    return nuevo;
+}
+
+}  // namespace
+
+int CertificadosDeCopiaLeidos() { return CertificadosDeCopia().Leidos.load(); }
 
 size_t HuellaTramo(const QByteArray& Bytes) { return qHashBits(Bytes.constData(), size_t(Bytes.size()), 0); }
 
@@ -241,8 +304,9 @@ void TComprobante::CargarDatosComprobante()
     // The writer of the customer copy (it signs in memory: it needs no folder) and the logged user's certificate
     // for today, read through the item's dataset; none raises its message.
     TDTEXMLAdapter escritor{QString(), QString()};
-    TConsultaCertificadosADO certificados(fdstConsulta);
-    const TCertificadoActivo certificado(certificados, Inicializacion().UsuarioNombre(), true, false);
+    const std::shared_ptr<const TCertificadoDeCopia> cargado =
+        CertificadoDeCopia(fdstConsulta, Conexion(), Inicializacion().UsuarioNombre());
+    const TCertificadoActivo& certificado = *cargado->Certificado;
 
     AbrirConsulta(fdstConsulta, SentenciaCargaDatos(), true);
     TCustomADODataSet& q = *fdstConsulta;
@@ -267,24 +331,30 @@ void TComprobante::CargarDatosComprobante()
         imagen = descomprimida;
     }
     const QString timbre = q.FieldByName(QStringLiteral("XML_TIMBRE"))->AsString();
+    double montoIVA = 0, montoExento = 0, montoGravado = 0, montoTotal = 0;
+    bool remitoViejo = false;
     if (ventas) {
-        FMontoIVA = q.FieldByName(QStringLiteral("IMPORTE_IV"))->AsFloat();
-        FMontoExento = q.FieldByName(QStringLiteral("IMPORTE_EX"))->AsFloat();
-        FMontoGravado = q.FieldByName(QStringLiteral("IMPORTE_GR"))->AsFloat();
-        FMontoTotal = q.FieldByName(QStringLiteral("IMPORTE"))->AsFloat();
-        FEsRemitoViejo = false;
+        montoIVA = q.FieldByName(QStringLiteral("IMPORTE_IV"))->AsFloat();
+        montoExento = q.FieldByName(QStringLiteral("IMPORTE_EX"))->AsFloat();
+        montoGravado = q.FieldByName(QStringLiteral("IMPORTE_GR"))->AsFloat();
+        montoTotal = q.FieldByName(QStringLiteral("IMPORTE"))->AsFloat();
     } else {
-        FMontoIVA = q.FieldByName(QStringLiteral("IMP_IVA"))->AsFloat();
-        FMontoExento = q.FieldByName(QStringLiteral("IMPORTE_EXENTO"))->AsFloat();
-        FMontoGravado = q.FieldByName(QStringLiteral("IMPORTE_GRAVADO"))->AsFloat();
-        FMontoTotal = FMontoIVA + FMontoExento + FMontoGravado;
-        FEsRemitoViejo = q.FieldByName(QStringLiteral("ESREMITOVIEJO"))->AsBoolean();
+        montoIVA = q.FieldByName(QStringLiteral("IMP_IVA"))->AsFloat();
+        montoExento = q.FieldByName(QStringLiteral("IMPORTE_EXENTO"))->AsFloat();
+        montoGravado = q.FieldByName(QStringLiteral("IMPORTE_GRAVADO"))->AsFloat();
+        montoTotal = montoIVA + montoExento + montoGravado;
+        remitoViejo = q.FieldByName(QStringLiteral("ESREMITOVIEJO"))->AsBoolean();
     }
 
     // The customer copy is built last: its signature may fail, and then nothing of the item changes.
     const QString comp =
         escritor.armarDteParaCliente(xmlComp, rutEmisor, certificado.RUT(), rutReceptor, fechaResol, nroResol,
                                      tipo.toInt(), Folio(), certificado.FileName(), certificado.Clave(), true);
+    FMontoIVA = montoIVA;
+    FMontoExento = montoExento;
+    FMontoGravado = montoGravado;
+    FMontoTotal = montoTotal;
+    FEsRemitoViejo = remitoViejo;
     SetXmlComp(comp);
     SetXmlTimbre(timbre);
     FImgTyp = imagen;
@@ -419,9 +489,22 @@ QString ActualizarImagenTexto(const QString& Imagen, const TDatosImagen& Datos, 
 
 // ---- TComprobantes -----------------------------------------------------------------------------------------------
 
-TComprobantes::TComprobantes() : TComprobante(nullptr) {}
+TComprobantes::TComprobantes() : TComprobante(nullptr)
+{
+    TCertificadosDeCopia& c = CertificadosDeCopia();
+    const std::lock_guard<std::mutex> cerrojo(c.Cerrojo);
+    ++c.ListasVivas;
+}
 
-TComprobantes::~TComprobantes() = default;
+TComprobantes::~TComprobantes()
+{
+    FComponentList.clear();
+    std::shared_ptr<const TCertificadoDeCopia> soltar;  // freed (its file removed) outside the lock
+    TCertificadosDeCopia& c = CertificadosDeCopia();
+    const std::lock_guard<std::mutex> cerrojo(c.Cerrojo);
+    if (--c.ListasVivas == 0)
+        soltar = std::move(c.DelLote);
+}
 
 void TComprobantes::Add(std::unique_ptr<TComprobante> AComponent)
 {

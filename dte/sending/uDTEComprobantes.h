@@ -198,10 +198,16 @@ private:
     void CargarSiVacio(const QString& Valor);
 };
 
+// While a list of items is alive (one run), the logged user's certificate for the customer copies is read from the
+// database, written to its private file and opened once, and kept for the run's next items (same connection, user
+// and day); when the last list is freed it is dropped with its file, so the next run reads the row again. An item
+// filled with no list alive reads it for itself, as always.
 class TComprobantes : public TComprobante {
 public:
     TComprobantes();
     ~TComprobantes() override;
+    TComprobantes(const TComprobantes&) = delete;
+    TComprobantes& operator=(const TComprobantes&) = delete;
 
     void Add(std::unique_ptr<TComprobante> AComponent) override;
     // Takes the item out of the list and frees it.
@@ -227,6 +233,8 @@ private:
 size_t HuellaTramo(const QByteArray& Bytes);
 // Frees the envelope file kept from the last stretch read (the write-back calls it when it is done).
 void OlvidarArchivoDeEnvio();
+// How many times this process has read the logged user's certificate for a customer copy (tests).
+int CertificadosDeCopiaLeidos();
 
 // The temporary folder + Nombre with every "/" replaced by "_".
 QString ObtenerArchivoTemporal(const QString& Nombre);

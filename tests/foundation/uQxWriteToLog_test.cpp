@@ -416,6 +416,44 @@ TEST_F(ManagedLogTest, LockedFileIsRetriedFourTimesThenTheLineIsLost)
     EXPECT_TRUE(Waits.empty());
 }
 
+TEST_F(ManagedLogTest, TheFileIsOpenedAnewWhenDeletedRenamedOrItsFolderGoes)
+{
+    // The lines of one thread go to the open file; when its name no longer leads to it, the next line starts a new
+    // file with its header, and nothing more is written to the old one.
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("uno")));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("dos")));
+    QStringList expected = ExpectedHeader();
+    expected << Prefix + QStringLiteral("T_AUDI | uno") << Prefix + QStringLiteral("T_AUDI | dos");
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
+    // Kept open between the lines.
+    const QString target = QFileInfo(DefaultLog()).canonicalFilePath();
+    bool open = false;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        open = open || fd.symLinkTarget() == target;
+    EXPECT_TRUE(open);
+
+    ASSERT_TRUE(QFile::remove(DefaultLog()));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("tres")));
+    expected = ExpectedHeader();
+    expected << Prefix + QStringLiteral("T_AUDI | tres");
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
+
+    const QString moved = DefaultLog() + QStringLiteral(".movido");
+    ASSERT_TRUE(QFile::rename(DefaultLog(), moved));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("cuatro")));
+    expected = ExpectedHeader();
+    expected << Prefix + QStringLiteral("T_AUDI | cuatro");
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
+    EXPECT_FALSE(ReadBytes(moved).contains("cuatro"));
+
+    const QString folder = QFileInfo(DefaultLog()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("cinco")));
+    expected = ExpectedHeader();
+    expected << Prefix + QStringLiteral("T_AUDI | cinco");
+    EXPECT_EQ(ReadCrLfLines(DefaultLog()), expected);
+}
+
 TEST_F(ManagedLogTest, ThreadIdIsTakenOncePerThread)
 {
     EXPECT_TRUE(ManagedLog().Write(QStringLiteral("a")));

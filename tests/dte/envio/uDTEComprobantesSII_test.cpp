@@ -398,6 +398,71 @@ TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnceAndSignsTheCustomerCopyWit
     EXPECT_EQ(sinCertificado->MontoTotal(), 0);
 }
 
+TEST_F(CompSIITest, OneRunReadsTheCertificateOnceAndTheNextRunReadsTheRowAgain)
+{
+    SetFabricaInicializacion([] { return CrearInicializacion<EntornoUsuario>(); });
+    struct Liberar {
+        ~Liberar()
+        {
+            LiberarInicializacion();
+            SetFabricaInicializacion({});
+        }
+    } liberar;
+    Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, ETAPA_DE, RES_SII, FEC_INS_DE) VALUES ('0076543210-3', 'C', 80, "
+                       "'2014-08-22')"));
+    Sql(QStringLiteral(
+        "INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS) VALUES (1, 1, '33', 1, 100)"));
+    Venta(1, QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"));
+    Venta(2, QStringLiteral("FAC"), QStringLiteral("A0000100000008"), QStringLiteral("33"));
+    Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, IMG_TYP = 'imagen', "
+                       "XML_COMP = '<DTE version=\"1.0\"><Documento ID=\"F7T33\"/></DTE>'"));
+    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    db::Parameter certif;
+    certif.Value = Variant(pfx.readAll());
+    Con->Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
+                                "FECHA_HAS) VALUES (1, 'PRUEBA', '012345678-5', '7072756562612D31323334', ?, "
+                                "'20210101', '20211231')"),
+                 {certif});
+
+    // The copies of one run, each read with the list alive: one read of the certificate for all of them.
+    auto corrida = [&](QStringList& copias) {
+        TComprobantes lote;
+        for (const char* ncomp : {"A0000100000007", "A0000100000008"})
+            lote.Add(Item(QStringLiteral("FAC"), QString::fromLatin1(ncomp), QStringLiteral("33")));
+        const int antes = CertificadosDeCopiaLeidos();
+        for (TComprobante* c : lote.Comprobantes())
+            copias.append(c->XmlComp());
+        return CertificadosDeCopiaLeidos() - antes;
+    };
+    QStringList primera;
+    EXPECT_EQ(corrida(primera), 1);
+    ASSERT_EQ(primera.size(), 2);
+    for (const QString& copia : primera)
+        EXPECT_TRUE(copia.contains(QStringLiteral("<RutEnvia>12345678-5</RutEnvia>")));
+
+    // The row changed between runs: the next run sends with it.
+    Sql(QStringLiteral("UPDATE GVA112 SET CUIT_ENVIO = '011111111-1'"));
+    QStringList segunda;
+    EXPECT_EQ(corrida(segunda), 1);
+    ASSERT_EQ(segunda.size(), 2);
+    for (const QString& copia : segunda)
+        EXPECT_TRUE(copia.contains(QStringLiteral("<RutEnvia>11111111-1</RutEnvia>")));
+
+    // A wrong password in the next run still gives the signer's message, and nothing is loaded.
+    Sql(QStringLiteral("UPDATE GVA112 SET CLAVE = '6D616C61'"));
+    TComprobantes lote;
+    lote.Add(Item(QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33")));
+    try {
+        (void)lote.Item(0)->XmlComp();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("No se ha podido leer el certificado PFX")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(lote.Item(0)->MontoTotal(), 0);
+}
+
 TEST(Comprobantes, CompositeForwardsAndEmptiesWhatItLoads)
 {
     struct Registro : TComprobante {
