@@ -289,6 +289,21 @@ QString TGeneradorLibros::FechaArchivo(const QString& Formato) const
     return FormatDateTime(Formato, ElFiltro().FechaDesde());
 }
 
+void TGeneradorLibros::LlenarCaratulaDeclaracion(TDTELibroCompraVenta_Caratula& Caratula,
+                                                 TDateTime FechaResolucion) const
+{
+    const TFiltro& filtro = ElFiltro();
+    Caratula.RutEmisorLibro = RutEmpresa();
+    Caratula.RutEnvia = RutEmpresa();
+    Caratula.PeriodoTributario = filtro.FechaDesde();
+    Caratula.FchResol = FechaResolucion;
+    Caratula.NroResol = static_cast<qint32>(std::trunc(filtro.NroNotificacion()));
+    Caratula.TipoOperacion = TipoOperacion();
+    Caratula.TipoLibro = filtro.TipoLibro().toUpper();
+    Caratula.TipoEnvio = filtro.TipoEnvio().toUpper();
+    Caratula.FolioNotificacion = filtro.NroNotificacion();
+}
+
 void TGeneradorLibros::EscribirFirmado(TSignMethod& OnSign, const std::function<void()>& Escribir,
                                        const QByteArray& EspacioFirma) const
 {
@@ -540,29 +555,13 @@ QString TGeneradorLibrosVtas::ObtenerArchivoXML(const QString& IdLibro)
 
 void TGeneradorLibrosVtasDJ3328::GenerarCaratula()
 {
-    const TFiltroDJ3328& filtro = FiltroComo<TFiltroDJ3328>();
-    TDTELibroVenta_Caratula& c = *FLibro->Caratula();
-    c.RutEmisorLibro = RutEmpresa();
-    c.RutEnvia = RutEmpresa();
-    c.PeriodoTributario = filtro.FechaDesde();
-    c.FchResol = filtro.FechaResolucion;
-    c.NroResol = static_cast<qint32>(std::trunc(filtro.NroNotificacion()));
-    c.TipoOperacion = TipoOperacion();
-    c.TipoLibro = filtro.TipoLibro().toUpper();
-    c.TipoEnvio = filtro.TipoEnvio().toUpper();
-    c.FolioNotificacion = filtro.NroNotificacion();
+    LlenarCaratulaDeclaracion(*FLibro->Caratula(), FiltroComo<TFiltroDJ3328>().FechaResolucion);
 }
 
 QString TGeneradorLibrosVtasDJ3328::ObtenerArchivoXML(const QString& IdLibro)
 {
-    const TFiltroDJ3328& filtro = FiltroComo<TFiltroDJ3328>();
     TDTEIELibroVentasDJ3328_XMLWriter writer(FLibro.get());
-    writer.SetIDEnvioLibro(IdLibro);
-    const QString archivo = ArchivoEnCarpeta(
-        filtro.Directorio,
-        filtro.TipoLibro() + filtro.TipoEnvio() + FechaArchivo(QStringLiteral("yyyymm")) + "VENTAS.xml", true);
-    writer.WriteXMLToFile(archivo);
-    return archivo;
+    return EscribirDeclaracion(writer, IdLibro, FiltroComo<TFiltroDJ3328>().Directorio, QStringLiteral("VENTAS.xml"));
 }
 
 // --- Electronic receipts book ---------------------------------------------------------------------------------------

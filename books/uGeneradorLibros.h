@@ -185,6 +185,21 @@ protected:
     }
     // Prefijo + the book's kind and sending + the month (yyyymm) + ".xml" in the user's own temporary folder.
     QString ArchivoMensualTemporal(const QString& Prefijo) const;
+    // The cover of a sworn statement: the company as issuer and sender, the month, the statement's resolution, the
+    // kinds upper-cased and the notification as its folio.
+    void LlenarCaratulaDeclaracion(TDTELibroCompraVenta_Caratula& Caratula, TDateTime FechaResolucion) const;
+    // A sworn statement written, unsigned, under the sending's id into Carpeta as the kind + the sending + the month
+    // (yyyymm) + Sufijo; answers the file.
+    template <class TWriter> QString EscribirDeclaracion(TWriter& Writer, const QString& IdLibro,
+                                                         const QString& Carpeta, const QString& Sufijo) const
+    {
+        Writer.SetIDEnvioLibro(IdLibro);
+        const QString archivo = ArchivoEnCarpeta(
+            Carpeta, ElFiltro().TipoLibro() + ElFiltro().TipoEnvio() + FechaArchivo(QStringLiteral("yyyymm")) + Sufijo,
+            true);
+        Writer.WriteXMLToFile(archivo);
+        return archivo;
+    }
 
     TColumnasLibro FDoc;
 };

@@ -334,27 +334,11 @@ QString TGeneradorLibrosCompras::ObtenerArchivoXML(const QString& IdLibro)
 
 void TGeneradorLibrosComprasDJ3327::GenerarCaratula()
 {
-    const TFiltroDJ3327& filtro = FiltroComo<TFiltroDJ3327>();
-    TDTELibroCompra_Caratula& c = *FLibro->Caratula();
-    c.RutEmisorLibro = RutEmpresa();
-    c.RutEnvia = RutEmpresa();
-    c.PeriodoTributario = filtro.FechaDesde();
-    c.FchResol = filtro.FechaResolucion;
-    c.NroResol = static_cast<qint32>(std::trunc(filtro.NroNotificacion()));
-    c.TipoOperacion = TipoOperacion();
-    c.TipoLibro = filtro.TipoLibro().toUpper();
-    c.TipoEnvio = filtro.TipoEnvio().toUpper();
-    c.FolioNotificacion = filtro.NroNotificacion();
+    LlenarCaratulaDeclaracion(*FLibro->Caratula(), FiltroComo<TFiltroDJ3327>().FechaResolucion);
 }
 
 QString TGeneradorLibrosComprasDJ3327::ObtenerArchivoXML(const QString& IdLibro)
 {
-    const TFiltroDJ3327& filtro = FiltroComo<TFiltroDJ3327>();
     TDTEIELibroComprasDJ3327_XMLWriter writer(FLibro.get());
-    writer.SetIDEnvioLibro(IdLibro);
-    const QString archivo = ArchivoEnCarpeta(
-        filtro.Directorio,
-        filtro.TipoLibro() + filtro.TipoEnvio() + FechaArchivo(QStringLiteral("yyyymm")) + "COMPRAS.xml", true);
-    writer.WriteXMLToFile(archivo);
-    return archivo;
+    return EscribirDeclaracion(writer, IdLibro, FiltroComo<TFiltroDJ3327>().Directorio, QStringLiteral("COMPRAS.xml"));
 }
