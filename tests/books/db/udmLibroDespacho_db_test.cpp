@@ -9,6 +9,7 @@
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
 
+#include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
 #include "../../dte/ValidacionXml_support.h"
 
@@ -18,23 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CertificadoGuias : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 1, 1);
-        return fila;
-    }
-};
 
 class LibroGuias : public pgtest::PgTest {
 protected:
@@ -158,7 +142,7 @@ TEST_F(LibroGuias, GuiasDeUnaCorridaYConsultas)
 
 TEST_F(LibroGuias, LibroEspecialGeneradoYTotalesEnviados)
 {
-    CertificadoGuias consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
     TdmLibroDespacho modulo(*C, false);
     modulo.CertificadoActivo = &certificado;

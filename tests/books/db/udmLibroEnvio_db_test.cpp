@@ -11,6 +11,7 @@
 #include "foundation/uQxStrUtils.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
+#include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
 
 #include <QFile>
@@ -21,23 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-class CertificadoEnvio : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 1, 1);
-        return fila;
-    }
-};
 
 class LibroEnElSimulador : public pgtest::PgTest {
 protected:
@@ -96,7 +80,7 @@ protected:
 
 TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
 {
-    CertificadoEnvio consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
     TdmLibroVentas modulo(*C);
     modulo.CertificadoActivo = &certificado;
@@ -155,7 +139,7 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
 
 TEST_F(LibroEnElSimulador, CarpetasDelModuloDeEnvio)
 {
-    CertificadoEnvio consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
     TDatosEmisor datos;
     datos.CUIT = QStringLiteral("076543210-3");
@@ -178,7 +162,7 @@ TEST_F(LibroEnElSimulador, CarpetasDelModuloDeEnvio)
 // schema (LRS); each is a rejection with its reason.
 TEST_F(LibroEnElSimulador, RechazosPropiosDeLosLibros)
 {
-    CertificadoEnvio consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
     TdmLibroVentas modulo(*C);
     modulo.CertificadoActivo = &certificado;
@@ -252,7 +236,7 @@ TEST_F(LibroEnElSimulador, ParcialAntesQueSuFinal)
                               "TIPO_ENVIO, LIBROFINAL, N_SEGMENTO) VALUES ('P', '01/03/2024', '31/03/2024', 'Mensual', "
                               "'Final', NULL, 0), ('R', '01/03/2024', '31/03/2024', 'Mensual', 'Parcial', 1, 1)"));
     C->Execute(QStringLiteral("INSERT INTO GVA115 (T_COMP, N_COMP, ID_GVA114) VALUES ('FAC', 'A0000100000001', 2)"));
-    CertificadoEnvio consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
     TdmLibroVentas modulo(*C);
     modulo.CertificadoActivo = &certificado;

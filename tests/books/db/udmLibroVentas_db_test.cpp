@@ -16,6 +16,7 @@
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
 
+#include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
 #include "../../dte/ValidacionXml_support.h"
 
@@ -25,24 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The test certificate as the logged user's.
-class Certificados : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 1, 1);
-        return fila;
-    }
-};
 
 // TMPDIR points at a folder of the test's own while alive.
 class TemporalPropio {
@@ -222,7 +205,7 @@ TEST_F(LibroVentasSql, LibrosYaEnviadosDelPeriodo)
 TEST_F(LibroVentasSql, LibroMensualDesdeLasConsultas)
 {
     TemporalPropio temporal;
-    Certificados consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
 
     TFiltroVentas filtro = Mes(3);
@@ -269,7 +252,7 @@ namespace {
 class ModuloLibroVentas : public LibroVentasSql {
 protected:
     TemporalPropio Temporal;
-    Certificados Consulta;
+    CertificadoLibros Consulta;
     TCertificadoActivo Certificado{Consulta, QStringLiteral("ANA"), true, false};
     std::unique_ptr<TdmLibroVentas> Modulo;
 

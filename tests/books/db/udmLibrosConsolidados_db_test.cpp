@@ -16,6 +16,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
+#include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
 #include "../../dte/ValidacionXml_support.h"
 
@@ -28,23 +29,6 @@
 #include <cstdlib>
 
 namespace {
-
-class Certificados : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 1, 1);
-        return fila;
-    }
-};
 
 QByteArray LeerArchivo(const QString& Archivo)
 {
@@ -68,7 +52,7 @@ protected:
     QTemporaryDir Tmp;
     QByteArray TmpAnterior = qgetenv("TMPDIR");
     db::Connection* C = nullptr;
-    Certificados Consulta;
+    CertificadoLibros Consulta;
     std::unique_ptr<TCertificadoActivo> Certificado;
 
     void SetUp() override

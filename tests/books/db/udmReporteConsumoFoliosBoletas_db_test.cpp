@@ -10,6 +10,7 @@
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
 
+#include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
 #include "../../dte/ValidacionXml_support.h"
 
@@ -24,23 +25,6 @@
 #include <set>
 
 namespace {
-
-class Certificados : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 1, 1);
-        return fila;
-    }
-};
 
 QByteArray LeerArchivo(const QString& Ruta)
 {
@@ -73,7 +57,7 @@ struct Doc {
 class ReporteConsumoFoliosBd : public pgtest::PgTest {
 protected:
     QTemporaryDir Carpeta;
-    Certificados Consulta;
+    CertificadoLibros Consulta;
     TCertificadoActivo Certificado{Consulta, QStringLiteral("ANA"), true, false};
     db::Connection* C = nullptr;
 

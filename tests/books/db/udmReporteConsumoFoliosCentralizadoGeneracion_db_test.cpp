@@ -10,6 +10,7 @@
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
 
+#include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
 #include "../../dte/ValidacionXml_support.h"
 
@@ -23,23 +24,6 @@
 
 namespace {
 
-class CertificadosCasaCentral : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 1, 1);
-        return fila;
-    }
-};
-
 QByteArray Leer(const QString& Ruta)
 {
     QFile f(Ruta);
@@ -52,7 +36,7 @@ const QString RutB = QStringLiteral("77777777-7");
 class ReportesCasaCentral : public pgtest::PgTest {
 protected:
     QTemporaryDir Carpeta;
-    CertificadosCasaCentral Consulta;
+    CertificadoLibros Consulta;
     TCertificadoActivo Certificado{Consulta, QStringLiteral("ANA"), true, false};
     db::Connection* C = nullptr;
     std::unique_ptr<TdmReporteConsumoFoliosCentralizado> M;

@@ -2,6 +2,7 @@
 // second currency, the internal seller's and the accepted credit note cancelling receipt 501 each land where they
 // belong.
 
+#include "CertificadoLibros.h"
 #include "books/udmReporteConsumoFoliosBoletas.h"
 
 #include "DocumentosDemo.h"
@@ -14,23 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CertificadoDemo : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 1, 1);
-        return fila;
-    }
-};
 
 class ReportesDemo : public demo::BaseDemo {};
 
@@ -49,7 +33,7 @@ TEST_F(ReportesDemo, LasBoletasDeMarzo)
     Ejecutar(QStringLiteral("UPDATE GVA16 SET FECHA_INC_BOLETA = '20240314'"));
     Ejecutar(QStringLiteral("SELECT set_config('ovln.fecha_servidor', '2024-03-19 09:00:00', false)"));
     QTemporaryDir carpeta;
-    CertificadoDemo consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado{consulta, QStringLiteral("ANA"), true, false};
     TdmReporteConsumoFoliosBoletas m(Conexion());
     m.CertificadoActivo = &certificado;
