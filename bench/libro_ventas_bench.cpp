@@ -6,6 +6,7 @@
 // detail lines, period summaries, file), beside the writer and signer alone on the very book the generator makes.
 // The goal is that the generator adds at most half of what writing and signing cost.
 
+#include "bench/CertificadoFijo.h"
 #include "books/uDTEIECV_XMLWriter.h"
 #include "books/uGeneradorLibros.h"
 #include "data/uControlesKolvy.h"
@@ -135,23 +136,6 @@ BENCHMARK(BM_TextoDelLibro)->Unit(benchmark::kMillisecond);
 // --- The generator ---------------------------------------------------------------------------------------------
 
 constexpr int Documentos = 10000;
-
-class CertificadoFijo : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 12, 31);
-        return fila;
-    }
-};
 
 // Back on a record by number, also off the end of the dataset (SetRecNo on the current record keeps Eof).
 void Volver(TDataSet& Ds, int RecNo)

@@ -6,6 +6,7 @@
 // The server is scripts/pg-server's, started (and removed) by this program with the suite's tables loaded by
 // ovln_sql_load from the same build.
 
+#include "bench/CertificadoFijo.h"
 #include "books/udmLibroVentas.h"
 #include "data/uControlesKolvy.h"
 #include "dte/signature/uCertificadoActivo.h"
@@ -114,23 +115,6 @@ Servidor& ElServidor()
     static Servidor s;
     return s;
 }
-
-class CertificadoFijo : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 12, 31);
-        return fila;
-    }
-};
 
 struct Modulo {
     CertificadoFijo Consulta;

@@ -6,6 +6,7 @@
 // With OVLN_PG_STATE_FILE (scripts/bench-run) the program makes a database of its own on that server from its
 // template; otherwise it starts scripts/pg-server itself with the suite's tables loaded by ovln_sql_load.
 
+#include "bench/CertificadoFijo.h"
 #include "books/udmReporteConsumoFoliosBoletas.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uQxStrUtils.h"
@@ -166,23 +167,6 @@ Servidor& ElServidor()
     static Servidor s;
     return s;
 }
-
-class CertificadoFijo : public IConsultaCertificados {
-public:
-    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
-    {
-        QFile f(QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/cert/firmante.pfx"));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        TFilaCertificado fila;
-        fila.cuit_envio = QStringLiteral("12345678-5");
-        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
-        fila.certif = f.readAll();
-        fila.fecha_des = EncodeDate(2000, 1, 1);
-        fila.fecha_has = EncodeDate(2099, 12, 31);
-        return fila;
-    }
-};
 
 // One run: the 30 reports of April.
 void BM_ReportesDelMes(benchmark::State& state)

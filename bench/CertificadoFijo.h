@@ -1,0 +1,26 @@
+#pragma once
+// The test certificate of the fixtures as the logged user's certificate row (RUT 12345678-5), for the benchmarks
+// that sign books and reports.
+
+#include "dte/signature/uCertificadoActivo.h"
+#include "foundation/uQxStrUtils.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QFile>
+
+class CertificadoFijo : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        QFile f(QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/cert/firmante.pfx"));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        TFilaCertificado fila;
+        fila.cuit_envio = QStringLiteral("12345678-5");
+        fila.clave = StrToHex(QStringLiteral("prueba-1234"));
+        fila.certif = f.readAll();
+        fila.fecha_des = EncodeDate(2000, 1, 1);
+        fila.fecha_has = EncodeDate(2099, 12, 31);
+        return fila;
+    }
+};
