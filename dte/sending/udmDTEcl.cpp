@@ -75,16 +75,8 @@ TdmDTEcl::TdmDTEcl()
     FDTE.SetSistema(&FSistema);
     TRegistry registro(HKEY_LOCAL_MACHINE);
     if (registro.OpenKeyReadOnly(RegKeyLlaves)) {
-        const auto leer = [&registro](const QString& Nombre) {
-            if (!registro.ValueExists(Nombre))
-                return QString();
-            try {
-                return registro.ReadString(Nombre);
-            } catch (const std::exception&) {
-                return QString::number(registro.ReadInteger(Nombre));
-            }
-        };
-        const TAjustesEnvio a = LeerAjustesEnvio(leer(AjusteTamanoMaximoEnvio), leer(AjusteHilosFirma));
+        const TAjustesEnvio a =
+            LeerAjustesEnvio(registro.ReadString(AjusteTamanoMaximoEnvio), registro.ReadString(AjusteHilosFirma));
         FTamanoMaximoEnvio = a.TamanoMaximoEnvio;
         FHilosFirma = a.HilosFirma;
     }
