@@ -360,6 +360,18 @@ bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QStri
     return true;
 }
 
+// The company's values on the covers of its books and reports.
+TDatosEmisor DatosEmisorLibros(const TDatosEmisorDTE& emisor)
+{
+    TDatosEmisor datos;
+    datos.CUIT = emisor.CUIT;
+    datos.FecInsDE = emisor.FecInsDE;
+    datos.ResSII = emisor.ResSII;
+    datos.FechaInclusionBoleta = emisor.FechaInclusionBoleta;
+    datos.NroResolucionBoleta = emisor.NroResolucionBoleta;
+    return datos;
+}
+
 // The demo month's books (March 2024): the sales book (a monthly total) and the dispatch-guide book (a special book
 // of every guide of the month, the only kind the authority takes for guides), each generated once, sent to the
 // simulated authority and followed there; a later run finds them and only follows them. Answers whether every book
@@ -368,12 +380,7 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
                   const QString& trabajo)
 {
     const TDateTime mes = EncodeDate(2024, 3, 1);
-    TDatosEmisor datos;
-    datos.CUIT = emisor.CUIT;
-    datos.FecInsDE = emisor.FecInsDE;
-    datos.ResSII = emisor.ResSII;
-    datos.FechaInclusionBoleta = emisor.FechaInclusionBoleta;
-    datos.NroResolucionBoleta = emisor.NroResolucionBoleta;
+    const TDatosEmisor datos = DatosEmisorLibros(emisor);
     TEnvioLibrosSII sii(datos, certificado, emisor.AmbienteProduccion, {emisor.SystemDir, trabajo}, &c);
     bool aceptados = true;
     const auto libro = [&](TdmLibro& modulo, TFiltro& filtro, const QString& nombre) {
@@ -451,11 +458,7 @@ bool ReportesConsumoFolios(db::Connection& c, TCertificadoActivo& certificado, c
             throw Exception(QStringLiteral("No se pudo crear la carpeta %1.").arg(carpeta));
         TdmReporteConsumoFoliosBoletas modulo(c);
         modulo.CertificadoActivo = &certificado;
-        modulo.DatosEmisor.CUIT = emisor.CUIT;
-        modulo.DatosEmisor.FecInsDE = emisor.FecInsDE;
-        modulo.DatosEmisor.ResSII = emisor.ResSII;
-        modulo.DatosEmisor.FechaInclusionBoleta = emisor.FechaInclusionBoleta;
-        modulo.DatosEmisor.NroResolucionBoleta = emisor.NroResolucionBoleta;
+        modulo.DatosEmisor = DatosEmisorLibros(emisor);
         TFiltroReporteBoletas filtro;
         filtro.SetTipoLibro(QStringLiteral("Reporte_Consumo_Folios"));
         filtro.PathToSave = carpeta;
