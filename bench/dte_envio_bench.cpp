@@ -4,13 +4,18 @@
 //
 // Batches of 1, 100, 500 and 5,000 receipts (the REST road, envelopes of 500; the fixture receipt CAF's authorisation
 // is rewritten here for folios 501 to 5,500 and signed again with the test authority's key) and of 1 and 100
-// invoices (the SOAP road; the invoice CAF covers 100). The counter "docs/s" is documents per second of the whole
-// road; the counters db_lectura, db_escritura, xml (writing + stamp + signatures, measured by the same batch with
-// "only generate the XML") and red (upload, the rest) say where the time goes, in seconds per iteration. The
-// simulator runs in this process: "cpu_simulador" is the processor time its answers took (checks included, the
-// TLS transport not), "cpu_propio" the process's processor time less that one (so our own, the simulator's
-// transport included), both per iteration of the send and write-back; "docs/s_propio" is documents per second of
-// cpu_propio and "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
+// invoices (the SOAP road; the invoice CAF covers 100). The iteration's time is the road's, send and write-back:
+// building the batch and a measuring run of the same batch with "only generate the XML" are left out of it. The
+// counter "docs/s" is documents per second of the whole road; the counters db_lectura, db_escritura, xml (writing +
+// stamp + signatures, measured by that run) and red (upload, the rest) say where the time goes, in seconds per
+// iteration. The simulator runs in this process and the road waits on each of its answers: "espera_simulador" is
+// the wall time the simulator spent answering (checks included, the TLS transport not), "pared_propia" the road's
+// wall time less that one (our own wall time), "docs/s_pared_propia" documents per second of it and
+// "ms_por_doc_pared_propia" its cost per document; "red_propia" is red less the simulator's wait (token, transport,
+// envelope file, handing the results back). "cpu_simulador" is the processor time its answers took, "cpu_propio"
+// the process's processor time less that one (so our own, the simulator's transport included), both per
+// iteration of the send and write-back; "docs/s_propio" is documents per second of cpu_propio and
+// "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
 // after the batch (everything it holds: libraries, schemas, simulator, database client) over the batch's documents,
 // and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents;
 // "kb_pico_sin_subida_por_doc" is that peak right after the first batch that only generates the XML (read, written,
@@ -285,7 +290,7 @@ void Envio(benchmark::State& state, bool boleta)
     modulo.SetCargaDocumentos(&carga);
     modulo.SetEspera([](int) {});
 
-    double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0;
+    double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0;
     const auto picoKB = [] {
         struct rusage u {};
         getrusage(RUSAGE_SELF, &u);
@@ -299,6 +304,8 @@ void Envio(benchmark::State& state, bool boleta)
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
     for (auto _ : state) {
+        // Building the batch and the measuring run that only generates the XML are not part of the road's time.
+        state.PauseTiming();
         TComprobantes lote;
         for (int i = 1; i <= n; ++i) {
             auto item = std::make_unique<TCompSII>(&consulta);
@@ -317,10 +324,12 @@ void Envio(benchmark::State& state, bool boleta)
         xml += t.nsecsElapsed() / 1e9 - carga.Segundos;
         if (picoSinSubida == 0)
             picoSinSubida = picoKB();
+        state.ResumeTiming();
 
         carga.Segundos = 0;
         const double cpu0 = cpuProceso();
         const double sim0 = env.Sim->SegundosCpu();
+        const double ocupado0 = env.Sim->SegundosOcupado();
         t.restart();
         if (!modulo.enviarDTEs(lote, error, false))
             state.SkipWithError(error.toStdString().c_str());
@@ -333,13 +342,20 @@ void Envio(benchmark::State& state, bool boleta)
         const double sim = env.Sim->SegundosCpu() - sim0;
         cpuSimulador += sim;
         cpuPropio += cpuProceso() - cpu0 - sim;
+        esperaSimulador += env.Sim->SegundosOcupado() - ocupado0;
     }
     const double it = static_cast<double>(state.iterations());
+    const double propio = total - esperaSimulador;
     state.counters["docs/s"] = benchmark::Counter(n * it / total);
     state.counters["db_lectura"] = lectura / it;
     state.counters["db_escritura"] = escritura / it;
     state.counters["xml"] = xml / it;
     state.counters["red"] = (total - lectura - xml - escritura) / it;
+    state.counters["espera_simulador"] = esperaSimulador / it;
+    state.counters["red_propia"] = (total - lectura - xml - escritura - esperaSimulador) / it;
+    state.counters["pared_propia"] = propio / it;
+    state.counters["docs/s_pared_propia"] = n * it / propio;
+    state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
     state.counters["cpu_propio"] = cpuPropio / it;
     state.counters["cpu_simulador"] = cpuSimulador / it;
     state.counters["docs/s_propio"] = n * it / cpuPropio;

@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <set>
@@ -194,6 +195,37 @@ struct SimuladorSII::Estado {
 
     mutable std::mutex M;
     std::atomic<qint64> NanosegundosCpu{0};
+    // The time during which at least one answer was being computed (answers that overlap count once): what a
+    // caller waited on the simulator itself, the transport aside.
+    mutable std::mutex MOcupado;
+    int Atendiendo = 0;
+    std::chrono::steady_clock::time_point InicioOcupado;
+    qint64 NanosegundosOcupado = 0;
+
+    void EmpezarAtencion()
+    {
+        std::lock_guard<std::mutex> g(MOcupado);
+        if (Atendiendo++ == 0)
+            InicioOcupado = std::chrono::steady_clock::now();
+    }
+    void TerminarAtencion()
+    {
+        std::lock_guard<std::mutex> g(MOcupado);
+        if (--Atendiendo == 0)
+            NanosegundosOcupado +=
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - InicioOcupado)
+                    .count();
+    }
+    qint64 Ocupado() const
+    {
+        std::lock_guard<std::mutex> g(MOcupado);
+        qint64 total = NanosegundosOcupado;
+        if (Atendiendo > 0)
+            total +=
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - InicioOcupado)
+                    .count();
+        return total;
+    }
     std::condition_variable CV;
     bool Deteniendo = false;
 
@@ -985,11 +1017,17 @@ bool SimuladorSII::Iniciar(int puerto)
                                 const QList<ParteRecibida>& partes = {}) {
         Estado& e = *F;
         // The processor time of this answer, on this thread (what the simulator itself costs, beside its caller).
+        // And its wall time, as the time the simulator was busy answering.
         struct Cronometro {
-            std::atomic<qint64>& Total;
+            Estado& E;
             qint64 Inicio = TiempoCpuHilo();
-            ~Cronometro() { Total += TiempoCpuHilo() - Inicio; }
-        } cronometro{e.NanosegundosCpu};
+            explicit Cronometro(Estado& e) : E(e) { E.EmpezarAtencion(); }
+            ~Cronometro()
+            {
+                E.NanosegundosCpu += TiempoCpuHilo() - Inicio;
+                E.TerminarAtencion();
+            }
+        } cronometro{e};
         PeticionRegistrada p;
         p.Metodo = QByteArray::fromStdString(req.method);
         p.Ruta = QString::fromStdString(req.path);
@@ -1165,5 +1203,7 @@ bool SimuladorSII::Iniciar(int puerto)
 }
 
 double SimuladorSII::SegundosCpu() const { return double(F->NanosegundosCpu.load()) / 1e9; }
+
+double SimuladorSII::SegundosOcupado() const { return double(F->Ocupado()) / 1e9; }
 
 }  // namespace sim

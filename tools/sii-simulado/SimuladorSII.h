@@ -125,6 +125,9 @@ public:
     QStringList TrackIds() const;
     // Processor seconds spent answering requests so far (request handling and checks, without the transport).
     double SegundosCpu() const;
+    // Wall seconds during which it was answering at least one request (the same span: request handling and checks,
+    // without the transport): what a caller that waits on each answer waited on the simulator itself.
+    double SegundosOcupado() const;
     // The registered acceptance and claim events of a document ("issuer-type-folio" → codes).
     QStringList EventosDocumento(const QString& rutEmisor, int tipo, qint64 folio) const;
 
