@@ -21,6 +21,14 @@ namespace {
 
 QString q(const QString& v) { return db::SqlQuoted(v); }
 
+// A text bound to a "?" marker.
+db::Parameter Texto(const QString& v)
+{
+    db::Parameter p;
+    p.Value = v;
+    return p;
+}
+
 // An amount in the DTE number form: "." decimals, no grouping.
 QString n(double v) { return TDTEXMLUtil::FloatToXmlString(v); }
 
@@ -230,73 +238,84 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
     ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 documentos").arg(track).arg(items.size()));
     // By kind of document, in statements of at most this many documents.
     constexpr qsizetype PorSentencia = 200;
-    QMap<QString, QStringList> porTipo;
+    QMap<QString, std::vector<TCompSII*>> porTipo;
     for (TCompSII* s : items)
-        porTipo[s->TComp()].append(q(s->NComp()));
+        porTipo[s->TComp()].push_back(s);
+    const QString tabla = TablaDE().trimmed();
+    // The state, track id and send date of the envelope, and each document's stamp and DTE from a table of values:
+    // each row is written once. The two texts (kilobytes each) go as parameters: written into the statement they
+    // would be scanned character by character on their way to the server.
+    const QString asignaciones = QStringLiteral("         mo_rechazo = ") + q(QString()) +
+                                 QStringLiteral(", estado_de = ") + q(TextoEstadoDE(TEstadoDE::Enviado)) +
+                                 QStringLiteral(", n_env_sii = ") + q(track) + QStringLiteral(", fe_env_sii = ") +
+                                 q(Hoy()) + QStringLiteral(", xml_res_si = ") + q(QString()) +
+                                 QStringLiteral(", xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ");
+    // The rows are found through the table's key, as literals of its own type: joined on the table of values
+    // alone (whose columns are of another type) the server would read the whole table for every statement.
+    const auto condicion = [](const QString& Tabla, const QString& TComp, const QStringList& NComps) {
+        return QStringLiteral(" WHERE ") + Tabla + QStringLiteral(".t_comp = ") + q(TComp) + QStringLiteral(" AND ") +
+               Tabla + QStringLiteral(".n_comp IN (") + NComps.join(QStringLiteral(", ")) + QStringLiteral(") AND ") +
+               Tabla + QStringLiteral(".t_comp = v.t_comp AND ") + Tabla + QStringLiteral(".n_comp = v.n_comp");
+    };
     db::Connection& c = Conexion();
     try {
         EnTransaccion(c, [&] {
             for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
-                for (qsizetype k = 0; k < it.value().size(); k += PorSentencia) {
-                    const QStringList parte = it.value().mid(k, PorSentencia);
-                    const QString lista = parte.join(QStringLiteral(", "));
-                    const qint64 filas = c.Execute(
-                        SentenciaUpdate() + QStringLiteral("         mo_rechazo = ") + q(QString()) +
-                        QStringLiteral(", estado_de = ") + q(TextoEstadoDE(TEstadoDE::Enviado)) +
-                        QStringLiteral(", n_env_sii = ") + q(track) + QStringLiteral(", fe_env_sii = ") + q(Hoy()) +
-                        QStringLiteral(", xml_res_si = ") + q(QString()) + QStringLiteral(" WHERE t_comp = ") +
-                        q(it.key()) + QStringLiteral(" AND n_comp IN (") + lista + u')');
-                    if (filas != parte.size())
+                const std::vector<TCompSII*>& delTipo = it.value();
+                for (size_t k = 0; k < delTipo.size(); k += size_t(PorSentencia)) {
+                    const size_t hasta = qMin(delTipo.size(), k + size_t(PorSentencia));
+                    QStringList filas, parte;
+                    QList<db::Parameter> textos;
+                    textos.reserve(qsizetype(hasta - k) * 2);
+                    for (size_t j = k; j < hasta; ++j) {
+                        parte << q(delTipo[j]->NComp());
+                        filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte.last() +
+                                     QStringLiteral(", ?, ?)");
+                        textos << Texto(delTipo[j]->XmlTimbreTexto()) << Texto(delTipo[j]->XmlCompTexto());
+                    }
+                    const qint64 escritas =
+                        c.Execute(SentenciaUpdate() + asignaciones + filas.join(QStringLiteral(", ")) +
+                                      QStringLiteral(") AS v (t_comp, n_comp, xml_timbre, xml_comp)") +
+                                      condicion(tabla, it.key(), parte),
+                                  textos);
+                    if (escritas != parte.size())
                         throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
                     // Stored as sent with their track id: their uploads are no longer under way.
                     TEnviosEnCurso::QuitarVariosEn(c, it.key(), parte);
                 }
             }
-            // Each document's stamp and DTE, from a table of values.
-            const QString tabla = TablaDE().trimmed();
-            for (size_t k = 0; k < items.size(); k += size_t(PorSentencia)) {
-                const size_t hasta = qMin(items.size(), k + size_t(PorSentencia));
-                QStringList filas;
-                for (size_t j = k; j < hasta; ++j)
-                    filas << u'(' + q(items[j]->TComp()) + QStringLiteral(", ") + q(items[j]->NComp()) +
-                                 QStringLiteral(", ") + q(items[j]->XmlTimbreTexto()) + QStringLiteral(", ") +
-                                 q(items[j]->XmlCompTexto()) + u')';
-                const qint64 escritas =
-                    c.Execute(QStringLiteral("UPDATE ") + tabla +
-                              QStringLiteral(" SET xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ") +
-                              filas.join(QStringLiteral(", ")) +
-                              QStringLiteral(") AS v (t_comp, n_comp, xml_timbre, xml_comp) WHERE ") + tabla +
-                              QStringLiteral(".t_comp = v.t_comp AND ") + tabla + QStringLiteral(".n_comp = v.n_comp"));
-                if (escritas != qint64(hasta - k))
-                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
-            }
             // The amounts are those of the DTE that was sent. Receipts correct only their taxed amount and VAT:
             // theirs from a table of values too; every other document as it does alone.
-            std::vector<TCompSII*> soloGravado;
+            QMap<QString, std::vector<TCompSII*>> soloGravado;
             for (TCompSII* s : items) {
                 if (s->EsDulan())
                     continue;
                 const TTipoDTEInfo* tipo = TipoDTEInfo(s->TipoDTE());
                 if (!s->TipoComprobanteDespachos() && tipo && tipo->Correccion == TCorreccionImportes::GravadoEIVA)
-                    soloGravado.push_back(s);
+                    soloGravado[s->TComp()].push_back(s);
                 else
                     s->CorregirImportes(c);
             }
-            for (size_t k = 0; k < soloGravado.size(); k += size_t(PorSentencia)) {
-                const size_t hasta = qMin(soloGravado.size(), k + size_t(PorSentencia));
-                QStringList filas;
-                for (size_t j = k; j < hasta; ++j)
-                    filas << u'(' + q(soloGravado[j]->TComp()) + QStringLiteral(", ") + q(soloGravado[j]->NComp()) +
-                                 QStringLiteral(", ") + n(soloGravado[j]->MontoGravado()) + QStringLiteral(", ") +
-                                 n(soloGravado[j]->MontoIVA()) + u')';
-                const qint64 escritas = c.Execute(
-                    QStringLiteral(
-                        "UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = v.importe_iv FROM (VALUES ") +
-                    filas.join(QStringLiteral(", ")) +
-                    QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv) WHERE GVA12.t_comp = v.t_comp AND "
-                                   "GVA12.n_comp = v.n_comp"));
-                if (escritas != qint64(hasta - k))
-                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+            for (auto it = soloGravado.cbegin(); it != soloGravado.cend(); ++it) {
+                const std::vector<TCompSII*>& delTipo = it.value();
+                for (size_t k = 0; k < delTipo.size(); k += size_t(PorSentencia)) {
+                    const size_t hasta = qMin(delTipo.size(), k + size_t(PorSentencia));
+                    QStringList filas, parte;
+                    for (size_t j = k; j < hasta; ++j) {
+                        parte << q(delTipo[j]->NComp());
+                        filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte.last() +
+                                     QStringLiteral(", ") + n(delTipo[j]->MontoGravado()) + QStringLiteral(", ") +
+                                     n(delTipo[j]->MontoIVA()) + u')';
+                    }
+                    const qint64 escritas =
+                        c.Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = "
+                                                 "v.importe_iv FROM (VALUES ") +
+                                  filas.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv)") +
+                                  condicion(QStringLiteral("GVA12"), it.key(), parte));
+                    if (escritas != parte.size())
+                        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+                }
             }
         });
     } catch (const Exception& e) {

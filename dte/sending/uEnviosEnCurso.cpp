@@ -135,3 +135,8 @@ QString DigestArchivo(const QString& Ruta)
         return QString();
     return QString::fromLatin1(h.result().toHex());
 }
+
+QString DigestBytes(const QByteArray& Bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex());
+}

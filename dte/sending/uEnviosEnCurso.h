@@ -71,3 +71,5 @@ private:
 
 // SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
 QString DigestArchivo(const QString& Ruta);
+// The same for bytes in memory (an envelope as it was written to its file).
+QString DigestBytes(const QByteArray& Bytes);

@@ -190,7 +190,15 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             QString path;
             FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
             FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
-            const bool hayEnvio = !FDTE.obtenerXMLDocumentos(path).isEmpty();
+            bool hayEnvio = false;
+            QString digest;
+            {
+                const QByteArray sobre = FDTE.obtenerXMLDocumentos(path);
+                hayEnvio = !sobre.isEmpty();
+                // The journal's records name the file by the digest of the bytes just written to it.
+                if (hayEnvio && !ASoloGeneraXML && FEnCurso)
+                    digest = DigestBytes(sobre);
+            }
             // The documents that did not fit go back to the queue, for the next envelope.
             const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();
             if (!noCupieron.isEmpty()) {
@@ -210,8 +218,10 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
             QString trackId;
             bool subido = false;
             if (hayEnvio && !ASoloGeneraXML) {
-                // Recorded before the envelope leaves, committed on the journal's own connection.
-                const std::vector<TEnvioEnCurso> enCurso = EnviosDelGrupo(grupo, path);
+                // Recorded before the envelope leaves, committed on the journal's own connection (without a
+                // journal there is nothing to record).
+                const std::vector<TEnvioEnCurso> enCurso =
+                    FEnCurso ? EnviosDelGrupo(grupo, path, digest) : std::vector<TEnvioEnCurso>();
                 if (FEnCurso)
                     FEnCurso->Registrar(enCurso);
                 QString error;
@@ -400,10 +410,10 @@ bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString
     return EnviarBoletasAlSII(Path, TrackId, Error, enviada);
 }
 
-std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo)
+std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo,
+                                                    const QString& Digest)
 {
     std::vector<TEnvioEnCurso> r;
-    const QString digest = DigestArchivo(Archivo);
     for (TComprobante* item : Grupo) {
         const qint16 tipo = static_cast<qint16>(item->TipoDTE());
         TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
@@ -419,7 +429,7 @@ std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComproban
         FDTE.obtenerDatosXML(tipo, item->Folio(), e.XmlTimbre, e.XmlComp, e.MontoExento, e.MontoGravado, e.MontoIVA,
                              e.MontoTotal);
         e.Archivo = Archivo;
-        e.Digest = digest;
+        e.Digest = Digest;
         r.push_back(std::move(e));
     }
     return r;

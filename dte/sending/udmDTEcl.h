@@ -154,8 +154,10 @@ private:
     std::unique_ptr<TServiceGetStatusResponse> EstadoBoletaPorDocumento(TCompSII& Item) const;
     // Raises when the signing certificate is outside its validity on the signing date (the clock's now).
     void VerificarVigenciaCertificado();
-    // The journal records of the items of one envelope that went into it (their signed DTE and its data).
-    std::vector<TEnvioEnCurso> EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo);
+    // The journal records of the items of one envelope that went into it (their signed DTE and its data); Digest is
+    // that of the envelope file's bytes.
+    std::vector<TEnvioEnCurso> EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo,
+                                              const QString& Digest);
     bool ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
     bool ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
     bool ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto);
