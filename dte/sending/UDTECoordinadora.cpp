@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QThreadPool>
 
 namespace {
 
@@ -160,6 +161,13 @@ bool TDTECoordinadora::obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Ti
 
 bool TDTECoordinadora::limpiarDocumentos()
 {
+    // The documents of an envelope are thousands of small blocks, whose freeing would hold the send road for
+    // milliseconds per envelope: a large collection is freed on the global pool (nothing refers to it any more).
+    constexpr int LiberarAparteDesde = 50;
+    if (FDocumentos && FDocumentos->Count() >= LiberarAparteDesde) {
+        std::shared_ptr<TDocumentos> viejos(FDocumentos.release());
+        QThreadPool::globalInstance()->start([viejos]() mutable { viejos.reset(); });
+    }
     FDocumentos.reset();
     return true;
 }
