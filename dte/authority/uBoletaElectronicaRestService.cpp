@@ -215,25 +215,42 @@ QString TTokenService::GetToken(QString& AErrorMessage)
     }
 }
 
+TTokenBoleta TTokenService::ObtenerToken()
+{
+    TTokenBoleta t;
+    t.Valor = GetToken(t.Error);
+    if (t.Valor.isEmpty() || !t.Error.isEmpty()) {
+        if (t.Error.isEmpty())
+            t.Error = QStringLiteral("No se obtuvo el token del servicio de boletas");
+        t.Valor.clear();
+    }
+    return t;
+}
+
 namespace {
 
-// Asks a token and, with it, runs one call of the receipt service; without a token the call is not made and the
-// error says why. Returns the call's answer text (empty when it was not made).
-template <typename Servicio, typename Llamada>
-QString ConToken(TServiceParams* AParam, const QString& ABaseUrl, QString& AError, Llamada llamada)
+// Runs one call of the receipt service with a token; without a token the call is not made and the error says why.
+// Returns the call's answer text (empty when it was not made).
+template <typename Servicio, typename Llamada> QString
+ConToken(TServiceParams* AParam, const QString& ABaseUrl, const TTokenBoleta& Token, QString& AError, Llamada llamada)
 {
-    TTokenService token;
-    token.ConfigService(AParam);
-    const QString valor = token.GetToken(AError);
-    if (valor.isEmpty() || !AError.isEmpty()) {
-        if (AError.isEmpty())
-            AError = QStringLiteral("No se obtuvo el token del servicio de boletas");
+    if (Token.Valor.isEmpty()) {
+        AError = Token.Error;
         return QString();
     }
     Servicio servicio(ABaseUrl);
     servicio.SeekProxyParams = AParam->SeekProxyParams;
     servicio.EsperaMaximaMs = AParam->EsperaMaximaMs;
-    return llamada(servicio, valor);
+    return llamada(servicio, Token.Valor);
+}
+
+// The same, asking the token first.
+template <typename Servicio, typename Llamada>
+QString ConToken(TServiceParams* AParam, const QString& ABaseUrl, QString& AError, Llamada llamada)
+{
+    TTokenService token;
+    token.ConfigService(AParam);
+    return ConToken<Servicio>(AParam, ABaseUrl, token.ObtenerToken(), AError, llamada);
 }
 
 }  // namespace
@@ -246,10 +263,17 @@ void TSendService::ConfigService(TServiceParams* AParam)
 
 std::unique_ptr<TServiceSendResponse> TSendService::SendBoleta(const QString& AXml)
 {
+    TTokenService token;
+    token.ConfigService(FParam);
+    return SendBoleta(AXml, token.ObtenerToken());
+}
+
+std::unique_ptr<TServiceSendResponse> TSendService::SendBoleta(const QString& AXml, const TTokenBoleta& Token)
+{
     auto respuesta = std::make_unique<TServiceSendResponse>();
     QString error;
     const QString texto = ConToken<TBoletaRestSendBoletaResponseService>(
-        FParam, FBaseUrl, error, [&](TBoletaRestSendBoletaResponseService& servicio, const QString& valor) {
+        FParam, FBaseUrl, Token, error, [&](TBoletaRestSendBoletaResponseService& servicio, const QString& valor) {
             const QString r = servicio.Send(AXml, valor, FParam->RutSender, FParam->RutCompany, error);
             respuesta->PeticionEnviada = servicio.PeticionEnviada();
             return r;

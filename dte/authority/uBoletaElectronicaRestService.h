@@ -1,7 +1,7 @@
 #pragma once
 // The receipt REST services the send data module calls (receipts, types 39 and 41): seed, token, envelope upload,
-// upload state and document state. Every operation obtains its own seed and token and turns the authority's JSON
-// answer into a response object. Nothing is raised to the caller: a failure is Succeded False with its text.
+// upload state and document state. Every operation obtains its own seed and token (an upload may be handed one
+// obtained ahead) and turns the authority's JSON answer into a response object. Nothing is raised to the caller: a failure is Succeded False with its text.
 
 #include "platform/rtl/DateTime.h"
 
@@ -68,10 +68,19 @@ public:
     QString GetSeed(QString& AErrorMessage);
 };
 
+// A token of the receipt service obtained ahead of the call that uses it: its value, or (empty value) why there is
+// none.
+struct TTokenBoleta {
+    QString Valor;
+    QString Error;
+};
+
 class TTokenService : public TBoletaElectronicaRestService {
 public:
     void ConfigService(TServiceParams* AParam) override;
     QString GetToken(QString& AErrorMessage);
+    // The token as a call of the service asks it first (seed, signed request, token), to be handed to that call.
+    TTokenBoleta ObtenerToken();
     // The signed token request for a seed ("" when it cannot be signed), made in a private folder of its own.
     QString GetSignedXML(const QString& ASeed, QString& AErrorMessage);
 };
@@ -81,6 +90,9 @@ public:
     void ConfigService(TServiceParams* AParam) override;
     // AXml: the signed receipt envelope file.
     std::unique_ptr<TServiceSendResponse> SendBoleta(const QString& AXml);
+    // The same with a token obtained ahead (TTokenService::ObtenerToken): no seed or token is asked here; without a
+    // token nothing is sent and the answer carries its reason.
+    std::unique_ptr<TServiceSendResponse> SendBoleta(const QString& AXml, const TTokenBoleta& Token);
 };
 
 class TGetSendStatusService : public TBoletaElectronicaRestService {

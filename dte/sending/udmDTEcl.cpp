@@ -187,6 +187,15 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 continue;
             }
 
+            // The receipt service's token does not depend on the envelope: it is asked while the envelope is
+            // written and signed (and waited for, unused, when no envelope comes out).
+            std::future<TTokenBoleta> tokenBoleta;
+            if (esBoleta && !ASoloGeneraXML)
+                tokenBoleta = std::async(std::launch::async, [params = ParametrosBoletas()]() mutable {
+                    TTokenService servicio;
+                    servicio.ConfigService(&params);
+                    return servicio.ObtenerToken();
+                });
             QString path;
             FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
             FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
@@ -228,7 +237,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 bool ok = false;
                 bool peticionEnviada = true;
                 try {
-                    ok = esBoleta ? EnviarBoletasAlSII(path, trackId, error, peticionEnviada)
+                    ok = esBoleta ? EnviarBoletasAlSII(path, trackId, error, peticionEnviada, &tokenBoleta)
                                   : enviarDocumentosAlSII(path, trackId, error);
                     // An answer came back: without a track id the authority did not take the envelope.
                     peticionEnviada = !ok && esBoleta && trackId.isEmpty() ? peticionEnviada : false;
@@ -537,13 +546,15 @@ bool TdmDTEcl::RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario,
     return false;
 }
 
-bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada)
+bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada,
+                                  std::future<TTokenBoleta>* Token)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
     TServiceParams params = ParametrosBoletas();
     TSendService servicio;
     servicio.ConfigService(&params);
-    const std::unique_ptr<TServiceSendResponse> r = servicio.SendBoleta(Path);
+    const std::unique_ptr<TServiceSendResponse> r =
+        Token && Token->valid() ? servicio.SendBoleta(Path, Token->get()) : servicio.SendBoleta(Path);
     TrackId = r->TrackID > 0 ? QString::number(r->TrackID) : QString();
     Error = r->ErrorMessage;
     PeticionEnviada = r->PeticionEnviada;

@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class Tdmwscl;
@@ -148,7 +149,9 @@ private:
 
     bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error);
-    bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada);
+    // Token: the receipt service's token obtained while the envelope was written (none: asked here).
+    bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada,
+                            std::future<TTokenBoleta>* Token = nullptr);
     // The receipt service's settings of this issuer, and a receipt's state asked by document.
     TServiceParams ParametrosBoletas() const;
     std::unique_ptr<TServiceGetStatusResponse> EstadoBoletaPorDocumento(TCompSII& Item) const;

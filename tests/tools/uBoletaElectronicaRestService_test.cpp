@@ -103,6 +103,34 @@ TEST_F(BoletaRestTest, ReceiptRoadEndToEnd)
     EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.semilla")), 3);
 }
 
+// An upload handed a token obtained ahead asks no seed or token of its own; handed none, it sends nothing and
+// answers with the reason the token was not obtained.
+TEST_F(BoletaRestTest, AnUploadWithATokenObtainedAheadAsksOnlyTheUpload)
+{
+    TServiceParams p = Params();
+    const QString archivo = ArchivoBoletas({Boleta(501)});
+    TTokenService token;
+    token.ConfigService(&p);
+    const TTokenBoleta obtenido = token.ObtenerToken();
+    ASSERT_FALSE(obtenido.Valor.isEmpty()) << obtenido.Error.toStdString();
+    Sim->LimpiarRegistro();
+    TSendService envio;
+    envio.ConfigService(&p);
+    const std::unique_ptr<TServiceSendResponse> r = envio.SendBoleta(archivo, obtenido);
+    ASSERT_TRUE(r->Succeded) << r->ErrorMessage.toStdString();
+    EXPECT_GT(r->TrackID, 0);
+    ASSERT_EQ(Sim->Registro().size(), 1);
+    EXPECT_EQ(Sim->Registro()[0].Ruta, QStringLiteral("/recursos/v1/boleta.electronica.envio"));
+
+    Sim->LimpiarRegistro();
+    const std::unique_ptr<TServiceSendResponse> sin =
+        envio.SendBoleta(archivo, TTokenBoleta{QString(), QStringLiteral("No se obtuvo el token")});
+    EXPECT_FALSE(sin->Succeded);
+    EXPECT_FALSE(sin->PeticionEnviada);
+    EXPECT_EQ(sin->ErrorMessage, QStringLiteral("No se obtuvo el token"));
+    EXPECT_TRUE(Sim->Registro().isEmpty());
+}
+
 TEST_F(BoletaRestTest, SendAnswersThatAreNotASuccess)
 {
     TServiceParams p = Params();

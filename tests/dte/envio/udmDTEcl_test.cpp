@@ -366,6 +366,35 @@ TEST_F(EnvioTest, ReceiptsGoByRestInEnvelopesOfLimitedSize)
 
 // Envelopes are split by size too, invoices included: each within the limit (or a single document), every document
 // in exactly one of them, in the batch's order, and every one written back with its own envelope's track id.
+// Each receipt envelope has its token, asked while the envelope is signed: a refused token keeps its envelope home
+// (its items unmarked, with their result lines) and does not undo the envelope already uploaded.
+TEST_F(EnvioTest, AReceiptEnvelopeWhoseTokenIsRefusedIsNotUploaded)
+{
+    Modulo.SetMaxBoletasPorEnvio(2);
+    QList<TCompSII*> boletas;
+    for (int folio = 501; folio <= 504; ++folio)
+        boletas.append(&Agregar(39, folio));
+    sim::Guion falla;
+    falla.Tipo = sim::TipoGuion::Error500;
+    Sim->Encolar(sim::Ruta::BoletaToken, sim::Guion());
+    Sim->Encolar(sim::Ruta::BoletaToken, falla);
+    ListaResultados().clear();
+    QString error;
+    EXPECT_TRUE(Modulo.enviarDTEs(Lote, error, false));  // the first envelope went: it must be stored
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.semilla")), 2);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.envio")), 1);
+    EXPECT_FALSE(boletas[0]->NroEnvSII().isEmpty());
+    EXPECT_EQ(boletas[1]->NroEnvSII(), boletas[0]->NroEnvSII());
+    EXPECT_TRUE(boletas[2]->NroEnvSII().isEmpty());
+    EXPECT_TRUE(boletas[3]->NroEnvSII().isEmpty());
+    EXPECT_EQ(ListaResultados().filter(QStringLiteral("No se envió al SII")).size(), 2);
+    Lote.Enviar();
+    EXPECT_EQ(Columna(*boletas[1], QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    EXPECT_EQ(Columna(*boletas[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_TRUE(Columna(*boletas[3], QStringLiteral("N_ENV_SII")).isEmpty());
+}
+
 TEST_F(EnvioTest, EveryEnvelopeStaysWithinItsSizeLimit)
 {
     EXPECT_EQ(Modulo.TamanoMaximoEnvio(), 8 * 1000 * 1000);
