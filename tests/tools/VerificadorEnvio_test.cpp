@@ -127,6 +127,38 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
     EXPECT_EQ(v.Verificar(QByteArray(), Envia, Emisor, false).Status, 2);
 }
 
+// The DTEs of a large envelope are checked on several threads: each verdict stays at its document's place and says
+// what it says when checked in a small envelope, one after the other.
+TEST(VerificadorEnvio, ALargeEnvelopesVerdictsKeepTheirOrder)
+{
+    const sim::VerificadorEnvio v = Verificador();
+    QList<DocPrueba> docs;
+    for (int folio = 1; folio <= 60; ++folio)
+        docs.append(Factura(folio));
+    docs[6].RomperFirma = true;
+    docs[32].RomperTimbre = true;
+    docs[49].EspaciosDelSobre = true;
+    const sim::ResultadoEnvio r = v.Verificar(ArmarEnvio(docs), Envia, Emisor, false);
+    EXPECT_EQ(r.Estado, QStringLiteral("EPR")) << r.Glosa.toStdString();
+    ASSERT_EQ(r.Documentos.size(), 60);
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        const sim::DocumentoRecibido& d = r.Documentos[i];
+        EXPECT_EQ(d.Folio, i + 1);
+        EXPECT_EQ(d.Tipo, 33);
+        EXPECT_EQ(d.Aceptado, i != 6 && i != 32);
+        EXPECT_EQ(d.FirmaEnContexto, i == 49);
+    }
+    const sim::ResultadoEnvio solos = v.Verificar(ArmarEnvio({Factura(1), docs[6], docs[32]}), Envia, Emisor, false);
+    ASSERT_EQ(solos.Documentos.size(), 3);
+    for (const auto& [grande, chico] : {std::pair{6, 1}, std::pair{32, 2}}) {
+        EXPECT_EQ(r.Documentos[grande].Codigo, solos.Documentos[chico].Codigo);
+        EXPECT_EQ(r.Documentos[grande].Motivos, solos.Documentos[chico].Motivos);
+    }
+    EXPECT_EQ(r.Documentos[6].Codigo, QStringLiteral("FAU"));
+    EXPECT_EQ(r.Documentos[32].Codigo, QStringLiteral("FNA"));
+}
+
 // Envelope and DTE signatures judged by libxmlsec1: a self-made key shown with the holder's certificate, a
 // certificate of another holder, an expired certificate.
 TEST(VerificadorEnvio, SignaturesAreJudgedByLibxmlsec1)

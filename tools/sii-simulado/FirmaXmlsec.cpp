@@ -13,10 +13,12 @@
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/keys.h>
+#include <xmlsec/openssl/x509.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -108,6 +110,61 @@ BNPtr Parametro(const EVP_PKEY* llave, const char* nombre)
     return BNPtr(bn);
 }
 
+// The certificate of DER bytes, read once: every DTE of an envelope carries the same certificate, and reading it
+// (its key decoded through OpenSSL's provider store, under a lock every thread shares) was most of a check's time.
+// Null when the bytes are not a certificate. The certificates read are kept for the life of the process (a few:
+// one per signer).
+X509Ptr CertificadoLeido(const QByteArray& der)
+{
+    static std::mutex cerrojo;
+    static auto* leidos = new std::map<QByteArray, X509*>();  // never freed: checks may run while the process ends
+    {
+        const std::lock_guard<std::mutex> g(cerrojo);
+        const auto it = leidos->find(der);
+        if (it != leidos->end()) {
+            X509_up_ref(it->second);
+            return X509Ptr(it->second);
+        }
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    X509Ptr certificado(der.isEmpty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    if (!certificado)
+        return certificado;
+    const std::lock_guard<std::mutex> g(cerrojo);
+    if (leidos->size() < 64 && leidos->find(der) == leidos->end()) {
+        X509_up_ref(certificado.get());
+        leidos->emplace(der, certificado.get());
+    }
+    return certificado;
+}
+
+// The key libxmlsec1 checks a signature with, made from a certificate already read exactly as it makes it from the
+// certificate's DER bytes: the certificate's public key as its value, the certificate as its X509 data.
+xmlSecKeyPtr LlaveDeCertificado(X509* certificado)
+{
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLX509CertGetKey(certificado);
+    if (!valor)
+        return nullptr;
+    xmlSecKeyPtr llave = xmlSecKeyCreate();
+    if (!llave) {
+        xmlSecKeyDataDestroy(valor);
+        return nullptr;
+    }
+    if (xmlSecKeySetValue(llave, valor) < 0) {
+        xmlSecKeyDataDestroy(valor);
+        xmlSecKeyDestroy(llave);
+        return nullptr;
+    }
+    xmlSecKeyDataPtr datos = xmlSecKeyEnsureData(llave, xmlSecOpenSSLKeyDataX509Id);
+    X509_up_ref(certificado);  // the key's X509 data takes this reference
+    if (!datos || xmlSecOpenSSLKeyDataX509AdoptKeyCert(datos, certificado) < 0) {
+        X509_free(certificado);
+        xmlSecKeyDestroy(llave);
+        return nullptr;
+    }
+    return llave;
+}
+
 BNPtr Numero(const QByteArray& bytes)
 {
     return BNPtr(
@@ -189,8 +246,7 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
     // The certificate and the key value shown beside the signature.
     const xmlNodePtr keyInfo = HijoDsig(firma, "KeyInfo");
     const QByteArray der = Base64DeNodo(DescendienteDsig(keyInfo, "X509Certificate"));
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
-    X509Ptr certificado(der.isEmpty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    const X509Ptr certificado = CertificadoLeido(der);
     if (!certificado)
         return Rechazo(FallaFirma::CertificadoIlegible, QStringLiteral("la firma no trae un certificado legible"));
     const QString rut = RutDelCertificado(certificado.get());
@@ -218,9 +274,7 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
     if (!doc->ids)
         xmlSecAddIDs(doc, xmlDocGetRootElement(doc), ids);
     bool verifica = false;
-    if (xmlSecKeyPtr llave = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(der.constData()),
-                                                          static_cast<xmlSecSize>(der.size()),
-                                                          xmlSecKeyDataFormatCertDer, nullptr, nullptr, nullptr)) {
+    if (xmlSecKeyPtr llave = LlaveDeCertificado(certificado.get())) {
         if (xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr)) {
             ctx->signKey = llave;  // the context owns it from here
             ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;

@@ -1020,11 +1020,12 @@ bool SimuladorSII::Iniciar(int puerto)
         // And its wall time, as the time the simulator was busy answering.
         struct Cronometro {
             Estado& E;
-            qint64 Inicio = TiempoCpuHilo();
+            // This thread's time and that of the threads that helped its checks.
+            qint64 Inicio = TiempoCpuHilo() + NanosegundosCpuAyudantes();
             explicit Cronometro(Estado& e) : E(e) { E.EmpezarAtencion(); }
             ~Cronometro()
             {
-                E.NanosegundosCpu += TiempoCpuHilo() - Inicio;
+                E.NanosegundosCpu += TiempoCpuHilo() + NanosegundosCpuAyudantes() - Inicio;
                 E.TerminarAtencion();
             }
         } cronometro{e};

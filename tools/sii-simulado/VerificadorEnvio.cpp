@@ -10,7 +10,15 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
@@ -183,6 +191,53 @@ void VerificarTimbre(const QByteArray& dteBytes, const xml::Element& documento, 
     const QString tsted = Hijo(dd, QStringLiteral("TSTED")), fa = Hijo(da, QStringLiteral("FA"));
     if (tsted.left(10) < fa)
         rechazar(QStringLiteral("El timbre (TSTED %1) es anterior a la autorización del CAF (FA %2)").arg(tsted, fa));
+}
+
+// Processor time of the calling thread, in nanoseconds.
+qint64 CpuDelHilo()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The processor time the helper threads of this thread's checks spent (NanosegundosCpuAyudantes).
+thread_local qint64 gCpuAyudantes = 0;
+
+// Runs Tarea(0) .. Tarea(n - 1), each exactly once, on up to one thread per core (this one among them); the first
+// failure is raised once all are done. The helpers' processor time is this thread's (NanosegundosCpuAyudantes).
+void EnParalelo(int n, const std::function<void(int)>& Tarea)
+{
+    constexpr int PorHilo = 16;  // fewer tasks than this for each thread are not worth one
+    const int hilos = qBound(1, int(std::thread::hardware_concurrency()), qMax(1, n / PorHilo));
+    std::atomic<int> siguiente{0};
+    std::exception_ptr falla;
+    std::mutex cerrojo;
+    const auto trabajar = [&] {
+        for (int i = siguiente++; i < n; i = siguiente++) {
+            try {
+                Tarea(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> g(cerrojo);
+                if (!falla)
+                    falla = std::current_exception();
+            }
+        }
+    };
+    std::atomic<qint64> cpuOtros{0};
+    std::vector<std::thread> otros;
+    for (int k = 1; k < hilos; ++k)
+        otros.emplace_back([&] {
+            const qint64 inicio = CpuDelHilo();
+            trabajar();
+            cpuOtros += CpuDelHilo() - inicio;
+        });
+    trabajar();
+    for (std::thread& t : otros)
+        t.join();
+    gCpuAyudantes += cpuOtros.load();
+    if (falla)
+        std::rethrow_exception(falla);
 }
 
 // The text of a refused signature for the upload's answer.
@@ -595,27 +650,42 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         return r;
     }
 
-    // Each DTE: its data, its signature as the issuer made it, its stamp.
+    // Each DTE: its data, its signature as the issuer made it, its stamp. The DTEs are checked each on its own
+    // (its bytes, or a copy of its element with its context), so they are checked on several threads, the shared
+    // envelope tree only read; a DTE whose signature must be checked inside the envelope itself is checked there
+    // afterwards, on this thread. The verdicts go in the envelope's order, as if checked one after the other.
     const QList<QByteArray> dtes = ExtraerDTEs(archivo);
     const QList<xml::Element> elementos = set.Children(QStringLiteral("DTE"));
-    std::map<int, int> conteo;
-    for (int i = 0; i < elementos.size(); ++i) {
+    const int n = static_cast<int>(elementos.size());
+    std::vector<DocumentoRecibido> verificados(static_cast<size_t>(n));
+    std::vector<char> enElSobre(static_cast<size_t>(n), 0);
+    const auto verificar = [&](int i) {
         DocumentoRecibido d = VerificarDTE(i < dtes.size() ? dtes[i] : QByteArray(), FLlaveAutoridad);
         const xml::Element documento = elementos[i].FirstChild(QStringLiteral("Documento"));
         d.Tipo = Hijo(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")).toInt();
-        ++conteo[d.Tipo];
-        const QString tmstFirma = Hijo(documento, QStringLiteral("TmstFirma"));
         if (const auto aparte = DTEConSuContexto(elementos[i].Native())) {
             const xmlNode* raizAparte = xmlDocGetRootElement(aparte.get());
             xmlNode* firmaAparte = nullptr;
             for (xmlNode* c = raizAparte->children; c && !firmaAparte; c = c->next)
                 if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "Signature"))
                     firmaAparte = c;
-            d.FirmaEnContexto = VerificarFirmaXmlsec(aparte.get(), firmaAparte, tmstFirma).Valida();
+            d.FirmaEnContexto =
+                VerificarFirmaXmlsec(aparte.get(), firmaAparte, Hijo(documento, QStringLiteral("TmstFirma"))).Valida();
         } else {
+            enElSobre[size_t(i)] = 1;
+        }
+        verificados[size_t(i)] = std::move(d);
+    };
+    EnParalelo(n, verificar);
+    std::map<int, int> conteo;
+    for (int i = 0; i < n; ++i) {
+        DocumentoRecibido& d = verificados[size_t(i)];
+        ++conteo[d.Tipo];
+        if (enElSobre[size_t(i)]) {
+            const xml::Element documento = elementos[i].FirstChild(QStringLiteral("Documento"));
             d.FirmaEnContexto =
                 VerificarFirmaXmlsec(doc.Native(), elementos[i].FirstChild(QStringLiteral("Signature")).Native(),
-                                     tmstFirma)
+                                     Hijo(documento, QStringLiteral("TmstFirma")))
                     .Valida();
         }
         if (boleta && d.Tipo != 39 && d.Tipo != 41) {
@@ -643,5 +713,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     r.Glosa = QStringLiteral("Envío procesado");
     return r;
 }
+
+qint64 NanosegundosCpuAyudantes() { return gCpuAyudantes; }
 
 }  // namespace sim

@@ -141,6 +141,10 @@ private:
     EmpresasAutorizadas FEmpresas;
 };
 
+// The processor nanoseconds spent so far by the threads that helped the calling thread's checks (an envelope's
+// DTEs are checked on several threads): what those checks cost beside the calling thread's own time.
+qint64 NanosegundosCpuAyudantes();
+
 // The text a stamp or a CAF block is signed over: the element as written with the blanks between tags removed.
 QByteArray TextoFirmadoBloque(const QByteArray& bloque);
 
