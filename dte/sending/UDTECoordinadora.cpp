@@ -10,18 +10,19 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
-namespace {
+#include <cstring>
 
-// Every line break (CR LF, CR alone or LF alone) as CR LF; a text already so is answered as it is, without a copy.
 QByteArray LineasCrLf(const QByteArray& Texto)
 {
+    // Every CR followed by LF and every LF preceded by CR (an envelope is megabytes: the breaks are looked for,
+    // not every byte looked at).
+    const char* const inicio = Texto.constData();
+    const char* const fin = inicio + Texto.size();
     bool normal = true;
-    for (qsizetype i = 0; i < Texto.size() && normal; ++i) {
-        if (Texto[i] == '\r')
-            normal = i + 1 < Texto.size() && Texto[i + 1] == '\n' && (++i, true);
-        else if (Texto[i] == '\n')
-            normal = false;
-    }
+    for (const char* p = inicio; normal && (p = static_cast<const char*>(std::memchr(p, '\r', size_t(fin - p)))); ++p)
+        normal = p + 1 < fin && p[1] == '\n';
+    for (const char* p = inicio; normal && (p = static_cast<const char*>(std::memchr(p, '\n', size_t(fin - p)))); ++p)
+        normal = p > inicio && p[-1] == '\r';
     if (normal)
         return Texto;
     QByteArray r;
@@ -40,8 +41,6 @@ QByteArray LineasCrLf(const QByteArray& Texto)
     }
     return r;
 }
-
-}  // namespace
 
 TDTECoordinadora::TDTECoordinadora() = default;
 TDTECoordinadora::~TDTECoordinadora() = default;

@@ -12,9 +12,14 @@
 #include "dte/model/uDTEFolio.h"
 #include "dte/model/uDocumentos.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+
+// The envelope's bytes as they are saved: every line break (CR LF, CR alone or LF alone) as CR LF; bytes already so
+// are answered as they are, without a copy.
+QByteArray LineasCrLf(const QByteArray& Texto);
 
 class TDTECoordinadora {
 public:

@@ -5,6 +5,7 @@
 #include "ProxyFallas_support.h"
 
 #include "dte/authority/uConfigConnectWS.h"
+#include "dte/sending/UDTECoordinadora.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/sending/uEnviosEnCurso.h"
@@ -798,3 +799,30 @@ TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
 }
 
 }  // namespace
+
+// The envelope is saved with CR LF breaks: bytes already so are kept as they are (the same buffer), any other break
+// becomes CR LF.
+TEST(LineasCrLf, EveryBreakBecomesCrLfAndCrLfTextIsKept)
+{
+    const struct {
+        QByteArray Entrada;
+        QByteArray Salida;
+    } casos[] = {
+        {"", ""},
+        {"<a/>", "<a/>"},
+        {"<a>\r\n<b/>\r\n</a>\r\n", "<a>\r\n<b/>\r\n</a>\r\n"},
+        {"<a>\n<b/>\n</a>", "<a>\r\n<b/>\r\n</a>"},
+        {"<a>\r<b/>\r", "<a>\r\n<b/>\r\n"},
+        {"\r\n\n\r\r\n", "\r\n\r\n\r\n\r\n"},
+        {"\n\r", "\r\n\r\n"},
+        {"a\r\nb\r", "a\r\nb\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Entrada.toStdString());
+        const QByteArray salida = LineasCrLf(c.Entrada);
+        EXPECT_EQ(salida, c.Salida);
+        if (c.Entrada == c.Salida && !c.Entrada.isEmpty()) {
+            EXPECT_EQ(salida.constData(), c.Entrada.constData());
+        }
+    }
+}
