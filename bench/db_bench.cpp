@@ -1,5 +1,6 @@
 // The database platform against plain libpq on the same PostgreSQL server: a one-row query round trip and the
-// fetch of 10,000 rows. The server is the test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE, or
+// fetch of 10,000 rows, with the bare ODBC driver in between (the same bound C types and row array as the
+// platform, no values built) to show how much of the platform's time is the driver's. The server is the test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE, or
 // a throwaway one started (and removed) by this program.
 
 #include "platform/db/Connection.h"
@@ -7,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -156,6 +160,55 @@ void Fetch10000_PlatformDb(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
+void Fetch10000_OdbcDriver(benchmark::State& state)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    const QString odbc = db::EffectiveOdbcConnectionString(Server().Odbc());
+    if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr,
+                                         const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(odbc.utf16())),
+                                         SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        state.SkipWithError("connect failed");
+        return;
+    }
+    const SQLULEN block = 128;
+    std::vector<qint64> id(block);
+    std::vector<SQLWCHAR> nombre(block * 81);
+    std::vector<char> importe(block * 128);
+    std::vector<SQL_TIMESTAMP_STRUCT> fecha(block);
+    std::vector<SQLLEN> ind(block * 4);
+    SQLULEN fetched = 0;
+    for (auto _ : state) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        SQLExecDirectW(stmt,
+                       const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(
+                           u"SELECT id, nombre, importe, fecha FROM bench ORDER BY id")),
+                       SQL_NTS);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        SQLBindCol(stmt, 1, SQL_C_SBIGINT, id.data(), sizeof(qint64), &ind[0]);
+        SQLBindCol(stmt, 2, SQL_C_WCHAR, nombre.data(), 81 * sizeof(SQLWCHAR), &ind[block]);
+        SQLBindCol(stmt, 3, SQL_C_CHAR, importe.data(), 128, &ind[block * 2]);
+        SQLBindCol(stmt, 4, SQL_C_TYPE_TIMESTAMP, fecha.data(), sizeof(SQL_TIMESTAMP_STRUCT), &ind[block * 3]);
+        qint64 sum = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt)))
+            for (SQLULEN i = 0; i < fetched; ++i)
+                sum += id[i];
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (sum != qint64(Rows) * (Rows + 1) / 2)
+            state.SkipWithError("wrong rows");
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
 void Fetch10000_Libpq(benchmark::State& state)
 {
     PGconn* c = Server().Connect(Server().Database());
@@ -183,4 +236,5 @@ BENCHMARK(OneRow_PlatformDb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneRow_Libpq)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Fetch10000_PlatformDb)->Arg(0)->ArgName("forward_only")->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10000_PlatformDb)->Arg(1)->ArgName("forward_only")->Unit(benchmark::kMillisecond);
+BENCHMARK(Fetch10000_OdbcDriver)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10000_Libpq)->Unit(benchmark::kMillisecond);

@@ -1192,7 +1192,10 @@ Variant ResultStream::CellValue(size_t column, SQLULEN row) const
         return Variant(v);
     }
     case SQL_C_CHAR: {
-        const QString text = QString::fromLatin1(cell, qstrnlen(cell, size_t(b.Width))).trimmed();
+        // The indicator gives the length; a cut value (longer than the buffer) ends at the terminator.
+        const qsizetype length =
+            ind >= 0 && ind < b.Width ? qsizetype(ind) : qsizetype(qstrnlen(cell, size_t(b.Width)));
+        const QString text = QString::fromLatin1(cell, length).trimmed();
         if (def.Type == DataType::Currency)
             return Variant(Currency::Parse(text));
         return Variant::FromDecimal(text);

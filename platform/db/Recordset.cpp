@@ -249,9 +249,13 @@ void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, 
 
 bool Recordset::FetchForward()
 {
-    QList<Variant> values;
-    if (FStream && FStream->FetchRow(values)) {
-        FRows[0] = Row{values, values, RecordStatus::Unmodified};
+    // The next row is read into the list the row before last used (no allocation per row); the current row stays
+    // as it is when the reading fails.
+    if (FStream && FStream->FetchRow(FSpareValues)) {
+        Row& row = FRows[0];
+        row.Current.swap(FSpareValues);
+        row.Original = row.Current;  // lets go of the previous values: FSpareValues is the only owner left
+        row.Status = RecordStatus::Unmodified;
         FView = {0};
         FPos = 0;
         return true;

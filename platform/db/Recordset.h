@@ -195,6 +195,7 @@ private:
     Variant FFilterValue;
     std::shared_ptr<ResultStream> FStream;
     std::shared_ptr<PendingResults> FPending;
+    QList<Variant> FSpareValues;  // forward-only: the list the next row is read into
 };
 
 }  // namespace db

@@ -239,10 +239,17 @@ TEST_F(ConnectionTest, ManyRowsReadWholeAcrossBlocks)
                                       cursor);
             ASSERT_EQ(rs->FieldCount(), withLong ? 9 : 7);
             int n = 0;
+            // A value read from a row keeps its own copy when the recordset moves on (a forward-only recordset
+            // reuses its row's storage).
+            Variant previous;
             for (int g = 10; !rs->Eof(); rs->MoveNext(), ++g, ++n) {
                 SCOPED_TRACE(g);
                 ASSERT_EQ(rs->Fields(0).Value().ToInt(), g);
+                if (g > 10 && (g - 1) % 3 == 2) {
+                    EXPECT_EQ(previous.ToString(), QStringLiteral("Cliente %1").arg(g - 1));
+                }
                 const Variant nombre = rs->Fields(1).Value();
+                previous = nombre;
                 if (g % 3 == 0)
                     EXPECT_TRUE(nombre.IsNull());
                 else if (g % 3 == 1)
