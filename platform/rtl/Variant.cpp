@@ -9,9 +9,42 @@
 
 namespace {
 
+// True when `t` is already in the normalised form: an optional minus on a value other than zero, whole digits
+// without leading zeros, and a fraction only after a point with digits. The database sends most values so.
+bool IsNormalisedDecimal(const QString& t)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && t.at(0) == u'-';
+    if (negative)
+        ++i;
+    const qsizetype startWhole = i;
+    while (i < n && t.at(i) >= u'0' && t.at(i) <= u'9')
+        ++i;
+    const qsizetype wholeLength = i - startWhole;
+    if (wholeLength == 0 || (wholeLength > 1 && t.at(startWhole) == u'0'))
+        return false;
+    bool nonZero = wholeLength > 1 || t.at(startWhole) != u'0';
+    if (i < n) {
+        if (t.at(i) != u'.' || i + 1 == n)
+            return false;
+        for (++i; i < n; ++i) {
+            const QChar c = t.at(i);
+            if (c < u'0' || c > u'9')
+                return false;
+            nonZero = nonZero || c != u'0';
+        }
+    }
+    return !negative || nonZero;
+}
+
 // Normalises the database form of a decimal; false when the text is not one.
 bool NormaliseDecimal(const QString& in, QString& out)
 {
+    if (IsNormalisedDecimal(in)) {
+        out = in;
+        return true;
+    }
     const QString t = in.trimmed();
     int i = 0;
     bool negative = false;

@@ -56,6 +56,29 @@ TEST(Variant, DecimalsAreExact)
     EXPECT_NE(Variant::FromDecimal(QStringLiteral("3.0001")), Variant(3));
     EXPECT_NE(Variant(QStringLiteral("3")), Variant(3));
     EXPECT_THROW(Variant::FromDecimal(QStringLiteral("1e3")), EConvertError);
+    // Text already normalised is kept as it is; any other form is normalised the same way.
+    const struct {
+        const char* In;
+        const char* Out;
+    } forms[] = {{"0", "0"},
+                 {"-0", "0"},
+                 {"-0.000", "0.000"},
+                 {"-0.010", "-0.010"},
+                 {"007", "7"},
+                 {"-007.50", "-7.50"},
+                 {"5.", "5"},
+                 {".5", "0.5"},
+                 {"-.5", "-0.5"},
+                 {"+12.0", "12.0"},
+                 {" 12 ", "12"},
+                 {"0.0", "0.0"},
+                 {"123456789012345678901234567890.123456789", "123456789012345678901234567890.123456789"},
+                 {"-9", "-9"},
+                 {"10", "10"}};
+    for (const auto& f : forms)
+        EXPECT_EQ(Variant::FromDecimal(QString::fromLatin1(f.In)).DecimalText(), QString::fromLatin1(f.Out)) << f.In;
+    for (const char* bad : {"-", ".", "1.2.3", "1-2", "--1", "1 2", "0x1"})
+        EXPECT_THROW(Variant::FromDecimal(QString::fromLatin1(bad)), EConvertError) << bad;
     EXPECT_THROW(Variant::FromDecimal(QStringLiteral("")), EConvertError);
     // The process's decimal separator applies to text only.
     FormatSettings().DecimalSeparator = u',';
