@@ -231,6 +231,12 @@ QByteArray TDTESign::CodificacionLectura(const QByteArray& bytes) const
 
 bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg)
 {
+    return SignBytes(entrada, salida, URIRefNode, errorMsg, nullptr);
+}
+
+bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg,
+                         xml::Document* arbol)
+{
     errorMsg.clear();
     try {
         crypto::OpcionesFirmaXml op;
@@ -242,7 +248,12 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
         op.EspacioNombresFirma = FSignatureNamespace;
         op.Codificacion = Codificacion();
         op.ResumenReferencia = FResumenReferencia;
-        salida = TextoFirmadoFinal(crypto::FirmarXmlEnveloped(entrada, Credencial(), op).Texto, FEncodingType);
+        op.ConservarArbol = arbol != nullptr;
+        crypto::ResultadoFirmaXml firmado = crypto::FirmarXmlEnveloped(entrada, Credencial(), op);
+        // Dropping the declaration and normalising line breaks leave the parsed document as it is.
+        salida = TextoFirmadoFinal(firmado.Texto, FEncodingType);
+        if (arbol)
+            *arbol = std::move(firmado.Arbol);
         return true;
     } catch (const Exception& e) {
         errorMsg = e.Message();

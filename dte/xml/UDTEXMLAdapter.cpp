@@ -634,7 +634,7 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                                   const QString& URIRefNode,
-                                  const std::function<QByteArray(const QByteArray&)>& Resumen)
+                                  const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol)
 {
     TDTESign firma;
     firma.SetResumenReferencia(Resumen);
@@ -645,7 +645,7 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
         firma.SetCredencial(*FCredencial);
     QByteArray firmado;
     QString error;
-    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error))
+    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error, Arbol))
         throw EDTEXMLAdapter(QStringLiteral("Falla en la firma de la sección DTE.(%1)").arg(error));
     // The first line goes back as it was written (the signer need not write the start tag the same way).
     qsizetype finOriginal = 0;
@@ -658,9 +658,10 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
 bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QString& CertPassword)
 {
     FErrorFirma.clear();
+    FArbolFirmado = xml::Document();
     try {
         FDatosFirmados = Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(TextoLista(Fdatos))),
-                                QStringLiteral("Documento"));
+                                QStringLiteral("Documento"), {}, &FArbolFirmado);
         FTextoFirmado = DecodeCp1252(FDatosFirmados);
         Fdatos = Lineas(FTextoFirmado);
         return true;
@@ -876,8 +877,13 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         // Checked against the schema before it joins the envelope: one document the authority would refuse
         // leaves the batch with its reason instead of taking the whole envelope down.
         if (r.Ok && r.Valido) {
-            const QString errorEsquema =
-                ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
+            // The signer's tree of the DTE serves the check; the text is parsed again only without it.
+            bool desdeArbol = false;
+            QString errorEsquema = ValidarArbolDTEContraEsquema(FArbolFirmado.Native(), EsBoleta(),
+                                                                conCanonico ? &r.Canonico : nullptr, desdeArbol);
+            FArbolFirmado = xml::Document();
+            if (!desdeArbol)
+                errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
             if (!errorEsquema.isEmpty()) {
                 r.Valido = false;
                 r.Error = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;

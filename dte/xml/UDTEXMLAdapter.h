@@ -23,6 +23,7 @@
 #include "dte/model/uTiposDTE.h"
 
 #include "platform/crypto/Certificate.h"
+#include "platform/xml/Dom.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -257,15 +258,19 @@ private:
     QString FArchivoCertificado;
     QString FClaveCertificado;
     std::optional<crypto::Credencial> FCredencial;
-    // The last document FirmarSeccion_DTE signed, as bytes and as text.
+    // The last document FirmarSeccion_DTE signed, as bytes, as text and as the signer's tree of it (checked
+    // against the schema and canonicalised for the envelope without parsing the text again).
     QByteArray FDatosFirmados;
     QString FTextoFirmado;
+    xml::Document FArbolFirmado;
 
     // Signs `Entrada` (Windows-1252 bytes, every line ending in CR LF) with `URIRefNode`, keeping its first line as
     // written; raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)" when the signer fails.
     // With `Resumen`, the digest of the referenced element comes from it (see crypto::OpcionesFirmaXml).
+    // With `Arbol`, it also receives the signed document as the signer left it parsed.
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
-                      const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {});
+                      const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {},
+                      xml::Document* Arbol = nullptr);
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
     // own bytes (Posiciones: each DTE element within its entry of Dtes) replace the placeholders in the signed text.

@@ -100,6 +100,38 @@ QByteArray CanonicoEnElSobre(xmlDoc* doc)
     return c;
 }
 
+// Whether the element declares a default namespace of its own (xmlns="..." or xmlns="").
+bool DeclaraPorDefecto(const xmlNode* n)
+{
+    for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+        if (!ns->prefix)
+            return true;
+    }
+    return false;
+}
+
+// What the parser makes of a root given xmlns="<espacio>": every element without a namespace in its scope takes
+// it; below an element that declares a default namespace of its own, that one rules.
+void DarEspacioPorDefecto(xmlNode* raiz, const QByteArray& espacio)
+{
+    xmlNs* ns = xmlNewNs(raiz, reinterpret_cast<const xmlChar*>(espacio.constData()), nullptr);
+    for (xmlNode* n = raiz; n;) {
+        bool bajar = false;
+        if (n->type == XML_ELEMENT_NODE && (n == raiz || !DeclaraPorDefecto(n))) {
+            if (!n->ns)
+                n->ns = ns;
+            bajar = n->children != nullptr;
+        }
+        if (bajar) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != raiz && !n->next)
+            n = n->parent;
+        n = (n && n != raiz) ? n->next : nullptr;
+    }
+}
+
 }  // namespace
 
 QString CarpetaEsquemasSII()
@@ -127,4 +159,18 @@ QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByte
         return esquema->Validate(texto, "ISO-8859-1");
     Canonico->clear();
     return esquema->Validate(texto, "ISO-8859-1", [Canonico](xmlDoc* doc) { *Canonico = CanonicoEnElSobre(doc); });
+}
+
+QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* Canonico, bool& Aplicable)
+{
+    xmlNode* raiz = Firmado ? xmlDocGetRootElement(Firmado) : nullptr;
+    Aplicable = raiz && !raiz->ns && xmlStrEqual(raiz->name, reinterpret_cast<const xmlChar*>("DTE")) &&
+                !DeclaraPorDefecto(raiz);
+    if (!Aplicable)
+        return QString();
+    const std::shared_ptr<const xml::Schema> esquema = EsquemaDe(Boleta);
+    DarEspacioPorDefecto(raiz, kEspacioDte);
+    if (Canonico)
+        *Canonico = CanonicoEnElSobre(Firmado);
+    return esquema->ValidateTree(Firmado);
 }

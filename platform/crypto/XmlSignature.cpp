@@ -274,6 +274,7 @@ struct PartesFirma {
     xmlNode* NodoFirma = nullptr;
     xmlNode* NodoSignedInfo = nullptr;
     xmlNode* NodoDigest = nullptr;
+    xmlNode* NodoValorFirma = nullptr;
 };
 
 Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
@@ -312,6 +313,7 @@ Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
     Nodo firma =
         Padre("Signature", {std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true), std::move(keyInfo)});
     firma.Registro = &p.NodoFirma;
+    firma.Hijos[1].Registro = &p.NodoValorFirma;
     return firma;
 }
 
@@ -498,7 +500,7 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     AgregarAlArbol(firma, 1, doc, raiz, nullptr, opciones.EspacioNombresFirma);
     const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
     xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
-    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest)
+    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest || !partes.NodoValorFirma)
         throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
 
     const QByteArray canonico = Canonicalizar(doc, objetivo, partes.NodoFirma, false);
@@ -524,6 +526,13 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 
     ResultadoFirmaXml result;
     result.UriReferencia = partes.Uri;
+    if (opciones.ConservarArbol) {
+        // The value goes into the tree as the text carries it: on lines of its own, as AgregarAlArbol would.
+        const QByteArray valor = ValorFormateado(Hoja("SignatureValue", partes.SignatureValue, true), 2).toUtf8();
+        if (!valor.isEmpty())
+            xmlAddChild(partes.NodoValorFirma, xmlNewDocTextLen(doc, X(valor.constData()), int(valor.size())));
+        result.Arbol = std::move(dom);
+    }
     result.Texto.reserve(documento.size() + texto.size());
     result.Texto = documento.left(punto.Posicion);
     result.Texto += texto;

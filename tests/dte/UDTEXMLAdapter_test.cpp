@@ -886,6 +886,68 @@ TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
     }
 }
 
+// The schema check and the canonical bytes of a signed DTE come from the tree its signer left: the answer (first
+// error and its line included) and the bytes are those a parse of the signed text gives. A DTE with a default
+// namespace of its own is left to the text check.
+TEST_F(Adaptador, ArbolDelFirmanteValidaYCanonicalizaComoElTextoFirmado)
+{
+    struct Caso {
+        const char* nombre;
+        int tipo;
+        const char* atributos;  // put into the DTE's start tag before signing
+        bool valido;
+        bool conCanonico;
+        bool aplicable;
+    };
+    const Caso casos[] = {
+        {"factura", 33, "", true, true, true},
+        {"nota de crédito", 61, "", true, true, true},
+        {"boleta", 39, "", true, true, true},
+        {"sin RUT del emisor", 33, "", false, true, true},
+        {"con el prefijo xsi", 33, " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", true, false, true},
+        {"con su espacio propio", 33, " xmlns=\"http://www.sii.cl/SiiDte\"", true, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const bool boleta = EsBoletaDTE(c.tipo);
+        TDocumento d;
+        if (boleta)
+            LlenarBoleta(d, c.tipo, 700, 3);
+        else
+            LlenarDocumento(d, c.tipo, 1234, 3);
+        if (!c.valido)
+            d.cabecera.emisor.rutEmisor.clear();
+        const QStringList lineas = Escribir(d);
+        ASSERT_FALSE(lineas.isEmpty());
+        QByteArray texto = LineasConCrLf(EncodeCp1252(lineas.join(QStringLiteral("\r\n"))));
+        texto.insert(4, c.atributos);
+
+        TDTESign firma;
+        firma.SetCertFilename(FSistema.certFileName);
+        firma.SetCertPassword(FSistema.certPassword);
+        QByteArray firmado;
+        QString error;
+        xml::Document arbol;
+        ASSERT_TRUE(firma.SignBytes(texto, firmado, QStringLiteral("Documento"), error, &arbol)) << error.toStdString();
+        QByteArray sinArbol;
+        ASSERT_TRUE(firma.SignBytes(texto, sinArbol, QStringLiteral("Documento"), error));
+        EXPECT_EQ(firmado, sinArbol);
+
+        QByteArray canonicoTexto;
+        const QString errorTexto = ValidarDTEContraEsquema(firmado, boleta, &canonicoTexto);
+        bool aplicable = false;
+        QByteArray canonicoArbol;
+        const QString errorArbol = ValidarArbolDTEContraEsquema(arbol.Native(), boleta, &canonicoArbol, aplicable);
+        EXPECT_EQ(aplicable, c.aplicable);
+        EXPECT_EQ(errorTexto.isEmpty(), c.valido) << errorTexto.toStdString();
+        EXPECT_EQ(canonicoTexto.isEmpty(), !c.conCanonico);
+        if (!aplicable)
+            continue;
+        EXPECT_EQ(errorArbol, errorTexto);
+        EXPECT_EQ(canonicoArbol, canonicoTexto);
+    }
+}
+
 // --- The writer on the program's environment ------------------------------------------------------------------
 
 namespace {
