@@ -114,14 +114,19 @@ QByteArray LineasConCrLf(const QByteArray& texto)
 {
     const qsizetype n = texto.size();
     const char* p = texto.constData();
-    // Text already in CR LF (the usual case) is answered as it is, without a copy.
+    // Text already in CR LF (the usual case) is answered as it is, without a copy: every LF follows a CR, and
+    // there are as many CRs as LFs (so none stands alone).
     bool normal = true;
-    for (qsizetype i = 0; i < n && normal; ++i) {
-        if (p[i] == '\r')
-            normal = i + 1 < n && p[i + 1] == '\n' && (++i, true);
-        else if (p[i] == '\n')
-            normal = false;
+    qsizetype saltos = 0;
+    for (const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(n))); lf && normal;
+         lf = static_cast<const char*>(std::memchr(lf + 1, '\n', size_t(p + n - lf - 1)))) {
+        normal = lf > p && lf[-1] == '\r';
+        ++saltos;
     }
+    for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(n))); cr && normal;
+         cr = static_cast<const char*>(std::memchr(cr + 1, '\r', size_t(p + n - cr - 1))))
+        normal = --saltos >= 0;
+    normal = normal && saltos == 0;
     if (normal)
         return (n == 0 || texto.endsWith("\r\n")) ? texto : texto + "\r\n";
 

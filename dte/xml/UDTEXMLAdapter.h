@@ -202,7 +202,8 @@ protected:
     QString AperturaEnvio() const;
     QString CierreEnvio() const;
 
-    const QStringList& Datos() const { return Fdatos; }
+    // The lines of the DTE: as ArmarDTE wrote them, or as FirmarSeccion_DTE left them once signed.
+    const QStringList& Datos() const;
     const QString& ErrorFirma() const { return FErrorFirma; }
     void SetTimeStamp(const QString& v) { FTimeStamp = v; }
     void SetTipoDTE(int v) { FtipoDTE = v; }
@@ -211,8 +212,9 @@ protected:
 private:
     QStringList Fcaratula;
     QStringList FTimbreElectronico;
-    QStringList Fdatos;
-    TMetaInfoXML FmetaInfo;
+    mutable QStringList Fdatos;
+    // Fdatos stands for the lines of FTextoFirmado, not split out yet.
+    mutable bool FDatosEnElFirmado = false;
     int FtipoDTE = 0;
     int FIndicadorServicio = 0;
     QString FTimeStamp;
@@ -250,8 +252,6 @@ private:
     void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
     QString FErrorFirma;
 
-    // The rule table's answers for the names AgregarElemento was given, for the documents of the batch.
-    QHash<QString, TReglaElemento> FReglas;
     void AgregarElementoFijo(const char16_t* Tag, enumSeccion Seccion, const TValorElemento& Valor);
 
     // The batch's certificate, read once for all its documents.
