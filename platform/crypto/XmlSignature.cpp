@@ -164,7 +164,8 @@ struct Nodo {
     QString Texto;
     bool Base64 = false;
     std::vector<Nodo> Hijos;
-    xmlNode** Registro = nullptr;  // where to keep the tree node made for it
+    xmlNode** Registro = nullptr;         // where to keep the tree node made for it
+    const QByteArray* Escrito = nullptr;  // its text, already written at its level (see EscribirTexto)
 };
 
 Nodo Hoja(const char* nombre, const QString& texto, bool base64 = false)
@@ -234,6 +235,10 @@ void AgregarAlArbol(const Nodo& n, int nivel, xmlDoc* doc, xmlNode* padre, xmlNs
 void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida salida, const QByteArray& fin,
                    QByteArray& out)
 {
+    if (n.Escrito) {
+        out += *n.Escrito;
+        return;
+    }
     const auto saltoYTabs = [&](int tabs) {
         out += fin;
         out += QByteArray(qMax(0, tabs), '\t');
@@ -315,6 +320,47 @@ Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
     firma.Registro = &p.NodoFirma;
     firma.Hijos[1].Registro = &p.NodoValorFirma;
     return firma;
+}
+
+// The text of a signature's KeyInfo (level 2) depends only on the credential's values, the X509Data wanted, the
+// output encoding and the line end: a thread writing signature after signature with one certificate writes it once.
+struct KeyInfoEscrito {
+    Credencial::DatosKeyInfo Valores;
+    ContenidoX509 X509 = ContenidoX509::SoloCertificado;
+    Salida Enc = Salida::Utf8;
+    QByteArray Fin;
+    QByteArray Texto;
+
+    bool Sirve(const Credencial::DatosKeyInfo& k, ContenidoX509 x509, Salida salida, const QByteArray& fin) const
+    {
+        if (Texto.isEmpty() || X509 != x509 || Enc != salida || Fin != fin)
+            return false;
+        const bool nombres =
+            x509 == ContenidoX509::SoloCertificado ||
+            (Valores.Emisor == k.Emisor && Valores.NumeroSerie == k.NumeroSerie && Valores.Sujeto == k.Sujeto);
+        return nombres && Valores.CertificadoBase64 == k.CertificadoBase64 && Valores.ModuloBase64 == k.ModuloBase64 &&
+               Valores.ExponenteBase64 == k.ExponenteBase64;
+    }
+};
+
+// `keyInfo` (the description of the signature's KeyInfo) written at level 2, from this thread's last one when its
+// values are the same.
+const QByteArray& KeyInfoComoTexto(const Nodo& keyInfo, const Credencial& c, ContenidoX509 x509, Salida salida,
+                                   const QByteArray& fin)
+{
+    thread_local KeyInfoEscrito ultimo;
+    const Credencial::DatosKeyInfo& k = c.KeyInfo();
+    if (!ultimo.Sirve(k, x509, salida, fin)) {
+        QByteArray texto;
+        texto.reserve(4096);
+        EscribirTexto(keyInfo, 2, QByteArray(), salida, fin, texto);
+        ultimo.Valores = k;
+        ultimo.X509 = x509;
+        ultimo.Enc = salida;
+        ultimo.Fin = fin;
+        ultimo.Texto = texto;
+    }
+    return ultimo.Texto;
 }
 
 // Where the Signature text goes: just before the root's end tag, or at the start of its line when the end tag
@@ -484,6 +530,10 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     // The signature goes into the tree first, with the blanks the text will have around it, so that the digest
     // of the whole document and the canonical SignedInfo are those a verifier will see.
     Nodo firma = DescribirFirma(partes, credencial, opciones.X509);
+    // Digests leave the Signature out and the signature value covers SignedInfo alone: unless the tree is kept,
+    // nothing else of the signature has to be in it.
+    if (!opciones.ConservarArbol)
+        firma.Hijos.erase(firma.Hijos.begin() + 1, firma.Hijos.end());
     xmlNode* ultimo = raiz->last;
     if (punto.InicioDeLinea) {
         // The text before the end tag ends in a line break and the tag's indentation; the indentation moves
@@ -500,7 +550,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     AgregarAlArbol(firma, 1, doc, raiz, nullptr, opciones.EspacioNombresFirma);
     const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
     xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
-    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest || !partes.NodoValorFirma)
+    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest ||
+        (opciones.ConservarArbol && !partes.NodoValorFirma))
         throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
 
     const QByteArray canonico = Canonicalizar(doc, objetivo, partes.NodoFirma, false);
@@ -517,6 +568,7 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     // The text: the same description, now with its values.
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     Nodo final_ = DescribirFirma(partes, credencial, opciones.X509);
+    final_.Hijos[2].Escrito = &KeyInfoComoTexto(final_.Hijos[2], credencial, opciones.X509, salida, fin);
     QByteArray texto;
     texto.reserve(4096);
     if (!punto.InicioDeLinea)
