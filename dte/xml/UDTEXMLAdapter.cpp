@@ -153,10 +153,18 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
     QString valor;
     switch (tipo) {
     case _Alfa:
+        // Most of a document's elements are empty: they write nothing.
+        if (Valor.EsTexto() && Valor.Texto().isEmpty())
+            return QString();
         valor = TextoElementoXml(Valor.EsTexto() ? Valor.Texto() : Numero(Valor.Numero()), largo);
         break;
     case _Num:
-        if (Valor.EsTexto()) {
+        if (!Valor.EsTexto() && Valor.Numero() == 0) {
+            // Numero(0) is "0", written only at level 1.
+            if (nivel != 1)
+                return QString();
+            valor = QStringLiteral("0");
+        } else if (Valor.EsTexto()) {
             // A number kept as text (a code) is written as the number it holds; other text has no number form.
             bool ok = false;
             const double n = Valor.Texto().trimmed().toDouble(&ok);

@@ -204,13 +204,38 @@ QString ValorFormateado(const Nodo& n, int nivel)
     return out + Tabs(nivel - 1);
 }
 
+// ValorFormateado in UTF-8.
+QByteArray ValorFormateadoUtf8(const Nodo& n, int nivel)
+{
+    const QByteArray texto = n.Texto.toUtf8();
+    if (!n.Base64 || n.Texto.size() <= AnchoLineaBase64)
+        return texto;
+    if (texto.size() != n.Texto.size())  // not plain Base64: cut by characters
+        return ValorFormateado(n, nivel).toUtf8();
+    const qsizetype lineas = (texto.size() + AnchoLineaBase64 - 1) / AnchoLineaBase64;
+    QByteArray out;
+    out.reserve(1 + texto.size() + lineas + qMax(0, nivel - 1));
+    out += '\n';
+    for (qsizetype i = 0; i < texto.size(); i += AnchoLineaBase64) {
+        out.append(texto.constData() + i, qMin<qsizetype>(AnchoLineaBase64, texto.size() - i));
+        out += '\n';
+    }
+    out.append(qMax(0, nivel - 1), '\t');
+    return out;
+}
+
 // Adds the element to the tree under `padre`, with the same blanks the text will carry. The Signature element
 // (level 1) declares `espacio` as its default namespace, which its descendants use.
 void AgregarAlArbol(const Nodo& n, int nivel, xmlDoc* doc, xmlNode* padre, xmlNs* ns, const QByteArray& espacio)
 {
-    const auto agregarTexto = [doc](xmlNode* destino, const QString& texto) {
+    const auto agregarTexto = [doc](xmlNode* destino, const QByteArray& texto) {
         if (!texto.isEmpty())
-            xmlAddChild(destino, xmlNewDocText(doc, X(texto.toUtf8().constData())));
+            xmlAddChild(destino, xmlNewDocTextLen(doc, X(texto.constData()), int(texto.size())));
+    };
+    const auto saltoYTabs = [](int tabs) {
+        QByteArray t(1 + qMax(0, tabs), '\t');
+        t[0] = '\n';
+        return t;
     };
     xmlNode* e = xmlNewDocNode(doc, nullptr, X(n.Nombre), nullptr);
     xmlAddChild(padre, e);
@@ -222,13 +247,14 @@ void AgregarAlArbol(const Nodo& n, int nivel, xmlDoc* doc, xmlNode* padre, xmlNs
     if (n.Atributo)
         xmlNewProp(e, X(n.Atributo), X(n.ValorAtributo.toUtf8().constData()));
     if (!n.Hijos.empty()) {
+        const QByteArray antes = saltoYTabs(nivel);
         for (const Nodo& h : n.Hijos) {
-            agregarTexto(e, u'\n' + Tabs(nivel));
+            agregarTexto(e, antes);
             AgregarAlArbol(h, nivel + 1, doc, e, ns, espacio);
         }
-        agregarTexto(e, u'\n' + Tabs(nivel - 1));
+        agregarTexto(e, saltoYTabs(nivel - 1));
     } else {
-        agregarTexto(e, ValorFormateado(n, nivel));
+        agregarTexto(e, ValorFormateadoUtf8(n, nivel));
     }
 }
 
@@ -580,7 +606,7 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     result.UriReferencia = partes.Uri;
     if (opciones.ConservarArbol) {
         // The value goes into the tree as the text carries it: on lines of its own, as AgregarAlArbol would.
-        const QByteArray valor = ValorFormateado(Hoja("SignatureValue", partes.SignatureValue, true), 2).toUtf8();
+        const QByteArray valor = ValorFormateadoUtf8(Hoja("SignatureValue", partes.SignatureValue, true), 2);
         if (!valor.isEmpty())
             xmlAddChild(partes.NodoValorFirma, xmlNewDocTextLen(doc, X(valor.constData()), int(valor.size())));
         result.Arbol = std::move(dom);
