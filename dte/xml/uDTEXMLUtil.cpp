@@ -34,6 +34,9 @@ QString TDTEXMLUtil::FloatToXmlString(double Value)
         throw EConvertError(QStringLiteral("El valor numérico no tiene una forma decimal válida para el XML."));
     if (Value == 0.0)
         return QStringLiteral("0");
+    // A whole number of at most 15 digits is written exactly by the rule below: its digits, nothing more.
+    if (std::fabs(Value) < 1e15 && Value == std::trunc(Value))
+        return QString::number(qint64(Value));
 
     // 15 significant digits, correctly rounded from the binary value: "d.dddddddddddddde[+-]xx".
     char buf[64];

@@ -79,6 +79,11 @@ TEST_F(DTEXMLUtilTest, NumbersArePlainDecimalsWithAPointAndNeverAnExponent)
         {99999999999.99, "99999999999.99"},
         {-0.0, "0"},
         {0.0, "0"},
+        {-42, "-42"},
+        {999999999999999.0, "999999999999999"},
+        {-999999999999999.0, "-999999999999999"},
+        {1e14, "100000000000000"},
+        {4503599627370497.0, "4503599627370500"},  // past 15 digits the rule rounds
     };
     for (const Caso& c : casos) {
         const QString s = TDTEXMLUtil::FloatToXmlString(c.valor);
