@@ -240,7 +240,7 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
 }
 
 bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg,
-                         xml::Document* arbol)
+                         xml::Document* arbol, QByteArray* canonicoReferencia)
 {
     errorMsg.clear();
     try {
@@ -259,6 +259,8 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
         salida = TextoFirmadoFinal(firmado.Texto, FEncodingType);
         if (arbol)
             *arbol = std::move(firmado.Arbol);
+        if (canonicoReferencia)
+            *canonicoReferencia = firmado.CanonicoReferencia;
         return true;
     } catch (const Exception& e) {
         errorMsg = e.Message();

@@ -729,7 +729,8 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                                   const QString& URIRefNode,
-                                  const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol)
+                                  const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol,
+                                  QByteArray* CanonicoReferencia)
 {
     TDTESign firma;
     firma.SetResumenReferencia(Resumen);
@@ -740,7 +741,7 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
         firma.SetCredencial(*FCredencial);
     QByteArray firmado;
     QString error;
-    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error, Arbol))
+    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error, Arbol, CanonicoReferencia))
         throw EDTEXMLAdapter(QStringLiteral("Falla en la firma de la sección DTE.(%1)").arg(error));
     // The first line goes back as it was written (the signer need not write the start tag the same way).
     qsizetype finOriginal = 0;
@@ -754,9 +755,10 @@ bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QStrin
 {
     FErrorFirma.clear();
     FArbolFirmado = xml::Document();
+    FCanonicoDocumento.clear();
     try {
-        FDatosFirmados =
-            Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {}, &FArbolFirmado);
+        FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
+                                &FArbolFirmado, &FCanonicoDocumento);
         FTextoFirmado = TextoCp1252(FDatosFirmados);
         // The lines of the signed text are split out only when asked for (Datos).
         Fdatos.clear();
@@ -976,9 +978,11 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         if (r.Ok && r.Valido) {
             // The signer's tree of the DTE serves the check; the text is parsed again only without it.
             bool desdeArbol = false;
-            QString errorEsquema = ValidarArbolDTEContraEsquema(FArbolFirmado.Native(), EsBoleta(),
-                                                                conCanonico ? &r.Canonico : nullptr, desdeArbol);
+            QString errorEsquema =
+                ValidarArbolDTEContraEsquema(FArbolFirmado.Native(), EsBoleta(), conCanonico ? &r.Canonico : nullptr,
+                                             desdeArbol, FCanonicoDocumento);
             FArbolFirmado = xml::Document();
+            FCanonicoDocumento.clear();
             if (!desdeArbol)
                 errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
             if (!errorEsquema.isEmpty()) {

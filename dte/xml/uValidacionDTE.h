@@ -28,5 +28,7 @@ QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByte
 // The same check on the tree the signer left of a DTE it signed alone (see TDTESign::SignBytes), instead of a parse
 // of its text: the same answer and the same canonical bytes. The tree is given the DTE namespace, as the text is
 // given it; `Aplicable` is false (and nothing is checked) when its root is not a DTE without a namespace of its own,
-// for which the text is checked instead.
-QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* Canonico, bool& Aplicable);
+// for which the text is checked instead. With `CanonicoDocumento` (the canonical bytes of its Documento as the
+// signer digested them), the DTE's canonical bytes are put together from them and its signature's.
+QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
+                                     const QByteArray& CanonicoDocumento = QByteArray());

@@ -610,6 +610,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
         if (!valor.isEmpty())
             xmlAddChild(partes.NodoValorFirma, xmlNewDocTextLen(doc, X(valor.constData()), int(valor.size())));
         result.Arbol = std::move(dom);
+        if (objetivo)
+            result.CanonicoReferencia = canonico;
     }
     result.Texto.reserve(documento.size() + texto.size());
     result.Texto = documento.left(punto.Posicion);

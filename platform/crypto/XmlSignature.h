@@ -76,6 +76,8 @@ struct ResultadoFirmaXml {
     // numbers included for everything before the signature; the signature's own nodes carry no line. Otherwise
     // null.
     xml::Document Arbol;
+    // With ConservarArbol and a referenced element: that element's Canonical XML, as its digest was taken.
+    QByteArray CanonicoReferencia;
 };
 
 // Signs `documento` with the private key of `credencial`. Throws ECryptoError (or a parse failure of the XML

@@ -928,23 +928,35 @@ TEST_F(Adaptador, ArbolDelFirmanteValidaYCanonicalizaComoElTextoFirmado)
         QByteArray firmado;
         QString error;
         xml::Document arbol;
-        ASSERT_TRUE(firma.SignBytes(texto, firmado, QStringLiteral("Documento"), error, &arbol)) << error.toStdString();
+        QByteArray canonicoDocumento;
+        ASSERT_TRUE(firma.SignBytes(texto, firmado, QStringLiteral("Documento"), error, &arbol, &canonicoDocumento))
+            << error.toStdString();
+        EXPECT_TRUE(canonicoDocumento.startsWith("<Documento "));
         QByteArray sinArbol;
         ASSERT_TRUE(firma.SignBytes(texto, sinArbol, QStringLiteral("Documento"), error));
         EXPECT_EQ(firmado, sinArbol);
+        xml::Document otroArbol;
+        ASSERT_TRUE(firma.SignBytes(texto, sinArbol, QStringLiteral("Documento"), error, &otroArbol));
 
         QByteArray canonicoTexto;
         const QString errorTexto = ValidarDTEContraEsquema(firmado, boleta, &canonicoTexto);
-        bool aplicable = false;
-        QByteArray canonicoArbol;
-        const QString errorArbol = ValidarArbolDTEContraEsquema(arbol.Native(), boleta, &canonicoArbol, aplicable);
-        EXPECT_EQ(aplicable, c.aplicable);
         EXPECT_EQ(errorTexto.isEmpty(), c.valido) << errorTexto.toStdString();
         EXPECT_EQ(canonicoTexto.isEmpty(), !c.conCanonico);
+        // From the tree: its canonical bytes made whole, and put together from its parts.
+        bool aplicable = false;
+        QByteArray canonicoArbol;
+        const QString errorArbol = ValidarArbolDTEContraEsquema(otroArbol.Native(), boleta, &canonicoArbol, aplicable);
+        EXPECT_EQ(aplicable, c.aplicable);
+        QByteArray canonicoCompuesto;
+        const QString errorCompuesto =
+            ValidarArbolDTEContraEsquema(arbol.Native(), boleta, &canonicoCompuesto, aplicable, canonicoDocumento);
+        EXPECT_EQ(aplicable, c.aplicable);
         if (!aplicable)
             continue;
         EXPECT_EQ(errorArbol, errorTexto);
+        EXPECT_EQ(errorCompuesto, errorTexto);
         EXPECT_EQ(canonicoArbol, canonicoTexto);
+        EXPECT_EQ(canonicoCompuesto, canonicoTexto);
     }
 }
 
