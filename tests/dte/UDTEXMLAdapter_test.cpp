@@ -960,6 +960,49 @@ TEST_F(Adaptador, ArbolDelFirmanteValidaYCanonicalizaComoElTextoFirmado)
     }
 }
 
+// A document the schema refuses leaves the batch with the first error and its line, whether it was checked on the
+// writer's own thread (while its signature value was computed) or on a worker; without the schemas the whole send
+// stops with the reason.
+TEST_F(Adaptador, DocumentoQueNoCumpleElEsquemaQuedaFueraConSuErrorYSinEsquemasNoSeEnvia)
+{
+    QString errores[2];
+    for (const int hilos : {1, 2}) {
+        SCOPED_TRACE(hilos);
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        LlenarDocumento(*docs.AddDocumento(), 33, 50, 2);
+        LlenarDocumento(*docs.AddDocumento(), 33, 51, 2);
+        docs.GetDocumento(0)->cabecera.emisor.giroEmis.clear();
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        bool ok = false;
+        QString error;
+        const QString xml = Envolver(a, docs, ok, error);
+        ASSERT_TRUE(ok) << error.toStdString();
+        ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+        EXPECT_EQ(a.DocumentosRechazados()[0].Documento, docs.GetDocumento(0));
+        errores[hilos - 1] = a.DocumentosRechazados()[0].Error;
+        EXPECT_TRUE(errores[hilos - 1].startsWith(QStringLiteral("El DTE no cumple el esquema del SII: ")));
+        EXPECT_TRUE(errores[hilos - 1].contains(QStringLiteral("(línea "))) << errores[hilos - 1].toStdString();
+        EXPECT_EQ(xml.count(QStringLiteral("<DTE version=\"1.0\">")), 1);
+        VerificarEnvio(xml, docs);
+    }
+    EXPECT_EQ(errores[0], errores[1]);
+
+    QTemporaryDir vacia;
+    const QByteArray antes = qgetenv("OVLN_ESQUEMAS");
+    qputenv("OVLN_ESQUEMAS", QFile::encodeName(vacia.path()));
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    LlenarDocumento(*docs.AddDocumento(), 33, 52, 1);
+    TDTEXMLAdapter a{QString(), QString()};
+    a.SetHilos(1);
+    bool ok = true;
+    QString error;
+    EXPECT_THROW(Envolver(a, docs, ok, error), EEsquemasSII);
+    qputenv("OVLN_ESQUEMAS", antes);
+}
+
 // --- The writer on the program's environment ------------------------------------------------------------------
 
 namespace {
