@@ -81,7 +81,17 @@ double TDTEXMLUtil::XmlStringToExtended(const QString& Value)
     return StrToFloat(Value, fs);
 }
 
-QString TDTEXMLUtil::StringToXmlString(const QString& Value) { return EscapeLtGt(EscapeXMLAccents(Value)); }
+QString TDTEXMLUtil::StringToXmlString(const QString& Value)
+{
+    // Plain ASCII without "&", "<" or ">" comes out as it went in: every letter written as a reference lies beyond
+    // ASCII.
+    for (const QChar c : Value) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>')
+            return EscapeLtGt(EscapeXMLAccents(Value));
+    }
+    return Value;
+}
 
 QString TDTEXMLUtil::StringToXmlEscapedString(const QString& AValue)
 {

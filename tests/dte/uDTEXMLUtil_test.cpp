@@ -107,6 +107,11 @@ TEST_F(DTEXMLUtilTest, TwoLevelsOfEscaping)
 {
     EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("a<b> & Peñalolén")),
               QStringLiteral("a&lt;b&gt; &amp; Pe&#xF1;alol&#xE9;n"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("Los Almendros 55")), QStringLiteral("Los Almendros 55"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("a>b")), QStringLiteral("a&gt;b"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("x&y")), QStringLiteral("x&amp;y"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("Ü")), QStringLiteral("&#xDC;"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QString()), QString());
     EXPECT_EQ(TDTEXMLUtil::StringToXmlEscapedString(QStringLiteral("O'Higgins \"Cía\" <&>")),
               QStringLiteral("O&apos;Higgins &quot;Cía&quot; &lt;&amp;&gt;"));
 }
