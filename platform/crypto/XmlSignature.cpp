@@ -469,6 +469,200 @@ struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 
+// --- Canonical XML of the program's own trees ----------------------------------------------------------------------
+
+// A namespace in scope: prefix ("" for the default namespace) and URI ("" when undeclared).
+using EspacioEnAmbito = std::pair<QByteArray, QByteArray>;
+
+QByteArray TextoXml(const xmlChar* s) { return QByteArray(s ? reinterpret_cast<const char*>(s) : ""); }
+
+void EscaparCanonico(QByteArray& out, const xmlChar* texto, bool atributo)
+{
+    if (!texto)
+        return;
+    const char* p = reinterpret_cast<const char*>(texto);
+    const char* tramo = p;  // the bytes since the last escape go in at once
+    for (;; ++p) {
+        const char* escape = nullptr;
+        switch (*p) {
+        case '\0':
+            out.append(tramo, p - tramo);
+            return;
+        case '&':
+            escape = "&amp;";
+            break;
+        case '<':
+            escape = "&lt;";
+            break;
+        case '>':
+            escape = atributo ? nullptr : "&gt;";
+            break;
+        case '"':
+            escape = atributo ? "&quot;" : nullptr;
+            break;
+        case '\t':
+            escape = atributo ? "&#x9;" : nullptr;
+            break;
+        case '\n':
+            escape = atributo ? "&#xA;" : nullptr;
+            break;
+        case '\r':
+            escape = "&#xD;";
+            break;
+        default:
+            break;
+        }
+        if (escape) {
+            out.append(tramo, p - tramo);
+            out.append(escape);
+            tramo = p + 1;
+        }
+    }
+}
+
+QByteArray ValorEn(const std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo)
+{
+    for (const auto& [p, uri] : ambito) {
+        if (p == prefijo)
+            return uri;
+    }
+    return QByteArray();
+}
+
+void PonerEn(std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo, const QByteArray& uri)
+{
+    for (auto& e : ambito) {
+        if (e.first == prefijo) {
+            e.second = uri;
+            return;
+        }
+    }
+    ambito.emplace_back(prefijo, uri);
+}
+
+// Writes `n` (an element) and what is below it, but `excluido`. `ambito` holds the namespaces its parent left in
+// scope in the output; `raiz` is true for the apex, which writes every namespace in scope. False for what this
+// writer does not take (see CanonicoDirecto).
+bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<EspacioEnAmbito> ambito, bool apice,
+                      QByteArray& out)
+{
+    if (n->ns && n->ns->prefix)
+        return false;
+    // The namespaces written on this element: on the apex every one in scope, below only those that change.
+    std::vector<EspacioEnAmbito> escritos;
+    if (apice) {
+        std::vector<EspacioEnAmbito> enAmbito;
+        for (const xmlNode* a = n; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
+            for (const xmlNs* ns = a->nsDef; ns; ns = ns->next) {
+                const QByteArray prefijo = TextoXml(ns->prefix);
+                bool visto = false;
+                for (const auto& e : enAmbito)
+                    visto = visto || e.first == prefijo;
+                if (!visto)
+                    enAmbito.emplace_back(prefijo, TextoXml(ns->href));
+            }
+            if (a != n) {
+                for (const xmlAttr* at = a->properties; at; at = at->next) {
+                    if (at->ns)
+                        return false;  // xml: attributes are carried over to the apex
+                }
+            }
+        }
+        for (const auto& e : enAmbito) {
+            if (!e.second.isEmpty())
+                escritos.push_back(e);
+            PonerEn(ambito, e.first, e.second);
+        }
+    } else {
+        for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+            const QByteArray prefijo = TextoXml(ns->prefix);
+            const QByteArray uri = TextoXml(ns->href);
+            if (ValorEn(ambito, prefijo) != uri) {
+                escritos.emplace_back(prefijo, uri);
+                PonerEn(ambito, prefijo, uri);
+            }
+        }
+    }
+    // The element's own namespace must be the default one in scope.
+    if (ValorEn(ambito, QByteArray()) != (n->ns ? TextoXml(n->ns->href) : QByteArray()))
+        return false;
+    std::sort(escritos.begin(), escritos.end());
+
+    std::vector<std::pair<QByteArray, const xmlChar*>> atributos;
+    for (const xmlAttr* at = n->properties; at; at = at->next) {
+        if (at->ns)
+            return false;
+        const xmlNode* valor = at->children;
+        if (valor && (valor->type != XML_TEXT_NODE || valor->next))
+            return false;
+        atributos.emplace_back(TextoXml(at->name), valor ? valor->content : nullptr);
+    }
+    std::sort(atributos.begin(), atributos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const char* nombre = reinterpret_cast<const char*>(n->name);
+    out += '<';
+    out += nombre;
+    for (const auto& [prefijo, uri] : escritos) {
+        out += prefijo.isEmpty() ? QByteArray(" xmlns") : " xmlns:" + prefijo;
+        out += "=\"";
+        EscaparCanonico(out, reinterpret_cast<const xmlChar*>(uri.constData()), true);
+        out += '"';
+    }
+    for (const auto& [nombreAtributo, valor] : atributos) {
+        out += ' ';
+        out += nombreAtributo;
+        out += "=\"";
+        EscaparCanonico(out, valor, true);
+        out += '"';
+    }
+    out += '>';
+    for (const xmlNode* c = n->children; c; c = c->next) {
+        switch (c->type) {
+        case XML_TEXT_NODE:
+            EscaparCanonico(out, c->content, false);
+            break;
+        case XML_ELEMENT_NODE:
+            if (c != excluido && !EscribirCanonico(c, excluido, ambito, false, out))
+                return false;
+            break;
+        case XML_COMMENT_NODE:
+            break;
+        default:
+            return false;
+        }
+    }
+    out += "</";
+    out += nombre;
+    out += '>';
+    return true;
+}
+
+// Canonical XML 1.0 without comments of the subtree of `raiz` (of the whole document when null) without the
+// subtree of `excluido`, written directly for the trees the program signs: elements in no namespace or a default
+// one, attributes without a namespace, text and comments. Empty for anything else (prefixed names, xml:
+// attributes, CDATA sections, processing instructions, entity references, anything beside the document's root),
+// which libxml2 canonicalises.
+QByteArray CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido)
+{
+    xmlNode* apice = raiz;
+    if (!apice) {
+        apice = xmlDocGetRootElement(doc);
+        if (!apice || doc->children != apice || apice->next || apice == excluido)
+            return QByteArray();
+    }
+    if (apice->type != XML_ELEMENT_NODE)
+        return QByteArray();
+    for (const xmlNode* a = apice; a; a = a->parent) {
+        if (a == excluido)
+            return QByteArray();  // nothing is left to write
+    }
+    QByteArray out;
+    out.reserve(8192);
+    if (!EscribirCanonico(apice, excluido, {}, true, out))
+        return QByteArray();
+    return out;
+}
+
 // Canonical SignedInfo of `firma` without walking the whole document: the Signature is copied into a document of
 // its own together with the namespace declarations it inherits, which is all Canonical XML takes from outside a
 // subtree. An ancestor with xml:* attributes (which Canonical XML also carries over) sends the caller to the
@@ -502,6 +696,11 @@ QByteArray CanonicoSignedInfoAislado(xmlNode* firma)
 
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios)
 {
+    if (!conComentarios) {
+        QByteArray directo = CanonicoDirecto(doc, raiz, excluido);
+        if (!directo.isEmpty())
+            return directo;
+    }
     std::unique_ptr<xmlOutputBuffer, OutputBufferClose> buf(xmlAllocOutputBuffer(nullptr));
     if (!buf)
         throw ECryptoError(QStringLiteral("No fue posible preparar la canonicalización del XML."));
