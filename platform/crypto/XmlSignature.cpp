@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -637,6 +638,42 @@ bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<Esp
     return true;
 }
 
+// True when `uri` plainly has a scheme and nothing a URI parser could refuse.
+bool UriConEsquema(const xmlChar* uri)
+{
+    const xmlChar* p = uri;
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
+        return false;
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '+' || *p == '-' ||
+           *p == '.')
+        ++p;
+    if (*p != ':')
+        return false;
+    for (; *p; ++p) {
+        const bool letraODigito = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
+        if (!letraODigito && !std::strchr("-._~:/?#@!$&'()*+,;=", *p))
+            return false;
+    }
+    return true;
+}
+
+// Canonical XML must fail on a document with a relative namespace URI, and libxml2 looks at every element of the
+// document for one: true when every namespace declared in the document plainly has a scheme.
+bool EspaciosAbsolutos(const xmlNode* n)
+{
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+            if (ns->href && *ns->href && !UriConEsquema(ns->href))
+                return false;
+        }
+        if (!EspaciosAbsolutos(n->children))
+            return false;
+    }
+    return true;
+}
+
 // Canonical XML 1.0 without comments of the subtree of `raiz` (of the whole document when null) without the
 // subtree of `excluido`, written directly for the trees the program signs: elements in no namespace or a default
 // one, attributes without a namespace, text and comments. Empty for anything else (prefixed names, xml:
@@ -650,7 +687,7 @@ QByteArray CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido)
         if (!apice || doc->children != apice || apice->next || apice == excluido)
             return QByteArray();
     }
-    if (apice->type != XML_ELEMENT_NODE)
+    if (apice->type != XML_ELEMENT_NODE || !EspaciosAbsolutos(xmlDocGetRootElement(doc)))
         return QByteArray();
     for (const xmlNode* a = apice; a; a = a->parent) {
         if (a == excluido)

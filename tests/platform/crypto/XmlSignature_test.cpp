@@ -224,8 +224,19 @@ TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
         "</Encabezado>\n</Documento>\n<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n<SignedInfo>\n"
         "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n</SignedInfo>\n"
         "<SignatureValue>\nAAAA\n</SignatureValue>\n</Signature>\n</DTE>",
-        // What the direct writer leaves to libxml2: prefixed names, xml: attributes, CDATA, instructions.
+        // What the direct writer leaves to libxml2: prefixed names, xml: attributes, CDATA, instructions, and
+        // relative namespace URIs, which Canonical XML refuses wherever they stand in the document.
         "<x:a xmlns:x=\"urn:x\" xml:lang=\"es\"><x:b c=\"1\">t</x:b><d><![CDATA[<e>]]></d><?pi data?><f/></x:a>",
+        "<a><b xmlns=\"relativo\">t</b><c>u</c></a>",
+        "<a><b xmlns:r=\"../r\"/><c xmlns=\"http://x/ y\">u</c></a>",
+    };
+    // The bytes, or "error" when canonicalising fails.
+    const auto canonico = [](_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool comentarios) {
+        try {
+            return Canonicalizar(doc, raiz, excluido, comentarios);
+        } catch (const ECryptoError&) {
+            return QByteArray("error");
+        }
     };
     for (const QByteArray& texto : textos) {
         SCOPED_TRACE(texto.toStdString());
@@ -237,18 +248,15 @@ TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
                 recorrer(h);
         };
         recorrer(doc.Root());
-        EXPECT_EQ(Canonicalizar(doc.Native(), nullptr, nullptr, false),
-                  Canonicalizar(doc.Native(), nullptr, nullptr, true));
+        EXPECT_EQ(canonico(doc.Native(), nullptr, nullptr, false), canonico(doc.Native(), nullptr, nullptr, true));
         for (_xmlNode* raiz : elementos) {
-            EXPECT_EQ(Canonicalizar(doc.Native(), raiz, nullptr, false),
-                      Canonicalizar(doc.Native(), raiz, nullptr, true));
+            EXPECT_EQ(canonico(doc.Native(), raiz, nullptr, false), canonico(doc.Native(), raiz, nullptr, true));
             for (_xmlNode* excluido : elementos) {
                 if (excluido == doc.Root().Native())
                     continue;
-                EXPECT_EQ(Canonicalizar(doc.Native(), raiz, excluido, false),
-                          Canonicalizar(doc.Native(), raiz, excluido, true));
-                EXPECT_EQ(Canonicalizar(doc.Native(), nullptr, excluido, false),
-                          Canonicalizar(doc.Native(), nullptr, excluido, true));
+                EXPECT_EQ(canonico(doc.Native(), raiz, excluido, false), canonico(doc.Native(), raiz, excluido, true));
+                EXPECT_EQ(canonico(doc.Native(), nullptr, excluido, false),
+                          canonico(doc.Native(), nullptr, excluido, true));
             }
         }
     }
