@@ -638,7 +638,8 @@ bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<Esp
     return true;
 }
 
-// True when `uri` plainly has a scheme and nothing a URI parser could refuse.
+// True when `uri` plainly has a scheme, and nothing a URI parser could refuse nor anything Canonical XML would
+// escape in an attribute (libxml2 writes namespace URIs as they are).
 bool UriConEsquema(const xmlChar* uri)
 {
     const xmlChar* p = uri;
@@ -651,7 +652,7 @@ bool UriConEsquema(const xmlChar* uri)
         return false;
     for (; *p; ++p) {
         const bool letraODigito = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
-        if (!letraODigito && !std::strchr("-._~:/?#@!$&'()*+,;=", *p))
+        if (!letraODigito && !std::strchr("-._~:/?#@!$()*+,;=", *p))
             return false;
     }
     return true;

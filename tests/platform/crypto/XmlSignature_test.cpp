@@ -229,6 +229,7 @@ TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
         "<x:a xmlns:x=\"urn:x\" xml:lang=\"es\"><x:b c=\"1\">t</x:b><d><![CDATA[<e>]]></d><?pi data?><f/></x:a>",
         "<a><b xmlns=\"relativo\">t</b><c>u</c></a>",
         "<a><b xmlns:r=\"../r\"/><c xmlns=\"http://x/ y\">u</c></a>",
+        "<a xmlns=\"http://x/?a=1&amp;b=2\" xmlns:t=\"http://x/&#9;t\"><b/></a>",
     };
     // The bytes, or "error" when canonicalising fails.
     const auto canonico = [](_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool comentarios) {
