@@ -659,14 +659,16 @@ bool UriConEsquema(const xmlChar* uri)
 }
 
 // Canonical XML must fail on a document with a relative namespace URI, and libxml2 looks at every element of the
-// document for one: true when every namespace declared in the document plainly has a scheme.
+// document for one: true when every namespace declared in the document plainly has a scheme (and none declares the
+// xml prefix, which Canonical XML never writes).
 bool EspaciosAbsolutos(const xmlNode* n)
 {
     for (; n; n = n->next) {
         if (n->type != XML_ELEMENT_NODE)
             continue;
         for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
-            if (ns->href && *ns->href && !UriConEsquema(ns->href))
+            if ((ns->href && *ns->href && !UriConEsquema(ns->href)) ||
+                xmlStrEqual(ns->prefix, reinterpret_cast<const xmlChar*>("xml")))
                 return false;
         }
         if (!EspaciosAbsolutos(n->children))

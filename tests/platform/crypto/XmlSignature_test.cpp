@@ -230,6 +230,7 @@ TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
         "<a><b xmlns=\"relativo\">t</b><c>u</c></a>",
         "<a><b xmlns:r=\"../r\"/><c xmlns=\"http://x/ y\">u</c></a>",
         "<a xmlns=\"http://x/?a=1&amp;b=2\" xmlns:t=\"http://x/&#9;t\"><b/></a>",
+        "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"><b/></a>",
     };
     // The bytes, or "error" when canonicalising fails.
     const auto canonico = [](_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool comentarios) {
