@@ -189,7 +189,7 @@ QByteArray CanonicoCompuesto(xmlNode* raiz, const QByteArray& canonicoDocumento)
             ++elementos;
         } else if (n->type == XML_ELEMENT_NODE && elementos == 1 &&
                    xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("Signature"))) {
-            out += crypto::CanonicoSinContexto(n);
+            out += crypto::Canonicalizar(n->doc, n, nullptr, false);  // the root gives it nothing: as alone
             ++elementos;
         } else {
             return QByteArray();
