@@ -114,14 +114,19 @@ QByteArray LineasConCrLf(const QByteArray& texto)
 {
     const qsizetype n = texto.size();
     const char* p = texto.constData();
-    // Text already in CR LF (the usual case) is answered as it is, without a copy.
+    // Text already in CR LF (the usual case) is answered as it is, without a copy: every LF follows a CR, and
+    // there are as many CRs as LFs (so none stands alone).
     bool normal = true;
-    for (qsizetype i = 0; i < n && normal; ++i) {
-        if (p[i] == '\r')
-            normal = i + 1 < n && p[i + 1] == '\n' && (++i, true);
-        else if (p[i] == '\n')
-            normal = false;
+    qsizetype saltos = 0;
+    for (const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(n))); lf && normal;
+         lf = static_cast<const char*>(std::memchr(lf + 1, '\n', size_t(p + n - lf - 1)))) {
+        normal = lf > p && lf[-1] == '\r';
+        ++saltos;
     }
+    for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(n))); cr && normal;
+         cr = static_cast<const char*>(std::memchr(cr + 1, '\r', size_t(p + n - cr - 1))))
+        normal = --saltos >= 0;
+    normal = normal && saltos == 0;
     if (normal)
         return (n == 0 || texto.endsWith("\r\n")) ? texto : texto + "\r\n";
 
@@ -231,6 +236,12 @@ QByteArray TDTESign::CodificacionLectura(const QByteArray& bytes) const
 
 bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg)
 {
+    return SignBytes(entrada, salida, URIRefNode, errorMsg, nullptr);
+}
+
+bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg,
+                         xml::Document* arbol, QByteArray* canonicoReferencia)
+{
     errorMsg.clear();
     try {
         crypto::OpcionesFirmaXml op;
@@ -242,7 +253,14 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
         op.EspacioNombresFirma = FSignatureNamespace;
         op.Codificacion = Codificacion();
         op.ResumenReferencia = FResumenReferencia;
-        salida = TextoFirmadoFinal(crypto::FirmarXmlEnveloped(entrada, Credencial(), op).Texto, FEncodingType);
+        op.ConservarArbol = arbol != nullptr;
+        crypto::ResultadoFirmaXml firmado = crypto::FirmarXmlEnveloped(entrada, Credencial(), op);
+        // Dropping the declaration and normalising line breaks leave the parsed document as it is.
+        salida = TextoFirmadoFinal(firmado.Texto, FEncodingType);
+        if (arbol)
+            *arbol = std::move(firmado.Arbol);
+        if (canonicoReferencia)
+            *canonicoReferencia = firmado.CanonicoReferencia;
         return true;
     } catch (const Exception& e) {
         errorMsg = e.Message();

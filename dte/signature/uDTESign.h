@@ -77,6 +77,12 @@ public:
 
     // Sign on bytes instead of files: the same result Sign writes.
     bool SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg);
+    // The same; `arbol` also receives the signed document as a parse of `salida` gives it (see
+    // crypto::ResultadoFirmaXml::Arbol), for a caller that checks or canonicalises what it signed, and
+    // `canonicoReferencia` the Canonical XML of the signed element as it was digested (empty when the whole document
+    // was signed).
+    bool SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg,
+                   xml::Document* arbol, QByteArray* canonicoReferencia = nullptr);
 
     // Verifies the signature of the element named nameNodeToVerify (the document's root or below it) in the
     // namespace nameSpaceURI, or in the root's namespace when that is empty. The file is read in the encoding it

@@ -26,6 +26,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -70,6 +71,40 @@ QString TextoLista(const QStringList& lineas)
         texto += CRLF;
     }
     return texto;
+}
+
+// The Windows-1252 bytes of the lines, every one ending in CR LF: LineasConCrLf(EncodeCp1252(TextoLista(lineas))),
+// in one pass when every character is ASCII or a Latin-1 one from U+00A0 on (the same byte in Windows-1252) and no
+// line holds a line break of its own.
+QByteArray BytesLineas(const QStringList& lineas)
+{
+    qsizetype total = 0;
+    for (const QString& l : lineas)
+        total += l.size() + 2;
+    QByteArray out(total, Qt::Uninitialized);
+    char* q = out.data();
+    for (const QString& l : lineas) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
+        for (qsizetype i = 0, n = l.size(); i < n; ++i) {
+            const char16_t u = p[i];
+            if (u >= 0x100 || (u >= 0x80 && u < 0xA0) || u == u'\r' || u == u'\n')
+                return LineasConCrLf(EncodeCp1252(TextoLista(lineas)));
+            *q++ = char(u);
+        }
+        *q++ = '\r';
+        *q++ = '\n';
+    }
+    return out;
+}
+
+// DecodeCp1252(bytes), as Latin-1 when no byte lies in 0x80-0x9F (the only ones the two read differently).
+QString TextoCp1252(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (quint8(c) >= 0x80 && quint8(c) < 0xA0)
+            return DecodeCp1252(bytes);
+    }
+    return QString::fromLatin1(bytes);
 }
 
 QString MensajeSinCaf(const TDocumento& d)
@@ -118,10 +153,18 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
     QString valor;
     switch (tipo) {
     case _Alfa:
+        // Most of a document's elements are empty: they write nothing.
+        if (Valor.EsTexto() && Valor.Texto().isEmpty())
+            return QString();
         valor = TextoElementoXml(Valor.EsTexto() ? Valor.Texto() : Numero(Valor.Numero()), largo);
         break;
     case _Num:
-        if (Valor.EsTexto()) {
+        if (!Valor.EsTexto() && Valor.Numero() == 0) {
+            // Numero(0) is "0", written only at level 1.
+            if (nivel != 1)
+                return QString();
+            valor = QStringLiteral("0");
+        } else if (Valor.EsTexto()) {
             // A number kept as text (a code) is written as the number it holds; other text has no number form.
             bool ok = false;
             const double n = Valor.Texto().trimmed().toDouble(&ok);
@@ -140,7 +183,16 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
     }
     if (valor.isEmpty())
         return QString();
-    return u'<' + nombre + u'>' + valor + QStringLiteral("</") + nombre + u'>';
+    QString linea;
+    linea.reserve(2 * nombre.size() + valor.size() + 5);
+    linea += u'<';
+    linea += nombre;
+    linea += u'>';
+    linea += valor;
+    linea += u"</";
+    linea += nombre;
+    linea += u'>';
+    return linea;
 }
 
 QString IdentificacionDocumento(qint32 Folio, int TipoDTE) { return QStringLiteral("F%1T%2").arg(Folio).arg(TipoDTE); }
@@ -178,28 +230,27 @@ TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), 
 
 TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 
+const QStringList& TDTEXMLAdapter::Datos() const
+{
+    if (FDatosEnElFirmado) {
+        Fdatos = Lineas(FTextoFirmado);
+        FDatosEnElFirmado = false;
+    }
+    return Fdatos;
+}
+
 void TDTEXMLAdapter::LimpiarListas()
 {
     Fcaratula.clear();
     Fdatos.clear();
+    FDatosEnElFirmado = false;
     FTimbreElectronico.clear();
-}
-
-void TDTEXMLAdapter::AgregarElemento(const QString& Tag, enumSeccion Seccion, const TValorElemento& Valor, int TipoDTE)
-{
-    const QString clave = QString::number(int(Seccion) * 1000 + TipoDTE) + u'|' + Tag;
-    auto regla = FReglas.constFind(clave);
-    if (regla == FReglas.constEnd())
-        regla = FReglas.insert(clave, BuscarRegla(FmetaInfo, Seccion, TipoDTE, Tag));
-    const QString linea = LineaElemento(*regla, Seccion, TipoDTE, Valor);
-    if (!linea.isEmpty())
-        Fdatos.append(linea);
 }
 
 namespace {
 
-// The rule table is fixed data, so its answer for a writer's element name is the same for the whole process. The
-// writers' names are literals: their address identifies them.
+// The rule table is fixed data, so its answer for an element name is the same for the whole process. The writers'
+// names are literals: their address identifies them.
 struct TClaveRegla {
     const char16_t* Tag;
     int Seccion;
@@ -207,33 +258,77 @@ struct TClaveRegla {
     bool operator==(const TClaveRegla& o) const { return Tag == o.Tag && Seccion == o.Seccion && Tipo == o.Tipo; }
 };
 
-size_t qHash(const TClaveRegla& c, size_t seed = 0) { return qHashMulti(seed, quintptr(c.Tag), c.Seccion, c.Tipo); }
+struct THashClaveRegla {
+    size_t operator()(const TClaveRegla& c) const { return qHashMulti(0, quintptr(c.Tag), c.Seccion, c.Tipo); }
+};
 
-TReglaElemento ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
+// The same for names given as text.
+struct TClaveReglaTexto {
+    QString Tag;
+    int Seccion;
+    int Tipo;
+    bool operator==(const TClaveReglaTexto& o) const { return Seccion == o.Seccion && Tipo == o.Tipo && Tag == o.Tag; }
+};
+
+struct THashClaveReglaTexto {
+    size_t operator()(const TClaveReglaTexto& c) const { return qHashMulti(0, c.Tag, c.Seccion, c.Tipo); }
+};
+
+// The answers already looked up. Entries never move, so a reference to one stays good for the whole process.
+struct TReglasRecordadas {
+    std::mutex Cerrojo;
+    TMetaInfoXML Tabla;
+    std::unordered_map<TClaveRegla, TReglaElemento, THashClaveRegla> Fijas;
+    std::unordered_map<TClaveReglaTexto, TReglaElemento, THashClaveReglaTexto> PorTexto;
+};
+
+TReglasRecordadas& LasReglas()
 {
-    static std::mutex cerrojo;
-    static QHash<TClaveRegla, TReglaElemento> reglas;
+    static TReglasRecordadas r;
+    return r;
+}
+
+const TReglaElemento& ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
+{
+    TReglasRecordadas& r = LasReglas();
     const TClaveRegla clave{Tag, int(Seccion), Tipo};
-    std::lock_guard<std::mutex> g(cerrojo);
-    auto it = reglas.constFind(clave);
-    if (it == reglas.constEnd()) {
-        TMetaInfoXML tabla;
-        it = reglas.insert(clave, BuscarRegla(tabla, Seccion, Tipo, QString::fromUtf16(Tag)));
-    }
-    return *it;
+    std::lock_guard<std::mutex> g(r.Cerrojo);
+    auto it = r.Fijas.find(clave);
+    if (it == r.Fijas.end())
+        it = r.Fijas.emplace(clave, BuscarRegla(r.Tabla, Seccion, Tipo, QString::fromUtf16(Tag))).first;
+    return it->second;
+}
+
+const TReglaElemento& ReglaPorTexto(const QString& Tag, enumSeccion Seccion, int Tipo)
+{
+    TReglasRecordadas& r = LasReglas();
+    TClaveReglaTexto clave{Tag, int(Seccion), Tipo};
+    std::lock_guard<std::mutex> g(r.Cerrojo);
+    auto it = r.PorTexto.find(clave);
+    if (it == r.PorTexto.end())
+        it = r.PorTexto.emplace(std::move(clave), BuscarRegla(r.Tabla, Seccion, Tipo, Tag)).first;
+    return it->second;
 }
 
 }  // namespace
 
+void TDTEXMLAdapter::AgregarElemento(const QString& Tag, enumSeccion Seccion, const TValorElemento& Valor, int TipoDTE)
+{
+    QString linea = LineaElemento(ReglaPorTexto(Tag, Seccion, TipoDTE), Seccion, TipoDTE, Valor);
+    if (!linea.isEmpty())
+        Fdatos.append(std::move(linea));
+}
+
 void TDTEXMLAdapter::AgregarElementoFijo(const char16_t* Tag, enumSeccion Seccion, const TValorElemento& Valor)
 {
-    const QString linea = LineaElemento(ReglaFija(Tag, Seccion, FtipoDTE), Seccion, FtipoDTE, Valor);
+    QString linea = LineaElemento(ReglaFija(Tag, Seccion, FtipoDTE), Seccion, FtipoDTE, Valor);
     if (!linea.isEmpty())
-        Fdatos.append(linea);
+        Fdatos.append(std::move(linea));
 }
 
 bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
 {
+    Datos();  // the lines of a text signed before, when they were not split out yet
     // Without its folio authorisation a document can be neither stamped nor sent.
     if (!Documento.folio) {
         Error = MensajeSinCaf(Documento);
@@ -634,7 +729,8 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                                   const QString& URIRefNode,
-                                  const std::function<QByteArray(const QByteArray&)>& Resumen)
+                                  const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol,
+                                  QByteArray* CanonicoReferencia)
 {
     TDTESign firma;
     firma.SetResumenReferencia(Resumen);
@@ -645,7 +741,7 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
         firma.SetCredencial(*FCredencial);
     QByteArray firmado;
     QString error;
-    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error))
+    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error, Arbol, CanonicoReferencia))
         throw EDTEXMLAdapter(QStringLiteral("Falla en la firma de la sección DTE.(%1)").arg(error));
     // The first line goes back as it was written (the signer need not write the start tag the same way).
     qsizetype finOriginal = 0;
@@ -658,11 +754,15 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
 bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QString& CertPassword)
 {
     FErrorFirma.clear();
+    FArbolFirmado = xml::Document();
+    FCanonicoDocumento.clear();
     try {
-        FDatosFirmados = Firmar(CertFileName, CertPassword, LineasConCrLf(EncodeCp1252(TextoLista(Fdatos))),
-                                QStringLiteral("Documento"));
-        FTextoFirmado = DecodeCp1252(FDatosFirmados);
-        Fdatos = Lineas(FTextoFirmado);
+        FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
+                                &FArbolFirmado, &FCanonicoDocumento);
+        FTextoFirmado = TextoCp1252(FDatosFirmados);
+        // The lines of the signed text are split out only when asked for (Datos).
+        Fdatos.clear();
+        FDatosEnElFirmado = true;
         return true;
     } catch (const Exception& e) {
         FErrorFirma = e.Message();
@@ -876,8 +976,15 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         // Checked against the schema before it joins the envelope: one document the authority would refuse
         // leaves the batch with its reason instead of taking the whole envelope down.
         if (r.Ok && r.Valido) {
-            const QString errorEsquema =
-                ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
+            // The signer's tree of the DTE serves the check; the text is parsed again only without it.
+            bool desdeArbol = false;
+            QString errorEsquema =
+                ValidarArbolDTEContraEsquema(FArbolFirmado.Native(), EsBoleta(), conCanonico ? &r.Canonico : nullptr,
+                                             desdeArbol, FCanonicoDocumento);
+            FArbolFirmado = xml::Document();
+            FCanonicoDocumento.clear();
+            if (!desdeArbol)
+                errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
             if (!errorEsquema.isEmpty()) {
                 r.Valido = false;
                 r.Error = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
@@ -1093,8 +1200,10 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                 r = TResultadoDTE();
             }
         }
-        if (hilos > 1)
-            Fdatos = Lineas(FTextoFirmado);
+        if (hilos > 1) {
+            Fdatos.clear();
+            FDatosEnElFirmado = true;
+        }
 
         // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),

@@ -23,6 +23,7 @@
 #include "dte/model/uTiposDTE.h"
 
 #include "platform/crypto/Certificate.h"
+#include "platform/xml/Dom.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -201,7 +202,8 @@ protected:
     QString AperturaEnvio() const;
     QString CierreEnvio() const;
 
-    const QStringList& Datos() const { return Fdatos; }
+    // The lines of the DTE: as ArmarDTE wrote them, or as FirmarSeccion_DTE left them once signed.
+    const QStringList& Datos() const;
     const QString& ErrorFirma() const { return FErrorFirma; }
     void SetTimeStamp(const QString& v) { FTimeStamp = v; }
     void SetTipoDTE(int v) { FtipoDTE = v; }
@@ -210,8 +212,9 @@ protected:
 private:
     QStringList Fcaratula;
     QStringList FTimbreElectronico;
-    QStringList Fdatos;
-    TMetaInfoXML FmetaInfo;
+    mutable QStringList Fdatos;
+    // Fdatos stands for the lines of FTextoFirmado, not split out yet.
+    mutable bool FDatosEnElFirmado = false;
     int FtipoDTE = 0;
     int FIndicadorServicio = 0;
     QString FTimeStamp;
@@ -249,23 +252,27 @@ private:
     void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
     QString FErrorFirma;
 
-    // The rule table's answers for the names AgregarElemento was given, for the documents of the batch.
-    QHash<QString, TReglaElemento> FReglas;
     void AgregarElementoFijo(const char16_t* Tag, enumSeccion Seccion, const TValorElemento& Valor);
 
     // The batch's certificate, read once for all its documents.
     QString FArchivoCertificado;
     QString FClaveCertificado;
     std::optional<crypto::Credencial> FCredencial;
-    // The last document FirmarSeccion_DTE signed, as bytes and as text.
+    // The last document FirmarSeccion_DTE signed, as bytes, as text and as the signer's tree of it (checked
+    // against the schema and canonicalised for the envelope without parsing the text again).
     QByteArray FDatosFirmados;
     QString FTextoFirmado;
+    xml::Document FArbolFirmado;
+    QByteArray FCanonicoDocumento;
 
     // Signs `Entrada` (Windows-1252 bytes, every line ending in CR LF) with `URIRefNode`, keeping its first line as
     // written; raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)" when the signer fails.
     // With `Resumen`, the digest of the referenced element comes from it (see crypto::OpcionesFirmaXml).
+    // With `Arbol`, it also receives the signed document as the signer left it parsed, and `CanonicoReferencia` the
+    // canonical bytes of the signed element as they were digested.
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
-                      const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {});
+                      const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {},
+                      xml::Document* Arbol = nullptr, QByteArray* CanonicoReferencia = nullptr);
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
     // own bytes (Posiciones: each DTE element within its entry of Dtes) replace the placeholders in the signed text.

@@ -34,6 +34,9 @@ QString TDTEXMLUtil::FloatToXmlString(double Value)
         throw EConvertError(QStringLiteral("El valor numérico no tiene una forma decimal válida para el XML."));
     if (Value == 0.0)
         return QStringLiteral("0");
+    // A whole number of at most 15 digits is written exactly by the rule below: its digits, nothing more.
+    if (std::fabs(Value) < 1e15 && Value == std::trunc(Value))
+        return QString::number(qint64(Value));
 
     // 15 significant digits, correctly rounded from the binary value: "d.dddddddddddddde[+-]xx".
     char buf[64];
@@ -78,7 +81,17 @@ double TDTEXMLUtil::XmlStringToExtended(const QString& Value)
     return StrToFloat(Value, fs);
 }
 
-QString TDTEXMLUtil::StringToXmlString(const QString& Value) { return EscapeLtGt(EscapeXMLAccents(Value)); }
+QString TDTEXMLUtil::StringToXmlString(const QString& Value)
+{
+    // Plain ASCII without "&", "<" or ">" comes out as it went in: every letter written as a reference lies beyond
+    // ASCII.
+    for (const QChar c : Value) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>')
+            return EscapeLtGt(EscapeXMLAccents(Value));
+    }
+    return Value;
+}
 
 QString TDTEXMLUtil::StringToXmlEscapedString(const QString& AValue)
 {

@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,138 @@ QByteArray CanonicoEnElSobre(xmlDoc* doc)
     return c;
 }
 
+// Text as Canonical XML writes it: in a text node, or in an attribute value.
+void AgregarCanonico(QByteArray& out, const xmlChar* texto, bool atributo)
+{
+    for (const xmlChar* p = texto; p && *p; ++p) {
+        switch (*p) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            if (atributo)
+                out += '>';
+            else
+                out += "&gt;";
+            break;
+        case '"':
+            if (atributo)
+                out += "&quot;";
+            else
+                out += '"';
+            break;
+        case '\t':
+            if (atributo)
+                out += "&#x9;";
+            else
+                out += '\t';
+            break;
+        case '\n':
+            if (atributo)
+                out += "&#xA;";
+            else
+                out += '\n';
+            break;
+        case '\r':
+            out += "&#xD;";
+            break;
+        default:
+            out += char(*p);
+        }
+    }
+}
+
+// The canonical bytes of the DTE in the envelope (as CanonicoEnElSobre writes them) put together from its parts:
+// its start tag, the text between its children, its Documento's canonical bytes as the signer digested them and
+// its signature's. Empty when the DTE is not just those parts, or declares a namespace (the caller then
+// canonicalises it whole). A root without namespace declarations gives nothing to its children, so each part is
+// written in it as it is alone.
+QByteArray CanonicoCompuesto(xmlNode* raiz, const QByteArray& canonicoDocumento)
+{
+    if (raiz->nsDef || raiz->ns || !canonicoDocumento.startsWith("<Documento") || raiz->doc->children != raiz ||
+        raiz->next)
+        return QByteArray();
+    std::vector<std::pair<QByteArray, QByteArray>> atributos;
+    for (xmlAttr* a = raiz->properties; a; a = a->next) {
+        if (a->ns)
+            return QByteArray();
+        xmlChar* v = xmlGetNoNsProp(raiz, a->name);
+        atributos.emplace_back(QByteArray(reinterpret_cast<const char*>(a->name)),
+                               QByteArray(v ? reinterpret_cast<const char*>(v) : ""));
+        xmlFree(v);
+    }
+    std::sort(atributos.begin(), atributos.end());
+    QByteArray out;
+    out.reserve(canonicoDocumento.size() + 4096);
+    out += '<';
+    out += reinterpret_cast<const char*>(raiz->name);
+    for (const auto& [nombre, valor] : atributos) {
+        out += ' ';
+        out += nombre;
+        out += "=\"";
+        AgregarCanonico(out, reinterpret_cast<const xmlChar*>(valor.constData()), true);
+        out += '"';
+    }
+    out += '>';
+    int elementos = 0;
+    for (xmlNode* n = raiz->children; n; n = n->next) {
+        if (n->type == XML_TEXT_NODE) {
+            AgregarCanonico(out, n->content, false);
+        } else if (n->type == XML_ELEMENT_NODE && elementos == 0 && !n->ns &&
+                   xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("Documento"))) {
+            out += canonicoDocumento;
+            ++elementos;
+        } else if (n->type == XML_ELEMENT_NODE && elementos == 1 &&
+                   xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("Signature"))) {
+            out += crypto::Canonicalizar(n->doc, n, nullptr, false);  // the root gives it nothing: as alone
+            ++elementos;
+        } else {
+            return QByteArray();
+        }
+    }
+    if (elementos != 2)
+        return QByteArray();
+    out += "</";
+    out += reinterpret_cast<const char*>(raiz->name);
+    out += '>';
+    return out;
+}
+
+// Whether the element declares a default namespace of its own (xmlns="..." or xmlns="").
+bool DeclaraPorDefecto(const xmlNode* n)
+{
+    for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+        if (!ns->prefix)
+            return true;
+    }
+    return false;
+}
+
+// What the parser makes of a root given xmlns="<espacio>": every element without a namespace in its scope takes
+// it; below an element that declares a default namespace of its own, that one rules.
+void DarEspacioPorDefecto(xmlNode* raiz, const QByteArray& espacio)
+{
+    xmlNs* ns = xmlNewNs(raiz, reinterpret_cast<const xmlChar*>(espacio.constData()), nullptr);
+    for (xmlNode* n = raiz; n;) {
+        bool bajar = false;
+        if (n->type == XML_ELEMENT_NODE && (n == raiz || !DeclaraPorDefecto(n))) {
+            if (!n->ns)
+                n->ns = ns;
+            bajar = n->children != nullptr;
+        }
+        if (bajar) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != raiz && !n->next)
+            n = n->parent;
+        n = (n && n != raiz) ? n->next : nullptr;
+    }
+}
+
 }  // namespace
 
 QString CarpetaEsquemasSII()
@@ -127,4 +262,22 @@ QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByte
         return esquema->Validate(texto, "ISO-8859-1");
     Canonico->clear();
     return esquema->Validate(texto, "ISO-8859-1", [Canonico](xmlDoc* doc) { *Canonico = CanonicoEnElSobre(doc); });
+}
+
+QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
+                                     const QByteArray& CanonicoDocumento)
+{
+    xmlNode* raiz = Firmado ? xmlDocGetRootElement(Firmado) : nullptr;
+    Aplicable = raiz && !raiz->ns && xmlStrEqual(raiz->name, reinterpret_cast<const xmlChar*>("DTE")) &&
+                !DeclaraPorDefecto(raiz);
+    if (!Aplicable)
+        return QString();
+    const std::shared_ptr<const xml::Schema> esquema = EsquemaDe(Boleta);
+    QByteArray compuesto;
+    if (Canonico && !CanonicoDocumento.isEmpty())
+        compuesto = CanonicoCompuesto(raiz, CanonicoDocumento);
+    DarEspacioPorDefecto(raiz, kEspacioDte);
+    if (Canonico)
+        *Canonico = compuesto.isEmpty() ? CanonicoEnElSobre(Firmado) : compuesto;
+    return esquema->ValidateTree(Firmado);
 }

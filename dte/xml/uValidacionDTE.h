@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct _xmlDoc;
+
 OVLN_DECLARE_EXCEPTION(EEsquemasSII, Exception)
 
 // The folder the authority's schemas are read from (see above); it may not exist.
@@ -22,3 +24,11 @@ QString CarpetaEsquemasSII();
 // the DTE namespace as default and the schema-instance prefix), or is left empty when the DTE declares a namespace
 // that would make the two differ.
 QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico = nullptr);
+
+// The same check on the tree the signer left of a DTE it signed alone (see TDTESign::SignBytes), instead of a parse
+// of its text: the same answer and the same canonical bytes. The tree is given the DTE namespace, as the text is
+// given it; `Aplicable` is false (and nothing is checked) when its root is not a DTE without a namespace of its own,
+// for which the text is checked instead. With `CanonicoDocumento` (the canonical bytes of its Documento as the
+// signer digested them), the DTE's canonical bytes are put together from them and its signature's.
+QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
+                                     const QByteArray& CanonicoDocumento = QByteArray());

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,7 +230,35 @@ const Credencial::DatosKeyInfo& Credencial::KeyInfo() const
 
 namespace {
 
-QByteArray LeerArchivoCertificado(const QString& fileName)
+// What identifies the content of a file without reading it: the file (device and inode), its size and the times
+// of its last write and of its last change of any kind.
+struct IdentidadArchivo {
+    dev_t Dispositivo = 0;
+    ino_t Nodo = 0;
+    off_t Tamano = 0;
+    timespec Escritura{};
+    timespec Cambio{};
+    bool operator==(const IdentidadArchivo& o) const
+    {
+        return Dispositivo == o.Dispositivo && Nodo == o.Nodo && Tamano == o.Tamano &&
+               Escritura.tv_sec == o.Escritura.tv_sec && Escritura.tv_nsec == o.Escritura.tv_nsec &&
+               Cambio.tv_sec == o.Cambio.tv_sec && Cambio.tv_nsec == o.Cambio.tv_nsec;
+    }
+};
+
+IdentidadArchivo IdentidadDe(const struct stat& st)
+{
+    IdentidadArchivo id;
+    id.Dispositivo = st.st_dev;
+    id.Nodo = st.st_ino;
+    id.Tamano = st.st_size;
+    id.Escritura = st.st_mtim;
+    id.Cambio = st.st_ctim;
+    return id;
+}
+
+// The content of the file, and the identity it had when it was opened.
+QByteArray LeerArchivoCertificado(const QString& fileName, IdentidadArchivo* identidad = nullptr)
 {
     const QByteArray ruta = fileName.toLocal8Bit();
     const auto fallo = [&](int error) {
@@ -252,6 +281,8 @@ QByteArray LeerArchivoCertificado(const QString& fileName)
         throw fallo(EISDIR);
     if (st.st_size > TamanoMaximoArchivo)
         throw Ilegible();
+    if (identidad)
+        *identidad = IdentidadDe(st);
     QByteArray bytes;
     char buf[16384];
     for (;;) {
@@ -270,16 +301,43 @@ QByteArray LeerArchivoCertificado(const QString& fileName)
     return bytes;
 }
 
-// Credentials already read, by the digests of the file's content and of the password.
+// A file whose last change is at least this old when it is read cannot change again without its change time
+// moving past the one seen (file times advance by a clock tick far finer than this).
+constexpr time_t AntiguedadAsentada = 2;
+
+// The credential last read from a path, with the identity the file had then and the digest of the password.
+struct LeidaDeRuta {
+    IdentidadArchivo Identidad;
+    QByteArray ResumenClave;
+    Credencial Leida;
+};
+
+// Credentials already read, by the digests of the file's content and of the password; and by path, for a file
+// that has not changed since it was read.
 struct Recordadas {
     std::mutex Cerrojo;
     std::map<QByteArray, Credencial> Porclave;
+    std::map<QByteArray, LeidaDeRuta> PorRuta;
 };
 
 Recordadas& LasRecordadas()
 {
     static Recordadas r;
     return r;
+}
+
+QByteArray ResumenClave(const QString& password)
+{
+    QByteArray clave = password.toUtf8();
+    const QByteArray resumen = QCryptographicHash::hash(clave, QCryptographicHash::Sha256);
+    OPENSSL_cleanse(clave.data(), size_t(clave.size()));
+    return resumen;
+}
+
+// True when the file's last change (write, rename, permissions) lies well before `ahora`.
+bool Asentado(const IdentidadArchivo& id, time_t ahora)
+{
+    return id.Cambio.tv_sec + AntiguedadAsentada <= ahora && id.Escritura.tv_sec + AntiguedadAsentada <= ahora;
 }
 
 }  // namespace
@@ -291,24 +349,47 @@ Credencial Credencial::DesdeArchivo(const QString& fileName, const QString& pass
 
 Credencial Credencial::DesdeArchivoRecordado(const QString& fileName, const QString& password)
 {
-    const QByteArray bytes = LeerArchivoCertificado(fileName);
+    Recordadas& r = LasRecordadas();
+    const QByteArray ruta = fileName.toLocal8Bit();
+    const QByteArray resumenClave = ResumenClave(password);
+    // A file that is the one read before (same inode, size and times) and had settled when it was read is not
+    // read again: any write since would have moved its change time.
+    struct stat st {};
+    if (!ruta.isEmpty() && ::stat(ruta.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        const IdentidadArchivo ahora = IdentidadDe(st);
+        std::lock_guard<std::mutex> cerrojo(r.Cerrojo);
+        const auto it = r.PorRuta.find(ruta);
+        if (it != r.PorRuta.end() && it->second.Identidad == ahora && it->second.ResumenClave == resumenClave)
+            return it->second.Leida;
+    }
+
+    IdentidadArchivo identidad;
+    const QByteArray bytes = LeerArchivoCertificado(fileName, &identidad);
+    const time_t leido = ::time(nullptr);
     QCryptographicHash h(QCryptographicHash::Sha256);
     h.addData(bytes);
-    QByteArray clave = password.toUtf8();
-    h.addData(QCryptographicHash::hash(clave, QCryptographicHash::Sha256));
-    OPENSSL_cleanse(clave.data(), size_t(clave.size()));
+    h.addData(resumenClave);
     const QByteArray indice = h.result();
 
-    Recordadas& r = LasRecordadas();
+    // Only a file that had settled when it was read is known by its identity from then on.
+    const auto recordarRuta = [&](const Credencial& c) {
+        if (Asentado(identidad, leido))
+            r.PorRuta[ruta] = LeidaDeRuta{identidad, resumenClave, c};
+        else
+            r.PorRuta.erase(ruta);
+    };
     {
         std::lock_guard<std::mutex> cerrojo(r.Cerrojo);
         const auto it = r.Porclave.find(indice);
-        if (it != r.Porclave.end())
+        if (it != r.Porclave.end()) {
+            recordarRuta(it->second);
             return it->second;
+        }
     }
     const Credencial c = DesdeBytes(bytes, password);
     std::lock_guard<std::mutex> cerrojo(r.Cerrojo);
     r.Porclave.emplace(indice, c);
+    recordarRuta(c);
     return c;
 }
 
@@ -317,6 +398,7 @@ void OlvidarCredenciales()
     Recordadas& r = LasRecordadas();
     std::lock_guard<std::mutex> cerrojo(r.Cerrojo);
     r.Porclave.clear();
+    r.PorRuta.clear();
 }
 
 QByteArray Credencial::CertificadoDer() const

@@ -40,8 +40,10 @@ public:
     // reason in Spanish.
     static Credencial DesdeArchivo(const QString& fileName, const QString& password);
     // As DesdeArchivo, but a file whose content was already read with the same password in this process answers
-    // the credential read then: opening a PKCS #12 file costs milliseconds, a signature a fraction of one. The
-    // file is read every time, so a replaced certificate is read anew. Nothing is ever written out.
+    // the credential read then: opening a PKCS #12 file costs milliseconds, a signature a fraction of one. A file
+    // that still is the one last read from that path (same device, inode, size, write and change times) and had
+    // not changed for two seconds when it was read is not read again: any write since would have moved its change
+    // time. Any other is read, so a replaced or rewritten certificate is read anew. Nothing is ever written out.
     static Credencial DesdeArchivoRecordado(const QString& fileName, const QString& password);
 
     bool IsNull() const { return !FCert; }

@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -164,7 +165,8 @@ struct Nodo {
     QString Texto;
     bool Base64 = false;
     std::vector<Nodo> Hijos;
-    xmlNode** Registro = nullptr;  // where to keep the tree node made for it
+    xmlNode** Registro = nullptr;         // where to keep the tree node made for it
+    const QByteArray* Escrito = nullptr;  // its text, already written at its level (see EscribirTexto)
 };
 
 Nodo Hoja(const char* nombre, const QString& texto, bool base64 = false)
@@ -203,13 +205,38 @@ QString ValorFormateado(const Nodo& n, int nivel)
     return out + Tabs(nivel - 1);
 }
 
+// ValorFormateado in UTF-8.
+QByteArray ValorFormateadoUtf8(const Nodo& n, int nivel)
+{
+    const QByteArray texto = n.Texto.toUtf8();
+    if (!n.Base64 || n.Texto.size() <= AnchoLineaBase64)
+        return texto;
+    if (texto.size() != n.Texto.size())  // not plain Base64: cut by characters
+        return ValorFormateado(n, nivel).toUtf8();
+    const qsizetype lineas = (texto.size() + AnchoLineaBase64 - 1) / AnchoLineaBase64;
+    QByteArray out;
+    out.reserve(1 + texto.size() + lineas + qMax(0, nivel - 1));
+    out += '\n';
+    for (qsizetype i = 0; i < texto.size(); i += AnchoLineaBase64) {
+        out.append(texto.constData() + i, qMin<qsizetype>(AnchoLineaBase64, texto.size() - i));
+        out += '\n';
+    }
+    out.append(qMax(0, nivel - 1), '\t');
+    return out;
+}
+
 // Adds the element to the tree under `padre`, with the same blanks the text will carry. The Signature element
 // (level 1) declares `espacio` as its default namespace, which its descendants use.
 void AgregarAlArbol(const Nodo& n, int nivel, xmlDoc* doc, xmlNode* padre, xmlNs* ns, const QByteArray& espacio)
 {
-    const auto agregarTexto = [doc](xmlNode* destino, const QString& texto) {
+    const auto agregarTexto = [doc](xmlNode* destino, const QByteArray& texto) {
         if (!texto.isEmpty())
-            xmlAddChild(destino, xmlNewDocText(doc, X(texto.toUtf8().constData())));
+            xmlAddChild(destino, xmlNewDocTextLen(doc, X(texto.constData()), int(texto.size())));
+    };
+    const auto saltoYTabs = [](int tabs) {
+        QByteArray t(1 + qMax(0, tabs), '\t');
+        t[0] = '\n';
+        return t;
     };
     xmlNode* e = xmlNewDocNode(doc, nullptr, X(n.Nombre), nullptr);
     xmlAddChild(padre, e);
@@ -221,19 +248,24 @@ void AgregarAlArbol(const Nodo& n, int nivel, xmlDoc* doc, xmlNode* padre, xmlNs
     if (n.Atributo)
         xmlNewProp(e, X(n.Atributo), X(n.ValorAtributo.toUtf8().constData()));
     if (!n.Hijos.empty()) {
+        const QByteArray antes = saltoYTabs(nivel);
         for (const Nodo& h : n.Hijos) {
-            agregarTexto(e, u'\n' + Tabs(nivel));
+            agregarTexto(e, antes);
             AgregarAlArbol(h, nivel + 1, doc, e, ns, espacio);
         }
-        agregarTexto(e, u'\n' + Tabs(nivel - 1));
+        agregarTexto(e, saltoYTabs(nivel - 1));
     } else {
-        agregarTexto(e, ValorFormateado(n, nivel));
+        agregarTexto(e, ValorFormateadoUtf8(n, nivel));
     }
 }
 
 void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida salida, const QByteArray& fin,
                    QByteArray& out)
 {
+    if (n.Escrito) {
+        out += *n.Escrito;
+        return;
+    }
     const auto saltoYTabs = [&](int tabs) {
         out += fin;
         out += QByteArray(qMax(0, tabs), '\t');
@@ -274,6 +306,7 @@ struct PartesFirma {
     xmlNode* NodoFirma = nullptr;
     xmlNode* NodoSignedInfo = nullptr;
     xmlNode* NodoDigest = nullptr;
+    xmlNode* NodoValorFirma = nullptr;
 };
 
 Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
@@ -312,7 +345,49 @@ Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
     Nodo firma =
         Padre("Signature", {std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true), std::move(keyInfo)});
     firma.Registro = &p.NodoFirma;
+    firma.Hijos[1].Registro = &p.NodoValorFirma;
     return firma;
+}
+
+// The text of a signature's KeyInfo (level 2) depends only on the credential's values, the X509Data wanted, the
+// output encoding and the line end: a thread writing signature after signature with one certificate writes it once.
+struct KeyInfoEscrito {
+    Credencial::DatosKeyInfo Valores;
+    ContenidoX509 X509 = ContenidoX509::SoloCertificado;
+    Salida Enc = Salida::Utf8;
+    QByteArray Fin;
+    QByteArray Texto;
+
+    bool Sirve(const Credencial::DatosKeyInfo& k, ContenidoX509 x509, Salida salida, const QByteArray& fin) const
+    {
+        if (Texto.isEmpty() || X509 != x509 || Enc != salida || Fin != fin)
+            return false;
+        const bool nombres =
+            x509 == ContenidoX509::SoloCertificado ||
+            (Valores.Emisor == k.Emisor && Valores.NumeroSerie == k.NumeroSerie && Valores.Sujeto == k.Sujeto);
+        return nombres && Valores.CertificadoBase64 == k.CertificadoBase64 && Valores.ModuloBase64 == k.ModuloBase64 &&
+               Valores.ExponenteBase64 == k.ExponenteBase64;
+    }
+};
+
+// `keyInfo` (the description of the signature's KeyInfo) written at level 2, from this thread's last one when its
+// values are the same.
+const QByteArray& KeyInfoComoTexto(const Nodo& keyInfo, const Credencial& c, ContenidoX509 x509, Salida salida,
+                                   const QByteArray& fin)
+{
+    thread_local KeyInfoEscrito ultimo;
+    const Credencial::DatosKeyInfo& k = c.KeyInfo();
+    if (!ultimo.Sirve(k, x509, salida, fin)) {
+        QByteArray texto;
+        texto.reserve(4096);
+        EscribirTexto(keyInfo, 2, QByteArray(), salida, fin, texto);
+        ultimo.Valores = k;
+        ultimo.X509 = x509;
+        ultimo.Enc = salida;
+        ultimo.Fin = fin;
+        ultimo.Texto = texto;
+    }
+    return ultimo.Texto;
 }
 
 // Where the Signature text goes: just before the root's end tag, or at the start of its line when the end tag
@@ -395,6 +470,239 @@ struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 
+// --- Canonical XML of the program's own trees ----------------------------------------------------------------------
+
+// A namespace in scope: prefix ("" for the default namespace) and URI ("" when undeclared).
+using EspacioEnAmbito = std::pair<QByteArray, QByteArray>;
+
+QByteArray TextoXml(const xmlChar* s) { return QByteArray(s ? reinterpret_cast<const char*>(s) : ""); }
+
+void EscaparCanonico(QByteArray& out, const xmlChar* texto, bool atributo)
+{
+    if (!texto)
+        return;
+    const char* p = reinterpret_cast<const char*>(texto);
+    const char* tramo = p;  // the bytes since the last escape go in at once
+    for (;; ++p) {
+        const char* escape = nullptr;
+        switch (*p) {
+        case '\0':
+            out.append(tramo, p - tramo);
+            return;
+        case '&':
+            escape = "&amp;";
+            break;
+        case '<':
+            escape = "&lt;";
+            break;
+        case '>':
+            escape = atributo ? nullptr : "&gt;";
+            break;
+        case '"':
+            escape = atributo ? "&quot;" : nullptr;
+            break;
+        case '\t':
+            escape = atributo ? "&#x9;" : nullptr;
+            break;
+        case '\n':
+            escape = atributo ? "&#xA;" : nullptr;
+            break;
+        case '\r':
+            escape = "&#xD;";
+            break;
+        default:
+            break;
+        }
+        if (escape) {
+            out.append(tramo, p - tramo);
+            out.append(escape);
+            tramo = p + 1;
+        }
+    }
+}
+
+QByteArray ValorEn(const std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo)
+{
+    for (const auto& [p, uri] : ambito) {
+        if (p == prefijo)
+            return uri;
+    }
+    return QByteArray();
+}
+
+void PonerEn(std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo, const QByteArray& uri)
+{
+    for (auto& e : ambito) {
+        if (e.first == prefijo) {
+            e.second = uri;
+            return;
+        }
+    }
+    ambito.emplace_back(prefijo, uri);
+}
+
+// Writes `n` (an element) and what is below it, but `excluido`. `ambito` holds the namespaces its parent left in
+// scope in the output; `raiz` is true for the apex, which writes every namespace in scope. False for what this
+// writer does not take (see CanonicoDirecto).
+bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<EspacioEnAmbito> ambito, bool apice,
+                      QByteArray& out)
+{
+    if (n->ns && n->ns->prefix)
+        return false;
+    // The namespaces written on this element: on the apex every one in scope, below only those that change.
+    std::vector<EspacioEnAmbito> escritos;
+    if (apice) {
+        std::vector<EspacioEnAmbito> enAmbito;
+        for (const xmlNode* a = n; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
+            for (const xmlNs* ns = a->nsDef; ns; ns = ns->next) {
+                const QByteArray prefijo = TextoXml(ns->prefix);
+                bool visto = false;
+                for (const auto& e : enAmbito)
+                    visto = visto || e.first == prefijo;
+                if (!visto)
+                    enAmbito.emplace_back(prefijo, TextoXml(ns->href));
+            }
+            if (a != n) {
+                for (const xmlAttr* at = a->properties; at; at = at->next) {
+                    if (at->ns)
+                        return false;  // xml: attributes are carried over to the apex
+                }
+            }
+        }
+        for (const auto& e : enAmbito) {
+            if (!e.second.isEmpty())
+                escritos.push_back(e);
+            PonerEn(ambito, e.first, e.second);
+        }
+    } else {
+        for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+            const QByteArray prefijo = TextoXml(ns->prefix);
+            const QByteArray uri = TextoXml(ns->href);
+            if (ValorEn(ambito, prefijo) != uri) {
+                escritos.emplace_back(prefijo, uri);
+                PonerEn(ambito, prefijo, uri);
+            }
+        }
+    }
+    // The element's own namespace must be the default one in scope.
+    if (ValorEn(ambito, QByteArray()) != (n->ns ? TextoXml(n->ns->href) : QByteArray()))
+        return false;
+    std::sort(escritos.begin(), escritos.end());
+
+    std::vector<std::pair<QByteArray, const xmlChar*>> atributos;
+    for (const xmlAttr* at = n->properties; at; at = at->next) {
+        if (at->ns)
+            return false;
+        const xmlNode* valor = at->children;
+        if (valor && (valor->type != XML_TEXT_NODE || valor->next))
+            return false;
+        atributos.emplace_back(TextoXml(at->name), valor ? valor->content : nullptr);
+    }
+    std::sort(atributos.begin(), atributos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const char* nombre = reinterpret_cast<const char*>(n->name);
+    out += '<';
+    out += nombre;
+    for (const auto& [prefijo, uri] : escritos) {
+        out += prefijo.isEmpty() ? QByteArray(" xmlns") : " xmlns:" + prefijo;
+        out += "=\"";
+        EscaparCanonico(out, reinterpret_cast<const xmlChar*>(uri.constData()), true);
+        out += '"';
+    }
+    for (const auto& [nombreAtributo, valor] : atributos) {
+        out += ' ';
+        out += nombreAtributo;
+        out += "=\"";
+        EscaparCanonico(out, valor, true);
+        out += '"';
+    }
+    out += '>';
+    for (const xmlNode* c = n->children; c; c = c->next) {
+        switch (c->type) {
+        case XML_TEXT_NODE:
+            EscaparCanonico(out, c->content, false);
+            break;
+        case XML_ELEMENT_NODE:
+            if (c != excluido && !EscribirCanonico(c, excluido, ambito, false, out))
+                return false;
+            break;
+        case XML_COMMENT_NODE:
+            break;
+        default:
+            return false;
+        }
+    }
+    out += "</";
+    out += nombre;
+    out += '>';
+    return true;
+}
+
+// True when `uri` plainly has a scheme, and nothing a URI parser could refuse nor anything Canonical XML would
+// escape in an attribute (libxml2 writes namespace URIs as they are).
+bool UriConEsquema(const xmlChar* uri)
+{
+    const xmlChar* p = uri;
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
+        return false;
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '+' || *p == '-' ||
+           *p == '.')
+        ++p;
+    if (*p != ':')
+        return false;
+    for (; *p; ++p) {
+        const bool letraODigito = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
+        if (!letraODigito && !std::strchr("-._~:/?#@!$()*+,;=", *p))
+            return false;
+    }
+    return true;
+}
+
+// Canonical XML must fail on a document with a relative namespace URI, and libxml2 looks at every element of the
+// document for one: true when every namespace declared in the document plainly has a scheme (and none declares the
+// xml prefix, which Canonical XML never writes).
+bool EspaciosAbsolutos(const xmlNode* n)
+{
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+            if ((ns->href && *ns->href && !UriConEsquema(ns->href)) ||
+                xmlStrEqual(ns->prefix, reinterpret_cast<const xmlChar*>("xml")))
+                return false;
+        }
+        if (!EspaciosAbsolutos(n->children))
+            return false;
+    }
+    return true;
+}
+
+// Canonical XML 1.0 without comments of the subtree of `raiz` (of the whole document when null) without the
+// subtree of `excluido`, written directly for the trees the program signs: elements in no namespace or a default
+// one, attributes without a namespace, text and comments. Empty for anything else (prefixed names, xml:
+// attributes, CDATA sections, processing instructions, entity references, anything beside the document's root),
+// which libxml2 canonicalises.
+QByteArray CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido)
+{
+    xmlNode* apice = raiz;
+    if (!apice) {
+        apice = xmlDocGetRootElement(doc);
+        if (!apice || doc->children != apice || apice->next || apice == excluido)
+            return QByteArray();
+    }
+    if (apice->type != XML_ELEMENT_NODE || !EspaciosAbsolutos(xmlDocGetRootElement(doc)))
+        return QByteArray();
+    for (const xmlNode* a = apice; a; a = a->parent) {
+        if (a == excluido)
+            return QByteArray();  // nothing is left to write
+    }
+    QByteArray out;
+    out.reserve(8192);
+    if (!EscribirCanonico(apice, excluido, {}, true, out))
+        return QByteArray();
+    return out;
+}
+
 // Canonical SignedInfo of `firma` without walking the whole document: the Signature is copied into a document of
 // its own together with the namespace declarations it inherits, which is all Canonical XML takes from outside a
 // subtree. An ancestor with xml:* attributes (which Canonical XML also carries over) sends the caller to the
@@ -428,6 +736,11 @@ QByteArray CanonicoSignedInfoAislado(xmlNode* firma)
 
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios)
 {
+    if (!conComentarios) {
+        QByteArray directo = CanonicoDirecto(doc, raiz, excluido);
+        if (!directo.isEmpty())
+            return directo;
+    }
     std::unique_ptr<xmlOutputBuffer, OutputBufferClose> buf(xmlAllocOutputBuffer(nullptr));
     if (!buf)
         throw ECryptoError(QStringLiteral("No fue posible preparar la canonicalización del XML."));
@@ -482,6 +795,10 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     // The signature goes into the tree first, with the blanks the text will have around it, so that the digest
     // of the whole document and the canonical SignedInfo are those a verifier will see.
     Nodo firma = DescribirFirma(partes, credencial, opciones.X509);
+    // Digests leave the Signature out and the signature value covers SignedInfo alone: unless the tree is kept,
+    // nothing else of the signature has to be in it.
+    if (!opciones.ConservarArbol)
+        firma.Hijos.erase(firma.Hijos.begin() + 1, firma.Hijos.end());
     xmlNode* ultimo = raiz->last;
     if (punto.InicioDeLinea) {
         // The text before the end tag ends in a line break and the tag's indentation; the indentation moves
@@ -498,7 +815,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     AgregarAlArbol(firma, 1, doc, raiz, nullptr, opciones.EspacioNombresFirma);
     const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
     xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
-    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest)
+    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest ||
+        (opciones.ConservarArbol && !partes.NodoValorFirma))
         throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
 
     const QByteArray canonico = Canonicalizar(doc, objetivo, partes.NodoFirma, false);
@@ -515,6 +833,7 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     // The text: the same description, now with its values.
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     Nodo final_ = DescribirFirma(partes, credencial, opciones.X509);
+    final_.Hijos[2].Escrito = &KeyInfoComoTexto(final_.Hijos[2], credencial, opciones.X509, salida, fin);
     QByteArray texto;
     texto.reserve(4096);
     if (!punto.InicioDeLinea)
@@ -524,6 +843,15 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 
     ResultadoFirmaXml result;
     result.UriReferencia = partes.Uri;
+    if (opciones.ConservarArbol) {
+        // The value goes into the tree as the text carries it: on lines of its own, as AgregarAlArbol would.
+        const QByteArray valor = ValorFormateadoUtf8(Hoja("SignatureValue", partes.SignatureValue, true), 2);
+        if (!valor.isEmpty())
+            xmlAddChild(partes.NodoValorFirma, xmlNewDocTextLen(doc, X(valor.constData()), int(valor.size())));
+        result.Arbol = std::move(dom);
+        if (objetivo)
+            result.CanonicoReferencia = canonico;
+    }
     result.Texto.reserve(documento.size() + texto.size());
     result.Texto = documento.left(punto.Posicion);
     result.Texto += texto;

@@ -15,6 +15,7 @@
 // new line and followed by a line feed and the tabs of its element. Signature starts a line of its own.
 
 #include "platform/crypto/Certificate.h"
+#include "platform/xml/Dom.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,11 +64,20 @@ struct OpcionesFirmaXml {
     // the element's canonical bytes instead of their own digest. A caller whose element stands for a larger one
     // (placeholders it fills with canonical text it already has) hashes the larger one here.
     std::function<QByteArray(const QByteArray& canonico)> ResumenReferencia;
+    // Keep the parsed document with the signature in it, its values included (ResultadoFirmaXml::Arbol): the tree
+    // a parse of the signed text would give, for a caller that would otherwise parse that text again.
+    bool ConservarArbol = false;
 };
 
 struct ResultadoFirmaXml {
     QByteArray Texto;       // the input with the Signature element inserted
     QString UriReferencia;  // "#F1T33", or "" for the whole document
+    // With ConservarArbol: the signed document as a parse of Texto (in the encoding it was read in) gives it, line
+    // numbers included for everything before the signature; the signature's own nodes carry no line. Otherwise
+    // null.
+    xml::Document Arbol;
+    // With ConservarArbol and a referenced element: that element's Canonical XML, as its digest was taken.
+    QByteArray CanonicoReferencia;
 };
 
 // Signs `documento` with the private key of `credencial`. Throws ECryptoError (or a parse failure of the XML

@@ -28,6 +28,20 @@ void RecogerError(void* ctx, xmlErrorPtr e) { Errores::Recoger(ctx, e); }
 
 constexpr int kOpciones = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// Validates `doc`; `errores` may already hold the first error of its parse, which then is the one answered.
+QString Validar(xmlSchemaPtr esquema, xmlDocPtr doc, Errores& errores)
+{
+    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(esquema);
+    if (!vctx)
+        return QStringLiteral("sin memoria para validar el documento");
+    xmlSchemaSetValidStructuredErrors(vctx, &RecogerError, &errores);
+    const int r = xmlSchemaValidateDoc(vctx, doc);
+    xmlSchemaFreeValidCtxt(vctx);
+    if (r == 0)
+        return QString();
+    return errores.Primero.isEmpty() ? QStringLiteral("el documento no cumple el esquema") : errores.Primero;
+}
+
 }  // namespace
 
 struct Schema::Private {
@@ -108,14 +122,15 @@ QString Schema::Validate(const QByteArray& document, const QByteArray& encoding,
             throw;
         }
     }
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(d->Esquema);
-    xmlSchemaSetValidStructuredErrors(vctx, &RecogerError, &errores);
-    const int r = xmlSchemaValidateDoc(vctx, doc);
-    xmlSchemaFreeValidCtxt(vctx);
+    const QString r = Validar(d->Esquema, doc, errores);
     xmlFreeDoc(doc);
-    if (r == 0)
-        return QString();
-    return errores.Primero.isEmpty() ? QStringLiteral("el documento no cumple el esquema") : errores.Primero;
+    return r;
+}
+
+QString Schema::ValidateTree(_xmlDoc* parsed) const
+{
+    Errores errores;
+    return Validar(d->Esquema, parsed, errores);
 }
 
 }  // namespace xml

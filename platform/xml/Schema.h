@@ -31,6 +31,9 @@ public:
     // The same; `parsed` is given the parsed document (read only) before it is validated.
     QString Validate(const QByteArray& document, const QByteArray& encoding,
                      const std::function<void(_xmlDoc*)>& parsed) const;
+    // The same for a document already parsed (or built): empty when valid, otherwise the first error, with its line
+    // when the node has one. The document is not changed.
+    QString ValidateTree(_xmlDoc* parsed) const;
 
 private:
     Schema() = default;

@@ -886,6 +886,123 @@ TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
     }
 }
 
+// The schema check and the canonical bytes of a signed DTE come from the tree its signer left: the answer (first
+// error and its line included) and the bytes are those a parse of the signed text gives. A DTE with a default
+// namespace of its own is left to the text check.
+TEST_F(Adaptador, ArbolDelFirmanteValidaYCanonicalizaComoElTextoFirmado)
+{
+    struct Caso {
+        const char* nombre;
+        int tipo;
+        const char* atributos;  // put into the DTE's start tag before signing
+        bool valido;
+        bool conCanonico;
+        bool aplicable;
+    };
+    const Caso casos[] = {
+        {"factura", 33, "", true, true, true},
+        {"nota de crédito", 61, "", true, true, true},
+        {"boleta", 39, "", true, true, true},
+        {"sin RUT del emisor", 33, "", false, true, true},
+        {"con el prefijo xsi", 33, " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", true, false, true},
+        {"con su espacio propio", 33, " xmlns=\"http://www.sii.cl/SiiDte\"", true, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const bool boleta = EsBoletaDTE(c.tipo);
+        TDocumento d;
+        if (boleta)
+            LlenarBoleta(d, c.tipo, 700, 3);
+        else
+            LlenarDocumento(d, c.tipo, 1234, 3);
+        if (!c.valido)
+            d.cabecera.emisor.rutEmisor.clear();
+        const QStringList lineas = Escribir(d);
+        ASSERT_FALSE(lineas.isEmpty());
+        QByteArray texto = LineasConCrLf(EncodeCp1252(lineas.join(QStringLiteral("\r\n"))));
+        texto.insert(4, c.atributos);
+
+        TDTESign firma;
+        firma.SetCertFilename(FSistema.certFileName);
+        firma.SetCertPassword(FSistema.certPassword);
+        QByteArray firmado;
+        QString error;
+        xml::Document arbol;
+        QByteArray canonicoDocumento;
+        ASSERT_TRUE(firma.SignBytes(texto, firmado, QStringLiteral("Documento"), error, &arbol, &canonicoDocumento))
+            << error.toStdString();
+        EXPECT_TRUE(canonicoDocumento.startsWith("<Documento "));
+        QByteArray sinArbol;
+        ASSERT_TRUE(firma.SignBytes(texto, sinArbol, QStringLiteral("Documento"), error));
+        EXPECT_EQ(firmado, sinArbol);
+        xml::Document otroArbol;
+        ASSERT_TRUE(firma.SignBytes(texto, sinArbol, QStringLiteral("Documento"), error, &otroArbol));
+
+        QByteArray canonicoTexto;
+        const QString errorTexto = ValidarDTEContraEsquema(firmado, boleta, &canonicoTexto);
+        EXPECT_EQ(errorTexto.isEmpty(), c.valido) << errorTexto.toStdString();
+        EXPECT_EQ(canonicoTexto.isEmpty(), !c.conCanonico);
+        // From the tree: its canonical bytes made whole, and put together from its parts.
+        bool aplicable = false;
+        QByteArray canonicoArbol;
+        const QString errorArbol = ValidarArbolDTEContraEsquema(otroArbol.Native(), boleta, &canonicoArbol, aplicable);
+        EXPECT_EQ(aplicable, c.aplicable);
+        QByteArray canonicoCompuesto;
+        const QString errorCompuesto =
+            ValidarArbolDTEContraEsquema(arbol.Native(), boleta, &canonicoCompuesto, aplicable, canonicoDocumento);
+        EXPECT_EQ(aplicable, c.aplicable);
+        if (!aplicable)
+            continue;
+        EXPECT_EQ(errorArbol, errorTexto);
+        EXPECT_EQ(errorCompuesto, errorTexto);
+        EXPECT_EQ(canonicoArbol, canonicoTexto);
+        EXPECT_EQ(canonicoCompuesto, canonicoTexto);
+    }
+}
+
+// A document the schema refuses leaves the batch with the first error and its line, whether it was checked on the
+// writer's own thread (while its signature value was computed) or on a worker; without the schemas the whole send
+// stops with the reason.
+TEST_F(Adaptador, DocumentoQueNoCumpleElEsquemaQuedaFueraConSuErrorYSinEsquemasNoSeEnvia)
+{
+    QString errores[2];
+    for (const int hilos : {1, 2}) {
+        SCOPED_TRACE(hilos);
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        LlenarDocumento(*docs.AddDocumento(), 33, 50, 2);
+        LlenarDocumento(*docs.AddDocumento(), 33, 51, 2);
+        docs.GetDocumento(0)->cabecera.emisor.giroEmis.clear();
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        bool ok = false;
+        QString error;
+        const QString xml = Envolver(a, docs, ok, error);
+        ASSERT_TRUE(ok) << error.toStdString();
+        ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+        EXPECT_EQ(a.DocumentosRechazados()[0].Documento, docs.GetDocumento(0));
+        errores[hilos - 1] = a.DocumentosRechazados()[0].Error;
+        EXPECT_TRUE(errores[hilos - 1].startsWith(QStringLiteral("El DTE no cumple el esquema del SII: ")));
+        EXPECT_TRUE(errores[hilos - 1].contains(QStringLiteral("(línea "))) << errores[hilos - 1].toStdString();
+        EXPECT_EQ(xml.count(QStringLiteral("<DTE version=\"1.0\">")), 1);
+        VerificarEnvio(xml, docs);
+    }
+    EXPECT_EQ(errores[0], errores[1]);
+
+    QTemporaryDir vacia;
+    const QByteArray antes = qgetenv("OVLN_ESQUEMAS");
+    qputenv("OVLN_ESQUEMAS", QFile::encodeName(vacia.path()));
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    LlenarDocumento(*docs.AddDocumento(), 33, 52, 1);
+    TDTEXMLAdapter a{QString(), QString()};
+    a.SetHilos(1);
+    bool ok = true;
+    QString error;
+    EXPECT_THROW(Envolver(a, docs, ok, error), EEsquemasSII);
+    qputenv("OVLN_ESQUEMAS", antes);
+}
+
 // --- The writer on the program's environment ------------------------------------------------------------------
 
 namespace {

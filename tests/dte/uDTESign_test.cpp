@@ -150,6 +150,12 @@ TEST(TextoFirmadoFinal, DeclaracionYSaltosDeLinea)
         {"<?xml version=\"1.0\"?><a/>", etNone, "<?xml version=\"1.0\"?><a/>\r\n"},
         {"<a>\r<b/>\n<c/>\r\n</a>", etISO_8859_1, "<a>\r\n<b/>\r\n<c/>\r\n</a>\r\n"},
         {"", etISO_8859_1, ""},
+        {"\r\n", etISO_8859_1, "\r\n"},
+        {"<a>\r\n</a>", etISO_8859_1, "<a>\r\n</a>\r\n"},
+        {"<a>\r\n</a>\r", etISO_8859_1, "<a>\r\n</a>\r\n"},
+        {"<a>\n\r</a>\r\n", etISO_8859_1, "<a>\r\n\r\n</a>\r\n"},
+        {"<a>\r\r\n</a>\r\n", etISO_8859_1, "<a>\r\n\r\n</a>\r\n"},
+        {"\n<a/>\r\n", etISO_8859_1, "\r\n<a/>\r\n"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TextoFirmadoFinal(c.entrada, c.encoding), c.salida) << c.entrada.toStdString();

@@ -79,6 +79,11 @@ TEST_F(DTEXMLUtilTest, NumbersArePlainDecimalsWithAPointAndNeverAnExponent)
         {99999999999.99, "99999999999.99"},
         {-0.0, "0"},
         {0.0, "0"},
+        {-42, "-42"},
+        {999999999999999.0, "999999999999999"},
+        {-999999999999999.0, "-999999999999999"},
+        {1e14, "100000000000000"},
+        {4503599627370497.0, "4503599627370500"},  // past 15 digits the rule rounds
     };
     for (const Caso& c : casos) {
         const QString s = TDTEXMLUtil::FloatToXmlString(c.valor);
@@ -102,6 +107,11 @@ TEST_F(DTEXMLUtilTest, TwoLevelsOfEscaping)
 {
     EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("a<b> & Peñalolén")),
               QStringLiteral("a&lt;b&gt; &amp; Pe&#xF1;alol&#xE9;n"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("Los Almendros 55")), QStringLiteral("Los Almendros 55"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("a>b")), QStringLiteral("a&gt;b"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("x&y")), QStringLiteral("x&amp;y"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QStringLiteral("Ü")), QStringLiteral("&#xDC;"));
+    EXPECT_EQ(TDTEXMLUtil::StringToXmlString(QString()), QString());
     EXPECT_EQ(TDTEXMLUtil::StringToXmlEscapedString(QStringLiteral("O'Higgins \"Cía\" <&>")),
               QStringLiteral("O&apos;Higgins &quot;Cía&quot; &lt;&amp;&gt;"));
 }

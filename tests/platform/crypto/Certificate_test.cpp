@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+
 using namespace crypto;
 using prueba::Fixture;
 using prueba::LeerArchivo;
@@ -119,4 +124,52 @@ TEST(Credencial, DeteccionDeFormatoPorContenido)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(DetectarFormatoCertificado(c.bytes), c.formato);
+}
+
+// A credential read from a file is answered again without reading the file only while the file is the one read: a
+// file rewritten in place with the same size and its write time put back is read anew, and so is a missing one;
+// another password never gets the remembered credential.
+TEST(Credencial, RecordadaSoloMientrasElArchivoNoCambia)
+{
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("firma.pfx"));
+    const QByteArray ruta = QFile::encodeName(archivo);
+    QByteArray uno = LeerArchivo(Fixture("cert/firmante.pfx"));
+    QByteArray otro = LeerArchivo(Fixture("cert/firmante-otro-rut.pfx"));
+    // The same size: the bytes after a PKCS #12 structure are not read.
+    const qsizetype largo = qMax(uno.size(), otro.size());
+    uno.append(QByteArray(largo - uno.size(), '\0'));
+    otro.append(QByteArray(largo - otro.size(), '\0'));
+    const auto escribir = [&](const QByteArray& bytes) {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    escribir(uno);
+    // Only a file that has not changed for a while is known by its identity.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+
+    const QString sujeto = Credencial::DesdeArchivoRecordado(archivo, Clave).Sujeto();
+    EXPECT_EQ(sujeto, Credencial::DesdeArchivo(Fixture("cert/firmante.pfx"), Clave).Sujeto());
+    EXPECT_EQ(Credencial::DesdeArchivoRecordado(archivo, Clave).Sujeto(), sujeto);
+    EXPECT_THROW(Credencial::DesdeArchivoRecordado(archivo, QStringLiteral("otra-clave")), ECertificadoIlegible);
+    EXPECT_EQ(Credencial::DesdeArchivoRecordado(archivo, Clave).Sujeto(), sujeto);
+
+    struct stat antes {};
+    ASSERT_EQ(::stat(ruta.constData(), &antes), 0);
+    escribir(otro);
+    const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ruta.constData(), tiempos, 0), 0);
+    struct stat despues {};
+    ASSERT_EQ(::stat(ruta.constData(), &despues), 0);
+    ASSERT_EQ(despues.st_ino, antes.st_ino);
+    ASSERT_EQ(despues.st_size, antes.st_size);
+    ASSERT_EQ(despues.st_mtim.tv_sec, antes.st_mtim.tv_sec);
+    ASSERT_EQ(despues.st_mtim.tv_nsec, antes.st_mtim.tv_nsec);
+    const QString otroSujeto = Credencial::DesdeArchivoRecordado(archivo, Clave).Sujeto();
+    EXPECT_NE(otroSujeto, sujeto);
+    EXPECT_EQ(otroSujeto, Credencial::DesdeArchivo(Fixture("cert/firmante-otro-rut.pfx"), Clave).Sujeto());
+
+    ASSERT_TRUE(QFile::remove(archivo));
+    EXPECT_THROW(Credencial::DesdeArchivoRecordado(archivo, Clave), EArchivoCertificado);
 }

@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+#include <vector>
+
 using namespace crypto;
 using prueba::Fixture;
 using prueba::VerificarConXmlsec;
@@ -198,4 +201,65 @@ TEST(FirmaXml, ErroresClaros)
     EXPECT_THROW(
         FirmarXmlEnveloped("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>", Firmante(), op),
         xml::EXmlError);
+}
+
+// The trees the program signs are canonicalised without libxml2's walk; the bytes are libxml2's. Canonical XML with
+// comments is libxml2's own, and for a text without comments it is the same as without them: every subtree, the
+// whole document and each of them with a subtree left out give the same bytes both ways.
+TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
+{
+    const QByteArray textos[] = {
+        // Namespaces declared above the apex, a default one undeclared and declared again, one declared twice,
+        // attributes in another order than their names and with characters escaped, empty elements, text with
+        // escapes, a CR written as a reference and a character beyond Latin-1.
+        "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "version=\"1.0\">\n<SetDTE ID=\"S1\" b=\"a&amp;b&lt;c&gt;d&quot;e\" a=\"t&#9;n&#10;r&#13;\">\n"
+        "<Caratula version=\"1.0\"><RutEmisor>1-9</RutEmisor><Vacio/><Vacio2></Vacio2></Caratula>\n"
+        "<DTE xmlns=\"http://www.sii.cl/SiiDte\"><Documento ID=\"F1T33\">a &amp; b &lt; c &gt; d \"e\" 'f'&#13;"
+        "\xC3\xB1\xE2\x82\xAC</Documento>\n"
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>\n\t<Reference URI=\"#F1T33\"/>"
+        "</SignedInfo><Otro xmlns=\"\"><Sin>x</Sin></Otro></Signature>\n</DTE>\n</SetDTE>\n</EnvioDTE>",
+        // Without namespaces, as a DTE is signed alone.
+        "<DTE version=\"1.0\">\n<Documento ID=\"F1T33\">\n<Encabezado>\n<IdDoc><TipoDTE>33</TipoDTE></IdDoc>\n"
+        "</Encabezado>\n</Documento>\n<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n<SignedInfo>\n"
+        "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n</SignedInfo>\n"
+        "<SignatureValue>\nAAAA\n</SignatureValue>\n</Signature>\n</DTE>",
+        // What the direct writer leaves to libxml2: prefixed names, xml: attributes, CDATA, instructions, and
+        // relative namespace URIs, which Canonical XML refuses wherever they stand in the document.
+        "<x:a xmlns:x=\"urn:x\" xml:lang=\"es\"><x:b c=\"1\">t</x:b><d><![CDATA[<e>]]></d><?pi data?><f/></x:a>",
+        "<a><b xmlns=\"relativo\">t</b><c>u</c></a>",
+        "<a><b xmlns:r=\"../r\"/><c xmlns=\"http://x/ y\">u</c></a>",
+        "<a xmlns=\"http://x/?a=1&amp;b=2\" xmlns:t=\"http://x/&#9;t\"><b/></a>",
+        "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"><b/></a>",
+    };
+    // The bytes, or "error" when canonicalising fails.
+    const auto canonico = [](_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool comentarios) {
+        try {
+            return Canonicalizar(doc, raiz, excluido, comentarios);
+        } catch (const ECryptoError&) {
+            return QByteArray("error");
+        }
+    };
+    for (const QByteArray& texto : textos) {
+        SCOPED_TRACE(texto.toStdString());
+        const xml::Document doc = xml::Document::Parse(texto);
+        std::vector<_xmlNode*> elementos;
+        const std::function<void(const xml::Element&)> recorrer = [&](const xml::Element& e) {
+            elementos.push_back(e.Native());
+            for (const xml::Element& h : e.Children())
+                recorrer(h);
+        };
+        recorrer(doc.Root());
+        EXPECT_EQ(canonico(doc.Native(), nullptr, nullptr, false), canonico(doc.Native(), nullptr, nullptr, true));
+        for (_xmlNode* raiz : elementos) {
+            EXPECT_EQ(canonico(doc.Native(), raiz, nullptr, false), canonico(doc.Native(), raiz, nullptr, true));
+            for (_xmlNode* excluido : elementos) {
+                if (excluido == doc.Root().Native())
+                    continue;
+                EXPECT_EQ(canonico(doc.Native(), raiz, excluido, false), canonico(doc.Native(), raiz, excluido, true));
+                EXPECT_EQ(canonico(doc.Native(), nullptr, excluido, false),
+                          canonico(doc.Native(), nullptr, excluido, true));
+            }
+        }
+    }
 }
