@@ -16,8 +16,9 @@
 // the process's processor time less that one (so our own, the simulator's transport included), both per
 // iteration of the send and write-back; "docs/s_propio" is documents per second of cpu_propio and
 // "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
-// after the batch (everything it holds: libraries, schemas, simulator, database client) over the batch's documents,
-// and "kb_crecimiento_por_doc" how much that peak grew during this benchmark, over its documents;
+// during this benchmark (the peak is set back when it starts, so an earlier, larger batch does not count; everything
+// the process holds: libraries, schemas, simulator, database client) over the batch's documents, and
+// "kb_crecimiento_por_doc" how much that peak grew over what the process held when the benchmark started;
 // "kb_pico_sin_subida_por_doc" is that peak right after the first batch that only generates the XML (read, written,
 // stamped, signed, envelope files saved: the road without the upload, the simulator and the write-back). With
 // OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch (malloc_info) go to stderr: the simulator's threads
@@ -268,6 +269,31 @@ Entorno& Env()
     return e;
 }
 
+// Sets the process's peak resident memory back to what it holds now (Linux: /proc/self/clear_refs, 5); nothing
+// where that is refused, and the peaks are then the process's whole life's.
+void ReiniciarPicoMemoria()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The process's peak resident memory in KB since it started or was last set back (VmHWM); getrusage's when the
+// kernel does not say.
+double PicoMemoriaKB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+            if (linea.startsWith("VmHWM:"))
+                return linea.mid(6).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss);
+}
+
 void Envio(benchmark::State& state, bool boleta)
 {
     Entorno& env = Env();
@@ -291,11 +317,10 @@ void Envio(benchmark::State& state, bool boleta)
     modulo.SetEspera([](int) {});
 
     double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0;
-    const auto picoKB = [] {
-        struct rusage u {};
-        getrusage(RUSAGE_SELF, &u);
-        return double(u.ru_maxrss);
-    };
+    // The peak is this benchmark's own: the kernel's high-water mark of the process is set back to what it holds
+    // now, so that a larger batch run before in the same process does not stand in for this one's.
+    ReiniciarPicoMemoria();
+    const auto picoKB = [] { return PicoMemoriaKB(); };
     const double picoAntes = picoKB();
     double picoSinSubida = 0;
     const auto cpuProceso = [] {
@@ -419,7 +444,9 @@ void BM_EnvioFacturas(benchmark::State& state) { Envio(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_EnvioBoletas)->Arg(1)->Arg(100)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The largest batch first: its peak memory per document is then the process's own, not heap kept from a smaller
+// batch run before it.
+BENCHMARK(BM_EnvioBoletas)->Arg(5000)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnvioFacturas)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Last: it replaces the batches' rows with the demo company's.
 BENCHMARK(BM_LecturaFacturaDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
