@@ -6,7 +6,7 @@
 // detail lines, period summaries, file), beside the writer and signer alone on the very book the generator makes.
 // The goal is that the generator adds at most half of what writing and signing cost.
 
-#include "bench/CertificadoFijo.h"
+#include "tests/books/db/CertificadoLibros.h"
 #include "books/uDTEIECV_XMLWriter.h"
 #include "books/uGeneradorLibros.h"
 #include "data/uControlesKolvy.h"
@@ -153,7 +153,7 @@ void Volver(TDataSet& Ds, int RecNo)
 struct EntornoGenerador {
     QTemporaryDir Dir;
     QByteArray TmpAnterior = qgetenv("TMPDIR");
-    CertificadoFijo Consulta;
+    CertificadoLibros Consulta;
     TCertificadoActivo Certificado{Consulta, QStringLiteral("BENCH"), true, false};
     TCustomMemDataJw Docs;
     TCustomMemDataJw Impuestos;

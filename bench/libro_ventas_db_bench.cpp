@@ -6,7 +6,7 @@
 // The server is scripts/pg-server's, started (and removed) by this program with the suite's tables loaded by
 // ovln_sql_load from the same build.
 
-#include "bench/CertificadoFijo.h"
+#include "tests/books/db/CertificadoLibros.h"
 #include "books/udmLibroVentas.h"
 #include "data/uControlesKolvy.h"
 #include "dte/signature/uCertificadoActivo.h"
@@ -117,7 +117,7 @@ Servidor& ElServidor()
 }
 
 struct Modulo {
-    CertificadoFijo Consulta;
+    CertificadoLibros Consulta;
     TCertificadoActivo Certificado{Consulta, QStringLiteral("BENCH"), true, false};
     TdmLibroVentas Libro{ElServidor().Conexion()};
 

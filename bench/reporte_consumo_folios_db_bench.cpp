@@ -6,7 +6,7 @@
 // With OVLN_PG_STATE_FILE (scripts/bench-run) the program makes a database of its own on that server from its
 // template; otherwise it starts scripts/pg-server itself with the suite's tables loaded by ovln_sql_load.
 
-#include "bench/CertificadoFijo.h"
+#include "tests/books/db/CertificadoLibros.h"
 #include "books/udmReporteConsumoFoliosBoletas.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uQxStrUtils.h"
@@ -171,7 +171,7 @@ Servidor& ElServidor()
 // One run: the 30 reports of April.
 void BM_ReportesDelMes(benchmark::State& state)
 {
-    CertificadoFijo consulta;
+    CertificadoLibros consulta;
     TCertificadoActivo certificado{consulta, QStringLiteral("BENCH"), true, false};
     db::Connection& c = ElServidor().Conexion();
     int reportes = 0;

@@ -139,19 +139,19 @@ TDataSet* TdmLibroConsolidado::ConsultarResumenPeriodo(const TFiltro& Filtro)
 {
     Abrir(FResumen, Auditado(SQLResumenPeriodo(Filtro)));
     Abrir(FImpuestosPeriodo, Auditado(SQLImpuestosPeriodo(Filtro)));
-    // The generator reads the period's tax lines from its tax dataset.
-    FActual->Close();
-    FActual->DestroyFields();
-    CopiarDataSetEnMemoria(FImpuestosPeriodo.get(), FActual.get());
-    FEstructuraActual = nullptr;
-    FClaveActual.clear();
-    return FResumen.get();
+    return ResumenConImpuestosPeriodo();
 }
 
 TDataSet* TdmLibroConsolidado::ConsultarResumenPeriodoLibro(double IdLibroFinal)
 {
     Abrir(FResumen, Auditado(SQLResumenPeriodoLibro(IdLibroFinal)));
     Abrir(FImpuestosPeriodo, Auditado(SQLImpuestosPeriodoLibro(IdLibroFinal)));
+    return ResumenConImpuestosPeriodo();
+}
+
+TDataSet* TdmLibroConsolidado::ResumenConImpuestosPeriodo()
+{
+    // The generator reads the period's tax lines from its tax dataset.
     FActual->Close();
     FActual->DestroyFields();
     CopiarDataSetEnMemoria(FImpuestosPeriodo.get(), FActual.get());

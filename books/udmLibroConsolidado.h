@@ -89,6 +89,8 @@ private:
     QString ClaveImpuesto(TDataSet& Ds) const;
     // The current document's lines copied from Origen (from record Desde, while they are the document's).
     void CargarActual(TDataSet& Origen, int Desde, const QString& Clave);
+    // The period's tax lines become the current lines (the generator reads them from there); returns the summary.
+    TDataSet* ResumenConImpuestosPeriodo();
 
     QString FSucursales;
     std::unique_ptr<TDataSet> FImpuestos;       // the lines of every document of the run, ordered by document

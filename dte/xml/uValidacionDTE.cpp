@@ -103,50 +103,6 @@ QByteArray CanonicoEnElSobre(xmlDoc* doc)
     return c;
 }
 
-// Text as Canonical XML writes it: in a text node, or in an attribute value.
-void AgregarCanonico(QByteArray& out, const xmlChar* texto, bool atributo)
-{
-    for (const xmlChar* p = texto; p && *p; ++p) {
-        switch (*p) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            if (atributo)
-                out += '>';
-            else
-                out += "&gt;";
-            break;
-        case '"':
-            if (atributo)
-                out += "&quot;";
-            else
-                out += '"';
-            break;
-        case '\t':
-            if (atributo)
-                out += "&#x9;";
-            else
-                out += '\t';
-            break;
-        case '\n':
-            if (atributo)
-                out += "&#xA;";
-            else
-                out += '\n';
-            break;
-        case '\r':
-            out += "&#xD;";
-            break;
-        default:
-            out += char(*p);
-        }
-    }
-}
-
 // The canonical bytes of the DTE in the envelope (as CanonicoEnElSobre writes them) put together from its parts:
 // its start tag, the text between its children, its Documento's canonical bytes as the signer digested them and
 // its signature's. Empty when the DTE is not just those parts, or declares a namespace (the caller then
@@ -175,14 +131,14 @@ QByteArray CanonicoCompuesto(xmlNode* raiz, const QByteArray& canonicoDocumento)
         out += ' ';
         out += nombre;
         out += "=\"";
-        AgregarCanonico(out, reinterpret_cast<const xmlChar*>(valor.constData()), true);
+        crypto::EscaparCanonico(out, reinterpret_cast<const xmlChar*>(valor.constData()), true);
         out += '"';
     }
     out += '>';
     int elementos = 0;
     for (xmlNode* n = raiz->children; n; n = n->next) {
         if (n->type == XML_TEXT_NODE) {
-            AgregarCanonico(out, n->content, false);
+            crypto::EscaparCanonico(out, n->content, false);
         } else if (n->type == XML_ELEMENT_NODE && elementos == 0 && !n->ns &&
                    xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("Documento"))) {
             out += canonicoDocumento;

@@ -477,50 +477,6 @@ using EspacioEnAmbito = std::pair<QByteArray, QByteArray>;
 
 QByteArray TextoXml(const xmlChar* s) { return QByteArray(s ? reinterpret_cast<const char*>(s) : ""); }
 
-void EscaparCanonico(QByteArray& out, const xmlChar* texto, bool atributo)
-{
-    if (!texto)
-        return;
-    const char* p = reinterpret_cast<const char*>(texto);
-    const char* tramo = p;  // the bytes since the last escape go in at once
-    for (;; ++p) {
-        const char* escape = nullptr;
-        switch (*p) {
-        case '\0':
-            out.append(tramo, p - tramo);
-            return;
-        case '&':
-            escape = "&amp;";
-            break;
-        case '<':
-            escape = "&lt;";
-            break;
-        case '>':
-            escape = atributo ? nullptr : "&gt;";
-            break;
-        case '"':
-            escape = atributo ? "&quot;" : nullptr;
-            break;
-        case '\t':
-            escape = atributo ? "&#x9;" : nullptr;
-            break;
-        case '\n':
-            escape = atributo ? "&#xA;" : nullptr;
-            break;
-        case '\r':
-            escape = "&#xD;";
-            break;
-        default:
-            break;
-        }
-        if (escape) {
-            out.append(tramo, p - tramo);
-            out.append(escape);
-            tramo = p + 1;
-        }
-    }
-}
-
 QByteArray ValorEn(const std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo)
 {
     for (const auto& [p, uri] : ambito) {
@@ -733,6 +689,50 @@ QByteArray CanonicoSignedInfoAislado(xmlNode* firma)
 }
 
 }  // namespace
+
+void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
+{
+    if (!texto)
+        return;
+    const char* p = reinterpret_cast<const char*>(texto);
+    const char* tramo = p;  // the bytes since the last escape go in at once
+    for (;; ++p) {
+        const char* escape = nullptr;
+        switch (*p) {
+        case '\0':
+            out.append(tramo, p - tramo);
+            return;
+        case '&':
+            escape = "&amp;";
+            break;
+        case '<':
+            escape = "&lt;";
+            break;
+        case '>':
+            escape = atributo ? nullptr : "&gt;";
+            break;
+        case '"':
+            escape = atributo ? "&quot;" : nullptr;
+            break;
+        case '\t':
+            escape = atributo ? "&#x9;" : nullptr;
+            break;
+        case '\n':
+            escape = atributo ? "&#xA;" : nullptr;
+            break;
+        case '\r':
+            escape = "&#xD;";
+            break;
+        default:
+            break;
+        }
+        if (escape) {
+            out.append(tramo, p - tramo);
+            out.append(escape);
+            tramo = p + 1;
+        }
+    }
+}
 
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios)
 {

@@ -107,6 +107,10 @@ bool LlaveEsDelCertificado(_xmlNode* elemento, QString& error);
 // Canonical XML 1.0 of `elemento` taken out of its document the same way (without inherited namespaces).
 QByteArray CanonicoSinContexto(_xmlNode* elemento);
 
+// Appends `texto` (UTF-8, may be null) as Canonical XML writes it in a text node or, with `atributo`, in an
+// attribute value.
+void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo);
+
 // Canonical XML 1.0 of a document, or of the subtree of `raiz` in its context, leaving out the subtree of
 // `excluido` (may be null); with or without comments.
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios);

@@ -1,6 +1,6 @@
 #pragma once
 // The test certificate of the fixtures as the logged user's certificate row (RUT 12345678-5, valid 2000–2099), for
-// the book tests that sign on the test database.
+// the book tests that sign on the test database and the benchmarks that sign books and reports.
 
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uQxStrUtils.h"
