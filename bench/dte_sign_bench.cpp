@@ -6,7 +6,10 @@
 // "x_piso" is the wall time of an iteration over its floor (invoice and receipt: 2 x RSA-2048 + RSA-512; envelope:
 // 501 x RSA-2048, as the goal states it); "x_piso_primero" the same for the first iteration of the process.
 // BM_TimbreYTextoFactura and BM_FirmaDteFactura time the two steps of one invoice apart (stamp and text; the DTE's
-// signature).
+// signature); BM_DteFactura and BM_DteBoleta time them together, one document's stamp + write + sign, over its two
+// signatures (RSA-2048 + RSA-512). In the batches, "x_piso_doc" is the wall time per document over the same two
+// signatures: on one thread, a document's whole cost in the road (its schema check and its share of the envelope
+// included).
 
 #include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/model/uDTEFolio.h"
@@ -208,12 +211,13 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
     const double piso = documentos == 1 ? 2 * p.Rsa2048 + p.Rsa512 : (documentos + 1) * p.Rsa2048;
     state.counters["x_piso"] = segundos / double(state.iterations()) / piso;
     if (documentos > 1) {
+        state.counters["x_piso_doc"] = segundos / double(state.iterations()) / documentos / (p.Rsa2048 + p.Rsa512);
         state.counters["x_piso_primero"] = primerSobre / piso;
         state.counters["kb_por_doc"] = picoKB / documentos;
     }
 }
 
-// The steps of one document, apart: stamp and text, then the DTE's signature (temporary files included).
+// The steps of one document, apart: stamp and text, then the DTE's signature.
 class TAdaptadorPasos : public TDTEXMLAdapter {
 public:
     using TDTEXMLAdapter::ArmarDTE;
@@ -261,6 +265,42 @@ void BM_FirmaDteFactura(benchmark::State& state)
     state.counters["rsa"] = 1;
 }
 BENCHMARK(BM_FirmaDteFactura)->Unit(benchmark::kMicrosecond);
+
+// One document's stamp, text and signature, as the road makes them, over its two bare signatures.
+void UnDte(benchmark::State& state, int tipo, int lineas)
+{
+    Entorno& e = ElEntorno();
+    const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
+    TAdaptadorPasos a(e.Sistema.systemDir, IncludeTrailingPathDelimiter(e.Sistema.workingDir));
+    double segundos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDocumento d;
+        Llenar(d, tipo, 1, lineas, caf);
+        a.SetTimeStamp(QStringLiteral("2021-02-26T14:30:15"));
+        a.SetTipoDTE(tipo);
+        a.LimpiarListas();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!a.ArmarDTE(d, error) || !a.FirmarSeccion_DTE(e.Sistema.certFileName, e.Sistema.certPassword)) {
+            state.SkipWithError(error.isEmpty() ? "el DTE no se firmó" : error.toUtf8().constData());
+            break;
+        }
+        segundos += t.nsecsElapsed() / 1e9;
+    }
+    const Pisos& p = ElPiso();
+    state.counters["rsa"] = 1;
+    state.counters["x_piso"] =
+        segundos / double(std::max<benchmark::IterationCount>(1, state.iterations())) / (p.Rsa2048 + p.Rsa512);
+}
+
+void BM_DteFactura(benchmark::State& state) { UnDte(state, 33, 5); }
+BENCHMARK(BM_DteFactura)->Unit(benchmark::kMicrosecond);
+
+void BM_DteBoleta(benchmark::State& state) { UnDte(state, 39, 3); }
+BENCHMARK(BM_DteBoleta)->Unit(benchmark::kMicrosecond);
 
 // First of the batches, so that its first iteration is the process's first envelope.
 // The argument is the number of signing threads (0: one per core).

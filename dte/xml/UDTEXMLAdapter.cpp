@@ -926,7 +926,9 @@ int TDTEXMLAdapter::HilosEfectivos() const
 {
     if (FHilos > 0)
         return FHilos;
-    return qMax(1, int(std::thread::hardware_concurrency()));
+    // Asking costs a read of the system's processor list: once per process is enough.
+    static const int nucleos = qMax(1, int(std::thread::hardware_concurrency()));
+    return nucleos;
 }
 
 std::unique_ptr<TDTEXMLAdapter> TDTEXMLAdapter::NuevoTrabajador() const
