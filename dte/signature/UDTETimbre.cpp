@@ -6,8 +6,17 @@
 
 QString UnirLineasRecortadas(const QString& Texto)
 {
+    if (Texto.isEmpty() ||
+        (Texto.front() > u' ' && Texto.back() > u' ' && !Texto.contains(u'\r') && !Texto.contains(u'\n')))
+        return Texto;
     QString result;
     result.reserve(Texto.size());
+    AgregarLineasRecortadas(result, Texto);
+    return result;
+}
+
+void AgregarLineasRecortadas(QString& Salida, QStringView Texto)
+{
     qsizetype inicio = 0;
     const qsizetype n = Texto.size();
     while (inicio <= n) {
@@ -21,12 +30,11 @@ QString UnirLineasRecortadas(const QString& Texto)
             ++a;
         while (b > a && Texto[b - 1] <= u' ')
             --b;
-        result += QStringView(Texto).mid(a, b - a);
+        Salida += Texto.mid(a, b - a);
         if (fin >= n)
             break;
         inicio = fin + ((Texto[fin] == u'\r' && fin + 1 < n && Texto[fin + 1] == u'\n') ? 2 : 1);
     }
-    return result;
 }
 
 namespace {

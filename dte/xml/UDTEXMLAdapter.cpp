@@ -107,6 +107,19 @@ QString TextoCp1252(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
+// Brings what was appended to `Texto` from `Desde` on into the form UnirLineasRecortadas gives it (its lines without
+// the blanks at their edges, joined with nothing between them), when it is not in that form already.
+void RecortarLineaAgregada(QString& Texto, qsizetype Desde)
+{
+    const QStringView agregado = QStringView(Texto).mid(Desde);
+    if (agregado.isEmpty() ||
+        (agregado.front() > u' ' && agregado.back() > u' ' && !agregado.contains(u'\r') && !agregado.contains(u'\n')))
+        return;
+    const QString linea = agregado.toString();
+    Texto.truncate(Desde);
+    AgregarLineasRecortadas(Texto, linea);
+}
+
 QString MensajeSinCaf(const TDocumento& d)
 {
     return QStringLiteral("El documento %1 no tiene asignada una autorización de folios (CAF); no se puede "
@@ -150,49 +163,62 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
         }
     }
 
-    QString valor;
+    // The line is written in one text: "<" name ">", the value, "</" name ">".
+    QString linea;
+    const auto abrir = [&](qsizetype largoValor) {
+        linea.reserve(2 * nombre.size() + largoValor + 5);
+        linea += u'<';
+        linea += nombre;
+        linea += u'>';
+    };
+    const auto cerrar = [&] {
+        linea += u"</";
+        linea += nombre;
+        linea += u'>';
+    };
     switch (tipo) {
-    case _Alfa:
+    case _Alfa: {
         // Most of a document's elements are empty: they write nothing.
         if (Valor.EsTexto() && Valor.Texto().isEmpty())
             return QString();
-        valor = TextoElementoXml(Valor.EsTexto() ? Valor.Texto() : Numero(Valor.Numero()), largo);
-        break;
-    case _Num:
-        if (!Valor.EsTexto() && Valor.Numero() == 0) {
-            // Numero(0) is "0", written only at level 1.
-            if (nivel != 1)
-                return QString();
-            valor = QStringLiteral("0");
-        } else if (Valor.EsTexto()) {
+        const QString iso = TextoIso88591(Valor.EsTexto() ? Valor.Texto() : Numero(Valor.Numero()));
+        const QStringView cortado = QStringView(iso).left(UnidadesCortadas(iso, largo));
+        if (cortado.isEmpty())
+            return QString();
+        // Room for a few references; a text with more of them grows the line.
+        abrir(cortado.size() + 16);
+        AgregarXmlString(linea, cortado);
+        cerrar();
+        return linea;
+    }
+    case _Num: {
+        double numero = 0;
+        if (!Valor.EsTexto()) {
+            numero = Valor.Numero();
+        } else {
             // A number kept as text (a code) is written as the number it holds; other text has no number form.
             bool ok = false;
-            const double n = Valor.Texto().trimmed().toDouble(&ok);
-            if (ok)
-                valor = Numero(n);
-        } else {
-            valor = Numero(Valor.Numero());
+            numero = Valor.Texto().trimmed().toDouble(&ok);
+            if (!ok)
+                return QString();
         }
-        if (valor == QLatin1String("0") && nivel != 1)
-            valor.clear();
-        break;
-    case _Fecha:
-        if (!Valor.EsTexto() && Valor.Numero() != 0)
-            valor = TDTEXMLUtil::DateTimeToStr(Valor.Numero());
-        break;
+        // The number 0 is written "0", and only at level 1.
+        if (numero == 0 && nivel != 1)
+            return QString();
+        abrir(24);
+        AgregarFloatXml(linea, numero);
+        cerrar();
+        return linea;
     }
-    if (valor.isEmpty())
-        return QString();
-    QString linea;
-    linea.reserve(2 * nombre.size() + valor.size() + 5);
-    linea += u'<';
-    linea += nombre;
-    linea += u'>';
-    linea += valor;
-    linea += u"</";
-    linea += nombre;
-    linea += u'>';
-    return linea;
+    case _Fecha:
+        if (Valor.EsTexto() || Valor.Numero() == 0)
+            return QString();
+        abrir(10);
+        linea += TDTEXMLUtil::DateTimeToStr(Valor.Numero());
+        cerrar();
+        return linea;
+    }
+    return QString();
 }
 
 QString IdentificacionDocumento(qint32 Folio, int TipoDTE) { return QStringLiteral("F%1T%2").arg(Folio).arg(TipoDTE); }
@@ -244,7 +270,6 @@ void TDTEXMLAdapter::LimpiarListas()
     Fcaratula.clear();
     Fdatos.clear();
     FDatosEnElFirmado = false;
-    FTimbreElectronico.clear();
 }
 
 namespace {
@@ -290,12 +315,18 @@ TReglasRecordadas& LasReglas()
 
 const TReglaElemento& ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
 {
-    TReglasRecordadas& r = LasReglas();
+    // Each thread keeps where the answers it has used stand, so the shared lock is taken once per name and thread,
+    // not once per element written.
+    thread_local std::unordered_map<TClaveRegla, const TReglaElemento*, THashClaveRegla> vistas;
     const TClaveRegla clave{Tag, int(Seccion), Tipo};
+    if (const auto vista = vistas.find(clave); vista != vistas.end())
+        return *vista->second;
+    TReglasRecordadas& r = LasReglas();
     std::lock_guard<std::mutex> g(r.Cerrojo);
     auto it = r.Fijas.find(clave);
     if (it == r.Fijas.end())
         it = r.Fijas.emplace(clave, BuscarRegla(r.Tabla, Seccion, Tipo, QString::fromUtf16(Tag))).first;
+    vistas.emplace(clave, &it->second);
     return it->second;
 }
 
@@ -365,7 +396,7 @@ void TDTEXMLAdapter::ArmarEncabezado(const TDocumento& Documento)
     ArmarIdDoc(Documento);
     ArmarEmisor(Documento);
     ArmarReceptor(Documento);
-    AgregarElemento(QStringLiteral("rutSolicita"), esCabecera, Documento.cabecera.rutSolicita, FtipoDTE);
+    AgregarElementoFijo(u"rutSolicita", esCabecera, Documento.cabecera.rutSolicita);
     ArmarTransporte(Documento);
     ArmarTotales(Documento);
     Fdatos.append(QStringLiteral("</Encabezado>"));
@@ -421,9 +452,9 @@ void TDTEXMLAdapter::ArmarMntPagos(const TDocumento& Documento)
     int i = 0;
     for (const TMontoPago& p : pagos) {
         Fdatos.append(QStringLiteral("<MntPagos>"));
-        AgregarElemento(QStringLiteral("fchPago"), esCabecera, p.fchPagos, FtipoDTE);
-        AgregarElemento(QStringLiteral("mntPago"), esCabecera, escritos[i++], FtipoDTE);
-        AgregarElemento(QStringLiteral("GlosaPagos"), esCabecera, p.GlosaPagos, FtipoDTE);
+        AgregarElementoFijo(u"fchPago", esCabecera, p.fchPagos);
+        AgregarElementoFijo(u"mntPago", esCabecera, escritos[i++]);
+        AgregarElementoFijo(u"GlosaPagos", esCabecera, p.GlosaPagos);
         Fdatos.append(QStringLiteral("</MntPagos>"));
     }
 }
@@ -534,9 +565,9 @@ void TDTEXMLAdapter::ArmarImptoReten(const TDocumento& Documento)
 {
     for (const TImpuestoAdicionalyRetencion& imp : Documento.cabecera.totales.impuestosAdicionalesYRetenciones) {
         Fdatos.append(QStringLiteral("<ImptoReten>"));
-        AgregarElemento(QStringLiteral("tipoImp"), esCabecera, imp.tipoImp, FtipoDTE);
-        AgregarElemento(QStringLiteral("tasaImp"), esCabecera, R(imp.tasaImp, 2), FtipoDTE);
-        AgregarElemento(QStringLiteral("montoImp"), esCabecera, imp.montoImp, FtipoDTE);
+        AgregarElementoFijo(u"tipoImp", esCabecera, imp.tipoImp);
+        AgregarElementoFijo(u"tasaImp", esCabecera, R(imp.tasaImp, 2));
+        AgregarElementoFijo(u"montoImp", esCabecera, imp.montoImp);
         Fdatos.append(QStringLiteral("</ImptoReten>"));
     }
 }
@@ -681,35 +712,71 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
                     .arg(cab.idDoc.identificacionDTE());
         return false;
     }
-    const auto esc = [](const QString& s) { return TDTEXMLUtil::StringToXmlString(s); };
-    const auto linea = [this](const QString& tag, const QString& valor) {
-        FTimbreElectronico.append(u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>');
+    // The DD is written once, already in the form the stamp signs: each of its lines (an element, the CAF's DA as the
+    // file wrote it, ...) with the blanks and line breaks of its own taken away as UnirLineasRecortadas does, and
+    // nothing between them.
+    QString dd;
+    dd.reserve(caf->bloqueDA.size() + caf->firma.size() + caf->algoritmoFirma.size() + 512);
+    qsizetype desde = 0;  // where the line being written starts
+    const auto abrir = [&](QStringView tag) {
+        desde = dd.size();
+        dd += u'<';
+        dd += tag;
+        dd += u'>';
+    };
+    const auto cerrar = [&](QStringView tag) {
+        dd += u"</";
+        dd += tag;
+        dd += u'>';
+        RecortarLineaAgregada(dd, desde);
+    };
+    const auto linea = [&](QStringView tag, const QString& valor) {
+        abrir(tag);
+        dd += valor;
+        cerrar(tag);
     };
 
-    FTimbreElectronico.clear();
-    FTimbreElectronico.append(QStringLiteral("<DD>"));
-    linea(QStringLiteral("RE"), esc(cab.emisor.rutEmisor));
-    linea(QStringLiteral("TD"), QString::number(FtipoDTE));
-    linea(QStringLiteral("F"), QString::number(cab.idDoc.folio));
-    linea(QStringLiteral("FE"), TDTEXMLUtil::DateTimeToStr(cab.idDoc.fchEmis));
-    linea(QStringLiteral("RR"), esc(cab.receptor.rutRecep));
-    linea(QStringLiteral("RSR"), TextoElementoXml(cab.receptor.rznSocRecep, 40));
-    linea(QStringLiteral("MNT"), Numero(R(cab.totales.mntTotal, 0)));
+    dd += u"<DD>";
+    abrir(u"RE");
+    AgregarXmlString(dd, cab.emisor.rutEmisor);
+    cerrar(u"RE");
+    linea(u"TD", QString::number(FtipoDTE));
+    linea(u"F", QString::number(cab.idDoc.folio));
+    linea(u"FE", TDTEXMLUtil::DateTimeToStr(cab.idDoc.fchEmis));
+    abrir(u"RR");
+    AgregarXmlString(dd, cab.receptor.rutRecep);
+    cerrar(u"RR");
+    abrir(u"RSR");
+    AgregarTextoElementoXml(dd, cab.receptor.rznSocRecep, 40);
+    cerrar(u"RSR");
+    abrir(u"MNT");
+    AgregarFloatXml(dd, R(cab.totales.mntTotal, 0));
+    cerrar(u"MNT");
     const TDetalle* primero = Documento.detalles.GetDetalle(0);
+    abrir(u"IT1");
     if (primero && !Trim(primero->nmbItem).isEmpty())
-        linea(QStringLiteral("IT1"), TextoElementoXml(primero->nmbItem, 40));
+        AgregarTextoElementoXml(dd, primero->nmbItem, 40);
     else
-        linea(QStringLiteral("IT1"), TextoElementoXml(Documento.DescripcionIT1ComprobantesSinDetalle, 40));
-    FTimbreElectronico.append(QStringLiteral("<CAF version=\"1.0\">"));
+        AgregarTextoElementoXml(dd, Documento.DescripcionIT1ComprobantesSinDetalle, 40);
+    cerrar(u"IT1");
+    dd += u"<CAF version=\"1.0\">";
     // DA goes in as the CAF file wrote it: the authority's FRMA signs those characters, not a rewriting of them.
-    FTimbreElectronico.append(caf->bloqueDA);
-    FTimbreElectronico.append(QStringLiteral("<FRMA algoritmo=\"%1\">%2</FRMA>").arg(caf->algoritmoFirma, caf->firma));
-    FTimbreElectronico.append(QStringLiteral("</CAF>"));
-    linea(QStringLiteral("TSTED"), FTimeStamp);
-    FTimbreElectronico.append(QStringLiteral("</DD>"));
+    desde = dd.size();
+    dd += caf->bloqueDA;
+    RecortarLineaAgregada(dd, desde);
+    desde = dd.size();
+    dd += u"<FRMA algoritmo=\"";
+    dd += caf->algoritmoFirma;
+    dd += u"\">";
+    dd += caf->firma;
+    dd += u"</FRMA>";
+    RecortarLineaAgregada(dd, desde);
+    dd += u"</CAF>";
+    linea(u"TSTED", FTimeStamp);
+    dd += u"</DD>";
 
     TDTETimbre timbre;
-    timbre.SettextoAFirmar(FTimbreElectronico.join(CRLF));
+    timbre.SettextoAFirmar(dd);  // one line already: kept as it is
     timbre.SetsystemDir(FSystemDir);
     timbre.SetworkingDir(FWorkingDir);
     timbre.SetprivateKey(caf->llavePrivada);
@@ -719,9 +786,17 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
             QStringLiteral("No se pudo timbrar el documento %1: %2").arg(cab.idDoc.identificacionDTE(), errorTimbre);
         return false;
     }
-    const QString ted = QStringLiteral("<TED version=\"1.0\">") + timbre.textoAFirmar() +
-                        QStringLiteral("<FRMT algoritmo=\"SHA1withRSA\">") + timbre.encode() +
-                        QStringLiteral("</FRMT></TED>");
+    const QStringView aperturaTed = u"<TED version=\"1.0\">";
+    const QStringView aperturaFrmt = u"<FRMT algoritmo=\"SHA1withRSA\">";
+    const QStringView cierreTed = u"</FRMT></TED>";
+    QString ted;
+    ted.reserve(aperturaTed.size() + timbre.textoAFirmar().size() + aperturaFrmt.size() + timbre.encode().size() +
+                cierreTed.size());
+    ted += aperturaTed;
+    ted += timbre.textoAFirmar();
+    ted += aperturaFrmt;
+    ted += timbre.encode();
+    ted += cierreTed;
     Documento.timbreElectronico = ted;
     Fdatos.append(ted);
     return true;

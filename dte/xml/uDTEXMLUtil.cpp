@@ -7,9 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -28,39 +28,83 @@ QString TDTEXMLUtil::DateTimeToStr(TDateTime Value) { return FechaConGuiones(Val
 
 QString TDTEXMLUtil::GetTimeStamp() { return FechaHoraXML(Now()); }
 
-QString TDTEXMLUtil::FloatToXmlString(double Value)
+namespace {
+
+// Room for the longest plain decimal form of a double: "-0.", 323 zeros and 15 digits (the smallest subnormal).
+constexpr int LargoDecimalXml = 352;
+
+// The plain decimal form of FloatToXmlString written into `buf` (LargoDecimalXml characters); answers its length.
+int EscribirDecimalXml(double Value, char* buf)
 {
     if (!std::isfinite(Value))
         throw EConvertError(QStringLiteral("El valor numérico no tiene una forma decimal válida para el XML."));
-    if (Value == 0.0)
-        return QStringLiteral("0");
+    char* const fin = buf + LargoDecimalXml;
+    if (Value == 0.0) {
+        buf[0] = '0';
+        return 1;
+    }
     // A whole number of at most 15 digits is written exactly by the rule below: its digits, nothing more.
     if (std::fabs(Value) < 1e15 && Value == std::trunc(Value))
-        return QString::number(qint64(Value));
+        return int(std::to_chars(buf, fin, static_cast<long long>(Value)).ptr - buf);
 
-    // 15 significant digits, correctly rounded from the binary value: "d.dddddddddddddde[+-]xx".
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(Value));
-    const QByteArray text(buf);
-    const int e = text.indexOf('e');
-    QByteArray digits = text.left(1) + text.mid(2, e - 2);
-    const int exponent = std::atoi(text.constData() + e + 1);
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
+    // 15 significant digits, correctly rounded from the binary value, as "%.14e" writes them:
+    // "d.dddddddddddddde[+-]xx".
+    char cientifico[40];
+    const char* const finCientifico =
+        std::to_chars(cientifico, cientifico + sizeof cientifico, std::fabs(Value), std::chars_format::scientific, 14)
+            .ptr;
+    const char* e = cientifico;
+    while (e < finCientifico && *e != 'e')
+        ++e;
+    char digits[16];
+    int nd = 0;
+    digits[nd++] = cientifico[0];
+    for (const char* p = cientifico + 2; p < e && nd < 16; ++p)
+        digits[nd++] = *p;
+    int exponent = 0;
+    const bool negativo = e + 1 < finCientifico && e[1] == '-';
+    for (const char* p = e + 2; p < finCientifico; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (negativo)
+        exponent = -exponent;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
 
     // Place the decimal point: the first digit has weight 10^exponent.
-    QByteArray plain;
+    char* q = buf;
+    if (Value < 0)
+        *q++ = '-';
     const int intDigits = exponent + 1;
     if (intDigits <= 0) {
-        plain = "0." + QByteArray(-intDigits, '0') + digits;
-    } else if (intDigits >= digits.size()) {
-        plain = digits + QByteArray(intDigits - digits.size(), '0');
+        *q++ = '0';
+        *q++ = '.';
+        q = std::fill_n(q, -intDigits, '0');
+        q = std::copy_n(digits, nd, q);
+    } else if (intDigits >= nd) {
+        q = std::copy_n(digits, nd, q);
+        q = std::fill_n(q, intDigits - nd, '0');
     } else {
-        plain = digits.left(intDigits) + '.' + digits.mid(intDigits);
+        q = std::copy_n(digits, intDigits, q);
+        *q++ = '.';
+        q = std::copy_n(digits + intDigits, nd - intDigits, q);
     }
-    if (Value < 0)
-        plain.prepend('-');
-    return QString::fromLatin1(plain);
+    return int(q - buf);
+}
+
+}  // namespace
+
+QString TDTEXMLUtil::FloatToXmlString(double Value)
+{
+    char buf[LargoDecimalXml];
+    const int n = EscribirDecimalXml(Value, buf);
+    return QString::fromLatin1(buf, n);
+}
+
+void AgregarFloatXml(QString& Salida, double Valor)
+{
+    char buf[LargoDecimalXml];
+    const int n = EscribirDecimalXml(Valor, buf);
+    Salida.append(QLatin1StringView(buf, n));
 }
 
 TDateTime TDTEXMLUtil::XmlStringToDateTime(const QString& Value)
@@ -87,10 +131,84 @@ QString TDTEXMLUtil::StringToXmlString(const QString& Value)
     // ASCII.
     for (const QChar c : Value) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>')
-            return EscapeLtGt(EscapeXMLAccents(Value));
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>') {
+            QString s;
+            s.reserve(Value.size() + 16);
+            AgregarXmlString(s, Value);
+            return s;
+        }
     }
     return Value;
+}
+
+namespace {
+
+// The letters written as numeric character references (those of EscapeXMLAccents).
+bool EsAcentoEscapado(char16_t u)
+{
+    switch (u) {
+    case u'Á':
+    case u'Ç':
+    case u'É':
+    case u'Í':
+    case u'Ñ':
+    case u'Ó':
+    case u'Ô':
+    case u'Ú':
+    case u'Ü':
+    case u'á':
+    case u'ç':
+    case u'é':
+    case u'í':
+    case u'ñ':
+    case u'ó':
+    case u'ô':
+    case u'ú':
+    case u'ü':
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void AgregarXmlString(QString& Salida, QStringView Valor)
+{
+    // "&" becomes "&amp;" and an accented letter "&#xHH;" in one pass; neither writes a "<" or ">", so escaping
+    // those in the same pass gives what escaping them afterwards gives.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const char16_t* const p = Valor.utf16();
+    const qsizetype n = Valor.size();
+    qsizetype desde = 0;  // the start of the characters not written yet, copied as they are
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u > u'>' && u < 0xC1)
+            continue;
+        QLatin1StringView referencia;
+        char numerica[6];
+        if (u == u'&') {
+            referencia = QLatin1StringView("&amp;");
+        } else if (u == u'<') {
+            referencia = QLatin1StringView("&lt;");
+        } else if (u == u'>') {
+            referencia = QLatin1StringView("&gt;");
+        } else if (EsAcentoEscapado(u)) {
+            numerica[0] = '&';
+            numerica[1] = '#';
+            numerica[2] = 'x';
+            numerica[3] = Hex[(u >> 4) & 0xF];
+            numerica[4] = Hex[u & 0xF];
+            numerica[5] = ';';
+            referencia = QLatin1StringView(numerica, 6);
+        } else {
+            continue;
+        }
+        Salida.append(QStringView(p + desde, i - desde));
+        Salida.append(referencia);
+        desde = i + 1;
+    }
+    Salida.append(QStringView(p + desde, n - desde));
 }
 
 QString TDTEXMLUtil::StringToXmlEscapedString(const QString& AValue)
@@ -116,11 +234,16 @@ QString FechaHoraXML(TDateTime FechaHora)
            u':' + Dos(s);
 }
 
-QString CortarTexto(const QString& Texto, int Longitud)
+QString CortarTexto(const QString& Texto, int Longitud) { return Texto.left(UnidadesCortadas(Texto, Longitud)); }
+
+qsizetype UnidadesCortadas(QStringView Texto, int Longitud)
 {
     if (Longitud < 1)
-        return QString();
-    int unidades = 0;
+        return 0;
+    // No more units than the limit: no more characters either.
+    if (Texto.size() <= Longitud)
+        return Texto.size();
+    qsizetype unidades = 0;
     int caracteres = 0;
     while (unidades < Texto.size() && caracteres < Longitud) {
         const bool par =
@@ -128,7 +251,7 @@ QString CortarTexto(const QString& Texto, int Longitud)
         unidades += par ? 2 : 1;
         ++caracteres;
     }
-    return Texto.left(unidades);
+    return unidades;
 }
 
 namespace {
@@ -254,4 +377,10 @@ TAmbitoIso88591::~TAmbitoIso88591()
 QString TextoElementoXml(const QString& Texto, int Longitud)
 {
     return TDTEXMLUtil::StringToXmlString(CortarTexto(TextoIso88591(Texto), Longitud));
+}
+
+void AgregarTextoElementoXml(QString& Salida, const QString& Texto, int Longitud)
+{
+    const QString iso = TextoIso88591(Texto);
+    AgregarXmlString(Salida, QStringView(iso).left(UnidadesCortadas(iso, Longitud)));
 }
