@@ -73,9 +73,22 @@ QString TextoLista(const QStringList& lineas)
     return texto;
 }
 
+// True when every unit of p[0, n) is ASCII or a Latin-1 character from U+00A0 on (the same byte in Windows-1252)
+// and none is CR or LF. No early exit: the loop is one the compiler can run many units at a time.
+bool UnidadesLatin1SinSaltos(const char16_t* p, qsizetype n)
+{
+    unsigned otras = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        otras |=
+            unsigned(u >= 0x100) | unsigned(char16_t(u - 0x80) < 0x20) | unsigned(u == u'\r') | unsigned(u == u'\n');
+    }
+    return otras == 0;
+}
+
 // The Windows-1252 bytes of the lines, every one ending in CR LF: LineasConCrLf(EncodeCp1252(TextoLista(lineas))),
-// in one pass when every character is ASCII or a Latin-1 one from U+00A0 on (the same byte in Windows-1252) and no
-// line holds a line break of its own.
+// copied unit by unit when every character is ASCII or a Latin-1 one from U+00A0 on (the same byte in
+// Windows-1252) and no line holds a line break of its own.
 QByteArray BytesLineas(const QStringList& lineas)
 {
     qsizetype total = 0;
@@ -85,27 +98,20 @@ QByteArray BytesLineas(const QStringList& lineas)
     char* q = out.data();
     for (const QString& l : lineas) {
         const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
-        for (qsizetype i = 0, n = l.size(); i < n; ++i) {
-            const char16_t u = p[i];
-            if (u >= 0x100 || (u >= 0x80 && u < 0xA0) || u == u'\r' || u == u'\n')
-                return LineasConCrLf(EncodeCp1252(TextoLista(lineas)));
-            *q++ = char(u);
-        }
+        const qsizetype n = l.size();
+        if (!UnidadesLatin1SinSaltos(p, n))
+            return LineasConCrLf(EncodeCp1252(TextoLista(lineas)));
+        for (qsizetype i = 0; i < n; ++i)
+            q[i] = char(p[i]);
+        q += n;
         *q++ = '\r';
         *q++ = '\n';
     }
     return out;
 }
 
-// DecodeCp1252(bytes), as Latin-1 when no byte lies in 0x80-0x9F (the only ones the two read differently).
-QString TextoCp1252(const QByteArray& bytes)
-{
-    for (const char c : bytes) {
-        if (quint8(c) >= 0x80 && quint8(c) < 0xA0)
-            return DecodeCp1252(bytes);
-    }
-    return QString::fromLatin1(bytes);
-}
+// The signed bytes as text (DecodeCp1252 reads them as Latin-1 when no byte lies in 0x80-0x9F).
+QString TextoCp1252(const QByteArray& bytes) { return DecodeCp1252(bytes); }
 
 // Brings what was appended to `Texto` from `Desde` on into the form UnirLineasRecortadas gives it (its lines without
 // the blanks at their edges, joined with nothing between them), when it is not in that form already.
@@ -153,7 +159,7 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
     const quint8 nivel = Regla.Nivel;
     qint32 largo = Regla.Largo;
     enumTipoCampo tipo = Regla.Tipo;
-    if (EsBoletaDTE(TipoDTE)) {
+    if ((Seccion == esInformacionReferencia || Seccion == esCabecera) && EsBoletaDTE(TipoDTE)) {
         // Receipts carry a free-text reference code and a shorter receiver name than the other documents.
         if (Seccion == esInformacionReferencia && SameText(nombre, QStringLiteral("CodRef"))) {
             largo = 18;
@@ -214,14 +220,17 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
         if (Valor.EsTexto() || Valor.Numero() == 0)
             return QString();
         abrir(10);
-        linea += TDTEXMLUtil::DateTimeToStr(Valor.Numero());
+        AgregarFechaXml(linea, Valor.Numero());
         cerrar();
         return linea;
     }
     return QString();
 }
 
-QString IdentificacionDocumento(qint32 Folio, int TipoDTE) { return QStringLiteral("F%1T%2").arg(Folio).arg(TipoDTE); }
+QString IdentificacionDocumento(qint32 Folio, int TipoDTE)
+{
+    return u'F' + QString::number(Folio) + u'T' + QString::number(TipoDTE);
+}
 
 QList<double> MontosPagosEscritos(double MntTotal, const QList<double>& Pagos)
 {
@@ -313,20 +322,67 @@ TReglasRecordadas& LasReglas()
     return r;
 }
 
+// Where the answers a thread has used stand in the shared table: an open table keyed by the name's address, looked
+// up without a lock. The answers themselves are the shared ones, which never change once made.
+class TReglasVistas {
+public:
+    const TReglaElemento* Buscar(const TClaveRegla& Clave) const
+    {
+        for (size_t i = Posicion(Clave);; i = (i + 1) & (FEntradas.size() - 1)) {
+            const TEntrada& e = FEntradas[i];
+            if (!e.Regla)
+                return nullptr;
+            if (e.Clave == Clave)
+                return e.Regla;
+        }
+    }
+    void Agregar(const TClaveRegla& Clave, const TReglaElemento* Regla)
+    {
+        if (2 * (FCuantas + 1) > FEntradas.size()) {
+            std::vector<TEntrada> anteriores(FEntradas.size() * 2);
+            anteriores.swap(FEntradas);
+            FCuantas = 0;
+            for (const TEntrada& e : anteriores)
+                if (e.Regla)
+                    Agregar(e.Clave, e.Regla);
+        }
+        size_t i = Posicion(Clave);
+        while (FEntradas[i].Regla)
+            i = (i + 1) & (FEntradas.size() - 1);
+        FEntradas[i] = TEntrada{Clave, Regla};
+        ++FCuantas;
+    }
+
+private:
+    struct TEntrada {
+        TClaveRegla Clave{nullptr, 0, 0};
+        const TReglaElemento* Regla = nullptr;
+    };
+    size_t Posicion(const TClaveRegla& Clave) const
+    {
+        const quint64 h = (quint64(quintptr(Clave.Tag)) ^ (quint64(quint32(Clave.Seccion)) << 48) ^
+                           (quint64(quint32(Clave.Tipo)) << 32)) *
+                          0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & (FEntradas.size() - 1);
+    }
+    std::vector<TEntrada> FEntradas = std::vector<TEntrada>(256);  // a power of two, at most half full
+    size_t FCuantas = 0;
+};
+
 const TReglaElemento& ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
 {
     // Each thread keeps where the answers it has used stand, so the shared lock is taken once per name and thread,
     // not once per element written.
-    thread_local std::unordered_map<TClaveRegla, const TReglaElemento*, THashClaveRegla> vistas;
+    thread_local TReglasVistas vistas;
     const TClaveRegla clave{Tag, int(Seccion), Tipo};
-    if (const auto vista = vistas.find(clave); vista != vistas.end())
-        return *vista->second;
+    if (const TReglaElemento* vista = vistas.Buscar(clave))
+        return *vista;
     TReglasRecordadas& r = LasReglas();
     std::lock_guard<std::mutex> g(r.Cerrojo);
     auto it = r.Fijas.find(clave);
     if (it == r.Fijas.end())
         it = r.Fijas.emplace(clave, BuscarRegla(r.Tabla, Seccion, Tipo, QString::fromUtf16(Tag))).first;
-    vistas.emplace(clave, &it->second);
+    vistas.Agregar(clave, &it->second);
     return it->second;
 }
 
@@ -369,8 +425,8 @@ bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
         TCalculadorFacturaElectronica().RecalcularImportes(Documento);
 
     Fdatos.append(QStringLiteral("<DTE version=\"1.0\">"));
-    Fdatos.append(
-        QStringLiteral("<Documento ID=\"%1\">").arg(IdentificacionDocumento(Documento.cabecera.idDoc.folio, FtipoDTE)));
+    Fdatos.append(QStringLiteral("<Documento ID=\"") +
+                  IdentificacionDocumento(Documento.cabecera.idDoc.folio, FtipoDTE) + QStringLiteral("\">"));
     ArmarEncabezado(Documento);
     for (TDetalle& d : Documento.detalles)
         ArmarDetalle(d);
@@ -384,7 +440,7 @@ bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
         ArmarComisiones(c);
     if (!ArmarTED(Documento, Error))
         return false;
-    Fdatos.append(QStringLiteral("<TmstFirma>%1</TmstFirma>").arg(FTimeStamp));
+    Fdatos.append(QStringLiteral("<TmstFirma>") + FTimeStamp + QStringLiteral("</TmstFirma>"));
     Fdatos.append(QStringLiteral("</Documento>"));
     Fdatos.append(QStringLiteral("</DTE>"));
     return true;
@@ -742,7 +798,9 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
     cerrar(u"RE");
     linea(u"TD", QString::number(FtipoDTE));
     linea(u"F", QString::number(cab.idDoc.folio));
-    linea(u"FE", TDTEXMLUtil::DateTimeToStr(cab.idDoc.fchEmis));
+    abrir(u"FE");
+    AgregarFechaXml(dd, cab.idDoc.fchEmis);
+    cerrar(u"FE");
     abrir(u"RR");
     AgregarXmlString(dd, cab.receptor.rutRecep);
     cerrar(u"RR");

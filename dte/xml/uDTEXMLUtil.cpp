@@ -22,9 +22,42 @@ QString FechaConGuiones(TDateTime value)
     return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d);
 }
 
+// "yyyy-mm-dd" written into `buf` (10 characters) when the year has at most four digits; false otherwise.
+bool EscribirFechaConGuiones(TDateTime value, char* buf)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
+    const auto dos = [](char* q, int n) {
+        q[0] = char('0' + n / 10);
+        q[1] = char('0' + n % 10);
+    };
+    dos(buf, y / 100);
+    dos(buf + 2, y % 100);
+    buf[4] = '-';
+    dos(buf + 5, m);
+    buf[7] = '-';
+    dos(buf + 8, d);
+    return true;
+}
+
 }  // namespace
 
-QString TDTEXMLUtil::DateTimeToStr(TDateTime Value) { return FechaConGuiones(Value); }
+QString TDTEXMLUtil::DateTimeToStr(TDateTime Value)
+{
+    char buf[10];
+    return EscribirFechaConGuiones(Value, buf) ? QString::fromLatin1(buf, 10) : FechaConGuiones(Value);
+}
+
+void AgregarFechaXml(QString& Salida, TDateTime Valor)
+{
+    char buf[10];
+    if (EscribirFechaConGuiones(Valor, buf))
+        Salida.append(QLatin1StringView(buf, 10));
+    else
+        Salida.append(FechaConGuiones(Valor));
+}
 
 QString TDTEXMLUtil::GetTimeStamp() { return FechaHoraXML(Now()); }
 

@@ -39,6 +39,8 @@ public:
 void AgregarXmlString(QString& Salida, QStringView Valor);
 // TDTEXMLUtil::FloatToXmlString(Valor); EConvertError for NaN and infinities, with nothing appended.
 void AgregarFloatXml(QString& Salida, double Valor);
+// TDTEXMLUtil::DateTimeToStr(Valor).
+void AgregarFechaXml(QString& Salida, TDateTime Valor);
 
 // "yyyymmdd", for date literals in SQL text.
 QString FormatearFechaSQL(TDateTime Fecha);
