@@ -38,6 +38,19 @@ TEST_F(DTEXMLUtilTest, DatesAndTimeStampsIgnoreRegionalSettings)
     EXPECT_EQ(FormatearFechaSQL(t), "20210226");
     EXPECT_EQ(FechaHoraXML(t), "2021-02-26T14:05:09");
     EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(EncodeDate(987, 1, 2)), "0987-01-02");
+    // The writers' form appends the same text, over the widths of each part.
+    for (const TDateTime f : {EncodeDate(1, 1, 1), EncodeDate(99, 9, 9), EncodeDate(987, 10, 31),
+                              EncodeDate(2021, 12, 1), EncodeDate(9999, 12, 31), TDateTime(0), t}) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(f, y, m, d);
+        QString linea = QStringLiteral("<FE>");
+        AgregarFechaXml(linea, f);
+        EXPECT_EQ(linea, QStringLiteral("<FE>%1-%2-%3")
+                             .arg(y, 4, 10, QLatin1Char('0'))
+                             .arg(m, 2, 10, QLatin1Char('0'))
+                             .arg(d, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(f), linea.mid(4));
+    }
 
     SetClock([t] { return t; });
     EXPECT_EQ(TDTEXMLUtil::GetTimeStamp(), "2021-02-26T14:05:09");
