@@ -21,6 +21,7 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -137,6 +138,32 @@ QString MensajeSinCaf(const TDocumento& d)
 
 // --- Pure rules -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+// "<" name ">", the value, "</" name ">", in one text of its exact length: `Escribir` writes the value's `Largo`
+// characters from the pointer it is given and answers where it ended.
+template <typename Escritor> QString LineaDeElemento(const QString& Nombre, qsizetype Largo, const Escritor& Escribir)
+{
+    const qsizetype n = Nombre.size();
+    const auto* nombre = reinterpret_cast<const char16_t*>(Nombre.constData());
+    QString linea(2 * n + 5 + Largo, Qt::Uninitialized);
+    char16_t* q = reinterpret_cast<char16_t*>(linea.data());
+    *q++ = u'<';
+    q = std::copy_n(nombre, n, q);
+    *q++ = u'>';
+    char16_t* const finValor = q + Largo;
+    q = Escribir(q);
+    Q_ASSERT(q == finValor);
+    Q_UNUSED(finValor);
+    *q++ = u'<';
+    *q++ = u'/';
+    q = std::copy_n(nombre, n, q);
+    *q = u'>';
+    return linea;
+}
+
+}  // namespace
+
 TReglaElemento BuscarRegla(TMetaInfoXML& MetaInfo, enumSeccion Seccion, int TipoDTE, const QString& Tag)
 {
     TReglaElemento r;
@@ -169,19 +196,6 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
         }
     }
 
-    // The line is written in one text: "<" name ">", the value, "</" name ">".
-    QString linea;
-    const auto abrir = [&](qsizetype largoValor) {
-        linea.reserve(2 * nombre.size() + largoValor + 5);
-        linea += u'<';
-        linea += nombre;
-        linea += u'>';
-    };
-    const auto cerrar = [&] {
-        linea += u"</";
-        linea += nombre;
-        linea += u'>';
-    };
     switch (tipo) {
     case _Alfa: {
         // Most of a document's elements are empty: they write nothing.
@@ -191,11 +205,8 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
         const QStringView cortado = QStringView(iso).left(UnidadesCortadas(iso, largo));
         if (cortado.isEmpty())
             return QString();
-        // Room for a few references; a text with more of them grows the line.
-        abrir(cortado.size() + 16);
-        AgregarXmlString(linea, cortado);
-        cerrar();
-        return linea;
+        return LineaDeElemento(nombre, LargoXmlString(cortado),
+                               [&](char16_t* q) { return EscribirXmlString(q, cortado); });
     }
     case _Num: {
         double numero = 0;
@@ -211,18 +222,18 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
         // The number 0 is written "0", and only at level 1.
         if (numero == 0 && nivel != 1)
             return QString();
-        abrir(24);
-        AgregarFloatXml(linea, numero);
-        cerrar();
-        return linea;
+        char digitos[LargoMaximoFloatXml];
+        const int n = EscribirFloatXml(numero, digitos);
+        return LineaDeElemento(nombre, n, [&](char16_t* q) { return std::copy_n(digitos, n, q); });
     }
-    case _Fecha:
+    case _Fecha: {
         if (Valor.EsTexto() || Valor.Numero() == 0)
             return QString();
-        abrir(10);
-        AgregarFechaXml(linea, Valor.Numero());
-        cerrar();
-        return linea;
+        const QString fecha = TDTEXMLUtil::DateTimeToStr(Valor.Numero());
+        return LineaDeElemento(nombre, fecha.size(), [&](char16_t* q) {
+            return std::copy_n(reinterpret_cast<const char16_t*>(fecha.constData()), fecha.size(), q);
+        });
+    }
     }
     return QString();
 }
@@ -1059,7 +1070,10 @@ int TDTEXMLAdapter::HilosEfectivos() const
 {
     if (FHilos > 0)
         return FHilos;
-    return qMax(1, int(std::thread::hardware_concurrency()));
+    // Asking the system reads a file each time (some microseconds, as much as writing a small document): the
+    // number of cores is read once for the process.
+    static const int nucleos = qMax(1, int(std::thread::hardware_concurrency()));
+    return nucleos;
 }
 
 std::unique_ptr<TDTEXMLAdapter> TDTEXMLAdapter::NuevoTrabajador() const

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -64,7 +65,8 @@ QString TDTEXMLUtil::GetTimeStamp() { return FechaHoraXML(Now()); }
 namespace {
 
 // Room for the longest plain decimal form of a double: "-0.", 323 zeros and 15 digits (the smallest subnormal).
-constexpr int LargoDecimalXml = 352;
+constexpr int LargoDecimalXml = LargoMaximoFloatXml;
+static_assert(LargoDecimalXml >= 3 + 323 + 15);
 
 // The plain decimal form of FloatToXmlString written into `buf` (LargoDecimalXml characters); answers its length.
 int EscribirDecimalXml(double Value, char* buf)
@@ -133,6 +135,8 @@ QString TDTEXMLUtil::FloatToXmlString(double Value)
     return QString::fromLatin1(buf, n);
 }
 
+int EscribirFloatXml(double Valor, char* Destino) { return EscribirDecimalXml(Valor, Destino); }
+
 void AgregarFloatXml(QString& Salida, double Valor)
 {
     char buf[LargoDecimalXml];
@@ -165,9 +169,8 @@ QString TDTEXMLUtil::StringToXmlString(const QString& Value)
     for (const QChar c : Value) {
         const char16_t u = c.unicode();
         if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>') {
-            QString s;
-            s.reserve(Value.size() + 16);
-            AgregarXmlString(s, Value);
+            QString s(LargoXmlString(Value), Qt::Uninitialized);
+            EscribirXmlString(reinterpret_cast<char16_t*>(s.data()), Value);
             return s;
         }
     }
@@ -204,44 +207,71 @@ bool EsAcentoEscapado(char16_t u)
     }
 }
 
+// How many units the escaped form of `u` takes beyond the one it had.
+int LargoDeMas(char16_t u)
+{
+    if (u > u'>' && u < 0xC1)
+        return 0;
+    if (u == u'&')
+        return 4;  // "&amp;"
+    if (u == u'<' || u == u'>')
+        return 3;                        // "&lt;", "&gt;"
+    return EsAcentoEscapado(u) ? 5 : 0;  // "&#xHH;"
+}
+
 }  // namespace
 
-void AgregarXmlString(QString& Salida, QStringView Valor)
+qsizetype LargoXmlString(QStringView Valor)
+{
+    qsizetype largo = Valor.size();
+    for (const QChar c : Valor)
+        largo += LargoDeMas(c.unicode());
+    return largo;
+}
+
+char16_t* EscribirXmlString(char16_t* Destino, QStringView Valor)
 {
     // "&" becomes "&amp;" and an accented letter "&#xHH;" in one pass; neither writes a "<" or ">", so escaping
     // those in the same pass gives what escaping them afterwards gives.
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const char16_t* const p = Valor.utf16();
-    const qsizetype n = Valor.size();
-    qsizetype desde = 0;  // the start of the characters not written yet, copied as they are
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = p[i];
-        if (u > u'>' && u < 0xC1)
-            continue;
-        QLatin1StringView referencia;
-        char numerica[6];
-        if (u == u'&') {
-            referencia = QLatin1StringView("&amp;");
-        } else if (u == u'<') {
-            referencia = QLatin1StringView("&lt;");
-        } else if (u == u'>') {
-            referencia = QLatin1StringView("&gt;");
-        } else if (EsAcentoEscapado(u)) {
-            numerica[0] = '&';
-            numerica[1] = '#';
-            numerica[2] = 'x';
-            numerica[3] = Hex[(u >> 4) & 0xF];
-            numerica[4] = Hex[u & 0xF];
-            numerica[5] = ';';
-            referencia = QLatin1StringView(numerica, 6);
-        } else {
-            continue;
+    static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+    const auto escribir = [&Destino](const char16_t* referencia, int largo) {
+        Destino = std::copy_n(referencia, largo, Destino);
+    };
+    for (const QChar c : Valor) {
+        const char16_t u = c.unicode();
+        switch (LargoDeMas(u)) {
+        case 0:
+            *Destino++ = u;
+            break;
+        case 4:
+            escribir(u"&amp;", 5);
+            break;
+        case 3:
+            escribir(u == u'<' ? u"&lt;" : u"&gt;", 4);
+            break;
+        default: {
+            const char16_t numerica[6] = {u'&', u'#', u'x', Hex[(u >> 4) & 0xF], Hex[u & 0xF], u';'};
+            escribir(numerica, 6);
+            break;
         }
-        Salida.append(QStringView(p + desde, i - desde));
-        Salida.append(referencia);
-        desde = i + 1;
+        }
     }
-    Salida.append(QStringView(p + desde, n - desde));
+    return Destino;
+}
+
+void AgregarXmlString(QString& Salida, QStringView Valor)
+{
+    // A view of Salida itself would not outlive Salida growing: it is copied first.
+    const std::less<const QChar*> antes;
+    if (!Valor.isEmpty() && !antes(Valor.data(), Salida.constData()) &&
+        antes(Valor.data(), Salida.constData() + Salida.size())) {
+        const QString copia = Valor.toString();
+        AgregarXmlString(Salida, copia);
+        return;
+    }
+    const qsizetype desde = Salida.size();
+    Salida.resize(desde + LargoXmlString(Valor));
+    EscribirXmlString(reinterpret_cast<char16_t*>(Salida.data()) + desde, Valor);
 }
 
 QString TDTEXMLUtil::StringToXmlEscapedString(const QString& AValue)

@@ -36,11 +36,18 @@ public:
 // text of its own in between.
 // TDTEXMLUtil::StringToXmlString(Valor): "&", "<", ">" and the accented letters EscapeXMLAccents names as
 // references, every other character as it is.
-void AgregarXmlString(QString& Salida, QStringView Valor);
+void AgregarXmlString(QString& Salida, QStringView Valor);  // Valor may be a view of Salida
 // TDTEXMLUtil::FloatToXmlString(Valor); EConvertError for NaN and infinities, with nothing appended.
 void AgregarFloatXml(QString& Salida, double Valor);
 // TDTEXMLUtil::DateTimeToStr(Valor).
 void AgregarFechaXml(QString& Salida, TDateTime Valor);
+// The same rules for a writer that sizes its text before it writes it:
+// the length of AgregarXmlString's text, and that text written from `Destino` on (answers where it ends);
+qsizetype LargoXmlString(QStringView Valor);
+char16_t* EscribirXmlString(char16_t* Destino, QStringView Valor);
+// FloatToXmlString's text written into `Destino` (room for LargoMaximoFloatXml characters); answers its length.
+inline constexpr int LargoMaximoFloatXml = 352;
+int EscribirFloatXml(double Valor, char* Destino);
 
 // "yyyymmdd", for date literals in SQL text.
 QString FormatearFechaSQL(TDateTime Fecha);

@@ -173,7 +173,14 @@ TEST_F(DTEXMLUtilTest, OnePassEscapingMatchesTheTwoLevels)
         QString salida = QStringLiteral("<X>");
         AgregarXmlString(salida, t);
         EXPECT_EQ(salida, QStringLiteral("<X>") + dosNiveles(t));
+        EXPECT_EQ(LargoXmlString(t), dosNiveles(t).size());
     }
+    // A text appended to itself (it grows while it is read).
+    QString s = QStringLiteral("a&ñ<");
+    AgregarXmlString(s, s);
+    EXPECT_EQ(s, QStringLiteral("a&ñ<a&amp;&#xF1;&lt;"));
+    AgregarXmlString(s, QStringView(s).mid(1, 2));
+    EXPECT_EQ(s, QStringLiteral("a&ñ<a&amp;&#xF1;&lt;&amp;&#xF1;"));
 }
 
 TEST_F(DTEXMLUtilTest, TextsAreCutByCharactersBeforeEscaping)
