@@ -940,18 +940,33 @@ namespace {
 QString CabezaCaratula(const QString& RutEmisor, const QString& RutEnvia, const QString& RutReceptor,
                        TDateTime FchResol, qint32 NroResol, const QString& TmstFirmaEnv)
 {
-    return QStringLiteral("<Caratula version=\"1.0\">\r<RutEmisor>%1</RutEmisor>\r<RutEnvia>%2</RutEnvia>\r"
-                          "<RutReceptor>%3</RutReceptor>\r<FchResol>%4</FchResol>\r<NroResol>%5</NroResol>\r"
-                          "<TmstFirmaEnv>%6</TmstFirmaEnv>\r")
-        .arg(RutEmisor, RutEnvia, RutReceptor, TDTEXMLUtil::DateTimeToStr(FchResol), QString::number(NroResol),
-             TmstFirmaEnv);
+    const QString fecha = TDTEXMLUtil::DateTimeToStr(FchResol);
+    const QString numero = QString::number(NroResol);
+    QString t;
+    t.reserve(256 + RutEmisor.size() + RutEnvia.size() + RutReceptor.size() + TmstFirmaEnv.size());
+    t += u"<Caratula version=\"1.0\">\r<RutEmisor>";
+    t += RutEmisor;
+    t += u"</RutEmisor>\r<RutEnvia>";
+    t += RutEnvia;
+    t += u"</RutEnvia>\r<RutReceptor>";
+    t += RutReceptor;
+    t += u"</RutReceptor>\r<FchResol>";
+    t += fecha;
+    t += u"</FchResol>\r<NroResol>";
+    t += numero;
+    t += u"</NroResol>\r<TmstFirmaEnv>";
+    t += TmstFirmaEnv;
+    t += u"</TmstFirmaEnv>\r";
+    return t;
 }
 
-QString SubTotDTE(int Tipo, int Cantidad)
+void AgregarSubTotDTE(QString& Texto, int Tipo, int Cantidad)
 {
-    return QStringLiteral("<SubTotDTE>\r<TpoDTE>%1</TpoDTE>\r<NroDTE>%2</NroDTE>\r</SubTotDTE>\r")
-        .arg(Tipo)
-        .arg(Cantidad);
+    Texto += u"<SubTotDTE>\r<TpoDTE>";
+    Texto += QString::number(Tipo);
+    Texto += u"</TpoDTE>\r<NroDTE>";
+    Texto += QString::number(Cantidad);
+    Texto += u"</NroDTE>\r</SubTotDTE>\r";
 }
 
 }  // namespace
@@ -963,7 +978,7 @@ void TDTEXMLAdapter::ArmarCaratula(const TDocumentos& Docs, const QList<int>& Ti
     QString texto = CabezaCaratula(primero ? primero->cabecera.emisor.rutEmisor : QString(), RutEnvia, RutReceptor,
                                    FchResol, NroResol, FTimeStamp);
     for (const auto& [tipo, cantidad] : ConteoPorTipo(TiposEscritos))
-        texto += SubTotDTE(tipo, cantidad);
+        AgregarSubTotDTE(texto, tipo, cantidad);
     texto += QStringLiteral("</Caratula>");
     Fcaratula = QStringList{texto};
 }
@@ -973,9 +988,10 @@ void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QStrin
 {
     const QString receptor =
         (FEtapaDE == QLatin1String("C") && EsBoletaDTE(TipoDte)) ? QStringLiteral("60803000-K") : RutReceptor;
-    Fcaratula =
-        QStringList{CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol, TDTEXMLUtil::GetTimeStamp()) +
-                    SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
+    QString texto = CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol, TDTEXMLUtil::GetTimeStamp());
+    AgregarSubTotDTE(texto, TipoDte, 1);
+    texto += QStringLiteral("</Caratula>");
+    Fcaratula = QStringList{texto};
 }
 
 namespace {

@@ -293,6 +293,28 @@ QString FechaHoraXML(TDateTime FechaHora)
 {
     int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
     DecodeDateTime(FechaHora, y, m, d, h, n, s, ms);
+    // Every part within its width: written from its digits, with no text in between.
+    if (y >= 0 && y <= 9999 && m >= 0 && m <= 99 && d >= 0 && d <= 99 && h >= 0 && h <= 99 && n >= 0 && n <= 99 &&
+        s >= 0 && s <= 99) {
+        char buf[19];
+        const auto dos = [](char* q, int v) {
+            q[0] = char('0' + v / 10);
+            q[1] = char('0' + v % 10);
+        };
+        dos(buf, y / 100);
+        dos(buf + 2, y % 100);
+        buf[4] = '-';
+        dos(buf + 5, m);
+        buf[7] = '-';
+        dos(buf + 8, d);
+        buf[10] = 'T';
+        dos(buf + 11, h);
+        buf[13] = ':';
+        dos(buf + 14, n);
+        buf[16] = ':';
+        dos(buf + 17, s);
+        return QString::fromLatin1(buf, 19);
+    }
     return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d) + u'T' + Dos(h) + u':' + Dos(n) +
            u':' + Dos(s);
 }

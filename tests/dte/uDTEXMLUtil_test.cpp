@@ -37,6 +37,8 @@ TEST_F(DTEXMLUtilTest, DatesAndTimeStampsIgnoreRegionalSettings)
     EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(t), "2021-02-26");
     EXPECT_EQ(FormatearFechaSQL(t), "20210226");
     EXPECT_EQ(FechaHoraXML(t), "2021-02-26T14:05:09");
+    EXPECT_EQ(FechaHoraXML(EncodeDateTime(987, 1, 2, 0, 0, 0, 0)), "0987-01-02T00:00:00");
+    EXPECT_EQ(FechaHoraXML(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)), "9999-12-31T23:59:59");
     EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(EncodeDate(987, 1, 2)), "0987-01-02");
     // The writers' form appends the same text, over the widths of each part.
     for (const TDateTime f : {EncodeDate(1, 1, 1), EncodeDate(99, 9, 9), EncodeDate(987, 10, 31),
