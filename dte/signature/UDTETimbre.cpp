@@ -6,8 +6,17 @@
 
 QString UnirLineasRecortadas(const QString& Texto)
 {
+    if (Texto.isEmpty() ||
+        (Texto.front() > u' ' && Texto.back() > u' ' && !Texto.contains(u'\r') && !Texto.contains(u'\n')))
+        return Texto;
     QString result;
     result.reserve(Texto.size());
+    AgregarLineasRecortadas(result, Texto);
+    return result;
+}
+
+void AgregarLineasRecortadas(QString& Salida, QStringView Texto)
+{
     qsizetype inicio = 0;
     const qsizetype n = Texto.size();
     while (inicio <= n) {
@@ -21,29 +30,12 @@ QString UnirLineasRecortadas(const QString& Texto)
             ++a;
         while (b > a && Texto[b - 1] <= u' ')
             --b;
-        result += QStringView(Texto).mid(a, b - a);
+        Salida += Texto.mid(a, b - a);
         if (fin >= n)
             break;
         inicio = fin + ((Texto[fin] == u'\r' && fin + 1 < n && Texto[fin + 1] == u'\n') ? 2 : 1);
     }
-    return result;
 }
-
-namespace {
-
-// EncodeCp1252(texto), as Latin-1 when every character is ASCII or one from U+00A0 to U+00FF (the same byte in
-// Windows-1252).
-QByteArray BytesCp1252(const QString& texto)
-{
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u >= 0x100 || (u >= 0x80 && u < 0xA0))
-            return EncodeCp1252(texto);
-    }
-    return texto.toLatin1();
-}
-
-}  // namespace
 
 void TDTETimbre::SettextoAFirmar(const QString& Value) { FtextoAFirmar = UnirLineasRecortadas(Value); }
 
@@ -56,7 +48,7 @@ bool TDTETimbre::timbrar(QString& error)
     Fencode.clear();
     try {
         const crypto::RsaKey llave = crypto::RsaKey::FromPrivatePemRecordada(FprivateKey.toLatin1());
-        Fencode = QString::fromLatin1(crypto::ToBase64(llave.SignSha1(BytesCp1252(FtextoAFirmar))));
+        Fencode = QString::fromLatin1(crypto::ToBase64(llave.SignSha1(EncodeCp1252(FtextoAFirmar))));
         return true;
     } catch (const Exception& e) {
         error = QStringLiteral("Falla al invocar rutinas de openSSL (%1)").arg(e.Message());

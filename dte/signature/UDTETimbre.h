@@ -7,6 +7,7 @@
 // is read from or written to them.
 
 #include <QString>
+#include <QStringView>
 
 class TDTETimbre {
 public:
@@ -38,5 +39,9 @@ private:
     QString FprivateKey;
 };
 
-// The rule of the textoAFirmar setter: lines trimmed and joined with nothing between them.
+// The rule of the textoAFirmar setter: lines trimmed and joined with nothing between them. A text that already is one
+// line without blanks at its edges comes back as it is.
 QString UnirLineasRecortadas(const QString& Texto);
+// UnirLineasRecortadas(Texto) appended to `Salida`. The rule applied to lines one by one and to them joined by line
+// breaks gives the same text, so a writer can append each line of a text this way as it goes.
+void AgregarLineasRecortadas(QString& Salida, QStringView Texto);

@@ -21,6 +21,7 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -73,9 +74,22 @@ QString TextoLista(const QStringList& lineas)
     return texto;
 }
 
+// True when every unit of p[0, n) is ASCII or a Latin-1 character from U+00A0 on (the same byte in Windows-1252)
+// and none is CR or LF. No early exit: the loop is one the compiler can run many units at a time.
+bool UnidadesLatin1SinSaltos(const char16_t* p, qsizetype n)
+{
+    unsigned otras = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        otras |=
+            unsigned(u >= 0x100) | unsigned(char16_t(u - 0x80) < 0x20) | unsigned(u == u'\r') | unsigned(u == u'\n');
+    }
+    return otras == 0;
+}
+
 // The Windows-1252 bytes of the lines, every one ending in CR LF: LineasConCrLf(EncodeCp1252(TextoLista(lineas))),
-// in one pass when every character is ASCII or a Latin-1 one from U+00A0 on (the same byte in Windows-1252) and no
-// line holds a line break of its own.
+// copied unit by unit when every character is ASCII or a Latin-1 one from U+00A0 on (the same byte in
+// Windows-1252) and no line holds a line break of its own.
 QByteArray BytesLineas(const QStringList& lineas)
 {
     qsizetype total = 0;
@@ -85,26 +99,32 @@ QByteArray BytesLineas(const QStringList& lineas)
     char* q = out.data();
     for (const QString& l : lineas) {
         const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
-        for (qsizetype i = 0, n = l.size(); i < n; ++i) {
-            const char16_t u = p[i];
-            if (u >= 0x100 || (u >= 0x80 && u < 0xA0) || u == u'\r' || u == u'\n')
-                return LineasConCrLf(EncodeCp1252(TextoLista(lineas)));
-            *q++ = char(u);
-        }
+        const qsizetype n = l.size();
+        if (!UnidadesLatin1SinSaltos(p, n))
+            return LineasConCrLf(EncodeCp1252(TextoLista(lineas)));
+        for (qsizetype i = 0; i < n; ++i)
+            q[i] = char(p[i]);
+        q += n;
         *q++ = '\r';
         *q++ = '\n';
     }
     return out;
 }
 
-// DecodeCp1252(bytes), as Latin-1 when no byte lies in 0x80-0x9F (the only ones the two read differently).
-QString TextoCp1252(const QByteArray& bytes)
+// The signed bytes as text (DecodeCp1252 reads them as Latin-1 when no byte lies in 0x80-0x9F).
+QString TextoCp1252(const QByteArray& bytes) { return DecodeCp1252(bytes); }
+
+// Brings what was appended to `Texto` from `Desde` on into the form UnirLineasRecortadas gives it (its lines without
+// the blanks at their edges, joined with nothing between them), when it is not in that form already.
+void RecortarLineaAgregada(QString& Texto, qsizetype Desde)
 {
-    for (const char c : bytes) {
-        if (quint8(c) >= 0x80 && quint8(c) < 0xA0)
-            return DecodeCp1252(bytes);
-    }
-    return QString::fromLatin1(bytes);
+    const QStringView agregado = QStringView(Texto).mid(Desde);
+    if (agregado.isEmpty() ||
+        (agregado.front() > u' ' && agregado.back() > u' ' && !agregado.contains(u'\r') && !agregado.contains(u'\n')))
+        return;
+    const QString linea = agregado.toString();
+    Texto.truncate(Desde);
+    AgregarLineasRecortadas(Texto, linea);
 }
 
 QString MensajeSinCaf(const TDocumento& d)
@@ -117,6 +137,32 @@ QString MensajeSinCaf(const TDocumento& d)
 }  // namespace
 
 // --- Pure rules -----------------------------------------------------------------------------------------------------
+
+namespace {
+
+// "<" name ">", the value, "</" name ">", in one text of its exact length: `Escribir` writes the value's `Largo`
+// characters from the pointer it is given and answers where it ended.
+template <typename Escritor> QString LineaDeElemento(const QString& Nombre, qsizetype Largo, const Escritor& Escribir)
+{
+    const qsizetype n = Nombre.size();
+    const auto* nombre = reinterpret_cast<const char16_t*>(Nombre.constData());
+    QString linea(2 * n + 5 + Largo, Qt::Uninitialized);
+    char16_t* q = reinterpret_cast<char16_t*>(linea.data());
+    *q++ = u'<';
+    q = std::copy_n(nombre, n, q);
+    *q++ = u'>';
+    char16_t* const finValor = q + Largo;
+    q = Escribir(q);
+    Q_ASSERT(q == finValor);
+    Q_UNUSED(finValor);
+    *q++ = u'<';
+    *q++ = u'/';
+    q = std::copy_n(nombre, n, q);
+    *q = u'>';
+    return linea;
+}
+
+}  // namespace
 
 TReglaElemento BuscarRegla(TMetaInfoXML& MetaInfo, enumSeccion Seccion, int TipoDTE, const QString& Tag)
 {
@@ -140,7 +186,7 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
     const quint8 nivel = Regla.Nivel;
     qint32 largo = Regla.Largo;
     enumTipoCampo tipo = Regla.Tipo;
-    if (EsBoletaDTE(TipoDTE)) {
+    if ((Seccion == esInformacionReferencia || Seccion == esCabecera) && EsBoletaDTE(TipoDTE)) {
         // Receipts carry a free-text reference code and a shorter receiver name than the other documents.
         if (Seccion == esInformacionReferencia && SameText(nombre, QStringLiteral("CodRef"))) {
             largo = 18;
@@ -150,52 +196,52 @@ QString LineaElemento(const TReglaElemento& Regla, enumSeccion Seccion, int Tipo
         }
     }
 
-    QString valor;
     switch (tipo) {
-    case _Alfa:
+    case _Alfa: {
         // Most of a document's elements are empty: they write nothing.
         if (Valor.EsTexto() && Valor.Texto().isEmpty())
             return QString();
-        valor = TextoElementoXml(Valor.EsTexto() ? Valor.Texto() : Numero(Valor.Numero()), largo);
-        break;
-    case _Num:
-        if (!Valor.EsTexto() && Valor.Numero() == 0) {
-            // Numero(0) is "0", written only at level 1.
-            if (nivel != 1)
-                return QString();
-            valor = QStringLiteral("0");
-        } else if (Valor.EsTexto()) {
+        const QString iso = TextoIso88591(Valor.EsTexto() ? Valor.Texto() : Numero(Valor.Numero()));
+        const QStringView cortado = QStringView(iso).left(UnidadesCortadas(iso, largo));
+        if (cortado.isEmpty())
+            return QString();
+        return LineaDeElemento(nombre, LargoXmlString(cortado),
+                               [&](char16_t* q) { return EscribirXmlString(q, cortado); });
+    }
+    case _Num: {
+        double numero = 0;
+        if (!Valor.EsTexto()) {
+            numero = Valor.Numero();
+        } else {
             // A number kept as text (a code) is written as the number it holds; other text has no number form.
             bool ok = false;
-            const double n = Valor.Texto().trimmed().toDouble(&ok);
-            if (ok)
-                valor = Numero(n);
-        } else {
-            valor = Numero(Valor.Numero());
+            numero = Valor.Texto().trimmed().toDouble(&ok);
+            if (!ok)
+                return QString();
         }
-        if (valor == QLatin1String("0") && nivel != 1)
-            valor.clear();
-        break;
-    case _Fecha:
-        if (!Valor.EsTexto() && Valor.Numero() != 0)
-            valor = TDTEXMLUtil::DateTimeToStr(Valor.Numero());
-        break;
+        // The number 0 is written "0", and only at level 1.
+        if (numero == 0 && nivel != 1)
+            return QString();
+        char digitos[LargoMaximoFloatXml];
+        const int n = EscribirFloatXml(numero, digitos);
+        return LineaDeElemento(nombre, n, [&](char16_t* q) { return std::copy_n(digitos, n, q); });
     }
-    if (valor.isEmpty())
-        return QString();
-    QString linea;
-    linea.reserve(2 * nombre.size() + valor.size() + 5);
-    linea += u'<';
-    linea += nombre;
-    linea += u'>';
-    linea += valor;
-    linea += u"</";
-    linea += nombre;
-    linea += u'>';
-    return linea;
+    case _Fecha: {
+        if (Valor.EsTexto() || Valor.Numero() == 0)
+            return QString();
+        const QString fecha = TDTEXMLUtil::DateTimeToStr(Valor.Numero());
+        return LineaDeElemento(nombre, fecha.size(), [&](char16_t* q) {
+            return std::copy_n(reinterpret_cast<const char16_t*>(fecha.constData()), fecha.size(), q);
+        });
+    }
+    }
+    return QString();
 }
 
-QString IdentificacionDocumento(qint32 Folio, int TipoDTE) { return QStringLiteral("F%1T%2").arg(Folio).arg(TipoDTE); }
+QString IdentificacionDocumento(qint32 Folio, int TipoDTE)
+{
+    return u'F' + QString::number(Folio) + u'T' + QString::number(TipoDTE);
+}
 
 QList<double> MontosPagosEscritos(double MntTotal, const QList<double>& Pagos)
 {
@@ -244,7 +290,6 @@ void TDTEXMLAdapter::LimpiarListas()
     Fcaratula.clear();
     Fdatos.clear();
     FDatosEnElFirmado = false;
-    FTimbreElectronico.clear();
 }
 
 namespace {
@@ -288,14 +333,67 @@ TReglasRecordadas& LasReglas()
     return r;
 }
 
+// Where the answers a thread has used stand in the shared table: an open table keyed by the name's address, looked
+// up without a lock. The answers themselves are the shared ones, which never change once made.
+class TReglasVistas {
+public:
+    const TReglaElemento* Buscar(const TClaveRegla& Clave) const
+    {
+        for (size_t i = Posicion(Clave);; i = (i + 1) & (FEntradas.size() - 1)) {
+            const TEntrada& e = FEntradas[i];
+            if (!e.Regla)
+                return nullptr;
+            if (e.Clave == Clave)
+                return e.Regla;
+        }
+    }
+    void Agregar(const TClaveRegla& Clave, const TReglaElemento* Regla)
+    {
+        if (2 * (FCuantas + 1) > FEntradas.size()) {
+            std::vector<TEntrada> anteriores(FEntradas.size() * 2);
+            anteriores.swap(FEntradas);
+            FCuantas = 0;
+            for (const TEntrada& e : anteriores)
+                if (e.Regla)
+                    Agregar(e.Clave, e.Regla);
+        }
+        size_t i = Posicion(Clave);
+        while (FEntradas[i].Regla)
+            i = (i + 1) & (FEntradas.size() - 1);
+        FEntradas[i] = TEntrada{Clave, Regla};
+        ++FCuantas;
+    }
+
+private:
+    struct TEntrada {
+        TClaveRegla Clave{nullptr, 0, 0};
+        const TReglaElemento* Regla = nullptr;
+    };
+    size_t Posicion(const TClaveRegla& Clave) const
+    {
+        const quint64 h = (quint64(quintptr(Clave.Tag)) ^ (quint64(quint32(Clave.Seccion)) << 48) ^
+                           (quint64(quint32(Clave.Tipo)) << 32)) *
+                          0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & (FEntradas.size() - 1);
+    }
+    std::vector<TEntrada> FEntradas = std::vector<TEntrada>(256);  // a power of two, at most half full
+    size_t FCuantas = 0;
+};
+
 const TReglaElemento& ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
 {
-    TReglasRecordadas& r = LasReglas();
+    // Each thread keeps where the answers it has used stand, so the shared lock is taken once per name and thread,
+    // not once per element written.
+    thread_local TReglasVistas vistas;
     const TClaveRegla clave{Tag, int(Seccion), Tipo};
+    if (const TReglaElemento* vista = vistas.Buscar(clave))
+        return *vista;
+    TReglasRecordadas& r = LasReglas();
     std::lock_guard<std::mutex> g(r.Cerrojo);
     auto it = r.Fijas.find(clave);
     if (it == r.Fijas.end())
         it = r.Fijas.emplace(clave, BuscarRegla(r.Tabla, Seccion, Tipo, QString::fromUtf16(Tag))).first;
+    vistas.Agregar(clave, &it->second);
     return it->second;
 }
 
@@ -338,8 +436,8 @@ bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
         TCalculadorFacturaElectronica().RecalcularImportes(Documento);
 
     Fdatos.append(QStringLiteral("<DTE version=\"1.0\">"));
-    Fdatos.append(
-        QStringLiteral("<Documento ID=\"%1\">").arg(IdentificacionDocumento(Documento.cabecera.idDoc.folio, FtipoDTE)));
+    Fdatos.append(QStringLiteral("<Documento ID=\"") +
+                  IdentificacionDocumento(Documento.cabecera.idDoc.folio, FtipoDTE) + QStringLiteral("\">"));
     ArmarEncabezado(Documento);
     for (TDetalle& d : Documento.detalles)
         ArmarDetalle(d);
@@ -353,7 +451,7 @@ bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
         ArmarComisiones(c);
     if (!ArmarTED(Documento, Error))
         return false;
-    Fdatos.append(QStringLiteral("<TmstFirma>%1</TmstFirma>").arg(FTimeStamp));
+    Fdatos.append(QStringLiteral("<TmstFirma>") + FTimeStamp + QStringLiteral("</TmstFirma>"));
     Fdatos.append(QStringLiteral("</Documento>"));
     Fdatos.append(QStringLiteral("</DTE>"));
     return true;
@@ -365,7 +463,7 @@ void TDTEXMLAdapter::ArmarEncabezado(const TDocumento& Documento)
     ArmarIdDoc(Documento);
     ArmarEmisor(Documento);
     ArmarReceptor(Documento);
-    AgregarElemento(QStringLiteral("rutSolicita"), esCabecera, Documento.cabecera.rutSolicita, FtipoDTE);
+    AgregarElementoFijo(u"rutSolicita", esCabecera, Documento.cabecera.rutSolicita);
     ArmarTransporte(Documento);
     ArmarTotales(Documento);
     Fdatos.append(QStringLiteral("</Encabezado>"));
@@ -421,9 +519,9 @@ void TDTEXMLAdapter::ArmarMntPagos(const TDocumento& Documento)
     int i = 0;
     for (const TMontoPago& p : pagos) {
         Fdatos.append(QStringLiteral("<MntPagos>"));
-        AgregarElemento(QStringLiteral("fchPago"), esCabecera, p.fchPagos, FtipoDTE);
-        AgregarElemento(QStringLiteral("mntPago"), esCabecera, escritos[i++], FtipoDTE);
-        AgregarElemento(QStringLiteral("GlosaPagos"), esCabecera, p.GlosaPagos, FtipoDTE);
+        AgregarElementoFijo(u"fchPago", esCabecera, p.fchPagos);
+        AgregarElementoFijo(u"mntPago", esCabecera, escritos[i++]);
+        AgregarElementoFijo(u"GlosaPagos", esCabecera, p.GlosaPagos);
         Fdatos.append(QStringLiteral("</MntPagos>"));
     }
 }
@@ -534,9 +632,9 @@ void TDTEXMLAdapter::ArmarImptoReten(const TDocumento& Documento)
 {
     for (const TImpuestoAdicionalyRetencion& imp : Documento.cabecera.totales.impuestosAdicionalesYRetenciones) {
         Fdatos.append(QStringLiteral("<ImptoReten>"));
-        AgregarElemento(QStringLiteral("tipoImp"), esCabecera, imp.tipoImp, FtipoDTE);
-        AgregarElemento(QStringLiteral("tasaImp"), esCabecera, R(imp.tasaImp, 2), FtipoDTE);
-        AgregarElemento(QStringLiteral("montoImp"), esCabecera, imp.montoImp, FtipoDTE);
+        AgregarElementoFijo(u"tipoImp", esCabecera, imp.tipoImp);
+        AgregarElementoFijo(u"tasaImp", esCabecera, R(imp.tasaImp, 2));
+        AgregarElementoFijo(u"montoImp", esCabecera, imp.montoImp);
         Fdatos.append(QStringLiteral("</ImptoReten>"));
     }
 }
@@ -681,35 +779,73 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
                     .arg(cab.idDoc.identificacionDTE());
         return false;
     }
-    const auto esc = [](const QString& s) { return TDTEXMLUtil::StringToXmlString(s); };
-    const auto linea = [this](const QString& tag, const QString& valor) {
-        FTimbreElectronico.append(u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>');
+    // The DD is written once, already in the form the stamp signs: each of its lines (an element, the CAF's DA as the
+    // file wrote it, ...) with the blanks and line breaks of its own taken away as UnirLineasRecortadas does, and
+    // nothing between them.
+    QString dd;
+    dd.reserve(caf->bloqueDA.size() + caf->firma.size() + caf->algoritmoFirma.size() + 512);
+    qsizetype desde = 0;  // where the line being written starts
+    const auto abrir = [&](QStringView tag) {
+        desde = dd.size();
+        dd += u'<';
+        dd += tag;
+        dd += u'>';
+    };
+    const auto cerrar = [&](QStringView tag) {
+        dd += u"</";
+        dd += tag;
+        dd += u'>';
+        RecortarLineaAgregada(dd, desde);
+    };
+    const auto linea = [&](QStringView tag, const QString& valor) {
+        abrir(tag);
+        dd += valor;
+        cerrar(tag);
     };
 
-    FTimbreElectronico.clear();
-    FTimbreElectronico.append(QStringLiteral("<DD>"));
-    linea(QStringLiteral("RE"), esc(cab.emisor.rutEmisor));
-    linea(QStringLiteral("TD"), QString::number(FtipoDTE));
-    linea(QStringLiteral("F"), QString::number(cab.idDoc.folio));
-    linea(QStringLiteral("FE"), TDTEXMLUtil::DateTimeToStr(cab.idDoc.fchEmis));
-    linea(QStringLiteral("RR"), esc(cab.receptor.rutRecep));
-    linea(QStringLiteral("RSR"), TextoElementoXml(cab.receptor.rznSocRecep, 40));
-    linea(QStringLiteral("MNT"), Numero(R(cab.totales.mntTotal, 0)));
+    dd += u"<DD>";
+    abrir(u"RE");
+    AgregarXmlString(dd, cab.emisor.rutEmisor);
+    cerrar(u"RE");
+    linea(u"TD", QString::number(FtipoDTE));
+    linea(u"F", QString::number(cab.idDoc.folio));
+    abrir(u"FE");
+    AgregarFechaXml(dd, cab.idDoc.fchEmis);
+    cerrar(u"FE");
+    abrir(u"RR");
+    AgregarXmlString(dd, cab.receptor.rutRecep);
+    cerrar(u"RR");
+    abrir(u"RSR");
+    AgregarTextoElementoXml(dd, cab.receptor.rznSocRecep, 40);
+    cerrar(u"RSR");
+    abrir(u"MNT");
+    AgregarFloatXml(dd, R(cab.totales.mntTotal, 0));
+    cerrar(u"MNT");
     const TDetalle* primero = Documento.detalles.GetDetalle(0);
+    abrir(u"IT1");
     if (primero && !Trim(primero->nmbItem).isEmpty())
-        linea(QStringLiteral("IT1"), TextoElementoXml(primero->nmbItem, 40));
+        AgregarTextoElementoXml(dd, primero->nmbItem, 40);
     else
-        linea(QStringLiteral("IT1"), TextoElementoXml(Documento.DescripcionIT1ComprobantesSinDetalle, 40));
-    FTimbreElectronico.append(QStringLiteral("<CAF version=\"1.0\">"));
+        AgregarTextoElementoXml(dd, Documento.DescripcionIT1ComprobantesSinDetalle, 40);
+    cerrar(u"IT1");
+    dd += u"<CAF version=\"1.0\">";
     // DA goes in as the CAF file wrote it: the authority's FRMA signs those characters, not a rewriting of them.
-    FTimbreElectronico.append(caf->bloqueDA);
-    FTimbreElectronico.append(QStringLiteral("<FRMA algoritmo=\"%1\">%2</FRMA>").arg(caf->algoritmoFirma, caf->firma));
-    FTimbreElectronico.append(QStringLiteral("</CAF>"));
-    linea(QStringLiteral("TSTED"), FTimeStamp);
-    FTimbreElectronico.append(QStringLiteral("</DD>"));
+    desde = dd.size();
+    dd += caf->bloqueDA;
+    RecortarLineaAgregada(dd, desde);
+    desde = dd.size();
+    dd += u"<FRMA algoritmo=\"";
+    dd += caf->algoritmoFirma;
+    dd += u"\">";
+    dd += caf->firma;
+    dd += u"</FRMA>";
+    RecortarLineaAgregada(dd, desde);
+    dd += u"</CAF>";
+    linea(u"TSTED", FTimeStamp);
+    dd += u"</DD>";
 
     TDTETimbre timbre;
-    timbre.SettextoAFirmar(FTimbreElectronico.join(CRLF));
+    timbre.SettextoAFirmar(dd);  // one line already: kept as it is
     timbre.SetsystemDir(FSystemDir);
     timbre.SetworkingDir(FWorkingDir);
     timbre.SetprivateKey(caf->llavePrivada);
@@ -719,9 +855,17 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
             QStringLiteral("No se pudo timbrar el documento %1: %2").arg(cab.idDoc.identificacionDTE(), errorTimbre);
         return false;
     }
-    const QString ted = QStringLiteral("<TED version=\"1.0\">") + timbre.textoAFirmar() +
-                        QStringLiteral("<FRMT algoritmo=\"SHA1withRSA\">") + timbre.encode() +
-                        QStringLiteral("</FRMT></TED>");
+    const QStringView aperturaTed = u"<TED version=\"1.0\">";
+    const QStringView aperturaFrmt = u"<FRMT algoritmo=\"SHA1withRSA\">";
+    const QStringView cierreTed = u"</FRMT></TED>";
+    QString ted;
+    ted.reserve(aperturaTed.size() + timbre.textoAFirmar().size() + aperturaFrmt.size() + timbre.encode().size() +
+                cierreTed.size());
+    ted += aperturaTed;
+    ted += timbre.textoAFirmar();
+    ted += aperturaFrmt;
+    ted += timbre.encode();
+    ted += cierreTed;
     Documento.timbreElectronico = ted;
     Fdatos.append(ted);
     return true;
@@ -796,18 +940,33 @@ namespace {
 QString CabezaCaratula(const QString& RutEmisor, const QString& RutEnvia, const QString& RutReceptor,
                        TDateTime FchResol, qint32 NroResol, const QString& TmstFirmaEnv)
 {
-    return QStringLiteral("<Caratula version=\"1.0\">\r<RutEmisor>%1</RutEmisor>\r<RutEnvia>%2</RutEnvia>\r"
-                          "<RutReceptor>%3</RutReceptor>\r<FchResol>%4</FchResol>\r<NroResol>%5</NroResol>\r"
-                          "<TmstFirmaEnv>%6</TmstFirmaEnv>\r")
-        .arg(RutEmisor, RutEnvia, RutReceptor, TDTEXMLUtil::DateTimeToStr(FchResol), QString::number(NroResol),
-             TmstFirmaEnv);
+    const QString fecha = TDTEXMLUtil::DateTimeToStr(FchResol);
+    const QString numero = QString::number(NroResol);
+    QString t;
+    t.reserve(256 + RutEmisor.size() + RutEnvia.size() + RutReceptor.size() + TmstFirmaEnv.size());
+    t += u"<Caratula version=\"1.0\">\r<RutEmisor>";
+    t += RutEmisor;
+    t += u"</RutEmisor>\r<RutEnvia>";
+    t += RutEnvia;
+    t += u"</RutEnvia>\r<RutReceptor>";
+    t += RutReceptor;
+    t += u"</RutReceptor>\r<FchResol>";
+    t += fecha;
+    t += u"</FchResol>\r<NroResol>";
+    t += numero;
+    t += u"</NroResol>\r<TmstFirmaEnv>";
+    t += TmstFirmaEnv;
+    t += u"</TmstFirmaEnv>\r";
+    return t;
 }
 
-QString SubTotDTE(int Tipo, int Cantidad)
+void AgregarSubTotDTE(QString& Texto, int Tipo, int Cantidad)
 {
-    return QStringLiteral("<SubTotDTE>\r<TpoDTE>%1</TpoDTE>\r<NroDTE>%2</NroDTE>\r</SubTotDTE>\r")
-        .arg(Tipo)
-        .arg(Cantidad);
+    Texto += u"<SubTotDTE>\r<TpoDTE>";
+    Texto += QString::number(Tipo);
+    Texto += u"</TpoDTE>\r<NroDTE>";
+    Texto += QString::number(Cantidad);
+    Texto += u"</NroDTE>\r</SubTotDTE>\r";
 }
 
 }  // namespace
@@ -819,7 +978,7 @@ void TDTEXMLAdapter::ArmarCaratula(const TDocumentos& Docs, const QList<int>& Ti
     QString texto = CabezaCaratula(primero ? primero->cabecera.emisor.rutEmisor : QString(), RutEnvia, RutReceptor,
                                    FchResol, NroResol, FTimeStamp);
     for (const auto& [tipo, cantidad] : ConteoPorTipo(TiposEscritos))
-        texto += SubTotDTE(tipo, cantidad);
+        AgregarSubTotDTE(texto, tipo, cantidad);
     texto += QStringLiteral("</Caratula>");
     Fcaratula = QStringList{texto};
 }
@@ -829,9 +988,10 @@ void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QStrin
 {
     const QString receptor =
         (FEtapaDE == QLatin1String("C") && EsBoletaDTE(TipoDte)) ? QStringLiteral("60803000-K") : RutReceptor;
-    Fcaratula =
-        QStringList{CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol, TDTEXMLUtil::GetTimeStamp()) +
-                    SubTotDTE(TipoDte, 1) + QStringLiteral("</Caratula>")};
+    QString texto = CabezaCaratula(RutEmisor, RutEnvia, receptor, FechaResol, NroResol, TDTEXMLUtil::GetTimeStamp());
+    AgregarSubTotDTE(texto, TipoDte, 1);
+    texto += QStringLiteral("</Caratula>");
+    Fcaratula = QStringList{texto};
 }
 
 namespace {
@@ -926,7 +1086,8 @@ int TDTEXMLAdapter::HilosEfectivos() const
 {
     if (FHilos > 0)
         return FHilos;
-    // Asking costs a read of the system's processor list: once per process is enough.
+    // Asking the system reads a file each time (some microseconds, as much as writing a small document): the
+    // number of cores is read once for the process.
     static const int nucleos = qMax(1, int(std::thread::hardware_concurrency()));
     return nucleos;
 }

@@ -211,7 +211,6 @@ protected:
 
 private:
     QStringList Fcaratula;
-    QStringList FTimbreElectronico;
     mutable QStringList Fdatos;
     // Fdatos stands for the lines of FTextoFirmado, not split out yet.
     mutable bool FDatosEnElFirmado = false;

@@ -7,9 +7,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
+#include <functional>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -22,45 +23,125 @@ QString FechaConGuiones(TDateTime value)
     return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d);
 }
 
+// "yyyy-mm-dd" written into `buf` (10 characters) when the year has at most four digits; false otherwise.
+bool EscribirFechaConGuiones(TDateTime value, char* buf)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
+    const auto dos = [](char* q, int n) {
+        q[0] = char('0' + n / 10);
+        q[1] = char('0' + n % 10);
+    };
+    dos(buf, y / 100);
+    dos(buf + 2, y % 100);
+    buf[4] = '-';
+    dos(buf + 5, m);
+    buf[7] = '-';
+    dos(buf + 8, d);
+    return true;
+}
+
 }  // namespace
 
-QString TDTEXMLUtil::DateTimeToStr(TDateTime Value) { return FechaConGuiones(Value); }
+QString TDTEXMLUtil::DateTimeToStr(TDateTime Value)
+{
+    char buf[10];
+    return EscribirFechaConGuiones(Value, buf) ? QString::fromLatin1(buf, 10) : FechaConGuiones(Value);
+}
+
+void AgregarFechaXml(QString& Salida, TDateTime Valor)
+{
+    char buf[10];
+    if (EscribirFechaConGuiones(Valor, buf))
+        Salida.append(QLatin1StringView(buf, 10));
+    else
+        Salida.append(FechaConGuiones(Valor));
+}
 
 QString TDTEXMLUtil::GetTimeStamp() { return FechaHoraXML(Now()); }
 
-QString TDTEXMLUtil::FloatToXmlString(double Value)
+namespace {
+
+// Room for the longest plain decimal form of a double: "-0.", 323 zeros and 15 digits (the smallest subnormal).
+constexpr int LargoDecimalXml = LargoMaximoFloatXml;
+static_assert(LargoDecimalXml >= 3 + 323 + 15);
+
+// The plain decimal form of FloatToXmlString written into `buf` (LargoDecimalXml characters); answers its length.
+int EscribirDecimalXml(double Value, char* buf)
 {
     if (!std::isfinite(Value))
         throw EConvertError(QStringLiteral("El valor numérico no tiene una forma decimal válida para el XML."));
-    if (Value == 0.0)
-        return QStringLiteral("0");
+    char* const fin = buf + LargoDecimalXml;
+    if (Value == 0.0) {
+        buf[0] = '0';
+        return 1;
+    }
     // A whole number of at most 15 digits is written exactly by the rule below: its digits, nothing more.
     if (std::fabs(Value) < 1e15 && Value == std::trunc(Value))
-        return QString::number(qint64(Value));
+        return int(std::to_chars(buf, fin, static_cast<long long>(Value)).ptr - buf);
 
-    // 15 significant digits, correctly rounded from the binary value: "d.dddddddddddddde[+-]xx".
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(Value));
-    const QByteArray text(buf);
-    const int e = text.indexOf('e');
-    QByteArray digits = text.left(1) + text.mid(2, e - 2);
-    const int exponent = std::atoi(text.constData() + e + 1);
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
+    // 15 significant digits, correctly rounded from the binary value, as "%.14e" writes them:
+    // "d.dddddddddddddde[+-]xx".
+    char cientifico[40];
+    const char* const finCientifico =
+        std::to_chars(cientifico, cientifico + sizeof cientifico, std::fabs(Value), std::chars_format::scientific, 14)
+            .ptr;
+    const char* e = cientifico;
+    while (e < finCientifico && *e != 'e')
+        ++e;
+    char digits[16];
+    int nd = 0;
+    digits[nd++] = cientifico[0];
+    for (const char* p = cientifico + 2; p < e && nd < 16; ++p)
+        digits[nd++] = *p;
+    int exponent = 0;
+    const bool negativo = e + 1 < finCientifico && e[1] == '-';
+    for (const char* p = e + 2; p < finCientifico; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (negativo)
+        exponent = -exponent;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
 
     // Place the decimal point: the first digit has weight 10^exponent.
-    QByteArray plain;
+    char* q = buf;
+    if (Value < 0)
+        *q++ = '-';
     const int intDigits = exponent + 1;
     if (intDigits <= 0) {
-        plain = "0." + QByteArray(-intDigits, '0') + digits;
-    } else if (intDigits >= digits.size()) {
-        plain = digits + QByteArray(intDigits - digits.size(), '0');
+        *q++ = '0';
+        *q++ = '.';
+        q = std::fill_n(q, -intDigits, '0');
+        q = std::copy_n(digits, nd, q);
+    } else if (intDigits >= nd) {
+        q = std::copy_n(digits, nd, q);
+        q = std::fill_n(q, intDigits - nd, '0');
     } else {
-        plain = digits.left(intDigits) + '.' + digits.mid(intDigits);
+        q = std::copy_n(digits, intDigits, q);
+        *q++ = '.';
+        q = std::copy_n(digits + intDigits, nd - intDigits, q);
     }
-    if (Value < 0)
-        plain.prepend('-');
-    return QString::fromLatin1(plain);
+    return int(q - buf);
+}
+
+}  // namespace
+
+QString TDTEXMLUtil::FloatToXmlString(double Value)
+{
+    char buf[LargoDecimalXml];
+    const int n = EscribirDecimalXml(Value, buf);
+    return QString::fromLatin1(buf, n);
+}
+
+int EscribirFloatXml(double Valor, char* Destino) { return EscribirDecimalXml(Valor, Destino); }
+
+void AgregarFloatXml(QString& Salida, double Valor)
+{
+    char buf[LargoDecimalXml];
+    const int n = EscribirDecimalXml(Valor, buf);
+    Salida.append(QLatin1StringView(buf, n));
 }
 
 TDateTime TDTEXMLUtil::XmlStringToDateTime(const QString& Value)
@@ -87,10 +168,110 @@ QString TDTEXMLUtil::StringToXmlString(const QString& Value)
     // ASCII.
     for (const QChar c : Value) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>')
-            return EscapeLtGt(EscapeXMLAccents(Value));
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>') {
+            QString s(LargoXmlString(Value), Qt::Uninitialized);
+            EscribirXmlString(reinterpret_cast<char16_t*>(s.data()), Value);
+            return s;
+        }
     }
     return Value;
+}
+
+namespace {
+
+// The letters written as numeric character references (those of EscapeXMLAccents).
+bool EsAcentoEscapado(char16_t u)
+{
+    switch (u) {
+    case u'Á':
+    case u'Ç':
+    case u'É':
+    case u'Í':
+    case u'Ñ':
+    case u'Ó':
+    case u'Ô':
+    case u'Ú':
+    case u'Ü':
+    case u'á':
+    case u'ç':
+    case u'é':
+    case u'í':
+    case u'ñ':
+    case u'ó':
+    case u'ô':
+    case u'ú':
+    case u'ü':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How many units the escaped form of `u` takes beyond the one it had.
+int LargoDeMas(char16_t u)
+{
+    if (u > u'>' && u < 0xC1)
+        return 0;
+    if (u == u'&')
+        return 4;  // "&amp;"
+    if (u == u'<' || u == u'>')
+        return 3;                        // "&lt;", "&gt;"
+    return EsAcentoEscapado(u) ? 5 : 0;  // "&#xHH;"
+}
+
+}  // namespace
+
+qsizetype LargoXmlString(QStringView Valor)
+{
+    qsizetype largo = Valor.size();
+    for (const QChar c : Valor)
+        largo += LargoDeMas(c.unicode());
+    return largo;
+}
+
+char16_t* EscribirXmlString(char16_t* Destino, QStringView Valor)
+{
+    // "&" becomes "&amp;" and an accented letter "&#xHH;" in one pass; neither writes a "<" or ">", so escaping
+    // those in the same pass gives what escaping them afterwards gives.
+    static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+    const auto escribir = [&Destino](const char16_t* referencia, int largo) {
+        Destino = std::copy_n(referencia, largo, Destino);
+    };
+    for (const QChar c : Valor) {
+        const char16_t u = c.unicode();
+        switch (LargoDeMas(u)) {
+        case 0:
+            *Destino++ = u;
+            break;
+        case 4:
+            escribir(u"&amp;", 5);
+            break;
+        case 3:
+            escribir(u == u'<' ? u"&lt;" : u"&gt;", 4);
+            break;
+        default: {
+            const char16_t numerica[6] = {u'&', u'#', u'x', Hex[(u >> 4) & 0xF], Hex[u & 0xF], u';'};
+            escribir(numerica, 6);
+            break;
+        }
+        }
+    }
+    return Destino;
+}
+
+void AgregarXmlString(QString& Salida, QStringView Valor)
+{
+    // A view of Salida itself would not outlive Salida growing: it is copied first.
+    const std::less<const QChar*> antes;
+    if (!Valor.isEmpty() && !antes(Valor.data(), Salida.constData()) &&
+        antes(Valor.data(), Salida.constData() + Salida.size())) {
+        const QString copia = Valor.toString();
+        AgregarXmlString(Salida, copia);
+        return;
+    }
+    const qsizetype desde = Salida.size();
+    Salida.resize(desde + LargoXmlString(Valor));
+    EscribirXmlString(reinterpret_cast<char16_t*>(Salida.data()) + desde, Valor);
 }
 
 QString TDTEXMLUtil::StringToXmlEscapedString(const QString& AValue)
@@ -112,15 +293,42 @@ QString FechaHoraXML(TDateTime FechaHora)
 {
     int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
     DecodeDateTime(FechaHora, y, m, d, h, n, s, ms);
+    // Every part within its width: written from its digits, with no text in between.
+    if (y >= 0 && y <= 9999 && m >= 0 && m <= 99 && d >= 0 && d <= 99 && h >= 0 && h <= 99 && n >= 0 && n <= 99 &&
+        s >= 0 && s <= 99) {
+        char buf[19];
+        const auto dos = [](char* q, int v) {
+            q[0] = char('0' + v / 10);
+            q[1] = char('0' + v % 10);
+        };
+        dos(buf, y / 100);
+        dos(buf + 2, y % 100);
+        buf[4] = '-';
+        dos(buf + 5, m);
+        buf[7] = '-';
+        dos(buf + 8, d);
+        buf[10] = 'T';
+        dos(buf + 11, h);
+        buf[13] = ':';
+        dos(buf + 14, n);
+        buf[16] = ':';
+        dos(buf + 17, s);
+        return QString::fromLatin1(buf, 19);
+    }
     return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d) + u'T' + Dos(h) + u':' + Dos(n) +
            u':' + Dos(s);
 }
 
-QString CortarTexto(const QString& Texto, int Longitud)
+QString CortarTexto(const QString& Texto, int Longitud) { return Texto.left(UnidadesCortadas(Texto, Longitud)); }
+
+qsizetype UnidadesCortadas(QStringView Texto, int Longitud)
 {
     if (Longitud < 1)
-        return QString();
-    int unidades = 0;
+        return 0;
+    // No more units than the limit: no more characters either.
+    if (Texto.size() <= Longitud)
+        return Texto.size();
+    qsizetype unidades = 0;
     int caracteres = 0;
     while (unidades < Texto.size() && caracteres < Longitud) {
         const bool par =
@@ -128,7 +336,7 @@ QString CortarTexto(const QString& Texto, int Longitud)
         unidades += par ? 2 : 1;
         ++caracteres;
     }
-    return Texto.left(unidades);
+    return unidades;
 }
 
 namespace {
@@ -254,4 +462,10 @@ TAmbitoIso88591::~TAmbitoIso88591()
 QString TextoElementoXml(const QString& Texto, int Longitud)
 {
     return TDTEXMLUtil::StringToXmlString(CortarTexto(TextoIso88591(Texto), Longitud));
+}
+
+void AgregarTextoElementoXml(QString& Salida, const QString& Texto, int Longitud)
+{
+    const QString iso = TextoIso88591(Texto);
+    AgregarXmlString(Salida, QStringView(iso).left(UnidadesCortadas(iso, Longitud)));
 }

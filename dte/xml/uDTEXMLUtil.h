@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <set>
 
@@ -31,6 +32,23 @@ public:
     static QString StringToXmlEscapedString(const QString& AValue);
 };
 
+// The writers' forms of the rules above: each appends to `Salida` what its rule returns, in one pass and without a
+// text of its own in between.
+// TDTEXMLUtil::StringToXmlString(Valor): "&", "<", ">" and the accented letters EscapeXMLAccents names as
+// references, every other character as it is.
+void AgregarXmlString(QString& Salida, QStringView Valor);  // Valor may be a view of Salida
+// TDTEXMLUtil::FloatToXmlString(Valor); EConvertError for NaN and infinities, with nothing appended.
+void AgregarFloatXml(QString& Salida, double Valor);
+// TDTEXMLUtil::DateTimeToStr(Valor).
+void AgregarFechaXml(QString& Salida, TDateTime Valor);
+// The same rules for a writer that sizes its text before it writes it:
+// the length of AgregarXmlString's text, and that text written from `Destino` on (answers where it ends);
+qsizetype LargoXmlString(QStringView Valor);
+char16_t* EscribirXmlString(char16_t* Destino, QStringView Valor);
+// FloatToXmlString's text written into `Destino` (room for LargoMaximoFloatXml characters); answers its length.
+inline constexpr int LargoMaximoFloatXml = 352;
+int EscribirFloatXml(double Valor, char* Destino);
+
 // "yyyymmdd", for date literals in SQL text.
 QString FormatearFechaSQL(TDateTime Fecha);
 
@@ -40,6 +58,8 @@ QString FechaHoraXML(TDateTime FechaHora);
 // The first `Longitud` characters of `Texto`, counted as characters (code points), never bytes; a surrogate pair is
 // never split. A length below 1 gives "".
 QString CortarTexto(const QString& Texto, int Longitud);
+// How many UTF-16 units of `Texto` CortarTexto keeps.
+qsizetype UnidadesCortadas(QStringView Texto, int Longitud);
 
 // --- Text for files that declare ISO-8859-1 ------------------------------------------------------------------------
 // The one rule of every writer whose file declares ISO-8859-1 (the DTE and envelope writer, the response message, the
@@ -78,3 +98,5 @@ private:
 // escaped (StringToXmlString), so an "&" counts as one character of the limit and the cut applies to the text that is
 // written.
 QString TextoElementoXml(const QString& Texto, int Longitud);
+// TextoElementoXml(Texto, Longitud) appended to `Salida`.
+void AgregarTextoElementoXml(QString& Salida, const QString& Texto, int Longitud);

@@ -1,5 +1,7 @@
 #include "platform/rtl/Codecs.h"
 
+#include <algorithm>
+
 namespace {
 
 // Code points of the bytes 0x80-0x9F. The five bytes Windows leaves undefined keep their own C1 control code.
@@ -26,6 +28,45 @@ int Cp1252Byte(char16_t u)
 
 int Latin1Byte(char16_t u) { return u <= 0xFF ? u : -1; }
 
+// Most texts are ASCII and Latin-1 letters: they are checked first, in blocks without an early exit inside (so the
+// compiler can look at many characters at a time), and converted by Qt's own Latin-1 conversions when they hold
+// nothing else. Block by block, so a text that needs the table is sent to it soon.
+constexpr qsizetype Bloque = 256;
+
+// True when every character of `s` is at most U+00FF and, with `sinC1`, none lies in U+0080-U+009F: the Latin-1
+// byte of each is then also its byte in the code page.
+bool SoloLatin1(const QString& s, bool sinC1)
+{
+    const auto* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    const char16_t tope = sinC1 ? 0x20 : 0;
+    for (qsizetype desde = 0; desde < n; desde += Bloque) {
+        const qsizetype hasta = std::min(n, desde + Bloque);
+        unsigned otras = 0;
+        for (qsizetype i = desde; i < hasta; ++i)
+            otras |= unsigned(p[i] >= 0x100) | unsigned(char16_t(p[i] - 0x80) < tope);
+        if (otras)
+            return false;
+    }
+    return true;
+}
+
+// True when no byte lies in 0x80-0x9F (the only bytes Windows-1252 and Latin-1 read differently).
+bool SinBytesC1(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const quint8*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype desde = 0; desde < n; desde += Bloque) {
+        const qsizetype hasta = std::min(n, desde + Bloque);
+        unsigned c1 = 0;
+        for (qsizetype i = desde; i < hasta; ++i)
+            c1 |= unsigned(quint8(p[i] - 0x80) < 0x20);
+        if (c1)
+            return false;
+    }
+    return true;
+}
+
 // Encodes with `byteOf`, writing one "?" for every character without a byte (a surrogate pair counts as one).
 template <typename ByteOf> QByteArray Encode(const QString& s, ByteOf byteOf)
 {
@@ -47,10 +88,16 @@ template <typename ByteOf> QByteArray Encode(const QString& s, ByteOf byteOf)
 
 }  // namespace
 
-QByteArray EncodeCp1252(const QString& s) { return Encode(s, Cp1252Byte); }
+// An empty text takes the general road, which answers an empty (not a null) result, as it always has.
+QByteArray EncodeCp1252(const QString& s)
+{
+    return !s.isEmpty() && SoloLatin1(s, true) ? s.toLatin1() : Encode(s, Cp1252Byte);
+}
 
 QString DecodeCp1252(const QByteArray& bytes)
 {
+    if (!bytes.isEmpty() && SinBytesC1(bytes))
+        return QString::fromLatin1(bytes);
     QString out;
     out.resize(bytes.size());
     QChar* dst = out.data();
@@ -61,15 +108,17 @@ QString DecodeCp1252(const QByteArray& bytes)
     return out;
 }
 
-QByteArray EncodeLatin1(const QString& s) { return Encode(s, Latin1Byte); }
+QByteArray EncodeLatin1(const QString& s)
+{
+    return !s.isEmpty() && SoloLatin1(s, false) ? s.toLatin1() : Encode(s, Latin1Byte);
+}
 
 QString DecodeLatin1(const QByteArray& bytes)
 {
+    if (!bytes.isEmpty())
+        return QString::fromLatin1(bytes);
     QString out;
-    out.resize(bytes.size());
-    QChar* dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = QChar(char16_t(quint8(bytes.at(i))));
+    out.resize(0);
     return out;
 }
 

@@ -18,6 +18,29 @@ TEST(TDTETimbre, TextoAFirmarEnUnaLineaSinBordes)
     EXPECT_EQ(t.workingDir(), QStringLiteral("/tmp/trabajo/"));
 }
 
+// A writer appends the stamp's lines one by one: that gives the text the rule gives them joined by CR LF, whatever
+// blanks and line breaks of their own the lines hold.
+TEST(TDTETimbre, LineasUnaAUnaDanLoQueDanUnidas)
+{
+    const QStringList casos[] = {
+        {QStringLiteral("<DD>"), QStringLiteral("<RE>1-9</RE>"), QStringLiteral("</DD>")},
+        {QStringLiteral("<RSR>Uno \r\n  dos</RSR>"), QStringLiteral("  <DA>\n\t<RE>1-9</RE>\n</DA>  ")},
+        {QStringLiteral("a\r"), QStringLiteral("\nb"), QStringLiteral("\r\n"), QString(), QStringLiteral("c\r\r")},
+        {QStringLiteral(" "), QStringLiteral("\t<X>\x01"), QStringLiteral("\n\n"), QStringLiteral("y  z")},
+        {QString()},
+    };
+    for (const QStringList& lineas : casos) {
+        SCOPED_TRACE(lineas.join(u'|').toStdString());
+        QString unaAUna = QStringLiteral("previo");
+        for (const QString& l : lineas)
+            AgregarLineasRecortadas(unaAUna, l);
+        const QString unidas = UnirLineasRecortadas(lineas.join(QStringLiteral("\r\n")));
+        EXPECT_EQ(unaAUna, QStringLiteral("previo") + unidas);
+        // A text that already is one trimmed line stays as it is.
+        EXPECT_EQ(UnirLineasRecortadas(unidas), unidas);
+    }
+}
+
 // The stamp signs the Windows-1252 bytes of DD with the CAF's key; it verifies with the public key the CAF
 // publishes (RSAPK), as the authority checks it.
 TEST(TDTETimbre, FirmaVerificaConLaLlavePublicaDelCaf)

@@ -242,6 +242,14 @@ TEST_F(Adaptador, TimbreConCortesEscapesYRespaldoDeIT1)
     const QRegularExpression mnt(QStringLiteral("<MNT>(\\d+)</MNT>"));
     EXPECT_TRUE(lineas.contains(QStringLiteral("<MntTotal>%1</MntTotal>").arg(mnt.match(ted).captured(1))));
 
+    // A value with line breaks of its own: the stamp takes its lines trimmed and joined, as every line of DD.
+    TDocumento q;
+    LlenarDocumento(q, 33, 8, 1);
+    q.cabecera.receptor.rznSocRecep = QStringLiteral("Uno &  \r\n\t dos ");
+    const QString tq = Ted(Escribir(q));
+    EXPECT_TRUE(tq.contains(QStringLiteral("<RR>77777777-7</RR><RSR>Uno &amp;dos </RSR><MNT>"))) << tq.toStdString();
+    EXPECT_TRUE(TimbreVerifica(tq, *q.folio));
+
     struct Caso {
         const char* nombre;
         int lineas;

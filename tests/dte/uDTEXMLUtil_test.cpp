@@ -1,5 +1,6 @@
 #include "dte/xml/uDTEXMLUtil.h"
 
+#include "foundation/uQxStrUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -36,7 +37,22 @@ TEST_F(DTEXMLUtilTest, DatesAndTimeStampsIgnoreRegionalSettings)
     EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(t), "2021-02-26");
     EXPECT_EQ(FormatearFechaSQL(t), "20210226");
     EXPECT_EQ(FechaHoraXML(t), "2021-02-26T14:05:09");
+    EXPECT_EQ(FechaHoraXML(EncodeDateTime(987, 1, 2, 0, 0, 0, 0)), "0987-01-02T00:00:00");
+    EXPECT_EQ(FechaHoraXML(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)), "9999-12-31T23:59:59");
     EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(EncodeDate(987, 1, 2)), "0987-01-02");
+    // The writers' form appends the same text, over the widths of each part.
+    for (const TDateTime f : {EncodeDate(1, 1, 1), EncodeDate(99, 9, 9), EncodeDate(987, 10, 31),
+                              EncodeDate(2021, 12, 1), EncodeDate(9999, 12, 31), TDateTime(0), t}) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(f, y, m, d);
+        QString linea = QStringLiteral("<FE>");
+        AgregarFechaXml(linea, f);
+        EXPECT_EQ(linea, QStringLiteral("<FE>%1-%2-%3")
+                             .arg(y, 4, 10, QLatin1Char('0'))
+                             .arg(m, 2, 10, QLatin1Char('0'))
+                             .arg(d, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(TDTEXMLUtil::DateTimeToStr(f), linea.mid(4));
+    }
 
     SetClock([t] { return t; });
     EXPECT_EQ(TDTEXMLUtil::GetTimeStamp(), "2021-02-26T14:05:09");
@@ -92,6 +108,22 @@ TEST_F(DTEXMLUtilTest, NumbersArePlainDecimalsWithAPointAndNeverAnExponent)
     }
     EXPECT_THROW(TDTEXMLUtil::FloatToXmlString(std::numeric_limits<double>::quiet_NaN()), EConvertError);
     EXPECT_THROW(TDTEXMLUtil::FloatToXmlString(std::numeric_limits<double>::infinity()), EConvertError);
+
+    // The longest forms: the smallest subnormal (323 zeros after the point) and the largest double.
+    EXPECT_EQ(TDTEXMLUtil::FloatToXmlString(-5e-324),
+              QStringLiteral("-0.") + QString(323, u'0') + QStringLiteral("494065645841247"));
+    EXPECT_EQ(TDTEXMLUtil::FloatToXmlString(1.7976931348623157e308),
+              QStringLiteral("179769313486232") + QString(294, u'0'));
+
+    // The writers' form appends the same text, and nothing when the value has no decimal form.
+    for (const double v : {0.0, 19.0, 1234.5, -2.5, 1.0 / 3.0, 1e20, 0.000001, -5e-324}) {
+        QString linea = QStringLiteral("<MNT>");
+        AgregarFloatXml(linea, v);
+        EXPECT_EQ(linea, QStringLiteral("<MNT>") + TDTEXMLUtil::FloatToXmlString(v)) << v;
+    }
+    QString linea = QStringLiteral("<MNT>");
+    EXPECT_THROW(AgregarFloatXml(linea, std::numeric_limits<double>::quiet_NaN()), EConvertError);
+    EXPECT_EQ(linea, QStringLiteral("<MNT>"));
 }
 
 TEST_F(DTEXMLUtilTest, ReadsXmlNumbersWithAPointWhateverTheSettings)
@@ -116,6 +148,43 @@ TEST_F(DTEXMLUtilTest, TwoLevelsOfEscaping)
               QStringLiteral("O&apos;Higgins &quot;Cía&quot; &lt;&amp;&gt;"));
 }
 
+// The one-pass escaper gives what the two levels of escaping give one after the other, character by character and
+// over texts that mix them.
+TEST_F(DTEXMLUtilTest, OnePassEscapingMatchesTheTwoLevels)
+{
+    const auto dosNiveles = [](const QString& s) { return EscapeLtGt(EscapeXMLAccents(s)); };
+    for (char32_t c = 0; c < 0x3000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QString s = QStringLiteral("a") + QString::fromUcs4(&c, 1) + QStringLiteral("b");
+        ASSERT_EQ(TDTEXMLUtil::StringToXmlString(s), dosNiveles(s)) << uint(c);
+    }
+    const QString textos[] = {
+        QString(),
+        QStringLiteral("Los Almendros 55"),
+        QStringLiteral("Comercial Peñalolén & Cía. <Ltda> \"Ñuñoa\" 'Ü' ÁÇÉÍÑÓÔÚÜáçéíñóôúü"),
+        QStringLiteral("&&<<>>&amp;&lt;&#xC1;"),
+        QStringLiteral("à è ì ò ù ÿ ß Œ € 東京 \U0001F600"),  // accents left as they are, non-Latin-1 too
+        QStringLiteral("\t\r\n\x01 fin\x1F"),
+        QStringLiteral("ñ"),
+        QString(200, u'é'),
+    };
+    for (const QString& t : textos) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(TDTEXMLUtil::StringToXmlString(t), dosNiveles(t));
+        QString salida = QStringLiteral("<X>");
+        AgregarXmlString(salida, t);
+        EXPECT_EQ(salida, QStringLiteral("<X>") + dosNiveles(t));
+        EXPECT_EQ(LargoXmlString(t), dosNiveles(t).size());
+    }
+    // A text appended to itself (it grows while it is read).
+    QString s = QStringLiteral("a&ñ<");
+    AgregarXmlString(s, s);
+    EXPECT_EQ(s, QStringLiteral("a&ñ<a&amp;&#xF1;&lt;"));
+    AgregarXmlString(s, QStringView(s).mid(1, 2));
+    EXPECT_EQ(s, QStringLiteral("a&ñ<a&amp;&#xF1;&lt;&amp;&#xF1;"));
+}
+
 TEST_F(DTEXMLUtilTest, TextsAreCutByCharactersBeforeEscaping)
 {
     struct Caso {
@@ -131,6 +200,32 @@ TEST_F(DTEXMLUtilTest, TextsAreCutByCharactersBeforeEscaping)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(CortarTexto(c.texto, c.longitud), c.cortado) << c.texto.toStdString() << " " << c.longitud;
+
+    // The writers' form appends what the rule returns: around the cut limit, with "&", accents, a pair of
+    // surrogates and Windows-1252 extras at the limit.
+    const QString textos[] = {
+        QStringLiteral("A&B Ñuñoa"),
+        QStringLiteral("abcd"),
+        QStringLiteral("ab&d"),
+        QStringLiteral("abc\U0001F600e"),
+        QStringLiteral("ab€d"),
+        QStringLiteral("a“b”…"),
+        QStringLiteral("Peñalolén <1> & 2"),
+        QString(40, u'ñ') + u'&',
+        QStringLiteral(" \t\r\n "),
+        QString(),
+    };
+    for (const QString& t : textos) {
+        for (const int longitud : {-1, 0, 1, 2, 3, 4, 5, 39, 40, 41}) {
+            SCOPED_TRACE(t.toStdString() + " " + std::to_string(longitud));
+            const QString esperado = TDTEXMLUtil::StringToXmlString(CortarTexto(TextoIso88591(t), longitud));
+            EXPECT_EQ(TextoElementoXml(t, longitud), esperado);
+            QString salida = QStringLiteral("<RSR>");
+            AgregarTextoElementoXml(salida, t, longitud);
+            EXPECT_EQ(salida, QStringLiteral("<RSR>") + esperado);
+            EXPECT_EQ(UnidadesCortadas(t, longitud), CortarTexto(t, longitud).size());
+        }
+    }
 
     // The "&" counts as one character of the limit; the escaped form may be longer.
     EXPECT_EQ(TextoElementoXml(QStringLiteral("A&B Ñuñoa"), 3), QStringLiteral("A&amp;B"));

@@ -42,6 +42,38 @@ TEST(Codecs, Cp1252TableEntries)
                                                                         "10"));
 }
 
+// Long texts of plain characters take a quicker road than the table; one character or byte that needs the table,
+// wherever it stands (first, at the edges of the blocks looked at together, last), gives what it gives alone.
+TEST(Codecs, LongTextsGiveWhatEachCharacterGives)
+{
+    const QString ascii = QString(300, u'x');
+    for (const qsizetype pos : {0, 1, 255, 256, 257, 299}) {
+        for (int b = 0; b <= 0xFF; ++b) {
+            QByteArray bytes = ascii.toLatin1();
+            bytes[pos] = char(b);
+            const QString alone = DecodeCp1252(QByteArray(1, char(b)));
+            ASSERT_EQ(DecodeCp1252(bytes), ascii.left(pos) + alone + ascii.mid(pos + 1)) << pos << " " << b;
+            ASSERT_EQ(EncodeCp1252(DecodeCp1252(bytes)), bytes) << pos << " " << b;
+            ASSERT_EQ(DecodeLatin1(bytes), ascii.left(pos) + QChar(char16_t(b)) + ascii.mid(pos + 1));
+        }
+        const char16_t chars[] = {0x00,  0x41,  0x7F,   0x80,   0x81,   0x9F,   0xA0,   0xF1,  0xFF,
+                                  0x100, 0x152, 0x20AC, 0x2013, 0x2122, 0x03A9, 0xD800, 0xFFFD};
+        for (const char16_t c : chars) {
+            QString text = ascii;
+            text[pos] = QChar(c);
+            const QByteArray x = ascii.left(pos).toLatin1();
+            const QByteArray y = ascii.mid(pos + 1).toLatin1();
+            ASSERT_EQ(EncodeCp1252(text), x + EncodeCp1252(QString(QChar(c))) + y) << pos << " " << int(c);
+            ASSERT_EQ(EncodeLatin1(text), x + EncodeLatin1(QString(QChar(c))) + y) << pos << " " << int(c);
+        }
+    }
+    // A pair of surrogates is one "?", in a long text too.
+    EXPECT_EQ(EncodeCp1252(ascii + QString::fromUtf8("\xF0\x9F\x98\x80")), ascii.toLatin1() + "?");
+    // Empty input gives an empty, not a null, result.
+    EXPECT_FALSE(DecodeCp1252(QByteArray()).isNull());
+    EXPECT_FALSE(EncodeCp1252(QString()).isNull());
+}
+
 TEST(Codecs, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     // U+0080 and U+009F have no byte in Windows-1252 (0x80 is the euro sign, 0x9F is Ÿ); Greek, Cyrillic and an
