@@ -20,7 +20,8 @@ int HexValue(char c)
     return -1;
 }
 
-// The letters EscapeXMLAccents writes as numeric character references.
+}  // namespace
+
 bool IsEscapedAccent(char16_t u)
 {
     switch (u) {
@@ -47,8 +48,6 @@ bool IsEscapedAccent(char16_t u)
         return false;
     }
 }
-
-}  // namespace
 
 QByteArray AnsiStrToHex(const QByteArray& Value)
 {

@@ -75,6 +75,9 @@ QString EscapeXMLText(const QString& Text);
 // upper-case hexadecimal + ";" (Á is "&#xC1;"); every other character, "<" and ">" included, is copied.
 QString EscapeXMLAccents(const QString& Text);
 
+// True for the letters EscapeXMLAccents writes as numeric character references.
+bool IsEscapedAccent(char16_t u);
+
 // ---- File names -------------------------------------------------------------------------------------------------
 
 // A new random GUID as 32 upper-case hexadecimal digits (no braces, no dashes), followed by "." and the trimmed

@@ -23,6 +23,13 @@ QString FechaConGuiones(TDateTime value)
     return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d);
 }
 
+// The two digits of `n` (0 to 99) written at `q`.
+void DosDigitos(char* q, int n)
+{
+    q[0] = char('0' + n / 10);
+    q[1] = char('0' + n % 10);
+}
+
 // "yyyy-mm-dd" written into `buf` (10 characters) when the year has at most four digits; false otherwise.
 bool EscribirFechaConGuiones(TDateTime value, char* buf)
 {
@@ -30,16 +37,12 @@ bool EscribirFechaConGuiones(TDateTime value, char* buf)
     DecodeDate(value, y, m, d);
     if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
         return false;
-    const auto dos = [](char* q, int n) {
-        q[0] = char('0' + n / 10);
-        q[1] = char('0' + n % 10);
-    };
-    dos(buf, y / 100);
-    dos(buf + 2, y % 100);
+    DosDigitos(buf, y / 100);
+    DosDigitos(buf + 2, y % 100);
     buf[4] = '-';
-    dos(buf + 5, m);
+    DosDigitos(buf + 5, m);
     buf[7] = '-';
-    dos(buf + 8, d);
+    DosDigitos(buf + 8, d);
     return true;
 }
 
@@ -179,34 +182,6 @@ QString TDTEXMLUtil::StringToXmlString(const QString& Value)
 
 namespace {
 
-// The letters written as numeric character references (those of EscapeXMLAccents).
-bool EsAcentoEscapado(char16_t u)
-{
-    switch (u) {
-    case u'Á':
-    case u'Ç':
-    case u'É':
-    case u'Í':
-    case u'Ñ':
-    case u'Ó':
-    case u'Ô':
-    case u'Ú':
-    case u'Ü':
-    case u'á':
-    case u'ç':
-    case u'é':
-    case u'í':
-    case u'ñ':
-    case u'ó':
-    case u'ô':
-    case u'ú':
-    case u'ü':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // How many units the escaped form of `u` takes beyond the one it had.
 int LargoDeMas(char16_t u)
 {
@@ -215,8 +190,8 @@ int LargoDeMas(char16_t u)
     if (u == u'&')
         return 4;  // "&amp;"
     if (u == u'<' || u == u'>')
-        return 3;                        // "&lt;", "&gt;"
-    return EsAcentoEscapado(u) ? 5 : 0;  // "&#xHH;"
+        return 3;                       // "&lt;", "&gt;"
+    return IsEscapedAccent(u) ? 5 : 0;  // "&#xHH;"
 }
 
 }  // namespace
@@ -297,22 +272,18 @@ QString FechaHoraXML(TDateTime FechaHora)
     if (y >= 0 && y <= 9999 && m >= 0 && m <= 99 && d >= 0 && d <= 99 && h >= 0 && h <= 99 && n >= 0 && n <= 99 &&
         s >= 0 && s <= 99) {
         char buf[19];
-        const auto dos = [](char* q, int v) {
-            q[0] = char('0' + v / 10);
-            q[1] = char('0' + v % 10);
-        };
-        dos(buf, y / 100);
-        dos(buf + 2, y % 100);
+        DosDigitos(buf, y / 100);
+        DosDigitos(buf + 2, y % 100);
         buf[4] = '-';
-        dos(buf + 5, m);
+        DosDigitos(buf + 5, m);
         buf[7] = '-';
-        dos(buf + 8, d);
+        DosDigitos(buf + 8, d);
         buf[10] = 'T';
-        dos(buf + 11, h);
+        DosDigitos(buf + 11, h);
         buf[13] = ':';
-        dos(buf + 14, n);
+        DosDigitos(buf + 14, n);
         buf[16] = ':';
-        dos(buf + 17, s);
+        DosDigitos(buf + 17, s);
         return QString::fromLatin1(buf, 19);
     }
     return QString::number(y).rightJustified(4, u'0') + u'-' + Dos(m) + u'-' + Dos(d) + u'T' + Dos(h) + u':' + Dos(n) +
