@@ -766,6 +766,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     po.Encoding = opciones.Codificacion;
     po.MaxBytes = opciones.TamanoMaximo;
     po.Description = QStringLiteral("el documento a firmar");
+    // The tree is only read, and changed through libxml2's own functions.
+    po.CompactText = true;
     xml::Document dom = xml::Document::Parse(documento, po);
     xmlDoc* doc = dom.Native();
     xmlNode* raiz = xmlDocGetRootElement(doc);
