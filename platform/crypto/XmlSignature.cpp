@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace crypto {
@@ -688,6 +689,68 @@ QByteArray CanonicoSignedInfoAislado(xmlNode* firma)
     return Canonicalizar(doc.get(), signedInfo, nullptr, false);
 }
 
+// Canonical XML of a described element as AgregarAlArbol puts it in the tree at level `nivel` (the same blanks and
+// values), with `declaraciones` (namespace declarations already in canonical form and order) on its start tag.
+void EscribirCanonicoDescrito(const Nodo& n, int nivel, const QByteArray& declaraciones, QByteArray& out)
+{
+    out += '<';
+    out += n.Nombre;
+    out += declaraciones;
+    if (n.Atributo) {
+        out += ' ';
+        out += n.Atributo;
+        out += "=\"";
+        EscaparCanonico(out, X(n.ValorAtributo.toUtf8().constData()), true);
+        out += '"';
+    }
+    out += '>';
+    if (!n.Hijos.empty()) {
+        for (const Nodo& h : n.Hijos) {
+            out += '\n';
+            out.append(qMax(0, nivel), '\t');
+            EscribirCanonicoDescrito(h, nivel + 1, QByteArray(), out);
+        }
+        out += '\n';
+        out.append(qMax(0, nivel - 1), '\t');
+    } else {
+        EscaparCanonico(out, X(ValorFormateadoUtf8(n, nivel).constData()), false);
+    }
+    out += "</";
+    out += n.Nombre;
+    out += '>';
+}
+
+// The namespace declarations Canonical XML writes on an element of the signature taken as the apex: its default
+// namespace `espacio` and those the root element `raiz` (the signature's parent) declares with a prefix. Null when
+// that is not all it takes from outside (an xml: attribute on the root, a declaration of the xml prefix, a URI
+// Canonical XML would refuse or write otherwise), and the tree must be canonicalised instead.
+std::optional<QByteArray> DeclaracionesDeLaFirma(const xmlNode* raiz, const QByteArray& espacio)
+{
+    if (!raiz || raiz->type != XML_ELEMENT_NODE || raiz->parent != reinterpret_cast<const xmlNode*>(raiz->doc) ||
+        espacio.isEmpty() || !UriConEsquema(X(espacio.constData())))
+        return std::nullopt;
+    for (const xmlAttr* at = raiz->properties; at; at = at->next) {
+        if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE))
+            return std::nullopt;
+    }
+    std::vector<std::pair<QByteArray, const xmlChar*>> prefijados;
+    for (const xmlNs* ns = raiz->nsDef; ns; ns = ns->next) {
+        if (!ns->prefix)
+            continue;  // the signature declares its own default namespace
+        if (!ns->href || !UriConEsquema(ns->href) || xmlStrEqual(ns->prefix, X("xml")))
+            return std::nullopt;
+        prefijados.emplace_back(TextoXml(ns->prefix), ns->href);
+    }
+    std::sort(prefijados.begin(), prefijados.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QByteArray out = " xmlns=\"" + espacio + '"';
+    for (const auto& [prefijo, uri] : prefijados) {
+        out += " xmlns:" + prefijo + "=\"";
+        out += reinterpret_cast<const char*>(uri);
+        out += '"';
+    }
+    return out;
+}
+
 }  // namespace
 
 void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
@@ -827,14 +890,23 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     partes.DigestValue = QString::fromLatin1(ToBase64(resumen));
     xmlAddChild(partes.NodoDigest, xmlNewDocText(doc, X(partes.DigestValue.toLatin1().constData())));
 
-    QByteArray signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);
+    // SignedInfo as Canonical XML writes it, straight from its description when the root gives it nothing but
+    // namespace declarations.
+    Nodo final_ = DescribirFirma(partes, credencial, opciones.X509);
+    QByteArray signedInfo;
+    if (const auto declaraciones = DeclaracionesDeLaFirma(raiz, opciones.EspacioNombresFirma)) {
+        signedInfo.reserve(1024);
+        EscribirCanonicoDescrito(final_.Hijos[0], 2, *declaraciones, signedInfo);
+    } else {
+        signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);
+    }
     if (signedInfo.isEmpty())
         signedInfo = Canonicalizar(doc, partes.NodoSignedInfo, nullptr, false);
     partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
 
     // The text: the same description, now with its values.
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    Nodo final_ = DescribirFirma(partes, credencial, opciones.X509);
+    final_.Hijos[1].Texto = partes.SignatureValue;
     final_.Hijos[2].Escrito = &KeyInfoComoTexto(final_.Hijos[2], credencial, opciones.X509, salida, fin);
     QByteArray texto;
     texto.reserve(4096);

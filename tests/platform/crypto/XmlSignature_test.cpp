@@ -203,6 +203,50 @@ TEST(FirmaXml, ErroresClaros)
         xml::EXmlError);
 }
 
+// SignedInfo is signed as Canonical XML writes it from the parsed signed text: the namespaces the root declares
+// (prefixed ones in any order, a default one the signature overrides), an ID with characters that are escaped, the
+// signature in another namespace, a full X509Data, a root with an xml: attribute.
+TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray texto;
+        QByteArray espacioFirma;
+        ContenidoX509 x509;
+    };
+    const QByteArray sobre =
+        "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:z=\"urn:z\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:a=\"http://a.example.com/\" "
+        "xsi:schemaLocation=\"http://www.sii.cl/SiiDte EnvioDTE_v10.xsd\" version=\"1.0\">\r\n"
+        "<SetDTE ID=\"SetDoc\">\r\n<Caratula version=\"1.0\">x</Caratula>\r\n</SetDTE>\r\n</EnvioDTE>";
+    const Caso casos[] = {
+        {"sobre con espacios prefijados", sobre, EspacioXmlDsig, ContenidoX509::SoloCertificado},
+        {"firma en el espacio DTE y X509 completo", sobre, "http://www.sii.cl/SiiDte",
+         ContenidoX509::EmisorSerieSujetoYCertificado},
+        {"ID con caracteres escapados",
+         "<DTE version=\"1.0\">\n<Documento ID=\"F&amp;1&lt;&quot;\">\n<A>1</A>\n</Documento>\n</DTE>", EspacioXmlDsig,
+         ContenidoX509::SoloCertificado},
+        {"raíz con atributo xml:", "<DTE xml:lang=\"es\" version=\"1.0\">\n<Documento ID=\"D1\">x</Documento>\n</DTE>",
+         EspacioXmlDsig, ContenidoX509::SoloCertificado},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        OpcionesFirmaXml op;
+        op.ElementoReferencia =
+            c.texto.startsWith("<EnvioDTE") ? QStringLiteral("SetDTE") : QStringLiteral("Documento");
+        op.EspacioNombresFirma = c.espacioFirma;
+        op.X509 = c.x509;
+        const ResultadoFirmaXml r = FirmarXmlEnveloped(c.texto, Firmante(), op);
+        EXPECT_FALSE(r.UriReferencia.isEmpty());
+        EXPECT_EQ(Verificar(r.Texto), QString());
+        // xmlsec1 takes the signature in its own namespace and an ID it can name.
+        if (c.espacioFirma == EspacioXmlDsig && !r.UriReferencia.contains(u'&')) {
+            const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, op.ElementoReferencia);
+            EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
+        }
+    }
+}
+
 // The trees the program signs are canonicalised without libxml2's walk; the bytes are libxml2's. Canonical XML with
 // comments is libxml2's own, and for a text without comments it is the same as without them: every subtree, the
 // whole document and each of them with a subtree left out give the same bytes both ways.
