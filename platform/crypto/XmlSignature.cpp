@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -473,51 +474,78 @@ struct DocFree {
 
 // --- Canonical XML of the program's own trees ----------------------------------------------------------------------
 
-// A namespace in scope: prefix ("" for the default namespace) and URI ("" when undeclared).
-using EspacioEnAmbito = std::pair<QByteArray, QByteArray>;
+// A text of the tree as a C string; null stands for the empty one.
+const char* Cadena(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
-QByteArray TextoXml(const xmlChar* s) { return QByteArray(s ? reinterpret_cast<const char*>(s) : ""); }
+// A namespace in scope: prefix (empty for the default namespace) and URI (empty when undeclared).
+struct EspacioEnAmbito {
+    const char* Prefijo;
+    const char* Uri;
+};
 
-QByteArray ValorEn(const std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo)
-{
-    for (const auto& [p, uri] : ambito) {
-        if (p == prefijo)
-            return uri;
-    }
-    return QByteArray();
-}
-
-void PonerEn(std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo, const QByteArray& uri)
-{
-    for (auto& e : ambito) {
-        if (e.first == prefijo) {
-            e.second = uri;
-            return;
+// The namespaces in scope in the output while an element is written. An element changes it for its descendants
+// and puts it back as it was when it is done.
+class Ambito {
+public:
+    const char* ValorEn(const char* prefijo) const
+    {
+        for (const EspacioEnAmbito& e : FEspacios) {
+            if (std::strcmp(e.Prefijo, prefijo) == 0)
+                return e.Uri;
         }
+        return "";
     }
-    ambito.emplace_back(prefijo, uri);
+    // Sets `prefijo` to `uri`, noting what it was in `deshacer`.
+    void PonerEn(const char* prefijo, const char* uri, std::vector<std::pair<size_t, const char*>>& deshacer)
+    {
+        for (size_t i = 0; i < FEspacios.size(); ++i) {
+            if (std::strcmp(FEspacios[i].Prefijo, prefijo) == 0) {
+                deshacer.emplace_back(i, FEspacios[i].Uri);
+                FEspacios[i].Uri = uri;
+                return;
+            }
+        }
+        FEspacios.push_back({prefijo, uri});
+    }
+    size_t Tamano() const { return FEspacios.size(); }
+    void Restaurar(size_t tamano, const std::vector<std::pair<size_t, const char*>>& deshacer)
+    {
+        for (auto it = deshacer.rbegin(); it != deshacer.rend(); ++it)
+            FEspacios[it->first].Uri = it->second;
+        FEspacios.resize(tamano);
+    }
+
+private:
+    std::vector<EspacioEnAmbito> FEspacios;
+};
+
+bool MenorEspacio(const EspacioEnAmbito& a, const EspacioEnAmbito& b)
+{
+    const int c = std::strcmp(a.Prefijo, b.Prefijo);
+    return c < 0 || (c == 0 && std::strcmp(a.Uri, b.Uri) < 0);
 }
 
 // Writes `n` (an element) and what is below it, but `excluido`. `ambito` holds the namespaces its parent left in
-// scope in the output; `raiz` is true for the apex, which writes every namespace in scope. False for what this
-// writer does not take (see CanonicoDirecto).
-bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<EspacioEnAmbito> ambito, bool apice,
-                      QByteArray& out)
+// scope in the output, and is left so again; `apice` is true for the apex, which writes every namespace in scope.
+// False for what this writer does not take (see CanonicoDirecto); the output is then of no use.
+bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, Ambito& ambito, bool apice, QByteArray& out)
 {
     if (n->ns && n->ns->prefix)
         return false;
+    const size_t tamano = ambito.Tamano();
+    std::vector<std::pair<size_t, const char*>> deshacer;
     // The namespaces written on this element: on the apex every one in scope, below only those that change.
     std::vector<EspacioEnAmbito> escritos;
     if (apice) {
         std::vector<EspacioEnAmbito> enAmbito;
         for (const xmlNode* a = n; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
             for (const xmlNs* ns = a->nsDef; ns; ns = ns->next) {
-                const QByteArray prefijo = TextoXml(ns->prefix);
+                const char* prefijo = Cadena(ns->prefix);
                 bool visto = false;
                 for (const auto& e : enAmbito)
-                    visto = visto || e.first == prefijo;
+                    visto = visto || std::strcmp(e.Prefijo, prefijo) == 0;
                 if (!visto)
-                    enAmbito.emplace_back(prefijo, TextoXml(ns->href));
+                    enAmbito.push_back({prefijo, Cadena(ns->href)});
             }
             if (a != n) {
                 for (const xmlAttr* at = a->properties; at; at = at->next) {
@@ -527,50 +555,71 @@ bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<Esp
             }
         }
         for (const auto& e : enAmbito) {
-            if (!e.second.isEmpty())
+            if (*e.Uri)
                 escritos.push_back(e);
-            PonerEn(ambito, e.first, e.second);
+            ambito.PonerEn(e.Prefijo, e.Uri, deshacer);
         }
     } else {
         for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
-            const QByteArray prefijo = TextoXml(ns->prefix);
-            const QByteArray uri = TextoXml(ns->href);
-            if (ValorEn(ambito, prefijo) != uri) {
-                escritos.emplace_back(prefijo, uri);
-                PonerEn(ambito, prefijo, uri);
+            const char* prefijo = Cadena(ns->prefix);
+            const char* uri = Cadena(ns->href);
+            if (std::strcmp(ambito.ValorEn(prefijo), uri) != 0) {
+                escritos.push_back({prefijo, uri});
+                ambito.PonerEn(prefijo, uri, deshacer);
             }
         }
     }
     // The element's own namespace must be the default one in scope.
-    if (ValorEn(ambito, QByteArray()) != (n->ns ? TextoXml(n->ns->href) : QByteArray()))
+    if (std::strcmp(ambito.ValorEn(""), n->ns ? Cadena(n->ns->href) : "") != 0)
         return false;
-    std::sort(escritos.begin(), escritos.end());
+    if (escritos.size() > 1)
+        std::sort(escritos.begin(), escritos.end(), MenorEspacio);
 
-    std::vector<std::pair<QByteArray, const xmlChar*>> atributos;
+    // Attributes by name (they have no namespace); most elements have none or one.
+    constexpr size_t Fijos = 8;
+    std::pair<const char*, const xmlChar*> fijos[Fijos];
+    std::vector<std::pair<const char*, const xmlChar*>> mas;
+    size_t cuantos = 0;
     for (const xmlAttr* at = n->properties; at; at = at->next) {
         if (at->ns)
             return false;
         const xmlNode* valor = at->children;
         if (valor && (valor->type != XML_TEXT_NODE || valor->next))
             return false;
-        atributos.emplace_back(TextoXml(at->name), valor ? valor->content : nullptr);
+        const std::pair<const char*, const xmlChar*> atributo(Cadena(at->name), valor ? valor->content : nullptr);
+        if (cuantos < Fijos)
+            fijos[cuantos] = atributo;
+        else
+            mas.push_back(atributo);
+        ++cuantos;
     }
-    std::sort(atributos.begin(), atributos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (cuantos > Fijos) {
+        mas.insert(mas.begin(), fijos, fijos + Fijos);
+    }
+    auto* primero = cuantos > Fijos ? mas.data() : fijos;
+    if (cuantos > 1)
+        std::sort(primero, primero + cuantos,
+                  [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
 
     const char* nombre = reinterpret_cast<const char*>(n->name);
     out += '<';
     out += nombre;
-    for (const auto& [prefijo, uri] : escritos) {
-        out += prefijo.isEmpty() ? QByteArray(" xmlns") : " xmlns:" + prefijo;
+    for (const auto& e : escritos) {
+        if (*e.Prefijo) {
+            out += " xmlns:";
+            out += e.Prefijo;
+        } else {
+            out += " xmlns";
+        }
         out += "=\"";
-        EscaparCanonico(out, reinterpret_cast<const xmlChar*>(uri.constData()), true);
+        EscaparCanonico(out, reinterpret_cast<const xmlChar*>(e.Uri), true);
         out += '"';
     }
-    for (const auto& [nombreAtributo, valor] : atributos) {
+    for (size_t i = 0; i < cuantos; ++i) {
         out += ' ';
-        out += nombreAtributo;
+        out += primero[i].first;
         out += "=\"";
-        EscaparCanonico(out, valor, true);
+        EscaparCanonico(out, primero[i].second, true);
         out += '"';
     }
     out += '>';
@@ -592,6 +641,7 @@ bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<Esp
     out += "</";
     out += nombre;
     out += '>';
+    ambito.Restaurar(tamano, deshacer);
     return true;
 }
 
@@ -655,7 +705,8 @@ QByteArray CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido)
     }
     QByteArray out;
     out.reserve(8192);
-    if (!EscribirCanonico(apice, excluido, {}, true, out))
+    Ambito ambito;
+    if (!EscribirCanonico(apice, excluido, ambito, true, out))
         return QByteArray();
     return out;
 }
@@ -739,7 +790,7 @@ std::optional<QByteArray> DeclaracionesDeLaFirma(const xmlNode* raiz, const QByt
             continue;  // the signature declares its own default namespace
         if (!ns->href || !UriConEsquema(ns->href) || xmlStrEqual(ns->prefix, X("xml")))
             return std::nullopt;
-        prefijados.emplace_back(TextoXml(ns->prefix), ns->href);
+        prefijados.emplace_back(QByteArray(Cadena(ns->prefix)), ns->href);
     }
     std::sort(prefijados.begin(), prefijados.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QByteArray out = " xmlns=\"" + espacio + '"';
@@ -757,43 +808,52 @@ void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
 {
     if (!texto)
         return;
-    const char* p = reinterpret_cast<const char*>(texto);
-    const char* tramo = p;  // the bytes since the last escape go in at once
-    for (;; ++p) {
-        const char* escape = nullptr;
+    // The bytes Canonical XML writes otherwise than as they are (the end of the text too): in text &, <, > and CR;
+    // in an attribute value &, <, ", TAB, LF and CR.
+    static constexpr auto especiales = [](bool enAtributo) {
+        std::array<bool, 256> t{};
+        t[0] = t['&'] = t['<'] = t['\r'] = true;
+        if (enAtributo)
+            t['"'] = t['\t'] = t['\n'] = true;
+        else
+            t['>'] = true;
+        return t;
+    };
+    static constexpr std::array<bool, 256> enTexto = especiales(false);
+    static constexpr std::array<bool, 256> enAtributo = especiales(true);
+    const std::array<bool, 256>& especial = atributo ? enAtributo : enTexto;
+    const unsigned char* p = texto;
+    for (;;) {
+        const unsigned char* tramo = p;  // the bytes up to the next special one go in at once
+        while (!especial[*p])
+            ++p;
+        out.append(reinterpret_cast<const char*>(tramo), p - tramo);
         switch (*p) {
         case '\0':
-            out.append(tramo, p - tramo);
             return;
         case '&':
-            escape = "&amp;";
+            out.append("&amp;");
             break;
         case '<':
-            escape = "&lt;";
+            out.append("&lt;");
             break;
         case '>':
-            escape = atributo ? nullptr : "&gt;";
+            out.append("&gt;");
             break;
         case '"':
-            escape = atributo ? "&quot;" : nullptr;
+            out.append("&quot;");
             break;
         case '\t':
-            escape = atributo ? "&#x9;" : nullptr;
+            out.append("&#x9;");
             break;
         case '\n':
-            escape = atributo ? "&#xA;" : nullptr;
+            out.append("&#xA;");
             break;
-        case '\r':
-            escape = "&#xD;";
-            break;
-        default:
+        default:  // '\r'
+            out.append("&#xD;");
             break;
         }
-        if (escape) {
-            out.append(tramo, p - tramo);
-            out.append(escape);
-            tramo = p + 1;
-        }
+        ++p;
     }
 }
 

@@ -268,6 +268,9 @@ TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
         "</Encabezado>\n</Documento>\n<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n<SignedInfo>\n"
         "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n</SignedInfo>\n"
         "<SignatureValue>\nAAAA\n</SignatureValue>\n</Signature>\n</DTE>",
+        // More attributes than an element usually has, in no order.
+        "<a k=\"11\" j=\"10\" i=\"9\" h=\"8\" g=\"7\" f=\"6\" e=\"5\" d=\"4\" c=\"3\" b=\"2\" aa=\"1\"><b z=\"1\" "
+        "y=\"2\"/></a>",
         // What the direct writer leaves to libxml2: prefixed names, xml: attributes, CDATA, instructions, and
         // relative namespace URIs, which Canonical XML refuses wherever they stand in the document.
         "<x:a xmlns:x=\"urn:x\" xml:lang=\"es\"><x:b c=\"1\">t</x:b><d><![CDATA[<e>]]></d><?pi data?><f/></x:a>",
