@@ -685,30 +685,30 @@ bool EspaciosAbsolutos(const xmlNode* n)
 }
 
 // Canonical XML 1.0 without comments of the subtree of `raiz` (of the whole document when null) without the
-// subtree of `excluido`, written directly for the trees the program signs: elements in no namespace or a default
-// one, attributes without a namespace, text and comments. Empty for anything else (prefixed names, xml:
-// attributes, CDATA sections, processing instructions, entity references, anything beside the document's root),
-// which libxml2 canonicalises.
-QByteArray CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido)
+// subtree of `excluido`, written directly for the trees the program signs (elements in no namespace or a default
+// one, attributes without a namespace, text and comments) and appended to `out`. False, with `out` as it was, for
+// anything else (prefixed names, xml: attributes, CDATA sections, processing instructions, entity references,
+// anything beside the document's root, an empty result), which libxml2 canonicalises.
+bool CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido, QByteArray& out)
 {
     xmlNode* apice = raiz;
     if (!apice) {
         apice = xmlDocGetRootElement(doc);
         if (!apice || doc->children != apice || apice->next || apice == excluido)
-            return QByteArray();
+            return false;
     }
     if (apice->type != XML_ELEMENT_NODE || !EspaciosAbsolutos(xmlDocGetRootElement(doc)))
-        return QByteArray();
+        return false;
     for (const xmlNode* a = apice; a; a = a->parent) {
         if (a == excluido)
-            return QByteArray();  // nothing is left to write
+            return false;  // nothing is left to write
     }
-    QByteArray out;
-    out.reserve(8192);
+    const qsizetype antes = out.size();
     Ambito ambito;
-    if (!EscribirCanonico(apice, excluido, ambito, true, out))
-        return QByteArray();
-    return out;
+    if (EscribirCanonico(apice, excluido, ambito, true, out))
+        return true;
+    out.truncate(antes);
+    return false;
 }
 
 // Canonical SignedInfo of `firma` without walking the whole document: the Signature is copied into a document of
@@ -859,10 +859,11 @@ void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
 
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios)
 {
+    QByteArray out;
     if (!conComentarios) {
-        QByteArray directo = CanonicoDirecto(doc, raiz, excluido);
-        if (!directo.isEmpty())
-            return directo;
+        out.reserve(8192);
+        if (CanonicoDirecto(doc, raiz, excluido, out))
+            return out;
     }
     std::unique_ptr<xmlOutputBuffer, OutputBufferClose> buf(xmlAllocOutputBuffer(nullptr));
     if (!buf)
@@ -875,6 +876,12 @@ QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool 
         throw ECryptoError(QStringLiteral("No fue posible canonicalizar el XML."));
     return QByteArray(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf.get())),
                       qsizetype(xmlOutputBufferGetSize(buf.get())));
+}
+
+void AgregarCanonico(QByteArray& out, _xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido)
+{
+    if (!CanonicoDirecto(doc, raiz, excluido, out))
+        out += Canonicalizar(doc, raiz, excluido, false);
 }
 
 ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credencial& credencial,
@@ -919,11 +926,20 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 
     // The signature goes into the tree first, with the blanks the text will have around it, so that the digest
     // of the whole document and the canonical SignedInfo are those a verifier will see.
+    // One description serves the tree, the canonical SignedInfo and the text; its values are filled in as they
+    // are known.
     Nodo firma = DescribirFirma(partes, credencial, opciones.X509);
+    Nodo& valorDigest = firma.Hijos[0].Hijos[2].Hijos[2];
+    Nodo& valorFirma = firma.Hijos[1];
+    if (std::strcmp(valorDigest.Nombre, "DigestValue") != 0 || std::strcmp(valorFirma.Nombre, "SignatureValue") != 0)
+        throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
     // Digests leave the Signature out and the signature value covers SignedInfo alone: unless the tree is kept,
     // nothing else of the signature has to be in it.
-    if (!opciones.ConservarArbol)
-        firma.Hijos.erase(firma.Hijos.begin() + 1, firma.Hijos.end());
+    Nodo soloSignedInfo(firma.Nombre);
+    if (!opciones.ConservarArbol) {
+        soloSignedInfo.Registro = firma.Registro;
+        soloSignedInfo.Hijos.push_back(firma.Hijos[0]);
+    }
     xmlNode* ultimo = raiz->last;
     if (punto.InicioDeLinea) {
         // The text before the end tag ends in a line break and the tag's indentation; the indentation moves
@@ -937,7 +953,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     } else {
         xmlAddChild(raiz, xmlNewDocText(doc, X("\n")));
     }
-    AgregarAlArbol(firma, 1, doc, raiz, nullptr, opciones.EspacioNombresFirma);
+    AgregarAlArbol(opciones.ConservarArbol ? firma : soloSignedInfo, 1, doc, raiz, nullptr,
+                   opciones.EspacioNombresFirma);
     const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
     xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
     if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest ||
@@ -948,15 +965,15 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     const QByteArray resumen =
         objetivo && opciones.ResumenReferencia ? opciones.ResumenReferencia(canonico) : Sha1(canonico);
     partes.DigestValue = QString::fromLatin1(ToBase64(resumen));
+    valorDigest.Texto = partes.DigestValue;
     xmlAddChild(partes.NodoDigest, xmlNewDocText(doc, X(partes.DigestValue.toLatin1().constData())));
 
     // SignedInfo as Canonical XML writes it, straight from its description when the root gives it nothing but
     // namespace declarations.
-    Nodo final_ = DescribirFirma(partes, credencial, opciones.X509);
     QByteArray signedInfo;
     if (const auto declaraciones = DeclaracionesDeLaFirma(raiz, opciones.EspacioNombresFirma)) {
         signedInfo.reserve(1024);
-        EscribirCanonicoDescrito(final_.Hijos[0], 2, *declaraciones, signedInfo);
+        EscribirCanonicoDescrito(firma.Hijos[0], 2, *declaraciones, signedInfo);
     } else {
         signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);
     }
@@ -966,7 +983,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 
     // The text: the same description, now with its values.
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    final_.Hijos[1].Texto = partes.SignatureValue;
+    valorFirma.Texto = partes.SignatureValue;
+    Nodo& final_ = firma;
     final_.Hijos[2].Escrito = &KeyInfoComoTexto(final_.Hijos[2], credencial, opciones.X509, salida, fin);
     QByteArray texto;
     texto.reserve(4096);

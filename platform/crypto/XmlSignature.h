@@ -114,5 +114,7 @@ void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
 // Canonical XML 1.0 of a document, or of the subtree of `raiz` in its context, leaving out the subtree of
 // `excluido` (may be null); with or without comments.
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios);
+// The same without comments, appended to `out`.
+void AgregarCanonico(QByteArray& out, _xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido);
 
 }  // namespace crypto
