@@ -1005,9 +1005,9 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
             result.CanonicoReferencia = canonico;
     }
     result.Texto.reserve(documento.size() + texto.size());
-    result.Texto = documento.left(punto.Posicion);
+    result.Texto.append(documento.constData(), punto.Posicion);
     result.Texto += texto;
-    result.Texto += documento.mid(punto.Posicion);
+    result.Texto.append(documento.constData() + punto.Posicion, documento.size() - punto.Posicion);
     return result;
 }
 
