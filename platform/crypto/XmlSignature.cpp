@@ -157,6 +157,36 @@ QByteArray Codificar(const QString& s, Salida salida, bool atributo)
     return out;
 }
 
+// Appends `s` escaped as Codificar writes it.
+void AgregarCodificado(QByteArray& out, const QString& s, Salida salida, bool atributo)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'"') {
+            out += Codificar(s, salida, atributo);
+            return;
+        }
+    }
+    // Plain ASCII: the characters as they are.
+    const qsizetype desde = out.size();
+    out.resize(desde + s.size());
+    char* q = out.data() + desde;
+    for (const QChar c : s)
+        *q++ = char(c.unicode());
+}
+
+// True when `s` holds only Base64 characters.
+bool EsBase64(const QString& s)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' ||
+              u == u'/' || u == u'='))
+            return false;
+    }
+    return true;
+}
+
 // --- The Signature element ----------------------------------------------------------------------------------------
 
 struct Nodo {
@@ -270,14 +300,22 @@ void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida s
     }
     const auto saltoYTabs = [&](int tabs) {
         out += fin;
-        out += QByteArray(qMax(0, tabs), '\t');
+        out.append(qMax(0, tabs), '\t');
     };
     out += '<';
     out += n.Nombre;
-    if (nivel == 1)
-        out += " xmlns=\"" + Codificar(QString::fromUtf8(espacio), salida, true) + '"';
-    if (n.Atributo)
-        out += QByteArray(" ") + n.Atributo + "=\"" + Codificar(n.ValorAtributo, salida, true) + '"';
+    if (nivel == 1) {
+        out += " xmlns=\"";
+        AgregarCodificado(out, QString::fromUtf8(espacio), salida, true);
+        out += '"';
+    }
+    if (n.Atributo) {
+        out += ' ';
+        out += n.Atributo;
+        out += "=\"";
+        AgregarCodificado(out, n.ValorAtributo, salida, true);
+        out += '"';
+    }
     if (n.Hijos.empty() && n.Texto.isEmpty()) {
         out += "/>";
         return;
@@ -289,9 +327,16 @@ void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida s
             EscribirTexto(h, nivel + 1, espacio, salida, fin, out);
         }
         saltoYTabs(nivel - 1);
+    } else if (n.Base64 && n.Texto.size() > AnchoLineaBase64 && EsBase64(n.Texto)) {
+        // As ValorFormateado lays it out, each line ending in `fin`.
+        for (qsizetype i = 0; i < n.Texto.size(); i += AnchoLineaBase64) {
+            out += fin;
+            AgregarCodificado(out, n.Texto.mid(i, AnchoLineaBase64), salida, false);
+        }
+        saltoYTabs(nivel - 1);
     } else {
         QByteArray valor = Codificar(ValorFormateado(n, nivel), salida, false);
-        if (fin != "\n")
+        if (fin != "\n" && valor.contains('\n'))
             valor.replace("\n", fin);
         out += valor;
     }

@@ -171,24 +171,32 @@ TEST(FirmaXml, FirmaEnElEspacioDeNombresDte)
 
 TEST(FirmaXml, ValoresBase64LargosEnLineasDe76)
 {
-    OpcionesFirmaXml op;
-    op.ElementoReferencia = QStringLiteral("Documento");
-    const QByteArray texto = FirmarXmlEnveloped(Dte, Firmante(), op).Texto;
+    // In a document of CR LF lines and in one of LF lines: the signature takes the document's line end.
+    for (const QByteArray& fin : {QByteArray("\r\n"), QByteArray("\n")}) {
+        SCOPED_TRACE(fin.size());
+        OpcionesFirmaXml op;
+        op.ElementoReferencia = QStringLiteral("Documento");
+        const QByteArray texto = FirmarXmlEnveloped(QByteArray(Dte).replace("\r\n", fin), Firmante(), op).Texto;
 
-    const QByteArray certificado = ToBase64(Firmante().CertificadoDer());
-    ASSERT_GT(certificado.size(), 76);
-    QByteArray esperado = "<X509Certificate>\r\n";
-    for (qsizetype i = 0; i < certificado.size(); i += 76)
-        esperado += certificado.mid(i, 76) + "\r\n";
-    // X509Certificate is at level 4 (Signature, KeyInfo, X509Data): its end tag follows three tabs.
-    esperado += "\t\t\t</X509Certificate>";
-    EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
+        const QByteArray certificado = ToBase64(Firmante().CertificadoDer());
+        ASSERT_GT(certificado.size(), 76);
+        QByteArray esperado = "<X509Certificate>" + fin;
+        for (qsizetype i = 0; i < certificado.size(); i += 76)
+            esperado += certificado.mid(i, 76) + fin;
+        // X509Certificate is at level 4 (Signature, KeyInfo, X509Data): its end tag follows three tabs.
+        esperado += "\t\t\t</X509Certificate>";
+        EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
+        EXPECT_EQ(texto.count("\r"), fin == "\n" ? 0 : texto.count("\n"));
 
-    // Short values stay on the line of their element (DigestValue is at level 4: Signature, SignedInfo, Reference).
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\n\t\t\t<DigestValue>[A-Za-z0-9+/=]{28}</DigestValue>\r\n"))
-                    .match(QString::fromLatin1(texto))
-                    .hasMatch());
-    EXPECT_EQ(Entre(texto, QStringLiteral("<Exponent>"), QStringLiteral("</Exponent>")), QStringLiteral("AQAB"));
+        // Short values stay on the line of their element (DigestValue is at level 4: Signature, SignedInfo,
+        // Reference).
+        EXPECT_TRUE(
+            QRegularExpression(
+                QStringLiteral("%1\t\t\t<DigestValue>[A-Za-z0-9+/=]{28}</DigestValue>%1").arg(QString::fromLatin1(fin)))
+                .match(QString::fromLatin1(texto))
+                .hasMatch());
+        EXPECT_EQ(Entre(texto, QStringLiteral("<Exponent>"), QStringLiteral("</Exponent>")), QStringLiteral("AQAB"));
+    }
 }
 
 TEST(FirmaXml, ErroresClaros)
