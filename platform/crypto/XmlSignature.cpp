@@ -594,7 +594,7 @@ bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, Ambito& ambito,
             }
             if (a != n) {
                 for (const xmlAttr* at = a->properties; at; at = at->next) {
-                    if (at->ns)
+                    if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE))
                         return false;  // xml: attributes are carried over to the apex
                 }
             }

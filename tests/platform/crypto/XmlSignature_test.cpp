@@ -261,11 +261,12 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
 TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
 {
     const QByteArray textos[] = {
-        // Namespaces declared above the apex, a default one undeclared and declared again, one declared twice,
-        // attributes in another order than their names and with characters escaped, empty elements, text with
-        // escapes, a CR written as a reference and a character beyond Latin-1.
+        // Namespaces declared above the apex (whose prefixed attribute stays there), a default one undeclared and
+        // declared again, one declared twice, attributes in another order than their names and with characters
+        // escaped, empty elements, text with escapes, a CR written as a reference and a character beyond Latin-1.
         "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "version=\"1.0\">\n<SetDTE ID=\"S1\" b=\"a&amp;b&lt;c&gt;d&quot;e\" a=\"t&#9;n&#10;r&#13;\">\n"
+        "xsi:schemaLocation=\"http://www.sii.cl/SiiDte EnvioDTE_v10.xsd\" version=\"1.0\">\n<SetDTE ID=\"S1\" "
+        "b=\"a&amp;b&lt;c&gt;d&quot;e\" a=\"t&#9;n&#10;r&#13;\">\n"
         "<Caratula version=\"1.0\"><RutEmisor>1-9</RutEmisor><Vacio/><Vacio2></Vacio2></Caratula>\n"
         "<DTE xmlns=\"http://www.sii.cl/SiiDte\"><Documento ID=\"F1T33\">a &amp; b &lt; c &gt; d \"e\" 'f'&#13;"
         "\xC3\xB1\xE2\x82\xAC</Documento>\n"
