@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace crypto {
@@ -517,6 +518,61 @@ struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 
+// Appends `texto` (UTF-8, may be null) as Canonical XML writes it in a text node or, with `atributo`, in an
+// attribute value, to a QByteArray or a std::string.
+template <class Bufer> void Escapar(Bufer& out, const unsigned char* texto, bool atributo)
+{
+    if (!texto)
+        return;
+    // The bytes Canonical XML writes otherwise than as they are (the end of the text too): in text &, <, > and CR;
+    // in an attribute value &, <, ", TAB, LF and CR.
+    static constexpr auto especiales = [](bool enAtributo) {
+        std::array<bool, 256> t{};
+        t[0] = t['&'] = t['<'] = t['\r'] = true;
+        if (enAtributo)
+            t['"'] = t['\t'] = t['\n'] = true;
+        else
+            t['>'] = true;
+        return t;
+    };
+    static constexpr std::array<bool, 256> enTexto = especiales(false);
+    static constexpr std::array<bool, 256> enAtributo = especiales(true);
+    const std::array<bool, 256>& especial = atributo ? enAtributo : enTexto;
+    const unsigned char* p = texto;
+    for (;;) {
+        const unsigned char* tramo = p;  // the bytes up to the next special one go in at once
+        while (!especial[*p])
+            ++p;
+        out.append(reinterpret_cast<const char*>(tramo), p - tramo);
+        switch (*p) {
+        case '\0':
+            return;
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        case '\t':
+            out.append("&#x9;");
+            break;
+        case '\n':
+            out.append("&#xA;");
+            break;
+        default:  // '\r'
+            out.append("&#xD;");
+            break;
+        }
+        ++p;
+    }
+}
+
 // --- Canonical XML of the program's own trees ----------------------------------------------------------------------
 
 // A text of the tree as a C string; null stands for the empty one.
@@ -573,7 +629,7 @@ bool MenorEspacio(const EspacioEnAmbito& a, const EspacioEnAmbito& b)
 // Writes `n` (an element) and what is below it, but `excluido`. `ambito` holds the namespaces its parent left in
 // scope in the output, and is left so again; `apice` is true for the apex, which writes every namespace in scope.
 // False for what this writer does not take (see CanonicoDirecto); the output is then of no use.
-bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, Ambito& ambito, bool apice, QByteArray& out)
+bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, Ambito& ambito, bool apice, std::string& out)
 {
     if (n->ns && n->ns->prefix)
         return false;
@@ -657,21 +713,21 @@ bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, Ambito& ambito,
             out += " xmlns";
         }
         out += "=\"";
-        EscaparCanonico(out, reinterpret_cast<const xmlChar*>(e.Uri), true);
+        Escapar(out, reinterpret_cast<const xmlChar*>(e.Uri), true);
         out += '"';
     }
     for (size_t i = 0; i < cuantos; ++i) {
         out += ' ';
         out += primero[i].first;
         out += "=\"";
-        EscaparCanonico(out, primero[i].second, true);
+        Escapar(out, primero[i].second, true);
         out += '"';
     }
     out += '>';
     for (const xmlNode* c = n->children; c; c = c->next) {
         switch (c->type) {
         case XML_TEXT_NODE:
-            EscaparCanonico(out, c->content, false);
+            Escapar(out, c->content, false);
             break;
         case XML_ELEMENT_NODE:
             if (c != excluido && !EscribirCanonico(c, excluido, ambito, false, out))
@@ -748,12 +804,16 @@ bool CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido, QByteArray& 
         if (a == excluido)
             return false;  // nothing is left to write
     }
-    const qsizetype antes = out.size();
+    // Written into this thread's buffer, which keeps its room from one document to the next (up to a bound).
+    thread_local std::string bufer;
+    bufer.clear();
     Ambito ambito;
-    if (EscribirCanonico(apice, excluido, ambito, true, out))
-        return true;
-    out.truncate(antes);
-    return false;
+    const bool escrito = EscribirCanonico(apice, excluido, ambito, true, bufer);
+    if (escrito)
+        out.append(bufer.data(), qsizetype(bufer.size()));
+    if (bufer.capacity() > 1024 * 1024)
+        std::string().swap(bufer);
+    return escrito;
 }
 
 // Canonical SignedInfo of `firma` without walking the whole document: the Signature is copied into a document of
@@ -849,58 +909,7 @@ std::optional<QByteArray> DeclaracionesDeLaFirma(const xmlNode* raiz, const QByt
 
 }  // namespace
 
-void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
-{
-    if (!texto)
-        return;
-    // The bytes Canonical XML writes otherwise than as they are (the end of the text too): in text &, <, > and CR;
-    // in an attribute value &, <, ", TAB, LF and CR.
-    static constexpr auto especiales = [](bool enAtributo) {
-        std::array<bool, 256> t{};
-        t[0] = t['&'] = t['<'] = t['\r'] = true;
-        if (enAtributo)
-            t['"'] = t['\t'] = t['\n'] = true;
-        else
-            t['>'] = true;
-        return t;
-    };
-    static constexpr std::array<bool, 256> enTexto = especiales(false);
-    static constexpr std::array<bool, 256> enAtributo = especiales(true);
-    const std::array<bool, 256>& especial = atributo ? enAtributo : enTexto;
-    const unsigned char* p = texto;
-    for (;;) {
-        const unsigned char* tramo = p;  // the bytes up to the next special one go in at once
-        while (!especial[*p])
-            ++p;
-        out.append(reinterpret_cast<const char*>(tramo), p - tramo);
-        switch (*p) {
-        case '\0':
-            return;
-        case '&':
-            out.append("&amp;");
-            break;
-        case '<':
-            out.append("&lt;");
-            break;
-        case '>':
-            out.append("&gt;");
-            break;
-        case '"':
-            out.append("&quot;");
-            break;
-        case '\t':
-            out.append("&#x9;");
-            break;
-        case '\n':
-            out.append("&#xA;");
-            break;
-        default:  // '\r'
-            out.append("&#xD;");
-            break;
-        }
-        ++p;
-    }
-}
+void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo) { Escapar(out, texto, atributo); }
 
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios)
 {
