@@ -847,6 +847,27 @@ QByteArray CanonicoSignedInfoAislado(xmlNode* firma)
 
 // Canonical XML of a described element as AgregarAlArbol puts it in the tree at level `nivel` (the same blanks and
 // values), with `declaraciones` (namespace declarations already in canonical form and order) on its start tag.
+// Appends `s` as Escapar appends its UTF-8; a short ASCII value (an algorithm's name, a digest) without a copy.
+void EscaparTexto(QByteArray& out, const QString& s, bool atributo)
+{
+    char ascii[256];
+    if (s.size() < qsizetype(sizeof ascii)) {
+        qsizetype i = 0;
+        for (; i < s.size(); ++i) {
+            const char16_t u = s.at(i).unicode();
+            if (u == 0 || u >= 0x80)
+                break;
+            ascii[i] = char(u);
+        }
+        if (i == s.size()) {
+            ascii[i] = '\0';
+            Escapar(out, X(ascii), atributo);
+            return;
+        }
+    }
+    Escapar(out, X(s.toUtf8().constData()), atributo);
+}
+
 void EscribirCanonicoDescrito(const Nodo& n, int nivel, const QByteArray& declaraciones, QByteArray& out)
 {
     out += '<';
@@ -856,7 +877,7 @@ void EscribirCanonicoDescrito(const Nodo& n, int nivel, const QByteArray& declar
         out += ' ';
         out += n.Atributo;
         out += "=\"";
-        EscaparCanonico(out, X(n.ValorAtributo.toUtf8().constData()), true);
+        EscaparTexto(out, n.ValorAtributo, true);
         out += '"';
     }
     out += '>';
@@ -868,6 +889,8 @@ void EscribirCanonicoDescrito(const Nodo& n, int nivel, const QByteArray& declar
         }
         out += '\n';
         out.append(qMax(0, nivel - 1), '\t');
+    } else if (!n.Base64 || n.Texto.size() <= AnchoLineaBase64) {
+        EscaparTexto(out, n.Texto, false);  // as ValorFormateadoUtf8 leaves it
     } else {
         EscaparCanonico(out, X(ValorFormateadoUtf8(n, nivel).constData()), false);
     }

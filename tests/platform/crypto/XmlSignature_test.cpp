@@ -234,6 +234,8 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
         {"ID con caracteres escapados",
          "<DTE version=\"1.0\">\n<Documento ID=\"F&amp;1&lt;&quot;\">\n<A>1</A>\n</Documento>\n</DTE>", EspacioXmlDsig,
          ContenidoX509::SoloCertificado},
+        {"ID con una letra fuera de ASCII", "<DTE version=\"1.0\">\n<Documento ID=\"F\xF1o\">x</Documento>\n</DTE>",
+         EspacioXmlDsig, ContenidoX509::SoloCertificado},
         {"raíz con atributo xml:", "<DTE xml:lang=\"es\" version=\"1.0\">\n<Documento ID=\"D1\">x</Documento>\n</DTE>",
          EspacioXmlDsig, ContenidoX509::SoloCertificado},
     };
