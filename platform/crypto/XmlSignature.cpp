@@ -357,41 +357,70 @@ struct PartesFirma {
     xmlNode* NodoValorFirma = nullptr;
 };
 
+// Children moved into place (a braced list would copy them).
+template <class... T> std::vector<Nodo> Hijos(T&&... hijos)
+{
+    std::vector<Nodo> v;
+    v.reserve(sizeof...(hijos));
+    (v.push_back(std::forward<T>(hijos)), ...);
+    return v;
+}
+
+// The description of KeyInfo depends only on the credential's values and the X509Data wanted: each thread keeps its
+// last one.
+const Nodo& DescribirKeyInfo(const Credencial& c, ContenidoX509 x509)
+{
+    struct Descrito {
+        Credencial::DatosKeyInfo Valores;
+        ContenidoX509 X509 = ContenidoX509::SoloCertificado;
+        std::optional<Nodo> KeyInfo;
+    };
+    thread_local Descrito ultimo;
+    const Credencial::DatosKeyInfo& k = c.KeyInfo();
+    const bool sirve = ultimo.KeyInfo && ultimo.X509 == x509 && ultimo.Valores.Emisor == k.Emisor &&
+                       ultimo.Valores.NumeroSerie == k.NumeroSerie && ultimo.Valores.Sujeto == k.Sujeto &&
+                       ultimo.Valores.CertificadoBase64 == k.CertificadoBase64 &&
+                       ultimo.Valores.ModuloBase64 == k.ModuloBase64 &&
+                       ultimo.Valores.ExponenteBase64 == k.ExponenteBase64;
+    if (!sirve) {
+        std::vector<Nodo> x509Data;
+        if (x509 == ContenidoX509::EmisorSerieSujetoYCertificado) {
+            x509Data.push_back(Padre("X509IssuerSerial",
+                                     Hijos(Hoja("X509IssuerName", k.Emisor), Hoja("X509SerialNumber", k.NumeroSerie))));
+            x509Data.push_back(Hoja("X509SubjectName", k.Sujeto));
+        }
+        x509Data.push_back(Hoja("X509Certificate", QString::fromLatin1(k.CertificadoBase64), true));
+        ultimo.KeyInfo = Padre(
+            "KeyInfo", Hijos(Padre("KeyValue",
+                                   Hijos(Padre("RSAKeyValue",
+                                               Hijos(Hoja("Modulus", QString::fromLatin1(k.ModuloBase64), true),
+                                                     Hoja("Exponent", QString::fromLatin1(k.ExponenteBase64), true))))),
+                             Padre("X509Data", std::move(x509Data))));
+        ultimo.Valores = k;
+        ultimo.X509 = x509;
+    }
+    return *ultimo.KeyInfo;
+}
+
 Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
 {
-    Nodo transform =
-        Vacio("Transform", "Algorithm", QString::fromLatin1(p.Enveloped ? AlgoritmoEnveloped : AlgoritmoC14N));
-    Nodo reference = Padre("Reference", {Padre("Transforms", {transform}),
-                                         Vacio("DigestMethod", "Algorithm", QString::fromLatin1(AlgoritmoSha1)),
-                                         Hoja("DigestValue", p.DigestValue, true)});
+    static const QString c14n = QString::fromLatin1(AlgoritmoC14N);
+    static const QString enveloped = QString::fromLatin1(AlgoritmoEnveloped);
+    static const QString sha1 = QString::fromLatin1(AlgoritmoSha1);
+    static const QString rsaSha1 = QString::fromLatin1(AlgoritmoRsaSha1);
+    Nodo reference = Padre(
+        "Reference", Hijos(Padre("Transforms", Hijos(Vacio("Transform", "Algorithm", p.Enveloped ? enveloped : c14n))),
+                           Vacio("DigestMethod", "Algorithm", sha1), Hoja("DigestValue", p.DigestValue, true)));
     reference.Atributo = "URI";
     reference.ValorAtributo = p.Uri;
     reference.Hijos[2].Registro = &p.NodoDigest;
 
-    Nodo signedInfo =
-        Padre("SignedInfo",
-              {Vacio("CanonicalizationMethod", "Algorithm", QString::fromLatin1(AlgoritmoC14N)),
-               Vacio("SignatureMethod", "Algorithm", QString::fromLatin1(AlgoritmoRsaSha1)), std::move(reference)});
+    Nodo signedInfo = Padre("SignedInfo", Hijos(Vacio("CanonicalizationMethod", "Algorithm", c14n),
+                                                Vacio("SignatureMethod", "Algorithm", rsaSha1), std::move(reference)));
     signedInfo.Registro = &p.NodoSignedInfo;
 
-    const Credencial::DatosKeyInfo& k = c.KeyInfo();
-    const QString certificado = QString::fromLatin1(k.CertificadoBase64);
-    std::vector<Nodo> x509Data;
-    if (x509 == ContenidoX509::EmisorSerieSujetoYCertificado) {
-        x509Data.push_back(
-            Padre("X509IssuerSerial", {Hoja("X509IssuerName", k.Emisor), Hoja("X509SerialNumber", k.NumeroSerie)}));
-        x509Data.push_back(Hoja("X509SubjectName", k.Sujeto));
-    }
-    x509Data.push_back(Hoja("X509Certificate", certificado, true));
-
-    Nodo keyInfo = Padre(
-        "KeyInfo",
-        {Padre("KeyValue", {Padre("RSAKeyValue", {Hoja("Modulus", QString::fromLatin1(k.ModuloBase64), true),
-                                                  Hoja("Exponent", QString::fromLatin1(k.ExponenteBase64), true)})}),
-         Padre("X509Data", std::move(x509Data))});
-
-    Nodo firma =
-        Padre("Signature", {std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true), std::move(keyInfo)});
+    Nodo firma = Padre("Signature", Hijos(std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true),
+                                          Nodo(DescribirKeyInfo(c, x509))));
     firma.Registro = &p.NodoFirma;
     firma.Hijos[1].Registro = &p.NodoValorFirma;
     return firma;
