@@ -892,6 +892,9 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
     while (finOriginal < Entrada.size() && Entrada[finOriginal] != '\r' && Entrada[finOriginal] != '\n')
         ++finOriginal;
     const qsizetype finFirmado = firmado.indexOf("\r\n");
+    // Usually the signed text already starts with that line: it is answered as it is, without a copy.
+    if (finFirmado == finOriginal && std::memcmp(firmado.constData(), Entrada.constData(), size_t(finOriginal)) == 0)
+        return firmado;
     return Entrada.left(finOriginal) + (finFirmado < 0 ? QByteArrayLiteral("\r\n") : firmado.mid(finFirmado));
 }
 

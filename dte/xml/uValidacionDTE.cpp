@@ -145,7 +145,7 @@ QByteArray CanonicoCompuesto(xmlNode* raiz, const QByteArray& canonicoDocumento)
             ++elementos;
         } else if (n->type == XML_ELEMENT_NODE && elementos == 1 &&
                    xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("Signature"))) {
-            out += crypto::Canonicalizar(n->doc, n, nullptr, false);  // the root gives it nothing: as alone
+            crypto::AgregarCanonico(out, n->doc, n, nullptr);  // the root gives it nothing: as alone
             ++elementos;
         } else {
             return QByteArray();

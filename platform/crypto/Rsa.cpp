@@ -9,9 +9,11 @@
 #include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/provider.h>
+#include <openssl/rsa.h>
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace crypto {
 
@@ -65,6 +67,43 @@ std::unique_ptr<BIO, BioFree> BioDe(const QByteArray& bytes)
 
 // A PEM callback that never asks for a password: the keys read here are not encrypted.
 int SinClave(char*, int, int, void*) { return 0; }
+
+// SHA-1 fetched from the providers once: an algorithm named by its legacy handle is looked up again on every use.
+const EVP_MD* AlgoritmoSha1()
+{
+    static EVP_MD* const md = [] {
+        AsegurarProveedores();
+        EVP_MD* m = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        ERR_clear_error();
+        return m;
+    }();
+    return md ? md : EVP_sha1();
+}
+
+// A signing context of `key` (PKCS #1 v1.5, SHA-1), ready for EVP_PKEY_sign: setting one up costs OpenSSL 3 the
+// look-up of the signature algorithm and of the digest. Each thread keeps those of its last few keys; an entry holds
+// a reference on its key, so no other key can come to have its address while it is kept.
+EVP_PKEY_CTX* ContextoFirma(const std::shared_ptr<EVP_PKEY>& key)
+{
+    struct Entrada {
+        std::shared_ptr<EVP_PKEY> Llave;
+        std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> Ctx;
+    };
+    constexpr size_t MaximoLlaves = 4;
+    thread_local std::vector<Entrada> contextos;
+    for (const Entrada& e : contextos) {
+        if (e.Llave == key)
+            return e.Ctx.get();
+    }
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+        EVP_PKEY_CTX_set_signature_md(ctx.get(), AlgoritmoSha1()) != 1)
+        return nullptr;
+    if (contextos.size() >= MaximoLlaves)
+        contextos.erase(contextos.begin());
+    contextos.push_back(Entrada{key, std::move(ctx)});
+    return contextos.back().Ctx.get();
+}
 
 }  // namespace
 
@@ -196,20 +235,22 @@ QByteArray RsaKey::SignSha1(const QByteArray& data) const
 {
     if (!FKey || !FPrivate)
         throw ECryptoError(QStringLiteral("No hay una llave privada con la cual firmar."));
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    const auto fallo = [] {
+        ERR_clear_error();
+        return ECryptoError(QStringLiteral("No fue posible calcular la firma RSA-SHA1."));
+    };
+    // The digest, then its PKCS #1 v1.5 signature: the bytes a one-step digest-and-sign gives.
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int mdLen = 0;
+    if (EVP_Digest(data.constData(), size_t(data.size()), md, &mdLen, AlgoritmoSha1(), nullptr) != 1)
+        throw fallo();
+    EVP_PKEY_CTX* ctx = ContextoFirma(FKey);
     size_t len = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, FKey.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(data.constData()),
-                       size_t(data.size())) != 1) {
-        ERR_clear_error();
-        throw ECryptoError(QStringLiteral("No fue posible calcular la firma RSA-SHA1."));
-    }
+    if (!ctx || EVP_PKEY_sign(ctx, nullptr, &len, md, mdLen) != 1)
+        throw fallo();
     QByteArray out(qsizetype(len), '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size())) != 1) {
-        ERR_clear_error();
-        throw ECryptoError(QStringLiteral("No fue posible calcular la firma RSA-SHA1."));
-    }
+    if (EVP_PKEY_sign(ctx, reinterpret_cast<unsigned char*>(out.data()), &len, md, mdLen) != 1)
+        throw fallo();
     out.resize(qsizetype(len));
     return out;
 }
@@ -231,7 +272,7 @@ QByteArray Sha1(const QByteArray& data)
 {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (EVP_Digest(data.constData(), size_t(data.size()), md, &len, EVP_sha1(), nullptr) != 1) {
+    if (EVP_Digest(data.constData(), size_t(data.size()), md, &len, AlgoritmoSha1(), nullptr) != 1) {
         ERR_clear_error();
         throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
     }
@@ -240,7 +281,7 @@ QByteArray Sha1(const QByteArray& data)
 
 Sha1Incremental::Sha1Incremental() : FCtx(EVP_MD_CTX_new(), EVP_MD_CTX_free)
 {
-    if (!FCtx || EVP_DigestInit_ex(FCtx.get(), EVP_sha1(), nullptr) != 1) {
+    if (!FCtx || EVP_DigestInit_ex(FCtx.get(), AlgoritmoSha1(), nullptr) != 1) {
         ERR_clear_error();
         throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
     }

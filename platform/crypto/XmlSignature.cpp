@@ -10,8 +10,11 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace crypto {
@@ -155,6 +158,36 @@ QByteArray Codificar(const QString& s, Salida salida, bool atributo)
     return out;
 }
 
+// Appends `s` escaped as Codificar writes it.
+void AgregarCodificado(QByteArray& out, const QString& s, Salida salida, bool atributo)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'"') {
+            out += Codificar(s, salida, atributo);
+            return;
+        }
+    }
+    // Plain ASCII: the characters as they are.
+    const qsizetype desde = out.size();
+    out.resize(desde + s.size());
+    char* q = out.data() + desde;
+    for (const QChar c : s)
+        *q++ = char(c.unicode());
+}
+
+// True when `s` holds only Base64 characters.
+bool EsBase64(const QString& s)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' ||
+              u == u'/' || u == u'='))
+            return false;
+    }
+    return true;
+}
+
 // --- The Signature element ----------------------------------------------------------------------------------------
 
 struct Nodo {
@@ -268,14 +301,22 @@ void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida s
     }
     const auto saltoYTabs = [&](int tabs) {
         out += fin;
-        out += QByteArray(qMax(0, tabs), '\t');
+        out.append(qMax(0, tabs), '\t');
     };
     out += '<';
     out += n.Nombre;
-    if (nivel == 1)
-        out += " xmlns=\"" + Codificar(QString::fromUtf8(espacio), salida, true) + '"';
-    if (n.Atributo)
-        out += QByteArray(" ") + n.Atributo + "=\"" + Codificar(n.ValorAtributo, salida, true) + '"';
+    if (nivel == 1) {
+        out += " xmlns=\"";
+        AgregarCodificado(out, QString::fromUtf8(espacio), salida, true);
+        out += '"';
+    }
+    if (n.Atributo) {
+        out += ' ';
+        out += n.Atributo;
+        out += "=\"";
+        AgregarCodificado(out, n.ValorAtributo, salida, true);
+        out += '"';
+    }
     if (n.Hijos.empty() && n.Texto.isEmpty()) {
         out += "/>";
         return;
@@ -287,9 +328,16 @@ void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida s
             EscribirTexto(h, nivel + 1, espacio, salida, fin, out);
         }
         saltoYTabs(nivel - 1);
+    } else if (n.Base64 && n.Texto.size() > AnchoLineaBase64 && EsBase64(n.Texto)) {
+        // As ValorFormateado lays it out, each line ending in `fin`.
+        for (qsizetype i = 0; i < n.Texto.size(); i += AnchoLineaBase64) {
+            out += fin;
+            AgregarCodificado(out, n.Texto.mid(i, AnchoLineaBase64), salida, false);
+        }
+        saltoYTabs(nivel - 1);
     } else {
         QByteArray valor = Codificar(ValorFormateado(n, nivel), salida, false);
-        if (fin != "\n")
+        if (fin != "\n" && valor.contains('\n'))
             valor.replace("\n", fin);
         out += valor;
     }
@@ -309,41 +357,70 @@ struct PartesFirma {
     xmlNode* NodoValorFirma = nullptr;
 };
 
+// Children moved into place (a braced list would copy them).
+template <class... T> std::vector<Nodo> Hijos(T&&... hijos)
+{
+    std::vector<Nodo> v;
+    v.reserve(sizeof...(hijos));
+    (v.push_back(std::forward<T>(hijos)), ...);
+    return v;
+}
+
+// The description of KeyInfo depends only on the credential's values and the X509Data wanted: each thread keeps its
+// last one.
+const Nodo& DescribirKeyInfo(const Credencial& c, ContenidoX509 x509)
+{
+    struct Descrito {
+        Credencial::DatosKeyInfo Valores;
+        ContenidoX509 X509 = ContenidoX509::SoloCertificado;
+        std::optional<Nodo> KeyInfo;
+    };
+    thread_local Descrito ultimo;
+    const Credencial::DatosKeyInfo& k = c.KeyInfo();
+    const bool sirve = ultimo.KeyInfo && ultimo.X509 == x509 && ultimo.Valores.Emisor == k.Emisor &&
+                       ultimo.Valores.NumeroSerie == k.NumeroSerie && ultimo.Valores.Sujeto == k.Sujeto &&
+                       ultimo.Valores.CertificadoBase64 == k.CertificadoBase64 &&
+                       ultimo.Valores.ModuloBase64 == k.ModuloBase64 &&
+                       ultimo.Valores.ExponenteBase64 == k.ExponenteBase64;
+    if (!sirve) {
+        std::vector<Nodo> x509Data;
+        if (x509 == ContenidoX509::EmisorSerieSujetoYCertificado) {
+            x509Data.push_back(Padre("X509IssuerSerial",
+                                     Hijos(Hoja("X509IssuerName", k.Emisor), Hoja("X509SerialNumber", k.NumeroSerie))));
+            x509Data.push_back(Hoja("X509SubjectName", k.Sujeto));
+        }
+        x509Data.push_back(Hoja("X509Certificate", QString::fromLatin1(k.CertificadoBase64), true));
+        ultimo.KeyInfo = Padre(
+            "KeyInfo", Hijos(Padre("KeyValue",
+                                   Hijos(Padre("RSAKeyValue",
+                                               Hijos(Hoja("Modulus", QString::fromLatin1(k.ModuloBase64), true),
+                                                     Hoja("Exponent", QString::fromLatin1(k.ExponenteBase64), true))))),
+                             Padre("X509Data", std::move(x509Data))));
+        ultimo.Valores = k;
+        ultimo.X509 = x509;
+    }
+    return *ultimo.KeyInfo;
+}
+
 Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
 {
-    Nodo transform =
-        Vacio("Transform", "Algorithm", QString::fromLatin1(p.Enveloped ? AlgoritmoEnveloped : AlgoritmoC14N));
-    Nodo reference = Padre("Reference", {Padre("Transforms", {transform}),
-                                         Vacio("DigestMethod", "Algorithm", QString::fromLatin1(AlgoritmoSha1)),
-                                         Hoja("DigestValue", p.DigestValue, true)});
+    static const QString c14n = QString::fromLatin1(AlgoritmoC14N);
+    static const QString enveloped = QString::fromLatin1(AlgoritmoEnveloped);
+    static const QString sha1 = QString::fromLatin1(AlgoritmoSha1);
+    static const QString rsaSha1 = QString::fromLatin1(AlgoritmoRsaSha1);
+    Nodo reference = Padre(
+        "Reference", Hijos(Padre("Transforms", Hijos(Vacio("Transform", "Algorithm", p.Enveloped ? enveloped : c14n))),
+                           Vacio("DigestMethod", "Algorithm", sha1), Hoja("DigestValue", p.DigestValue, true)));
     reference.Atributo = "URI";
     reference.ValorAtributo = p.Uri;
     reference.Hijos[2].Registro = &p.NodoDigest;
 
-    Nodo signedInfo =
-        Padre("SignedInfo",
-              {Vacio("CanonicalizationMethod", "Algorithm", QString::fromLatin1(AlgoritmoC14N)),
-               Vacio("SignatureMethod", "Algorithm", QString::fromLatin1(AlgoritmoRsaSha1)), std::move(reference)});
+    Nodo signedInfo = Padre("SignedInfo", Hijos(Vacio("CanonicalizationMethod", "Algorithm", c14n),
+                                                Vacio("SignatureMethod", "Algorithm", rsaSha1), std::move(reference)));
     signedInfo.Registro = &p.NodoSignedInfo;
 
-    const Credencial::DatosKeyInfo& k = c.KeyInfo();
-    const QString certificado = QString::fromLatin1(k.CertificadoBase64);
-    std::vector<Nodo> x509Data;
-    if (x509 == ContenidoX509::EmisorSerieSujetoYCertificado) {
-        x509Data.push_back(
-            Padre("X509IssuerSerial", {Hoja("X509IssuerName", k.Emisor), Hoja("X509SerialNumber", k.NumeroSerie)}));
-        x509Data.push_back(Hoja("X509SubjectName", k.Sujeto));
-    }
-    x509Data.push_back(Hoja("X509Certificate", certificado, true));
-
-    Nodo keyInfo = Padre(
-        "KeyInfo",
-        {Padre("KeyValue", {Padre("RSAKeyValue", {Hoja("Modulus", QString::fromLatin1(k.ModuloBase64), true),
-                                                  Hoja("Exponent", QString::fromLatin1(k.ExponenteBase64), true)})}),
-         Padre("X509Data", std::move(x509Data))});
-
-    Nodo firma =
-        Padre("Signature", {std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true), std::move(keyInfo)});
+    Nodo firma = Padre("Signature", Hijos(std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true),
+                                          Nodo(DescribirKeyInfo(c, x509))));
     firma.Registro = &p.NodoFirma;
     firma.Hijos[1].Registro = &p.NodoValorFirma;
     return firma;
@@ -470,113 +547,216 @@ struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 
-// --- Canonical XML of the program's own trees ----------------------------------------------------------------------
-
-// A namespace in scope: prefix ("" for the default namespace) and URI ("" when undeclared).
-using EspacioEnAmbito = std::pair<QByteArray, QByteArray>;
-
-QByteArray TextoXml(const xmlChar* s) { return QByteArray(s ? reinterpret_cast<const char*>(s) : ""); }
-
-QByteArray ValorEn(const std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo)
+// Appends `texto` (UTF-8, may be null) as Canonical XML writes it in a text node or, with `atributo`, in an
+// attribute value, to a QByteArray or a std::string.
+template <class Bufer> void Escapar(Bufer& out, const unsigned char* texto, bool atributo)
 {
-    for (const auto& [p, uri] : ambito) {
-        if (p == prefijo)
-            return uri;
+    if (!texto)
+        return;
+    // The bytes Canonical XML writes otherwise than as they are (the end of the text too): in text &, <, > and CR;
+    // in an attribute value &, <, ", TAB, LF and CR.
+    static constexpr auto especiales = [](bool enAtributo) {
+        std::array<bool, 256> t{};
+        t[0] = t['&'] = t['<'] = t['\r'] = true;
+        if (enAtributo)
+            t['"'] = t['\t'] = t['\n'] = true;
+        else
+            t['>'] = true;
+        return t;
+    };
+    static constexpr std::array<bool, 256> enTexto = especiales(false);
+    static constexpr std::array<bool, 256> enAtributo = especiales(true);
+    const std::array<bool, 256>& especial = atributo ? enAtributo : enTexto;
+    const unsigned char* p = texto;
+    for (;;) {
+        const unsigned char* tramo = p;  // the bytes up to the next special one go in at once
+        while (!especial[*p])
+            ++p;
+        out.append(reinterpret_cast<const char*>(tramo), p - tramo);
+        switch (*p) {
+        case '\0':
+            return;
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        case '\t':
+            out.append("&#x9;");
+            break;
+        case '\n':
+            out.append("&#xA;");
+            break;
+        default:  // '\r'
+            out.append("&#xD;");
+            break;
+        }
+        ++p;
     }
-    return QByteArray();
 }
 
-void PonerEn(std::vector<EspacioEnAmbito>& ambito, const QByteArray& prefijo, const QByteArray& uri)
-{
-    for (auto& e : ambito) {
-        if (e.first == prefijo) {
-            e.second = uri;
-            return;
+// --- Canonical XML of the program's own trees ----------------------------------------------------------------------
+
+// A text of the tree as a C string; null stands for the empty one.
+const char* Cadena(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+// A namespace in scope: prefix (empty for the default namespace) and URI (empty when undeclared).
+struct EspacioEnAmbito {
+    const char* Prefijo;
+    const char* Uri;
+};
+
+// The namespaces in scope in the output while an element is written. An element changes it for its descendants
+// and puts it back as it was when it is done.
+class Ambito {
+public:
+    const char* ValorEn(const char* prefijo) const
+    {
+        for (const EspacioEnAmbito& e : FEspacios) {
+            if (std::strcmp(e.Prefijo, prefijo) == 0)
+                return e.Uri;
         }
+        return "";
     }
-    ambito.emplace_back(prefijo, uri);
+    // Sets `prefijo` to `uri`, noting what it was in `deshacer`.
+    void PonerEn(const char* prefijo, const char* uri, std::vector<std::pair<size_t, const char*>>& deshacer)
+    {
+        for (size_t i = 0; i < FEspacios.size(); ++i) {
+            if (std::strcmp(FEspacios[i].Prefijo, prefijo) == 0) {
+                deshacer.emplace_back(i, FEspacios[i].Uri);
+                FEspacios[i].Uri = uri;
+                return;
+            }
+        }
+        FEspacios.push_back({prefijo, uri});
+    }
+    size_t Tamano() const { return FEspacios.size(); }
+    void Restaurar(size_t tamano, const std::vector<std::pair<size_t, const char*>>& deshacer)
+    {
+        for (auto it = deshacer.rbegin(); it != deshacer.rend(); ++it)
+            FEspacios[it->first].Uri = it->second;
+        FEspacios.resize(tamano);
+    }
+
+private:
+    std::vector<EspacioEnAmbito> FEspacios;
+};
+
+bool MenorEspacio(const EspacioEnAmbito& a, const EspacioEnAmbito& b)
+{
+    const int c = std::strcmp(a.Prefijo, b.Prefijo);
+    return c < 0 || (c == 0 && std::strcmp(a.Uri, b.Uri) < 0);
 }
 
 // Writes `n` (an element) and what is below it, but `excluido`. `ambito` holds the namespaces its parent left in
-// scope in the output; `raiz` is true for the apex, which writes every namespace in scope. False for what this
-// writer does not take (see CanonicoDirecto).
-bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<EspacioEnAmbito> ambito, bool apice,
-                      QByteArray& out)
+// scope in the output, and is left so again; `apice` is true for the apex, which writes every namespace in scope.
+// False for what this writer does not take (see CanonicoDirecto); the output is then of no use.
+bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, Ambito& ambito, bool apice, std::string& out)
 {
     if (n->ns && n->ns->prefix)
         return false;
+    const size_t tamano = ambito.Tamano();
+    std::vector<std::pair<size_t, const char*>> deshacer;
     // The namespaces written on this element: on the apex every one in scope, below only those that change.
     std::vector<EspacioEnAmbito> escritos;
     if (apice) {
         std::vector<EspacioEnAmbito> enAmbito;
         for (const xmlNode* a = n; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
             for (const xmlNs* ns = a->nsDef; ns; ns = ns->next) {
-                const QByteArray prefijo = TextoXml(ns->prefix);
+                const char* prefijo = Cadena(ns->prefix);
                 bool visto = false;
                 for (const auto& e : enAmbito)
-                    visto = visto || e.first == prefijo;
+                    visto = visto || std::strcmp(e.Prefijo, prefijo) == 0;
                 if (!visto)
-                    enAmbito.emplace_back(prefijo, TextoXml(ns->href));
+                    enAmbito.push_back({prefijo, Cadena(ns->href)});
             }
             if (a != n) {
                 for (const xmlAttr* at = a->properties; at; at = at->next) {
-                    if (at->ns)
+                    if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE))
                         return false;  // xml: attributes are carried over to the apex
                 }
             }
         }
         for (const auto& e : enAmbito) {
-            if (!e.second.isEmpty())
+            if (*e.Uri)
                 escritos.push_back(e);
-            PonerEn(ambito, e.first, e.second);
+            ambito.PonerEn(e.Prefijo, e.Uri, deshacer);
         }
     } else {
         for (const xmlNs* ns = n->nsDef; ns; ns = ns->next) {
-            const QByteArray prefijo = TextoXml(ns->prefix);
-            const QByteArray uri = TextoXml(ns->href);
-            if (ValorEn(ambito, prefijo) != uri) {
-                escritos.emplace_back(prefijo, uri);
-                PonerEn(ambito, prefijo, uri);
+            const char* prefijo = Cadena(ns->prefix);
+            const char* uri = Cadena(ns->href);
+            if (std::strcmp(ambito.ValorEn(prefijo), uri) != 0) {
+                escritos.push_back({prefijo, uri});
+                ambito.PonerEn(prefijo, uri, deshacer);
             }
         }
     }
     // The element's own namespace must be the default one in scope.
-    if (ValorEn(ambito, QByteArray()) != (n->ns ? TextoXml(n->ns->href) : QByteArray()))
+    if (std::strcmp(ambito.ValorEn(""), n->ns ? Cadena(n->ns->href) : "") != 0)
         return false;
-    std::sort(escritos.begin(), escritos.end());
+    if (escritos.size() > 1)
+        std::sort(escritos.begin(), escritos.end(), MenorEspacio);
 
-    std::vector<std::pair<QByteArray, const xmlChar*>> atributos;
+    // Attributes by name (they have no namespace); most elements have none or one.
+    constexpr size_t Fijos = 8;
+    std::pair<const char*, const xmlChar*> fijos[Fijos];
+    std::vector<std::pair<const char*, const xmlChar*>> mas;
+    size_t cuantos = 0;
     for (const xmlAttr* at = n->properties; at; at = at->next) {
         if (at->ns)
             return false;
         const xmlNode* valor = at->children;
         if (valor && (valor->type != XML_TEXT_NODE || valor->next))
             return false;
-        atributos.emplace_back(TextoXml(at->name), valor ? valor->content : nullptr);
+        const std::pair<const char*, const xmlChar*> atributo(Cadena(at->name), valor ? valor->content : nullptr);
+        if (cuantos < Fijos)
+            fijos[cuantos] = atributo;
+        else
+            mas.push_back(atributo);
+        ++cuantos;
     }
-    std::sort(atributos.begin(), atributos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (cuantos > Fijos) {
+        mas.insert(mas.begin(), fijos, fijos + Fijos);
+    }
+    auto* primero = cuantos > Fijos ? mas.data() : fijos;
+    if (cuantos > 1)
+        std::sort(primero, primero + cuantos,
+                  [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
 
     const char* nombre = reinterpret_cast<const char*>(n->name);
     out += '<';
     out += nombre;
-    for (const auto& [prefijo, uri] : escritos) {
-        out += prefijo.isEmpty() ? QByteArray(" xmlns") : " xmlns:" + prefijo;
+    for (const auto& e : escritos) {
+        if (*e.Prefijo) {
+            out += " xmlns:";
+            out += e.Prefijo;
+        } else {
+            out += " xmlns";
+        }
         out += "=\"";
-        EscaparCanonico(out, reinterpret_cast<const xmlChar*>(uri.constData()), true);
+        Escapar(out, reinterpret_cast<const xmlChar*>(e.Uri), true);
         out += '"';
     }
-    for (const auto& [nombreAtributo, valor] : atributos) {
+    for (size_t i = 0; i < cuantos; ++i) {
         out += ' ';
-        out += nombreAtributo;
+        out += primero[i].first;
         out += "=\"";
-        EscaparCanonico(out, valor, true);
+        Escapar(out, primero[i].second, true);
         out += '"';
     }
     out += '>';
     for (const xmlNode* c = n->children; c; c = c->next) {
         switch (c->type) {
         case XML_TEXT_NODE:
-            EscaparCanonico(out, c->content, false);
+            Escapar(out, c->content, false);
             break;
         case XML_ELEMENT_NODE:
             if (c != excluido && !EscribirCanonico(c, excluido, ambito, false, out))
@@ -591,6 +771,7 @@ bool EscribirCanonico(const xmlNode* n, const xmlNode* excluido, std::vector<Esp
     out += "</";
     out += nombre;
     out += '>';
+    ambito.Restaurar(tamano, deshacer);
     return true;
 }
 
@@ -634,29 +815,34 @@ bool EspaciosAbsolutos(const xmlNode* n)
 }
 
 // Canonical XML 1.0 without comments of the subtree of `raiz` (of the whole document when null) without the
-// subtree of `excluido`, written directly for the trees the program signs: elements in no namespace or a default
-// one, attributes without a namespace, text and comments. Empty for anything else (prefixed names, xml:
-// attributes, CDATA sections, processing instructions, entity references, anything beside the document's root),
-// which libxml2 canonicalises.
-QByteArray CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido)
+// subtree of `excluido`, written directly for the trees the program signs (elements in no namespace or a default
+// one, attributes without a namespace, text and comments) and appended to `out`. False, with `out` as it was, for
+// anything else (prefixed names, xml: attributes, CDATA sections, processing instructions, entity references,
+// anything beside the document's root, an empty result), which libxml2 canonicalises.
+bool CanonicoDirecto(xmlDoc* doc, xmlNode* raiz, xmlNode* excluido, QByteArray& out)
 {
     xmlNode* apice = raiz;
     if (!apice) {
         apice = xmlDocGetRootElement(doc);
         if (!apice || doc->children != apice || apice->next || apice == excluido)
-            return QByteArray();
+            return false;
     }
     if (apice->type != XML_ELEMENT_NODE || !EspaciosAbsolutos(xmlDocGetRootElement(doc)))
-        return QByteArray();
+        return false;
     for (const xmlNode* a = apice; a; a = a->parent) {
         if (a == excluido)
-            return QByteArray();  // nothing is left to write
+            return false;  // nothing is left to write
     }
-    QByteArray out;
-    out.reserve(8192);
-    if (!EscribirCanonico(apice, excluido, {}, true, out))
-        return QByteArray();
-    return out;
+    // Written into this thread's buffer, which keeps its room from one document to the next (up to a bound).
+    thread_local std::string bufer;
+    bufer.clear();
+    Ambito ambito;
+    const bool escrito = EscribirCanonico(apice, excluido, ambito, true, bufer);
+    if (escrito)
+        out.append(bufer.data(), qsizetype(bufer.size()));
+    if (bufer.capacity() > 1024 * 1024)
+        std::string().swap(bufer);
+    return escrito;
 }
 
 // Canonical SignedInfo of `firma` without walking the whole document: the Signature is copied into a document of
@@ -688,58 +874,102 @@ QByteArray CanonicoSignedInfoAislado(xmlNode* firma)
     return Canonicalizar(doc.get(), signedInfo, nullptr, false);
 }
 
-}  // namespace
-
-void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
+// Canonical XML of a described element as AgregarAlArbol puts it in the tree at level `nivel` (the same blanks and
+// values), with `declaraciones` (namespace declarations already in canonical form and order) on its start tag.
+// Appends `s` as Escapar appends its UTF-8; a short ASCII value (an algorithm's name, a digest) without a copy.
+void EscaparTexto(QByteArray& out, const QString& s, bool atributo)
 {
-    if (!texto)
-        return;
-    const char* p = reinterpret_cast<const char*>(texto);
-    const char* tramo = p;  // the bytes since the last escape go in at once
-    for (;; ++p) {
-        const char* escape = nullptr;
-        switch (*p) {
-        case '\0':
-            out.append(tramo, p - tramo);
-            return;
-        case '&':
-            escape = "&amp;";
-            break;
-        case '<':
-            escape = "&lt;";
-            break;
-        case '>':
-            escape = atributo ? nullptr : "&gt;";
-            break;
-        case '"':
-            escape = atributo ? "&quot;" : nullptr;
-            break;
-        case '\t':
-            escape = atributo ? "&#x9;" : nullptr;
-            break;
-        case '\n':
-            escape = atributo ? "&#xA;" : nullptr;
-            break;
-        case '\r':
-            escape = "&#xD;";
-            break;
-        default:
-            break;
+    char ascii[256];
+    if (s.size() < qsizetype(sizeof ascii)) {
+        qsizetype i = 0;
+        for (; i < s.size(); ++i) {
+            const char16_t u = s.at(i).unicode();
+            if (u == 0 || u >= 0x80)
+                break;
+            ascii[i] = char(u);
         }
-        if (escape) {
-            out.append(tramo, p - tramo);
-            out.append(escape);
-            tramo = p + 1;
+        if (i == s.size()) {
+            ascii[i] = '\0';
+            Escapar(out, X(ascii), atributo);
+            return;
         }
     }
+    Escapar(out, X(s.toUtf8().constData()), atributo);
 }
+
+void EscribirCanonicoDescrito(const Nodo& n, int nivel, const QByteArray& declaraciones, QByteArray& out)
+{
+    out += '<';
+    out += n.Nombre;
+    out += declaraciones;
+    if (n.Atributo) {
+        out += ' ';
+        out += n.Atributo;
+        out += "=\"";
+        EscaparTexto(out, n.ValorAtributo, true);
+        out += '"';
+    }
+    out += '>';
+    if (!n.Hijos.empty()) {
+        for (const Nodo& h : n.Hijos) {
+            out += '\n';
+            out.append(qMax(0, nivel), '\t');
+            EscribirCanonicoDescrito(h, nivel + 1, QByteArray(), out);
+        }
+        out += '\n';
+        out.append(qMax(0, nivel - 1), '\t');
+    } else if (!n.Base64 || n.Texto.size() <= AnchoLineaBase64) {
+        EscaparTexto(out, n.Texto, false);  // as ValorFormateadoUtf8 leaves it
+    } else {
+        EscaparCanonico(out, X(ValorFormateadoUtf8(n, nivel).constData()), false);
+    }
+    out += "</";
+    out += n.Nombre;
+    out += '>';
+}
+
+// The namespace declarations Canonical XML writes on an element of the signature taken as the apex: its default
+// namespace `espacio` and those the root element `raiz` (the signature's parent) declares with a prefix. Null when
+// that is not all it takes from outside (an xml: attribute on the root, a declaration of the xml prefix, a URI
+// Canonical XML would refuse or write otherwise), and the tree must be canonicalised instead.
+std::optional<QByteArray> DeclaracionesDeLaFirma(const xmlNode* raiz, const QByteArray& espacio)
+{
+    if (!raiz || raiz->type != XML_ELEMENT_NODE || raiz->parent != reinterpret_cast<const xmlNode*>(raiz->doc) ||
+        espacio.isEmpty() || !UriConEsquema(X(espacio.constData())))
+        return std::nullopt;
+    for (const xmlAttr* at = raiz->properties; at; at = at->next) {
+        if (at->ns && xmlStrEqual(at->ns->href, XML_XML_NAMESPACE))
+            return std::nullopt;
+    }
+    std::vector<std::pair<QByteArray, const xmlChar*>> prefijados;
+    for (const xmlNs* ns = raiz->nsDef; ns; ns = ns->next) {
+        if (!ns->prefix)
+            continue;  // the signature declares its own default namespace
+        if (!ns->href || !UriConEsquema(ns->href) || xmlStrEqual(ns->prefix, X("xml")))
+            return std::nullopt;
+        prefijados.emplace_back(QByteArray(Cadena(ns->prefix)), ns->href);
+    }
+    std::sort(prefijados.begin(), prefijados.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QByteArray out = " xmlns=\"" + espacio + '"';
+    for (const auto& [prefijo, uri] : prefijados) {
+        out += " xmlns:" + prefijo + "=\"";
+        out += reinterpret_cast<const char*>(uri);
+        out += '"';
+    }
+    return out;
+}
+
+}  // namespace
+
+void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo) { Escapar(out, texto, atributo); }
 
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios)
 {
+    QByteArray out;
     if (!conComentarios) {
-        QByteArray directo = CanonicoDirecto(doc, raiz, excluido);
-        if (!directo.isEmpty())
-            return directo;
+        out.reserve(8192);
+        if (CanonicoDirecto(doc, raiz, excluido, out))
+            return out;
     }
     std::unique_ptr<xmlOutputBuffer, OutputBufferClose> buf(xmlAllocOutputBuffer(nullptr));
     if (!buf)
@@ -754,6 +984,12 @@ QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool 
                       qsizetype(xmlOutputBufferGetSize(buf.get())));
 }
 
+void AgregarCanonico(QByteArray& out, _xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido)
+{
+    if (!CanonicoDirecto(doc, raiz, excluido, out))
+        out += Canonicalizar(doc, raiz, excluido, false);
+}
+
 ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credencial& credencial,
                                      const OpcionesFirmaXml& opciones)
 {
@@ -766,6 +1002,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     po.Encoding = opciones.Codificacion;
     po.MaxBytes = opciones.TamanoMaximo;
     po.Description = QStringLiteral("el documento a firmar");
+    // The tree is only read, and changed through libxml2's own functions.
+    po.CompactText = true;
     xml::Document dom = xml::Document::Parse(documento, po);
     xmlDoc* doc = dom.Native();
     xmlNode* raiz = xmlDocGetRootElement(doc);
@@ -794,11 +1032,20 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 
     // The signature goes into the tree first, with the blanks the text will have around it, so that the digest
     // of the whole document and the canonical SignedInfo are those a verifier will see.
+    // One description serves the tree, the canonical SignedInfo and the text; its values are filled in as they
+    // are known.
     Nodo firma = DescribirFirma(partes, credencial, opciones.X509);
+    Nodo& valorDigest = firma.Hijos[0].Hijos[2].Hijos[2];
+    Nodo& valorFirma = firma.Hijos[1];
+    if (std::strcmp(valorDigest.Nombre, "DigestValue") != 0 || std::strcmp(valorFirma.Nombre, "SignatureValue") != 0)
+        throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
     // Digests leave the Signature out and the signature value covers SignedInfo alone: unless the tree is kept,
     // nothing else of the signature has to be in it.
-    if (!opciones.ConservarArbol)
-        firma.Hijos.erase(firma.Hijos.begin() + 1, firma.Hijos.end());
+    Nodo soloSignedInfo(firma.Nombre);
+    if (!opciones.ConservarArbol) {
+        soloSignedInfo.Registro = firma.Registro;
+        soloSignedInfo.Hijos.push_back(firma.Hijos[0]);
+    }
     xmlNode* ultimo = raiz->last;
     if (punto.InicioDeLinea) {
         // The text before the end tag ends in a line break and the tag's indentation; the indentation moves
@@ -812,7 +1059,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     } else {
         xmlAddChild(raiz, xmlNewDocText(doc, X("\n")));
     }
-    AgregarAlArbol(firma, 1, doc, raiz, nullptr, opciones.EspacioNombresFirma);
+    AgregarAlArbol(opciones.ConservarArbol ? firma : soloSignedInfo, 1, doc, raiz, nullptr,
+                   opciones.EspacioNombresFirma);
     const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
     xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
     if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest ||
@@ -823,16 +1071,26 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     const QByteArray resumen =
         objetivo && opciones.ResumenReferencia ? opciones.ResumenReferencia(canonico) : Sha1(canonico);
     partes.DigestValue = QString::fromLatin1(ToBase64(resumen));
+    valorDigest.Texto = partes.DigestValue;
     xmlAddChild(partes.NodoDigest, xmlNewDocText(doc, X(partes.DigestValue.toLatin1().constData())));
 
-    QByteArray signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);
+    // SignedInfo as Canonical XML writes it, straight from its description when the root gives it nothing but
+    // namespace declarations.
+    QByteArray signedInfo;
+    if (const auto declaraciones = DeclaracionesDeLaFirma(raiz, opciones.EspacioNombresFirma)) {
+        signedInfo.reserve(1024);
+        EscribirCanonicoDescrito(firma.Hijos[0], 2, *declaraciones, signedInfo);
+    } else {
+        signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);
+    }
     if (signedInfo.isEmpty())
         signedInfo = Canonicalizar(doc, partes.NodoSignedInfo, nullptr, false);
     partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
 
     // The text: the same description, now with its values.
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    Nodo final_ = DescribirFirma(partes, credencial, opciones.X509);
+    valorFirma.Texto = partes.SignatureValue;
+    Nodo& final_ = firma;
     final_.Hijos[2].Escrito = &KeyInfoComoTexto(final_.Hijos[2], credencial, opciones.X509, salida, fin);
     QByteArray texto;
     texto.reserve(4096);
@@ -853,9 +1111,9 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
             result.CanonicoReferencia = canonico;
     }
     result.Texto.reserve(documento.size() + texto.size());
-    result.Texto = documento.left(punto.Posicion);
+    result.Texto.append(documento.constData(), punto.Posicion);
     result.Texto += texto;
-    result.Texto += documento.mid(punto.Posicion);
+    result.Texto.append(documento.constData() + punto.Posicion, documento.size() - punto.Posicion);
     return result;
 }
 

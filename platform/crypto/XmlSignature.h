@@ -73,8 +73,8 @@ struct ResultadoFirmaXml {
     QByteArray Texto;       // the input with the Signature element inserted
     QString UriReferencia;  // "#F1T33", or "" for the whole document
     // With ConservarArbol: the signed document as a parse of Texto (in the encoding it was read in) gives it, line
-    // numbers included for everything before the signature; the signature's own nodes carry no line. Otherwise
-    // null.
+    // numbers included for everything before the signature; the signature's own nodes carry no line. Its short
+    // texts are kept inside their nodes (xml::ParseOptions::CompactText). Otherwise null.
     xml::Document Arbol;
     // With ConservarArbol and a referenced element: that element's Canonical XML, as its digest was taken.
     QByteArray CanonicoReferencia;
@@ -114,5 +114,7 @@ void EscaparCanonico(QByteArray& out, const unsigned char* texto, bool atributo)
 // Canonical XML 1.0 of a document, or of the subtree of `raiz` in its context, leaving out the subtree of
 // `excluido` (may be null); with or without comments.
 QByteArray Canonicalizar(_xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido, bool conComentarios);
+// The same without comments, appended to `out`.
+void AgregarCanonico(QByteArray& out, _xmlDoc* doc, _xmlNode* raiz, _xmlNode* excluido);
 
 }  // namespace crypto

@@ -271,7 +271,8 @@ Document Document::Parse(const QByteArray& bytes, const ParseOptions& options)
     ctxt->_private = &state;
 
     // No network, no DTD loading, no entity substitution, no DTD defaults: only the text as written.
-    const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const int flags =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (options.CompactText ? XML_PARSE_COMPACT : 0);
     const char* encoding = options.Encoding.isEmpty() ? nullptr : options.Encoding.constData();
     std::unique_ptr<xmlDoc, DocDeleter> doc(
         xmlCtxtReadMemory(ctxt.get(), bytes.constData(), static_cast<int>(bytes.size()), nullptr, encoding, flags));

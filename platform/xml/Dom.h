@@ -47,6 +47,11 @@ struct ParseOptions {
     bool AllowDoctype = false;
     // What the text is, for messages ("el CAF", "la respuesta del SII"); empty gives "el texto".
     QString Description;
+    // Short texts (under 16 bytes) are kept inside their nodes instead of in blocks of their own (libxml2's
+    // XML_PARSE_COMPACT): the same tree with fewer allocations, for a caller that reads many small values. The tree
+    // is then changed through libxml2's functions only (xmlNodeSetContent, xmlAddChild, ...), never by writing a
+    // text node's fields directly.
+    bool CompactText = false;
 };
 
 // A handle on an element of a Document. It does not own anything and is valid while its Document lives.

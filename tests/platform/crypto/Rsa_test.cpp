@@ -6,6 +6,12 @@
 
 #include <QRegularExpression>
 
+#include <openssl/evp.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
 using namespace crypto;
 
 namespace {
@@ -15,6 +21,23 @@ QByteArray Elemento(const QByteArray& texto, const char* nombre)
     const QRegularExpression re(QStringLiteral("<%1>(.*?)</%1>").arg(QLatin1String(nombre)),
                                 QRegularExpression::DotMatchesEverythingOption);
     return re.match(QString::fromLatin1(texto)).captured(1).toLatin1();
+}
+
+// The signature OpenSSL's one-step digest-and-sign makes, for comparison.
+QByteArray FirmaDeReferencia(const RsaKey& llave, const QByteArray& datos)
+{
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    size_t len = 0;
+    if (EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, llave.Native()) != 1 ||
+        EVP_DigestSign(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(datos.constData()),
+                       size_t(datos.size())) != 1)
+        return QByteArray();
+    QByteArray out(qsizetype(len), '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                       reinterpret_cast<const unsigned char*>(datos.constData()), size_t(datos.size())) != 1)
+        return QByteArray();
+    out.resize(qsizetype(len));
+    return out;
 }
 
 }  // namespace
@@ -43,6 +66,41 @@ TEST(RsaKey, FirmaSha1ConLlaveDeCafYVerificaConRsapk)
     const RsaKey rsapubk = RsaKey::FromPublicPem(Elemento(caf, "RSAPUBK"));
     EXPECT_EQ(rsapubk.Modulus(), rsapk.Modulus());
     EXPECT_EQ(rsapubk.Exponent(), QByteArray("\x03", 1));
+}
+
+// Each thread keeps a ready signing context per key: signatures with keys taken in turn (more of them than a thread
+// keeps, copies of one key, a key read again) and on several threads at once are those of a one-step
+// digest-and-sign.
+TEST(RsaKey, FirmasConVariasLlavesYVariosHilosSonLasDeReferencia)
+{
+    std::vector<RsaKey> llaves;
+    for (const char* caf :
+         {"caf/caf-33.xml", "caf/caf-39.xml", "caf/caf-52.xml", "caf/caf-61.xml", "cert/caf-34.xml", "cert/caf-41.xml"})
+        llaves.push_back(RsaKey::FromPrivatePem(Elemento(prueba::LeerArchivo(prueba::Fixture(caf)), "RSASK")));
+    llaves.push_back(llaves.front());  // a copy shares the key
+    llaves.push_back(RsaKey::FromPrivatePem(Elemento(prueba::LeerArchivo(prueba::Fixture("caf/caf-33.xml")), "RSASK")));
+    const QByteArray datos("<DD><RE>76543210-3</RE><TD>33</TD><F>1</F></DD>");
+    std::vector<QByteArray> esperadas;
+    for (const RsaKey& k : llaves)
+        esperadas.push_back(FirmaDeReferencia(k, datos));
+    ASSERT_FALSE(esperadas.front().isEmpty());
+
+    const auto firmarTodas = [&](int vueltas) {
+        int distintas = 0;
+        for (int v = 0; v < vueltas; ++v) {
+            for (size_t i = 0; i < llaves.size(); ++i)
+                distintas += llaves[i].SignSha1(datos) != esperadas[i];
+        }
+        return distintas;
+    };
+    EXPECT_EQ(firmarTodas(2), 0);
+    std::vector<int> distintas(4, -1);
+    std::vector<std::thread> hilos;
+    for (size_t h = 0; h < distintas.size(); ++h)
+        hilos.emplace_back([&, h] { distintas[h] = firmarTodas(3); });
+    for (std::thread& t : hilos)
+        t.join();
+    EXPECT_EQ(distintas, std::vector<int>(4, 0));
 }
 
 TEST(RsaKey, TextosQueNoSonLlaves)

@@ -171,24 +171,32 @@ TEST(FirmaXml, FirmaEnElEspacioDeNombresDte)
 
 TEST(FirmaXml, ValoresBase64LargosEnLineasDe76)
 {
-    OpcionesFirmaXml op;
-    op.ElementoReferencia = QStringLiteral("Documento");
-    const QByteArray texto = FirmarXmlEnveloped(Dte, Firmante(), op).Texto;
+    // In a document of CR LF lines and in one of LF lines: the signature takes the document's line end.
+    for (const QByteArray& fin : {QByteArray("\r\n"), QByteArray("\n")}) {
+        SCOPED_TRACE(fin.size());
+        OpcionesFirmaXml op;
+        op.ElementoReferencia = QStringLiteral("Documento");
+        const QByteArray texto = FirmarXmlEnveloped(QByteArray(Dte).replace("\r\n", fin), Firmante(), op).Texto;
 
-    const QByteArray certificado = ToBase64(Firmante().CertificadoDer());
-    ASSERT_GT(certificado.size(), 76);
-    QByteArray esperado = "<X509Certificate>\r\n";
-    for (qsizetype i = 0; i < certificado.size(); i += 76)
-        esperado += certificado.mid(i, 76) + "\r\n";
-    // X509Certificate is at level 4 (Signature, KeyInfo, X509Data): its end tag follows three tabs.
-    esperado += "\t\t\t</X509Certificate>";
-    EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
+        const QByteArray certificado = ToBase64(Firmante().CertificadoDer());
+        ASSERT_GT(certificado.size(), 76);
+        QByteArray esperado = "<X509Certificate>" + fin;
+        for (qsizetype i = 0; i < certificado.size(); i += 76)
+            esperado += certificado.mid(i, 76) + fin;
+        // X509Certificate is at level 4 (Signature, KeyInfo, X509Data): its end tag follows three tabs.
+        esperado += "\t\t\t</X509Certificate>";
+        EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
+        EXPECT_EQ(texto.count("\r"), fin == "\n" ? 0 : texto.count("\n"));
 
-    // Short values stay on the line of their element (DigestValue is at level 4: Signature, SignedInfo, Reference).
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\n\t\t\t<DigestValue>[A-Za-z0-9+/=]{28}</DigestValue>\r\n"))
-                    .match(QString::fromLatin1(texto))
-                    .hasMatch());
-    EXPECT_EQ(Entre(texto, QStringLiteral("<Exponent>"), QStringLiteral("</Exponent>")), QStringLiteral("AQAB"));
+        // Short values stay on the line of their element (DigestValue is at level 4: Signature, SignedInfo,
+        // Reference).
+        EXPECT_TRUE(
+            QRegularExpression(
+                QStringLiteral("%1\t\t\t<DigestValue>[A-Za-z0-9+/=]{28}</DigestValue>%1").arg(QString::fromLatin1(fin)))
+                .match(QString::fromLatin1(texto))
+                .hasMatch());
+        EXPECT_EQ(Entre(texto, QStringLiteral("<Exponent>"), QStringLiteral("</Exponent>")), QStringLiteral("AQAB"));
+    }
 }
 
 TEST(FirmaXml, ErroresClaros)
@@ -203,17 +211,64 @@ TEST(FirmaXml, ErroresClaros)
         xml::EXmlError);
 }
 
+// SignedInfo is signed as Canonical XML writes it from the parsed signed text: the namespaces the root declares
+// (prefixed ones in any order, a default one the signature overrides), an ID with characters that are escaped, the
+// signature in another namespace, a full X509Data, a root with an xml: attribute.
+TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray texto;
+        QByteArray espacioFirma;
+        ContenidoX509 x509;
+    };
+    const QByteArray sobre =
+        "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:z=\"urn:z\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:a=\"http://a.example.com/\" "
+        "xsi:schemaLocation=\"http://www.sii.cl/SiiDte EnvioDTE_v10.xsd\" version=\"1.0\">\r\n"
+        "<SetDTE ID=\"SetDoc\">\r\n<Caratula version=\"1.0\">x</Caratula>\r\n</SetDTE>\r\n</EnvioDTE>";
+    const Caso casos[] = {
+        {"sobre con espacios prefijados", sobre, EspacioXmlDsig, ContenidoX509::SoloCertificado},
+        {"firma en el espacio DTE y X509 completo", sobre, "http://www.sii.cl/SiiDte",
+         ContenidoX509::EmisorSerieSujetoYCertificado},
+        {"ID con caracteres escapados",
+         "<DTE version=\"1.0\">\n<Documento ID=\"F&amp;1&lt;&quot;\">\n<A>1</A>\n</Documento>\n</DTE>", EspacioXmlDsig,
+         ContenidoX509::SoloCertificado},
+        {"ID con una letra fuera de ASCII", "<DTE version=\"1.0\">\n<Documento ID=\"F\xF1o\">x</Documento>\n</DTE>",
+         EspacioXmlDsig, ContenidoX509::SoloCertificado},
+        {"raíz con atributo xml:", "<DTE xml:lang=\"es\" version=\"1.0\">\n<Documento ID=\"D1\">x</Documento>\n</DTE>",
+         EspacioXmlDsig, ContenidoX509::SoloCertificado},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        OpcionesFirmaXml op;
+        op.ElementoReferencia =
+            c.texto.startsWith("<EnvioDTE") ? QStringLiteral("SetDTE") : QStringLiteral("Documento");
+        op.EspacioNombresFirma = c.espacioFirma;
+        op.X509 = c.x509;
+        const ResultadoFirmaXml r = FirmarXmlEnveloped(c.texto, Firmante(), op);
+        EXPECT_FALSE(r.UriReferencia.isEmpty());
+        EXPECT_EQ(Verificar(r.Texto), QString());
+        // xmlsec1 takes the signature in its own namespace and an ID it can name.
+        if (c.espacioFirma == EspacioXmlDsig && !r.UriReferencia.contains(u'&')) {
+            const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, op.ElementoReferencia);
+            EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
+        }
+    }
+}
+
 // The trees the program signs are canonicalised without libxml2's walk; the bytes are libxml2's. Canonical XML with
 // comments is libxml2's own, and for a text without comments it is the same as without them: every subtree, the
 // whole document and each of them with a subtree left out give the same bytes both ways.
 TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
 {
     const QByteArray textos[] = {
-        // Namespaces declared above the apex, a default one undeclared and declared again, one declared twice,
-        // attributes in another order than their names and with characters escaped, empty elements, text with
-        // escapes, a CR written as a reference and a character beyond Latin-1.
+        // Namespaces declared above the apex (whose prefixed attribute stays there), a default one undeclared and
+        // declared again, one declared twice, attributes in another order than their names and with characters
+        // escaped, empty elements, text with escapes, a CR written as a reference and a character beyond Latin-1.
         "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "version=\"1.0\">\n<SetDTE ID=\"S1\" b=\"a&amp;b&lt;c&gt;d&quot;e\" a=\"t&#9;n&#10;r&#13;\">\n"
+        "xsi:schemaLocation=\"http://www.sii.cl/SiiDte EnvioDTE_v10.xsd\" version=\"1.0\">\n<SetDTE ID=\"S1\" "
+        "b=\"a&amp;b&lt;c&gt;d&quot;e\" a=\"t&#9;n&#10;r&#13;\">\n"
         "<Caratula version=\"1.0\"><RutEmisor>1-9</RutEmisor><Vacio/><Vacio2></Vacio2></Caratula>\n"
         "<DTE xmlns=\"http://www.sii.cl/SiiDte\"><Documento ID=\"F1T33\">a &amp; b &lt; c &gt; d \"e\" 'f'&#13;"
         "\xC3\xB1\xE2\x82\xAC</Documento>\n"
@@ -224,6 +279,9 @@ TEST(FirmaXml, CanonicoDirectoEsElDeLibxml2)
         "</Encabezado>\n</Documento>\n<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n<SignedInfo>\n"
         "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n</SignedInfo>\n"
         "<SignatureValue>\nAAAA\n</SignatureValue>\n</Signature>\n</DTE>",
+        // More attributes than an element usually has, in no order.
+        "<a k=\"11\" j=\"10\" i=\"9\" h=\"8\" g=\"7\" f=\"6\" e=\"5\" d=\"4\" c=\"3\" b=\"2\" aa=\"1\"><b z=\"1\" "
+        "y=\"2\"/></a>",
         // What the direct writer leaves to libxml2: prefixed names, xml: attributes, CDATA, instructions, and
         // relative namespace URIs, which Canonical XML refuses wherever they stand in the document.
         "<x:a xmlns:x=\"urn:x\" xml:lang=\"es\"><x:b c=\"1\">t</x:b><d><![CDATA[<e>]]></d><?pi data?><f/></x:a>",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/tree.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -60,6 +62,41 @@ TEST(XmlDom, NavigatesElementsAttributesAndText)
     EXPECT_EQ(nada.Text(), "");
     EXPECT_TRUE(nada.FirstChild().IsNull());
     EXPECT_TRUE(nada.Children().isEmpty());
+}
+
+// Short texts kept inside their nodes: the same values, lines and serialisation as a plain parse, and the tree can
+// still be changed through libxml2 (a short text replaced, lengthened, a node added beside it) and freed.
+TEST(XmlDom, CompactTextGivesTheSameTreeAndCanBeChanged)
+{
+    const QByteArray text("<R a=\"1\">\n<C>33</C>\n<L>un texto de mas de dieciseis bytes</L>\n<V/>x\n</R>");
+    ParseOptions compacto;
+    compacto.CompactText = true;
+    const Document plano = Document::Parse(text);
+    const Document doc = Document::Parse(text, compacto);
+    const auto volcado = [](const Document& d) {
+        xmlChar* out = nullptr;
+        int len = 0;
+        xmlDocDumpMemory(d.Native(), &out, &len);
+        const QByteArray r(reinterpret_cast<const char*>(out), len);
+        xmlFree(out);
+        return r;
+    };
+    EXPECT_EQ(volcado(doc), volcado(plano));
+    EXPECT_EQ(doc.Root().FirstChild("C").Text(), "33");
+    EXPECT_EQ(doc.Root().FirstChild("L").Line(), 3);
+    EXPECT_EQ(doc.Root().Attribute("a"), "1");
+
+    xmlNode* raiz = doc.Root().Native();
+    xmlNode* corto = doc.Root().FirstChild("C").Native()->children;
+    ASSERT_EQ(corto->type, XML_TEXT_NODE);
+    xmlNodeSetContentLen(corto, reinterpret_cast<const xmlChar*>("34"), 2);
+    xmlNodeAddContent(corto, reinterpret_cast<const xmlChar*>(" y un valor bastante mas largo"));
+    ASSERT_EQ(raiz->last->type, XML_TEXT_NODE);
+    xmlAddChild(raiz, xmlNewDocText(doc.Native(), reinterpret_cast<const xmlChar*>("\n")));  // merged with "x\n"
+    xmlAddChild(raiz, xmlNewDocNode(doc.Native(), nullptr, reinterpret_cast<const xmlChar*>("N"), nullptr));
+    EXPECT_EQ(doc.Root().FirstChild("C").Text(), "34 y un valor bastante mas largo");
+    EXPECT_EQ(volcado(doc), QByteArray("<?xml version=\"1.0\"?>\n<R a=\"1\">\n<C>34 y un valor bastante mas largo</C>\n"
+                                       "<L>un texto de mas de dieciseis bytes</L>\n<V/>x\n\n<N/></R>\n"));
 }
 
 TEST(XmlDom, Latin1WithoutDeclarationNeedsTheEncodingGivenExplicitly)
