@@ -30,6 +30,17 @@ void DosDigitos(char* q, int n)
     q[1] = char('0' + n % 10);
 }
 
+// "yyyy-mm-dd" written at `buf` (10 characters); each part within its width.
+void EscribirAnioMesDia(char* buf, int y, int m, int d)
+{
+    DosDigitos(buf, y / 100);
+    DosDigitos(buf + 2, y % 100);
+    buf[4] = '-';
+    DosDigitos(buf + 5, m);
+    buf[7] = '-';
+    DosDigitos(buf + 8, d);
+}
+
 // "yyyy-mm-dd" written into `buf` (10 characters) when the year has at most four digits; false otherwise.
 bool EscribirFechaConGuiones(TDateTime value, char* buf)
 {
@@ -37,12 +48,7 @@ bool EscribirFechaConGuiones(TDateTime value, char* buf)
     DecodeDate(value, y, m, d);
     if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
         return false;
-    DosDigitos(buf, y / 100);
-    DosDigitos(buf + 2, y % 100);
-    buf[4] = '-';
-    DosDigitos(buf + 5, m);
-    buf[7] = '-';
-    DosDigitos(buf + 8, d);
+    EscribirAnioMesDia(buf, y, m, d);
     return true;
 }
 
@@ -272,12 +278,7 @@ QString FechaHoraXML(TDateTime FechaHora)
     if (y >= 0 && y <= 9999 && m >= 0 && m <= 99 && d >= 0 && d <= 99 && h >= 0 && h <= 99 && n >= 0 && n <= 99 &&
         s >= 0 && s <= 99) {
         char buf[19];
-        DosDigitos(buf, y / 100);
-        DosDigitos(buf + 2, y % 100);
-        buf[4] = '-';
-        DosDigitos(buf + 5, m);
-        buf[7] = '-';
-        DosDigitos(buf + 8, d);
+        EscribirAnioMesDia(buf, y, m, d);
         buf[10] = 'T';
         DosDigitos(buf + 11, h);
         buf[13] = ':';
