@@ -2,12 +2,13 @@
 // same keys that it contains: a five-line invoice and a receipt (each: the stamp's RSA-512 signature with the CAF's
 // key, the DTE's and the envelope's RSA-2048 signatures) and an envelope of 500 receipts (501 RSA-2048 signatures
 // and 500 stamps). The counter "rsa" is the number of RSA-2048 signatures of one iteration. The floors are measured
-// in the same process (BM_FirmaRsa2048, BM_FirmaRsa512, and once more, best of three rounds, for the counters):
-// "x_piso" is the wall time of an iteration over its floor (invoice and receipt: 2 x RSA-2048 + RSA-512; envelope:
-// 501 x RSA-2048, as the goal states it); "x_piso_primero" the same for the first iteration of the process.
+// in the same process (BM_FirmaRsa2048, BM_FirmaRsa512, and once more, best of three rounds, for the envelopes'
+// counters): "x_piso" is the wall time of an iteration over its floor (envelope: 501 x RSA-2048, as the goal states
+// it; one document: its bare signatures, 2 x RSA-2048 + RSA-512 with the envelope's, timed after every iteration so
+// that road and floor share the machine's state); "x_piso_primero" the same for the first iteration of the process.
 // BM_TimbreYTextoFactura and BM_FirmaDteFactura time the two steps of one invoice apart (stamp and text; the DTE's
 // signature); BM_DteFactura and BM_DteBoleta time them together, one document's stamp + write + sign, over its two
-// signatures (RSA-2048 + RSA-512). In the batches, "x_piso_doc" is the wall time per document over the same two
+// signatures (RSA-2048 + RSA-512, also timed after every iteration). In the batches, "x_piso_doc" is the wall time per document over the same two
 // signatures: on one thread, a document's whole cost in the road (its schema check and its share of the envelope
 // included).
 
@@ -33,6 +34,7 @@
 #include <utility>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -139,6 +141,25 @@ const Pisos& ElPiso()
     return p;
 }
 
+// The floor of one document measured between its iterations, under the same conditions as the road: the bare
+// signatures it contains, timed right after each iteration and summed like the iterations themselves.
+struct PisoIntercalado {
+    crypto::Credencial Certificado = crypto::Credencial::DesdeArchivo(ElEntorno().Sistema.certFileName, Clave);
+    crypto::RsaKey Caf = crypto::RsaKey::FromPrivatePemRecordada(ElEntorno().Caf33.llavePrivada.toLatin1());
+    QByteArray Datos = QByteArray(560, 'x');
+    double Segundos = 0;
+
+    void Medir(int firmas2048)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < firmas2048; ++i)
+            benchmark::DoNotOptimize(Certificado.Llave().SignSha1(Datos));
+        benchmark::DoNotOptimize(Caf.SignSha1(Datos));
+        Segundos += t.nsecsElapsed() / 1e9;
+    }
+};
+
 void BM_FirmaRsa512(benchmark::State& state)
 {
     const crypto::RsaKey llave = crypto::RsaKey::FromPrivatePemRecordada(ElEntorno().Caf33.llavePrivada.toLatin1());
@@ -172,6 +193,9 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
         getrusage(RUSAGE_SELF, &uso);
         return double(uso.ru_maxrss);
     }();
+    std::optional<PisoIntercalado> intercalado;
+    if (documentos == 1)
+        intercalado.emplace();
     double segundos = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -202,14 +226,17 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
         segundos += s;
         state.PauseTiming();
         docs.reset();
+        if (intercalado)
+            intercalado->Medir(2);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * documentos);
     state.counters["rsa"] = documentos + 1;
     state.counters["hilos"] = hilos > 0 ? hilos : int(std::thread::hardware_concurrency());
     const Pisos& p = ElPiso();
-    const double piso = documentos == 1 ? 2 * p.Rsa2048 + p.Rsa512 : (documentos + 1) * p.Rsa2048;
-    state.counters["x_piso"] = segundos / double(state.iterations()) / piso;
+    const double piso = (documentos + 1) * p.Rsa2048;
+    state.counters["x_piso"] = intercalado && intercalado->Segundos > 0 ? segundos / intercalado->Segundos
+                                                                        : segundos / double(state.iterations()) / piso;
     if (documentos > 1) {
         state.counters["x_piso_doc"] = segundos / double(state.iterations()) / documentos / (p.Rsa2048 + p.Rsa512);
         state.counters["x_piso_primero"] = primerSobre / piso;
@@ -272,6 +299,7 @@ void UnDte(benchmark::State& state, int tipo, int lineas)
     Entorno& e = ElEntorno();
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
     TAdaptadorPasos a(e.Sistema.systemDir, IncludeTrailingPathDelimiter(e.Sistema.workingDir));
+    PisoIntercalado piso;
     double segundos = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -289,11 +317,12 @@ void UnDte(benchmark::State& state, int tipo, int lineas)
             break;
         }
         segundos += t.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        piso.Medir(1);
+        state.ResumeTiming();
     }
-    const Pisos& p = ElPiso();
     state.counters["rsa"] = 1;
-    state.counters["x_piso"] =
-        segundos / double(std::max<benchmark::IterationCount>(1, state.iterations())) / (p.Rsa2048 + p.Rsa512);
+    state.counters["x_piso"] = piso.Segundos > 0 ? segundos / piso.Segundos : 0;
 }
 
 void BM_DteFactura(benchmark::State& state) { UnDte(state, 33, 5); }
