@@ -110,24 +110,32 @@ bool LeerArchivo(const QString& archivo, QByteArray& bytes, QString& error)
     return true;
 }
 
+namespace {
+
+// True when every LF of p[0, n) follows a CR and every CR is followed by an LF. One pass without an early exit or
+// a call per line: the compiler runs the middle of it many bytes at a time.
+bool SaltosCrLf(const char* p, qsizetype n)
+{
+    if (n == 0)
+        return true;
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    unsigned malos = unsigned(u[0] == '\n') | unsigned(u[n - 1] == '\r');
+    if (n > 1)
+        malos |= unsigned(u[0] == '\r' && u[1] != '\n') | unsigned(u[n - 1] == '\n' && u[n - 2] != '\r');
+    for (qsizetype i = 1; i + 1 < n; ++i)
+        malos |= (unsigned(u[i] == '\n') & unsigned(u[i - 1] != '\r')) |
+                 (unsigned(u[i] == '\r') & unsigned(u[i + 1] != '\n'));
+    return malos == 0;
+}
+
+}  // namespace
+
 QByteArray LineasConCrLf(const QByteArray& texto)
 {
     const qsizetype n = texto.size();
     const char* p = texto.constData();
-    // Text already in CR LF (the usual case) is answered as it is, without a copy: every LF follows a CR, and
-    // there are as many CRs as LFs (so none stands alone).
-    bool normal = true;
-    qsizetype saltos = 0;
-    for (const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(n))); lf && normal;
-         lf = static_cast<const char*>(std::memchr(lf + 1, '\n', size_t(p + n - lf - 1)))) {
-        normal = lf > p && lf[-1] == '\r';
-        ++saltos;
-    }
-    for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(n))); cr && normal;
-         cr = static_cast<const char*>(std::memchr(cr + 1, '\r', size_t(p + n - cr - 1))))
-        normal = --saltos >= 0;
-    normal = normal && saltos == 0;
-    if (normal)
+    // Text already in CR LF (the usual case) is answered as it is, without a copy.
+    if (SaltosCrLf(p, n))
         return (n == 0 || texto.endsWith("\r\n")) ? texto : texto + "\r\n";
 
     QByteArray out(n * 2 + 2, Qt::Uninitialized);

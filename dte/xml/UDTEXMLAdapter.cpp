@@ -1240,14 +1240,15 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QByteArray& Envio, QString& error)
     Envio.clear();
     QByteArray firmado;
     const bool ok = ArmarSobre(Docs, firmado, error);
+    // The declaration's bytes are the same for every envelope.
+    static const QByteArray bytesDeclaracion = EncodeCp1252(Declaracion + CRLF);
     if (!firmado.isEmpty()) {
-        const QByteArray cabeza = EncodeCp1252(Declaracion + CRLF);
-        Envio.reserve(cabeza.size() + firmado.size());
-        Envio.append(cabeza);
+        Envio.reserve(bytesDeclaracion.size() + firmado.size());
+        Envio.append(bytesDeclaracion);
         Envio.append(firmado);
         firmado.clear();
     }
-    const qint64 cabeza = EncodeCp1252(Declaracion + CRLF).size();
+    const qint64 cabeza = bytesDeclaracion.size();
     for (int i = 0; i < Docs.Count(); ++i) {
         TDocumento& d = *Docs.GetDocumento(i);
         if (d.desdeEnEnvio >= 0)
@@ -1339,8 +1340,11 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                 }
                 if (ok && valido) {
                     doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
-                    // A copy of this thread's own: what outlives the envelope does not pin a worker's heap.
-                    doc.xmlDTECp1252 = QByteArray(FDatosFirmados.constData(), FDatosFirmados.size());
+                    // Made by a worker, a copy of this thread's own: what outlives the envelope does not pin a
+                    // worker's heap. Made on this thread, the signed bytes themselves.
+                    doc.xmlDTECp1252 = trabajadores.empty()
+                                           ? FDatosFirmados
+                                           : QByteArray(FDatosFirmados.constData(), FDatosFirmados.size());
                     if (desdeCanonicos) {
                         const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
                         const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");

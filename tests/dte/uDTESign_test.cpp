@@ -159,6 +159,23 @@ TEST(TextoFirmadoFinal, DeclaracionYSaltosDeLinea)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TextoFirmadoFinal(c.entrada, c.encoding), c.salida) << c.entrada.toStdString();
+
+    // Long lines: a lone CR or LF anywhere among many bytes is found, and text in CR LF is kept as it is.
+    const QByteArray largo(100, 'x');
+    const struct {
+        QByteArray entrada;
+        QByteArray salida;
+    } largos[] = {
+        {largo + "\r\n" + largo + "\r\n", largo + "\r\n" + largo + "\r\n"},
+        {largo + "\r\n" + largo, largo + "\r\n" + largo + "\r\n"},
+        {largo + "\r" + largo + "\r\n", largo + "\r\n" + largo + "\r\n"},
+        {largo + "\n" + largo + "\r\n", largo + "\r\n" + largo + "\r\n"},
+        {largo + "\r\n\n" + largo + "\r\n", largo + "\r\n\r\n" + largo + "\r\n"},
+        {largo + "\r\r\n" + largo + "\r\n", largo + "\r\n\r\n" + largo + "\r\n"},
+        {largo + "\r\n" + largo + "\n", largo + "\r\n" + largo + "\r\n"},
+    };
+    for (const auto& c : largos)
+        EXPECT_EQ(LineasConCrLf(c.entrada), c.salida) << c.entrada.toStdString();
 }
 
 TEST(ExtraerDTEs, CadaDTEConSusBytes)
