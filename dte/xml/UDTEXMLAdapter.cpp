@@ -930,13 +930,22 @@ qint32 TDTEXMLAdapter::NumeroResolucion(const TSistema& Sistema) const
 
 QString TDTEXMLAdapter::AperturaEnvio() const
 {
-    const QString raiz = RaizEnvio(EsBoleta());
-    const QString esquema = EsquemaEnvio(EsBoleta());
-    return QStringLiteral("<%1 xmlns=\"%2\" xmlns:xsi=\"%3\" xsi:schemaLocation=\"%2 %4\" version=\"1.0\">")
-        .arg(raiz, EspacioDte, EspacioXsi, esquema);
+    // Two texts only (receipts or not), made once for the process.
+    static const auto apertura = [](bool boletas) {
+        return QStringLiteral("<%1 xmlns=\"%2\" xmlns:xsi=\"%3\" xsi:schemaLocation=\"%2 %4\" version=\"1.0\">")
+            .arg(RaizEnvio(boletas), EspacioDte, EspacioXsi, EsquemaEnvio(boletas));
+    };
+    static const QString deBoletas = apertura(true);
+    static const QString deOtros = apertura(false);
+    return EsBoleta() ? deBoletas : deOtros;
 }
 
-QString TDTEXMLAdapter::CierreEnvio() const { return QStringLiteral("</%1>").arg(RaizEnvio(EsBoleta())); }
+QString TDTEXMLAdapter::CierreEnvio() const
+{
+    static const QString deBoletas = QStringLiteral("</%1>").arg(RaizEnvio(true));
+    static const QString deOtros = QStringLiteral("</%1>").arg(RaizEnvio(false));
+    return EsBoleta() ? deBoletas : deOtros;
+}
 
 namespace {
 
@@ -1215,6 +1224,9 @@ QString RutComparable(const QString& Rut)
 QString CafDeOtroEmisor(const TDocumento& Doc)
 {
     if (!Doc.folio || Doc.folio->dato_RUT.trimmed().isEmpty())
+        return QString();
+    // The same text is the same RUT (the usual case), without bringing both into comparable form.
+    if (Doc.folio->dato_RUT == Doc.cabecera.emisor.rutEmisor)
         return QString();
     if (RutComparable(Doc.folio->dato_RUT) == RutComparable(Doc.cabecera.emisor.rutEmisor))
         return QString();

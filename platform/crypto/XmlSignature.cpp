@@ -329,10 +329,15 @@ void EscribirTexto(const Nodo& n, int nivel, const QByteArray& espacio, Salida s
         }
         saltoYTabs(nivel - 1);
     } else if (n.Base64 && n.Texto.size() > AnchoLineaBase64 && EsBase64(n.Texto)) {
-        // As ValorFormateado lays it out, each line ending in `fin`.
+        // As ValorFormateado lays it out, each line ending in `fin`. Base64 needs no escaping in any encoding: its
+        // characters are copied as they are.
+        const char16_t* texto = reinterpret_cast<const char16_t*>(n.Texto.constData());
         for (qsizetype i = 0; i < n.Texto.size(); i += AnchoLineaBase64) {
             out += fin;
-            AgregarCodificado(out, n.Texto.mid(i, AnchoLineaBase64), salida, false);
+            const qsizetype largo = qMin<qsizetype>(AnchoLineaBase64, n.Texto.size() - i);
+            const qsizetype desde = out.size();
+            out.resize(desde + largo);
+            std::copy_n(texto + i, largo, out.data() + desde);
         }
         saltoYTabs(nivel - 1);
     } else {
