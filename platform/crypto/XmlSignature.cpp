@@ -1044,6 +1044,13 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     Nodo& valorFirma = firma.Hijos[1];
     if (std::strcmp(valorDigest.Nombre, "DigestValue") != 0 || std::strcmp(valorFirma.Nombre, "SignatureValue") != 0)
         throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
+    // SignedInfo's canonical form comes straight from its description when the root gives it nothing but namespace
+    // declarations (see below).
+    const std::optional<QByteArray> declaraciones = DeclaracionesDeLaFirma(raiz, opciones.EspacioNombresFirma);
+    // The signature need not go into the tree at all when no tree is kept, the digest is that of the referenced
+    // element on its own (the signature, a child of the root, lies outside it) and SignedInfo is written from its
+    // description.
+    const bool firmaEnArbol = opciones.ConservarArbol || !objetivo || partes.Enveloped || !declaraciones;
     // Digests leave the Signature out and the signature value covers SignedInfo alone: unless the tree is kept,
     // nothing else of the signature has to be in it.
     Nodo soloSignedInfo(firma.Nombre);
@@ -1060,36 +1067,43 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
             !contenido.left(contenido.size() - punto.Sangria.size()).endsWith('\n'))
             throw ECryptoError(QStringLiteral("No se pudo ubicar la firma al final del documento a firmar."));
         contenido.chop(punto.Sangria.size());
-        xmlNodeSetContentLen(ultimo, X(contenido.constData()), int(contenido.size()));
-    } else {
+        if (firmaEnArbol)
+            xmlNodeSetContentLen(ultimo, X(contenido.constData()), int(contenido.size()));
+    } else if (firmaEnArbol) {
         xmlAddChild(raiz, xmlNewDocText(doc, X("\n")));
     }
-    AgregarAlArbol(opciones.ConservarArbol ? firma : soloSignedInfo, 1, doc, raiz, nullptr,
-                   opciones.EspacioNombresFirma);
-    const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
-    xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
-    if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest ||
-        (opciones.ConservarArbol && !partes.NodoValorFirma))
-        throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
+    if (firmaEnArbol) {
+        AgregarAlArbol(opciones.ConservarArbol ? firma : soloSignedInfo, 1, doc, raiz, nullptr,
+                       opciones.EspacioNombresFirma);
+        const QByteArray despues = "\n" + (punto.InicioDeLinea ? punto.Sangria : QByteArray());
+        xmlAddChild(raiz, xmlNewDocText(doc, X(despues.constData())));
+        if (!partes.NodoFirma || !partes.NodoSignedInfo || !partes.NodoDigest ||
+            (opciones.ConservarArbol && !partes.NodoValorFirma))
+            throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
+    }
 
     const QByteArray canonico = Canonicalizar(doc, objetivo, partes.NodoFirma, false);
     const QByteArray resumen =
         objetivo && opciones.ResumenReferencia ? opciones.ResumenReferencia(canonico) : Sha1(canonico);
     partes.DigestValue = QString::fromLatin1(ToBase64(resumen));
     valorDigest.Texto = partes.DigestValue;
-    xmlAddChild(partes.NodoDigest, xmlNewDocText(doc, X(partes.DigestValue.toLatin1().constData())));
+    if (partes.NodoDigest)
+        xmlAddChild(partes.NodoDigest, xmlNewDocText(doc, X(partes.DigestValue.toLatin1().constData())));
 
     // SignedInfo as Canonical XML writes it, straight from its description when the root gives it nothing but
     // namespace declarations.
     QByteArray signedInfo;
-    if (const auto declaraciones = DeclaracionesDeLaFirma(raiz, opciones.EspacioNombresFirma)) {
+    if (declaraciones) {
         signedInfo.reserve(1024);
         EscribirCanonicoDescrito(firma.Hijos[0], 2, *declaraciones, signedInfo);
     } else {
         signedInfo = CanonicoSignedInfoAislado(partes.NodoFirma);
     }
-    if (signedInfo.isEmpty())
+    if (signedInfo.isEmpty()) {
+        if (!partes.NodoSignedInfo)
+            throw ECryptoError(QStringLiteral("No fue posible armar la firma del documento."));
         signedInfo = Canonicalizar(doc, partes.NodoSignedInfo, nullptr, false);
+    }
     partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
 
     // The text: the same description, now with its values.

@@ -249,6 +249,10 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
         const ResultadoFirmaXml r = FirmarXmlEnveloped(c.texto, Firmante(), op);
         EXPECT_FALSE(r.UriReferencia.isEmpty());
         EXPECT_EQ(Verificar(r.Texto), QString());
+        // Without the tree kept the signature may stay out of it: the signed text is the same byte for byte.
+        OpcionesFirmaXml conArbol = op;
+        conArbol.ConservarArbol = true;
+        EXPECT_EQ(FirmarXmlEnveloped(c.texto, Firmante(), conArbol).Texto, r.Texto);
         // xmlsec1 takes the signature in its own namespace and an ID it can name.
         if (c.espacioFirma == EspacioXmlDsig && !r.UriReferencia.contains(u'&')) {
             const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, op.ElementoReferencia);
