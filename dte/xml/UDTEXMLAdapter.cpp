@@ -1029,7 +1029,8 @@ qsizetype Ocurrencias(const QByteArray& texto, const QByteArray& marca)
 QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
                                                      const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
                                                      const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                                     QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio)
+                                                     QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio,
+                                                     const QByteArray& Delante)
 {
     if (Posiciones.size() != Canonicos.size() || Dtes.size() != Canonicos.size() ||
         Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
@@ -1055,11 +1056,12 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
     Canonicos.clear();  // the digest is taken: they are not held while the envelope is put together
     if (!completo || Ocurrencias(firmado, MarcaDTE) != cuantos)
         return QByteArray();
-    qsizetype total = firmado.size();
+    qsizetype total = Delante.size() + firmado.size();
     for (const auto& posicion : Posiciones)
         total += posicion.second;
     QByteArray envio;
     envio.reserve(total);
+    envio.append(Delante.constData(), Delante.size());
     qsizetype desde = 0;
     for (qsizetype k = 0; k < Posiciones.size(); ++k) {
         const auto& [inicio, largo] = Posiciones[k];
@@ -1250,26 +1252,17 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QByteArray& Envio, QString& error)
 {
     Envio.clear();
-    QByteArray firmado;
-    const bool ok = ArmarSobre(Docs, firmado, error);
-    // The declaration's bytes are the same for every envelope.
+    // The declaration's bytes are the same for every envelope: the envelope is put together behind them.
     static const QByteArray bytesDeclaracion = EncodeCp1252(Declaracion + CRLF);
-    if (!firmado.isEmpty()) {
-        Envio.reserve(bytesDeclaracion.size() + firmado.size());
-        Envio.append(bytesDeclaracion);
-        Envio.append(firmado);
-        firmado.clear();
-    }
-    const qint64 cabeza = bytesDeclaracion.size();
-    for (int i = 0; i < Docs.Count(); ++i) {
-        TDocumento& d = *Docs.GetDocumento(i);
-        if (d.desdeEnEnvio >= 0)
-            d.desdeEnEnvio = Envio.isEmpty() ? -1 : d.desdeEnEnvio + cabeza;
+    const bool ok = ArmarSobre(Docs, Envio, error, bytesDeclaracion);
+    if (Envio.isEmpty()) {
+        for (int i = 0; i < Docs.Count(); ++i)
+            Docs.GetDocumento(i)->desdeEnEnvio = -1;
     }
     return ok;
 }
 
-bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error)
+bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error, const QByteArray& Delante)
 {
     for (int i = 0; i < Docs.Count(); ++i)
         Docs.GetDocumento(i)->desdeEnEnvio = -1;
@@ -1409,7 +1402,7 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
             if (desdeCanonicos) {
                 firmado = FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
                                                     bytesCabeza + loteEsqueleto + bytesPie, dtes, posiciones, canonicos,
-                                                    &enEnvio);
+                                                    &enEnvio, Delante);
                 // Where each document's signed bytes stand in the envelope, when they stand there whole.
                 for (qsizetype k = 0; !firmado.isEmpty() && k < escritos.size() && k < enEnvio.size(); ++k) {
                     TDocumento& d = *escritos[k].first;
@@ -1428,6 +1421,8 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                     entero += dte;
                 entero += bytesPie;
                 firmado = Firmar(sistema->certFileName, sistema->certPassword, entero, QStringLiteral("SetDTE"));
+                if (!Delante.isEmpty())
+                    firmado.prepend(Delante);
             }
             Firmado = std::move(firmado);
         }

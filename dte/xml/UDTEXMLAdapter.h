@@ -244,8 +244,9 @@ private:
                                               std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores);
     // A writer with this one's settings and certificate, for one worker thread.
     std::unique_ptr<TDTEXMLAdapter> NuevoTrabajador() const;
-    // Both Fills: the signed envelope without its declaration (empty when none was made).
-    bool ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error);
+    // Both Fills: the signed envelope with `Delante` in front of it (empty when none was made); each written
+    // document's desdeEnEnvio counts from the start of Delante.
+    bool ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error, const QByteArray& Delante = QByteArray());
     int HilosEfectivos() const;
     // Reads the certificate once for the batch (kept while file and password stay the same).
     void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
@@ -276,11 +277,13 @@ private:
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
     // own bytes (Posiciones: each DTE element within its entry of Dtes) replace the placeholders in the signed text.
     // Canonicos is emptied once the digest is taken. Empty when the skeleton does not hold one placeholder per DTE
-    // (the caller then signs the whole envelope).
+    // (the caller then signs the whole envelope). The answer starts with `Delante` (the envelope is put together
+    // once, in the bytes it is written from); EnEnvio counts from its start.
     QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
                                          const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
                                          const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                         QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio = nullptr);
+                                         QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio = nullptr,
+                                         const QByteArray& Delante = QByteArray());
 };
 
 // Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.
