@@ -176,16 +176,21 @@ void AgregarCodificado(QByteArray& out, const QString& s, Salida salida, bool at
         *q++ = char(c.unicode());
 }
 
-// True when `s` holds only Base64 characters.
+// True when `s` holds only Base64 characters. One pass over a table, without a branch per character.
 bool EsBase64(const QString& s)
 {
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' ||
-              u == u'/' || u == u'='))
-            return false;
-    }
-    return true;
+    static constexpr std::array<unsigned char, 128> base64 = [] {
+        std::array<unsigned char, 128> t{};
+        for (int c = 0; c < 128; ++c)
+            t[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                           c == '/' || c == '=';
+        return t;
+    }();
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    unsigned otros = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        otros |= unsigned(p[i] >= 128) | unsigned(base64[p[i] & 127] == 0);
+    return otros == 0;
 }
 
 // --- The Signature element ----------------------------------------------------------------------------------------
