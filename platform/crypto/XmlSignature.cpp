@@ -412,7 +412,9 @@ const Nodo& DescribirKeyInfo(const Credencial& c, ContenidoX509 x509)
     return *ultimo.KeyInfo;
 }
 
-Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
+// With `conKeyInfo` false, KeyInfo is described by its name alone: its text is written from DescribirKeyInfo
+// (KeyInfoComoTexto), and a signature that does not go into the tree whole needs nothing else of it.
+Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509, bool conKeyInfo)
 {
     static const QString c14n = QString::fromLatin1(AlgoritmoC14N);
     static const QString enveloped = QString::fromLatin1(AlgoritmoEnveloped);
@@ -430,7 +432,7 @@ Nodo DescribirFirma(PartesFirma& p, const Credencial& c, ContenidoX509 x509)
     signedInfo.Registro = &p.NodoSignedInfo;
 
     Nodo firma = Padre("Signature", Hijos(std::move(signedInfo), Hoja("SignatureValue", p.SignatureValue, true),
-                                          Nodo(DescribirKeyInfo(c, x509))));
+                                          conKeyInfo ? Nodo(DescribirKeyInfo(c, x509)) : Nodo("KeyInfo")));
     firma.Registro = &p.NodoFirma;
     firma.Hijos[1].Registro = &p.NodoValorFirma;
     return firma;
@@ -1044,7 +1046,7 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     // of the whole document and the canonical SignedInfo are those a verifier will see.
     // One description serves the tree, the canonical SignedInfo and the text; its values are filled in as they
     // are known.
-    Nodo firma = DescribirFirma(partes, credencial, opciones.X509);
+    Nodo firma = DescribirFirma(partes, credencial, opciones.X509, opciones.ConservarArbol);
     Nodo& valorDigest = firma.Hijos[0].Hijos[2].Hijos[2];
     Nodo& valorFirma = firma.Hijos[1];
     if (std::strcmp(valorDigest.Nombre, "DigestValue") != 0 || std::strcmp(valorFirma.Nombre, "SignatureValue") != 0)
@@ -1115,7 +1117,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     valorFirma.Texto = partes.SignatureValue;
     Nodo& final_ = firma;
-    final_.Hijos[2].Escrito = &KeyInfoComoTexto(final_.Hijos[2], credencial, opciones.X509, salida, fin);
+    final_.Hijos[2].Escrito =
+        &KeyInfoComoTexto(DescribirKeyInfo(credencial, opciones.X509), credencial, opciones.X509, salida, fin);
     QByteArray texto;
     texto.reserve(4096);
     if (!punto.InicioDeLinea)
