@@ -8,6 +8,7 @@
 //
 // The database server is the test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE (scripts/bench-run),
 // or a throwaway one started (and removed) by this program.
+#include "AplicacionFueraDePantalla.h"
 #include "admin/uDTEComprobantesCLI.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "admin/uQxMails.h"
@@ -35,17 +36,7 @@ namespace {
 
 constexpr int Documentos = 500;
 
-void Aplicacion()
-{
-    static int argc = 1;
-    static char nombre[] = "clientes_bench";
-    static char* argv[] = {nombre, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
+void Aplicacion() { AplicacionFueraDePantalla<QGuiApplication>("clientes_bench"); }
 
 QHash<QString, QString> LeerEstado(const QString& archivo)
 {

@@ -3,6 +3,7 @@
 // QPdfWriter; and the same rows through the Excel export, beside a bare libxlsxwriter loop writing the same values
 // with the same formats. Each reports rows per second. No print server is asked.
 
+#include "AplicacionFueraDePantalla.h"
 #include "controls/UCWDBGridJw.h"
 #include "platform/dataset/MemData.h"
 #include "platform/print/Printers.h"
@@ -25,15 +26,8 @@ constexpr int Filas = 5000;
 
 void Aplicacion()
 {
-    static int argc = 1;
-    static char nombre[] = "componentes_bench";
-    static char* argv[] = {nombre, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        print::SetServer(QStringLiteral("127.0.0.1:1"));
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    AplicacionFueraDePantalla<QApplication>("componentes_bench",
+                                            [] { print::SetServer(QStringLiteral("127.0.0.1:1")); });
 }
 
 struct Tabla {

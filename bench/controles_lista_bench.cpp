@@ -2,6 +2,7 @@
 // of cells, a full scroll of the data grid page by page (each page painted), and one incremental-search key of the
 // lookup combo with its list open. The goals: a page costs the same whatever the row count; a key stays under 10 ms.
 
+#include "AplicacionFueraDePantalla.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char nombre[] = "controles_lista_bench";
-    static char* argv[] = {nombre, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return AplicacionFueraDePantalla<QApplication>("controles_lista_bench"); }
 
 // A table of aFilas rows: a code, a name, a number and an amount.
 std::unique_ptr<TMemData> Tabla(int aFilas)

@@ -2,6 +2,7 @@
 // page, the detail band fed record by record from its token events), beside the same lines drawn straight with
 // QPainter on a QPdfWriter. Both report lines per second. No print server is asked.
 
+#include "AplicacionFueraDePantalla.h"
 #include "platform/print/Printers.h"
 #include "printing/uDrawGraphic.h"
 #include "printing/uPrntDestReporter.h"
@@ -21,15 +22,8 @@ constexpr int PorPagina = 50;
 
 void Aplicacion()
 {
-    static int argc = 1;
-    static char nombre[] = "plantilla_bench";
-    static char* argv[] = {nombre, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        print::SetServer(QStringLiteral("127.0.0.1:1"));
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    AplicacionFueraDePantalla<QGuiApplication>("plantilla_bench",
+                                               [] { print::SetServer(QStringLiteral("127.0.0.1:1")); });
 }
 
 QString Codigo(int i) { return QStringLiteral("ART-%1").arg(i, 5, 10, QChar(u'0')); }

@@ -2,6 +2,7 @@
 // and text on the grid, the stamp) written to a PDF file. No print server is asked (an unreachable one is set), so
 // the figures are the drawing's own.
 
+#include "AplicacionFueraDePantalla.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/Codecs.h"
 #include "printing/uCustomCodBar.h"
@@ -17,15 +18,8 @@ namespace {
 
 void Aplicacion()
 {
-    static int argc = 1;
-    static char nombre[] = "printing_bench";
-    static char* argv[] = {nombre, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        print::SetServer(QStringLiteral("127.0.0.1:1"));
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    AplicacionFueraDePantalla<QGuiApplication>("printing_bench",
+                                               [] { print::SetServer(QStringLiteral("127.0.0.1:1")); });
 }
 
 QString Timbre()

@@ -3,6 +3,7 @@
 // the same text lines and one PDF417 symbol drawn straight with QPainter on a QPdfWriter page. Each iteration is one
 // document; 500 documents per run, each with its own folio and stamp. No print server is asked.
 
+#include "AplicacionFueraDePantalla.h"
 #include "platform/print/Printers.h"
 #include "printing/uCustomCodBar.h"
 #include "printing/uDrawGraphic.h"
@@ -25,15 +26,8 @@ constexpr int Documentos = 500;
 
 void Aplicacion()
 {
-    static int argc = 1;
-    static char nombre[] = "reimpresion_bench";
-    static char* argv[] = {nombre, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        print::SetServer(QStringLiteral("127.0.0.1:1"));
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    AplicacionFueraDePantalla<QGuiApplication>("reimpresion_bench",
+                                               [] { print::SetServer(QStringLiteral("127.0.0.1:1")); });
 }
 
 QString Timbre(int aFolio)

@@ -236,17 +236,12 @@ void BM_SentenciaDelMes(benchmark::State& state)
 }
 BENCHMARK(BM_SentenciaDelMes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same receipts with their VAT row, fetched and walked with nothing else.
-void BM_LecturaDesnuda(benchmark::State& state)
+// Fetches the rows of `sql` and walks them reading two of their cells, with nothing else.
+void LecturaDesnuda(benchmark::State& state, const QString& sql)
 {
     db::Connection& c = ElServidor().Conexion();
     for (auto _ : state) {
-        auto rs = c.OpenRecordset(QStringLiteral(
-            "SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS, GVA12.ESTADO, GVA12.IMPORTE, "
-            "GVA12.IMPORTE_EX, GVA42.NETO_GRAV, GVA42.IMPORTE, GVA42.PORCENTAJE FROM GVA12 JOIN GVA12DE ON "
-            "GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = GVA12.N_COMP LEFT JOIN GVA42 ON GVA42.T_COMP = "
-            "GVA12.T_COMP AND GVA42.N_COMP = GVA12.N_COMP AND GVA42.COD_ALICUO = 1 WHERE GVA12.T_DOC_DTE IN ('39', "
-            "'41') ORDER BY GVA12.FECHA_EMIS, GVA12.N_COMP"));
+        auto rs = c.OpenRecordset(sql);
         int filas = 0;
         for (; !rs->Eof(); rs->MoveNext()) {
             benchmark::DoNotOptimize(rs->Fields(1).Value());
@@ -256,15 +251,28 @@ void BM_LecturaDesnuda(benchmark::State& state)
         state.counters["filas"] = filas;
     }
 }
+
+// The same receipts with their VAT row, fetched and walked with nothing else.
+void BM_LecturaDesnuda(benchmark::State& state)
+{
+    LecturaDesnuda(
+        state,
+        QStringLiteral(
+            "SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS, GVA12.ESTADO, GVA12.IMPORTE, "
+            "GVA12.IMPORTE_EX, GVA42.NETO_GRAV, GVA42.IMPORTE, GVA42.PORCENTAJE FROM GVA12 JOIN GVA12DE ON "
+            "GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = GVA12.N_COMP LEFT JOIN GVA42 ON GVA42.T_COMP = "
+            "GVA12.T_COMP AND GVA42.N_COMP = GVA12.N_COMP AND GVA42.COD_ALICUO = 1 WHERE GVA12.T_DOC_DTE IN ('39', "
+            "'41') ORDER BY GVA12.FECHA_EMIS, GVA12.N_COMP"));
+}
 BENCHMARK(BM_LecturaDesnuda)->Unit(benchmark::kMillisecond);
 
 // The same receipts fetched as plainly but with as many columns as the day query gives (its 28, read from the tables
 // without any figure computed): how much of the query's cost is only the width of its rows.
 void BM_LecturaDesnudaMismasColumnas(benchmark::State& state)
 {
-    db::Connection& c = ElServidor().Conexion();
-    for (auto _ : state) {
-        auto rs = c.OpenRecordset(QStringLiteral(
+    LecturaDesnuda(
+        state,
+        QStringLiteral(
             "SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS, GVA12.ESTADO, GVA12.IMPORTE, "
             "GVA12.IMPORTE_EX, GVA12.IMPORTE_GR, GVA12.IMPORTE_IV, GVA12.COD_CLIENT, GVA12.DOC_ELECTR, GVA12.MON_CTE, "
             "GVA12.COTIZ, GVA12.SERV_DESDE, GVA12.SERV_HASTA, GVA12.SUCURS_SII, GVA12.DTE_ANU, GVA12.FOLIO_ANU, "
@@ -273,14 +281,6 @@ void BM_LecturaDesnudaMismasColumnas(benchmark::State& state)
             "GVA12DE.T_COMP = GVA12.T_COMP AND GVA12DE.N_COMP = GVA12.N_COMP LEFT JOIN GVA42 ON GVA42.T_COMP = "
             "GVA12.T_COMP AND GVA42.N_COMP = GVA12.N_COMP AND GVA42.COD_ALICUO = 1 WHERE GVA12.T_DOC_DTE IN ('39', "
             "'41') ORDER BY GVA12.FECHA_EMIS, GVA12.N_COMP"));
-        int filas = 0;
-        for (; !rs->Eof(); rs->MoveNext()) {
-            benchmark::DoNotOptimize(rs->Fields(1).Value());
-            benchmark::DoNotOptimize(rs->Fields(7).Value());
-            ++filas;
-        }
-        state.counters["filas"] = filas;
-    }
 }
 BENCHMARK(BM_LecturaDesnudaMismasColumnas)->Unit(benchmark::kMillisecond);
 

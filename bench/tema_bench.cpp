@@ -2,6 +2,7 @@
 // 500 controls (edits, numeric edits, combos, labels, memos, panels holding them, a grid), the way each base form
 // styles itself before it shows. Runs offscreen.
 
+#include "AplicacionFueraDePantalla.h"
 #include "controls/UCWCombo.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWNumEdit.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char nombre[] = "tema_bench";
-    static char* argv[] = {nombre, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return AplicacionFueraDePantalla<QApplication>("tema_bench"); }
 
 // A form of aControles controls: panels of ten controls each.
 std::unique_ptr<QWidget> Formulario(int aControles)

@@ -333,67 +333,20 @@ TReglasRecordadas& LasReglas()
     return r;
 }
 
-// Where the answers a thread has used stand in the shared table: an open table keyed by the name's address, looked
-// up without a lock. The answers themselves are the shared ones, which never change once made.
-class TReglasVistas {
-public:
-    const TReglaElemento* Buscar(const TClaveRegla& Clave) const
-    {
-        for (size_t i = Posicion(Clave);; i = (i + 1) & (FEntradas.size() - 1)) {
-            const TEntrada& e = FEntradas[i];
-            if (!e.Regla)
-                return nullptr;
-            if (e.Clave == Clave)
-                return e.Regla;
-        }
-    }
-    void Agregar(const TClaveRegla& Clave, const TReglaElemento* Regla)
-    {
-        if (2 * (FCuantas + 1) > FEntradas.size()) {
-            std::vector<TEntrada> anteriores(FEntradas.size() * 2);
-            anteriores.swap(FEntradas);
-            FCuantas = 0;
-            for (const TEntrada& e : anteriores)
-                if (e.Regla)
-                    Agregar(e.Clave, e.Regla);
-        }
-        size_t i = Posicion(Clave);
-        while (FEntradas[i].Regla)
-            i = (i + 1) & (FEntradas.size() - 1);
-        FEntradas[i] = TEntrada{Clave, Regla};
-        ++FCuantas;
-    }
-
-private:
-    struct TEntrada {
-        TClaveRegla Clave{nullptr, 0, 0};
-        const TReglaElemento* Regla = nullptr;
-    };
-    size_t Posicion(const TClaveRegla& Clave) const
-    {
-        const quint64 h = (quint64(quintptr(Clave.Tag)) ^ (quint64(quint32(Clave.Seccion)) << 48) ^
-                           (quint64(quint32(Clave.Tipo)) << 32)) *
-                          0x9E3779B97F4A7C15ull;
-        return size_t(h >> 32) & (FEntradas.size() - 1);
-    }
-    std::vector<TEntrada> FEntradas = std::vector<TEntrada>(256);  // a power of two, at most half full
-    size_t FCuantas = 0;
-};
-
 const TReglaElemento& ReglaFija(const char16_t* Tag, enumSeccion Seccion, int Tipo)
 {
-    // Each thread keeps where the answers it has used stand, so the shared lock is taken once per name and thread,
-    // not once per element written.
-    thread_local TReglasVistas vistas;
+    // Each thread keeps where the answers it has used stand (the shared ones, which never move or change once made),
+    // so the shared lock is taken once per name and thread, not once per element written.
+    thread_local std::unordered_map<TClaveRegla, const TReglaElemento*, THashClaveRegla> vistas;
     const TClaveRegla clave{Tag, int(Seccion), Tipo};
-    if (const TReglaElemento* vista = vistas.Buscar(clave))
-        return *vista;
+    if (const auto vista = vistas.find(clave); vista != vistas.end())
+        return *vista->second;
     TReglasRecordadas& r = LasReglas();
     std::lock_guard<std::mutex> g(r.Cerrojo);
     auto it = r.Fijas.find(clave);
     if (it == r.Fijas.end())
         it = r.Fijas.emplace(clave, BuscarRegla(r.Tabla, Seccion, Tipo, QString::fromUtf16(Tag))).first;
-    vistas.Agregar(clave, &it->second);
+    vistas.emplace(clave, &it->second);
     return it->second;
 }
 

@@ -376,6 +376,16 @@ template <class... T> std::vector<Nodo> Hijos(T&&... hijos)
     return v;
 }
 
+// True when KeyInfo comes out the same for the values `a` and `b` with the X509Data wanted (the issuer, serial number
+// and subject show only in the full X509Data).
+bool MismaKeyInfo(const Credencial::DatosKeyInfo& a, const Credencial::DatosKeyInfo& b, ContenidoX509 x509)
+{
+    const bool nombres = x509 == ContenidoX509::SoloCertificado ||
+                         (a.Emisor == b.Emisor && a.NumeroSerie == b.NumeroSerie && a.Sujeto == b.Sujeto);
+    return nombres && a.CertificadoBase64 == b.CertificadoBase64 && a.ModuloBase64 == b.ModuloBase64 &&
+           a.ExponenteBase64 == b.ExponenteBase64;
+}
+
 // The description of KeyInfo depends only on the credential's values and the X509Data wanted: each thread keeps its
 // last one.
 const Nodo& DescribirKeyInfo(const Credencial& c, ContenidoX509 x509)
@@ -387,11 +397,7 @@ const Nodo& DescribirKeyInfo(const Credencial& c, ContenidoX509 x509)
     };
     thread_local Descrito ultimo;
     const Credencial::DatosKeyInfo& k = c.KeyInfo();
-    const bool sirve = ultimo.KeyInfo && ultimo.X509 == x509 && ultimo.Valores.Emisor == k.Emisor &&
-                       ultimo.Valores.NumeroSerie == k.NumeroSerie && ultimo.Valores.Sujeto == k.Sujeto &&
-                       ultimo.Valores.CertificadoBase64 == k.CertificadoBase64 &&
-                       ultimo.Valores.ModuloBase64 == k.ModuloBase64 &&
-                       ultimo.Valores.ExponenteBase64 == k.ExponenteBase64;
+    const bool sirve = ultimo.KeyInfo && ultimo.X509 == x509 && MismaKeyInfo(ultimo.Valores, k, x509);
     if (!sirve) {
         std::vector<Nodo> x509Data;
         if (x509 == ContenidoX509::EmisorSerieSujetoYCertificado) {
@@ -449,13 +455,7 @@ struct KeyInfoEscrito {
 
     bool Sirve(const Credencial::DatosKeyInfo& k, ContenidoX509 x509, Salida salida, const QByteArray& fin) const
     {
-        if (Texto.isEmpty() || X509 != x509 || Enc != salida || Fin != fin)
-            return false;
-        const bool nombres =
-            x509 == ContenidoX509::SoloCertificado ||
-            (Valores.Emisor == k.Emisor && Valores.NumeroSerie == k.NumeroSerie && Valores.Sujeto == k.Sujeto);
-        return nombres && Valores.CertificadoBase64 == k.CertificadoBase64 && Valores.ModuloBase64 == k.ModuloBase64 &&
-               Valores.ExponenteBase64 == k.ExponenteBase64;
+        return !Texto.isEmpty() && X509 == x509 && Enc == salida && Fin == fin && MismaKeyInfo(Valores, k, x509);
     }
 };
 

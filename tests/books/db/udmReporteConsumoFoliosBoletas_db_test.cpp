@@ -11,6 +11,7 @@
 #include "platform/dataset/DataSet.h"
 
 #include "CertificadoLibros.h"
+#include "FilasDataSet.h"
 #include "PgTestDatabase.h"
 #include "../../dte/ValidacionXml_support.h"
 
@@ -493,20 +494,6 @@ QString ConsultaAnteriorDeReporte(double IdReporte)
                           "GVA42.N_COMP ) LEFT JOIN GVA07 ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = "
                           "GVA07.N_COMP_CAN JOIN GVA16 ON 5 = 5 WHERE ID_REPORTES_CONSUMO_FOLIOS = ") +
            TextoIdLibro(IdReporte);
-}
-
-// Every row of the dataset as "column=value|...", sorted (rows of one document with two rates tie in the order).
-QStringList TodasLasFilas(TDataSet& d)
-{
-    QStringList filas;
-    for (d.First(); !d.Eof(); d.Next()) {
-        QStringList campos;
-        for (int i = 0; i < d.FieldCount(); ++i)
-            campos << d.Fields(i)->FieldName().toUpper() + u'=' + d.Fields(i)->AsString();
-        filas << campos.join(u'|');
-    }
-    filas.sort();
-    return filas;
 }
 
 }  // namespace

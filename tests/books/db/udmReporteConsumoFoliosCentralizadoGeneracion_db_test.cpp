@@ -11,6 +11,7 @@
 #include "platform/dataset/DataSet.h"
 
 #include "CertificadoLibros.h"
+#include "FilasDataSet.h"
 #include "PgTestDatabase.h"
 #include "../../dte/ValidacionXml_support.h"
 
@@ -324,19 +325,6 @@ QString ConsultaAnteriorDeReporte(const QString& Rut, double IdReporte)
                "FROM CTA04 WHERE COD_ALICUO = 1 ) AS CTA04 ON ( CTA02.T_COMP = CTA04.T_COMP AND CTA02.N_COMP = "
                "CTA04.N_COMP AND CTA02.NRO_SUCURS = CTA04.NRO_SUCURS ) WHERE ID_CTA_REPORTES_CONSUMO_FOLIOS = ") +
            TextoIdLibro(IdReporte);
-}
-
-QStringList TodasLasFilas(TDataSet& d)
-{
-    QStringList filas;
-    for (d.First(); !d.Eof(); d.Next()) {
-        QStringList campos;
-        for (int i = 0; i < d.FieldCount(); ++i)
-            campos << d.Fields(i)->FieldName().toUpper() + u'=' + d.Fields(i)->AsString();
-        filas << campos.join(u'|');
-    }
-    filas.sort();
-    return filas;
 }
 
 // The rows without those of the number branches 1 and 2 share.

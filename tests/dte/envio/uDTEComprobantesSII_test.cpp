@@ -71,6 +71,19 @@ protected:
         return Valor(QStringLiteral("SELECT %1 FROM %2 WHERE N_COMP = '%3'").arg(col, tabla, ncomp));
     }
 
+    // The user's certificate for today (the clock says 26/02/2021), its password as hexadecimal text.
+    void CertificadoDelUsuario()
+    {
+        QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+        ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+        db::Parameter certif;
+        certif.Value = Variant(pfx.readAll());
+        Con->Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
+                                    "FECHA_HAS) VALUES (1, 'PRUEBA', '012345678-5', '7072756562612D31323334', ?, "
+                                    "'20210101', '20211231')"),
+                     {certif});
+    }
+
     db::Connection* Con = nullptr;
     TCustomADODataSet Consulta;
 };
@@ -326,16 +339,22 @@ public:
     QString GetDatabaseName() override { return QStringLiteral("dbPrueba"); }
 };
 
+// The logged user of these tests for the scope of one test.
+struct UsuarioDePrueba {
+    UsuarioDePrueba()
+    {
+        SetFabricaInicializacion([] { return CrearInicializacion<EntornoUsuario>(); });
+    }
+    ~UsuarioDePrueba()
+    {
+        LiberarInicializacion();
+        SetFabricaInicializacion({});
+    }
+};
+
 TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnceAndSignsTheCustomerCopyWithTheUsersCertificate)
 {
-    SetFabricaInicializacion([] { return CrearInicializacion<EntornoUsuario>(); });
-    struct Liberar {
-        ~Liberar()
-        {
-            LiberarInicializacion();
-            SetFabricaInicializacion({});
-        }
-    } liberar;
+    const UsuarioDePrueba usuario;
     Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, ETAPA_DE, RES_SII, FEC_INS_DE) VALUES ('0076543210-3', 'C', 80, "
                        "'2014-08-22')"));
     Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, CUIT) VALUES (1, 'CLI001', '011111111-1')"));
@@ -345,15 +364,7 @@ TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnceAndSignsTheCustomerCopyWit
     Sql(QStringLiteral("UPDATE GVA12 SET COD_CLIENT = 'CLI001'"));
     Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, IMG_TYP = 'imagen', "
                        "XML_COMP = '<DTE version=\"1.0\"><Documento ID=\"F7T33\"/></DTE>'"));
-    // The user's certificate for today (the clock says 26/02/2021), its password as hexadecimal text.
-    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
-    db::Parameter certif;
-    certif.Value = Variant(pfx.readAll());
-    Con->Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
-                                "FECHA_HAS) VALUES (1, 'PRUEBA', '012345678-5', '7072756562612D31323334', ?, "
-                                "'20210101', '20211231')"),
-                 {certif});
+    ASSERT_NO_FATAL_FAILURE(CertificadoDelUsuario());
 
     auto item = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"));
     EXPECT_EQ(item->Folio(), 7);
@@ -400,14 +411,7 @@ TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnceAndSignsTheCustomerCopyWit
 
 TEST_F(CompSIITest, OneRunReadsTheCertificateOnceAndTheNextRunReadsTheRowAgain)
 {
-    SetFabricaInicializacion([] { return CrearInicializacion<EntornoUsuario>(); });
-    struct Liberar {
-        ~Liberar()
-        {
-            LiberarInicializacion();
-            SetFabricaInicializacion({});
-        }
-    } liberar;
+    const UsuarioDePrueba usuario;
     Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, ETAPA_DE, RES_SII, FEC_INS_DE) VALUES ('0076543210-3', 'C', 80, "
                        "'2014-08-22')"));
     Sql(QStringLiteral(
@@ -416,14 +420,7 @@ TEST_F(CompSIITest, OneRunReadsTheCertificateOnceAndTheNextRunReadsTheRowAgain)
     Venta(2, QStringLiteral("FAC"), QStringLiteral("A0000100000008"), QStringLiteral("33"));
     Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, IMG_TYP = 'imagen', "
                        "XML_COMP = '<DTE version=\"1.0\"><Documento ID=\"F7T33\"/></DTE>'"));
-    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
-    db::Parameter certif;
-    certif.Value = Variant(pfx.readAll());
-    Con->Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
-                                "FECHA_HAS) VALUES (1, 'PRUEBA', '012345678-5', '7072756562612D31323334', ?, "
-                                "'20210101', '20211231')"),
-                 {certif});
+    ASSERT_NO_FATAL_FAILURE(CertificadoDelUsuario());
 
     // The copies of one run, each read with the list alive: one read of the certificate for all of them.
     auto corrida = [&](QStringList& copias) {

@@ -1,0 +1,20 @@
+#pragma once
+// Every row of a dataset as one comparable text, for the tests that compare what two queries give.
+
+#include "platform/dataset/DataSet.h"
+
+#include <QStringList>
+
+// Every row of the dataset as "column=value|...", sorted (rows of one document with two rates tie in the order).
+inline QStringList TodasLasFilas(TDataSet& d)
+{
+    QStringList filas;
+    for (d.First(); !d.Eof(); d.Next()) {
+        QStringList campos;
+        for (int i = 0; i < d.FieldCount(); ++i)
+            campos << d.Fields(i)->FieldName().toUpper() + u'=' + d.Fields(i)->AsString();
+        filas << campos.join(u'|');
+    }
+    filas.sort();
+    return filas;
+}
