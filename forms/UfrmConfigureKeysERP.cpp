@@ -16,7 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QMenu>
+#include <QCloseEvent>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,12 +34,6 @@ QString DescripcionAccion(const QAction& a)
         texto.remove(i, 1);
     return texto.isEmpty() ? a.objectName() : texto;
 }
-
-class TCursorEspera {
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -70,17 +68,57 @@ bool TListaTeclas::Borrar(int aFila)
     return true;
 }
 
-void TListaTeclas::Asignar(int aFila, QKeyCombination aTeclas)
+void TListaTeclas::Asignar(int aFila, QKeyCombination aTeclas, const QList<const TListaTeclas*>& aOtras)
 {
     if (aFila < 0 || aFila >= Filas.size())
         return;
     const QString texto = ShortCutToText(aTeclas).trimmed();
-    if (!texto.isEmpty())
+    if (!texto.isEmpty()) {
         for (int i = 0; i < Filas.size(); ++i)
             if (i != aFila && Filas[i].Teclas == texto)
                 throw Exception(MensajeTeclaDuplicada(Filas[i].Descripcio, texto));
+        for (const TListaTeclas* otra : aOtras)
+            for (const TFilaAccionTeclas& f : otra->Filas)
+                if (f.Teclas == texto)
+                    throw Exception(MensajeTeclaDuplicada(f.Descripcio, texto));
+    }
     Filas[aFila].Teclas = texto;
     Filas[aFila].Modificado = true;
+}
+
+void TListaTeclas::LlenarAdicional(const QList<TFilaAdicional>& aFilas, const QString& aClasificacion)
+{
+    Filas.clear();
+    for (const TFilaAdicional& a : aFilas) {
+        TFilaAccionTeclas f;
+        f.Accion = a.Accion.isEmpty() ? aClasificacion + a.Codigo : a.Accion;
+        f.Descripcio = a.Descripcion;
+        f.Codigo = a.Codigo;
+        f.Teclas = a.Teclas;
+        Filas << f;
+    }
+}
+
+// --- TListaAdicionalPage --------------------------------------------------------------------------------------------
+
+TItemPage& TListaAdicionalPage::Add(std::unique_ptr<TItemPage> aItem)
+{
+    FItems.push_back(std::move(aItem));
+    return *FItems.back();
+}
+
+int TListaAdicionalPage::ObtenerIndice(const QString& aDescripcion) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[i]->Descripcion == aDescripcion)
+            return i;
+    return -1;
+}
+
+TItemPage* TListaAdicionalPage::ObtenerItem(const QString& aDescripcion) const
+{
+    const int i = ObtenerIndice(aDescripcion);
+    return i < 0 ? nullptr : FItems[i].get();
 }
 
 void TListaTeclas::Escribir(TConfigureKeys& aKeys, const QString& aOwnerKey)
@@ -120,7 +158,8 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget* aOwner, QString aIDOwner, QL
     : TfrmAncestroProcesoERP(aOwner), FOwnerIDConfigKey(std::move(aIDOwner)), FActionList(std::move(aActionList))
 {
     setWindowTitle(QStringLiteral("Configuración de teclas"));
-    for (QAction* a : {actEliminar, actBuscar, actNuevo, actFirst, actPrior, actNext, actLast, actActualizar})
+    for (QAction* a :
+         {actConfigurarTeclas, actEliminar, actBuscar, actNuevo, actFirst, actPrior, actNext, actLast, actActualizar})
         a->setVisible(false);
     actValoresAnteriores = new QAction(QStringLiteral("Restaurar teclas "), this);
     actValoresAnteriores->setObjectName(QStringLiteral("actValoresAnteriores"));
@@ -140,12 +179,24 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget* aOwner, QString aIDOwner, QL
             } catch (const std::exception& e) {
                 ManagedLog().Write(ltError,
                                    QStringLiteral("TfrmConfigureKeysERP: %1").arg(QString::fromUtf8(e.what())));
-                KolvyMessageBoxActiveForm(QString::fromUtf8(e.what()), QApplication::applicationName(), 0x10);
+                KolvyMessageBoxActiveForm(QString::fromUtf8(e.what()), TituloAplicacion(), 0x10);
             }
         };
     };
     connect(actValoresAnteriores, &QAction::triggered, this, protegido(&TfrmConfigureKeysERP::RestaurarForm));
     connect(actValoresAnteriorSistema, &QAction::triggered, this, protegido(&TfrmConfigureKeysERP::RestaurarSistema));
+
+    actVerTeclasArticulos = new QAction(QStringLiteral("Teclas &Artículos"), this);
+    actVerTeclasArticulos->setObjectName(QStringLiteral("actVerTeclasArticulos"));
+    actVerTeclasArticulos->setVisible(false);
+    RegistrarAccion(actVerTeclasArticulos);
+    MenuVer()->addSeparator();
+    MenuVer()->addActions({actVerTeclasGenerales, actVerTeclasArticulos});
+    connect(actVerTeclasGenerales, &QAction::triggered, this, [this] { FPaginas->setCurrentIndex(0); });
+    connect(actVerTeclasArticulos, &QAction::triggered, this, [this] {
+        if (const int i = FAdicionalPage.ObtenerIndice(QStringLiteral("Artículos")); i >= 0)
+            FPaginas->setCurrentWidget(FAdicionalPage.GetItem(i).GrillaAsociada->parentWidget());
+    });
 
     auto* central = new QWidget(this);
     auto* capa = new QVBoxLayout(central);
@@ -160,17 +211,32 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget* aOwner, QString aIDOwner, QL
         new QLabel(QStringLiteral("Seleccione la acción e ingrese el conjunto de teclas a asignar:"), central);
     titulo->setObjectName(QStringLiteral("lblTitle"));
     capa->addWidget(titulo);
-    FLista = new QTreeWidget(central);
+    FPaginas = new QTabWidget(central);
+    FPaginas->setObjectName(QStringLiteral("PageControl"));
+    FPaginas->setTabPosition(QTabWidget::East);
+    auto* general = new QWidget(FPaginas);
+    general->setObjectName(QStringLiteral("TsGeneral"));
+    auto* capaGeneral = new QVBoxLayout(general);
+    capaGeneral->setContentsMargins(0, 0, 0, 0);
+    FLista = new QTreeWidget(general);
     FLista->setObjectName(QStringLiteral("lbxAcciones"));
     FLista->setRootIsDecorated(false);
     FLista->setColumnCount(3);
     FLista->setHeaderLabels({QStringLiteral("Descripción"), QStringLiteral("Teclas rápidas"), QString()});
     FLista->setColumnHidden(2, true);
     FLista->header()->resizeSection(0, 456);
-    capa->addWidget(FLista);
+    capaGeneral->addWidget(FLista);
+    FPaginas->addTab(general, QStringLiteral("General"));
+    capa->addWidget(FPaginas);
     setCentralWidget(central);
     resize(680, 480);
     connect(FBusqueda, &QLineEdit::textChanged, this, [this] { Filtrar(); });
+    connect(FBusqueda, &QLineEdit::returnPressed, this, [this] { ElegirBusqueda(); });
+    // Changing pages empties the search and gives it the focus.
+    connect(FPaginas, &QTabWidget::currentChanged, this, [this] {
+        FBusqueda->clear();
+        FBusqueda->setFocus();
+    });
 }
 
 TConfigureKeys& TfrmConfigureKeysERP::K()
@@ -182,62 +248,165 @@ TConfigureKeys& TfrmConfigureKeysERP::K()
     return *Keys;
 }
 
+TItemPage& TfrmConfigureKeysERP::AddPage(const QString& aDescripcion, const QString& aClasificacion,
+                                         const QString& aFormAsociado, const QString& aLookup, int aIndice,
+                                         QList<QAction*>* aActlst, QObject* aDuenoAcciones,
+                                         std::function<void(QAction*)> aOnExecute,
+                                         std::function<void(QAction*)> aOnUpdate)
+{
+    auto item = std::make_unique<TItemPage>();
+    item->Descripcion = aDescripcion;
+    item->Clasificacion = aClasificacion;
+    item->FormAsociado = aFormAsociado;
+    item->Lookup = aLookup;
+    item->indice = aIndice;
+    item->Actlst = aActlst;
+    item->DuenoAcciones = aDuenoAcciones;
+    item->OnExecute = std::move(aOnExecute);
+    item->OnUpdate = std::move(aOnUpdate);
+    auto* pagina = new QWidget(FPaginas);
+    auto* capa = new QVBoxLayout(pagina);
+    capa->setContentsMargins(0, 0, 0, 0);
+    item->GrillaAsociada = new QTreeWidget(pagina);
+    item->GrillaAsociada->setObjectName(QStringLiteral("lbxArticulos%1").arg(FAdicionalPage.Count()));
+    item->GrillaAsociada->setRootIsDecorated(false);
+    ConfigureGrilla(item->GrillaAsociada, aLookup);
+    capa->addWidget(item->GrillaAsociada);
+    FPaginas->insertTab(std::clamp(aIndice, 1, FPaginas->count()), pagina, aDescripcion);
+    if (aDescripcion == QStringLiteral("Artículos"))
+        actVerTeclasArticulos->setVisible(true);
+    return FAdicionalPage.Add(std::move(item));
+}
+
+void TfrmConfigureKeysERP::ConfigureGrilla(QTreeWidget* aTreeList, const QString&)
+{
+    // Code, description (as wide as the general list's), keys, and the hidden action.
+    aTreeList->setColumnCount(4);
+    aTreeList->setHeaderLabels(
+        {QStringLiteral("Código"), QStringLiteral("Descripción"), QStringLiteral("Teclas Rápidas"), QString()});
+    aTreeList->header()->resizeSection(1, 456);
+    aTreeList->header()->resizeSection(2, 150);
+    aTreeList->setColumnHidden(3, true);
+}
+
 void TfrmConfigureKeysERP::FormShow()
 {
     TfrmAncestroProcesoERP::FormShow();
     LlenarListas();
+    ActOnScreenNumPad->setVisible(false);
+    ActPopUp->setVisible(false);
     FBusqueda->setFocus();
+    DefaultControl = FBusqueda;
 }
 
 void TfrmConfigureKeysERP::LlenarListas()
 {
     FTeclas.Llenar(FActionList, K(), FOwnerIDConfigKey);
+    // The actions of an article page are listed on their page, not among the general ones.
+    for (int i = 0; i < FAdicionalPage.Count(); ++i) {
+        TItemPage& p = FAdicionalPage.GetItem(i);
+        if (p.Actlst)
+            FTeclas.Filas.removeIf([&p](const TFilaAccionTeclas& f) { return p.Actlst->contains(f.Objeto.data()); });
+        p.Teclas.LlenarAdicional(K().GetAdicionalQuery(p.FormAsociado, p.Lookup, p.Clasificacion), p.Clasificacion);
+        Pintar(p.GrillaAsociada, p.Teclas);
+    }
     Pintar();
     if (FLista->topLevelItemCount() > 0)
         FLista->setCurrentItem(FLista->topLevelItem(0));
 }
 
-void TfrmConfigureKeysERP::Pintar()
+void TfrmConfigureKeysERP::Pintar() { Pintar(FLista, FTeclas); }
+
+void TfrmConfigureKeysERP::Pintar(QTreeWidget* aGrilla, const TListaTeclas& aLista)
 {
-    const int actual = FLista->currentItem() ? FLista->indexOfTopLevelItem(FLista->currentItem()) : -1;
-    FLista->clear();
-    for (const TFilaAccionTeclas& f : FTeclas.Filas)
-        new QTreeWidgetItem(FLista, {f.Descripcio, f.Teclas, f.Accion});
-    if (actual >= 0 && actual < FLista->topLevelItemCount())
-        FLista->setCurrentItem(FLista->topLevelItem(actual));
+    const int actual = aGrilla->currentItem() ? aGrilla->indexOfTopLevelItem(aGrilla->currentItem()) : -1;
+    aGrilla->clear();
+    for (const TFilaAccionTeclas& f : aLista.Filas)
+        if (aGrilla == FLista)
+            new QTreeWidgetItem(aGrilla, {f.Descripcio, f.Teclas, f.Accion});
+        else
+            new QTreeWidgetItem(aGrilla, {f.Codigo, f.Descripcio, f.Teclas, f.Accion});
+    if (actual >= 0 && actual < aGrilla->topLevelItemCount())
+        aGrilla->setCurrentItem(aGrilla->topLevelItem(actual));
     Filtrar();
+}
+
+QTreeWidget* TfrmConfigureKeysERP::GrillaActual() const
+{
+    for (int i = 0; i < FAdicionalPage.Count(); ++i)
+        if (FAdicionalPage.GetItem(i).GrillaAsociada->parentWidget() == FPaginas->currentWidget())
+            return FAdicionalPage.GetItem(i).GrillaAsociada;
+    return FLista;
+}
+
+TListaTeclas& TfrmConfigureKeysERP::TeclasActuales()
+{
+    for (int i = 0; i < FAdicionalPage.Count(); ++i)
+        if (FAdicionalPage.GetItem(i).GrillaAsociada == GrillaActual())
+            return FAdicionalPage.GetItem(i).Teclas;
+    return FTeclas;
 }
 
 void TfrmConfigureKeysERP::Filtrar()
 {
+    // The rows whose description or keys hold the search text, without regard to case.
+    QTreeWidget* grilla = GrillaActual();
+    const int desc = grilla == FLista ? 0 : 1;
     const QString texto = FBusqueda->text();
-    for (int i = 0; i < FLista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = FLista->topLevelItem(i);
-        item->setHidden(!texto.isEmpty() && !item->text(0).contains(texto, Qt::CaseInsensitive) &&
-                        !item->text(1).contains(texto, Qt::CaseInsensitive));
+    for (int i = 0; i < grilla->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = grilla->topLevelItem(i);
+        item->setHidden(!texto.isEmpty() && !item->text(desc).contains(texto, Qt::CaseInsensitive) &&
+                        !item->text(desc + 1).contains(texto, Qt::CaseInsensitive));
     }
+}
+
+void TfrmConfigureKeysERP::ElegirBusqueda()
+{
+    QTreeWidget* grilla = GrillaActual();
+    QTreeWidgetItem* elegido = nullptr;
+    for (int i = 0; i < grilla->topLevelItemCount() && !elegido; ++i)
+        if (!grilla->topLevelItem(i)->isHidden())
+            elegido = grilla->topLevelItem(i);
+    if (!elegido)
+        return;
+    (grilla == FLista ? EncontroAccion : EncontroArticulo) = true;
+    // The filter goes off; the chosen row stays focused, and the list takes the focus.
+    FBusqueda->clear();
+    grilla->setCurrentItem(elegido);
+    grilla->scrollToItem(elegido);
+    grilla->setFocus();
+    EncontroAccion = EncontroArticulo = false;
 }
 
 bool TfrmConfigureKeysERP::TeclaEnLista(QKeyCombination aTecla)
 {
-    QTreeWidgetItem* item = FLista->currentItem();
+    QTreeWidget* grilla = GrillaActual();
+    TListaTeclas& teclas = TeclasActuales();
+    QTreeWidgetItem* item = grilla->currentItem();
     if (!item)
         return false;
-    const int fila = FLista->indexOfTopLevelItem(item);
+    const int fila = grilla->indexOfTopLevelItem(item);
     switch (ClasificarTecla(aTecla)) {
     case TCapturaTecla::Ignorar:
         return false;
     case TCapturaTecla::Borrar:
-        if (FTeclas.Borrar(fila)) {
+        if (teclas.Borrar(fila)) {
             SetModoEdit(true);
-            Pintar();
+            Pintar(grilla, teclas);
         }
         return true;
     case TCapturaTecla::Asignar: {
-        TCursorEspera espera;
-        FTeclas.Asignar(fila, aTecla);  // a duplicate raises; the row keeps its keys
+        TCursorEspera espera(*this);
+        // Every other list counts for the duplicates.
+        QList<const TListaTeclas*> otras;
+        if (&teclas != &FTeclas)
+            otras << &FTeclas;
+        for (int i = 0; i < FAdicionalPage.Count(); ++i)
+            if (&FAdicionalPage.GetItem(i).Teclas != &teclas)
+                otras << &FAdicionalPage.GetItem(i).Teclas;
+        teclas.Asignar(fila, aTecla, otras);  // a duplicate raises; the row keeps its keys
         SetModoEdit(true);
-        Pintar();
+        Pintar(grilla, teclas);
         return true;
     }
     }
@@ -246,26 +415,71 @@ bool TfrmConfigureKeysERP::TeclaEnLista(QKeyCombination aTecla)
 
 bool TfrmConfigureKeysERP::eventFilter(QObject* aObjeto, QEvent* aEvento)
 {
-    if (aObjeto == FLista && aEvento->type() == QEvent::KeyPress) {
+    if (aObjeto == GrillaActual() && aEvento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(aEvento);
         try {
             if (TeclaEnLista(k->keyCombination()))
                 return true;
         } catch (const std::exception& e) {
-            KolvyMessageBoxActiveForm(QString::fromUtf8(e.what()), QApplication::applicationName(), 0x10);
+            KolvyMessageBoxActiveForm(QString::fromUtf8(e.what()), TituloAplicacion(), 0x10);
             return true;
         }
     }
     return TfrmAncestroProcesoERP::eventFilter(aObjeto, aEvento);
 }
 
-void TfrmConfigureKeysERP::AceptarDatos() { FTeclas.Guardar(K(), FOwnerIDConfigKey); }
+void TfrmConfigureKeysERP::AceptarDatos()
+{
+    // The general list and every article page, in one transaction.
+    TdmConfigureKeys& dm = K().Datamodule();
+    dm.OnScrollActions = [this] {
+        FTeclas.Escribir(K(), FOwnerIDConfigKey);
+        for (int i = 0; i < FAdicionalPage.Count(); ++i)
+            FAdicionalPage.GetItem(i).Teclas.Escribir(K(), FAdicionalPage.GetItem(i).FormAsociado);
+    };
+    struct TSoltar {
+        TdmConfigureKeys& Dm;
+        ~TSoltar() { Dm.OnScrollActions = nullptr; }
+    } soltar{dm};
+    dm.Grabar();
+    for (TFilaAccionTeclas& f : FTeclas.Filas)
+        f.Modificado = false;
+    for (int i = 0; i < FAdicionalPage.Count(); ++i)
+        for (TFilaAccionTeclas& f : FAdicionalPage.GetItem(i).Teclas.Filas)
+            f.Modificado = false;
+    K().InicializarFormTeclas();
+}
 
 void TfrmConfigureKeysERP::CancelarDatos() { LlenarListas(); }
 
+void TfrmConfigureKeysERP::ReconstruirAccionesAdicionales()
+{
+    for (int i = 0; i < FAdicionalPage.Count(); ++i) {
+        TItemPage& p = FAdicionalPage.GetItem(i);
+        if (!p.Actlst || p.Lookup.trimmed().toUpper() != QLatin1String("STA11"))
+            continue;
+        K().GetAdicionalShortCuts(*p.Actlst, p.DuenoAcciones, p.FormAsociado, p.Lookup, p.Clasificacion,
+                                  QStringLiteral("Cod_Articu"), QStringLiteral("Descripcio"), p.OnExecute, p.OnUpdate);
+    }
+}
+
+void TfrmConfigureKeysERP::closeEvent(QCloseEvent* aEvento)
+{
+    try {
+        if (FAdicionalPage.Count() > 0)
+            ReconstruirAccionesAdicionales();
+    } catch (const std::exception& e) {
+        ManagedLog().Write(
+            ltError,
+            QStringLiteral("TfrmConfigureKeysERP.ReconstruirAccionesAdicionales: %1").arg(QString::fromUtf8(e.what())));
+        KolvyMessageBoxActiveForm(QString::fromUtf8(e.what()), TituloAplicacion(), 0x10);
+    }
+    TfrmAncestroProcesoERP::closeEvent(aEvento);
+}
+
 void TfrmConfigureKeysERP::RestaurarForm()
 {
-    TCursorEspera espera;
+    TCursorEspera espera(*this);
     K().RestaurarTeclas(FOwnerIDConfigKey);
     K().GetShortCuts(FActionList, FOwnerIDConfigKey);
     LlenarListas();
@@ -273,10 +487,10 @@ void TfrmConfigureKeysERP::RestaurarForm()
 
 void TfrmConfigureKeysERP::RestaurarSistema()
 {
-    if (KolvyMessageBoxActiveForm(QStringLiteral("¿Restaura las Teclas Rápidas Por Defecto?."),
-                                  QApplication::applicationName(), 4 /* Yes/No */) != 6)
+    if (KolvyMessageBoxActiveForm(QStringLiteral("¿Restaura las Teclas Rápidas Por Defecto?."), TituloAplicacion(),
+                                  4 /* Yes/No */) != 6)
         return;
-    TCursorEspera espera;
+    TCursorEspera espera(*this);
     K().RestaurarTeclas(QString());
     K().GetShortCuts(FActionList, FOwnerIDConfigKey);
     LlenarListas();

@@ -11,6 +11,11 @@
 #include "forms/udmConfigureKeys.h"
 #include "forms/uGanchosFormPrincipal.h"
 #include "forms/uQxKeyboard.h"
+#include "forms/Qx.Share.ThreadedSplash.h"
+#include "gui/UInternacionalizacion.h"
+#include "gui/uAdministraVentanas.h"
+#include "gui/ufrmKolvySplash.h"
+#include "controls/uLockWindowUpdate.h"
 #include "forms/uShortcutToTextJW.h"
 #include "controls/uControlesEntorno.h"
 #include "foundation/uLogueoJW.h"
@@ -27,6 +32,7 @@
 #include "platform/dataset/MemData.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Params.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
@@ -43,6 +49,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 namespace {
 
@@ -85,23 +94,93 @@ QString SinAmpersand(QString aTexto) { return aTexto.remove(QLatin1Char('&')); }
 
 }  // namespace
 
-TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner) : QMainWindow(aOwner)
+QString TituloAplicacion()
 {
-    actConfigurarTeclas = new QAction(QStringLiteral("Configurar teclas"), this);
-    actConfigurarTeclas->setObjectName(QStringLiteral("actConfigurarTeclas"));
-    actConfigurarTeclas->setStatusTip(QStringLiteral("Configurar teclas de acceso rápido."));
-    actConfigurarTeclas->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    const QString titulo = Aplicacion().Title();
+    return titulo.isEmpty() && qApp ? QGuiApplication::applicationDisplayName() : titulo;
+}
+
+namespace {
+
+QAction* NuevaAccion(QObject* aDueno, const char* aNombre, const QString& aTexto, const QString& aHint,
+                     const QKeySequence& aAtajo = {})
+{
+    auto* a = new QAction(aTexto, aDueno);
+    a->setObjectName(QString::fromLatin1(aNombre));
+    a->setStatusTip(aHint);
+    a->setToolTip(aHint);
+    a->setShortcut(aAtajo);
+    return a;
+}
+
+// The class by which the keyboard rules know a control: the plain Qt editors stand for the pack's text and rich
+// editors, the line edit of a combo for the pack's inner editor.
+QString ClaseTeclado(const QWidget* aControl)
+{
+    const QString clase = QString::fromLatin1(aControl->metaObject()->className());
+    if (qobject_cast<const QLineEdit*>(aControl) && qobject_cast<const QComboBox*>(aControl->parentWidget()))
+        return QStringLiteral("TcxCustomInnerTextEdit");
+    if (clase == QLatin1String("QLineEdit"))
+        return QStringLiteral("TcxTextEdit");
+    if (clase == QLatin1String("QTextEdit") || clase == QLatin1String("QPlainTextEdit"))
+        return QStringLiteral("TcxRichEdit");
+    return clase;
+}
+
+}  // namespace
+
+TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner)
+    : QMainWindow(aOwner), TecladoConfigurado(MostrarTecladoConfigurado)
+{
+    actSiguienteCampo = NuevaAccion(this, "actSiguienteCampo", QStringLiteral("Siguiente campo"),
+                                    QStringLiteral("Siguiente campo"), QKeySequence(Qt::Key_F12));
+    actConfigurarTeclas =
+        NuevaAccion(this, "actConfigurarTeclas", QStringLiteral("Configurar teclas"),
+                    QStringLiteral("Configurar teclas de acceso rápido."), QKeySequence(Qt::CTRL | Qt::Key_F1));
     actConfigurarTeclas->setProperty("Tag", 1);
-    addAction(actConfigurarTeclas);
-    connect(actConfigurarTeclas, &QAction::triggered, this, [this] {
-        try {
-            AbrirConfiguracionTeclas(!EsFormularioSecundario());
-        } catch (const std::exception& e) {
-            QString texto;
-            TranslateExc(e, texto);
-            KolvyMessageBoxActiveForm(texto, QApplication::applicationName(), 0x10);
-        }
+    actConfigurarTeclas->setProperty("ImageIndex", 29);
+    ActOnScreenKeyboard = NuevaAccion(this, "ActOnScreenKeyboard", QStringLiteral("Teclado alfanumérico"),
+                                      QStringLiteral("Teclado alfanumérico"));
+    ActOnScreenKeyboard->setProperty("ImageIndex", 29);
+    ActOnScreenNumPad =
+        NuevaAccion(this, "ActOnScreenNumPad", QStringLiteral("Teclado numérico"), QStringLiteral("Teclado numérico"));
+    ActOnScreenNumPad->setProperty("ImageIndex", 52);
+    ActPopUp = NuevaAccion(this, "ActPopUp", QStringLiteral("Menú"), QStringLiteral("Menú"));
+    ActPopUp->setProperty("ImageIndex", 51);
+    ActOnScreenKeyboardFull =
+        NuevaAccion(this, "ActOnScreenKeyboardFull", QStringLiteral("Teclado alfanumérico completo"),
+                    QStringLiteral("Teclado alfanumérico completo"));
+    actAyuda = NuevaAccion(this, "actAyuda", QStringLiteral("A&yuda"), QStringLiteral("Ayuda"));
+    actAyuda->setProperty("ImageIndex", 19);
+    for (QAction* a : {actSiguienteCampo, actConfigurarTeclas, ActOnScreenKeyboard, ActOnScreenNumPad, ActPopUp,
+                       ActOnScreenKeyboardFull, actAyuda}) {
+        addAction(a);
+        RegistrarAccion(a);
+    }
+    // Each handler shows its failure: nothing reaches the event loop.
+    const auto conectar = [this](QAction* aAccion, std::function<void()> aPaso) {
+        connect(aAccion, &QAction::triggered, this, [this, aAccion, aPaso] {
+            try {
+                aPaso();
+            } catch (const std::exception& e) {
+                QString texto;
+                TranslateExc(e, texto);
+                ManagedLog().Write(ltError,
+                                   QStringLiteral("%1.%2: %3").arg(objectName(), aAccion->objectName(), texto));
+                KolvyMessageBoxActiveForm(texto, TituloAplicacion(), 0x10);
+            }
+        });
+    };
+    conectar(actSiguienteCampo, [this] { focusNextChild(); });
+    conectar(actConfigurarTeclas, [this] {
+        ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.ConfigurarTeclas"));
+        TCursorEspera espera(*this);
+        AbrirConfiguracionTeclas(!EsFormularioSecundario());
     });
+    conectar(ActOnScreenKeyboard, [this] { ActOnScreenKeyboardExecute(); });
+    conectar(ActOnScreenKeyboardFull, [this] { ActOnScreenKeyboardFullExecute(); });
+    conectar(ActPopUp, [this] { ActPopUpExecute(); });
+    conectar(actAyuda, [this] { actAyudaExecute(); });
     // The form sees the keys before its controls.
     qApp->installEventFilter(this);
     if (auto* d = QAbstractEventDispatcher::instance())
@@ -131,6 +210,11 @@ void TfrmAncestroInicialERP::RegistrarAccion(QAction* aAccion)
 
 void TfrmAncestroInicialERP::ActualizarAcciones()
 {
+    if (NoEjecutarAcciones)
+        for (QAction* a : FAcciones)
+            a->setEnabled(false);
+    else
+        actSiguienteCampo->setEnabled(true);
     if (!FAccionMedida)
         return;
     const qint64 ms = RelojFormularios().elapsed() - FInicioAccion;
@@ -143,24 +227,77 @@ void TfrmAncestroInicialERP::ActualizarAcciones()
 
 TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
 {
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormDestroy inicio"));
+    try {
+        CerrarTeclado();
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TfrmAncestroInicialERP.CerrarTeclado: ") + QString::fromUtf8(e.what()));
+    }
     try {
         GrabandoConfigUsuarioAlSalir();
     } catch (const std::exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.GrabandoConfigUsuarioAlSalir: ") +
                                         QString::fromUtf8(e.what()));
     }
+    try {
+        if (FAdministraVentanas)
+            FAdministraVentanas->SavePosition();
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TfrmAncestroInicialERP.SavePosition: ") + QString::fromUtf8(e.what()));
+    }
+    // The busy window and its helper go with the form.
+    FfrmAvi.reset();
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormDestroy fin"));
 }
 
 QString TfrmAncestroInicialERP::IDConfigKey() const
 {
-    return QStringLiteral("Ovln_") + QString::fromLatin1(metaObject()->className());
+    return FIDConfigKey.isEmpty() ? QStringLiteral("Ovln_") + QString::fromLatin1(metaObject()->className())
+                                  : FIDConfigKey;
 }
+
+QString TfrmAncestroInicialERP::IDForm() const { return FIDForm.isEmpty() ? IDConfigKey() : FIDForm; }
 
 void TfrmAncestroInicialERP::FormCreate()
 {
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormCreate inicio"));
     setObjectName(QString::fromLatin1(metaObject()->className()));
+    const QString carpeta = PathConfigForm();
+    if (!carpeta.isEmpty())
+        QDir().mkpath(carpeta);
+    NoEjecutarAcciones = false;
+    FRadPureThemeStyler = std::make_unique<TRadPureThemeStyler>();
     if (EsFormularioPrincipal())
         PasosFormularioPrincipal();
+    if (FHelpContext == 0 && HayInicializacion())
+        FHelpContext = Inicializacion().GetHelpContext(this);
+    Localizar();
+    TipoTeclado = NINGUNO;
+    // Window positions: where the user left the window, kept per company and user.
+    if (HayInicializacion() && Inicializacion().Logueo().LogOnSvr()) {
+        FAdministraVentanas = std::make_unique<TAdministraVentanas>();
+        FAdministraVentanas->SetInitialID(Inicializacion().Logueo().ActiveCompanyId());
+        FAdministraVentanas->SetSectionId(SeccionVentanas());
+        FAdministraVentanas->SetSender(this);
+        FAdministraVentanas->SetWindowState();
+    }
+    ConfigTeclado.Posicion = QPoint(0, 0);
+    ConfigTeclado.Fijo = false;
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormCreate fin"));
+}
+
+void TfrmAncestroInicialERP::Localizar()
+{
+    if (HayInicializacion())
+        Internacionalizar(this, Inicializacion().Legislacion());
+}
+
+QString TfrmAncestroInicialERP::SeccionVentanas()
+{
+    return HayInicializacion() && Inicializacion().Logueo().LogOnSvr() ? Inicializacion().Logueo().ActiveUserName()
+                                                                       : QString();
 }
 
 bool TfrmAncestroInicialERP::EsFormularioPrincipal() const
@@ -180,6 +317,54 @@ QString TfrmAncestroInicialERP::PathConfigFormClase(const QString& aClase)
     const QString empresa = e.Logueo().LogOnSvr() ? e.Logueo().ActiveCompanyId() : QString();
     return TRadUtils().HKCUPath() + e.NameModuleConfigKeys() + QLatin1Char('/') + empresa + QLatin1Char('/') + aClase +
            QLatin1Char('/');
+}
+
+QString TfrmAncestroInicialERP::PathConfigForm() const
+{
+    return PathConfigFormClase(QString::fromLatin1(metaObject()->className()) + SufijoConfigForm());
+}
+
+namespace {
+
+QString EnCarpeta(const QString& aCarpeta, const char* aArchivo, bool aCrear)
+{
+    if (aCarpeta.isEmpty())
+        return QString();
+    if (aCrear)
+        QDir().mkpath(aCarpeta);
+    return aCarpeta + QString::fromLatin1(aArchivo);
+}
+
+}  // namespace
+
+QString TfrmAncestroInicialERP::PathConfigToolbarForm() const
+{
+    return EnCarpeta(PathConfigForm(), "Toolbar.ini", false);
+}
+
+QString TfrmAncestroInicialERP::PathConfigToolbar_DefForm() const
+{
+    return EnCarpeta(PathConfigForm(), "Toolbar_Def.ini", false);
+}
+
+QString TfrmAncestroInicialERP::PathConfigPanels() const
+{
+    return EnCarpeta(PathConfigForm(), "ConfigPaneles.ini", true);
+}
+
+QString TfrmAncestroInicialERP::PathConfigPanelsDef() const
+{
+    return EnCarpeta(PathConfigForm(), "ConfigPaneles_Def.ini", true);
+}
+
+QString TfrmAncestroInicialERP::PathConfigUserModule()
+{
+    return HayInicializacion() ? Inicializacion().NameModuleConfigKeys() + QLatin1Char('/') : QString();
+}
+
+QString TfrmAncestroInicialERP::IniConfigUserModule()
+{
+    return HayInicializacion() ? Inicializacion().NameModuleConfigKeys() + QStringLiteral("_USER.INI") : QString();
 }
 
 void TfrmAncestroInicialERP::AjustarAAreaDeTrabajo()
@@ -235,7 +420,14 @@ void TfrmAncestroInicialERP::AplicarEstiloAlMostrar()
     if (FEstilado)
         return;
     FEstilado = true;
-    TRadPureThemeStyler().SetStyleToForm(this);
+    AplicarEstilo();
+}
+
+void TfrmAncestroInicialERP::AplicarEstilo()
+{
+    if (!FRadPureThemeStyler)
+        FRadPureThemeStyler = std::make_unique<TRadPureThemeStyler>();
+    FRadPureThemeStyler->SetStyleToForm(this);
 }
 
 void TfrmAncestroInicialERP::CerrarConexionBase()
@@ -250,28 +442,42 @@ void TfrmAncestroInicialERP::CerrarConexionBase()
 
 bool TfrmAncestroInicialERP::Mostrar()
 {
+    if (CerrarAlMostrar()) {
+        close();
+        return false;
+    }
     show();
     try {
+        ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormShow inicio"));
         if (!FConfigurado) {
             FConfigurado = true;
             SetControlsProperties();
             SetearShortcuts();
             ConfigurarUnaVez();
         }
+        // The terms again: texts the form set after its creation.
+        Localizar();
         FormShow();
+        ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormShow fin"));
         AplicarEstiloAlMostrar();
     } catch (const std::exception& e) {
-        if (!CierraAlMostrar(e))
+        if (!CierraPorErrorAlMostrar(e))
             throw;
-        const QString texto = MensajeErrorAlMostrar(e);
-        ManagedLog().Write(ltError, QStringLiteral("%1.Mostrar: %2").arg(objectName(), texto));
-        KolvyMessageBox(texto, QApplication::applicationName(), 0);
-        CerrarConexionBase();
+        // An abort closes the form without a word.
+        if (!dynamic_cast<const EAbort*>(&e)) {
+            const QString texto = MensajeErrorAlMostrar(e);
+            ManagedLog().Write(ltError, QStringLiteral("%1.Mostrar: %2").arg(objectName(), texto));
+            KolvyMessageBox(texto, TituloAplicacion(), 0);
+        }
+        if (CierraAlMostrar(e))
+            CerrarConexionBase();
         close();
         return false;
     }
     return true;
 }
+
+bool TfrmAncestroInicialERP::CierraPorErrorAlMostrar(const std::exception& E) { return CierraAlMostrar(E); }
 
 int TfrmAncestroInicialERP::showModal()
 {
@@ -329,7 +535,7 @@ void TfrmAncestroInicialERP::MostrarResultados(const QStringList& aLista)
     case TDestinoResultados::Nada:
         return;
     case TDestinoResultados::Mensaje:
-        KolvyMessageBoxActiveForm(aLista.join(QLatin1Char('\n')), QApplication::applicationName(), 0);
+        KolvyMessageBoxActiveForm(aLista.join(QLatin1Char('\n')), TituloAplicacion(), 0);
         return;
     case TDestinoResultados::Ventana: {
         TFrmLogRepos log(this);
@@ -352,7 +558,7 @@ bool TfrmAncestroInicialERP::eventFilter(QObject* aObjeto, QEvent* aEvento)
     if (aEvento->type() == QEvent::MouseButtonDblClick)
         if (auto* combo = qobject_cast<TDBLookupComboBoxJw*>(aObjeto);
             combo && combo->window() == this && combo->property("LimpiarConDobleClick").toBool())
-            combo->SetKeyValue(Variant::Null());
+            DBLookupComboBoxDblClick(combo);
     return QMainWindow::eventFilter(aObjeto, aEvento);
 }
 
@@ -493,8 +699,7 @@ void TfrmAncestroInicialERP::ConfigurarLookupComboBox(TDBLookupComboBoxJw* aComb
     QWidget* frame = FrameDe(aCombo, this);
     orden.DeFrame = frame != nullptr;
     orden.Clave = ClaveOrdenLookup(aCombo->objectName(), frame ? frame->objectName() : QString());
-    orden.Menu = new QMenu(aCombo);
-    orden.Menu->setObjectName(QStringLiteral("PopupOrden"));
+    orden.Menu = AddPopupToControl(aCombo);
     const int tamano = aCombo->font().pointSize();
     if (tabla) {
         orden.Tabla = tabla->TableName();
@@ -520,10 +725,7 @@ void TfrmAncestroInicialERP::ConfigurarLookupComboBox(TDBLookupComboBoxJw* aComb
                 orden.Menu->addSeparator();
         }
     }
-    aCombo->setContextMenuPolicy(Qt::CustomContextMenu);
     QMenu* menu = orden.Menu;
-    connect(aCombo, &QWidget::customContextMenuRequested, menu,
-            [menu, aCombo](const QPoint& p) { menu->popup(aCombo->mapToGlobal(p)); });
     FOrdenes << orden;
     const qsizetype indice = FOrdenes.size() - 1;
     connect(menu, &QMenu::triggered, this, [this, indice](QAction* a) {
@@ -612,4 +814,356 @@ void TfrmAncestroInicialERP::GrabandoConfigUsuarioAlSalir()
     }
     if (escrito)
         ini.UpdateFile();
+}
+
+// --- Controls -------------------------------------------------------------------------------------------------
+
+QMenu* TfrmAncestroInicialERP::PopupDeControl(QWidget* aControl)
+{
+    return aControl ? qobject_cast<QMenu*>(aControl->property("PopupMenu").value<QObject*>()) : nullptr;
+}
+
+QMenu* TfrmAncestroInicialERP::AddPopupToControl(QWidget* aControl)
+{
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.AddPopupToControl ") + aControl->objectName());
+    if (QMenu* menu = PopupDeControl(aControl)) {
+        menu->addSeparator();
+        return menu;
+    }
+    auto* menu = new QMenu(this);
+    aControl->setProperty("PopupMenu", QVariant::fromValue<QObject*>(menu));
+    aControl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(aControl, &QWidget::customContextMenuRequested, menu,
+            [menu, aControl](const QPoint& p) { menu->popup(aControl->mapToGlobal(p)); });
+    return menu;
+}
+
+void TfrmAncestroInicialERP::AjustarAltoControl(QWidget* aControl, int aAlto)
+{
+    if (aControl)
+        aControl->setFixedHeight(aAlto + 3);
+}
+
+void TfrmAncestroInicialERP::DBLookupComboBoxDblClick(TDBLookupComboBoxJw* aCombo)
+{
+    if (aCombo)
+        aCombo->SetKeyValue(Variant::Null());
+}
+
+void TfrmAncestroInicialERP::EnfocarControl(QWidget* aControl)
+{
+    if (aControl && aControl->isVisible() && aControl->isEnabled() && aControl->focusPolicy() != Qt::NoFocus)
+        aControl->setFocus();
+}
+
+void TfrmAncestroInicialERP::ActPopUpExecute()
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || foco->window() != this)
+        return;
+    // A grid's menu opens at its top-left corner; any other control gets the context-menu key.
+    if (qobject_cast<QAbstractItemView*>(foco))
+        if (QMenu* menu = PopupDeControl(foco)) {
+            menu->popup(foco->mapToGlobal(QPoint(0, 0)));
+            return;
+        }
+    QContextMenuEvent evento(QContextMenuEvent::Keyboard, QPoint(0, 0), foco->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::sendEvent(foco, &evento);
+}
+
+void TfrmAncestroInicialERP::MostrarAyuda()
+{
+    ManagedLog().Write(ltTech, QStringLiteral("%1.MostrarAyuda %2").arg(objectName()).arg(FHelpContext));
+    Aplicacion().HelpContext(FHelpContext);
+}
+
+TfrmKolvySplash* TfrmAncestroInicialERP::frmKolvySplash()
+{
+    if (!FfrmKolvySplash)
+        FfrmKolvySplash = std::make_unique<TfrmKolvySplash>(nullptr);
+    return FfrmKolvySplash.get();
+}
+
+// --- Styles ---------------------------------------------------------------------------------------------------
+
+void TfrmAncestroInicialERP::AplicarEstiloGroupBox(QWidget* aControl)
+{
+    FRadPureThemeStyler->SetStyleToControlAndDescendants(aControl);
+}
+
+void TfrmAncestroInicialERP::AplicarEstiloTabControl(QWidget* aControl)
+{
+    FRadPureThemeStyler->SetStyleToControlAndDescendants(aControl);
+}
+
+void TfrmAncestroInicialERP::AplicarEstiloAdministradorBarras()
+{
+    AplicarEstiloMenuPrincipal(menuBar());
+    for (QToolBar* barra : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        AplicarEstiloBarraHerramientas(barra);
+}
+
+void TfrmAncestroInicialERP::AplicarEstiloMenuPrincipal(QMenuBar* aMenu)
+{
+    FRadPureThemeStyler->SetStyleToMenuMain(aMenu);
+}
+
+void TfrmAncestroInicialERP::AplicarEstiloBarraEstado(QStatusBar* aBarra)
+{
+    FRadPureThemeStyler->SetStyleToStatusBar(aBarra);
+}
+
+void TfrmAncestroInicialERP::AplicarEstiloBarraHerramientas(QToolBar* aBarra)
+{
+    FRadPureThemeStyler->SetStyleToToolBar(aBarra);
+}
+
+// --- Bars -----------------------------------------------------------------------------------------------------
+
+void TfrmAncestroInicialERP::GuardarEstadoBarras(TListaEstadoBarras& aLista)
+{
+    aLista.clear();
+    for (QToolBar* barra : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        TDetailDefaultsBars d;
+        d.Nombre = barra->objectName();
+        d.DockingStyle = toolBarArea(barra);
+        d.Flotante = barra->isFloating();
+        d.Geometria = barra->geometry();
+        d.Visible = !barra->isHidden();
+        d.Salto = toolBarBreak(barra);
+        aLista << d;
+    }
+}
+
+void TfrmAncestroInicialERP::RestaurarEstadoBarras(const TListaEstadoBarras& aLista)
+{
+    for (const TDetailDefaultsBars& d : aLista) {
+        auto* barra = findChild<QToolBar*>(d.Nombre, Qt::FindDirectChildrenOnly);
+        // Only a bar the stored layout left nowhere goes back to its place.
+        if (!barra || d.Nombre.isEmpty() || toolBarArea(barra) != Qt::NoToolBarArea)
+            continue;
+        if (d.Salto)
+            addToolBarBreak(d.DockingStyle == Qt::NoToolBarArea ? Qt::TopToolBarArea : d.DockingStyle);
+        addToolBar(d.DockingStyle == Qt::NoToolBarArea ? Qt::TopToolBarArea : d.DockingStyle, barra);
+        barra->setVisible(d.Visible);
+    }
+}
+
+// --- Busy cursor and busy window ------------------------------------------------------------------------------
+
+void TfrmAncestroInicialERP::IniciarCursorEspera()
+{
+    if (FEnEspera++ == 0 && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TfrmAncestroInicialERP::FinalizarCursorEspera()
+{
+    if (FEnEspera <= 0)
+        return;
+    if (--FEnEspera == 0 && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmAncestroInicialERP::MostrarAvisoEspera(bool aFlag, const QString& aTexto, const QString& aAnimacion)
+{
+    ManejarAvisoEspera(this, false, aFlag, aTexto, aAnimacion);
+    QCoreApplication::processEvents();
+}
+
+void TfrmAncestroInicialERP::OcultarAvisoEspera() { ManejarAvisoEspera(this, true, false, QString(), QString()); }
+
+void TfrmAncestroInicialERP::ManejarAvisoEspera(QObject* aOwner, bool aCerrar, bool, const QString& aTexto,
+                                                const QString&)
+{
+    try {
+        if (!FfrmAvi) {
+            FfrmAvi = std::make_unique<TThreadedSplash>(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+            auto* dueno = qobject_cast<QWidget*>(aOwner);
+            FfrmAvi->SetOwner(dueno ? dueno : this);
+            FfrmAvi->SetText(aTexto);
+            FfrmAvi->Show();
+        } else if (!aCerrar) {
+            FfrmAvi->SetText(aTexto);
+        }
+    } catch (const std::exception& e) {
+        // The run goes on without its busy window.
+        ManagedLog().Write(ltError,
+                           QStringLiteral("TfrmAncestroInicialERP.ManejarAvisoEspera: ") + QString::fromUtf8(e.what()));
+        FfrmAvi.reset();
+    }
+    if (aCerrar)
+        FfrmAvi.reset();
+}
+
+// --- On-screen keyboard ---------------------------------------------------------------------------------------
+
+bool TfrmAncestroInicialERP::TecladoActivo()
+{
+    if (!TecladoConfigurado)
+        return false;
+    // Asked once per form: a stopped or unreachable service means no keyboard (logged), not a window that fails to
+    // open or close.
+    if (!FTecladoLeido) {
+        FTecladoLeido = true;
+        try {
+            FTecladoActivo = TecladoConfigurado();
+        } catch (const std::exception& e) {
+            FTecladoActivo = false;
+            ManagedLog().Write(
+                ltError,
+                QStringLiteral("%1.MostrarTecladoConfigurado: %2").arg(objectName(), QString::fromUtf8(e.what())));
+        }
+    }
+    return FTecladoActivo;
+}
+
+bool TfrmAncestroInicialERP::MostrarTecladoParaControl(QWidget*) { return true; }
+
+bool TfrmAncestroInicialERP::EsControlDeEntrada(QWidget* aControl)
+{
+    if (!aControl)
+        return false;
+    const QString clase = ClaseTeclado(aControl);
+    if (EsClaseDeEntrada(clase))
+        return MostrarTecladoParaControl(aControl);
+    return EsEditorInterno(clase) && MostrarTecladoParaControl(aControl->parentWidget());
+}
+
+bool TfrmAncestroInicialERP::EsControlNumerico(QWidget* aControl)
+{
+    if (!aControl)
+        return false;
+    const QString clase = ClaseTeclado(aControl);
+    if (clase == QLatin1String("TcxCustomInnerTextEdit"))
+        return EsControlNumerico(aControl->parentWidget());
+    return clase == QLatin1String("TNumEditJw") ||
+           (!aControl->objectName().isEmpty() && FNumericControls.contains(aControl->objectName()));
+}
+
+QPoint TfrmAncestroInicialERP::PosicionTecladoControl(QWidget* aControl)
+{
+    if (!aControl)
+        return ConfigTeclado.Posicion;
+    QString clave = aControl->objectName();
+    if (clave.isEmpty() && aControl->parentWidget())
+        clave = aControl->parentWidget()->objectName();
+    if (!clave.isEmpty() && ConfigTeclado.PorControl.contains(clave))
+        return ConfigTeclado.PorControl.value(clave);
+    return aControl->mapToGlobal(QPoint(aControl->width(), aControl->height()));
+}
+
+TControlTeclado TfrmAncestroInicialERP::ControlTecladoDe(QWidget* aControl)
+{
+    TControlTeclado c;
+    if (!aControl)
+        return c;
+    c.Nombre = aControl->objectName();
+    c.NombrePadre = aControl->parentWidget() ? aControl->parentWidget()->objectName() : QString();
+    c.Entrada = EsControlDeEntrada(aControl);
+    c.Numerico = EsControlNumerico(aControl);
+    // The control's own point (or the corner of its client area), as `PosicionTecladoControl` gives it.
+    c.EsquinaInferiorDerecha = PosicionTecladoControl(aControl);
+    return c;
+}
+
+void TfrmAncestroInicialERP::ActOnScreenKeyboardExecute()
+{
+    QWidget* foco = QApplication::focusWidget();
+    AccionTeclado(QxKeyboard(), ConfigTeclado, ControlTecladoDe(foco && foco->window() == this ? foco : nullptr));
+}
+
+QString TfrmAncestroInicialERP::ParametrosTecladoControl()
+{
+    QWidget* c = QApplication::focusWidget();
+    if (!c || c->window() != this)
+        c = this;
+    int arriba = c->isWindow() ? c->geometry().top() : c->mapToGlobal(QPoint(0, 0)).y();
+    if (c->isWindow())
+        arriba -= frameGeometry().height() - height();
+    const int derecha = c->isWindow() ? c->geometry().left() + c->width() : c->mapToGlobal(QPoint(c->width(), 0)).x();
+    return QStringLiteral("%1 %2 %3 %4").arg(arriba).arg(c->height()).arg(derecha).arg(c->width());
+}
+
+void TfrmAncestroInicialERP::ActOnScreenKeyboardFullExecute()
+{
+    ProgramasTeclado().Iniciar(QString::fromLatin1(metaObject()->className()) + QStringLiteral("FULL"),
+                               ParametrosTecladoControl() + QStringLiteral(" F"));
+}
+
+void TfrmAncestroInicialERP::ShowKeyboardForInput()
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || foco->window() != this || !TecladoActivo())
+        return;
+    if (!EsControlDeEntrada(foco)) {
+        CerrarTeclado();
+        return;
+    }
+    FLastInputFocusedControl = foco;
+    if (isMaximized() && FPrimeraActivacion)
+        FShowKeyboardOnActivate = true;
+    else
+        MostrarTecladoEnFoco();
+}
+
+void TfrmAncestroInicialERP::MostrarTecladoEnFoco()
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || foco->window() != this)
+        return;
+    ::MostrarTecladoEnFoco(QxKeyboard(), ConfigTeclado, ControlTecladoDe(foco));
+}
+
+void TfrmAncestroInicialERP::CerrarTeclado()
+{
+    if (QxKeyboard().ShowingKeyboard())
+        QxKeyboard().CloseKeyboard();
+}
+
+void TfrmAncestroInicialERP::PedirPosicionTeclado()
+{
+    QxKeyboard().Teclado().PedirPosicion();
+    FEsperandoRespuesta = true;
+}
+
+void TfrmAncestroInicialERP::PosicionTecladoRecibida(const QPoint& aPunto)
+{
+    if (!FEsperandoRespuesta)
+        return;
+    ConfigTeclado.Posicion = aPunto;
+    FEsperandoRespuesta = false;
+}
+
+void TfrmAncestroInicialERP::changeEvent(QEvent* aEvento)
+{
+    QMainWindow::changeEvent(aEvento);
+    if (aEvento->type() != QEvent::ActivationChange)
+        return;
+    try {
+        if (isActiveWindow())
+            FormActivate();
+        else
+            FormDeactivate();
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("%1.Activacion: %2").arg(objectName(), QString::fromUtf8(e.what())));
+    }
+}
+
+void TfrmAncestroInicialERP::FormActivate()
+{
+    // The setting as the form read it (at its showing or at a focused input); activation never asks the service.
+    if (FTecladoLeido && FTecladoActivo) {
+        if (FShowKeyboardOnActivate)
+            MostrarTecladoEnFoco();
+        else
+            QxKeyboard().SetPosition(ConfigTeclado.Posicion);
+    }
+    FPrimeraActivacion = false;
+}
+
+void TfrmAncestroInicialERP::FormDeactivate()
+{
+    if (FTecladoLeido && FTecladoActivo)
+        PedirPosicionTeclado();
 }

@@ -11,6 +11,10 @@
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uKolvyMessageBox.h"
+#include "controls/uLockWindowUpdate.h"
+#include "forms/ImageList.h"
+#include "forms/uRadRepositoryImages.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFile.h"
 
@@ -21,102 +25,347 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
 namespace {
 
-QAction* Accion(QObject* aDueno, const char* aNombre, const QString& aTexto, const QKeySequence& aAtajo = {})
+QAction* Accion(QObject* aDueno, const char* aNombre, const QString& aTexto, const QString& aHint,
+                const QKeySequence& aAtajo, int aImagen, bool aVisible = true)
 {
     auto* a = new QAction(aTexto, aDueno);
     a->setObjectName(QString::fromLatin1(aNombre));
+    a->setStatusTip(aHint);
+    a->setToolTip(aHint);
     a->setShortcut(aAtajo);
+    a->setProperty("ImageIndex", aImagen);
+    a->setVisible(aVisible);
     return a;
 }
 
-class TEspera {
-public:
-    explicit TEspera(int& aProfundidad) : FProfundidad(aProfundidad)
-    {
-        if (FProfundidad++ == 0)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TEspera()
-    {
-        if (--FProfundidad == 0)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    int& FProfundidad;
-};
+// A menu shows a visible item (separators aside).
+bool TieneItemVisible(const QMenu* aMenu)
+{
+    for (const QAction* a : aMenu->actions())
+        if (!a->isSeparator() && a->isVisible())
+            return true;
+    return false;
+}
 
 }  // namespace
 
-TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget* aOwner)
-    : TfrmAncestroInicialERP(aOwner), TecladoConfigurado(MostrarTecladoConfigurado)
+TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget* aOwner) : TfrmAncestroInicialERP(aOwner)
 {
-    actAceptar = Accion(this, "ActAceptar", QStringLiteral("&Aceptar"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    actCancelar = Accion(this, "actCancelar", QStringLiteral("Cance&lar"), QKeySequence(Qt::CTRL | Qt::Key_L));
-    actNuevo = Accion(this, "actNuevo", QStringLiteral("&Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    actEditar = Accion(this, "actEditar", QStringLiteral("&Editar"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    actEliminar = Accion(this, "actEliminar", QStringLiteral("Eliminar"));
-    actBuscar = Accion(this, "actBuscar", QStringLiteral("&Buscar"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    actFirst = Accion(this, "actFirst", QStringLiteral("Primero"), QKeySequence(Qt::CTRL | Qt::Key_F9));
-    actPrior = Accion(this, "actPrior", QStringLiteral("Anterior"), QKeySequence(Qt::CTRL | Qt::Key_F10));
-    actNext = Accion(this, "actNext", QStringLiteral("Siguiente"), QKeySequence(Qt::CTRL | Qt::Key_F11));
-    actLast = Accion(this, "actLast", QStringLiteral("Último"), QKeySequence(Qt::CTRL | Qt::Key_F12));
-    actImprimir = Accion(this, "actImprimir", QStringLiteral("&Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    actActualizar = Accion(this, "actActualizar", QStringLiteral("Actualizar"), QKeySequence(Qt::Key_F5));
-    actSalir = Accion(this, "actSalir", QStringLiteral("&Salir"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    actAceptar = Accion(this, "ActAceptar", QStringLiteral("Aceptar"), QStringLiteral("Aceptar"),
+                        QKeySequence(Qt::CTRL | Qt::Key_A), 8);
+    actCancelar = Accion(this, "actCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar"),
+                         QKeySequence(Qt::CTRL | Qt::Key_L), 9);
+    actEliminar = Accion(this, "actEliminar", QStringLiteral("Eliminar"), QStringLiteral("Eliminar"),
+                         QKeySequence(Qt::CTRL | Qt::Key_E), 13);
+    actBuscar = Accion(this, "actBuscar", QStringLiteral("Buscar"), QStringLiteral("Buscar"),
+                       QKeySequence(Qt::CTRL | Qt::Key_B), 12);
+    actNuevo = Accion(this, "actNuevo", QStringLiteral("Nuevo"), QStringLiteral("Nuevo"),
+                      QKeySequence(Qt::CTRL | Qt::Key_N), 10);
+    actFirst = Accion(this, "actFirst", QStringLiteral("Primer registro"), QStringLiteral("Primer registro"),
+                      QKeySequence(Qt::CTRL | Qt::Key_F9), 14);
+    actPrior = Accion(this, "actPrior", QStringLiteral("Registro anterior"), QStringLiteral("Registro anterior"),
+                      QKeySequence(Qt::CTRL | Qt::Key_F10), 15);
+    actNext = Accion(this, "actNext", QStringLiteral("Siguiente registro"), QStringLiteral("Siguiente registro"),
+                     QKeySequence(Qt::CTRL | Qt::Key_F11), 16);
+    actLast = Accion(this, "actLast", QStringLiteral("Último registro"), QStringLiteral("Último registro"),
+                     QKeySequence(Qt::CTRL | Qt::Key_F12), 17);
+    actSalir = Accion(this, "actSalir", QStringLiteral("Salir"), QStringLiteral("Salir"),
+                      QKeySequence(Qt::ALT | Qt::Key_F4), 24);
+    actImprimir = Accion(this, "actImprimir", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
+                         QKeySequence(Qt::CTRL | Qt::Key_I), 18, false);
+    actActualizar = Accion(this, "actActualizar", QStringLiteral("Actualizar"), QStringLiteral("Actualizar datos"),
+                           QKeySequence(Qt::Key_F5), 11);
+    actEditar = Accion(this, "actEditar", QStringLiteral("Editar"), QStringLiteral("Editar"), {}, 75, false);
 
-    auto* menu = menuBar()->addMenu(QStringLiteral("&Archivo"));
-    menu->addActions(
-        {actAceptar, actCancelar, actNuevo, actEditar, actEliminar, actBuscar, actImprimir, actActualizar, actSalir});
-    menuBar()->addMenu(QStringLiteral("Ver"));
-    menuBar()->addMenu(QStringLiteral("Configuración"));
-    menuBar()->addMenu(QStringLiteral("Ayuda"));
+    // Archivo: Aceptar, Cancelar, Actualizar | Imprimir, Salir.
+    FArchivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
+    FArchivo->setObjectName(QStringLiteral("Archivo1"));
+    FArchivo->addActions({actAceptar, actCancelar, actActualizar});
+    FArchivo->addSeparator();
+    FArchivo->addActions({actImprimir, actSalir});
+    // Ver: Buscar and the navigation | Nuevo, Eliminar | the context menu and the keyboards.
+    FVer = menuBar()->addMenu(QStringLiteral("&Ver"));
+    FVer->setObjectName(QStringLiteral("Ver1"));
+    FVer->addActions({actBuscar, actFirst, actPrior, actNext, actLast});
+    FVer->addSeparator();
+    FVer->addActions({actNuevo, actEliminar});
+    FVer->addSeparator();
+    FVer->addActions({ActPopUp, ActOnScreenNumPad, ActOnScreenKeyboard});
+    actVerItemMenu = FVer->menuAction();
+    actVerItemMenu->setObjectName(QStringLiteral("actVerItemMenu"));
+    FConfig = menuBar()->addMenu(QStringLiteral("&Configuración"));
+    FConfig->setObjectName(QStringLiteral("dxBarConfig"));
+    FConfig->addAction(actConfigurarTeclas);
+    actConfigItemMenu = FConfig->menuAction();
+    actConfigItemMenu->setObjectName(QStringLiteral("actConfigItemMenu"));
+    FAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
+    FAyuda->setObjectName(QStringLiteral("Ayuda1"));
+    FAyuda->addAction(actAyuda);
+
+    // Utiles: Aceptar, Cancelar, Actualizar | Nuevo, Eliminar, Editar | Buscar and the navigation | Imprimir | the
+    // context menu and the keyboards | the shortcut dialog, help, Salir.
     FUtiles = addToolBar(QStringLiteral("Utiles"));
     FUtiles->setObjectName(QStringLiteral("Utiles"));
-    FUtiles->addActions({actAceptar, actCancelar, actActualizar, actNuevo, actEliminar, actBuscar, actFirst, actPrior,
-                         actNext, actLast, actImprimir, actSalir});
+    FUtiles->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FUtiles->addActions({actAceptar, actCancelar, actActualizar});
+    FUtiles->addSeparator();
+    FUtiles->addActions({actNuevo, actEliminar, actEditar});
+    FUtiles->addSeparator();
+    FUtiles->addActions({actBuscar, actFirst, actPrior, actNext, actLast});
+    FUtiles->addSeparator();
+    FUtiles->addAction(actImprimir);
+    FUtiles->addSeparator();
+    FUtiles->addActions({ActPopUp, ActOnScreenNumPad, ActOnScreenKeyboard});
+    FUtiles->addSeparator();
+    FUtiles->addActions({actConfigurarTeclas, actAyuda, actSalir});
     for (auto*& panel : FPaneles) {
         panel = new QLabel(this);
         statusBar()->addWidget(panel);
     }
 
     for (QAction* a : {actAceptar, actCancelar, actNuevo, actEditar, actEliminar, actBuscar, actFirst, actPrior,
-                       actNext, actLast, actImprimir, actActualizar, actSalir})
+                       actNext, actLast, actImprimir, actActualizar, actSalir}) {
+        addAction(a);
         RegistrarAccion(a);
+    }
     connect(actAceptar, &QAction::triggered, this, [this] { EjecutarAccion([this] { Aceptar(); }); });
     connect(actCancelar, &QAction::triggered, this, [this] { EjecutarAccion([this] { Cancelar(); }); });
-    connect(actNuevo, &QAction::triggered, this, [this] { Ejecutar([this] { FModoEdit = true; }); });
-    connect(actEditar, &QAction::triggered, this, [this] { Ejecutar([this] { FModoEdit = true; }); });
+    connect(actNuevo, &QAction::triggered, this, [this] {
+        EjecutarAccion([this] {
+            Ejecutar(false, [this] {
+                CambioModoEdicion(true);
+                NuevoRegistro();
+                SetModoEdit(true);
+                FocoControlPorDefecto();
+            });
+        });
+    });
+    connect(actEditar, &QAction::triggered, this,
+            [this] { EjecutarAccion([this] { Ejecutar(false, [this] { actEditarExecute(actEditar); }); }); });
+    connect(actEliminar, &QAction::triggered, this, [this] { EjecutarAccion([this] { Eliminar(); }); });
+    connect(actBuscar, &QAction::triggered, this,
+            [this] { EjecutarAccion([this] { Ejecutar(false, [this] { Buscar(); }); }); });
+    connect(actImprimir, &QAction::triggered, this,
+            [this] { EjecutarAccion([this] { Ejecutar(false, [this] { Imprimir(); }); }); });
+    connect(actActualizar, &QAction::triggered, this, [this] {
+        EjecutarAccion([this] {
+            Ejecutar(true, [this] {
+                QPointer<QWidget> activo = QApplication::focusWidget();
+                RefrescarDatos();
+                if (activo && QApplication::focusWidget() != activo)
+                    EnfocarControl(activo);
+            });
+        });
+    });
     connect(actFirst, &QAction::triggered, this, [this] {
-        Ejecutar([this] {
-            IrAlPrimero();
-            // Until the next update pass re-evaluates them.
-            actFirst->setEnabled(false);
-            actPrior->setEnabled(false);
+        EjecutarAccion([this] {
+            Navegar([this] {
+                IrAlPrimero();
+                // Until the next update pass re-evaluates them.
+                actFirst->setEnabled(false);
+                actPrior->setEnabled(false);
+            });
         });
     });
     connect(actLast, &QAction::triggered, this, [this] {
-        Ejecutar([this] {
-            IrAlUltimo();
-            actLast->setEnabled(false);
-            actNext->setEnabled(false);
+        EjecutarAccion([this] {
+            Navegar([this] {
+                IrAlUltimo();
+                actLast->setEnabled(false);
+                actNext->setEnabled(false);
+            });
         });
     });
-    connect(actSalir, &QAction::triggered, this, [this] { Salir(); });
+    connect(actPrior, &QAction::triggered, this,
+            [this] { EjecutarAccion([this] { Navegar([this] { IrAlAnterior(); }); }); });
+    connect(actNext, &QAction::triggered, this,
+            [this] { EjecutarAccion([this] { Navegar([this] { IrAlSiguiente(); }); }); });
+    connect(actSalir, &QAction::triggered, this, [this] { EjecutarAccion([this] { Salir(); }); });
 }
 
-template <class F> void TfrmAncestroProcesoERP::Ejecutar(F aPaso)
+void TfrmAncestroProcesoERP::FormCreate()
+{
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormCreate inicio"));
+    TfrmAncestroInicialERP::FormCreate();
+    SetModoEdit(false);
+    DefaultControl = nullptr;
+    if (ArchivoBarras.isEmpty())
+        ArchivoBarras = PathConfigToolbarForm();
+    CargarImagenes();
+    AsignarImagenesBarra();
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormCreate fin"));
+}
+
+void TfrmAncestroProcesoERP::CargarImagenes()
+{
+    FImageList1 = TRadRepositoryImages::ImageList1(this);
+    FImgLstTbLargeIcon = TRadRepositoryImages::ImgLstTbLargeIcon(this);
+    FImageStatusBar = TRadRepositoryImages::imgStatusBar(this);
+}
+
+void TfrmAncestroProcesoERP::AsignarImagenesBarra()
+{
+    ImageList* lista = UsarIconosGrandes() ? FImgLstTbLargeIcon : FImageList1;
+    if (!lista)
+        return;
+    FUtiles->setIconSize(lista->Size());
+    for (QAction* a : actions()) {
+        bool ok = false;
+        const int indice = a->property("ImageIndex").toInt(&ok);
+        if (ok && indice >= 0 && indice < lista->Count())
+            a->setIcon(lista->Icon(indice));
+    }
+}
+
+TEstadoMaestro TfrmAncestroProcesoERP::Maestro() const
+{
+    TEstadoMaestro m;
+    if (!DstMaestro)
+        return m;
+    m.Existe = true;
+    m.Abierto = DstMaestro->Active();
+    m.Bof = m.Abierto && DstMaestro->Bof();
+    m.Eof = m.Abierto && DstMaestro->Eof();
+    m.Vacio = !m.Abierto || DstMaestro->IsEmpty();
+    m.Editando = m.Abierto && (DstMaestro->State() == dsEdit || DstMaestro->State() == dsInsert);
+    return m;
+}
+
+bool TfrmAncestroProcesoERP::NuevoHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Nuevo; }
+bool TfrmAncestroProcesoERP::BuscarHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Buscar; }
+bool TfrmAncestroProcesoERP::AnteriorHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Anterior; }
+bool TfrmAncestroProcesoERP::UltimoHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Ultimo; }
+bool TfrmAncestroProcesoERP::SiguienteHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Siguiente; }
+bool TfrmAncestroProcesoERP::PrimeroHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Primero; }
+bool TfrmAncestroProcesoERP::EliminarHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Eliminar; }
+bool TfrmAncestroProcesoERP::EditarHabilitado() { return HabilitacionAcciones(FModoEdit, Maestro()).Editar; }
+
+void TfrmAncestroProcesoERP::CancelarDatos()
+{
+    if (DstMaestro && DstMaestro->Active())
+        DstMaestro->Cancel();
+}
+
+void TfrmAncestroProcesoERP::NuevoRegistro()
+{
+    if (DstMaestro)
+        DstMaestro->Append();
+}
+
+void TfrmAncestroProcesoERP::EliminarRegistro()
+{
+    if (DstMaestro && DstMaestro->Active() && !DstMaestro->IsEmpty())
+        DstMaestro->Delete();
+}
+
+void TfrmAncestroProcesoERP::RefrescarDatos()
+{
+    if (DstMaestro && DstMaestro->Active())
+        DstMaestro->Refresh();
+}
+
+void TfrmAncestroProcesoERP::IrAlPrimero()
+{
+    if (DstMaestro && DstMaestro->Active())
+        DstMaestro->First();
+}
+
+void TfrmAncestroProcesoERP::IrAlUltimo()
+{
+    if (DstMaestro && DstMaestro->Active())
+        DstMaestro->Last();
+}
+
+void TfrmAncestroProcesoERP::IrAlSiguiente()
+{
+    if (DstMaestro && DstMaestro->Active())
+        DstMaestro->Next();
+}
+
+void TfrmAncestroProcesoERP::IrAlAnterior()
+{
+    if (DstMaestro && DstMaestro->Active())
+        DstMaestro->Prior();
+}
+
+void TfrmAncestroProcesoERP::FocoControlPorDefecto()
+{
+    if (DefaultControl)
+        EnfocarControl(DefaultControl);
+}
+
+void TfrmAncestroProcesoERP::EnfocarControl(QWidget* aControl)
+{
+    if (!aControl)
+        return;
+    if (!DefaultControl)
+        DefaultControl = aControl;
+    TfrmAncestroInicialERP::EnfocarControl(aControl);
+}
+
+void TfrmAncestroProcesoERP::OcultarAccionesABM()
+{
+    actAceptar->setVisible(false);
+    actCancelar->setVisible(false);
+    OcultarAccionesRegistro();
+    OcultarNavegacion();
+}
+
+void TfrmAncestroProcesoERP::OcultarNavegacion()
+{
+    for (QAction* a : {actFirst, actNext, actPrior, actLast})
+        a->setVisible(false);
+}
+
+void TfrmAncestroProcesoERP::OcultarAccionesRegistro()
+{
+    for (QAction* a : {actBuscar, actEliminar, actNuevo})
+        a->setVisible(false);
+}
+
+void TfrmAncestroProcesoERP::OcultarAccionesTeclado()
+{
+    ActOnScreenKeyboard->setVisible(false);
+    ActOnScreenNumPad->setVisible(false);
+}
+
+void TfrmAncestroProcesoERP::OcultarPopUp() { ActPopUp->setVisible(false); }
+
+void TfrmAncestroProcesoERP::OcultarConfigurarTeclas() { actConfigurarTeclas->setVisible(false); }
+
+void TfrmAncestroProcesoERP::Ejecutar(bool aConEspera, const std::function<void()>& aPaso)
 {
     if (!FocoPuedeSalir())
         return;
-    TEspera espera(FEspera);
+    if (!aConEspera) {
+        aPaso();
+        return;
+    }
+    TCursorEspera espera(*this);
     aPaso();
+}
+
+void TfrmAncestroProcesoERP::Navegar(const std::function<void()>& aPaso)
+{
+    Ejecutar(true, [this, &aPaso] {
+        // Painting locked while the record moves, released on every way out.
+        BloquearRepintado(this);
+        struct TDesbloqueo {
+            ~TDesbloqueo() { BloquearRepintado(nullptr); }
+        } desbloqueo;
+        QPointer<QWidget> activo = QApplication::focusWidget();
+        aPaso();
+        if (activo && QApplication::focusWidget() != activo)
+            EnfocarControl(activo);
+    });
 }
 
 bool TfrmAncestroProcesoERP::FocoPuedeSalir()
@@ -127,20 +376,48 @@ bool TfrmAncestroProcesoERP::FocoPuedeSalir()
 
 void TfrmAncestroProcesoERP::Aceptar()
 {
-    Ejecutar([this] {
-        AntesDeAceptar();
-        AceptarDatos();
-        FModoEdit = false;
-        FDatosAplicados = true;
-        DespuesDeAceptar();
-    });
+    Ejecutar(false, [this] { ActAceptarExecute(actAceptar); });
+}
+
+void TfrmAncestroProcesoERP::ActAceptarExecute(QObject*)
+{
+    TCursorEspera espera(*this);
+    AntesDeAceptar();
+    AceptarDatos();
+    SetModoEdit(false);
+    FDatosAplicados = true;
+    FocoControlPorDefecto();
+    DespuesDeAceptar();
+    CambioModoEdicion(false);
 }
 
 void TfrmAncestroProcesoERP::Cancelar()
 {
-    Ejecutar([this] {
+    Ejecutar(true, [this] {
+        AntesDeCancelar();
         CancelarDatos();
-        FModoEdit = false;
+        SetModoEdit(false);
+        FocoControlPorDefecto();
+        DespuesDeCancelar();
+        CambioModoEdicion(false);
+    });
+}
+
+void TfrmAncestroProcesoERP::actEditarExecute(QObject*)
+{
+    CambioModoEdicion(true);
+    SetModoEdit(true);
+    FocoControlPorDefecto();
+}
+
+void TfrmAncestroProcesoERP::Eliminar()
+{
+    Ejecutar(true, [this] {
+        if (KolvyMessageBoxActiveForm(MsgEliminar(), QStringLiteral("Eliminar"), 4 /* Yes/No */ | 0x20) != 6)
+            return;
+        EliminarRegistro();
+        SetModoEdit(false);
+        FocoControlPorDefecto();
     });
 }
 
@@ -148,44 +425,34 @@ void TfrmAncestroProcesoERP::EjecutarAccion(const std::function<void()>& aPaso)
 {
     try {
         aPaso();
+    } catch (const EAbort&) {
+        // An abort ends the action without a word.
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        KolvyMessageBoxActiveForm(texto, QApplication::applicationName(), 0x10);
+        ManagedLog().Write(ltError, QStringLiteral("%1: %2").arg(objectName(), texto));
+        KolvyMessageBoxActiveForm(texto, TituloAplicacion(), 0x10);
     }
 }
 
 bool TfrmAncestroProcesoERP::UsaConfigTeclado()
 {
-    if (ArchivoGeneral.isEmpty() || MostrarTecladoAlIniciar || !TecladoConfigurado)
-        return false;
-    // The user's setting is asked once per form: a stopped or unreachable service means no keyboard (logged), not
-    // a window that fails to open or close.
-    if (!FTecladoLeido) {
-        FTecladoLeido = true;
-        try {
-            FTecladoActivo = TecladoConfigurado();
-        } catch (const std::exception& e) {
-            FTecladoActivo = false;
-            ManagedLog().Write(
-                ltError,
-                QStringLiteral("%1.MostrarTecladoConfigurado: %2").arg(objectName(), QString::fromUtf8(e.what())));
-        }
-    }
-    return FTecladoActivo;
+    return !ArchivoGeneral.isEmpty() && !MostrarTecladoAlIniciar && TecladoActivo();
 }
 
 void TfrmAncestroProcesoERP::FormShow()
 {
-    FModoEdit = false;
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormShow inicio"));
     FDatosAplicados = false;
+    SetModoEdit(false);
     if (UsaConfigTeclado()) {
         TMemIniFile ini(ArchivoGeneral);
         CargarConfigTeclado(ini, ConfigTeclado);
     }
-    RestaurarEstadoBarras();
+    CargarConfiguracionBarras();
     MostrarDatosBarraEstado();
     ActualizarAcciones();
+    ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormShow fin"));
 }
 
 void TfrmAncestroProcesoERP::MostrarDatosBarraEstado()
@@ -207,31 +474,37 @@ void TfrmAncestroProcesoERP::MostrarDatosBarraEstado()
     }
 }
 
-void TfrmAncestroProcesoERP::AplicarEstiloAlMostrar()
+void TfrmAncestroProcesoERP::AplicarEstilo()
 {
-    TfrmAncestroInicialERP::AplicarEstiloAlMostrar();
-    TRadPureThemeStyler tema;
-    tema.SetStyleToMenuMain(menuBar());
-    tema.SetStyleToToolBar(FUtiles);
-    tema.SetStyleToStatusBar(statusBar());
+    TfrmAncestroInicialERP::AplicarEstilo();
+    AplicarEstiloMenuPrincipal(menuBar());
+    AplicarEstiloBarraHerramientas(FUtiles);
+    AplicarEstiloBarraEstado(statusBar());
 }
 
 void TfrmAncestroProcesoERP::ActualizarAcciones()
 {
     TfrmAncestroInicialERP::ActualizarAcciones();
+    actVerItemMenu->setVisible(TieneItemVisible(FVer));
+    actConfigItemMenu->setVisible(TieneItemVisible(FConfig));
+    if (NoEjecutarAcciones)
+        return;
     const THabilitacionAcciones h = HabilitacionAcciones(FModoEdit, Maestro());
-    actAceptar->setEnabled(h.Aceptar);
-    actCancelar->setEnabled(h.Cancelar);
-    actNuevo->setEnabled(h.Nuevo);
-    actEditar->setEnabled(h.Editar);
-    actBuscar->setEnabled(h.Buscar);
-    actEliminar->setEnabled(h.Eliminar);
-    actFirst->setEnabled(h.Primero);
-    actPrior->setEnabled(h.Anterior);
-    actNext->setEnabled(h.Siguiente);
-    actLast->setEnabled(h.Ultimo);
+    actAceptar->setEnabled(AceptarHabilitado());
+    actCancelar->setEnabled(CancelarHabilitado());
+    actNuevo->setEnabled(NuevoHabilitado());
+    actEditar->setEnabled(EditarHabilitado());
+    actBuscar->setEnabled(BuscarHabilitado());
+    actEliminar->setEnabled(EliminarHabilitado());
+    actFirst->setEnabled(PrimeroHabilitado());
+    actPrior->setEnabled(AnteriorHabilitado());
+    actNext->setEnabled(SiguienteHabilitado());
+    actLast->setEnabled(UltimoHabilitado());
     actImprimir->setEnabled(h.Imprimir);
     actActualizar->setEnabled(h.Actualizar);
+    for (QAction* a : {actSalir, actConfigurarTeclas, actAyuda, ActOnScreenKeyboard, ActOnScreenNumPad,
+                       ActOnScreenKeyboardFull, ActPopUp})
+        a->setEnabled(true);
 }
 
 void TfrmAncestroProcesoERP::AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema)
@@ -252,11 +525,14 @@ QString TfrmAncestroProcesoERP::TextoAccionesBase()
 
 bool TfrmAncestroProcesoERP::Salir()
 {
-    if (Maestro().Existe && Maestro().Editando &&
+    FSalir = true;
+    const TEstadoMaestro m = Maestro();
+    if (m.Existe && m.Editando &&
         KolvyMessageBoxActiveForm(PreguntaSalirEnEdicion(), QStringLiteral("Salir"), 4 /* Yes/No */) != 6)
-        return false;
-    close();
-    return true;
+        FSalir = false;
+    if (FSalir)
+        close();
+    return FSalir;
 }
 
 void TfrmAncestroProcesoERP::GrabarConfiguracionBarras()
@@ -274,17 +550,24 @@ void TfrmAncestroProcesoERP::GrabarConfiguracionBarras()
     }
 }
 
-bool TfrmAncestroProcesoERP::RestaurarEstadoBarras()
+bool TfrmAncestroProcesoERP::CargarConfiguracionBarras()
 {
     if (ArchivoBarras.isEmpty())
         return false;
+    TListaEstadoBarras estado;
+    GuardarEstadoBarras(estado);
+    bool cargado = false;
     try {
         TMemIniFile ini(ArchivoBarras);
         const QString texto = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("Barras"), QString());
-        return !texto.isEmpty() && restoreState(QByteArray::fromBase64(texto.toLatin1()));
-    } catch (const std::exception&) {
-        return false;
+        cargado = !texto.isEmpty() && restoreState(QByteArray::fromBase64(texto.toLatin1()));
+    } catch (const std::exception& e) {
+        ManagedLog().Write(
+            ltError, QStringLiteral("%1.CargarConfiguracionBarras: %2").arg(objectName(), QString::fromUtf8(e.what())));
     }
+    RestaurarEstadoBarras(estado);
+    LiberarEstadoBarras(estado);
+    return cargado;
 }
 
 void TfrmAncestroProcesoERP::closeEvent(QCloseEvent* aEvento)
@@ -306,7 +589,7 @@ void TfrmAncestroProcesoERP::closeEvent(QCloseEvent* aEvento)
         // The layout is lost, not the close: shown, logged, and the window goes.
         ManagedLog().Write(
             ltError, QStringLiteral("%1.GrabarConfiguracionBarras: %2").arg(objectName(), QString::fromUtf8(e.what())));
-        KolvyMessageBox(MensajeFalloBarras(), QApplication::applicationName(), 0x10);
+        KolvyMessageBox(MensajeFalloBarras(), TituloAplicacion(), 0x10);
     }
     TfrmAncestroInicialERP::closeEvent(aEvento);
 }

@@ -34,6 +34,15 @@ QString NombreTabla(const QString& aNombre)
     return aNombre;
 }
 
+// A field's name for the statements' text.
+QString NombreCampo(const QString& aNombre)
+{
+    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    if (!nombre.match(aNombre).hasMatch())
+        throw Exception(QStringLiteral("Nombre de campo inválido: \"%1\".").arg(aNombre));
+    return aNombre;
+}
+
 QString Texto(db::Recordset& aFilas, const char* aCampo)
 {
     return aFilas.FieldByName(QString::fromLatin1(aCampo)).Value().ToString().trimmed();
@@ -146,6 +155,47 @@ bool TdmConfigureKeys::LeerFila(const QString& aAccion, const QString& aForm, TF
     return true;
 }
 
+QString SentenciaAdicionalPagina(const QString& aTabla, const QString& aLookup)
+{
+    if (aLookup.trimmed().toUpper() != QLatin1String("STA11"))
+        return QString();
+    return QStringLiteral("SELECT T.ACCION, T.FORM, T.ORDEN, T.TECLAS, T.TECLAS_DEF, A.COD_ARTICU AS CODIGO, "
+                          "A.DESCRIPCIO AS DESCRIPCION FROM %1 T RIGHT JOIN STA11 A ON T.ACCION = ? + A.COD_ARTICU "
+                          "AND T.FORM = ? ORDER BY A.COD_ARTICU")
+        .arg(NombreTabla(aTabla));
+}
+
+QString SentenciaAdicionalShortCuts(const QString& aTabla, const QString& aLookup, const QString& aCampoCodigo,
+                                    const QString& aCampoDescripcion)
+{
+    return QStringLiteral("SELECT T.ACCION, T.FORM, T.ORDEN, T.TECLAS, T.TECLAS_DEF, L.%3 AS CODIGO, L.%4 AS "
+                          "DESCRIPCION FROM %1 T INNER JOIN %2 L ON T.ACCION = ? + L.%3 WHERE T.FORM = ? AND "
+                          "(T.TECLAS <> '' OR T.TECLAS_DEF <> '') ORDER BY T.ACCION")
+        .arg(NombreTabla(aTabla), NombreTabla(aLookup), NombreCampo(aCampoCodigo), NombreCampo(aCampoDescripcion));
+}
+
+QList<TFilaAdicional> TdmConfigureKeys::FilasAdicionales(const QString& aSentencia, const QString& aForm,
+                                                         const QString& aClasificacion)
+{
+    Conectar();
+    QList<TFilaAdicional> filas;
+    auto rs = Db().OpenRecordset(aSentencia, db::CursorType::Static, {P(aClasificacion), P(aForm)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        TFilaAdicional f;
+        f.Accion = Texto(*rs, "ACCION");
+        f.Form = Texto(*rs, "FORM");
+        // An article without row has no order.
+        const Variant orden = rs->FieldByName(QStringLiteral("ORDEN")).Value();
+        f.Orden = orden.IsNull() ? 0 : orden.ToInt();
+        f.Teclas = Texto(*rs, "TECLAS");
+        f.TeclasDef = Texto(*rs, "TECLAS_DEF");
+        f.Codigo = Texto(*rs, "CODIGO");
+        f.Descripcion = Texto(*rs, "DESCRIPCION");
+        filas << f;
+    }
+    return filas;
+}
+
 // --- TConfigureKeys -----------------------------------------------------------------------------------------------
 
 TConfigureKeys::TConfigureKeys(const QString& aShortCutTableName, const QString& aIdxAccionForm,
@@ -232,4 +282,71 @@ void InstalarFabricaConfigureKeys()
     SetFabricaConfigureKeys([](const QString& aTabla, const QString& aIdxAccionForm, const QString& aIdxFormAccion) {
         return std::unique_ptr<IConfigureKeys>(new TConfigureKeys(aTabla, aIdxAccionForm, aIdxFormAccion));
     });
+}
+
+// --- Article pages --------------------------------------------------------------------------------------------
+
+QList<TFilaAdicional> TConfigureKeys::GetAdicionalQuery(const QString& aForm, const QString& aLookup,
+                                                        const QString& aClasificacion)
+{
+    const QString sentencia = SentenciaAdicionalPagina(FShortCutTableName, aLookup);
+    if (sentencia.isEmpty())
+        return {};
+    return Datamodule().FilasAdicionales(sentencia, aForm, aClasificacion);
+}
+
+QAction* TConfigureKeys::CrearAccion(QObject* aDueno, const QString& aAccion, const QString& aTeclas,
+                                     const QString& aHint, const std::function<void(QAction*)>& aOnExecute,
+                                     const std::function<void(QAction*)>& aOnUpdate)
+{
+    std::unique_ptr<QAction> a(new QAction(aHint, aDueno));
+    a->setObjectName(aAccion);
+    a->setStatusTip(aHint);
+    a->setToolTip(aHint);
+    if (const auto atajo = TextToShortCut(aTeclas))
+        a->setShortcut(QKeySequence(*atajo));
+    QAction* accion = a.get();
+    if (aOnExecute)
+        QObject::connect(accion, &QAction::triggered, accion, [accion, aOnExecute] { aOnExecute(accion); });
+    if (aOnUpdate)
+        QObject::connect(accion, &QAction::changed, accion, [accion, aOnUpdate] { aOnUpdate(accion); });
+    return a.release();
+}
+
+void TConfigureKeys::GetAdicionalShortCuts(QList<QAction*>& aAcciones, QObject* aDueno, const QString& aForm,
+                                           const QString& aLookup, const QString& aClasificacion,
+                                           const QString& aCampoCodigo, const QString& aCampoDescripcion,
+                                           const std::function<void(QAction*)>& aOnExecute,
+                                           const std::function<void(QAction*)>& aOnUpdate)
+{
+    // The rows first: a failing query leaves the page's actions as they were.
+    const QList<TFilaAdicional> filas = Datamodule().FilasAdicionales(
+        SentenciaAdicionalShortCuts(FShortCutTableName, aLookup, aCampoCodigo, aCampoDescripcion), aForm,
+        aClasificacion);
+    qDeleteAll(aAcciones);
+    aAcciones.clear();
+    for (const TFilaAdicional& f : filas) {
+        try {
+            aAcciones << CrearAccion(aDueno, f.Accion, f.Teclas, f.Descripcion, aOnExecute, aOnUpdate);
+        } catch (const std::exception& e) {
+            ManagedLog().Write(
+                ltError,
+                QStringLiteral("TConfigureKeys.CrearAccion %1: %2").arg(f.Accion, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+QString TConfigureKeys::GetAdicionalShortCut(const QString& aForm, const QString& aClasificacion,
+                                             const QString& aCodigo)
+{
+    if (!FAdicionalLeido || FFormAdicional != aForm || FClasifAdicional != aClasificacion) {
+        FTeclasAdicionales.clear();
+        for (const TFilaTeclas& f : Datamodule().FilasDeForm(aForm))
+            if (f.Accion.startsWith(aClasificacion))
+                FTeclasAdicionales.insert(f.Accion, f.Teclas);
+        FFormAdicional = aForm;
+        FClasifAdicional = aClasificacion;
+        FAdicionalLeido = true;
+    }
+    return FTeclasAdicionales.value(aClasificacion + aCodigo);
 }

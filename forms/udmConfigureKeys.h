@@ -7,6 +7,7 @@
 
 #include "environment/uFabricasEntorno.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class QObject;
 class TCB4DatabaseJW_SQL;
 
 // One row of the shortcut table.
@@ -24,6 +26,28 @@ struct TFilaTeclas {
     QString Teclas;
     QString TeclasDef;
 };
+
+// One row of an article page or of its actions: the action (the classification followed by the article's code), its
+// keys, and the article's code and description; an article without row has an empty Accion.
+struct TFilaAdicional {
+    QString Accion;
+    QString Form;
+    int Orden = 0;
+    QString Teclas;
+    QString TeclasDef;
+    QString Codigo;
+    QString Descripcion;
+};
+
+// The statements of the article pages, their values as parameters (classification, form key); an action belongs to
+// a classification when its name is the classification followed by an article's code. The rows of a page: every
+// article of STA11 with its row of the form, when it has one (the form and the classification belong to the join,
+// so an article without row is listed too); empty for any other table.
+QString SentenciaAdicionalPagina(const QString& aTabla, const QString& aLookup);
+// The actions of a page: the rows of the form, of the classification and with keys, joined with their article of
+// the lookup table, by its code and description fields. Table and field names must be plain names.
+QString SentenciaAdicionalShortCuts(const QString& aTabla, const QString& aLookup, const QString& aCampoCodigo,
+                                    const QString& aCampoDescripcion);
 
 class TdmConfigureKeys {
 public:
@@ -53,6 +77,10 @@ public:
     bool LeerFila(const QString& aAccion, const QString& aForm, TFilaTeclas& aFila);
 
     const QString& ShortcutTableName() const { return FTabla; }
+
+    // Runs an article page's statement (parameters: classification, form key).
+    QList<TFilaAdicional> FilasAdicionales(const QString& aSentencia, const QString& aForm,
+                                           const QString& aClasificacion);
 
 private:
     TCB4DatabaseJW_SQL& Db();
@@ -85,6 +113,25 @@ public:
     // The ORDEN of one action of one form (0 when there is no row), from the same kept rows.
     int GetOrden(const QString& aAccion, const QString& aForm);
     void InicializarFormTeclas() { FFormTeclas.clear(), FFilasTeclas.clear(), FTeclasLeidas = false; }
+
+    // The article pages (for the modules whose windows register them).
+    // The rows of a page of the lookup table (only "STA11" has them; none for another table).
+    QList<TFilaAdicional> GetAdicionalQuery(const QString& aForm, const QString& aLookup,
+                                            const QString& aClasificacion);
+    // Rebuilds a page's actions: every action of the list is destroyed, then each row with keys becomes a new
+    // action owned by aDueno (`CrearAccion`, hint: the article's description).
+    void GetAdicionalShortCuts(QList<QAction*>& aAcciones, QObject* aDueno, const QString& aForm,
+                               const QString& aLookup, const QString& aClasificacion, const QString& aCampoCodigo,
+                               const QString& aCampoDescripcion, const std::function<void(QAction*)>& aOnExecute,
+                               const std::function<void(QAction*)>& aOnUpdate);
+    // An action named aAccion with the keys of aTeclas (none when they do not parse) and the hint; its handlers get
+    // the action. Nothing is left behind when its creation fails.
+    static QAction* CrearAccion(QObject* aDueno, const QString& aAccion, const QString& aTeclas, const QString& aHint,
+                                const std::function<void(QAction*)>& aOnExecute,
+                                const std::function<void(QAction*)>& aOnUpdate);
+    // The keys of the action classification + code of the form ("" without row), from the rows of the form and
+    // classification read once while both stay the same.
+    QString GetAdicionalShortCut(const QString& aForm, const QString& aClasificacion, const QString& aCodigo);
     void RestaurarTeclas(const QString& aForm);
 
     // The module the environment holds, when it is this class (nullptr otherwise or without an environment).
@@ -99,6 +146,10 @@ private:
     QString FFormTeclas;
     bool FTeclasLeidas = false;
     QList<TFilaTeclas> FFilasTeclas;
+    QString FFormAdicional;
+    QString FClasifAdicional;
+    bool FAdicionalLeido = false;
+    QHash<QString, QString> FTeclasAdicionales;
 };
 
 // Installs the factory through which the environment object creates its shortcut module.

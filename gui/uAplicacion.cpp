@@ -3,6 +3,7 @@
 #include "foundation/UDulanException.h"
 #include "foundation/uQxApplication.h"
 #include "gui/uFuentes.h"
+#include "gui/uHtmlHelp.h"
 #include "gui/uKolvyMessageBox.h"
 
 #include <QEvent>
@@ -39,6 +40,16 @@ void TAplicacion::SetTitle(const QString& aTitle)
     FTitulo = aTitle;
     if (qApp)
         QGuiApplication::setApplicationDisplayName(aTitle);
+}
+
+void TAplicacion::HelpContext(int aContexto)
+{
+    // (The installed hook answers the request itself, with the standard help when none is installed.)
+    bool llamar = true;
+    if (OnHelp)
+        OnHelp(1 /* a help context */, aContexto, llamar);
+    else
+        HtmlHelpContext(aContexto, HelpFile, MainForm());
 }
 
 void TAplicacion::HandleException(QObject* Sender, const std::exception& E)

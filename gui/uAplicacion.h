@@ -58,6 +58,9 @@ public:
 
     // The application's help: a folder of HTML pages (see uHtmlHelp.h).
     QString HelpFile;
+    // The help page of a context: through OnHelp when one is installed (it says whether the default is still
+    // wanted), otherwise, or when it asks for it, the context's page of HelpFile.
+    void HelpContext(int aContexto);
 
     QWidget* MainForm() const { return FMainForm; }
     void SetMainForm(QWidget* aForm) { FMainForm = aForm; }

@@ -1,5 +1,6 @@
 #include "printing/ventanas/UQxFlatListView.h"
 
+#include <cmath>
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QKeyEvent>
@@ -258,6 +259,38 @@ void TQxFlatListView::SetOneLineWithHoveredBoldFont()
 {
     SetFontStyle(istNormal, 0, {});
     SetFontStyle(istHovered, 0, {true, false, 0});
+}
+
+void TQxFlatListView::SetTwoLinesWithTittleAndDescripcionStyle(int AFontSize)
+{
+    SetTitleAndDescriptionStyle(AFontSize, 2);
+}
+
+void TQxFlatListView::SetTreeLinesWithTittleAndDescripcionStyle(int AFontSize)
+{
+    SetTitleAndDescriptionStyle(AFontSize, 3);
+}
+
+void TQxFlatListView::SetTitleAndDescriptionStyle(int AFontSize, int ALines)
+{
+    // Points at the screen's 96 pixels per inch.
+    const auto pixeles = [](int aPuntos) { return int(std::lround(aPuntos * 96.0 / 72.0)); };
+    const int titulo = pixeles(std::max(6, AFontSize));
+    const int descripcion = pixeles(std::max(6, AFontSize - 2));
+    SetFontStyle(istNormal, 0, {true, false, titulo});
+    QFont fuente = FView->font();
+    fuente.setBold(true);
+    fuente.setPixelSize(titulo);
+    int alto = QFontMetrics(fuente).height();
+    fuente.setBold(false);
+    fuente.setPixelSize(descripcion);
+    for (int linea = 1; linea < ALines; ++linea) {
+        SetFontStyle(istNormal, linea, {false, false, descripcion});
+        alto += QFontMetrics(fuente).height();
+    }
+    FSelectedColor = QColor(0xEC, 0xEC, 0xEC);
+    FHoveredColor = QColor(0xE1, 0xE1, 0xE1);
+    SetItemHeight(std::max(alto + 4, 32 + 8));
 }
 
 void TQxFlatListView::SetSelectedColor(const QColor& aColor)

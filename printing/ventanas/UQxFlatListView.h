@@ -78,6 +78,12 @@ public:
     void SetOneLineWithSelectionStyle();
     void SetOneLineWithoutSelectionStyle();
     void SetOneLineWithHoveredBoldFont();
+    // Title and description: the item's first line is its title, bold at AFontSize points; the description lines
+    // below it (one, or two for the three-line style) are plain, two points smaller (never below 6). Selected
+    // $ECECEC, hovered $E1E1E1; the items grow to hold the lines (never lower than a 32-pixel icon with 4 pixels
+    // above and below).
+    void SetTwoLinesWithTittleAndDescripcionStyle(int AFontSize);
+    void SetTreeLinesWithTittleAndDescripcionStyle(int AFontSize);
     // The style of one text line in one state; the normal state's style also goes to the hovered and selected ones.
     void SetFontStyle(TQxFlatListViewItemState aState, int aLine, const TQxFlatListViewTextStyle& aStyle);
     TQxFlatListViewTextStyle FontStyle(TQxFlatListViewItemState aState, int aLine) const;
@@ -117,6 +123,7 @@ private:
     QColor FHoveredColor = QColor(0xE1, 0xE1, 0xE1);
     bool FCanMoveItem = false;
     int FItemHeight = 40;
+    void SetTitleAndDescriptionStyle(int AFontSize, int ALines);
     TQxFlatListViewTextStyle FEstilos[3][3];
     QWidget* FFocoAnterior = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "environment/uInicializacion.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uLogueoJW.h"
+#include "foundation/uQxWriteToLog.h"
+#include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/rtl/Codecs.h"
@@ -185,8 +187,13 @@ void TfrmAncestroImpresionERP::FormCreate()
     if (HayInicializacion())
         PrntDestDlgJw1->SetResName(Inicializacion().Logueo().ImageNameSplash());
     PrntDestDlgJw1->SetTitulo(QStringLiteral("¿Dónde quiere enviar la información?"));
-    for (QAction* a : {actAceptar, actCancelar, actNuevo, actEditar, actEliminar, actFirst, actPrior, actNext, actLast})
-        a->setVisible(false);
+    OcultarAccionesABM();
+}
+
+void TfrmAncestroImpresionERP::actAyudaExecute()
+{
+    ManagedLog().Write(ltTech, QStringLiteral("%1.actAyudaExecute %2").arg(objectName()).arg(HelpContext()));
+    Aplicacion().HelpContext(HelpContext());
 }
 
 void TfrmAncestroImpresionERP::FormShow()
@@ -232,7 +239,7 @@ TPrintingSystemReportJW* TfrmAncestroImpresionERP::PSReportJW()
 
 void TfrmAncestroImpresionERP::MostrarError(const QString& aTexto)
 {
-    KolvyMessageBoxActiveForm(aTexto, QApplication::applicationName(), 0x10);
+    KolvyMessageBoxActiveForm(aTexto, TituloAplicacion(), 0x10);
 }
 
 void TfrmAncestroImpresionERP::Imprimir()

@@ -91,6 +91,9 @@ public:
     // The hidden plain-text editor that accumulates listings (created on first use).
     QTextEdit* EditorTextoPlano();
     void ActualizarAcciones() override;
+    // The help action: the application's help at the form's help context (the book windows open their module's
+    // help instead).
+    void actAyudaExecute() override;
 
 protected:
     void FormCreate() override;

@@ -1,14 +1,27 @@
 // The base form offscreen: two-step creation, the Escape table on real controls, the error rule while the form
-// shows, the results and the modal run.
+// shows, the results and the modal run; F12, the busy cursor, help, the application's title on the boxes, the
+// context menu, and the form's side of the on-screen keyboard against a recording keyboard program.
 
 #include "FormsPrueba.h"
 
+#include "controls/UCWNumEdit.h"
 #include "controls/uControlesEntorno.h"
+#include "gui/uAplicacion.h"
+#include "gui/uHtmlHelp.h"
+#include "environment/uInicializacion.h"
 #include "forms/UFrmLog.h"
 #include "forms/uFrmAncestroInicialERP.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -168,4 +181,332 @@ TEST_F(FrmAncestroTest, ModalTerminaConElResultado)
     QTimer::singleShot(0, f.get(), [&] { f->SetModalResult(6); });
     EXPECT_EQ(f->showModal(), 6);
     EXPECT_FALSE(f->isVisible());
+}
+
+// --- The form's own actions, busy cursor, help, title and the on-screen keyboard ----------------------------------
+
+namespace {
+
+// The keyboard program as the driver reaches it: the calls, and whether it runs.
+class TTecladoRegistrado : public IOnScreenKeyboard {
+public:
+    explicit TTecladoRegistrado(QStringList& aLlamadas) : FLlamadas(aLlamadas) {}
+    bool corriendo = false;
+    bool Ejecutando() override { return corriendo; }
+    void Iniciar(const QString& p) override
+    {
+        corriendo = true;
+        FLlamadas << QStringLiteral("Iniciar(%1)").arg(p);
+    }
+    void Cerrar() override
+    {
+        corriendo = false;
+        FLlamadas << QStringLiteral("Cerrar");
+    }
+    void Posicion(const QPoint& p) override { FLlamadas << QStringLiteral("Posicion(%1)").arg(TextoPunto(p)); }
+    void Tipo(TKeyboardType t) override { FLlamadas << QStringLiteral("Tipo(%1)").arg(int(t)); }
+    void Fijo(bool f) override { FLlamadas << QStringLiteral("Fijo(%1)").arg(f ? 1 : 0); }
+    void PedirPosicion() override { FLlamadas << QStringLiteral("PedirPosicion"); }
+
+private:
+    QStringList& FLlamadas;
+};
+
+// The keyboard programs the forms start under their aliases.
+class TProgramasRegistrados : public IProgramasTeclado {
+public:
+    explicit TProgramasRegistrados(QStringList& aLlamadas) : FLlamadas(aLlamadas) {}
+    QHash<QString, QString> corriendo;
+    bool Corriendo(const QString& aAlias) override { return corriendo.contains(aAlias); }
+    QString Parametros(const QString& aAlias) override { return corriendo.value(aAlias); }
+    void Cerrar(const QString& aAlias) override
+    {
+        corriendo.remove(aAlias);
+        FLlamadas << QStringLiteral("Cerrar(%1)").arg(aAlias);
+    }
+    void Iniciar(const QString& aAlias, const QString& aParametros) override
+    {
+        corriendo.insert(aAlias, aParametros);
+        FLlamadas << QStringLiteral("Iniciar(%1, %2)").arg(aAlias, aParametros);
+    }
+
+private:
+    QStringList& FLlamadas;
+};
+
+class TfrmTeclado : public TfrmAncestroInicialERP {
+public:
+    explicit TfrmTeclado(QWidget* aOwner) : TfrmAncestroInicialERP(aOwner)
+    {
+        auto* central = new QWidget(this);
+        auto* capa = new QVBoxLayout(central);
+        importe = new TNumEditJw(central);
+        importe->setObjectName(QStringLiteral("edtImporte"));
+        nombre = new QLineEdit(central);
+        nombre->setObjectName(QStringLiteral("edtNombre"));
+        cantidad = new QLineEdit(central);
+        cantidad->setObjectName(QStringLiteral("edtCantidad"));
+        boton = new QPushButton(QStringLiteral("Ir"), central);
+        for (QWidget* w : std::initializer_list<QWidget*>{importe, nombre, cantidad, boton})
+            capa->addWidget(w);
+        setCentralWidget(central);
+        FNumericControls << QStringLiteral("edtCantidad");
+    }
+    TNumEditJw* importe;
+    QLineEdit* nombre;
+    QLineEdit* cantidad;
+    QPushButton* boton;
+};
+
+class FormAccionesTest : public FrmAncestroTest {
+protected:
+    void SetUp() override
+    {
+        FrmAncestroTest::SetUp();
+        auto* teclado = new TTecladoRegistrado(Llamadas);
+        Teclado = teclado;
+        InstalarTeclado(std::unique_ptr<IOnScreenKeyboard>(teclado));
+        auto* programas = new TProgramasRegistrados(Llamadas);
+        Programas = programas;
+        InstalarProgramasTeclado(std::unique_ptr<IProgramasTeclado>(programas));
+    }
+    void TearDown() override
+    {
+        InstalarTeclado(std::make_unique<TNullKeyboard>());
+        InstalarProgramasTeclado(nullptr);
+        SetAbridorAyuda({});
+        FrmAncestroTest::TearDown();
+    }
+    std::unique_ptr<TfrmTeclado> AbrirTeclado()
+    {
+        std::unique_ptr<TfrmTeclado> f(TfrmAncestroInicialERP::Crear<TfrmTeclado>(nullptr));
+        f->Mostrar();
+        QApplication::setActiveWindow(f.get());
+        Llamadas.clear();
+        return f;
+    }
+    QStringList Llamadas;
+    TTecladoRegistrado* Teclado = nullptr;
+    TProgramasRegistrados* Programas = nullptr;
+};
+
+QString Esquina(QWidget* w) { return TextoPunto(w->mapToGlobal(QPoint(w->width(), w->height()))); }
+
+}  // namespace
+
+TEST_F(FormAccionesTest, F12PasaAlSiguienteCampo)
+{
+    auto f = AbrirTeclado();
+    f->nombre->setFocus();
+    QTest::keyClick(f->nombre, Qt::Key_F12);
+    EXPECT_EQ(QApplication::focusWidget(), f->cantidad);
+    EXPECT_EQ(f->actSiguienteCampo->shortcut(), QKeySequence(Qt::Key_F12));
+    // While the form forbids its actions, every one of them is disabled.
+    f->NoEjecutarAcciones = true;
+    f->ActualizarAcciones();
+    for (QAction* a : {f->actSiguienteCampo, f->actAyuda, f->ActOnScreenKeyboard, f->actConfigurarTeclas})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    f->NoEjecutarAcciones = false;
+    f->ActualizarAcciones();
+    EXPECT_TRUE(f->actSiguienteCampo->isEnabled());
+}
+
+TEST_F(FormAccionesTest, CursorDeEsperaAnidadoYRestauradoTrasUnaExcepcion)
+{
+    auto f = AbrirTeclado();
+    f->IniciarCursorEspera();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    try {
+        TCursorEspera espera(*f);
+        EXPECT_EQ(f->ProfundidadEspera(), 2);
+        throw EInvalidOperation(QStringLiteral("Falla en medio"));
+    } catch (const EInvalidOperation&) {
+    }
+    EXPECT_EQ(f->ProfundidadEspera(), 1);
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    f->FinalizarCursorEspera();
+    EXPECT_EQ(f->ProfundidadEspera(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // One end too many changes nothing.
+    f->FinalizarCursorEspera();
+    EXPECT_EQ(f->ProfundidadEspera(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormAccionesTest, AyudaAbreLaPaginaDelContexto)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("Ovalin")));
+    for (const auto& [nombre, texto] : {std::pair{"Ovalin/index.html", "<html></html>"},
+                                        std::pair{"Ovalin/contextos.txt", "1004111=configuracion.html\n"}}) {
+        QFile a(dir.filePath(QString::fromLatin1(nombre)));
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write(texto);
+    }
+    QStringList abiertas;
+    SetAbridorAyuda([&](const QUrl& url) {
+        abiertas << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    });
+    auto f = AbrirTeclado();
+    Aplicacion().HelpFile = dir.filePath(QStringLiteral("Ovalin.chm"));
+    f->SetHelpContext(1004111);
+    f->actAyuda->trigger();
+    EXPECT_EQ(abiertas, QStringList{QStringLiteral("configuracion.html")});
+    // The same through the application's help without a hook installed.
+    Aplicacion().OnHelp = {};
+    f->actAyuda->trigger();
+    EXPECT_EQ(abiertas.size(), 2);
+    EXPECT_EQ(f->actAyuda->text(), QStringLiteral("A&yuda"));
+}
+
+TEST_F(FormAccionesTest, MensajesConElTituloDeLaAplicacion)
+{
+    Aplicacion().SetTitle(QStringLiteral("Comprobantes electrónicos"));
+    auto f = AbrirTeclado();
+    f->MostrarResultados({QStringLiteral("Folio 7: aceptado")});
+    auto g = Abrir(1);  // a database error while it shows
+    ASSERT_EQ(Mensajes->Cajas.size(), 2);
+    for (const TCajaMensaje& c : Mensajes->Cajas)
+        EXPECT_EQ(c.Titulo, QStringLiteral("Comprobantes electrónicos"));
+    EXPECT_NE(QApplication::applicationName(), QStringLiteral("Comprobantes electrónicos"));
+}
+
+TEST_F(FormAccionesTest, TecladoNumericoOAlfanumericoEnElLugarDelControl)
+{
+    auto f = AbrirTeclado();
+    struct Caso {
+        QWidget* control;
+        QString sufijo;
+    };
+    for (const Caso& c : {Caso{f->importe, QStringLiteral(" N")}, Caso{f->cantidad, QStringLiteral(" N")},
+                          Caso{f->nombre, QStringLiteral(" P")}}) {
+        c.control->setFocus();
+        Llamadas.clear();
+        const QPoint p = c.control->mapToGlobal(QPoint(c.control->width(), c.control->height()));
+        f->ActOnScreenKeyboard->trigger();
+        EXPECT_EQ(Llamadas, QStringList({QStringLiteral("Iniciar(%1 0 %2 0%3)").arg(p.y()).arg(p.x()).arg(c.sufijo),
+                                         QStringLiteral("Fijo(0)")}))
+            << c.control->objectName().toStdString();
+        // The second press closes it.
+        f->ActOnScreenKeyboard->trigger();
+        EXPECT_EQ(Llamadas.last(), QStringLiteral("Cerrar"));
+    }
+    // A position the user gave the control, and a fixed keyboard that ignores it.
+    f->ConfigTeclado.PonerPosicionControl(QStringLiteral("edtNombre"), QPoint(640, 480));
+    f->nombre->setFocus();
+    Llamadas.clear();
+    f->ActOnScreenKeyboard->trigger();
+    EXPECT_EQ(Llamadas.first(), QStringLiteral("Iniciar(480 0 640 0 P)"));
+    f->ActOnScreenKeyboard->trigger();
+    f->ConfigTeclado.Fijo = true;
+    f->ConfigTeclado.Posicion = QPoint(10, 20);
+    Llamadas.clear();
+    f->ActOnScreenKeyboard->trigger();
+    EXPECT_EQ(Llamadas, QStringList({QStringLiteral("Iniciar(20 0 10 0 P)"), QStringLiteral("Fijo(1)")}));
+    // A control that takes no text: the fixed position.
+    EXPECT_TRUE(f->EsControlDeEntrada(f->nombre));
+    EXPECT_FALSE(f->EsControlDeEntrada(f->boton));
+    EXPECT_EQ(Esquina(f->nombre), TextoPunto(f->nombre->mapToGlobal(QPoint(f->nombre->width(), f->nombre->height()))));
+}
+
+TEST_F(FormAccionesTest, ElFocoMuestraOCierraElTecladoConLaConfiguracion)
+{
+    auto f = AbrirTeclado();
+    f->TecladoConfigurado = [] { return true; };
+    f->importe->setFocus();
+    f->ShowKeyboardForInput();
+    EXPECT_EQ(Llamadas.first(), QStringLiteral("Iniciar(%1 0 %2 0 N)")
+                                    .arg(f->importe->mapToGlobal(QPoint(0, f->importe->height())).y())
+                                    .arg(f->importe->mapToGlobal(QPoint(f->importe->width(), 0)).x()));
+    EXPECT_EQ(f->UltimoControlDeEntrada(), f->importe);
+    // A showing keyboard is retyped and moved for the next input control.
+    f->nombre->setFocus();
+    Llamadas.clear();
+    f->ShowKeyboardForInput();
+    EXPECT_EQ(Llamadas,
+              QStringList({QStringLiteral("Tipo(3)"), QStringLiteral("Posicion(%1)").arg(Esquina(f->nombre))}));
+    // A control that takes no text closes it.
+    f->boton->setFocus();
+    Llamadas.clear();
+    f->ShowKeyboardForInput();
+    EXPECT_EQ(Llamadas, QStringList{QStringLiteral("Cerrar")});
+
+    // The setting off: nothing at all.
+    auto g = AbrirTeclado();
+    g->TecladoConfigurado = [] { return false; };
+    g->importe->setFocus();
+    g->ShowKeyboardForInput();
+    EXPECT_TRUE(Llamadas.isEmpty());
+}
+
+TEST_F(FormAccionesTest, TecladoCompletoYVentanaModal)
+{
+    auto f = AbrirTeclado();
+    const QString clase = QString::fromLatin1(f->metaObject()->className());
+    f->nombre->setFocus();
+    f->ActOnScreenKeyboardFull->trigger();
+    ASSERT_EQ(Llamadas.size(), 1);
+    EXPECT_TRUE(Llamadas[0].startsWith(QStringLiteral("Iniciar(%1FULL, ").arg(clase)));
+    EXPECT_TRUE(Llamadas[0].endsWith(QStringLiteral(" F)")));
+    const QString completo = Programas->corriendo.value(clase + QStringLiteral("FULL"));
+
+    // The owner's keyboards close while a modal window runs and start again after it, with their parameters.
+    Programas->corriendo.insert(clase + QStringLiteral("ALFANUMERICO"), QStringLiteral("100 21 300 120 P"));
+    Llamadas.clear();
+    std::unique_ptr<TfrmPrueba> modal(TfrmAncestroInicialERP::Crear<TfrmPrueba>(f.get()));
+    QStringList durante;
+    QTimer::singleShot(0, modal.get(), [&] {
+        durante = Llamadas;
+        modal->SetModalResult(1);
+    });
+    EXPECT_EQ(modal->showModal(), 1);
+    EXPECT_EQ(durante, QStringList({QStringLiteral("Cerrar(%1ALFANUMERICO)").arg(clase),
+                                    QStringLiteral("Cerrar(%1FULL)").arg(clase)}));
+    EXPECT_EQ(Llamadas.mid(2), QStringList({QStringLiteral("Iniciar(%1ALFANUMERICO, 100 21 300 120 P)").arg(clase),
+                                            QStringLiteral("Iniciar(%1FULL, %2)").arg(clase, completo)}));
+}
+
+TEST_F(FormAccionesTest, PosicionPedidaAlPerderLaActivacion)
+{
+    auto f = AbrirTeclado();
+    // No request outstanding: an answer changes nothing.
+    f->PosicionTecladoRecibida(QPoint(5, 5));
+    EXPECT_EQ(f->ConfigTeclado.Posicion, QPoint(0, 0));
+    f->PedirPosicionTeclado();
+    EXPECT_EQ(Llamadas, QStringList{QStringLiteral("PedirPosicion")});
+    EXPECT_TRUE(f->EsperandoRespuestaTeclado());
+    f->PosicionTecladoRecibida(QPoint(300, 400));
+    EXPECT_EQ(f->ConfigTeclado.Posicion, QPoint(300, 400));
+    EXPECT_FALSE(f->EsperandoRespuestaTeclado());
+}
+
+TEST_F(FormAccionesTest, MenuContextualYAlturaDeControl)
+{
+    auto f = AbrirTeclado();
+    EXPECT_EQ(TfrmAncestroInicialERP::PopupDeControl(f->nombre), nullptr);
+    QMenu* menu = f->AddPopupToControl(f->nombre);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(TfrmAncestroInicialERP::PopupDeControl(f->nombre), menu);
+    EXPECT_TRUE(menu->actions().isEmpty());
+    menu->addAction(QStringLiteral("Copiar"));
+    // A control that has one gets a separator at its end.
+    EXPECT_EQ(f->AddPopupToControl(f->nombre), menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+    f->AjustarAltoControl(f->nombre, 20);
+    EXPECT_EQ(f->nombre->height(), 23);
+}
+
+TEST_F(FormAccionesTest, TerminosDeLaLegislacionAlMostrar)
+{
+    Inicializacion();
+    std::unique_ptr<TfrmTeclado> f(TfrmAncestroInicialERP::Crear<TfrmTeclado>(nullptr));
+    // Labels the form got after its creation are put in the installation's terms when it shows.
+    auto* provincia = new QLabel(QStringLiteral("Provincia:"), f->centralWidget());
+    auto* cuit = new QLabel(QStringLiteral("C.U.I.T.:"), f->centralWidget());
+    f->Mostrar();
+    EXPECT_EQ(provincia->text(), QStringLiteral("Región:"));
+    EXPECT_EQ(cuit->text(), QStringLiteral("R.U.T.:"));
 }

@@ -1,10 +1,13 @@
-// The process form offscreen: first and prior after going to the first record, a failing hook of Aceptar, Salir
-// and Escape in edit mode, a control that keeps the focus, and the bars' layout file.
+// The process form offscreen: its action table and menus, first and prior after going to the first record, a
+// failing hook of Aceptar, Salir and Escape in edit mode, a control that keeps the focus, the delete question, the
+// enabled hooks, the master dataset's default steps, and the bars' layout file.
 
 #include "FormsPrueba.h"
 
 #include "forms/uFrmAncestroProcesoERP.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/uAplicacion.h"
+#include "platform/dataset/MemData.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QAction>
@@ -15,6 +18,8 @@
 #include <QTimer>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest/QTest>
@@ -173,7 +178,7 @@ TEST_F(FrmProcesoTest, LineaDeTiemposEnLaPrimeraActualizacion)
     const auto tiempos = [] {
         int n = 0;
         for (const QString& l : LineasDelLog())
-            n += l.contains(QStringLiteral("Tiempos")) && l.contains(QStringLiteral("&Nuevo (actNuevo) "));
+            n += l.contains(QStringLiteral("Tiempos")) && l.contains(QStringLiteral("Nuevo (actNuevo) "));
         return n;
     };
     // The update pass comes when the application is about to wait for events.
@@ -228,4 +233,317 @@ TEST_F(FrmProcesoTest, PosicionesDelTecladoSoloConLaConfiguracion)
     EXPECT_TRUE(k->close());
     EXPECT_EQ(preguntas, 1);
     EXPECT_FALSE(QFile::exists(general));
+}
+
+namespace {
+
+// A process form with nothing of its own: the standard actions on no master dataset (or on DstMaestro).
+class TfrmProcesoSimple : public TfrmAncestroProcesoERP {
+public:
+    explicit TfrmProcesoSimple(QWidget* aOwner) : TfrmAncestroProcesoERP(aOwner)
+    {
+        edit = new QLineEdit(this);
+        setCentralWidget(edit);
+    }
+    QLineEdit* edit;
+    // A hook answering false for the action named here.
+    QString negado;
+    QStringList pasos;
+
+protected:
+    bool NuevoHabilitado() override
+    {
+        return negado != QLatin1String("actNuevo") && TfrmAncestroProcesoERP::NuevoHabilitado();
+    }
+    bool EliminarHabilitado() override
+    {
+        return negado != QLatin1String("actEliminar") && TfrmAncestroProcesoERP::EliminarHabilitado();
+    }
+    bool BuscarHabilitado() override
+    {
+        return negado != QLatin1String("actBuscar") && TfrmAncestroProcesoERP::BuscarHabilitado();
+    }
+    bool PrimeroHabilitado() override
+    {
+        return negado != QLatin1String("actFirst") && TfrmAncestroProcesoERP::PrimeroHabilitado();
+    }
+    bool AnteriorHabilitado() override
+    {
+        return negado != QLatin1String("actPrior") && TfrmAncestroProcesoERP::AnteriorHabilitado();
+    }
+    bool SiguienteHabilitado() override
+    {
+        return negado != QLatin1String("actNext") && TfrmAncestroProcesoERP::SiguienteHabilitado();
+    }
+    bool UltimoHabilitado() override
+    {
+        return negado != QLatin1String("actLast") && TfrmAncestroProcesoERP::UltimoHabilitado();
+    }
+    bool EditarHabilitado() override
+    {
+        return negado != QLatin1String("actEditar") && TfrmAncestroProcesoERP::EditarHabilitado();
+    }
+    bool AceptarHabilitado() override
+    {
+        return negado != QLatin1String("ActAceptar") && TfrmAncestroProcesoERP::AceptarHabilitado();
+    }
+    bool CancelarHabilitado() override
+    {
+        return negado != QLatin1String("actCancelar") && TfrmAncestroProcesoERP::CancelarHabilitado();
+    }
+    void CambioModoEdicion(bool aEditando) override { pasos << QStringLiteral("CambioModoEdicion(%1)").arg(aEditando); }
+    void AntesDeCancelar() override { pasos << QStringLiteral("AntesDeCancelar"); }
+    void DespuesDeCancelar() override { pasos << QStringLiteral("DespuesDeCancelar"); }
+};
+
+// Answers every question with the given button.
+struct TRespuesta : IServicioMensajes {
+    int Respuesta = 6;
+    QList<TCajaMensaje> Cajas;
+    int Mostrar(const TCajaMensaje& aCaja) override
+    {
+        Cajas << aCaja;
+        return Respuesta;
+    }
+};
+
+QStringList Textos(const QList<QAction*>& aAcciones)
+{
+    QStringList t;
+    for (const QAction* a : aAcciones)
+        t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return t;
+}
+
+std::unique_ptr<TfrmProcesoSimple> AbrirSimple()
+{
+    std::unique_ptr<TfrmProcesoSimple> f(TfrmAncestroInicialERP::Crear<TfrmProcesoSimple>(nullptr));
+    f->Mostrar();
+    QApplication::setActiveWindow(f.get());
+    return f;
+}
+
+}  // namespace
+
+TEST_F(FrmProcesoTest, TablaDeAcciones)
+{
+    auto f = AbrirSimple();
+    struct Fila {
+        const char* nombre;
+        const char* caption;
+        const char* hint;
+        const char* atajo;
+        bool visible;
+        bool fuera;   // enabled out of edit mode
+        bool dentro;  // enabled in edit mode
+    };
+    const Fila filas[] = {
+        {"ActAceptar", "Aceptar", "Aceptar", "Ctrl+A", true, false, true},
+        {"actCancelar", "Cancelar", "Cancelar", "Ctrl+L", true, false, true},
+        {"actEliminar", "Eliminar", "Eliminar", "Ctrl+E", true, true, false},
+        {"actBuscar", "Buscar", "Buscar", "Ctrl+B", true, true, false},
+        {"actNuevo", "Nuevo", "Nuevo", "Ctrl+N", true, true, false},
+        {"actFirst", "Primer registro", "Primer registro", "Ctrl+F9", true, true, false},
+        {"actPrior", "Registro anterior", "Registro anterior", "Ctrl+F10", true, true, false},
+        {"actNext", "Siguiente registro", "Siguiente registro", "Ctrl+F11", true, true, false},
+        {"actLast", "Último registro", "Último registro", "Ctrl+F12", true, true, false},
+        {"actSalir", "Salir", "Salir", "Alt+F4", true, true, true},
+        {"actImprimir", "Imprimir", "Imprimir", "Ctrl+I", false, true, false},
+        {"actActualizar", "Actualizar", "Actualizar datos", "F5", true, true, false},
+        {"actEditar", "Editar", "Editar", "", false, true, false},
+        {"actConfigurarTeclas", "Configurar teclas", "Configurar teclas de acceso rápido.", "Ctrl+F1", true, true,
+         true},
+        {"actSiguienteCampo", "Siguiente campo", "Siguiente campo", "F12", true, true, true},
+        {"ActOnScreenKeyboard", "Teclado alfanumérico", "Teclado alfanumérico", "", true, true, true},
+        {"ActOnScreenNumPad", "Teclado numérico", "Teclado numérico", "", true, true, true},
+        {"ActPopUp", "Menú", "Menú", "", true, true, true},
+        {"actAyuda", "A&yuda", "Ayuda", "", true, true, true},
+    };
+    for (const Fila& r : filas) {
+        SCOPED_TRACE(r.nombre);
+        auto* a = f->findChild<QAction*>(QString::fromLatin1(r.nombre));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(r.caption));
+        EXPECT_EQ(a->statusTip(), QString::fromUtf8(r.hint));
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(r.atajo));
+        EXPECT_EQ(a->isVisible(), r.visible);
+        // (A hidden action is disabled too: shown, its own rule shows.)
+        a->setVisible(true);
+    }
+    for (const bool edicion : {false, true}) {
+        f->SetModoEdit(edicion);
+        f->ActualizarAcciones();
+        for (const Fila& r : filas)
+            EXPECT_EQ(f->findChild<QAction*>(QString::fromLatin1(r.nombre))->isEnabled(), edicion ? r.dentro : r.fuera)
+                << r.nombre << (edicion ? " en edición" : "");
+    }
+}
+
+TEST_F(FrmProcesoTest, MenusYBarraDeLaParte)
+{
+    auto f = AbrirSimple();
+    QStringList menus;
+    for (QAction* m : f->menuBar()->actions())
+        menus << m->text();
+    EXPECT_EQ(menus, QStringList({"&Archivo", "&Ver", "&Configuración", "Ayuda"}));
+    EXPECT_EQ(Textos(f->MenuArchivo()->actions()),
+              QStringList({"Aceptar", "Cancelar", "Actualizar", "-", "Imprimir", "Salir"}));
+    EXPECT_EQ(Textos(f->MenuVer()->actions()),
+              QStringList({"Buscar", "Primer registro", "Registro anterior", "Siguiente registro", "Último registro",
+                           "-", "Nuevo", "Eliminar", "-", "Menú", "Teclado numérico", "Teclado alfanumérico"}));
+    EXPECT_EQ(Textos(f->MenuConfiguracion()->actions()), QStringList{"Configurar teclas"});
+    EXPECT_EQ(Textos(f->MenuAyuda()->actions()), QStringList{"A&yuda"});
+    EXPECT_EQ(Textos(f->BarraUtiles()->actions()), QStringList({"Aceptar",
+                                                                "Cancelar",
+                                                                "Actualizar",
+                                                                "-",
+                                                                "Nuevo",
+                                                                "Eliminar",
+                                                                "Editar",
+                                                                "-",
+                                                                "Buscar",
+                                                                "Primer registro",
+                                                                "Registro anterior",
+                                                                "Siguiente registro",
+                                                                "Último registro",
+                                                                "-",
+                                                                "Imprimir",
+                                                                "-",
+                                                                "Menú",
+                                                                "Teclado numérico",
+                                                                "Teclado alfanumérico",
+                                                                "-",
+                                                                "Configurar teclas",
+                                                                "A&yuda",
+                                                                "Salir"}));
+    // Every toolbar action has its picture, in the large size.
+    EXPECT_EQ(f->BarraUtiles()->iconSize(), QSize(32, 32));
+    EXPECT_FALSE(f->actAceptar->icon().isNull());
+    // "Ver" goes when nothing in it shows; "Configuración" with its only item.
+    EXPECT_TRUE(f->actVerItemMenu->isVisible());
+    f->OcultarAccionesABM();
+    f->OcultarAccionesTeclado();
+    f->OcultarPopUp();
+    f->OcultarConfigurarTeclas();
+    f->ActualizarAcciones();
+    EXPECT_FALSE(f->actVerItemMenu->isVisible());
+    EXPECT_FALSE(f->actConfigItemMenu->isVisible());
+    for (QAction* a : {f->actAceptar, f->actCancelar, f->actBuscar, f->actEliminar, f->actNuevo, f->actFirst,
+                       f->actPrior, f->actNext, f->actLast, f->ActOnScreenKeyboard, f->ActOnScreenNumPad, f->ActPopUp})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_TRUE(f->actSalir->isVisible());
+}
+
+TEST_F(FrmProcesoTest, EliminarPreguntaYNoNoCambiaNada)
+{
+    TMemData tabla;
+    tabla.AddField<TIntegerField>(QStringLiteral("NUMERO"));
+    tabla.Open();
+    for (int i = 1; i <= 2; ++i) {
+        tabla.Append();
+        tabla.FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(i);
+        tabla.Post();
+    }
+    Aplicacion().SetTitle(QStringLiteral("Comprobantes electrónicos"));
+    auto f = AbrirSimple();
+    f->DstMaestro = &tabla;
+    f->ActualizarAcciones();
+    ASSERT_TRUE(f->actEliminar->isEnabled());
+    // The unattended box answers No.
+    f->actEliminar->trigger();
+    ASSERT_EQ(Mensajes->Cajas.size(), 1);
+    EXPECT_EQ(Mensajes->Cajas[0].Texto, QStringLiteral("¿Está seguro que quiere eliminar el registro?"));
+    EXPECT_EQ(Mensajes->Cajas[0].Titulo, QStringLiteral("Eliminar"));
+    EXPECT_EQ(Mensajes->Cajas[0].Flags & 0xF, 4);
+    EXPECT_EQ(tabla.RecordCount(), 2);
+    auto si = std::make_shared<TRespuesta>();
+    SetServicioMensajes(si);
+    f->actEliminar->trigger();
+    EXPECT_EQ(tabla.RecordCount(), 1);
+    EXPECT_EQ(f->ProfundidadEspera(), 0);
+
+    // Nuevo appends to the master dataset and enters edit mode; Cancelar leaves it, through its hooks in order.
+    f->actNuevo->trigger();
+    EXPECT_EQ(tabla.State(), dsInsert);
+    f->ActualizarAcciones();
+    EXPECT_TRUE(f->actAceptar->isEnabled());
+    f->pasos.clear();
+    f->actCancelar->trigger();
+    EXPECT_EQ(f->pasos, QStringList({"AntesDeCancelar", "DespuesDeCancelar", "CambioModoEdicion(0)"}));
+    EXPECT_EQ(tabla.State(), dsBrowse);
+    EXPECT_EQ(tabla.RecordCount(), 1);
+    // A failure of a step is shown under the application's title.
+    f->DstMaestro = nullptr;
+    tabla.Close();
+}
+
+TEST_F(FrmProcesoTest, CadaHookHabilitadoGobiernaSuAccion)
+{
+    auto f = AbrirSimple();
+    const QStringList fuera = {"actNuevo", "actEliminar", "actBuscar", "actFirst",
+                               "actPrior", "actNext",     "actLast",   "actEditar"};
+    const QStringList dentro = {"ActAceptar", "actCancelar"};
+    f->actEditar->setVisible(true);
+    for (const bool edicion : {false, true}) {
+        const QStringList& grupo = edicion ? dentro : fuera;
+        f->SetModoEdit(edicion);
+        for (const QString& negado : grupo) {
+            f->negado = negado;
+            f->ActualizarAcciones();
+            for (const QString& nombre : grupo)
+                EXPECT_EQ(f->findChild<QAction*>(nombre)->isEnabled(), nombre != negado)
+                    << negado.toStdString() << " / " << nombre.toStdString();
+        }
+    }
+}
+
+TEST_F(FrmProcesoTest, NavegacionSobreElMaestro)
+{
+    TMemData tabla;
+    tabla.AddField<TIntegerField>(QStringLiteral("NUMERO"));
+    tabla.Open();
+    for (int i = 1; i <= 3; ++i) {
+        tabla.Append();
+        tabla.FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(i);
+        tabla.Post();
+    }
+    auto f = AbrirSimple();
+    f->DstMaestro = &tabla;
+    f->actFirst->trigger();
+    EXPECT_EQ(tabla.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    f->ActualizarAcciones();
+    EXPECT_FALSE(f->actPrior->isEnabled());
+    f->actNext->trigger();
+    EXPECT_EQ(tabla.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    f->actLast->trigger();
+    EXPECT_EQ(tabla.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+    f->ActualizarAcciones();
+    EXPECT_FALSE(f->actNext->isEnabled());
+    f->actPrior->trigger();
+    EXPECT_EQ(tabla.FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    EXPECT_EQ(f->ProfundidadEspera(), 0);
+    f->DstMaestro = nullptr;
+}
+
+TEST_F(FrmProcesoTest, BarraSinLugarVuelveASuSitioYCreacionFallidaCierra)
+{
+    auto f = AbrirSimple();
+    TListaEstadoBarras estado;
+    f->GuardarEstadoBarras(estado);
+    ASSERT_EQ(estado.size(), 1);
+    EXPECT_EQ(estado[0].Nombre, QStringLiteral("Utiles"));
+    // A layout that left the toolbar nowhere: it goes back to the top.
+    f->removeToolBar(f->BarraUtiles());
+    ASSERT_EQ(f->toolBarArea(f->BarraUtiles()), Qt::NoToolBarArea);
+    f->RestaurarEstadoBarras(estado);
+    EXPECT_EQ(f->toolBarArea(f->BarraUtiles()), Qt::TopToolBarArea);
+    EXPECT_TRUE(f->BarraUtiles()->isVisible());
+    TfrmAncestroInicialERP::LiberarEstadoBarras(estado);
+    EXPECT_TRUE(estado.isEmpty());
+
+    // A form whose creation failed closes as soon as it shows.
+    std::unique_ptr<TfrmProcesoSimple> g(TfrmAncestroInicialERP::Crear<TfrmProcesoSimple>(nullptr));
+    g->FcreateFail = true;
+    EXPECT_FALSE(g->Mostrar());
+    EXPECT_FALSE(g->isVisible());
 }

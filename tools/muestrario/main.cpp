@@ -4,6 +4,7 @@
 // calendar with the clock), the open, save, print and folder dialogs (<class>[-<variant>].png); the lookup combo
 // open, the data grid sorted with a fixed column, and the grid with a row being inserted.
 // The printing windows: the chooser and the preview of a three-page listing (impresion.cpp).
+// The base and process forms with their menus open (formas.cpp).
 // Exit code 0 when every picture was written.
 
 #include "controls/CombosJW.h"
@@ -421,7 +422,7 @@ int Dialogos(const QDir& destino)
 // A window holding every control of the library in the flat theme: a menu bar, a toolbar, the controls on the
 // first page of a tab control (each normal, then disabled and read-only beside it), a status bar with three
 // panels; the process log window with three lines and the process form with its bars (TemaPlano.png,
-// TFrmLogRepos.png, TfrmAncestroProcesoERP.png).
+// TFrmLogRepos.png; the process form is in formas.cpp).
 int Tema(const QDir& destino)
 {
     int fallas = 0;
@@ -534,22 +535,6 @@ int Tema(const QDir& destino)
         ++fallas;
     }
 
-    // The process form: menu, toolbar "Utiles" and the status bar's four panels.
-    std::unique_ptr<TfrmAncestroProcesoERP> proceso(TfrmAncestroInicialERP::Crear<TfrmAncestroProcesoERP>(nullptr));
-    proceso->setWindowTitle(QStringLiteral("Proceso"));
-    proceso->setCentralWidget(new QWidget(proceso.get()));
-    const QStringList panelesEstado{QStringLiteral("Usuario: DEMO"), QStringLiteral("Empresa: EMP01"),
-                                    QStringLiteral("Instalación: 1"), QStringLiteral("Versión 9.40.0")};
-    for (int i = 0; i < panelesEstado.size(); ++i)
-        proceso->PanelEstado(i)->setText(panelesEstado[i]);
-    proceso->resize(800, 300);
-    proceso->Mostrar();
-    QCoreApplication::processEvents();
-    const QString archivoProceso = destino.filePath(QStringLiteral("TfrmAncestroProcesoERP.png"));
-    if (!proceso->grab().save(archivoProceso)) {
-        QTextStream(stderr) << "No se pudo escribir " << archivoProceso << "\n";
-        ++fallas;
-    }
     return fallas;
 }
 
@@ -557,6 +542,8 @@ int Tema(const QDir& destino)
 
 // The printing windows (impresion.cpp).
 int Impresion(const QDir& destino);
+// The base and process forms (formas.cpp).
+int Formas(const QDir& destino);
 
 int main(int argc, char** argv)
 {
@@ -612,5 +599,6 @@ int main(int argc, char** argv)
     fallas += Dialogos(destino);
     fallas += Tema(destino);
     fallas += Impresion(destino);
+    fallas += Formas(destino);
     return fallas == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // The shortcut table on the test database: a form's rows applied to its actions, the dialog's duplicate check, its
-// changes saved in one transaction (a failure leaves every row as it was) and the defaults put back for one form or
-// for the whole table.
+// changes saved in one transaction (a failure leaves every row as it was), the defaults put back for one form or
+// for the whole table, the quick search, and the article pages with the actions they rebuild.
 
 #include "GuiPrueba.h"
 
@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QLineEdit>
 #include <QtTest/QTest>
 
 namespace {
@@ -174,8 +176,8 @@ TEST_F(ConfigureKeysDb, DialogoRechazaUnaTeclaRepetidaYGuardaElBorrado)
 TEST_F(ConfigureKeysDb, UnFalloAlGuardarDeshaceTodo)
 {
     TListaTeclas lista;
-    lista.Filas = {{QStringLiteral("Aceptar"), QStringLiteral("ActAceptar"), QStringLiteral("Ctrl+A"), false, {}},
-                   {QStringLiteral("Larga"), QString(60, QLatin1Char('X')), QString(), false, {}}};
+    lista.Filas = {{QStringLiteral("Aceptar"), QStringLiteral("ActAceptar"), QStringLiteral("Ctrl+A"), false, {}, {}},
+                   {QStringLiteral("Larga"), QString(60, QLatin1Char('X')), QString(), false, {}, {}}};
     ASSERT_TRUE(lista.Borrar(0));
     lista.Asignar(1, QKeyCombination(Qt::CTRL, Qt::Key_G));
     // The second row's name does not fit the column: the first row's write is undone with it.
@@ -246,5 +248,115 @@ TEST_F(ConfigureKeysDb, TextoDeAyudaPorOrdenYElDeLasAccionesBase)
     EXPECT_EQ(
         f->TextoShortcuts(Keys.get()),
         QStringLiteral("Salir (Alt+F4) - Aceptar (Ctrl+A) - Cancelar (Ctrl+L) - Actualizar (F5) - Nuevo (Ctrl+N) - "
-                       "Imprimir (Ctrl+I) - Configurar teclas (Ctrl+F1)"));
+                       "Configurar teclas (Ctrl+F1)"));
+}
+
+TEST_F(ConfigureKeysDb, BusquedaRapidaEnfocaLaFilaElegida)
+{
+    QAction* aceptar = Accion("ActAceptar", {});
+    aceptar->setText(QStringLiteral("Aceptar"));
+    QAction* cancelar = Accion("actCancelar", {});
+    cancelar->setText(QStringLiteral("Cancelar"));
+    QAction* salir = Accion("actSalir", {});
+    salir->setText(QStringLiteral("Salir"));
+    std::unique_ptr<TfrmConfigureKeysERP> d(TfrmAncestroInicialERP::Crear<TfrmConfigureKeysERP>(
+        nullptr, kForm, QList<QList<QAction*>>{{aceptar, cancelar, salir}}));
+    d->Keys = Keys.get();
+    ASSERT_TRUE(d->Mostrar());
+    QApplication::setActiveWindow(d.get());
+    QTreeWidget* lista = d->lbxAcciones();
+    d->BusquedaRapida()->setText(QStringLiteral("cance"));
+    EXPECT_TRUE(lista->topLevelItem(0)->isHidden());
+    QTest::keyClick(d->BusquedaRapida(), Qt::Key_Return);
+    ASSERT_NE(lista->currentItem(), nullptr);
+    EXPECT_EQ(lista->currentItem()->text(0), QStringLiteral("Cancelar"));
+    EXPECT_TRUE(d->BusquedaRapida()->text().isEmpty());
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        EXPECT_FALSE(lista->topLevelItem(i)->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), lista);
+    // A search that finds nothing leaves the list as it was.
+    d->BusquedaRapida()->setText(QStringLiteral("zzz"));
+    d->ElegirBusqueda();
+    EXPECT_EQ(d->BusquedaRapida()->text(), QStringLiteral("zzz"));
+    d->close();
+}
+
+TEST_F(ConfigureKeysDb, PaginaDeArticulosYSusAcciones)
+{
+    for (const auto& [id, codigo, descripcion] :
+         {std::tuple{1, "A001", "Artículo uno"}, std::tuple{2, "A002", "Artículo dos"},
+          std::tuple{3, "A003", "Artículo tres"}})
+        Db->Execute(QStringLiteral("INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO) VALUES (%1, '%2', '%3')")
+                        .arg(id)
+                        .arg(QString::fromLatin1(codigo), QString::fromUtf8(descripcion)));
+    Fila(kForm, QStringLiteral("ArtSCA001"), QStringLiteral("F3"), QStringLiteral("F3"));
+    Fila(kForm, QStringLiteral("ArtSCA002"), QString(), QString());
+    Fila(kOtro, QStringLiteral("ArtSCA003"), QStringLiteral("F6"), QStringLiteral("F6"));
+
+    // The page's rows: every article, with its row of this form when it has one.
+    const QList<TFilaAdicional> filas =
+        Keys->GetAdicionalQuery(kForm, QStringLiteral("STA11"), QStringLiteral("ArtSC"));
+    ASSERT_EQ(filas.size(), 3);
+    EXPECT_EQ(filas[0].Accion, QStringLiteral("ArtSCA001"));
+    EXPECT_EQ(filas[0].Teclas, QStringLiteral("F3"));
+    EXPECT_EQ(filas[1].Accion, QStringLiteral("ArtSCA002"));
+    EXPECT_TRUE(filas[2].Accion.isEmpty());
+    EXPECT_EQ(filas[2].Descripcion, QStringLiteral("Artículo tres"));
+    EXPECT_TRUE(Keys->GetAdicionalQuery(kForm, QStringLiteral("GVA14"), QStringLiteral("ArtSC")).isEmpty());
+    EXPECT_EQ(Keys->GetAdicionalShortCut(kForm, QStringLiteral("ArtSC"), QStringLiteral("A001")), QStringLiteral("F3"));
+    EXPECT_EQ(Keys->GetAdicionalShortCut(kForm, QStringLiteral("ArtSC"), QStringLiteral("A003")), QString());
+
+    // The module's actions: only rows with keys become actions, the old ones go.
+    QList<QAction*> acciones{Accion("ArtSCVieja", QKeySequence(Qt::Key_F9))};
+    QStringList ejecutadas;
+    const auto ejecutar = [&](QAction* a) { ejecutadas << a->objectName(); };
+    Keys->GetAdicionalShortCuts(acciones, &Dueno, kForm, QStringLiteral("STA11"), QStringLiteral("ArtSC"),
+                                QStringLiteral("COD_ARTICU"), QStringLiteral("DESCRIPCIO"), ejecutar, {});
+    ASSERT_EQ(acciones.size(), 1);
+    EXPECT_EQ(acciones[0]->objectName(), QStringLiteral("ArtSCA001"));
+    EXPECT_EQ(acciones[0]->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(acciones[0]->statusTip(), QStringLiteral("Artículo uno"));
+    EXPECT_EQ(Dueno.findChild<QAction*>(QStringLiteral("ArtSCVieja")), nullptr);
+    acciones[0]->trigger();
+    EXPECT_EQ(ejecutadas, QStringList{QStringLiteral("ArtSCA001")});
+    // A field name that is not a plain name never reaches a statement.
+    EXPECT_ANY_THROW(Keys->GetAdicionalShortCuts(acciones, &Dueno, kForm, QStringLiteral("STA11"),
+                                                 QStringLiteral("ArtSC"), QStringLiteral("COD_ARTICU; --"),
+                                                 QStringLiteral("DESCRIPCIO"), ejecutar, {}));
+    EXPECT_EQ(acciones.size(), 1);
+
+    // The dialog's page: its rows, a key already taken on the general page refused, a new key saved, and the
+    // module's actions built again when the dialog closes.
+    QAction* aceptar = Accion("ActAceptar", {});
+    aceptar->setText(QStringLiteral("Aceptar"));
+    std::unique_ptr<TfrmConfigureKeysERP> d(
+        TfrmAncestroInicialERP::Crear<TfrmConfigureKeysERP>(nullptr, kForm, QList<QList<QAction*>>{{aceptar}}));
+    d->Keys = Keys.get();
+    EXPECT_FALSE(d->actVerTeclasArticulos->isVisible());
+    TItemPage& pagina = d->AddPage(QStringLiteral("Artículos"), QStringLiteral("ArtSC"), kForm, QStringLiteral("STA11"),
+                                   1, &acciones, &Dueno, ejecutar, {});
+    EXPECT_TRUE(d->actVerTeclasArticulos->isVisible());
+    ASSERT_TRUE(d->Mostrar());
+    QApplication::setActiveWindow(d.get());
+    QTreeWidget* grilla = pagina.GrillaAsociada;
+    ASSERT_EQ(grilla->topLevelItemCount(), 3);
+    EXPECT_EQ(grilla->topLevelItem(2)->text(0), QStringLiteral("A003"));
+    EXPECT_EQ(grilla->topLevelItem(2)->text(3), QStringLiteral("ArtSCA003"));
+    d->actVerTeclasArticulos->trigger();
+    EXPECT_EQ(d->PageControl()->currentWidget(), grilla->parentWidget());
+    grilla->setFocus();
+    grilla->setCurrentItem(grilla->topLevelItem(2));
+    Respuestas->Cajas.clear();
+    QTest::keyClick(grilla, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Respuestas->Cajas.size(), 1);
+    EXPECT_EQ(Respuestas->Cajas[0].Texto,
+              QStringLiteral("La acción \"Aceptar\" ya contiene la secuencia de teclas Ctrl+A."));
+    QTest::keyClick(grilla, Qt::Key_F4);
+    EXPECT_EQ(grilla->topLevelItem(2)->text(2), QStringLiteral("F4"));
+    d->Aceptar();
+    EXPECT_EQ(Teclas(kForm, QStringLiteral("ArtSCA003")), QStringLiteral("F4"));
+    d->close();
+    ASSERT_EQ(acciones.size(), 2);
+    EXPECT_EQ(acciones[1]->objectName(), QStringLiteral("ArtSCA003"));
+    EXPECT_EQ(acciones[1]->shortcut(), QKeySequence(Qt::Key_F4));
 }
