@@ -176,7 +176,11 @@ TEST(AvisoEspera, VentanaDelAyudante)
     EXPECT_EQ(w.Animation()->geometry(), QRect(2 + 124, 2 + 38, 24, 24));
     w.show();
     const int paso = w.Animation()->Step();
-    QTest::qWait(250);
+    // Its timer moves it; a loaded machine may take a while to let the timer run.
+    QElapsedTimer espera;
+    espera.start();
+    while (w.Animation()->Step() == paso && espera.elapsed() < 10000)
+        QTest::qWait(20);
     EXPECT_NE(w.Animation()->Step(), paso);
 
     QSignalSpy salir(&w, &TSplashWindow::QuitRequested);

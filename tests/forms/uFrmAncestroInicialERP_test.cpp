@@ -497,6 +497,40 @@ TEST_F(FormAccionesTest, MenuContextualYAlturaDeControl)
     EXPECT_TRUE(menu->actions().at(1)->isSeparator());
     f->AjustarAltoControl(f->nombre, 20);
     EXPECT_EQ(f->nombre->height(), 23);
+    // The context-menu action opens the focused control's menu.
+    f->nombre->setFocus();
+    f->ActPopUp->trigger();
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
+namespace {
+
+class TfrmConSufijo : public TfrmTeclado {
+public:
+    using TfrmTeclado::TfrmTeclado;
+    QString SufijoConfigForm() const override { return QStringLiteral("_Compras"); }
+};
+
+}  // namespace
+
+TEST_F(FormAccionesTest, ArchivosDeConfiguracionDelForm)
+{
+    Inicializacion();
+    std::unique_ptr<TfrmConSufijo> f(TfrmAncestroInicialERP::Crear<TfrmConSufijo>(nullptr));
+    const QString carpeta = f->PathConfigForm();
+    EXPECT_TRUE(carpeta.endsWith(QStringLiteral("/Prueba//TfrmAncestroInicialERP_Compras/"))) << carpeta.toStdString();
+    EXPECT_TRUE(QDir(carpeta).exists());  // made at creation
+    EXPECT_EQ(f->PathConfigToolbarForm(), carpeta + QStringLiteral("Toolbar.ini"));
+    EXPECT_EQ(f->PathConfigToolbar_DefForm(), carpeta + QStringLiteral("Toolbar_Def.ini"));
+    EXPECT_EQ(f->PathConfigPanels(), carpeta + QStringLiteral("ConfigPaneles.ini"));
+    EXPECT_EQ(f->PathConfigPanelsDef(), carpeta + QStringLiteral("ConfigPaneles_Def.ini"));
+    EXPECT_EQ(TfrmAncestroInicialERP::PathConfigUserModule(), QStringLiteral("Prueba/"));
+    EXPECT_EQ(TfrmAncestroInicialERP::IniConfigUserModule(), QStringLiteral("Prueba_USER.INI"));
+    // The keys: "Ovln_" and the class until another is set.
+    EXPECT_EQ(f->IDForm(), f->IDConfigKey());
+    f->SetIDForm(QStringLiteral("TfrmConfigureKeysERP"));
+    EXPECT_EQ(f->IDForm(), QStringLiteral("TfrmConfigureKeysERP"));
 }
 
 TEST_F(FormAccionesTest, TerminosDeLaLegislacionAlMostrar)
