@@ -88,10 +88,13 @@ void TdmCertificados::CrearCampos()
     rut->SetDisplayLabel(QStringLiteral("R.U.T."));
     auto* publicado = t.AddField<TStringField>(QStringLiteral("PUBLICADOA"), 100);
     publicado->SetDisplayLabel(QStringLiteral("Publicado a"));
+    publicado->SetDisplayWidth(30);
     auto* desde = t.AddField<TDateTimeField>(QStringLiteral("FECHA_DES"));
     desde->SetDisplayLabel(QStringLiteral("Fecha desde"));
+    desde->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     auto* hasta = t.AddField<TDateTimeField>(QStringLiteral("FECHA_HAS"));
     hasta->SetDisplayLabel(QStringLiteral("Fecha hasta"));
+    hasta->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     auto* certif = t.AddField<TBlobField>(QStringLiteral("CERTIF"));
     certif->SetDisplayLabel(QStringLiteral("Certificado"));
     certif->SetVisible(false);

@@ -64,7 +64,7 @@ void TfrmCertificados::FormCreate()
     for (const char* campo : {"LoadCert", "PUBLICADOA", "FECHA_DES", "FECHA_HAS"})
         FGrilla->Column(QString::fromLatin1(campo)).ReadOnly = true;
     setCentralWidget(FGrilla);
-    resize(760, 360);
+    resize(900, 360);
 
     connect(FGrilla, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         const TField* f = FGrilla->Modelo()->FieldOfColumn(i.column());
@@ -99,6 +99,10 @@ void TfrmCertificados::FormShow()
     TfrmAncestroProcesoERP::FormShow();
     FDm->ConsultarCertificados();
     actBuscar->setVisible(false);
+    // The holder's name is the longest text of a row.
+    for (int c = 0; c < FGrilla->Modelo()->columnCount(); ++c)
+        if (const TField* f = FGrilla->Modelo()->FieldOfColumn(c); f && f->FieldName() == QStringLiteral("PUBLICADOA"))
+            FGrilla->setColumnWidth(c, 220);
 }
 
 TEstadoMaestro TfrmCertificados::Maestro() const

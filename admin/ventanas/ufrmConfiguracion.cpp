@@ -202,7 +202,7 @@ void TfrmConfiguracion::CrearPaginas()
         chkImpresion->setChecked(p.AutImpresion);
         HabilitarAutomatizacion(p.Habilitados);
     });
-    resize(620, 400);
+    resize(780, 400);
 }
 
 void TfrmConfiguracion::FormShow()

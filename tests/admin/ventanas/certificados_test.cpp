@@ -34,8 +34,10 @@ struct MundoGui : guiprueba::GuiTest {
 void Capturar(QWidget& w, const QString& nombre)
 {
     const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
-    if (!carpeta.isEmpty())
-        w.grab().save(carpeta + u'/' + nombre);
+    if (carpeta.isEmpty())
+        return;
+    QApplication::processEvents();
+    w.grab().save(carpeta + u'/' + nombre);
 }
 
 QString Cajas(const TServicioMensajesDesatendido& m)
@@ -155,6 +157,9 @@ TEST_F(VentanaCertificados, LoadsAPfxThroughCargarAndStoresTheRow)
 
     Ventana->actAceptar->trigger();
     EXPECT_EQ(t.State(), dsBrowse);
+    Ventana->ActualizarAcciones();
+    EXPECT_FALSE(Ventana->actAceptar->isEnabled());
+    EXPECT_TRUE(Ventana->actNuevo->isEnabled());
     EXPECT_TRUE(Gui.Mensajes->Cajas.isEmpty()) << Cajas(*Gui.Mensajes).toStdString();
     auto& c = Connect();
     EXPECT_EQ(Scalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA112")).ToInt(), 1);

@@ -35,8 +35,10 @@ struct MundoGui : guiprueba::GuiTest {
 void Capturar(QWidget& w, const QString& nombre)
 {
     const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
-    if (!carpeta.isEmpty())
-        w.grab().save(carpeta + u'/' + nombre);
+    if (carpeta.isEmpty())
+        return;
+    QApplication::processEvents();
+    w.grab().save(carpeta + u'/' + nombre);
 }
 
 const QString ClaveSmtp = StrToHex(QStringLiteral("smtp-guardada"));
