@@ -1035,7 +1035,8 @@ CREATE TABLE GVA44 (
     NOMB_TYP VARCHAR(30) NOT NULL DEFAULT ''
 )
 GO
--- The users' signing certificates (file and password as hexadecimal text) and their validity.
+-- The users' signing certificates (file and password as hexadecimal text), their validity and the holder's name
+-- (the certificate's subject common name).
 CREATE TABLE GVA112 (
     ID_GVA112 INT NOT NULL PRIMARY KEY,
     USUARIO VARCHAR(30) NOT NULL,
@@ -1043,7 +1044,9 @@ CREATE TABLE GVA112 (
     CLAVE VARCHAR(200) NOT NULL DEFAULT '',
     CERTIF VARBINARY(MAX) NULL,
     FECHA_DES DATETIME NOT NULL,
-    FECHA_HAS DATETIME NOT NULL
+    FECHA_HAS DATETIME NOT NULL,
+    PUBLICADOA VARCHAR(100) NULL,
+    FILLER VARCHAR(20) NULL
 )
 GO
 

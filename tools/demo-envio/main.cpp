@@ -29,6 +29,7 @@
 // answered), the customer states are listed and, with --pdf FOLDER, the PDF of every accepted document is left there.
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/udmCertificados.h"
 #include "tools/demo-envio/DemoClientes.h"
 #include "books/udmLibroDespacho.h"
 #include "books/udmLibroVentas.h"
@@ -206,21 +207,33 @@ void PrepararTiposDocumento(db::Connection& c)
                              "('56', 'Nota de débito electrónica'), ('61', 'Nota de crédito electrónica')"));
 }
 
-// The demo user's signing certificate, once.
-void PrepararCertificado(db::Connection& c, const QString& archivo, const QString& clave, const QString& rut,
+// The demo user's signing certificate, once, stored as a user stores it: through the certificate table's data module
+// and its checks (required values, RUT, a certificate that opens with its password and is valid).
+void PrepararCertificado(const QString& odbc, const QString& archivo, const QString& clave, const QString& rut,
                          const QString& usuario)
 {
-    if (archivo.isEmpty() || Escalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA112")).ToInt() > 0)
+    if (archivo.isEmpty())
+        return;
+    TCB4DataBaseJW empresa;
+    empresa.SetConnectionString(odbc);
+    empresa.SetConnected(true);
+    if (Escalar(empresa, QStringLiteral("SELECT COUNT(*) FROM GVA112")).ToInt() > 0)
         return;
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("No se pudo leer el certificado %1").arg(archivo));
-    c.Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, FECHA_HAS) "
-                             "VALUES (1, ?, ?, ?, ?, %1, %2)")
-                  .arg(db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), Date() - 1)),
-                       db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), Date() + 3650))),
-              {Valor(usuario), Valor(rut), Valor(StrToHex(clave)), Valor(f.readAll())});
-    Escribir(QStringLiteral("  certificado de firma del usuario %1 (RUT %2) guardado").arg(usuario, rut));
+    TdmCertificados certificados(&empresa, [usuario] { return QStringList{usuario}; });
+    certificados.SetLegislacion(LChile);
+    certificados.ConsultarCertificados();
+    TDataSet& fila = certificados.dstCertificados();
+    fila.Append();
+    fila.FieldByName(QStringLiteral("USUARIO"))->SetAsString(usuario);
+    fila.FieldByName(QStringLiteral("CUIT_ENVIO"))->SetAsString(rut);
+    certificados.CargarCertificado(f.readAll());
+    certificados.SetClave(clave);
+    fila.Post();
+    Escribir(QStringLiteral("  certificado de firma del usuario %1 (RUT %2, %3) guardado")
+                 .arg(usuario, rut, fila.FieldByName(QStringLiteral("PUBLICADOA"))->AsString()));
 }
 
 TDatosEmisorDTE DatosEmisor(db::Connection& c, const QString& trabajo)
@@ -656,7 +669,7 @@ int main(int argc, char** argv)
         con.Open(odbc);
         PrepararTiposDocumento(con);
         PrepararFolios(con, cafs);
-        PrepararCertificado(con, certificado, clave, rutEnvia, usuario);
+        PrepararCertificado(odbc, certificado, clave, rutEnvia, usuario);
 
         TCustomADODataSet listado, consulta;
         listado.SetConnection(&con);

@@ -1,0 +1,91 @@
+#include "admin/uConfiguracionReglas.h"
+
+#include "dte/authority/uConfigConnectWS.h"
+#include "foundation/uQxStrUtils.h"
+
+#include <QTime>
+
+namespace {
+
+constexpr int CantMaxMinima = 1;
+constexpr int CantMaxMaxima = 30000;
+
+// Seconds of an "hh:mm:ss" text; 0 for a text that is not a time.
+int SegundosIntervalo(const QString& Texto)
+{
+    const QTime t = QTime::fromString(Texto.trimmed(), QStringLiteral("hh:mm:ss"));
+    return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
+}
+
+}  // namespace
+
+int CantMaxCompValida(const QString& Texto)
+{
+    bool ok = false;
+    const int n = Texto.trimmed().toInt(&ok);
+    return ok && n >= CantMaxMinima && n <= CantMaxMaxima ? n : -1;
+}
+
+TErrorConfiguracion ValidarConfiguracion(const TValoresConfiguracion& Valores, const QString& Etiqueta)
+{
+    if (CantMaxCompValida(Valores.CantMaxComp) < 0)
+        return {TCampoConfiguracion::CantMaxComp,
+                Etiqueta + QStringLiteral(" debe contener un valor entre 1 y 30000.")};
+    if (Valores.Automatiza) {
+        if (!Valores.AutImpresion && !Valores.AutEnvioMail && !Valores.AutRecepSII)
+            return {TCampoConfiguracion::Eventos, QStringLiteral("Debe seleccionar al menos un Evento.")};
+        if (SegundosIntervalo(Valores.Intervalo) <= 0)
+            return {TCampoConfiguracion::Intervalo, QStringLiteral("El intervalo de tiempo debe ser mayor a 00:00:00")};
+    }
+    return {};
+}
+
+TValoresConfiguracion LeerConfiguracion(const TConfigOvln& Config)
+{
+    TValoresConfiguracion v;
+    v.UsaProxy = Config.BasicAuthentication();
+    v.ProxyPort = Config.ProxyPort;
+    v.ProxyServer = Config.ProxyServer;
+    v.ProxyUsername = Config.ProxyUsername;
+    v.ProxyPassword = Config.ProxyPassword;
+    v.CantMaxComp = QString::number(Config.LibrosCantMaxComp);
+    v.RecepAutMails = Config.RecepAutMails;
+    v.Automatiza = Config.Automatiza;
+    v.Intervalo = Config.AutIntervalo;
+    v.AutRecepSII = Config.AutRecepSII;
+    v.AutEnvioMail = Config.AutEnvioMail;
+    v.AutImpresion = Config.AutImpresion;
+    return v;
+}
+
+void AplicarConfiguracion(const TValoresConfiguracion& Valores, TConfigOvln& Config)
+{
+    Config.SetBasicAuthentication(Valores.UsaProxy);
+    if (Valores.UsaProxy) {
+        Config.ProxyPort = Valores.ProxyPort;
+        Config.ProxyUsername = Valores.ProxyUsername;
+        Config.ProxyServer = Valores.ProxyServer;
+        Config.ProxyPassword = Valores.ProxyPassword;
+    }
+    const int cant = CantMaxCompValida(Valores.CantMaxComp);
+    if (cant > 0)
+        Config.LibrosCantMaxComp = cant;
+    Config.RecepAutMails = Valores.RecepAutMails;
+    Config.Automatiza = Valores.Automatiza;
+    Config.AutIntervalo = Valores.Intervalo;
+    Config.AutRecepSII = Valores.AutRecepSII;
+    Config.AutEnvioMail = Valores.AutEnvioMail;
+    Config.AutImpresion = Valores.AutImpresion;
+}
+
+TPropuestaAutomatizacion PropuestaAutomatizacion(bool Automatiza)
+{
+    if (Automatiza)
+        return {QStringLiteral("00:00:30"), true, true, false, true};
+    return {QStringLiteral("00:00:00"), false, false, false, false};
+}
+
+QString ClaveParaGrabar(const QString& Almacenada, const QString& Editada)
+{
+    return Editada == Almacenada ? Almacenada : StrToHex(Editada);
+}
