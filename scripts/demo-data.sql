@@ -34,17 +34,12 @@ VALUES (1, 1, 0, 1, 0, 500000, 0, 0, 950.25, 'C', 'Pesos', 'Dólares', 1, 0, 1, 
     'compras@losandes.example', 'S', 'N')
 GO
 
--- Purchase and own-issued document books: one payment-order checkbook (kind "P") and the book of the guides that
+-- Purchase and own-issued document books: one payment-order checkbook (kind "P"); book 30 numbers the guides that
 -- return goods to suppliers.
 INSERT INTO CPA56 (ID_CPA56, TALONARIO, TIPO_COMP, DESCRIP, SUCURSAL, PROXIMO, EDITA_NRO) VALUES
     (1, 10, 'P', 'Órdenes de pago', '00001', '00000123', 1),
     (2, 20, 'F', 'Factura de compra electrónica', '00001', '00000045', 0),
-    (3, 30, 'R', 'Guía de despacho electrónica', '00001', '00000310', 0),
-    (4, 40, 'D', 'Guía de devolución electrónica', '05201', '00000009', 0)
-GO
--- The return book issues electronic dispatch guides (type 52) on the company's folios for that type.
-UPDATE CPA56 SET T_DOC_DTE = '52', DESCRIPCIO = 'Guía de devolución electrónica', NRO_DESDE = '00000001',
-    NRO_HASTA = '00000020', DOC_ELECTR = 1 WHERE TALONARIO = 40
+    (3, 30, 'R', 'Guía de despacho electrónica', '00001', '00000310', 0)
 GO
 
 INSERT INTO STA16 (TIPO_INV) VALUES ('P')

@@ -25,7 +25,7 @@
 --   (the four above were sent and answered before: the send run leaves them alone)
 --   REM R0520100000007  dispatch guide 52 from stock: the goods of invoice 81, with an exempt line
 --   DEV R0520100000008  dispatch guide 52 returning goods to an occasional supplier: a supplier-side movement
---                       ('DS'), numbered by the purchase book 40, whose folios come from the purchase side's
+--                       ('DS') of the purchase-side guide book 30, whose folios come from the purchase side's
 --                       authorisations (CPA132)
 --   REM R0520200000009  dispatch guide 52 of the restaurant: a catering order net of a returned dish, cigarettes
 --                       left out, delivery and tip
@@ -280,7 +280,7 @@ INSERT INTO STA14 (ID_STA14, TCOMP_IN_S, NCOMP_IN_S, T_COMP, N_COMP, T_DOC_DTE, 
     MOTIVO_REM, DCTO_CLIEN, IMPORTE_TO, IMP_IVA, IMPORTE_EXENTO, IMPORTE_GRAVADO) VALUES
     (1, 'RE', '00000310', 'REM', 'R0520100000007', '52', 16, '20240308', 'C00001', 'V', 0, 79704, 12693, 12900,
         66804),
-    (2, 'DS', '00000044', 'DEV', 'R0520100000008', '52', 40, '20240319', '000000', 'D', 0, 0, 0, NULL, NULL)
+    (2, 'DS', '00000044', 'DEV', 'R0520100000008', '52', 30, '20240319', '000000', 'D', 0, 0, 0, NULL, NULL)
 GO
 INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, T_DESPACHO, TRASLADO, SET_PRUEBA,
     REF_GLOBAL, ESTADO_DE) VALUES

@@ -191,12 +191,13 @@ void PrepararFolios(db::Connection& c, const QString& carpeta)
                                  "STA14.T_DOC_DTE = %2)")
                       .arg(id)
                       .arg(db::SqlQuoted(tipo)));
-        // The purchase side's books of that type (the guides that return goods to suppliers) take their folios from
-        // the same authorisation, stored on that side.
+        // The purchase side's guide books (the guides that return goods to suppliers) take their folios from the
+        // same authorisation, stored on that side.
         c.Execute(
             QStringLiteral("INSERT INTO CPA132 (ID_CPA132, TALONARIO, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, XML_FOLIO, "
-                           "ID_CPA56) SELECT ? + 1000 * ID_CPA56, TALONARIO, ?, ?, ?, ?, ID_CPA56 FROM CPA56 WHERE "
-                           "T_DOC_DTE = ?"),
+                           "ID_CPA56) SELECT ? + 1000 * ID_CPA56, TALONARIO, ?, ?, ?, ?, ID_CPA56 FROM CPA56 "
+                           "WHERE EXISTS (SELECT 1 FROM STA14 WHERE STA14.TALONARIO = CPA56.TALONARIO AND "
+                           "STA14.TCOMP_IN_S = 'DS' AND STA14.T_DOC_DTE = ?)"),
             {Valor(id), Valor(tipo), Valor(m.captured(2).toInt()), Valor(m.captured(3).toInt()), Valor(xml),
              Valor(tipo)});
         c.Execute(QStringLiteral("UPDATE STA14DE SET ID_CPA132 = (SELECT MIN(CPA132.ID_CPA132) FROM CPA132 INNER JOIN "
