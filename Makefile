@@ -1,7 +1,7 @@
 # Two entry points, both doing all set-up on a fresh Debian 12 machine:
 #   make run   builds the program and runs the main job on the local default
 #   make test  installs what is missing, configures, builds and runs every test
-.PHONY: run test deps build-test build-run bench clean clean-demo
+.PHONY: run test deps build-test build-run bench clean clean-demo ventana
 
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
@@ -34,6 +34,14 @@ run: build-run
 
 clean-demo:
 	./scripts/demo-run --clean $(DEMO_DIR)
+
+# The program's main window on the demo company (user DEMO) on the user's display, with the demo's services up (the
+# same data folder as `make run`; the first of the two makes it). It ends when the window is closed.
+ventana: build-run
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make ventana: no display (DISPLAY and WAYLAND_DISPLAY are empty); run it in a desktop session" >&2; \
+	  exit 1; fi
+	./scripts/demo-run --con-servicios $(RUN_DIR) $(DEMO_DIR) -- $(RUN_DIR)/app/ovalin 1 2 DEMO DEMO 3054
 
 # The benchmarks (Release build) against one throwaway PostgreSQL server with the suite's tables, started and
 # stopped by scripts/bench-run; BENCH_ARGS go to every benchmark program (e.g. --benchmark_filter=...).

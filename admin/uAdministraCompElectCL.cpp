@@ -4,6 +4,7 @@
 #include "printing/uPDToken.h"
 #include "dte/model/uTiposDTE.h"
 
+#include "dte/xml/uValidacionDTE.h"
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"
 #include "dte/sending/udmDTEcl.h"
@@ -746,14 +747,24 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
     // A failed upload of one road does not hold back the other road nor the state queries of this run; the run
     // still ends with the failure (so that it is retried and reported).
     QString fallaEnvio;
+    bool sinEsquemas = false;
     try {
         EnviarLote(*noBoletas, false);
+    } catch (const EEsquemasSII& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (DTE)"), e);
+        fallaEnvio = e.Message();
+        sinEsquemas = true;
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (DTE)"), e);
         fallaEnvio = e.Message();
     }
     try {
         EnviarBoletas(*boletas);
+    } catch (const EEsquemasSII& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (boletas)"), e);
+        if (fallaEnvio.isEmpty())
+            fallaEnvio = e.Message();
+        sinEsquemas = true;
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (boletas)"), e);
         if (fallaEnvio.isEmpty())
@@ -773,6 +784,9 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
     }
     if (RefrescarDocumentos)
         ConsultarComprobantes();
+    // Without the authority's schemas the failure keeps its kind: no retry finds them.
+    if (!fallaEnvio.isEmpty() && sinEsquemas)
+        throw EEsquemasSII(fallaEnvio);
     if (!fallaEnvio.isEmpty())
         throw Exception(fallaEnvio);
 }

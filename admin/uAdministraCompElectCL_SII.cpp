@@ -1,5 +1,7 @@
 #include "admin/uAdministraCompElectCL_SII.h"
 
+#include "dte/xml/uValidacionDTE.h"
+
 #include "admin/uDTEComprobantesIMP.h"
 #include "dte/authority/SiiHttp.h"
 #include "dte/model/uTiposDTE.h"
@@ -209,6 +211,13 @@ void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Rei
     QString falla;
     try {
         TAdministraCompElectCL::EnviarRecibir(RefrescarDocumentos, Reintentos);
+    } catch (const EEsquemasSII& e) {
+        // The sending stopped for want of the authority's schemas; the run's state queries were made, and a retry
+        // would meet the same folder: the result says what did not happen.
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir"), e);
+        ListaResultados().append(QStringLiteral("No se envió al SII: ") + e.Message());
+        ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
+        return;
     } catch (const Exception& e) {
         falla = e.Message();
         if (Reintentos >= 2)

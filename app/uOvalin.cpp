@@ -9,32 +9,52 @@
 #include "platform/rtl/Params.h"
 #include "platform/rtl/Strings.h"
 
+#include <QStringList>
+
+namespace {
+
+struct Fila {
+    int numero;
+    int modulo;
+    const char* titulo;
+    bool ventana;
+};
+const Fila kMenus[] = {
+    {3054, 1, nullptr, true},
+    {3055, 23, nullptr, true},
+    {3056, 14, nullptr, true},
+    {2652, 20, nullptr, true},
+    {2558, 23, "IEV DJ3328 Información Electrónica de Ventas", false},
+    {2559, 1, "IEV DJ3328 Información Electrónica de Ventas", false},
+    {2560, 14, "IEV DJ3328 Información Electrónica de Ventas", false},
+    {3107, 1, "Información electrónica de ventas consolidada", false},
+    {3154, 1, "Conciliación de DTEs de Ventas consolidada", false},
+    {3161, 1, "Reporte consumo de folios consolidado", false},
+    {3162, 1, "Registro de Ventas consolidado", false},
+    {9949, 1, "Resumen de ventas diarias consolidado", false},
+};
+
+}  // namespace
+
+QString MensajeMenuIncorrecto(const QString& aArgumento5)
+{
+    QStringList ventana, procesos;
+    for (const Fila& f : kMenus)
+        (f.ventana ? ventana : procesos) << QString::number(f.numero);
+    const QString dado =
+        aArgumento5.trimmed().isEmpty() ? QStringLiteral("(ninguno)") : u'"' + aArgumento5.trimmed() + u'"';
+    return MensajeParametrosIncorrectos +
+           QStringLiteral(": el número de menú %1 no es uno de los del programa. Ventana principal: %2. Proceso "
+                          "único: %3.")
+               .arg(dado, ventana.join(QStringLiteral(", ")), procesos.join(QStringLiteral(", ")));
+}
+
 TModoMenu ModoDeMenu(const QString& aArgumento5)
 {
-    struct Fila {
-        int numero;
-        int modulo;
-        const char* titulo;
-        bool ventana;
-    };
-    static const Fila tabla[] = {
-        {3054, 1, nullptr, true},
-        {3055, 23, nullptr, true},
-        {3056, 14, nullptr, true},
-        {2652, 20, nullptr, true},
-        {2558, 23, "IEV DJ3328 Información Electrónica de Ventas", false},
-        {2559, 1, "IEV DJ3328 Información Electrónica de Ventas", false},
-        {2560, 14, "IEV DJ3328 Información Electrónica de Ventas", false},
-        {3107, 1, "Información electrónica de ventas consolidada", false},
-        {3154, 1, "Conciliación de DTEs de Ventas consolidada", false},
-        {3161, 1, "Reporte consumo de folios consolidado", false},
-        {3162, 1, "Registro de Ventas consolidado", false},
-        {9949, 1, "Resumen de ventas diarias consolidado", false},
-    };
     TModoMenu modo;
     modo.Numero = StrToIntDef(aArgumento5, 0);
     modo.Titulo = TituloOvalin;
-    for (const Fila& f : tabla)
+    for (const Fila& f : kMenus)
         if (f.numero == modo.Numero) {
             modo.Valido = true;
             modo.Modulo = f.modulo;
@@ -51,7 +71,7 @@ int EjecutarOvalin()
     app.SetTitle(TituloOvalin);
     const TModoMenu modo = ModoDeMenu(ParamStr(5));
     if (!modo.Valido) {
-        MostrarMensaje({MensajeParametrosIncorrectos, app.Title(), 0, 0, false, nullptr});
+        MostrarMensaje({MensajeMenuIncorrecto(ParamStr(5)), app.Title(), 0, 0, false, nullptr});
         return csParametros;
     }
 

@@ -16,6 +16,9 @@ struct TModoMenu {
 inline const QString TituloOvalin = QStringLiteral("Administración de documentos electrónicos");
 inline const QString MensajeParametrosIncorrectos = QStringLiteral("Parámetros de ejecución incorrectos");
 
+// "Parámetros de ejecución incorrectos: ..." naming the menu number given and the valid ones.
+QString MensajeMenuIncorrecto(const QString& aArgumento5);
+
 // The row of the menu table for argument 5 (a text that is not a number counts as 0, which is not in the table).
 TModoMenu ModoDeMenu(const QString& aArgumento5);
 

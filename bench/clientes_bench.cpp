@@ -16,6 +16,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "printing/archivo/uGrabacionPDF.h"
+#include "dte/model/uDocumentos.h"
+#include "platform/rtl/DateTime.h"
+#include "printing/uPDToken.h"
 #include "tools/demo-envio/DemoClientes.h"
 
 #include <benchmark/benchmark.h>
@@ -27,12 +30,30 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
+
+// The print image the invoicing stores for an invoice of Total to Cliente, made from the demo's invoice template.
+QString ImagenFactura(const QString& Cliente, double Total)
+{
+    TDocumento d;
+    d.cabecera.idDoc.tipoDTE = 33;
+    d.cabecera.idDoc.folio = 1;
+    d.cabecera.idDoc.fchEmis = EncodeDate(2024, 3, 1);
+    d.cabecera.emisor.rutEmisor = QStringLiteral("76354771-K");
+    d.cabecera.emisor.rznSoc = QStringLiteral("Comercializadora de Ejemplo SpA");
+    d.cabecera.receptor.rznSocRecep = Cliente;
+    d.cabecera.totales.mntNeto = std::round(Total / 1.19);
+    d.cabecera.totales.iva = Total - d.cabecera.totales.mntNeto;
+    d.cabecera.totales.mntTotal = Total;
+    return demo::ImagenDesdePlantilla(LeerPlantilla(QStringLiteral(OVLN_SOURCE_DIR "/scripts/plantillas/factura.typ")),
+                                      demo::DatosImagenDe(d, {0, 2021}));
+}
 
 constexpr int Documentos = 500;
 
@@ -151,9 +172,7 @@ public:
              })
             Ejecutar(c, sql);
         // Each document's stamp, signed XML and the print image the invoicing stored.
-        const QString imagen =
-            demo::ImagenImpresionDemo(QStringLiteral("Factura electrónica"),
-                                      QStringLiteral("Comercial de Ejemplo Ltda."), QStringLiteral("1190"));
+        const QString imagen = ImagenFactura(QStringLiteral("Comercial de Ejemplo Ltda."), 1190);
         for (int g = 1; g <= Documentos; ++g) {
             const QByteArray ncomp = QStringLiteral("A00001%1").arg(g, 8, 10, QLatin1Char('0')).toUtf8();
             const QByteArray ted = Timbre(g).toUtf8(), dte = Dte(g).toUtf8(), img = imagen.toUtf8();
@@ -320,9 +339,7 @@ void BM_SoloCorreo500(benchmark::State& state)
     f.close();
     const QString pdf = carpeta + QStringLiteral("/FACA0000100000001.pdf");
     CrearEmisorComprobante()->Emitir(
-        tdiPDF, pdf, QStringLiteral("FAC"), QString(), false, false,
-        demo::ImagenImpresionDemo(QStringLiteral("Factura electrónica"), QStringLiteral("Cliente"),
-                                  QStringLiteral("1")),
+        tdiPDF, pdf, QStringLiteral("FAC"), QString(), false, false, ImagenFactura(QStringLiteral("Cliente"), 1),
         MacrosImpresion(EncodeDate(2024, 3, 1), QStringLiteral("A0000100000001"), false, 0, 0, Timbre(1)).join(u'\n'));
     for (auto _ : state) {
         for (int i = 0; i < Documentos; ++i)

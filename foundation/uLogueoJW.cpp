@@ -141,6 +141,14 @@ void TLogueoJw::BringToFront()
         OnBringToFront();
 }
 
+QString TLogueoJw::MotivoCreacion(const QString& ErrCreacion)
+{
+    const QString prefijo = QStringLiteral("Se detectó una falla durante el acceso al sistema (");
+    if (ErrCreacion.startsWith(prefijo) && ErrCreacion.endsWith(u')'))
+        return ErrCreacion.mid(prefijo.size(), ErrCreacion.size() - prefijo.size() - 1);
+    return ErrCreacion;
+}
+
 void TLogueoJw::CreateLogon(QString& Err)
 {
     FLogOnSvr.reset();
@@ -184,7 +192,11 @@ bool TLogueoJw::LogonCore(int Module, const QString& InfoStr, const QString& Use
     CreateLogon(errCreacion);
     if (!FLogOnSvr) {
         BringToFront();
+        // The reason (a missing or malformed settings file, named with its path) goes on screen too, not only in
+        // the log.
         Err = QStringLiteral("No pudo obtenerse instancia del servidor");
+        if (const QString motivo = MotivoCreacion(errCreacion); !motivo.isEmpty())
+            Err += QStringLiteral(": ") + motivo;
         return false;
     }
     try {
@@ -223,7 +235,7 @@ bool TLogueoJw::LogonCore(int Module, const QString& InfoStr, const QString& Use
     } catch (const Exception& e) {
         FLogOnSvr.reset();
         BringToFront();
-        Err = QStringLiteral("Se detectó una anomalía en la conexión con el Servidor! (") + e.Message() + u')';
+        Err = QStringLiteral("¡Se detectó una anomalía en la conexión con el Servidor! (") + e.Message() + u')';
         ManagedLog().Write(ltError, kClase + QStringLiteral("ActivateLogon"), e);
         return false;
     }

@@ -22,6 +22,9 @@ public:
 
     // Creates the service object; on failure it stays empty and Err tells why.
     void CreateLogon(QString& Err);
+    // The reason inside CreateLogon's text ("Se detectó una falla durante el acceso al sistema (<reason>)"), or the
+    // text itself when it has another form.
+    static QString MotivoCreacion(const QString& ErrCreacion);
     // Logs on user Param3 to company Param4; Param5 is the menu id (used only while IdMenu is empty); InfoStr the
     // program's folder. False with a text in Err (empty when the user cancelled or the state has no text).
     bool ActivateLogon(int Module, const QString& InfoStr, const QString& Param3, const QString& Param4,

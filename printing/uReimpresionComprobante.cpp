@@ -217,6 +217,14 @@ void TCustom_ReimpresionComprobante::ProcesarLinea(const QString& aLinea)
     }
 }
 
+bool TCustom_ReimpresionComprobante::TieneTimbre() const
+{
+    for (const QString& e : FReemp)
+        if (e.startsWith(QStringLiteral("@TQ="), Qt::CaseInsensitive))
+            return !e.mid(4).trimmed().isEmpty();
+    return false;
+}
+
 void TCustom_ReimpresionComprobante::CargarCampo(const QString& aLinea)
 {
     const auto attr = [&](const char* n) { return LeerAtributoImagen(aLinea, QString::fromLatin1(n), FConComillas); };
@@ -245,6 +253,10 @@ void TCustom_ReimpresionComprobante::CargarCampo(const QString& aLinea)
         return;
     if (nombre == u"@NH") {
         c.Valor = QString::number(FNumeroHoja);
+    } else if (nombre == u"@TL" || nombre == u"@TS") {
+        // The stamp's legends print only beside a stamp, the notice of a missing stamp only without one.
+        if (TieneTimbre() != (nombre == u"@TL"))
+            c.Valor.clear();
     } else {
         const bool consumible = nombre == u"@OK" || nombre == u"@HK";
         if (consumible)

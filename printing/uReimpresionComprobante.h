@@ -127,7 +127,12 @@ protected:
     // Clears the replacement list and loads it again from the replacement text, sorted (every copy sees it whole).
     void SetearReemplazos();
     void ProcesarLinea(const QString& aLinea);
+    // Loads the field of a CAMPO line. Besides the image format's reserved names, "@TL" marks a legend of the stamp
+    // (printed only when the replacement list gives "@TQ" a stamp) and "@TS" the notice of a missing stamp (printed
+    // only when it does not), so that a document without a stamp never shows a stamp's texts.
     void CargarCampo(const QString& aLinea);
+    // Whether the replacement list holds a non-blank "@TQ".
+    bool TieneTimbre() const;
     // Called when a document fails half-way, before the failure is logged.
     virtual void Abandonar() {}
     // The image text as Imprimir received it (for sizing the page).

@@ -34,7 +34,8 @@ VALUES (1, 1, 0, 1, 0, 500000, 0, 0, 950.25, 'C', 'Pesos', 'Dólares', 1, 0, 1, 
     'compras@losandes.example', 'S', 'N')
 GO
 
--- Purchase and own-issued document books: one payment-order checkbook (kind "P").
+-- Purchase and own-issued document books: one payment-order checkbook (kind "P"); book 30 numbers the guides that
+-- return goods to suppliers.
 INSERT INTO CPA56 (ID_CPA56, TALONARIO, TIPO_COMP, DESCRIP, SUCURSAL, PROXIMO, EDITA_NRO) VALUES
     (1, 10, 'P', 'Órdenes de pago', '00001', '00000123', 1),
     (2, 20, 'F', 'Factura de compra electrónica', '00001', '00000045', 0),

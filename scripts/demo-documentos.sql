@@ -24,7 +24,9 @@
 --   N/C A0610100000046  credit note 61 cancelling receipt 501, accepted by the authority
 --   (the four above were sent and answered before: the send run leaves them alone)
 --   REM R0520100000007  dispatch guide 52 from stock: the goods of invoice 81, with an exempt line
---   DEV R0520100000008  dispatch guide 52 returning goods to an occasional supplier
+--   DEV R0520100000008  dispatch guide 52 returning goods to an occasional supplier: a supplier-side movement
+--                       ('DS') of the purchase-side guide book 30, whose folios come from the purchase side's
+--                       authorisations (CPA132)
 --   REM R0520200000009  dispatch guide 52 of the restaurant: a catering order net of a returned dish, cigarettes
 --                       left out, delivery and tip
 --
@@ -278,12 +280,12 @@ INSERT INTO STA14 (ID_STA14, TCOMP_IN_S, NCOMP_IN_S, T_COMP, N_COMP, T_DOC_DTE, 
     MOTIVO_REM, DCTO_CLIEN, IMPORTE_TO, IMP_IVA, IMPORTE_EXENTO, IMPORTE_GRAVADO) VALUES
     (1, 'RE', '00000310', 'REM', 'R0520100000007', '52', 16, '20240308', 'C00001', 'V', 0, 79704, 12693, 12900,
         66804),
-    (2, 'DV', '00000044', 'DEV', 'R0520100000008', '52', 16, '20240319', '000000', 'D', 0, 0, 0, NULL, NULL)
+    (2, 'DS', '00000044', 'DEV', 'R0520100000008', '52', 30, '20240319', '000000', 'D', 0, 0, 0, NULL, NULL)
 GO
 INSERT INTO STA14DE (ID_STA14DE, T_COMP, N_COMP, TCOMP_IN_S, NCOMP_IN_S, T_DESPACHO, TRASLADO, SET_PRUEBA,
     REF_GLOBAL, ESTADO_DE) VALUES
     (1, 'REM', 'R0520100000007', 'RE', '00000310', 2, 1, NULL, 'Despacho de factura en preparación', 'P'),
-    (2, 'DEV', 'R0520100000008', 'DV', '00000044', 1, 7, NULL, NULL, 'P')
+    (2, 'DEV', 'R0520100000008', 'DS', '00000044', 1, 7, NULL, NULL, 'P')
 GO
 UPDATE STA14 SET DOC_ELECTR = 1 WHERE ID_STA14 IN (1, 2)
 GO
@@ -294,14 +296,14 @@ INSERT INTO STA20 (ID_STA20, TCOMP_IN_S, NCOMP_IN_S, N_RENGL_S, COD_ARTICU, CANT
     (2, 'RE', '00000310', 2, 'FER-002', 3, 300, 'V', 0, 4500, 4500, 100, 0),
     (3, 'RE', '00000310', 3, 'FER-003', 6, 0, 'V', 0, 3490, 3490, 1, 0),
     (4, 'RE', '00000310', 4, 'LIB-001', 1, 0, 'V', 0, 12900, 12900, 1, 0),
-    (5, 'DV', '00000044', 1, 'FER-002', 10, 1000, 'V', 0, 4500, 4500, 100, 0)
+    (5, 'DS', '00000044', 1, 'FER-002', 10, 1000, 'V', 0, 4500, 4500, 100, 0)
 GO
 INSERT INTO GVA55 (ID_GVA55, T_COMP, N_COMP, NRO_PEDIDO, FECHA_PEDI) VALUES
     (1, 'REM', 'R0520100000007', ' 0000100000123', '20240305')
 GO
 -- The occasional supplier of the return.
 INSERT INTO CPA20 (ID_CPA20, TCOMP_IN_C, NCOMP_IN_C, RAZON_SOCI, N_IVA, N_CUIT) VALUES
-    (1, 'DV', '00000044', 'Maestranza Güemes Ltda.', 'Fabricación de productos metálicos', '76111222-8')
+    (1, 'DS', '00000044', 'Maestranza Güemes Ltda.', 'Fabricación de productos metálicos', '76111222-8')
 GO
 
 -- --- The restaurant's dispatch ----------------------------------------------------------------------------------

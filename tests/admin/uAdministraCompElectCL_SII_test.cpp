@@ -2,6 +2,7 @@
 // documents are sent and asked, the expired-CAF line, the receipt envelopes, rows changed after listing, the
 // claim inside the send transaction, the certificate file on every path, the retries and the rejection report.
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "dte/xml/uValidacionDTE.h"
 #include "admin/uDTEComprobantesIMP.h"
 
 #include "admin/uQxMails.h"
@@ -39,6 +40,7 @@ struct Registro {
     bool ArchivoCertificadoExistia = true;
     int EnviosQueFallan = 0;                // the next N sends raise
     bool FallanNoBoletas = false;           // every send of documents other than receipts raises
+    bool SinEsquemas = false;               // every send raises for want of the authority's schemas
     QString Rechazo;                        // non-empty: enviarDTEs answers False with this text
     std::map<QString, QString> Respuestas;  // N_COMP -> state letter the query answers ("" = no answer)
     std::function<void()> AlCrear;          // run when a module is created
@@ -61,6 +63,8 @@ public:
             --R.EnviosQueFallan;
             throw Exception(QStringLiteral("Falla simulada del envío"));
         }
+        if (R.SinEsquemas)
+            throw EEsquemasSII(QStringLiteral("No se encontraron los esquemas del SII"));
         if (R.FallanNoBoletas && !n.isEmpty() && !n.first().startsWith(u'B'))
             throw Exception(QStringLiteral("Falla simulada del envío de DTE"));
         if (!R.Rechazo.isEmpty()) {
@@ -424,6 +428,27 @@ TEST_F(AdministraSIITest, AFailedDteUploadHoldsBackNeitherTheReceiptsNorTheState
     EXPECT_TRUE(ListaResultados().contains(
         QStringLiteral("No se pudo completar el envío y la recepción con el SII: Falla simulada del envío de DTE")))
         << ListaResultados().join(u'\n').toStdString();
+}
+
+// Missing schemas stop the sending at once (no retry finds them) but not the state queries of the run, and the result
+// says that nothing was sent rather than that the run failed.
+TEST_F(AdministraSIITest, MissingSchemasStopTheSendingButNotTheStateQueries)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(3, QStringLiteral("A0001000000003"), QStringLiteral("S"));
+    M->ConsultarComprobantes();
+    R.SinEsquemas = true;
+    EXPECT_NO_THROW(M->EnviarRecibir(false, 0));
+    EXPECT_EQ(R.Envios.size(), 1u);
+    EXPECT_TRUE(Esperas.empty());
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000003")), QStringLiteral("A"));
+    EXPECT_TRUE(
+        ListaResultados().contains(QStringLiteral("No se envió al SII: No se encontraron los esquemas del SII")))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_TRUE(ListaResultados().filter(QStringLiteral("No se pudo completar")).isEmpty())
+        << ListaResultados().join(u'\n').toStdString();
+    SinCertificados();
 }
 
 TEST_F(AdministraSIITest, RefusedEnvelopeGivesItsErrorAndChangesNoState)

@@ -164,7 +164,12 @@ TEST_F(OvalinProcesoTest, ProcesoUnicoCorreSinBucleYTermina)
 TEST_F(OvalinProcesoTest, MenuIncorrectoYLogueoRechazadoTerminanSinVentana)
 {
     EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "12", "a", "b", "c"}), csParametros);
-    EXPECT_TRUE(Salida.contains(MensajeParametrosIncorrectos)) << Salida.toStdString();
+    EXPECT_TRUE(Salida.contains(MensajeParametrosIncorrectos + QStringLiteral(": el número de menú \"12\" no es uno "
+                                                                              "de los del programa. Ventana principal: "
+                                                                              "3054, 3055, 3056, 2652. Proceso único: "
+                                                                              "2558, 2559, 2560, 3107, 3154, 3161, "
+                                                                              "3162, 9949.")))
+        << Salida.toStdString();
     EXPECT_TRUE(Pasos().isEmpty());
 
     // A user the company does not know: the service's text once, no main window.

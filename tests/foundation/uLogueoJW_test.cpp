@@ -201,7 +201,7 @@ TEST_F(LogueoFixture, StatePathsOfTheLogon)
         {"process denied", [](FakeLogOn& s) { s.activateOk = false; }, false, "No posee acceso al proceso.", false, 1,
          false, 0},
         {"service raises", [](FakeLogOn& s) { s.throwOnLogOn = true; }, false,
-         "Se detectó una anomalía en la conexión con el Servidor! (servicio caído)", false, 0, false, 1},
+         "¡Se detectó una anomalía en la conexión con el Servidor! (servicio caído)", false, 0, false, 1},
     };
     for (const Case& c : cases) {
         Svc = std::make_shared<FakeLogOn>();
@@ -249,7 +249,8 @@ TEST_F(LogueoFixture, MenuIdIsKeptOnceAndNoServiceIsAFailure)
     int fronts = 0;
     sinServicio.OnBringToFront = [&fronts] { ++fronts; };
     EXPECT_FALSE(sinServicio.ActivateLogon(1, QString(), QStringLiteral("u"), QStringLiteral("e"), QString(), err));
-    EXPECT_EQ(err, QStringLiteral("No pudo obtenerse instancia del servidor"));
+    // The reason reaches the screen with the text the service gave.
+    EXPECT_EQ(err, QStringLiteral("No pudo obtenerse instancia del servidor: No se encontró la configuración"));
     EXPECT_EQ(fronts, 1);
     EXPECT_TRUE(LogText().contains(
         QStringLiteral("Se detectó una falla durante el acceso al sistema (No se encontró la configuración)")));

@@ -319,6 +319,48 @@ TEST_F(ReimpresionTest, StampFailureAndOversizedImage)
     EXPECT_EQ(LogLines(QStringLiteral("#EXCEP"), QStringLiteral("supera el máximo de")).size(), 1);
 }
 
+// The stamp's legends ("@TL") print only beside a stamp and the notice of a missing stamp ("@TS") only without one;
+// other fields print either way.
+TEST_F(ReimpresionTest, StampLegendsOnlyWithAStamp)
+{
+    const QString imagen = Imagen({Copia({
+        Campo(QStringLiteral("NOMBRE=\"TOTAL\" POS=\"1\""), QStringLiteral("TOTAL 1.190")),
+        Campo(QStringLiteral("NOMBRE=\"@TQ\" POS=\"1\" CBAR=\"PDF417\""), QString()),
+        Campo(QStringLiteral("NOMBRE=\"@TS\" POS=\"1\""), QStringLiteral("Documento sin timbre")),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        Campo(QStringLiteral("NOMBRE=\"@TL\" POS=\"1\""), QStringLiteral("Timbre Electrónico SII")),
+        Campo(QStringLiteral("NOMBRE=\"@TL\" POS=\"1\""), QStringLiteral("Verifique documento")),
+    })});
+    struct Caso {
+        const char* nombre;
+        QString reemplazos;
+        bool timbre;
+    };
+    const Caso casos[] = {
+        {"con timbre", QStringLiteral("@TQ=") + TimbrePrueba(), true},
+        {"timbre en blanco", QStringLiteral("@TQ=  "), false},
+        {"sin @TQ", QStringLiteral("@NF=A-1"), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString pdf = Tmp(QStringLiteral("leyendas.pdf"));
+        ASSERT_TRUE(ImprimirPdf(pdf, imagen, c.reemplazos));
+        const QString texto = PdfTexto(pdf, 1);
+        EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL 1.190"))) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Timbre Electrónico SII")), c.timbre) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Verifique documento")), c.timbre) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Documento sin timbre")), !c.timbre) << texto.toStdString();
+        QFile::remove(pdf);
+    }
+}
+
 // Typography sizes: the paper's defaults, the forced 7/12/24 on A4 and the JWIMPRE.INI sections in their order.
 TEST_F(ReimpresionTest, FontSizes)
 {

@@ -3,6 +3,13 @@
 #include "admin/uAdministraCompElectCL_CLI.h"
 #include "admin/udmOvln.h"
 #include "admin/uDTEComprobantesIMP.h"
+#include "dte/adapters/UDTEAdapterDespachos.h"
+#include "dte/adapters/UDTEAdapterVentas.h"
+#include "dte/adapters/udmDTEclConsultas.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/model/uSistema.h"
+#include "dte/model/uTiposDTE.h"
+#include "printing/uPDToken.h"
 #include "data/uControlesKolvy.h"
 #include "environment/uInicializacion.h"
 #include "platform/dataset/ADODataSet.h"
@@ -16,6 +23,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -68,16 +76,54 @@ std::vector<std::pair<QString, QString>> Aceptados(TCustomMemDataJw& Memoria)
     return v;
 }
 
-QString Escapar(const QString& s) { return s.toHtmlEscaped(); }
-
-QString Campo(const QString& Nombre, int Pos, const QString& Valor, bool Negrita = false,
-              const QString& CodigoBarras = QString())
+// A document kept in the foreign currency, in pesos as the books and the folio-consumption report read it: the taxed
+// net and the exempt amount at the document's exchange rate, the VAT on that net, the lines at the same rate.
+void EnMonedaCorriente(TDocumento& d, double Cotizacion, double NetoGravado, double Exento)
 {
-    return QStringLiteral("<CAMPO NOMBRE=\"%1\" POS=\"%2\" LENGTH=\"0\" NEGR=\"%3\" SUBR=\"NO\" COMP=\"NOR\" "
-                          "CBAR=\"%4\" ALTOBAR=\"0\">%5</CAMPO>\n")
-        .arg(Nombre)
-        .arg(Pos)
-        .arg(Negrita ? QStringLiteral("SI") : QStringLiteral("NO"), CodigoBarras, Escapar(Valor));
+    TTotales& t = d.cabecera.totales;
+    const double tasa = t.tasaIva > 0 ? t.tasaIva : 19;
+    t.mntNeto = std::round(NetoGravado * Cotizacion);
+    t.mntExe = std::round(Exento * Cotizacion);
+    t.iva = std::round(t.mntNeto * tasa / 100);
+    t.mntTotal = t.mntNeto + t.mntExe + t.iva;
+    for (int i = 0; i < d.detalles.Count(); ++i) {
+        TDetalle& l = *d.detalles.GetDetalle(i);
+        l.prcItem *= Cotizacion;
+        l.prcItemConIva *= Cotizacion;
+        l.montoItem *= Cotizacion;
+    }
+}
+
+// Whether the document's stamp (TED) is stored, as the print of its PDF reads it.
+bool TieneTimbreGuardado(db::Connection& c, const QString& TComp, const QString& NComp)
+{
+    const QString donde =
+        QStringLiteral(" WHERE T_COMP = %1 AND N_COMP = %2").arg(db::SqlQuoted(TComp), db::SqlQuoted(NComp));
+    const auto rs = c.OpenRecordset(QStringLiteral("SELECT XML_TIMBRE FROM GVA12DE") + donde +
+                                    QStringLiteral(" UNION ALL SELECT XML_TIMBRE FROM STA14DE") + donde);
+    for (; rs->IsOpen() && !rs->Eof(); rs->MoveNext())
+        if (!rs->Fields(0).Value().ToString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+// The resolution the company's printed documents cite: the documents' (RES_SII of FEC_INS_DE's year) or the
+// receipts' (RESOLUCION_SII_BOLETA of FECHA_INC_BOLETA's year).
+TResolucionSII ResolucionDe(db::Connection& c, bool Boletas)
+{
+    const auto rs =
+        c.OpenRecordset(Boletas ? QStringLiteral("SELECT RESOLUCION_SII_BOLETA, FECHA_INC_BOLETA FROM GVA16")
+                                : QStringLiteral("SELECT RES_SII, FEC_INS_DE FROM GVA16"));
+    TResolucionSII r;
+    if (!rs->IsOpen() || rs->Eof())
+        throw Exception(QStringLiteral("La empresa de demostración no tiene parámetros de ventas (GVA16)."));
+    r.Numero = rs->Fields(0).Value().ToInt();
+    if (!rs->Fields(1).Value().IsClear()) {
+        int anio = 0, mes = 0, dia = 0;
+        DecodeDate(rs->Fields(1).Value().ToDateTime(), anio, mes, dia);
+        r.Anio = anio;
+    }
+    return r;
 }
 
 }  // namespace
@@ -102,34 +148,36 @@ EntornoDemo::~EntornoDemo()
     SetFabricaInicializacion({});
 }
 
-QString ImagenImpresionDemo(const QString& Titulo, const QString& Cliente, const QString& Importe)
+bool CargarDocumentoDemo(db::Connection& c, const QString& TComp, const QString& NComp, bool Guia, bool Restaurante,
+                         TDocumentos& Docs, QString& Error)
 {
-    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n<PAGINA NUMERO=\"1\">\n"
-                               "<COPIA NUMERO=\"1\">\n");
-    int n = 0;
-    const auto linea = [&](const QString& campos) {
-        s += QStringLiteral("<LINEA NUMERO=\"%1\">\n").arg(++n) + campos + QStringLiteral("</LINEA>\n");
-    };
-    linea(Campo(QStringLiteral("RAZON"), 1, QStringLiteral("COMERCIALIZADORA LOS ANDES SPA"), true));
-    linea(Campo(QStringLiteral("RUT"), 1, QStringLiteral("R.U.T.: 76.354.771-K")));
-    linea(QString());
-    linea(Campo(QStringLiteral("TITULO"), 1, Titulo.toUpper(), true) +
-          Campo(QStringLiteral(""), 45, QStringLiteral("N°")) + Campo(QStringLiteral("@NF"), 49, QString()));
-    linea(Campo(QStringLiteral(""), 1, QStringLiteral("Fecha de emisión:")) +
-          Campo(QStringLiteral("@FF"), 20, QString()));
-    linea(Campo(QStringLiteral("CLIENTE"), 1, QStringLiteral("Señor(es): ") + Cliente));
-    linea(Campo(QStringLiteral("TOTAL"), 1, QStringLiteral("Total: $ ") + Importe, true));
-    linea(QString());
-    linea(Campo(QStringLiteral("@TQ"), 1, QString(), false, QStringLiteral("PDF417")));
-    for (int i = 0; i < 8; ++i)
-        linea(QString());
-    linea(Campo(QStringLiteral("LEYENDA"), 1,
-                QStringLiteral("Timbre electrónico SII - Verifique documento: www.sii.cl")));
-    s += QStringLiteral("</COPIA>\n</PAGINA>\n</XML>\n");
-    return s;
+    try {
+        TdmDTEclConsultas q;
+        q.SetConexion(&c);
+        q.SetEsDulan(Restaurante);
+        if (Guia) {
+            if (!q.abrirTablasFiltradasDespachos(TComp, NComp, Error))
+                return false;
+            TDTEAdapterDespachos a;
+            a.SetAmbienteCertificacion(Docs.AmbienteCertificacion);
+            return a.Fill(Docs, q.ADOQParametros, q.ADOQCabeceraRemito, q.ADOQDetalleRemitos, q.ADOQCompRelacDespacho);
+        }
+        if (!q.abrirTablasFiltradasVentas(TComp, NComp, Error))
+            return false;
+        const QString tipo = q.ADOQCabeceraFacturas.FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed();
+        TDataSet& referencias =
+            EsBoletaDTE(tipo.toInt()) ? static_cast<TDataSet&>(q.ADOQReferenciasBoleta) : q.ADOQCompRelacionados;
+        TDTEAdapterVentas a;
+        a.SetAmbienteCertificacion(Docs.AmbienteCertificacion);
+        return a.Fill(Docs, q.ADOQParametros, q.ADOQCabeceraFacturas, q.ADOQDetalle, q.ADOQArticuloCliente, q.ADOQPagos,
+                      q.ADOQImpuestos, referencias);
+    } catch (const Exception& e) {
+        Error = e.Message();
+        return false;
+    }
 }
 
-void PrepararClientes(db::Connection& c)
+void PrepararClientes(db::Connection& c, const QString& CarpetaPlantillas)
 {
     // The electronic customers receive their documents by mail at their exchange address; the paper ones on paper.
     c.Execute(QStringLiteral("UPDATE GVA14 SET MAIL_DE = E_MAIL, DESTINO_DE = 'M' WHERE (AUT_DE = 1 OR RECIBE_DE = 1) "
@@ -139,40 +187,55 @@ void PrepararClientes(db::Connection& c)
     c.Execute(
         QStringLiteral("UPDATE GVA38 SET DESTINO_DE = 'P' WHERE AUT_DE = 0 AND RECIBE_DE = 0 AND DESTINO_DE = ''"));
 
-    // The print image of each sales document and dispatch guide, as the invoicing stores it.
+    // The print image of each sales document and dispatch guide, as the invoicing stores it: the document's template
+    // printed with the document as the send road reads it.
     struct Fila {
-        QString Tabla, TComp, NComp, Titulo, Cliente, Importe;
+        QString Tabla, TComp, NComp;
+        bool Guia;
+        bool Extranjera;  // in the foreign currency: its amounts at the exchange rate below
+        double Cotizacion, NetoGravado, Exento;
     };
     std::vector<Fila> filas;
-    const auto leer = [&](const QString& tabla, const QString& sql) {
+    const auto leer = [&](const QString& tabla, bool guia, const QString& sql) {
         const auto rs = c.OpenRecordset(sql);
         for (; rs->IsOpen() && !rs->Eof(); rs->MoveNext())
-            filas.push_back({tabla, rs->Fields(0).Value().ToString(), rs->Fields(1).Value().ToString(),
-                             rs->Fields(2).Value().ToString().trimmed(), rs->Fields(3).Value().ToString().trimmed(),
-                             QString::number(qRound64(rs->Fields(4).Value().ToDouble()))});
+            filas.push_back({tabla, rs->Fields(0).Value().ToString().trimmed(),
+                             rs->Fields(1).Value().ToString().trimmed(), guia, rs->Fields(2).Value().ToInt() == 0,
+                             rs->Fields(3).Value().ToDouble(), rs->Fields(4).Value().ToDouble(),
+                             rs->Fields(5).Value().ToDouble()});
     };
-    leer(QStringLiteral("GVA12DE"),
-         QStringLiteral("SELECT GVA12.T_COMP, GVA12.N_COMP, COALESCE(GVA113.DESC_DTE, GVA12.T_COMP), "
-                        "CASE GVA12.COD_CLIENT WHEN '000000' THEN GVA38.RAZON_SOCI ELSE GVA14.RAZON_SOCI END, "
-                        "GVA12.IMPORTE FROM GVA12 INNER JOIN GVA12DE ON GVA12.T_COMP = GVA12DE.T_COMP AND "
-                        "GVA12.N_COMP = GVA12DE.N_COMP LEFT JOIN GVA14 ON GVA14.COD_CLIENT = GVA12.COD_CLIENT "
-                        "LEFT JOIN GVA38 ON GVA38.T_COMP = GVA12.T_COMP AND GVA38.N_COMP = GVA12.N_COMP "
-                        "LEFT JOIN GVA113 ON GVA113.T_DOC_DTE = GVA12.T_DOC_DTE "
-                        "WHERE GVA12DE.IMG_TYP IS NULL OR GVA12DE.IMG_TYP = ''"));
-    leer(QStringLiteral("STA14DE"),
-         QStringLiteral("SELECT STA14.TCOMP_IN_S, STA14.NCOMP_IN_S, COALESCE(GVA113.DESC_DTE, STA14.TCOMP_IN_S), "
-                        "COALESCE(GVA14.RAZON_SOCI, ''), 0 FROM STA14 INNER JOIN STA14DE ON "
-                        "STA14.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S "
-                        "LEFT JOIN GVA14 ON GVA14.COD_CLIENT = STA14.COD_PRO_CL "
-                        "LEFT JOIN GVA113 ON GVA113.T_DOC_DTE = STA14.T_DOC_DTE "
-                        "WHERE STA14DE.IMG_TYP IS NULL OR STA14DE.IMG_TYP = ''"));
+    leer(QStringLiteral("GVA12DE"), false,
+         QStringLiteral("SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12.MON_CTE, GVA12.COTIZ, GVA12.IMPORTE_GR, "
+                        "GVA12.IMPORTE_EX FROM GVA12DE INNER JOIN GVA12 ON GVA12.T_COMP = GVA12DE.T_COMP AND "
+                        "GVA12.N_COMP = GVA12DE.N_COMP WHERE GVA12DE.IMG_TYP IS NULL OR GVA12DE.IMG_TYP = ''"));
+    leer(QStringLiteral("STA14DE"), true,
+         QStringLiteral("SELECT T_COMP, N_COMP, 1, 1, 0, 0 FROM STA14DE WHERE IMG_TYP IS NULL OR IMG_TYP = ''"));
+    if (filas.empty())
+        return;
+    const TResolucionSII resolucion = ResolucionDe(c, false);
+    const TResolucionSII resolucionBoletas = ResolucionDe(c, true);
+    TSistema sistema;
     for (const Fila& f : filas) {
+        TDocumentos docs;
+        docs.Sistema = &sistema;
+        docs.AmbienteCertificacion = true;
+        QString error;
+        if (!CargarDocumentoDemo(c, f.TComp, f.NComp, f.Guia, false, docs, error) || docs.Count() != 1)
+            throw Exception(QStringLiteral("No se pudo leer el documento %1 %2 para su imagen de impresión: %3")
+                                .arg(f.TComp, f.NComp, error));
+        TDocumento& d = *docs.GetDocumento(0);
+        if (f.Extranjera && f.Cotizacion > 0)
+            EnMonedaCorriente(d, f.Cotizacion, f.NetoGravado, f.Exento);
+        const int tipo = d.cabecera.idDoc.tipoDTE;
+        const QString archivo = ArchivoPlantilla(tipo);
+        if (archivo.isEmpty())
+            continue;
+        const QStringList plantilla = LeerPlantilla(QDir(CarpetaPlantillas).filePath(archivo));
         db::Parameter imagen;
-        imagen.Value = Variant(ImagenImpresionDemo(f.Titulo, f.Cliente, f.Importe));
-        const QString claves = f.Tabla == u"GVA12DE" ? QStringLiteral(" WHERE T_COMP = %1 AND N_COMP = %2")
-                                                     : QStringLiteral(" WHERE TCOMP_IN_S = %1 AND NCOMP_IN_S = %2");
-        c.Execute(QStringLiteral("UPDATE %1 SET IMG_TYP = ?, COMPRIMIDO = 0").arg(f.Tabla) +
-                      claves.arg(db::SqlQuoted(f.TComp), db::SqlQuoted(f.NComp)),
+        imagen.Value = Variant(
+            ImagenDesdePlantilla(plantilla, DatosImagenDe(d, EsBoletaDTE(tipo) ? resolucionBoletas : resolucion)));
+        c.Execute(QStringLiteral("UPDATE %1 SET IMG_TYP = ?, COMPRIMIDO = 0 WHERE T_COMP = %2 AND N_COMP = %3")
+                      .arg(f.Tabla, db::SqlQuoted(f.TComp), db::SqlQuoted(f.NComp)),
                   {imagen});
     }
 }
@@ -192,7 +255,8 @@ ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, boo
     return r;
 }
 
-QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas)
+QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas,
+                        QStringList* SinTimbre)
 {
     QDir().mkpath(Carpeta);
     QStringList escritos;
@@ -215,6 +279,8 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
                 QFile::remove(pdf);
                 escritos << destino;
                 hechos.insert(clave);
+                if (SinTimbre && !TieneTimbreGuardado(c, tcomp.trimmed(), ncomp.trimmed()))
+                    *SinTimbre << clave;
             } catch (const Exception& e) {
                 Fallas << QStringLiteral("%1 %2: %3").arg(tcomp.trimmed(), ncomp.trimmed(), e.Message());
             }

@@ -9,12 +9,15 @@
 // its RUT and its mailbox from it.
 
 #include "admin/uAdministraCompElectCL.h"
+#include "tools/demo-envio/ImagenImpresionDemo.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class TDocumentos;
 
 namespace db {
 class Connection;
@@ -32,14 +35,17 @@ public:
     EntornoDemo& operator=(const EntornoDemo&) = delete;
 };
 
+// Reads one document for the send road: the module's queries and the sales or dispatch adapter fill Docs (whose
+// Sistema and AmbienteCertificacion the caller sets). False with the reason in Error.
+bool CargarDocumentoDemo(db::Connection& c, const QString& TComp, const QString& NComp, bool Guia, bool Restaurante,
+                         TDocumentos& Docs, QString& Error);
+
 // What the demo company's documents need for the customer side, written once: the electronic customers' mail
 // addresses and destination (mail), the paper customers' destination (paper), and the print image the invoicing
-// would have stored with each document (its title, customer and total, the number, the date and the stamp).
-void PrepararClientes(db::Connection& c);
-
-// The print image of one document (a page with its title, customer and amount, the number "@NF", the issue date
-// "@FF" and the stamp "@TQ" as PDF417).
-QString ImagenImpresionDemo(const QString& Titulo, const QString& Cliente, const QString& Importe);
+// would have stored with each document: its type's template of CarpetaPlantillas (ArchivoPlantilla) printed with
+// the document as the send road reads it (ImagenImpresionDemo.h). Raises Exception when a document cannot be read or
+// its template fails.
+void PrepararClientes(db::Connection& c, const QString& CarpetaPlantillas);
 
 // What the managers of the demo's data module need besides the connection.
 struct AjustesCorrida {
@@ -63,7 +69,9 @@ ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, boo
 // Renders the PDF of every accepted document into Carpeta (the file name of the PDF road: TComp + NComp + ".pdf"):
 // the electronic customers' documents from the customer tab, the paper customers' and the dispatch guides from the
 // print tab (and the accepted tab, once printed), receipts from the receipt tab. Answers the files written; a
-// document whose PDF fails gives a line in Fallas.
-QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas);
+// document whose PDF fails gives a line in Fallas; SinTimbre, when given, receives "TComp NComp" of each document
+// written whose stamp is not stored (its PDF says so instead of showing a stamp).
+QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas,
+                        QStringList* SinTimbre = nullptr);
 
 }  // namespace demo

@@ -5,6 +5,7 @@
 //
 //   ovln-demo-envio {--empresa ID [--odbc FALLBACK] | --odbc CONNECTION} [--cafs FOLDER]
 //                   [--certificado PFX --clave - --rut-envia RUT] [--usuario LOGIN] [--trabajo FOLDER]
+//                   [--solo-clientes] [--pdf FOLDER] [--plantillas FOLDER]
 //                   (--clave -: the password is one line of standard input)
 //
 // With --empresa the user (--usuario) logs on to company ID through the local logon service (logon.ini of the
@@ -27,6 +28,8 @@
 // mailed to it (XML, then PDF) through the company's SMTP server, and the answers of those mailed before are read
 // from the company's mailbox. With --solo-clientes only the customer run is made (after the simulated customer
 // answered), the customer states are listed and, with --pdf FOLDER, the PDF of every accepted document is left there.
+// The print images the invoicing stores with the documents are made from the templates of --plantillas
+// (scripts/plantillas: one per document kind).
 
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/udmCertificados.h"
@@ -49,6 +52,7 @@
 #include "dte/sending/udmDTEcl.h"
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "environment/UTParamsGestion.h"
+#include "foundation/UDulanException.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
@@ -187,6 +191,22 @@ void PrepararFolios(db::Connection& c, const QString& carpeta)
                                  "STA14.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND "
                                  "STA14.T_DOC_DTE = %2)")
                       .arg(id)
+                      .arg(db::SqlQuoted(tipo)));
+        // The purchase side's guide books (the guides that return goods to suppliers) take their folios from the
+        // same authorisation, stored on that side.
+        c.Execute(
+            QStringLiteral("INSERT INTO CPA132 (ID_CPA132, TALONARIO, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, XML_FOLIO, "
+                           "ID_CPA56) SELECT ? + 1000 * ID_CPA56, TALONARIO, ?, ?, ?, ?, ID_CPA56 FROM CPA56 "
+                           "WHERE EXISTS (SELECT 1 FROM STA14 WHERE STA14.TALONARIO = CPA56.TALONARIO AND "
+                           "STA14.TCOMP_IN_S = 'DS' AND STA14.T_DOC_DTE = ?)"),
+            {Valor(id), Valor(tipo), Valor(m.captured(2).toInt()), Valor(m.captured(3).toInt()), Valor(xml),
+             Valor(tipo)});
+        c.Execute(QStringLiteral("UPDATE STA14DE SET ID_CPA132 = (SELECT MIN(CPA132.ID_CPA132) FROM CPA132 INNER JOIN "
+                                 "STA14 ON STA14.TALONARIO = CPA132.TALONARIO WHERE STA14.TCOMP_IN_S = "
+                                 "STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND CPA132.T_DOC_DTE = "
+                                 "%1) WHERE STA14DE.TCOMP_IN_S = 'DS' AND EXISTS (SELECT 1 FROM STA14 WHERE "
+                                 "STA14.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND "
+                                 "STA14.T_DOC_DTE = %1)")
                       .arg(db::SqlQuoted(tipo)));
         // The books of an authorisation issued for the demo expire half a year after the demo was made.
         c.Execute(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = %1 WHERE T_DOC_DTE = %2 AND FECHA_VTO IS NOT NULL")
@@ -550,12 +570,12 @@ void ListarEstadosClientes(db::Connection& c)
 // Listar, the customer states; with a PDF folder, the PDF of every accepted document. False when a document could
 // not be mailed, its answers not read, or its PDF not rendered.
 bool Clientes(db::Connection& c, const QString& odbc, const QString& usuario, const demo::AjustesCorrida& ajustes,
-              bool listar, const QString& pdfs)
+              bool listar, const QString& pdfs, const QString& plantillas)
 {
     const demo::EntornoDemo entorno(odbc, usuario);
     bool ok = true;
     try {
-        demo::PrepararClientes(c);
+        demo::PrepararClientes(c, plantillas);
         const demo::ResultadoCorrida r = demo::CorridaClientes(c, ajustes, true);
         Escribir(QStringLiteral("Pendientes de aceptar por los clientes: %1 documento(s); %2 mail(s) enviado(s)")
                      .arg(r.Listados)
@@ -567,9 +587,13 @@ bool Clientes(db::Connection& c, const QString& odbc, const QString& usuario, co
         if (listar)
             ListarEstadosClientes(c);
         if (!pdfs.isEmpty()) {
-            QStringList fallas;
-            const QStringList escritos = demo::GuardarPDFs(c, ajustes, pdfs, fallas);
+            QStringList fallas, sinTimbre;
+            const QStringList escritos = demo::GuardarPDFs(c, ajustes, pdfs, fallas, &sinTimbre);
             Escribir(QStringLiteral("PDF de los documentos aceptados: %1 en %2").arg(escritos.size()).arg(pdfs));
+            if (!sinTimbre.isEmpty())
+                Escribir(QStringLiteral("  %1 sin timbre electrónico guardado (su PDF lo dice en lugar del timbre): %2")
+                             .arg(sinTimbre.size())
+                             .arg(sinTimbre.join(QStringLiteral(", "))));
             for (const QString& f : fallas)
                 Escribir(QStringLiteral("  ") + f);
             ok = ok && fallas.isEmpty();
@@ -589,7 +613,8 @@ int main(int argc, char** argv)
 {
     // The PDF road renders pages: a GUI application (offscreen in the demo), never a window.
     QGuiApplication app(argc, argv);
-    QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo, empresa, pdfs;
+    QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo, empresa, pdfs,
+                                                      plantillas;
     bool soloClientes = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -617,6 +642,8 @@ int main(int argc, char** argv)
             empresa = v;
         else if (a == u"--pdf")
             pdfs = v;
+        else if (a == u"--plantillas")
+            plantillas = v;
         else {
             std::fprintf(stderr, "ovln-demo-envio: opción desconocida %s\n", a.toLocal8Bit().constData());
             return 2;
@@ -626,7 +653,7 @@ int main(int argc, char** argv)
     if (odbc.isEmpty() && empresa.isEmpty()) {
         std::fprintf(stderr, "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
                              "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA] "
-                             "[--solo-clientes] [--pdf CARPETA]\n");
+                             "[--solo-clientes] [--pdf CARPETA] [--plantillas CARPETA]\n");
         return 2;
     }
     if (clave == u"-") {
@@ -664,9 +691,11 @@ int main(int argc, char** argv)
     if (trabajo.isEmpty())
         trabajo = QDir::currentPath();
     QDir().mkpath(trabajo);
+    bool conectado = false;
     try {
         db::Connection con;
         con.Open(odbc);
+        conectado = true;
         PrepararTiposDocumento(con);
         PrepararFolios(con, cafs);
         PrepararCertificado(odbc, certificado, clave, rutEnvia, usuario);
@@ -713,7 +742,7 @@ int main(int argc, char** argv)
         };
         ajustes.DatosEmisor = [emisor] { return emisor; };
         if (soloClientes) {
-            const bool ok = Clientes(con, odbc, usuario, ajustes, true, pdfs);
+            const bool ok = Clientes(con, odbc, usuario, ajustes, true, pdfs, plantillas);
             if (sesion.LogOnSvr())
                 sesion.DeActivateLogon();
             return ok ? 0 : 6;
@@ -727,7 +756,7 @@ int main(int argc, char** argv)
         TCertificadoActivo certificadoLibros(certificados, usuario, true, false);
         const bool libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
         const bool reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
-        const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs);
+        const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs, plantillas);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
         if (fallaEnvio || fallaConsulta) {
@@ -752,7 +781,17 @@ int main(int argc, char** argv)
         }
         return conciliado ? 0 : 4;
     } catch (const Exception& e) {
-        std::fprintf(stderr, "ovln-demo-envio: %s\n", e.Message().toUtf8().constData());
+        // The user reads the program's own text of the failure (the window shows the same); the raw one is logged.
+        QString mensaje;
+        TranslateExc(e, mensaje);
+        if (mensaje.trimmed().isEmpty() || mensaje == u"Falló la creación de la Excepción")
+            mensaje = e.Message();
+        std::fprintf(stderr, "ovln-demo-envio: %s\n", mensaje.toUtf8().constData());
+        // A database lost half-way is a run that could not finish its documents.
+        if (conectado && ConexionPerdida(e)) {
+            std::fprintf(stderr, "ovln-demo-envio: la corrida se interrumpió; la siguiente retoma lo pendiente\n");
+            return 3;
+        }
         return 1;
     }
 }

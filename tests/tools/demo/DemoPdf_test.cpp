@@ -1,6 +1,8 @@
 // The PDFs the local demo leaves of the demo company's accepted documents, through the tabs of the main data module
 // on the test database with the demo company: one per accepted document (the paper customer's from the print tab, the
-// receipts from the receipt tab), each with the stamp stored for the document.
+// receipts from the receipt tab), each with the stamp stored for the document, printed from the image its template
+// made: the folio, the total the DTE declares in the company's format, the texts as written, and the stamp's legends
+// only where there is a stamp.
 #include "DocumentosDemo.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,24 @@ QByteArray LeerTimbre(const QString& pdf, const QString& carpeta)
     return z.readAllStandardOutput();
 }
 
+// The text of a PDF's first page.
+QString TextoPdf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// "TOTAL $ 92.397" with the layout's blanks squeezed.
+QString LineaTotal(const QString& texto)
+{
+    static const QRegularExpression total(QStringLiteral("TOTAL\\s+\\$\\s+(\\S+)"));
+    const QRegularExpressionMatch m = total.match(texto);
+    return m.hasMatch() ? QStringLiteral("TOTAL $ ") + m.captured(1) : QString();
+}
+
 class DemoPdfTest : public demo::BaseDemo {};
 
 TEST_F(DemoPdfTest, EveryAcceptedDocumentHasItsPdfWithItsStoredStamp)
@@ -51,10 +72,17 @@ TEST_F(DemoPdfTest, EveryAcceptedDocumentHasItsPdfWithItsStoredStamp)
                                       "FECHA_HAS) VALUES (1, 'DEMO', '12345678-5', '7072756562612D31323334', ?, "
                                       "'20240101', '20341231')"),
                        {certif});
-    demo::PrepararClientes(Conexion());
-    // Every document accepted by the authority with a stamp of its own, except the returned goods guide.
+    demo::PrepararClientes(Conexion(), QStringLiteral(OVLN_DEMO_PLANTILLAS));
+    // Every document accepted by the authority with a stamp of its own, except the returned goods guide; receipt 506
+    // was accepted before the demo with no stamp stored.
     QMap<QString, QString> timbres;
     const auto aceptar = [&](const QString& tabla, const QString& tcomp, const QString& ncomp) {
+        if (ncomp == u"B0390100000506") {
+            Ejecutar(
+                QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A', XML_TIMBRE = NULL WHERE N_COMP = '%1'").arg(ncomp));
+            timbres.insert(tcomp + ncomp + QStringLiteral(".pdf"), QString());
+            return;
+        }
         const QString ted = QStringLiteral("<TED version=\"1.0\"><DD><RE>76354771-K</RE><F>%1</F><DOC>%2</DOC></DD>"
                                            "<FRMT algoritmo=\"SHA1withRSA\">QUJD</FRMT></TED>")
                                 .arg(ncomp.right(4), tcomp);
@@ -89,6 +117,38 @@ TEST_F(DemoPdfTest, EveryAcceptedDocumentHasItsPdfWithItsStoredStamp)
         SCOPED_TRACE(p.toStdString());
         EXPECT_EQ(QString::fromLatin1(LeerTimbre(p, dir.path()).trimmed()), timbres.value(QFileInfo(p).fileName()));
     }
+
+    // Each total is the MntTotal of the document's DTE, with "." between thousands.
+    const QMap<QString, QString> totales = {
+        {QStringLiteral("FACA0330100000081.pdf"), QStringLiteral("79.687")},
+        {QStringLiteral("FACA0330100000083.pdf"), QStringLiteral("74.756")},
+        {QStringLiteral("FACA0340100000012.pdf"), QStringLiteral("81.500")},
+        {QStringLiteral("N_CA0610100000045.pdf"), QStringLiteral("9.628")},
+        {QStringLiteral("N_CA0610100000046.pdf"), QStringLiteral("9.980")},
+        {QStringLiteral("BOLB0390100000502.pdf"), QStringLiteral("48.000")},
+        {QStringLiteral("BOLB0390100000505.pdf"), QStringLiteral("9.496")},
+        {QStringLiteral("BOLB0390100000506.pdf"), QStringLiteral("2.490")},
+        {QStringLiteral("REMR0520100000007.pdf"), QStringLiteral("92.397")},
+    };
+    for (const QString& p : pdfs) {
+        const QString nombre = QFileInfo(p).fileName();
+        SCOPED_TRACE(nombre.toStdString());
+        const QString texto = TextoPdf(p);
+        if (totales.contains(nombre)) {
+            EXPECT_EQ(LineaTotal(texto), QStringLiteral("TOTAL $ ") + totales.value(nombre)) << texto.toStdString();
+        }
+        EXPECT_FALSE(texto.contains(QStringLiteral("&amp;"))) << texto.toStdString();
+        // The folio of the DTE, not the suite's number.
+        const QString folio = QString::number(nombre.mid(nombre.size() - 12, 8).toInt());
+        EXPECT_TRUE(texto.contains(QStringLiteral("N° ") + folio)) << texto.toStdString();
+        const bool timbre = !timbres.value(nombre).isEmpty();
+        for (const char* leyenda : {"Timbre Electrónico SII", "Res. N° 0 de 2021", "Verifique documento: www.sii.cl"})
+            EXPECT_EQ(texto.contains(QString::fromUtf8(leyenda)), timbre) << leyenda << "\n" << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Documento sin timbre electrónico")), !timbre) << texto.toStdString();
+    }
+    // The customer's name as written, "&" included.
+    const QString factura83 = TextoPdf(dir.filePath(QStringLiteral("pdf/FACA0330100000083.pdf")));
+    EXPECT_TRUE(factura83.contains(QStringLiteral("Constructora Peñalolén & Cía. S.A."))) << factura83.toStdString();
 }
 
 }  // namespace

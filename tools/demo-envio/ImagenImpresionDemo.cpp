@@ -1,0 +1,492 @@
+#include "tools/demo-envio/ImagenImpresionDemo.h"
+
+#include "dte/model/uDocumentos.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace demo {
+
+namespace {
+
+const QSet<QString>& VariablesDetalle()
+{
+    static const QSet<QString> v = {QStringLiteral("CODIGO"), QStringLiteral("DESCRIPCION"), QStringLiteral("CANTIDAD"),
+                                    QStringLiteral("UNIDAD"), QStringLiteral("PRECIO"),      QStringLiteral("MONTO")};
+    return v;
+}
+
+const QSet<QString>& VariablesReferencia()
+{
+    static const QSet<QString> v = {QStringLiteral("TIPOREF"), QStringLiteral("FOLIOREF"), QStringLiteral("FECHAREF"),
+                                    QStringLiteral("RAZONREF")};
+    return v;
+}
+
+// The variables the print work puts in when it prints (the macro list of the print item), the stamp among them.
+const QSet<QString>& VariablesDeImpresion()
+{
+    static const QSet<QString> v = {QStringLiteral("FF"), QStringLiteral("DD"), QStringLiteral("MM"),
+                                    QStringLiteral("AA"), QStringLiteral("ML"), QStringLiteral("MT"),
+                                    QStringLiteral("NF"), QStringLiteral("NU"), QStringLiteral("NC"),
+                                    QStringLiteral("FD"), QStringLiteral("FH"), QStringLiteral("TQ")};
+    return v;
+}
+
+const QString kLeyendaTimbre = QStringLiteral("TL");
+const QString kSinTimbre = QStringLiteral("TS");
+
+enum TBandaLinea { blMaestra, blDetalle, blReferencia };
+
+struct TTipografia {
+    bool Negrita = false;
+    bool Subrayado = false;
+    QString Compresion = QStringLiteral("NOR");
+};
+
+void AplicarTipografia(const QString& Palabra, TTipografia& t)
+{
+    const QString p = Palabra.toUpper();
+    if (p == u"NEGRITAON" || p == u"NON")
+        t.Negrita = true;
+    else if (p == u"NEGRITAOFF" || p == u"NOF")
+        t.Negrita = false;
+    else if (p == u"SUBRAYON" || p == u"SON")
+        t.Subrayado = true;
+    else if (p == u"SUBRAYOFF" || p == u"SOF")
+        t.Subrayado = false;
+    else if (p == u"EXPANDIDO" || p == u"EXP")
+        t.Compresion = QStringLiteral("EXP");
+    else if (p == u"COMPRIMIDO" || p == u"CMP")
+        t.Compresion = QStringLiteral("COM");
+    else if (p == u"NORMAL" || p == u"NML")
+        t.Compresion = QStringLiteral("NOR");
+}
+
+QString EscaparValor(QString s)
+{
+    s.replace(u'<', QStringLiteral("&lt;"));
+    s.replace(u'>', QStringLiteral("&gt;"));
+    return s;
+}
+
+QString Campo(const QString& Nombre, int Pos, const QString& Valor, const TTipografia& t,
+              const QString& CodigoBarras = QStringLiteral("NO"))
+{
+    return QStringLiteral("<CAMPO NOMBRE=\"%1\" POS=\"%2\" LENGTH=\"0\" NEGR=\"%3\" SUBR=\"%4\" COMP=\"%5\" "
+                          "CBAR=\"%6\" ALTOBAR=\"0\">%7</CAMPO>\n")
+        .arg(Nombre)
+        .arg(Pos)
+        .arg(t.Negrita ? QStringLiteral("SI") : QStringLiteral("NO"),
+             t.Subrayado ? QStringLiteral("SI") : QStringLiteral("NO"), t.Compresion, CodigoBarras,
+             EscaparValor(Valor));
+}
+
+// The value of a data token, formatted and fitted to its columns by the token itself.
+QString ValorDeToken(TPDToken& Token, const TValorPlantilla& v)
+{
+    switch (v.Tipo) {
+    case pdftImporte:
+        Token.SetAsImporte(-1, v.Formato, v.Valor);
+        break;
+    case pdftPrecio:
+        Token.SetAsPrecio(-1, v.Formato, v.Valor);
+        break;
+    case pdftCantidad:
+        Token.SetAsCantidad(-1, v.Formato, v.Valor);
+        break;
+    case pdftInteger:
+        Token.SetAsInteger(-1, v.Formato, v.Valor);
+        break;
+    default:
+        Token.SetAsString(-1, v.Formato, v.Valor);
+        break;
+    }
+    return Token.Value();
+}
+
+class TEscritorImagen {
+public:
+    explicit TEscritorImagen(const TDatosImagen& d) : FDatos(d) { FPalabras.Cargar(); }
+
+    QString Escribir(const QStringList& Plantilla)
+    {
+        FTexto = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n<PAGINA NUMERO=\"1\">\n"
+                                "<COPIA NUMERO=\"1\">\n");
+        for (int i = 0; i < Plantilla.size();) {
+            const TBandaLinea banda = BandaDe(Plantilla[i], i);
+            if (banda == blMaestra) {
+                ImprimirLinea(Plantilla[i], i, nullptr);
+                ++i;
+                continue;
+            }
+            int fin = i;
+            while (fin < Plantilla.size() && BandaDe(Plantilla[fin], fin) == banda)
+                ++fin;
+            const QList<TValoresPlantilla>& registros = banda == blDetalle ? FDatos.Detalle : FDatos.Referencias;
+            for (const TValoresPlantilla& r : registros)
+                for (int k = i; k < fin; ++k)
+                    ImprimirLinea(Plantilla[k], k, &r);
+            i = fin;
+        }
+        FTexto += QStringLiteral("</COPIA>\n</PAGINA>\n</XML>\n");
+        return FTexto;
+    }
+
+private:
+    TBandaLinea BandaDe(const QString& Linea, int Fila) const
+    {
+        const TLineaTokenizada t = TokenizarLinea(Linea, FPalabras, Fila);
+        for (const auto& tk : t.Tokens) {
+            if (tk->TknType() != ttKeyword)
+                continue;
+            if (VariablesDetalle().contains(tk->Text()))
+                return blDetalle;
+            if (VariablesReferencia().contains(tk->Text()))
+                return blReferencia;
+        }
+        return blMaestra;
+    }
+
+    const TValorPlantilla& Valor(const QString& Nombre, const TValoresPlantilla* Registro) const
+    {
+        if (Registro && Registro->contains(Nombre))
+            return *Registro->find(Nombre);
+        const auto it = FDatos.Cabecera.find(Nombre);
+        if (it == FDatos.Cabecera.end())
+            throw Exception(QStringLiteral("La plantilla de impresión nombra la variable @%1, que el documento no "
+                                           "tiene.")
+                                .arg(Nombre));
+        return *it;
+    }
+
+    void ImprimirLinea(const QString& Linea, int Fila, const TValoresPlantilla* Registro)
+    {
+        TLineaTokenizada t = TokenizarLinea(Linea, FPalabras, Fila);
+        const QString& texto = t.Texto;
+        QString campos;
+        bool imprime = t.Tokens.empty();
+        bool leyendas = false;
+        int corrimiento = 0;  // columns of the switches met so far on the line, which print nothing
+        int desde = 0;        // 0-based start of the fixed text not written yet
+        const auto textoFijo = [&](int hasta) {
+            const QString trozo = texto.mid(desde, hasta - desde);
+            qsizetype inicio = 0;
+            while (inicio < trozo.size() && trozo[inicio] == u' ')
+                ++inicio;
+            QString valor = trozo.mid(inicio);
+            while (!valor.isEmpty() && valor.back() == u' ')
+                valor.chop(1);
+            if (valor.isEmpty())
+                return;
+            const int columna = desde + int(inicio) + 1 - corrimiento;
+            campos += Campo(leyendas ? u'@' + kLeyendaTimbre : QString(), columna, valor, FTipografia);
+            imprime = true;
+        };
+        for (auto& tk : t.Tokens) {
+            const int inicio = tk->Column() - 1;
+            textoFijo(inicio);
+            desde = inicio + tk->FullTextLength();
+            const QString nombre = tk->Text();
+            switch (tk->TknType()) {
+            case ttComment:
+                return;
+            case ttCtrl:
+                corrimiento += tk->FullTextLength();
+                break;
+            case ttTypoGph:
+                AplicarTipografia(nombre, FTipografia);
+                corrimiento += tk->FullTextLength();
+                break;
+            case ttSpecial:
+                if (nombre != u"NPAGINA")
+                    throw Exception(QStringLiteral("La plantilla de impresión usa @%1, que la imagen de impresión no "
+                                                   "guarda.")
+                                        .arg(nombre));
+                campos += Campo(QStringLiteral("@NH"), inicio + 1 - corrimiento, QString(), FTipografia);
+                imprime = true;
+                break;
+            case ttKeyword:
+                if (nombre == kLeyendaTimbre) {
+                    leyendas = true;
+                    corrimiento += tk->FullTextLength();
+                } else if (nombre == kSinTimbre) {
+                    campos +=
+                        Campo(u'@' + nombre, inicio + 1 - corrimiento, Valor(nombre, Registro).Valor, FTipografia);
+                    imprime = true;
+                } else if (VariablesDeImpresion().contains(nombre)) {
+                    campos += Campo(u'@' + nombre, inicio + 1 - corrimiento, QString(), FTipografia,
+                                    nombre == u"TQ" ? QStringLiteral("PDF417") : QStringLiteral("NO"));
+                    imprime = true;
+                } else {
+                    QString v = ValorDeToken(*tk, Valor(nombre, Registro));
+                    while (!v.isEmpty() && v.back() == u' ')
+                        v.chop(1);
+                    // A value that does not reach the token's first column starts where its first character is.
+                    int columna = inicio + 1 - corrimiento;
+                    qsizetype blancos = 0;
+                    while (blancos < v.size() && v[blancos] == u' ')
+                        ++blancos;
+                    if (blancos < v.size())
+                        campos += Campo(leyendas ? u'@' + kLeyendaTimbre : nombre, columna + int(blancos),
+                                        v.mid(blancos), FTipografia);
+                    imprime = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        textoFijo(int(texto.size()));
+        if (!imprime)
+            return;
+        ++FLinea;
+        FTexto += QStringLiteral("<LINEA NUMERO=\"%1\">\n").arg(FLinea) + campos + QStringLiteral("</LINEA>\n");
+    }
+
+    const TDatosImagen& FDatos;
+    TPDKeywords FPalabras;
+    TTipografia FTipografia;
+    QString FTexto;
+    int FLinea = 0;
+};
+
+TValorPlantilla Texto(const QString& v) { return {v.trimmed(), pdftString, QString()}; }
+
+TValorPlantilla Importe(double v) { return {QString::number(std::llround(v)), pdftImporte, QStringLiteral("#,##0")}; }
+
+// A number with the decimals it has (at most Decimales), written with "," as the decimal separator, as the tokens
+// with "." between thousands read it.
+TValorPlantilla Numero(double v, TPDFieldType Tipo, int Decimales)
+{
+    QString s = QString::number(v, 'f', Decimales);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    const qsizetype punto = s.indexOf(u'.');
+    const int decimales = punto < 0 ? 0 : int(s.size() - punto - 1);
+    s.replace(u'.', u',');
+    return {s, Tipo, decimales == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(decimales, u'0')};
+}
+
+// A text centred in Ancho columns (its leading blanks kept).
+TValorPlantilla Centrado(const QString& s, int Ancho)
+{
+    const int izquierda = qMax(0, (Ancho - int(s.size())) / 2);
+    return {QString(izquierda, u' ') + s, pdftString, QString()};
+}
+
+QString Fecha(TDateTime f) { return f == 0 ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy"), f); }
+
+struct TTitulo {
+    QString Linea1, Linea2;
+};
+
+TTitulo TituloDe(int Tipo)
+{
+    switch (Tipo) {
+    case 33:
+        return {QStringLiteral("FACTURA"), QStringLiteral("ELECTRÓNICA")};
+    case 34:
+        return {QStringLiteral("FACTURA NO AFECTA O EXENTA"), QStringLiteral("ELECTRÓNICA")};
+    case 39:
+        return {QStringLiteral("BOLETA"), QStringLiteral("ELECTRÓNICA")};
+    case 41:
+        return {QStringLiteral("BOLETA EXENTA"), QStringLiteral("ELECTRÓNICA")};
+    case 52:
+        return {QStringLiteral("GUÍA DE DESPACHO"), QStringLiteral("ELECTRÓNICA")};
+    case 56:
+        return {QStringLiteral("NOTA DE DÉBITO"), QStringLiteral("ELECTRÓNICA")};
+    case 61:
+        return {QStringLiteral("NOTA DE CRÉDITO"), QStringLiteral("ELECTRÓNICA")};
+    default:
+        return {QStringLiteral("DOCUMENTO TRIBUTARIO"), QStringLiteral("ELECTRÓNICO")};
+    }
+}
+
+QString NombreDocumentoReferido(const QString& Tipo)
+{
+    static const QMap<QString, QString> nombres = {
+        {QStringLiteral("33"), QStringLiteral("Factura electrónica")},
+        {QStringLiteral("34"), QStringLiteral("Factura exenta electrónica")},
+        {QStringLiteral("39"), QStringLiteral("Boleta electrónica")},
+        {QStringLiteral("41"), QStringLiteral("Boleta exenta electrónica")},
+        {QStringLiteral("52"), QStringLiteral("Guía de despacho electrónica")},
+        {QStringLiteral("56"), QStringLiteral("Nota de débito electrónica")},
+        {QStringLiteral("61"), QStringLiteral("Nota de crédito electrónica")},
+        {QStringLiteral("801"), QStringLiteral("Orden de compra")},
+        {QStringLiteral("802"), QStringLiteral("Nota de pedido")},
+        {QStringLiteral("SET"), QStringLiteral("Set de pruebas")},
+    };
+    return nombres.value(Tipo.trimmed(), Tipo.trimmed());
+}
+
+QString RazonReferencia(const TInformacionReferencia& r)
+{
+    QString codigo;
+    switch (r.codRef) {
+    case 1:
+        codigo = QStringLiteral("Anula documento");
+        break;
+    case 2:
+        codigo = QStringLiteral("Corrige texto");
+        break;
+    case 3:
+        codigo = QStringLiteral("Corrige montos");
+        break;
+    default:
+        break;
+    }
+    const QString razon = r.razonRef.trimmed();
+    if (codigo.isEmpty() || razon.isEmpty())
+        return codigo.isEmpty() ? razon : codigo;
+    return codigo + QStringLiteral(": ") + razon;
+}
+
+QString Traslado(const TIdDoc& id)
+{
+    switch (id.indTraslado) {
+    case 1:
+        return QStringLiteral("Operación constituye venta");
+    case 2:
+        return QStringLiteral("Venta por efectuar");
+    case 3:
+        return QStringLiteral("Consignación");
+    case 4:
+        return QStringLiteral("Entrega gratuita");
+    case 5:
+        return QStringLiteral("Traslado interno");
+    case 6:
+        return QStringLiteral("Otros traslados no venta");
+    case 7:
+        return QStringLiteral("Guía de devolución");
+    case 8:
+        return QStringLiteral("Traslado para exportación");
+    case 9:
+        return QStringLiteral("Venta para exportación");
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
+
+QString ImagenDesdePlantilla(const QStringList& Plantilla, const TDatosImagen& Datos)
+{
+    return TEscritorImagen(Datos).Escribir(Plantilla);
+}
+
+QString RutConPuntos(const QString& Rut)
+{
+    const QString r = Rut.trimmed().toUpper();
+    const qsizetype guion = r.indexOf(u'-');
+    if (guion <= 0)
+        return r;
+    QString cuerpo = r.left(guion);
+    cuerpo.remove(u'.');
+    QString conPuntos;
+    for (qsizetype i = 0; i < cuerpo.size(); ++i) {
+        if (i > 0 && (cuerpo.size() - i) % 3 == 0)
+            conPuntos += u'.';
+        conPuntos += cuerpo[i];
+    }
+    return conPuntos + r.mid(guion);
+}
+
+QString ArchivoPlantilla(int TipoDTE)
+{
+    switch (TipoDTE) {
+    case 33:
+    case 34:
+        return QStringLiteral("factura.typ");
+    case 39:
+    case 41:
+        return QStringLiteral("boleta.typ");
+    case 52:
+        return QStringLiteral("guia.typ");
+    case 56:
+    case 61:
+        return QStringLiteral("nota.typ");
+    default:
+        return QString();
+    }
+}
+
+TDatosImagen DatosImagenDe(const TDocumento& d, const TResolucionSII& Resolucion)
+{
+    const TCabecera& c = d.cabecera;
+    const bool boleta = c.idDoc.tipoDTE == 39 || c.idDoc.tipoDTE == 41;
+    constexpr int kAnchoRecuadro = 30;
+    TDatosImagen r;
+    TValoresPlantilla& v = r.Cabecera;
+    const TTitulo titulo = TituloDe(c.idDoc.tipoDTE);
+    v[QStringLiteral("RAZONEMISOR")] =
+        Texto(boleta && !c.emisor.rznSocEmisor.isEmpty() ? c.emisor.rznSocEmisor : c.emisor.rznSoc);
+    v[QStringLiteral("GIROEMISOR")] =
+        Texto(boleta && !c.emisor.giroEmisor.isEmpty() ? c.emisor.giroEmisor : c.emisor.giroEmis);
+    v[QStringLiteral("DIREMISOR")] = Texto(c.emisor.dirOrigen);
+    v[QStringLiteral("CMNAEMISOR")] = Texto(c.emisor.cmnaOrigen);
+    v[QStringLiteral("TELEMISOR")] = Texto(c.emisor.telefono);
+    v[QStringLiteral("MAILEMISOR")] = Texto(c.emisor.correoEmisor);
+    v[QStringLiteral("RUTEMISOR")] = Texto(RutConPuntos(c.emisor.rutEmisor));
+    // The framed box: each line centred in its inner width.
+    v[QStringLiteral("RUTRECUADRO")] =
+        Centrado(QStringLiteral("R.U.T.: ") + RutConPuntos(c.emisor.rutEmisor), kAnchoRecuadro);
+    v[QStringLiteral("TITULO")] = Centrado(titulo.Linea1, kAnchoRecuadro);
+    v[QStringLiteral("TITULO2")] = Centrado(titulo.Linea2, kAnchoRecuadro);
+    v[QStringLiteral("FOLIORECUADRO")] =
+        Centrado(QStringLiteral("N° ") + QString::number(c.idDoc.folio), kAnchoRecuadro);
+    v[QStringLiteral("FOLIO")] = Texto(QString::number(c.idDoc.folio));
+    v[QStringLiteral("FECHAEMIS")] = Texto(Fecha(c.idDoc.fchEmis));
+    v[QStringLiteral("RAZONRECEPTOR")] = Texto(c.receptor.rznSocRecep);
+    v[QStringLiteral("RUTRECEPTOR")] = Texto(RutConPuntos(c.receptor.rutRecep));
+    v[QStringLiteral("DIRRECEPTOR")] = Texto(c.receptor.dirRecep);
+    v[QStringLiteral("CMNARECEPTOR")] = Texto(c.receptor.cmnaRecep);
+    v[QStringLiteral("GIRORECEPTOR")] = Texto(c.receptor.giroRecep);
+    v[QStringLiteral("TRASLADO")] = Texto(Traslado(c.idDoc));
+    v[QStringLiteral("NETO")] = Importe(c.totales.mntNeto);
+    v[QStringLiteral("EXENTO")] = Importe(c.totales.mntExe);
+    // A receipt's DTE declares its total only: the VAT it holds is the taxed part's share.
+    const double tasa = c.totales.tasaIva > 0 ? c.totales.tasaIva : 19;
+    const double iva = boleta && c.totales.iva == 0
+                           ? std::round((c.totales.mntTotal - c.totales.mntExe) * tasa / (100 + tasa))
+                           : c.totales.iva;
+    v[QStringLiteral("IVA")] = Importe(iva);
+    v[QStringLiteral("TASAIVA")] = Texto(QString::number(c.totales.tasaIva > 0 ? c.totales.tasaIva : 19));
+    v[QStringLiteral("TOTAL")] = Importe(c.totales.mntTotal);
+    v[QStringLiteral("RESOLUCION")] =
+        Texto(QStringLiteral("Res. N° %1 de %2").arg(Resolucion.Numero).arg(Resolucion.Anio));
+    v[kSinTimbre] = Texto(QStringLiteral("Documento sin timbre electrónico"));
+    for (int i = 0; i < d.detalles.Count(); ++i) {
+        const TDetalle& l = *d.detalles.GetDetalle(i);
+        TValoresPlantilla f;
+        const TCodigoItem* codigo = l.codigosItems.Count() > 0 ? l.codigosItems.Get(0) : nullptr;
+        f[QStringLiteral("CODIGO")] = Texto(codigo ? codigo->vlrCodigo : QString());
+        f[QStringLiteral("DESCRIPCION")] = Texto(l.nmbItem);
+        f[QStringLiteral("CANTIDAD")] = Numero(l.qtyItem, pdftCantidad, 2);
+        f[QStringLiteral("UNIDAD")] = Texto(l.unmdItem);
+        // A receipt shows its prices and amounts with VAT, as its total.
+        const bool conIva = boleta && l.prcItemConIva > 0;
+        f[QStringLiteral("PRECIO")] = Numero(conIva ? l.prcItemConIva : l.prcItem, pdftPrecio, 0);
+        f[QStringLiteral("MONTO")] = Importe(conIva ? l.prcItemConIva * l.qtyItem : l.montoItem);
+        r.Detalle << f;
+    }
+    for (int i = 0; i < d.informacionesReferencias.Count(); ++i) {
+        const TInformacionReferencia& ref = *d.informacionesReferencias.GetInformacionReferencia(i);
+        TValoresPlantilla f;
+        f[QStringLiteral("TIPOREF")] = Texto(NombreDocumentoReferido(ref.tpoDocRef));
+        f[QStringLiteral("FOLIOREF")] = Texto(ref.folioRef);
+        f[QStringLiteral("FECHAREF")] = Texto(Fecha(ref.fchRef));
+        f[QStringLiteral("RAZONREF")] = Texto(RazonReferencia(ref));
+        r.Referencias << f;
+    }
+    return r;
+}
+
+}  // namespace demo
