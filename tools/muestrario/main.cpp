@@ -557,6 +557,8 @@ int Tema(const QDir& destino)
 
 // The printing windows (impresion.cpp).
 int Impresion(const QDir& destino);
+// The quick finder and the wizard (buscador.cpp).
+int BuscadorYAsistente(const QDir& destino);
 
 int main(int argc, char** argv)
 {
@@ -564,8 +566,9 @@ int main(int argc, char** argv)
     // Qt's own Spanish for the dialogs, and the shared images of the OK and Cancel buttons.
     InstallQtCatalogue(QtTranslationsFolder());
     SetImagenesControles([](const QString& aNombre) {
-        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel, ieGridNavDel, ieGridNavAdd, ieGridNavLast,
-                                        ieGridNavNext, ieGridNavPrev, ieGridNavFirst})
+        for (const TImageEnum imagen :
+             {ieNavAccept, ieNavCancel, ieGridNavDel, ieGridNavAdd, ieGridNavLast, ieGridNavNext, ieGridNavPrev,
+              ieGridNavFirst, ieQuickFinderSearch, ieQuickFinderNotFound, ieQuickFinderCancel, ieActHelp})
             if (ImageEnumName(imagen) == aNombre)
                 return QxRepositoryImages().CreateBitmap(imagen, is16p);
         return QPixmap();
@@ -612,5 +615,6 @@ int main(int argc, char** argv)
     fallas += Dialogos(destino);
     fallas += Tema(destino);
     fallas += Impresion(destino);
+    fallas += BuscadorYAsistente(destino);
     return fallas == 0 ? 0 : 1;
 }
