@@ -617,7 +617,7 @@ void TWizardJw::DisponerBarra()
     for (QWidget* c : orden) {
         TControlBarra b;
         b.Tag = TagDe(c);
-        b.Ancho = c == HelpButton ? 23 : c == ChkListaPasos ? 50 : kAnchoBoton;
+        b.Ancho = c == HelpButton ? 23 : c == ChkListaPasos ? qMax(50, ChkListaPasos->sizeHint().width()) : kAnchoBoton;
         b.Visible = !c->isHidden();
         controles << b;
     }
