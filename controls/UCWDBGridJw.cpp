@@ -589,7 +589,24 @@ void TEncabezadoGrillaJw::paintSection(QPainter* painter, const QRect& rect, int
 {
     // The style's painting of the section leaves the painter clipped; the arrow is clipped to the section alone.
     painter->save();
-    QHeaderView::paintSection(painter, rect, logicalIndex);
+    auto* grilla = qobject_cast<const TDBGridJw*>(parentWidget());
+    if (grilla && grilla->ColumnaSinOrden(logicalIndex)) {
+        // A column that cannot be sorted shows its title on its own colour.
+        QStyleOptionHeader opcion;
+        initStyleOptionForIndex(&opcion, logicalIndex);
+        opcion.rect = rect;
+        opcion.palette.setColor(QPalette::Button, grilla->UnOrderTitleColor());
+        opcion.palette.setColor(QPalette::Window, grilla->UnOrderTitleColor());
+        painter->fillRect(rect, grilla->UnOrderTitleColor());
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(rect.adjusted(style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this), 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, opcion.text);
+    } else {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
     painter->restore();
     if (logicalIndex != FColumna || !model())
         return;
@@ -634,6 +651,15 @@ TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetT
     SetReadOnly(false);
     setMouseTracking(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    FUnOrderTitleColor = palette().color(QPalette::Button);
+    connect(FModelo, &DatasetTableModel::LinkActiveChanged, this, [this] {
+        if (OnLinkActive)
+            OnLinkActive(DataSource() && DataSource()->DataSet() && DataSource()->DataSet()->Active());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] {
+        if (OnColEnterEx)
+            OnColEnterEx(this);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TituloPulsado(c); });
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int c) {
         if (OnDblClickTitle)
@@ -924,6 +950,33 @@ QString TDBGridJw::FocusedCellText() const
     }
 }
 
+void TDBGridJw::SetUnOrderTitleColor(const QColor& v)
+{
+    FUnOrderTitleColor = v;
+    horizontalHeader()->viewport()->update();
+}
+
+bool TDBGridJw::ColumnaSinOrden(int aColumna) const
+{
+    const TField* f = FModelo->FieldOfColumn(aColumna);
+    return f && (f->FieldKind() != fkData || f->IsBlob());
+}
+
+int TDBGridJw::TopRow() const
+{
+    if (FModelo->rowCount() == 0)
+        return 0;
+    return qMax(0, rowAt(0)) + 1;
+}
+
+void TDBGridJw::SetTopRow(int v)
+{
+    if (FModelo->rowCount() == 0 || v < 1)
+        return;
+    scrollTo(FModelo->index(qMin(v, FModelo->rowCount()) - 1, qMax(0, currentIndex().column())),
+             QAbstractItemView::PositionAtTop);
+}
+
 void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
 {
     if (FViewColHint) {
@@ -977,6 +1030,7 @@ TDBGridJw* TDBGridJw::ShowPopupEditor(int aColumna, int X, int Y)
         grilla->TitleSort = TitleSort;
         grilla->OnTitleClick = OnTitleClick;
         grilla->SetDibujoCelda(FDibujoCelda);
+        grilla->SetUnOrderTitleColor(FUnOrderTitleColor);
         ventana->resize(qMax(200, width() / 2), qMax(120, height() / 2));
         FAnidadas.insert(anidado, grilla);
     }

@@ -191,6 +191,19 @@ public:
     // The selected field's text ("" when there is none).
     QString FocusedCellText() const;
 
+    // Title colour of the columns that cannot be sorted (not a data field, or a blob).
+    QColor UnOrderTitleColor() const { return FUnOrderTitleColor; }
+    void SetUnOrderTitleColor(const QColor& v);
+    // Whether a column's title takes UnOrderTitleColor.
+    bool ColumnaSinOrden(int aColumna) const;
+    // The first data row in view, from 1 (0 without rows); setting it scrolls that row to the top.
+    int TopRow() const;
+    void SetTopRow(int v);
+    // The data link became active (Value true) or inactive: the grid container follows it.
+    std::function<void(bool Value)> OnLinkActive;
+    // The selected column changed.
+    TNotifyEvent OnColEnterEx;
+
     TDblClickTitleEvent OnDblClickTitle;
     TNotifyEventContinue OnDeleteRows;
     TNotifyEvent OnArrowUp;
@@ -257,4 +270,5 @@ private:
     bool FEstiloDibujoFijo = false;
     TDibujoCelda FDibujoCelda;
     QHash<TDataSet*, QPointer<TDBGridJw>> FAnidadas;
+    QColor FUnOrderTitleColor;
 };

@@ -240,11 +240,21 @@ TDateTime TQxDB::FieldAsDateTime(db::Recordset* Rs, const QString& FieldName)
 }
 db::Recordset* TQxDB::FieldAsDetail(db::Recordset* Rs, const QString& FieldName)
 {
-    // No provider here produces chapter values: there is never a child recordset to return.
-    return Read<db::Recordset*>(Rs, FieldName, nullptr, false, "FieldAsDetail", [](const Variant& v) -> db::Recordset* {
-        throw EVariantTypeCastError(QStringLiteral("No se puede convertir un Variant de tipo (%1) al tipo (Recordset)")
-                                        .arg(VarTypeName(v.Type())));
-    });
+    try {
+        if (!IsValid(Rs) || Rs->Eof())
+            return nullptr;
+        Field& f = Rs->FieldByName(FieldName);
+        if (!IsChapter(f))
+            throw EVariantTypeCastError(
+                QStringLiteral("No se puede convertir un Variant de tipo (%1) al tipo (Recordset)")
+                    .arg(VarTypeName(f.Value().Type())));
+        return f.Chapter();
+    } catch (const Exception& e) {
+        ManagedLog().Write(
+            ltFail,
+            QStringLiteral("Error en TQxDB.FieldAsDetail, FieldName: %1, error: %2").arg(FieldName, e.Message()));
+        throw;
+    }
 }
 bool TQxDB::FieldAsBoolean(db::Recordset* Rs, const QString& FieldName)
 {
@@ -381,7 +391,8 @@ void TQxDB::CopyFieldsValue(db::Recordset* RsSource, db::Recordset* RsTarget, co
         ARecordSize += s.ActualSize();
         Field& target = RsTarget->Fields(t);
         if (IsChapter(s)) {
-            Q_UNUSED(CopyDetail);  // no chapter values exist to copy
+            if (CopyDetail && IsChapter(target))
+                CopyRecordValueS(s.Chapter(), target.Chapter(), CopyDetail);
             continue;
         }
         if (Updatable(target) && !SkipList.contains(s.Name(), Qt::CaseSensitive))
@@ -586,11 +597,25 @@ void TVandrelRecordset::GetChangedFieldsList(db::Recordset* Rs, QStringList& Lis
         return;
     for (int i = 0; i < Rs->FieldCount(); ++i) {
         const Field& f = Rs->Fields(i);
-        if (IsChapter(f))
+        if (IsChapter(f)) {
+            GetChangedFieldsListDetail(f.Chapter(), List);
             continue;
+        }
         if (!SameFieldValue(f.OriginalValue(), f.Value()))
             List << Qualified(f);
     }
+}
+
+void TVandrelRecordset::GetChangedFieldsListDetail(db::Recordset* Rs, QStringList& List)
+{
+    if (!IsValid(Rs))
+        return;
+    // The caller's row of the child stays where it was.
+    const quint64 key = Rs->RowKey();
+    for (Rs->MoveFirst(); !Rs->Eof(); Rs->MoveNext())
+        GetChangedFieldsList(Rs, List);
+    if (!Rs->SeekRowKey(key))
+        Rs->MoveFirst();
 }
 
 void TVandrelRecordset::ChangeRecordset(db::Recordset* Rs, QStringList& List)

@@ -3,8 +3,8 @@
 // null values into defaults, structure and row copies, change lists and a recordset log, the start-up separators,
 // decimal conversion for the decimal field class, and the SQL Server connection-string builder.
 //
-// Chapter (data-shape) columns: no Linux provider produces them, so a recordset never holds one; the operations
-// that descend into chapters find none.
+// Chapter (data-shape) columns exist only in recordsets built in memory (no provider produces them): FieldAsDetail
+// gives a row's child recordset, the change lists and CopyFieldsValue (when asked) descend into them.
 
 #include "platform/db/Recordset.h"
 #include "platform/rtl/DateTime.h"
@@ -196,6 +196,8 @@ public:
     // The qualified names (base table + "." + field, or the field alone) of the current row's fields whose
     // original value differs from the current one.
     static void GetChangedFieldsList(db::Recordset* Rs, QStringList& List);
+    // The same for every row of a chapter's child recordset (its current row is kept).
+    static void GetChangedFieldsListDetail(db::Recordset* Rs, QStringList& List);
     // The same over every row.
     static void ChangeRecordset(db::Recordset* Rs, QStringList& List);
     // Appends the recordset to FileName (Windows-1252, CR LF): "hh:nn:ss.zzz - " + title, then per row a line of

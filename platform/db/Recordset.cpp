@@ -70,6 +70,14 @@ void Field::SetValue(const Variant& value)
     row.Current[FIndex] = value;
 }
 
+Recordset* Field::Chapter() const
+{
+    if (FDef.Type != DataType::Chapter)
+        return nullptr;
+    const Recordset::Row& row = FOwner->CurrentRow();
+    return size_t(FIndex) < row.Chapters.size() ? row.Chapters[size_t(FIndex)].get() : nullptr;
+}
+
 int Field::ActualSize() const
 {
     const Variant v = Value();
@@ -116,6 +124,17 @@ void Recordset::AppendField(const FieldDef& def)
         RaiseAdoError(hr::AlreadyInCollection, QStringLiteral("ADODB.Fields"),
                       QStringLiteral("No se puede anexar. El objeto ya está en la colección."));
     FFields.push_back(std::unique_ptr<Field>(new Field(this, def, int(FFields.size()))));
+}
+
+void Recordset::AppendChapter(const QString& name, const std::vector<FieldDef>& childFields, int attributes)
+{
+    FieldDef def;
+    def.Name = name;
+    def.Type = DataType::Chapter;
+    def.DefinedSize = sizeof(void*);
+    def.Attributes = attributes;
+    AppendField(def);
+    FFields.back()->FChapterFields = childFields;
 }
 
 Field& Recordset::Fields(int index)
@@ -230,7 +249,7 @@ void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, 
     }
     QList<Variant> values;
     while (stream->FetchRow(values))
-        FRows.push_back(Row{values, values, RecordStatus::Unmodified});
+        FRows.push_back(Row{values, values, RecordStatus::Unmodified, {}, 0});
     // The rest of the batch, read now.
     auto pending = std::make_shared<PendingResults>();
     while (stream->NextResult()) {
@@ -341,7 +360,7 @@ std::unique_ptr<Recordset> Recordset::NextRecordset()
     for (const FieldDef& def : r.Columns)
         next->FFields.push_back(std::unique_ptr<Field>(new Field(next.get(), def, i++)));
     for (QList<Variant>& values : r.Rows)
-        next->FRows.push_back(Row{values, values, RecordStatus::Unmodified});
+        next->FRows.push_back(Row{values, values, RecordStatus::Unmodified, {}, 0});
     next->FOpen = true;
     next->RebuildView();
     next->FPos = 0;
@@ -556,6 +575,33 @@ void Recordset::SetBookmark(const QByteArray& bookmark)
                                  "conflicto con otros."));
 }
 
+quint64 Recordset::RowKey()
+{
+    CheckOpen();
+    if (Bof() || Eof())
+        return 0;
+    Row& row = CurrentRow();
+    if (row.Key == 0)
+        row.Key = ++FLastRowKey;
+    return row.Key;
+}
+
+bool Recordset::SeekRowKey(quint64 key)
+{
+    CheckOpen();
+    if (key == 0)
+        return false;
+    for (size_t k = 0; k < FView.size(); ++k) {
+        if (FRows[size_t(FView[k])].Key == key) {
+            if (FEditMode != EditMode::None && qint64(k) != FPos)
+                Update();
+            FPos = qint64(k);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Recordset::AddNew()
 {
     CheckOpen();
@@ -569,6 +615,18 @@ void Recordset::AddNew()
         row.Original.append(Variant());
     }
     row.Status = RecordStatus::New;
+    row.Key = ++FLastRowKey;
+    for (size_t i = 0; i < FFields.size(); ++i) {
+        const Field& f = *FFields[i];
+        if (f.Type() != DataType::Chapter)
+            continue;
+        row.Chapters.resize(FFields.size());
+        auto child = std::make_shared<Recordset>();
+        for (const FieldDef& c : f.FChapterFields)
+            child->AppendField(c);
+        child->Open();
+        row.Chapters[i] = std::move(child);
+    }
     FRows.push_back(row);
     FView.push_back(int(FRows.size()) - 1);
     FPos = qint64(FView.size()) - 1;
@@ -685,6 +743,29 @@ void Recordset::CancelBatch()
     }
     FRows = std::move(kept);
     RebuildView();
+}
+
+void Recordset::CancelBatchCurrent()
+{
+    CheckCurrent();
+    if (FEditMode != EditMode::None)
+        CancelUpdate();
+    if (Bof() || Eof())
+        return;
+    const int index = FView[size_t(FPos)];
+    Row& r = FRows[size_t(index)];
+    const qint64 pos = FPos;
+    if (r.Status & RecordStatus::New) {
+        FRows.erase(FRows.begin() + index);
+        RebuildView();
+        FPos = qMin<qint64>(pos, qint64(FView.size()) - 1);
+        if (FPos < 0)
+            FPos = 0;
+        return;
+    }
+    r.Current = r.Original;
+    r.Status = RecordStatus::Unmodified;
+    RebuildView(index);
 }
 
 void Recordset::FilterPendingRecords()

@@ -5,6 +5,10 @@
 // recordset); it can move anywhere, be filtered, edited locally, and keeps for each row its original values and a
 // status (new, modified, deleted). A forward-only recordset reads its rows one at a time from the server and only
 // moves forward. Field values are Variants: NULL stays Null, DECIMAL/NUMERIC arrive as exact decimal text.
+//
+// A chapter column (DataType::Chapter) holds, in every row, a recordset of its own (the row's detail rows) with the
+// structure given when the column was appended (AppendChapter); no provider produces one, so chapters exist only in recordsets
+// built in memory. The child recordset is made, open and empty, when the row is added, and goes with its row.
 
 #include "platform/db/Types.h"
 #include "platform/rtl/Variant.h"
@@ -55,6 +59,10 @@ public:
     void SetValue(const Variant& value);
     // Bytes of the current value as the provider counts them (characters for text, 0 for Null).
     int ActualSize() const;
+    // The current row's child recordset of a chapter column; nullptr for any other column.
+    Recordset* Chapter() const;
+    // The columns of a chapter column's child recordsets.
+    const std::vector<FieldDef>& ChapterFields() const { return FChapterFields; }
 
     // The "Optimize" dynamic property (a client-side index request; kept as a flag).
     bool Optimize() const { return FOptimize; }
@@ -66,6 +74,7 @@ private:
     Recordset* FOwner;
     FieldDef FDef;
     int FIndex;
+    std::vector<FieldDef> FChapterFields;
     bool FOptimize = false;
 };
 
@@ -80,6 +89,9 @@ public:
     // --- Structure ----------------------------------------------------------------------------------------------
     // Appends a field to a closed recordset; a name already present (ignoring case) raises the ADO error 3367.
     void AppendField(const FieldDef& def);
+    // Appends a chapter column whose child recordsets have the columns `childFields`.
+    void AppendChapter(const QString& name, const std::vector<FieldDef>& childFields,
+                       int attributes = FieldAttr::Updatable | FieldAttr::IsNullable | FieldAttr::MayBeNull);
     int FieldCount() const { return int(FFields.size()); }
     Field& Fields(int index);
     const Field& Fields(int index) const;
@@ -127,6 +139,10 @@ public:
     // An opaque bookmark of the current row (empty at BOF/EOF); setting one moves to that row.
     QByteArray Bookmark() const;
     void SetBookmark(const QByteArray& bookmark);
+    // A number that names the current row for the recordset's life, whatever rows come and go (0 without a
+    // current row); SeekRowKey makes the visible row of that number current and answers whether there was one.
+    quint64 RowKey();
+    bool SeekRowKey(quint64 key);
 
     // --- Local editing -------------------------------------------------------------------------------------------
     // New row at the end, current; its fields are Empty until assigned.
@@ -147,6 +163,8 @@ public:
     void UpdateBatchCurrent();
     // Reverts every pending change.
     void CancelBatch();
+    // Reverts the pending change of the current row only (a new current row goes away).
+    void CancelBatchCurrent();
 
     // --- Filters -------------------------------------------------------------------------------------------------
     // Only the rows with a pending change (new, modified or deleted), or every row that is not deleted again.
@@ -165,6 +183,8 @@ private:
         QList<Variant> Current;
         QList<Variant> Original;
         int Status = RecordStatus::Unmodified;
+        std::vector<std::shared_ptr<Recordset>> Chapters;  // one per column; set only for chapter columns
+        quint64 Key = 0;                                   // given the first time it is asked for
     };
 
     void CheckOpen() const;
@@ -196,6 +216,7 @@ private:
     std::shared_ptr<ResultStream> FStream;
     std::shared_ptr<PendingResults> FPending;
     QList<Variant> FSpareValues;  // forward-only: the list the next row is read into
+    quint64 FLastRowKey = 0;
 };
 
 }  // namespace db

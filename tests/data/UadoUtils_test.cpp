@@ -282,3 +282,67 @@ TEST_F(RecordsetHelpersOnTheServer, CopiesAQueriedRow)
     EXPECT_EQ(TQxDB::FieldAsInteger(copy.get(), QStringLiteral("ID_GVA14")), 1);
     EXPECT_EQ(TQxDB::FieldAsString(copy.get(), QStringLiteral("COD_CLIENT")), u"C1    ");
 }
+
+namespace {
+
+// A master recordset ID + LINEAS (a chapter of ITEM, CANT) with one row and two accepted detail rows.
+std::unique_ptr<db::Recordset> MasterWithLines()
+{
+    auto rs = std::make_unique<db::Recordset>();
+    rs->AppendField({QStringLiteral("ID"), DataType::Integer, 4, Updatable, 10, 0, QStringLiteral("DOC"), {}});
+    rs->AppendChapter(QStringLiteral("LINEAS"),
+                      {{QStringLiteral("ITEM"), DataType::VarWChar, 10, Updatable, 0, 0, QStringLiteral("LIN"), {}},
+                       {QStringLiteral("CANT"), DataType::Integer, 4, Updatable, 10, 0, QStringLiteral("LIN"), {}}});
+    rs->Open();
+    rs->AddNew();
+    rs->Fields(0).SetValue(7);
+    db::Recordset* lines = rs->Fields(1).Chapter();
+    for (const auto& [item, cant] : {std::pair{u"A1", 2}, std::pair{u"B2", 5}}) {
+        lines->AddNew();
+        lines->Fields(0).SetValue(QString::fromUtf16(item));
+        lines->Fields(1).SetValue(cant);
+        lines->Update();
+    }
+    lines->UpdateBatch();
+    rs->Update();
+    rs->UpdateBatch();
+    rs->MoveFirst();
+    return rs;
+}
+
+}  // namespace
+
+TEST(TQxDB, ChapterColumnsGiveTheirRowsAndAreCopiedWhenAsked)
+{
+    LogToTemporaryFolder log;
+    auto rs = MasterWithLines();
+    db::Recordset* lines = TQxDB::FieldAsDetail(rs.get(), QStringLiteral("lineas"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->RecordCount(), 2);
+    EXPECT_TRUE(TVandrelRecordset::IsChapterField(rs.get(), QStringLiteral("LINEAS")));
+    // A column that is not a chapter is a conversion failure, logged and raised.
+    EXPECT_THROW(TQxDB::FieldAsDetail(rs.get(), QStringLiteral("ID")), Exception);
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("Error en TQxDB.FieldAsDetail, FieldName: ID")));
+
+    // The changes of the detail rows count as the master row's, the child's row kept.
+    lines->MoveLast();
+    lines->Fields(1).SetValue(9);
+    lines->Update();
+    QStringList changed;
+    TVandrelRecordset::GetChangedFieldsList(rs.get(), changed);
+    EXPECT_EQ(changed, QStringList{QStringLiteral("LIN.CANT")});
+    EXPECT_EQ(lines->AbsolutePosition(), 2);
+
+    // Copied with their details only when asked; the structure copy leaves the chapter out.
+    auto target = MasterWithLines();
+    target->AddNew();
+    TQxDB::CopyFieldsValue(rs.get(), target.get(), {}, false);
+    EXPECT_EQ(target->Fields(1).Chapter()->RecordCount(), 0);
+    TQxDB::CopyFieldsValue(rs.get(), target.get(), {}, true);
+    db::Recordset* copied = target->Fields(1).Chapter();
+    ASSERT_EQ(copied->RecordCount(), 2);
+    copied->MoveLast();
+    EXPECT_EQ(copied->Fields(1).Value().ToInt(), 9);
+    auto flat = TQxDB::CopyStructureWithoutShape(rs.get());
+    EXPECT_EQ(flat->FieldCount(), 1);
+}

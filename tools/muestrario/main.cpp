@@ -544,6 +544,8 @@ int Tema(const QDir& destino)
 int Impresion(const QDir& destino);
 // The base and process forms (formas.cpp).
 int Formas(const QDir& destino);
+// The quick finder and the wizard (buscador.cpp).
+int BuscadorYAsistente(const QDir& destino);
 
 int main(int argc, char** argv)
 {
@@ -551,8 +553,9 @@ int main(int argc, char** argv)
     // Qt's own Spanish for the dialogs, and the shared images of the OK and Cancel buttons.
     InstallQtCatalogue(QtTranslationsFolder());
     SetImagenesControles([](const QString& aNombre) {
-        for (const TImageEnum imagen : {ieNavAccept, ieNavCancel, ieGridNavDel, ieGridNavAdd, ieGridNavLast,
-                                        ieGridNavNext, ieGridNavPrev, ieGridNavFirst})
+        for (const TImageEnum imagen :
+             {ieNavAccept, ieNavCancel, ieGridNavDel, ieGridNavAdd, ieGridNavLast, ieGridNavNext, ieGridNavPrev,
+              ieGridNavFirst, ieQuickFinderSearch, ieQuickFinderNotFound, ieQuickFinderCancel, ieActHelp})
             if (ImageEnumName(imagen) == aNombre)
                 return QxRepositoryImages().CreateBitmap(imagen, is16p);
         return QPixmap();
@@ -600,5 +603,6 @@ int main(int argc, char** argv)
     fallas += Tema(destino);
     fallas += Impresion(destino);
     fallas += Formas(destino);
+    fallas += BuscadorYAsistente(destino);
     return fallas == 0 ? 0 : 1;
 }
