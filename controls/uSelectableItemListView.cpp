@@ -722,6 +722,8 @@ void TSelectableItemListView::CreateButtonScroll()
     const auto boton = [this](QAction* a) {
         auto b = new QPushButton(a->text(), Parent());
         b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: #5a5a5a; color: white; border: none; "
+                                        "font-size: 22px; } QPushButton:disabled { color: #8a8a8a; }"));
         b->setVisible(a->isVisible());
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
         connect(a, &QAction::changed, b, [this, a, b] {

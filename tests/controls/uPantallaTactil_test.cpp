@@ -1,6 +1,7 @@
 // A touch screen of 1920 x 1080 put together as the touch login puts it: the company cards with their letter bar
-// and page buttons, the function bar at the bottom and the keyboard above it. The picture is written to
-// pantalla-tactil.png (and pantalla-tactil-simbolos.png) beside the test, to be looked at.
+// and page buttons, the function bar at the bottom and the keyboard above it. The pictures are written beside the
+// test, to be looked at: pantalla-tactil-lista.png (the cards), pantalla-tactil.png (with the keyboard) and
+// pantalla-tactil-simbolos.png (its symbols page with the shift latched).
 
 #include "ControlesPrueba.h"
 
@@ -52,7 +53,7 @@ TEST_F(ControlesTest, PantallaTactilCompleta)
 
     auto grupo = new QGroupBox(&pantalla);
     grupo->setObjectName(QStringLiteral("grpCompanyGrid"));
-    grupo->setGeometry(560, 80, 800, 560);
+    grupo->setGeometry(460, 60, 1000, 800);
     grupo->setStyleSheet(QStringLiteral("QGroupBox { border: none; background: #4B4B4B; }"));
     auto lista = TSelectableItemListView::Create<TSelectableCardListView>(grupo);
     std::shared_ptr<ICardGrid> cartas = lista;
@@ -98,8 +99,13 @@ TEST_F(ControlesTest, PantallaTactilCompleta)
 
     pantalla.show();
     QApplication::setActiveWindow(&pantalla);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&pantalla));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pantalla));
     envoltura.TickEstado();
+    lista->ScrollWrapper()->TickEstado();
+    QTest::qWait(20);
+    EXPECT_TRUE(lista->ActScrollDown()->isVisible());
+    EXPECT_FALSE(lista->ActScrollUp()->isEnabled());
+    EXPECT_TRUE(pantalla.grab().save(QStringLiteral("pantalla-tactil-lista.png")));
     const QRect area(pantalla.mapToGlobal(QPoint(0, 0)), QSize(1920, 1080 - barra.Height() - 6));
     tecladoTactil.Show(kt_AlfaNum, area);
     QTest::qWait(20);
