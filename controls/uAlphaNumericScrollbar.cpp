@@ -94,7 +94,11 @@ TAlphaNumericScrollbar::TAlphaNumericScrollbar()
 
 TAlphaNumericScrollbar::~TAlphaNumericScrollbar()
 {
-    // The boxes belong to their parent control; a bar never placed frees its own.
+    // The boxes belong to their parent control and no longer call on the bar; a bar never placed frees its own.
+    if (auto tira = static_cast<TTiraLetras*>(FContainer.data())) {
+        tira->Pintar = nullptr;
+        tira->Raton = nullptr;
+    }
     if (FOuterContainer && !FOuterContainer->parent())
         delete FOuterContainer.data();
     else if (FOuterContainer && FOuterContainer->parentWidget())

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 bool TFiltroRegistros::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const
 {
@@ -122,8 +123,14 @@ TSelectableItemListView::~TSelectableItemListView()
     // The bar and the wrapper go before the view they serve; the view belongs to its owner.
     FScrollWrapper.reset();
     FAlphaNumericScrollbar.reset();
-    if (FGrid)
+    // The view may outlive the list: it stops asking the list for its filter and its drawing.
+    if (FGrid) {
         FGrid->removeEventFilter(this);
+        FFiltro->Acepta = nullptr;
+        QAbstractItemDelegate* antes = FGrid->itemDelegate();
+        FGrid->setItemDelegate(new QStyledItemDelegate(FGrid));
+        delete antes;
+    }
 }
 
 void TSelectableItemListView::ConfigurarGrilla()

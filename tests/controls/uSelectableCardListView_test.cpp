@@ -226,3 +226,24 @@ TEST_F(ListaTactil, BarraDeLetrasPorLista)
     EXPECT_EQ(b->FocusedRecordIndex(), 4);  // Delta Norte
     TAlphaNumericScrollbar::SetTamanoPantalla({});
 }
+
+TEST_F(ListaTactil, LaVistaSobreviveALaLista)
+{
+    // The view and the letter bar's boxes belong to the window: once the list is freed they still paint, take
+    // taps and follow the dataset without calling on it.
+    TAlphaNumericScrollbar::SetTamanoPantalla([] { return QSize(1024, 768); });
+    Empresas e;
+    auto l = Lista(e);
+    l->SetAlphaNumericSearchField(QStringLiteral("desc"));
+    QWidget* letras = Clase->AlphaNumericScrollbar()->Container();
+    QAbstractItemView* vista = l->InnerControl();
+    l.reset();
+    e.t.Append();
+    e.t.FieldByName(QStringLiteral("id"))->SetAsString(QStringLiteral("EMP77"));
+    e.t.Post();
+    EXPECT_FALSE(vista->grab().isNull());
+    EXPECT_FALSE(letras->grab().isNull());
+    QTest::mouseClick(letras, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    TAlphaNumericScrollbar::SetTamanoPantalla({});
+}
