@@ -4,6 +4,8 @@
 // parameter text through the child-process manager and driven by its posted messages, or a test double.
 #pragma once
 
+#include "controls/uQxKeyboardEnum.h"
+
 #include <QHash>
 #include <QList>
 #include <QPoint>
@@ -16,10 +18,7 @@
 class TCustomIniFile;
 class TAdministraProcesos;
 
-// Keyboard kinds, with the suffix the program reads after the four numbers.
-enum TKeyboardType { kt_Num = 0, kt_AlfaNum = 1, kt_Full = 2, kt_AlfaNumSE = 3 };
-
-// " N", "", " F", " P".
+// The suffix the program reads after the four numbers, by keyboard kind: " N", "", " F", " P".
 QString SufijoTeclado(TKeyboardType aTipo);
 // "top height left width" of a control's client area in screen coordinates, then the kind's suffix.
 QString ParametrosTecladoControl(const QRect& aClienteEnPantalla, TKeyboardType aTipo);

@@ -1,0 +1,3 @@
+#include "controls/core/uGridScrollWrapperReglas.h"
+
+int SiguienteIntervaloRepeticion(int aIntervalo) { return aIntervalo > 80 ? aIntervalo - 60 : aIntervalo; }

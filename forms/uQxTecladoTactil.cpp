@@ -1,0 +1,78 @@
+#include "forms/uQxTecladoTactil.h"
+
+#include <QWidget>
+
+TParametrosTactil LeerParametrosTactil(const QString& aParametros)
+{
+    TParametrosTactil r;
+    const QStringList partes = aParametros.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (partes.size() > 4) {
+        const QString sufijo = partes.at(4);
+        r.Tipo = sufijo == QLatin1String("N")   ? kt_Num
+                 : sufijo == QLatin1String("F") ? kt_Full
+                 : sufijo == QLatin1String("P") ? kt_AlfaNumSE
+                                                : kt_AlfaNum;
+    }
+    if (partes.size() < 4)
+        return r;
+    int n[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        n[i] = partes.at(i).toInt(&ok);
+        if (!ok)
+            return r;
+    }
+    // "top height left width"; a point has no height and no width.
+    if (n[1] > 0 && n[3] > 0)
+        r.Area = QRect(n[2], n[0], n[3], n[1]);
+    return r;
+}
+
+TKeyboardType TipoTactil(TKeyboardType aTipo) { return aTipo == kt_Num ? kt_Num : kt_AlfaNum; }
+
+TQxTecladoTactil::TQxTecladoTactil(QWidget* aVentana) : FVentana(aVentana), FTeclado(aVentana) {}
+
+bool TQxTecladoTactil::Ejecutando() { return FTeclado.Visible(); }
+
+QRect TQxTecladoTactil::AreaVentana() const
+{
+    if (!FVentana)
+        return QRect();
+    return QRect(FVentana->mapToGlobal(QPoint(0, 0)), FVentana->size());
+}
+
+void TQxTecladoTactil::Mostrar() { FTeclado.Show(FTipo, FArea ? *FArea : AreaVentana()); }
+
+void TQxTecladoTactil::Iniciar(const QString& aParametros)
+{
+    const TParametrosTactil p = LeerParametrosTactil(aParametros);
+    FArea = p.Area;
+    FTipo = TipoTactil(p.Tipo);
+    Mostrar();
+}
+
+void TQxTecladoTactil::Cerrar() { FTeclado.Hide(); }
+
+void TQxTecladoTactil::Posicion(const QPoint& aPunto)
+{
+    // The touch keyboard lies along the bottom of its area: a point moves nothing but the area's corner.
+    if (FArea)
+        FArea->moveTopLeft(aPunto);
+    if (FTeclado.Visible())
+        Mostrar();
+}
+
+void TQxTecladoTactil::Tipo(TKeyboardType aTipo)
+{
+    FTipo = TipoTactil(aTipo);
+    FTeclado.SetType(FTipo);
+    if (FTeclado.Visible())
+        Mostrar();
+}
+
+void TQxTecladoTactil::Fijo(bool aFijo) { FFijo = aFijo; }
+
+void TQxTecladoTactil::PedirPosicion()
+{
+    // The touch keyboard is not moved by the user, so there is no position to report.
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The touch keyboard as the on-screen keyboard of the keyboard driver (uQxKeyboard): the driver's calls show, move,
+// retype and hide the control library's floating keyboard (TQxTouchKeyboard) laid over a window, instead of
+// starting a keyboard program. The driver's parameter text ("top height left width" of the area on the screen, then
+// the kind's suffix) gives the area the keyboard lies along the bottom of; a point ("y 0 x 0") keeps the window's
+// own area. The numeric kind shows the keypad, every other kind the full keyboard.
+
+#include "controls/uQxTouchKeyboard.h"
+#include "forms/uQxKeyboard.h"
+
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+
+// The area a parameter text names (its corner on the screen and its size), and the kind from its suffix. No area
+// for a point or an unreadable text.
+struct TParametrosTactil {
+    std::optional<QRect> Area;
+    TKeyboardType Tipo = kt_AlfaNum;
+};
+TParametrosTactil LeerParametrosTactil(const QString& aParametros);
+// The touch keyboard of a driver's kind: the keypad for kt_Num, the full keyboard for the others.
+TKeyboardType TipoTactil(TKeyboardType aTipo);
+
+class TQxTecladoTactil : public IOnScreenKeyboard {
+public:
+    // The keyboard lies over aVentana (fails with "Parent not assigned" without one).
+    explicit TQxTecladoTactil(QWidget* aVentana);
+
+    bool Ejecutando() override;
+    void Iniciar(const QString& aParametros) override;
+    void Cerrar() override;
+    void Posicion(const QPoint& aPunto) override;
+    void Tipo(TKeyboardType aTipo) override;
+    void Fijo(bool aFijo) override;
+    void PedirPosicion() override;
+
+    TQxTouchKeyboard& Teclado() { return FTeclado; }
+    bool EsFijo() const { return FFijo; }
+
+private:
+    QRect AreaVentana() const;
+    void Mostrar();
+
+    QPointer<QWidget> FVentana;
+    TQxTouchKeyboard FTeclado;
+    std::optional<QRect> FArea;
+    TKeyboardType FTipo = kt_AlfaNum;
+    bool FFijo = false;
+};

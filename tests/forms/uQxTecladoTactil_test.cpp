@@ -1,0 +1,91 @@
+// The touch keyboard behind the keyboard driver, and the touch screens' logos among the program's pictures.
+
+#include "GuiPrueba.h"
+
+#include "controls/uDulanImages.h"
+#include "controls/uframeAlphaKeyboard.h"
+#include "controls/ufrmTouchKeyboard.h"
+#include "forms/uQxRepositoryImages.h"
+#include "forms/uQxTecladoTactil.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace guiprueba;
+
+TEST(QxTecladoTactil, ParametrosDelDriver)
+{
+    struct Caso {
+        const char* Texto;
+        std::optional<QRect> Area;
+        TKeyboardType Tipo;
+    };
+    const Caso casos[] = {
+        {"100 300 20 400 N", QRect(20, 100, 400, 300), kt_Num},
+        {"100 300 20 400", QRect(20, 100, 400, 300), kt_AlfaNum},
+        {"100 300 20 400 P", QRect(20, 100, 400, 300), kt_AlfaNumSE},
+        {"250 0 40 0 N", std::nullopt, kt_Num},
+        {"a b c d", std::nullopt, kt_AlfaNum},
+        {"", std::nullopt, kt_AlfaNum},
+    };
+    for (const Caso& c : casos) {
+        const TParametrosTactil p = LeerParametrosTactil(QString::fromLatin1(c.Texto));
+        EXPECT_EQ(p.Area, c.Area) << c.Texto;
+        EXPECT_EQ(p.Tipo, c.Tipo) << c.Texto;
+    }
+    EXPECT_EQ(TipoTactil(kt_Num), kt_Num);
+    for (TKeyboardType t : {kt_AlfaNum, kt_Full, kt_AlfaNumSE})
+        EXPECT_EQ(TipoTactil(t), kt_AlfaNum);
+}
+
+TEST(QxTecladoTactil, ElDriverMuestraYCierraElTecladoTactil)
+{
+    AppPrueba();
+    QWidget ventana;
+    ventana.resize(1000, 700);
+    ventana.show();
+    auto tactil = new TQxTecladoTactil(&ventana);
+    TQxKeyboard driver{std::unique_ptr<IOnScreenKeyboard>(tactil)};
+    const TConfigTeclado config;
+    const TControlTeclado numerico{QStringLiteral("edtCantidad"), QStringLiteral("pnlDatos"), QPoint(300, 200), true,
+                                   true};
+    // The action shows the keypad along the bottom of the window; the second one closes it.
+    AccionTeclado(driver, config, numerico);
+    ASSERT_TRUE(driver.ShowingKeyboard());
+    TfrmTouchKeyboard* form = tactil->Teclado().Form();
+    EXPECT_EQ(form->KeyboardType(), kt_Num);
+    EXPECT_EQ(form->geometry(), QRect(0, 395, 1000, 300));
+    // Following the focus to a text control retypes it.
+    const TControlTeclado texto{QStringLiteral("edtNombre"), QStringLiteral("pnlDatos"), QPoint(300, 240), true, false};
+    MostrarTecladoEnFoco(driver, config, texto);
+    EXPECT_EQ(form->KeyboardType(), kt_AlfaNum);
+    EXPECT_TRUE(form->FrameAlpha() && form->FrameAlpha()->isVisible());
+    AccionTeclado(driver, config, texto);
+    EXPECT_FALSE(driver.ShowingKeyboard());
+    // An area from the parameter text.
+    driver.ShowParametros(QStringLiteral("%1 700 %2 600 N")
+                              .arg(ventana.mapToGlobal(QPoint(0, 0)).y())
+                              .arg(ventana.mapToGlobal(QPoint(0, 0)).x()),
+                          kt_Num);
+    EXPECT_EQ(form->geometry(), QRect(0, 395, 600, 300));
+}
+
+TEST(QxTecladoTactil, LogosPorSuNombre)
+{
+    AppPrueba();
+    QxRepositoryImages();  // the program's pictures are registered
+    QLabel imagen;
+    TDulanImages::GetDulanImage(&imagen);
+    EXPECT_FALSE(imagen.pixmap().isNull());
+    const QImage dulan = imagen.pixmap().toImage();
+    EXPECT_EQ(dulan, QImage(QStringLiteral(":/imagenes/big/ieLogoDulan.png")).convertToFormat(dulan.format()));
+    TDulanImages::GetKolvyImage(&imagen);
+    EXPECT_NE(imagen.pixmap().toImage(), dulan);
+    TDulanImages::GetVandrelImage(&imagen);
+    EXPECT_FALSE(imagen.pixmap().isNull());
+    EXPECT_THROW(TDulanImages::CargarLogo(&imagen, QStringLiteral("OTROSOLO")), EResNotFound);
+    EXPECT_FALSE(imagen.pixmap().isNull());
+}
