@@ -373,6 +373,26 @@ TEST_F(AdminFoliosTest, SaveAndDeleteABookEachInOneTransaction)
         EXPECT_EQ(Cuenta(QString::fromLatin1(t)), 0) << t;
 }
 
+TEST_F(AdminFoliosTest, ASavedBookIsUpdatedInPlace)
+{
+    LibroCon(1, 3, Caf("33", 1, 10), 1, 10);
+    auto dm = Modulo<TdmAdminFoliosVtas>();
+    dm->ConsultarTalonario(1);
+    EXPECT_EQ(dm->Sucursal, 0);
+    dm->dstTalonarios.Edit();
+    dm->dstTalonarios.FieldByName(QStringLiteral("DESCRIP"))->SetAsString(QStringLiteral("Facturas EMP01"));
+    dm->RangoNroDesde = 1;
+    dm->RangoNroHasta = 10;
+    dm->Sucursal = 2;
+    ASSERT_TRUE(dm->ValidarRango());
+    ASSERT_TRUE(dm->GrabarTalonario());
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT DESCRIP + '/' + SUCURSAL FROM GVA43 WHERE ID_GVA43 = 1")).ToString(),
+              QStringLiteral("Facturas EMP01/03302"));
+    EXPECT_TRUE(Scalar(*Con, QStringLiteral("SELECT FECHA_VTO FROM GVA43")).IsClear());  // a Null stays Null
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA116")).ToInt(), 1);
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA44")).ToInt(), 0);  // forms only for a new book
+}
+
 TEST_F(AdminFoliosTest, ADuplicateNumberLeavesNoFormsNorAssignmentRows)
 {
     LibroCon(1, 5, Caf("33", 1, 10), 1, 10);
