@@ -276,6 +276,10 @@ void TfrmAdminFolios::FormCreate()
 void TfrmAdminFolios::FormShow()
 {
     TfrmAncestroProcesoERP::FormShow();
+    // The editor accepts or cancels one book: the list's actions are not its own.
+    for (QAction* a : {actNuevo, actEditar, actEliminar, actBuscar, actFirst, actPrior, actNext, actLast, actImprimir,
+                       actActualizar})
+        a->setVisible(false);
     SetModoEdit(true);
     ActualizarAcciones();
 }
@@ -306,8 +310,12 @@ void TfrmAdminFolios::MostrarTalonario()
     const QString tipo = texto(QStringLiteral("T_DOC_DTE"));
     QString descripcion;
     TDataSet& tipos = FdmAdminFolios->dstTipoComp;
-    if (!tipo.isEmpty() && tipos.Active() && tipos.Locate(QStringLiteral("t_doc_dte"), tipo))
-        descripcion = tipos.FieldByName(QStringLiteral("desc_dte"))->AsString().trimmed();
+    if (!tipo.isEmpty() && tipos.Active())
+        for (tipos.First(); !tipos.Eof(); tipos.Next())
+            if (tipos.FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed() == tipo) {
+                descripcion = tipos.FieldByName(QStringLiteral("desc_dte"))->AsString().trimmed();
+                break;
+            }
     edtDocumento->setText(tipo.isEmpty() ? QString() : tipo + QStringLiteral(" - ") + descripcion);
     speTalonario->setValue(std::max(1, texto(QStringLiteral("TALONARIO")).toInt()));
     edtDescripcion->setText(texto(FdmAdminFolios->CampoDescripcion()));

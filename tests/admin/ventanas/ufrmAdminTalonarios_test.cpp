@@ -243,6 +243,10 @@ TEST_F(VentanasFoliosTest, SalesBookAddedFromACafFile)
         EXPECT_EQ(editor.edtProximo->text(), QStringLiteral("00000501"));
         EXPECT_EQ(editor.grdFolios->rowCount(), 1);
         editor.edtDescripcion->setText(QStringLiteral("Boletas EMP01"));
+        QDir().mkpath(QStringLiteral("capturas"));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        editor.grab().save(QStringLiteral("capturas/TfrmAdminFoliosVtas.png"));
         editor.Aceptar();
         resultado = editor.ModalResult();
         return resultado;
