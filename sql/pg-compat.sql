@@ -268,3 +268,16 @@ BEGIN
     END LOOP;
     RETURN v_resultado;
 END $$;
+
+-- COLLATE Modern_Spanish_CI_AI: comparison that ignores case and accents (the document book windows compare type
+-- codes under it). An ICU collation at primary strength where the server has ICU; binary otherwise.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'modern_spanish_ci_ai') THEN
+        BEGIN
+            CREATE COLLATION modern_spanish_ci_ai (provider = icu, locale = 'es-u-ks-level1', deterministic = false);
+        EXCEPTION WHEN others THEN
+            CREATE COLLATION modern_spanish_ci_ai (provider = libc, locale = 'C');
+        END;
+    END IF;
+END $$;

@@ -32,6 +32,8 @@
 // (scripts/plantillas: one per document kind).
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/uDmAdminTalonarios.h"
+#include "admin/udmAdminFolios.h"
 #include "admin/udmCertificados.h"
 #include "tools/demo-envio/DemoClientes.h"
 #include "books/udmLibroDespacho.h"
@@ -158,30 +160,40 @@ db::Parameter Valor(const Variant& v)
     return p;
 }
 
-// The demo's folio authorisations, once: one GVA116 row per CAF file, linked to the documents of its type.
+// The demo's folio authorisations, once: each CAF file loaded into the demo book of its type through the book data
+// module, as a user loads it in the book editor (keeping the book's next number and giving it an expiry half a year
+// ahead), then linked to the documents of its type.
 void PrepararFolios(db::Connection& c, const QString& carpeta)
 {
     if (carpeta.isEmpty() || Escalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA116")).ToInt() > 0)
         return;
-    const QString vence = FormatDateTime(QStringLiteral("yyyymmdd"), Date() + 183);
-    const QRegularExpression rango(QStringLiteral("<TD>(\\d+)</TD><RNG><D>(\\d+)</D><H>(\\d+)</H>"));
-    int id = 0;
+    const TDateTime vence = Date() + 183;
+    const QString clave = ClaveProximoNumero();
     const QStringList archivos = QDir(carpeta).entryList({QStringLiteral("caf-*.xml")}, QDir::Files, QDir::Name);
     for (const QString& nombre : archivos) {
-        QFile f(QDir(carpeta).filePath(nombre));
-        if (!f.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("No se pudo leer %1").arg(f.fileName()));
-        const QString xml = DecodeLatin1(f.readAll());
-        const QRegularExpressionMatch m = rango.match(xml);
-        if (!m.hasMatch())
-            throw Exception(QStringLiteral("%1 no es una autorización de folios").arg(nombre));
-        const QString tipo = m.captured(1);
-        ++id;
-        c.Execute(QStringLiteral("INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, XML_FOLIO) "
-                                 "VALUES (?, COALESCE((SELECT MIN(ID_GVA43) FROM GVA43 WHERE T_DOC_DTE = ?), 0), ?, "
-                                 "?, ?, ?)"),
-                  {Valor(id), Valor(tipo), Valor(tipo), Valor(m.captured(2).toInt()), Valor(m.captured(3).toInt()),
-                   Valor(xml)});
+        const QString tipo = nombre.mid(4, nombre.size() - 8);  // caf-<type>.xml
+        const int libro =
+            Escalar(c, QStringLiteral("SELECT MIN(ID_GVA43) FROM GVA43 WHERE DOC_ELECTR = 1 AND T_DOC_DTE = %1")
+                           .arg(db::SqlQuoted(tipo)))
+                .ToInt();
+        TdmAdminFoliosVtas dm(&c);
+        dm.SetClaveProximoNumero(clave);
+        dm.ConsultarTalonario(libro);
+        if (dm.dstTalonarios.IsEmpty())
+            throw Exception(QStringLiteral("No hay talonario electrónico del tipo %1 para %2").arg(tipo, nombre));
+        QString proximo = dm.dstTalonarios.FieldByName(QStringLiteral("PROXIMO"))->AsString().trimmed();
+        if (proximo.size() <= 8)
+            proximo = CodificarProximoNumero(proximo, clave);
+        bool editaRango = false;
+        dm.CargarFolio(QDir(carpeta).filePath(nombre), editaRango, QString(), 0, 0, false);
+        dm.dstTalonarios.FieldByName(QStringLiteral("PROXIMO"))->SetAsString(proximo);
+        if (!TipoSinVencimiento(tipo))
+            dm.dstTalonarios.FieldByName(QStringLiteral("FECHA_VTO"))->SetAsDateTime(vence);
+        dm.Proximo = DecodificarProximoNumero(proximo, clave).toLongLong();
+        if (!dm.ValidarRango() || !dm.GrabarTalonario())
+            throw Exception(QStringLiteral("%1 no pudo guardarse en su talonario").arg(nombre));
+        const int id =
+            Escalar(c, QStringLiteral("SELECT MAX(ID_GVA116) FROM GVA116 WHERE ID_GVA43 = %1").arg(libro)).ToInt();
         c.Execute(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = %1 WHERE EXISTS (SELECT 1 FROM GVA12 WHERE "
                                  "GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP AND "
                                  "GVA12.T_DOC_DTE = %2)")
@@ -194,13 +206,17 @@ void PrepararFolios(db::Connection& c, const QString& carpeta)
                       .arg(db::SqlQuoted(tipo)));
         // The purchase side's guide books (the guides that return goods to suppliers) take their folios from the
         // same authorisation, stored on that side.
+        QFile f(QDir(carpeta).filePath(nombre));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("No se pudo leer %1").arg(f.fileName()));
+        const QString xml = DecodeLatin1(f.readAll());
         c.Execute(
             QStringLiteral("INSERT INTO CPA132 (ID_CPA132, TALONARIO, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, XML_FOLIO, "
                            "ID_CPA56) SELECT ? + 1000 * ID_CPA56, TALONARIO, ?, ?, ?, ?, ID_CPA56 FROM CPA56 "
                            "WHERE EXISTS (SELECT 1 FROM STA14 WHERE STA14.TALONARIO = CPA56.TALONARIO AND "
                            "STA14.TCOMP_IN_S = 'DS' AND STA14.T_DOC_DTE = ?)"),
-            {Valor(id), Valor(tipo), Valor(m.captured(2).toInt()), Valor(m.captured(3).toInt()), Valor(xml),
-             Valor(tipo)});
+            {Valor(id), Valor(tipo), Valor(static_cast<int>(dm.RangoNroDesdeFolio)),
+             Valor(static_cast<int>(dm.RangoNroHastaFolio)), Valor(xml), Valor(tipo)});
         c.Execute(QStringLiteral("UPDATE STA14DE SET ID_CPA132 = (SELECT MIN(CPA132.ID_CPA132) FROM CPA132 INNER JOIN "
                                  "STA14 ON STA14.TALONARIO = CPA132.TALONARIO WHERE STA14.TCOMP_IN_S = "
                                  "STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND CPA132.T_DOC_DTE = "
@@ -208,11 +224,11 @@ void PrepararFolios(db::Connection& c, const QString& carpeta)
                                  "STA14.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND "
                                  "STA14.T_DOC_DTE = %1)")
                       .arg(db::SqlQuoted(tipo)));
-        // The books of an authorisation issued for the demo expire half a year after the demo was made.
-        c.Execute(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = %1 WHERE T_DOC_DTE = %2 AND FECHA_VTO IS NOT NULL")
-                      .arg(db::SqlQuoted(vence), db::SqlQuoted(tipo)));
-        Escribir(QStringLiteral("  autorización de folios del tipo %1 (folios %2 a %3) guardada")
-                     .arg(tipo, m.captured(2), m.captured(3)));
+        Escribir(QStringLiteral("  autorización de folios del tipo %1 (folios %2 a %3) guardada en el talonario %4")
+                     .arg(tipo)
+                     .arg(dm.RangoNroDesdeFolio)
+                     .arg(dm.RangoNroHastaFolio)
+                     .arg(dm.dstTalonarios.FieldByName(QStringLiteral("TALONARIO"))->AsString().trimmed()));
     }
 }
 
