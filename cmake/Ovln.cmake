@@ -62,11 +62,13 @@ function(ovln_test target)
   ovln_relative_path(_fixtures "${PROJECT_SOURCE_DIR}/tests/fixtures")
   ovln_relative_path(_schemas "${OVLN_SII_DIR}/schemas")
   target_compile_definitions(${target} PRIVATE OVLN_FIXTURES_DIR="${_fixtures}" OVLN_SCHEMAS_DIR="${_schemas}")
-  # The tests' environment (tests/EntornoPruebas.cpp): settings and logs under the build folder, the schemas.
+  # The tests' environment (tests/EntornoPruebas.cpp): settings and logs under the build folder, the schemas, the
+  # simulated authority's CAF key.
   ovln_relative_path(_raiz "${CMAKE_BINARY_DIR}/test-root")
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/EntornoPruebas.cpp")
   set_source_files_properties("${PROJECT_SOURCE_DIR}/tests/EntornoPruebas.cpp" TARGET_DIRECTORY ${target}
-    PROPERTIES COMPILE_DEFINITIONS "OVLN_PRUEBAS_RAIZ=\"${_raiz}\";OVLN_PRUEBAS_ESQUEMAS=\"${_schemas}\"")
+    PROPERTIES COMPILE_DEFINITIONS
+    "OVLN_PRUEBAS_RAIZ=\"${_raiz}\";OVLN_PRUEBAS_ESQUEMAS=\"${_schemas}\";OVLN_PRUEBAS_LLAVES_CAF=\"${_fixtures}/caf/llaves\"")
   target_compile_options(${target} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/QtPrinters.h")
   # Tests never touch the real settings and log folders: the whole folder tree lives under the build folder.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")

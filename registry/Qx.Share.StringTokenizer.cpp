@@ -93,6 +93,49 @@ TStringTokens Tokenize(const QString& Line, const QString& Separator)
     }
 }
 
+TStringTokens TokenizarCSV(const QString& Line)
+{
+    TStringTokens valores;
+    if (Line.isEmpty())
+        return valores;
+    const qsizetype n = Line.size();
+    qsizetype i = 0;
+    for (;;) {
+        qsizetype inicio = i;
+        while (inicio < n && EsBlanco(Line.at(inicio)) && Line.at(inicio) != u';')
+            ++inicio;
+        if (inicio < n && Line.at(inicio) == u'"') {
+            // A quoted value: up to the quote that is not doubled; what follows it up to the next ";" is kept too.
+            QString valor;
+            qsizetype k = inicio + 1;
+            for (; k < n; ++k) {
+                if (Line.at(k) == u'"') {
+                    if (k + 1 < n && Line.at(k + 1) == u'"') {
+                        valor += u'"';
+                        ++k;
+                        continue;
+                    }
+                    break;
+                }
+                valor += Line.at(k);
+            }
+            qsizetype fin = k < n ? Line.indexOf(u';', k + 1) : -1;
+            if (k + 1 < n)
+                valor += QStringView(Line).mid(k + 1, (fin < 0 ? n : fin) - (k + 1));
+            valores << Recortado(valor, 0, valor.size());
+            if (fin < 0)
+                return valores;
+            i = fin + 1;
+        } else {
+            const qsizetype p = Line.indexOf(u';', i);
+            valores << Recortado(Line, i, p < 0 ? n : p);
+            if (p < 0)
+                return valores;
+            i = p + 1;
+        }
+    }
+}
+
 bool EsUtf8Valido(const char* AContenido, qint64 ALargo)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(AContenido);
@@ -196,12 +239,11 @@ std::unique_ptr<db::Recordset> TStringTokenizer::GetRecordsetFromCSV(const QStri
 
     auto rs = std::make_unique<db::Recordset>();
     int columnas = -1;
-    const QString separador = QStringLiteral(";");
     auto conLinea = [&](const QString& ALinea, int ANumero) -> bool {
         if (columnas < 0) {
             if (EsLineaEnBlanco(ALinea))
                 Fallar(sinEncabezado);
-            const TStringTokens nombres = Tokenize(ALinea, separador);
+            const TStringTokens nombres = TokenizarCSV(ALinea);
             QSet<QString> vistos;
             for (const QString& nombre : nombres) {
                 if (vistos.contains(nombre.toUpper()))
@@ -221,23 +263,15 @@ std::unique_ptr<db::Recordset> TStringTokenizer::GetRecordsetFromCSV(const QStri
         }
         if (EsLineaEnBlanco(ALinea))
             return true;
-        // One pass over the line: each value is cut, trimmed and stored as it is found.
-        rs->AddNew();
-        qsizetype inicio = 0;
-        int columna = 0;
-        while (columna < columnas) {
-            qsizetype p = ALinea.indexOf(u';', inicio);
-            const qsizetype fin = p < 0 ? ALinea.size() : p;
-            rs->Fields(columna).SetValue(Variant(Recortado(ALinea, inicio, fin)));
-            ++columna;
-            if (p < 0)
-                break;
-            inicio = p + 1;
-        }
-        if (columna < columnas) {
+        const TStringTokens valores = TokenizarCSV(ALinea);
+        if (valores.size() < columnas) {
             Fallar(QStringLiteral("La línea %1 del archivo %2 tiene %3 valores y el encabezado tiene %4 columnas.")
-                       .arg(QString::number(ANumero), pCSVPath, QString::number(columna), QString::number(columnas)));
+                       .arg(QString::number(ANumero), pCSVPath, QString::number(valores.size()),
+                            QString::number(columnas)));
         }
+        rs->AddNew();
+        for (int columna = 0; columna < columnas; ++columna)
+            rs->Fields(columna).SetValue(Variant(valores.at(columna)));
         rs->Update();
         return true;
     };

@@ -1,7 +1,8 @@
 #pragma once
 // The reader of the tax authority's registry files: any ";"-separated text file becomes a disconnected recordset
-// of text columns named by its first line. No quoting, no escaping: every ";" separates, and every name and value is
-// trimmed of characters with a code of 32 or less.
+// of text columns named by its first line. Every name and value is trimmed of characters with a code of 32 or less.
+// The authority's files quote some values: a value that starts with a double quote runs to its closing quote, may
+// hold ";" and writes a quote as two (""), and is stored without its quotes ("" is an empty value).
 //
 // Encoding: a byte-order mark picks UTF-8, UTF-16LE or UTF-16BE; without one, a file that is valid UTF-8 is read
 // as UTF-8, any other as Windows-1252. Lines end at CR LF, LF or CR; a final line break adds no line. The file is
@@ -23,6 +24,10 @@ TStringTokens Tokenize(const QString& Line, const QString& Separator);
 int CountTokens(const QString& Line, const QString& Separator);
 // The Index-th token (from 1) of Line, trimmed.
 QString GetToken(const QString& Line, const QString& Separator, int Index);
+
+// The values of one line of a registry file, quoted values read as above. A quote left open runs to the end of
+// the line.
+TStringTokens TokenizarCSV(const QString& Line);
 
 // The largest registry file read: about 200,000 rows (a month of 50,000 documents is 8 MB), whose recordset takes
 // some 340 MB of memory.

@@ -177,19 +177,66 @@ TDateTime TextoAFecha(const QString& Texto)
     return EncodeDate(anio, mes, dia) + EncodeTime(hora, minuto, 0, 0);
 }
 
+namespace {
+
+// Upper case without accents: "Común" and "COMUN" compare equal.
+QString SinAcentos(const QString& Texto)
+{
+    QString r;
+    const QString d = Texto.toUpper().normalized(QString::NormalizationForm_D);
+    r.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c;
+    return r;
+}
+
+// The columns of another tax of a row, by the file's kind.
+QString CodigoOtroImpuesto(bool EsCompras)
+{
+    return EsCompras ? QStringLiteral("Codigo Otro Impuesto") : QStringLiteral("Codigo Otro Imp.");
+}
+QString ValorOtroImpuesto(bool EsCompras)
+{
+    return EsCompras ? QStringLiteral("Valor Otro Impuesto") : QStringLiteral("Valor Otro Imp.");
+}
+
+}  // namespace
+
 int TipoTransaccionDesdeTexto(const QString& Texto)
 {
-    const QString t = Texto.toUpper();
+    const QString t = SinAcentos(Texto);
     if (t == QStringLiteral("DEL GIRO"))
         return 1;
-    static const std::pair<const char16_t*, int> contiene[] = {
-        {u"SUPERMERCADO", 2}, {u"ADQUISICIÓN", 9}, {u"ACTIVO FIJO", 4},
-        {u"USO COMÚN", 5},    {u"CRÉDITO", 6},     {u"NO CORRESPONDE", 7},
+    static const std::pair<const char*, int> contiene[] = {
+        {"SUPERMERCADO", 2}, {"ADQUISICION", 9},        {"BIENES RAICES", 9},  {"ACTIVO FIJO", 4}, {"USO COMUN", 5},
+        {"CREDITO", 6},      {"IVA NO RECUPERABLE", 6}, {"NO CORRESPONDE", 7}, {"NO CORRESP.", 7},
     };
     for (const auto& [texto, tipo] : contiene)
-        if (t.contains(QString::fromUtf16(texto)))
+        if (t.contains(QLatin1String(texto)))
             return tipo;
     return 1;
+}
+
+qint64 FolioRegistro(const QString& Texto)
+{
+    const QString t = Texto.trimmed();
+    bool digitos = !t.isEmpty() && t.size() <= 10;
+    for (const QChar c : t)
+        digitos = digitos && c >= u'0' && c <= u'9';
+    if (!digitos)
+        throw EConvertError(QStringLiteral("'%1' no es un folio válido").arg(t));
+    return t.toLongLong();
+}
+
+TFilaRegistro ClaseFilaRegistro(const QString& Nro, const QString& Folio, const QString& CodigoOtroImpuesto,
+                                const QString& ValorOtroImpuesto, bool HayDocumentoAnterior)
+{
+    const bool sinNro = Nro.trimmed().isEmpty();
+    const bool otroImpuesto = !CodigoOtroImpuesto.trimmed().isEmpty() || !ValorOtroImpuesto.trimmed().isEmpty();
+    if ((sinNro || Folio.trimmed().isEmpty()) && otroImpuesto && HayDocumentoAnterior)
+        return TFilaRegistro::Continuacion;
+    return sinNro ? TFilaRegistro::Resumen : TFilaRegistro::Documento;
 }
 
 TEnumEstados EstadoCompra(const QString& Estado, const QString& Registrado, int TipoTransaccion)
@@ -281,7 +328,8 @@ namespace {
 void LlenarCompra(TComprobanteChileItem& AItem, TColumnas& c, bool EsSII, TEnumEstados Estado)
 {
     AItem.SetTDocDTE(StrToInt(c.Texto(QStringLiteral("Tipo Doc")).trimmed()));
-    AItem.SetFolio(StrToInt64(c.Texto(QStringLiteral("Folio")).trimmed()));
+    AItem.SetFolio(EsSII ? FolioRegistro(c.Texto(QStringLiteral("Folio")))
+                         : StrToInt64(c.Texto(QStringLiteral("Folio")).trimmed()));
     AItem.SetFechaDocto(c.Fecha(QStringLiteral("Fecha Docto")));
     AItem.SetFechaRecepcionSII(c.Fecha(QStringLiteral("Fecha Recepcion")));
     AItem.SetMontoExento(c.Importe(QStringLiteral("Monto Exento")));
@@ -300,7 +348,8 @@ void LlenarCompra(TComprobanteChileItem& AItem, TColumnas& c, bool EsSII, TEnumE
         AItem.SetRazonSocial(QString());
         AItem.SetTComp(QString());
         AItem.SetNComp(QString());
-        AItem.SetEstado(Estado);
+        // A purchase the registry marks as not to be included is one, whichever file lists it (as in the books).
+        AItem.SetEstado(AItem.TipoTransaccion() == 7 ? eNoIncluir : Estado);
     } else {
         AItem.SetCodigo(c.Texto(QStringLiteral("CODIGO")));
         AItem.SetRazonSocial(c.Texto(QStringLiteral("RAZON_SOCIAL")));
@@ -318,7 +367,8 @@ void LlenarVenta(TComprobanteChileItem& AItem, TColumnas& c, bool EsSII, TEnumEs
     AItem.SetTipoTransaccion(TipoTransaccionDesdeTexto(c.Texto(QStringLiteral("Tipo Venta")).trimmed()));
     AItem.SetRut(c.Texto(QStringLiteral("Rut cliente")));
     AItem.SetRazonSocial(c.Texto(QStringLiteral("Razon Social")));
-    AItem.SetFolio(StrToInt64(c.Texto(QStringLiteral("Folio")).trimmed()));
+    AItem.SetFolio(EsSII ? FolioRegistro(c.Texto(QStringLiteral("Folio")))
+                         : StrToInt64(c.Texto(QStringLiteral("Folio")).trimmed()));
     AItem.SetFechaDocto(c.Fecha(QStringLiteral("Fecha Docto")));
     AItem.SetFechaRecepcionSII(c.Fecha(QStringLiteral("Fecha Recepcion")));
     AItem.SetFechaReclamo(c.Fecha(QStringLiteral("Fecha Reclamo")));
@@ -348,10 +398,34 @@ void TConciliacionDocumentos::CargarComprobantes(db::Recordset* Rs, TEnumEstados
     TComprobanteChileList& lista = EsSII ? FComparador->ListaComprobantesSII() : FComparador->ListaComprobantesKolvy();
     const bool consolidado = FModulo.EsConsolidado();
     TColumnas c(Rs);
+    const bool conOtroImpuesto =
+        EsSII && TieneColumna(Rs, CodigoOtroImpuesto(FEsCompras)) && TieneColumna(Rs, ValorOtroImpuesto(FEsCompras));
+    TComprobanteChileItem* anterior = nullptr;
     for (TQxDB::MoveFirst(Rs); !Rs->Eof(); TQxDB::MoveNext(Rs)) {
-        if (EsSII && c.Texto(QStringLiteral("Nro")).trimmed().isEmpty())
-            continue;
+        if (EsSII) {
+            const TFilaRegistro clase = ClaseFilaRegistro(
+                c.Texto(QStringLiteral("Nro")), c.Texto(QStringLiteral("Folio")),
+                conOtroImpuesto ? c.Texto(CodigoOtroImpuesto(FEsCompras)) : QString(),
+                conOtroImpuesto ? c.Texto(ValorOtroImpuesto(FEsCompras)) : QString(), anterior != nullptr);
+            if (clase == TFilaRegistro::Resumen)
+                continue;
+            if (clase == TFilaRegistro::Continuacion) {
+                try {
+                    anterior->SetValorOtrosImpuestos(anterior->ValorOtrosImpuestos() +
+                                                     c.Importe(ValorOtroImpuesto(FEsCompras)));
+                } catch (const Exception&) {
+                    ++FComprobantesInvalidos;
+                    ManagedLog().Write(ltError, QStringLiteral("El comprobante T: %1 Folio: %2 tiene un valor de otro "
+                                                               "impuesto inválido: %3")
+                                                    .arg(QString::number(anterior->TDocDTE()),
+                                                         QString::number(anterior->Folio()),
+                                                         c.Texto(ValorOtroImpuesto(FEsCompras))));
+                }
+                continue;
+            }
+        }
         TComprobanteChileItem& item = *lista.AddComprobanteChile();
+        anterior = &item;
         try {
             if (FEsCompras)
                 LlenarCompra(item, c, EsSII, Estado);
@@ -376,10 +450,31 @@ void TConciliacionDocumentos::ArmarFiltros(db::Recordset* Rs)
     if (!TQxDB::IsValid(Rs) || Rs->RecordCount() == 0)
         return;
     TColumnas c(Rs);
+    const bool conOtroImpuesto =
+        TieneColumna(Rs, CodigoOtroImpuesto(FEsCompras)) && TieneColumna(Rs, ValorOtroImpuesto(FEsCompras));
+    bool hayDocumento = false;
     for (TQxDB::MoveFirst(Rs); !Rs->Eof(); TQxDB::MoveNext(Rs)) {
+        const TFilaRegistro clase =
+            ClaseFilaRegistro(c.Texto(QStringLiteral("Nro")), c.Texto(QStringLiteral("Folio")),
+                              conOtroImpuesto ? c.Texto(CodigoOtroImpuesto(FEsCompras)) : QString(),
+                              conOtroImpuesto ? c.Texto(ValorOtroImpuesto(FEsCompras)) : QString(), hayDocumento);
+        if (clase == TFilaRegistro::Continuacion)
+            continue;
+        hayDocumento = hayDocumento || clase == TFilaRegistro::Documento;
+        // A row whose type or folio cannot be read names no document: neither it nor its RUT goes into the
+        // filters (a folio of more than 10 digits would otherwise be compared as written).
+        bool tipoValido = false;
+        c.Texto(QStringLiteral("Tipo Doc")).trimmed().toInt(&tipoValido);
+        try {
+            FolioRegistro(c.Texto(QStringLiteral("Folio")));
+        } catch (const EConvertError&) {
+            tipoValido = false;
+        }
+        if (!tipoValido)
+            continue;
         TDocumentoRegistro d;
         d.Tipo = c.Texto(QStringLiteral("Tipo Doc")).trimmed();
-        d.Folio = LPadChar(c.Texto(QStringLiteral("Folio")), u'0', quint8(columnas.AnchoFolio));
+        d.Folio = LPadChar(c.Texto(QStringLiteral("Folio")).trimmed(), u'0', quint8(columnas.AnchoFolio));
         d.Rut = c.Texto(columnaRut);
         if (!FFiltroComprobantes.isEmpty())
             FFiltroComprobantes += QStringLiteral("\r OR \r");

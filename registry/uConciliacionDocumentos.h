@@ -5,7 +5,8 @@
 // the comparer then gives the result rows. The reconciliation window owns one and calls Conciliar.
 //
 // Rows of a file whose type, folio, date or amount cannot be read are logged and kept (with what was read before
-// the failure): their documents still take part, and ComprobantesInvalidos() counts them.
+// the failure): their documents still take part, and ComprobantesInvalidos() counts them; a row whose type or folio
+// cannot be read adds nothing to the filters. A continuation row's other tax is added to its document's.
 
 #include "registry/Qx.DTE.Classes.ComparadorComprobantesChile.h"
 #include "registry/Qx.DTE.Classes.ParamConciliadorDocumentos.h"
@@ -36,8 +37,19 @@ const QStringList& ColumnasVentas();
 // A date of a registry file or of the books: "dd/mm/yyyy" or "dd-mm-yyyy", optionally followed by " hh:mm" (seconds
 // ignored; "P.M." adds 12 hours below 12). An empty text is 0. Raises EConvertError for anything else.
 TDateTime TextoAFecha(const QString& Texto);
-// The purchase or sales type of a registry text ("Del Giro" 1, "Supermercado" 2, ...; anything else 1).
+// The purchase or sales type of a registry text, compared without regard to case or accents, first match winning:
+// "Del Giro" 1; containing "Supermercado" 2, "Adquisición" or "Bienes Raíces" 9, "Activo Fijo" 4, "Uso Común" 5,
+// "Crédito" or "IVA no Recuperable" 6, "No Corresponde" or "No Corresp." 7; anything else 1.
 int TipoTransaccionDesdeTexto(const QString& Texto);
+// The folio of a registry row: 1 to 10 digits (the authority's folios fit in 10); raises EConvertError otherwise.
+qint64 FolioRegistro(const QString& Texto);
+
+// What a row of a registry file is. A row that carries another tax (its code or value) but no "Nro" or no folio
+// continues the document of the row before it (a document with several other taxes takes one row per tax); any
+// other row without "Nro" is a summary line.
+enum class TFilaRegistro { Documento, Continuacion, Resumen };
+TFilaRegistro ClaseFilaRegistro(const QString& Nro, const QString& Folio, const QString& CodigoOtroImpuesto,
+                                const QString& ValorOtroImpuesto, bool HayDocumentoAnterior);
 // The state of a purchase document of the books.
 TEnumEstados EstadoCompra(const QString& Estado, const QString& Registrado, int TipoTransaccion);
 // The state of a sales document of the books by its stored send state.
@@ -70,9 +82,11 @@ public:
     // True when Rs has every column its kind requires and none it forbids; otherwise raises
     // "El archivo <ANombre> es inválido".
     bool ValidarArchivo(TEnumEstados ATipo, db::Recordset* Rs, const QString& ANombre) const;
-    // One document per row into the authority's list (EsSII; rows with an empty "Nro" skipped) or the books' list.
+    // One document per row into the authority's list (EsSII; continuation rows added to their document, summary
+    // rows skipped) or the books' list.
     void CargarComprobantes(db::Recordset* Rs, TEnumEstados Estado, bool EsSII);
-    // The file's documents added to the document filter and their RUTs to the RUT list.
+    // The file's documents added to the document filter and their RUTs to the RUT list (continuation rows and rows
+    // whose type or folio cannot be read left out).
     void ArmarFiltros(db::Recordset* Rs);
     // The books' documents selected with the filters and loaded.
     void CargarComprobantesKolvy(TDateTime APeriodo, const QList<TArchivoRegistro>& AArchivos);

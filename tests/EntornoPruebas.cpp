@@ -1,6 +1,7 @@
 // The environment every test process runs in, set before any test starts: the offscreen platform, the whole
-// folder tree of settings and logs under the build folder (never the real home or system folders), and the
-// authority's schemas of the repository. The compiled-in paths are relative to the test's working folder (its
+// folder tree of settings and logs under the build folder (never the real home or system folders), the
+// authority's schemas of the repository and the installation's CAF keys: the simulated authority's (IDK 100), with
+// which the fixtures' CAFs are signed. The compiled-in paths are relative to the test's working folder (its
 // build folder, where CTest runs it); they are made absolute here, so that child processes inherit usable paths.
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@ struct EntornoPruebas {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         Fijar("OVLN_ROOT", OVLN_PRUEBAS_RAIZ);
         Fijar("OVLN_ESQUEMAS", OVLN_PRUEBAS_ESQUEMAS);
+        Fijar("OVLN_LLAVES_CAF", OVLN_PRUEBAS_LLAVES_CAF);
     }
 };
 

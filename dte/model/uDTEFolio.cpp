@@ -3,7 +3,17 @@
 #include "dte/xml/uDTEXMLUtil.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"
+#include "platform/rtl/RegistryStore.h"
 #include "platform/xml/Dom.h"
+
+#include "LlavesCAFIncorporadas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -53,7 +63,144 @@ QString BloqueDA(const QString& texto)
     return fin < 0 ? QString() : texto.mid(ini, fin + 1 - ini);
 }
 
+// A key file is a few hundred bytes.
+constexpr qint64 MaximoArchivoLlave = 64 * 1024;
+
+QString SinBlancosEntreEtiquetas(const QString& bloque)
+{
+    static const QRegularExpression entreEtiquetas(QStringLiteral(">\\s+<"));
+    QString t = bloque;
+    t.replace(entreEtiquetas, QStringLiteral("><"));
+    return t.trimmed();
+}
+
 }  // namespace
+
+// --- The authority's keys -------------------------------------------------------------------------------------------
+
+QString IdkDeArchivo(const QString& NombreArchivo)
+{
+    static const QRegularExpression idk(QStringLiteral("idk0*([0-9]+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = idk.match(NombreArchivo);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+TLlavesAutoridadCAF TLlavesAutoridadCAF::Incorporadas()
+{
+    TLlavesAutoridadCAF r;
+    for (const auto& [nombre, pem] : LlavesCAFIncorporadas)
+        r.Agregar(IdkDeArchivo(QString::fromLatin1(nombre)), crypto::RsaKey::FromPublicPem(QByteArray(pem)));
+    return r;
+}
+
+QString TLlavesAutoridadCAF::CarpetaInstalacion()
+{
+    const QString variable = qEnvironmentVariable("OVLN_LLAVES_CAF");
+    if (!variable.trimmed().isEmpty())
+        return variable;
+    TRegistry registro(HKEY_LOCAL_MACHINE);
+    if (registro.OpenKeyReadOnly(RegKeyLlaves))
+        return registro.ReadString(QString::fromLatin1(AjusteCarpetaLlavesCAF)).trimmed();
+    return QString();
+}
+
+std::shared_ptr<const TLlavesAutoridadCAF> TLlavesAutoridadCAF::Instalacion()
+{
+    static std::once_flag una;
+    static std::shared_ptr<const TLlavesAutoridadCAF> llaves;
+    std::call_once(una, [] {
+        auto l = std::make_shared<TLlavesAutoridadCAF>(Incorporadas());
+        const QString carpeta = CarpetaInstalacion();
+        if (!carpeta.isEmpty()) {
+            for (const QString& falla : l->AgregarCarpeta(carpeta))
+                ManagedLog().Write(ltError, QStringLiteral("Llaves del SII para los CAF: ") + falla);
+        }
+        ManagedLog().Write(
+            ltAudit,
+            QStringLiteral("Llaves del SII para los CAF conocidas: IDK %1").arg(l->Idks().join(QStringLiteral(", "))));
+        llaves = std::move(l);
+    });
+    return llaves;
+}
+
+QStringList TLlavesAutoridadCAF::AgregarCarpeta(const QString& Carpeta)
+{
+    QStringList fallas;
+    const QDir dir(Carpeta);
+    if (!dir.exists())
+        return {QStringLiteral("no existe la carpeta %1 (ajuste %2)")
+                    .arg(Carpeta, QString::fromLatin1(AjusteCarpetaLlavesCAF))};
+    for (const QString& nombre : dir.entryList({QStringLiteral("*.pem")}, QDir::Files, QDir::Name)) {
+        const QString idk = IdkDeArchivo(nombre);
+        if (idk.isEmpty()) {
+            fallas << QStringLiteral("el archivo %1 no indica el IDK de su llave (por ejemplo caf-idk100.pem)")
+                          .arg(dir.filePath(nombre));
+            continue;
+        }
+        QFile f(dir.filePath(nombre));
+        if (f.size() > MaximoArchivoLlave || !f.open(QIODevice::ReadOnly)) {
+            fallas << QStringLiteral("no se puede leer el archivo %1").arg(f.fileName());
+            continue;
+        }
+        try {
+            Agregar(idk, crypto::RsaKey::FromPublicPem(f.readAll()));
+        } catch (const Exception& e) {
+            fallas
+                << QStringLiteral("el archivo %1 no tiene una llave pública RSA (%2)").arg(f.fileName(), e.Message());
+        }
+    }
+    return fallas;
+}
+
+void TLlavesAutoridadCAF::Agregar(const QString& Idk, const crypto::RsaKey& Llave)
+{
+    if (!Idk.trimmed().isEmpty() && !Llave.IsNull())
+        FLlaves.insert(IdkDeArchivo(QStringLiteral("idk") + Idk.trimmed()), Llave);
+}
+
+crypto::RsaKey TLlavesAutoridadCAF::Llave(const QString& Idk) const
+{
+    return FLlaves.value(IdkDeArchivo(QStringLiteral("idk") + Idk.trimmed()));
+}
+
+QStringList TLlavesAutoridadCAF::Idks() const
+{
+    QStringList r = FLlaves.keys();
+    std::sort(r.begin(), r.end(), [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+    return r;
+}
+
+TFirmaCAF VerificarFirmaCAF(const QString& BloqueDA, const QString& Idk, const QString& Frma,
+                            const TLlavesAutoridadCAF& Llaves, QString& Motivo)
+{
+    Motivo.clear();
+    const QString idk = Idk.trimmed();
+    const crypto::RsaKey llave = Llaves.Llave(idk);
+    if (llave.IsNull()) {
+        Motivo =
+            QStringLiteral("No se conoce la llave pública del SII con que se firman los CAF de IDK %1: agregue "
+                           "su archivo PEM (caf-idk%1.pem) a la carpeta del ajuste %2.")
+                .arg(idk.isEmpty() ? QStringLiteral("(sin IDK)") : idk, QString::fromLatin1(AjusteCarpetaLlavesCAF));
+        return TFirmaCAF::IdkDesconocido;
+    }
+    const QString da = SinBlancosEntreEtiquetas(BloqueDA);
+    bool valida = false;
+    try {
+        valida = !da.isEmpty() && IsCp1252Representable(da) &&
+                 llave.VerifySha1(EncodeCp1252(da), crypto::FromBase64(Frma.trimmed().toLatin1()));
+    } catch (const Exception&) {
+        // A FRMA that is not Base64 is a signature that does not verify.
+        valida = false;
+    }
+    if (valida)
+        return TFirmaCAF::Valida;
+    Motivo = QStringLiteral("La autorización de folios (CAF) no fue emitida por el SII: su firma (FRMA) no se "
+                            "verifica con la llave del SII de IDK %1.")
+                 .arg(idk);
+    return TFirmaCAF::Invalida;
+}
+
+// --- The reader -----------------------------------------------------------------------------------------------------
 
 QString AgregarEncodingISO88591(const QString& Xml)
 {
@@ -85,8 +232,10 @@ bool TDTEFolio::loadSIIXml(const QString& Xml)
     // The text read last on this thread (each item of a batch loads its book's CAF, the same one): its values are
     // taken over, sharing their storage, instead of being read and held once more for every item.
     thread_local TDTEFolio ultimo;
-    if (!Xml.isEmpty() && ultimo.FXML == Xml) {
+    const std::shared_ptr<const TLlavesAutoridadCAF> llaves = FLlaves ? FLlaves : TLlavesAutoridadCAF::Instalacion();
+    if (!Xml.isEmpty() && ultimo.FXML == Xml && ultimo.FLlaves == llaves) {
         *this = ultimo;
+        FLlaves = llaves;
         return true;
     }
     FXML = Xml;
@@ -148,8 +297,20 @@ bool TDTEFolio::loadSIIXml(const QString& Xml)
     n.llavePrivada = raiz.FirstDescendant(QStringLiteral("RSASK")).Text();
     n.llavePublica = raiz.FirstDescendant(QStringLiteral("RSAPUBK")).Text();
 
-    n.FXML = FXML;
+    // The authority must vouch for the CAF before any folio of it is used.
+    QString motivo;
+    n.FFirmaCAF = VerificarFirmaCAF(n.bloqueDA, n.dato_identificadorLlavePublica, n.firma, *llaves, motivo);
+    if (n.FFirmaCAF == TFirmaCAF::Invalida) {
+        ManagedLog().Write(ltError, motivo);
+        throw ECAFNoAutorizado(motivo);
+    }
+    if (n.FFirmaCAF == TFirmaCAF::IdkDesconocido)
+        ManagedLog().Write(ltAudit, QStringLiteral("CAF de %1 tipo %2 sin verificar: %3")
+                                        .arg(n.dato_RUT.trimmed(), n.dato_tipoDeDocumento.trimmed(), motivo));
+
+    n.FXML = Xml;
     n.FSeAgregoEncoding = reintento;
+    n.FLlaves = llaves;
     *this = std::move(n);
     // A text that needed the retry is read again each time, so that each load writes its audit line.
     if (!reintento)

@@ -104,6 +104,7 @@ const Campo<TTotales> CamposTotales[] = {
     {"mntbase", Caja::Minusculas, NUMERO(mntBase)},
     {"mntmargencom", Caja::Minusculas, NUMERO(mntMargenCom)},
     {"tasaiva", Caja::Minusculas, NUMERO(tasaIva)},
+    {"iva", Caja::Minusculas, NUMERO(iva)},
     {"ivaprop", Caja::Minusculas, NUMERO(ivaProp)},
     {"ivaterc", Caja::Minusculas, NUMERO(ivaTerc)},
     {"ivanoret", Caja::Minusculas, NUMERO(ivaNoRet)},
@@ -117,6 +118,20 @@ const Campo<TTotales> CamposTotales[] = {
     {"montoperiodo", Caja::Minusculas, NUMERO(montoPeriodo)},
     {"saldoanterior", Caja::Minusculas, NUMERO(saldoAnterior)},
     {"vlrpagar", Caja::Minusculas, NUMERO(vlrPagar)},
+};
+
+// Totales/ImptoReten, one per additional tax or retention.
+const Campo<TImpuestoAdicionalyRetencion> CamposImpuesto[] = {
+    {"tipoimp", Caja::Minusculas, TEXTO(tipoImp)},
+    {"tasaimp", Caja::Minusculas, NUMERO(tasaImp)},
+    {"montoimp", Caja::Minusculas, NUMERO(montoImp)},
+};
+
+// Totales/Comisiones: the commissions' net, exempt and VAT amounts.
+const Campo<TTotales> CamposComisiones[] = {
+    {"valcomneto", Caja::Minusculas, NUMERO(valComNeto)},
+    {"valcomexe", Caja::Minusculas, NUMERO(valComExe)},
+    {"valcomiva", Caja::Minusculas, NUMERO(valComIva)},
 };
 
 const Campo<TDetalle> CamposDetalle[] = {
@@ -192,8 +207,22 @@ void LlenarDocumento(TDocumento& doc, const xml::Element& documento)
             LeerCampos(s, cab.emisor, CamposEmisor, nombre);
         if (const xml::Element s = BuscarSeccion(encabezado, QStringLiteral("Receptor")))
             LeerCampos(s, cab.receptor, CamposReceptor, nombre);
-        if (const xml::Element s = BuscarSeccion(encabezado, QStringLiteral("Totales")))
+        if (const xml::Element s = BuscarSeccion(encabezado, QStringLiteral("Totales"))) {
             LeerCampos(s, cab.totales, CamposTotales, nombre);
+            for (xml::Element i = BuscarSeccion(s, QStringLiteral("ImptoReten")); i;
+                 i = i.NextSibling(QStringLiteral("ImptoReten"))) {
+                TImpuestoAdicionalyRetencion* imp =
+                    cab.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+                if (!imp)
+                    throw ELimiteExcedido(QStringLiteral("El documento recibido %1 tiene más de %2 impuestos "
+                                                         "adicionales o retenciones, que el formato del SII no admite.")
+                                              .arg(nombre)
+                                              .arg(TImpuestosAdicionalesYRetenciones::Maximo));
+                LeerCampos(i, *imp, CamposImpuesto, nombre);
+            }
+            if (const xml::Element c = BuscarSeccion(s, QStringLiteral("Comisiones")))
+                LeerCampos(c, cab.totales, CamposComisiones, nombre);
+        }
     }
 
     for (xml::Element d = BuscarSeccion(documento, QStringLiteral("Detalle")); d;

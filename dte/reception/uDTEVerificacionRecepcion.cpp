@@ -5,10 +5,15 @@
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 
 #include "foundation/uQxStrUtils.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/crypto/Certificadoras.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RegistryStore.h"
 #include "platform/xml/Schema.h"
+
+#include <libxml/tree.h>
 
 #include <QDir>
 #include <QHash>
@@ -32,6 +37,73 @@ std::shared_ptr<const xml::Schema> EsquemaEnvio(const QString& carpeta)
     if (it == esquemas.constEnd())
         it = esquemas.insert(archivo, xml::Schema::FromFile(archivo));
     return *it;
+}
+
+// The recognised certification authorities of a folder, read once per process (a folder that cannot be read
+// raises each time, with the reason).
+std::shared_ptr<const crypto::Certificadoras> CertificadorasDe(const QString& carpeta)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const crypto::Certificadoras>> leidas;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = leidas.constFind(carpeta);
+    if (it == leidas.constEnd()) {
+        auto c = std::make_shared<const crypto::Certificadoras>(crypto::Certificadoras::DesdeCarpeta(carpeta));
+        for (const QString& omitido : c->Omitidos())
+            ManagedLog().Write(ltError, QStringLiteral("Autoridades certificadoras: el archivo %1 de %2 no tiene "
+                                                       "certificados.")
+                                            .arg(omitido, carpeta));
+        it = leidas.insert(carpeta, std::move(c));
+    }
+    return *it;
+}
+
+// The signing time of a signed element ("yyyy-mm-ddThh:mm:ss", the local time of its signer); invalid when it has
+// none that reads.
+QDateTime MomentoFirma(const QString& texto) { return QDateTime::fromString(texto.trimmed(), Qt::ISODate); }
+
+// The certificate a signature shows (X509Data/X509Certificate, DER); empty when none.
+QByteArray CertificadoDeFirma(const xml::Element& firmado)
+{
+    const QString b64 = firmado.FirstChild(QStringLiteral("Signature"))
+                            .FirstChild(QStringLiteral("KeyInfo"))
+                            .FirstChild(QStringLiteral("X509Data"))
+                            .FirstChild(QStringLiteral("X509Certificate"))
+                            .Text();
+    try {
+        return crypto::FromBase64(b64.trimmed().toLatin1());
+    } catch (const Exception&) {
+        return QByteArray();
+    }
+}
+
+// The signer's certificate of `firmado` against the recognised authorities at `momento`; empty when it passes,
+// else the reason.
+QString VerificarCertificado(const xml::Element& firmado, const crypto::Certificadoras& ac, const QDateTime& momento)
+{
+    const QByteArray der = CertificadoDeFirma(firmado);
+    if (der.isEmpty())
+        return QStringLiteral("la firma no trae el certificado del firmante");
+    QString error;
+    return ac.Verificar(der, momento, error) ? QString() : error;
+}
+
+// The elements a supplier's system added to each DTE after its Signature: outside what the issuer signed.
+QList<_xmlNode*> ExtensionesNoFirmadas(const xml::Element& raiz)
+{
+    QList<_xmlNode*> r;
+    for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
+        for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+            bool trasFirma = false;
+            for (xml::Element hijo = dte.FirstChild(); hijo; hijo = hijo.NextSibling()) {
+                if (trasFirma)
+                    r << hijo.Native();
+                else if (hijo.Name() == u"Signature")
+                    trasFirma = true;
+            }
+        }
+    }
+    return r;
 }
 
 QString Valor(const xml::Element& desde, const QString& ruta)
@@ -115,7 +187,7 @@ bool MismoNumero(const QString& a, const QString& b)
 
 // The stamp of one document; empty when it is sound, else the reason.
 QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsizetype& cursor,
-                        const crypto::RsaKey& autoridad)
+                        const TLlavesAutoridadCAF& autoridad)
 {
     const xml::Element ted = documento.FirstChild(QStringLiteral("TED"));
     const xml::Element dd = ted.FirstChild(QStringLiteral("DD"));
@@ -156,14 +228,13 @@ QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsi
         !llaveCaf.VerifySha1(EncodeCp1252(firmado), crypto::FromBase64(frmt.Text().trimmed().toLatin1())))
         return QStringLiteral("La firma del timbre electrónico (TED) no es válida.");
 
-    if (!autoridad.IsNull()) {
-        const qsizetype i = firmado.indexOf(QLatin1String("<DA>"));
-        const qsizetype f = firmado.indexOf(QLatin1String("</DA>"), i);
-        const QByteArray bloqueDA = (i >= 0 && f > i) ? EncodeCp1252(firmado.mid(i, f + 5 - i)) : QByteArray();
-        const QByteArray frma = crypto::FromBase64(Valor(caf, QStringLiteral("FRMA")).toLatin1());
-        if (bloqueDA.isEmpty() || !autoridad.VerifySha1(bloqueDA, frma))
-            return QStringLiteral("La autorización de folios (CAF) no fue emitida por el SII.");
-    }
+    // The authority vouches for the CAF with the key of its IDK; a CAF no known key vouches for is not trusted.
+    const qsizetype i = firmado.indexOf(QLatin1String("<DA>"));
+    const qsizetype f = firmado.indexOf(QLatin1String("</DA>"), i);
+    QString motivo;
+    if (VerificarFirmaCAF(i >= 0 && f > i ? firmado.mid(i, f + 5 - i) : QString(), Valor(da, QStringLiteral("IDK")),
+                          Valor(caf, QStringLiteral("FRMA")), autoridad, motivo) != TFirmaCAF::Valida)
+        return motivo;
     return QString();
 }
 
@@ -179,6 +250,17 @@ QString NombreDocumento(const TDocumento& d)
 }
 
 }  // namespace
+
+QString CarpetaCertificadorasInstalacion()
+{
+    const QString variable = qEnvironmentVariable("OVLN_CERTIFICADORAS");
+    if (!variable.trimmed().isEmpty())
+        return variable;
+    TRegistry registro(HKEY_LOCAL_MACHINE);
+    if (registro.OpenKeyReadOnly(RegKeyLlaves))
+        return registro.ReadString(QString::fromLatin1(AjusteCarpetaCertificadoras)).trimmed();
+    return QString();
+}
 
 QString NormalizarRut(const QString& Rut)
 {
@@ -260,8 +342,28 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
         return rechazarEnvio(ereErrorIndefinido,
                              QStringLiteral("No se ha definido la carpeta de los esquemas del SII."));
     try {
-        // Read in the encoding the envelope was read in (its own, or the one forced or guessed for it).
-        const QString errores = EsquemaEnvio(Config.CarpetaEsquemas)->Validate(envio, doc.Encoding().toLatin1());
+        const std::shared_ptr<const xml::Schema> esquema = EsquemaEnvio(Config.CarpetaEsquemas);
+        QString errores;
+        if (ExtensionesNoFirmadas(doc.Root()).isEmpty()) {
+            // Read in the encoding the envelope was read in (its own, or the one forced or guessed for it).
+            errores = esquema->Validate(envio, doc.Encoding().toLatin1());
+        } else {
+            // What suppliers' systems add after a DTE's signature is theirs, not the authority's: it is left out of
+            // a copy that is checked instead; the signatures are still checked on the envelope as it came.
+            const xml::Document copia = TDTESIIDocXMLUtils::ParseRecibido(envio, codificacion);
+            for (_xmlNode* n : ExtensionesNoFirmadas(copia.Root())) {
+                ManagedLog().Write(ltAudit,
+                                   QStringLiteral("Recepción: se omite del control de esquema el elemento %1 agregado "
+                                                  "después de la firma del DTE %2 (no está firmado por el emisor).")
+                                       .arg(QString::fromUtf8(reinterpret_cast<const char*>(n->name)),
+                                            xml::Element(n->parent)
+                                                .FirstChild(QStringLiteral("Documento"))
+                                                .Attribute(QStringLiteral("ID"))));
+                xmlUnlinkNode(n);
+                xmlFreeNode(n);
+            }
+            errores = esquema->ValidateTree(copia.Native());
+        }
         if (!errores.isEmpty())
             return rechazarEnvio(ereErrorSchema, errores);
     } catch (const Exception& e) {
@@ -277,15 +379,28 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     if (!firma)
         return rechazarEnvio(ereErrorFirma, QStringLiteral("El envío no está firmado."));
     QString errorFirma;
-    if (!crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, errorFirma))
-        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
-    if (!crypto::LlaveEsDelCertificado(raiz.Native(), errorFirma))
+    if (!VerificarFirmaElemento(raiz, raiz, errorFirma))
         return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
     const QString uri = firma.FirstChild(QStringLiteral("SignedInfo"))
                             .FirstChild(QStringLiteral("Reference"))
                             .Attribute(QStringLiteral("URI"));
     if (!uri.isEmpty() && uri != u'#' + set.Attribute(QStringLiteral("ID")))
         return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no cubre su SetDTE."));
+
+    // The signers' certificates come from a recognised certification authority, when the installation names them.
+    std::shared_ptr<const crypto::Certificadoras> certificadoras;
+    if (!Config.CarpetaCertificadoras.trimmed().isEmpty()) {
+        try {
+            certificadoras = CertificadorasDe(Config.CarpetaCertificadoras);
+        } catch (const Exception& e) {
+            return rechazarEnvio(ereErrorIndefinido, e.Message());
+        }
+        const QString motivo = VerificarCertificado(raiz, *certificadoras,
+                                                    MomentoFirma(Valor(set, QStringLiteral("Caratula/TmstFirmaEnv"))));
+        if (!motivo.isEmpty())
+            return rechazarEnvio(ereErrorFirma,
+                                 QStringLiteral("El certificado de la firma del envío no es válido (%1).").arg(motivo));
+    }
 
     // 4. Addressed to us.
     const QString empresa = NormalizarRut(Config.RutEmpresa);
@@ -309,6 +424,9 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     }
     int indice = primero;
     qsizetype cursorTimbres = 0;
+    const std::shared_ptr<const TLlavesAutoridadCAF> llavesInstalacion =
+        Config.LlavesCAF ? nullptr : TLlavesAutoridadCAF::Instalacion();
+    const TLlavesAutoridadCAF& llavesCAF = Config.LlavesCAF ? *Config.LlavesCAF : *llavesInstalacion;
     for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
         const xml::Element documento = dte.FirstChild(QStringLiteral("Documento"));
         if (!documento || indice >= Docs.Count())
@@ -321,9 +439,15 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
         TEstadoRecepDTE estado = erdRecibidoOK;
         QString motivo;
         QString error;
-        if (!VerificarFirmaDTE(dte, error) || !crypto::LlaveEsDelCertificado(dte.Native(), error)) {
+        if (!VerificarFirmaDTE(dte, error)) {
             estado = erdErrorFirma;
             motivo = QStringLiteral("La firma del documento no es válida (%1).").arg(error);
+        } else if (certificadoras &&
+                   !(error = VerificarCertificado(dte, *certificadoras,
+                                                  MomentoFirma(Valor(documento, QStringLiteral("TmstFirma")))))
+                        .isEmpty()) {
+            estado = erdErrorFirma;
+            motivo = QStringLiteral("El certificado de la firma del documento no es válido (%1).").arg(error);
         } else if (NormalizarRut(d.cabecera.emisor.rutEmisor) != NormalizarRut(Docs.rutEmisorCaratula)) {
             estado = erdErrorRutEmisor;
             motivo = QStringLiteral("El RUT emisor del documento (%1) no es el del envío (%2).")
@@ -334,7 +458,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
                          .arg(d.cabecera.receptor.rutRecep);
         } else {
             try {
-                motivo = VerificarTimbre(documento, texto, cursorTimbres, Config.LlaveAutoridad());
+                motivo = VerificarTimbre(documento, texto, cursorTimbres, llavesCAF);
             } catch (const Exception& e) {
                 motivo = QStringLiteral("No se pudo verificar el timbre electrónico (%1).").arg(e.Message());
             }
@@ -353,6 +477,14 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
             r.Fallas << QStringLiteral("%1: %2 %3").arg(NombreDocumento(d), DescripcionEstadoRecepDTE(estado), motivo);
         } else {
             vistos.insert(clave);
+            if (!certificadoras) {
+                const QString aviso = QStringLiteral("%1: %2, %3")
+                                          .arg(NombreDocumento(d), DescripcionEstadoRecepDTE(estado),
+                                               QString::fromLatin1(AvisoCertificadoNoVerificado));
+                r.Avisos << aviso;
+                ManagedLog().Write(ltAudit,
+                                   QStringLiteral("Recepción de %1: %2").arg(d.cabecera.emisor.rutEmisor, aviso));
+            }
         }
     }
     return r;

@@ -6,22 +6,28 @@
 // In order, the first failure deciding:
 //  1. the text is XML (else 91, Archivo Ilegible);
 //  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema);
-//  3. the envelope signature verifies, with the key of the certificate it shows, and covers the SetDTE that is read
-//     (else 2, Error de Firma);
+//     Elements a supplier's system adds to a DTE after its Signature (outside what the issuer signed) are left out
+//     of this check only, and logged;
+//  3. the envelope signature verifies, with the key of the certificate it shows, covers the SetDTE that is read,
+//     and its certificate was issued by a recognised certification authority and valid when the envelope was
+//     signed (else 2, Error de Firma);
 //  4. the cover's RutReceptor is our company (else 3, RUT Receptor No Corresponde);
-//  then for each document: its DTE signature, alone or in the envelope's context, with the key of its certificate
-//  (else 1, Error de Firma); its RUTEmisor is the cover's (else 2); its RUTRecep is our company (else 3); its stamp
-//  (TED) verifies with the key of the CAF it carries, agrees with the document (RE, TD, F, FE, RR, RSR, MNT, IT1)
-//  and was made after the CAF was authorised, and the CAF covers the document and, where the authority's key of the
-//  environment is known, is signed by the authority (else 99); it was not received before, nor earlier in the same
-//  envelope (else 4, DTE Repetido).
+//  then for each document: its DTE signature, alone or in the envelope's context, with the key of its certificate,
+//  issued by a recognised authority and valid at the document's TmstFirma (else 1, Error de Firma); its RUTEmisor
+//  is the cover's (else 2); its RUTRecep is our company (else 3); its stamp (TED) verifies with the key of the CAF it
+//  carries, agrees with the document (RE, TD, F, FE, RR, RSR, MNT, IT1) and was made after the CAF was authorised,
+//  and the CAF covers the document and is signed by the authority with the key of its IDK (else 99; a CAF whose IDK
+//  has no known key is refused too); it was not received before, nor earlier in the same envelope (else 4, DTE
+//  Repetido).
+// Without a folder of recognised certification authorities the certificates' issuers are not checked: every
+// received document's result line (Avisos) and the log then say "certificado del emisor no verificado".
 // When the envelope is refused its documents are marked not received too, with the envelope's reason, so that no
 // answer or goods receipt ever takes one of them for received.
 
+#include "dte/model/uDTEFolio.h"
 #include "dte/model/uDTE_EnumTypes.h"
 #include "dte/model/uDocumentos.h"
 
-#include "platform/crypto/Rsa.h"
 #include "platform/xml/Dom.h"
 
 #include <QByteArray>
@@ -29,22 +35,19 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 struct TConfigRecepcion {
     // Folder of the authority's schemas (EnvioDTE_v10.xsd and what it includes).
     QString CarpetaEsquemas;
     // Our company's RUT: the receiver the envelope and its documents must name.
     QString RutEmpresa;
-    // The authority's public keys a CAF must be signed with, one per environment; the environment's key is used
-    // (a CAF of the certification environment is not valid in production), and when it is null the CAF's own
-    // signature is not checked.
-    crypto::RsaKey LlaveAutoridadCertificacion;
-    crypto::RsaKey LlaveAutoridadProduccion;
-    bool AmbienteProduccion = false;
-    const crypto::RsaKey& LlaveAutoridad() const
-    {
-        return AmbienteProduccion ? LlaveAutoridadProduccion : LlaveAutoridadCertificacion;
-    }
+    // The authority's public keys a CAF must be signed with, by IDK; none: the installation's
+    // (TLlavesAutoridadCAF::Instalacion).
+    std::shared_ptr<const TLlavesAutoridadCAF> LlavesCAF;
+    // Folder of the recognised certification authorities (PEM files) the signers' certificates must come from;
+    // empty: not checked, and said so on every received document.
+    QString CarpetaCertificadoras;
     // True when a document of that issuer, type and folio was already received; optional.
     std::function<bool(const QString& RutEmisor, int TipoDTE, qint64 Folio)> YaRecibido;
 };
@@ -53,6 +56,7 @@ struct TResultadoRecepcion {
     TEstadoRecepEnv EstadoEnvio = ereRecibidoConforme;
     QString MotivoEnvio;  // empty when the envelope was received
     QStringList Fallas;   // one Spanish line per failure (the envelope's or a document's)
+    QStringList Avisos;   // one Spanish line per received document taken with a reservation
     int Documentos = 0;   // documents read
     int NoRecibidos = 0;  // documents not received
     bool Correcto() const { return EstadoEnvio == ereRecibidoConforme && NoRecibidos == 0; }
@@ -63,6 +67,14 @@ struct TResultadoRecepcion {
 // cannot be read or a missing company RUT give state 99 with the reason.
 TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& Docs, const TConfigRecepcion& Config,
                                           const QByteArray& codificacion = QByteArray());
+
+// The text every received document's line and log carry when the signers' certificates were not checked.
+inline constexpr char AvisoCertificadoNoVerificado[] = "certificado del emisor no verificado";
+
+// The machine setting (HKEY_LOCAL_MACHINE, RegKeyLlaves) naming the folder of recognised certification authorities;
+// the environment variable OVLN_CERTIFICADORAS, when set, takes precedence. Empty when none is configured.
+inline constexpr char AjusteCarpetaCertificadoras[] = "CarpetaCertificadoras";
+QString CarpetaCertificadorasInstalacion();
 
 // RUTs compared the way they are written in different files: blanks, dots and leading zeros left out, upper case.
 QString NormalizarRut(const QString& Rut);

@@ -735,17 +735,20 @@ bool TdmDTEcl::validarDTEProveedor(const QString& xmlDTE, const QString& rutRece
     FDTE.limpiarDocumentos();
     TConfigRecepcion config = FConfigRecepcion;
     config.RutEmpresa = IsBlank(rutReceptor) ? Sistema().RutCompany : rutReceptor;
-    config.AmbienteProduccion = Sistema().ambienteProduccion;
-    // The schemas the send road checks each DTE with, unless the reception has its own folder.
+    // The schemas the send road checks each DTE with, unless the reception has its own folder; the installation's
+    // recognised certification authorities, unless it has its own.
     if (config.CarpetaEsquemas.trimmed().isEmpty())
         config.CarpetaEsquemas = CarpetaEsquemasSII();
+    if (config.CarpetaCertificadoras.trimmed().isEmpty())
+        config.CarpetaCertificadoras = CarpetaCertificadorasInstalacion();
     // Text read in the ANSI code page gives back its original bytes; other text was decoded some other way and is
     // checked as the Unicode text it is.
     const bool ansi = IsCp1252Representable(xmlDTE);
     const TResultadoRecepcion r =
         RecibirEnvioProveedor(ansi ? EncodeCp1252(xmlDTE) : xmlDTE.toUtf8(), FDTE.Documentos(), config,
                               ansi ? QByteArray() : QByteArrayLiteral("UTF-8"));
-    Error = r.Fallas.join(u'\n');
+    // The reservations on received documents are result lines too: never silent.
+    Error = (r.Fallas + r.Avisos).join(u'\n');
     return r.Correcto();
 }
 

@@ -130,14 +130,16 @@ public:
     bool consultarTrackId(const QString& trackId, QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
     bool enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg);
     bool generarXMLEnvioCliente(TComprobantes& CompSII);
-    // Checks of received envelopes: the authority's schema folder, its public keys and the lookup of documents
-    // received before (uDTEVerificacionRecepcion.h). The receiver RUT is validarDTEProveedor's, the environment
-    // Sistema()'s.
+    // Checks of received envelopes: the authority's schema folder, its CAF keys, the recognised certification
+    // authorities and the lookup of documents received before (uDTEVerificacionRecepcion.h); what is left empty is
+    // the installation's. The receiver RUT is validarDTEProveedor's.
     TConfigRecepcion& ConfigRecepcion() { return FConfigRecepcion; }
     // Reads a supplier's envelope (its text as read in the ANSI code page) into DTE().Documentos() and checks it
     // before it is answered: the envelope's state and each document's are recorded in the collection for the
     // acknowledgement. rutReceptor is our company (Sistema().RutCompany when blank). True only when the envelope
-    // and every document in it were received; otherwise False with the reasons, one per line, in Error.
+    // and every document in it were received; otherwise False with the reasons, one per line, in Error. A document
+    // received without its signer's certificate checked (no recognised authorities configured) adds its line to
+    // Error even when True.
     bool validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor, QString& Error);
     bool validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor);
 

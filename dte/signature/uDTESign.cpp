@@ -328,7 +328,7 @@ bool TDTESign::Verify(const QString& inFilename, const QString& nameNodeToVerify
             errorMsg = QStringLiteral("Node to verifier not found");
             return false;
         }
-        return crypto::VerificarFirmaXml(nodo.Native(), raiz.Native(), true, errorMsg);
+        return VerificarFirmaElemento(nodo, raiz, errorMsg);
     } catch (const Exception& e) {
         errorMsg = e.Message();
     }
@@ -388,22 +388,29 @@ bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg)
         errorMsg = QStringLiteral("Node to validate not found");
         return false;
     }
-    if (crypto::VerificarFirmaXmlSinContexto(dte.Native(), errorMsg))
-        return true;
-    QString enContexto;
-    if (crypto::VerificarFirmaXml(dte.Native(), dte.Native(), true, enContexto)) {
-        errorMsg.clear();
-        return true;
+    bool valida = crypto::VerificarFirmaXmlSinContexto(dte.Native(), errorMsg);
+    if (!valida) {
+        QString enContexto;
+        valida = crypto::VerificarFirmaXml(dte.Native(), dte.Native(), true, enContexto);
+        if (valida)
+            errorMsg.clear();
     }
-    return false;
+    return valida && crypto::LlaveEsDelCertificado(dte.Native(), errorMsg);
+}
+
+bool VerificarFirmaElemento(const xml::Element& elemento, const xml::Element& ambito, QString& errorMsg,
+                            bool validarReferencias)
+{
+    errorMsg.clear();
+    if (!elemento) {
+        errorMsg = QStringLiteral("Node to validate not found");
+        return false;
+    }
+    return crypto::VerificarFirmaXml(elemento.Native(), ambito.Native(), validarReferencias, errorMsg) &&
+           crypto::LlaveEsDelCertificado(elemento.Native(), errorMsg);
 }
 
 bool TDTESign::VerifyNode(const xml::Element& aNode, const QString&, QString& errorMsg, bool ValidateRef)
 {
-    errorMsg.clear();
-    if (!aNode) {
-        errorMsg = QStringLiteral("Node to validate not found");
-        return false;
-    }
-    return crypto::VerificarFirmaXml(aNode.Native(), aNode.Native(), ValidateRef, errorMsg);
+    return VerificarFirmaElemento(aNode, aNode, errorMsg, ValidateRef);
 }

@@ -121,9 +121,16 @@ private:
 // of the envelope may take as signed.
 xml::Element SetDTEFirmado(const xml::Element& raiz);
 
+// The one rule of every verifier of the program: the Signature child of `elemento` verifies ("#id" references looked
+// for from `ambito` down), with the key of the certificate it shows: a KeyValue that differs from the certificate's
+// key is refused, however well it verifies. Answers as crypto::VerificarFirmaXml.
+bool VerificarFirmaElemento(const xml::Element& elemento, const xml::Element& ambito, QString& errorMsg,
+                            bool validarReferencias = true);
+
 // The signature of a DTE element of a received envelope. Issuers sign a DTE in one of two ways: alone, without the
 // envelope's default namespace (then placed into the envelope; the authority's own example), or already inside
-// it. Either form verifying is enough; when neither does, errorMsg holds the reason of the first.
+// it. Either form verifying is enough; when neither does, errorMsg holds the reason of the first. The key is the
+// certificate's (VerificarFirmaElemento).
 bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg);
 
 // The signed text as Sign writes it: with etISO_8859_1 an XML declaration at the start is dropped (with the line

@@ -136,7 +136,7 @@ TEST(DTEDocumentosAdapter, ReadsASuppliersEnvelopeWithLatin1Text)
         EXPECT_EQ(c.receptor.cmnaRecep, "Maipú");
         EXPECT_DOUBLE_EQ(c.totales.mntNeto, 100000);
         EXPECT_DOUBLE_EQ(c.totales.tasaIva, 19);
-        EXPECT_DOUBLE_EQ(c.totales.iva, 0);  // not read
+        EXPECT_DOUBLE_EQ(c.totales.iva, 19000);
         EXPECT_DOUBLE_EQ(c.totales.mntTotal, 119000);
         ASSERT_EQ(f.detalles.Count(), 2);
         EXPECT_EQ(f.detalles.GetDetalle(0)->nroLinDet, 1);
@@ -220,6 +220,39 @@ TEST(DTEDocumentosAdapter, SectionsAreFoundAsWrittenOrInOneCase)
             leidos << d.nmbItem;
         EXPECT_EQ(leidos, caso.nombres) << caso.lineas;
     }
+}
+
+// Every total of Totales the model holds is read: the VAT, each additional tax or retention and the commissions.
+TEST(DTEDocumentosAdapter, EveryTotalOfTheDocumentIsRead)
+{
+    const QString totales =
+        QStringLiteral("<Totales><MntNeto>100000</MntNeto><MntExe>500</MntExe><TasaIVA>19</TasaIVA><IVA>19000</IVA>"
+                       "<ImptoReten><TipoImp>271</TipoImp><TasaImp>18</TasaImp><MontoImp>18000</MontoImp></ImptoReten>"
+                       "<ImptoReten><TipoImp>15</TipoImp><TasaImp>19</TasaImp><MontoImp>-1900</MontoImp></ImptoReten>"
+                       "<IVANoRet>0</IVANoRet><Comisiones><ValComNeto>1000</ValComNeto><ValComExe>0</ValComExe>"
+                       "<ValComIVA>190</ValComIVA></Comisiones><MntTotal>135600</MntTotal></Totales>");
+    TDTEDocumentosAdapter adapter;
+    TDocumentos docs;
+    ASSERT_TRUE(adapter.FillBytes(docs, Envio(Documento(QStringLiteral("F1T33"), totales))));
+    const TTotales& t = docs.GetDocumento(0)->cabecera.totales;
+    EXPECT_EQ(t.mntNeto, 100000);
+    EXPECT_EQ(t.tasaIva, 19);
+    EXPECT_EQ(t.iva, 19000);
+    EXPECT_EQ(t.mntTotal, 135600);
+    EXPECT_EQ(t.valComNeto, 1000);
+    EXPECT_EQ(t.valComIva, 190);
+    ASSERT_EQ(t.impuestosAdicionalesYRetenciones.Count(), 2);
+    EXPECT_EQ(t.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(0)->tipoImp, "271");
+    EXPECT_EQ(t.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(0)->montoImp, 18000);
+    EXPECT_EQ(t.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(1)->tasaImp, 19);
+    EXPECT_EQ(t.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(1)->montoImp, -1900);
+
+    // More additional taxes than the authority's format takes are refused, not cut short.
+    QString muchos = QStringLiteral("<Totales>");
+    for (int i = 0; i <= TImpuestosAdicionalesYRetenciones::Maximo; ++i)
+        muchos += QStringLiteral("<ImptoReten><TipoImp>271</TipoImp><MontoImp>1</MontoImp></ImptoReten>");
+    TDocumentos otros;
+    EXPECT_THROW(adapter.FillBytes(otros, Envio(Documento(QStringLiteral("F2T33"), muchos + "</Totales>"))), Exception);
 }
 
 TEST(DTEDocumentosAdapter, AFieldThatCannotBeReadStopsTheReadingAndKeepsTheDocumentsBefore)

@@ -270,3 +270,75 @@ TEST_F(DTEFolioTest, MissingPartsLoadEmptyAndNothingOfAnEarlierCAFRemains)
     EXPECT_EQ(caf.dato_RUT, " 1-9 ");
     EXPECT_EQ(caf.llavePrivada, "k");  // found anywhere below the root
 }
+
+// The authority vouches for a CAF with the key of its IDK: the shipped keys, the installation's folder (the tests'
+// installation adds the simulated authority's key of IDK 100), and what a CAF it does not vouch for gets.
+TEST_F(DTEFolioTest, TheAuthorityKeyOfItsIdkVouchesForACaf)
+{
+    const TLlavesAutoridadCAF incorporadas = TLlavesAutoridadCAF::Incorporadas();
+    EXPECT_EQ(incorporadas.Idks(), QStringList{QStringLiteral("300")});
+    EXPECT_EQ(incorporadas.Llave(QStringLiteral("300")).Bits(), 512);
+    EXPECT_EQ(TLlavesAutoridadCAF::Instalacion()->Idks(), (QStringList{QStringLiteral("100"), QStringLiteral("300")}));
+
+    const QString bueno = Texto("caf-33.xml");
+    TDTEFolio caf;
+    ASSERT_TRUE(caf.loadSIIXml(bueno));
+    EXPECT_EQ(caf.FirmaCAF(), TFirmaCAF::Valida);
+
+    // A DA changed after the authority signed it: refused when loaded, and the earlier CAF's data stay.
+    QString alterado = bueno;
+    alterado.replace(QStringLiteral("<H>100</H>"), QStringLiteral("<H>900</H>"));
+    try {
+        caf.loadSIIXml(alterado);
+        ADD_FAILURE() << "se cargó un CAF alterado";
+    } catch (const ECAFNoAutorizado& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("IDK 100"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(caf.dato_rangoDeFoliosHasta, "100");
+    EXPECT_TRUE(Log().contains(QStringLiteral("no fue emitida por el SII")));
+
+    // An IDK without a known key: taken (logged) by the send road; the reason names the IDK and the setting.
+    TDTEFolio sinLlave;
+    sinLlave.SetLlavesAutoridad(std::make_shared<TLlavesAutoridadCAF>(incorporadas));
+    ASSERT_TRUE(sinLlave.loadSIIXml(bueno));
+    EXPECT_EQ(sinLlave.FirmaCAF(), TFirmaCAF::IdkDesconocido);
+    QString motivo;
+    EXPECT_EQ(VerificarFirmaCAF(sinLlave.bloqueDA, sinLlave.dato_identificadorLlavePublica, sinLlave.firma,
+                                incorporadas, motivo),
+              TFirmaCAF::IdkDesconocido);
+    EXPECT_TRUE(motivo.contains(QStringLiteral("IDK 100")) && motivo.contains(QLatin1String(AjusteCarpetaLlavesCAF)))
+        << motivo.toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("sin verificar")));
+    // A FRMA that is no Base64 at all is a signature that does not verify.
+    EXPECT_EQ(VerificarFirmaCAF(sinLlave.bloqueDA, QStringLiteral("100"), QStringLiteral("%%%"),
+                                *TLlavesAutoridadCAF::Instalacion(), motivo),
+              TFirmaCAF::Invalida);
+}
+
+TEST(LlavesAutoridadCAF, AFolderAddsAKeyPerIdkAndNamesWhatItCannotRead)
+{
+    const struct {
+        const char* archivo;
+        const char* idk;
+    } nombres[] = {{"caf-idk300-produccion.pem", "300"}, {"CAF-IDK0100.pem", "100"}, {"llave-sii.pem", ""}};
+    for (const auto& n : nombres)
+        EXPECT_EQ(IdkDeArchivo(QString::fromLatin1(n.archivo)), QString::fromLatin1(n.idk)) << n.archivo;
+
+    QTemporaryDir dir;
+    const auto escribir = [&](const char* nombre, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(nombre)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    escribir("caf-idk100-certificacion.pem", Bytes("autoridad-publica.pem"));
+    escribir("sin-numero.pem", Bytes("autoridad-publica.pem"));
+    escribir("caf-idk7.pem", "no es una llave");
+    escribir("caf-idk8.txt", "otro archivo");
+    TLlavesAutoridadCAF llaves = TLlavesAutoridadCAF::Incorporadas();
+    const QStringList fallas = llaves.AgregarCarpeta(dir.path());
+    EXPECT_EQ(llaves.Idks(), (QStringList{QStringLiteral("100"), QStringLiteral("300")}));
+    ASSERT_EQ(fallas.size(), 2) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas.join(u'\n').contains(QStringLiteral("caf-idk7.pem")));
+    EXPECT_TRUE(fallas.join(u'\n').contains(QStringLiteral("sin-numero.pem")));
+    EXPECT_EQ(llaves.AgregarCarpeta(dir.filePath(QStringLiteral("no-existe"))).size(), 1);
+}

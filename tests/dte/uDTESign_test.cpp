@@ -2,6 +2,7 @@
 
 #include "DocumentosPrueba.h"
 #include "platform/crypto/VerificacionExterna.h"
+#include "platform/crypto/XmlSignature.h"
 
 #include <gtest/gtest.h>
 
@@ -204,16 +205,22 @@ TEST(ReemplazarArchivo, NoSigueUnEnlacePlantado)
     EXPECT_FALSE(QFileInfo(enlace).isSymLink());
 }
 
-// The authority's own example envelope: its envelope signature verifies in place and its DTE's signature when the
-// DTE is taken out of the envelope, which is how VerifyDocEnvioDTE checks it.
-TEST(VerificacionSii, EjemploOficialVerifica)
+// The authority's own example envelope: its signatures verify as XML-DSig with the key of their KeyValue (in place,
+// and the DTE's when it is taken out of the envelope), but that key is not the one of the certificate beside it, so
+// no verifier of the program takes it (the reception gives it the same verdict, uDTEVerificacionRecepcion_test).
+TEST(VerificacionSii, EjemploOficialMuestraUnaLlaveQueNoEsLaDeSuCertificado)
 {
     const QString ejemplo = QStringLiteral(OVLN_SCHEMAS_DIR "/../samples/EnvioDTE-official-example-F60T33.xml");
     ASSERT_TRUE(QFile::exists(ejemplo));
     TDTESign s;
     QString error;
-    EXPECT_TRUE(s.VerifyEnvioDTE(ejemplo, error)) << error.toStdString();
-    EXPECT_TRUE(s.VerifyDocEnvioDTE(ejemplo, error)) << error.toStdString();
+    EXPECT_FALSE(s.VerifyEnvioDTE(ejemplo, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("KeyValue"))) << error.toStdString();
+    const xml::Document doc = xml::Document::Parse(LeerArchivo(ejemplo), xml::ParseOptions());
+    EXPECT_TRUE(crypto::VerificarFirmaXml(doc.Root().Native(), doc.Root().Native(), true, error))
+        << error.toStdString();
+    EXPECT_FALSE(VerificarFirmaDTE(SetDTEFirmado(doc.Root()).FirstChild(QStringLiteral("DTE")), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("KeyValue"))) << error.toStdString();
 }
 
 // The file verifiers over the supplier envelopes of the reception tests (tests/fixtures/recepcion/verificacion, made
@@ -240,8 +247,8 @@ TEST(VerificacionRecibidos, EnSuCodificacionYSinIdsRepetidos)
         {"monto-alterado-con-el-sobre-sin-refirmar", false, "References invalid"},
         {"monto-alterado-y-sobre-refirmado", false, "References invalid"},
         {"certificado-reemplazado", false, "Signature invalid"},
-        // Valid as XML-DSig (the key of KeyValue signed it), as for xmlsec1; the reception checks refuse it.
-        {"certificado-ajeno-junto-a-la-llave-del-firmante", true, ""},
+        // Valid as XML-DSig (the key of KeyValue signed it), as for xmlsec1, but the key is not the certificate's.
+        {"certificado-ajeno-junto-a-la-llave-del-firmante", false, "KeyValue"},
         {"sin-firma-del-sobre", false, "Node to validate not found"},
     };
     for (const Caso& c : casos) {

@@ -14,9 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
+#include <cmath>
 #include <functional>
 
 using namespace prueba;
@@ -67,11 +73,18 @@ QByteArray SinFirmaDelSobre(const QByteArray& envio)
     return r;
 }
 
+const QString Firmante = QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx");
+// A key of its own with a self-signed certificate in the holder's name: an outsider.
+const QString FirmanteAjeno = QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante-propio.pfx");
+// The holder's certificate of the fixtures' authority that expired on 2020-12-31.
+const QString FirmanteVencido = QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante-vencido.pfx");
+
 // Signs SetDTE with the fixture certificate; the declaration (which the signer drops) is put back.
-QByteArray FirmarSobre(const QByteArray& sinFirma, TEncodingType codificacion = etISO_8859_1)
+QByteArray FirmarSobre(const QByteArray& sinFirma, TEncodingType codificacion = etISO_8859_1,
+                       const QString& certificado = Firmante)
 {
     TDTESign s;
-    s.SetCertFilename(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    s.SetCertFilename(certificado);
     s.SetCertPassword(ClaveCertificado);
     s.SetEncodingType(codificacion);
     QByteArray salida;
@@ -84,14 +97,15 @@ QByteArray FirmarSobre(const QByteArray& sinFirma, TEncodingType codificacion = 
 
 // Signs a lone DTE text (its own signature removed first) as its issuer does; `declaracion` is the encoding the
 // bytes are in, put in front for the signer and taken out again.
-QByteArray FirmarDTE(QByteArray dte, const QByteArray& declaracion = "ISO-8859-1")
+QByteArray FirmarDTE(QByteArray dte, const QByteArray& declaracion = "ISO-8859-1",
+                     const QString& certificado = Firmante)
 {
     const Tramo firma = Buscar(dte, "<Signature ", "</Signature>");
     if (firma.Inicio >= 0)
         dte.remove(firma.Inicio, firma.Fin - firma.Inicio);
     const QByteArray decl = "<?xml version=\"1.0\" encoding=\"" + declaracion + "\"?>\r\n";
     TDTESign s;
-    s.SetCertFilename(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    s.SetCertFilename(certificado);
     s.SetCertPassword(ClaveCertificado);
     s.SetEncodingType(etNone);
     QByteArray salida;
@@ -137,8 +151,11 @@ protected:
 
         FConfig.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
         FConfig.RutEmpresa = Empresa;
-        FConfig.LlaveAutoridadCertificacion =
-            crypto::RsaKey::FromPublicPem(LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem")));
+        auto llaves = std::make_shared<TLlavesAutoridadCAF>();
+        llaves->Agregar(QStringLiteral("100"), crypto::RsaKey::FromPublicPem(LeerArchivo(
+                                                   QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem"))));
+        FConfig.LlavesCAF = llaves;
+        FConfig.CarpetaCertificadoras = QStringLiteral(OVLN_FIXTURES_DIR "/cert/certificadoras");
     }
 
     TSistema FSistema;
@@ -160,8 +177,9 @@ struct Caso {
     QString Motivo;  // a piece of the reason, for the cases where it tells the fault apart
 };
 
-// Our verdict on every signature of an envelope against xmlsec1's: the envelope's, then each DTE of the first
-// SetDTE (alone, as its issuer signed it, or in the envelope's context).
+// Our XML-DSig verdict on every signature of an envelope against xmlsec1's: the envelope's, then each DTE of the
+// first SetDTE (alone, as its issuer signed it, or in the envelope's context). The rule that the key is the
+// certificate's comes on top of XML-DSig and is not xmlsec1's, so it is left out here.
 void CompararConXmlsec(const QByteArray& envio, const char* caso)
 {
     xml::ParseOptions po;
@@ -186,14 +204,16 @@ void CompararConXmlsec(const QByteArray& envio, const char* caso)
         envio.mid(marca).startsWith("<?xml") ? envio.left(envio.indexOf("?>") + 2) + "\n" : envio.left(marca);
     const QList<xml::Element> dtes = raiz.FirstChild(QStringLiteral("SetDTE")).Children(QStringLiteral("DTE"));
     for (int i = 0; i < dtes.size(); ++i) {
-        const bool nuestro = VerificarFirmaDTE(dtes[i], error);
+        QString enContexto;
+        const bool nuestro = crypto::VerificarFirmaXmlSinContexto(dtes[i].Native(), error) ||
+                             crypto::VerificarFirmaXml(dtes[i].Native(), dtes[i].Native(), true, enContexto);
         const Tramo t = TramoDTE(envio, i);
         const auto solo = VerificarConXmlsec(decl + envio.mid(t.Inicio, t.Fin - t.Inicio), QStringLiteral("Documento"));
-        const auto enContexto = VerificarConXmlsec(
+        const auto enContextoXmlsec = VerificarConXmlsec(
             envio, QStringLiteral("Documento"),
             QStringLiteral("(/*/*[local-name()='SetDTE']/*[local-name()='DTE'])[%1]/*[local-name()='Signature']")
                 .arg(i + 1));
-        EXPECT_EQ(nuestro, solo.Ok || enContexto.Ok)
+        EXPECT_EQ(nuestro, solo.Ok || enContextoXmlsec.Ok)
             << caso << ": DTE " << i << ": " << error.toStdString() << " / " << solo.Salida.toStdString();
     }
 }
@@ -468,22 +488,29 @@ TEST_F(Recepcion, RecepcionAnteriorCafAjenoYFaltaDeConfiguracion)
     EXPECT_EQ(docs.GetDocumento(0)->estadoRecepcionDTE, "0");
     EXPECT_EQ(docs.GetDocumento(1)->estadoRecepcionDTE, "4");
 
-    // A CAF that the authority's key of the environment did not sign: our test authority's CAFs are no production
-    // CAFs.
-    config = FConfig;
-    config.AmbienteProduccion = true;
-    config.LlaveAutoridadProduccion = crypto::RsaKey::FromComponents(
-        crypto::FromBase64("7OZlYPdUeR0fzWitAwKzkwoxr70BX8oh3UruCnVX5Vp5N9lZjbUWPtZNDXKahrzRFguE8aUflqRlOoZMN5Xzqw=="),
-        crypto::FromBase64("Aw=="));
-    TDocumentos ajeno;
-    r = RecibirEnvioProveedor(FGenuino, ajeno, config);
-    EXPECT_EQ(r.NoRecibidos, 2);
-    EXPECT_EQ(ajeno.GetDocumento(0)->estadoRecepcionDTE, "99");
-    EXPECT_TRUE(ajeno.GetDocumento(0)->motivoRechazo.contains(QStringLiteral("no fue emitida por el SII")));
-    // Without the environment's key the CAF's own signature is not checked.
-    config.LlaveAutoridadProduccion = crypto::RsaKey();
-    TDocumentos sinLlave;
-    EXPECT_TRUE(RecibirEnvioProveedor(FGenuino, sinLlave, config).Correcto());
+    // The authority vouches for a CAF with the key of its IDK: another key there, or none known, refuses every
+    // document with a reason that names the IDK (and, when no key is known, the setting that adds one).
+    auto otra = std::make_shared<TLlavesAutoridadCAF>();
+    otra->Agregar(QStringLiteral("100"), crypto::RsaKey::FromComponents(
+                                             crypto::FromBase64("7OZlYPdUeR0fzWitAwKzkwoxr70BX8oh3UruCnVX5Vp5N9lZjbUW"
+                                                                "PtZNDXKahrzRFguE8aUflqRlOoZMN5Xzqw=="),
+                                             crypto::FromBase64("Aw==")));
+    for (const auto& [llaves, motivo] :
+         {std::pair{std::shared_ptr<const TLlavesAutoridadCAF>(otra), QStringLiteral("no fue emitida por el SII")},
+          std::pair{std::make_shared<const TLlavesAutoridadCAF>(TLlavesAutoridadCAF::Incorporadas()),
+                    QString::fromLatin1(AjusteCarpetaLlavesCAF)}}) {
+        config = FConfig;
+        config.LlavesCAF = llaves;
+        TDocumentos ajeno;
+        r = RecibirEnvioProveedor(FGenuino, ajeno, config);
+        EXPECT_EQ(r.NoRecibidos, 2);
+        for (int i = 0; i < ajeno.Count(); ++i) {
+            EXPECT_EQ(ajeno.GetDocumento(i)->estadoRecepcionDTE, "99");
+            EXPECT_TRUE(ajeno.GetDocumento(i)->motivoRechazo.contains(motivo))
+                << ajeno.GetDocumento(i)->motivoRechazo.toStdString();
+            EXPECT_TRUE(ajeno.GetDocumento(i)->motivoRechazo.contains(QStringLiteral("IDK 100")));
+        }
+    }
 
     // Text that is not XML, and settings that are missing.
     struct Falta {
@@ -536,6 +563,202 @@ TEST_F(Recepcion, ValidarDTEProveedorRespondeFalsoConLaRazon)
     EXPECT_TRUE(error.contains(QStringLiteral("T33F21: DTE No Recibido - Error de Firma"))) << error.toStdString();
     EXPECT_EQ(modulo.DTE().Documentos().GetDocumento(0)->estadoRecepcionDTE, "0");
     EXPECT_EQ(modulo.DTE().Documentos().GetDocumento(1)->estadoRecepcionDTE, "1");
+}
+
+namespace {
+
+// A CAF as a forger makes it: the DA of the fixture issuer with a stamping key of the forger's own, signed (FRMA)
+// with another key of the forger's own, since the authority's private key is not the forger's.
+QString CafFalsificado()
+{
+    const auto llavePropia = [] {
+        EVP_PKEY* k = EVP_RSA_gen(1024);
+        BIO* b = BIO_new(BIO_s_mem());
+        PEM_write_bio_PrivateKey(b, k, nullptr, nullptr, 0, nullptr, nullptr);
+        char* datos = nullptr;
+        const long n = BIO_get_mem_data(b, &datos);
+        const QByteArray pem(datos, int(n));
+        BIO_free(b);
+        EVP_PKEY_free(k);
+        return pem;
+    };
+    const QByteArray timbrado = llavePropia();
+    const crypto::RsaKey llaveTimbre = crypto::RsaKey::FromPrivatePem(timbrado);
+    const crypto::RsaKey autoridadFalsa = crypto::RsaKey::FromPrivatePem(llavePropia());
+    const QString da = QStringLiteral("<DA><RE>%1</RE><RS>EMPRESA DE PRUEBA LIMITADA</RS><TD>33</TD><RNG><D>1</D>"
+                                      "<H>100</H></RNG><FA>2021-02-26</FA><RSAPK><M>%2</M><E>%3</E></RSAPK>"
+                                      "<IDK>100</IDK></DA>")
+                           .arg(RutEmisor, QString::fromLatin1(crypto::ToBase64(llaveTimbre.Modulus())),
+                                QString::fromLatin1(crypto::ToBase64(llaveTimbre.Exponent())));
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<AUTORIZACION>\n<CAF version=\"1.0\">\n%1\n"
+                          "<FRMA algoritmo=\"SHA1withRSA\">%2</FRMA>\n</CAF>\n<RSASK>%3</RSASK>\n</AUTORIZACION>\n")
+        .arg(da, QString::fromLatin1(crypto::ToBase64(autoridadFalsa.SignSha1(EncodeCp1252(da)))),
+             QString::fromLatin1(timbrado));
+}
+
+// Every line the process's log files hold so far.
+QString TextoDelLog(const QString& raiz)
+{
+    QString texto;
+    QDirIterator it(raiz, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            texto += DecodeCp1252(f.readAll());
+    }
+    return texto;
+}
+
+}  // namespace
+
+TEST_F(Recepcion, UnCafQueElSIINoFirmoNoSeRecibeNiSeCarga)
+{
+    const QString caf = CafFalsificado();
+
+    // Our own send road refuses it when it is loaded (the tests' installation knows the key of IDK 100).
+    TDTEFolio propio;
+    try {
+        propio.loadSIIXml(caf);
+        ADD_FAILURE() << "el CAF falsificado se cargó";
+    } catch (const ECAFNoAutorizado& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("IDK 100"))) << e.Message().toStdString();
+    }
+
+    // The forger stamps a document with it (no key checks the forger's CAF on the forger's side).
+    TDTEFolio falso;
+    falso.SetLlavesAutoridad(std::make_shared<TLlavesAutoridadCAF>());
+    ASSERT_TRUE(falso.loadSIIXml(caf));
+    EXPECT_EQ(falso.FirmaCAF(), TFirmaCAF::IdkDesconocido);
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    LlenarDocumento(*docs.AddDocumento(), 33, 20, 1);
+    docs.GetDocumento(0)->folio = &falso;
+    TDTEXMLAdapter a{QString(), QString()};
+    QString xml;
+    QString error;
+    ASSERT_TRUE(a.Fill(docs, xml, error)) << error.toStdString();
+    QByteArray envio = EncodeCp1252(xml);
+    envio.replace("<RutReceptor>60803000-K</RutReceptor>", "<RutReceptor>77777777-7</RutReceptor>");
+    envio = FirmarSobre(SinFirmaDelSobre(envio));
+
+    TDocumentos recibidos;
+    const TResultadoRecepcion r = RecibirEnvioProveedor(envio, recibidos, FConfig);
+    EXPECT_EQ(r.EstadoEnvio, ereRecibidoConforme);
+    ASSERT_EQ(recibidos.Count(), 1);
+    const TDocumento& d = *recibidos.GetDocumento(0);
+    EXPECT_EQ(d.estadoRecepcionDTE, "99");
+    EXPECT_TRUE(d.motivoRechazo.contains(QStringLiteral("no fue emitida por el SII"))) << d.motivoRechazo.toStdString();
+    EXPECT_TRUE(d.motivoRechazo.contains(QStringLiteral("IDK 100"))) << d.motivoRechazo.toStdString();
+    EXPECT_FALSE(DocumentoRecibido(recibidos, d));
+}
+
+TEST_F(Recepcion, ElFirmanteDebeVenirDeUnaAutoridadCertificadoraReconocida)
+{
+    const auto reFirmado = [&](const QString& certificado) {
+        // The second document re-signed with changes outside its stamp (MntNeto is not in the TED).
+        const Tramo t = TramoDTE(FSinFirma, 1);
+        QByteArray d = FSinFirma.mid(t.Inicio, t.Fin - t.Inicio);
+        d = CambiarValor(d, Tramo{0, d.size()}, "MntNeto", "1");
+        return FirmarSobre(Reemplazar(FSinFirma, t, FirmarDTE(d, "ISO-8859-1", certificado)));
+    };
+    struct Caso {
+        const char* que;
+        QByteArray envio;
+        Esperado resultado;
+        QString motivo;
+    };
+    const Caso casos[] = {
+        {"documento re-firmado por un ajeno",
+         reFirmado(FirmanteAjeno),
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("autoridad certificadora reconocida")},
+        {"documento firmado con un certificado vencido",
+         reFirmado(FirmanteVencido),
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("no estaba vigente")},
+        {"sobre firmado por un ajeno",
+         FirmarSobre(FSinFirma, etISO_8859_1, FirmanteAjeno),
+         {ereErrorFirma, {erdErrorFirma, erdErrorFirma}},
+         QStringLiteral("certificado de la firma del envío")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        TDocumentos docs;
+        const TResultadoRecepcion r = RecibirEnvioProveedor(c.envio, docs, FConfig);
+        EXPECT_EQ(r.EstadoEnvio, c.resultado.Envio) << r.Fallas.join(u'\n').toStdString();
+        ASSERT_EQ(docs.Count(), c.resultado.Documentos.size());
+        for (int i = 0; i < docs.Count(); ++i)
+            EXPECT_EQ(docs.GetDocumento(i)->estadoRecepcionDTE, QString::number(int(c.resultado.Documentos[i])));
+        EXPECT_TRUE(r.Fallas.join(u'\n').contains(c.motivo)) << r.Fallas.join(u'\n').toStdString();
+        EXPECT_TRUE(r.Avisos.isEmpty());
+    }
+
+    // Without a folder of recognised authorities the outsider's document is received, but never silently: each
+    // received document's line and the log say its issuer's certificate was not checked.
+    TdmDTEcl modulo;
+    modulo.Sistema().RutCompany = Empresa;
+    modulo.ConfigRecepcion() = FConfig;
+    modulo.ConfigRecepcion().CarpetaCertificadoras.clear();
+    QString error;
+    EXPECT_TRUE(modulo.validarDTEProveedor(DecodeCp1252(reFirmado(FirmanteAjeno)), QString(), error));
+    const QString aviso = QString::fromLatin1(AvisoCertificadoNoVerificado);
+    EXPECT_EQ(error.count(aviso), 2) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("T33F21: DTE Recibido OK, ") + aviso)) << error.toStdString();
+    EXPECT_EQ(modulo.DTE().Documentos().GetDocumento(1)->cabecera.totales.mntNeto, 1.0);
+    EXPECT_EQ(TextoDelLog(FRaiz.path()).count(aviso), 2);
+}
+
+// The authority's own example shows in KeyValue a key that is not its certificate's: the file verifiers and the
+// reception give it the same verdict.
+TEST_F(Recepcion, ElEjemploOficialTieneElMismoVeredictoEnTodosLosVerificadores)
+{
+    const QString ejemplo = QStringLiteral(OVLN_SCHEMAS_DIR "/../samples/EnvioDTE-official-example-F60T33.xml");
+    QString error;
+    EXPECT_FALSE(TDTESign().VerifyEnvioDTE(ejemplo, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("KeyValue"))) << error.toStdString();
+    EXPECT_FALSE(TDTESign().VerifyDocEnvioDTE(ejemplo, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("KeyValue"))) << error.toStdString();
+
+    TConfigRecepcion config = FConfig;
+    config.RutEmpresa = QStringLiteral("60803000-K");
+    TDocumentos docs;
+    const TResultadoRecepcion r = RecibirEnvioProveedor(LeerArchivo(ejemplo), docs, config);
+    EXPECT_EQ(r.EstadoEnvio, ereErrorFirma);
+    EXPECT_TRUE(r.MotivoEnvio.contains(QStringLiteral("KeyValue"))) << r.MotivoEnvio.toStdString();
+}
+
+TEST_F(Recepcion, LoQueElProveedorAgregaTrasLaFirmaDelDTESeOmiteYSeRegistra)
+{
+    // A supplier's system appends an element of its own to the second DTE, after its signature, and signs the
+    // envelope over it.
+    const Tramo t = TramoDTE(FSinFirma, 1);
+    QByteArray envio = FSinFirma;
+    envio.insert(t.Fin - int(qstrlen("</DTE>")),
+                 "<DocPersonalizado xmlns=\"http://www.example.com/erp\"><Campo>Orden 4471</Campo></DocPersonalizado>");
+    envio = FirmarSobre(envio);
+
+    TDocumentos docs;
+    const TResultadoRecepcion r = RecibirEnvioProveedor(envio, docs, FConfig);
+    EXPECT_TRUE(r.Correcto()) << r.Fallas.join(u'\n').toStdString();
+    ASSERT_EQ(docs.Count(), 2);
+    EXPECT_EQ(docs.GetDocumento(1)->estadoRecepcionDTE, "0");
+    EXPECT_TRUE(TextoDelLog(FRaiz.path()).contains(QStringLiteral("DocPersonalizado")));
+    CompararConXmlsec(envio, "extensión tras la firma del DTE");
+}
+
+TEST_F(Recepcion, LosTotalesRecibidosSonLosDelDocumento)
+{
+    TDocumentos docs;
+    ASSERT_TRUE(RecibirEnvioProveedor(FGenuino, docs, FConfig).Correcto());
+    ASSERT_EQ(docs.Count(), FDocs.Count());
+    for (int i = 0; i < docs.Count(); ++i) {
+        const TTotales& enviado = FDocs.GetDocumento(i)->cabecera.totales;
+        const TTotales& recibido = docs.GetDocumento(i)->cabecera.totales;
+        EXPECT_NE(recibido.iva, 0.0);
+        EXPECT_EQ(recibido.iva, std::round(enviado.iva));
+        EXPECT_EQ(recibido.mntNeto, std::round(enviado.mntNeto));
+        EXPECT_EQ(recibido.mntTotal, std::round(enviado.mntTotal));
+    }
 }
 
 TEST(DiferenciasTimbre, CadaValorDelTimbreContraElDocumento)

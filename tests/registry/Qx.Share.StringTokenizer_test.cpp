@@ -94,9 +94,12 @@ TEST(StringTokenizer, TokensAreCutAtEverySemicolonAndTrimmed)
     };
     const std::vector<Caso> casos = {
         {"blanks around names and values", " A ;\tB\t\r\n 1 ; \t \r\n", {{"A", "B"}, {"1", ""}}},
-        {"quotes kept, a ; inside them splits",
-         "A;B;C\r\n\"x\";\"y;z\"\r\n",
-         {{"A", "B", "C"}, {"\"x\"", "\"y", "z\""}}},
+        {"quoted values: quotes taken off, a ; inside kept, \"\" empty, a doubled quote is one",
+         "\"A\";\"B\";C;D\r\n\"x\";\"y;z\";\"\";\" say \"\"hi\"\" \"\r\n",
+         {{"A", "B", "C", "D"}, {"x", "y;z", "", "say \"hi\""}}},
+        {"a quote inside a value is kept; a quote left open runs to the end",
+         "A;B\r\n5\" pulgadas;\"abierto;x\r\n",
+         {{"A", "B"}, {"5\" pulgadas", "abierto;x"}}},
         {"values beyond the header dropped", "A;B\r\n1;2;3;4\r\n", {{"A", "B"}, {"1", "2"}}},
         {"trailing ; on the header: a column without name", "A;B;\r\n1;2;3\r\n", {{"A", "B", ""}, {"1", "2", "3"}}},
         {"trailing ; on a full data line ignored", "A;B\r\n1;2;\r\n", {{"A", "B"}, {"1", "2"}}},

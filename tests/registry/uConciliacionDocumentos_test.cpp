@@ -1,6 +1,7 @@
 #include "registry/uConciliacionDocumentos.h"
 
 #include "RegistroPrueba.h"
+#include "registry/Qx.Share.StringTokenizer.h"
 
 #include "data/UadoUtils.h"
 #include "platform/rtl/Codecs.h"
@@ -104,6 +105,13 @@ TEST(ConciliacionDocumentos, ConversionTables)
         {"iva uso común", 5},
         {"Sin derecho a Crédito", 6},
         {"No Corresponde", 7},
+        // The texts of the authority's current files.
+        {"No Corresp. Incluir", 7},
+        {"IVA no Recuperable", 6},
+        {"Bienes Raíces", 9},
+        {"Supermercados", 2},
+        {"IVA Uso Común", 5},
+        {"IVA USO COMUN", 5},
         {"7", 1},
         {"", 1},
         {"Otro", 1},
@@ -193,13 +201,13 @@ TEST_F(RegistroTest, ArmarFiltrosWritesOneConditionPerRowAndEachRutOnce)
     auto rs = Tabla(ColumnasVentas(), {FilaVenta("1", "33", "11111111-1", "123"), FilaVenta("", "33", "O'Hara-K", "5"),
                                        FilaVenta("2", "61", "11111111-1", "123456789012")});
     c.ArmarFiltros(rs.get());
+    // A folio of more than 10 digits names no document: neither its condition nor its RUT goes in.
     EXPECT_EQ(c.FiltroComprobantes(),
               QStringLiteral("(( (GVA12.T_DOC_DTE = '33') AND (SUBSTRING(GVA12.N_COMP, 7, 8) = '00000123') )\r OR \r"
-                             "( (GVA12.T_DOC_DTE = '33') AND (SUBSTRING(GVA12.N_COMP, 7, 8) = '00000005') )\r OR \r"
-                             "( (GVA12.T_DOC_DTE = '61') AND (SUBSTRING(GVA12.N_COMP, 7, 8) = '123456789012') ))"));
+                             "( (GVA12.T_DOC_DTE = '33') AND (SUBSTRING(GVA12.N_COMP, 7, 8) = '00000005') ))"));
     EXPECT_EQ(c.FiltroRuts(), QStringLiteral("'11111111-1', 'O''Hara-K'"));
     EXPECT_EQ(c.ListaRuts(), (QStringList{"11111111-1", "O'Hara-K"}));
-    EXPECT_EQ(c.DocumentosRegistro().size(), 3);
+    EXPECT_EQ(c.DocumentosRegistro().size(), 2);
 
     // Purchases: folio width 10, the supplier's RUT rule; a second file adds to the same filters.
     TConciliacionDocumentos p(Modulo());
@@ -277,6 +285,117 @@ TEST_F(RegistroTest, CargarComprobantesLogsUnreadableRowsAndKeepsThem)
     EXPECT_EQ(k.GetComprobanteChileItem(1)->TipoTransaccion(), 4);
     EXPECT_EQ(k.GetComprobanteChileItem(1)->Estado(), eRegistro);
     EXPECT_EQ(p.ComprobantesInvalidos(), 0);
+}
+
+// A purchase registry file in the shapes of the authority's current files, written by the test: quoted values ("" is
+// empty, a quoted ";" stays inside its value), today's purchase-type texts, a document with three other taxes (the
+// second and third on continuation rows without "Nro" and folio), a folio of 12 digits and its unknown RUT.
+TEST_F(RegistroTest, TheAuthorityCurrentPurchaseFilesLoadWithTheirTypesAndTaxes)
+{
+    const QStringList columnas = ColumnasCompras() + ColumnasDistintivasCompras();
+    const auto fila = [&](std::initializer_list<std::pair<const char*, const char*>> valores) {
+        QStringList f;
+        for (const QString& c : columnas) {
+            QString v = QStringLiteral("\"\"");
+            for (const auto& [nombre, valor] : valores)
+                if (c == QLatin1String(nombre))
+                    v = QString::fromUtf8(valor);
+            f << v;
+        }
+        return f.join(u';');
+    };
+    QStringList lineas;
+    QStringList cabecera;
+    for (const QString& c : columnas)
+        cabecera << u'"' + c + u'"';
+    lineas << cabecera.join(u';');
+    lineas << fila({{"Nro", "1"},
+                    {"Tipo Doc", "33"},
+                    {"Tipo Compra", "\"Del Giro\""},
+                    {"RUT Proveedor", "11111111-1"},
+                    {"Razon Social", "\"Ferretería \"\"El Perno\"\"; Ltda.\""},
+                    {"Folio", "\"101\""},
+                    {"Fecha Docto", "05/03/2024"},
+                    {"Monto Neto", "10000"},
+                    {"Monto IVA Recuperable", "1900"},
+                    {"Monto Total", "12400"},
+                    {"Codigo Otro Impuesto", "271"},
+                    {"Valor Otro Impuesto", "300"}});
+    lineas << fila({{"Codigo Otro Impuesto", "\"24\""}, {"Valor Otro Impuesto", "150"}});
+    lineas << fila({{"Codigo Otro Impuesto", "25"}, {"Valor Otro Impuesto", "\"50\""}});
+    lineas << fila({{"Nro", "2"},
+                    {"Tipo Doc", "33"},
+                    {"Tipo Compra", "No Corresp. Incluir"},
+                    {"RUT Proveedor", "22222222-2"},
+                    {"Folio", "102"},
+                    {"Monto Total", "500"}});
+    lineas << fila({{"Nro", "3"},
+                    {"Tipo Doc", "46"},
+                    {"Tipo Compra", "IVA no Recuperable"},
+                    {"RUT Proveedor", "33333333-3"},
+                    {"Folio", "103"},
+                    {"Monto Iva No Recuperable", "95"}});
+    lineas << fila({{"Nro", "4"},
+                    {"Tipo Doc", "33"},
+                    {"Tipo Compra", "Bienes Raíces"},
+                    {"RUT Proveedor", "44444444-4"},
+                    {"Folio", "104"}});
+    lineas << fila({{"Nro", "5"},
+                    {"Tipo Doc", "33"},
+                    {"Tipo Compra", "IVA Uso Común"},
+                    {"RUT Proveedor", "55555555-5"},
+                    {"Folio", "105"}});
+    lineas << fila({{"Nro", "6"},
+                    {"Tipo Doc", "33"},
+                    {"Tipo Compra", "Del Giro"},
+                    {"RUT Proveedor", "99999999-9"},
+                    {"Folio", "123456789012"}});
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("RCV_COMPRA_REGISTRO.csv"));
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lineas.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    }
+
+    const std::unique_ptr<db::Recordset> rs = TStringTokenizer::GetRecordsetFromCSV(ruta);
+    TConciliacionDocumentos c(Modulo());
+    c.SetEsCompras(true);
+    EXPECT_TRUE(c.ValidarArchivo(eRegistro, rs.get(), ruta));
+    c.CargarComprobantes(rs.get(), eRegistro, true);
+    c.ArmarFiltros(rs.get());
+
+    TComprobanteChileList& sii = c.Comparador().ListaComprobantesSII();
+    ASSERT_EQ(sii.Count(), 6);
+    const TComprobanteChileItem& giro = *sii.GetComprobanteChileItem(0);
+    EXPECT_EQ(giro.Folio(), 101);
+    EXPECT_EQ(giro.TipoTransaccion(), 1);
+    EXPECT_EQ(giro.ValorOtrosImpuestos(), 500.0L);  // 300 + 150 + 50
+    EXPECT_EQ(giro.MontoExento(), 0.0L);            // "" is an empty value
+    EXPECT_EQ(giro.IVARecuperable(), 1900.0L);
+    EXPECT_EQ(giro.Estado(), eRegistro);
+    EXPECT_EQ(rs->RecordCount(), 8);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->FieldByName(QStringLiteral("Razon Social")).Value().ToString(),
+              QStringLiteral("Ferretería \"El Perno\"; Ltda."));
+
+    const struct {
+        int tipo;
+        TEnumEstados estado;
+    } esperados[] = {{7, eNoIncluir}, {6, eRegistro}, {9, eRegistro}, {5, eRegistro}};
+    for (int i = 0; i < 4; ++i) {
+        const TComprobanteChileItem& d = *sii.GetComprobanteChileItem(i + 1);
+        EXPECT_EQ(d.TipoTransaccion(), esperados[i].tipo) << d.Folio();
+        EXPECT_EQ(d.Estado(), esperados[i].estado) << d.Folio();
+    }
+    EXPECT_EQ(sii.GetComprobanteChileItem(2)->IVANoRecuperable(), 95.0L);
+
+    // The 12-digit folio is an invalid row: logged, and its RUT never reaches the filters.
+    EXPECT_EQ(c.ComprobantesInvalidos(), 1);
+    EXPECT_TRUE(TextoLog().contains(QStringLiteral("Folio: 123456789012 Tiene un número de folio inválido.")));
+    EXPECT_EQ(c.DocumentosRegistro().size(), 5);
+    EXPECT_EQ(c.ListaRuts(), (QStringList{"11111111-1", "22222222-2", "33333333-3", "44444444-4", "55555555-5"}));
+    EXPECT_FALSE(c.FiltroComprobantes().contains(QStringLiteral("123456789012")));
 }
 
 TEST_F(RegistroTest, CompletarCodigosNeedsExactlyOneRowPerRut)
