@@ -1,5 +1,10 @@
 #include "books/udmLibro.h"
 
+#include "books/uLibrosEnCurso.h"
+#include "dte/authority/SiiHttp.h"
+#include "dte/authority/uDTEConsultaEstado_XMLReader.h"
+#include "dte/sending/uEnviosEnCurso.h"
+
 #include "foundation/uCarpetaTemporal.h"
 #include "books/uDTEIECV_XMLWriter.h"
 #include "data/uControlesKolvy.h"
@@ -22,6 +27,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -34,6 +40,18 @@ const QString Parcial = QStringLiteral("Parcial");
 QString FechaSQL(TDateTime Fecha) { return db::SqlQuoted(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Fecha)); }
 
 bool Aceptado(TEstadoDE e) { return EsAceptadoDE(e); }
+
+// The authority's code in a state answer, as written; empty when the answer cannot be read.
+QString CodigoRespuestaEstado(const QString& Xml)
+{
+    if (Xml.trimmed().isEmpty())
+        return QString();
+    try {
+        return TDTEConsultaEstado_XMLReader::ReadXMLFromString(Xml)->Estado.trimmed();
+    } catch (const Exception&) {
+        return QString();
+    }
+}
 
 // A variant range value: none when Null, Empty or blank text.
 bool TieneValor(const Variant& v) { return !v.IsClear() && !v.ToString().trimmed().isEmpty(); }
@@ -819,31 +837,116 @@ void TdmLibro::EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvio
     }
 }
 
+TLibrosEnCurso& TdmLibro::LibrosEnCurso()
+{
+    if (!FLibrosEnCurso)
+        FLibrosEnCurso = std::make_unique<TLibrosEnCurso>(FConexion.ConnectionString());
+    return *FLibrosEnCurso;
+}
+
 void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
 {
-    const QString archivo = ConsultarXMLLibro(IdLibro);
-    QString trackId;
-    QString error;
-    bool enviado = false;
-    if (archivo.isEmpty()) {
-        error = QStringLiteral("El libro %1 no tiene su XML.").arg(TextoIdLibro(IdLibro));
-    } else {
-        try {
-            enviado = Envio.EnviarLibro(archivo, trackId, error);
-        } catch (const Exception& e) {
-            // An upload that fails is a result line: the book keeps its state and the run goes on.
-            error = e.Message();
+    const QString tabla = TablaLibros();
+    const QString id = TextoIdLibro(IdLibro);
+    QString trackIdConocido;
+    bool reenvio = false;
+    bool consultarAhora = false;
+    {
+        TTransaccion transaccion(FConexion, QStringLiteral("TdmLibro.EnviarLibro"));
+        // Claim: the book's row read again under the update lock, held until its state is written. A book that is
+        // no longer pending or rejected was sent by another run meanwhile.
+        auto rs = FConexion.OpenRecordset(QStringLiteral("SELECT estado FROM ") + tabla +
+                                          QStringLiteral(" WITH (UPDLOCK) WHERE ") + CampoIdLibro() +
+                                          QStringLiteral(" = ") + id);
+        if (rs->Eof()) {
+            ListaResultados() << LineaConsultaFallida(IdLibro, QStringLiteral("El libro no existe."));
+            return;
+        }
+        const TEstadoDE actual = EstadoDEDesdeTexto(rs->Fields(0).Value().ToString().trimmed());
+        rs.reset();
+        if (actual != TEstadoDE::Pendiente && actual != TEstadoDE::Rechazado) {
+            ListaResultados() << LineaResultadoLibro(IdLibro, actual);
+            return;
+        }
+
+        TLibrosEnCurso& diario = LibrosEnCurso();
+        const std::optional<TLibroEnCurso> registro = diario.Buscar(tabla, IdLibro);
+        if (registro && registro->Corrida == diario.Corrida()) {
+            ListaResultados() << LineaConsultaFallida(IdLibro, QStringLiteral("Envío en curso sin confirmación del "
+                                                                              "SII; se consultará su estado en la "
+                                                                              "próxima ejecución."));
+            return;
+        }
+        if (registro && !registro->TrackId.isEmpty()) {
+            // An earlier run got the track id but never wrote it: the book is sent, and its state is asked below.
+            double numero = 0;
+            if (!TryStrToFloat(registro->TrackId, numero))
+                numero = 0;
+            ActualizarEstadoLibro(TEstadoDE::Enviado, QString(), numero, IdLibro);
+            TLibrosEnCurso::QuitarEn(FConexion, tabla, IdLibro);
+            transaccion.Confirmar();
+            trackIdConocido = registro->TrackId;
+            consultarAhora = true;
+        } else {
+            // Without a track id the authority can be asked about a book only by the book itself: it goes out
+            // again with its record kept, and the answer to it tells (see RecibirLibro).
+            reenvio = registro.has_value();
+            const QString archivo = ConsultarXMLLibro(IdLibro);
+            if (archivo.isEmpty()) {
+                ListaResultados() << LineaConsultaFallida(IdLibro,
+                                                          QStringLiteral("El libro %1 no tiene su XML.").arg(id));
+                return;
+            }
+            // Recorded as this run's: the run does not upload it twice.
+            diario.Registrar(tabla, IdLibro, DigestArchivo(archivo));
+            QString trackId;
+            QString error;
+            bool enviado = false;
+            try {
+                enviado = Envio.EnviarLibro(archivo, trackId, error);
+            } catch (const ETransporteSII& e) {
+                if (e.PeticionEnviada()) {
+                    // It may have been received: the record stays for a later run.
+                    ListaResultados() << LineaConsultaFallida(
+                        IdLibro, QStringLiteral("Envío en curso sin confirmación del SII (%1); se consultará su "
+                                                "estado en la próxima ejecución.")
+                                     .arg(e.Message()));
+                    return;
+                }
+                error = e.Message();
+            } catch (const Exception& e) {
+                // Failed before anything left (the file, the token).
+                error = e.Message();
+            }
+            if (!enviado) {
+                // Nothing left, or the authority answered that it did not take the file: the book keeps its state.
+                if (!reenvio)
+                    diario.Quitar(tabla, IdLibro);
+                ListaResultados() << LineaConsultaFallida(IdLibro, error);
+                return;
+            }
+            // The track id first, committed on the journal's connection: the write-back may still fail.
+            diario.FijarTrackId(tabla, IdLibro, trackId.trimmed());
+            double numero = 0;
+            if (!TryStrToFloat(trackId.trimmed(), numero))
+                numero = 0;
+            ActualizarEstadoLibro(TEstadoDE::Enviado, QString(), numero, IdLibro);
+            if (!reenvio)
+                TLibrosEnCurso::QuitarEn(FConexion, tabla, IdLibro);
+            transaccion.Confirmar();
+            trackIdConocido = trackId.trimmed();
+            consultarAhora = reenvio;
         }
     }
-    if (!enviado) {
-        ListaResultados() << LineaConsultaFallida(IdLibro, error);
+    if (!consultarAhora) {
+        ListaResultados() << LineaResultadoLibro(IdLibro, TEstadoDE::Enviado);
         return;
     }
+    // A book settled after an earlier run's lost answer: its state is asked at once.
     double numero = 0;
-    if (!TryStrToFloat(trackId.trimmed(), numero))
+    if (!TryStrToFloat(trackIdConocido, numero))
         numero = 0;
-    ActualizarEstadoLibro(TEstadoDE::Enviado, QString(), numero, IdLibro);
-    ListaResultados() << LineaResultadoLibro(IdLibro, TEstadoDE::Enviado);
+    RecibirLibro(numero, IdLibro, Envio);
 }
 
 void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
@@ -859,14 +962,31 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
         if (motivos.join(QString()).trimmed().isEmpty())
             motivos = QStringList{estado.isEmpty() ? e.Message() : estado};
     }
-    const QString texto = motivos.join(QStringLiteral("\r\n"));
+    QString texto = motivos.join(QStringLiteral("\r\n"));
     if (!respondido) {
         ListaResultados() << LineaConsultaFallida(
             IdLibro, texto.trimmed().isEmpty() ? QStringLiteral("No se obtuvo respuesta del SII.") : texto);
         return;
     }
-    const TEstadoDE e = EstadoDEDesdeTexto(estado.trimmed());
-    ActualizarEstadoLibro(e, texto, 0, IdLibro);
+    TEstadoDE e = EstadoDEDesdeTexto(estado.trimmed());
+    const QString tabla = TablaLibros();
+    TLibrosEnCurso& diario = LibrosEnCurso();
+    const bool enCurso = diario.Buscar(tabla, IdLibro).has_value();
+    if (enCurso && CodigoRespuestaEstado(xml) == QLatin1String("LRH")) {
+        // The book went out again after an answer that never came: the authority already holds a complete book of
+        // that period, the copy whose answer was lost.
+        e = TEstadoDE::Aceptado;
+        texto = QStringLiteral("El SII ya tenía el libro completo de este período, recibido en un envío anterior "
+                               "cuya respuesta no llegó.");
+    }
+    {
+        TTransaccion transaccion(FConexion, QStringLiteral("TdmLibro.RecibirLibro"));
+        ActualizarEstadoLibro(e, texto, 0, IdLibro);
+        // A final answer settles the record; "no change yet" keeps it for the next query.
+        if (enCurso && e != TEstadoDE::SinCambio)
+            TLibrosEnCurso::QuitarEn(FConexion, tabla, IdLibro);
+        transaccion.Confirmar();
+    }
     ListaResultados() << LineaResultadoLibro(IdLibro, e, texto);
 }
 

@@ -23,6 +23,7 @@
 class TCertificadoActivo;
 class TSistema;
 class TDataSet;
+class TLibrosEnCurso;
 namespace db {
 class Connection;
 }
@@ -180,7 +181,9 @@ std::vector<TLibroListado> OrdenEnvio(const std::vector<TLibroListado>& Libros);
 class IEnvioLibros {
 public:
     virtual ~IEnvioLibros() = default;
-    // True with the track id, or false with the error.
+    // True with the track id; false with the error when the authority answered that it did not take the file. A
+    // failure of the exchange is raised: an ETransporteSII (dte/authority/SiiHttp.h) whose request left says the
+    // book may have been received.
     virtual bool EnviarLibro(const QString& Archivo, QString& TrackId, QString& Error) = 0;
     // True with the state letter and the rejection reasons; false (or an exception) when no answer came, the
     // reasons then holding what is known of the failure.
@@ -312,6 +315,15 @@ public:
     // Sends the selected pending and rejected books and asks for the state of the selected sent ones (OrdenEnvio);
     // each book gives one result line in ListaResultados. Upload and query failures are result lines, never
     // exceptions, and the book keeps its state.
+    //
+    // Each book is sent exactly once, as documents are: it is claimed first (its row read again under an update
+    // lock held until its state is written, so a second run waits and then finds it sent) and recorded in the
+    // journal of uploads under way (uLibrosEnCurso.h) before it leaves. An upload whose answer does not say what
+    // became of it (a cut connection, an error status, a page that is not the authority's) leaves the record:
+    // "Envío en curso sin confirmación del SII", and the book is not uploaded again by this run. A later run
+    // settles it: by its track id when the authority gave one; otherwise the book goes out again, and an answer
+    // "LRH" to it (the authority already holds a complete book of that period: the copy whose answer was lost)
+    // makes it accepted instead of rejected.
     void EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio);
 
     // Builds a rejected partial book again from its documents, together with its final book, in one transaction,
@@ -400,4 +412,9 @@ private:
     std::vector<TComprobanteConError> FErrores;
     TFiltro* FFiltro = nullptr;
     double FIdLibro = 0;
+
+private:
+    // The journal of book uploads under way, on a connection of its own (created on first use).
+    TLibrosEnCurso& LibrosEnCurso();
+    std::unique_ptr<TLibrosEnCurso> FLibrosEnCurso;
 };

@@ -1301,6 +1301,20 @@ CREATE TABLE OVLN_ENVIO_EN_CURSO (
 )
 GO
 
+-- Book uploads under way: a book is recorded here, committed, before it leaves; the authority's track id is written
+-- in as soon as it comes; the record goes with the write-back of the book's state. A book that still has a row may
+-- have reached the authority: it is never uploaded blindly again.
+CREATE TABLE OVLN_LIBRO_EN_CURSO (
+    TABLA_LIBROS VARCHAR(30) NOT NULL,
+    ID_LIBRO BIGINT NOT NULL,
+    TRACK_ID VARCHAR(20) NOT NULL DEFAULT '',
+    DIGEST VARCHAR(64) NOT NULL DEFAULT '',
+    CORRIDA VARCHAR(40) NOT NULL DEFAULT '',
+    FECHA_REG DATETIME NOT NULL,
+    PRIMARY KEY (TABLA_LIBROS, ID_LIBRO)
+)
+GO
+
 -- --- Tax books: the sales book and its relation rows, and the sales columns the book data modules read ----------
 
 -- Sales books sent to the authority (and the sworn-statement files): ESTADO 'P' written, 'S' sent with its track id,

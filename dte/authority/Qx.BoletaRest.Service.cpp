@@ -27,7 +27,7 @@ dte::PeticionSII PeticionBase(const TBoletaRestService& s, bool seekProxy, int e
     return p;
 }
 
-// PeticionEnviada (when given) tells whether the request may have reached the server: false only for a network
+// PeticionEnviada (when given) tells whether the request may have reached the server: false only for a transport
 // failure before anything was sent.
 QString Ejecutar(const QString& nombre, dte::PeticionSII& p, QString& AErrorMessage, bool* PeticionEnviada = nullptr)
 {
@@ -38,7 +38,7 @@ QString Ejecutar(const QString& nombre, dte::PeticionSII& p, QString& AErrorMess
     try {
         const dte::RespuestaSII r = dte::EjecutarPeticionSII(p);
         respuesta = DecodeCp1252(r.Cuerpo);
-    } catch (const ESocketErrorSII& e) {
+    } catch (const ETransporteSII& e) {
         AErrorMessage = e.Message();
         if (PeticionEnviada)
             *PeticionEnviada = e.PeticionEnviada();

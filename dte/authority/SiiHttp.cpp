@@ -147,7 +147,8 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
     net::HttpResponse a = net::Perform(r);
     if (a.TooLarge)
         throw ETransporteSII(QStringLiteral("La respuesta del SII supera el tamaño máximo permitido (%1 bytes)")
-                                 .arg(peticion.TamanoMaximo));
+                                 .arg(peticion.TamanoMaximo),
+                             true);
     if (!a.Ok()) {
         const QString causa = CausaFallaRed(a.ErrorCode, a.ErrorText);
         if (a.ErrorCode == CURLE_OPERATION_TIMEDOUT)
@@ -159,7 +160,9 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
                                   causa, a.RequestSent);
         if (a.Stage == net::HttpStage::Open && a.ErrorCode == CURLE_FAILED_INIT)
             throw ETransporteSII(QStringLiteral("No se pudo preparar la conexión con el SII"));
-        throw ETransporteSII(QStringLiteral("Falla en la comunicación con el SII (%1)").arg(a.ErrorText));
+        // A TLS failure leaves nothing behind; a reply that is not HTTP came after the request was sent.
+        throw ETransporteSII(QStringLiteral("Falla en la comunicación con el SII (%1)").arg(a.ErrorText),
+                             a.RequestSent && a.Stage != net::HttpStage::Connect);
     }
     RespuestaSII respuesta;
     respuesta.Estado = a.Status;

@@ -6,7 +6,10 @@
 //
 // Failures are exceptions with a Spanish message: ESocketErrorSII for the network class (no connection, refused,
 // name not resolved, time-out, connection lost), which the send road reports with its own fixed text;
-// EHttpErrorSII for an HTTP status of 400 or more; ETransporteSII for everything else (an oversized answer, TLS).
+// EHttpErrorSII for an HTTP status of 400 or more; ETransporteSII for everything else (an oversized answer, TLS, a
+// reply that is not HTTP). Each tells whether the request had left (PeticionEnviada): an upload that left may have
+// been received and registered by the authority although what came back was no answer of its own, so it must not
+// be repeated blindly.
 
 #include "platform/rtl/Exceptions.h"
 
@@ -14,30 +17,39 @@
 #include <QList>
 #include <QString>
 
-OVLN_DECLARE_EXCEPTION(ETransporteSII, Exception)
-
-// A failure of the network class. Causa names what happened in Spanish ("Conexión rechazada", "Conexión
-// reiniciada", "Tiempo de espera agotado", ...). PeticionEnviada tells whether the request (at least its first
-// bytes) left for the server: when it did, the server may have received and registered it although no answer came
-// back, and the request must not be repeated blindly.
-class ESocketErrorSII : public ETransporteSII {
+class ETransporteSII : public Exception {
 public:
-    explicit ESocketErrorSII(const QString& message, QString causa = QString(), bool peticionEnviada = true)
-        : ETransporteSII(message), FCausa(std::move(causa)), FPeticionEnviada(peticionEnviada)
+    explicit ETransporteSII(const QString& message, bool peticionEnviada = false)
+        : Exception(message), FPeticionEnviada(peticionEnviada)
     {}
-    QString ClassName() const override { return QStringLiteral("ESocketErrorSII"); }
-    const QString& Causa() const { return FCausa; }
+    QString ClassName() const override { return QStringLiteral("ETransporteSII"); }
+    // The request (at least its first bytes) left for the server.
     bool PeticionEnviada() const { return FPeticionEnviada; }
 
 private:
-    QString FCausa;
     bool FPeticionEnviada;
 };
 
+// A failure of the network class. Causa names what happened in Spanish ("Conexión rechazada", "Conexión
+// reiniciada", "Tiempo de espera agotado", ...).
+class ESocketErrorSII : public ETransporteSII {
+public:
+    explicit ESocketErrorSII(const QString& message, QString causa = QString(), bool peticionEnviada = true)
+        : ETransporteSII(message, peticionEnviada), FCausa(std::move(causa))
+    {}
+    QString ClassName() const override { return QStringLiteral("ESocketErrorSII"); }
+    const QString& Causa() const { return FCausa; }
+
+private:
+    QString FCausa;
+};
+
+// An HTTP status of 400 or more: the request was sent, and whatever answered (the authority or a gateway before it)
+// did not say what became of it.
 class EHttpErrorSII : public ETransporteSII {
 public:
     EHttpErrorSII(const QString& message, int status, const QByteArray& body)
-        : ETransporteSII(message), FStatus(status), FBody(body)
+        : ETransporteSII(message, true), FStatus(status), FBody(body)
     {}
     QString ClassName() const override { return QStringLiteral("EHttpErrorSII"); }
     int Status() const { return FStatus; }

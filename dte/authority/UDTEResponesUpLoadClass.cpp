@@ -92,6 +92,37 @@ bool TDTEResponesUpLoadClass::ObtenerTrackId(const QString& AXmlResponse, QStrin
     return !ATrackID.isEmpty();
 }
 
+TRecepcionUpload TDTEResponesUpLoadClass::LeerRecepcion(const QString& AXmlResponse)
+{
+    TRecepcionUpload r;
+    xml::Element recepcion;
+    xml::Document doc;
+    try {
+        doc = ParsearRespuestaSII(EncodeCp1252(AXmlResponse));
+        recepcion = PrimerElementoCalificado(doc.Root(), QStringLiteral("RECEPCIONDTE"));
+    } catch (const Exception&) {
+        return r;
+    }
+    if (recepcion.IsNull())
+        return r;
+    bool hayStatus = false;
+    for (const xml::Element& hijo : recepcion.Children()) {
+        const QString nombre = hijo.QualifiedName().toUpper();
+        if (nombre == QLatin1String("STATUS") && !hayStatus) {
+            bool ok = false;
+            const int status = hijo.Text().trimmed().toInt(&ok);
+            if (ok) {
+                r.Status = status;
+                hayStatus = true;
+            }
+        } else if (nombre == QLatin1String("TRACKID") && r.TrackId.isEmpty()) {
+            r.TrackId = hijo.Text();
+        }
+    }
+    r.EsRespuestaSII = hayStatus;
+    return r;
+}
+
 bool TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(const QString& xmlResponse, QString& Estado,
                                                           QStringList& motivoRechazo)
 {

@@ -7,9 +7,26 @@
 #include <QString>
 #include <QStringList>
 
+// What the upload service's answer says of the file: the authority's own answer (RECEPCIONDTE with a numeric
+// STATUS) or anything else, which says nothing of what became of the upload.
+struct TRecepcionUpload {
+    bool EsRespuestaSII = false;
+    int Status = -1;
+    QString TrackId;  // as written (not checked)
+
+    // The authority took the file and gave a track id.
+    bool Recibido() const { return EsRespuestaSII && Status == 0 && !TrackId.isEmpty(); }
+    // The authority says it did not take the file.
+    bool NoRecibido() const { return EsRespuestaSII && Status != 0; }
+};
+
 class TDTEResponesUpLoadClass {
 public:
     TDTEResponesUpLoadClass() = delete;
+
+    // Reads the answer without raising: a text that is not well-formed, without RECEPCIONDTE or without a numeric
+    // STATUS in it is no answer of the authority's.
+    static TRecepcionUpload LeerRecepcion(const QString& AXmlResponse);
 
     // The first RECEPCIONDTE element; among its children the first whose upper-cased name is "TRACKID" gives
     // ATrackID. True when ATrackID is not empty. Raises (xml::EXmlError) when the answer is not well-formed.

@@ -39,6 +39,17 @@ constexpr int EsperaUploadMs = 300000;
 
 void DormirMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The start of an answer on one line, for a message (a gateway's page can be long).
+QString ResumenRespuesta(const QString& Respuesta)
+{
+    QString r = Respuesta.simplified();
+    if (r.isEmpty())
+        return QStringLiteral("vacía");
+    if (r.size() > 200)
+        r = r.left(200) + QStringLiteral("...");
+    return r;
+}
+
 dte::PeticionSII PlantillaSoap()
 {
     dte::PeticionSII p;
@@ -196,19 +207,27 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
         respuesta = DecodeCp1252(r.Cuerpo);
         ManagedLog().Write(ltAudit, QStringLiteral("XML respuesta del upload = ") + respuesta);
 
-        QString trackId;
-        bool resultado = TDTEResponesUpLoadClass::ObtenerTrackId(respuesta, trackId);
-        if (resultado && !EsTrackIdValido(trackId)) {
-            // Only digits are ever stored as a track id: anything else would reach the state statements.
-            ManagedLog().Write(ltFail, QStringLiteral("uploadDTE: número de envío no válido en la respuesta"));
-            trackId.clear();
-            resultado = false;
-        }
-        TrackId = trackId;
-        if (!resultado)
+        // Only the authority's own answer says what became of the file: a receipt with its track id, or a STATUS
+        // saying it was not taken (False, with the answer in Error). Anything else (a gateway's page, a track id
+        // that is not a number) leaves the upload unconfirmed: it may have been registered, so it is raised as an
+        // answer that did not come.
+        const TRecepcionUpload recepcion = TDTEResponesUpLoadClass::LeerRecepcion(respuesta);
+        if (recepcion.NoRecibido()) {
+            TrackId.clear();
             Error = respuesta;
+            ManagedLog().Write(ltDown, QStringLiteral("Tdmwscl.uploadDTE"));
+            return false;
+        }
+        if (!recepcion.Recibido() || !EsTrackIdValido(recepcion.TrackId)) {
+            ManagedLog().Write(ltFail, QStringLiteral("uploadDTE: la respuesta no es la del servicio de recepción"));
+            throw ETransporteSII(QStringLiteral("El SII no confirmó la recepción del envío: su respuesta no es la del "
+                                                "servicio de recepción (%1)")
+                                     .arg(ResumenRespuesta(respuesta)),
+                                 true);
+        }
+        TrackId = recepcion.TrackId;
         ManagedLog().Write(ltDown, QStringLiteral("Tdmwscl.uploadDTE"));
-        return resultado;
+        return true;
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("uploadDTE Response Factura enviada") + respuesta, e);
         Error = e.Message();

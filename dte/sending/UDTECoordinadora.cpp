@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <cstring>
 
 QByteArray LineasCrLf(const QByteArray& Texto)
@@ -120,6 +121,58 @@ QString TDTECoordinadora::NombreArchivoEnvio()
            QStringLiteral(".Xml");
 }
 
+QString MotivoFallaEscritura(int CodigoError, const QString& TextoArchivo)
+{
+    switch (CodigoError) {
+    case 0:
+        break;
+    case ENOSPC:
+        return QStringLiteral("no queda espacio en el disco");
+    case EDQUOT:
+        return QStringLiteral("se agotó la cuota de disco del usuario");
+    case EFBIG:
+        return QStringLiteral("el archivo supera el tamaño máximo permitido");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permiso denegado");
+    case EROFS:
+        return QStringLiteral("el sistema de archivos es de solo lectura");
+    case EIO:
+        return QStringLiteral("error de entrada/salida del disco");
+    default:
+        return QStringLiteral("error del sistema %1: %2")
+            .arg(CodigoError)
+            .arg(QString::fromLocal8Bit(std::strerror(CodigoError)));
+    }
+    // Qt's text when no error number is left ("Unknown error" says nothing).
+    if (!TextoArchivo.trimmed().isEmpty() && TextoArchivo.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive))
+        return TextoArchivo;
+    return QStringLiteral("causa desconocida");
+}
+
+void GrabarArchivoEnvio(const QString& Ruta, const QByteArray& Bytes)
+{
+    const auto falla = [&](int codigo, const QString& texto) {
+        return EInOutError(QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)")
+                               .arg(Ruta, MotivoFallaEscritura(codigo, texto)));
+    };
+    QSaveFile archivo(Ruta);
+    errno = 0;
+    if (!archivo.open(QIODevice::WriteOnly))
+        throw falla(errno, archivo.errorString());
+    // The reason is taken at once: giving the file up (or committing it) clears its error text.
+    errno = 0;
+    if (archivo.write(Bytes) != Bytes.size()) {
+        const int codigo = errno;
+        const QString texto = archivo.errorString();
+        archivo.cancelWriting();
+        throw falla(codigo, texto);
+    }
+    errno = 0;
+    if (!archivo.commit())
+        throw falla(errno, archivo.errorString());
+}
+
 QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
 {
     QByteArray xml;
@@ -133,11 +186,6 @@ QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
     if (!FSistema)
         throw Exception(QStringLiteral("El lote no tiene asignados los datos del emisor (Sistema)."));
     const QString ruta = QDir(FSistema->workingDirDTE()).filePath(NombreArchivoEnvio());
-    // Written whole or not at all: an upload never reads a half-written envelope.
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        throw EInOutError(
-            QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
     const QByteArray escrito = LineasCrLf(xml);
     if (escrito.constData() != xml.constData()) {
         // Line breaks were mended: the documents' bytes no longer stand where the writer put them.
@@ -145,9 +193,7 @@ QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
             Documentos().GetDocumento(i)->desdeEnEnvio = -1;
         xml = escrito;
     }
-    if (archivo.write(xml) != xml.size() || !archivo.commit())
-        throw EInOutError(
-            QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)").arg(ruta, archivo.errorString()));
+    GrabarArchivoEnvio(ruta, xml);
     Path = ruta;
     return xml;
 }

@@ -21,6 +21,13 @@
 // are answered as they are, without a copy.
 QByteArray LineasCrLf(const QByteArray& Texto);
 
+// Saves an envelope file whole or not at all (an upload never reads a half-written envelope). A failure raises
+// EInOutError "No se pudo escribir el archivo del envío <path> (<why>)", the reason in Spanish.
+void GrabarArchivoEnvio(const QString& Ruta, const QByteArray& Bytes);
+// Why a file could not be written, in Spanish, from the system's error number (0: unknown) and the text the file
+// gave (used when the number says nothing).
+QString MotivoFallaEscritura(int CodigoError, const QString& TextoArchivo = QString());
+
 class TDTECoordinadora {
 public:
     TDTECoordinadora();

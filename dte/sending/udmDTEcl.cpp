@@ -235,31 +235,45 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                     FEnCurso->Registrar(enCurso);
                 QString error;
                 bool ok = false;
-                bool peticionEnviada = true;
+                bool peticionEnviada = false;
+                // The request left and what came back does not say what became of it (a cut connection, an error
+                // status, a page or a reply that is not the authority's): the records stay for the next run's
+                // recovery and nothing of this envelope is uploaded again in this run.
+                bool sinRespuesta = false;
                 try {
                     ok = esBoleta ? EnviarBoletasAlSII(path, trackId, error, peticionEnviada, &tokenBoleta)
                                   : enviarDocumentosAlSII(path, trackId, error);
-                    // An answer came back: without a track id the authority did not take the envelope.
-                    peticionEnviada = !ok && esBoleta && trackId.isEmpty() ? peticionEnviada : false;
-                } catch (const ESocketErrorSII& e) {
-                    // The request may have reached the authority: its record stays for the recovery.
-                    if (FEnCurso && !e.PeticionEnviada())
-                        FEnCurso->Quitar(enCurso);
-                    throw;
+                    // The DTE upload answers False only with the authority's own word that it did not take the
+                    // file; the receipt service's call tells whether its request left.
+                    sinRespuesta = (!ok || !EsTrackIdValido(trackId)) && esBoleta && peticionEnviada;
+                } catch (const ETransporteSII& e) {
+                    if (!e.PeticionEnviada()) {
+                        // Nothing left: the run may try again.
+                        if (FEnCurso)
+                            FEnCurso->Quitar(enCurso);
+                        throw;
+                    }
+                    ok = false;
+                    sinRespuesta = true;
+                    error = e.Message();
                 } catch (const Exception&) {
-                    // Failed before anything left, or the authority answered with an error.
+                    // Failed before anything left (the file, the token).
                     if (FEnCurso)
                         FEnCurso->Quitar(enCurso);
                     throw;
                 }
-                if (FEnCurso && (!ok || !EsTrackIdValido(trackId)) && !peticionEnviada)
-                    FEnCurso->Quitar(enCurso);
                 if (!ok || !EsTrackIdValido(trackId)) {
+                    if (FEnCurso && !sinRespuesta)
+                        FEnCurso->Quitar(enCurso);
                     ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
                     Error = error;
                     resultado = false;
                     for (TComprobante* item : grupo)
-                        Resultado(*item, QStringLiteral("No se envió al SII (%1)").arg(error));
+                        Resultado(*item, sinRespuesta ? QStringLiteral("Envío en curso sin confirmación del SII (%1); "
+                                                                       "se consultará su estado en la próxima "
+                                                                       "ejecución.")
+                                                            .arg(error)
+                                                      : QStringLiteral("No se envió al SII (%1)").arg(error));
                     continue;
                 }
                 subido = true;

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -70,4 +75,46 @@ TEST(Coordinadora, AnswersTheSupplierWithTheReceptionAdapters)
 
     ResetManagedLog();
     qunsetenv("OVLN_ROOT");
+}
+
+// An envelope whose write fails midway says why in Spanish and leaves no file behind (the system refuses the write
+// here through a file-size limit below the envelope's size).
+TEST(ArchivoEnvio, AFailedWriteSaysWhyAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ruta = dir.filePath(QStringLiteral("envio.xml"));
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    QString mensaje;
+    try {
+        GrabarArchivoEnvio(ruta, QByteArray(256 * 1024, 'x'));
+    } catch (const EInOutError& e) {
+        mensaje = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+    EXPECT_EQ(mensaje, QStringLiteral("No se pudo escribir el archivo del envío %1 (el archivo supera el tamaño máximo "
+                                      "permitido)")
+                           .arg(ruta));
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const struct {
+        int Codigo;
+        const char* Texto;
+        const char* Motivo;
+    } casos[] = {
+        {ENOSPC, "Unknown error", "no queda espacio en el disco"},
+        {EROFS, "", "el sistema de archivos es de solo lectura"},
+        {0, "Unknown error", "causa desconocida"},
+        {0, "", "causa desconocida"},
+        {0, "Disco externo retirado", "Disco externo retirado"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(MotivoFallaEscritura(c.Codigo, QString::fromUtf8(c.Texto)), QString::fromUtf8(c.Motivo)) << c.Codigo;
 }

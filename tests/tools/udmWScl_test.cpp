@@ -175,16 +175,17 @@ TEST_F(ModuloTest, UploadAnswersThatAreNotATrackId)
     EXPECT_EQ(trackId, QStringLiteral("0012345"));
     const QString inyectado = QStringLiteral("<?xml version=\"1.0\"?><RECEPCIONDTE><STATUS>0</STATUS>"
                                              "<TRACKID>1; DELETE FROM GVA12</TRACKID></RECEPCIONDTE>");
-    Sim->Encolar(Ruta::Upload, G(TipoGuion::Texto, inyectado));
-    EXPECT_EQ(Subir(*m, envio, trackId, error), QStringLiteral("false"));
-    EXPECT_TRUE(trackId.isEmpty());
-    EXPECT_EQ(error, inyectado);
-
-    // An HTML page, an error status: raised, with the track id empty and the reason in Error.
-    for (TipoGuion tipo : {TipoGuion::Html, TipoGuion::Error500}) {
-        Sim->Encolar(Ruta::Upload, G(tipo));
+    // A track id that is not a number, an HTML page, an error status: no answer of the authority's about a request
+    // that left (it may have been registered), raised with the track id empty and the reason in Error.
+    for (const Guion& g : {G(TipoGuion::Texto, inyectado), G(TipoGuion::Html), G(TipoGuion::Error500)}) {
+        Sim->Encolar(Ruta::Upload, g);
         trackId = QStringLiteral("viejo");
-        EXPECT_THROW(Subir(*m, envio, trackId, error), Exception);
+        try {
+            Subir(*m, envio, trackId, error);
+            ADD_FAILURE() << "sin excepción";
+        } catch (const ETransporteSII& e) {
+            EXPECT_TRUE(e.PeticionEnviada());
+        }
         EXPECT_TRUE(trackId.isEmpty());
         EXPECT_FALSE(error.isEmpty());
     }
@@ -319,8 +320,9 @@ TEST_F(ModuloTest, SoapTextSurvivesEscapingByteForByte)
     EXPECT_EQ(doc.Root().FirstDescendant(QStringLiteral("pszXml")).Text(), texto);
 }
 
-// What needs the authority's memory: a folio of a type already accepted for the issuer, and an envelope whose set ID
-// it already received. Each simulator starts with no memory (every test has its own), and forgets on Reiniciar.
+// What needs the authority's memory: a folio of a type already accepted for the issuer, and an envelope file it
+// already received; a set ID used before, with new documents in it, is no repeat. Each simulator starts with no
+// memory (every test has its own), and forgets on Reiniciar.
 TEST_F(ModuloTest, RepeatedFoliosAndEnvelopesAreRefusedAndEachSimulatorStartsEmpty)
 {
     auto m = ModuloConToken();
@@ -328,6 +330,7 @@ TEST_F(ModuloTest, RepeatedFoliosAndEnvelopesAreRefusedAndEachSimulatorStartsEmp
     const QByteArray primero = ArmarEnvio({Factura(1), Factura(2)});
     ASSERT_EQ(Subir(*m, primero, trackId, error), QStringLiteral("ok")) << error.toStdString();
     EXPECT_EQ(Sim->Envio(trackId)->Aceptados(), 2);
+    const QString idPrimero = Sim->Envio(trackId)->IdEnvio;
 
     // A new envelope repeating folio 2: the repeat is refused alone. (The same folio twice in one envelope is
     // refused by the schema already: two documents with one ID.)
@@ -353,6 +356,16 @@ TEST_F(ModuloTest, RepeatedFoliosAndEnvelopesAreRefusedAndEachSimulatorStartsEmp
     EXPECT_EQ(r->Glosa,
               QStringLiteral("Envío repetido, rechazado: el envío %1 de 76543210-3 ya fue recibido").arg(r->IdEnvio));
     EXPECT_EQ(r->Aceptados(), 0);
+
+    // The first envelope's set ID on new documents: judged document by document, the new ones accepted.
+    OpcionesEnvio mismoId;
+    mismoId.IdEnvio = idPrimero;
+    ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(1), Factura(5), Factura(6)}, mismoId), trackId, error),
+              QStringLiteral("ok"));
+    r = Sim->Envio(trackId);
+    EXPECT_EQ(r->Estado, QStringLiteral("EPR"));
+    EXPECT_EQ(r->Aceptados(), 2);
+    EXPECT_EQ(r->Documentos[0].Codigo, QStringLiteral("RPT"));
 
     // An envelope refused before it was processed is not remembered: once mended, it goes through.
     OpcionesEnvio sinSii;

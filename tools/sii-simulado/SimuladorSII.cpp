@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -321,10 +322,12 @@ struct SimuladorSII::Estado {
     }
 
     // Gives the upload its track id and remembers what it brought. What needs the authority's memory is judged
-    // here, at once for the check and the record: an envelope whose set ID the issuer already sent is refused whole
-    // ("RPT"); a document whose folio of its type was already accepted for the issuer (in an earlier envelope or
-    // earlier in this one) is refused alone ("RPT"). Lookups are by key, never by scanning what was received.
-    QString RegistrarEnvio(const std::shared_ptr<ResultadoEnvio>& r)
+    // here, at once for the check and the record, by what the authority can see: the same envelope file the issuer
+    // already sent (the same bytes, by their digest) is refused whole ("RPT"); a document whose folio of its type
+    // was already accepted for the issuer (in an earlier envelope or earlier in this one) is refused alone ("RPT").
+    // A set ID used before, with new documents in it, is no repeat. Lookups are by key, never by scanning what was
+    // received.
+    QString RegistrarEnvio(const std::shared_ptr<ResultadoEnvio>& r, const QByteArray& archivo)
     {
         std::lock_guard<std::mutex> g(M);
         const QString trackId = QString::number(++SiguienteTrackId);
@@ -337,7 +340,9 @@ struct SimuladorSII::Estado {
         const bool envio = r->Raiz == QLatin1String("EnvioDTE") || r->Raiz == QLatin1String("EnvioBOLETA");
         if (!envio || r->Estado != QLatin1String("EPR"))
             return trackId;
-        const QString claveEnvio = RutNormalizado(r->RutEmisor) + QLatin1Char('|') + r->IdEnvio;
+        const QString claveEnvio =
+            RutNormalizado(r->RutEmisor) + QLatin1Char('|') +
+            QString::fromLatin1(QCryptographicHash::hash(archivo, QCryptographicHash::Sha256).toHex());
         if (!EnviosProcesados.insert(claveEnvio).second) {
             r->Estado = QStringLiteral("RPT");
             r->Glosa = DescripcionEstadoEnvioBoleta(r->Estado) +
@@ -718,7 +723,7 @@ Respuesta SimuladorSII::Estado::Upload(const Guion& guion, const PeticionRegistr
         std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, false));
     if (resultado->Status != 0)
         return recepcion(rutSender, rutCompany, archivo, resultado->Status, QString());
-    const QString trackId = RegistrarEnvio(resultado);
+    const QString trackId = RegistrarEnvio(resultado, partes[4].Valor);
     Ventas.Agregar(DocumentosAceptados(partes[4].Valor, *resultado, Ahora()));
     return recepcion(rutSender, rutCompany, archivo, 0, trackId);
 }
@@ -742,7 +747,7 @@ Respuesta SimuladorSII::Estado::BoletaEnvio(const Guion& guion, const PeticionRe
         resultado->Estado = QStringLiteral("RCH");
         resultado->Glosa = resultado->GlosaStatus;
     }
-    const QString trackId = RegistrarEnvio(resultado);
+    const QString trackId = RegistrarEnvio(resultado, partes[4].Valor);
     QString fecha = Ahora();
     if (guion.Tipo == TipoGuion::Estado && guion.Valor == QLatin1String("iso"))
         fecha.replace(QLatin1Char(' '), QLatin1Char('T'));

@@ -102,7 +102,7 @@ struct ResultadoEnvio {
     QString Raiz;
     QString RutEmisor;
     QString RutEnvia;
-    QString IdEnvio;  // the ID of the signed set (SetDTE, SetRecibos, ...), for the repeat check
+    QString IdEnvio;  // the ID of the signed set (SetDTE, SetRecibos, ...), named in a repeat's text
     // A book's cover (LibroCompraVenta, LibroGuia, LibroBoleta), for the check of a period already accepted.
     QString PeriodoLibro;    // PeriodoTributario, yyyy-mm
     QString OperacionLibro;  // TipoOperacion (VENTA, COMPRA); blank for the other books

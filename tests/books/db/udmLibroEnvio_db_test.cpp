@@ -13,6 +13,7 @@
 
 #include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
+#include "ProxyFallas_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -262,4 +265,138 @@ TEST_F(LibroEnElSimulador, ParcialAntesQueSuFinal)
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 1")), QStringLiteral("S"));
     const QString final = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114 WHERE ID_GVA114 = 1"));
     EXPECT_EQ(Sim->Envio(final)->Estado, QStringLiteral("LOK")) << Sim->Envio(final)->Glosa.toStdString();
+}
+
+namespace {
+
+// The March sales book of the fixture, generated and pending, with the module that generated it.
+class LibroUnaVez : public LibroEnElSimulador {
+protected:
+    CertificadoLibros Consulta;
+    TCertificadoActivo Certificado{Consulta, QStringLiteral("ANA"), true, false};
+    double Id = 0;
+
+    void SetUp() override
+    {
+        LibroEnElSimulador::SetUp();
+        if (HasFatalFailure())
+            return;
+        TdmLibroVentas modulo(*C);
+        Preparar(modulo);
+        TFiltroVentas filtro;
+        filtro.SetTipoLibro(QStringLiteral("Mensual"));
+        filtro.SetTipoEnvio(QStringLiteral("Total"));
+        filtro.SetFechaDesde(EncodeDate(2024, 3, 1));
+        filtro.SetFechaHasta(EncodeDate(2024, 3, 1));
+        modulo.GenerarLibro(filtro);
+        Id = modulo.IdLibro();
+    }
+
+    void Preparar(TdmLibro& modulo)
+    {
+        modulo.CertificadoActivo = &Certificado;
+        modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+        modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+        modulo.DatosEmisor.ResSII = 80;
+    }
+
+    // One send/receive run of the pending book on its own module (a run of its own) and connection.
+    void Correr(db::Connection& con)
+    {
+        TdmLibroVentas modulo(con);
+        Preparar(modulo);
+        TEnvioLibrosSII sii(modulo.DatosEmisor, Certificado, false, {QString(), Tmp.path()}, &con);
+        modulo.EnviarRecibirSII({{Id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+    }
+
+    int EnCurso() { return Scalar(*C, QStringLiteral("SELECT COUNT(*) FROM OVLN_LIBRO_EN_CURSO")).ToInt(); }
+    int Subidas() const { return Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")); }
+    // Uploads of the book the authority took as a book of the period.
+    int Aceptadas() const
+    {
+        int n = 0;
+        for (const QString& t : Sim->TrackIds())
+            n += Sim->Envio(t)->Estado == QLatin1String("LOK") ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+// The authority registers the book, its answer never reaches the program (a cut connection, a gateway's 504): the
+// run does not upload it again; the next run sends it once more, reads the authority's "LRH" (it already holds the
+// period's complete book) and marks it accepted, never uploading it in a loop.
+TEST_F(LibroUnaVez, UnLibroCuyaRespuestaSePerdioQuedaAceptadoSinSubirseEnBucle)
+{
+    pruebas::ProxyFallas proxy(Sim->Puerto(), QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem"),
+                               QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem"));
+    setenv("OVLN_SII_SERVIDOR", QStringLiteral("https://127.0.0.1:%1").arg(proxy.Puerto()).toUtf8().constData(), 1);
+    ResetConfigOvln();
+    for (const pruebas::FallaRespuesta falla : {pruebas::FallaRespuesta::Corte, pruebas::FallaRespuesta::Estado504}) {
+        SCOPED_TRACE(static_cast<int>(falla));
+        Sim->Reiniciar();
+        C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'P', TRACK_ID = NULL"));
+        proxy.FallarRespuestas(1, falla, 0, "/cgi_dte/UPL/DTEUpload");
+        {
+            TdmLibroVentas modulo(*C);
+            Preparar(modulo);
+            TEnvioLibrosSII sii(modulo.DatosEmisor, Certificado, false, {QString(), Tmp.path()}, C);
+            modulo.EnviarRecibirSII({{Id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+            ASSERT_EQ(ListaResultados().size(), 1);
+            EXPECT_TRUE(ListaResultados()[0].contains(QStringLiteral("Envío en curso sin confirmación del SII")))
+                << ListaResultados()[0].toStdString();
+            // The same run again: nothing leaves.
+            modulo.EnviarRecibirSII({{Id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
+            EXPECT_TRUE(ListaResultados().join(u' ').contains(QStringLiteral("Envío en curso sin confirmación")));
+        }
+        ASSERT_TRUE(proxy.EsperarRespondidas(proxy.Cortadas()));
+        EXPECT_EQ(Subidas(), 1);
+        EXPECT_EQ(Aceptadas(), 1);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
+        EXPECT_EQ(EnCurso(), 1);
+
+        Correr(*C);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"))
+            << ListaResultados().join(u'\n').toStdString();
+        EXPECT_EQ(EnCurso(), 0);
+        EXPECT_EQ(Aceptadas(), 1);
+        // Settled: later runs leave it alone.
+        Correr(*C);
+        EXPECT_EQ(Subidas(), 2);
+    }
+}
+
+// Two runs started at once on the same pending book: the second waits for the first's claim and finds it sent.
+TEST_F(LibroUnaVez, DosCorridasALaVezLoSubenUnaSolaVez)
+{
+    const QString odbc = Odbc();
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        Sim->Reiniciar();
+        C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'P', TRACK_ID = NULL"));
+        sim::Guion lenta;
+        lenta.Tipo = sim::TipoGuion::Lenta;
+        lenta.DemoraMs = 300;
+        Sim->Encolar(sim::Ruta::Upload, lenta);
+        pid_t hijos[2];
+        for (pid_t& hijo : hijos) {
+            hijo = ::fork();
+            ASSERT_GE(hijo, 0);
+            if (hijo == 0) {
+                // The child: a connection of its own, nothing of the parent's.
+                db::Connection con;
+                con.Open(odbc);
+                Correr(con);
+                ::_exit(0);
+            }
+        }
+        for (const pid_t hijo : hijos) {
+            int estado = 0;
+            ::waitpid(hijo, &estado, 0);
+            EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+        }
+        EXPECT_EQ(Subidas(), 1);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
+        EXPECT_EQ(EnCurso(), 0);
+    }
 }

@@ -1,5 +1,11 @@
 #include "ProxyFallas_support.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <QByteArray>
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -48,7 +54,123 @@ bool EnviarTodo(int s, const char* datos, ssize_t n)
     return true;
 }
 
+// Blocking reads and writes of a proxied connection give up after this long.
+void LimitarEspera(int s)
+{
+    timeval t{10, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+}
+
+bool EscribirTls(SSL* ssl, const QByteArray& datos)
+{
+    qsizetype hecho = 0;
+    while (hecho < datos.size()) {
+        const int w = SSL_write(ssl, datos.constData() + hecho, static_cast<int>(datos.size() - hecho));
+        if (w <= 0)
+            return false;
+        hecho += w;
+    }
+    return true;
+}
+
+// The value of a header in a block of headers (any case), -1 when absent.
+qint64 LargoContenido(const QByteArray& cabeceras)
+{
+    for (const QByteArray& linea : cabeceras.split('\n')) {
+        const qsizetype dos = linea.indexOf(':');
+        if (dos > 0 && linea.left(dos).trimmed().toLower() == "content-length")
+            return linea.mid(dos + 1).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// Reads one HTTP message (headers, then a body of Content-Length bytes; without it, up to the end of the
+// connection). Empty when nothing came.
+QByteArray LeerMensaje(SSL* ssl, bool hastaElFinSinLargo)
+{
+    QByteArray m;
+    char buf[16384];
+    qsizetype finCabeceras = -1;
+    qint64 largo = -1;
+    for (;;) {
+        if (finCabeceras < 0) {
+            finCabeceras = m.indexOf("\r\n\r\n");
+            if (finCabeceras >= 0) {
+                finCabeceras += 4;
+                largo = LargoContenido(m.left(finCabeceras));
+                if (largo < 0 && !hastaElFinSinLargo)
+                    largo = 0;
+            }
+        }
+        if (finCabeceras >= 0 && largo >= 0 && m.size() - finCabeceras >= largo)
+            return m;
+        const int r = SSL_read(ssl, buf, sizeof buf);
+        if (r <= 0)
+            return m;
+        m.append(buf, r);
+    }
+}
+
+// The request as it goes to the server: one request per connection.
+QByteArray ConCierre(const QByteArray& peticion)
+{
+    const qsizetype fin = peticion.indexOf("\r\n\r\n");
+    if (fin < 0)
+        return peticion;
+    QByteArray cabeceras;
+    for (const QByteArray& linea : peticion.left(fin).split('\n')) {
+        if (linea.trimmed().toLower().startsWith("connection:"))
+            continue;
+        cabeceras += linea.endsWith('\r') ? linea + '\n' : linea + "\r\n";
+    }
+    return cabeceras + "Connection: close\r\n\r\n" + peticion.mid(fin + 4);
+}
+
+QByteArray PaginaPasarela(int estado, const QByteArray& texto)
+{
+    const QByteArray cuerpo = "<html><head><title>" + QByteArray::number(estado) + " " + texto +
+                              "</title></head><body><h1>" + texto + "</h1><p>pasarela.example.com</p></body></html>";
+    return "HTTP/1.1 " + QByteArray::number(estado) + " " + texto +
+           "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(cuerpo.size()) +
+           "\r\nConnection: close\r\n\r\n" + cuerpo;
+}
+
+QByteArray RespuestaFalla(FallaRespuesta falla)
+{
+    switch (falla) {
+    case FallaRespuesta::Estado504:
+        return PaginaPasarela(504, "Gateway Time-out");
+    case FallaRespuesta::Estado502:
+        return PaginaPasarela(502, "Bad Gateway");
+    case FallaRespuesta::NoHttp:
+        return "ERR pasarela.example.com: servicio no disponible\r\n";
+    case FallaRespuesta::PaginaHtml: {
+        const QByteArray cuerpo = "<html><body><h2>Acceso bloqueado por el cortafuegos</h2>"
+                                  "<p>Solicitud 0000 retenida para revisión.</p></body></html>";
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(cuerpo.size()) +
+               "\r\nConnection: close\r\n\r\n" + cuerpo;
+    }
+    case FallaRespuesta::Corte:
+        break;
+    }
+    return QByteArray();
+}
+
 }  // namespace
+
+ProxyFallas::ProxyFallas(int PuertoDestino, const QString& Certificado, const QString& Llave)
+    : ProxyFallas(PuertoDestino)
+{
+    SSL_CTX* servidor = SSL_CTX_new(TLS_server_method());
+    if (!servidor || SSL_CTX_use_certificate_chain_file(servidor, QFile::encodeName(Certificado).constData()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(servidor, QFile::encodeName(Llave).constData(), SSL_FILETYPE_PEM) != 1)
+        throw std::runtime_error("proxy: no se pudo cargar el certificado");
+    SSL_CTX* cliente = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(cliente, SSL_VERIFY_NONE, nullptr);
+    FServidorTls = servidor;
+    FClienteTls = cliente;
+}
 
 ProxyFallas::ProxyFallas(int PuertoDestino) : FDestino(PuertoDestino)
 {
@@ -73,15 +195,28 @@ ProxyFallas::~ProxyFallas()
     if (FAceptador.joinable())
         FAceptador.join();
     ::close(FEscucha);
-    std::lock_guard<std::mutex> g(FM);
-    for (std::thread& t : FConexiones)
-        if (t.joinable())
-            t.join();
+    {
+        std::lock_guard<std::mutex> g(FM);
+        for (std::thread& t : FConexiones)
+            if (t.joinable())
+                t.join();
+    }
+    SSL_CTX_free(static_cast<SSL_CTX*>(FServidorTls));
+    SSL_CTX_free(static_cast<SSL_CTX*>(FClienteTls));
 }
 
-void ProxyFallas::CortarRespuestas(int n, qint64 umbral)
+void ProxyFallas::CortarRespuestas(int n, qint64 umbral) { FallarRespuestas(n, FallaRespuesta::Corte, umbral); }
+
+void ProxyFallas::FallarRespuestas(int n, FallaRespuesta falla, qint64 umbral, const QByteArray& ruta)
 {
+    if ((falla != FallaRespuesta::Corte || !ruta.isEmpty()) && !FServidorTls)
+        throw std::logic_error("proxy: solo el proxy que termina TLS cambia respuestas");
+    {
+        std::lock_guard<std::mutex> g(FMRuta);
+        FRuta = ruta;
+    }
     FUmbral = umbral;
+    FFalla = falla;
     FPorCortar = n;
 }
 
@@ -95,7 +230,10 @@ void ProxyFallas::Aceptar()
         if (cliente < 0)
             continue;
         std::lock_guard<std::mutex> g(FM);
-        FConexiones.emplace_back([this, cliente] { Atender(cliente); });
+        if (FServidorTls)
+            FConexiones.emplace_back([this, cliente] { AtenderTls(cliente); });
+        else
+            FConexiones.emplace_back([this, cliente] { Atender(cliente); });
     }
 }
 
@@ -162,6 +300,78 @@ void ProxyFallas::Atender(int cliente)
     if (cliente >= 0)
         ::close(cliente);
     ::close(servidor);
+}
+
+void ProxyFallas::AtenderTls(int cliente)
+{
+    LimitarEspera(cliente);
+    SSL* lado = SSL_new(static_cast<SSL_CTX*>(FServidorTls));
+    SSL_set_fd(lado, cliente);
+    SSL* haciaServidor = nullptr;
+    int servidor = -1;
+    const auto terminar = [&] {
+        if (haciaServidor) {
+            SSL_shutdown(haciaServidor);
+            SSL_free(haciaServidor);
+        }
+        if (servidor >= 0)
+            ::close(servidor);
+        if (lado)
+            SSL_free(lado);
+        if (cliente >= 0)
+            ::close(cliente);
+        ERR_clear_error();
+    };
+    if (SSL_accept(lado) != 1) {
+        terminar();
+        return;
+    }
+    const QByteArray peticion = LeerMensaje(lado, false);
+    servidor = Conectar(FDestino);
+    if (peticion.isEmpty() || servidor < 0) {
+        terminar();
+        return;
+    }
+    LimitarEspera(servidor);
+    haciaServidor = SSL_new(static_cast<SSL_CTX*>(FClienteTls));
+    SSL_set_fd(haciaServidor, servidor);
+    if (SSL_connect(haciaServidor) != 1 || !EscribirTls(haciaServidor, ConCierre(peticion))) {
+        terminar();
+        return;
+    }
+    bool fallar = false;
+    QByteArray ruta;
+    {
+        std::lock_guard<std::mutex> g(FMRuta);
+        ruta = FRuta;
+    }
+    if (peticion.size() > FUmbral.load() && (ruta.isEmpty() || peticion.left(peticion.indexOf('\n')).contains(ruta))) {
+        int quedan = FPorCortar.load();
+        while (quedan > 0 && !FPorCortar.compare_exchange_weak(quedan, quedan - 1)) {
+        }
+        fallar = quedan > 0;
+    }
+    const QByteArray respuesta = LeerMensaje(haciaServidor, true);
+    if (!fallar) {
+        EscribirTls(lado, respuesta);
+        SSL_shutdown(lado);
+        terminar();
+        return;
+    }
+    // The server has answered (it registered the request); the client gets the failure instead.
+    ++FRespondidas;
+    const FallaRespuesta falla = FFalla.load();
+    if (falla == FallaRespuesta::Corte) {
+        SSL_free(lado);
+        lado = nullptr;
+        Reiniciar(cliente);
+        cliente = -1;
+    } else {
+        EscribirTls(lado, RespuestaFalla(falla));
+        SSL_shutdown(lado);
+    }
+    ++FCortadas;
+    terminar();
 }
 
 bool ProxyFallas::EsperarRespondidas(int n, int esperaMs) const

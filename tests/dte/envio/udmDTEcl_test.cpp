@@ -660,6 +660,158 @@ TEST_F(EnvioUnaVezTest, AnAnswerLostAfterTheUploadWasRegisteredNeverSendsADocume
     }
 }
 
+// A gateway between the program and the authority: the authority registers the upload, the program gets an error
+// status, a reply that is not HTTP or a page that is not the authority's answer. Ten rounds on each road.
+class EnvioConPasarelaTest : public EnvioUnaVezTest, public ::testing::WithParamInterface<pruebas::FallaRespuesta> {
+protected:
+    // The track ids of the envelopes in which the authority accepted a document.
+    QStringList EnviosQueAceptaron(int tipo, int folio) const
+    {
+        QStringList r;
+        for (const QString& t : Sim->TrackIds())
+            if (const auto e = Sim->Envio(t))
+                for (const sim::DocumentoRecibido& d : e->Documentos)
+                    if (d.Tipo == tipo && d.Folio == folio && d.Aceptado)
+                        r << t;
+        return r;
+    }
+};
+
+TEST_P(EnvioConPasarelaTest, AnErrorAnswerAfterTheUploadWasRegisteredNeverSendsADocumentTwice)
+{
+    pruebas::ProxyFallas proxy(Sim->Puerto(), QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem"),
+                               QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem"));
+    setenv("OVLN_SII_SERVIDOR", QStringLiteral("https://127.0.0.1:%1").arg(proxy.Puerto()).toUtf8().constData(), 1);
+    ResetConfigOvln();
+    for (int vuelta = 0; vuelta < 10; ++vuelta) {
+        for (const int tipo : {33, 39}) {
+            SCOPED_TRACE(QStringLiteral("vuelta %1, tipo %2").arg(vuelta).arg(tipo).toStdString());
+            const int base = (tipo == 33 ? 1 : 501) + 2 * vuelta;
+            const std::vector<Doc> docs = {{tipo, base}, {tipo, base + 1}};
+            for (const Doc& d : docs)
+                Agregar(d.Tipo, d.Folio);
+
+            proxy.FallarRespuestas(1, GetParam());
+            const int fallasAntes = proxy.Cortadas();
+            {
+                TEnviosEnCurso diario(Odbc());
+                ListaResultados().clear();
+                Correr(docs, diario);
+                const QString lineas = ListaResultados().join(u'\n');
+                EXPECT_TRUE(lineas.contains(QStringLiteral("Envío en curso sin confirmación del SII")))
+                    << lineas.toStdString();
+                EXPECT_FALSE(lineas.contains(QStringLiteral("No se envió al SII"))) << lineas.toStdString();
+                // The run's retry does not upload it again.
+                Correr(docs, diario);
+            }
+            EXPECT_EQ(proxy.Cortadas(), fallasAntes + 1);
+            ASSERT_TRUE(proxy.EsperarRespondidas(proxy.Cortadas()));
+            for (const Doc& d : docs)
+                EXPECT_EQ(Estado(d.Folio), QStringLiteral("P"));
+            EXPECT_EQ(EnCurso(), 2);
+
+            // The next run asks the authority about each document.
+            {
+                TEnviosEnCurso diario(Odbc());
+                Correr(docs, diario);
+            }
+            EXPECT_EQ(EnCurso(), 0);
+            const auto subidos = Subidos();
+            for (const Doc& d : docs) {
+                EXPECT_EQ(Estado(d.Folio), QStringLiteral("A")) << d.Folio;
+                const auto it = subidos.find({d.Tipo, d.Folio});
+                EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1) << d.Folio;
+                // The authority's document query does not give the track id back: none is stored rather than
+                // another envelope's.
+                const QString track =
+                    Scalar(*Con,
+                           QStringLiteral("SELECT N_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(d.Folio)))
+                        .ToString()
+                        .trimmed();
+                if (!track.isEmpty()) {
+                    EXPECT_EQ(EnviosQueAceptaron(d.Tipo, d.Folio), QStringList{track});
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasarela, EnvioConPasarelaTest,
+                         ::testing::Values(pruebas::FallaRespuesta::Estado504, pruebas::FallaRespuesta::Estado502,
+                                           pruebas::FallaRespuesta::NoHttp, pruebas::FallaRespuesta::PaginaHtml),
+                         [](const ::testing::TestParamInfo<pruebas::FallaRespuesta>& i) {
+                             switch (i.param) {
+                             case pruebas::FallaRespuesta::Estado504:
+                                 return std::string("Estado504");
+                             case pruebas::FallaRespuesta::Estado502:
+                                 return std::string("Estado502");
+                             case pruebas::FallaRespuesta::NoHttp:
+                                 return std::string("NoHttp");
+                             case pruebas::FallaRespuesta::PaginaHtml:
+                                 return std::string("PaginaHtml");
+                             case pruebas::FallaRespuesta::Corte:
+                                 break;
+                             }
+                             return std::string("Corte");
+                         });
+
+// The authority's own word that it did not take the file (its STATUS): nothing stays under way and the documents
+// may go out again at once; a failure before the request left is retried in the same run too.
+TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityRefusedOrThatNeverLeftGoesOutAgainInTheSameRun)
+{
+    const std::vector<Doc> docs = {{33, 95}};
+    Agregar(33, 95);
+    TEnviosEnCurso diario(Odbc());
+    sim::Guion estado;
+    estado.Tipo = sim::TipoGuion::Estado;
+    estado.Valor = QStringLiteral("5");
+    Sim->Encolar(sim::Ruta::Upload, estado);
+    ListaResultados().clear();
+    Correr(docs, diario);
+    EXPECT_TRUE(ListaResultados().join(u'\n').contains(QStringLiteral("No se envió al SII")));
+    EXPECT_EQ(Estado(95), QStringLiteral("P"));
+    EXPECT_EQ(EnCurso(), 0);
+
+    // Nothing holds it back: the same run sends it.
+    Correr(docs, diario);
+    EXPECT_EQ(Estado(95), QStringLiteral("S"));
+    EXPECT_EQ(EnCurso(), 0);
+
+    // The authority out of reach: the connection is refused before anything leaves, and nothing stays under way.
+    Agregar(33, 96);
+    Sim->Detener();
+    Correr({{33, 96}}, diario);
+    EXPECT_EQ(Estado(96), QStringLiteral("P"));
+    EXPECT_EQ(EnCurso(), 0);
+}
+
+// A receipt the authority rejected goes out again at the head of an envelope with new receipts: the envelope takes
+// its set ID from that receipt, as the first envelope did, and still the new receipts are accepted.
+TEST_F(EnvioUnaVezTest, AReceiptRejectedAndSentAgainDoesNotHoldBackTheNewOnes)
+{
+    Agregar(39, 700);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    Sim->FijarEstadoDocumento(39, 700, QStringLiteral("RCH"), QStringLiteral("Rechazado"));
+    ASSERT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+    Lote.Recibir();
+    ASSERT_EQ(Estado(700), QStringLiteral("R"));
+
+    for (TComprobante* item : Lote.Comprobantes())
+        Lote.Remove(item);
+    Listar({39, 700});
+    Agregar(39, 701);
+    Agregar(39, 702);
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    ASSERT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+    Lote.Recibir();
+    EXPECT_EQ(Estado(701), QStringLiteral("A"));
+    EXPECT_EQ(Estado(702), QStringLiteral("A"));
+    EXPECT_EQ(Estado(700), QStringLiteral("R"));
+}
+
 TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainWithTheNextRun)
 {
     const std::vector<Doc> docs = {{33, 90}};
