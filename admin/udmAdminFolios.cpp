@@ -5,6 +5,7 @@
 #include "data/uDataSetUtils.h"
 #include "data/uTransaccion.h"
 #include "dte/model/uDTEFolio.h"
+#include "dte/model/uDTE_EnumTypes.h"
 #include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/db/Connection.h"
@@ -26,22 +27,7 @@ const QString TextoModificadoPorOtro =
     QStringLiteral("Los datos fueron modificados por otro usuario. Actualice los datos.");
 
 // The type as StrToTipoDTE reads it: the listed numbers stand for themselves, any other counts as an invoice.
-int TipoLeido(const QString& ATipoDte)
-{
-    const int n = ATipoDte.trimmed().toInt();
-    switch (n) {
-    case 34:
-    case 39:
-    case 41:
-    case 46:
-    case 52:
-    case 56:
-    case 61:
-        return n;
-    default:
-        return 33;
-    }
-}
+int TipoLeido(const QString& ATipoDte) { return static_cast<int>(IntToTipoDTE(ATipoDte.trimmed().toInt())); }
 
 db::Parameter Parametro(const Variant& v)
 {

@@ -3,6 +3,7 @@
 #include "admin/ventanas/ufrmCertificados.h"
 
 #include "GuiPrueba.h"
+#include "MundoVentanas.h"
 
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
@@ -21,24 +22,8 @@ namespace {
 
 QString Fixture(const QString& nombre) { return QStringLiteral(OVLN_FIXTURES_DIR "/certificados/") + nombre; }
 
-// The window layer's test world inside a database test.
-struct MundoGui : guiprueba::GuiTest {
-    void TestBody() override {}
-    using GuiTest::Entorno;
-    using GuiTest::Mensajes;
-    using GuiTest::SetUp;
-    using GuiTest::TearDown;
-};
-
-// Where the tests leave their pictures when asked (OVLN_CAPTURAS: a folder).
-void Capturar(QWidget& w, const QString& nombre)
-{
-    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    QApplication::processEvents();
-    w.grab().save(carpeta + u'/' + nombre);
-}
+using ventanasprueba::Capturar;
+using ventanasprueba::MundoGui;
 
 QString Cajas(const TServicioMensajesDesatendido& m)
 {

@@ -4,6 +4,7 @@
 #include "admin/ventanas/ufrmConfiguracion.h"
 
 #include "GuiPrueba.h"
+#include "MundoVentanas.h"
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "foundation/uQxRadUtils.h"
@@ -24,22 +25,8 @@
 
 namespace {
 
-struct MundoGui : guiprueba::GuiTest {
-    void TestBody() override {}
-    using GuiTest::Entorno;
-    using GuiTest::Mensajes;
-    using GuiTest::SetUp;
-    using GuiTest::TearDown;
-};
-
-void Capturar(QWidget& w, const QString& nombre)
-{
-    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    QApplication::processEvents();
-    w.grab().save(carpeta + u'/' + nombre);
-}
+using ventanasprueba::Capturar;
+using ventanasprueba::MundoGui;
 
 const QString ClaveSmtp = StrToHex(QStringLiteral("smtp-guardada"));
 const QString ClavePop3 = StrToHex(QStringLiteral("pop3-guardada"));

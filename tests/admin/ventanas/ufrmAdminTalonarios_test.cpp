@@ -7,6 +7,7 @@
 #include "admin/ventanas/ufrmTipoDocumentoASolicitar.h"
 
 #include "GuiPrueba.h"
+#include "MundoVentanas.h"
 #include "admin/uDmAdminTalonarios.h"
 #include "controls/UCWDBGridJw.h"
 #include "platform/db/PgTestDatabase.h"
@@ -133,12 +134,7 @@ public:
     }
 };
 
-// The window layer's world (offscreen application, own folders and environment) beside the test database.
-struct MundoGui : guiprueba::GuiTest {
-    void TestBody() override {}
-    using GuiTest::SetUp;
-    using GuiTest::TearDown;
-};
+using ventanasprueba::MundoGui;
 
 QString Fixture(const char* nombre) { return QStringLiteral(OVLN_FIXTURES_DIR "/caf/") + QString::fromLatin1(nombre); }
 
