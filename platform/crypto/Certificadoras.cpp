@@ -1,7 +1,7 @@
 #include "platform/crypto/Certificadoras.h"
 
-#include <openssl/bio.h>
-#include <openssl/pem.h>
+#include "platform/crypto/ValidacionCertificado.h"
+
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
@@ -19,9 +19,6 @@ constexpr qint64 TamanoMaximoArchivo = 1024 * 1024;
 
 struct X509Free {
     void operator()(X509* x) const { X509_free(x); }
-};
-struct BioFree {
-    void operator()(BIO* b) const { BIO_free(b); }
 };
 struct CtxFree {
     void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
@@ -48,16 +45,10 @@ Certificadoras Certificadoras::DesdeCarpeta(const QString& carpeta)
             r.FOmitidos << nombre;
             continue;
         }
-        const QByteArray pem = f.readAll();
-        std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
         int enArchivo = 0;
-        while (bio) {
-            std::unique_ptr<X509, X509Free> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-            if (!cert)
-                break;
+        for (const auto& cert : CertificadosPem(f.readAll()))
             if (X509_STORE_add_cert(r.FAlmacen.get(), cert.get()) == 1)
                 ++enArchivo;
-        }
         if (enArchivo == 0)
             r.FOmitidos << nombre;
         r.FCantidad += enArchivo;

@@ -39,21 +39,6 @@ Bio BioDe(const QByteArray& bytes) { return Bio(BIO_new_mem_buf(bytes.constData(
 
 X509Compartido Compartir(X509* x) { return X509Compartido(x, X509_free); }
 
-// Every certificate of a PEM text, in order.
-std::vector<X509Compartido> CertificadosPem(const QByteArray& bytes)
-{
-    std::vector<X509Compartido> lista;
-    Bio bio = BioDe(bytes);
-    while (bio) {
-        X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
-        if (!x)
-            break;
-        lista.push_back(Compartir(x));
-    }
-    ERR_clear_error();
-    return lista;
-}
-
 QDateTime DesdeAsn1(const ASN1_TIME* t)
 {
     struct tm tm {};
@@ -150,6 +135,20 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::shared_ptr<X509>> CertificadosPem(const QByteArray& bytes)
+{
+    std::vector<X509Compartido> lista;
+    Bio bio = BioDe(bytes);
+    while (bio) {
+        X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
+        if (!x)
+            break;
+        lista.push_back(Compartir(x));
+    }
+    ERR_clear_error();
+    return lista;
+}
 
 std::vector<std::shared_ptr<x509_st>> CertificadosDelArchivo(const QByteArray& archivo, const QString& password)
 {

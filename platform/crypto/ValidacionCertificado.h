@@ -31,6 +31,9 @@ struct OpcionesValidacion {
 // certificates. Empty when there are none or the file cannot be read with the password.
 std::vector<std::shared_ptr<x509_st>> CertificadosDelArchivo(const QByteArray& archivo, const QString& password);
 
+// Every certificate of a PEM text, in order; empty when it holds none.
+std::vector<std::shared_ptr<x509_st>> CertificadosPem(const QByteArray& texto);
+
 // Judges the credential read from `archivo` with `password`:
 //   - Vencido when today's midnight is later than its valid-to moment;
 //   - Valido when it is self-signed;
