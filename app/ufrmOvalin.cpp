@@ -1,4 +1,5 @@
 #include "app/ufrmOvalin.h"
+#include "forms/uFabricaVentanas.h"
 
 #include "environment/uInicializacion.h"
 #include "foundation/uLogueoJW.h"
@@ -97,6 +98,12 @@ void TfrmOvalin::EjecutarProcesoSecundario()
     const QString proceso = ProcesoSecundarioDeMenu(idMenu);
     if (proceso.isEmpty())
         return;
+    // The window of the menu when its library registered it; otherwise the stand-in naming the process.
+    if (auto ventana = VentanaDeMenu(idMenu)) {
+        ventana->Pedido.Padre = this;
+        if (AbrirVentana(ventana->Ventana, ventana->Pedido))
+            return;
+    }
     const QString texto = QStringLiteral("Proceso: %1 (menú %2).").arg(proceso, idMenu);
     if (ModoDesatendido()) {
         MostrarMensaje({texto, Aplicacion().Title(), 0x40, 0, false, nullptr});
