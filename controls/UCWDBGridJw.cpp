@@ -1148,3 +1148,42 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
     }
     QTableView::keyPressEvent(e);
 }
+
+// --- Grouping, summaries and cell kinds ----------------------------------------------------------------------------
+
+Variant TRegistroGrilla::Valor(const QString& aCampo) const
+{
+    TField* f = DataSet ? DataSet->FindField(aCampo) : nullptr;
+    return f && Valido() ? DataSet->ValueAt(Fila, f) : Variant();
+}
+
+QString TRegistroGrilla::Texto(const QString& aCampo) const
+{
+    TField* f = DataSet ? DataSet->FindField(aCampo) : nullptr;
+    return f && Valido() ? DataSet->DisplayTextAt(Fila, f) : QString();
+}
+
+GroupedTableModel* TDBGridJw::Agrupacion() { return FAgrupacion; }
+void TDBGridJw::AgruparPor(const QStringList&, bool) {}
+void TDBGridJw::OrdenarPor(const QList<TOrdenCampo>&) {}
+void TDBGridJw::ExpandirGrupos() {}
+void TDBGridJw::ContraerGrupos() {}
+int TDBGridJw::FilaDeRegistro(int aRegistro) const { return aRegistro; }
+TRegistroGrilla TDBGridJw::RegistroDeFila(int) const { return {}; }
+void TDBGridJw::AgregarResumen(const TResumenColumna&) {}
+void TDBGridJw::QuitarResumen(const QString&, bool, bool) {}
+void TDBGridJw::QuitarResumenes() {}
+QString TDBGridJw::TextoPie(int) const { return QString(); }
+TEstiloCelda TDBGridJw::EstiloDeCelda(const QModelIndex&) const { return {}; }
+void TDBGridJw::SetColumnaEnlace(const QString&, bool) {}
+void TDBGridJw::SetColumnaMultilinea(const QString&, bool) {}
+void TDBGridJw::SetColumnaBoton(const QString&, const QString&, const QIcon&) {}
+void TDBGridJw::SetColumnaMarca(const QString&) {}
+int TDBGridJw::AltoFila(int) const { return verticalHeader()->defaultSectionSize(); }
+void TDBGridJw::mousePressEvent(QMouseEvent* e) { QTableView::mousePressEvent(e); }
+void TDBGridJw::mouseReleaseEvent(QMouseEvent* e) { QTableView::mouseReleaseEvent(e); }
+void TDBGridJw::mouseDoubleClickEvent(QMouseEvent* e) { QTableView::mouseDoubleClickEvent(e); }
+void TDBGridJw::leaveEvent(QEvent* e) { QTableView::leaveEvent(e); }
+void TDBGridJw::ModeloAgrupadoCambio() {}
+void TDBGridJw::AjustarFilas() {}
+void TDBGridJw::UbicarPie() {}
