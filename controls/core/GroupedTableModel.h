@@ -30,6 +30,11 @@ enum TTipoResumen { trSuma, trConteo, trMinimo, trMaximo, trPromedio };
 
 // One summary of a field.
 struct TResumenColumna {
+    TResumenColumna() = default;
+    TResumenColumna(const QString& aCampo, TTipoResumen aTipo = trSuma, const QString& aFormato = QString(),
+                    const QString& aPrefijo = QString(), bool aEnPie = true, bool aEnPieGrupo = true)
+        : Campo(aCampo), Tipo(aTipo), Formato(aFormato), Prefijo(aPrefijo), EnPie(aEnPie), EnPieGrupo(aEnPieGrupo)
+    {}
     QString Campo;  // the field summarised (the column it shows under)
     TTipoResumen Tipo = trSuma;
     QString Formato;         // FormatFloat mask; empty: the field's display format (numbers) or " ########0" (counts)
@@ -40,6 +45,8 @@ struct TResumenColumna {
 
 // One field of the sort order inside the groups.
 struct TOrdenCampo {
+    TOrdenCampo() = default;
+    TOrdenCampo(const QString& aCampo, bool aDescendente = false) : Campo(aCampo), Descendente(aDescendente) {}
     QString Campo;
     bool Descendente = false;
 };
@@ -48,7 +55,6 @@ struct TOrdenCampo {
 // general format).
 QString TextoResumen(const QString& aPrefijo, const QString& aFormato, double aValor);
 // A group row's caption: "Estado: Pendiente", with the count when asked (aCuenta >= 0): "Estado: Pendiente (3)".
-// A null value reads "(vacío)".
 QString TituloGrupo(const QString& aTitulo, const QString& aValor, int aCuenta = -1);
 
 class GroupedTableModel : public QAbstractProxyModel {
@@ -148,6 +154,7 @@ private:
         int Desde, Hasta;  // the group's records: positions [Desde, Hasta) of FOrdenados
         QString Clave;     // the values of the group's fields, outermost first
         QString Valor;     // the group field's display text
+        int Fin = 0;       // the index past its inner groups in FListaGrupos
     };
     void Reconstruir();
     void Ordenar();
@@ -168,7 +175,9 @@ private:
     std::vector<int> FOrdenados;       // source rows in display order
     std::vector<TGrupo> FListaGrupos;  // in display order
     std::vector<TFila> FFilas;
-    std::vector<int> FDeFuente;        // source row -> proxy row (-1: hidden)
-    QHash<QString, bool> FContraidos;  // group keys (level + key) that are collapsed
+    std::vector<int> FDeFuente;             // source row -> proxy row (-1: hidden)
+    QHash<QString, bool> FContraidos;       // group keys (level + key) that are collapsed
+    std::vector<int> FColumnasGrupo;        // the grouping fields' columns (fields the grid shows)
+    mutable QHash<qint64, QString> FCache;  // summary texts by group and column
     QList<QMetaObject::Connection> FConexiones;
 };
