@@ -36,6 +36,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTableView>
@@ -300,6 +301,10 @@ public:
     // for group and footer rows). Without grouping both are the dataset's view position.
     int FilaDeRegistro(int aRegistro) const;
     TRegistroGrilla RegistroDeFila(int aFila) const;
+    // The DatasetTableModel row of a view row (-1 for group and footer rows) and the view row of a model row (-1
+    // while hidden in a collapsed group).
+    int FilaModelo(int aFilaVista) const;
+    int FilaVista(int aFilaModelo) const;
 
     // --- Summaries ---
     // Adds a summary of a field to the grid footer and/or the group footers, with its display format.
@@ -365,7 +370,15 @@ private:
     QColor FUnOrderTitleColor;
     GroupedTableModel* FAgrupacion = nullptr;
     TPieGrillaJw* FPie = nullptr;
-    void ModeloAgrupadoCambio();
-    void AjustarFilas();
+    void VistaCambio();
+    void SeguirCursor();
+    void ExpandirGrupo(int aFila, bool v);
+    void AjustarFilas(int aDesde = 0, int aHasta = -1);
     void UbicarPie();
+    void ColumnasAgrupadoras();
+    // The cell under a point of the viewport with a live link or a button (invalid: none).
+    QModelIndex CeldaActiva(const QPoint& p, bool aBoton) const;
+    QModelIndex FPulsada;
+    QSet<int> FOcultas;  // the grouping columns the grid hid
+    bool FHayMultilinea = false;
 };
