@@ -1477,10 +1477,10 @@ void TDBGridJw::VistaCambio()
 
 void TDBGridJw::AgregarResumen(const TResumenColumna& aResumen) { Agrupacion()->AgregarResumen(aResumen); }
 
-void TDBGridJw::QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo)
+void TDBGridJw::QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo, bool aCabeceraGrupo)
 {
     if (FAgrupacion)
-        FAgrupacion->QuitarResumen(aCampo, aPie, aPieGrupo);
+        FAgrupacion->QuitarResumen(aCampo, aPie, aPieGrupo, aCabeceraGrupo);
 }
 
 void TDBGridJw::QuitarResumenes()
@@ -1497,7 +1497,7 @@ void TDBGridJw::UbicarPie()
 {
     const bool visible = FAgrupacion && FAgrupacion->HayResumenesPie();
     if (!FPie) {
-        if (!visible)
+        if (!FAgrupacion)
             return;
         FPie = new TPieGrillaJw(this, [this](int c) { return TextoPie(c); });
         FPie->hide();
