@@ -129,6 +129,8 @@ protected:
             if (option->text.endsWith(u'\n'))
                 option->text.chop(1);
             option->displayAlignment = (option->displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            // One line of the text per line of the cell: the row's height counts them.
+            option->features &= ~QStyleOptionViewItem::WrapText;
         }
     }
     // While the editor's list is open, Enter and Escape belong to the list: they must not write or close the cell.
@@ -1567,7 +1569,7 @@ int TDBGridJw::AltoFila(int aFila) const
             texto.chop(1);
         lineas = qMax(lineas, int(texto.count(u'\n')) + 1);
     }
-    return lineas == 1 ? normal : lineas * fontMetrics().lineSpacing() + 6;
+    return lineas == 1 ? normal : lineas * fontMetrics().lineSpacing() + 8;
 }
 
 void TDBGridJw::AjustarFilas(int aDesde, int aHasta)
