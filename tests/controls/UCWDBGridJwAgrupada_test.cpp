@@ -261,4 +261,20 @@ TEST_F(ControlesTest, GrillaCeldasDeVariasLineas)
         for (int x = celda.left(); x < celda.right(); ++x)
             tinta += imagen.pixelColor(x, y).lightness() < 128;
     EXPECT_GT(tinta, 10);
+
+    // A line closed by CR LF is drawn as the same line without it (no empty line after it, nothing elided).
+    for (const auto& [folio, texto] : {std::pair{12, "Documento inexistente."}, {13, "Documento inexistente.\r\n"}}) {
+        d.t.Locate(QStringLiteral("FOLIO"), folio, {});
+        d.t.Edit();
+        d.t.FieldByName(QStringLiteral("DETALLE"))->SetAsString(QString::fromLatin1(texto));
+        d.t.Post();
+    }
+    g->Desagrupar();
+    g->clearSelection();
+    g->setCurrentIndex(QModelIndex());
+    const QImage despues = g->viewport()->grab().toImage();
+    const QRect sin = g->visualRect(g->model()->index(2, cDetalle)),
+                con = g->visualRect(g->model()->index(3, cDetalle));
+    ASSERT_EQ(g->rowHeight(3), normal);
+    EXPECT_EQ(despues.copy(sin), despues.copy(con));
 }
