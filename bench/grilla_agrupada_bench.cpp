@@ -1,7 +1,7 @@
 // Cost of the grouped grid model over a memory table, headless: building the grouped view (grouped by a state
 // field, ordered by folio inside the groups, with a count and two sums in the group footers and the grid footer)
-// and reading every cell of every row once, beside reading every cell of the bare table model; and the footer sums
-// alone after a change of the data. Rows: 5,000, 10,000 and 50,000.
+// and reading every cell of every row once, beside reading every cell of the bare table model; and an edit of an
+// amount with its footers read and the rebuild that follows. Rows: 5,000, 10,000 and 50,000.
 
 #include "controls/core/GroupedTableModel.h"
 #include "platform/dataset/MemData.h"
@@ -100,7 +100,8 @@ void BM_ModeloAgrupado(benchmark::State& state)
     }
 }
 
-// The footers after a change of an amount of the current record: the cached texts go and are summed again.
+// An amount of the current record edited, the footers read (the cached texts go and are summed again), and the edit
+// cancelled (the table model resets and the grouped view is rebuilt, as after a post).
 void BM_SumasTrasUnCambio(benchmark::State& state)
 {
     App();
