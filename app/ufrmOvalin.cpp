@@ -10,6 +10,7 @@
 #include "admin/ventanas/ufrmConfiguracion.h"
 #include "admin/ventanas/ufrmSelectDestinosEnvio.h"
 #include "app/uOvalinReglas.h"
+#include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantes.h"
@@ -44,7 +45,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -83,53 +87,6 @@ QStringList Argumentos()
         a << ParamStr(i);
     return a;
 }
-
-// The grids' model: the check column Seleccionado as a check box (the only cell that can be changed, posted at
-// once), "Receptor electrónico" as "Si"/"No".
-class TModeloGrilla : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QString Campo(int Columna) const
-    {
-        const TField* f = static_cast<const DatasetTableModel*>(sourceModel())->FieldOfColumn(Columna);
-        return f ? f->FieldName().toUpper() : QString();
-    }
-    QVariant data(const QModelIndex& i, int role) const override
-    {
-        const QString campo = Campo(i.column());
-        if (campo == QLatin1String("SELECCIONADO")) {
-            if (role == Qt::CheckStateRole)
-                return QIdentityProxyModel::data(i, Qt::EditRole).toBool() ? Qt::Checked : Qt::Unchecked;
-            if (role == Qt::DisplayRole)
-                return QVariant();
-        }
-        if (campo == QLatin1String("RECIBE_DE") && role == Qt::DisplayRole) {
-            const QVariant v = QIdentityProxyModel::data(i, Qt::EditRole);
-            return v.toBool() || v.toString().trimmed() == QLatin1String("1") ? QStringLiteral("Si")
-                                                                              : QStringLiteral("No");
-        }
-        return QIdentityProxyModel::data(i, role);
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override
-    {
-        Qt::ItemFlags f = QIdentityProxyModel::flags(i) & ~Qt::ItemIsEditable;
-        if (Campo(i.column()) == QLatin1String("SELECCIONADO"))
-            f |= Qt::ItemIsUserCheckable;
-        return f;
-    }
-    bool setData(const QModelIndex& i, const QVariant& v, int role) override
-    {
-        if (role != Qt::CheckStateRole || Campo(i.column()) != QLatin1String("SELECCIONADO"))
-            return false;
-        auto* m = static_cast<DatasetTableModel*>(sourceModel());
-        const bool ok = m->setData(mapToSource(i), v.toInt() == Qt::Checked, Qt::EditRole);
-        TDataSet* d = m->DataSource() ? m->DataSource()->DataSet() : nullptr;
-        if (ok && d && (d->State() == dsEdit || d->State() == dsInsert))
-            d->Post();
-        return ok;
-    }
-};
 
 // The cells that act as buttons and the caption that makes them act.
 bool EsBoton(const QString& Campo)
@@ -533,22 +490,20 @@ void TfrmOvalin::CrearPestanas()
         arriba->addStretch();
         layout->addLayout(arriba);
 
-        p.Grilla = new QTableView(p.Hoja);
+        p.Grilla = new TDBGridJw(p.Hoja);
         p.Grilla->setObjectName(QString::fromLatin1(grillas[i]));
-        p.Modelo = new DatasetTableModel(this);
-        p.Modelo->Editable = true;
-        auto proxy = new TModeloGrilla(this);
-        proxy->setSourceModel(p.Modelo);
-        p.Grilla->setModel(proxy);
+        p.Grilla->SetReadOnly(true);
+        p.Grilla->CanInsert = false;
+        p.Grilla->CanDelete = false;
+        p.Modelo = p.Grilla->Modelo();
         p.Grilla->setSelectionBehavior(QAbstractItemView::SelectRows);
         p.Grilla->setSelectionMode(QAbstractItemView::SingleSelection);
         p.Grilla->verticalHeader()->setDefaultSectionSize(22);
-        p.Grilla->horizontalHeader()->setHighlightSections(false);
         layout->addWidget(p.Grilla, 1);
         const auto indice = TIndicePestana(i);
-        connect(p.Grilla, &QTableView::clicked, this, [this, indice](const QModelIndex& celda) {
-            Ejecutar([this, indice, celda] { CeldaPulsada(indice, celda); });
-        });
+        p.Grilla->OnClickBoton = [this, indice](const TRegistroGrilla&, const QString& campo) {
+            Ejecutar([this, indice, campo] { BotonPulsado(indice, campo); });
+        };
 
         auto abajo = new QHBoxLayout;
         abajo->addStretch();
@@ -772,7 +727,9 @@ void TfrmOvalin::changeEvent(QEvent* e)
     const bool minimizado = windowState() & Qt::WindowMinimized;
     if (minimizado && !FMinimizado && FAutomatizacionConfigurada && !FAutomatizacion->Esperando())
         Ejecutar([this] { FAutomatizacion->Iniciar(); });
-    else if (!minimizado && FMinimizado && FAutomatizacion->Esperando())
+    // Back only when the window shows again: a hidden window that leaves the minimised state (some platforms do so
+    // on hiding) has not come back.
+    else if (!minimizado && FMinimizado && FAutomatizacion->Esperando() && isVisible())
         FAutomatizacion->Detener();
     FMinimizado = minimizado;
 }
@@ -902,7 +859,46 @@ void TfrmOvalin::Columnas(TPestanaOvalin& P)
     P.Modelo->SetFieldNames(nombres);
     for (int i = 0; i < titulos.size(); ++i)
         P.Modelo->setHeaderData(i, Qt::Horizontal, titulos[i]);
+    Agrupar(P, TIndicePestana(&P - Pestanas));
     P.Grilla->resizeColumnsToContents();
+}
+
+void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
+{
+    TDataSet* d = P.Fuente->DataSet();
+    for (const auto& [campo, titulo] : P.Columnas)
+        if (EsBoton(campo) && d->FindField(campo))
+            P.Grilla->SetColumnaBoton(d->FindField(campo)->FieldName(), QString());
+    P.Grilla->SetColumnaMarca(d->FieldByName(QStringLiteral("Seleccionado"))->FieldName());
+    // "Receptor electrónico": "Si" for a true value, "No" otherwise.
+    P.Grilla->SetDibujoCelda(
+        [](TDBGridJw* g, QPainter& pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) {
+            const TField* f = g->Modelo()->FieldOfColumn(indice.column());
+            if (!f || f->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) != 0)
+                return false;
+            const QVariant v = indice.data(Qt::EditRole);
+            if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty())
+                return false;
+            const bool si = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1");
+            const bool elegida = opcion.state & QStyle::State_Selected;
+            pintor.fillRect(opcion.rect, elegida ? opcion.palette.highlight() : opcion.palette.base());
+            pintor.setPen(elegida ? opcion.palette.highlightedText().color() : opcion.palette.text().color());
+            pintor.drawText(opcion.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                            si ? QStringLiteral("Si") : QStringLiteral("No"));
+            return true;
+        });
+    if (Indice == tbPendSII) {
+        // By folio, then the hidden order, then the document; the rows of each state counted in the footer.
+        P.Grilla->OrdenarPor({{QStringLiteral("N_COMP")}, {QStringLiteral("ID")}, {QStringLiteral("DOCUMENTO")}});
+        P.Grilla->AgruparPor({QStringLiteral("Estado")});
+        P.Grilla->QuitarResumenes();
+        P.Grilla->AgregarResumen({QStringLiteral("N_COMP"), trConteo, QStringLiteral(",0")});
+    } else {
+        P.Grilla->OrdenarPor({{QStringLiteral("DOCUMENTO")}, {QStringLiteral("N_COMP")}});
+        if (Indice == tbPendCli)
+            P.Grilla->AgruparPor({QStringLiteral("Estado")});
+    }
+    P.Grilla->ExpandirGrupos();
 }
 
 void TfrmOvalin::LimpiarFiltros(TIndicePestana Indice)
@@ -936,26 +932,21 @@ void TfrmOvalin::Marcar(bool Valor)
         p.Modelo->SetCurrentRow(actual);
 }
 
-QString TfrmOvalin::Valor(TIndicePestana Indice, int Fila, const QString& Campo) const
+QString TfrmOvalin::Valor(TIndicePestana Indice, const QString& Campo) const
 {
-    const TPestanaOvalin& p = Pestanas[Indice];
-    p.Modelo->SetCurrentRow(Fila);
-    TField* f = p.Fuente->DataSet()->FindField(Campo);
+    TDataSet* d = Pestanas[Indice].Fuente->DataSet();
+    TField* f = d->Active() ? d->FindField(Campo) : nullptr;
     return f ? f->AsString().trimmed() : QString();
 }
 
-void TfrmOvalin::CeldaPulsada(TIndicePestana Indice, const QModelIndex& Celda)
+void TfrmOvalin::BotonPulsado(TIndicePestana Indice, const QString& Campo)
 {
-    TPestanaOvalin& p = Pestanas[Indice];
-    const int fila = Celda.row();
-    p.Modelo->SetCurrentRow(fila);
-    const TField* campo = p.Modelo->FieldOfColumn(Celda.column());
-    const QString nombre = campo ? campo->FieldName().toUpper() : QString();
-    if (!EsBoton(nombre) || Valor(Indice, fila, nombre).isEmpty())
+    const QString nombre = Campo.toUpper();
+    if (!EsBoton(nombre) || Valor(Indice, nombre).isEmpty())
         return;
-    const QString tComp = Valor(Indice, fila, QStringLiteral("T_COMP"));
-    const QString nComp = Valor(Indice, fila, QStringLiteral("N_COMP"));
-    const QString tDoc = Valor(Indice, fila, QStringLiteral("T_DOC_DTE"));
+    const QString tComp = Valor(Indice, QStringLiteral("T_COMP"));
+    const QString nComp = Valor(Indice, QStringLiteral("N_COMP"));
+    const QString tDoc = Valor(Indice, QStringLiteral("T_DOC_DTE"));
     const auto abrir = [this](const QString& archivo) {
         if (archivo.isEmpty())
             return;
@@ -969,7 +960,7 @@ void TfrmOvalin::CeldaPulsada(TIndicePestana Indice, const QModelIndex& Celda)
     else if (nombre == QLatin1String("PDF")) {
         switch (Indice) {
         case tbPendSII:
-            if (Valor(Indice, fila, QStringLiteral("ESTADO_DE")) == QLatin1String("S"))
+            if (Valor(Indice, QStringLiteral("ESTADO_DE")) == QLatin1String("S"))
                 abrir(FDm->ConsultarPDFCompEnviados(tComp, nComp));
             break;
         case tbPendCli:
@@ -1091,20 +1082,18 @@ void TfrmOvalin::ValidarVigenciaCertificado()
 
 void TfrmOvalin::CambiarEstadoSIIManual(bool Aceptar)
 {
-    TPestanaOvalin& p = Pestanas[tbPendSII];
-    const int fila = p.Modelo->CurrentRow();
-    TDataSet* d = p.Fuente->DataSet();
-    if (fila < 0 || !d->Active() || d->RecordCount() == 0)
+    TDataSet* d = Pestanas[tbPendSII].Fuente->DataSet();
+    if (!d->Active() || d->RecordCount() == 0)
         return;
     const bool seleccionado = d->FieldByName(QStringLiteral("Seleccionado"))->AsBoolean();
-    if (!PuedeCambiarEstadoSIIManual(Valor(tbPendSII, fila, QStringLiteral("Estado")), seleccionado))
+    if (!PuedeCambiarEstadoSIIManual(Valor(tbPendSII, QStringLiteral("Estado")), seleccionado))
         return;
     const QString pregunta = Aceptar ? QStringLiteral("Se aceptará manualmente el estado del documento. ¿Confirma?")
                                      : QStringLiteral("Se rechazará manualmente el estado del documento. ¿Confirma?");
     if (MostrarMensaje({pregunta, QStringLiteral("Atención"), 4 | 0x20, 0, false, nullptr}) != 6)
         return;
-    const QString tComp = Valor(tbPendSII, fila, QStringLiteral("T_COMP"));
-    const QString nComp = Valor(tbPendSII, fila, QStringLiteral("N_COMP"));
+    const QString tComp = Valor(tbPendSII, QStringLiteral("T_COMP"));
+    const QString nComp = Valor(tbPendSII, QStringLiteral("N_COMP"));
     ManagedLog().Write(ltAudit, (Aceptar ? QStringLiteral("DTE Aceptado en forma manual (%1 - %2)")
                                          : QStringLiteral("DTE Rechazado en forma manual (%1 - %2)"))
                                     .arg(tComp, nComp));

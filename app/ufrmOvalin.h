@@ -27,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QTableView;
+class TDBGridJw;
 class QTimer;
 class DatasetTableModel;
 class TAdministraVentanas;
@@ -48,7 +49,7 @@ inline const QString MensajeResumenSinVigencia =
 // One tab: its filters, grid and refresh action.
 struct TPestanaOvalin {
     QWidget* Hoja = nullptr;
-    QTableView* Grilla = nullptr;
+    TDBGridJw* Grilla = nullptr;
     DatasetTableModel* Modelo = nullptr;
     TDataSource* Fuente = nullptr;
     QAction* actActualizar = nullptr;
@@ -163,8 +164,11 @@ private:
     };
     TFiltros Filtros(const TPestanaOvalin& P) const;
     void Marcar(bool Valor);
-    void CeldaPulsada(TIndicePestana Indice, const QModelIndex& Celda);
-    QString Valor(TIndicePestana Indice, int Fila, const QString& Campo) const;
+    // A button cell of the grid's current record.
+    void BotonPulsado(TIndicePestana Indice, const QString& Campo);
+    // A field of the tab's current record, trimmed.
+    QString Valor(TIndicePestana Indice, const QString& Campo) const;
+    void Agrupar(TPestanaOvalin& P, TIndicePestana Indice);
     void CambiarEstadoSIIManual(bool Aceptar);
     void EnviarRecibirSII();
     void Reenviar(bool Boletas);

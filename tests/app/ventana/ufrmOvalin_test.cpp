@@ -9,12 +9,14 @@
 #include "admin/uDmAdminTalonarios.h"
 #include "admin/udmOvln.h"
 #include "admin/ventanas/ufrmSelectDestinosEnvio.h"
+#include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Params.h"
 #include "platform/rtl/RegistryStore.h"
 
 #include <QApplication>
@@ -22,9 +24,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -206,12 +210,16 @@ TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
     EXPECT_TRUE(Textos().isEmpty()) << Textos().join(u'|').toStdString();
 
     // The grid shows the columns of its tab with their captions.
-    const QAbstractItemModel* m = f.Pestanas[P::tbPendSII].Grilla->model();
+    const QAbstractItemModel* m = f.Pestanas[P::tbPendSII].Modelo;
     QStringList titulos;
     for (int c = 0; c < m->columnCount(); ++c)
         titulos << m->headerData(c, Qt::Horizontal).toString();
     EXPECT_TRUE(titulos.contains(QStringLiteral("Nro. envío (SII)"))) << titulos.join(u'|').toStdString();
     EXPECT_TRUE(titulos.contains(QStringLiteral("Receptor electrónico")));
+    // Grouped by state, the rows counted in the footer under the folio.
+    EXPECT_EQ(f.Pestanas[P::tbPendSII].Grilla->TextoPie(titulos.indexOf(QStringLiteral("Folio"))), QStringLiteral("2"));
+    EXPECT_FALSE(f.Pestanas[P::tbPendSII].Grilla->isColumnHidden(titulos.indexOf(QStringLiteral("Folio"))));
+    EXPECT_TRUE(f.Pestanas[P::tbPendSII].Grilla->isColumnHidden(titulos.indexOf(QStringLiteral("Estado"))));
 
     f.actEnvRecSII->trigger();
     EXPECT_TRUE(Textos().isEmpty()) << Textos().join(u'|').toStdString();
@@ -286,6 +294,48 @@ TEST_F(VentanaOvalinTest, AcceptingAPendingRowByHandDoesNothingNotEvenAsk)
                   .ToString()
                   .trimmed(),
               QStringLiteral("P"));
+}
+
+TEST_F(VentanaOvalinTest, AutomationModeClosesWhenSwitchedOffAndWaitsMinimisedWhenOn)
+{
+    struct Linea {
+        Linea() { SetCommandLine({"ovalin", "XXX", "XXX", "JUAN", "EMP01", "3054", "automatizar"}); }
+        ~Linea() { SetCommandLine({"ovalin"}); }
+    } linea;
+    {  // Switched off in the settings: the window closes as soon as it is shown.
+        TfrmOvalin& f = Ventana();
+        EXPECT_TRUE(f.EsModoAutomatizacion());
+        EXPECT_FALSE(f.PuedoEjecutarAutomatizacionOnLine());
+        f.Mostrar();
+        QApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+    }
+    // Switched on: minimised, the window hides and the timer waits with the interval of the settings.
+    TfrmOvalin& f = Ventana();
+    f.LeerAjustes = [] { return TAjustesAutomatizacion{true, QStringLiteral("00:00:30"), true, false, false, false}; };
+    EXPECT_TRUE(f.PuedoEjecutarAutomatizacionOnLine());
+    f.ConfigurarAutomatizacion();
+    EXPECT_TRUE(f.gbxPie->isVisibleTo(&f));
+    f.showMinimized();
+    QApplication::processEvents();
+    auto* timer = f.findChild<QTimer*>(QStringLiteral("TimerAutomatizacion"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive()) << Textos().join(u'|').toStdString();
+    EXPECT_EQ(timer->interval(), 30000);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    // One tick: only the state query of the documents sent.
+    f.Automatizacion().Ciclo();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(f.Automatizacion().Log_Automatizacion().isEmpty())
+        << f.Automatizacion().Log_Automatizacion().join(u'|').toStdString();
+    EXPECT_EQ(f.dmOvln().mdstCompPendSII.RecordCount(), 1);
+    // The menu item brings the window back and stops the timer.
+    f.itmAbrir->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(f.isVisible());
 }
 
 TEST_F(VentanaOvalinTest, ChooserAnswersItsOptionAndKeepsTheEditedDestination)
