@@ -227,7 +227,12 @@ TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
         << (Resultados.isEmpty() ? std::string() : Resultados.last().join(u'|').toStdString());
     ASSERT_FALSE(Resultados.isEmpty());
     EXPECT_FALSE(Resultados.last().isEmpty());
-    ventanasprueba::Capturar(f, QStringLiteral("ovalin-pendientes-sii.png"));
+    // The five tabs as a user sees them (OVLN_CAPTURAS).
+    f.resize(1280, 720);
+    for (int i = 0; i < f.pcFacturaElect->count(); ++i) {
+        f.pcFacturaElect->setCurrentIndex(i);
+        ventanasprueba::Capturar(f, QStringLiteral("ovalin-%1.png").arg(f.pcFacturaElect->widget(i)->objectName()));
+    }
 }
 
 TEST_F(VentanaOvalinTest, BoxesFiltersAndDatesActOnTheirOwnTab)
