@@ -24,6 +24,7 @@
 #include "gui/uAdministraVentanas.h"
 #include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
+#include "platform/dataset/Fields.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Params.h"
 
@@ -360,7 +361,7 @@ void TfrmOvalin::CrearPestanas()
     const char* grillas[] = {"grdPendSII", "grdCompPendCLI", "grdImp", "grdCompAceptados", "grdCompBoletas"};
     using C = QList<QPair<QString, QString>>;
     const C comunes = {{"DOCUMENTO", "Documento"}, {"TALONARIO", "Talonario"}, {"N_COMP", "Folio"}};
-    Pestanas[tbPendSII].Columnas = C{{"SELECCIONADO", ""}, {"ESTADO", "Estado"}} + comunes +
+    Pestanas[tbPendSII].Columnas = C{{"SELECCIONADO", " "}, {"ESTADO", "Estado"}} + comunes +
                                    C{{"FECHA_EMIS", "Fecha Emisión"},
                                      {"HORA_COMP", "Hora emisión"},
                                      {"COD_CLIENT", "Cliente"},
@@ -373,7 +374,7 @@ void TfrmOvalin::CrearPestanas()
                                      {"MO_RECHAZO", "Motivo de rechazo (SII)"},
                                      {"PDF", "PDF"}};
     Pestanas[tbPendCli].Columnas =
-        C{{"SELECCIONADO", ""}, {"ESTADO", "Estado"}, {"REENVIAR", "Reenviar"}, {"LOADXML", "Cargar XML"}} + comunes +
+        C{{"SELECCIONADO", " "}, {"ESTADO", "Estado"}, {"REENVIAR", "Reenviar"}, {"LOADXML", "Cargar XML"}} + comunes +
         C{{"RECHAZ_CLI", "Motivo rechazo"},
           {"FECHA_EMIS", "Fecha emisión"},
           {"FE_ENV_SII", "Fecha recepción SII"},
@@ -394,7 +395,7 @@ void TfrmOvalin::CrearPestanas()
           {"N_ENV_SII", "Nro. envío (SII)"},
           {"XML", "XML"},
           {"PDF", "PDF"}};
-    Pestanas[tbPendImp].Columnas = C{{"SELECCIONADO", ""}} + comunes +
+    Pestanas[tbPendImp].Columnas = C{{"SELECCIONADO", " "}} + comunes +
                                    C{{"FECHA_EMIS", "Fecha emisión"},
                                      {"COD_CLIENT", "Cliente"},
                                      {"RAZON_SOCI", "Razón social"},
@@ -405,7 +406,7 @@ void TfrmOvalin::CrearPestanas()
                                      {"N_ENV_SII", "Nro. envío (SII)"},
                                      {"XML", "XML"},
                                      {"PDF", "PDF"}};
-    Pestanas[tbAceptCli].Columnas = C{{"SELECCIONADO", ""}} + comunes +
+    Pestanas[tbAceptCli].Columnas = C{{"SELECCIONADO", " "}} + comunes +
                                     C{{"ESTADO", "Estado"},
                                       {"GLOSA", "Glosa"},
                                       {"FECHA_EMIS", "Fecha emisión"},
@@ -427,7 +428,7 @@ void TfrmOvalin::CrearPestanas()
                                       {"RECINTO_RECIBOLEY", "Recinto"},
                                       {"XML", "XML"},
                                       {"PDF", "PDF"}};
-    Pestanas[tbBoletas].Columnas = C{{"SELECCIONADO", ""}} + comunes +
+    Pestanas[tbBoletas].Columnas = C{{"SELECCIONADO", " "}} + comunes +
                                    C{{"ESTADO", "Estado"},
                                      {"COD_VENDED", "Vendedor"},
                                      {"FECHA_EMIS", "Fecha emisión"},
@@ -870,21 +871,31 @@ void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
         if (EsBoton(campo) && d->FindField(campo))
             P.Grilla->SetColumnaBoton(d->FindField(campo)->FieldName(), QString());
     P.Grilla->SetColumnaMarca(d->FieldByName(QStringLiteral("Seleccionado"))->FieldName());
-    // "Receptor electrónico": "Si" for a true value, "No" otherwise.
+    // "Receptor electrónico": "Si" for a true value, "No" otherwise; a text the server gives as a memo (the
+    // document's type and description joined, on PostgreSQL) shows its text.
     P.Grilla->SetDibujoCelda(
         [](TDBGridJw* g, QPainter& pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) {
             const TField* f = g->Modelo()->FieldOfColumn(indice.column());
-            if (!f || f->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) != 0)
+            if (!f)
+                return false;
+            const bool receptor = f->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) == 0;
+            const bool memo = dynamic_cast<const TMemoField*>(f) != nullptr;
+            if (!receptor && !memo)
                 return false;
             const QVariant v = indice.data(Qt::EditRole);
             if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty())
                 return false;
-            const bool si = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1");
+            QString texto;
+            if (receptor)
+                texto = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1")
+                            ? QStringLiteral("Si")
+                            : QStringLiteral("No");
+            else
+                texto = v.toString().trimmed();
             const bool elegida = opcion.state & QStyle::State_Selected;
             pintor.fillRect(opcion.rect, elegida ? opcion.palette.highlight() : opcion.palette.base());
             pintor.setPen(elegida ? opcion.palette.highlightedText().color() : opcion.palette.text().color());
-            pintor.drawText(opcion.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                            si ? QStringLiteral("Si") : QStringLiteral("No"));
+            pintor.drawText(opcion.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, texto);
             return true;
         });
     if (Indice == tbPendSII) {
