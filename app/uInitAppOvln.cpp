@@ -15,6 +15,11 @@ void TInitAppOvln::CrearFormPrincipal()
 void TInitAppOvln::EjecutarAplicacion()
 {
     TfrmOvalin* principal = frmOvalin();
+    // The unattended single send ran while the window was created: no window, no loop, its outcome is the exit code.
+    if (principal && principal->EjecutarEnvioDTEOnLine()) {
+        Aplicacion().Terminate(principal->CodigoSalidaEnvioUnico());
+        return;
+    }
     if (principal && Aplicacion().ShowMainForm && !principal->isVisible() && !principal->Mostrar()) {
         Aplicacion().Terminate(1);
         return;

@@ -1,23 +1,61 @@
 #include "app/ufrmOvalin.h"
-#include "forms/uFabricaVentanas.h"
 
+#include "admin/uDmAdminTalonarios.h"
+#include "admin/udmOvln.h"
+#include "admin/ventanas/uAdminFoliosReglas.h"
+#include "admin/ventanas/uPopUpAviso.h"
+#include "admin/ventanas/uTrayIconJw.h"
+#include "admin/ventanas/ufrmAdminTalonarios.h"
+#include "admin/ventanas/ufrmCertificados.h"
+#include "admin/ventanas/ufrmConfiguracion.h"
+#include "admin/ventanas/ufrmSelectDestinosEnvio.h"
+#include "app/uOvalinReglas.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "dte/authority/uConfigConnectWS.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "dte/signature/uCertificadoActivo.h"
 #include "environment/uInicializacion.h"
+#include "forms/uFabricaVentanas.h"
+#include "forms/uFrmLogResultados.h"
 #include "foundation/uLogueoJW.h"
-#include "gui/UInitApplication.h"
+#include "foundation/uQxWriteToLog.h"
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAdministraVentanas.h"
 #include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
+#include "platform/dataset/Fields.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Params.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
-
-#include <memory>
 
 QString ProcesoSecundarioDeMenu(const QString& IdMenu)
 {
@@ -41,19 +79,109 @@ bool ResumenDiarioEnVigencia(const QString& EtapaBoleta, const QString& HoyAAAAM
     return !(EtapaBoleta == QLatin1String("P") && HoyAAAAMMDD < QLatin1String("20210101"));
 }
 
-TfrmOvalin::TfrmOvalin(QWidget* parent) : TfrmAncestroProcesoERP(parent)
-{
-    setWindowTitle(Aplicacion().Title());
-    resize(800, 520);
-    auto central = new QWidget(this);
-    auto layout = new QVBoxLayout(central);
-    FlblTitulo = new QLabel(Aplicacion().Title(), central);
-    FlblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    FlblTitulo->setAlignment(Qt::AlignCenter);
-    layout->addWidget(FlblTitulo);
-    setCentralWidget(central);
+namespace {
 
-    // The localisation and the stored position (the application's handlers are the main form's steps).
+QStringList Argumentos()
+{
+    QStringList a;
+    for (int i = 1; i <= ParamCount(); ++i)
+        a << ParamStr(i);
+    return a;
+}
+
+// The cells that act as buttons and the caption that makes them act.
+bool EsBoton(const QString& Campo)
+{
+    static const QStringList botones = {"XML", "PDF", "XML_RES_SI", "RESULTADO_WS", "REENVIAR", "LOADXML"};
+    return botones.contains(Campo);
+}
+
+}  // namespace
+
+// --- Automation binding -----------------------------------------------------------------------------------------
+
+class TfrmOvalin::TTemporizador : public ITemporizadorAutomatizacion {
+public:
+    explicit TTemporizador(QTimer& t) : FTimer(t) {}
+    void Iniciar(int ms) override
+    {
+        if (ms > 0)
+            FTimer.start(ms);
+    }
+    void Detener() override { FTimer.stop(); }
+
+private:
+    QTimer& FTimer;
+};
+
+class TfrmOvalin::TVista : public IVistaAutomatizacion {
+public:
+    explicit TVista(TfrmOvalin& f) : F(f) {}
+    void ActivarIcono(bool a) override { F.FTray->SetActive(a); }
+    void SetHintIcono(const QString& h) override { F.FTray->SetHint(h); }
+    void HabilitarAbrir(bool h) override { F.itmAbrir->setEnabled(h); }
+    void OcultarAplicacion() override { F.hide(); }
+    void CerrarAvisos() override { F.FPopUp->close(); }
+    void MostrarAviso(const TAvisoAutomatizacion& a) override
+    {
+        F.FPopUp->Title = a.Titulo;
+        F.FPopUp->From = a.De;
+        F.FPopUp->Text = a.Texto;
+        F.FPopUp->TimeOut = a.TimeOut;
+        F.FPopUp->Mostrar();
+    }
+    void RestaurarAplicacion() override
+    {
+        if (F.RestaurarAplicacion)
+            F.RestaurarAplicacion();
+        else
+            F.showMaximized();
+        if (F.FAutomatizacion->Esperando())
+            F.FAutomatizacion->Detener();
+    }
+    void VolverAVentana() override
+    {
+        F.CerrarTablas();
+        F.CargarPestana(F.PestanaActiva());
+        if (!F.RestaurarAplicacion)
+            F.showMaximized();
+        F.raise();
+        F.activateWindow();
+        F.VigenciaValidada = false;
+        F.ValidarVigenciaCertificado();
+    }
+    void MostrarResultados(const QStringList& l) override { F.MostrarResultados(l); }
+    void ProcesarMensajes() override { QApplication::processEvents(); }
+
+private:
+    TfrmOvalin& F;
+};
+
+// --- The window -------------------------------------------------------------------------------------------------
+
+TfrmOvalin::TfrmOvalin(QWidget* parent, db::Connection* Conexion)
+    : TfrmAncestroImpresionERP(parent), FConexion(Conexion)
+{
+    setWindowTitle(QStringLiteral("Administración de documentos electrónicos de ventas"));
+    resize(1100, 680);
+    CrearAcciones();
+    CrearPestanas();
+
+    auto timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("TimerAutomatizacion"));
+    FTemporizador = std::make_unique<TTemporizador>(*timer);
+    FTray = new TTrayIconJw(this);
+    FTray->SetHint(HintAutomatizacion);
+    FMenuTray = new QMenu(this);
+    FMenuTray->setObjectName(QStringLiteral("pmnuAutomatiz"));
+    itmAbrir = FMenuTray->addAction(QStringLiteral("Abrir \"Administración DTE\""));
+    FTray->SetPopupMenu(FMenuTray);
+    FPopUp = new TPopUpAviso(nullptr);
+    FVista = std::make_unique<TVista>(*this);
+    connect(timer, &QTimer::timeout, this, [this] { Ejecutar([this] { FAutomatizacion->Ciclo(); }); });
+    FTray->OnDblClick = [this] { FAutomatizacion->DobleClick(); };
+    connect(itmAbrir, &QAction::triggered, this, [this] { FAutomatizacion->Abrir(); });
+
     Internacionalizar(this, HayInicializacion() ? Inicializacion().Legislacion() : LChile);
     FVentanas = new TAdministraVentanas;
     FVentanas->SetSender(this);
@@ -61,16 +189,514 @@ TfrmOvalin::TfrmOvalin(QWidget* parent) : TfrmAncestroProcesoERP(parent)
     FVentanas->SetSectionId(QStringLiteral("Principal"));
 }
 
-TfrmOvalin::~TfrmOvalin() { delete FVentanas; }
+TfrmOvalin::~TfrmOvalin()
+{
+    delete FPopUp;
+    delete FVentanas;
+    for (TPestanaOvalin& p : Pestanas)
+        if (p.Modelo)
+            p.Modelo->SetDataSource(nullptr);
+}
+
+void TfrmOvalin::CrearAcciones()
+{
+    const auto accion = [this](QAction*& a, const char* nombre, const char* texto, auto slot) {
+        a = new QAction(QString::fromUtf8(texto), this);
+        a->setObjectName(QString::fromLatin1(nombre));
+        connect(a, &QAction::triggered, this, [this, slot] { Ejecutar([this, slot] { slot(); }); });
+        RegistrarAccion(a);
+    };
+    accion(actActualizarCompPendSII, "actActualizarCompPendSII", "Actualizar", [this] { Consultar(tbPendSII); });
+    accion(actEnvRecSII, "actEnvRecSII", "Enviar y recibir información del SII", [this] { EnviarRecibirSII(); });
+    accion(actActualizarCompPendCLI, "actActualizarCompPendCLI", "Obtener documentos",
+           [this] { Consultar(tbPendCli); });
+    accion(actEnviarCli, "actEnviarCli", "Enviar a ", [this] {
+        MostrarAvisoEspera(true, QStringLiteral("Enviando/Recibiendo mail..."),
+                           QStringLiteral("ControlDeProgreso.avi"));
+        struct Ocultar {
+            TfrmOvalin* f;
+            ~Ocultar() { f->OcultarAvisoEspera(); }
+        } ocultar{this};
+        ListaResultados().clear();
+        FDm->Enviar_Recibir_CLI(ConfigOvln().RecepAutMails, true);
+        Marcar(false);
+        MostrarResultados(ListaResultados());
+    });
+    accion(actCambiarEstadoCLI, "actCambiarEstadoCLI", "Cambiar estado", [this] {
+        TCursorEspera espera(*this);
+        FDm->CambiarEstadosCli(cbCambiarEstado->currentText());
+    });
+    accion(actActualizarCompPendImp, "actActualizarCompPendImp", "Obtener documentos",
+           [this] { Consultar(tbPendImp); });
+    accion(actImprimirComp, "actImprimirComp", "Imprimir", [this] {
+        TCursorEspera espera(*this);
+        ListaResultados().clear();
+        FDm->ImprimirDocumentos(true);
+        Marcar(false);
+        MostrarResultados(ListaResultados());
+    });
+    accion(actActualizarCompAcept, "actActualizarCompAcept", "Obtener documentos", [this] { Consultar(tbAceptCli); });
+    accion(actEnviarAceptados, "actEnviarAceptados", "Enviar a ", [this] { Reenviar(false); });
+    accion(actReciboLey19983, "actReciboLey19983", "Recepción manual del Recibo Ley 19.983",
+           [this] { ReciboLey19983(); });
+    accion(actActualizarCompBoletas, "actActualizarCompBoletas", "Obtener documentos",
+           [this] { Consultar(tbBoletas); });
+    accion(actEnviarBoletas, "actEnviarBoletas", "Enviar a", [this] { Reenviar(true); });
+    accion(actSIIAceptar, "actSIIAceptar", "Aceptar", [this] { CambiarEstadoSIIManual(true); });
+    accion(actSIIRechazar, "actSIIRechazar", "Rechazar", [this] { CambiarEstadoSIIManual(false); });
+    accion(actSelectAll, "actSelectAll", "Marcar todos", [this] { Marcar(true); });
+    accion(actUnSelectAll, "actUnSelectAll", "Desmarcar todos", [this] { Marcar(false); });
+    accion(actLimpiarFiltro, "actLimpiarFiltro", "Reestablecer filtros", [this] { LimpiarFiltros(PestanaActiva()); });
+    accion(actAdmFolios, "actAdmFolios", "Admin. folios", [this] {
+        db::Connection& con = FConexion ? *FConexion : Inicializacion().dbConnection();
+        std::unique_ptr<TfrmAdminTalonarios> v(
+            TfrmAncestroInicialERP::Crear<TfrmAdminTalonarios>(this, &con, LeerConfigAdminFolios(con, true)));
+        v->showModal();
+        FDm->ConsultarTalonarios();
+        CerrarTablas();
+        CargarPestana(PestanaActiva());
+    });
+    accion(actABMCertificados, "actABMCertificados", "Admin. certificados", [this] {
+        std::unique_ptr<TfrmCertificados> v(TfrmAncestroInicialERP::Crear<TfrmCertificados>(this));
+        v->showModal();
+    });
+    accion(actConfiguracion, "actConfiguracion", "Configuración", [this] {
+        std::unique_ptr<TfrmConfiguracion> v(TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(this));
+        if (v->showModal() == 1) {
+            ResetConfigOvln();
+            ConfigurarPantalla();
+        }
+    });
+    accion(actLibrosElectVta, "actLibrosElectVta", "Inf. electrónica ventas", [this] {
+        AbrirPorFabrica(int(TVentanaProceso::LibroVentas), false,
+                        EsMenu(QStringLiteral("2558")) || EsMenu(QStringLiteral("2559")) ||
+                            EsMenu(QStringLiteral("2560")));
+    });
+    accion(actLibrosElectDes, "actLibrosElectDes", "Libro guías despacho",
+           [this] { AbrirPorFabrica(int(TVentanaProceso::LibroDespacho), false, false); });
+    accion(actLibroBoletas, "actLibroBoletas", "Libro de boletas",
+           [this] { AbrirPorFabrica(int(TVentanaProceso::LibroBoletas), false, false); });
+    accion(actReporteConsumoFolios, "actReporteConsumoFolios", "Reporte consumo de folios", [this] {
+        AbrirPorFabrica(int(TVentanaProceso::ReporteConsumoFolios), EsMenu(QStringLiteral("3161")), false);
+    });
+    accion(actRegComprasVentas, "actRegComprasVentas", "Registro de Ventas", [this] {
+        AbrirPorFabrica(int(TVentanaProceso::RegistroComprasVentas), EsMenu(QStringLiteral("3162")), false);
+    });
+    accion(actResumenVentasDiarias, "actResumenVentasDiarias", "Resumen de Ventas Diarias", [this] {
+        if (!ResumenDiarioEnVigencia(FDm->ParametrosVentas().EtapaBoleta(),
+                                     FormatDateTime(QStringLiteral("yyyymmdd"), Date()))) {
+            MostrarMensaje({MensajeResumenSinVigencia, Aplicacion().Title(), 0, 0, false, nullptr});
+            return;
+        }
+        AbrirPorFabrica(int(TVentanaProceso::ResumenVentasDiarias), EsMenu(QStringLiteral("9949")), false);
+    });
+    // The window's actions on its own tool bar.
+    auto barra = new QToolBar(QStringLiteral("Acciones"), this);
+    barra->setObjectName(QStringLiteral("dockCtrolCompPendCLI"));
+    barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction* a : {actSelectAll, actUnSelectAll, actLimpiarFiltro, actABMCertificados, actAdmFolios,
+                       actConfiguracion, actLibrosElectVta, actLibrosElectDes, actLibroBoletas, actReporteConsumoFolios,
+                       actRegComprasVentas, actResumenVentasDiarias})
+        barra->addAction(a);
+    addToolBar(Qt::TopToolBarArea, barra);
+}
+
+QWidget* TfrmOvalin::CrearFiltros(TPestanaOvalin& P, bool Boletas)
+{
+    auto panel = new QWidget(P.Hoja);
+    auto fila = new QHBoxLayout(panel);
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto busquedas = new QWidget(panel);
+    auto lb = new QVBoxLayout(busquedas);
+    lb->setContentsMargins(0, 0, 0, 0);
+    const auto combo = [&](QComboBox*& c, const char* etiqueta) {
+        auto linea = new QHBoxLayout;
+        auto l = new QLabel(QString::fromUtf8(etiqueta), busquedas);
+        l->setMinimumWidth(70);
+        linea->addWidget(l);
+        c = new QComboBox(busquedas);
+        c->setMinimumWidth(220);
+        linea->addWidget(c, 1);
+        lb->addLayout(linea);
+    };
+    combo(P.Cliente, "Cliente:");
+    combo(P.Vendedor, "Vendedor:");
+    combo(P.Talonario, "Talonario:");
+    fila->addWidget(busquedas);
+    auto documento = new QGroupBox(QStringLiteral(" Documento "), panel);
+    auto ld = new QVBoxLayout(documento);
+    P.Tipo = new QComboBox(documento);
+    ld->addWidget(P.Tipo);
+    const auto numero = [&](QLineEdit*& e, const char* etiqueta) {
+        auto linea = new QHBoxLayout;
+        linea->addWidget(new QLabel(QString::fromUtf8(etiqueta), documento));
+        e = new QLineEdit(documento);
+        e->setInputMask(QStringLiteral("x0000-00000000; "));
+        linea->addWidget(e);
+        ld->addLayout(linea);
+    };
+    numero(P.NumeroDesde, "Desde:");
+    numero(P.NumeroHasta, "Hasta:");
+    fila->addWidget(documento);
+    auto fechas = new QGroupBox(QStringLiteral(" Fecha de emisión "), panel);
+    auto lf = new QVBoxLayout(fechas);
+    for (QDateEdit** e : {&P.FechaDesde, &P.FechaHasta}) {
+        *e = new QDateEdit(QDate::currentDate(), fechas);
+        (*e)->setCalendarPopup(true);
+        (*e)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        lf->addWidget(*e);
+    }
+    fila->addWidget(fechas);
+    Q_UNUSED(Boletas);
+    return panel;
+}
+
+void TfrmOvalin::CrearPestanas()
+{
+    pcFacturaElect = new QTabWidget(this);
+    pcFacturaElect->setObjectName(QStringLiteral("pcFacturaElect"));
+    const char* nombres[] = {"tbPendSII", "tbPendCli", "tbPendImp", "tbAceptCli", "tbBoletas"};
+    const char* titulos[] = {"Pendientes de aprobar por el SII", "Pendientes de aceptar por los clientes",
+                             "Pendientes de imprimir", "Aceptados", "Boletas"};
+    const char* grillas[] = {"grdPendSII", "grdCompPendCLI", "grdImp", "grdCompAceptados", "grdCompBoletas"};
+    using C = QList<QPair<QString, QString>>;
+    const C comunes = {{"DOCUMENTO", "Documento"}, {"TALONARIO", "Talonario"}, {"N_COMP", "Folio"}};
+    Pestanas[tbPendSII].Columnas = C{{"SELECCIONADO", " "}, {"ESTADO", "Estado"}} + comunes +
+                                   C{{"FECHA_EMIS", "Fecha Emisión"},
+                                     {"HORA_COMP", "Hora emisión"},
+                                     {"COD_CLIENT", "Cliente"},
+                                     {"RAZON_SOCI", "Razón social"},
+                                     {"IMPORTE", "Importe"},
+                                     {"RECIBE_DE", "Receptor electrónico"},
+                                     {"DESTINO", "Destino"},
+                                     {"N_ENV_SII", "Nro. envío (SII)"},
+                                     {"XML_RES_SI", "XML respuesta (SII)"},
+                                     {"MO_RECHAZO", "Motivo de rechazo (SII)"},
+                                     {"PDF", "PDF"}};
+    Pestanas[tbPendCli].Columnas =
+        C{{"SELECCIONADO", " "}, {"ESTADO", "Estado"}, {"REENVIAR", "Reenviar"}, {"LOADXML", "Cargar XML"}} + comunes +
+        C{{"RECHAZ_CLI", "Motivo rechazo"},
+          {"FECHA_EMIS", "Fecha emisión"},
+          {"FE_ENV_SII", "Fecha recepción SII"},
+          {"COD_CLIENT", "Cliente"},
+          {"RAZON_SOCI", "Razón social"},
+          {"IMPORTE", "Importe"},
+          {"RESULTADO_WS", "RESULTADO_WS"},
+          {"RECIBE_DE", "Receptor electrónico"},
+          {"DESTINO", "Destino"},
+          {"COD_VENDED", "Vendedor"},
+          {"CANT_IMP", "Cant. impresiones"},
+          {"CANT_MAIL", "Cant. correo"},
+          {"ULT_IMP", "Última impresión"},
+          {"ULT_MAIL", "Último correo"},
+          {"FE_ENV_CLI", "Fecha envío"},
+          {"FE_LEI_CLI", "Fecha leído"},
+          {"FE_RES_CLI", "Fecha respuesta"},
+          {"N_ENV_SII", "Nro. envío (SII)"},
+          {"XML", "XML"},
+          {"PDF", "PDF"}};
+    Pestanas[tbPendImp].Columnas = C{{"SELECCIONADO", " "}} + comunes +
+                                   C{{"FECHA_EMIS", "Fecha emisión"},
+                                     {"COD_CLIENT", "Cliente"},
+                                     {"RAZON_SOCI", "Razón social"},
+                                     {"IMPORTE", "Importe"},
+                                     {"RECIBE_DE", "Receptor electrónico"},
+                                     {"DESTINO", "Destino"},
+                                     {"COD_VENDED", "Vendedor"},
+                                     {"N_ENV_SII", "Nro. envío (SII)"},
+                                     {"XML", "XML"},
+                                     {"PDF", "PDF"}};
+    Pestanas[tbAceptCli].Columnas = C{{"SELECCIONADO", " "}} + comunes +
+                                    C{{"ESTADO", "Estado"},
+                                      {"GLOSA", "Glosa"},
+                                      {"FECHA_EMIS", "Fecha emisión"},
+                                      {"COD_CLIENT", "Cliente"},
+                                      {"RAZON_SOCI", "Razón social"},
+                                      {"IMPORTE", "Importe"},
+                                      {"RECIBE_DE", "Receptor electrónico"},
+                                      {"DESTINO", "Destino"},
+                                      {"COD_VENDED", "Vendedor"},
+                                      {"CANT_IMP", "Cant. impresiones"},
+                                      {"CANT_MAIL", "Cant. correo"},
+                                      {"ULT_IMP", "Última impresión"},
+                                      {"ULT_MAIL", "Último correo"},
+                                      {"FE_ENV_CLI", "Fecha envío"},
+                                      {"FE_LEI_CLI", "Fecha leído"},
+                                      {"FE_RES_CLI", "Fecha respuesta"},
+                                      {"N_ENV_SII", "Nro. envío (SII)"},
+                                      {"FECHA_RECIBOLEY", "Recibo Ley 19.983"},
+                                      {"RECINTO_RECIBOLEY", "Recinto"},
+                                      {"XML", "XML"},
+                                      {"PDF", "PDF"}};
+    Pestanas[tbBoletas].Columnas = C{{"SELECCIONADO", " "}} + comunes +
+                                   C{{"ESTADO", "Estado"},
+                                     {"COD_VENDED", "Vendedor"},
+                                     {"FECHA_EMIS", "Fecha emisión"},
+                                     {"COD_CLIENT", "Cliente"},
+                                     {"RAZON_SOCI", "Razón social"},
+                                     {"IMPORTE", "Importe"},
+                                     {"FE_ENV_SII", "Fecha envío SII"},
+                                     {"N_ENV_SII", "Nro. envío SII"},
+                                     {"RECIBE_DE", "Receptor electrónico"},
+                                     {"DESTINO", "Forma de envío"},
+                                     {"CANT_IMP", "Cant. impresiones"},
+                                     {"ULT_IMP", "Última impresión"},
+                                     {"CANT_MAIL", "Cant. correo"},
+                                     {"ULT_MAIL", "Último correo"},
+                                     {"XML", "XML"},
+                                     {"PDF", "PDF"}};
+    QAction* actualizar[] = {actActualizarCompPendSII, actActualizarCompPendCLI, actActualizarCompPendImp,
+                             actActualizarCompAcept, actActualizarCompBoletas};
+
+    for (int i = 0; i < 5; ++i) {
+        TPestanaOvalin& p = Pestanas[i];
+        p.Hoja = new QWidget(pcFacturaElect);
+        p.Hoja->setObjectName(QString::fromLatin1(nombres[i]));
+        auto layout = new QVBoxLayout(p.Hoja);
+        auto arriba = new QHBoxLayout;
+        if (i == tbPendSII) {
+            auto grupo = new QGroupBox(QStringLiteral(" Visualizar documentos "), p.Hoja);
+            auto lg = new QHBoxLayout(grupo);
+            for (const char* t : {"Pendientes", "Enviados", "Rechazados"}) {
+                auto c = new QCheckBox(QString::fromLatin1(t), grupo);
+                c->setChecked(true);
+                lg->addWidget(c);
+                p.Estados << c;
+            }
+            arriba->addWidget(grupo);
+        } else {
+            arriba->addWidget(CrearFiltros(p, i == tbBoletas));
+            if (i == tbPendCli) {
+                auto grupo = new QGroupBox(QStringLiteral(" Visualizar "), p.Hoja);
+                auto lg = new QVBoxLayout(grupo);
+                for (const char* t : {"Pendientes", "Enviados", "Rechazados", "Leídos"}) {
+                    auto c = new QCheckBox(QString::fromUtf8(t), grupo);
+                    c->setChecked(true);
+                    lg->addWidget(c);
+                    p.Estados << c;
+                }
+                arriba->addWidget(grupo);
+            }
+        }
+        for (QCheckBox* c : p.Estados)
+            connect(c, &QCheckBox::toggled, this, [this] { ActualizarAcciones(); });
+        p.actActualizar = actualizar[i];
+        auto boton = new QPushButton(p.Hoja);
+        boton->setObjectName(QStringLiteral("btn") + p.actActualizar->objectName().mid(3));
+        boton->setText(p.actActualizar->text());
+        connect(boton, &QPushButton::clicked, p.actActualizar, &QAction::trigger);
+        connect(p.actActualizar, &QAction::changed, boton,
+                [boton, a = p.actActualizar] { boton->setEnabled(a->isEnabled()); });
+        arriba->addWidget(boton, 0, Qt::AlignBottom);
+        arriba->addStretch();
+        layout->addLayout(arriba);
+
+        p.Grilla = new TDBGridJw(p.Hoja);
+        p.Grilla->setObjectName(QString::fromLatin1(grillas[i]));
+        p.Grilla->SetReadOnly(true);
+        p.Grilla->CanInsert = false;
+        p.Grilla->CanDelete = false;
+        p.Modelo = p.Grilla->Modelo();
+        p.Grilla->setSelectionBehavior(QAbstractItemView::SelectRows);
+        p.Grilla->setSelectionMode(QAbstractItemView::SingleSelection);
+        p.Grilla->verticalHeader()->setDefaultSectionSize(22);
+        layout->addWidget(p.Grilla, 1);
+        const auto indice = TIndicePestana(i);
+        p.Grilla->OnClickBoton = [this, indice](const TRegistroGrilla&, const QString& campo) {
+            Ejecutar([this, indice, campo] { BotonPulsado(indice, campo); });
+        };
+
+        auto abajo = new QHBoxLayout;
+        abajo->addStretch();
+        const auto botonDe = [&](QAction* a) {
+            auto b = new QPushButton(a->text(), p.Hoja);
+            b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+            connect(b, &QPushButton::clicked, a, &QAction::trigger);
+            connect(a, &QAction::changed, b, [b, a] {
+                b->setEnabled(a->isEnabled());
+                b->setText(a->text());
+            });
+            abajo->addWidget(b);
+            return b;
+        };
+        if (i == tbPendSII)
+            botonDe(actEnvRecSII);
+        else if (i == tbPendCli) {
+            botonDe(actEnviarCli)->setVisible(false);
+            abajo->addWidget(new QLabel(QStringLiteral("Cambiar estado a:"), p.Hoja));
+            cbCambiarEstado = new QComboBox(p.Hoja);
+            cbCambiarEstado->setObjectName(QStringLiteral("cbCambiarEstado"));
+            abajo->addWidget(cbCambiarEstado);
+            botonDe(actCambiarEstadoCLI);
+        } else if (i == tbPendImp)
+            botonDe(actImprimirComp);
+        else if (i == tbAceptCli) {
+            botonDe(actEnviarAceptados);
+            botonDe(actReciboLey19983)->setVisible(false);
+        } else
+            botonDe(actEnviarBoletas);
+        layout->addLayout(abajo);
+        pcFacturaElect->addTab(p.Hoja, QString::fromUtf8(titulos[i]));
+    }
+    // The tax-authority grid's menu.
+    auto menu = new QMenu(Pestanas[tbPendSII].Grilla);
+    menu->setObjectName(QStringLiteral("mnuPendSII"));
+    menu->addAction(actSIIAceptar);
+    menu->addAction(actSIIRechazar);
+    Pestanas[tbPendSII].Grilla->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Pestanas[tbPendSII].Grilla, &QWidget::customContextMenuRequested, this,
+            [menu, g = Pestanas[tbPendSII].Grilla](const QPoint& p) { menu->popup(g->viewport()->mapToGlobal(p)); });
+
+    auto central = new QWidget(this);
+    auto lc = new QVBoxLayout(central);
+    lc->addWidget(pcFacturaElect, 1);
+    gbxPie = new QGroupBox(central);
+    gbxPie->setObjectName(QStringLiteral("gbxPie"));
+    auto lp = new QHBoxLayout(gbxPie);
+    FlblPie = new QLabel(
+        QStringLiteral("Para comenzar con la comunicación automática con el SII, minimice esta pantalla."), gbxPie);
+    lp->addWidget(FlblPie);
+    gbxPie->setVisible(false);
+    lc->addWidget(gbxPie);
+    setCentralWidget(central);
+    connect(pcFacturaElect, &QTabWidget::currentChanged, this, [this](int) {
+        Ejecutar([this] {
+            const TIndicePestana i = PestanaActiva();
+            if (FDm && !Pestanas[i].Fuente->DataSet()->Active())
+                Pestanas[i].actActualizar->trigger();
+            SetComponenteAImpremir(Pestanas[i].Grilla);
+            SetSubTitulosReporte(pcFacturaElect->tabText(i));
+            ActualizarAcciones();
+        });
+    });
+}
 
 void TfrmOvalin::FormCreate()
 {
-    TfrmAncestroProcesoERP::FormCreate();
+    ManagedLog().Write(ltStart, QStringLiteral("TfrmOvalin.FormCreate"));
+    TfrmAncestroImpresionERP::FormCreate();
     setObjectName(QStringLiteral("frmOvalin"));
     const QString carpeta = PathConfigForm();
     if (!carpeta.isEmpty()) {
         ArchivoGeneral = carpeta + QStringLiteral("General.ini");
         ArchivoBarras = carpeta + QStringLiteral("Toolbar.ini");
+    }
+    FDm = std::make_unique<TdmOvln>(FConexion);
+    FDm->SetEsBoleta(false);
+    TDataSource* fuentes[] = {&FDm->dsCompPendSII, &FDm->dsCompPendCLI, &FDm->dsCompPendIMP, &FDm->dsCompAcept,
+                              &FDm->dsCompBoleta};
+    for (int i = 0; i < 5; ++i) {
+        Pestanas[i].Fuente = fuentes[i];
+        Pestanas[i].Modelo->SetDataSource(fuentes[i]);
+        if (i == tbPendSII)
+            continue;
+        const auto llenar = [](QComboBox* c, TDataSet& d, const char* clave, const char* texto) {
+            c->clear();
+            c->addItem(QString(), QVariant());
+            if (!d.Active())
+                return;
+            for (d.First(); !d.Eof(); d.Next()) {
+                const QString k = d.FieldByName(QString::fromLatin1(clave))->AsString().trimmed();
+                c->addItem(k + QStringLiteral(" - ") + d.FieldByName(QString::fromLatin1(texto))->AsString().trimmed(),
+                           k);
+            }
+        };
+        TPestanaOvalin& p = Pestanas[i];
+        llenar(p.Cliente, FDm->dstCliente, "cod_client", "razon_soci");
+        llenar(p.Vendedor, FDm->dstVendedor, "cod_vended", "nombre_ven");
+        llenar(p.Talonario, FDm->dstTalonario, "talonario", "descrip");
+        llenar(p.Tipo, i == tbBoletas ? FDm->dstTipoCompBoleta : FDm->dstTipoComp, "t_doc_dte", "desc_dte");
+    }
+    FOperaciones = std::make_unique<TOperacionesAutomatizacionOvln>(*FDm);
+    FAutomatizacion = std::make_unique<AutomationController>(*FOperaciones, *FTemporizador, *FVista);
+    VigenciaValidada = false;
+    if (EjecutarEnvioDTEOnLine())
+        EnvioUnico();
+    if (PuedoEjecutarAutomatizacionOnLine()) {
+        ConfigurarPantalla();
+        setWindowState(Qt::WindowMinimized);
+    } else
+        setWindowState(Qt::WindowMaximized);
+    ManagedLog().Write(ltDown, QStringLiteral("TfrmOvalin.FormCreate"));
+}
+
+bool TfrmOvalin::EsModoAutomatizacion() const { return ::EsModoAutomatizacion(Argumentos()); }
+
+bool TfrmOvalin::PuedoEjecutarAutomatizacionOnLine() const
+{
+    return EsModoAutomatizacion() && (LeerAjustes ? LeerAjustes().Automatiza : ConfigOvln().Automatiza);
+}
+
+bool TfrmOvalin::EjecutarEnvioDTEOnLine() const { return EsEnvioDTEOnLine(Argumentos()); }
+
+void TfrmOvalin::EnvioUnico()
+{
+    // Nobody sees this run: no box waits, every failure goes to the log and to the exit code.
+    SetModoDesatendido(true);
+    TOperacionesEnvioUnicoOvln operaciones(*FDm);
+    const TResultadoEnvioUnico r = EjecutarEnvioUnico(operaciones, Argumentos(), Log_Automatizacion);
+    FCodigoSalidaEnvioUnico = r.Exito ? 0 : 3;
+    hide();
+}
+
+void TfrmOvalin::ConfigurarPantalla()
+{
+    for (QCheckBox* c : Pestanas[tbPendSII].Estados)
+        c->setChecked(true);
+    for (TIndicePestana i : {tbPendCli, tbAceptCli, tbPendImp, tbBoletas})
+        LimpiarFiltros(i);
+    const bool automatico = LeerAjustes ? LeerAjustes().RecepAutMails : ConfigOvln().RecepAutMails;
+    actEnviarCli->setText(automatico ? QStringLiteral("Enviar y recibir mails manualmente")
+                                     : QStringLiteral("Enviar a "));
+    // The "Cargar XML" column is hidden while answers are read from the mailbox.
+    Pestanas[tbPendCli].Columnas.removeIf([](const auto& c) { return c.first == QLatin1String("LOADXML"); });
+    if (!automatico)
+        Pestanas[tbPendCli].Columnas.insert(3, {QStringLiteral("LOADXML"), QStringLiteral("Cargar XML")});
+    Columnas(Pestanas[tbPendCli]);
+    ConfigurarAutomatizacion();
+}
+
+void TfrmOvalin::ConfigurarAutomatizacion()
+{
+    const TAjustesAutomatizacion a = LeerAjustes ? LeerAjustes() : [] {
+        const TConfigOvln& c = ConfigOvln();
+        return TAjustesAutomatizacion{c.Automatiza,   c.AutIntervalo, c.AutRecepSII,
+                                      c.AutEnvioMail, c.AutImpresion, c.RecepAutMails};
+    }();
+    FAutomatizacion->Ajustes = a;
+    FAutomatizacionConfigurada = a.Automatiza;
+    gbxPie->setVisible(a.Automatiza);
+}
+
+void TfrmOvalin::FormShow()
+{
+    TfrmAncestroImpresionERP::FormShow();
+    OcultarAccionesABM();
+    OcultarAccionesTeclado();
+    OcultarPopUp();
+    cbCambiarEstado->clear();
+    cbCambiarEstado->addItems({QStringLiteral("Aceptado"), QStringLiteral("Aceptado c/ discrepancia"),
+                               QStringLiteral("Rechazado"), QStringLiteral("Pendiente"), QStringLiteral("Enviado"),
+                               QStringLiteral("Leído")});
+    cbCambiarEstado->setCurrentIndex(0);
+    actActualizar->setVisible(false);
+    SetComponenteAImpremir(Pestanas[PestanaActiva()].Grilla);
+    SetSubTitulosReporte(pcFacturaElect->tabText(PestanaActiva()));
+    const bool boletas = FDm->ParametrosVentas().EmiteBoletas() == QLatin1String("S");
+    actLibroBoletas->setVisible(boletas);
+    actReporteConsumoFolios->setVisible(boletas);
+    pcFacturaElect->setTabVisible(tbBoletas, actReporteConsumoFolios->isVisible());
+    actLibroBoletas->setEnabled(VentanaRegistrada(TVentanaProceso::LibroBoletas));
+    if (EjecutarEnvioDTEOnLine() || (EsModoAutomatizacion() && !PuedoEjecutarAutomatizacionOnLine())) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (!EsModoAutomatizacion()) {
+        ConfigurarPantalla();
+        Pestanas[tbPendSII].Estados.first()->setFocus();
+        if (!FDm->mdstCompPendSII.Active())
+            Ejecutar([this] { Consultar(tbPendSII); });
+        ValidarVigenciaCertificado();
     }
 }
 
@@ -80,16 +706,504 @@ void TfrmOvalin::showEvent(QShowEvent* e)
         FUbicada = true;
         FVentanas->SetWindowState();
     }
-    TfrmAncestroProcesoERP::showEvent(e);
-    // Nobody is there to close the window in an unattended run: it closes once shown, which ends the loop.
-    if (ModoDesatendido())
+    TfrmAncestroImpresionERP::showEvent(e);
+    // Nobody is there to close the normal window in an unattended run: it closes once shown, which ends the loop.
+    // The automation's window stays (it waits minimised); the single send closes through its own rule.
+    if (ModoDesatendido() && !EsModoAutomatizacion() && !EjecutarEnvioDTEOnLine())
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TfrmOvalin::closeEvent(QCloseEvent* e)
 {
     FVentanas->SavePosition();
-    TfrmAncestroProcesoERP::closeEvent(e);
+    FPopUp->close();
+    TfrmAncestroImpresionERP::closeEvent(e);
+}
+
+void TfrmOvalin::changeEvent(QEvent* e)
+{
+    TfrmAncestroImpresionERP::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !FAutomatizacion)
+        return;
+    const bool minimizado = windowState() & Qt::WindowMinimized;
+    if (minimizado && !FMinimizado && FAutomatizacionConfigurada && !FAutomatizacion->Esperando())
+        Ejecutar([this] { FAutomatizacion->Iniciar(); });
+    // Back only when the window shows again: a hidden window that leaves the minimised state (some platforms do so
+    // on hiding) has not come back.
+    else if (!minimizado && FMinimizado && FAutomatizacion->Esperando() && isVisible())
+        FAutomatizacion->Detener();
+    FMinimizado = minimizado;
+}
+
+TfrmOvalin::TIndicePestana TfrmOvalin::PestanaActiva() const
+{
+    return TIndicePestana(qMax(0, pcFacturaElect->currentIndex()));
+}
+
+void TfrmOvalin::Ejecutar(const std::function<void()>& Accion)
+{
+    try {
+        Accion();
+    } catch (const std::exception& e) {
+        Aplicacion().HandleException(this, e);
+    }
+    ActualizarAcciones();
+}
+
+void TfrmOvalin::ActualizarAcciones()
+{
+    TfrmAncestroImpresionERP::ActualizarAcciones();
+    if (!FDm)
+        return;
+    TEstadoAcciones e;
+    const auto caja = [&](int p, int i) { return Pestanas[p].Estados.value(i) && Pestanas[p].Estados[i]->isChecked(); };
+    e.SIIPendientes = caja(tbPendSII, 0);
+    e.SIIEnviados = caja(tbPendSII, 1);
+    e.SIIRechazados = caja(tbPendSII, 2);
+    e.CLIPendientes = caja(tbPendCli, 0);
+    e.CLIEnviados = caja(tbPendCli, 1);
+    e.CLIRechazados = caja(tbPendCli, 2);
+    e.CLILeidos = caja(tbPendCli, 3);
+    e.FilasSII = Pestanas[tbPendSII].Modelo->rowCount();
+    e.FilasCLI = Pestanas[tbPendCli].Modelo->rowCount();
+    e.FilasAceptados = Pestanas[tbAceptCli].Modelo->rowCount();
+    e.FilasBoletas = Pestanas[tbBoletas].Modelo->rowCount();
+    e.FilasActiva = Pestanas[PestanaActiva()].Modelo->rowCount();
+    const QMap<QString, bool> h = HabilitacionAcciones(e);
+    for (auto it = h.begin(); it != h.end(); ++it)
+        if (auto* a = findChild<QAction*>(it.key()))
+            a->setEnabled(it.value());
+    actLibrosElectVta->setEnabled(VentanaRegistrada(TVentanaProceso::LibroVentas));
+    actLibrosElectDes->setEnabled(VentanaRegistrada(TVentanaProceso::LibroDespacho));
+    actLibroBoletas->setEnabled(VentanaRegistrada(TVentanaProceso::LibroBoletas));
+    actReporteConsumoFolios->setEnabled(VentanaRegistrada(TVentanaProceso::ReporteConsumoFolios));
+    actRegComprasVentas->setEnabled(VentanaRegistrada(TVentanaProceso::RegistroComprasVentas));
+    actResumenVentasDiarias->setEnabled(VentanaRegistrada(TVentanaProceso::ResumenVentasDiarias));
+}
+
+TfrmOvalin::TFiltros TfrmOvalin::Filtros(const TPestanaOvalin& P) const
+{
+    TFiltros f;
+    const auto combo = [](QComboBox* c) {
+        const QString v = c->currentData().toString();
+        return v.isEmpty() ? Variant() : Variant(v);
+    };
+    const auto numero = [](QLineEdit* e) {
+        const QString v = NumeroFiltro(e->text());
+        return v.isEmpty() ? Variant() : Variant(v);
+    };
+    // The date as "yyyymmdd" text, which every server reads the same whatever its date order.
+    const auto fecha = [](QDateEdit* e) { return Variant(e->date().toString(QStringLiteral("yyyyMMdd"))); };
+    f.Cliente = combo(P.Cliente);
+    f.Vendedor = combo(P.Vendedor);
+    f.Talonario = combo(P.Talonario);
+    f.TComp = combo(P.Tipo);
+    f.NCompDesde = numero(P.NumeroDesde);
+    f.NCompHasta = numero(P.NumeroHasta);
+    f.FechaDesde = fecha(P.FechaDesde);
+    f.FechaHasta = fecha(P.FechaHasta);
+    return f;
+}
+
+void TfrmOvalin::ValidarFechas(TPestanaOvalin& P)
+{
+    const QDate d = P.FechaDesde->date(), h = P.FechaHasta->date();
+    if (!FechasEnOrden(EncodeDate(d.year(), d.month(), d.day()), EncodeDate(h.year(), h.month(), h.day()))) {
+        P.FechaDesde->setFocus();
+        throw Exception(MensajeFechasInvertidas);
+    }
+}
+
+void TfrmOvalin::Consultar(TIndicePestana Indice)
+{
+    TPestanaOvalin& p = Pestanas[Indice];
+    TCursorEspera espera(*this);
+    if (Indice == tbPendSII) {
+        FDm->ConsultarPendientesSII(p.Estados[0]->isChecked(), p.Estados[1]->isChecked(), p.Estados[2]->isChecked());
+    } else {
+        ValidarFechas(p);
+        const TFiltros f = Filtros(p);
+        switch (Indice) {
+        case tbPendCli:
+            FDm->ConsultarPendientesCLI(p.Estados[0]->isChecked(), p.Estados[1]->isChecked(), p.Estados[2]->isChecked(),
+                                        p.Estados[3]->isChecked(), f.Cliente, f.Vendedor, f.Talonario, f.TComp,
+                                        f.NCompDesde, f.NCompHasta, f.FechaDesde, f.FechaHasta);
+            break;
+        case tbPendImp:
+            FDm->ConsultarPendientesIMP(f.Cliente, f.Vendedor, f.Talonario, f.TComp, f.NCompDesde, f.NCompHasta,
+                                        f.FechaDesde, f.FechaHasta);
+            break;
+        case tbAceptCli:
+            FDm->ConsultarAceptados(f.Cliente, f.Vendedor, f.Talonario, f.TComp, f.NCompDesde, f.NCompHasta,
+                                    f.FechaDesde, f.FechaHasta);
+            break;
+        default:
+            FDm->ConsultarBoletas(f.Cliente, f.Vendedor, f.Talonario, f.TComp, f.NCompDesde, f.NCompHasta, f.FechaDesde,
+                                  f.FechaHasta);
+            break;
+        }
+    }
+    Columnas(p);
+}
+
+void TfrmOvalin::Columnas(TPestanaOvalin& P)
+{
+    TDataSet* d = P.Fuente ? P.Fuente->DataSet() : nullptr;
+    if (!d || !d->Active())
+        return;
+    QStringList nombres, titulos;
+    for (const auto& [campo, titulo] : P.Columnas)
+        if (TField* f = d->FindField(campo)) {
+            nombres << f->FieldName();
+            titulos << titulo;
+        }
+    P.Modelo->SetFieldNames(nombres);
+    for (int i = 0; i < titulos.size(); ++i)
+        P.Modelo->setHeaderData(i, Qt::Horizontal, titulos[i]);
+    Agrupar(P, TIndicePestana(&P - Pestanas));
+    P.Grilla->resizeColumnsToContents();
+}
+
+void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
+{
+    TDataSet* d = P.Fuente->DataSet();
+    for (const auto& [campo, titulo] : P.Columnas)
+        if (EsBoton(campo) && d->FindField(campo))
+            P.Grilla->SetColumnaBoton(d->FindField(campo)->FieldName(), QString());
+    P.Grilla->SetColumnaMarca(d->FieldByName(QStringLiteral("Seleccionado"))->FieldName());
+    // "Receptor electrónico": "Si" for a true value, "No" otherwise; a text the server gives as a memo (the
+    // document's type and description joined, on PostgreSQL) shows its text.
+    P.Grilla->SetDibujoCelda(
+        [](TDBGridJw* g, QPainter& pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) {
+            const TField* f = g->Modelo()->FieldOfColumn(indice.column());
+            if (!f)
+                return false;
+            const bool receptor = f->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) == 0;
+            const bool memo = dynamic_cast<const TMemoField*>(f) != nullptr;
+            if (!receptor && !memo)
+                return false;
+            const QVariant v = indice.data(Qt::EditRole);
+            if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty())
+                return false;
+            QString texto;
+            if (receptor)
+                texto = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1")
+                            ? QStringLiteral("Si")
+                            : QStringLiteral("No");
+            else
+                texto = v.toString().trimmed();
+            const bool elegida = opcion.state & QStyle::State_Selected;
+            pintor.fillRect(opcion.rect, elegida ? opcion.palette.highlight() : opcion.palette.base());
+            pintor.setPen(elegida ? opcion.palette.highlightedText().color() : opcion.palette.text().color());
+            pintor.drawText(opcion.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, texto);
+            return true;
+        });
+    if (Indice == tbPendSII) {
+        // By folio, then the hidden order, then the document; the rows of each state counted in the footer.
+        P.Grilla->OrdenarPor({{QStringLiteral("N_COMP")}, {QStringLiteral("ID")}, {QStringLiteral("DOCUMENTO")}});
+        P.Grilla->AgruparPor({QStringLiteral("Estado")});
+        P.Grilla->QuitarResumenes();
+        P.Grilla->AgregarResumen({QStringLiteral("N_COMP"), trConteo, QStringLiteral(",0")});
+    } else {
+        P.Grilla->OrdenarPor({{QStringLiteral("DOCUMENTO")}, {QStringLiteral("N_COMP")}});
+        if (Indice == tbPendCli)
+            P.Grilla->AgruparPor({QStringLiteral("Estado")});
+    }
+    P.Grilla->ExpandirGrupos();
+}
+
+void TfrmOvalin::LimpiarFiltros(TIndicePestana Indice)
+{
+    TPestanaOvalin& p = Pestanas[Indice];
+    for (QCheckBox* c : p.Estados)
+        c->setChecked(true);
+    if (Indice == tbPendSII)
+        return;
+    for (QComboBox* c : {p.Cliente, p.Vendedor, p.Talonario, p.Tipo})
+        c->setCurrentIndex(0);
+    p.NumeroDesde->clear();
+    p.NumeroHasta->clear();
+    p.FechaDesde->setDate(QDate::currentDate());
+    p.FechaHasta->setDate(QDate::currentDate());
+}
+
+void TfrmOvalin::Marcar(bool Valor)
+{
+    TPestanaOvalin& p = Pestanas[PestanaActiva()];
+    TDataSet* d = p.Fuente->DataSet();
+    if (!d->Active())
+        return;
+    const int actual = p.Modelo->CurrentRow();
+    for (d->First(); !d->Eof(); d->Next()) {
+        d->Edit();
+        d->FieldByName(QStringLiteral("Seleccionado"))->SetAsBoolean(Valor);
+        d->Post();
+    }
+    if (actual >= 0)
+        p.Modelo->SetCurrentRow(actual);
+}
+
+QString TfrmOvalin::Valor(TIndicePestana Indice, const QString& Campo) const
+{
+    TDataSet* d = Pestanas[Indice].Fuente->DataSet();
+    TField* f = d->Active() ? d->FindField(Campo) : nullptr;
+    return f ? f->AsString().trimmed() : QString();
+}
+
+void TfrmOvalin::BotonPulsado(TIndicePestana Indice, const QString& Campo)
+{
+    const QString nombre = Campo.toUpper();
+    if (!EsBoton(nombre) || Valor(Indice, nombre).isEmpty())
+        return;
+    const QString tComp = Valor(Indice, QStringLiteral("T_COMP"));
+    const QString nComp = Valor(Indice, QStringLiteral("N_COMP"));
+    const QString tDoc = Valor(Indice, QStringLiteral("T_DOC_DTE"));
+    const auto abrir = [this](const QString& archivo) {
+        if (archivo.isEmpty())
+            return;
+        if (AbrirArchivo)
+            AbrirArchivo(archivo);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+    };
+    if (nombre == QLatin1String("XML_RES_SI"))
+        MostrarXML(QStringLiteral("RTA_SII"), FDm->ConsultarXMLResSII(tComp, nComp), tDoc, tComp, nComp);
+    else if (nombre == QLatin1String("PDF")) {
+        switch (Indice) {
+        case tbPendSII:
+            if (Valor(Indice, QStringLiteral("ESTADO_DE")) == QLatin1String("S"))
+                abrir(FDm->ConsultarPDFCompEnviados(tComp, nComp));
+            break;
+        case tbPendCli:
+            abrir(FDm->ConsultarPDFCompCLI(tComp, nComp));
+            break;
+        case tbAceptCli:
+            abrir(FDm->ConsultarPDFCompAcept(tComp, nComp));
+            break;
+        case tbPendImp:
+            abrir(FDm->ConsultarPDFCompIMP(tComp, nComp));
+            break;
+        case tbBoletas:
+            abrir(FDm->ConsultarPDFBoleta(tComp, nComp));
+            break;
+        }
+    } else if (nombre == QLatin1String("XML")) {
+        if (Indice == tbBoletas) {
+            if (FDm->LaBoletaTieneXML(tComp, nComp) || FDm->GenerarXML(tComp, nComp))
+                MostrarXML(QStringLiteral("Boleta"), FDm->ConsultarXMLComp(tComp, nComp), tDoc, tComp, nComp);
+        } else
+            MostrarXML(QStringLiteral("SII"), FDm->ConsultarXMLComp(tComp, nComp), tDoc, tComp, nComp);
+    } else if (nombre == QLatin1String("REENVIAR")) {
+        ListaResultados().clear();
+        FDm->ReenviarComprobante();
+        MostrarResultados(ListaResultados());
+    } else if (nombre == QLatin1String("LOADXML")) {
+        const QString archivo =
+            QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("XML Files(*.xml)"));
+        if (!archivo.isEmpty())
+            FDm->EvaluarXMLRtaCli(archivo);
+    } else if (nombre == QLatin1String("RESULTADO_WS")) {
+        const QString texto = FDm->GetRESULTADO_WS(tComp, nComp);
+        if (texto.trimmed().isEmpty()) {
+            MostrarMensaje({QStringLiteral("No existen acciones asociadas a este documento."),
+                            QStringLiteral("Atención"), 0x40, 0, false, nullptr});
+            return;
+        }
+        TfrmLog log(this);
+        log.setWindowTitle(QStringLiteral("Consulta de resultados – Servicio FE"));
+        log.SetLineas(texto.split(u'\n'));
+        if (!ModoDesatendido())
+            log.exec();
+    }
+}
+
+void TfrmOvalin::MostrarXML(const QString& Prefijo, const QString& Texto, const QString& TDocDte, const QString& TComp,
+                            const QString& NComp)
+{
+    if (Texto.trimmed().isEmpty()) {
+        MostrarMensaje({MensajeSinInformacion, QStringLiteral("Atención"), 0x40, 0, false, nullptr});
+        return;
+    }
+    QString hoja;
+    if (Prefijo == QLatin1String("RTA_SII") && HayInicializacion()) {
+        const QString ruta = Inicializacion().Logueo().SystemDir() + QStringLiteral("ResSIIViewer.xsl");
+        if (QFile::exists(ruta))
+            hoja = ruta;
+    }
+    const QString archivo = RutaArchivoTemporal(NombreArchivoXML(Prefijo, TDocDte, TComp, NComp));
+    QFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("No se pudo escribir el archivo %1.").arg(archivo));
+    f.write(BytesXMLAMostrar(TextoXMLAMostrar(Prefijo, Texto, hoja)));
+    f.close();
+    if (AbrirArchivo)
+        AbrirArchivo(archivo);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+}
+
+void TfrmOvalin::MostrarResultados(const QStringList& aLista)
+{
+    if (PresentarResultados) {
+        PresentarResultados(aLista);
+        return;
+    }
+    switch (RutaResultados(aLista)) {
+    case TRutaResultados::Ninguno:
+        return;
+    case TRutaResultados::Caja:
+        MostrarMensaje({aLista.first(), Aplicacion().Title(), 0, 0, false, nullptr});
+        return;
+    case TRutaResultados::Html: {
+        const QString archivo = RutaArchivoTemporal(QStringLiteral("tmpres.html"));
+        QFile f(archivo);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(aLista.first().toUtf8());
+        f.close();
+        if (AbrirArchivo)
+            AbrirArchivo(archivo);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+        return;
+    }
+    case TRutaResultados::Log: {
+        QStringList ordenadas = aLista;
+        ordenadas.sort();
+        TfrmAncestroImpresionERP::MostrarResultados(ordenadas);
+        return;
+    }
+    }
+}
+
+void TfrmOvalin::ValidarVigenciaCertificado()
+{
+    if (VigenciaValidada || !HayInicializacion())
+        return;
+    VigenciaValidada = true;
+    TInicializacion& e = Inicializacion();
+    TConsultaCertificadosADO consulta(&FDm->dstConsulta);
+    TCertificadoActivo certificado(consulta, e.UsuarioNombre(), false, false);
+    const TAvisoCertificado aviso =
+        AvisoVigenciaCertificado(PathConfigForm(), e.Logueo().ActiveCompanyName(), e.UsuarioNombre(),
+                                 !certificado.FileName().isEmpty(), certificado.FechaHasta(), Date());
+    if (aviso != TAvisoCertificado::Ninguno)
+        MostrarMensaje(
+            {TextoAvisoCertificado(aviso, certificado.FechaHasta()), Aplicacion().Title(), 0, 0, false, nullptr});
+}
+
+void TfrmOvalin::CambiarEstadoSIIManual(bool Aceptar)
+{
+    TDataSet* d = Pestanas[tbPendSII].Fuente->DataSet();
+    if (!d->Active() || d->RecordCount() == 0)
+        return;
+    const bool seleccionado = d->FieldByName(QStringLiteral("Seleccionado"))->AsBoolean();
+    if (!PuedeCambiarEstadoSIIManual(Valor(tbPendSII, QStringLiteral("Estado")), seleccionado))
+        return;
+    const QString pregunta = Aceptar ? QStringLiteral("Se aceptará manualmente el estado del documento. ¿Confirma?")
+                                     : QStringLiteral("Se rechazará manualmente el estado del documento. ¿Confirma?");
+    if (MostrarMensaje({pregunta, QStringLiteral("Atención"), 4 | 0x20, 0, false, nullptr}) != 6)
+        return;
+    const QString tComp = Valor(tbPendSII, QStringLiteral("T_COMP"));
+    const QString nComp = Valor(tbPendSII, QStringLiteral("N_COMP"));
+    ManagedLog().Write(ltAudit, (Aceptar ? QStringLiteral("DTE Aceptado en forma manual (%1 - %2)")
+                                         : QStringLiteral("DTE Rechazado en forma manual (%1 - %2)"))
+                                    .arg(tComp, nComp));
+    const bool ok = Aceptar ? FDm->AceptarCompSIIManual(tComp, nComp) : FDm->RechazarCompSIIManual(tComp, nComp);
+    if (ok)
+        Consultar(tbPendSII);
+}
+
+void TfrmOvalin::EnviarRecibirSII()
+{
+    ManagedLog().Write(ltStart, QStringLiteral("TfrmOvalin.actEnvRecSIIExecute"));
+    {
+        MostrarAvisoEspera(true, QStringLiteral("Enviando/Recibiendo información SII..."),
+                           QStringLiteral("ControlDeProgreso.avi"));
+        struct Ocultar {
+            TfrmOvalin* f;
+            ~Ocultar() { f->OcultarAvisoEspera(); }
+        } ocultar{this};
+        ListaResultados().clear();
+        FDm->Enviar_Recibir_SII(true);
+        Columnas(Pestanas[tbPendSII]);
+    }
+    Marcar(false);
+    MostrarResultados(ListaResultados());
+    ManagedLog().Write(ltDown, QStringLiteral("TfrmOvalin.actEnvRecSIIExecute"));
+}
+
+void TfrmOvalin::Reenviar(bool Boletas)
+{
+    FDm->SetEsBoleta(Boletas);
+    struct Restaurar {
+        TdmOvln& dm;
+        ~Restaurar() { dm.SetEsBoleta(false); }
+    } restaurar{*FDm};
+    TDestinoEnvio destino = tdeCliente;
+    bool aceptado = false;
+    if (ElegirDestinos)
+        aceptado = ElegirDestinos(destino);
+    else {
+        std::unique_ptr<TfrmSelectDestinosEnvio> v(TfrmAncestroInicialERP::Crear<TfrmSelectDestinosEnvio>(this, *FDm));
+        aceptado = v->showModal() == 1;
+        destino = v->GetDestinoEnvio();
+    }
+    if (!aceptado)
+        return;
+    TCursorEspera espera(*this);
+    ListaResultados().clear();
+    if (Boletas)
+        FDm->Reenviar_Boletas(destino);
+    else
+        FDm->Reenviar_Aceptados(destino);
+    Marcar(false);
+    MostrarResultados(ListaResultados());
+}
+
+void TfrmOvalin::ReciboLey19983()
+{
+    {
+        MostrarAvisoEspera(true, QStringLiteral("Leyendo mail..."), QStringLiteral("ControlDeProgreso.avi"));
+        struct Ocultar {
+            TfrmOvalin* f;
+            ~Ocultar() { f->OcultarAvisoEspera(); }
+        } ocultar{this};
+        TPestanaOvalin& p = Pestanas[tbAceptCli];
+        ValidarFechas(p);
+        const TFiltros f = Filtros(p);
+        // The customer tab's manager lists the accepted documents (that tab shows them until it is refreshed).
+        FDm->ConsultarPendientesCLI(false, false, false, false, f.Cliente, f.Vendedor, f.Talonario, f.TComp,
+                                    f.NCompDesde, f.NCompHasta, f.FechaDesde, f.FechaHasta);
+        FDm->Enviar_Recibir_CLI(ConfigOvln().RecepAutMails, false);
+    }
+    Consultar(tbAceptCli);
+}
+
+void TfrmOvalin::CerrarTablas()
+{
+    for (TDataSet* d : {static_cast<TDataSet*>(&FDm->mdstCompPendSII), static_cast<TDataSet*>(&FDm->mdstCompPendCLI),
+                        static_cast<TDataSet*>(&FDm->mdstCompAcept), static_cast<TDataSet*>(&FDm->mdstCompPendIMP)})
+        d->Close();
+}
+
+void TfrmOvalin::CargarPestana(TIndicePestana Indice, bool Siempre)
+{
+    if (Siempre || !Pestanas[Indice].Fuente->DataSet()->Active())
+        Ejecutar([this, Indice] { Consultar(Indice); });
+}
+
+bool TfrmOvalin::EsMenu(const QString& IdMenu) const
+{
+    return HayInicializacion() && Inicializacion().Logueo().IdMenu == IdMenu;
+}
+
+void TfrmOvalin::AbrirPorFabrica(int Ventana, bool Centralizado, bool DJ3328)
+{
+    TPedidoVentana pedido;
+    pedido.Padre = this;
+    pedido.Centralizado = Centralizado;
+    pedido.EsDJ3328 = DJ3328;
+    AbrirVentana(TVentanaProceso(Ventana), pedido);
 }
 
 void TfrmOvalin::EjecutarProcesoSecundario()
@@ -98,6 +1212,13 @@ void TfrmOvalin::EjecutarProcesoSecundario()
     const QString proceso = ProcesoSecundarioDeMenu(idMenu);
     if (proceso.isEmpty())
         return;
+    // The daily summary waits for the receipt stage.
+    if (idMenu == QLatin1String("9949") &&
+        !ResumenDiarioEnVigencia(FDm->ParametrosVentas().EtapaBoleta(),
+                                 FormatDateTime(QStringLiteral("yyyymmdd"), Date()))) {
+        MostrarMensaje({MensajeResumenSinVigencia, Aplicacion().Title(), 0, 0, false, nullptr});
+        return;
+    }
     // The window of the menu when its library registered it; otherwise the stand-in naming the process.
     if (auto ventana = VentanaDeMenu(idMenu)) {
         ventana->Pedido.Padre = this;

@@ -142,15 +142,19 @@ protected:
 
 }  // namespace
 
-TEST_F(OvalinProcesoTest, VentanaPrincipalLogueaVerificaLaBaseCorreElBucleYTerminaBien)
+TEST_F(OvalinProcesoTest, EnvioUnicoDesatendidoSinVentanaNiBucle)
 {
-    EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3054", "a", "b", "c"}), 0) << Salida.toStdString();
+    // Eight arguments: the suite's unattended send of one document (here one that does not exist: nothing to send).
+    EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3054", "FAC", "33", "A0001000099999"}), 0)
+        << Salida.toStdString();
     EXPECT_EQ(Pasos(), (QStringList{"AntesDeIniciar", "ActivateLogon", "VerificarBase", "DespuesDeValidarBase",
                                     "CrearFormPrincipal", "EjecutarAplicacion", "LimpiarEventosAplicacion"}));
-    // The main window took the application's hooks: the start marker with its handle and, at closing, the close line.
     const QStringList log = LineasLog();
-    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("\\| T_AUDI \\| CierreCorrecto;1;\\d+$"))).size(), 1);
-    EXPECT_FALSE(log.filter(QStringLiteral("| T_AUDI | TfrmAncestroInicialERP.OnMessage:Close")).isEmpty());
+    EXPECT_EQ(
+        log.filter(QStringLiteral("| T_AUDI | Parámetros = ||XXX|XXX|JUAN|EMP01|3054|FAC|33|A0001000099999")).size(), 1)
+        << log.join(u'\n').toStdString();
+    // No window was shown, so it never closed through the message loop.
+    EXPECT_TRUE(log.filter(QStringLiteral("| T_AUDI | TfrmAncestroInicialERP.OnMessage:Close")).isEmpty());
 }
 
 TEST_F(OvalinProcesoTest, ProcesoUnicoCorreSinBucleYTermina)

@@ -1,0 +1,304 @@
+#include "admin/uAutomatizacion.h"
+
+#include "admin/udmOvln.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <exception>
+
+bool EsModoAutomatizacion(const QStringList& Args)
+{
+    return Args.size() == 6 && Args.at(5).toUpper() == QLatin1String("AUTOMATIZAR");
+}
+
+bool EsEnvioDTEOnLine(const QStringList& Args) { return Args.size() > 6; }
+
+int IntervaloAutomatizacion(const QString& Texto)
+{
+    const TDateTime t = StrToTime(Texto);
+    int h = 0, n = 0, s = 0, ms = 0;
+    DecodeTime(t, h, n, s, ms);
+    return h * 3600000 + n * 60000 + s * 1000;
+}
+
+QString LineaErrorAutomatizacion(const QString& Texto, const QString& Mensaje)
+{
+    return Texto + QStringLiteral("\r\n(") + Mensaje + u')';
+}
+
+namespace {
+
+// The message of whatever a step raised.
+QString MensajeDeFalla(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception& x) {
+        return x.Message();
+    } catch (const std::exception& x) {
+        return QString::fromLocal8Bit(x.what());
+    } catch (...) {
+        return QStringLiteral("Error desconocido");
+    }
+}
+
+}  // namespace
+
+// --- Operations over the data module --------------------------------------------------------------------------------
+
+void TOperacionesAutomatizacionOvln::LimpiarResumen() { FDm.ResumenDTE().Clear(); }
+
+int TOperacionesAutomatizacionOvln::ConsultarPendientesSII(bool Pendiente, bool Enviado, bool Rechazado)
+{
+    FDm.ConsultarPendientesSII(Pendiente, Enviado, Rechazado);
+    return FDm.mdstCompPendSII.RecordCount();
+}
+
+void TOperacionesAutomatizacionOvln::Enviar_Recibir_SII() { FDm.Enviar_Recibir_SII(false); }
+
+int TOperacionesAutomatizacionOvln::ConsultarPendientesCLI()
+{
+    const Variant n;
+    FDm.ConsultarPendientesCLI(true, false, false, false, n, n, n, n, n, n, n, n);
+    return FDm.mdstCompPendCLI.RecordCount();
+}
+
+void TOperacionesAutomatizacionOvln::Enviar_Recibir_CLI(bool RecepcionAutomaticaMail)
+{
+    FDm.Enviar_Recibir_CLI(RecepcionAutomaticaMail, false);
+}
+
+int TOperacionesAutomatizacionOvln::ConsultarPendientesIMP()
+{
+    const Variant n;
+    FDm.ConsultarPendientesIMP(n, n, n, n, n, n, n, n);
+    return FDm.mdstCompPendIMP.RecordCount();
+}
+
+void TOperacionesAutomatizacionOvln::ImprimirDocumentos() { FDm.ImprimirDocumentos(false); }
+
+bool TOperacionesAutomatizacionOvln::HuboProcesamiento() { return FDm.ResumenDTE().HuboProcesamiento(); }
+
+QString TOperacionesAutomatizacionOvln::DescripcionResumen() { return FDm.ResumenDTE().Descripcion(); }
+
+// --- The controller -------------------------------------------------------------------------------------------------
+
+AutomationController::AutomationController(IOperacionesAutomatizacion& Operaciones,
+                                           ITemporizadorAutomatizacion& Temporizador, IVistaAutomatizacion& Vista)
+    : FOperaciones(Operaciones), FTemporizador(Temporizador), FVista(Vista)
+{}
+
+void AutomationController::Iniciar()
+{
+    // The interval first: a text that is not a time raises with the timer still off and nothing changed.
+    const int intervalo = IntervaloAutomatizacion(Ajustes.AutIntervalo);
+    FDeboDetener = false;
+    FLog.clear();
+    FIntervalo = intervalo;
+    // A timer of 0 never ticks (a Qt timer of 0 would tick without pause).
+    FTemporizador.Detener();
+    if (FIntervalo > 0)
+        FTemporizador.Iniciar(FIntervalo);
+    FEsperando = true;
+    FVista.ActivarIcono(true);
+    FVista.OcultarAplicacion();
+    FVista.CerrarAvisos();
+    FVista.MostrarAviso({TituloAvisoAutomatizacion, QStringLiteral("Comenzará la automatización"), QString(), 6});
+}
+
+void AutomationController::Paso(const QString& TextoError, const std::function<void()>& Accion)
+{
+    try {
+        Accion();
+    } catch (...) {
+        const QString mensaje = MensajeDeFalla(std::current_exception());
+        FLog << LineaErrorAutomatizacion(TextoError, mensaje);
+        ManagedLog().Write(ltError, TextoError + QStringLiteral(" (") + mensaje + u')');
+    }
+}
+
+void AutomationController::Ciclo()
+{
+    if (FEnCiclo || !FEsperando)
+        return;
+    FEnCiclo = true;
+    FTemporizador.Detener();
+    FVista.HabilitarAbrir(false);
+    FVista.SetHintIcono(HintAutomatizacionEjecutando);
+    Paso(QString(), [this] { FOperaciones.LimpiarResumen(); });
+    if (Ajustes.AutRecepSII)
+        Paso(ErrorAutomatizacionSII, [this] {
+            // Only the documents sent ("S"): their state is asked, nothing is sent.
+            if (FOperaciones.ConsultarPendientesSII(false, true, false) > 0)
+                FOperaciones.Enviar_Recibir_SII();
+        });
+    if (Ajustes.AutEnvioMail)
+        Paso(ErrorAutomatizacionMail, [this] {
+            if (FOperaciones.ConsultarPendientesCLI() > 0)
+                FOperaciones.Enviar_Recibir_CLI(Ajustes.RecepAutMails);
+        });
+    if (Ajustes.AutImpresion) {
+        ManagedLog().Write(ltStart, QStringLiteral("TfrmOvalin.EjecutarAutomatizacionImpresion"));
+        Paso(ErrorAutomatizacionImpresion, [this] {
+            if (FOperaciones.ConsultarPendientesIMP() > 0)
+                FOperaciones.ImprimirDocumentos();
+        });
+        ManagedLog().Write(ltDown, QStringLiteral("TfrmOvalin.EjecutarAutomatizacionImpresion"));
+    }
+    // Always: the timer again, the hint, "Abrir", the pop-up.
+    if (FIntervalo > 0)
+        FTemporizador.Iniciar(FIntervalo);
+    FVista.SetHintIcono(HintAutomatizacion);
+    FVista.HabilitarAbrir(true);
+    FEnCiclo = false;
+    MostrarResumen();
+    FVista.ProcesarMensajes();
+}
+
+void AutomationController::MostrarResumen()
+{
+    FVista.CerrarAvisos();
+    bool hubo = false;
+    QString descripcion;
+    try {
+        hubo = FOperaciones.HuboProcesamiento();
+        if (hubo)
+            descripcion = FOperaciones.DescripcionResumen();
+    } catch (...) {
+        FLog << LineaErrorAutomatizacion(QString(), MensajeDeFalla(std::current_exception()));
+        hubo = false;
+    }
+    if (hubo)
+        FVista.MostrarAviso({TituloAvisoAutomatizacion, QStringLiteral("Resultados:"), descripcion, 6});
+    else if (!FLog.isEmpty())
+        FVista.MostrarAviso({TituloAvisoAutomatizacion, QStringLiteral("Hubo inconvenientes"),
+                             QStringLiteral("Consúltelos maximizando la aplicación"), 3});
+    if (FDeboDetener)
+        FVista.RestaurarAplicacion();
+}
+
+void AutomationController::DobleClick()
+{
+    if (FEnCiclo)
+        FDeboDetener = true;
+    else
+        FVista.RestaurarAplicacion();
+}
+
+void AutomationController::Abrir() { FVista.RestaurarAplicacion(); }
+
+void AutomationController::Detener()
+{
+    FEsperando = false;
+    FDeboDetener = false;
+    FVista.ActivarIcono(false);
+    FTemporizador.Detener();
+    FVista.VolverAVentana();
+    FVista.MostrarResultados(FLog);
+}
+
+// --- The unattended single send -------------------------------------------------------------------------------------
+
+void TOperacionesEnvioUnicoOvln::Enviar_Recibir_SII(const QString& TComp, const QString& NComp)
+{
+    FDm.Enviar_Recibir_SII(Variant(TComp), Variant(NComp));
+}
+
+int TOperacionesEnvioUnicoOvln::ConsultarPendientesIMPEstadoEnviado(const QString& TDocDte, const QString& NComp)
+{
+    const Variant n;
+    FDm.ConsultarPendientesIMPEstadoEnviado(n, n, n, Variant(TDocDte), Variant(NComp), Variant(NComp), n, n);
+    return FDm.mdstCompPendIMP.RecordCount();
+}
+
+void TOperacionesEnvioUnicoOvln::ImprimirDocumentos() { FDm.ImprimirDocumentos(false); }
+
+void TOperacionesEnvioUnicoOvln::SetSoloGeneraXML(bool v) { FDm.SetSoloGeneraXML(v); }
+
+void TOperacionesEnvioUnicoOvln::SetImprimirBoleta(bool v) { FDm.SetImprimirBoleta(v); }
+
+int TOperacionesEnvioUnicoOvln::ConsultarBoletas(const QString& TDocDte, const QString& NComp)
+{
+    // With ImprimirBoleta set the receipt manager lists into the print tab's table.
+    const bool enImpresion = FDm.ImprimirBoleta();
+    const Variant n;
+    FDm.ConsultarBoletas(n, n, n, Variant(TDocDte), Variant(NComp), Variant(NComp), n, n);
+    return enImpresion ? FDm.mdstCompPendIMP.RecordCount() : FDm.mdstCompBoleta.RecordCount();
+}
+
+bool TOperacionesEnvioUnicoOvln::GenerarXML(const QString& TComp, const QString& NComp)
+{
+    return FDm.GenerarXML(TComp, NComp);
+}
+
+bool TOperacionesEnvioUnicoOvln::TalonarioModalidadOnLine(const QString& TComp, const QString& NComp)
+{
+    return FDm.TalonarioModalidadOnLine(TComp, NComp);
+}
+
+QString LineaParametrosEnvioUnico(const QStringList& Args)
+{
+    QString linea = QStringLiteral("Parámetros = |");
+    for (const QString& a : Args)
+        linea += u'|' + a;
+    return linea;
+}
+
+TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Op, const QStringList& Args,
+                                        QStringList& Log_Automatizacion)
+{
+    TResultadoEnvioUnico r;
+    ManagedLog().Write(ltAudit, LineaParametrosEnvioUnico(Args));
+    const QString tComp = Args.value(5);
+    const QString tDoc = Args.value(6).trimmed();
+    const QString nComp = Args.value(7);
+    const auto fallo = [&](const QString& Texto) {
+        const QString mensaje = MensajeDeFalla(std::current_exception());
+        const QString linea = Texto.isEmpty() ? mensaje : LineaErrorAutomatizacion(Texto, mensaje);
+        Log_Automatizacion << linea;
+        ManagedLog().Write(ltError, QStringLiteral("Envío desatendido de %1 %2: %3").arg(tComp, nComp, linea));
+    };
+    const bool esBoleta = tDoc == QLatin1String("39") || tDoc == QLatin1String("41");
+    try {
+        if (!esBoleta) {
+            Op.Enviar_Recibir_SII(tComp, nComp);
+            r.Enviado = true;
+            const QString tiempos = QStringLiteral("Tiempos - Imprimir comprobante = ") + Args.value(6) + nComp;
+            ManagedLog().Write(ltStart, tiempos);
+            try {
+                if (Op.ConsultarPendientesIMPEstadoEnviado(tDoc, nComp) > 0) {
+                    Op.ImprimirDocumentos();
+                    r.Impreso = true;
+                }
+            } catch (...) {
+                fallo(ErrorEnvioUnicoImpresion);
+            }
+            ManagedLog().Write(ltDown, tiempos);
+            return r;
+        }
+        Op.SetSoloGeneraXML(true);
+        Op.ConsultarBoletas(tDoc, nComp);
+        if (!Op.GenerarXML(tComp, nComp))
+            throw Exception(QStringLiteral("No se pudo generar el XML de la boleta %1 %2.").arg(tComp, nComp));
+        r.XmlGenerado = true;
+        try {
+            Op.SetImprimirBoleta(true);
+            if (Op.ConsultarBoletas(tDoc, nComp) > 0) {
+                Op.ImprimirDocumentos();
+                r.Impreso = true;
+            }
+        } catch (...) {
+            fallo(ErrorEnvioUnicoImpresion);
+        }
+        if (Op.TalonarioModalidadOnLine(tComp, nComp)) {
+            Op.SetSoloGeneraXML(false);
+            Op.Enviar_Recibir_SII(tComp, nComp);
+            r.Enviado = true;
+        }
+    } catch (...) {
+        fallo(QString());
+        r.Exito = false;
+    }
+    return r;
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The main window's two ways of working without a user, without the window:
+// - the automation on a timer (AutomationController): minimised, the window waits in the notification area and, on
+//   every tick, asks the tax authority the state of the documents sent, mails the customer copies never sent and
+//   prints the pending documents, then shows the cycle's counters in a pop-up; bringing the window back stops it.
+// - the unattended single-document send (EjecutarEnvioUnico), which the suite starts after saving a document.
+// The controller reaches the data module, the timer and the window through the interfaces below, so the window
+// only binds them (a QTimer, the tray icon, the pop-up) and the tests drive the rules with fakes.
+
+#include "admin/uDTEComprobantesCLI.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TdmOvln;
+
+// Exactly six arguments, the sixth "AUTOMATIZAR" in any case (Args are the arguments after the program's name).
+bool EsModoAutomatizacion(const QStringList& Args);
+// More than six arguments: the unattended single-document send.
+bool EsEnvioDTEOnLine(const QStringList& Args);
+// "hh:nn:ss" in milliseconds (fractions of a second ignored). A text that is not a time raises EConvertError.
+int IntervaloAutomatizacion(const QString& Texto);
+
+// The settings the automation reads (TConfigOvln's).
+struct TAjustesAutomatizacion {
+    bool Automatiza = false;
+    QString AutIntervalo = QStringLiteral("00:00:00");
+    bool AutRecepSII = false;
+    bool AutEnvioMail = false;
+    bool AutImpresion = false;
+    bool RecepAutMails = false;
+};
+
+// The data module's operations of a cycle. The listings answer how many rows they listed.
+class IOperacionesAutomatizacion {
+public:
+    virtual ~IOperacionesAutomatizacion() = default;
+    virtual void LimpiarResumen() = 0;
+    virtual int ConsultarPendientesSII(bool Pendiente, bool Enviado, bool Rechazado) = 0;
+    virtual void Enviar_Recibir_SII() = 0;
+    // Only the customer copies never sent, no filter.
+    virtual int ConsultarPendientesCLI() = 0;
+    virtual void Enviar_Recibir_CLI(bool RecepcionAutomaticaMail) = 0;
+    virtual int ConsultarPendientesIMP() = 0;
+    virtual void ImprimirDocumentos() = 0;
+    virtual bool HuboProcesamiento() = 0;
+    virtual QString DescripcionResumen() = 0;
+};
+
+// The data module's operations of a cycle over TdmOvln (no refresh after a run).
+class TOperacionesAutomatizacionOvln : public IOperacionesAutomatizacion {
+public:
+    explicit TOperacionesAutomatizacionOvln(TdmOvln& dm) : FDm(dm) {}
+    void LimpiarResumen() override;
+    int ConsultarPendientesSII(bool Pendiente, bool Enviado, bool Rechazado) override;
+    void Enviar_Recibir_SII() override;
+    int ConsultarPendientesCLI() override;
+    void Enviar_Recibir_CLI(bool RecepcionAutomaticaMail) override;
+    int ConsultarPendientesIMP() override;
+    void ImprimirDocumentos() override;
+    bool HuboProcesamiento() override;
+    QString DescripcionResumen() override;
+
+private:
+    TdmOvln& FDm;
+};
+
+// The timer of the cycles.
+class ITemporizadorAutomatizacion {
+public:
+    virtual ~ITemporizadorAutomatizacion() = default;
+    // Starts ticking every Milisegundos (never called with 0).
+    virtual void Iniciar(int Milisegundos) = 0;
+    virtual void Detener() = 0;
+};
+
+// A pop-up's texts and how long it stays, in seconds.
+struct TAvisoAutomatizacion {
+    QString Titulo;
+    QString De;
+    QString Texto;
+    int TimeOut = 0;
+    bool operator==(const TAvisoAutomatizacion&) const = default;
+};
+
+// What the automation asks of the window.
+class IVistaAutomatizacion {
+public:
+    virtual ~IVistaAutomatizacion() = default;
+    virtual void ActivarIcono(bool Activo) = 0;
+    virtual void SetHintIcono(const QString& Hint) = 0;
+    // The tray menu's "Abrir" item.
+    virtual void HabilitarAbrir(bool Habilitado) = 0;
+    virtual void OcultarAplicacion() = 0;
+    virtual void CerrarAvisos() = 0;
+    virtual void MostrarAviso(const TAvisoAutomatizacion& Aviso) = 0;
+    // Brings the application back from the minimised state; the window then calls Detener.
+    virtual void RestaurarAplicacion() = 0;
+    // Coming back: the tabs' tables closed and the active one reloaded, the window maximised and in front, the
+    // certificate warning.
+    virtual void VolverAVentana() = 0;
+    virtual void MostrarResultados(const QStringList& Lineas) = 0;
+    virtual void ProcesarMensajes() = 0;
+};
+
+inline const QString TituloAvisoAutomatizacion = QStringLiteral("Administrador documentos electrónicos");
+inline const QString HintAutomatizacion = QStringLiteral("Administrador de documentos electrónicos");
+inline const QString HintAutomatizacionEjecutando =
+    QStringLiteral("Ejecutando Administrador de documentos electrónicos");
+inline const QString ErrorAutomatizacionSII =
+    QStringLiteral("Ocurrió un error mientras se realizaba la consulta de estado de documentos enviados al SII.");
+inline const QString ErrorAutomatizacionMail =
+    QStringLiteral("Ocurrió un error mientras se realizaba el envío de Mails a clientes.");
+inline const QString ErrorAutomatizacionImpresion =
+    QStringLiteral("Ocurrió un error mientras se realizaba la impresión de documentos a clientes.");
+inline const QString ErrorEnvioUnicoImpresion =
+    QStringLiteral("Ocurrió un error mientras se realizaba la impresión de documentos enviados al SII a clientes.");
+
+// A failure's line of the automation log: the text, CR LF, the message in parentheses.
+QString LineaErrorAutomatizacion(const QString& Texto, const QString& Mensaje);
+
+// The automation's states: inactive (window visible) -> waiting (minimised, timer on) -> running a cycle -> waiting;
+// bringing the window back from any state -> inactive.
+class AutomationController {
+public:
+    AutomationController(IOperacionesAutomatizacion& Operaciones, ITemporizadorAutomatizacion& Temporizador,
+                         IVistaAutomatizacion& Vista);
+
+    TAjustesAutomatizacion Ajustes;
+
+    // On minimise: the log emptied, the timer started with the interval (never for "00:00:00"), the icon on, the
+    // application hidden, the first pop-up. An interval that is not a time raises before anything changes.
+    void Iniciar();
+    // One cycle (the timer's tick): the three steps, each failure a log line, then always the timer again, the
+    // hint, "Abrir" and the cycle's pop-up; the window comes back when asked during the cycle.
+    void Ciclo();
+    // The cycle's pop-up by its rules, then the way back when it was asked during the cycle.
+    void MostrarResumen();
+    // Double click on the icon: back at once when no cycle runs, otherwise at the end of the cycle.
+    void DobleClick();
+    // The menu item: back at once.
+    void Abrir();
+    // The window came back: icon off, timer off, the window's way back, the log shown.
+    void Detener();
+
+    bool DeboDetenerAutomatizacion() const { return FDeboDetener; }
+    bool EnCiclo() const { return FEnCiclo; }
+    bool Esperando() const { return FEsperando; }
+    const QStringList& Log_Automatizacion() const { return FLog; }
+
+private:
+    void Paso(const QString& TextoError, const std::function<void()>& Accion);
+
+    IOperacionesAutomatizacion& FOperaciones;
+    ITemporizadorAutomatizacion& FTemporizador;
+    IVistaAutomatizacion& FVista;
+    QStringList FLog;
+    bool FDeboDetener = false;
+    bool FEnCiclo = false;
+    bool FEsperando = false;
+    int FIntervalo = 0;
+};
+
+// --- The unattended single-document send --------------------------------------------------------------------------
+
+// The data module's operations of the single send.
+class IOperacionesEnvioUnico {
+public:
+    virtual ~IOperacionesEnvioUnico() = default;
+    virtual void Enviar_Recibir_SII(const QString& TComp, const QString& NComp) = 0;
+    // The document in state "S" listed for printing (tax type, number as both bounds); answers the rows.
+    virtual int ConsultarPendientesIMPEstadoEnviado(const QString& TDocDte, const QString& NComp) = 0;
+    virtual void ImprimirDocumentos() = 0;
+    virtual void SetSoloGeneraXML(bool v) = 0;
+    virtual void SetImprimirBoleta(bool v) = 0;
+    virtual int ConsultarBoletas(const QString& TDocDte, const QString& NComp) = 0;
+    virtual bool GenerarXML(const QString& TComp, const QString& NComp) = 0;
+    virtual bool TalonarioModalidadOnLine(const QString& TComp, const QString& NComp) = 0;
+};
+
+class TOperacionesEnvioUnicoOvln : public IOperacionesEnvioUnico {
+public:
+    explicit TOperacionesEnvioUnicoOvln(TdmOvln& dm) : FDm(dm) {}
+    void Enviar_Recibir_SII(const QString& TComp, const QString& NComp) override;
+    int ConsultarPendientesIMPEstadoEnviado(const QString& TDocDte, const QString& NComp) override;
+    void ImprimirDocumentos() override;
+    void SetSoloGeneraXML(bool v) override;
+    void SetImprimirBoleta(bool v) override;
+    int ConsultarBoletas(const QString& TDocDte, const QString& NComp) override;
+    bool GenerarXML(const QString& TComp, const QString& NComp) override;
+    bool TalonarioModalidadOnLine(const QString& TComp, const QString& NComp) override;
+
+private:
+    TdmOvln& FDm;
+};
+
+// "Parámetros = " followed by "|" and each argument preceded by "|".
+QString LineaParametrosEnvioUnico(const QStringList& Args);
+
+struct TResultadoEnvioUnico {
+    // False when a step failed: the failure is in Log_Automatizacion and in the log.
+    bool Exito = true;
+    // A receipt's XML was generated and stored.
+    bool XmlGenerado = false;
+    bool Enviado = false;
+    bool Impreso = false;
+};
+
+// The send of argument 8 of document type argument 6 (tax type argument 7): a document other than a receipt is sent
+// (or its state asked) and printed once sent; a receipt's XML is generated and stored, the receipt printed, and sent
+// only when its book works on-line. Every failure is caught, logged (error entry) and added to Log_Automatizacion;
+// the print's failure lets the run go on, any other one stops it. Nothing is shown.
+TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Operaciones, const QStringList& Args,
+                                        QStringList& Log_Automatizacion);

@@ -1,0 +1,59 @@
+#pragma once
+// The main window's rules without a window: the file and text of a document's XML shown, where a run's result
+// lines go, the date check, the once-a-day certificate warning, the number filters, and which actions are enabled.
+
+#include "platform/rtl/DateTime.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+inline const QString MensajeSinInformacion = QStringLiteral("No existe información para consultar");
+inline const QString MensajeFechasInvertidas = QStringLiteral("La fecha desde debe ser menor a la fecha hasta.");
+
+// Prefix, "_", then the number for receipts (tax types "39" and "41") or the type and number for any other
+// document, then ".xml"; every "/" as "_".
+QString NombreArchivoXML(const QString& Prefijo, const QString& TDocDte, const QString& TComp, const QString& NComp);
+// The text as it is saved: prefix "SII" gets an ISO-8859-1 declaration as first line when the first line does not
+// name that encoding; "RTA_SII" gets the style sheet's processing instruction as second line when HojaEstilo (the
+// full path of an existing "ResSIIViewer.xsl") is given; any other prefix keeps the text.
+QString TextoXMLAMostrar(const QString& Prefijo, const QString& Texto, const QString& HojaEstilo);
+// The file's bytes: ISO-8859-1 when the declaration says so (characters outside it as "?"), otherwise UTF-8.
+QByteArray BytesXMLAMostrar(const QString& Texto);
+
+// Where a run's result lines go: none nothing; one line a box, or the browser when it holds "DOCTYPE HTML"; several
+// the log window.
+enum class TRutaResultados { Ninguno, Caja, Html, Log };
+TRutaResultados RutaResultados(const QStringList& Lineas);
+
+// The "hasta" date not before the "desde" one (equal dates pass).
+bool FechasEnOrden(TDateTime Desde, TDateTime Hasta);
+
+// The certificate warning.
+enum class TAvisoCertificado { Ninguno, SinCertificado, Vence };
+// No valid certificate: SinCertificado. One that expires at most 30 days after today: Vence, unless the last warning
+// was today.
+TAvisoCertificado DecidirAvisoCertificado(bool HayCertificado, TDateTime Vence, TDateTime Hoy, TDateTime UltimoAviso);
+QString TextoAvisoCertificado(TAvisoCertificado Aviso, TDateTime Vence);
+// The decision with the last warning read from "General.ini" of Carpeta (section the company, key "CERTIFICADO_" and
+// the user, yesterday when absent); a Vence warning writes today there.
+TAvisoCertificado AvisoVigenciaCertificado(const QString& Carpeta, const QString& Empresa, const QString& Usuario,
+                                           bool HayCertificado, TDateTime Vence, TDateTime Hoy);
+
+// A number filter's text from the mask "c9999-99999999": the hyphen removed, trimmed.
+QString NumeroFiltro(const QString& TextoMascara);
+
+// Manual acceptance and rejection act only on a selected row whose state is "Enviado".
+bool PuedeCambiarEstadoSIIManual(const QString& Estado, bool Seleccionado);
+
+// What the enabling of the actions depends on.
+struct TEstadoAcciones {
+    bool SIIPendientes = true, SIIEnviados = true, SIIRechazados = true;
+    bool CLIPendientes = true, CLIEnviados = true, CLIRechazados = true, CLILeidos = true;
+    int FilasSII = 0, FilasCLI = 0, FilasAceptados = 0, FilasBoletas = 0;
+    // Rows of the active tab's list.
+    int FilasActiva = 0;
+};
+// The actions whose enabling depends on the window's state, by name.
+QMap<QString, bool> HabilitacionAcciones(const TEstadoAcciones& E);

@@ -1,0 +1,340 @@
+// The automation and the unattended single send without a window: the command-line modes, the interval, a cycle's
+// steps with their failures, the pop-up rules, the way back, and the single send's two roads with fakes of the data
+// module.
+#include "admin/uAutomatizacion.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Args(int n, const QString& sexto = QStringLiteral("x"))
+{
+    QStringList a;
+    for (int i = 1; i <= n; ++i)
+        a << (i == 6 ? sexto : QString::number(i));
+    return a;
+}
+
+TEST(Automatizacion, CommandLineModes)
+{
+    EXPECT_TRUE(EsModoAutomatizacion(Args(6, QStringLiteral("automatizar"))));
+    EXPECT_TRUE(EsModoAutomatizacion(Args(6, QStringLiteral("AUTOMATIZAR"))));
+    EXPECT_FALSE(EsEnvioDTEOnLine(Args(6, QStringLiteral("AUTOMATIZAR"))));
+    EXPECT_FALSE(EsModoAutomatizacion(Args(6, QStringLiteral("otra"))));  // the normal window
+    EXPECT_FALSE(EsEnvioDTEOnLine(Args(6, QStringLiteral("otra"))));
+    EXPECT_FALSE(EsModoAutomatizacion(Args(7, QStringLiteral("AUTOMATIZAR"))));
+    EXPECT_TRUE(EsEnvioDTEOnLine(Args(7)));
+    EXPECT_TRUE(EsEnvioDTEOnLine(Args(8)));
+    EXPECT_FALSE(EsModoAutomatizacion(Args(5)));
+}
+
+TEST(Automatizacion, IntervalInMilliseconds)
+{
+    EXPECT_EQ(IntervaloAutomatizacion(QStringLiteral("00:00:30")), 30000);
+    EXPECT_EQ(IntervaloAutomatizacion(QStringLiteral("01:02:03")), 3723000);
+    EXPECT_EQ(IntervaloAutomatizacion(QStringLiteral("00:00:00")), 0);
+    EXPECT_EQ(IntervaloAutomatizacion(QStringLiteral("00:01:05.75")), 65000);  // fractions ignored
+    EXPECT_THROW(IntervaloAutomatizacion(QStringLiteral("cada rato")), Exception);
+    EXPECT_THROW(IntervaloAutomatizacion(QStringLiteral("25:00:00")), Exception);
+}
+
+// Records every call in one list; the listings answer the rows set and the steps raise when told.
+struct Fakes : IOperacionesAutomatizacion, ITemporizadorAutomatizacion, IVistaAutomatizacion {
+    QStringList Pasos;
+    int FilasSII = 1, FilasCLI = 1, FilasIMP = 1;
+    bool FallaMail = false;
+    bool Hubo = false;
+    AutomationController* Controlador = nullptr;
+    std::function<void()> DuranteImpresion;
+    QList<TAvisoAutomatizacion> Avisos;
+    QList<QStringList> Resultados;
+    bool TimerActivo = false;
+    int Intervalo = -1;
+
+    void LimpiarResumen() override { Pasos << QStringLiteral("limpiar"); }
+    int ConsultarPendientesSII(bool p, bool e, bool r) override
+    {
+        Pasos << QStringLiteral("listarSII %1%2%3").arg(p).arg(e).arg(r);
+        return FilasSII;
+    }
+    void Enviar_Recibir_SII() override { Pasos << QStringLiteral("enviarSII"); }
+    int ConsultarPendientesCLI() override
+    {
+        Pasos << QStringLiteral("listarCLI");
+        return FilasCLI;
+    }
+    void Enviar_Recibir_CLI(bool recep) override
+    {
+        Pasos << QStringLiteral("enviarCLI %1").arg(recep);
+        if (FallaMail)
+            throw Exception(QStringLiteral("servidor de correo caído"));
+    }
+    int ConsultarPendientesIMP() override
+    {
+        Pasos << QStringLiteral("listarIMP");
+        return FilasIMP;
+    }
+    void ImprimirDocumentos() override
+    {
+        Pasos << QStringLiteral("imprimir");
+        Hubo = true;
+        if (DuranteImpresion)
+            DuranteImpresion();
+    }
+    bool HuboProcesamiento() override { return Hubo; }
+    QString DescripcionResumen() override { return QStringLiteral("Documentos impresos: 1"); }
+
+    void Iniciar(int ms) override
+    {
+        TimerActivo = true;
+        Intervalo = ms;
+    }
+    void Detener() override { TimerActivo = false; }
+
+    void ActivarIcono(bool a) override { Pasos << QStringLiteral("icono %1").arg(a); }
+    void SetHintIcono(const QString& h) override { Pasos << QStringLiteral("hint ") + h; }
+    void HabilitarAbrir(bool h) override { Pasos << QStringLiteral("abrir %1").arg(h); }
+    void OcultarAplicacion() override { Pasos << QStringLiteral("ocultar"); }
+    void CerrarAvisos() override {}
+    void MostrarAviso(const TAvisoAutomatizacion& a) override
+    {
+        Avisos << a;
+        Pasos << QStringLiteral("aviso ") + a.De;
+    }
+    void RestaurarAplicacion() override
+    {
+        Pasos << QStringLiteral("restaurar");
+        Controlador->Detener();  // the window's restore event
+    }
+    void VolverAVentana() override { Pasos << QStringLiteral("volver"); }
+    void MostrarResultados(const QStringList& l) override { Resultados << l; }
+    void ProcesarMensajes() override {}
+};
+
+struct Montaje {
+    Fakes f;
+    AutomationController c{f, f, f};
+    explicit Montaje(const QString& intervalo = QStringLiteral("00:00:30"))
+    {
+        f.Controlador = &c;
+        c.Ajustes = {true, intervalo, true, true, true, true};
+    }
+};
+
+TEST(Automatizacion, StartTimerIconAndFirstPopUp)
+{
+    Montaje m;
+    m.c.Iniciar();
+    EXPECT_TRUE(m.f.TimerActivo);
+    EXPECT_EQ(m.f.Intervalo, 30000);
+    EXPECT_EQ(m.f.Pasos, (QStringList{"icono 1", "ocultar", "aviso Comenzará la automatización"}));
+    EXPECT_EQ(m.f.Avisos.at(0), (TAvisoAutomatizacion{QStringLiteral("Administrador documentos electrónicos"),
+                                                      QStringLiteral("Comenzará la automatización"), QString(), 6}));
+
+    Montaje cero(QStringLiteral("00:00:00"));
+    cero.c.Iniciar();
+    EXPECT_FALSE(cero.f.TimerActivo);  // never started at 0
+    cero.c.Ciclo();
+    EXPECT_FALSE(cero.f.TimerActivo);  // nor after a cycle
+
+    Montaje mala(QStringLiteral("xx"));
+    EXPECT_THROW(mala.c.Iniciar(), Exception);
+    EXPECT_FALSE(mala.f.TimerActivo);
+    EXPECT_TRUE(mala.f.Pasos.isEmpty());
+}
+
+TEST(Automatizacion, CycleStepsAndTheirFlags)
+{
+    Montaje m;
+    m.c.Iniciar();
+    m.f.Pasos.clear();
+    m.f.FilasCLI = 0;  // nothing to mail: the run does not start
+    m.c.Ciclo();
+    EXPECT_EQ(m.f.Pasos,
+              (QStringList{"abrir 0", "hint Ejecutando Administrador de documentos electrónicos", "limpiar",
+                           "listarSII 010", "enviarSII", "listarCLI", "listarIMP", "imprimir",
+                           "hint Administrador de documentos electrónicos", "abrir 1", "aviso Resultados:"}));
+    EXPECT_TRUE(m.f.TimerActivo);
+    EXPECT_EQ(m.f.Avisos.last().Texto, QStringLiteral("Documentos impresos: 1"));
+    EXPECT_EQ(m.f.Avisos.last().TimeOut, 6);
+}
+
+TEST(Automatizacion, EveryStepOffGivesNoPopUpAndNoLine)
+{
+    Montaje m;
+    m.c.Ajustes.AutRecepSII = m.c.Ajustes.AutEnvioMail = m.c.Ajustes.AutImpresion = false;
+    m.c.Iniciar();
+    m.f.Avisos.clear();
+    m.c.Ciclo();
+    EXPECT_TRUE(m.f.Avisos.isEmpty());
+    EXPECT_TRUE(m.c.Log_Automatizacion().isEmpty());
+    EXPECT_TRUE(m.f.TimerActivo);
+}
+
+TEST(Automatizacion, FailingMailStepStillPrintsAndTheLineWaitsForTheWindow)
+{
+    Montaje m;
+    m.f.FallaMail = true;
+    m.c.Iniciar();
+    m.f.Pasos.clear();
+    m.c.Ciclo();
+    EXPECT_TRUE(m.f.Pasos.contains(QStringLiteral("imprimir")));
+    EXPECT_EQ(m.c.Log_Automatizacion(),
+              QStringList{QStringLiteral("Ocurrió un error mientras se realizaba el envío de Mails a clientes.\r\n("
+                                         "servidor de correo caído)")});
+    EXPECT_TRUE(m.f.TimerActivo);
+    EXPECT_TRUE(m.f.Pasos.contains(QStringLiteral("abrir 1")));
+    EXPECT_EQ(m.f.Avisos.last().De, QStringLiteral("Resultados:"));  // the counters win over the log
+    EXPECT_TRUE(m.f.Resultados.isEmpty());
+
+    // Nothing processed: the log's pop-up.
+    m.f.Hubo = false;
+    m.f.FilasIMP = 0;
+    m.c.Ciclo();
+    EXPECT_EQ(m.f.Avisos.last(), (TAvisoAutomatizacion{QStringLiteral("Administrador documentos electrónicos"),
+                                                       QStringLiteral("Hubo inconvenientes"),
+                                                       QStringLiteral("Consúltelos maximizando la aplicación"), 3}));
+
+    m.c.Abrir();  // back: the lines shown, icon and timer off
+    ASSERT_EQ(m.f.Resultados.size(), 1);
+    EXPECT_EQ(m.f.Resultados.at(0).size(), 2);
+    EXPECT_FALSE(m.f.TimerActivo);
+    EXPECT_FALSE(m.c.Esperando());
+
+    m.c.Iniciar();  // a new start empties the log
+    EXPECT_TRUE(m.c.Log_Automatizacion().isEmpty());
+}
+
+TEST(Automatizacion, DoubleClickDuringACycleComesBackAfterThePopUp)
+{
+    Montaje m;
+    m.c.Iniciar();
+    m.f.DuranteImpresion = [&] { m.c.DobleClick(); };
+    m.f.Pasos.clear();
+    m.c.Ciclo();
+    const int aviso = m.f.Pasos.indexOf(QStringLiteral("aviso Resultados:"));
+    const int restaurar = m.f.Pasos.indexOf(QStringLiteral("restaurar"));
+    ASSERT_GE(aviso, 0);
+    EXPECT_GT(restaurar, aviso);
+    EXPECT_EQ(m.f.Pasos.count(QStringLiteral("restaurar")), 1);
+    EXPECT_FALSE(m.f.TimerActivo);
+    EXPECT_FALSE(m.c.DeboDetenerAutomatizacion());
+
+    // Outside a cycle a double click comes back at once.
+    Montaje n;
+    n.c.Iniciar();
+    n.c.DobleClick();
+    EXPECT_FALSE(n.c.Esperando());
+    EXPECT_TRUE(n.f.Pasos.contains(QStringLiteral("volver")));
+}
+
+// The single send's operations, recorded.
+struct EnvioFalso : IOperacionesEnvioUnico {
+    QStringList Pasos;
+    bool OnLine = false;
+    bool FallaListado = false;
+    bool FallaImpresion = false;
+    void Enviar_Recibir_SII(const QString& t, const QString& n) override { Pasos << "enviar " + t + " " + n; }
+    int ConsultarPendientesIMPEstadoEnviado(const QString& d, const QString& n) override
+    {
+        Pasos << "listarEnviado " + d + " " + n;
+        if (FallaListado)
+            throw Exception(QStringLiteral("la consulta falló"));
+        return 1;
+    }
+    void ImprimirDocumentos() override
+    {
+        Pasos << "imprimir";
+        if (FallaImpresion)
+            throw Exception(QStringLiteral("sin impresora"));
+    }
+    void SetSoloGeneraXML(bool v) override { Pasos << QStringLiteral("soloXML %1").arg(v); }
+    void SetImprimirBoleta(bool v) override { Pasos << QStringLiteral("imprimirBoleta %1").arg(v); }
+    int ConsultarBoletas(const QString& d, const QString& n) override
+    {
+        Pasos << "listarBoletas " + d + " " + n;
+        return 1;
+    }
+    bool GenerarXML(const QString& t, const QString& n) override
+    {
+        Pasos << "generar " + t + " " + n;
+        if (FallaListado)
+            throw Exception(QStringLiteral("No se puede generar el xml. sin folios"));
+        return true;
+    }
+    bool TalonarioModalidadOnLine(const QString&, const QString&) override { return OnLine; }
+};
+
+QStringList Ocho(const QString& tipo)
+{
+    return {"XXX", "XXX", "DEMO", "DEMO", "3054", tipo == "39" ? "BOL" : "FAC", tipo, "A0001000000007"};
+}
+
+TEST(EnvioUnico, AuditLine)
+{
+    EXPECT_EQ(LineaParametrosEnvioUnico({"a", "b", "c"}), QStringLiteral("Parámetros = ||a|b|c"));
+}
+
+TEST(EnvioUnico, RoadsOfAnInvoiceAndAReceipt)
+{
+    struct Caso {
+        const char* Nombre;
+        QString Tipo;
+        bool OnLine;
+        QStringList Pasos;
+    };
+    const Caso casos[] = {
+        {"factura: un envío y su impresión",
+         "33",
+         false,
+         {"enviar FAC A0001000000007", "listarEnviado 33 A0001000000007", "imprimir"}},
+        {"boleta fuera de línea: XML e impresión, nada enviado",
+         "39",
+         false,
+         {"soloXML 1", "listarBoletas 39 A0001000000007", "generar BOL A0001000000007", "imprimirBoleta 1",
+          "listarBoletas 39 A0001000000007", "imprimir"}},
+        {"boleta en línea: además enviada",
+         "39",
+         true,
+         {"soloXML 1", "listarBoletas 39 A0001000000007", "generar BOL A0001000000007", "imprimirBoleta 1",
+          "listarBoletas 39 A0001000000007", "imprimir", "soloXML 0", "enviar BOL A0001000000007"}},
+    };
+    for (const Caso& c : casos) {
+        EnvioFalso op;
+        op.OnLine = c.OnLine;
+        QStringList log;
+        const TResultadoEnvioUnico r = EjecutarEnvioUnico(op, Ocho(c.Tipo), log);
+        EXPECT_EQ(op.Pasos, c.Pasos) << c.Nombre;
+        EXPECT_TRUE(r.Exito) << c.Nombre;
+        EXPECT_TRUE(r.Impreso) << c.Nombre;
+        EXPECT_TRUE(log.isEmpty()) << c.Nombre;
+    }
+}
+
+TEST(EnvioUnico, FailuresAreCaughtAndLogged)
+{
+    {  // the print's failure: logged, the run ends well
+        EnvioFalso op;
+        op.FallaImpresion = true;
+        QStringList log;
+        const TResultadoEnvioUnico r = EjecutarEnvioUnico(op, Ocho("33"), log);
+        EXPECT_TRUE(r.Exito);
+        EXPECT_FALSE(r.Impreso);
+        EXPECT_EQ(log, QStringList{QStringLiteral("Ocurrió un error mientras se realizaba la impresión de documentos "
+                                                  "enviados al SII a clientes.\r\n(sin impresora)")});
+    }
+    {  // the XML's failure: nothing printed nor sent, the run failed
+        EnvioFalso op;
+        op.FallaListado = true;
+        op.OnLine = true;
+        QStringList log;
+        const TResultadoEnvioUnico r = EjecutarEnvioUnico(op, Ocho("39"), log);
+        EXPECT_FALSE(r.Exito);
+        EXPECT_FALSE(op.Pasos.contains(QStringLiteral("imprimir")));
+        EXPECT_EQ(log, QStringList{QStringLiteral("No se puede generar el xml. sin folios")});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The main window's rules as tables: the XML shown, where results go, the date check, the certificate warning with a
+// fixed day and its own ini folder, the number filters and the enabling of the actions.
+#include "app/uOvalinReglas.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OvalinReglas, XmlFileName)
+{
+    EXPECT_EQ(NombreArchivoXML("SII", "33", "FAC", "A0001000000012"), QStringLiteral("SII_FACA0001000000012.xml"));
+    EXPECT_EQ(NombreArchivoXML("Boleta", "39", "BOL", "B0001000000003"), QStringLiteral("Boleta_B0001000000003.xml"));
+    EXPECT_EQ(NombreArchivoXML("RTA_SII", "41 ", "BOL", "0001"), QStringLiteral("RTA_SII_0001.xml"));
+    EXPECT_EQ(NombreArchivoXML("SII", "52", "R/E", "0001"), QStringLiteral("SII_R_E0001.xml"));
+}
+
+TEST(OvalinReglas, XmlTextByPrefix)
+{
+    const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    const QString xsl = QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"/sis/ResSIIViewer.xsl\"?>");
+    const struct {
+        const char* Prefijo;
+        QString Texto;
+        QString Hoja;
+        QString Esperado;
+    } casos[] = {
+        {"SII", "<DTE>\n</DTE>", "", decl + "\r\n<DTE>\r\n</DTE>"},
+        {"SII", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<DTE/>", "",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<DTE/>"},
+        {"SII", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DTE/>", "",
+         decl + "\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DTE/>"},
+        {"RTA_SII", "<?xml version=\"1.0\"?>\n<RESP/>", "/sis/ResSIIViewer.xsl",
+         "<?xml version=\"1.0\"?>\r\n" + xsl + "\r\n<RESP/>"},
+        {"RTA_SII", "<?xml version=\"1.0\"?>\n<RESP/>", "", "<?xml version=\"1.0\"?>\r\n<RESP/>"},
+        {"Boleta", "<DTE>\n</DTE>", "/sis/ResSIIViewer.xsl", "<DTE>\n</DTE>"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoXMLAMostrar(QString::fromLatin1(c.Prefijo), c.Texto, c.Hoja), c.Esperado) << c.Prefijo;
+    // The declared encoding is the file's.
+    EXPECT_EQ(BytesXMLAMostrar(decl + "\r\n<R>ñ</R>").right(8), QByteArray("<R>\xf1</R>"));
+    EXPECT_EQ(BytesXMLAMostrar("<R>ñ</R>"), QByteArray("<R>\xc3\xb1</R>"));
+}
+
+TEST(OvalinReglas, ResultRouting)
+{
+    EXPECT_EQ(RutaResultados({}), TRutaResultados::Ninguno);
+    EXPECT_EQ(RutaResultados({"Documentos enviados: 3"}), TRutaResultados::Caja);
+    EXPECT_EQ(RutaResultados({"<!DOCTYPE HTML PUBLIC><html></html>"}), TRutaResultados::Html);
+    EXPECT_EQ(RutaResultados({"<!doctype html>"}), TRutaResultados::Caja);  // the test is by exact case
+    EXPECT_EQ(RutaResultados({"a", "<!DOCTYPE HTML>"}), TRutaResultados::Log);
+}
+
+TEST(OvalinReglas, DateCheck)
+{
+    const TDateTime d = EncodeDate(2026, 12, 13);
+    EXPECT_TRUE(FechasEnOrden(d, d));
+    EXPECT_TRUE(FechasEnOrden(d, d + 1));
+    EXPECT_FALSE(FechasEnOrden(d, d - 1));
+    EXPECT_TRUE(FechasEnOrden(d + 0.9, d));  // the hour does not count
+}
+
+TEST(OvalinReglas, CertificateWarningOnceADay)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.path() + u'/';
+    const TDateTime hoy = EncodeDate(2026, 12, 13);
+    const auto aviso = [&](bool hay, int dias, TDateTime dia) {
+        return AvisoVigenciaCertificado(carpeta, QStringLiteral("EMP01"), QStringLiteral("DEMO"), hay, hoy + dias, dia);
+    };
+    EXPECT_EQ(aviso(false, 100, hoy), TAvisoCertificado::SinCertificado);
+    EXPECT_EQ(aviso(true, 31, hoy), TAvisoCertificado::Ninguno);
+    EXPECT_EQ(aviso(true, 30, hoy), TAvisoCertificado::Vence);
+    EXPECT_EQ(aviso(true, 30, hoy), TAvisoCertificado::Ninguno);    // the same day: once
+    EXPECT_EQ(aviso(true, 30, hoy + 1), TAvisoCertificado::Vence);  // the next day again
+    EXPECT_EQ(AvisoVigenciaCertificado(carpeta, QStringLiteral("EMP02"), QStringLiteral("DEMO"), true, hoy, hoy),
+              TAvisoCertificado::Vence);  // per company
+    EXPECT_TRUE(QFile::exists(carpeta + QStringLiteral("General.ini")));
+    EXPECT_EQ(TextoAvisoCertificado(TAvisoCertificado::Vence, hoy),
+              QStringLiteral("Su certificado digital vencerá el día: ") + DateToStr(hoy) + u'.');
+}
+
+TEST(OvalinReglas, NumberFilterAndManualState)
+{
+    EXPECT_EQ(NumeroFiltro(QStringLiteral("A0001-00000012")), QStringLiteral("A000100000012"));
+    EXPECT_EQ(NumeroFiltro(QStringLiteral("     -        ")), QString());
+    EXPECT_TRUE(PuedeCambiarEstadoSIIManual(QStringLiteral("Enviado"), true));
+    EXPECT_FALSE(PuedeCambiarEstadoSIIManual(QStringLiteral("Enviado"), false));
+    EXPECT_FALSE(PuedeCambiarEstadoSIIManual(QStringLiteral("Pendiente"), true));
+}
+
+TEST(OvalinReglas, ActionEnabling)
+{
+    TEstadoAcciones e;
+    auto h = HabilitacionAcciones(e);
+    EXPECT_TRUE(h["actActualizarCompPendSII"]);
+    EXPECT_FALSE(h["actEnvRecSII"]);
+    EXPECT_FALSE(h["actSelectAll"]);
+    e.SIIPendientes = e.SIIEnviados = false;
+    EXPECT_TRUE(HabilitacionAcciones(e)["actActualizarCompPendSII"]);
+    e.SIIRechazados = false;
+    EXPECT_FALSE(HabilitacionAcciones(e)["actActualizarCompPendSII"]);
+    e.CLIPendientes = e.CLIEnviados = e.CLIRechazados = false;
+    EXPECT_TRUE(HabilitacionAcciones(e)["actActualizarCompPendCLI"]);
+    e.CLILeidos = false;
+    EXPECT_FALSE(HabilitacionAcciones(e)["actActualizarCompPendCLI"]);
+    e.FilasSII = 2;
+    e.FilasAceptados = 1;
+    e.FilasActiva = 1;
+    h = HabilitacionAcciones(e);
+    EXPECT_TRUE(h["actEnvRecSII"]);
+    EXPECT_TRUE(h["actEnviarAceptados"]);
+    EXPECT_TRUE(h["actReciboLey19983"]);
+    EXPECT_FALSE(h["actEnviarBoletas"]);
+    EXPECT_FALSE(h["actEnviarCli"]);
+    EXPECT_TRUE(h["actUnSelectAll"]);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// The main window offscreen on the test database with a fake send module: the five tabs list, the send run's result
+// lines, the enabling of "Actualizar", the filters reset per tab, the date check per tab and the manual acceptance
+// that asks nothing of a pending row; the send-destination chooser over the data module's book list.
+#include "app/ufrmOvalin.h"
+
+#include "GuiPrueba.h"
+#include "MundoVentanas.h"
+#include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/uDmAdminTalonarios.h"
+#include "admin/udmOvln.h"
+#include "admin/ventanas/ufrmSelectDestinosEnvio.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "data/uControlesKolvy.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/udmDTEcl.h"
+#include "platform/db/PgTestDatabase.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Params.h"
+#include "platform/rtl/RegistryStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Clave = QStringLiteral("Ovln#Talonario");
+
+// The send module of the runs: every document sent gets track id 4242; a state query answers "A".
+class ModuloFalso : public IModuloEnvioDTE {
+public:
+    explicit ModuloFalso(QStringList& e) : Envios(e) {}
+    TSistema& Sistema() override { return S; }
+    bool enviarDTEs(TComprobantes& lista, QString&, bool) override
+    {
+        for (TComprobante* c : lista.Comprobantes()) {
+            Envios << c->NComp().trimmed();
+            c->SetNroEnvSII(QStringLiteral("4242"));
+            c->SetXmlComp(QStringLiteral("<DTE/>"));
+            c->SetXmlTimbre(QStringLiteral("<TED/>"));
+            static_cast<TCompSII*>(c)->SetDatosEnvio(true);
+        }
+        return true;
+    }
+    bool consultarDTEsTrackIds(TComprobantes& lista) override
+    {
+        for (TComprobante* c : lista.Comprobantes()) {
+            static_cast<TCompSII*>(c)->SetEstadoDe(QStringLiteral("A"));
+            static_cast<TCompSII*>(c)->SetXmlResSII(QStringLiteral("<RESP/>"));
+        }
+        return true;
+    }
+    QStringList& Envios;
+    TSistema S;
+};
+
+class CertificadosFalsos : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        TFilaCertificado f;
+        f.cuit_envio = QStringLiteral("0011111111-1");
+        f.clave = QStringLiteral("636C617665");
+        f.certif = QByteArray("contenido del certificado");
+        f.fecha_des = EncodeDate(2020, 1, 1);
+        f.fecha_has = EncodeDate(2090, 1, 1);
+        return f;
+    }
+};
+
+class VentanaOvalinTest : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Gui.SetUp();
+        // A connection with its connection string: the send run's journal opens its own from it.
+        Base = std::make_unique<TCB4DataBaseJW>();
+        Base->SetDatabaseName(QStringLiteral("dbOvln"));
+        Base->SetConnectionString(Odbc());
+        Base->SetConnected(true);
+        Con = Base.get();
+        TRegistry registro(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(registro.OpenKey(RegKeyLlaves, true));
+        registro.WriteString(RegValueClaveProximoNumero, Clave);
+        Sql(QStringLiteral("INSERT INTO GVA16 (CUIT, RAZON_SOCI, ETAPA_DE, ETAPA_BOLETA, EMITE_BOLETA) "
+                           "VALUES ('0076543210-3', 'Comercial Prueba', 'P', 'C', 'S')"));
+        Sql(QStringLiteral("INSERT INTO GVA15 (ID_GVA15, IDENT_COMP, TIPO_COMP) VALUES (1, 'FAC', 'D'), "
+                           "(2, 'BOL', 'D')"));
+        Sql(QStringLiteral("INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE, ELECTRONIC) VALUES ('33', 'Factura electrónica', "
+                           "1), ('39', 'Boleta electrónica', 1)"));
+        Sql(QStringLiteral("INSERT INTO GVA23 (ID_GVA23, COD_VENDED, NOMBRE_VEN) VALUES (1, 'V1', 'Vendedor Uno')"));
+        Libro(1, QStringLiteral("33"));
+        Libro(3, QStringLiteral("39"));
+        Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT, AUT_DE, RECIBE_DE, DESTINO_DE, "
+                           "MAIL_DE) VALUES (1, 'ELECT1', 'Cliente Correo', '0022222222-2', 0, 1, 'M', "
+                           "'compras@example.com')"));
+        Documento(1, "FAC", "A0001000000001", "33", "P", "", 1);
+        Documento(2, "FAC", "A0001000000002", "33", "S", "", 1);
+        Documento(3, "FAC", "A0001000000003", "33", "A", "A", 1);
+        Documento(4, "BOL", "B0001000000001", "39", "A", "", 3);
+    }
+    void TearDown() override
+    {
+        F.reset();
+        Base.reset();
+        Gui.TearDown();
+        PgTest::TearDown();
+    }
+
+    void Sql(const QString& s) { Con->Execute(s); }
+    void Libro(int id, const QString& tipo)
+    {
+        Sql(QStringLiteral("INSERT INTO GVA43 (ID_GVA43, TALONARIO, DESCRIP, T_DOC_DTE, SUCURSAL, NRO_DESDE, "
+                           "NRO_HASTA, PROXIMO, DOC_ELECTR, FECHA_VTO, IMP_DE, MAIL_DE, DESTINO) VALUES "
+                           "(%1, %1, 'Libro %1', '%2', '0001', '00000001', '00001000', '%3', 1, '20900101', 1, 1, "
+                           "'Impresora %1')")
+                .arg(id)
+                .arg(tipo, CodificarProximoNumero(QStringLiteral("5"), Clave)));
+        Sql(QStringLiteral("INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, XML_FOLIO, "
+                           "FECHA_AUT) VALUES (%1, %1, '%2', 1, 1000, '<AUTORIZACION/>', '20230102')")
+                .arg(id)
+                .arg(tipo));
+    }
+    void Documento(int id, const char* tcomp, const char* ncomp, const char* tipo, const char* estadoDe,
+                   const char* estadoCli, int talonario)
+    {
+        Sql(QStringLiteral(
+                "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
+                "TALONARIO, FECHA_INGRESO, COD_VENDED, ESTADO) VALUES (%1, '%2', '%3', 'ELECT1', '20261213', "
+                "'%4', 1190, %5, '20261213', 'V1', 'PEN')")
+                .arg(id)
+                .arg(QString::fromLatin1(tcomp), QString::fromLatin1(ncomp), QString::fromLatin1(tipo))
+                .arg(talonario));
+        Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, ESTADO_CLI, N_ENV_SII) VALUES "
+                           "(%1, '%2', '%3', '%4', '%5', '77')")
+                .arg(id)
+                .arg(QString::fromLatin1(tcomp), QString::fromLatin1(ncomp), QString::fromLatin1(estadoDe),
+                     QString::fromLatin1(estadoCli)));
+    }
+
+    TfrmOvalin& Ventana()
+    {
+        F.reset(TfrmAncestroInicialERP::Crear<TfrmOvalin>(nullptr, Con));
+        F->LeerAjustes = [] { return TAjustesAutomatizacion{}; };
+        F->AbrirArchivo = [this](const QString& a) { Abiertos << a; };
+        F->PresentarResultados = [this](const QStringList& l) { Resultados << l; };
+        F->dmOvln().SetPrepararAdministrador([this](TAdministraCompElectCL& a) {
+            if (auto* sii = dynamic_cast<TAdministraCompElectCL_SII*>(&a)) {
+                sii->SetFabricaModuloEnvio([this] { return std::make_unique<ModuloFalso>(Envios); });
+                sii->SetFabricaCertificado([this] {
+                    return std::make_unique<TCertificadoActivo>(Certificados, QStringLiteral("ANA"), true, false);
+                });
+                sii->SetEspera([](int) {});
+                sii->SetDatosEmisor([] {
+                    TDatosEmisorDTE d;
+                    d.CUIT = QStringLiteral("0076543210-3");
+                    d.ResSII = 80.9;
+                    return d;
+                });
+            }
+        });
+        return *F;
+    }
+    int Filas(TfrmOvalin::TIndicePestana i) { return F->Pestanas[i].Modelo->rowCount(); }
+    QStringList Textos() const
+    {
+        QStringList t;
+        for (const TCajaMensaje& c : Gui.Mensajes->Cajas)
+            t << c.Texto;
+        return t;
+    }
+
+    ventanasprueba::MundoGui Gui;
+    std::unique_ptr<TCB4DataBaseJW> Base;
+    db::Connection* Con = nullptr;
+    std::unique_ptr<TfrmOvalin> F;
+    QStringList Abiertos, Envios;
+    QList<QStringList> Resultados;
+    CertificadosFalsos Certificados;
+};
+
+TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
+{
+    TfrmOvalin& f = Ventana();
+    using P = TfrmOvalin;
+    f.actActualizarCompPendSII->trigger();
+    EXPECT_EQ(Filas(P::tbPendSII), 2);  // P and S; the accepted ones stay out
+    EXPECT_TRUE(f.actEnvRecSII->isEnabled());
+    for (auto [i, accion] :
+         {std::pair{P::tbPendCli, f.actActualizarCompPendCLI}, std::pair{P::tbPendImp, f.actActualizarCompPendImp},
+          std::pair{P::tbAceptCli, f.actActualizarCompAcept}, std::pair{P::tbBoletas, f.actActualizarCompBoletas}}) {
+        accion->trigger();
+        EXPECT_TRUE(f.Pestanas[i].Fuente->DataSet()->Active()) << i;
+    }
+    EXPECT_EQ(Filas(P::tbAceptCli), 1);
+    EXPECT_EQ(Filas(P::tbBoletas), 1);
+    EXPECT_TRUE(Textos().isEmpty()) << Textos().join(u'|').toStdString();
+
+    // The grid shows the columns of its tab with their captions.
+    const QAbstractItemModel* m = f.Pestanas[P::tbPendSII].Modelo;
+    QStringList titulos;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titulos << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Nro. envío (SII)"))) << titulos.join(u'|').toStdString();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Receptor electrónico")));
+    // Grouped by state, the rows counted in the footer under the folio.
+    EXPECT_EQ(f.Pestanas[P::tbPendSII].Grilla->TextoPie(titulos.indexOf(QStringLiteral("Folio"))), QStringLiteral("2"));
+    EXPECT_FALSE(f.Pestanas[P::tbPendSII].Grilla->isColumnHidden(titulos.indexOf(QStringLiteral("Folio"))));
+    EXPECT_TRUE(f.Pestanas[P::tbPendSII].Grilla->isColumnHidden(titulos.indexOf(QStringLiteral("Estado"))));
+
+    f.actEnvRecSII->trigger();
+    EXPECT_TRUE(Textos().isEmpty()) << Textos().join(u'|').toStdString();
+    EXPECT_TRUE(Envios.contains(QStringLiteral("A0001000000001")))
+        << (Resultados.isEmpty() ? std::string() : Resultados.last().join(u'|').toStdString());
+    ASSERT_FALSE(Resultados.isEmpty());
+    EXPECT_FALSE(Resultados.last().isEmpty());
+    // The five tabs as a user sees them (OVLN_CAPTURAS).
+    f.resize(1280, 720);
+    for (int i = 0; i < f.pcFacturaElect->count(); ++i) {
+        f.pcFacturaElect->setCurrentIndex(i);
+        ventanasprueba::Capturar(f, QStringLiteral("ovalin-%1.png").arg(f.pcFacturaElect->widget(i)->objectName()));
+    }
+}
+
+TEST_F(VentanaOvalinTest, BoxesFiltersAndDatesActOnTheirOwnTab)
+{
+    TfrmOvalin& f = Ventana();
+    using P = TfrmOvalin;
+    // Clearing the three tax-authority boxes disables "Actualizar"; the customer tab's four its own.
+    for (QCheckBox* c : f.Pestanas[P::tbPendSII].Estados)
+        c->setChecked(false);
+    EXPECT_FALSE(f.actActualizarCompPendSII->isEnabled());
+    f.Pestanas[P::tbPendSII].Estados[1]->setChecked(true);
+    EXPECT_TRUE(f.actActualizarCompPendSII->isEnabled());
+    for (QCheckBox* c : f.Pestanas[P::tbPendCli].Estados)
+        c->setChecked(false);
+    EXPECT_FALSE(f.actActualizarCompPendCLI->isEnabled());
+
+    // "Reestablecer filtros" touches the active tab only.
+    f.pcFacturaElect->setCurrentIndex(P::tbPendImp);
+    const QDate ayer = QDate::currentDate().addDays(-1);
+    for (P::TIndicePestana i : {P::tbPendImp, P::tbAceptCli}) {
+        f.Pestanas[i].Cliente->setCurrentIndex(1);
+        f.Pestanas[i].FechaDesde->setDate(ayer);
+    }
+    f.actLimpiarFiltro->trigger();
+    EXPECT_EQ(f.Pestanas[P::tbPendImp].Cliente->currentIndex(), 0);
+    EXPECT_EQ(f.Pestanas[P::tbPendImp].FechaDesde->date(), QDate::currentDate());
+    EXPECT_EQ(f.Pestanas[P::tbAceptCli].Cliente->currentIndex(), 1);
+    EXPECT_EQ(f.Pestanas[P::tbAceptCli].FechaDesde->date(), ayer);
+    EXPECT_FALSE(f.Pestanas[P::tbPendCli].Estados[0]->isChecked());  // another tab's boxes stay
+
+    // Reversed receipt dates are refused while the accepted tab's are in order.
+    f.Pestanas[P::tbBoletas].FechaDesde->setDate(QDate::currentDate().addDays(1));
+    Gui.Mensajes->Cajas.clear();
+    f.actActualizarCompBoletas->trigger();
+    EXPECT_EQ(Textos(), QStringList{QStringLiteral("La fecha desde debe ser menor a la fecha hasta.")});
+    EXPECT_FALSE(f.Pestanas[P::tbBoletas].Fuente->DataSet()->Active());
+    Gui.Mensajes->Cajas.clear();
+    f.actActualizarCompAcept->trigger();
+    EXPECT_TRUE(Textos().isEmpty()) << Textos().join(u'|').toStdString();
+    EXPECT_TRUE(f.Pestanas[P::tbAceptCli].Fuente->DataSet()->Active());
+}
+
+TEST_F(VentanaOvalinTest, AcceptingAPendingRowByHandDoesNothingNotEvenAsk)
+{
+    TfrmOvalin& f = Ventana();
+    f.actActualizarCompPendSII->trigger();
+    TPestanaOvalin& p = f.Pestanas[TfrmOvalin::tbPendSII];
+    TDataSet* d = p.Fuente->DataSet();
+    int fila = -1;
+    for (int i = 0; i < p.Modelo->rowCount(); ++i) {
+        p.Modelo->SetCurrentRow(i);
+        if (d->FieldByName(QStringLiteral("N_COMP"))->AsString().trimmed() == QLatin1String("A0001000000001"))
+            fila = i;
+    }
+    ASSERT_GE(fila, 0);
+    p.Modelo->SetCurrentRow(fila);
+    d->Edit();
+    d->FieldByName(QStringLiteral("Seleccionado"))->SetAsBoolean(true);
+    d->Post();
+    Gui.Mensajes->Cajas.clear();
+    f.actSIIAceptar->trigger();
+    EXPECT_TRUE(Gui.Mensajes->Cajas.isEmpty());
+    EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT ESTADO_DE FROM GVA12DE WHERE N_COMP = 'A0001000000001'"))
+                  .ToString()
+                  .trimmed(),
+              QStringLiteral("P"));
+}
+
+TEST_F(VentanaOvalinTest, AutomationModeClosesWhenSwitchedOffAndWaitsMinimisedWhenOn)
+{
+    struct Linea {
+        Linea() { SetCommandLine({"ovalin", "XXX", "XXX", "JUAN", "EMP01", "3054", "automatizar"}); }
+        ~Linea() { SetCommandLine({"ovalin"}); }
+    } linea;
+    {  // Switched off in the settings: the window closes as soon as it is shown.
+        TfrmOvalin& f = Ventana();
+        EXPECT_TRUE(f.EsModoAutomatizacion());
+        EXPECT_FALSE(f.PuedoEjecutarAutomatizacionOnLine());
+        f.Mostrar();
+        QApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+    }
+    // Switched on: minimised, the window hides and the timer waits with the interval of the settings.
+    TfrmOvalin& f = Ventana();
+    f.LeerAjustes = [] { return TAjustesAutomatizacion{true, QStringLiteral("00:00:30"), true, false, false, false}; };
+    EXPECT_TRUE(f.PuedoEjecutarAutomatizacionOnLine());
+    f.ConfigurarAutomatizacion();
+    EXPECT_TRUE(f.gbxPie->isVisibleTo(&f));
+    f.showMinimized();
+    QApplication::processEvents();
+    auto* timer = f.findChild<QTimer*>(QStringLiteral("TimerAutomatizacion"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive()) << Textos().join(u'|').toStdString();
+    EXPECT_EQ(timer->interval(), 30000);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    // One tick: only the state query of the documents sent.
+    f.Automatizacion().Ciclo();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(f.Automatizacion().Log_Automatizacion().isEmpty())
+        << f.Automatizacion().Log_Automatizacion().join(u'|').toStdString();
+    EXPECT_EQ(f.dmOvln().mdstCompPendSII.RecordCount(), 1);
+    // The menu item brings the window back and stops the timer.
+    f.itmAbrir->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(VentanaOvalinTest, ChooserAnswersItsOptionAndKeepsTheEditedDestination)
+{
+    TfrmOvalin& f = Ventana();
+    f.actActualizarCompAcept->trigger();
+    TdmOvln& dm = f.dmOvln();
+    std::unique_ptr<TfrmSelectDestinosEnvio> v(TfrmAncestroInicialERP::Crear<TfrmSelectDestinosEnvio>(nullptr, dm));
+    v->Mostrar();
+    EXPECT_EQ(v->GetDestinoEnvio(), tdeCliente);  // accepted at once
+    const TDestinoEnvio esperados[] = {tdeImpresion, tdeMail, tdeCliente, tdeTalonario};
+    for (int i = 0; i < 4; ++i) {
+        v->Opcion(i)->setChecked(true);
+        EXPECT_EQ(v->GetDestinoEnvio(), esperados[i]) << i;
+    }
+    // The accepted list's one book, its destination edited in the grid.
+    ASSERT_EQ(v->Grilla()->model()->rowCount(), 1);
+    const QModelIndex destino = v->Grilla()->model()->index(0, 2);
+    EXPECT_TRUE(v->Grilla()->model()->flags(destino) & Qt::ItemIsEditable);
+    EXPECT_FALSE(v->Grilla()->model()->flags(v->Grilla()->model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(v->Grilla()->model()->setData(destino, QStringLiteral("Impresora nueva")));
+    v->actAceptar->trigger();
+    EXPECT_EQ(v->ModalResult(), 1);
+    dm.mdstTalonario.First();
+    EXPECT_EQ(dm.mdstTalonario.FieldByName(QStringLiteral("Destino"))->AsString(), QStringLiteral("Impresora nueva"));
+}
+
+}  // namespace
