@@ -1,0 +1,104 @@
+#include "books/ventanas/ufrmComprobantesGen.h"
+
+#include "books/ventanas/uLibrosReglas.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "foundation/uQxStrUtils.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/rtl/FloatFormat.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QStringList ColumnasSumadas(const TDataSet& Documentos)
+{
+    QStringList columnas;
+    for (const char* c :
+         {"IMPORTE", "IMPORTE_GR", "IMPORTE_EX", "IMPORTE_IV", "IMPORTE_TO", "IMPORTE_NE", "IMP_IVA", "IMP_OTROS"})
+        if (const TField* f = Documentos.FindField(QString::fromLatin1(c)))
+            columnas << f->FieldName();
+    return columnas;
+}
+
+QString PieComprobantes(TDataSet& Documentos)
+{
+    const QStringList columnas = ColumnasSumadas(Documentos);
+    std::vector<double> sumas(size_t(columnas.size()), 0);
+    int cantidad = 0;
+    for (int i = 0; i < Documentos.ViewRecordCount(); ++i) {
+        ++cantidad;
+        for (int c = 0; c < columnas.size(); ++c)
+            sumas[size_t(c)] += Documentos.ValueAt(i, Documentos.FieldByName(columnas[c])).ToDouble();
+    }
+    QStringList partes{QStringLiteral("Documentos: ") + FormatFloat(QStringLiteral(",0"), cantidad)};
+    for (int c = 0; c < columnas.size(); ++c) {
+        const TField* f = Documentos.FieldByName(columnas[c]);
+        partes << f->DisplayLabel() + QStringLiteral(": ") + FormatFloat(QStringLiteral("$ ,0.00"), sumas[size_t(c)]);
+    }
+    return partes.join(QStringLiteral("    "));
+}
+
+TfrmComprobantesGen::TfrmComprobantesGen(QWidget* aOwner, TdmLibro& aDmLibro, double aIdLibro,
+                                         const QString& aTituloRpt, const TFiltro& aFiltro, const QString& aTipoLibro,
+                                         TDateTime aDesde, TDateTime aHasta)
+    : TfrmAncestroImpresionERP(aOwner), FdmLibro(aDmLibro), FIdLibro(aIdLibro),
+      FTituloPpal(aTituloRpt + QStringLiteral(": Composición del libro electrónico")), FFiltro(aFiltro),
+      FTipoLibro(aTipoLibro.trimmed()), FDesde(aDesde), FHasta(aHasta)
+{
+    setObjectName(QStringLiteral("frmComprobantesGen"));
+    FdsComprobantesGen = std::make_unique<TDataSource>();
+    auto* panel = new QWidget(this);
+    auto* capa = new QVBoxLayout(panel);
+    grdComp = new TDBGridJw(panel);
+    grdComp->setObjectName(QStringLiteral("grdComp"));
+    grdComp->SetReadOnly(true);
+    grdComp->CanInsert = false;
+    grdComp->CanDelete = false;
+    grdComp->SetDataSource(FdsComprobantesGen.get());
+    capa->addWidget(grdComp);
+    lblPie = new QLabel(panel);
+    lblPie->setObjectName(QStringLiteral("lblPie"));
+    capa->addWidget(lblPie);
+    setCentralWidget(panel);
+    setWindowState(Qt::WindowMaximized);
+    resize(1100, 600);
+}
+
+TfrmComprobantesGen::~TfrmComprobantesGen()
+{
+    if (grdComp)
+        grdComp->SetDataSource(nullptr);
+}
+
+void TfrmComprobantesGen::FormShow()
+{
+    TfrmAncestroImpresionERP::FormShow();
+    SetTituloReporte(QStringLiteral("Documentos incluidos en el libro electrónico"));
+    OcultarAccionesTeclado();
+    OcultarPopUp();
+    actImprimir->setVisible(true);
+    SetComponenteAImpremir(grdComp);
+    SetOrientacionVertical(false);
+    TDataSet* docs = FdmLibro.ConsultarComprobantesGenerados(FIdLibro, FFiltro);
+    for (const char* oculto : {"t_dto_comp", "importe_neto"})
+        if (TField* f = docs->FindField(QString::fromLatin1(oculto)))
+            f->SetVisible(false);
+    if (TField* n = docs->FindField(QStringLiteral("N_COMP")))
+        n->SetDisplayLabel(QStringLiteral("Folio"));
+    FdsComprobantesGen->SetDataSet(docs);
+    grdComp->resizeColumnsToContents();
+    for (int c = 0; c < grdComp->Modelo()->columnCount(); ++c)
+        grdComp->setColumnWidth(c, grdComp->columnWidth(c) + 30);
+    lblPie->setText(PieComprobantes(*docs));
+    docs->First();
+}
+
+void TfrmComprobantesGen::AntesDeImprimir()
+{
+    if (Proceso == TProceso::prLibroElectronico)
+        SetSubTitulosReporte(SubtituloDetalle(FTituloPpal, FTipoLibro, FDesde, FHasta));
+    else
+        SetSubTitulosReporte(LineaSubtitulo(QStringLiteral("Reporte de consumo de folios: Composición del reporte")) +
+                             QStringLiteral("\r\n\r\n"));
+}
