@@ -413,3 +413,21 @@ const TParametrosLibroBoletas& TdmLibroVentas::ParametrosLibroBoletas()
     }
     return *FParametrosBoletas;
 }
+
+void TdmLibroVentas::ConfigurarCampos(TDataSet& Documentos)
+{
+    const std::pair<const char*, const char*> etiquetas[] = {
+        {"t_doc_dte", "Documento"},        {"n_comp", "Folio"},          {"fecha_emis", "Fecha emisión"},
+        {"cuit", "R.U.T."},                {"razon_soci", "Razón social"}, {"doc_electr", "Electrónico"},
+        {"importe", "Importe total"},      {"importe_gr", "Importe neto"}, {"importe_ex", "Importe no afecto"},
+        {"importe_iv", "Importe IVA"},
+    };
+    for (const auto& [campo, etiqueta] : etiquetas)
+        if (TField* f = Documentos.FindField(QString::fromLatin1(campo)))
+            f->SetDisplayLabel(QString::fromUtf8(etiqueta));
+    for (const char* oculto : {"t_comp", "EstadoLibro", "sucurs_sii", "ind_servic", "t_pago", "serv_desde",
+                               "serv_hasta", "dte_anu", "folio_anu", "exenta", "rebaja_deb", "tcomp_in_v", "TasaImp",
+                               "t_dto_comp", "importe_neto"})
+        if (TField* f = Documentos.FindField(QString::fromLatin1(oculto)))
+            f->SetVisible(false);
+}

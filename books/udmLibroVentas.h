@@ -96,6 +96,9 @@ protected:
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
     QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const override;
     TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
+    // The documents' labels ("Documento", "Folio", "Fecha emisión", "R.U.T.", ...) and the hidden columns (type
+    // code, the book's state and the generator's columns).
+    void ConfigurarCampos(TDataSet& Documentos) override;
     // A sworn statement refuses a document with a tax rate (code above 10) without the authority's code.
     QStringList MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento) override;
 

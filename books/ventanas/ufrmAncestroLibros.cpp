@@ -43,6 +43,7 @@ QDateEdit* EditorMes(QWidget* Padre, const QString& Nombre)
     e->setObjectName(Nombre);
     e->setDisplayFormat(QStringLiteral("MM/yyyy"));
     e->setCalendarPopup(true);
+    e->setMinimumWidth(110);
     return e;
 }
 
@@ -255,11 +256,14 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         auto* fila = new QHBoxLayout;
         lkpTComp = new QComboBox(gbxComp);
         lkpTComp->setObjectName(QStringLiteral("lkpTComp"));
+        lkpTComp->setMinimumWidth(80);
         lblDescTComp = new QLabel(gbxComp);
         edtDesdeCompCons = new QLineEdit(gbxComp);
         edtDesdeCompCons->setObjectName(QStringLiteral("edtDesdeCompCons"));
+        edtDesdeCompCons->setMinimumWidth(130);
         edtHastaCompCons = new QLineEdit(gbxComp);
         edtHastaCompCons->setObjectName(QStringLiteral("edtHastaCompCons"));
+        edtHastaCompCons->setMinimumWidth(130);
         fila->addWidget(new QLabel(QStringLiteral("Documento:"), gbxComp));
         fila->addWidget(lkpTComp);
         fila->addWidget(lblDescTComp);

@@ -91,10 +91,13 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
         cbxCompNoEnv->setObjectName(QStringLiteral("cbxCompNoEnv"));
         lkpTipoComp = new QComboBox(gbxComprobantes);
         lkpTipoComp->setObjectName(QStringLiteral("lkpTipoComp"));
+        lkpTipoComp->setMinimumWidth(160);
         edtDesdeComp = new QLineEdit(gbxComprobantes);
         edtDesdeComp->setObjectName(QStringLiteral("edtDesdeComp"));
+        edtDesdeComp->setMinimumWidth(130);
         edtHastaComp = new QLineEdit(gbxComprobantes);
         edtHastaComp->setObjectName(QStringLiteral("edtHastaComp"));
+        edtHastaComp->setMinimumWidth(130);
         c->addWidget(cbxCompEnv);
         c->addWidget(cbxCompNoEnv);
         c->addWidget(new QLabel(QStringLiteral("Documento:"), gbxComprobantes));
@@ -244,6 +247,16 @@ void TfrmDetalleComprobantes::Reenlazar()
                 c->SetVisible(ajuste);
             }
             FdsComprobantes->SetDataSet(ofrecidos);
+            // The tick and the correction first, then the documents' visible columns.
+            QStringList columnas{QStringLiteral("Seleccionado")};
+            if (ajuste)
+                columnas << QStringLiteral("CORRECCION");
+            for (int i = 0; i < ofrecidos->FieldCount(); ++i) {
+                const TField* f = ofrecidos->Fields(i);
+                if (f->Visible() && !columnas.contains(f->FieldName()) && f->FieldName() != QStringLiteral("CORRECCION"))
+                    columnas << f->FieldName();
+            }
+            grdComp->Modelo()->SetFieldNames(columnas);
         }
         if (TDataSet* temporal = FdmLibro.TemporalCompSelec()) {
             if (TField* c = temporal->FindField(QStringLiteral("CORRECCION")))
