@@ -321,7 +321,7 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         CambioPeriodo();
     });
     connect(deHastaPeriodo, &QDateEdit::dateChanged, this, [this] { CambioPeriodo(); });
-    connect(grdLibros, &QTableView::clicked, this, [this](const QModelIndex& i) { ClickLibro(i); });
+    grdLibros->OnClickBoton = [this](const TRegistroGrilla&, const QString& Campo) { ClickLibro(Campo); };
     connect(lkpTComp, &QComboBox::currentIndexChanged, this,
             [this] { lblDescTComp->setText(lkpTComp->currentData().toString()); });
     connect(pcLibros, &QTabWidget::currentChanged, this, [this] { ActualizarAcciones(); });
@@ -629,12 +629,6 @@ void TfrmAncestroLibros::ConsultarLibro()
     FdsLibros->SetDataSet(nullptr);
     TDataSet* libros =
         FdmLibros->ConsultarLibros(DeQDate(edtDesdeFechaLibro->date()), DeQDate(edtHastaFechaLibro->date()));
-    if (TField* s = libros->FindField(QStringLiteral("Seleccionado"))) {
-        s->SetDisplayLabel(QStringLiteral("Enviar"));
-        s->OnGetText = [](TField* f, QString& t, bool) {
-            t = f->AsBoolean() ? QStringLiteral("[X]") : QStringLiteral("[ ]");
-        };
-    }
     const std::pair<const char*, const char*> columnas[] = {
         {"Seleccionado", "Enviar"}, {"tipo_envio", "Tipo envío"}, {"fecha_has", "Hasta fecha"},
         {"DescEstado", "Estado"},   {"track_id", "Nro. envío"},   {"ConsXML", "XML"},
@@ -651,6 +645,9 @@ void TfrmAncestroLibros::ConsultarLibro()
             d->SetDisplayFormat(QStringLiteral("mm/yyyy"));
     FdsLibros->SetDataSet(libros);
     grdLibros->Modelo()->SetFieldNames(nombres);
+    grdLibros->SetColumnaMarca(QStringLiteral("Seleccionado"));
+    for (const char* boton : {"ConsXML", "Regenerar", "Eliminar", "Comprobantes"})
+        grdLibros->SetColumnaBoton(QString::fromLatin1(boton), QString());
     grdLibros->resizeColumnsToContents();
 }
 
@@ -691,29 +688,18 @@ void TfrmAncestroLibros::EnviarRecibirSII()
     ConsultarLibro();
 }
 
-void TfrmAncestroLibros::ClickLibro(const QModelIndex& Indice)
+void TfrmAncestroLibros::ClickLibro(const QString& Campo)
 {
-    const TField* f = grdLibros->Modelo()->FieldOfColumn(Indice.column());
     TDataSet* libros = FdmLibros->Libros();
-    if (!f || !libros)
+    if (!libros || libros->FieldByName(Campo)->AsString().trimmed().isEmpty())
         return;
-    const QString campo = f->FieldName();
-    if (campo == QStringLiteral("Seleccionado")) {
-        libros->Edit();
-        libros->FieldByName(campo)->SetAsBoolean(!libros->FieldByName(campo)->AsBoolean());
-        libros->Post();
-        ActualizarAcciones();
-        return;
-    }
-    if (libros->FieldByName(campo)->AsString().trimmed().isEmpty())
-        return;
-    if (campo == QStringLiteral("ConsXML"))
+    if (Campo == QStringLiteral("ConsXML"))
         Ejecutar([this] { ConsultarXML(); });
-    else if (campo == QStringLiteral("Regenerar"))
+    else if (Campo == QStringLiteral("Regenerar"))
         Ejecutar([this] { Regenerar(); });
-    else if (campo == QStringLiteral("Eliminar"))
+    else if (Campo == QStringLiteral("Eliminar"))
         Ejecutar([this] { EliminarLibro(); });
-    else if (campo == QStringLiteral("Comprobantes"))
+    else if (Campo == QStringLiteral("Comprobantes"))
         Ejecutar([this] { DocumentosDelLibro(); });
 }
 

@@ -170,7 +170,7 @@ private:
     void ConfigurarSegunTipoEnvio();
     void CambioPeriodo();
     void Enfocar(TControlLibro Control);
-    void ClickLibro(const QModelIndex& Indice);
+    void ClickLibro(const QString& Campo);
     void AlinearHasta();
     void MostrarGrupoConsulta();
 

@@ -3,6 +3,7 @@
 #include "books/ventanas/uLibrosReglas.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/rtl/FloatFormat.h"
@@ -19,24 +20,6 @@ QStringList ColumnasSumadas(const TDataSet& Documentos)
         if (const TField* f = Documentos.FindField(QString::fromLatin1(c)))
             columnas << f->FieldName();
     return columnas;
-}
-
-QString PieComprobantes(TDataSet& Documentos)
-{
-    const QStringList columnas = ColumnasSumadas(Documentos);
-    std::vector<double> sumas(size_t(columnas.size()), 0);
-    int cantidad = 0;
-    for (int i = 0; i < Documentos.ViewRecordCount(); ++i) {
-        ++cantidad;
-        for (int c = 0; c < columnas.size(); ++c)
-            sumas[size_t(c)] += Documentos.ValueAt(i, Documentos.FieldByName(columnas[c])).ToDouble();
-    }
-    QStringList partes{QStringLiteral("Documentos: ") + FormatFloat(QStringLiteral(",0"), cantidad)};
-    for (int c = 0; c < columnas.size(); ++c) {
-        const TField* f = Documentos.FieldByName(columnas[c]);
-        partes << f->DisplayLabel() + QStringLiteral(": ") + FormatFloat(QStringLiteral("$ ,0.00"), sumas[size_t(c)]);
-    }
-    return partes.join(QStringLiteral("    "));
 }
 
 TfrmComprobantesGen::TfrmComprobantesGen(QWidget* aOwner, TdmLibro& aDmLibro, double aIdLibro,
@@ -57,9 +40,6 @@ TfrmComprobantesGen::TfrmComprobantesGen(QWidget* aOwner, TdmLibro& aDmLibro, do
     grdComp->CanDelete = false;
     grdComp->SetDataSource(FdsComprobantesGen.get());
     capa->addWidget(grdComp);
-    lblPie = new QLabel(panel);
-    lblPie->setObjectName(QStringLiteral("lblPie"));
-    capa->addWidget(lblPie);
     setCentralWidget(panel);
     setWindowState(Qt::WindowMaximized);
     resize(1100, 600);
@@ -87,10 +67,22 @@ void TfrmComprobantesGen::FormShow()
     if (TField* n = docs->FindField(QStringLiteral("N_COMP")))
         n->SetDisplayLabel(QStringLiteral("Folio"));
     FdsComprobantesGen->SetDataSet(docs);
+    // The count of documents and the sums of the amounts in the footer and under each group; grouped by type and,
+    // when asked, by issue date.
+    if (const TField* n = docs->FindField(QStringLiteral("N_COMP")))
+        grdComp->AgregarResumen({n->FieldName(), trConteo, QStringLiteral("Documentos: ,0")});
+    for (const QString& c : ColumnasSumadas(*docs))
+        grdComp->AgregarResumen({c, trSuma, QStringLiteral("$ ,0")});
+    QStringList grupos;
+    if (const TField* t = docs->FindField(QStringLiteral("T_DOC_DTE")))
+        grupos << t->FieldName();
+    if (const TField* f = docs->FindField(QStringLiteral("FECHA_EMIS")); f && AgruparPorFecha)
+        grupos << f->FieldName();
+    grdComp->AgruparPor(grupos);
+    grdComp->ExpandirGrupos();
     grdComp->resizeColumnsToContents();
     for (int c = 0; c < grdComp->Modelo()->columnCount(); ++c)
         grdComp->setColumnWidth(c, grdComp->columnWidth(c) + 30);
-    lblPie->setText(PieComprobantes(*docs));
     docs->First();
 }
 

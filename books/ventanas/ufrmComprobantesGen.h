@@ -16,8 +16,6 @@ enum class TProceso { prReporteConsumoFolios, prLibroElectronico };
 
 // The amount columns summed under the list, those of them a book's documents have.
 QStringList ColumnasSumadas(const TDataSet& Documentos);
-// The footer of the list: "Documentos: <count>" and "<column>: <sum>" of each summed column, in currency format.
-QString PieComprobantes(TDataSet& Documentos);
 
 class TfrmComprobantesGen : public TfrmAncestroImpresionERP {
     Q_OBJECT
@@ -31,7 +29,6 @@ public:
     QString TituloPrincipal() const { return FTituloPpal; }
 
     TDBGridJw* grdComp = nullptr;
-    QLabel* lblPie = nullptr;
 
 protected:
     void FormShow() override;

@@ -238,10 +238,6 @@ void TfrmDetalleComprobantes::Reenlazar()
     if (FManual) {
         TDataSet* ofrecidos = FdmLibro.ConsultaComp();
         if (ofrecidos->Active()) {
-            if (TField* s = ofrecidos->FindField(QStringLiteral("Seleccionado")))
-                s->OnGetText = [](TField* f, QString& t, bool) {
-                    t = f->AsBoolean() ? QStringLiteral("[X]") : QStringLiteral("[ ]");
-                };
             if (TField* c = ofrecidos->FindField(QStringLiteral("CORRECCION"))) {
                 c->SetDisplayLabel(QStringLiteral("Corrección"));
                 c->SetVisible(ajuste);
@@ -253,10 +249,12 @@ void TfrmDetalleComprobantes::Reenlazar()
                 columnas << QStringLiteral("CORRECCION");
             for (int i = 0; i < ofrecidos->FieldCount(); ++i) {
                 const TField* f = ofrecidos->Fields(i);
-                if (f->Visible() && !columnas.contains(f->FieldName()) && f->FieldName() != QStringLiteral("CORRECCION"))
+                if (f->Visible() && !columnas.contains(f->FieldName()) &&
+                    f->FieldName() != QStringLiteral("CORRECCION"))
                     columnas << f->FieldName();
             }
             grdComp->Modelo()->SetFieldNames(columnas);
+            grdComp->SetColumnaMarca(QStringLiteral("Seleccionado"));
         }
         if (TDataSet* temporal = FdmLibro.TemporalCompSelec()) {
             if (TField* c = temporal->FindField(QStringLiteral("CORRECCION")))
@@ -384,12 +382,7 @@ void TfrmDetalleComprobantes::ClickOfrecido(const QModelIndex& Indice)
     TDataSet* ofrecidos = FdsComprobantes->DataSet();
     if (!f || !ofrecidos || !FManual)
         return;
-    if (f->FieldName() == QStringLiteral("Seleccionado")) {
-        ofrecidos->Edit();
-        ofrecidos->FieldByName(QStringLiteral("Seleccionado"))
-            ->SetAsBoolean(!ofrecidos->FieldByName(QStringLiteral("Seleccionado"))->AsBoolean());
-        ofrecidos->Post();
-    } else if (f->FieldName() == QStringLiteral("CORRECCION") && FFiltro.TipoEnvio() == QStringLiteral("Ajuste")) {
+    if (f->FieldName() == QStringLiteral("CORRECCION") && FFiltro.TipoEnvio() == QStringLiteral("Ajuste")) {
         const TField* estado = ofrecidos->FindField(QStringLiteral("EstadoLibro"));
         std::optional<QString> letra;
         if (estado && !estado->IsNull())

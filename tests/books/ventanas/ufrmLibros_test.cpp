@@ -224,8 +224,13 @@ TEST_F(VentanasLibros, LibroDeVentasGeneradoEnviadoYAceptado)
     AlAbrir = [&](TfrmAncestroInicialERP& f) {
         auto& gen = dynamic_cast<TfrmComprobantesGen&>(f);
         EXPECT_GT(gen.grdComp->Modelo()->rowCount(), 0);
-        EXPECT_TRUE(gen.lblPie->text().startsWith(QStringLiteral("Documentos: "))) << gen.lblPie->text().toStdString();
-        EXPECT_TRUE(gen.lblPie->text().contains(QStringLiteral("$"))) << gen.lblPie->text().toStdString();
+        EXPECT_TRUE(gen.grdComp->Agrupada());
+        QStringList pie;
+        for (int c = 0; c < gen.grdComp->Modelo()->columnCount(); ++c)
+            pie << gen.grdComp->TextoPie(c);
+        EXPECT_TRUE(pie.contains(QStringLiteral("Documentos: %1").arg(gen.grdComp->Modelo()->rowCount())))
+            << pie.join(u'|').toStdString();
+        EXPECT_TRUE(pie.join(u'|').contains(QStringLiteral("$ "))) << pie.join(u'|').toStdString();
         EXPECT_TRUE(v->FiltroLibro().EsConsultaDeDocumentos());
         Capturar(gen, QStringLiteral("TfrmComprobantesGen.png"));
         return 1;
