@@ -130,9 +130,10 @@ TFiltroVentas Especial()
 void BM_ConsultaDesnuda(benchmark::State& state)
 {
     const TFiltroVentas filtro = Especial();
+    db::Connection& conexion = ElServidor().Conexion();  // the server starts outside the measured loop
     for (auto _ : state) {
         TADODataSetJW q;
-        q.SetConnection(&ElServidor().Conexion());
+        q.SetConnection(&conexion);
         q.SetCommandText(TSQLLibroVentas::SQLComprobantes(filtro));
         q.Open();
         int n = 0;
