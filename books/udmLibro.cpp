@@ -345,42 +345,68 @@ QString TdmLibro::SQLListaLibros(TDateTime Desde, TDateTime Hasta) const
     return SQLConsultaLibros(TablaLibros(), Desde, Hasta);
 }
 
+QStringList TdmLibro::MotivosRechazo(TDataSet& Documento)
+{
+    const TField* cuit = Documento.FindField(QStringLiteral("cuit"));
+    const TField* razon = Documento.FindField(QStringLiteral("RAZON_SOCI"));
+    const TField* anulado = Documento.FindField(QStringLiteral("Anulado"));
+    const TField* tipo = Documento.FindField(QStringLiteral("T_DOC_DTE"));
+    QStringList motivos =
+        MotivosRechazoSeleccion(cuit ? cuit->AsString() : QString(), razon ? razon->AsString() : QString(),
+                                anulado && anulado->AsBoolean(), tipo ? CodigoTipoDTE(tipo->AsString()) : 0);
+    if (FFiltro)
+        motivos << MotivosRechazoModulo(*FFiltro, Documento);
+    if (!motivos.isEmpty()) {
+        const QString tcomp = Documento.FieldByName(QStringLiteral("T_COMP"))->AsString();
+        const QString ncomp = Documento.FieldByName(QStringLiteral("N_COMP"))->AsString();
+        for (const QString& m : motivos)
+            FErrores.push_back(TComprobanteConError{tcomp, ncomp, m, int(FErrores.size()) + 1});
+    }
+    return motivos;
+}
+
+void TdmLibro::AgregarFila(std::unique_ptr<TDataSet>& Destino, TDataSet& Origen, const QString& Correccion)
+{
+    if (!Destino) {
+        auto sel = std::make_unique<TCustomMemDataJw>();
+        // The structure of the run's documents (the offered copy's own columns are not part of a choice).
+        TDataSet* modelo = FComprobantes ? FComprobantes.get() : &Origen;
+        CopiarEstructura(modelo, sel.get(), Variant(), false);
+        if (!sel->FindField(QStringLiteral("CORRECCION")))
+            sel->AddField<TStringField>(QStringLiteral("CORRECCION"), 14);
+        sel->Open();
+        ConfigurarCampos(*sel);
+        Destino = std::move(sel);
+    }
+    Destino->Append();
+    try {
+        for (int i = 0; i < Destino->FieldCount(); ++i) {
+            TField* campo = Destino->Fields(i);
+            if (campo->FieldKind() != fkData ||
+                campo->FieldName().compare(QStringLiteral("RecId"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (const TField* o = Origen.FindField(campo->FieldName()))
+                campo->SetAsVariant(o->AsVariant());
+        }
+        Destino->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(Correccion);
+        Destino->Post();
+    } catch (...) {
+        Destino->Cancel();
+        throw;
+    }
+}
+
 bool TdmLibro::SeleccionarComprobante(const QString& Correccion)
 {
     if (!FComprobantes || FComprobantes->Eof())
         throw EInvalidOperation(QStringLiteral("No hay un comprobante para seleccionar."));
-    const QString tcompActual = FComprobantes->FieldByName(QStringLiteral("T_COMP"))->AsString();
-    const QString ncompActual = FComprobantes->FieldByName(QStringLiteral("N_COMP"))->AsString();
     const QString clave = ClaveSeleccion(*FComprobantes);
     if (FClavesSeleccion.contains(clave))
         return true;
-    const TField* cuit = FComprobantes->FindField(QStringLiteral("cuit"));
-    const TField* razon = FComprobantes->FindField(QStringLiteral("RAZON_SOCI"));
-    const TField* anulado = FComprobantes->FindField(QStringLiteral("Anulado"));
-    const TField* tipo = FComprobantes->FindField(QStringLiteral("T_DOC_DTE"));
-    QStringList motivos =
-        MotivosRechazoSeleccion(cuit ? cuit->AsString() : QString(), razon ? razon->AsString() : QString(),
-                                anulado && anulado->AsBoolean(), tipo ? CodigoTipoDTE(tipo->AsString()) : 0);
-    motivos << MotivosRechazoModulo(*FFiltro, *FComprobantes);
-    if (!motivos.isEmpty()) {
-        for (const QString& m : motivos)
-            FErrores.push_back(TComprobanteConError{tcompActual, ncompActual, m, int(FErrores.size()) + 1});
+    if (!MotivosRechazo(*FComprobantes).isEmpty())
         return false;
-    }
-    if (!FSeleccion) {
-        auto sel = std::make_unique<TCustomMemDataJw>();
-        CopiarEstructura(FComprobantes.get(), sel.get(), Variant(), false);
-        if (!sel->FindField(QStringLiteral("CORRECCION")))
-            sel->AddField<TStringField>(QStringLiteral("CORRECCION"), 14);
-        sel->Open();
-        FSeleccion = std::move(sel);
-    }
     FClavesSeleccion.insert(clave);
-    FSeleccion->Append();
-    CopiarRegistro(FComprobantes.get(), FSeleccion.get());
-    FSeleccion->Edit();
-    FSeleccion->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(Correccion);
-    FSeleccion->Post();
+    AgregarFila(FSeleccion, *FComprobantes, Correccion);
     return true;
 }
 
@@ -426,8 +452,10 @@ void TdmLibro::ConsultarComprobantes(TFiltro& Filtro)
     q->SetConnection(&FConexion);
     q->SetCommandText(SQLComprobantes(Filtro));
     q->Open();
+    ConfigurarCampos(*q);
     FComprobantes = std::move(q);
     FComprobantesDelFiltro = true;
+    FConsultaCompVigente = false;
 }
 
 void TdmLibro::RefrescarComprobantes(const TFiltro& Filtro) { (void)Filtro; }
@@ -516,14 +544,18 @@ void TdmLibro::GuardarRelaciones(const QStringList& Filas)
 {
     if (Filas.isEmpty())
         return;
-    FConexion.Execute(Sentencia(QStringLiteral(" INSERT INTO ") + TablaRelacion() + QStringLiteral(" (") +
+    const QString clave =
+        RelacionConClavePropia() ? QStringLiteral("ID_") + TablaRelacion() + QStringLiteral(", ") : QString();
+    FConexion.Execute(Sentencia(QStringLiteral(" INSERT INTO ") + TablaRelacion() + QStringLiteral(" (") + clave +
                                 CamposRelacion().join(QStringLiteral(", ")) + QStringLiteral(", ") + CampoIdLibro() +
                                 QStringLiteral(", CORRECCION) VALUES ") + Filas.join(u',')));
 }
 
-QString TdmLibro::FilaRelacion(TDataSet& Documentos, const QString& Id, const QString& Correccion) const
+QString TdmLibro::FilaRelacion(TDataSet& Documentos, const QString& Id, const QString& Correccion)
 {
     QString fila = QStringLiteral("(");
+    if (RelacionConClavePropia())
+        fila += TextoIdLibro(ObtenerNuevoIdRelacion()) + u',';
     for (const QString& c : CamposRelacion())
         fila += db::SqlQuoted(Documentos.FieldByName(c)->AsString()) + u',';
     return fila + Id + u',' + db::SqlQuoted(Correccion) + u')';
@@ -725,6 +757,163 @@ int TdmLibro::SeleccionarTodosLosComprobantes()
     return elegidos;
 }
 
+TDataSet* TdmLibro::ConsultaComp()
+{
+    if (FConsultaCompVigente && FConsultaComp)
+        return FConsultaComp.get();
+    auto consulta = std::make_unique<TCustomMemDataJw>();
+    if (FComprobantes && FComprobantes->Active()) {
+        CopiarEstructura(FComprobantes.get(), consulta.get(), Variant(), false);
+        if (!consulta->FindField(QStringLiteral("Seleccionado")))
+            consulta->AddField<TBooleanField>(QStringLiteral("Seleccionado"));
+        if (!consulta->FindField(QStringLiteral("CORRECCION")))
+            consulta->AddField<TStringField>(QStringLiteral("CORRECCION"), 14);
+        consulta->Open();
+        TField* seleccionado = consulta->FieldByName(QStringLiteral("Seleccionado"));
+        TField* correccion = consulta->FieldByName(QStringLiteral("CORRECCION"));
+        const TField* estado = FComprobantes->FindField(QStringLiteral("EstadoLibro"));
+        for (FComprobantes->First(); !FComprobantes->Eof(); FComprobantes->Next()) {
+            consulta->Append();
+            const QString letra = estado ? estado->AsString().trimmed() : QString();
+            seleccionado->SetAsBoolean(false);
+            correccion->SetAsString(CorreccionInicial(letra.isEmpty(), EstadoDEDesdeTexto(letra)));
+            CopiarRegistro(FComprobantes.get(), consulta.get());
+        }
+        FComprobantes->First();
+        consulta->First();
+    }
+    if (consulta->Active())
+        ConfigurarCampos(*consulta);
+    FConsultaComp = std::move(consulta);
+    FConsultaCompVigente = true;
+    return FConsultaComp.get();
+}
+
+void TdmLibro::CopiarCompSelecATemporal()
+{
+    FTemporal.reset();
+    FClavesTemporal.clear();
+    TDataSet* elegidos = CompSelec();
+    if (!elegidos || !elegidos->Active())
+        return;
+    for (elegidos->First(); !elegidos->Eof(); elegidos->Next()) {
+        FClavesTemporal.insert(ClaveSeleccion(*elegidos));
+        AgregarFila(FTemporal, *elegidos, elegidos->FieldByName(QStringLiteral("CORRECCION"))->AsString());
+    }
+    elegidos->First();
+    FTemporal->First();
+}
+
+int TdmLibro::AgregarCompSelecATemporal()
+{
+    TDataSet* consulta = ConsultaComp();
+    if (!consulta->Active())
+        return 0;
+    int agregados = 0;
+    const TField* seleccionado = consulta->FieldByName(QStringLiteral("Seleccionado"));
+    for (consulta->First(); !consulta->Eof(); consulta->Next()) {
+        if (!seleccionado->AsBoolean())
+            continue;
+        const QString clave = ClaveSeleccion(*consulta);
+        if (FClavesTemporal.contains(clave) || !MotivosRechazo(*consulta).isEmpty())
+            continue;
+        FClavesTemporal.insert(clave);
+        AgregarFila(FTemporal, *consulta, consulta->FieldByName(QStringLiteral("CORRECCION"))->AsString());
+        ++agregados;
+    }
+    consulta->First();
+    if (FTemporal)
+        FTemporal->First();
+    return agregados;
+}
+
+void TdmLibro::CopiarTemporalACompSelec()
+{
+    if (!FTemporal || !FTemporal->Active())
+        return;
+    if (FCompSelec) {
+        // A selection the caller owns: its rows are the ones already chosen.
+        QSet<QString> claves;
+        for (FCompSelec->First(); !FCompSelec->Eof(); FCompSelec->Next())
+            claves.insert(ClaveSeleccion(*FCompSelec));
+        for (FTemporal->First(); !FTemporal->Eof(); FTemporal->Next()) {
+            const QString clave = ClaveSeleccion(*FTemporal);
+            if (claves.contains(clave))
+                continue;
+            claves.insert(clave);
+            FCompSelec->Append();
+            CopiarRegistro(FTemporal.get(), FCompSelec);
+        }
+        FCompSelec->First();
+    } else {
+        for (FTemporal->First(); !FTemporal->Eof(); FTemporal->Next()) {
+            const QString clave = ClaveSeleccion(*FTemporal);
+            if (FClavesSeleccion.contains(clave))
+                continue;
+            FClavesSeleccion.insert(clave);
+            AgregarFila(FSeleccion, *FTemporal, FTemporal->FieldByName(QStringLiteral("CORRECCION"))->AsString());
+        }
+        if (FSeleccion)
+            FSeleccion->First();
+    }
+    FTemporal->First();
+}
+
+void TdmLibro::LimpiarTemporales()
+{
+    FConsultaComp.reset();
+    FConsultaCompVigente = false;
+    FTemporal.reset();
+    FClavesTemporal.clear();
+}
+
+bool TdmLibro::ComprobantesSeleccionados() const
+{
+    const TDataSet* sel = CompSelec();
+    return sel && sel->Active() && !sel->IsEmpty();
+}
+
+void TdmLibro::LimpiarSeleccion()
+{
+    FSeleccion.reset();
+    FClavesSeleccion.clear();
+    FCompSelec = nullptr;
+}
+
+TDataSet* TdmLibro::ConsultarComprobantes(double IdLibro, const TFiltro& Filtro)
+{
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(SQLComprobantesDeLibro(Filtro, IdLibro));
+    q->Open();
+    ConfigurarCampos(*q);
+    FComprobantes = std::move(q);
+    FComprobantesDelFiltro = false;
+    FConsultaCompVigente = false;
+    return FComprobantes.get();
+}
+
+TDataSet* TdmLibro::ConsultarComprobantesGenerados(double IdLibro, const TFiltro& Filtro)
+{
+    return ConsultarComprobantes(IdLibro, Filtro);
+}
+
+TDataSet* TdmLibro::ConsultarLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp,
+                                                const QString& HastaComp)
+{
+    const QString sql = SQLLibrosComprobantes(TipoComp, DesdeComp, HastaComp);
+    if (sql.isEmpty())
+        return nullptr;
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(PrefijoFechas + sql);
+    q->Open();
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("No existe información para consultar."));
+    FLibrosComp = CopiaConTextos(*q, false);
+    return FLibrosComp.get();
+}
+
 TDataSet* TdmLibro::ConsultarClientes() { return Abrir(FClientes, SQLClientes()); }
 
 TDataSet* TdmLibro::ConsultarTiposComp() { return Abrir(FTiposComp, SQLTiposComp()); }
@@ -748,8 +937,44 @@ TDataSet* TdmLibro::ConsultarLibros(TDateTime Desde, TDateTime Hasta)
     q->Open();
     if (q->IsEmpty())
         throw Exception(QStringLiteral("No existe información para consultar."));
-    FLibros = std::move(q);
+    FLibros = CopiaConTextos(*q, true);
     return FLibros.get();
+}
+
+std::unique_ptr<TDataSet> CopiaConTextos(TDataSet& Libros, bool ConBotones)
+{
+    auto m = std::make_unique<TCustomMemDataJw>();
+    CopiarEstructura(&Libros, m.get(), Variant(), false);
+    if (ConBotones)
+        m->AddField<TBooleanField>(QStringLiteral("Seleccionado"));
+    m->AddField<TStringField>(QStringLiteral("DescEstado"), 60)->SetDisplayLabel(QStringLiteral("Estado"));
+    if (ConBotones) {
+        m->AddField<TStringField>(QStringLiteral("ConsXML"), 10)->SetDisplayLabel(QStringLiteral("XML"));
+        m->AddField<TStringField>(QStringLiteral("Regenerar"), 20);
+        m->AddField<TStringField>(QStringLiteral("Eliminar"), 10);
+        m->AddField<TStringField>(QStringLiteral("Comprobantes"), 10)->SetDisplayLabel(QStringLiteral("Documentos"));
+    }
+    m->Open();
+    const TField* tipoLibro = Libros.FindField(QStringLiteral("tipo_libro"));
+    const TField* tipoEnvio = Libros.FindField(QStringLiteral("tipo_envio"));
+    const TField* estado = Libros.FindField(QStringLiteral("estado"));
+    for (Libros.First(); !Libros.Eof(); Libros.Next()) {
+        const TTextosLibro t = TextosLibro(tipoLibro ? tipoLibro->AsString().trimmed() : QString(),
+                                           tipoEnvio ? tipoEnvio->AsString().trimmed() : QString(),
+                                           estado ? estado->AsString().trimmed() : QString());
+        m->Append();
+        m->FieldByName(QStringLiteral("DescEstado"))->SetAsString(t.DescEstado);
+        if (ConBotones) {
+            m->FieldByName(QStringLiteral("Seleccionado"))->SetAsBoolean(false);
+            m->FieldByName(QStringLiteral("ConsXML"))->SetAsString(t.ConsXML);
+            m->FieldByName(QStringLiteral("Regenerar"))->SetAsString(t.Regenerar);
+            m->FieldByName(QStringLiteral("Eliminar"))->SetAsString(t.Eliminar);
+            m->FieldByName(QStringLiteral("Comprobantes"))->SetAsString(t.Comprobantes);
+        }
+        CopiarRegistro(&Libros, m.get());
+    }
+    m->First();
+    return m;
 }
 
 TLibroListado TdmLibro::LibroActual(bool Seleccionado) const
@@ -1040,4 +1265,17 @@ bool TEnvioLibrosSII::ConsultarTrackId(const QString& TrackId, QString& XmlRespu
 {
     return ModuloEnvio(FDatos, FCertificado, FProduccion, FCarpetas, FConexion)
         ->consultarTrackId(TrackId, XmlRespuesta, Estado, Motivos);
+}
+
+std::vector<TLibroListado> TdmLibro::LibrosSeleccionados()
+{
+    std::vector<TLibroListado> libros;
+    if (!FLibros || !FLibros->Active())
+        return libros;
+    const int actual = FLibros->RecNo();
+    for (FLibros->First(); !FLibros->Eof(); FLibros->Next())
+        libros.push_back(LibroActual(FLibros->FieldByName(QStringLiteral("Seleccionado"))->AsBoolean()));
+    if (actual > 0)
+        IrARegistro(*FLibros, actual);
+    return libros;
 }

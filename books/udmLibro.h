@@ -117,6 +117,10 @@ struct TTextosLibro {
 };
 TTextosLibro TextosLibro(const QString& TipoLibro, const QString& TipoEnvio, const QString& Estado);
 
+// A copy of a book list in memory with its texts: "DescEstado" and, with ConBotones, the window's button texts
+// ("ConsXML", "Regenerar", "Eliminar", "Comprobantes") and the send run's tick "Seleccionado" (false).
+std::unique_ptr<TDataSet> CopiaConTextos(TDataSet& Libros, bool ConBotones);
+
 // Moves a dataset to a record by number (from 1), also when the cursor stands past its end on that very record.
 void IrARegistro(TDataSet& Ds, int RecNo);
 
@@ -285,6 +289,37 @@ public:
     // Every document of Comprobantes() chosen through the pre-check (SeleccionarComprobante with its initial
     // correction); answers how many were chosen.
     int SeleccionarTodosLosComprobantes();
+
+    // The selection windows work on copies, so that leaving one with Cancel changes nothing of the book's choice:
+    // the offered documents (ConsultaComp: the rows of Comprobantes() with "Seleccionado", false, and "CORRECCION",
+    // the correction each starts with) and the working copy of the choice (TemporalCompSelec: the structure of the
+    // chosen documents).
+    //
+    // ConsultaComp is built again from Comprobantes() after each ConsultarComprobantes of a run.
+    TDataSet* ConsultaComp();
+    // The working copy starts as a copy of the chosen documents (empty when none were chosen).
+    void CopiarCompSelecATemporal();
+    TDataSet* TemporalCompSelec() const { return FTemporal.get(); }
+    // The ticked offered documents go to the working copy through the pre-check (a refused one goes to
+    // ComprobantesConErrores, a document already there stays one row); answers how many were added.
+    int AgregarCompSelecATemporal();
+    // Accept: the working copy's documents that are not chosen yet are added to the chosen documents, each document
+    // one row.
+    void CopiarTemporalACompSelec();
+    // Closing a selection window: the offered documents and the working copy are emptied, the choice is kept.
+    void LimpiarTemporales();
+    // Whether documents are chosen for the book.
+    bool ComprobantesSeleccionados() const;
+    // Forgets the choice (a new book type, sending type or period).
+    void LimpiarSeleccion();
+
+    // The documents of one stored book into Comprobantes() (the amounts as the filter asks, the detail windows'
+    // form when its EsConsultaDeDocumentos); the generated-book window shows them (ConsultarComprobantesGenerados).
+    TDataSet* ConsultarComprobantes(double IdLibro, const TFiltro& Filtro);
+    TDataSet* ConsultarComprobantesGenerados(double IdLibro, const TFiltro& Filtro);
+    // The books that hold documents of a type and number range; "No existe información para consultar." when none
+    // does. A module without such a list (the day reports) answers nothing.
+    TDataSet* ConsultarLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp, const QString& HastaComp);
     // The pickers of the selection windows (statements above), opened on the module's connection.
     virtual TDataSet* ConsultarClientes();
     virtual TDataSet* ConsultarTiposComp();
@@ -297,11 +332,15 @@ public:
     // The key of the last book written.
     double IdLibro() const { return FIdLibro; }
 
-    // The books of the months from Desde's to Hasta's (SQLListaLibros); "No existe información para consultar."
-    // when there is none.
+    // The books of the months from Desde's to Hasta's (SQLListaLibros), in memory with their texts (CopiaConTextos);
+    // "No existe información para consultar." when there is none.
     TDataSet* ConsultarLibros(TDateTime Desde, TDateTime Hasta);
     // The current row of ConsultarLibros() as a send/receive run reads it.
     TLibroListado LibroActual(bool Seleccionado) const;
+    // The list of the last ConsultarLibros (none before it).
+    TDataSet* Libros() const { return FLibros.get(); }
+    // The ticked books of the list, as a send/receive run takes them.
+    std::vector<TLibroListado> LibrosSeleccionados();
 
     // Removes a book and its relation rows in one transaction.
     void EliminarLibro(double IdLibro);
@@ -374,6 +413,21 @@ protected:
     virtual QStringList CamposRelacion() const { return {QStringLiteral("T_COMP"), QStringLiteral("N_COMP")}; }
     // A statement the run sends that changes the book tables, as it is sent (a descendant may log it).
     virtual QString Sentencia(const QString& Sql) const { return Sql; }
+    // The statement of ConsultarLibrosComprobantes (empty: the module has none).
+    virtual QString SQLLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp,
+                                          const QString& HastaComp) const
+    {
+        (void)TipoComp;
+        (void)DesdeComp;
+        (void)HastaComp;
+        return {};
+    }
+    // The module's display rules on a dataset of documents (the run's, a stored book's, the offered and the chosen
+    // copies), applied whenever one is opened or made.
+    virtual void ConfigurarCampos(TDataSet& Documentos) { (void)Documentos; }
+    // Whether the module gives each relation row its key (ObtenerNuevoIdRelacion) instead of the database.
+    virtual bool RelacionConClavePropia() const { return false; }
+    virtual double ObtenerNuevoIdRelacion() { return 0; }
 
     db::Connection& Conexion() const { return FConexion; }
     // True when Comprobantes() holds the run's query (not a stored book's documents).
@@ -386,12 +440,17 @@ private:
     void GenerarLibroMensualAjuste();
     void GenerarDeclaracionJurada();
     TDataSet& Seleccion() const;
+    // The pre-check of a chosen document (the current row of Documento): its reasons, empty when it may be chosen.
+    QStringList MotivosRechazo(TDataSet& Documento);
+    // Appends the current row of Origen to Destino with its correction (Destino made with the structure of the
+    // chosen documents when empty).
+    void AgregarFila(std::unique_ptr<TDataSet>& Destino, TDataSet& Origen, const QString& Correccion);
     // One book over the documents Incluir accepts: book row, cover, detail (and segment for an adjustment) and
     // period, relation rows, stored XML. Antes runs on the new generator first.
     void Recorrer(TDataSet& Documentos, const std::function<bool(TDataSet&)>& Incluir,
                   const std::function<void(TGeneradorLibros&)>& Antes = {});
     // The relation row of the current document of Documentos.
-    QString FilaRelacion(TDataSet& Documentos, const QString& Id, const QString& Correccion) const;
+    QString FilaRelacion(TDataSet& Documentos, const QString& Id, const QString& Correccion);
     void GuardarRelaciones(const QStringList& Filas);
     void EnviarLibro(double IdLibro, IEnvioLibros& Envio);
     void RegenerarParcial(double IdLibro, double IdLibroFinal, qint32 Segmento);
@@ -409,6 +468,11 @@ private:
     TDataSet* FCompSelec = nullptr;
     std::unique_ptr<TDataSet> FSeleccion;
     QSet<QString> FClavesSeleccion;  // T_COMP + N_COMP of the rows of FSeleccion
+    std::unique_ptr<TDataSet> FConsultaComp;
+    bool FConsultaCompVigente = false;
+    std::unique_ptr<TDataSet> FTemporal;
+    QSet<QString> FClavesTemporal;
+    std::unique_ptr<TDataSet> FLibrosComp;
     std::vector<TComprobanteConError> FErrores;
     TFiltro* FFiltro = nullptr;
     double FIdLibro = 0;

@@ -367,3 +367,36 @@ TDataSet* TdmLibroDespacho::ConsultarResumenPeriodoLibro(double IdLibroFinal)
     FResumenPeriodo = std::move(q);
     return FResumenPeriodo.get();
 }
+
+TDataSet* TdmLibroDespacho::IndicadoresTraslado()
+{
+    if (!FIndicadores) {
+        auto t = std::make_unique<TCustomMemDataJw>();
+        t->AddField<TIntegerField>(QStringLiteral("IdTraslado"));
+        t->AddField<TStringField>(QStringLiteral("Traslado"), 40);
+        t->Open();
+        const char* const textos[] = {"Operación constituye venta", "Ventas por efectuar", "Consignaciones",
+                                      "Productos en demostración",  "Traslados internos",  "Otros traslados no venta",
+                                      "Guía de devolución"};
+        int id = 0;
+        for (const char* texto : textos) {
+            t->Append();
+            t->FieldByName(QStringLiteral("IdTraslado"))->SetAsInteger(++id);
+            t->FieldByName(QStringLiteral("Traslado"))->SetAsString(QString::fromUtf8(texto));
+            t->Post();
+        }
+        t->First();
+        FIndicadores = std::move(t);
+    }
+    return FIndicadores.get();
+}
+
+void TdmLibroDespacho::ConfigurarCampos(TDataSet& Documentos)
+{
+    TField* numero = Documentos.FindField(QStringLiteral("N_COMP"));
+    if (!numero)
+        return;
+    numero->OnGetText = [](TField* Campo, QString& Texto, bool) {
+        Texto = TNroComprobanteHelper::NroCompComprasCL(Campo->AsString());
+    };
+}

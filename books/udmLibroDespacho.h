@@ -60,6 +60,9 @@ public:
     QString TablaRelacion() const override { return QStringLiteral("STA41"); }
     const TSQLLibroDespacho& SQL() const { return FSQL; }
 
+    // The transfer indicators the selection window offers (IdTraslado 1 to 7 with their texts, Traslado).
+    TDataSet* IndicadoresTraslado();
+
     // The generator's look-ups.
     bool EsDespachoDevuelto(const QString& NComp);
     std::unique_ptr<TInfoCompReferencia> ObtenerDocReferencia(const TConsultaDocRef& Consulta);
@@ -79,8 +82,16 @@ protected:
     }
     TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
     QString CampoFechaDeclaracion() const override { return QStringLiteral("fecha_emis"); }
+    QString SQLLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp,
+                                  const QString& HastaComp) const override
+    {
+        return FSQL.SQLLibrosComprobantes(TipoComp, DesdeComp, HastaComp);
+    }
+    // A guide's number is shown as the ten digits of its folio (characters 5 to 14 of the stored number).
+    void ConfigurarCampos(TDataSet& Documentos) override;
 
 private:
     TSQLLibroDespacho FSQL;
+    std::unique_ptr<TDataSet> FIndicadores;
     std::unique_ptr<TDataSet> FResumenPeriodo;
 };

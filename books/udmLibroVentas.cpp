@@ -236,7 +236,8 @@ QString TSQLLibroVentas::SQLLibrosComprobantes(const QString& TipoComp, const QS
            QStringLiteral(" AND gva12.n_comp <= ") + db::SqlQuoted(HastaComp);
 }
 
-QString TSQLLibroVentas::SQLImpuestos(const TFiltro& Filtro, const QString& TComp, const QString& NComp)
+QString TSQLLibroVentas::SQLImpuestos(const TFiltro& Filtro, const QString& TComp, const QString& NComp,
+                                      const QString& Where)
 {
     QString sql =
         QStringLiteral(" SELECT gva12.t_comp, gva12.n_comp, ") + CodSii +
@@ -247,7 +248,7 @@ QString TSQLLibroVentas::SQLImpuestos(const TFiltro& Filtro, const QString& TCom
     if (TComp.isEmpty() && NComp.isEmpty())
         sql += QStringLiteral(" LEFT JOIN gva12de ON (gva12.t_comp = gva12de.t_comp AND gva12.n_comp = "
                               "gva12de.n_comp ) ") +
-               SQLFiltro(Filtro);
+               (Where.isEmpty() ? SQLFiltro(Filtro) : Where);
     else
         sql += QStringLiteral(" WHERE gva42.t_comp = ") + db::SqlQuoted(TComp) +
                QStringLiteral(" AND gva42.n_comp = ") + db::SqlQuoted(NComp);
@@ -306,10 +307,7 @@ void TdmLibroVentas::AbrirImpuestos(const QString& Sql)
     FIndice.Asignar(q);
 }
 
-void TdmLibroVentas::RefrescarComprobantes(const TFiltro& Filtro)
-{
-    AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro, QString(), QString()));
-}
+void TdmLibroVentas::RefrescarComprobantes(const TFiltro& Filtro) { AbrirImpuestos(SQLImpuestosCorrida(Filtro)); }
 
 void TdmLibroVentas::PosicionarImpuestos(TDataSet& Documentos)
 {
@@ -320,7 +318,7 @@ void TdmLibroVentas::PosicionarImpuestos(TDataSet& Documentos)
         // The documents of the run's query: their lines in one read (a stored book's documents are no such run).
         FCubiertos.clear();
         if (TDataSet* docs = Comprobantes(); docs && docs->Active() && ComprobantesDelFiltro()) {
-            AbrirImpuestos(TSQLLibroVentas::SQLImpuestos(Filtro(), QString(), QString()));
+            AbrirImpuestos(SQLImpuestosCorrida(Filtro()));
             const TField* t = docs->FieldByName(QStringLiteral("T_COMP"));
             const TField* n = docs->FieldByName(QStringLiteral("N_COMP"));
             for (int i = 0; i < docs->ViewRecordCount(); ++i)
@@ -397,4 +395,39 @@ TDataSet* TdmLibroVentas::ConsultarResumenPeriodoLibro(double IdLibroFinal)
     FImpuestosCargados = false;
     FUnoCargado.clear();
     return FResumenPeriodo.get();
+}
+
+const TParametrosLibroBoletas& TdmLibroVentas::ParametrosLibroBoletas()
+{
+    if (!FParametrosBoletas) {
+        TParametrosLibroBoletas p;
+        auto rs =
+            Conexion().OpenRecordset(QStringLiteral(" SELECT FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA FROM GVA16"));
+        if (!rs->Eof()) {
+            if (!rs->Fields(0).Value().IsClear())
+                p.FechaIncBoletas = rs->Fields(0).Value().ToDateTime();
+            if (!rs->Fields(1).Value().IsClear())
+                p.ResolucionSIIBoletas = rs->Fields(1).Value().ToInt();
+        }
+        FParametrosBoletas = p;
+    }
+    return *FParametrosBoletas;
+}
+
+void TdmLibroVentas::ConfigurarCampos(TDataSet& Documentos)
+{
+    const std::pair<const char*, const char*> etiquetas[] = {
+        {"t_doc_dte", "Documento"},        {"n_comp", "Folio"},          {"fecha_emis", "Fecha emisión"},
+        {"cuit", "R.U.T."},                {"razon_soci", "Razón social"}, {"doc_electr", "Electrónico"},
+        {"importe", "Importe total"},      {"importe_gr", "Importe neto"}, {"importe_ex", "Importe no afecto"},
+        {"importe_iv", "Importe IVA"},
+    };
+    for (const auto& [campo, etiqueta] : etiquetas)
+        if (TField* f = Documentos.FindField(QString::fromLatin1(campo)))
+            f->SetDisplayLabel(QString::fromUtf8(etiqueta));
+    for (const char* oculto : {"t_comp", "EstadoLibro", "sucurs_sii", "ind_servic", "t_pago", "serv_desde",
+                               "serv_hasta", "dte_anu", "folio_anu", "exenta", "rebaja_deb", "tcomp_in_v", "TasaImp",
+                               "t_dto_comp", "importe_neto"})
+        if (TField* f = Documentos.FindField(QString::fromLatin1(oculto)))
+            f->SetVisible(false);
 }

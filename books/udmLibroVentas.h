@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The statements as the sales book data module (TdmLibroVentas) builds them.
 class TSQLLibroVentas {
 public:
@@ -48,7 +50,9 @@ public:
     static QString SQLLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp, const QString& HastaComp);
     // Statement 12: the other-tax lines of one document, or of every document of the run when both are empty, in
     // document order.
-    static QString SQLImpuestos(const TFiltro& Filtro, const QString& TComp, const QString& NComp);
+    // Where, when given, takes the place of statement 4 (a module with its own WHERE text).
+    static QString SQLImpuestos(const TFiltro& Filtro, const QString& TComp, const QString& NComp,
+                                const QString& Where = QString());
 };
 
 // The sales book data module: GVA12 documents, books in GVA114, relations in GVA115. The tax lines of a book are
@@ -66,7 +70,21 @@ public:
 
     TDataSet* Impuestos() const;
 
+    // The company's receipt values (GVA16: the first electronic-receipt day and the authority's resolution), read
+    // on first use; the receipts book window copies them into its filter.
+    const TParametrosLibroBoletas& ParametrosLibroBoletas();
+
 protected:
+    QString SQLLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp,
+                                  const QString& HastaComp) const override
+    {
+        return TSQLLibroVentas::SQLLibrosComprobantes(TipoComp, DesdeComp, HastaComp);
+    }
+    // The run's other-tax lines (every document of the filter's query), in document order.
+    virtual QString SQLImpuestosCorrida(const TFiltro& Filtro) const
+    {
+        return TSQLLibroVentas::SQLImpuestos(Filtro, QString(), QString());
+    }
     QString SQLComprobantes(const TFiltro& Filtro) const override;
     QString SQLCantidadComprobantes(const TFiltro& Filtro) const override
     {
@@ -78,6 +96,9 @@ protected:
     TDataSet* ConsultarResumenPeriodo(const TFiltro& Filtro) override;
     QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro) const override;
     TDataSet* ConsultarResumenPeriodoLibro(double IdLibroFinal) override;
+    // The documents' labels ("Documento", "Folio", "Fecha emisión", "R.U.T.", ...) and the hidden columns (type
+    // code, the book's state and the generator's columns).
+    void ConfigurarCampos(TDataSet& Documentos) override;
     // A sworn statement refuses a document with a tax rate (code above 10) without the authority's code.
     QStringList MotivosRechazoModulo(const TFiltro& Filtro, TDataSet& Documento) override;
 
@@ -90,4 +111,5 @@ private:
     QString FUnoCargado;       // the document whose own lines FImpuestos holds
     std::unique_ptr<TDataSet> FResumenPeriodo;
     TIndiceComprobantes FIndice;
+    std::optional<TParametrosLibroBoletas> FParametrosBoletas;
 };

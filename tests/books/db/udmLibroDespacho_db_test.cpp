@@ -181,6 +181,26 @@ TEST_F(LibroGuias, LibroEspecialGeneradoYTotalesEnviados)
     for (; !libros->Eof(); libros->MoveNext())
         ++n;
     EXPECT_EQ(n, 4);
+    // The same through the module, and the book's guides shown by their folio.
+    EXPECT_EQ(modulo
+                  .ConsultarLibrosComprobantes(QStringLiteral("52"), QStringLiteral("R0000100000001"),
+                                               QStringLiteral("R0000100000009"))
+                  ->RecordCount(),
+              4);
+    TDataSet* guias = modulo.ConsultarComprobantesGenerados(modulo.IdLibro(), filtro);
+    ASSERT_EQ(guias->RecordCount(), 4);
+    ASSERT_TRUE(guias->Locate(QStringLiteral("n_comp"), QStringLiteral("R0000100000002")));
+    EXPECT_EQ(guias->FieldByName(QStringLiteral("n_comp"))->DisplayText(), QStringLiteral("0100000002"));
+}
+
+TEST_F(LibroGuias, IndicadoresDeTraslado)
+{
+    TdmLibroDespacho modulo(*C, false);
+    TDataSet* ind = modulo.IndicadoresTraslado();
+    ASSERT_EQ(ind->RecordCount(), 7);
+    ASSERT_TRUE(ind->Locate(QStringLiteral("IdTraslado"), 7));
+    EXPECT_EQ(ind->FieldByName(QStringLiteral("Traslado"))->AsString(), QStringLiteral("Guía de devolución"));
+    EXPECT_EQ(Columna(*ind, QStringLiteral("IdTraslado")).join(u','), QStringLiteral("1,2,3,4,5,6,7"));
 }
 
 TEST_F(LibroGuias, ModoRestauranteSoloDespachos)

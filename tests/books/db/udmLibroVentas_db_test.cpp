@@ -719,3 +719,95 @@ TEST_F(ModuloLibroVentas, AyudasDeLaSeleccion)
     EXPECT_EQ(Modulo->CompSelec()->RecordCount(), 1);
     EXPECT_FALSE(Modulo->Comprobantes()->Eof());
 }
+
+// The selection windows work on copies: ticking and adding changes only the working copy; Cancel (the copies
+// emptied) leaves the book's choice as it was; Accept merges, one row per document, keeping each correction.
+TEST_F(ModuloLibroVentas, CopiaDeTrabajoDeLaSeleccion)
+{
+    TFiltroVentas filtro = Mes(3);
+    filtro.SetTipoLibro(QStringLiteral("Especial"));
+    Modulo->ConsultarComprobantes(filtro);
+    ASSERT_TRUE(Modulo->Comprobantes()->Locate(QStringLiteral("n_comp"), QStringLiteral("A0000100000001")));
+    Modulo->SeleccionarComprobante(QStringLiteral("Agregar"));
+    ASSERT_TRUE(Modulo->ComprobantesSeleccionados());
+
+    const auto marcar = [&](const QStringList& Numeros) {
+        TDataSet* ofrecidos = Modulo->ConsultaComp();
+        for (ofrecidos->First(); !ofrecidos->Eof(); ofrecidos->Next()) {
+            ofrecidos->Edit();
+            ofrecidos->FieldByName(QStringLiteral("Seleccionado"))
+                ->SetAsBoolean(Numeros.contains(ofrecidos->FieldByName(QStringLiteral("n_comp"))->AsString()));
+            ofrecidos->Post();
+        }
+    };
+
+    // Cancel: the working copy held the chosen invoice and two more; the choice keeps only its own.
+    Modulo->CopiarCompSelecATemporal();
+    ASSERT_EQ(Modulo->TemporalCompSelec()->RecordCount(), 1);
+    EXPECT_EQ(Modulo->ConsultaComp()->FieldByName(QStringLiteral("CORRECCION"))->AsString(), QStringLiteral("Agregar"));
+    marcar({QStringLiteral("A0000100000001"), QStringLiteral("A0000100000003"), QStringLiteral("B0000100000001")});
+    EXPECT_EQ(Modulo->AgregarCompSelecATemporal(), 2);  // the chosen invoice is not added twice
+    EXPECT_EQ(Modulo->TemporalCompSelec()->RecordCount(), 3);
+    Modulo->LimpiarTemporales();
+    EXPECT_EQ(Columna(*Modulo->CompSelec(), QStringLiteral("n_comp")), QStringList{QStringLiteral("A0000100000001")});
+
+    // Accept: the same again, merged; adding twice and merging twice keeps one row per document.
+    Modulo->CopiarCompSelecATemporal();
+    marcar({QStringLiteral("A0000100000001"), QStringLiteral("A0000100000003")});
+    Modulo->AgregarCompSelecATemporal();
+    Modulo->AgregarCompSelecATemporal();
+    Modulo->CopiarTemporalACompSelec();
+    Modulo->CopiarTemporalACompSelec();
+    Modulo->LimpiarTemporales();
+    QStringList elegidos = Columna(*Modulo->CompSelec(), QStringLiteral("n_comp"));
+    EXPECT_EQ(elegidos, (QStringList{QStringLiteral("A0000100000001"), QStringLiteral("A0000100000003")}));
+
+    // A refused document never reaches the working copy: it goes to the errors with its reason.
+    Modulo->LimpiarSeleccion();
+    EXPECT_FALSE(Modulo->ComprobantesSeleccionados());
+    C->Execute(QStringLiteral("UPDATE GVA14 SET CUIT = '' "));
+    Modulo->ConsultarComprobantes(filtro);
+    Modulo->LimpiarErrores();
+    Modulo->CopiarCompSelecATemporal();
+    marcar({QStringLiteral("A0000100000001"), QStringLiteral("B0000100000001")});
+    EXPECT_EQ(Modulo->AgregarCompSelecATemporal(), 1);  // the receipt needs no RUT
+    ASSERT_EQ(Modulo->ComprobantesConErrores().size(), 1u);
+    EXPECT_EQ(Modulo->ComprobantesConErrores()[0].NComp.trimmed(), QStringLiteral("A0000100000001"));
+    EXPECT_EQ(Modulo->ComprobantesConErrores()[0].Motivo, QStringLiteral("Debe asignarle un R.U.T. al cliente"));
+    EXPECT_EQ(Columna(*Modulo->TemporalCompSelec(), QStringLiteral("n_comp")),
+              QStringList{QStringLiteral("B0000100000001")});
+}
+
+// A stored book's documents, and the books that hold a range of documents.
+TEST_F(ModuloLibroVentas, DocumentosDeUnLibroYLibrosDeUnDocumento)
+{
+    TFiltroVentas filtro = Mes(3);
+    Modulo->GenerarLibro(filtro);
+    const double id = Modulo->IdLibro();
+    TFiltroVentas consulta;
+    consulta.SetEsConsultaDeDocumentos(true);
+    TDataSet* docs = Modulo->ConsultarComprobantesGenerados(id, consulta);
+    QStringList numeros = Columna(*docs, QStringLiteral("n_comp"));
+    numeros.sort();
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("A0000100000001"), QStringLiteral("A0000100000003"),
+                                    QStringLiteral("B0000100000001")}));
+
+    TDataSet* libros = Modulo->ConsultarLibrosComprobantes(QStringLiteral("33"), QStringLiteral("A0000100000001"),
+                                                           QStringLiteral("A0000100000009"));
+    ASSERT_EQ(libros->RecordCount(), 1);
+    EXPECT_EQ(libros->FieldByName(QStringLiteral("tipo_libro"))->AsString().trimmed(), QStringLiteral("Mensual"));
+    EXPECT_EQ(libros->FieldByName(QStringLiteral("correccion"))->AsString().trimmed(), QStringLiteral("Agregar"));
+    try {
+        Modulo->ConsultarLibrosComprobantes(QStringLiteral("61"), QStringLiteral("1"), QStringLiteral("9"));
+        ADD_FAILURE() << "sin libros";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No existe información para consultar."));
+    }
+
+    C->Execute(QStringLiteral("UPDATE GVA16 SET FECHA_INC_BOLETA = '01/02/2021', RESOLUCION_SII_BOLETA = 45"));
+    if (Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA16")) == 0)
+        C->Execute(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO GVA16 (FECHA_INC_BOLETA, RESOLUCION_SII_BOLETA) "
+                                  "VALUES ('01/02/2021', 45)"));
+    EXPECT_EQ(Modulo->ParametrosLibroBoletas().ResolucionSIIBoletas, 45);
+    EXPECT_EQ(Modulo->ParametrosLibroBoletas().FechaIncBoletas, EncodeDate(2021, 2, 1));
+}

@@ -1,0 +1,801 @@
+#include "books/ventanas/ufrmAncestroLibros.h"
+
+#include "books/ventanas/ufrmComprobantesConErrores.h"
+#include "books/ventanas/ufrmComprobantesGen.h"
+#include "books/ventanas/ufrmDetalleComprobantes.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "dte/sending/uDTEComprobantes.h"
+#include "forms/UFrmLog.h"
+#include "foundation/UDulanException.h"
+#include "foundation/uCarpetaTemporal.h"
+#include "foundation/uQxWriteToLog.h"
+#include "gui/uHtmlHelp.h"
+#include "gui/uKolvyMessageBox.h"
+#include "platform/dataset/DataSet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int Informacion = 0x40;
+constexpr int Exclamacion = 0x30;
+
+QDateEdit* EditorMes(QWidget* Padre, const QString& Nombre)
+{
+    auto* e = new QDateEdit(Padre);
+    e->setObjectName(Nombre);
+    e->setDisplayFormat(QStringLiteral("MM/yyyy"));
+    e->setCalendarPopup(true);
+    e->setMinimumWidth(110);
+    return e;
+}
+
+TDateTime DeQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
+
+QDate AQDate(TDateTime f)
+{
+    int a = 0, m = 0, d = 0;
+    DecodeDate(f, a, m, d);
+    return QDate(a, m, d);
+}
+
+std::optional<TDateTime> FechaDe(const QDateEdit* e)
+{
+    if (!e->date().isValid())
+        return std::nullopt;
+    return DeQDate(e->date());
+}
+
+}  // namespace
+
+TRadioGrupo::TRadioGrupo(const QString& Titulo, const QStringList& Items, QWidget* Padre) : QWidget(Padre)
+{
+    auto* capa = new QHBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    if (!Titulo.isEmpty())
+        capa->addWidget(new QLabel(Titulo.trimmed(), this));
+    for (const QString& item : Items) {
+        auto* b = new QRadioButton(item, this);
+        capa->addWidget(b);
+        FBotones << b;
+        connect(b, &QRadioButton::toggled, this, [this](bool marcado) {
+            if (marcado && !FSilencio)
+                emit Cambio();
+        });
+    }
+    capa->addStretch();
+    if (!FBotones.isEmpty())
+        FBotones.first()->setChecked(true);
+}
+
+int TRadioGrupo::Indice() const
+{
+    for (int i = 0; i < FBotones.size(); ++i)
+        if (FBotones[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TRadioGrupo::SetIndice(int i, bool Avisar)
+{
+    FSilencio = !Avisar;
+    if (i >= 0 && i < FBotones.size())
+        FBotones[i]->setChecked(true);
+    FSilencio = false;
+}
+
+QString TRadioGrupo::Texto() const
+{
+    const int i = Indice();
+    return i < 0 ? QString() : FBotones[i]->text();
+}
+
+// --- The window ------------------------------------------------------------------------------------------------------
+
+TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& aContexto)
+    : TfrmAncestroImpresionERP(aOwner), FContexto(aContexto)
+{
+    setObjectName(QStringLiteral("frmAncestroLibros"));
+    setWindowTitle(QStringLiteral("frmAncestroLibros"));
+    if (!FContexto.EjecutarModal)
+        FContexto.EjecutarModal = [](TfrmAncestroInicialERP& f) { return f.showModal(); };
+    if (!FContexto.AbrirArchivo)
+        FContexto.AbrirArchivo = [](const QString& a) { QDesktopServices::openUrl(QUrl::fromLocalFile(a)); };
+    FdsLibros = std::make_unique<TDataSource>();
+    FdsLibrosComp = std::make_unique<TDataSource>();
+
+    pcLibros = new QTabWidget(this);
+    pcLibros->setObjectName(QStringLiteral("pcLibros"));
+
+    // Generation tab.
+    tsGenerar = new QWidget(pcLibros);
+    tsGenerar->setObjectName(QStringLiteral("tsGenerar"));
+    auto* capaGenerar = new QVBoxLayout(tsGenerar);
+    gbDestinoArchivos = new QGroupBox(QStringLiteral("Destino de archivos "), tsGenerar);
+    gbDestinoArchivos->setObjectName(QStringLiteral("gbDestinoArchivos"));
+    {
+        auto* c = new QVBoxLayout(gbDestinoArchivos);
+        c->addWidget(new QLabel(QStringLiteral("A continuación ingrese el directorio donde desea grabar el archivo "
+                                               "generado. Por ejemplo c:\\Mis documentos."),
+                                gbDestinoArchivos));
+        auto* fila = new QHBoxLayout;
+        edtDirectorio = new QLineEdit(gbDestinoArchivos);
+        edtDirectorio->setObjectName(QStringLiteral("edtDirectorio"));
+        auto* examinar = new QPushButton(QStringLiteral("Examinar"), gbDestinoArchivos);
+        connect(examinar, &QPushButton::clicked, this, [this] {
+            const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Buscar Carpeta"),
+                                                                edtDirectorio->text(), QFileDialog::ShowDirsOnly);
+            if (!d.isEmpty()) {
+                edtDirectorio->setText(d);
+                EnfocarControl(edtDirectorio);
+            }
+        });
+        fila->addWidget(edtDirectorio);
+        fila->addWidget(examinar);
+        c->addLayout(fila);
+    }
+    capaGenerar->addWidget(gbDestinoArchivos);
+    rgxTipoLibro = new TRadioGrupo(QStringLiteral(" Tipo de libro "), TiposLibro(), tsGenerar);
+    rgxTipoLibro->setObjectName(QStringLiteral("rgxTipoLibro"));
+    rgxTipoEnvio = new TRadioGrupo(QStringLiteral(" Tipo de envío "), TiposEnvio(), tsGenerar);
+    rgxTipoEnvio->setObjectName(QStringLiteral("rgxTipoEnvio"));
+    capaGenerar->addWidget(rgxTipoLibro);
+    capaGenerar->addWidget(rgxTipoEnvio);
+    gbxEnvio = new QGroupBox(QStringLiteral(" Período a generar "), tsGenerar);
+    {
+        auto* c = new QHBoxLayout(gbxEnvio);
+        deDesdePeriodo = EditorMes(gbxEnvio, QStringLiteral("deDesdePeriodo"));
+        deHastaPeriodo = EditorMes(gbxEnvio, QStringLiteral("deHastaPeriodo"));
+        c->addWidget(new QLabel(QStringLiteral("Desde:"), gbxEnvio));
+        c->addWidget(deDesdePeriodo);
+        c->addWidget(new QLabel(QStringLiteral("Hasta:"), gbxEnvio));
+        c->addWidget(deHastaPeriodo);
+        c->addStretch();
+    }
+    capaGenerar->addWidget(gbxEnvio);
+    gbxLibroEspecial = new QGroupBox(QStringLiteral(" Libro especial "), tsGenerar);
+    gbxLibroEspecial->setObjectName(QStringLiteral("gbxLibroEspecial"));
+    {
+        auto* c = new QGridLayout(gbxLibroEspecial);
+        lblNroNotif = new QLabel(QStringLiteral("Nro. notificación:"), gbxLibroEspecial);
+        neNotif = new QLineEdit(gbxLibroEspecial);
+        neNotif->setObjectName(QStringLiteral("neNotif"));
+        neNotif->setInputMask(QStringLiteral("9999999999;"));
+        meNotif = new QLineEdit(gbxLibroEspecial);
+        meNotif->setObjectName(QStringLiteral("meNotif"));
+        meNotif->setMaxLength(10);
+        cbxDocElect = new QCheckBox(QStringLiteral("Genera detalle con documentos electrónicos"), gbxLibroEspecial);
+        cbxDocElect->setObjectName(QStringLiteral("cbxDocElect"));
+        cbxDocNoElect =
+            new QCheckBox(QStringLiteral("Genera detalle con documentos no electrónicos"), gbxLibroEspecial);
+        cbxDocNoElect->setObjectName(QStringLiteral("cbxDocNoElect"));
+        rgxDJ3328 = new QRadioButton(QStringLiteral("DJ3328"), gbxLibroEspecial);
+        rgxDJ3328->setObjectName(QStringLiteral("rgxDJ3328"));
+        c->addWidget(lblNroNotif, 0, 0);
+        c->addWidget(neNotif, 0, 1);
+        c->addWidget(meNotif, 0, 2);
+        c->addWidget(cbxDocElect, 1, 0, 1, 3);
+        c->addWidget(cbxDocNoElect, 2, 0, 1, 3);
+        c->addWidget(rgxDJ3328, 3, 0);
+    }
+    capaGenerar->addWidget(gbxLibroEspecial);
+    {
+        auto* fila = new QHBoxLayout;
+        btnConsultarComp = new QPushButton(tsGenerar);
+        btnConsultarComp->setObjectName(QStringLiteral("btnConsultarComp"));
+        btnGenerarLibro = new QPushButton(tsGenerar);
+        btnGenerarLibro->setObjectName(QStringLiteral("btnGenerarLibro"));
+        fila->addStretch();
+        fila->addWidget(btnConsultarComp);
+        fila->addWidget(btnGenerarLibro);
+        capaGenerar->addLayout(fila);
+    }
+    capaGenerar->addStretch();
+    pcLibros->addTab(tsGenerar, QStringLiteral("Generación de libros"));
+
+    // Query tab.
+    tsPendientes = new QWidget(pcLibros);
+    tsPendientes->setObjectName(QStringLiteral("tsPendientes"));
+    auto* capaConsulta = new QVBoxLayout(tsPendientes);
+    rgrTipoConsulta = new TRadioGrupo(QStringLiteral(" Tipo de Consulta "),
+                                      {QStringLiteral("Por libro"), QStringLiteral("Por documento")}, tsPendientes);
+    rgrTipoConsulta->setObjectName(QStringLiteral("rgrTipoConsulta"));
+    capaConsulta->addWidget(rgrTipoConsulta);
+    gbxLibros = new QGroupBox(QStringLiteral(" Libros "), tsPendientes);
+    gbxLibros->setObjectName(QStringLiteral("gbxLibros"));
+    auto* btnActualizarLibros = new QPushButton(gbxLibros);
+    auto* btnEnvRec = new QPushButton(gbxLibros);
+    btnEnvRec->setObjectName(QStringLiteral("btnEnvRecSII"));
+    {
+        auto* c = new QVBoxLayout(gbxLibros);
+        auto* fila = new QHBoxLayout;
+        edtDesdeFechaLibro = EditorMes(gbxLibros, QStringLiteral("edtDesdeFechaLibro"));
+        edtHastaFechaLibro = EditorMes(gbxLibros, QStringLiteral("edtHastaFechaLibro"));
+        fila->addWidget(new QLabel(QStringLiteral("Desde:"), gbxLibros));
+        fila->addWidget(edtDesdeFechaLibro);
+        fila->addWidget(new QLabel(QStringLiteral("Hasta:"), gbxLibros));
+        fila->addWidget(edtHastaFechaLibro);
+        fila->addWidget(btnActualizarLibros);
+        fila->addStretch();
+        c->addLayout(fila);
+        grdLibros = new TDBGridJw(gbxLibros);
+        grdLibros->setObjectName(QStringLiteral("grdLibros"));
+        grdLibros->SetReadOnly(true);
+        grdLibros->CanInsert = false;
+        grdLibros->CanDelete = false;
+        grdLibros->SetDataSource(FdsLibros.get());
+        c->addWidget(grdLibros);
+        auto* abajo = new QHBoxLayout;
+        abajo->addStretch();
+        abajo->addWidget(btnEnvRec);
+        c->addLayout(abajo);
+    }
+    capaConsulta->addWidget(gbxLibros);
+    gbxComp = new QGroupBox(QStringLiteral(" Documentos "), tsPendientes);
+    gbxComp->setObjectName(QStringLiteral("gbxComp"));
+    auto* btnActualizarComp = new QPushButton(gbxComp);
+    {
+        auto* c = new QVBoxLayout(gbxComp);
+        auto* fila = new QHBoxLayout;
+        lkpTComp = new QComboBox(gbxComp);
+        lkpTComp->setObjectName(QStringLiteral("lkpTComp"));
+        lkpTComp->setMinimumWidth(80);
+        lblDescTComp = new QLabel(gbxComp);
+        edtDesdeCompCons = new QLineEdit(gbxComp);
+        edtDesdeCompCons->setObjectName(QStringLiteral("edtDesdeCompCons"));
+        edtDesdeCompCons->setMinimumWidth(130);
+        edtHastaCompCons = new QLineEdit(gbxComp);
+        edtHastaCompCons->setObjectName(QStringLiteral("edtHastaCompCons"));
+        edtHastaCompCons->setMinimumWidth(130);
+        fila->addWidget(new QLabel(QStringLiteral("Documento:"), gbxComp));
+        fila->addWidget(lkpTComp);
+        fila->addWidget(lblDescTComp);
+        fila->addWidget(new QLabel(QStringLiteral("Desde:"), gbxComp));
+        fila->addWidget(edtDesdeCompCons);
+        fila->addWidget(new QLabel(QStringLiteral("Hasta:"), gbxComp));
+        fila->addWidget(edtHastaCompCons);
+        fila->addWidget(btnActualizarComp);
+        c->addLayout(fila);
+        grdComp = new TDBGridJw(gbxComp);
+        grdComp->setObjectName(QStringLiteral("grdComp"));
+        grdComp->SetReadOnly(true);
+        grdComp->CanInsert = false;
+        grdComp->CanDelete = false;
+        grdComp->SetDataSource(FdsLibrosComp.get());
+        c->addWidget(grdComp);
+    }
+    capaConsulta->addWidget(gbxComp);
+    pcLibros->addTab(tsPendientes, SolapaConsulta());
+    setCentralWidget(pcLibros);
+
+    const auto accion = [this](const char* nombre, const QString& texto, QPushButton* boton) {
+        auto* a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nombre));
+        RegistrarAccion(a);
+        if (boton) {
+            boton->setText(texto);
+            connect(boton, &QPushButton::clicked, a, &QAction::trigger);
+            connect(a, &QAction::changed, boton, [a, boton] {
+                boton->setText(a->text());
+                boton->setEnabled(a->isEnabled());
+                boton->setVisible(a->isVisible());
+            });
+        }
+        return a;
+    };
+    actEnvRecSII = accion("actEnvRecSII", QStringLiteral("Enviar y recibir información de SII"), btnEnvRec);
+    actConsultarComp = accion("actConsultarComp", QStringLiteral("Consultar documentos"), btnConsultarComp);
+    actGenerarLibro = accion("actGenerarLibro", QStringLiteral("Generar libro"), btnGenerarLibro);
+    actConsultarLibro = accion("actConsultarLibro", QStringLiteral("Actualizar"), btnActualizarLibros);
+    actConsultarLibro->setToolTip(QStringLiteral("Actualizar consulta por libro"));
+    actConsultarLibroComp = accion("actConsultarLibroComp", QStringLiteral("Actualizar"), btnActualizarComp);
+    actConsultarLibroComp->setToolTip(QStringLiteral("Actualizar consulta por documento"));
+    connect(actEnvRecSII, &QAction::triggered, this, [this] { Ejecutar([this] { EnviarRecibirSII(); }); });
+    connect(actConsultarComp, &QAction::triggered, this, [this] { Ejecutar([this] { ConsultarComp(); }); });
+    connect(actGenerarLibro, &QAction::triggered, this, [this] { Ejecutar([this] { GenerarLibro(); }); });
+    connect(actConsultarLibro, &QAction::triggered, this, [this] { Ejecutar([this] { ConsultarLibro(); }); });
+    connect(actConsultarLibroComp, &QAction::triggered, this, [this] { Ejecutar([this] { ConsultarLibroComp(); }); });
+
+    connect(rgxTipoLibro, &TRadioGrupo::Cambio, this, [this] { Ejecutar([this] { ConfigurarSegunTipoLibro(); }); });
+    connect(rgxTipoEnvio, &TRadioGrupo::Cambio, this, [this] { ConfigurarSegunTipoEnvio(); });
+    connect(rgrTipoConsulta, &TRadioGrupo::Cambio, this, [this] { MostrarGrupoConsulta(); });
+    connect(deDesdePeriodo, &QDateEdit::dateChanged, this, [this] {
+        AlinearHasta();
+        CambioPeriodo();
+    });
+    connect(deHastaPeriodo, &QDateEdit::dateChanged, this, [this] { CambioPeriodo(); });
+    grdLibros->OnClickBoton = [this](const TRegistroGrilla&, const QString& Campo) { ClickLibro(Campo); };
+    connect(lkpTComp, &QComboBox::currentIndexChanged, this,
+            [this] { lblDescTComp->setText(lkpTComp->currentData().toString()); });
+    connect(pcLibros, &QTabWidget::currentChanged, this, [this] { ActualizarAcciones(); });
+    resize(1000, 640);
+}
+
+TfrmAncestroLibros::~TfrmAncestroLibros()
+{
+    if (grdLibros)
+        grdLibros->SetDataSource(nullptr);
+    if (grdComp)
+        grdComp->SetDataSource(nullptr);
+}
+
+void TfrmAncestroLibros::FormCreate()
+{
+    TfrmAncestroImpresionERP::FormCreate();
+    CrearDataModule();
+    CrearFiltro();
+    FdmLibros->CertificadoActivo = FContexto.Certificado;
+    FdmLibros->DatosEmisor = FContexto.DatosEmisor;
+    SetHelpContext(ContextoAyuda());
+}
+
+void TfrmAncestroLibros::FormShow()
+{
+    TfrmAncestroImpresionERP::FormShow();
+    actActualizar->setVisible(false);
+    OcultarAccionesTeclado();
+    OcultarPopUp();
+    CargarValoresDefecto();
+    pcLibros->setCurrentIndex(0);
+    ConfigurarSegunTipoLibro();
+    ConfigurarSegunTipoEnvio();
+    MostrarGrupoConsulta();
+    const bool dj = EsDeclaracionJurada(*Filtro);
+    gbDestinoArchivos->setVisible(dj);
+    actConsultarComp->setVisible(!dj);
+    SetComponenteAImpremir(grdLibros);
+    SetSubTitulosReporte(SolapaConsulta());
+    if (Filtro->NroNotificacion() != 0)
+        neNotif->setText(QString::number(qint64(Filtro->NroNotificacion())));
+    if (dj) {
+        neNotif->setEnabled(false);
+        resize(width(), height() + 107);
+    }
+    // The document types of the query tab.
+    try {
+        TDataSet* tipos = FdmLibros->ConsultarTiposComp();
+        lkpTComp->clear();
+        lkpTComp->addItem(QString(), QString());
+        for (tipos->First(); !tipos->Eof(); tipos->Next())
+            lkpTComp->addItem(tipos->FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed(),
+                              tipos->FieldByName(QStringLiteral("desc_dte"))->AsString().trimmed());
+    } catch (const std::exception& e) {
+        QString texto;
+        TranslateExc(e, texto);
+        ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroLibros.FormShow: ") + texto);
+    }
+    ActualizarAcciones();
+}
+
+void TfrmAncestroLibros::ActualizarAcciones()
+{
+    TfrmAncestroImpresionERP::ActualizarAcciones();
+    if (!Filtro || !FdmLibros)
+        return;
+    const QString libro = rgxTipoLibro->Texto();
+    const QString envio = rgxTipoEnvio->Texto();
+    actGenerarLibro->setEnabled(
+        GenerarHabilitado(libro, envio, EsDeclaracionJurada(*Filtro), FdmLibros->ComprobantesSeleccionados()));
+    const TDataSet* libros = FdmLibros->Libros();
+    actEnvRecSII->setEnabled(libros && libros->Active() && !libros->IsEmpty());
+    actImprimir->setVisible(pcLibros->currentWidget() == tsPendientes);
+}
+
+void TfrmAncestroLibros::LimpiarFiltros() { Filtro->LimpiarFiltros(); }
+
+void TfrmAncestroLibros::CargarValoresDefecto()
+{
+    LimpiarFiltros();
+    Filtro->ValoresDefecto();
+    deDesdePeriodo->setDate(AQDate(Filtro->FechaDesde()));
+    deHastaPeriodo->setDate(AQDate(Filtro->FechaHasta()));
+    if (!dynamic_cast<TFiltroLibroBoletas*>(Filtro.get()))
+        rgxTipoLibro->SetIndice(0, false);
+    rgxTipoEnvio->SetIndice(0, false);
+    const bool dj = EsDeclaracionJurada(*Filtro);
+    rgxDJ3328->setVisible(dj);
+    edtDesdeFechaLibro->setDate(AQDate(Filtro->FechaDesde()));
+    edtHastaFechaLibro->setDate(AQDate(Filtro->FechaHasta()));
+    if (dj) {
+        if (dynamic_cast<TFiltroDJ3327*>(Filtro.get()))
+            rgxDJ3328->setText(QStringLiteral("DJ3327"));
+        if (auto* v = dynamic_cast<TFiltroDJ3328*>(Filtro.get()))
+            v->Directorio = FContexto.DirComunes;
+        if (auto* c = dynamic_cast<TFiltroDJ3327*>(Filtro.get()))
+            c->Directorio = FContexto.DirComunes;
+        edtDirectorio->setText(FContexto.DirComunes);
+        rgxTipoLibro->SetIndice(1, false);
+        rgxDJ3328->setChecked(true);
+        rgxTipoLibro->setEnabled(false);
+        rgxDJ3328->setEnabled(false);
+        neNotif->setText(QString::number(qint64(Filtro->NroNotificacion())));
+        cbxDocElect->setChecked(Filtro->DetalleDocElect());
+        cbxDocNoElect->setChecked(Filtro->DetalleDocNoElect());
+        actEnvRecSII->setVisible(false);
+    }
+}
+
+void TfrmAncestroLibros::InicializarControles()
+{
+    cbxDocElect->setChecked(true);
+    cbxDocNoElect->setChecked(true);
+}
+
+void TfrmAncestroLibros::CargarFiltro()
+{
+    LimpiarFiltros();
+    Filtro->SetFechaDesde(DeQDate(deDesdePeriodo->date()));
+    Filtro->SetFechaHasta(DeQDate(deHastaPeriodo->date()));
+    Filtro->SetTipoLibro(rgxTipoLibro->Texto());
+    Filtro->SetTipoEnvio(rgxTipoEnvio->Texto());
+    if (rgxTipoLibro->Texto() == QStringLiteral("Rectifica"))
+        Filtro->SetCodNotificacion(meNotif->text());
+    else
+        Filtro->SetNroNotificacion(neNotif->text().trimmed().toDouble());
+    Filtro->SetDetalleDocElect(cbxDocElect->isChecked());
+    Filtro->SetDetalleDocNoElect(cbxDocNoElect->isChecked());
+    if (auto* v = dynamic_cast<TFiltroDJ3328*>(Filtro.get()))
+        v->Directorio = edtDirectorio->text();
+    if (auto* c = dynamic_cast<TFiltroDJ3327*>(Filtro.get()))
+        c->Directorio = edtDirectorio->text();
+}
+
+void TfrmAncestroLibros::ConfigurarSegunTipoLibro()
+{
+    const TConfiguracionTipoLibro k = ConfiguracionTipoLibro(rgxTipoLibro->Texto(), rgxTipoEnvio->Texto());
+    if (k.ForzarTotal)
+        rgxTipoEnvio->SetIndice(0, false);
+    rgxTipoEnvio->setEnabled(k.TipoEnvioHabilitado);
+    deDesdePeriodo->setEnabled(k.DesdeHabilitado);
+    deHastaPeriodo->setEnabled(k.HastaHabilitado);
+    gbxLibroEspecial->setTitle(k.TituloGrupo);
+    lblNroNotif->setText(k.EtiquetaNotificacion);
+    neNotif->setVisible(k.NumeroVisible);
+    meNotif->setVisible(!k.NumeroVisible);
+    gbxLibroEspecial->setEnabled(k.GrupoHabilitado || EsDeclaracionJurada(*Filtro));
+    actConsultarComp->setText(k.AccionComprobantes);
+    actConsultarComp->setToolTip(k.AccionComprobantes);
+    if (rgxTipoLibro->Texto() == QStringLiteral("Mensual")) {
+        AlinearHasta();
+        InicializarControles();
+    }
+    if (!EsDeclaracionJurada(*Filtro))
+        neNotif->clear();
+    meNotif->clear();
+    CargarFiltro();
+    FdmLibros->LimpiarSeleccion();
+    ActualizarAcciones();
+}
+
+void TfrmAncestroLibros::ConfigurarSegunTipoEnvio()
+{
+    const QString accion = CaptionAccionComprobantes(rgxTipoLibro->Texto(), rgxTipoEnvio->Texto());
+    actConsultarComp->setText(accion);
+    actConsultarComp->setToolTip(accion);
+    CargarFiltro();
+    FdmLibros->LimpiarSeleccion();
+    ActualizarAcciones();
+}
+
+void TfrmAncestroLibros::AlinearHasta()
+{
+    const QString libro = rgxTipoLibro->Texto();
+    if ((libro == QStringLiteral("Mensual") || libro == QStringLiteral("Rectifica")) &&
+        deHastaPeriodo->date() != deDesdePeriodo->date())
+        deHastaPeriodo->setDate(deDesdePeriodo->date());
+}
+
+void TfrmAncestroLibros::CambioPeriodo()
+{
+    if (FdmLibros)
+        FdmLibros->LimpiarSeleccion();
+    ActualizarAcciones();
+}
+
+void TfrmAncestroLibros::MostrarGrupoConsulta()
+{
+    const bool porLibro = rgrTipoConsulta->Indice() == 0;
+    gbxLibros->setVisible(porLibro);
+    gbxComp->setVisible(!porLibro);
+}
+
+void TfrmAncestroLibros::Ejecutar(const std::function<void()>& Paso)
+{
+    try {
+        Paso();
+    } catch (const ELibroValidacion& e) {
+        KolvyMessageBoxActiveForm(e.Message(), TituloAplicacion(), Exclamacion);
+        Enfocar(e.Control());
+    } catch (const std::exception& e) {
+        QString texto;
+        TranslateExc(e, texto);
+        ManagedLog().Write(ltError, objectName() + QStringLiteral(": ") + texto);
+        KolvyMessageBoxActiveForm(texto, TituloAplicacion(), Exclamacion);
+    }
+    ActualizarAcciones();
+}
+
+void TfrmAncestroLibros::Enfocar(TControlLibro Control)
+{
+    QWidget* w = nullptr;
+    switch (Control) {
+    case TControlLibro::DesdePeriodo:
+        w = deDesdePeriodo;
+        break;
+    case TControlLibro::HastaPeriodo:
+        w = deHastaPeriodo;
+        break;
+    case TControlLibro::Notificacion:
+        w = neNotif;
+        break;
+    case TControlLibro::CodigoAutorizacion:
+        w = meNotif;
+        break;
+    case TControlLibro::DesdeFechaLibro:
+        w = edtDesdeFechaLibro;
+        break;
+    case TControlLibro::HastaFechaLibro:
+        w = edtHastaFechaLibro;
+        break;
+    case TControlLibro::TipoDocumento:
+        w = lkpTComp;
+        break;
+    case TControlLibro::DesdeFolio:
+        w = edtDesdeCompCons;
+        break;
+    case TControlLibro::HastaFolio:
+        w = edtHastaCompCons;
+        break;
+    case TControlLibro::TipoLibro:
+        w = rgxTipoLibro;
+        break;
+    case TControlLibro::Ninguno:
+        break;
+    }
+    if (w && w->isEnabled())
+        w->setFocus();
+}
+
+void TfrmAncestroLibros::ConsultarComp()
+{
+    ValidarPeriodo(FechaDe(deDesdePeriodo), FechaDe(deHastaPeriodo));
+    CargarFiltro();
+    const QString libro = rgxTipoLibro->Texto();
+    Filtro->SetEsConsultaDeDocumentos(libro == QStringLiteral("Mensual") &&
+                                      rgxTipoEnvio->Texto() == QStringLiteral("Total"));
+    struct Restaurar {
+        TFiltro& F;
+        ~Restaurar() { F.SetEsConsultaDeDocumentos(false); }
+    } restaurar{*Filtro};
+    FdmLibros->ValidarGeneracion(*Filtro);
+    std::unique_ptr<TfrmDetalleComprobantes> detalle(CrearFormDetalleComprobantes());
+    FContexto.EjecutarModal(*detalle);
+}
+
+void TfrmAncestroLibros::GenerarLibro()
+{
+    ValidarPeriodo(FechaDe(deDesdePeriodo), FechaDe(deHastaPeriodo));
+    ValidarLibroEspecial(rgxTipoLibro->Texto(), neNotif->text(), meNotif->text());
+    TCursorEspera espera(*this);
+    CargarFiltro();
+    FdmLibros->LimpiarErrores();
+    {
+        // The documents prepared by a detail window that is never shown.
+        std::unique_ptr<TfrmDetalleComprobantes> detalle(CrearFormDetalleComprobantes());
+        detalle->RefrescarDatos();
+        if (MarcarTodosAlGenerar(Filtro->TipoLibro(), Filtro->TipoEnvio(), FContexto.IdMenu))
+            detalle->MarcarTodos(true);
+        detalle->AgregarSeleccionados();
+        detalle->Aceptar();
+    }
+    if (!FdmLibros->ComprobantesConErrores().empty()) {
+        std::unique_ptr<TfrmComprobantesConErrores> errores(
+            TfrmAncestroInicialERP::Crear<TfrmComprobantesConErrores>(this, *FdmLibros, FContexto));
+        FContexto.EjecutarModal(*errores);
+        return;
+    }
+    FdmLibros->GenerarLibro(*Filtro);
+    FdmLibros->LimpiarSeleccion();
+    const TClaseFiltro clase = ClaseFiltro(*Filtro);
+    if (clase == TClaseFiltro::Reporte) {
+        MostrarResultados(ListaResultados());
+        return;
+    }
+    const QString mensaje = MensajeLibroGenerado(clase);
+    if (!mensaje.isEmpty())
+        KolvyMessageBoxActiveForm(mensaje, QStringLiteral("Atención"), Informacion);
+}
+
+void TfrmAncestroLibros::ConsultarLibro()
+{
+    ValidarConsultaLibros(FechaDe(edtDesdeFechaLibro), FechaDe(edtHastaFechaLibro));
+    FdsLibros->SetDataSet(nullptr);
+    TDataSet* libros =
+        FdmLibros->ConsultarLibros(DeQDate(edtDesdeFechaLibro->date()), DeQDate(edtHastaFechaLibro->date()));
+    const std::pair<const char*, const char*> columnas[] = {
+        {"Seleccionado", "Enviar"}, {"tipo_envio", "Tipo envío"}, {"fecha_has", "Hasta fecha"},
+        {"DescEstado", "Estado"},   {"track_id", "Nro. envío"},   {"ConsXML", "XML"},
+        {"Regenerar", "Regenerar"}, {"Eliminar", "Eliminar"},     {"Comprobantes", "Documentos"},
+    };
+    QStringList nombres;
+    for (const auto& [campo, titulo] : columnas)
+        if (TField* f = libros->FindField(QString::fromLatin1(campo))) {
+            f->SetDisplayLabel(QString::fromUtf8(titulo));
+            nombres << f->FieldName();
+        }
+    if (TField* f = libros->FindField(QStringLiteral("fecha_has")))
+        if (auto* d = dynamic_cast<TDateTimeField*>(f))
+            d->SetDisplayFormat(QStringLiteral("mm/yyyy"));
+    FdsLibros->SetDataSet(libros);
+    grdLibros->Modelo()->SetFieldNames(nombres);
+    grdLibros->SetColumnaMarca(QStringLiteral("Seleccionado"));
+    for (const char* boton : {"ConsXML", "Regenerar", "Eliminar", "Comprobantes"})
+        grdLibros->SetColumnaBoton(QString::fromLatin1(boton), QString());
+    grdLibros->resizeColumnsToContents();
+}
+
+void TfrmAncestroLibros::ConsultarLibroComp()
+{
+    const auto [desde, hasta] =
+        ValidarConsultaComprobantes(lkpTComp->currentText(), edtDesdeCompCons->text(), edtHastaCompCons->text());
+    FdsLibrosComp->SetDataSet(nullptr);
+    TDataSet* libros = FdmLibros->ConsultarLibrosComprobantes(lkpTComp->currentText(), desde, hasta);
+    if (!libros)
+        return;
+    const std::pair<const char*, const char*> columnas[] = {
+        {"t_doc_dte", "Documento "},   {"n_comp", "Número "},         {"tipo_libro", "Tipo libro "},
+        {"tipo_envio", "Tipo envío "}, {"fecha_des", "Desde fecha "}, {"fecha_has", "Hasta fecha"},
+        {"DescEstado", "Estado"},      {"track_id", "Envío"},         {"correccion", "Corrección "},
+    };
+    QStringList nombres;
+    for (const auto& [campo, titulo] : columnas)
+        if (TField* f = libros->FindField(QString::fromLatin1(campo))) {
+            f->SetDisplayLabel(QString::fromUtf8(titulo));
+            nombres << f->FieldName();
+        }
+    FdsLibrosComp->SetDataSet(libros);
+    grdComp->Modelo()->SetFieldNames(nombres);
+    grdComp->resizeColumnsToContents();
+}
+
+void TfrmAncestroLibros::EnviarRecibirSII()
+{
+    if (!FContexto.CrearEnvio)
+        throw Exception(QStringLiteral("No hay servicio de envío al SII configurado."));
+    {
+        TCursorEspera espera(*this);
+        const std::unique_ptr<IEnvioLibros> envio = FContexto.CrearEnvio();
+        FdmLibros->EnviarRecibirSII(FdmLibros->LibrosSeleccionados(), *envio);
+    }
+    MostrarResultados(ListaResultados());
+    ConsultarLibro();
+}
+
+void TfrmAncestroLibros::ClickLibro(const QString& Campo)
+{
+    TDataSet* libros = FdmLibros->Libros();
+    if (!libros || libros->FieldByName(Campo)->AsString().trimmed().isEmpty())
+        return;
+    if (Campo == QStringLiteral("ConsXML"))
+        Ejecutar([this] { ConsultarXML(); });
+    else if (Campo == QStringLiteral("Regenerar"))
+        Ejecutar([this] { Regenerar(); });
+    else if (Campo == QStringLiteral("Eliminar"))
+        Ejecutar([this] { EliminarLibro(); });
+    else if (Campo == QStringLiteral("Comprobantes"))
+        Ejecutar([this] { DocumentosDelLibro(); });
+}
+
+void TfrmAncestroLibros::ConsultarXML()
+{
+    const double id = FdmLibros->Libros()->FieldByName(QStringLiteral("id_libro"))->AsFloat();
+    const QString archivo = FdmLibros->ConsultarXMLLibro(id);
+    if (!archivo.isEmpty())
+        FContexto.AbrirArchivo(archivo);
+}
+
+void TfrmAncestroLibros::Regenerar()
+{
+    if (!FContexto.CrearEnvio)
+        throw Exception(QStringLiteral("No hay servicio de envío al SII configurado."));
+    const double id = FdmLibros->Libros()->FieldByName(QStringLiteral("id_libro"))->AsFloat();
+    {
+        TCursorEspera espera(*this);
+        const std::unique_ptr<IEnvioLibros> envio = FContexto.CrearEnvio();
+        FdmLibros->Regenerar_EnviarLibro(id, *Filtro, *envio);
+    }
+    MostrarResultados(ListaResultados());
+    ConsultarLibro();
+}
+
+void TfrmAncestroLibros::EliminarLibro()
+{
+    const double id = FdmLibros->Libros()->FieldByName(QStringLiteral("id_libro"))->AsFloat();
+    {
+        TCursorEspera espera(*this);
+        FdmLibros->EliminarLibro(id);
+    }
+    try {
+        ConsultarLibro();
+    } catch (const Exception&) {
+        // The period has no book left.
+        FdsLibros->SetDataSet(nullptr);
+    }
+}
+
+void TfrmAncestroLibros::DocumentosDelLibro()
+{
+    TDataSet* libros = FdmLibros->Libros();
+    const double id = libros->FieldByName(QStringLiteral("id_libro"))->AsFloat();
+    Filtro->SetEsConsultaDeDocumentos(true);
+    struct Restaurar {
+        TFiltro& F;
+        ~Restaurar() { F.SetEsConsultaDeDocumentos(false); }
+    } restaurar{*Filtro};
+    std::unique_ptr<TfrmComprobantesGen> gen(TfrmAncestroInicialERP::Crear<TfrmComprobantesGen>(
+        this, *FdmLibros, id, TituloReporte(), *Filtro, libros->FieldByName(QStringLiteral("tipo_libro"))->AsString(),
+        libros->FieldByName(QStringLiteral("fecha_des"))->AsDateTime(),
+        libros->FieldByName(QStringLiteral("fecha_has"))->AsDateTime()));
+    FContexto.EjecutarModal(*gen);
+}
+
+void TfrmAncestroLibros::MostrarResultados(const QStringList& aLista)
+{
+    const bool reporte = dynamic_cast<const TFiltroReporteBoletas*>(Filtro.get()) != nullptr;
+    const TResultado r = FormaResultados(aLista, reporte, Filtro->TipoLibro());
+    switch (r.Forma) {
+    case TFormaResultado::Nada:
+        return;
+    case TFormaResultado::Mensaje:
+        KolvyMessageBoxActiveForm(r.Texto, r.Titulo.isEmpty() ? TituloAplicacion() : r.Titulo, Informacion);
+        return;
+    case TFormaResultado::Html: {
+        const QString archivo = ArchivoTemporalUsuario(QStringLiteral("tmpres.html"));
+        QFile f(archivo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EInOutError(QStringLiteral("No se pudo escribir %1: %2").arg(archivo, f.errorString()));
+        f.write(r.Texto.toUtf8());
+        f.close();
+        FContexto.AbrirArchivo(archivo);
+        return;
+    }
+    case TFormaResultado::VariasLineas:
+        MostrarVariasLineas(aLista);
+        if (!r.Texto.isEmpty())
+            KolvyMessageBoxActiveForm(r.Texto, r.Titulo, Informacion);
+        return;
+    }
+}
+
+void TfrmAncestroLibros::MostrarVariasLineas(const QStringList& aLista)
+{
+    // The process log window until the results window of the main window takes its place.
+    TFrmLogRepos log(this);
+    log.GridTitle = QStringLiteral("Resultados ");
+    if (FContexto.EjecutarModal && ModoDesatendido())
+        log.Preparar(aLista);
+    else
+        log.ShowLog(aLista);
+}
+
+void TfrmAncestroLibros::actAyudaExecute()
+{
+    HtmlHelpContext(ContextoAyuda(), FContexto.DirSistema + QStringLiteral("/ventas.chm"), this);
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The base window of the books: a generation tab (book type, sending type, period, special-book data, "Consultar
+// documentos" / "Seleccionar documentos" and "Generar libro") and a query tab (the generated books of a period with
+// their buttons "XML", "Regenerar", "Eliminar" and "Documentos", or the books that hold given documents, and "Enviar
+// y recibir información de SII"). It works through one book data module and one run filter, both created by the
+// concrete window; the rules live in uLibrosReglas.
+
+#include "books/udmLibro.h"
+#include "books/ventanas/uLibrosReglas.h"
+#include "printing/ventanas/ufrmAncestroImpresionERP.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class TDBGridJw;
+class TDataSource;
+class TRadioGrupo;
+class TfrmDetalleComprobantes;
+class TCertificadoActivo;
+
+namespace db {
+class Connection;
+}
+
+// What a book window needs of the program: the company connection, the certificate and the company values of the
+// covers, the authority's side of a send run, the program's menu number, the suite's common folder (the sworn
+// statement's files), the company's data folder, the user and the company's id (asked at each use), the
+// installation's module programs, and how files are opened with the desktop. Tests give their own.
+struct TContextoLibros {
+    db::Connection* Conexion = nullptr;
+    const TCertificadoActivo* Certificado = nullptr;
+    TDatosEmisor DatosEmisor;
+    std::function<std::unique_ptr<IEnvioLibros>()> CrearEnvio;
+    QString IdMenu;
+    QString DirComunes;
+    // The installation's system folder (the sales module's help file).
+    QString DirSistema;
+    // The restaurant module is installed (its dispatch documents make the guide book).
+    bool EsDulan = false;
+    std::function<QString()> DataDir;
+    std::function<QString()> Usuario;
+    std::function<QString()> IdEmpresa;
+    // The programs that correct refused documents (installation settings "ProgramaModificacionVentas" and
+    // "ProgramaModificacionCompras"); empty when the installation has none.
+    QString ProgramaVentas;
+    QString ProgramaCompras;
+    std::function<void(const QString&)> AbrirArchivo;
+    std::function<bool(const QString&, const QString&)> IniciarPrograma;
+    // The modal run of a dialog (tests replace it to look at a window instead).
+    std::function<int(TfrmAncestroInicialERP&)> EjecutarModal;
+};
+
+// A row of two or three radio buttons that answers the caption of the chosen one.
+class TRadioGrupo : public QWidget {
+    Q_OBJECT
+public:
+    TRadioGrupo(const QString& Titulo, const QStringList& Items, QWidget* Padre);
+    int Indice() const;
+    void SetIndice(int i, bool Avisar = true);
+    QString Texto() const;
+    QRadioButton* Boton(int i) const { return FBotones.at(i); }
+
+signals:
+    void Cambio();
+
+private:
+    QList<QRadioButton*> FBotones;
+    bool FSilencio = false;
+};
+
+class TfrmAncestroLibros : public TfrmAncestroImpresionERP {
+    Q_OBJECT
+public:
+    TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& aContexto);
+    ~TfrmAncestroLibros() override;
+
+    TdmLibro& DataModule() const { return *FdmLibros; }
+    TFiltro& FiltroLibro() const { return *Filtro; }
+    const TContextoLibros& Contexto() const { return FContexto; }
+
+    // The window's operations as the actions run them; a refusal is raised (the actions show it).
+    void ConsultarComp();
+    void GenerarLibro();
+    void ConsultarLibro();
+    void ConsultarLibroComp();
+    void EnviarRecibirSII();
+    // The buttons of the current book row.
+    void ConsultarXML();
+    void Regenerar();
+    void EliminarLibro();
+    void DocumentosDelLibro();
+
+    void MostrarResultados(const QStringList& aLista) override;
+    bool UsarIconosGrandes() override { return false; }
+
+    QTabWidget* pcLibros = nullptr;
+    QWidget* tsGenerar = nullptr;
+    QWidget* tsPendientes = nullptr;
+    QGroupBox* gbDestinoArchivos = nullptr;
+    QLineEdit* edtDirectorio = nullptr;
+    TRadioGrupo* rgxTipoLibro = nullptr;
+    TRadioGrupo* rgxTipoEnvio = nullptr;
+    QGroupBox* gbxEnvio = nullptr;
+    QDateEdit* deDesdePeriodo = nullptr;
+    QDateEdit* deHastaPeriodo = nullptr;
+    QGroupBox* gbxLibroEspecial = nullptr;
+    QLabel* lblNroNotif = nullptr;
+    QLineEdit* neNotif = nullptr;
+    QLineEdit* meNotif = nullptr;
+    QCheckBox* cbxDocElect = nullptr;
+    QCheckBox* cbxDocNoElect = nullptr;
+    QRadioButton* rgxDJ3328 = nullptr;
+    QPushButton* btnConsultarComp = nullptr;
+    QPushButton* btnGenerarLibro = nullptr;
+    TRadioGrupo* rgrTipoConsulta = nullptr;
+    QGroupBox* gbxLibros = nullptr;
+    QDateEdit* edtDesdeFechaLibro = nullptr;
+    QDateEdit* edtHastaFechaLibro = nullptr;
+    TDBGridJw* grdLibros = nullptr;
+    QGroupBox* gbxComp = nullptr;
+    QComboBox* lkpTComp = nullptr;
+    QLabel* lblDescTComp = nullptr;
+    QLineEdit* edtDesdeCompCons = nullptr;
+    QLineEdit* edtHastaCompCons = nullptr;
+    TDBGridJw* grdComp = nullptr;
+    QAction* actEnvRecSII = nullptr;
+    QAction* actConsultarComp = nullptr;
+    QAction* actGenerarLibro = nullptr;
+    QAction* actConsultarLibro = nullptr;
+    QAction* actConsultarLibroComp = nullptr;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void ActualizarAcciones() override;
+
+    virtual void CrearDataModule() = 0;
+    virtual void CrearFiltro() = 0;
+    virtual void LimpiarFiltros();
+    virtual void CargarFiltro();
+    virtual void CargarValoresDefecto();
+    virtual void InicializarControles();
+    virtual TfrmDetalleComprobantes* CrearFormDetalleComprobantes() = 0;
+    virtual void ConfigurarSegunTipoLibro();
+    // The help context of the window and the module's help file.
+    virtual int ContextoAyuda() const = 0;
+    void actAyudaExecute() override;
+
+    // The results window for several lines (the one place that names it).
+    virtual void MostrarVariasLineas(const QStringList& aLista);
+
+    // Runs a step of an action; a refusal is shown and its control focused.
+    void Ejecutar(const std::function<void()>& Paso);
+
+    std::unique_ptr<TFiltro> Filtro;
+    std::unique_ptr<TdmLibro> FdmLibros;
+    TContextoLibros FContexto;
+
+private:
+    void ConfigurarSegunTipoEnvio();
+    void CambioPeriodo();
+    void Enfocar(TControlLibro Control);
+    void ClickLibro(const QString& Campo);
+    void AlinearHasta();
+    void MostrarGrupoConsulta();
+
+    std::unique_ptr<TDataSource> FdsLibros;
+    std::unique_ptr<TDataSource> FdsLibrosComp;
+    std::unique_ptr<TDataSet> FTiposComp;
+};

@@ -1,0 +1,490 @@
+#include "books/ventanas/ufrmDetalleComprobantes.h"
+
+#include "books/udmLibroDespacho.h"
+#include "books/ventanas/uLibrosReglas.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "foundation/UDulanException.h"
+#include "foundation/uQxWriteToLog.h"
+#include "gui/uKolvyMessageBox.h"
+#include "platform/dataset/DataSet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QDoubleSpinBox* Monto(QWidget* Padre, const QString& Nombre)
+{
+    auto* e = new QDoubleSpinBox(Padre);
+    e->setObjectName(Nombre);
+    e->setRange(0, 1e15);
+    e->setDecimals(2);
+    return e;
+}
+
+QGroupBox* Rango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta)
+{
+    auto* g = new QGroupBox(Titulo, Padre);
+    auto* c = new QHBoxLayout(g);
+    c->addWidget(new QLabel(QStringLiteral("Desde:"), g));
+    c->addWidget(Desde);
+    c->addWidget(new QLabel(QStringLiteral("Hasta:"), g));
+    c->addWidget(Hasta);
+    return g;
+}
+
+// Runs a step of an action and shows its failure.
+void Mostrando(const std::function<void()>& Paso)
+{
+    try {
+        Paso();
+    } catch (const std::exception& e) {
+        QString texto;
+        TranslateExc(e, texto);
+        KolvyMessageBoxActiveForm(texto, TituloAplicacion(), 0x30);
+    }
+}
+
+Variant ValorCombo(const QComboBox* c)
+{
+    const QString v = c->currentData().toString().trimmed();
+    return v.isEmpty() ? Variant() : Variant(v);
+}
+
+}  // namespace
+
+TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFiltro, TdmLibro& aDmLibro)
+    : TfrmAncestroImpresionERP(aOwner), FFiltro(aFiltro), FdmLibro(aDmLibro)
+{
+    setObjectName(QStringLiteral("frmDetalleComprobantes"));
+    FdsComprobantes = std::make_unique<TDataSource>();
+    FdsCompSelec = std::make_unique<TDataSource>();
+    auto* panel = new QWidget(this);
+    auto* capa = new QVBoxLayout(panel);
+    gbxFiltros = new QGroupBox(panel);
+    gbxFiltros->setObjectName(QStringLiteral("gbxFiltros"));
+    auto* capaFiltros = new QVBoxLayout(gbxFiltros);
+    gbxTopComp = new QGroupBox(gbxFiltros);
+    gbxTopComp->setObjectName(QStringLiteral("gbxTopComp"));
+    auto* capaTop = new QHBoxLayout(gbxTopComp);
+    neMontoDesde = Monto(gbxTopComp, QStringLiteral("neMontoDesde"));
+    neMontoHasta = Monto(gbxTopComp, QStringLiteral("neMontoHasta"));
+    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Monto total "), neMontoDesde, neMontoHasta));
+    auto* gbxComprobantes = new QGroupBox(QStringLiteral(" Documentos "), gbxTopComp);
+    {
+        auto* c = new QHBoxLayout(gbxComprobantes);
+        cbxCompEnv = new QCheckBox(QStringLiteral("Enviados"), gbxComprobantes);
+        cbxCompEnv->setObjectName(QStringLiteral("cbxCompEnv"));
+        cbxCompNoEnv = new QCheckBox(QStringLiteral("No Enviados"), gbxComprobantes);
+        cbxCompNoEnv->setObjectName(QStringLiteral("cbxCompNoEnv"));
+        lkpTipoComp = new QComboBox(gbxComprobantes);
+        lkpTipoComp->setObjectName(QStringLiteral("lkpTipoComp"));
+        lkpTipoComp->setMinimumWidth(160);
+        edtDesdeComp = new QLineEdit(gbxComprobantes);
+        edtDesdeComp->setObjectName(QStringLiteral("edtDesdeComp"));
+        edtDesdeComp->setMinimumWidth(130);
+        edtHastaComp = new QLineEdit(gbxComprobantes);
+        edtHastaComp->setObjectName(QStringLiteral("edtHastaComp"));
+        edtHastaComp->setMinimumWidth(130);
+        c->addWidget(cbxCompEnv);
+        c->addWidget(cbxCompNoEnv);
+        c->addWidget(new QLabel(QStringLiteral("Documento:"), gbxComprobantes));
+        c->addWidget(lkpTipoComp);
+        c->addWidget(new QLabel(QStringLiteral("Desde:"), gbxComprobantes));
+        c->addWidget(edtDesdeComp);
+        c->addWidget(new QLabel(QStringLiteral("Hasta:"), gbxComprobantes));
+        c->addWidget(edtHastaComp);
+    }
+    capaTop->addWidget(gbxComprobantes);
+    lkpDesdeCli = new QComboBox(gbxTopComp);
+    lkpDesdeCli->setObjectName(QStringLiteral("lkpDesdeCli"));
+    lkpHastaCli = new QComboBox(gbxTopComp);
+    lkpHastaCli->setObjectName(QStringLiteral("lkpHastaCli"));
+    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Datos receptor "), lkpDesdeCli, lkpHastaCli));
+    capaFiltros->addWidget(gbxTopComp);
+    auto* propios = new QWidget(gbxFiltros);
+    auto* capaPropios = new QHBoxLayout(propios);
+    capaPropios->setContentsMargins(0, 0, 0, 0);
+    capaFiltros->addWidget(propios);
+    CrearFiltrosPropiosArea = propios;
+    capa->addWidget(gbxFiltros);
+
+    Splitter = new QSplitter(Qt::Vertical, panel);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    auto* arriba = new QWidget(Splitter);
+    auto* capaArriba = new QVBoxLayout(arriba);
+    capaArriba->setContentsMargins(0, 0, 0, 0);
+    grdComp = new TDBGridJw(arriba);
+    grdComp->setObjectName(QStringLiteral("grdComp"));
+    grdComp->SetReadOnly(true);
+    grdComp->CanInsert = false;
+    grdComp->CanDelete = false;
+    grdComp->SetDataSource(FdsComprobantes.get());
+    capaArriba->addWidget(grdComp);
+    gbxAgregar = new QGroupBox(arriba);
+    auto* capaAgregar = new QHBoxLayout(gbxAgregar);
+    auto* btnMarcar = new QPushButton(gbxAgregar);
+    auto* btnDesmarcar = new QPushButton(gbxAgregar);
+    auto* btnAgregar = new QPushButton(gbxAgregar);
+    btnAgregar->setObjectName(QStringLiteral("btnAddComp"));
+    capaAgregar->addWidget(btnMarcar);
+    capaAgregar->addWidget(btnDesmarcar);
+    capaAgregar->addStretch();
+    capaAgregar->addWidget(btnAgregar);
+    capaArriba->addWidget(gbxAgregar);
+    gbxSelec = new QGroupBox(QStringLiteral("Documentos seleccionados"), Splitter);
+    gbxSelec->setObjectName(QStringLiteral("gbxSelec"));
+    auto* capaSelec = new QVBoxLayout(gbxSelec);
+    grdCompSelec = new TDBGridJw(gbxSelec);
+    grdCompSelec->setObjectName(QStringLiteral("grdCompSelec"));
+    grdCompSelec->SetReadOnly(true);
+    grdCompSelec->CanInsert = false;
+    grdCompSelec->SetDataSource(FdsCompSelec.get());
+    capaSelec->addWidget(grdCompSelec);
+    Splitter->setToolTip(QStringLiteral("Ocultar documentos seleccionados"));
+    capa->addWidget(Splitter, 1);
+    setCentralWidget(panel);
+
+    const auto accion = [this](const char* nombre, const QString& texto, QPushButton* boton) {
+        auto* a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nombre));
+        RegistrarAccion(a);
+        boton->setText(texto);
+        connect(boton, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, boton, [a, boton] { boton->setEnabled(a->isEnabled()); });
+        return a;
+    };
+    actAddComp = accion("actAddComp", QStringLiteral("Agregar documentos seleccionados"), btnAgregar);
+    actSelectAll = accion("actSelectAll", QStringLiteral("Marcar todos"), btnMarcar);
+    actUnSelectAll = accion("actUnSelectAll", QStringLiteral("Desmarcar todos"), btnDesmarcar);
+    connect(actAddComp, &QAction::triggered, this, [this] { Mostrando([this] { AgregarSeleccionados(); }); });
+    connect(actSelectAll, &QAction::triggered, this, [this] { MarcarTodos(true); });
+    connect(actUnSelectAll, &QAction::triggered, this, [this] { MarcarTodos(false); });
+    connect(actActualizar, &QAction::triggered, this, [this] { Mostrando([this] { RefrescarDatos(); }); });
+    connect(grdComp, &QTableView::clicked, this, [this](const QModelIndex& i) { ClickOfrecido(i); });
+    resize(1100, 700);
+}
+
+TfrmDetalleComprobantes::~TfrmDetalleComprobantes()
+{
+    if (grdComp)
+        grdComp->SetDataSource(nullptr);
+    if (grdCompSelec)
+        grdCompSelec->SetDataSource(nullptr);
+    if (!FAceptado)
+        FdmLibro.LimpiarTemporales();
+}
+
+void TfrmDetalleComprobantes::FormCreate()
+{
+    TfrmAncestroImpresionERP::FormCreate();
+    SetTituloReporte(QStringLiteral("Detalle de documentos"));
+    CrearFiltrosPropios(CrearFiltrosPropiosArea);
+    FManual = DeboSeleccionarComp(FFiltro);
+    ConfigurarFuentesDatos();
+    if (FManual) {
+        gbxTopComp->setVisible(true);
+        FdmLibro.CopiarCompSelecATemporal();
+        grdCompSelec->CanDelete = true;
+        Reenlazar();
+    } else {
+        gbxFiltros->setVisible(false);
+        grdComp->parentWidget()->setVisible(false);
+        RefrescarDatos();
+    }
+    setWindowState(Qt::WindowMaximized);
+}
+
+void TfrmDetalleComprobantes::ConfigurarFuentesDatos()
+{
+    const auto llenar = [](QComboBox* c, TDataSet* d, const QString& Clave, const QString& Texto) {
+        c->clear();
+        c->addItem(QString(), QString());
+        if (!d)
+            return;
+        for (d->First(); !d->Eof(); d->Next())
+            c->addItem(d->FieldByName(Clave)->AsString().trimmed() + QStringLiteral(" - ") +
+                           d->FieldByName(Texto)->AsString().trimmed(),
+                       d->FieldByName(Clave)->AsString().trimmed());
+    };
+    try {
+        llenar(lkpTipoComp, FdmLibro.ConsultarTiposComp(), QStringLiteral("t_doc_dte"), QStringLiteral("desc_dte"));
+        TDataSet* clientes = FdmLibro.ConsultarClientes();
+        llenar(lkpDesdeCli, clientes, QStringLiteral("cod_client"), QStringLiteral("razon_soci"));
+        llenar(lkpHastaCli, clientes, QStringLiteral("cod_client"), QStringLiteral("razon_soci"));
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TfrmDetalleComprobantes.ConfigurarFuentesDatos: ") +
+                                        QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TfrmDetalleComprobantes::Reenlazar()
+{
+    FdsComprobantes->SetDataSet(nullptr);
+    FdsCompSelec->SetDataSet(nullptr);
+    const bool ajuste = FFiltro.TipoEnvio() == QStringLiteral("Ajuste");
+    if (FManual) {
+        TDataSet* ofrecidos = FdmLibro.ConsultaComp();
+        if (ofrecidos->Active()) {
+            if (TField* c = ofrecidos->FindField(QStringLiteral("CORRECCION"))) {
+                c->SetDisplayLabel(QStringLiteral("Corrección"));
+                c->SetVisible(ajuste);
+            }
+            FdsComprobantes->SetDataSet(ofrecidos);
+            // The tick and the correction first, then the documents' visible columns.
+            QStringList columnas{QStringLiteral("Seleccionado")};
+            if (ajuste)
+                columnas << QStringLiteral("CORRECCION");
+            for (int i = 0; i < ofrecidos->FieldCount(); ++i) {
+                const TField* f = ofrecidos->Fields(i);
+                if (f->Visible() && !columnas.contains(f->FieldName()) &&
+                    f->FieldName() != QStringLiteral("CORRECCION"))
+                    columnas << f->FieldName();
+            }
+            grdComp->Modelo()->SetFieldNames(columnas);
+            grdComp->SetColumnaMarca(QStringLiteral("Seleccionado"));
+        }
+        if (TDataSet* temporal = FdmLibro.TemporalCompSelec()) {
+            if (TField* c = temporal->FindField(QStringLiteral("CORRECCION")))
+                c->SetVisible(ajuste);
+            FdsCompSelec->SetDataSet(temporal);
+        }
+    } else if (TDataSet* docs = FdmLibro.Comprobantes()) {
+        FdsCompSelec->SetDataSet(docs);
+    }
+    grdComp->resizeColumnsToContents();
+    grdCompSelec->resizeColumnsToContents();
+    ActualizarAcciones();
+}
+
+void TfrmDetalleComprobantes::FormShow()
+{
+    TfrmAncestroImpresionERP::FormShow();
+    OcultarAccionesTeclado();
+    OcultarPopUp();
+    for (QAction* a : {actAceptar, actCancelar, actImprimir})
+        a->setVisible(true);
+    SetComponenteAImpremir(grdCompSelec);
+    SetOrientacionVertical(false);
+    ActualizarAcciones();
+}
+
+void TfrmDetalleComprobantes::ActualizarAcciones()
+{
+    TfrmAncestroImpresionERP::ActualizarAcciones();
+    if (!actAddComp)
+        return;
+    const TDataSet* ofrecidos = FdsComprobantes->DataSet();
+    actAddComp->setEnabled(ofrecidos && ofrecidos->Active() && !ofrecidos->IsEmpty());
+    const TDataSet* elegidos = FdsCompSelec->DataSet();
+    actImprimir->setEnabled(elegidos && elegidos->Active() && !elegidos->IsEmpty());
+    actAceptar->setEnabled(true);
+    actCancelar->setEnabled(true);
+}
+
+void TfrmDetalleComprobantes::CargarFiltroDetalle()
+{
+    FFiltro.LimpiarFiltros();
+    FFiltro.SetReceptorDesde(ValorCombo(lkpDesdeCli));
+    FFiltro.SetReceptorHasta(ValorCombo(lkpHastaCli));
+    FFiltro.SetEnviados(cbxCompEnv->isChecked());
+    FFiltro.SetNoEnviados(cbxCompNoEnv->isChecked());
+    FFiltro.SetTipoComp(ValorCombo(lkpTipoComp));
+    FFiltro.SetNCompDesde(edtDesdeComp->text().trimmed().isEmpty() ? Variant() : Variant(edtDesdeComp->text()));
+    FFiltro.SetNCompHasta(edtHastaComp->text().trimmed().isEmpty() ? Variant() : Variant(edtHastaComp->text()));
+    FFiltro.SetMontoTotalDesde(neMontoDesde->value());
+    FFiltro.SetMontoTotalHasta(neMontoHasta->value());
+}
+
+void TfrmDetalleComprobantes::RefrescarDatos()
+{
+    CargarFiltroDetalle();
+    FdsComprobantes->SetDataSet(nullptr);
+    FdsCompSelec->SetDataSet(nullptr);
+    FdmLibro.ConsultarComprobantes(FFiltro);
+    Reenlazar();
+}
+
+void TfrmDetalleComprobantes::MarcarTodos(bool Valor)
+{
+    if (!FManual)
+        return;
+    TDataSet* ofrecidos = FdmLibro.ConsultaComp();
+    if (!ofrecidos->Active())
+        return;
+    for (ofrecidos->First(); !ofrecidos->Eof(); ofrecidos->Next()) {
+        ofrecidos->Edit();
+        ofrecidos->FieldByName(QStringLiteral("Seleccionado"))->SetAsBoolean(Valor);
+        ofrecidos->Post();
+    }
+    ofrecidos->First();
+}
+
+void TfrmDetalleComprobantes::AgregarSeleccionados()
+{
+    if (!FManual)
+        return;
+    FdmLibro.AgregarCompSelecATemporal();
+    Reenlazar();
+}
+
+void TfrmDetalleComprobantes::Aceptar()
+{
+    if (FManual)
+        FdmLibro.CopiarTemporalACompSelec();
+    FAceptado = true;
+    FdsComprobantes->SetDataSet(nullptr);
+    FdsCompSelec->SetDataSet(nullptr);
+    FdmLibro.LimpiarTemporales();
+}
+
+void TfrmDetalleComprobantes::Cancelar()
+{
+    FdsComprobantes->SetDataSet(nullptr);
+    FdsCompSelec->SetDataSet(nullptr);
+    FdmLibro.LimpiarTemporales();
+}
+
+void TfrmDetalleComprobantes::AceptarDatos()
+{
+    Aceptar();
+    SetModalResult(1);
+}
+
+void TfrmDetalleComprobantes::CancelarDatos()
+{
+    Cancelar();
+    SetModalResult(2);
+}
+
+void TfrmDetalleComprobantes::closeEvent(QCloseEvent* e)
+{
+    if (!FAceptado)
+        Cancelar();
+    TfrmAncestroImpresionERP::closeEvent(e);
+}
+
+void TfrmDetalleComprobantes::ClickOfrecido(const QModelIndex& Indice)
+{
+    const TField* f = grdComp->Modelo()->FieldOfColumn(Indice.column());
+    TDataSet* ofrecidos = FdsComprobantes->DataSet();
+    if (!f || !ofrecidos || !FManual)
+        return;
+    if (f->FieldName() == QStringLiteral("CORRECCION") && FFiltro.TipoEnvio() == QStringLiteral("Ajuste")) {
+        const TField* estado = ofrecidos->FindField(QStringLiteral("EstadoLibro"));
+        std::optional<QString> letra;
+        if (estado && !estado->IsNull())
+            letra = estado->AsString();
+        QMenu menu(this);
+        for (const QString& item : ItemsCorreccion(letra))
+            menu.addAction(item);
+        if (QAction* elegida = menu.exec(QCursor::pos())) {
+            ofrecidos->Edit();
+            ofrecidos->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(elegida->text());
+            ofrecidos->Post();
+        }
+    }
+}
+
+void TfrmDetalleComprobantes::AntesDeImprimir()
+{
+    SetSubTitulosReporte(
+        SubtituloDetalle(TituloReporteDetalle(), FFiltro.TipoLibro(), FFiltro.FechaDesde(), FFiltro.FechaHasta()));
+}
+
+// --- Sales -------------------------------------------------------------------------------------------------------------
+
+void TfrmDetalleComprobantesVtas::CrearFiltrosPropios(QWidget* Area)
+{
+    neImpNoAfDesde = Monto(Area, QStringLiteral("neImpNoAfDesde"));
+    neImpNoAfHasta = Monto(Area, QStringLiteral("neImpNoAfHasta"));
+    neMontoNetoDesde = Monto(Area, QStringLiteral("neMontoNetoDesde"));
+    neMontoNetoHasta = Monto(Area, QStringLiteral("neMontoNetoHasta"));
+    neImpIVADesde = Monto(Area, QStringLiteral("neImpIVADesde"));
+    neImpIVAHasta = Monto(Area, QStringLiteral("neImpIVAHasta"));
+    Area->layout()->addWidget(Rango(Area, QStringLiteral(" Importe no afecto "), neImpNoAfDesde, neImpNoAfHasta));
+    Area->layout()->addWidget(Rango(Area, QStringLiteral(" Monto afecto "), neMontoNetoDesde, neMontoNetoHasta));
+    Area->layout()->addWidget(Rango(Area, QStringLiteral(" Monto I.V.A. "), neImpIVADesde, neImpIVAHasta));
+}
+
+void TfrmDetalleComprobantesVtas::CargarFiltroDetalle()
+{
+    TfrmDetalleComprobantes::CargarFiltroDetalle();
+    if (auto* v = dynamic_cast<TFiltroVentas*>(&FFiltro)) {
+        v->ImporteIVADesde = neImpIVADesde->value();
+        v->ImporteIVAHasta = neImpIVAHasta->value();
+        v->MontoNetoDesde = neMontoNetoDesde->value();
+        v->MontoNetoHasta = neMontoNetoHasta->value();
+        v->NoAfectaDesde = neImpNoAfDesde->value();
+        v->NoAfectaHasta = neImpNoAfHasta->value();
+    }
+}
+
+// --- Dispatch guides ---------------------------------------------------------------------------------------------------
+
+void TfrmDetalleComprobantesDesp::CrearFiltrosPropios(QWidget* Area)
+{
+    auto* tipos = new QGroupBox(QStringLiteral(" Tipo guias "), Area);
+    auto* ct = new QHBoxLayout(tipos);
+    cxcbTipoGuiaVentas = new QCheckBox(QStringLiteral("Ventas"), tipos);
+    cxcbTipoGuiaTraslado = new QCheckBox(QStringLiteral("Traslados"), tipos);
+    ct->addWidget(cxcbTipoGuiaVentas);
+    ct->addWidget(cxcbTipoGuiaTraslado);
+    auto* estados = new QGroupBox(QStringLiteral(" Estados "), Area);
+    auto* ce = new QHBoxLayout(estados);
+    cxcbEstadoFacturadas = new QCheckBox(QStringLiteral("Facturadas"), estados);
+    cxcbEstadoEntregadas = new QCheckBox(QStringLiteral("Entregadas"), estados);
+    cxcbEstadoAnuladas = new QCheckBox(QStringLiteral("Anuladas"), estados);
+    ce->addWidget(cxcbEstadoFacturadas);
+    ce->addWidget(cxcbEstadoEntregadas);
+    ce->addWidget(cxcbEstadoAnuladas);
+    dblkpIndDesde = new QComboBox(Area);
+    dblkpIndHasta = new QComboBox(Area);
+    for (QComboBox* c : {dblkpIndDesde, dblkpIndHasta}) {
+        c->addItem(QString(), QString());
+        if (auto* desp = dynamic_cast<TdmLibroDespacho*>(&FdmLibro)) {
+            TDataSet* ind = desp->IndicadoresTraslado();
+            for (ind->First(); !ind->Eof(); ind->Next())
+                c->addItem(ind->FieldByName(QStringLiteral("Traslado"))->AsString(),
+                           ind->FieldByName(QStringLiteral("IdTraslado"))->AsString());
+        }
+    }
+    Area->layout()->addWidget(tipos);
+    Area->layout()->addWidget(estados);
+    Area->layout()->addWidget(Rango(Area, QStringLiteral(" Indicadores "), dblkpIndDesde, dblkpIndHasta));
+}
+
+void TfrmDetalleComprobantesDesp::FormShow()
+{
+    TfrmDetalleComprobantes::FormShow();
+    if (lkpTipoComp->findData(QStringLiteral("52")) < 0)
+        lkpTipoComp->addItem(QStringLiteral("52 - Guía de despacho electrónica"), QStringLiteral("52"));
+    lkpTipoComp->setCurrentIndex(lkpTipoComp->findData(QStringLiteral("52")));
+    lkpTipoComp->setEnabled(false);
+}
+
+void TfrmDetalleComprobantesDesp::CargarFiltroDetalle()
+{
+    TfrmDetalleComprobantes::CargarFiltroDetalle();
+    if (auto* d = dynamic_cast<TFiltroDespacho*>(&FFiltro)) {
+        d->EstadoEntregadas = cxcbEstadoEntregadas->isChecked();
+        d->EstadoFacturadas = cxcbEstadoFacturadas->isChecked();
+        d->EstadoAnuladas = cxcbEstadoAnuladas->isChecked();
+        d->TipoGuiaVta = cxcbTipoGuiaVentas->isChecked();
+        d->TipoGuiaTraslado = cxcbTipoGuiaTraslado->isChecked();
+        d->IndicadorDesde = ValorCombo(dblkpIndDesde);
+        d->IndicadorHasta = ValorCombo(dblkpIndHasta);
+    }
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The document-detail window of a book run: the period's documents offered with their filters (amounts, sent / not
+// sent, type and folios, customers), ticked and given their correction for an adjustment book, added to the working
+// copy of the chosen documents through the pre-check; Accept merges the working copy into the book's choice, Cancel
+// leaves the choice as it was. A monthly total book shows only its documents (no filters, no choice). The book
+// window also drives it without showing it to prepare a generation.
+//
+// The sales variant adds the amount ranges (not affected, affected, VAT), the dispatch-guide variant the guide
+// kinds, states and transfer indicators, with the type fixed to 52.
+
+#include "books/udmLibro.h"
+#include "printing/ventanas/ufrmAncestroImpresionERP.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QSplitter;
+class TDBGridJw;
+class TDataSource;
+
+class TfrmDetalleComprobantes : public TfrmAncestroImpresionERP {
+    Q_OBJECT
+public:
+    TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFiltro, TdmLibro& aDmLibro);
+    ~TfrmDetalleComprobantes() override;
+
+    // The hidden run of the book window: the documents queried, every offered one ticked, added, accepted.
+    void RefrescarDatos() override;
+    void MarcarTodos(bool Valor);
+    void AgregarSeleccionados();
+    void Aceptar();
+    void Cancelar();
+    int SeleccionarTodosLosComprobantes() { return FdmLibro.SeleccionarTodosLosComprobantes(); }
+
+    bool UsarIconosGrandes() override { return false; }
+
+    QGroupBox* gbxFiltros = nullptr;
+    QGroupBox* gbxTopComp = nullptr;
+    QDoubleSpinBox* neMontoDesde = nullptr;
+    QDoubleSpinBox* neMontoHasta = nullptr;
+    QCheckBox* cbxCompEnv = nullptr;
+    QCheckBox* cbxCompNoEnv = nullptr;
+    QComboBox* lkpTipoComp = nullptr;
+    QLineEdit* edtDesdeComp = nullptr;
+    QLineEdit* edtHastaComp = nullptr;
+    QComboBox* lkpDesdeCli = nullptr;
+    QComboBox* lkpHastaCli = nullptr;
+    TDBGridJw* grdComp = nullptr;
+    QGroupBox* gbxAgregar = nullptr;
+    QSplitter* Splitter = nullptr;
+    QGroupBox* gbxSelec = nullptr;
+    TDBGridJw* grdCompSelec = nullptr;
+    QAction* actAddComp = nullptr;
+    QAction* actSelectAll = nullptr;
+    QAction* actUnSelectAll = nullptr;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void closeEvent(QCloseEvent* e) override;
+    // The variant's filters exist once the window is created (FormCreate).
+    void AceptarDatos() override;
+    void CancelarDatos() override;
+    bool AceptarHabilitado() override { return true; }
+    bool CancelarHabilitado() override { return true; }
+    void AntesDeImprimir() override;
+    void ActualizarAcciones() override;
+
+    virtual QString TituloReporteDetalle() const { return QStringLiteral("DETALLE DE DOCUMENTOS"); }
+    virtual void CargarFiltroDetalle();
+    virtual void ConfigurarFuentesDatos();
+    // The variant's filter controls (added to the filter area).
+    virtual void CrearFiltrosPropios(QWidget* Area) { (void)Area; }
+
+    TFiltro& FFiltro;
+    TdmLibro& FdmLibro;
+
+    // Where the variant's filters go.
+    QWidget* CrearFiltrosPropiosArea = nullptr;
+
+private:
+    void ClickOfrecido(const QModelIndex& Indice);
+    void Reenlazar();
+
+    std::unique_ptr<TDataSource> FdsComprobantes;
+    std::unique_ptr<TDataSource> FdsCompSelec;
+    bool FManual = false;
+    bool FAceptado = false;
+};
+
+class TfrmDetalleComprobantesVtas : public TfrmDetalleComprobantes {
+    Q_OBJECT
+public:
+    using TfrmDetalleComprobantes::TfrmDetalleComprobantes;
+
+    QDoubleSpinBox* neImpNoAfDesde = nullptr;
+    QDoubleSpinBox* neImpNoAfHasta = nullptr;
+    QDoubleSpinBox* neMontoNetoDesde = nullptr;
+    QDoubleSpinBox* neMontoNetoHasta = nullptr;
+    QDoubleSpinBox* neImpIVADesde = nullptr;
+    QDoubleSpinBox* neImpIVAHasta = nullptr;
+
+protected:
+    QString TituloReporteDetalle() const override
+    {
+        return QStringLiteral("INFORMACIÓN ELECTRÓNICA DE VENTAS - I.E.V. -: ") +
+               TfrmDetalleComprobantes::TituloReporteDetalle();
+    }
+    void CargarFiltroDetalle() override;
+    void CrearFiltrosPropios(QWidget* Area) override;
+};
+
+class TfrmDetalleComprobantesDesp : public TfrmDetalleComprobantes {
+    Q_OBJECT
+public:
+    using TfrmDetalleComprobantes::TfrmDetalleComprobantes;
+
+    QCheckBox* cxcbTipoGuiaVentas = nullptr;
+    QCheckBox* cxcbTipoGuiaTraslado = nullptr;
+    QCheckBox* cxcbEstadoFacturadas = nullptr;
+    QCheckBox* cxcbEstadoEntregadas = nullptr;
+    QCheckBox* cxcbEstadoAnuladas = nullptr;
+    QComboBox* dblkpIndDesde = nullptr;
+    QComboBox* dblkpIndHasta = nullptr;
+
+protected:
+    QString TituloReporteDetalle() const override
+    {
+        return QStringLiteral("LIBRO DE GUIAS DE DESPACHO ELECTRÓNICAS: ") +
+               TfrmDetalleComprobantes::TituloReporteDetalle();
+    }
+    void FormShow() override;
+    void CargarFiltroDetalle() override;
+    void CrearFiltrosPropios(QWidget* Area) override;
+};

@@ -1,0 +1,44 @@
+#include "books/ventanas/ufrmLibroDespacho.h"
+
+#include "books/udmLibroDespacho.h"
+#include "books/ventanas/ufrmDetalleComprobantes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+TfrmLibroDespacho::TfrmLibroDespacho(QWidget* aOwner, const TContextoLibros& aContexto)
+    : TfrmAncestroLibros(aOwner, aContexto)
+{
+    setObjectName(QStringLiteral("frmLibroDespacho"));
+}
+
+void TfrmLibroDespacho::CrearDataModule()
+{
+    FdmLibros = std::make_unique<TdmLibroDespacho>(*FContexto.Conexion, FContexto.EsDulan);
+    SetTituloReporte(QStringLiteral("Libro de guías de despacho electrónicas"));
+}
+
+void TfrmLibroDespacho::CrearFiltro() { Filtro = std::make_unique<TFiltroDespacho>(); }
+
+void TfrmLibroDespacho::InicializarControles()
+{
+    cbxDocElect->setChecked(true);
+    cbxDocNoElect->setChecked(true);
+    cbxDocElect->setVisible(false);
+    cbxDocNoElect->setVisible(false);
+}
+
+void TfrmLibroDespacho::FormShow()
+{
+    TfrmAncestroLibros::FormShow();
+    // The guide type, also when the company's type table does not list it.
+    if (lkpTComp->findText(QStringLiteral("52")) < 0)
+        lkpTComp->addItem(QStringLiteral("52"), QStringLiteral("Guía de despacho electrónica"));
+    lkpTComp->setCurrentIndex(lkpTComp->findText(QStringLiteral("52")));
+    lkpTComp->setEnabled(false);
+}
+
+TfrmDetalleComprobantes* TfrmLibroDespacho::CrearFormDetalleComprobantes()
+{
+    return TfrmAncestroInicialERP::Crear<TfrmDetalleComprobantesDesp>(this, *Filtro, *FdmLibros);
+}

@@ -1,0 +1,438 @@
+// The book windows offscreen on the demo company's March 2024 (its electronic documents accepted): the sales book
+// generated with no selection, listed, sent and followed (an authority double that takes the book and accepts it),
+// its XML and its documents; an adjustment with a document chosen by hand and marked "Eliminar"; the detail window's
+// Cancel; the sworn statement of the single-process menu; the dispatch-guide book; the receipts book; the errors
+// window's module program. Pictures go to OVLN_CAPTURAS when it is set.
+
+#include "books/udmLibroVentas.h"
+#include "books/ventanas/ufrmComprobantesConErrores.h"
+#include "books/ventanas/ufrmComprobantesGen.h"
+#include "books/ventanas/ufrmDetalleComprobantes.h"
+#include "books/ventanas/ufrmLibroBoletas.h"
+#include "books/ventanas/ufrmLibroDespacho.h"
+#include "books/ventanas/ufrmLibroVentas.h"
+
+#include "CertificadoLibros.h"
+#include "DocumentosDemo.h"
+#include "GuiPrueba.h"
+#include "../../dte/ValidacionXml_support.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "dte/signature/uCertificadoActivo.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/Recordset.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MundoGui : guiprueba::GuiTest {
+    void TestBody() override {}
+    using GuiTest::Entorno;
+    using GuiTest::Mensajes;
+    using GuiTest::SetUp;
+    using GuiTest::TearDown;
+};
+
+void Capturar(QWidget& w, const QString& nombre)
+{
+    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    QApplication::processEvents();
+    w.grab().save(carpeta + u'/' + nombre);
+}
+
+QByteArray Leer(const QString& Archivo)
+{
+    QFile f(Archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The authority's side: takes every book and answers each track id with Estado.
+class AutoridadFalsa : public IEnvioLibros {
+public:
+    QString Estado = QStringLiteral("A");
+    int Subidos = 0;
+    bool EnviarLibro(const QString&, QString& TrackId, QString&) override
+    {
+        ++Subidos;
+        TrackId = QStringLiteral("%1").arg(9000 + Subidos);
+        return true;
+    }
+    bool ConsultarTrackId(const QString&, QString& Xml, QString& Est, QStringList&) override
+    {
+        Xml = QStringLiteral("<RESPUESTA/>");
+        Est = Estado;
+        return true;
+    }
+};
+
+class VentanasLibros : public demo::BaseDemo {
+protected:
+    void SetUp() override
+    {
+        BaseDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        Gui.SetUp();
+        Gui.Entorno();
+        Gui.Mensajes->EscribirSalida = false;
+        Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'P'"));
+        Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'P'"));
+        Contexto.Conexion = &Conexion();
+        Contexto.Certificado = &Certificado;
+        Contexto.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+        Contexto.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+        Contexto.DatosEmisor.ResSII = 80;
+        Contexto.CrearEnvio = [this]() -> std::unique_ptr<IEnvioLibros> {
+            auto a = std::make_unique<AutoridadFalsa>();
+            a->Subidos = Subidos;
+            Subidos += 10;
+            return a;
+        };
+        Contexto.AbrirArchivo = [this](const QString& a) { Abiertos << a; };
+        Contexto.EjecutarModal = [this](TfrmAncestroInicialERP& f) {
+            f.Mostrar();
+            QApplication::processEvents();
+            return AlAbrir ? AlAbrir(f) : 2;
+        };
+    }
+    void TearDown() override
+    {
+        Gui.TearDown();
+        BaseDemo::TearDown();
+    }
+
+    QStringList Cajas()
+    {
+        QStringList t;
+        for (const TCajaMensaje& c : Gui.Mensajes->Cajas)
+            t << c.Texto;
+        Gui.Mensajes->Cajas.clear();
+        return t;
+    }
+    QString Texto(const QString& Sql)
+    {
+        auto rs = Conexion().OpenRecordset(Sql);
+        return rs->Eof() ? QString() : rs->Fields(0).Value().ToString().trimmed();
+    }
+
+    template <class V, class... A> std::unique_ptr<V> Abrir(A&&... Args)
+    {
+        std::unique_ptr<V> v(TfrmAncestroInicialERP::Crear<V>(nullptr, Contexto, std::forward<A>(Args)...));
+        v->Mostrar();
+        QApplication::processEvents();
+        return v;
+    }
+
+    static void Periodo(TfrmAncestroLibros& v, int Mes, int MesHasta = 0)
+    {
+        v.deDesdePeriodo->setDate(QDate(2024, Mes, 1));
+        v.deHastaPeriodo->setDate(QDate(2024, MesHasta ? MesHasta : Mes, 1));
+        v.edtDesdeFechaLibro->setDate(QDate(2024, Mes, 1));
+        v.edtHastaFechaLibro->setDate(QDate(2024, MesHasta ? MesHasta : Mes, 1));
+    }
+
+    // Ticks (or unticks) every row of the book list.
+    static void MarcarLibros(TfrmAncestroLibros& v)
+    {
+        TDataSet* l = v.DataModule().Libros();
+        for (l->First(); !l->Eof(); l->Next()) {
+            l->Edit();
+            l->FieldByName(QStringLiteral("Seleccionado"))->SetAsBoolean(true);
+            l->Post();
+        }
+    }
+
+    static void Marcar(TfrmDetalleComprobantes& d, const QString& NComp, const QString& Correccion = QString())
+    {
+        TDataSet* o = d.grdComp->Modelo()->DataSource()->DataSet();
+        ASSERT_TRUE(o && o->Locate(QStringLiteral("n_comp"), NComp)) << NComp.toStdString();
+        o->Edit();
+        o->FieldByName(QStringLiteral("Seleccionado"))->SetAsBoolean(true);
+        if (!Correccion.isEmpty())
+            o->FieldByName(QStringLiteral("CORRECCION"))->SetAsString(Correccion);
+        o->Post();
+    }
+
+    MundoGui Gui;
+    CertificadoLibros Consulta;
+    TCertificadoActivo Certificado{Consulta, QStringLiteral("ANA"), true, false};
+    TContextoLibros Contexto;
+    int Subidos = 0;
+    QStringList Abiertos;
+    std::function<int(TfrmAncestroInicialERP&)> AlAbrir;
+};
+
+}  // namespace
+
+TEST_F(VentanasLibros, LibroDeVentasGeneradoEnviadoYAceptado)
+{
+    auto v = Abrir<TfrmLibroVentas>(false);
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Información electrónica de ventas"));
+    EXPECT_FALSE(v->gbDestinoArchivos->isVisible());
+    Periodo(*v, 3);
+    EXPECT_EQ(v->actConsultarComp->text(), QStringLiteral("Consultar documentos"));
+    ASSERT_TRUE(v->actGenerarLibro->isEnabled());  // a monthly total needs no selection
+    Capturar(*v, QStringLiteral("TfrmLibroVentas-generacion.png"));
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Libro generado. Envíe la información al SII desde la solapa "
+                                                  "\"Consulta de libros generados\".")});
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM GVA114 WHERE TIPO_LIBRO = 'Mensual'")), QStringLiteral("1"));
+
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->actConsultarLibro->trigger();
+    TDataSet* libros = v->DataModule().Libros();
+    ASSERT_TRUE(libros);
+    ASSERT_EQ(libros->RecordCount(), 1);
+    EXPECT_EQ(libros->FieldByName(QStringLiteral("DescEstado"))->AsString(), QStringLiteral("Pendiente"));
+    EXPECT_TRUE(v->actEnvRecSII->isEnabled());
+    Capturar(*v, QStringLiteral("TfrmLibroVentas-consulta-pendiente.png"));
+
+    // Sent, then followed: one line each time, in a message box.
+    MarcarLibros(*v);
+    v->actEnvRecSII->trigger();
+    QStringList cajas = Cajas();
+    ASSERT_EQ(cajas.size(), 1);
+    EXPECT_TRUE(cajas[0].startsWith(QStringLiteral("Libro "))) << cajas[0].toStdString();
+    MarcarLibros(*v);
+    v->actEnvRecSII->trigger();
+    Cajas();
+    libros = v->DataModule().Libros();
+    EXPECT_EQ(libros->FieldByName(QStringLiteral("DescEstado"))->AsString(), QStringLiteral("Aceptado"));
+    Capturar(*v, QStringLiteral("TfrmLibroVentas-consulta-aceptado.png"));
+
+    // The XML button writes the stored book, which validates.
+    v->ConsultarXML();
+    ASSERT_EQ(Abiertos.size(), 1);
+    EXPECT_EQ(pruebas::ErroresEsquema(Leer(Abiertos[0]), QStringLiteral("LibroCV_v10.xsd")), QString());
+
+    // "Documentos": the book's documents with their count and sums.
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& gen = dynamic_cast<TfrmComprobantesGen&>(f);
+        EXPECT_GT(gen.grdComp->Modelo()->rowCount(), 0);
+        EXPECT_TRUE(gen.grdComp->Agrupada());
+        QStringList pie;
+        for (int c = 0; c < gen.grdComp->Modelo()->columnCount(); ++c)
+            pie << gen.grdComp->TextoPie(c);
+        EXPECT_TRUE(pie.contains(QStringLiteral("Documentos: %1").arg(gen.grdComp->Modelo()->rowCount())))
+            << pie.join(u'|').toStdString();
+        EXPECT_TRUE(pie.join(u'|').contains(QStringLiteral("$ "))) << pie.join(u'|').toStdString();
+        EXPECT_TRUE(v->FiltroLibro().EsConsultaDeDocumentos());
+        Capturar(gen, QStringLiteral("TfrmComprobantesGen.png"));
+        return 1;
+    };
+    v->DocumentosDelLibro();
+    EXPECT_FALSE(v->FiltroLibro().EsConsultaDeDocumentos());
+
+    // An adjustment: "Seleccionar documentos", nothing to generate until a document is chosen by hand; Cancel
+    // chooses nothing; Accept keeps the chosen document with its correction.
+    v->pcLibros->setCurrentWidget(v->tsGenerar);
+    v->rgxTipoEnvio->SetIndice(1);
+    EXPECT_EQ(v->actConsultarComp->text(), QStringLiteral("Seleccionar documentos"));
+    EXPECT_FALSE(v->actGenerarLibro->isEnabled());
+    const QString documento = QStringLiteral("A0300100000301");
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
+        d.RefrescarDatos();
+        Marcar(d, documento, QStringLiteral("Eliminar"));
+        d.AgregarSeleccionados();
+        EXPECT_EQ(d.grdCompSelec->Modelo()->rowCount(), 1);
+        d.Cancelar();
+        return 2;
+    };
+    v->actConsultarComp->trigger();
+    EXPECT_FALSE(v->DataModule().ComprobantesSeleccionados());
+    EXPECT_FALSE(v->actGenerarLibro->isEnabled());
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
+        d.RefrescarDatos();
+        Marcar(d, documento, QStringLiteral("Eliminar"));
+        d.AgregarSeleccionados();
+        Capturar(d, QStringLiteral("TfrmDetalleComprobantesVtas-ajuste.png"));
+        d.Aceptar();
+        return 1;
+    };
+    v->actConsultarComp->trigger();
+    ASSERT_TRUE(v->actGenerarLibro->isEnabled());
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas().size(), 1);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CORRECCION FROM GVA115 JOIN GVA114 ON GVA114.ID_GVA114 = GVA115.ID_GVA114 "
+                                   "WHERE TIPO_ENVIO = 'Ajuste' AND N_COMP = 'A0300100000301'")),
+              QStringLiteral("Eliminar"));
+}
+
+TEST_F(VentanasLibros, ChequeosDeLaGeneracion)
+{
+    auto v = Abrir<TfrmLibroVentas>(false);
+    Periodo(*v, 3);
+    v->rgxTipoLibro->SetIndice(1);  // "Especial" with notification 0
+    EXPECT_FALSE(v->rgxTipoEnvio->isEnabled());
+    EXPECT_TRUE(v->deHastaPeriodo->isEnabled());
+    v->DataModule();
+    v->neNotif->setText(QStringLiteral("0"));
+    // Generation is not enabled without a choice; the check runs first when asked anyway.
+    v->actGenerarLibro->setEnabled(true);
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("El número de notificación es un valor requerido.")});
+    v->rgxTipoLibro->SetIndice(2);
+    EXPECT_EQ(v->gbxLibroEspecial->title(), QStringLiteral("Rectificación de Libro"));
+    v->actGenerarLibro->setEnabled(true);
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("El código de autorización es un valor requerido.")});
+    v->rgxTipoLibro->SetIndice(1);
+    v->deHastaPeriodo->setDate(QDate(2024, 2, 1));
+    v->actConsultarComp->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("El valor desde debe ser menor o igual al valor hasta")});
+}
+
+TEST_F(VentanasLibros, DeclaracionJuradaDelMenu2558)
+{
+    SetClock([] { return EncodeDateTime(2024, 5, 20, 10, 0, 0, 0); });
+    QTemporaryDir comunes;
+    Contexto.DirComunes = comunes.path();
+    Contexto.IdMenu = QStringLiteral("2558");
+    auto v = Abrir<TfrmLibroVentas>(true);
+    EXPECT_TRUE(v->gbDestinoArchivos->isVisible());
+    EXPECT_FALSE(v->actEnvRecSII->isVisible());
+    EXPECT_FALSE(v->btnConsultarComp->isVisible());
+    EXPECT_EQ(v->edtDirectorio->text(), comunes.path());
+    EXPECT_EQ(v->rgxTipoLibro->Texto(), QStringLiteral("Especial"));
+    Capturar(*v, QStringLiteral("TfrmLibroVentas-DJ3328.png"));
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Libro generado. Recuerde enviar la información al SII.")});
+    // One book per month of the six months before May.
+    EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM GVA114")), QStringLiteral("6"));
+    // March's file holds the demo's documents of March (a manual invoice and a receipt among them).
+    for (const char* numero : {"A0300100000301", "B0390100000501"})
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM GVA115 JOIN GVA114 ON GVA114.ID_GVA114 = "
+                                       "GVA115.ID_GVA114 WHERE FECHA_DES = '01/03/2024' AND N_COMP = '%1'")
+                            .arg(QString::fromLatin1(numero))),
+                  QStringLiteral("1"))
+            << numero;
+}
+
+TEST_F(VentanasLibros, LibroDeGuiasDeDespacho)
+{
+    auto v = Abrir<TfrmLibroDespacho>();
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Libro de guías de despacho electrónicas"));
+    EXPECT_FALSE(v->cbxDocElect->isVisible());
+    EXPECT_EQ(v->lkpTComp->currentText(), QStringLiteral("52"));
+    EXPECT_FALSE(v->lkpTComp->isEnabled());
+    Periodo(*v, 3);
+    v->rgxTipoLibro->SetIndice(1);
+    v->deHastaPeriodo->setDate(QDate(2024, 3, 31));
+    v->neNotif->setText(QStringLiteral("102006"));
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantesDesp&>(f);
+        EXPECT_FALSE(d.lkpTipoComp->isEnabled());
+        d.RefrescarDatos();
+        d.MarcarTodos(true);
+        d.AgregarSeleccionados();
+        Capturar(d, QStringLiteral("TfrmDetalleComprobantesDesp.png"));
+        d.Aceptar();
+        return 1;
+    };
+    v->actConsultarComp->trigger();
+    ASSERT_TRUE(v->actGenerarLibro->isEnabled());
+    v->actGenerarLibro->trigger();
+    Cajas();
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->actConsultarLibro->trigger();
+    MarcarLibros(*v);
+    v->actEnvRecSII->trigger();
+    MarcarLibros(*v);
+    v->actEnvRecSII->trigger();
+    EXPECT_EQ(v->DataModule().Libros()->FieldByName(QStringLiteral("DescEstado"))->AsString(),
+              QStringLiteral("Aceptado"));
+    Capturar(*v, QStringLiteral("TfrmLibroDespacho.png"));
+}
+
+TEST_F(VentanasLibros, LibroDeBoletasSoloEspecial)
+{
+    auto v = Abrir<TFrmLibroBoletas>();
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Libro de boletas electrónicas"));
+    EXPECT_EQ(v->rgxTipoLibro->Texto(), QStringLiteral("Especial"));
+    EXPECT_FALSE(v->actEnvRecSII->isVisible());
+    EXPECT_FALSE(v->cbxDocNoElect->isChecked());
+    v->rgxTipoLibro->SetIndice(0);
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Sólo es posible generar un libro de tipo Especial.")});
+    EXPECT_EQ(v->rgxTipoLibro->Texto(), QStringLiteral("Especial"));
+
+    Periodo(*v, 3);
+    v->deHastaPeriodo->setDate(QDate(2024, 3, 31));
+    v->neNotif->setText(QStringLiteral("555"));
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
+        d.RefrescarDatos();
+        TDataSet* o = d.grdComp->Modelo()->DataSource()->DataSet();
+        for (o->First(); !o->Eof(); o->Next()) {
+            const QString t = o->FieldByName(QStringLiteral("T_DOC_DTE"))->AsString().trimmed();
+            EXPECT_TRUE(t == QStringLiteral("39") || t == QStringLiteral("41")) << t.toStdString();
+            EXPECT_FALSE(o->FieldByName(QStringLiteral("CANTIDAD_TICKETS"))->IsNull());
+        }
+        d.MarcarTodos(true);
+        d.AgregarSeleccionados();
+        Capturar(d, QStringLiteral("TFrmLibroBoletas-detalle.png"));
+        d.Aceptar();
+        return 1;
+    };
+    v->actConsultarComp->trigger();
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Libro generado, consulte el archivo desde la solapa \"Consulta de "
+                                                  "libros generados\".")});
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->actConsultarLibro->trigger();
+    v->ConsultarXML();
+    ASSERT_EQ(Abiertos.size(), 1);
+    const QByteArray xml = Leer(Abiertos[0]);
+    EXPECT_TRUE(xml.contains("<Signature xmlns=\"http://www.sii.cl/SiiDte\">"));
+    EXPECT_EQ(pruebas::ErroresEsquema(xml, QStringLiteral("LibroBOLETA_v10.xsd")), QString());
+    Capturar(*v, QStringLiteral("TFrmLibroBoletas.png"));
+}
+
+TEST_F(VentanasLibros, ComprobantesConErroresYElProgramaDeModificacion)
+{
+    TdmLibroVentas modulo(Conexion());
+    TFiltroVentas filtro;
+    filtro.SetTipoLibro(QStringLiteral("Especial"));
+    filtro.SetTipoEnvio(QStringLiteral("Total"));
+    filtro.SetFechaDesde(EncodeDate(2024, 3, 1));
+    filtro.SetFechaHasta(EncodeDate(2024, 3, 31));
+    Ejecutar(QStringLiteral("UPDATE GVA14 SET CUIT = ''"));
+    modulo.ConsultarComprobantes(filtro);
+    modulo.SeleccionarTodosLosComprobantes();
+    ASSERT_FALSE(modulo.ComprobantesConErrores().empty());
+
+    QStringList lanzados;
+    Contexto.IniciarPrograma = [&](const QString& p, const QString& a) {
+        lanzados << p + u' ' + a;
+        return true;
+    };
+    Contexto.DataDir = [] { return QStringLiteral("/datos/EMP01"); };
+    Contexto.Usuario = [] { return QStringLiteral("ANA"); };
+    Contexto.IdEmpresa = [] { return QStringLiteral("3"); };
+    std::unique_ptr<TfrmComprobantesConErrores> w(
+        TfrmAncestroInicialERP::Crear<TfrmComprobantesConErrores>(nullptr, modulo, Contexto));
+    w->Mostrar();
+    EXPECT_GT(w->grdComprobantes->Modelo()->rowCount(), 0);
+    Capturar(*w, QStringLiteral("TfrmComprobantesConErrores.png"));
+    EXPECT_FALSE(w->ModificarComprobantes());  // no program configured
+    EXPECT_EQ(Cajas().size(), 1);
+    Contexto.ProgramaCompras = QStringLiteral("/opt/suite/compras");
+    EXPECT_TRUE(w->ModificarComprobantes());
+    EXPECT_EQ(lanzados, QStringList{QStringLiteral("/opt/suite/compras \"/datos/EMP01\" 40 ANA 3 326 \"\"")});
+}
