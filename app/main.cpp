@@ -11,6 +11,7 @@
 #include "gui/ufrmMsjBox.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Params.h"
+#include "registry/ventanas/uVentanasRegistro.h"
 
 #include <QByteArray>
 #include <cstdio>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     InstalarVentanasAplicacion();
     RegistrarInicializacionOvln();
     InstalarFabricaConfigureKeys();
+    RegistrarVentanasRegistro();
 
     const int codigo = EjecutarOvalin();
 
