@@ -3,6 +3,7 @@
 #include "controls/core/UCWDBCombosReglas.h"
 #include "controls/core/UCWDBGridJwReglas.h"
 #include "controls/uControlesEntorno.h"
+#include "controls/uPieGrillaJw.h"
 #include "data/UControlesKolvy_SQL.h"
 #include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
@@ -10,9 +11,11 @@
 #include "platform/dataset/MemData.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,8 +42,9 @@ public:
         auto e = static_cast<TDBGridInplaceEditJW*>(editor);
         TField* f = FGrilla->Modelo()->FieldOfColumn(index.column());
         TDataSet* ds = f ? f->DataSet() : nullptr;
-        const bool actual = ds && (index.row() == ds->CurrentViewIndex() || ds->State() == dsInsert);
-        e->setText(!f ? QString() : actual ? f->Text() : ds->DisplayTextAt(index.row(), f));
+        const int fila = FGrilla->FilaModelo(index.row());
+        const bool actual = ds && (fila == ds->CurrentViewIndex() || ds->State() == dsInsert);
+        e->setText(!f ? QString() : actual ? f->Text() : ds->DisplayTextAt(fila, f));
         e->selectAll();
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -57,16 +61,76 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // Group rows, group footers and buttons are the grid's own, whoever paints the other cells.
+        const int clase = index.data(GroupedTableModel::ClaseFilaRole).toInt();
+        if (FGrilla->TieneAgrupacion() && clase == GroupedTableModel::cfGrupo) {
+            PintarGrupo(painter, option, index);
+            return;
+        }
+        if (FGrilla->TieneAgrupacion() && clase == GroupedTableModel::cfPieGrupo) {
+            painter->fillRect(option.rect, QColor(0xF7, 0xF7, 0xF7));
+            QStyleOptionViewItem o = option;
+            o.state &= ~QStyle::State_Selected;
+            QStyledItemDelegate::paint(painter, o, index);
+            return;
+        }
+        const TColumnJw columna = FGrilla->ColumnOf(index.column());
+        if (columna.Boton) {
+            PintarBoton(painter, option, index, columna);
+            return;
+        }
         if (FGrilla->DibujoCelda() && FGrilla->DibujoCelda()(FGrilla, *painter, option, index))
             return;
         QStyledItemDelegate::paint(painter, option, index);
+    }
+    // The rectangle of a group row's expand sign.
+    static QRect Signo(const QRect& aFila, int aNivel)
+    {
+        return QRect(aFila.left() + 4 + aNivel * 16, aFila.center().y() - 4, 9, 9);
+    }
+    // The button's rectangle inside its cell.
+    static QRect RectBoton(const QRect& aCelda) { return aCelda.adjusted(1, 1, -1, -1); }
+    // The button's caption in a cell ("" without a button).
+    static QString TextoBoton(const TColumnJw& aColumna, const QModelIndex& aIndice)
+    {
+        return aColumna.TextoBoton.isEmpty() ? aIndice.data(Qt::DisplayRole).toString() : aColumna.TextoBoton;
     }
     void PintarPropio(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         QStyledItemDelegate::paint(painter, option, index);
     }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(qMax(s.height(), FGrilla->AltoFila(index.row())));
+        return s;
+    }
 
 protected:
+    // The cell's style (the grid's hook), multi-line text and check boxes, for every painter that asks.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(GroupedTableModel::ClaseFilaRole).toInt() != GroupedTableModel::cfDato)
+            return;
+        const TEstiloCelda estilo = FGrilla->EstiloDeCelda(index);
+        if (estilo.Negrita)
+            option->font.setBold(true);
+        if (estilo.Subrayado)
+            option->font.setUnderline(true);
+        if (estilo.Color.isValid()) {
+            option->palette.setColor(QPalette::Text, estilo.Color);
+            option->palette.setColor(QPalette::HighlightedText, estilo.Color);
+        }
+        if (estilo.Fondo.isValid())
+            option->backgroundBrush = estilo.Fondo;
+        if (FGrilla->ColumnOf(index.column()).Multilinea) {
+            option->text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            if (option->text.endsWith(u'\n'))
+                option->text.chop(1);
+            option->displayAlignment = (option->displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        }
+    }
     // While the editor's list is open, Enter and Escape belong to the list: they must not write or close the cell.
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -87,6 +151,63 @@ protected:
     }
 
 private:
+    void PintarGrupo(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const auto* modelo = index.model();
+        const int nivel = index.data(GroupedTableModel::NivelRole).toInt();
+        const bool expandido = index.data(GroupedTableModel::ExpandidoRole).toBool();
+        const bool seleccionada = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->fillRect(option.rect,
+                          seleccionada ? option.palette.color(QPalette::Highlight) : QColor(0xEE, 0xEE, 0xEE));
+        const QRect signo = Signo(option.rect, nivel);
+        painter->setPen(QColor(0x80, 0x80, 0x80));
+        painter->setBrush(Qt::white);
+        painter->drawRect(signo);
+        painter->setPen(Qt::black);
+        const QPoint c = signo.center();
+        painter->drawLine(c.x() - 2, c.y(), c.x() + 2, c.y());
+        if (!expandido)
+            painter->drawLine(c.x(), c.y() - 2, c.x(), c.y() + 2);
+        QFont fuente = option.font;
+        fuente.setBold(true);
+        painter->setFont(fuente);
+        painter->setPen(option.palette.color(seleccionada ? QPalette::HighlightedText : QPalette::Text));
+        const QRect texto = option.rect.adjusted(signo.right() + 6 - option.rect.left(), 0, -2, 0);
+        painter->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter,
+                          modelo->index(index.row(), 0).data(Qt::DisplayRole).toString());
+        painter->setPen(QColor(0xC0, 0xC0, 0xC0));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+    void PintarBoton(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     const TColumnJw& columna) const
+    {
+        QStyleOptionViewItem fondo = option;
+        initStyleOption(&fondo, index);
+        fondo.text.clear();
+        fondo.icon = QIcon();
+        QWidget* w = FGrilla->viewport();
+        w->style()->drawControl(QStyle::CE_ItemViewItem, &fondo, painter, w);
+        const QString texto = TextoBoton(columna, index);
+        if (texto.isEmpty() && columna.ImagenBoton.isNull())
+            return;
+        QStyleOptionButton boton;
+        boton.rect = RectBoton(option.rect);
+        boton.state = QStyle::State_Enabled | QStyle::State_Raised;
+        boton.palette = option.palette;
+        boton.fontMetrics = option.fontMetrics;
+        if (!columna.ImagenBoton.isNull()) {
+            boton.icon = columna.ImagenBoton;
+            boton.iconSize = QSize(16, 16);
+            if (!columna.TextoBoton.isEmpty())
+                boton.text = columna.TextoBoton;
+        } else {
+            boton.text = texto;
+        }
+        w->style()->drawControl(QStyle::CE_PushButton, &boton, painter, w);
+    }
+
     TDBGridJw* FGrilla;
 };
 
@@ -665,26 +786,36 @@ TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetT
         if (OnDblClickTitle)
             OnDblClickTitle(this, c + 1);
     });
-    // The grid's row and the dataset's cursor move together, without echoing each other.
+    // The grid's row and the dataset's cursor move together, without echoing each other; group and footer rows
+    // leave the cursor where it is.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (FSincronizando || !i.isValid())
+        if (FSincronizando || !i.isValid() || FilaModelo(i.row()) < 0)
             return;
         FSincronizando = true;
-        FModelo->SetCurrentRow(i.row());
+        FModelo->SetCurrentRow(FilaModelo(i.row()));
         FSincronizando = false;
     });
-    const auto seguir = [this] {
-        if (FSincronizando)
-            return;
-        FSincronizando = true;
-        const int fila = FModelo->CurrentRow();
-        if (fila >= 0)
-            selectionModel()->setCurrentIndex(FModelo->index(fila, qMax(0, currentIndex().column())),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        FSincronizando = false;
-    };
-    connect(FModelo, &DatasetTableModel::CurrentRowChanged, this, seguir);
-    connect(FModelo, &QAbstractItemModel::modelReset, this, seguir);
+    connect(FModelo, &DatasetTableModel::CurrentRowChanged, this, [this] { SeguirCursor(); });
+    connect(FModelo, &QAbstractItemModel::modelReset, this, [this] {
+        if (!FAgrupacion)
+            VistaCambio();
+    });
+    connect(FModelo, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+        if (!FAgrupacion && FHayMultilinea)
+            AjustarFilas(a.row(), b.row());
+    });
+}
+
+void TDBGridJw::SeguirCursor()
+{
+    if (FSincronizando)
+        return;
+    FSincronizando = true;
+    const int fila = FilaVista(FModelo->CurrentRow());
+    if (fila >= 0)
+        selectionModel()->setCurrentIndex(model()->index(fila, qMax(0, currentIndex().column())),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FSincronizando = false;
 }
 
 void TDBGridJw::SetReadOnly(bool v)
@@ -708,7 +839,7 @@ void TDBGridJw::SetFixedCols(int v)
     if (FFixedCols > 0 && !FFija) {
         // The frozen view: the same model and selection, drawn over the left part of the grid.
         FFija = new QTableView(this);
-        FFija->setModel(FModelo);
+        FFija->setModel(model());
         FFija->setSelectionModel(selectionModel());
         FFija->setItemDelegate(itemDelegate());
         FFija->setFocusPolicy(Qt::NoFocus);
@@ -727,14 +858,14 @@ void TDBGridJw::SetFixedCols(int v)
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFija->verticalScrollBar(),
                 &QAbstractSlider::setValue);
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UbicarFija(); });
-        connect(FModelo, &QAbstractItemModel::modelReset, this, [this] { UbicarFija(); });
+        connect(model(), &QAbstractItemModel::modelReset, this, [this] { UbicarFija(); });
         connect(FFija->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TituloPulsado(c); });
     }
     UbicarFija();
     // The current cell leaves the fixed columns.
     const QModelIndex i = currentIndex();
     if (i.isValid() && i.column() < FFixedCols && FFixedCols < FModelo->columnCount())
-        setCurrentIndex(FModelo->index(i.row(), FFixedCols));
+        setCurrentIndex(model()->index(i.row(), FFixedCols));
 }
 
 void TDBGridJw::UbicarFija()
@@ -773,7 +904,7 @@ void TDBGridJw::scrollTo(const QModelIndex& index, ScrollHint hint)
     if (index.column() >= FFixedCols)
         QTableView::scrollTo(index, hint);
     else
-        QTableView::scrollTo(FModelo->index(index.row(), qMin(FFixedCols, FModelo->columnCount() - 1)), hint);
+        QTableView::scrollTo(model()->index(index.row(), qMin(FFixedCols, FModelo->columnCount() - 1)), hint);
 }
 
 QModelIndex TDBGridJw::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -782,7 +913,7 @@ QModelIndex TDBGridJw::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
     const int primera = qMin(FFixedCols, qMax(0, FModelo->columnCount() - 1));
     // Left and Home stop at the first column that is not fixed.
     if ((cursorAction == MoveLeft || cursorAction == MoveHome) && destino.isValid() && destino.column() < primera)
-        destino = FModelo->index(destino.row(), primera);
+        destino = model()->index(destino.row(), primera);
     return destino;
 }
 
@@ -817,7 +948,7 @@ void TDBGridJw::MoverColumna(int aPaso)
 {
     const QModelIndex i = currentIndex();
     const int c = qBound(0, i.column() + aPaso, FModelo->columnCount() - 1);
-    setCurrentIndex(FModelo->index(qMax(0, i.row()), c));
+    setCurrentIndex(model()->index(qMax(0, i.row()), c));
 }
 
 TDBGridJw::~TDBGridJw() { disconnect(FModelo, nullptr, this, nullptr); }
@@ -856,7 +987,7 @@ void TDBGridJw::TituloPulsado(int aColumna)
         QApplication::restoreOverrideCursor();
         MostrarFlecha();
     }
-    selectionModel()->setCurrentIndex(FModelo->index(qMax(0, FModelo->CurrentRow()), aColumna),
+    selectionModel()->setCurrentIndex(model()->index(qMax(0, FilaVista(FModelo->CurrentRow())), aColumna),
                                       QItemSelectionModel::NoUpdate);
     if (OnTitleClick)
         OnTitleClick(this, aColumna);
@@ -915,7 +1046,8 @@ void TDBGridJw::DeleteRows()
     }
     QList<TBookmark> marcas;
     for (const QModelIndex& i : filas)
-        marcas << ds->BookmarkAt(i.row());
+        if (FilaModelo(i.row()) >= 0)
+            marcas << ds->BookmarkAt(FilaModelo(i.row()));
     ds->DisableControls();
     struct THabilitar {
         TDataSet* d;
@@ -964,21 +1096,26 @@ bool TDBGridJw::ColumnaSinOrden(int aColumna) const
 
 int TDBGridJw::TopRow() const
 {
-    if (FModelo->rowCount() == 0)
+    if (model()->rowCount() == 0)
         return 0;
     return qMax(0, rowAt(0)) + 1;
 }
 
 void TDBGridJw::SetTopRow(int v)
 {
-    if (FModelo->rowCount() == 0 || v < 1)
+    if (model()->rowCount() == 0 || v < 1)
         return;
-    scrollTo(FModelo->index(qMin(v, FModelo->rowCount()) - 1, qMax(0, currentIndex().column())),
+    scrollTo(model()->index(qMin(v, model()->rowCount()) - 1, qMax(0, currentIndex().column())),
              QAbstractItemView::PositionAtTop);
 }
 
 void TDBGridJw::mouseMoveEvent(QMouseEvent* e)
 {
+    // A hand over a live link.
+    if (CeldaActiva(e->position().toPoint(), false).isValid())
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
     if (FViewColHint) {
         const int columna = columnAt(int(e->position().x()));
         if (columna != FColActual) {
@@ -1084,6 +1221,28 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
     // The selected column's pop-up menu takes its shortcuts first.
     if (AtajoDeColumna(e))
         return;
+    // On a group row: "+" or Right expands, "-" or Left collapses, "*" expands every group.
+    if (Agrupada() && currentIndex().isValid() &&
+        FAgrupacion->ClaseFila(currentIndex().row()) == GroupedTableModel::cfGrupo &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const int fila = currentIndex().row();
+        switch (e->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Right:
+            ExpandirGrupo(fila, true);
+            return;
+        case Qt::Key_Minus:
+        case Qt::Key_Left:
+            ExpandirGrupo(fila, false);
+            return;
+        case Qt::Key_Asterisk:
+            FAgrupacion->ExpandirTodo();
+            ExpandirGrupo(fila, true);
+            return;
+        default:
+            break;
+        }
+    }
     TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
     if (FReadOnly || !ds || !ds->Active()) {
         QTableView::keyPressEvent(e);
@@ -1117,7 +1276,9 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
                 OnArrowDown(this);
                 return;
             }
-            if (FModelo->CurrentRow() == FModelo->rowCount() - 1) {
+            if (Agrupada() && FilaModelo(currentIndex().row()) < 0)
+                break;  // from a group row Down goes to the next row
+            if (!Agrupada() && FModelo->CurrentRow() == FModelo->rowCount() - 1) {
                 // Down on the last row appends a row only when rows may be inserted (once: not from the row
                 // being appended while it is still untouched).
                 if (CanInsert && ds->CanModify() && !(ds->State() == dsInsert && !ds->Modified())) {
@@ -1147,4 +1308,374 @@ void TDBGridJw::keyPressEvent(QKeyEvent* e)
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+// --- Grouping, summaries and cell kinds ----------------------------------------------------------------------------
+
+Variant TRegistroGrilla::Valor(const QString& aCampo) const
+{
+    TField* f = DataSet ? DataSet->FindField(aCampo) : nullptr;
+    return f && Valido() ? DataSet->ValueAt(Fila, f) : Variant();
+}
+
+QString TRegistroGrilla::Texto(const QString& aCampo) const
+{
+    TField* f = DataSet ? DataSet->FindField(aCampo) : nullptr;
+    return f && Valido() ? DataSet->DisplayTextAt(Fila, f) : QString();
+}
+
+GroupedTableModel* TDBGridJw::Agrupacion()
+{
+    if (FAgrupacion)
+        return FAgrupacion;
+    FAgrupacion = new GroupedTableModel(this);
+    FAgrupacion->setSourceModel(FModelo);
+    const int columna = qMax(0, currentIndex().column());
+    // The columns keep their widths and hidden state across the change of model.
+    QList<QPair<int, bool>> columnas;
+    for (int c = 0; c < FModelo->columnCount(); ++c)
+        columnas << qMakePair(columnWidth(c), isColumnHidden(c));
+    setModel(FAgrupacion);
+    for (int c = 0; c < int(columnas.size()) && c < FAgrupacion->columnCount(); ++c) {
+        setColumnWidth(c, columnas[c].first);
+        setColumnHidden(c, columnas[c].second);
+    }
+    if (FFija) {
+        FFija->setModel(FAgrupacion);
+        FFija->setSelectionModel(selectionModel());
+        connect(FAgrupacion, &QAbstractItemModel::modelReset, this, [this] { UbicarFija(); });
+    }
+    // The view's selection model is new: the cursor, the column notice and the title click follow it again.
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (FSincronizando || !i.isValid() || FilaModelo(i.row()) < 0)
+            return;
+        FSincronizando = true;
+        FModelo->SetCurrentRow(FilaModelo(i.row()));
+        FSincronizando = false;
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] {
+        if (OnColEnterEx)
+            OnColEnterEx(this);
+    });
+    connect(FAgrupacion, &QAbstractItemModel::modelReset, this, [this] { VistaCambio(); });
+    connect(FAgrupacion, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+        if (FHayMultilinea)
+            AjustarFilas(a.row(), b.row());
+    });
+    connect(FAgrupacion, &GroupedTableModel::ResumenesCambiados, this, [this] { UbicarPie(); });
+    VistaCambio();
+    if (currentIndex().isValid() && currentIndex().column() != columna)
+        selectionModel()->setCurrentIndex(model()->index(currentIndex().row(), columna), QItemSelectionModel::NoUpdate);
+    return FAgrupacion;
+}
+
+void TDBGridJw::AgruparPor(const QStringList& aCampos, bool aCuentaEnTitulo)
+{
+    if (aCampos.isEmpty() && !FAgrupacion)
+        return;
+    Agrupacion()->SetCuentaEnTitulo(aCuentaEnTitulo);
+    FAgrupacion->SetGrupos(aCampos);
+}
+
+void TDBGridJw::OrdenarPor(const QList<TOrdenCampo>& aOrden) { Agrupacion()->SetOrden(aOrden); }
+
+// The group row stays the current row (its place does not change); the cursor stays on its record.
+void TDBGridJw::ExpandirGrupo(int aFila, bool v)
+{
+    const int columna = qMax(0, currentIndex().column());
+    FAgrupacion->SetExpandido(aFila, v);
+    FSincronizando = true;
+    selectionModel()->setCurrentIndex(model()->index(aFila, columna),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FSincronizando = false;
+}
+
+void TDBGridJw::ExpandirGrupos()
+{
+    if (FAgrupacion)
+        FAgrupacion->ExpandirTodo();
+}
+
+void TDBGridJw::ContraerGrupos()
+{
+    if (FAgrupacion)
+        FAgrupacion->ContraerTodo();
+}
+
+int TDBGridJw::FilaModelo(int aFilaVista) const
+{
+    if (FAgrupacion)
+        return FAgrupacion->FilaFuente(aFilaVista);
+    return aFilaVista >= 0 && aFilaVista < FModelo->rowCount() ? aFilaVista : -1;
+}
+
+int TDBGridJw::FilaVista(int aFilaModelo) const
+{
+    if (FAgrupacion)
+        return FAgrupacion->FilaProxy(aFilaModelo);
+    return aFilaModelo >= 0 && aFilaModelo < FModelo->rowCount() ? aFilaModelo : -1;
+}
+
+int TDBGridJw::FilaDeRegistro(int aRegistro) const
+{
+    // The model's rows are the dataset's view positions but for the record being inserted.
+    const int nueva = FModelo->FilaInsertada();
+    return FilaVista(nueva < 0 || aRegistro < nueva ? aRegistro : aRegistro + 1);
+}
+
+TRegistroGrilla TDBGridJw::RegistroDeFila(int aFila) const
+{
+    TRegistroGrilla r;
+    r.DataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    const int fila = FilaModelo(aFila);
+    const int nueva = FModelo->FilaInsertada();
+    if (!r.DataSet || !r.DataSet->Active() || fila < 0 || fila == nueva)
+        return r;
+    r.Fila = nueva < 0 || fila < nueva ? fila : fila - 1;
+    return r;
+}
+
+void TDBGridJw::ColumnasAgrupadoras()
+{
+    if (!FAgrupacion)
+        return;
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        const bool agrupadora = FAgrupacion->EsColumnaAgrupadora(c);
+        if (agrupadora != isColumnHidden(c) && (agrupadora || FOcultas.contains(c))) {
+            setColumnHidden(c, agrupadora);
+            if (agrupadora)
+                FOcultas.insert(c);
+            else
+                FOcultas.remove(c);
+        }
+    }
+}
+
+// After the view's rows change: grouping columns hidden, group rows spanning the grid, row heights, the cursor and
+// the footer.
+void TDBGridJw::VistaCambio()
+{
+    if (FAgrupacion) {
+        ColumnasAgrupadoras();
+        clearSpans();
+        int primera = 0;
+        while (primera < model()->columnCount() && isColumnHidden(horizontalHeader()->logicalIndex(primera)))
+            ++primera;
+        const int desde = primera < model()->columnCount() ? horizontalHeader()->logicalIndex(primera) : 0;
+        const int columnas = model()->columnCount() - primera;
+        if (FAgrupacion->Agrupado() && columnas > 1)
+            for (int f = 0; f < model()->rowCount(); ++f)
+                if (FAgrupacion->ClaseFila(f) == GroupedTableModel::cfGrupo)
+                    setSpan(f, desde, 1, columnas);
+    }
+    if (FHayMultilinea)
+        AjustarFilas();
+    if (FAgrupacion)
+        SeguirCursor();
+    UbicarPie();
+}
+
+void TDBGridJw::AgregarResumen(const TResumenColumna& aResumen) { Agrupacion()->AgregarResumen(aResumen); }
+
+void TDBGridJw::QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo)
+{
+    if (FAgrupacion)
+        FAgrupacion->QuitarResumen(aCampo, aPie, aPieGrupo);
+}
+
+void TDBGridJw::QuitarResumenes()
+{
+    if (FAgrupacion)
+        FAgrupacion->SetResumenes({});
+}
+
+QString TDBGridJw::TextoPie(int aColumna) const { return FAgrupacion ? FAgrupacion->TextoPie(aColumna) : QString(); }
+
+// The footer goes right under the grid in the parent's box layout when it is first shown; a window with another
+// layout places Pie() itself.
+void TDBGridJw::UbicarPie()
+{
+    const bool visible = FAgrupacion && FAgrupacion->HayResumenesPie();
+    if (!FPie) {
+        if (!visible)
+            return;
+        FPie = new TPieGrillaJw(this, [this](int c) { return TextoPie(c); });
+        FPie->hide();
+    }
+    if (visible && FPie->parentWidget() == this && parentWidget())
+        if (auto* caja = qobject_cast<QBoxLayout*>(parentWidget()->layout()); caja && caja->indexOf(this) >= 0) {
+            FPie->setParent(parentWidget());
+            caja->insertWidget(caja->indexOf(this) + 1, FPie);
+        }
+    FPie->setVisible(visible && FPie->parentWidget() != this);
+    FPie->update();
+}
+
+TEstiloCelda TDBGridJw::EstiloDeCelda(const QModelIndex& aIndice) const
+{
+    TEstiloCelda estilo;
+    TField* campo = FModelo->FieldOfColumn(aIndice.column());
+    const TRegistroGrilla registro = RegistroDeFila(aIndice.row());
+    if (!campo || !registro.Valido())
+        return estilo;
+    if (ColumnOf(aIndice.column()).Enlace) {
+        estilo.Enlace = true;
+        estilo.Color = QColor(Qt::blue);
+        estilo.Subrayado = true;
+    }
+    if (OnEstiloCelda)
+        OnEstiloCelda(registro, campo, estilo);
+    return estilo;
+}
+
+void TDBGridJw::SetColumnaEnlace(const QString& aCampo, bool v)
+{
+    Column(aCampo).Enlace = v;
+    viewport()->update();
+}
+
+void TDBGridJw::SetColumnaMultilinea(const QString& aCampo, bool v)
+{
+    Column(aCampo).Multilinea = v;
+    FHayMultilinea = std::any_of(FColumnas.cbegin(), FColumnas.cend(), [](const TColumnJw& c) { return c.Multilinea; });
+    AjustarFilas();
+}
+
+void TDBGridJw::SetColumnaBoton(const QString& aCampo, const QString& aTexto, const QIcon& aImagen)
+{
+    TColumnJw& c = Column(aCampo);
+    c.Boton = true;
+    c.TextoBoton = aTexto;
+    c.ImagenBoton = aImagen;
+    viewport()->update();
+}
+
+void TDBGridJw::SetColumnaMarca(const QString& aCampo) { Agrupacion()->SetColumnaMarca(aCampo); }
+
+int TDBGridJw::AltoFila(int aFila) const
+{
+    const int normal = verticalHeader()->defaultSectionSize();
+    if (!FHayMultilinea || aFila < 0 || aFila >= model()->rowCount() || FilaModelo(aFila) < 0)
+        return normal;
+    int lineas = 1;
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (isColumnHidden(c) || !ColumnOf(c).Multilinea)
+            continue;
+        QString texto = model()->index(aFila, c).data(Qt::DisplayRole).toString();
+        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (texto.endsWith(u'\n'))
+            texto.chop(1);
+        lineas = qMax(lineas, int(texto.count(u'\n')) + 1);
+    }
+    return lineas == 1 ? normal : lineas * fontMetrics().lineSpacing() + 6;
+}
+
+void TDBGridJw::AjustarFilas(int aDesde, int aHasta)
+{
+    const int filas = model()->rowCount();
+    const int hasta = aHasta < 0 ? filas - 1 : qMin(aHasta, filas - 1);
+    const int normal = verticalHeader()->defaultSectionSize();
+    for (int f = qMax(0, aDesde); f <= hasta; ++f) {
+        const int alto = AltoFila(f);
+        if (alto != normal || rowHeight(f) != normal)
+            setRowHeight(f, alto);
+    }
+}
+
+QModelIndex TDBGridJw::CeldaActiva(const QPoint& p, bool aBoton) const
+{
+    const QModelIndex i = indexAt(p);
+    if (!i.isValid() || FilaModelo(i.row()) < 0)
+        return QModelIndex();
+    const TColumnJw columna = ColumnOf(i.column());
+    if (aBoton) {
+        if (!columna.Boton || !visualRect(i).adjusted(1, 1, -1, -1).contains(p))
+            return QModelIndex();
+        const bool conBoton = !columna.ImagenBoton.isNull() || !columna.TextoBoton.isEmpty() ||
+                              !i.data(Qt::DisplayRole).toString().isEmpty();
+        return conBoton ? i : QModelIndex();
+    }
+    return columna.Enlace && EstiloDeCelda(i).Enlace ? i : QModelIndex();
+}
+
+void TDBGridJw::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    FPulsada = QModelIndex();
+    if (e->button() == Qt::LeftButton && Agrupada()) {
+        const QModelIndex i = indexAt(p);
+        if (i.isValid() && FAgrupacion->ClaseFila(i.row()) == GroupedTableModel::cfGrupo) {
+            const int nivel = FAgrupacion->NivelFila(i.row());
+            const QRect fila = visualRect(i);
+            // The expand sign (a little wider than drawn) toggles the group.
+            const QRect signo(fila.left() + nivel * 16, fila.top(), 18, fila.height());
+            if (signo.contains(p)) {
+                ExpandirGrupo(i.row(), !FAgrupacion->Expandido(i.row()));
+                return;
+            }
+        }
+    }
+    if (e->button() == Qt::LeftButton) {
+        FPulsada = CeldaActiva(p, true);
+        if (!FPulsada.isValid())
+            FPulsada = CeldaActiva(p, false);
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void TDBGridJw::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableView::mouseReleaseEvent(e);
+    const QModelIndex pulsada = FPulsada;
+    FPulsada = QModelIndex();
+    if (e->button() != Qt::LeftButton || !pulsada.isValid())
+        return;
+    const QPoint p = e->position().toPoint();
+    const bool boton = ColumnOf(pulsada.column()).Boton;
+    const QModelIndex soltada = CeldaActiva(p, boton);
+    if (soltada != pulsada)
+        return;
+    // The cursor is on the record when the window hears of it.
+    const int fila = FilaModelo(pulsada.row());
+    if (fila >= 0 && FModelo->CurrentRow() != fila)
+        FModelo->SetCurrentRow(fila);
+    const TRegistroGrilla registro = RegistroDeFila(pulsada.row());
+    TField* campo = FModelo->FieldOfColumn(pulsada.column());
+    if (!campo || !registro.Valido())
+        return;
+    const QString nombre = campo->FieldName();
+    try {
+        if (boton) {
+            if (OnClickBoton)
+                OnClickBoton(registro, nombre);
+        } else if (OnClickEnlace) {
+            OnClickEnlace(registro, nombre);
+        }
+    } catch (const std::exception& error) {
+        Aplicacion().HandleException(this, error);
+    }
+}
+
+void TDBGridJw::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && Agrupada() && i.isValid()) {
+        const auto clase = FAgrupacion->ClaseFila(i.row());
+        if (clase == GroupedTableModel::cfGrupo) {
+            ExpandirGrupo(i.row(), !FAgrupacion->Expandido(i.row()));
+            return;
+        }
+        if (clase == GroupedTableModel::cfPieGrupo)
+            return;
+    }
+    // A button or a link is not edited by a double click.
+    if (CeldaActiva(e->position().toPoint(), true).isValid() || CeldaActiva(e->position().toPoint(), false).isValid())
+        return;
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+void TDBGridJw::leaveEvent(QEvent* e)
+{
+    viewport()->unsetCursor();
+    QTableView::leaveEvent(e);
 }

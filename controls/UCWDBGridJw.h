@@ -14,8 +14,20 @@
 // The theme's painter takes over through a custom-draw strategy (DibujoCelda) and the virtual SetDrawingStyle, and
 // calls DrawCell for the cells it leaves to the grid. FixedCols data columns stay in place while the others scroll
 // (a frozen view over the same model), and the keys keep the current cell out of them.
+//
+// Grouping and summaries go through a GroupedTableModel over the grid's DatasetTableModel (Agrupacion(), made on
+// first use of AgruparPor, OrdenarPor, AgregarResumen or SetColumnaMarca; until then the grid shows the
+// DatasetTableModel itself and nothing changes). Once it is there, the view's rows are the grouped model's: group
+// rows span the grid with their caption and an expand sign (a click on the sign or a double click, "+"/"-"/Right/
+// Left, "*" expands all), footer rows show the group summaries; only data rows move the dataset's cursor. The grid
+// footer (Pie) under the rows shows the footer summaries while any exists.
+//
+// Cells: OnEstiloCelda styles a cell from its record and field (colour, background, bold, underline, link); link
+// columns call OnClickEnlace on a single click (hand cursor over a live link); multi-line columns show CR LF text on
+// several lines and make the row as tall as needed; button columns draw a button per row and call OnClickBoton.
 
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
 #include "controls/core/UCWDBGridJwReglas.h"
 
 #include <QFrame>
@@ -24,7 +36,9 @@
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QHeaderView>
+#include <QIcon>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -34,6 +48,28 @@ class QStyleOptionViewItem;
 class QTimer;
 class QToolButton;
 class TDBGridJw;
+class TPieGrillaJw;
+
+// A record of the grid's dataset, read by position without moving the cursor.
+struct TRegistroGrilla {
+    TDataSet* DataSet = nullptr;
+    int Fila = -1;  // the record's position in the dataset's view (-1: none)
+    bool Valido() const { return DataSet && Fila >= 0; }
+    // A field's value and display text ("" / Null for an unknown field).
+    Variant Valor(const QString& aCampo) const;
+    QString Texto(const QString& aCampo) const;
+};
+
+// The look of one cell, filled in by the grid's OnEstiloCelda hook. Invalid colours keep the grid's own.
+struct TEstiloCelda {
+    QColor Color;
+    QColor Fondo;
+    bool Negrita = false;
+    bool Subrayado = false;
+    // Link columns enter with Enlace true, blue and underlined; the hook may turn the link off (no hand cursor, no
+    // call) or change its colour.
+    bool Enlace = false;
+};
 
 // The column settings the editor reads.
 struct TColumnJw {
@@ -44,6 +80,12 @@ struct TColumnJw {
     int DropDownRows = 7;
     // The column's own pop-up menu (none by default).
     QPointer<QMenu> PopupMenu;
+    // Set through the grid (SetColumnaEnlace, SetColumnaMultilinea, SetColumnaBoton).
+    bool Enlace = false;
+    bool Multilinea = false;
+    bool Boton = false;
+    QString TextoBoton;  // the button's caption; empty: the cell's text
+    QIcon ImagenBoton;
 };
 
 // The pick list: the column's items under the editor, with a search that starts again after two seconds.
@@ -242,6 +284,57 @@ public:
     // A shortcut of the selected column's pop-up menu runs its item (true: the key goes no further).
     bool AtajoDeColumna(QKeyEvent* e);
 
+    // --- Grouping ---
+    // The grouped model (made and installed as the view's model on first use).
+    GroupedTableModel* Agrupacion();
+    bool TieneAgrupacion() const { return FAgrupacion != nullptr; }
+    // Groups the rows by these fields, outermost first (grouping columns hidden, every group expanded); with
+    // aCuentaEnTitulo the group rows show their record count. An empty list ungroups.
+    void AgruparPor(const QStringList& aCampos, bool aCuentaEnTitulo = false);
+    void Desagrupar() { AgruparPor(QStringList()); }
+    bool Agrupada() const { return FAgrupacion && FAgrupacion->Agrupado(); }
+    // The order of the records inside the groups (several fields).
+    void OrdenarPor(const QList<TOrdenCampo>& aOrden);
+    void ExpandirGrupos();
+    void ContraerGrupos();
+    // The row of the view a dataset record shows at (-1: hidden or none), and the record of a view row (invalid
+    // for group and footer rows). Without grouping both are the dataset's view position.
+    int FilaDeRegistro(int aRegistro) const;
+    TRegistroGrilla RegistroDeFila(int aFila) const;
+    // The DatasetTableModel row of a view row (-1 for group and footer rows) and the view row of a model row (-1
+    // while hidden in a collapsed group).
+    int FilaModelo(int aFilaVista) const;
+    int FilaVista(int aFilaModelo) const;
+
+    // --- Summaries ---
+    // Adds a summary of a field to the grid footer and/or the group footers, with its display format.
+    void AgregarResumen(const TResumenColumna& aResumen);
+    void QuitarResumen(const QString& aCampo, bool aPie = true, bool aPieGrupo = true);
+    void QuitarResumenes();
+    // The footer's text under a column ("" when it has none); the footer itself (shown while any footer summary
+    // exists).
+    QString TextoPie(int aColumna) const;
+    TPieGrillaJw* Pie() const { return FPie; }
+
+    // --- Cells ---
+    // The style hook: called for every data cell painted, with the cell's record and field.
+    std::function<void(const TRegistroGrilla& Registro, TField* Campo, TEstiloCelda& Estilo)> OnEstiloCelda;
+    // The style a data cell is painted with (the column's defaults, then the hook).
+    TEstiloCelda EstiloDeCelda(const QModelIndex& aIndice) const;
+    // A link column: a single click on a live link moves the cursor to the record and calls OnClickEnlace once.
+    void SetColumnaEnlace(const QString& aCampo, bool v = true);
+    std::function<void(const TRegistroGrilla& Registro, const QString& Campo)> OnClickEnlace;
+    // A multi-line column: its CR LF (or LF) lines show one under the other; the row grows to the tallest cell.
+    void SetColumnaMultilinea(const QString& aCampo, bool v = true);
+    // A button column: a button per data row with the caption (empty: the cell's text; a row without text gets no
+    // button) or the image; a click moves the cursor to the record and calls OnClickBoton.
+    void SetColumnaBoton(const QString& aCampo, const QString& aTexto, const QIcon& aImagen = QIcon());
+    std::function<void(const TRegistroGrilla& Registro, const QString& Campo)> OnClickBoton;
+    // A Boolean field as a check box that a click toggles (through the grouped model).
+    void SetColumnaMarca(const QString& aCampo);
+    // The height of a row from its multi-line cells (the default height for a one-line row).
+    int AltoFila(int aFila) const;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -249,6 +342,10 @@ protected:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
 private:
     void TituloPulsado(int aColumna);
@@ -271,4 +368,17 @@ private:
     TDibujoCelda FDibujoCelda;
     QHash<TDataSet*, QPointer<TDBGridJw>> FAnidadas;
     QColor FUnOrderTitleColor;
+    GroupedTableModel* FAgrupacion = nullptr;
+    TPieGrillaJw* FPie = nullptr;
+    void VistaCambio();
+    void SeguirCursor();
+    void ExpandirGrupo(int aFila, bool v);
+    void AjustarFilas(int aDesde = 0, int aHasta = -1);
+    void UbicarPie();
+    void ColumnasAgrupadoras();
+    // The cell under a point of the viewport with a live link or a button (invalid: none).
+    QModelIndex CeldaActiva(const QPoint& p, bool aBoton) const;
+    QModelIndex FPulsada;
+    QSet<int> FOcultas;  // the grouping columns the grid hid
+    bool FHayMultilinea = false;
 };

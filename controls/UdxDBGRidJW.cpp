@@ -74,8 +74,9 @@ void TDxDbgridJW::keyPressEvent(QKeyEvent* e)
 void TDxDbgridJW::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // The dataset follows the grid before the notices below read its record number.
-    if (current.isValid() && current.row() != previous.row() && Modelo()->CurrentRow() != current.row())
-        Modelo()->SetCurrentRow(current.row());
+    const int fila = current.isValid() ? FilaModelo(current.row()) : -1;
+    if (fila >= 0 && current.row() != previous.row() && Modelo()->CurrentRow() != fila)
+        Modelo()->SetCurrentRow(fila);
     TDBGridJw::currentChanged(current, previous);
     if (ChangingColumn)
         return;
