@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -98,8 +97,6 @@ TFrmResultadoConciliacionDocumentos::TFrmResultadoConciliacionDocumentos(QWidget
     grdResultado->CanInsert = false;
     grdResultado->CanDelete = false;
     grdResultado->setWordWrap(true);
-    grdResultado->viewport()->setMouseTracking(true);
-    grdResultado->viewport()->installEventFilter(this);
     capa->addWidget(grdResultado, 1);
     setCentralWidget(panel);
 
@@ -110,10 +107,21 @@ TFrmResultadoConciliacionDocumentos::TFrmResultadoConciliacionDocumentos(QWidget
     connect(btnActualizar, &QPushButton::clicked, actActualizarResultados, &QAction::trigger);
     connect(actActualizarResultados, &QAction::triggered, this,
             [this] { Proteger(this, [this] { CargarResultados(); }); });
-    connect(grdResultado, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (i.column() == FColumnaEnlace)
-            Proteger(this, [this, i] { AbrirDocumento(i.row()); });
-    });
+    grdResultado->SetColumnaMultilinea(QStringLiteral("DETALLE"));
+    // The link folio (purchase mode): black and dead when the document exists only in the registry file, blue
+    // otherwise; coloured only while the grid holds rows.
+    grdResultado->OnEstiloCelda = [this](const TRegistroGrilla& r, TField* campo, TEstiloCelda& e) {
+        if (!FColumnasCreadas || !FEsCompras || FEsConsolidado ||
+            campo->FieldName().compare(QStringLiteral("FOLIO"), Qt::CaseInsensitive) != 0)
+            return;
+        const bool negro = SoloEnRegistroDetalle(r.Texto(QStringLiteral("DETALLE")));
+        e.Color = negro ? QColor(Qt::black) : QColor(Qt::blue);
+        if (negro)
+            e.Enlace = false;
+    };
+    grdResultado->OnClickEnlace = [this](const TRegistroGrilla& r, const QString&) {
+        Proteger(this, [this, r] { AbrirDocumento(r.Fila); });
+    };
 }
 
 TFrmResultadoConciliacionDocumentos::~TFrmResultadoConciliacionDocumentos()
@@ -169,7 +177,7 @@ void TFrmResultadoConciliacionDocumentos::CargarResultados()
     FColumnasCreadas = FdstResultados->RecordCount() > 0;
     if (FColumnasCreadas) {
         FdstResultados->First();
-        grdResultado->setCurrentIndex(grdResultado->model()->index(0, 0));
+        grdResultado->setCurrentIndex(grdResultado->model()->index(grdResultado->FilaDeRegistro(0), 0));
     }
 }
 
@@ -187,15 +195,22 @@ void TFrmResultadoConciliacionDocumentos::AplicarColumnas()
         if (TField* f = FdstResultados->FindField(c.Campo); f && c.Visible)
             f->SetDisplayLabel(c.Titulo);
     grdResultado->Modelo()->SetFieldNames(campos);
+    bool enlace = false;
+    for (const TColumnaResultado& c : visibles)
+        enlace = enlace || c.Enlace;
+    grdResultado->SetColumnaEnlace(QStringLiteral("FOLIO"), enlace);
+    // The sums, once per window: the grid footer (and the group footers, unused: the grid is never grouped) in the
+    // amounts' format.
+    if (!FTotalesCreados) {
+        FTotalesCreados = true;
+        for (const QString& importe : CamposImporteResultado())
+            if (campos.contains(importe))
+                grdResultado->AgregarResumen({importe, trSuma, FormatoImporteResultado()});
+    }
     grdResultado->resizeColumnsToContents();
-    FColumnaEnlace = -1;
-    for (int i = 0; i < visibles.size(); ++i) {
+    for (int i = 0; i < visibles.size(); ++i)
         if (visibles[i].Ancho > 0)
             grdResultado->setColumnWidth(i, visibles[i].Ancho);
-        if (visibles[i].Enlace)
-            FColumnaEnlace = i;
-    }
-    grdResultado->resizeRowsToContents();
 }
 
 bool TFrmResultadoConciliacionDocumentos::FolioEnNegro(int aFila) const
@@ -268,12 +283,6 @@ bool TFrmResultadoConciliacionDocumentos::eventFilter(QObject* aObjeto, QEvent* 
     if (aObjeto == lblLinkGuiaImplementacion && aEvento->type() == QEvent::MouseButtonRelease) {
         Proteger(this, [this] { AbrirGuiaSoluciones(); });
         return true;
-    }
-    if (grdResultado && aObjeto == grdResultado->viewport() && aEvento->type() == QEvent::MouseMove) {
-        // A hand over a folio shown in blue; the default pointer elsewhere.
-        const QModelIndex i = grdResultado->indexAt(static_cast<QMouseEvent*>(aEvento)->position().toPoint());
-        const bool mano = FColumnasCreadas && i.isValid() && i.column() == FColumnaEnlace && !FolioEnNegro(i.row());
-        grdResultado->viewport()->setCursor(mano ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return TfrmAncestroImpresionERP::eventFilter(aObjeto, aEvento);
 }

@@ -48,10 +48,10 @@ public:
 
     // Builds the rows from the list with the radio buttons' choice, the columns of the mode and the counters.
     void CargarResultados();
-    // A click on the folio of a row: in purchase mode outside consolidated mode, the row's document in the
+    // A click on the folio of a record (its position in the dataset): in purchase mode outside consolidated mode, the row's document in the
     // purchases-module program (nothing for a row without TCOMP); a start that fails is logged.
     void AbrirDocumento(int aFila);
-    // Whether the row's folio shows black (the document exists only in the registry file) rather than blue.
+    // Whether the record's folio shows black (the document exists only in the registry file) rather than blue.
     bool FolioEnNegro(int aFila) const;
     // The link "Haga clic aquí para conocer cómo solucionarlas".
     void AbrirGuiaSoluciones();
@@ -89,5 +89,5 @@ private:
     bool FEsConsolidado = false;
     std::unique_ptr<TClientDatasetJW> FdstResultados;
     std::unique_ptr<TDataSource> FdsResultados;
-    int FColumnaEnlace = -1;
+    bool FTotalesCreados = false;
 };

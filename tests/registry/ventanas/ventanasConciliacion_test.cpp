@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -389,6 +390,13 @@ protected:
     {
         return f.grdResultado->model()->index(aFila, Columna(f, aCampo)).data().toString();
     }
+    // A click as the user gives it, in the middle of a cell.
+    static void Clic(TFrmResultadoConciliacionDocumentos& f, int aFila, const QString& aCampo)
+    {
+        QApplication::processEvents();
+        const QRect r = f.grdResultado->visualRect(f.grdResultado->model()->index(aFila, Columna(f, aCampo)));
+        QTest::mouseClick(f.grdResultado->viewport(), Qt::LeftButton, {}, r.center());
+    }
 
     TComprobanteChileResultadoComparacionList Lista;
 };
@@ -423,6 +431,9 @@ TEST_F(ResultadoConciliacionTest, RowsDetailAmountsAndTheUpdateChoice)
 
     auto todos = Ventana(false, false, false);
     EXPECT_TRUE(todos->rbTodos->isChecked());
+    // The footer sums the rows shown, in the amounts' format: 1,234,567.6 + 100 + 0.4.
+    EXPECT_EQ(todos->grdResultado->TextoPie(Columna(*todos, "MONTO_TOTAL")), QStringLiteral("1,234,668"));
+    EXPECT_EQ(solo->grdResultado->TextoPie(Columna(*solo, "MONTO_TOTAL")), QStringLiteral("1,234,568"));
     EXPECT_TRUE(todos->btnActualizar->isEnabled());
     EXPECT_EQ(todos->grdResultado->model()->rowCount(), 3);
     todos->rbSoloConDiferencia->setChecked(true);
@@ -469,14 +480,21 @@ TEST_F(ResultadoConciliacionTest, PurchaseFolioOpensTheDocumentInThePurchasesPro
     EXPECT_FALSE(f->FolioEnNegro(0));
     EXPECT_TRUE(f->FolioEnNegro(1));
 
-    f->grdResultado->clicked(f->grdResultado->model()->index(0, Columna(*f, "FOLIO")));
+    // Blue for a document of the books, black for one only in the file.
+    EXPECT_EQ(f->grdResultado->EstiloDeCelda(f->grdResultado->model()->index(0, Columna(*f, "FOLIO"))).Color,
+              QColor(Qt::blue));
+    const TEstiloCelda negro = f->grdResultado->EstiloDeCelda(f->grdResultado->model()->index(1, Columna(*f, "FOLIO")));
+    EXPECT_EQ(negro.Color, QColor(Qt::black));
+    EXPECT_FALSE(negro.Enlace);
+
+    Clic(*f, 0, "FOLIO");
     ASSERT_EQ(Iniciados.size(), 1u);
     EXPECT_EQ(Iniciados[0].Exe, QStringLiteral("/opt/suite/sistema/Compras.exe"));
     EXPECT_EQ(Iniciados[0].Argumentos, (QStringList{" /datos/EMP01 ", "40", "USUARIO1", "7", "326", "",
                                                     "/T_COMP_INT_C=FC", "N_COMP_INT_C= 0000100000123"}));
     // A row without TCOMP (only in the registry file) starts nothing; neither does a click on another column.
-    f->grdResultado->clicked(f->grdResultado->model()->index(1, Columna(*f, "FOLIO")));
-    f->grdResultado->clicked(f->grdResultado->model()->index(0, Columna(*f, "RUT")));
+    Clic(*f, 1, "FOLIO");
+    Clic(*f, 0, "RUT");
     EXPECT_EQ(Iniciados.size(), 1u);
 
     // The program missing: the failed start is logged, nothing is shown.
