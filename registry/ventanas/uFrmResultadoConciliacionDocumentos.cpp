@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,8 +74,6 @@ TFrmResultadoConciliacionDocumentos::TFrmResultadoConciliacionDocumentos(QWidget
     lblCantidadDiferencias->setObjectName(QStringLiteral("lblCantidadDiferencias"));
     auto* filaDif = new QHBoxLayout;
     lblDiferencias = new QLabel(QStringLiteral("Diferencias:"), contadores);
-    // The link stays 61 pixels right of the left edge of "Diferencias:".
-    lblDiferencias->setFixedWidth(61);
     lblLinkGuiaImplementacion =
         new QLabel(QStringLiteral("Haga clic aquí para conocer cómo solucionarlas"), contadores);
     lblLinkGuiaImplementacion->setObjectName(QStringLiteral("lblLinkGuiaImplementacion"));
@@ -108,6 +108,8 @@ TFrmResultadoConciliacionDocumentos::TFrmResultadoConciliacionDocumentos(QWidget
     connect(actActualizarResultados, &QAction::triggered, this,
             [this] { Proteger(this, [this] { CargarResultados(); }); });
     grdResultado->SetColumnaMultilinea(QStringLiteral("DETALLE"));
+    // "Dif." as a check box the user cannot change (the dataset is read-only).
+    grdResultado->SetColumnaMarca(QStringLiteral("DIF"));
     // The link folio (purchase mode): black and dead when the document exists only in the registry file, blue
     // otherwise; coloured only while the grid holds rows.
     grdResultado->OnEstiloCelda = [this](const TRegistroGrilla& r, TField* campo, TEstiloCelda& e) {
@@ -136,6 +138,9 @@ void TFrmResultadoConciliacionDocumentos::FormCreate()
 {
     TfrmAncestroImpresionERP::FormCreate();
     SetTituloReporte(QStringLiteral("Resultados de la conciliación"));
+    OcultarNavegacion();
+    OcultarAccionesRegistro();
+    actActualizar->setVisible(false);
 }
 
 void TFrmResultadoConciliacionDocumentos::FormShow()
@@ -148,6 +153,9 @@ void TFrmResultadoConciliacionDocumentos::FormShow()
     btnActualizar->setEnabled(!FSoloDiferencias);
     actActualizarResultados->setEnabled(!FSoloDiferencias);
     CargarResultados();
+    // Maximised; the screen's working area also where no window manager maximises it.
+    if (QScreen* pantalla = screen())
+        setGeometry(pantalla->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     SetComponenteAImpremir(grdResultado);
     if (FEsConsolidado)
@@ -208,9 +216,17 @@ void TFrmResultadoConciliacionDocumentos::AplicarColumnas()
                 grdResultado->AgregarResumen({importe, trSuma, FormatoImporteResultado()});
     }
     grdResultado->resizeColumnsToContents();
-    for (int i = 0; i < visibles.size(); ++i)
+    // Fitted to the content and to the title, which the grid's header draws in bold.
+    QFont negrita = grdResultado->horizontalHeader()->font();
+    negrita.setBold(true);
+    const QFontMetrics titulo(negrita);
+    for (int i = 0; i < visibles.size(); ++i) {
         if (visibles[i].Ancho > 0)
             grdResultado->setColumnWidth(i, visibles[i].Ancho);
+        else
+            grdResultado->setColumnWidth(
+                i, qMax(grdResultado->columnWidth(i), titulo.horizontalAdvance(visibles[i].Titulo) + 16));
+    }
 }
 
 bool TFrmResultadoConciliacionDocumentos::FolioEnNegro(int aFila) const

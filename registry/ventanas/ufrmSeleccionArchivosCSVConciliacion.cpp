@@ -225,6 +225,7 @@ void TfrmSeleccionArchivosCSVConciliacion::FormCreate()
     }
     OcultarNavegacion();
     OcultarAccionesRegistro();
+    actActualizar->setVisible(false);
 }
 
 void TfrmSeleccionArchivosCSVConciliacion::SetearFormSegunModulo()
