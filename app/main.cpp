@@ -3,6 +3,7 @@
 #include "app/uInicializacionOvln.h"
 #include "app/uOvalin.h"
 #include "app/ufrmOvalin.h"
+#include "books/ventanas/uVentanasLibros.h"
 #include "environment/uInicializacion.h"
 #include "forms/udmConfigureKeys.h"
 #include "foundation/uQxApplication.h"
@@ -11,7 +12,7 @@
 #include "gui/ufrmMsjBox.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Params.h"
-#include "books/ventanas/uVentanasLibros.h"
+#include "registry/ventanas/uVentanasRegistro.h"
 
 #include <QByteArray>
 #include <cstdio>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     RegistrarInicializacionOvln();
     InstalarFabricaConfigureKeys();
     RegistrarVentanasLibros();
+    RegistrarVentanasRegistro();
 
     const int codigo = EjecutarOvalin();
 

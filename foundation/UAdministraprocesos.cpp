@@ -153,8 +153,27 @@ void TAdministraProcesos::mensaje(const QString& exe, const QString& parametoExe
     }
 }
 
+namespace {
+
+TAdministraProcesos::TIniciadorProceso& IniciadorNuevoProceso()
+{
+    static TAdministraProcesos::TIniciadorProceso iniciador;
+    return iniciador;
+}
+
+}  // namespace
+
+void TAdministraProcesos::SetIniciadorNuevoProceso(TIniciadorProceso aIniciador)
+{
+    IniciadorNuevoProceso() = std::move(aIniciador);
+}
+
 void TAdministraProcesos::EjecutarNuevoProceso(const QString& Exe, const QString& Parametros)
 {
+    if (IniciadorNuevoProceso()) {
+        IniciadorNuevoProceso()(Exe, Parametros);
+        return;
+    }
     std::unique_ptr<services::child::ChildLink> link;
     Iniciar(Exe, Parametros, false, link);
 }

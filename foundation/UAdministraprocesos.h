@@ -52,8 +52,11 @@ public:
     // message and, with ShowScreen, brings it to the front.
     void mensaje(const QString& exe, const QString& parametoExe, int mensaje, int parametroMensaje, bool ShowScreen,
                  const QString& AliasExe, bool CierraExeAlDestruir, int parametroMensaje2);
-    // Starts a program without managing it (nor waiting for it).
+    // Starts a program without managing it (nor waiting for it). The start itself is replaceable: tests install
+    // one that records the program and its parameters instead (nullptr goes back to the real start).
     void EjecutarNuevoProceso(const QString& Exe, const QString& Parametros);
+    using TIniciadorProceso = std::function<void(const QString& Exe, const QString& Parametros)>;
+    static void SetIniciadorNuevoProceso(TIniciadorProceso aIniciador);
     TProceso* GetProceso(const QString& exe, const QString& AliasExe) const;
     void CerrarProceso(const QString& Exe, const QString& AliasExe);
     // The entry's parameters; the entry leaves the list (the child runs on, no longer managed).

@@ -524,3 +524,32 @@ INSERT INTO SUCURSAL (NRO_SUCURSAL, DESC_SUCURSAL, CUIT, FECHA_INC_BOLETA, RESOL
     (3, 'Sucursal Temuco', '77654321-7', '20230601', 0),
     (4, 'Bodega Quilicura', NULL, NULL, NULL)
 GO
+
+-- --- The head office's copies of the company's own electronic documents (branch 3) --------------------------------
+
+-- The consolidated sales reconciliation (menu 3154) and the consolidated sales registry (menu 3162) read the head
+-- office's tables: branch 3 carries a copy of every electronic invoice, credit and debit note of the company, with the
+-- customer's RUT and name as the registry shows them, so the registry file the authority publishes for the month
+-- reconciles against them. The head office's document kinds of those copies count for the sales registry.
+INSERT INTO CTA_TIPO_COMPROBANTE_VENTAS (ID_CTA_TIPO_COMPROBANTE_VENTAS, NRO_SUCURS, IDENT_COMP, TIPO_COMP, IVA_VTAS)
+    VALUES
+    (4301, 3, 'FAC', 'F', 'S'),
+    (4302, 3, 'N/C', 'C', 'S'),
+    (4303, 3, 'N/D', 'D', 'S')
+GO
+INSERT INTO CTA02 (ID_CTA02, NRO_SUCURS, T_COMP, N_COMP, COD_CLIENT, CUIT_CLI, NOMBRE_CLI, FECHA_EMIS, T_DOC_DTE,
+    IMPORTE, IMPORTE_EX, IMPORTE_GR, IMPORTE_IV, ESTADO, COD_VENDED, DOC_ELECTR, TIPO_TRANSACCION_VENTA)
+    SELECT 4300 + GVA12.ID_GVA12, 3, GVA12.T_COMP, GVA12.N_COMP, GVA12.COD_CLIENT,
+        CASE WHEN GVA12.COD_CLIENT = '000000' THEN GVA38.N_CUIT ELSE GVA14.CUIT END,
+        CASE WHEN GVA12.COD_CLIENT = '000000' THEN GVA38.RAZON_SOCI ELSE GVA14.RAZON_SOCI END,
+        GVA12.FECHA_EMIS, GVA12.T_DOC_DTE, GVA12.IMPORTE, GVA12.IMPORTE_EX, GVA12.IMPORTE_GR, GVA12.IMPORTE_IV,
+        GVA12.ESTADO, GVA12.COD_VENDED, 1, GVA12.TIPO_TRANSACCION_VENTA
+    FROM GVA12
+    LEFT JOIN GVA14 ON GVA12.COD_CLIENT = GVA14.COD_CLIENT
+    LEFT JOIN GVA38 ON GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP
+    WHERE GVA12.DOC_ELECTR = 1 AND GVA12.T_DOC_DTE IN ('33', '34', '56', '61')
+GO
+INSERT INTO CTA_COMP_ELEC_CONSOLIDADOS (ID_CTA_COMP_ELEC_CONSOLIDADOS, NRO_SUCURS, T_COMP, N_COMP, ESTADO_DE,
+    IND_SERVIC)
+    SELECT ID_CTA02, 3, T_COMP, N_COMP, 'A', 0 FROM CTA02 WHERE ID_CTA02 > 4300
+GO
