@@ -9,6 +9,7 @@
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAplicacion.h"
 #include "gui/ufrmMsjBox.h"
+#include "gui/ventanas/uLogueoDulanInstalacion.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Params.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     InstalarVentanasAplicacion();
     RegistrarInicializacionOvln();
     InstalarFabricaConfigureKeys();
+    InstalarLogueoDulan();
 
     const int codigo = EjecutarOvalin();
 
