@@ -5,6 +5,7 @@
 #include "foundation/uQxSysInfoGW.h"
 #include "gui/uLogueoDulanPresenter.h"
 #include "gui/ventanas/ufrmLogueoDulan.h"
+#include "platform/rtl/RegistryStore.h"
 #include "platform/services/LogonAutomation.h"
 
 #include <QApplication>
@@ -25,7 +26,8 @@ void InstalarLogueoDulan()
     SetFabricaLogueoDulan([] {
         auto modelo = [] {
             TLogueoJw& logueo = Inicializacion().Logueo();
-            const QString instalacion = Inicializacion().NumeroInstalacion();
+            // The machine's number: the session's logon has not run yet (its service reports the same number).
+            const QString instalacion = LocalInstallationNumber();
             TSesionLogueoDulan sesion;
             sesion.Instalacion = instalacion;
             sesion.IdMenu = logueo.IdMenu;
@@ -47,7 +49,7 @@ void InstalarLogueoDulan()
             return std::make_unique<TLogueoDulanModel>(logon, sesion);
         };
         auto vista = [] {
-            TCUConfig* c = ConfiguracionUsuario(Inicializacion().NumeroInstalacion());
+            TCUConfig* c = ConfiguracionUsuario(LocalInstallationNumber());
             const bool teclado = c && c->ReadBool(QStringLiteral("MostrarTeclado"), false);
             return std::make_unique<TfrmLogueoDulan>(teclado);
         };

@@ -9,6 +9,7 @@
 #include "controls/uQxTouchKeyboard.h"
 #include "controls/uSelectableCardListView.h"
 #include "environment/uInicializacion.h"
+#include "forms/uQxRepositoryImages.h"
 #include "gui/ventanas/uLogueoDulanDisposicion.h"
 #include "platform/dataset/Fields.h"
 #include "platform/dataset/MemData.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -118,6 +120,7 @@ void TfrmLogueoDulan::Construir()
     imgProductLogo->setObjectName(QStringLiteral("imgProductLogo"));
     imgEnterpriseLogo = new QLabel(this);
     imgEnterpriseLogo->setObjectName(QStringLiteral("imgEnterpriseLogo"));
+    QxRepositoryImages();  // the program's pictures, the logos among them, are registered
     try {
         TDulanImages::GetDulanImage(imgProductLogo);
     } catch (const Exception&) {
@@ -290,6 +293,9 @@ void TfrmLogueoDulan::SetNameUserLogued(const QString& v)
 
 bool TfrmLogueoDulan::ShowView()
 {
+    // The whole screen also where no window manager maximises.
+    if (QScreen* pantalla = screen())
+        setGeometry(pantalla->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec() == QDialog::Accepted;
 }

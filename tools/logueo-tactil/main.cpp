@@ -35,7 +35,9 @@
 #include <iostream>
 #include <string>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// The font library keeps its caches until the process ends, and the D-Bus library of the X session one buffer
+// (sanitised builds only look at this).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus-1\n"; }
 
 namespace {
 
