@@ -10,6 +10,7 @@
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAplicacion.h"
 #include "gui/ufrmMsjBox.h"
+#include "gui/ventanas/uLogueoDulanInstalacion.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Params.h"
 #include "registry/ventanas/uVentanasRegistro.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     InstalarFabricaConfigureKeys();
     RegistrarVentanasLibros();
     RegistrarVentanasRegistro();
+    InstalarLogueoDulan();
 
     const int codigo = EjecutarOvalin();
 

@@ -787,14 +787,22 @@ TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetT
     setMouseTracking(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     FUnOrderTitleColor = palette().color(QPalette::Button);
-    connect(FModelo, &DatasetTableModel::LinkActiveChanged, this, [this] {
+    // The model tells of a source set and of the link's own change alike: the event fires only when the link's
+    // state changes.
+    connect(FModelo, &DatasetTableModel::LinkActiveChanged, this, [this, activo = false]() mutable {
+        const bool ahora = DataSource() && DataSource()->DataSet() && DataSource()->DataSet()->Active();
+        if (ahora == activo)
+            return;
+        activo = ahora;
         if (OnLinkActive)
-            OnLinkActive(DataSource() && DataSource()->DataSet() && DataSource()->DataSet()->Active());
+            OnLinkActive(ahora);
     });
-    connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] {
-        if (OnColEnterEx)
-            OnColEnterEx(this);
-    });
+    // A column entered: the grid's first cell, or no cell at all, is no move between columns.
+    connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex& actual, const QModelIndex& anterior) {
+                if (OnColEnterEx && actual.isValid() && anterior.isValid())
+                    OnColEnterEx(this);
+            });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TituloPulsado(c); });
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int c) {
         if (OnDblClickTitle)

@@ -292,6 +292,10 @@ LogOnConfig ParseLogOnConfig(const QString& text, const QString& source)
                 u.Processes = ListOf(value);
             else if (key == QStringLiteral("BLOCKED"))
                 u.Blocked = Flag(value);
+            else if (key == QStringLiteral("PASSWORD"))
+                u.PasswordHash = value;
+            else if (key == QStringLiteral("AUTOLOGON"))
+                u.AutoLogon = Flag(value);
             else
                 fail(QStringLiteral("nombre desconocido \"%1\" en el usuario").arg(line.left(eq).trimmed()), lineNo);
             break;

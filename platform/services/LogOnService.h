@@ -98,7 +98,10 @@ OVLN_DECLARE_EXCEPTION(ELogOnConfigError, Exception)
 //   [Empresa <id>]           one per company: Name, DataDir, ConnectionString, Users (comma-separated logins, "*"
 //                            for all), Suspended (S/N)
 //   [Usuario <login>]        one per user: Name, Code (the login when absent), Blocked (S/N), Processes
-//                            (comma-separated module numbers or menu ids, "*" for all)
+//                            (comma-separated module numbers or menu ids, "*" for all), Password (the salted
+//                            hash that ovln-logon-cipher writes, PasswordHash.h; no password is ever kept in
+//                            clear), AutoLogon (S/N: the touch login's silent attempt may enter without a
+//                            typed password)
 //
 // Connection strings may stand enciphered (ConnectionCipher.h) or in plain text; the service always hands them out
 // enciphered.
@@ -113,6 +116,8 @@ struct LogOnUser {
     QString Login, Name, Code;
     QStringList Processes;
     bool Blocked = false;
+    QString PasswordHash;  // empty: no password login for this user
+    bool AutoLogon = false;
 };
 
 struct LogOnConfig {

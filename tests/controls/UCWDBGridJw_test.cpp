@@ -464,3 +464,74 @@ TEST_F(ControlesTest, GrillaVentanaDeDatasetAnidado)
     flotante->window()->close();
     Procesar();
 }
+
+TEST_F(ControlesTest, GrillaEnlaceColumnaFilaSuperiorYTitulosSinOrden)
+{
+    // The link notice: once when the source brings an open dataset, then at each close and open, never twice.
+    {
+        TMemData t;
+        t.AddField<TStringField>(QStringLiteral("CODIGO"), 6);
+        t.Open();
+        TDataSource ds(&t);
+        QList<bool> enlaces;
+        TDBGridJw g(&Ventana());
+        g.OnLinkActive = [&](bool activo) { enlaces << activo; };
+        g.SetDataSource(&ds);
+        t.Close();
+        t.Open();
+        g.SetDataSource(&ds);  // the same source again: no change
+        g.SetDataSource(nullptr);
+        EXPECT_EQ(enlaces, (QList<bool>{true, false, true, false}));
+    }
+
+    Tabla d;
+    int columnas = 0;
+    auto g = new TDBGridJw(&Ventana());
+    g->OnColEnterEx = [&](QObject* s) {
+        EXPECT_EQ(s, g);
+        ++columnas;
+    };
+    g->SetDataSource(&d.ds);
+    // Room for the titles and one row and a half of the four.
+    g->setGeometry(0, 0, 300,
+                   g->horizontalHeader()->sizeHint().height() + g->verticalHeader()->defaultSectionSize() * 3 / 2 + 4);
+    g->show();
+    Procesar();
+    EXPECT_EQ(columnas, 0);  // the first cell is no column entered
+    g->setCurrentIndex(g->model()->index(0, 1));
+    EXPECT_EQ(columnas, 1);
+    g->setCurrentIndex(g->model()->index(1, 1));  // same column: no notice
+    EXPECT_EQ(columnas, 1);
+    g->setCurrentIndex(g->model()->index(1, 0));
+    EXPECT_EQ(columnas, 2);
+
+    // The top row follows the scroll; setting it scrolls that row to the top.
+    g->setCurrentIndex(g->model()->index(0, 0));
+    EXPECT_EQ(g->TopRow(), 1);
+    g->SetTopRow(3);
+    EXPECT_EQ(g->TopRow(), 3);
+    g->verticalScrollBar()->setValue(1);
+    EXPECT_EQ(g->TopRow(), 2);
+
+    // Data columns sort; a calculated one takes the unsorted title colour.
+    EXPECT_EQ(g->UnOrderTitleColor(), g->palette().color(QPalette::Button));
+    EXPECT_FALSE(g->ColumnaSinOrden(0));
+    Tabla c;
+    c.t.Close();
+    c.t.AddField<TStringField>(QStringLiteral("CALCULADO"), 10, fkCalculated);
+    c.t.Open();
+    g->SetDataSource(&c.ds);
+    g->SetUnOrderTitleColor(QColor(200, 220, 240));
+    const int calc = g->model()->columnCount() - 1;
+    EXPECT_TRUE(g->ColumnaSinOrden(calc));
+    Procesar();
+    const QImage titulos = g->horizontalHeader()->viewport()->grab().toImage();
+    // Probed right of the caption, clear of the section's border.
+    QHeaderView* h = g->horizontalHeader();
+    auto fondo = [&](int columna) {
+        return titulos.pixelColor(h->sectionViewportPosition(columna) + h->sectionSize(columna) - 6,
+                                  titulos.height() / 2);
+    };
+    EXPECT_EQ(fondo(calc), QColor(200, 220, 240));
+    EXPECT_NE(fondo(0), QColor(200, 220, 240));
+}

@@ -43,7 +43,9 @@ public:
                           {{QStringLiteral("CALLE"), DataType::VarWChar, 30, Updatable, 0, 0, {}, {}}});
         rs->Open();
         for (const auto& f : Filas) {
-            if (PosicionCoincidencia(AText, f[0].ToString()) == 0 && PosicionCoincidencia(AText, f[1].ToString()) == 0)
+            if (PosicionCoincidencia(AText, f[0].ToString()) == 0 &&
+                PosicionCoincidencia(AText, f[1].ToString()) == 0 &&
+                PosicionCoincidencia(AText, f[2].DecimalText()) == 0)
                 continue;
             rs->AddNew();
             for (int i = 0; i < 3; ++i)
@@ -245,4 +247,39 @@ TEST_F(QuickFinderTest, PanelTypesAndPlacement)
     EXPECT_LE(r.width(), 750);
     EXPECT_EQ(Finder->Grid()->font().pointSize(), 10);
     EXPECT_TRUE(Finder->Panel()->styleSheet().contains(QStringLiteral("2px solid #597aa4")));
+}
+
+TEST_F(QuickFinderTest, HighlightsWhereTheTextStandsAndOnlyInListedColumns)
+{
+    Host.Campos.DisplayFields << QStringLiteral("SALDO");
+    Escribir(QStringLiteral("125"));
+    QTest::keyClick(Finder->Editor(), Qt::Key_Return);
+    ASSERT_EQ(Finder->MainDataSet()->RecordCount(), 1);
+    TQuickFinderGrid* g = Finder->Grid();
+    ASSERT_EQ(g->model()->columnCount(), 3);
+    // A wide column, so that where the number stands shows.
+    g->setColumnWidth(0, 40);
+    g->setColumnWidth(1, 40);
+    g->setColumnWidth(2, 200);
+    const QColor resaltado = g->palette().color(QPalette::Highlight);
+    // Columns of highlighted pixels in a cell, as offsets from its left.
+    auto resaltes = [&](int columna) {
+        g->viewport()->repaint();
+        const QImage img = g->viewport()->grab().toImage();
+        const QRect r = g->visualRect(g->model()->index(0, columna));
+        QList<int> xs;
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, r.center().y()) == resaltado)
+                xs << x - r.left();
+        return std::make_pair(xs, r.width());
+    };
+    // The right-aligned number: "125" of "1250.5" lit where it stands, at the cell's right.
+    const auto [saldo, ancho] = resaltes(2);
+    ASSERT_FALSE(saldo.isEmpty());
+    EXPECT_GT(saldo.first(), ancho / 2);
+    EXPECT_LT(saldo.last(), ancho - 4);
+    EXPECT_TRUE(resaltes(1).first.isEmpty());  // "C001" holds no "125"
+    // A column the host does not list shows its text without highlight.
+    Host.Campos.DisplayFields.removeLast();
+    EXPECT_TRUE(resaltes(2).first.isEmpty());
 }
