@@ -28,6 +28,17 @@
 
 namespace {
 
+// A multi-line cell's text: its lines (CR LF, LF or CR) joined with LF, without the line break that closes the last.
+QString TextoMultilinea(QString aTexto)
+{
+    aTexto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    aTexto.replace(u'\r', u'\n');
+    aTexto.replace(QChar::LineSeparator, u'\n');
+    if (aTexto.endsWith(u'\n'))
+        aTexto.chop(1);
+    return aTexto;
+}
+
 // The grid's cells are edited in TDBGridInplaceEditJW.
 class TDelegadoGrilla : public QStyledItemDelegate {
 public:
@@ -125,10 +136,13 @@ protected:
         if (estilo.Fondo.isValid())
             option->backgroundBrush = estilo.Fondo;
         if (FGrilla->ColumnOf(index.column()).Multilinea) {
-            option->text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            if (option->text.endsWith(u'\n'))
-                option->text.chop(1);
+            // The style breaks lines at the Unicode line separator (the cell's own text, not the delegate's, whose
+            // line feeds already became separators and whose CR would stay).
+            option->text = TextoMultilinea(index.data(Qt::DisplayRole).toString());
+            option->text.replace(u'\n', QChar::LineSeparator);
             option->displayAlignment = (option->displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            // One line of the text per line of the cell: the row's height counts them.
+            option->features &= ~QStyleOptionViewItem::WrapText;
         }
     }
     // While the editor's list is open, Enter and Escape belong to the list: they must not write or close the cell.
@@ -985,6 +999,10 @@ void TDBGridJw::TituloPulsado(int aColumna)
             return;
         }
         QApplication::restoreOverrideCursor();
+        // A grouped view with an order of its own takes the clicked column as its order inside the groups.
+        if (FAgrupacion && !FAgrupacion->Orden().isEmpty())
+            if (TField* f = FModelo->FieldOfColumn(aColumna))
+                FAgrupacion->SetOrden({{f->FieldName(), FDesc}});
         MostrarFlecha();
     }
     selectionModel()->setCurrentIndex(model()->index(qMax(0, FilaVista(FModelo->CurrentRow())), aColumna),
@@ -1477,10 +1495,10 @@ void TDBGridJw::VistaCambio()
 
 void TDBGridJw::AgregarResumen(const TResumenColumna& aResumen) { Agrupacion()->AgregarResumen(aResumen); }
 
-void TDBGridJw::QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo)
+void TDBGridJw::QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo, bool aCabeceraGrupo)
 {
     if (FAgrupacion)
-        FAgrupacion->QuitarResumen(aCampo, aPie, aPieGrupo);
+        FAgrupacion->QuitarResumen(aCampo, aPie, aPieGrupo, aCabeceraGrupo);
 }
 
 void TDBGridJw::QuitarResumenes()
@@ -1497,7 +1515,7 @@ void TDBGridJw::UbicarPie()
 {
     const bool visible = FAgrupacion && FAgrupacion->HayResumenesPie();
     if (!FPie) {
-        if (!visible)
+        if (!FAgrupacion)
             return;
         FPie = new TPieGrillaJw(this, [this](int c) { return TextoPie(c); });
         FPie->hide();
@@ -1561,13 +1579,10 @@ int TDBGridJw::AltoFila(int aFila) const
     for (int c = 0; c < model()->columnCount(); ++c) {
         if (isColumnHidden(c) || !ColumnOf(c).Multilinea)
             continue;
-        QString texto = model()->index(aFila, c).data(Qt::DisplayRole).toString();
-        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        if (texto.endsWith(u'\n'))
-            texto.chop(1);
+        const QString texto = TextoMultilinea(model()->index(aFila, c).data(Qt::DisplayRole).toString());
         lineas = qMax(lineas, int(texto.count(u'\n')) + 1);
     }
-    return lineas == 1 ? normal : lineas * fontMetrics().lineSpacing() + 6;
+    return lineas == 1 ? normal : lineas * fontMetrics().lineSpacing() + 8;
 }
 
 void TDBGridJw::AjustarFilas(int aDesde, int aHasta)

@@ -309,10 +309,10 @@ public:
     // --- Summaries ---
     // Adds a summary of a field to the grid footer and/or the group footers, with its display format.
     void AgregarResumen(const TResumenColumna& aResumen);
-    void QuitarResumen(const QString& aCampo, bool aPie = true, bool aPieGrupo = true);
+    void QuitarResumen(const QString& aCampo, bool aPie = true, bool aPieGrupo = true, bool aCabeceraGrupo = false);
     void QuitarResumenes();
-    // The footer's text under a column ("" when it has none); the footer itself (shown while any footer summary
-    // exists).
+    // The footer's text under a column ("" when it has none); the footer itself (made with the grouped model,
+    // nullptr before it; shown while any footer summary exists).
     QString TextoPie(int aColumna) const;
     TPieGrillaJw* Pie() const { return FPie; }
 

@@ -1,6 +1,7 @@
 #include "forms/uDxDbGridContainerQx.h"
 
 #include "controls/UdxDBGRidJW.h"
+#include "controls/uPieGrillaJw.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatFormat.h"
@@ -13,47 +14,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
-
-// The footer row under the grid: each column's summary text below it, right-aligned.
-class TPieGrilla : public QWidget {
-public:
-    TPieGrilla(QWidget* parent, std::function<QString(int)> aTexto) : QWidget(parent), FTexto(std::move(aTexto))
-    {
-        setFixedHeight(fontMetrics().height() + 6);
-    }
-    void SetGrid(QTableView* aGrid)
-    {
-        FGrid = aGrid;
-        connect(aGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
-        connect(aGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0xF7, 0xF7, 0xF7));
-        p.setPen(QColor(128, 128, 128));
-        p.drawLine(0, 0, width(), 0);
-        if (!FGrid)
-            return;
-        const QHeaderView* h = FGrid->horizontalHeader();
-        // The grid and the footer are siblings in the container.
-        const int x0 = FGrid->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
-        p.setPen(Qt::black);
-        for (int c = 0; c < h->count(); ++c) {
-            const QString texto = FTexto(c);
-            if (texto.isEmpty() || h->isSectionHidden(c))
-                continue;
-            const QRect celda(x0 + h->sectionViewportPosition(c), 1, h->sectionSize(c) - 3, height() - 1);
-            p.drawText(celda, Qt::AlignRight | Qt::AlignVCenter, texto);
-        }
-    }
-
-private:
-    std::function<QString(int)> FTexto;
-    QTableView* FGrid = nullptr;
-};
 
 // --- Rules ------------------------------------------------------------------------------------------------------
 
@@ -123,9 +83,6 @@ TDxDbGridContainerQx::TDxDbGridContainerQx(QWidget* parent) : QFrame(parent), Co
     caja->setContentsMargins(1, 1, 1, 1);
     caja->setSpacing(0);
     caja->addStretch();
-    FPieGrilla = new TPieGrilla(this, [this](int c) { return TextoPie(c); });
-    FPieGrilla->hide();
-    caja->addWidget(FPieGrilla);
 
     FPMnuSummary = new QMenu(this);
     FPMnuSummary->setObjectName(QStringLiteral("PMnuSummary"));
@@ -158,7 +115,7 @@ TDxDbGridContainerQx::~TDxDbGridContainerQx()
         disconnect(g->Modelo(), nullptr, this, nullptr);
 }
 
-QWidget* TDxDbGridContainerQx::Pie() const { return FPieGrilla; }
+QWidget* TDxDbGridContainerQx::Pie() const { return Grid() ? Grid()->Pie() : nullptr; }
 
 QVBoxLayout* TDxDbGridContainerQx::Caja() const { return static_cast<QVBoxLayout*>(layout()); }
 
@@ -196,7 +153,8 @@ void TDxDbGridContainerQx::SetGridProperties(TDxDbgridJW* aGrid)
         Caja()->insertWidget(0, aGrid, 1);
     }
     aGrid->show();
-    FPieGrilla->SetGrid(aGrid);
+    // The grid's own footer (under it in this panel) shows the summaries.
+    aGrid->Agrupacion();
     aGrid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     aGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(aGrid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this, aGrid](const QPoint& p) {
@@ -210,12 +168,6 @@ void TDxDbGridContainerQx::SetGridProperties(TDxDbgridJW* aGrid)
         if (!FPMnuGrilla->isEmpty())
             FPMnuGrilla->popup(aGrid->viewport()->mapToGlobal(p));
     });
-    auto* m = aGrid->Modelo();
-    connect(m, &QAbstractItemModel::modelReset, this, [this] { RecalcularPie(); });
-    connect(m, &QAbstractItemModel::layoutChanged, this, [this] { RecalcularPie(); });
-    connect(m, &QAbstractItemModel::dataChanged, this, [this] { RecalcularPie(); });
-    connect(m, &QAbstractItemModel::rowsInserted, this, [this] { RecalcularPie(); });
-    connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { RecalcularPie(); });
 }
 
 void TDxDbGridContainerQx::PrepararMenuResumen(int aColumna)
@@ -225,12 +177,13 @@ void TDxDbGridContainerQx::PrepararMenuResumen(int aColumna)
     TField* campo = grid ? grid->Modelo()->FieldOfColumn(aColumna) : nullptr;
     TDataSet* ds = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
     const bool hayDatos = ds && ds->Active() && !ds->IsEmpty();
+    const bool agrupada = grid && grid->Agrupada();
+    const bool agrupadora = agrupada && grid->Agrupacion()->EsColumnaAgrupadora(aColumna);
     for (int l = 0; l < 3; ++l) {
         QMenu* sub = FSubmenus[l];
         const auto lugar = TLugarResumen(l);
-        // This program's grids are never grouped.
-        sub->setEnabled(SubmenuResumenHabilitado(lugar, false, false));
-        const TClaseResumen actual = lugar == lrPieGrilla ? ResumenPie(aColumna) : crNinguno;
+        sub->setEnabled(SubmenuResumenHabilitado(lugar, agrupada, agrupadora));
+        const TClaseResumen actual = Resumen(lugar, aColumna);
         bool marcado = false;
         for (QAction* a : sub->actions()) {
             if (a->isSeparator())
@@ -249,66 +202,40 @@ void TDxDbGridContainerQx::PrepararMenuResumen(int aColumna)
 
 void TDxDbGridContainerQx::ElegirResumen(TLugarResumen aLugar, TClaseResumen aClase)
 {
-    if (aLugar != lrPieGrilla || FColumnaMenu < 0)
-        return;  // the group places need a grouped grid
-    if (aClase == crNinguno || FPie.value(FColumnaMenu, crNinguno) == aClase)
-        FPie.remove(FColumnaMenu);
-    else
-        FPie.insert(FColumnaMenu, aClase);
-    RecalcularPie();
-}
-
-QString TDxDbGridContainerQx::TextoPie(int aColumna) const
-{
-    const TClaseResumen clase = ResumenPie(aColumna);
     TDxDbgridJW* grid = Grid();
-    TField* campo = grid ? grid->Modelo()->FieldOfColumn(aColumna) : nullptr;
-    TDataSet* ds = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
-    if (clase == crNinguno || !campo || !ds || !ds->Active())
-        return QString();
-    const int n = ds->ViewRecordCount();
-    if (clase == crConteo)
-        return TextoPieResumen(clase, n, QString());
-    double suma = 0;
-    int cuenta = 0, extremo = -1;
-    double valorExtremo = 0;
-    for (int i = 0; i < n; ++i) {
-        const Variant v = ds->ValueAt(i, campo);
-        if (v.IsClear())
-            continue;
-        const double x = EsCampoFechaResumen(campo->DataType()) ? double(v.ToDateTime()) : v.ToDouble();
-        suma += x;
-        ++cuenta;
-        if (extremo < 0 || (clase == crMinimo ? x < valorExtremo : x > valorExtremo)) {
-            extremo = i;
-            valorExtremo = x;
-        }
+    TField* campo = grid && FColumnaMenu >= 0 ? grid->Modelo()->FieldOfColumn(FColumnaMenu) : nullptr;
+    if (!campo)
+        return;
+    // A ticked item or "Ninguno" removes the column's summary of that place; another item puts its kind there.
+    QMap<int, TClaseResumen>& lugar = FResumenes[aLugar];
+    const bool quitar = aClase == crNinguno || lugar.value(FColumnaMenu, crNinguno) == aClase;
+    grid->QuitarResumen(campo->FieldName(), aLugar == lrPieGrilla, aLugar == lrPieGrupo, aLugar == lrCabeceraGrupo);
+    if (quitar) {
+        lugar.remove(FColumnaMenu);
+        return;
     }
-    QString formato;
-    if (auto numero = dynamic_cast<TNumericField*>(campo))
-        formato = numero->DisplayFormat();
-    switch (clase) {
-    case crSuma:
-        return TextoPieResumen(clase, suma, formato);
-    case crPromedio:
-        return TextoPieResumen(clase, cuenta ? suma / cuenta : 0.0, formato);
-    case crMinimo:
-    case crMaximo:
-        if (extremo < 0)
-            return TextoPieResumen(clase, 0.0, formato);
-        return TextoPieResumen(clase, valorExtremo, formato,
-                               EsCampoFechaResumen(campo->DataType()) ? ds->DisplayTextAt(extremo, campo) : QString());
-    default:
-        return QString();
-    }
+    lugar.insert(FColumnaMenu, aClase);
+    static const TTipoResumen tipos[] = {trSuma, trMinimo, trMaximo, trPromedio, trConteo};
+    static const char* const titulos[] = {"Suma de ", "Mínimo de ", "Máximo de ", "Promedio de ", "Cantidad de "};
+    static const char* const prefijos[] = {"Sum ", "Mín ", "Máx ", "Prom ", "Cant "};
+    TResumenColumna r(campo->FieldName(), tipos[aClase]);
+    if (aClase == crConteo)
+        r.Formato = QStringLiteral(" ########0");
+    else if (auto numero = dynamic_cast<TNumericField*>(campo); numero && !numero->DisplayFormat().isEmpty())
+        r.Formato = numero->DisplayFormat();
+    else
+        r.Formato = QStringLiteral("#########.##;-#########.##");
+    r.EnPie = aLugar == lrPieGrilla;
+    r.EnPieGrupo = aLugar == lrPieGrupo;
+    r.EnCabeceraGrupo = aLugar == lrCabeceraGrupo;
+    // The footers carry a short prefix; the group rows name the column (the model writes the two blanks).
+    r.Prefijo = aLugar == lrCabeceraGrupo
+                    ? QString::fromUtf8(titulos[aClase]) + campo->DisplayLabel() + QStringLiteral(": ")
+                    : QString::fromUtf8(prefijos[aClase]);
+    grid->AgregarResumen(r);
 }
 
-void TDxDbGridContainerQx::RecalcularPie()
-{
-    // Footers are shown while any footer summary exists.
-    FPieGrilla->setVisible(!FPie.isEmpty());
-    FPieGrilla->update();
-}
+QString TDxDbGridContainerQx::TextoPie(int aColumna) const { return Grid() ? Grid()->TextoPie(aColumna) : QString(); }
 
 // --- The toolbar variant ----------------------------------------------------------------------------------------
 
@@ -351,7 +278,9 @@ void TDxDbGridContainerToolbarQx::EliminarSeleccionadas()
     std::sort(filas.begin(), filas.end(), std::greater<int>());
     // From the last row up; a row the dataset refuses ends the deletion (the actions report it).
     for (int fila : filas) {
-        grid->Modelo()->SetCurrentRow(fila);
+        if (grid->FilaModelo(fila) < 0)
+            continue;  // group and footer rows hold no record
+        grid->Modelo()->SetCurrentRow(grid->FilaModelo(fila));
         ds->Delete();
     }
 }

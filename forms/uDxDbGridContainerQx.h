@@ -1,8 +1,8 @@
 #pragma once
 // The panels that host one Enter-driven grid (TDxDbgridJW) each. TDxDbGridContainerQx gives every column title a
 // pop-up menu of summaries ("Cabecera Grupo", "Pie Grupo", "Pie Grilla" with "Suma", "Mínimo", "Máximo",
-// "Promedio", "Conteo" and "Ninguno"); the grid's summaries are shown in a footer row under it. This program's
-// grids are never grouped, so the two group sub-menus stay disabled. TDxDbGridContainerToolbarQx adds the six
+// "Promedio", "Conteo" and "Ninguno"); the summaries go to the grid (its footer under it, its group footers, its
+// group rows). The two group sub-menus are enabled while the grid is grouped (TDBGridJw::AgruparPor). TDxDbGridContainerToolbarQx adds the six
 // dataset actions and their toolbar (the grid container's, uGridContainerQx.h); its delete removes the selected
 // rows from the last one up, and a row the dataset refuses to delete is reported and stops the deletion.
 
@@ -16,7 +16,6 @@
 class QMenu;
 class QVBoxLayout;
 class TDxDbgridJW;
-class TPieGrilla;
 
 enum TLugarResumen { lrCabeceraGrupo, lrPieGrupo, lrPieGrilla };
 // The position of the item in its sub-menu (5 is the separator).
@@ -52,9 +51,14 @@ public:
     void PrepararMenuResumen(int aColumna);
     // Chooses an item of a sub-menu for the prepared column.
     void ElegirResumen(TLugarResumen aLugar, TClaseResumen aClase);
-    // The footer summary of a column (crNinguno when none) and the footer's text of it.
-    TClaseResumen ResumenPie(int aColumna) const { return FPie.value(aColumna, crNinguno); }
+    // The summary of a column at a place (crNinguno when none); the footer's one, and the footer's text of it.
+    TClaseResumen Resumen(TLugarResumen aLugar, int aColumna) const
+    {
+        return FResumenes[aLugar].value(aColumna, crNinguno);
+    }
+    TClaseResumen ResumenPie(int aColumna) const { return Resumen(lrPieGrilla, aColumna); }
     QString TextoPie(int aColumna) const;
+    // The grid's footer (nullptr without a grid).
     QWidget* Pie() const;
 
 protected:
@@ -62,13 +66,11 @@ protected:
     QVBoxLayout* Caja() const;
 
 private:
-    void RecalcularPie();
     QMenu* FPMnuSummary;
     QMenu* FPMnuGrilla;
     QMenu* FSubmenus[3];
-    TPieGrilla* FPieGrilla;
     int FColumnaMenu = -1;
-    QMap<int, TClaseResumen> FPie;
+    QMap<int, TClaseResumen> FResumenes[3];
 };
 
 class TDxDbGridContainerToolbarQx : public TDxDbGridContainerQx {

@@ -375,14 +375,15 @@ void GroupedTableModel::AgregarResumen(const TResumenColumna& v)
     SetResumenes(r);
 }
 
-void GroupedTableModel::QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo)
+void GroupedTableModel::QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo, bool aCabeceraGrupo)
 {
     QList<TResumenColumna> r;
     for (TResumenColumna x : FResumenes) {
         if (x.Campo.compare(aCampo, Qt::CaseInsensitive) == 0) {
             x.EnPie = x.EnPie && !aPie;
             x.EnPieGrupo = x.EnPieGrupo && !aPieGrupo;
-            if (!x.EnPie && !x.EnPieGrupo)
+            x.EnCabeceraGrupo = x.EnCabeceraGrupo && !aCabeceraGrupo;
+            if (!x.EnPie && !x.EnPieGrupo && !x.EnCabeceraGrupo)
                 continue;
         }
         r << x;
@@ -560,7 +561,11 @@ QVariant GroupedTableModel::data(const QModelIndex& index, int role) const
         const TGrupo& g = FListaGrupos[size_t(fila.Dato)];
         const QString titulo =
             FFuente->headerData(FColumnasGrupo[size_t(g.Nivel)], Qt::Horizontal, Qt::DisplayRole).toString();
-        return TituloGrupo(titulo, g.Valor, FCuentaEnTitulo ? g.Hasta - g.Desde : -1);
+        QString texto = TituloGrupo(titulo, g.Valor, FCuentaEnTitulo ? g.Hasta - g.Desde : -1);
+        for (const TResumenColumna& r : FResumenes)
+            if (r.EnCabeceraGrupo)
+                texto += QStringLiteral("  ") + TextoDeResumen(r, g.Desde, g.Hasta);
+        return texto;
     }
     if (fila.Clase == cfPieGrupo) {
         if (role == Qt::DisplayRole)

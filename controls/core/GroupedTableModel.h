@@ -32,8 +32,10 @@ enum TTipoResumen { trSuma, trConteo, trMinimo, trMaximo, trPromedio };
 struct TResumenColumna {
     TResumenColumna() = default;
     TResumenColumna(const QString& aCampo, TTipoResumen aTipo = trSuma, const QString& aFormato = QString(),
-                    const QString& aPrefijo = QString(), bool aEnPie = true, bool aEnPieGrupo = true)
-        : Campo(aCampo), Tipo(aTipo), Formato(aFormato), Prefijo(aPrefijo), EnPie(aEnPie), EnPieGrupo(aEnPieGrupo)
+                    const QString& aPrefijo = QString(), bool aEnPie = true, bool aEnPieGrupo = true,
+                    bool aEnCabeceraGrupo = false)
+        : Campo(aCampo), Tipo(aTipo), Formato(aFormato), Prefijo(aPrefijo), EnPie(aEnPie), EnPieGrupo(aEnPieGrupo),
+          EnCabeceraGrupo(aEnCabeceraGrupo)
     {}
     QString Campo;  // the field summarised (the column it shows under)
     TTipoResumen Tipo = trSuma;
@@ -41,6 +43,7 @@ struct TResumenColumna {
     QString Prefijo;         // text written before the value ("Sum ", ...); usually empty
     bool EnPie = true;       // shown in the grid footer
     bool EnPieGrupo = true;  // shown in the group footers
+    bool EnCabeceraGrupo = false;  // written after the group row's caption, two blanks before it
 };
 
 // One field of the sort order inside the groups.
@@ -108,8 +111,9 @@ public:
     // --- Summaries ---
     void SetResumenes(const QList<TResumenColumna>& v);
     void AgregarResumen(const TResumenColumna& v);
-    // Removes the summaries of a field at the footer, the group footers or both.
-    void QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo);
+    // Removes the summaries of a field at the footer, the group footers, the group rows (a summary left with no
+    // place goes).
+    void QuitarResumen(const QString& aCampo, bool aPie, bool aPieGrupo, bool aCabeceraGrupo = false);
     QList<TResumenColumna> Resumenes() const { return FResumenes; }
     bool HayResumenesPie() const;
     bool HayResumenesPieGrupo() const;

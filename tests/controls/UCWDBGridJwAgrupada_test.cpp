@@ -237,15 +237,44 @@ TEST_F(ControlesTest, GrillaCeldasDeVariasLineas)
     const int normal = g->rowHeight(0);
     g->SetColumnaMultilinea(QStringLiteral("DETALLE"));
     // Three lines (the last CR LF closes the third), one line, and a row that gets two lines later.
-    EXPECT_EQ(g->rowHeight(1), 3 * g->fontMetrics().lineSpacing() + 6);
+    const int linea = g->fontMetrics().lineSpacing();
+    const int tres = g->rowHeight(1);
+    EXPECT_GE(tres, 3 * linea);
+    EXPECT_LT(tres, 4 * linea);
     EXPECT_EQ(g->rowHeight(2), normal);
     d.t.First();
     d.t.Edit();
     d.t.FieldByName(QStringLiteral("DETALLE"))->SetAsString(QStringLiteral("Uno.\r\nDos."));
     d.t.Post();
-    EXPECT_EQ(g->rowHeight(0), 2 * g->fontMetrics().lineSpacing() + 6);
+    EXPECT_EQ(g->rowHeight(0), tres - linea);
     // Grouped, the heights follow the rows.
     g->AgruparPor({QStringLiteral("ESTADO")});
     EXPECT_EQ(g->rowHeight(0), normal);  // Enviado's group row
-    EXPECT_EQ(g->rowHeight(1), 3 * g->fontMetrics().lineSpacing() + 6);
+    EXPECT_EQ(g->rowHeight(1), tres);
+    // Each line is drawn whole: the bottom of the three-line cell holds the third line's ink.
+    g->clearSelection();
+    g->setCurrentIndex(QModelIndex());
+    const QImage imagen = g->viewport()->grab().toImage();
+    const QRect celda = g->visualRect(g->model()->index(1, cDetalle));
+    int tinta = 0;
+    for (int y = celda.top() + 2 * linea; y < celda.bottom(); ++y)
+        for (int x = celda.left(); x < celda.right(); ++x)
+            tinta += imagen.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(tinta, 10);
+
+    // A line closed by CR LF is drawn as the same line without it (no empty line after it, nothing elided).
+    for (const auto& [folio, texto] : {std::pair{12, "Documento inexistente."}, {13, "Documento inexistente.\r\n"}}) {
+        d.t.Locate(QStringLiteral("FOLIO"), folio, {});
+        d.t.Edit();
+        d.t.FieldByName(QStringLiteral("DETALLE"))->SetAsString(QString::fromLatin1(texto));
+        d.t.Post();
+    }
+    g->Desagrupar();
+    g->clearSelection();
+    g->setCurrentIndex(QModelIndex());
+    const QImage despues = g->viewport()->grab().toImage();
+    const QRect sin = g->visualRect(g->model()->index(2, cDetalle)),
+                con = g->visualRect(g->model()->index(3, cDetalle));
+    ASSERT_EQ(g->rowHeight(3), normal);
+    EXPECT_EQ(despues.copy(sin), despues.copy(con));
 }

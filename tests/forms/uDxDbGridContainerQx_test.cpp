@@ -168,6 +168,44 @@ TEST_F(ContenedorResumenTest, PieDeGrillaTextosYFormatos)
     EXPECT_FALSE(c.Pie()->isVisible());
 }
 
+TEST_F(ContenedorResumenTest, GrillaAgrupadaHabilitaLosResumenesDeGrupo)
+{
+    Tabla d;
+    d.t.Append();
+    d.t.FieldByName(QStringLiteral("CODIGO"))->SetAsString(QStringLiteral("EMP01"));
+    d.t.FieldByName(QStringLiteral("MONTO"))->SetAsFloat(10);
+    d.t.Post();
+    TDxDbGridContainerQx c;
+    auto grid = new TDxDbgridJW;
+    c.InsertarGrilla(grid);
+    grid->SetDataSource(&d.ds);
+    grid->AgruparPor({QStringLiteral("CODIGO")});
+    c.show();
+    // The grouping column: only its group rows may summarise; another column: all three places.
+    c.PrepararMenuResumen(0);
+    EXPECT_TRUE(c.Submenu(lrCabeceraGrupo)->isEnabled());
+    EXPECT_FALSE(c.Submenu(lrPieGrupo)->isEnabled());
+    EXPECT_FALSE(c.Submenu(lrPieGrilla)->isEnabled());
+    c.PrepararMenuResumen(1);
+    for (TLugarResumen l : {lrCabeceraGrupo, lrPieGrupo, lrPieGrilla})
+        EXPECT_TRUE(c.Submenu(l)->isEnabled()) << l;
+    c.Submenu(lrPieGrupo)->actions().at(crSuma)->trigger();
+    c.Submenu(lrCabeceraGrupo)->actions().at(crConteo)->trigger();
+    // EMP01's group: its row names the count, its footer sums its two amounts; the grid footer stays hidden.
+    GroupedTableModel* m = grid->Agrupacion();
+    ASSERT_EQ(m->ClaseFila(3), GroupedTableModel::cfPieGrupo);
+    EXPECT_EQ(m->data(m->index(0, 0)).toString(), QStringLiteral("CODIGO: EMP01  Cantidad de MONTO:  2"));
+    EXPECT_EQ(m->data(m->index(3, 1)).toString(), QStringLiteral("Sum 1510.25"));
+    EXPECT_FALSE(c.Pie()->isVisible());
+    c.PrepararMenuResumen(1);
+    EXPECT_TRUE(c.Submenu(lrPieGrupo)->menuAction()->isChecked());
+    EXPECT_EQ(c.Resumen(lrCabeceraGrupo, 1), crConteo);
+    // "Ninguno" in the group footer leaves the group row's count alone.
+    c.Submenu(lrPieGrupo)->actions().last()->trigger();
+    EXPECT_NE(m->ClaseFila(3), GroupedTableModel::cfPieGrupo);
+    EXPECT_EQ(m->data(m->index(0, 0)).toString(), QStringLiteral("CODIGO: EMP01  Cantidad de MONTO:  2"));
+}
+
 TEST_F(ContenedorResumenTest, BarraEliminaDesdeLaUltimaYInformaLaFalla)
 {
     Tabla d;

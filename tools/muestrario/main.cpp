@@ -5,6 +5,7 @@
 // open, the data grid sorted with a fixed column, and the grid with a row being inserted.
 // The printing windows: the chooser and the preview of a three-page listing (impresion.cpp).
 // The base and process forms with their menus open (formas.cpp).
+// The data grid grouped, with footers, a link, a multi-line cell and a button column (grilla_agrupada.cpp).
 // Exit code 0 when every picture was written.
 
 #include "controls/CombosJW.h"
@@ -546,6 +547,8 @@ int Impresion(const QDir& destino);
 int Formas(const QDir& destino);
 // The quick finder and the wizard (buscador.cpp).
 int BuscadorYAsistente(const QDir& destino);
+// The grouped data grid with its kinds of cells (grilla_agrupada.cpp).
+int GrillaAgrupada(const QDir& destino);
 
 int main(int argc, char** argv)
 {
@@ -604,5 +607,6 @@ int main(int argc, char** argv)
     fallas += Impresion(destino);
     fallas += Formas(destino);
     fallas += BuscadorYAsistente(destino);
+    fallas += GrillaAgrupada(destino);
     return fallas == 0 ? 0 : 1;
 }
