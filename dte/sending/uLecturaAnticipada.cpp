@@ -13,6 +13,7 @@ TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDul
     : FCadena(CadenaConexion), FEsDulan(EsDulan), FItems(std::move(Items)), FAdelanto(qMax<size_t>(1, Adelanto))
 {
     FLeidos.resize(FItems.size());
+    FSoltados.resize(FItems.size());
     const int lectores = qMax(1, qMin(Lectores, int(FItems.size())));
     for (int k = 0; k < lectores; ++k)
         FLectores.emplace_back([this] { Leer(); });
@@ -53,7 +54,7 @@ void TLecturaAnticipada::Leer()
         {
             std::unique_lock<std::mutex> l(FCandado);
             FAviso.wait(l,
-                        [this] { return FParar || FSiguiente >= FItems.size() || FSiguiente < FLiberado + FAdelanto; });
+                        [this] { return FParar || FSiguiente >= FItems.size() || FSiguiente < FTomado + FAdelanto; });
             if (FParar || FSiguiente >= FItems.size())
                 return;
             i = FSiguiente++;
@@ -87,23 +88,37 @@ void TLecturaAnticipada::Leer()
         {
             std::lock_guard<std::mutex> l(FCandado);
             // Released while it was being read: nobody takes it.
-            if (i >= FLiberado)
+            if (i >= FLiberado && !FSoltados[i])
                 FLeidos[i] = std::move(leido);
         }
         FAviso.notify_all();
     }
 }
 
-TLecturaAnticipada::TLeido& TLecturaAnticipada::Tomar(size_t Indice)
+TLecturaAnticipada::TLeido* TLecturaAnticipada::Tomar(size_t Indice)
 {
     std::unique_lock<std::mutex> l(FCandado);
     if (Indice >= FItems.size())
         throw Exception(QStringLiteral("La lectura anticipada no tiene el documento %1.").arg(Indice));
-    // A document released already is read again (never the case in the send road, which only goes forward).
-    if (Indice < FLiberado)
-        throw Exception(QStringLiteral("La lectura anticipada ya liberó el documento %1.").arg(Indice));
+    if (Indice < FLiberado || FSoltados[Indice])
+        return nullptr;
+    // The readers go on up to Adelanto documents past the last one asked for.
+    if (Indice + 1 > FTomado) {
+        FTomado = Indice + 1;
+        FAviso.notify_all();
+    }
     FAviso.wait(l, [&] { return FLeidos[Indice] != nullptr; });
-    return *FLeidos[Indice];
+    return FLeidos[Indice].get();
+}
+
+void TLecturaAnticipada::Soltar(size_t Indice)
+{
+    std::unique_ptr<TLeido> libre;
+    std::lock_guard<std::mutex> l(FCandado);
+    if (Indice >= FItems.size())
+        return;
+    FSoltados[Indice] = true;
+    libre = std::move(FLeidos[Indice]);
 }
 
 void TLecturaAnticipada::LiberarHasta(size_t Indice)
@@ -114,6 +129,7 @@ void TLecturaAnticipada::LiberarHasta(size_t Indice)
         for (size_t k = FLiberado; k < Indice && k < FLeidos.size(); ++k)
             libres.push_back(std::move(FLeidos[k]));
         FLiberado = qMax(FLiberado, Indice);
+        FTomado = qMax(FTomado, FLiberado);
     }
     FAviso.notify_all();
 }

@@ -5,8 +5,9 @@
 // instalments, taxes, referenced documents and receipt references, or the dispatch guide's header, lines and
 // referenced documents). The rows land in the datasets when they open, so the send road fills each document from
 // them on its own thread, with the module's parameters and customers' article codes, exactly as from its own
-// queries. Documents are read at most Adelanto items ahead of the last one released; one that is taken again (it
-// did not fit in an envelope and goes in the next) is not read again.
+// queries. Documents are read at most Adelanto items past the furthest one asked for, and each reading is freed as
+// soon as its document is filled: a document taken again (it did not fit in an envelope and goes in the next) is
+// read again by the caller, as before.
 //
 // A reading that fails keeps the failure as the document's: a database error or a failure of the queries (an
 // Exception) becomes its Error, as the module's own reading reports it; anything else is raised again where the
@@ -43,8 +44,11 @@ public:
     TLecturaAnticipada(const TLecturaAnticipada&) = delete;
     TLecturaAnticipada& operator=(const TLecturaAnticipada&) = delete;
 
-    // The reading of the item at Indice, waiting for it; it stays until released.
-    TLeido& Tomar(size_t Indice);
+    // The reading of the item at Indice, waiting for it; it stays until released or let go. nullptr when it was
+    // let go or released already: the caller reads the document itself.
+    TLeido* Tomar(size_t Indice);
+    // The reading of the item at Indice is done with (its document was filled): freed at once.
+    void Soltar(size_t Indice);
     // The documents before Indice are done with (sent or left out): freed, and the readers may go further.
     void LiberarHasta(size_t Indice);
 
@@ -62,8 +66,10 @@ private:
     std::mutex FCandado;
     std::condition_variable FAviso;
     std::vector<std::unique_ptr<TLeido>> FLeidos;
+    std::vector<bool> FSoltados;
     size_t FSiguiente = 0;  // the next item a reader takes
     size_t FLiberado = 0;   // items before this one are released
+    size_t FTomado = 0;     // one past the furthest item asked for (or released)
     bool FParar = false;
     std::vector<std::thread> FLectores;
 };

@@ -171,9 +171,17 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 grupo.push_back(item);
                 indices.push_back(i - 1);
                 QString error;
-                cargaOk = FCarga    ? FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error)
-                          : lectura ? CargarDocumentoLeido(*item, lectura->Tomar(i - 1), error)
-                                    : CargarDocumentoPropio(*item, error);
+                // What was read ahead fills the document and is let go at once; a document taken again is read
+                // on the module's connection.
+                TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
+                if (FCarga)
+                    cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
+                else if (leido)
+                    cargaOk = CargarDocumentoLeido(*item, *leido, error);
+                else
+                    cargaOk = CargarDocumentoPropio(*item, error);
+                if (leido)
+                    lectura->Soltar(i - 1);
                 FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
                 if (!cargaOk) {
                     sinCargar.insert(item);

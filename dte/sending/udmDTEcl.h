@@ -70,10 +70,10 @@ public:
     static constexpr qsizetype TamanoMaximoEnvioPorDefecto = 8 * 1000 * 1000;
     // The module's own reading of a batch of at least this many documents goes ahead of the writer on connections
     // of its own (TLecturaAnticipada): half the cores read, at most MaxLectoresAnticipados, up to AdelantoLectura
-    // documents past the first of the envelope being made. A smaller batch is read on the module's connection.
+    // documents past the furthest one taken. A smaller batch is read on the module's connection.
     static constexpr size_t MinDocumentosLecturaAnticipada = 16;
     static constexpr int MaxLectoresAnticipados = 4;
-    static constexpr size_t AdelantoLectura = 1024;
+    static constexpr size_t AdelantoLectura = 256;
     // Retries of a state query that failed, and the wait before each (milliseconds).
     static constexpr int ReintentosConsulta = 10;
     static constexpr int EsperaReintentoMs = 100;

@@ -204,8 +204,8 @@ TEST_F(DocumentosDemo, DocumentoQueNoSePuedeLeerEnteroQuedaFueraDelLote)
 
 TEST_F(DocumentosDemo, ModeloLeidoPorAdelantadoIgualAlVolcadoGuardado)
 {
-    // The demo documents read ahead on the readers' own connections (two readers, at most two documents ahead of
-    // the last released, one document taken twice as when it did not fit in an envelope) give the models of the
+    // The demo documents read ahead on the readers' own connections (two readers, at most two documents past
+    // the furthest asked for, one document taken twice, one let go) give the models of the
     // golden dumps, as the module's own queries do.
     for (const bool restaurante : {false, true}) {
         SCOPED_TRACE(restaurante);
@@ -230,13 +230,23 @@ TEST_F(DocumentosDemo, ModeloLeidoPorAdelantadoIgualAlVolcadoGuardado)
             SCOPED_TRACE(std::string(demo[k]->tComp) + " " + demo[k]->nComp);
             for (int vez = 0; vez < (k == 1 ? 2 : 1); ++vez) {
                 TDocumentos docs;
-                Llenar(*demo[k], lectura.Tomar(k), propias, docs);
+                TLecturaAnticipada::TLeido* l = lectura.Tomar(k);
+                ASSERT_NE(l, nullptr);
+                Llenar(*demo[k], *l, propias, docs);
                 ASSERT_EQ(docs.Count(), 1);
                 QFile f(ArchivoGolden(*demo[k]));
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ArchivoGolden(*demo[k]).toStdString();
                 EXPECT_EQ(filas::VolcarDocumento(*docs.GetDocumento(0)), QString::fromUtf8(f.readAll()));
             }
-            lectura.LiberarHasta(k + 1);
+            // A reading let go is not handed again.
+            if (k == 2) {
+                lectura.Soltar(k);
+                EXPECT_EQ(lectura.Tomar(k), nullptr);
+            }
+            // The restaurant's documents are released as they go; the others all stay until the end, taken
+            // further than two past the last released.
+            if (restaurante)
+                lectura.LiberarHasta(k + 1);
         }
     }
 }
@@ -249,8 +259,9 @@ TEST_F(DocumentosDemo, LecturaPorAdelantadoSinConexionEsLaFallaDelDocumento)
     item->SetNComp(QStringLiteral("A0330100000081"));
     item->SetTDocDte(QStringLiteral("33"));
     TLecturaAnticipada lectura(QStringLiteral("Driver={No existe};Server=127.0.0.1"), false, {item.get()}, 1, 4);
-    const TLecturaAnticipada::TLeido& l = lectura.Tomar(0);
-    EXPECT_FALSE(l.Ok);
-    EXPECT_FALSE(l.Error.isEmpty());
-    EXPECT_FALSE(l.Falla);
+    const TLecturaAnticipada::TLeido* l = lectura.Tomar(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(l->Ok);
+    EXPECT_FALSE(l->Error.isEmpty());
+    EXPECT_FALSE(l->Falla);
 }
