@@ -1,33 +1,46 @@
-// The send road from database rows to an uploaded envelope, on loopback: the documents' rows are read from the test
-// PostgreSQL server (scripts/pg-server, as db_bench), each document is written, stamped and signed, the envelope is
-// saved and uploaded to the embedded simulated authority, and the items' results are written back.
+// The send road from stored documents to their written-back state, on loopback: the demo company
+// (scripts/demo-data.sql, scripts/demo-documentos.sql) is loaded in the test PostgreSQL server (scripts/pg-server, as
+// db_bench) and its invoice FAC A0330100000081 and receipt BOL B0390100000501 are copied, every row of every table
+// that holds them (header, detail lines, descriptions, instalments, VAT lines, customer, references, additional
+// data), as invoices A03309<folio> (folios 1..20,000) and receipts B03909<folio> (folios 501..20,500). Each document
+// of a batch is read whole through the module's sales queries and the sales adapter, as the send road reads it: read
+// ahead on the module's reader connections, or, in the "UnoPorUno" batches, one document after the other on the
+// module's connection (their db_lectura is that reading's time; it is 0 in the others). The documents are written,
+// stamped and signed, the envelopes saved and uploaded to the embedded simulated authority, and the items' results
+// written back. The fixture CAFs' authorisations are rewritten here for those ranges and signed again with the test
+// authority's key.
 //
-// Batches of 1, 100, 500 and 5,000 receipts (the REST road, envelopes of 500; the fixture receipt CAF's authorisation
-// is rewritten here for folios 501 to 5,500 and signed again with the test authority's key) and of 1 and 100
-// invoices (the SOAP road; the invoice CAF covers 100). The iteration's time is the road's, send and write-back:
-// building the batch and a measuring run of the same batch with "only generate the XML" are left out of it. The
-// counter "docs/s" is documents per second of the whole road; the counters db_lectura, db_escritura, xml (writing +
-// stamp + signatures, measured by that run) and red (upload, the rest) say where the time goes, in seconds per
-// iteration. The simulator runs in this process and the road waits on each of its answers: "espera_simulador" is
-// the wall time the simulator spent answering (checks included, the TLS transport not), "pared_propia" the road's
-// wall time less that one (our own wall time), "docs/s_pared_propia" documents per second of it and
-// "ms_por_doc_pared_propia" its cost per document; "red_propia" is red less the simulator's wait (token, transport,
-// envelope file, handing the results back). "cpu_simulador" is the processor time its answers took, "cpu_propio"
-// the process's processor time less that one (so our own, the simulator's transport included), both per
-// iteration of the send and write-back; "docs/s_propio" is documents per second of cpu_propio and
-// "ms_por_doc_propio" its cost per document. "kb_pico_por_doc" is the process's peak resident memory
-// during this benchmark (the peak is set back when it starts, so an earlier, larger batch does not count; everything
-// the process holds: libraries, schemas, simulator, database client) over the batch's documents, and
-// "kb_crecimiento_por_doc" how much that peak grew over what the process held when the benchmark started;
-// "kb_pico_sin_subida_por_doc" is that peak right after the first batch that only generates the XML (read, written,
-// stamped, signed, envelope files saved: the road without the upload, the simulator and the write-back). With
-// OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch (malloc_info) go to stderr: the simulator's threads
-// hold arenas of their own, apart from the send road's.
+// Batches of 100, 500, 5,000 and 20,000 receipts (the REST road, envelopes of 500) and invoices (the SOAP road, an
+// envelope as large as TamanoMaximoEnvio allows). The iteration's time is the road's, send and write-back: building
+// the batch and a measuring run of the same batch with "only generate the XML" are left out of it. The counter
+// "docs/s" is documents per second of the whole road; the counters db_lectura, db_escritura, xml (writing + stamp +
+// signatures, measured by that run) and red (upload, the rest) say where the time goes, in seconds per iteration.
+// The simulator runs in this process and the road waits on each of its answers: "espera_simulador" is the wall
+// time the simulator spent answering (checks included, the TLS transport not), "pared_propia" the road's wall time
+// less that one (our own wall time), "docs/s_pared_propia" documents per second of it and "ms_por_doc_pared_propia"
+// its cost per document; "red_propia" is red less the simulator's wait (token, transport, envelope file, handing
+// the results back). "cpu_simulador" is the processor time its answers took, "cpu_propio" the process's processor
+// time less that one (so our own, the simulator's transport included), both per iteration of the send and
+// write-back; "docs/s_propio" is documents per second of cpu_propio and "ms_por_doc_propio" its cost per document;
+// "nucleos_ocupados" is cpu_propio over pared_propia (the cores the road kept busy on average) and "carga" the
+// machine's one-minute load average when the batch started, beside "nucleos", the cores the process may use.
 //
-// The batches read one header row per document. BM_LecturaFacturaDemo times the full reading of one stored invoice
-// of the demo company (scripts/demo-data.sql, scripts/demo-documentos.sql): the module's sales queries and the
-// sales adapter, which is what each document of a real batch costs the database side.
+// The floors, measured once in the same process: "piso_1hilo_ms" one bare RSA-2048 and one RSA-512 signature (the
+// signing key and the CAF's key) on one thread, "piso_todos_ms" the same per document with every core signing at
+// once; "x_piso_todos" is ms_por_doc_pared_propia over piso_todos_ms.
+//
+// "kb_pico_por_doc" is the process's peak resident memory during this benchmark (the peak is set back when it
+// starts, so an earlier, larger batch does not count; everything the process holds: libraries, schemas, simulator,
+// database client) over the batch's documents, and "kb_crecimiento_por_doc" how much that peak grew over what the
+// process held when the benchmark started; "kb_pico_sin_subida_por_doc" is that peak right after the first batch
+// that only generates the XML (read, written, stamped, signed, envelope files saved: the road without the upload,
+// the simulator and the write-back). With OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch
+// (malloc_info) go to stderr.
+//
+// BM_LecturaFacturaDemo times the full reading of the one stored demo invoice: the module's sales queries and the
+// sales adapter.
 
+#include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/model/uDTEFolio.h"
@@ -35,6 +48,7 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/crypto/Certificate.h"
 #include "platform/crypto/Rsa.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
@@ -47,13 +61,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -124,67 +142,113 @@ private:
     bool FPropio = false;
 };
 
-// Reads each document's header row and fills the document (three lines) from it.
+// Reads each document whole as the send road does: the module's sales queries, then the sales adapter. The time
+// spent reading is kept apart.
 class CargaDesdeBase : public ICargaDocumentos {
 public:
-    explicit CargaDesdeBase(db::Connection& c) : FCon(c) {}
+    explicit CargaDesdeBase(db::Connection& c) { FConsultas.SetConexion(&c); }
     double Segundos = 0;
 
-    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool, QString& Error) override
+    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
+                         QString& Error) override
     {
         QElapsedTimer t;
         t.start();
-        const auto rs =
-            FCon.OpenRecordset(QStringLiteral("SELECT T_DOC_DTE, IMPORTE FROM GVA12 WHERE T_COMP = '%1' AND "
-                                              "N_COMP = '%2'")
-                                   .arg(Item.TComp(), Item.NComp()));
-        Segundos += t.nsecsElapsed() / 1e9;
-        if (rs->Eof()) {
-            Error = QStringLiteral("no existe");
-            return false;
+        bool ok = false;
+        try {
+            ok = FConsultas.abrirTablasFiltradasVentas(Item.TComp(), Item.NComp(), Error);
+            TDataSet& referencias = Item.TipoDTE() == 39 ? static_cast<TDataSet&>(FConsultas.ADOQReferenciasBoleta)
+                                                         : static_cast<TDataSet&>(FConsultas.ADOQCompRelacionados);
+            ok = ok && Coordinadora.cargarDocumentoVentas(FConsultas.ADOQParametros, FConsultas.ADOQCabeceraFacturas,
+                                                          FConsultas.ADOQDetalle, FConsultas.ADOQArticuloCliente,
+                                                          FConsultas.ADOQPagos, FConsultas.ADOQImpuestos, referencias,
+                                                          AmbienteCertificacion);
+        } catch (const Exception& e) {
+            Error = e.Message();
+            ok = false;
         }
-        const int tipo = rs->Fields(0).Value().ToString().trimmed().toInt();
-        const bool boleta = tipo == 39;
-        Coordinadora.Documentos().AgregarDocumento([&](TDocumento& d) {
-            TIdDoc& id = d.cabecera.idDoc;
-            id.tipoDTE = qint16(tipo);
-            id.folio = Item.Folio();
-            id.fchEmis = EncodeDate(2021, 3, 1);
-            if (boleta)
-                id.IndServicio = 3;
-            else
-                id.fmaPago = 1;
-            TEmisor& e = d.cabecera.emisor;
-            e.rutEmisor = QStringLiteral("76543210-3");
-            (boleta ? e.rznSocEmisor : e.rznSoc) = QStringLiteral("Empresa de Prueba Limitada");
-            (boleta ? e.giroEmisor : e.giroEmis) = QStringLiteral("Comercio");
-            e.acteco = boleta ? 0 : 465000;
-            e.dirOrigen = QStringLiteral("Calle 1");
-            e.cmnaOrigen = QStringLiteral("Santiago");
-            TReceptor& r = d.cabecera.receptor;
-            r.rutRecep = boleta ? QStringLiteral("66666666-6") : QStringLiteral("77777777-7");
-            if (!boleta) {
-                r.rznSocRecep = QStringLiteral("Cliente de Prueba");
-                r.giroRecep = QStringLiteral("Giro");
-                r.dirRecep = QStringLiteral("Calle 2");
-                r.cmnaRecep = QStringLiteral("Santiago");
-            }
-            d.cabecera.totales.tasaIva = 19;
-            for (int i = 0; i < 3; ++i) {
-                TDetalle* l = d.detalles.AddDetalle();
-                l->nroLinDet = qint16(i + 1);
-                l->nmbItem = QStringLiteral("Artículo %1").arg(i + 1);
-                l->qtyItem = 1 + i;
-                l->prcItem = 1000 + 250 * i;
-                l->PorcIVA = 19;
-            }
-        });
-        return true;
+        Segundos += t.nsecsElapsed() / 1e9;
+        return ok;
     }
 
 private:
-    db::Connection& FCon;
+    TdmDTEclConsultas FConsultas;
 };
+
+// Runs a T-SQL script whose batches are separated by lines holding only "GO".
+void EjecutarScript(db::Connection& c, const QString& archivo)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("script not found");
+    QString lote;
+    for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (linea.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            if (!lote.trimmed().isEmpty())
+                c.Execute(lote);
+            lote.clear();
+        } else {
+            lote += linea + u'\n';
+        }
+    }
+    if (!lote.trimmed().isEmpty())
+        c.Execute(lote);
+}
+
+// A table that holds rows of a sales document, with its key columns.
+struct TablaDocumento {
+    const char* Tabla;
+    const char* Id;
+    const char* TComp;
+    const char* NComp;
+};
+
+const TablaDocumento TablasDocumento[] = {
+    {"GVA12", "ID_GVA12", "T_COMP", "N_COMP"},
+    {"GVA12DE", "ID_GVA12DE", "T_COMP", "N_COMP"},
+    {"GVA38", "ID_GVA38", "T_COMP", "N_COMP"},
+    {"GVA53", "ID_GVA53", "T_COMP", "N_COMP"},
+    {"GVA45", "ID_GVA45", "T_COMP", "N_COMP"},
+    {"GVA46", "ID_GVA46", "T_COMP", "N_COMP"},
+    {"GVA42", "ID_GVA42", "T_COMP", "N_COMP"},
+    {"GVA07", "ID_GVA07", "T_COMP", "N_COMP"},
+    {"GVA54", "ID_GVA54", "T_COMP_V", "N_COMP"},
+    {"GVA105", "ID_GVA105", "TCOMP_V", "NCOMP_V"},
+    {"GVA12DE_INFORMACION_ADICIONAL", "ID_GVA12DE_INFORMACION_ADICIONAL", "T_COMP", "N_COMP"},
+    {"GVA12DE_TICKET_ESPECTACULO", "ID_GVA12DE_TICKET_ESPECTACULO", "T_COMP", "N_COMP"},
+    {"GVA12DE_REFERENCIA_BOLETA", "ID_GVA12DE_REFERENCIA_BOLETA", "T_COMP", "N_COMP"},
+    {"GVA12DE_REFERENCIA_ADICIONAL", "ID_GVA12DE_REFERENCIA_ADICIONAL", "T_COMP", "N_COMP"},
+};
+
+// Copies every row of the stored document (TComp, NComp) as the documents Prefijo + folio (8 digits) for the folios
+// Desde..Hasta, each copy's rows with identifiers of their own.
+void CopiarDocumento(db::Connection& c, const QString& TComp, const QString& NComp, const QString& Prefijo, int Desde,
+                     int Hasta)
+{
+    for (const TablaDocumento& t : TablasDocumento) {
+        const QString tabla = QString::fromLatin1(t.Tabla);
+        QStringList columnas, valores;
+        const auto rs = c.OpenRecordset(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                       "table_name = '%1' ORDER BY ordinal_position")
+                                            .arg(tabla.toLower()));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString col = rs->Fields(0).Value().ToString().trimmed();
+            columnas << u'[' + col + u']';
+            if (col.compare(QLatin1String(t.Id), Qt::CaseInsensitive) == 0)
+                valores << QStringLiteral("100000000 + f * 100 + %1").arg(col);
+            else if (col.compare(QLatin1String(t.NComp), Qt::CaseInsensitive) == 0)
+                valores << QStringLiteral("CONCAT('%1', LPAD(CAST(f AS VARCHAR(8)), 8, '0'))").arg(Prefijo);
+            else
+                valores << u'[' + col + u']';
+        }
+        c.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 CROSS JOIN generate_series(%4, %5) AS f "
+                                 "WHERE %6 = '%7' AND %8 = '%9'")
+                      .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")))
+                      .arg(Desde)
+                      .arg(Hasta)
+                      .arg(QString::fromLatin1(t.TComp), TComp, QString::fromLatin1(t.NComp), NComp));
+    }
+}
 
 struct Entorno {
     Servidor Base;
@@ -197,7 +261,7 @@ struct Entorno {
     {
         qputenv("OVLN_ESQUEMAS", OVLN_SOURCE_DIR "/sii/schemas");
         qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
-        SetClock([] { return EncodeDateTime(2021, 3, 1, 10, 0, 0, 0); });
+        SetClock([] { return EncodeDateTime(2024, 3, 20, 10, 0, 0, 0); });
         sim::OpcionesSimulador o;
         o.Certificado = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.cert.pem");
         o.Llave = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.key.pem");
@@ -211,32 +275,33 @@ struct Entorno {
         qputenv("NO_PROXY", "127.0.0.1,localhost");
         qputenv("no_proxy", "127.0.0.1,localhost");
         ResetConfigOvln();
-        Caf33.loadSIIXml(Leer(QStringLiteral("caf/caf-33.xml")));
-        Caf39.loadSIIXml(CafBoletasAmplio());
+        Caf33.loadSIIXml(CafAmplio(QStringLiteral("caf/caf-33.xml"), 1, MaxDocumentos));
+        Caf39.loadSIIXml(CafAmplio(QStringLiteral("caf/caf-39.xml"), 501, 500 + MaxDocumentos));
 
         Con.Open(Base.Odbc());
-        QString sql;
-        for (int folio = 1; folio <= MaxBoletas; ++folio) {
-            sql += Filas(folio, 500 + folio, true);
-            if (folio % 500 == 0) {
-                Con.Execute(sql);
-                sql.clear();
-            }
-        }
-        for (int folio = 1; folio <= 100; ++folio)
-            sql += Filas(MaxBoletas + folio, folio, false);
-        Con.Execute(sql);
+        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
+        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-documentos.sql"));
+        // The issuer of the fixture folio authorisations.
+        Con.Execute(QStringLiteral("UPDATE GVA16 SET CUIT = '76543210-3'"));
+        CopiarDocumento(Con, QStringLiteral("FAC"), QStringLiteral("A0330100000081"), QStringLiteral("A03309"), 1,
+                        MaxDocumentos);
+        CopiarDocumento(Con, QStringLiteral("BOL"), QStringLiteral("B0390100000501"), QStringLiteral("B03909"), 501,
+                        500 + MaxDocumentos);
+        Con.Execute(QStringLiteral("ANALYZE"));
     }
 
-    static constexpr int MaxBoletas = 5000;
+    static constexpr int MaxDocumentos = 20000;
 
-    // The fixture receipt CAF with its range widened to folios 501..5500, its authorisation signed again with the
-    // test authority's key (as tests/fixtures/caf/make-fixtures.sh signs it).
-    static QString CafBoletasAmplio()
+    // A fixture CAF with its range set to Desde..Hasta, its authorisation signed again with the test authority's key
+    // (as tests/fixtures/caf/make-fixtures.sh signs it).
+    static QString CafAmplio(const QString& Archivo, int Desde, int Hasta)
     {
-        QString caf = Leer(QStringLiteral("caf/caf-39.xml"));
-        caf.replace(QStringLiteral("<RNG><D>501</D><H>1000</H></RNG>"),
-                    QStringLiteral("<RNG><D>501</D><H>%1</H></RNG>").arg(500 + MaxBoletas));
+        QString caf = Leer(Archivo);
+        const qsizetype rng = caf.indexOf(QStringLiteral("<RNG>"));
+        const qsizetype finRng = caf.indexOf(QStringLiteral("</RNG>"));
+        if (rng < 0 || finRng < rng)
+            throw std::runtime_error("fixture CAF without a range");
+        caf.replace(rng, finRng + 6 - rng, QStringLiteral("<RNG><D>%1</D><H>%2</H></RNG>").arg(Desde).arg(Hasta));
         const qsizetype desde = caf.indexOf(QStringLiteral("<DA>"));
         const qsizetype hasta = caf.indexOf(QStringLiteral("</DA>")) + 5;
         QFile f(Raiz() + QStringLiteral("tests/fixtures/caf/autoridad-privada.pem"));
@@ -250,17 +315,13 @@ struct Entorno {
         return caf;
     }
 
-    static QString NComp(int folio) { return QStringLiteral("A0001%1").arg(folio, 9, 10, QLatin1Char('0')); }
-    static QString TComp(bool boleta) { return boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"); }
-
-    static QString Filas(int id, int folio, bool boleta)
+    static QString NComp(int folio, bool boleta)
     {
-        return QStringLiteral(
-                   "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, T_DOC_DTE, IMPORTE) VALUES (%1, '%2', '%3', "
-                   "'%4', 5355); INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP) VALUES (%1, '%2', '%3'); ")
-            .arg(id)
-            .arg(TComp(boleta), NComp(folio), boleta ? QStringLiteral("39") : QStringLiteral("33"));
+        return QStringLiteral("%1%2")
+            .arg(boleta ? QStringLiteral("B03909") : QStringLiteral("A03309"))
+            .arg(folio, 8, 10, QLatin1Char('0'));
     }
+    static QString TComp(bool boleta) { return boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"); }
 };
 
 Entorno& Env()
@@ -294,7 +355,60 @@ double PicoMemoriaKB()
     return double(u.ru_maxrss);
 }
 
-void Envio(benchmark::State& state, bool boleta)
+// The floors of one document, measured once per process: its two bare signatures (the signing key's RSA-2048 and
+// the CAF's RSA-512) on one thread, best of three rounds of 200, and the same per document with every core signing
+// at once (each thread 200 pairs; the wall time over all of them).
+struct Pisos {
+    double UnHilo = 0;
+    double Todos = 0;
+};
+
+const Pisos& ElPiso()
+{
+    static const Pisos p = [] {
+        const crypto::Credencial certificado = crypto::Credencial::DesdeArchivo(
+            Raiz() + QStringLiteral("tests/fixtures/cert/firmante.pfx"), QStringLiteral("prueba-1234"));
+        const crypto::RsaKey caf = crypto::RsaKey::FromPrivatePemRecordada(Env().Caf33.llavePrivada.toLatin1());
+        const QByteArray datos(560, 'x');
+        constexpr int Firmas = 200;
+        const auto firmar = [&] {
+            for (int i = 0; i < Firmas; ++i) {
+                benchmark::DoNotOptimize(certificado.Llave().SignSha1(datos));
+                benchmark::DoNotOptimize(caf.SignSha1(datos));
+            }
+        };
+        Pisos r;
+        r.UnHilo = 1e9;
+        for (int ronda = 0; ronda < 3; ++ronda) {
+            QElapsedTimer t;
+            t.start();
+            firmar();
+            r.UnHilo = std::min(r.UnHilo, t.nsecsElapsed() / 1e9 / Firmas);
+        }
+        const int hilos = std::max(1, QThread::idealThreadCount());
+        r.Todos = 1e9;
+        for (int ronda = 0; ronda < 3; ++ronda) {
+            QElapsedTimer t;
+            t.start();
+            std::vector<std::thread> h;
+            for (int k = 0; k < hilos; ++k)
+                h.emplace_back(firmar);
+            for (std::thread& x : h)
+                x.join();
+            r.Todos = std::min(r.Todos, t.nsecsElapsed() / 1e9 / (double(Firmas) * hilos));
+        }
+        return r;
+    }();
+    return p;
+}
+
+double CargaMaquina()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
 {
     Entorno& env = Env();
     const int n = static_cast<int>(state.range(0));
@@ -313,9 +427,12 @@ void Envio(benchmark::State& state, bool boleta)
     s.certFileName = Raiz() + QStringLiteral("tests/fixtures/cert/firmante.pfx");
     s.certPassword = QStringLiteral("prueba-1234");
     CargaDesdeBase carga(env.Con);
-    modulo.SetCargaDocumentos(&carga);
+    if (unoPorUno)
+        modulo.SetCargaDocumentos(&carga);
     modulo.SetEspera([](int) {});
 
+    const Pisos& piso = ElPiso();
+    const double carga0 = CargaMaquina();
     double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0;
     // The peak is this benchmark's own: the kernel's high-water mark of the process is set back to what it holds
     // now, so that a larger batch run before in the same process does not stand in for this one's.
@@ -335,7 +452,7 @@ void Envio(benchmark::State& state, bool boleta)
         for (int i = 1; i <= n; ++i) {
             auto item = std::make_unique<TCompSII>(&consulta);
             item->SetTComp(Entorno::TComp(boleta));
-            item->SetNComp(Entorno::NComp(boleta ? 500 + i : i));
+            item->SetNComp(Entorno::NComp(boleta ? 500 + i : i, boleta));
             item->SetTDocDte(boleta ? QStringLiteral("39") : QStringLiteral("33"));
             item->DTEFolio().loadSIIXml(boleta ? env.Caf39.XML() : env.Caf33.XML());
             lote.Add(std::move(item));
@@ -382,6 +499,12 @@ void Envio(benchmark::State& state, bool boleta)
     state.counters["docs/s_pared_propia"] = n * it / propio;
     state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
     state.counters["cpu_propio"] = cpuPropio / it;
+    state.counters["nucleos_ocupados"] = cpuPropio / propio;
+    state.counters["nucleos"] = QThread::idealThreadCount();
+    state.counters["carga"] = carga0;
+    state.counters["piso_1hilo_ms"] = piso.UnHilo * 1000;
+    state.counters["piso_todos_ms"] = piso.Todos * 1000;
+    state.counters["x_piso_todos"] = propio / (n * it) / piso.Todos;
     state.counters["cpu_simulador"] = cpuSimulador / it;
     state.counters["docs/s_propio"] = n * it / cpuPropio;
     state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
@@ -393,36 +516,9 @@ void Envio(benchmark::State& state, bool boleta)
         malloc_info(0, stderr);
 }
 
-// Runs a T-SQL script whose batches are separated by lines holding only "GO".
-void EjecutarScript(db::Connection& c, const QString& archivo)
-{
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("script not found");
-    QString lote;
-    for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (linea.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
-            if (!lote.trimmed().isEmpty())
-                c.Execute(lote);
-            lote.clear();
-        } else {
-            lote += linea + u'\n';
-        }
-    }
-    if (!lote.trimmed().isEmpty())
-        c.Execute(lote);
-}
-
 void BM_LecturaFacturaDemo(benchmark::State& state)
 {
     Entorno& env = Env();
-    static const bool cargado = [&] {
-        env.Con.Execute(QStringLiteral("DELETE FROM GVA12DE; DELETE FROM GVA12"));
-        EjecutarScript(env.Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
-        EjecutarScript(env.Con, Raiz() + QStringLiteral("scripts/demo-documentos.sql"));
-        return true;
-    }();
-    (void)cargado;
     TdmDTEcl modulo;
     modulo.SetConexion(&env.Con);
     for (auto _ : state) {
@@ -438,15 +534,33 @@ void BM_LecturaFacturaDemo(benchmark::State& state)
     }
 }
 
-void BM_EnvioBoletas(benchmark::State& state) { Envio(state, true); }
-
-void BM_EnvioFacturas(benchmark::State& state) { Envio(state, false); }
+void BM_EnvioBoletas(benchmark::State& state) { Envio(state, true, false); }
+void BM_EnvioFacturas(benchmark::State& state) { Envio(state, false, false); }
+void BM_EnvioBoletasUnoPorUno(benchmark::State& state) { Envio(state, true, true); }
+void BM_EnvioFacturasUnoPorUno(benchmark::State& state) { Envio(state, false, true); }
 
 }  // namespace
 
 // The largest batch first: its peak memory per document is then the process's own, not heap kept from a smaller
-// batch run before it.
-BENCHMARK(BM_EnvioBoletas)->Arg(5000)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EnvioFacturas)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Last: it replaces the batches' rows with the demo company's.
+// batch run before it. One iteration each: a batch of thousands is seconds long.
+BENCHMARK(BM_EnvioBoletas)
+    ->Arg(20000)
+    ->Arg(5000)
+    ->Arg(500)
+    ->Arg(100)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_EnvioFacturas)
+    ->Arg(20000)
+    ->Arg(5000)
+    ->Arg(500)
+    ->Arg(100)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The same road with the documents read one after the other on the module's connection (as a batch of fewer than
+// TdmDTEcl::MinDocumentosLecturaAnticipada documents is read); db_lectura is that reading's time.
+BENCHMARK(BM_EnvioBoletasUnoPorUno)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnvioFacturasUnoPorUno)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LecturaFacturaDemo)->Unit(benchmark::kMillisecond)->UseRealTime();

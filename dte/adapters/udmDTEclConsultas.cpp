@@ -601,12 +601,22 @@ bool TdmDTEclConsultas::abrirReferenciasBoleta(const QString& TComp, const QStri
 
 bool TdmDTEclConsultas::abrirTablasFiltradasVentas(const QString& TComp, const QString& NComp, QString& Error)
 {
+    return AbrirVentas(TComp, NComp, true, Error);
+}
+
+bool TdmDTEclConsultas::abrirDocumentoVentas(const QString& TComp, const QString& NComp, QString& Error)
+{
+    return AbrirVentas(TComp, NComp, false, Error);
+}
+
+bool TdmDTEclConsultas::AbrirVentas(const QString& TComp, const QString& NComp, bool AConArticulos, QString& Error)
+{
     try {
         bool ok = abrirCabeceraFactura(TComp, NComp, Error) && abrirDetalleFactura(TComp, NComp, Error) &&
                   abrirPagosFactura(TComp, NComp, Error) && abrirImpuestosFactura(TComp, NComp, Error) &&
                   abrirComprobantesRelacionadosFactura(TComp, NComp, Error) &&
                   abrirReferenciasBoleta(TComp, NComp, Error);
-        if (ok && !ADOQArticuloCliente.Active())
+        if (ok && AConArticulos && !ADOQArticuloCliente.Active())
             ADOQArticuloCliente.Open();
         return ok;
     } catch (const Exception& e) {

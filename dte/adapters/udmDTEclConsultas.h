@@ -50,6 +50,9 @@ public:
     // the first that answers False; then the customers' article codes. A failure is logged as
     // "abrirTablasFiltradasVentas(<Error>)" with the exception and raised again.
     bool abrirTablasFiltradasVentas(const QString& TComp, const QString& NComp, QString& Error);
+    // The same without the customers' article codes: the document's own rows only (a reader that does not hold
+    // the article table opens these; the failure is logged the same way).
+    bool abrirDocumentoVentas(const QString& TComp, const QString& NComp, QString& Error);
     // Each closes its dataset, sets its statement and opens it: True. A failure sets Error to
     // "Falla en el método TdmDTEcl.<name> (<message>)" followed by the statement, and is raised again.
     bool abrirCabeceraFactura(const QString& TComp, const QString& NComp, QString& Error);
@@ -95,6 +98,7 @@ public:
     static QString ConClaves(const QString& ASql, const QString& TComp, const QString& NComp);
 
 private:
+    bool AbrirVentas(const QString& TComp, const QString& NComp, bool AConArticulos, QString& Error);
     // Closes the dataset, sets the statement and opens it; a failure sets Error as the openers say (with the
     // statement when AConSentencia) and is raised again.
     bool Abrir(TCustomADODataSet& ADataSet, const QString& ANombre, const QString& ASql, bool AConSentencia,

@@ -13,6 +13,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QHash>
 #include <QMap>
 
 #include <cmath>
@@ -42,6 +43,46 @@ template <typename F> void EnTransaccion(db::Connection& c, F&& Cuerpo)
 }
 
 double Redondeo2(double v) { return std::round(v * 100.0) / 100.0; }
+
+// The single VAT line below code 11 takes the DTE's VAT (and taxed amount) when it is the document's only one and
+// says another amount.
+bool CorrigeLineaIVA(int Registros, const Variant& Importe, double IVA)
+{
+    return Registros == 1 && !Importe.IsClear() && Redondeo2(Importe.ToDouble()) != Redondeo2(IVA);
+}
+
+// The instalments follow the DTE's total: a single one takes it, the last of several takes the difference.
+enum class TAjusteCuotas { Ninguno, Unica, Ultima };
+TAjusteCuotas AjusteCuotas(int Cuotas, const Variant& Suma, double Total, double& Diferencia)
+{
+    const double suma = Suma.IsClear() ? 0 : Redondeo2(Suma.ToDouble());
+    Diferencia = Redondeo2(Total - suma);
+    if (suma == Redondeo2(Total))
+        return TAjusteCuotas::Ninguno;
+    if (Cuotas == 1)
+        return TAjusteCuotas::Unica;
+    return Cuotas > 1 ? TAjusteCuotas::Ultima : TAjusteCuotas::Ninguno;
+}
+
+// The rows of a set-based statement are found through the table's key, as literals of its own type: joined on the
+// table of values alone (whose columns are of another type) the server would read the whole table for every
+// statement.
+QString CondicionConjunto(const QString& Tabla, const QString& TComp, const QStringList& NComps)
+{
+    return QStringLiteral(" WHERE ") + Tabla + QStringLiteral(".t_comp = ") + q(TComp) + QStringLiteral(" AND ") +
+           Tabla + QStringLiteral(".n_comp IN (") + NComps.join(QStringLiteral(", ")) + QStringLiteral(") AND ") +
+           Tabla + QStringLiteral(".t_comp = v.t_comp AND ") + Tabla + QStringLiteral(".n_comp = v.n_comp");
+}
+
+// Documents per set-based statement.
+constexpr size_t PorSentencia = 200;
+
+// Runs a set-based statement that must write exactly Filas rows.
+void EjecutarConjunto(db::Connection& c, const QString& Sql, qsizetype Filas)
+{
+    if (Filas > 0 && c.Execute(Sql) != Filas)
+        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+}
 
 }  // namespace
 
@@ -236,8 +277,7 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
     const QString track = NroEnvSII().trimmed();
     ManagedLog().Write(ltStart, QStringLiteral("TCompSII.EnviarConjunto"));
     ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 documentos").arg(track).arg(items.size()));
-    // By kind of document, in statements of at most this many documents.
-    constexpr qsizetype PorSentencia = 200;
+    // By kind of document, in statements of at most PorSentencia documents.
     QMap<QString, std::vector<TCompSII*>> porTipo;
     for (TCompSII* s : items)
         porTipo[s->TComp()].push_back(s);
@@ -250,20 +290,14 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                                  QStringLiteral(", n_env_sii = ") + q(track) + QStringLiteral(", fe_env_sii = ") +
                                  q(Hoy()) + QStringLiteral(", xml_res_si = ") + q(QString()) +
                                  QStringLiteral(", xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ");
-    // The rows are found through the table's key, as literals of its own type: joined on the table of values
-    // alone (whose columns are of another type) the server would read the whole table for every statement.
-    const auto condicion = [](const QString& Tabla, const QString& TComp, const QStringList& NComps) {
-        return QStringLiteral(" WHERE ") + Tabla + QStringLiteral(".t_comp = ") + q(TComp) + QStringLiteral(" AND ") +
-               Tabla + QStringLiteral(".n_comp IN (") + NComps.join(QStringLiteral(", ")) + QStringLiteral(") AND ") +
-               Tabla + QStringLiteral(".t_comp = v.t_comp AND ") + Tabla + QStringLiteral(".n_comp = v.n_comp");
-    };
+    const auto condicion = CondicionConjunto;
     db::Connection& c = Conexion();
     try {
         EnTransaccion(c, [&] {
             for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
                 const std::vector<TCompSII*>& delTipo = it.value();
-                for (size_t k = 0; k < delTipo.size(); k += size_t(PorSentencia)) {
-                    const size_t hasta = qMin(delTipo.size(), k + size_t(PorSentencia));
+                for (size_t k = 0; k < delTipo.size(); k += PorSentencia) {
+                    const size_t hasta = qMin(delTipo.size(), k + PorSentencia);
                     QStringList filas, parte;
                     QList<db::Parameter> textos;
                     textos.reserve(qsizetype(hasta - k) * 2);
@@ -284,22 +318,33 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                     TEnviosEnCurso::QuitarVariosEn(c, it.key(), parte);
                 }
             }
-            // The amounts are those of the DTE that was sent. Receipts correct only their taxed amount and VAT:
-            // theirs from a table of values too; every other document as it does alone.
-            QMap<QString, std::vector<TCompSII*>> soloGravado;
+            // The amounts are those of the DTE that was sent, from tables of values: receipts correct only their
+            // taxed amount and VAT, the other sales documents every amount, their single VAT line and their
+            // instalments (as each does alone); a dispatch guide corrects its own as it does alone.
+            QMap<QString, std::vector<TCompSII*>> soloGravado, completos;
             for (TCompSII* s : items) {
                 if (s->EsDulan())
                     continue;
                 const TTipoDTEInfo* tipo = TipoDTEInfo(s->TipoDTE());
-                if (!s->TipoComprobanteDespachos() && tipo && tipo->Correccion == TCorreccionImportes::GravadoEIVA)
+                if (s->TipoComprobanteDespachos())
+                    s->CorregirImportes(c);
+                else if (tipo && tipo->Correccion == TCorreccionImportes::GravadoEIVA)
                     soloGravado[s->TComp()].push_back(s);
                 else
-                    s->CorregirImportes(c);
+                    completos[s->TComp()].push_back(s);
+            }
+            for (auto it = completos.cbegin(); it != completos.cend(); ++it) {
+                const std::vector<TCompSII*>& delTipo = it.value();
+                for (size_t k = 0; k < delTipo.size(); k += PorSentencia)
+                    CorregirImportesConjunto(
+                        c, it.key(),
+                        std::vector<TCompSII*>(delTipo.begin() + qsizetype(k),
+                                               delTipo.begin() + qsizetype(qMin(delTipo.size(), k + PorSentencia))));
             }
             for (auto it = soloGravado.cbegin(); it != soloGravado.cend(); ++it) {
                 const std::vector<TCompSII*>& delTipo = it.value();
-                for (size_t k = 0; k < delTipo.size(); k += size_t(PorSentencia)) {
-                    const size_t hasta = qMin(delTipo.size(), k + size_t(PorSentencia));
+                for (size_t k = 0; k < delTipo.size(); k += PorSentencia) {
+                    const size_t hasta = qMin(delTipo.size(), k + PorSentencia);
                     QStringList filas, parte;
                     for (size_t j = k; j < hasta; ++j) {
                         parte << q(delTipo[j]->NComp());
@@ -358,7 +403,7 @@ void TCompSII::CorregirImportes(db::Connection& c)
                             QStringLiteral(" AND COD_ALICUO < 11"));
         const int registros = rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
         const Variant importe = rs->Eof() ? Variant() : rs->Fields(1).Value();
-        if (registros == 1 && !importe.IsClear() && Redondeo2(importe.ToDouble()) != Redondeo2(MontoIVA()))
+        if (CorrigeLineaIVA(registros, importe, MontoIVA()))
             EjecutarSQL(c, QStringLiteral("UPDATE GVA42 SET    IMPORTE = ") + n(MontoIVA()) + QStringLiteral(", ") +
                                QStringLiteral("       NETO_GRAV = ") + n(MontoGravado()) + QStringLiteral(" ") + W +
                                QStringLiteral(" AND COD_ALICUO < 11 "));
@@ -368,16 +413,114 @@ void TCompSII::CorregirImportes(db::Connection& c)
             c.OpenRecordset(QStringLiteral("SELECT COUNT(1) AS CUOTAS, SUM(IMPORTE_VT) AS IMPORTE_VT FROM GVA46 ") + W);
         const int cuotas = rs->Eof() ? 0 : rs->Fields(0).Value().ToInt();
         const Variant suma = rs->Eof() ? Variant() : rs->Fields(1).Value();
-        const double total = suma.IsClear() ? 0 : Redondeo2(suma.ToDouble());
-        if (cuotas == 1 && total != Redondeo2(MontoTotal()))
+        double diferencia = 0;
+        const TAjusteCuotas ajuste = AjusteCuotas(cuotas, suma, MontoTotal(), diferencia);
+        if (ajuste == TAjusteCuotas::Unica)
             EjecutarSQL(c,
                         QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = ") + n(MontoTotal()) + QStringLiteral(" ") + W);
-        else if (cuotas > 1 && total != Redondeo2(MontoTotal()))
-            EjecutarSQL(c, QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = IMPORTE_VT + ") +
-                               n(Redondeo2(MontoTotal() - total)) + QStringLiteral(" ") +
+        else if (ajuste == TAjusteCuotas::Ultima)
+            EjecutarSQL(c, QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = IMPORTE_VT + ") + n(diferencia) +
+                               QStringLiteral(" ") +
                                QStringLiteral("WHERE ID_GVA46 = (SELECT TOP 1 ID_GVA46 FROM GVA46 ") + W +
                                QStringLiteral(" ORDER BY ID_GVA46 DESC)"));
     }
+}
+
+void TCompSII::CorregirImportesConjunto(db::Connection& c, const QString& TComp, const std::vector<TCompSII*>& Docs)
+{
+    QStringList claves, filas;
+    QHash<QString, TCompSII*> porClave;  // by the stored key, blanks trimmed
+    for (TCompSII* s : Docs) {
+        claves << q(s->NComp());
+        porClave.insert(s->NComp().trimmed(), s);
+        filas << u'(' + q(s->TComp()) + QStringLiteral(", ") + claves.last() + QStringLiteral(", ") +
+                     n(s->MontoExento()) + QStringLiteral(", ") + n(s->MontoGravado()) + QStringLiteral(", ") +
+                     n(s->MontoIVA()) + QStringLiteral(", ") + n(s->MontoTotal()) + u')';
+    }
+    EjecutarConjunto(c,
+                     QStringLiteral("UPDATE GVA12 SET IMPORTE_EX = v.importe_ex, IMPORTE_GR = v.importe_gr, "
+                                    "IMPORTE_IV = v.importe_iv, IMPORTE = v.importe FROM (VALUES ") +
+                         filas.join(QStringLiteral(", ")) +
+                         QStringLiteral(") AS v (t_comp, n_comp, importe_ex, importe_gr, importe_iv, importe)") +
+                         CondicionConjunto(QStringLiteral("GVA12"), TComp, claves),
+                     claves.size());
+    const QString deLosDocumentos = QStringLiteral(" WHERE T_COMP = ") + q(TComp) + QStringLiteral(" AND N_COMP IN (") +
+                                    claves.join(QStringLiteral(", ")) + u')';
+
+    // The single VAT line of each document with VAT: what each reads alone, read for all of them at once.
+    QStringList conIVA, filasIVA;
+    {
+        const auto rs = c.OpenRecordset(
+            QStringLiteral("SELECT N_COMP, COUNT(1) AS REGISTROS, SUM(IMPORTE) AS IMPORTE FROM GVA42 ") +
+            deLosDocumentos + QStringLiteral(" AND COD_ALICUO < 11 GROUP BY N_COMP"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            TCompSII* s = porClave.value(rs->Fields(0).Value().ToString().trimmed());
+            if (!s || !(s->MontoIVA() > 0) ||
+                !CorrigeLineaIVA(rs->Fields(1).Value().ToInt(), rs->Fields(2).Value(), s->MontoIVA()))
+                continue;
+            conIVA << q(s->NComp());
+            filasIVA << u'(' + q(s->TComp()) + QStringLiteral(", ") + conIVA.last() + QStringLiteral(", ") +
+                            n(s->MontoIVA()) + QStringLiteral(", ") + n(s->MontoGravado()) + u')';
+        }
+    }
+    if (!conIVA.isEmpty())
+        EjecutarConjunto(c,
+                         QStringLiteral("UPDATE GVA42 SET IMPORTE = v.importe, NETO_GRAV = v.neto_grav FROM (VALUES ") +
+                             filasIVA.join(QStringLiteral(", ")) +
+                             QStringLiteral(") AS v (t_comp, n_comp, importe, neto_grav)") +
+                             CondicionConjunto(QStringLiteral("GVA42"), TComp, conIVA) +
+                             QStringLiteral(" AND GVA42.COD_ALICUO < 11"),
+                         conIVA.size());
+
+    // The instalments of the types whose instalments follow the total: a single one takes the total, the last of
+    // several (the highest ID_GVA46) the difference.
+    bool conCuotas = false;
+    for (TCompSII* s : Docs) {
+        const TTipoDTEInfo* tipo = TipoDTEInfo(s->TipoDTE());
+        conCuotas = conCuotas || (tipo && tipo->CorrigeCuotas);
+    }
+    if (!conCuotas)
+        return;
+    QStringList unica, filasUnica, ultimas, filasUltima;
+    {
+        const auto rs = c.OpenRecordset(QStringLiteral("SELECT N_COMP, COUNT(1) AS CUOTAS, SUM(IMPORTE_VT) AS "
+                                                       "IMPORTE_VT, MAX(ID_GVA46) AS ULTIMA FROM GVA46 ") +
+                                        deLosDocumentos + QStringLiteral(" GROUP BY N_COMP"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            TCompSII* s = porClave.value(rs->Fields(0).Value().ToString().trimmed());
+            const TTipoDTEInfo* tipo = s ? TipoDTEInfo(s->TipoDTE()) : nullptr;
+            if (!tipo || !tipo->CorrigeCuotas)
+                continue;
+            double diferencia = 0;
+            switch (AjusteCuotas(rs->Fields(1).Value().ToInt(), rs->Fields(2).Value(), s->MontoTotal(), diferencia)) {
+            case TAjusteCuotas::Unica:
+                unica << q(s->NComp());
+                filasUnica << u'(' + q(s->TComp()) + QStringLiteral(", ") + unica.last() + QStringLiteral(", ") +
+                                  n(s->MontoTotal()) + u')';
+                break;
+            case TAjusteCuotas::Ultima:
+                ultimas << rs->Fields(3).Value().ToString().trimmed();
+                filasUltima << u'(' + ultimas.last() + QStringLiteral(", ") + n(diferencia) + u')';
+                break;
+            case TAjusteCuotas::Ninguno:
+                break;
+            }
+        }
+    }
+    if (!unica.isEmpty())
+        EjecutarConjunto(c,
+                         QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = v.importe_vt FROM (VALUES ") +
+                             filasUnica.join(QStringLiteral(", ")) +
+                             QStringLiteral(") AS v (t_comp, n_comp, importe_vt)") +
+                             CondicionConjunto(QStringLiteral("GVA46"), TComp, unica),
+                         unica.size());
+    if (!ultimas.isEmpty())
+        EjecutarConjunto(c,
+                         QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = IMPORTE_VT + v.diferencia FROM (VALUES ") +
+                             filasUltima.join(QStringLiteral(", ")) +
+                             QStringLiteral(") AS v (id_gva46, diferencia) WHERE GVA46.ID_GVA46 IN (") +
+                             ultimas.join(QStringLiteral(", ")) + QStringLiteral(") AND GVA46.ID_GVA46 = v.id_gva46"),
+                         ultimas.size());
 }
 
 void TCompSII::EstadoSIIAceptado()

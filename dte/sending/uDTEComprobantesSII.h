@@ -33,8 +33,8 @@ public:
     void Recibir() override;
     // The items of one uploaded envelope (same track id, same table and connection, send data handed over) are
     // written back together, in one transaction: the state, track id and send date of all of them, the removal of
-    // their upload records and their stamps and DTEs (from a table of values) in set-based statements, then each
-    // one's amounts.
+    // their upload records and their stamps and DTEs (from a table of values) in set-based statements, then the
+    // sales documents' amounts in set-based statements too (a dispatch guide's one by one).
     QString ClaveEnvioConjunto() override;
     bool EnviarConjunto(const std::vector<TComprobante*>& Items) override;
 
@@ -66,4 +66,7 @@ private:
     void EstadoSIIEspera();
     void Ejecutar(const QString& Nombre, const QStringList& Sentencias);
     void CorregirImportes(db::Connection& c);
+    // The amounts of a set of sales documents of one type (T_COMP) corrected as CorregirImportes corrects each:
+    // one statement per table for all of them.
+    static void CorregirImportesConjunto(db::Connection& c, const QString& TComp, const std::vector<TCompSII*>& Docs);
 };

@@ -1,4 +1,5 @@
 #include "dte/sending/udmDTEcl.h"
+#include "dte/sending/uLecturaAnticipada.h"
 #include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/xml/uValidacionDTE.h"
@@ -144,9 +145,17 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     size_t i = 0;
     // Items whose document did not load: an item taken again for the next envelope is not read twice.
     std::unordered_set<const TComprobante*> sinCargar;
+    // A batch of some size is read ahead on connections of its own while the envelopes are written, signed and
+    // uploaded; a document taken again for the next envelope is filled again from what was read.
+    std::unique_ptr<TLecturaAnticipada> lectura;
+    if (!FCarga && Conexion() && items.size() >= MinDocumentosLecturaAnticipada)
+        lectura = std::make_unique<TLecturaAnticipada>(Conexion()->ConnectionString(), EsDulan(), items,
+                                                       LectoresAnticipados(), AdelantoLectura);
     try {
         while (i < items.size()) {
             // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts.
+            if (lectura)
+                lectura->LiberarHasta(i);
             FDTE.limpiarDocumentos();
             std::vector<TComprobante*> grupo;
             std::vector<size_t> indices;  // of grupo's items in `items`
@@ -162,8 +171,17 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 grupo.push_back(item);
                 indices.push_back(i - 1);
                 QString error;
-                cargaOk = FCarga ? FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error)
-                                 : CargarDocumentoPropio(*item, error);
+                // What was read ahead fills the document and is let go at once; a document taken again is read
+                // on the module's connection.
+                TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
+                if (FCarga)
+                    cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
+                else if (leido)
+                    cargaOk = CargarDocumentoLeido(*item, *leido, error);
+                else
+                    cargaOk = CargarDocumentoPropio(*item, error);
+                if (leido)
+                    lectura->Soltar(i - 1);
                 FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
                 if (!cargaOk) {
                     sinCargar.insert(item);
@@ -402,6 +420,37 @@ bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)
             return false;
         return FDTE.cargarDocumentoDespachos(ADOQParametros, ADOQCabeceraRemito, ADOQDetalleRemitos,
                                              ADOQCompRelacDespacho, certificacion);
+    } catch (const Exception& e) {
+        Error = e.Message();
+        return false;
+    }
+}
+
+int TdmDTEcl::LectoresAnticipados() { return qBound(1, QThread::idealThreadCount() / 2, MaxLectoresAnticipados); }
+
+bool TdmDTEcl::CargarDocumentoLeido(TComprobante& Item, TLecturaAnticipada::TLeido& Leido, QString& Error)
+{
+    if (Leido.Falla)
+        std::rethrow_exception(Leido.Falla);
+    if (!Leido.Ok) {
+        Error = Leido.Error;
+        return false;
+    }
+    const bool certificacion = !FSistema.ambienteProduccion;
+    TdmDTEclConsultas& q = *Leido.Consultas;
+    try {
+        if (TLecturaAnticipada::EsVentas(Item)) {
+            // The customers' article codes and the issuer's parameters are the module's, read once.
+            if (!ADOQArticuloCliente.Active())
+                ADOQArticuloCliente.Open();
+            TDataSet& referencias = EsBoletaDTE(Item.TipoDTE()) ? static_cast<TDataSet&>(q.ADOQReferenciasBoleta)
+                                                                : static_cast<TDataSet&>(q.ADOQCompRelacionados);
+            return FDTE.cargarDocumentoVentas(ADOQParametros, q.ADOQCabeceraFacturas, q.ADOQDetalle,
+                                              ADOQArticuloCliente, q.ADOQPagos, q.ADOQImpuestos, referencias,
+                                              certificacion);
+        }
+        return FDTE.cargarDocumentoDespachos(ADOQParametros, q.ADOQCabeceraRemito, q.ADOQDetalleRemitos,
+                                             q.ADOQCompRelacDespacho, certificacion);
     } catch (const Exception& e) {
         Error = e.Message();
         return false;

@@ -19,6 +19,7 @@
 //    discard the others' answers, and an item without an answer writes nothing.
 
 #include "dte/sending/uEnviosEnCurso.h"
+#include "dte/sending/uLecturaAnticipada.h"
 #include "dte/authority/uBoletaElectronicaRestService.h"
 #include "dte/sending/UDTECoordinadora.h"
 #include "dte/sending/uDTEComprobantes.h"
@@ -67,6 +68,12 @@ public:
     // The largest envelope, in bytes: below the 10,000,000 bytes beyond which an XML parser without its "huge"
     // switch (libxml2's, and so the authority's checks as we reproduce them) refuses a document, with room left.
     static constexpr qsizetype TamanoMaximoEnvioPorDefecto = 8 * 1000 * 1000;
+    // The module's own reading of a batch of at least this many documents goes ahead of the writer on connections
+    // of its own (TLecturaAnticipada): half the cores read, at most MaxLectoresAnticipados, up to AdelantoLectura
+    // documents past the furthest one taken. A smaller batch is read on the module's connection.
+    static constexpr size_t MinDocumentosLecturaAnticipada = 16;
+    static constexpr int MaxLectoresAnticipados = 4;
+    static constexpr size_t AdelantoLectura = 256;
     // Retries of a state query that failed, and the wait before each (milliseconds).
     static constexpr int ReintentosConsulta = 10;
     static constexpr int EsperaReintentoMs = 100;
@@ -170,6 +177,9 @@ private:
     // The default reading: the sales or dispatch queries of the item, then the matching adapter. A failure of the
     // item (its queries or its adapter) is its Error: the item is left out of the batch.
     bool CargarDocumentoPropio(TComprobante& Item, QString& Error);
+    // The same from a reading made ahead (its queries opened on a reader's connection).
+    bool CargarDocumentoLeido(TComprobante& Item, TLecturaAnticipada::TLeido& Leido, QString& Error);
+    static int LectoresAnticipados();
     void Esperar(int ms);
 
     TSistema FSistema;

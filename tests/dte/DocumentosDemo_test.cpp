@@ -9,6 +9,8 @@
 #include "dte/adapters/UDTEAdapterVentas.h"
 #include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/uLecturaAnticipada.h"
 #include "dte/model/uSistema.h"
 #include "platform/crypto/VerificacionExterna.h"
 #include "platform/rtl/Codecs.h"
@@ -80,6 +82,31 @@ protected:
             ASSERT_TRUE(a.Fill(Docs, q.ADOQParametros, q.ADOQCabeceraFacturas, q.ADOQDetalle, q.ADOQArticuloCliente,
                                q.ADOQPagos, q.ADOQImpuestos, referencias));
         }
+    }
+
+    // Fills one demo document into Docs from a reading made ahead, with the issuer's parameters and the customers'
+    // article codes of Q (the send module's own).
+    void Llenar(const DocumentoDemo& d, TLecturaAnticipada::TLeido& l, TdmDTEclConsultas& Q, TDocumentos& Docs)
+    {
+        ASSERT_TRUE(l.Ok) << l.Error.toStdString();
+        Docs.Sistema = &FSistema;
+        TdmDTEclConsultas& r = *l.Consultas;
+        if (d.guia) {
+            TDTEAdapterDespachos a;
+            a.SetAmbienteCertificacion(!FSistema.ambienteProduccion);
+            ASSERT_TRUE(
+                a.Fill(Docs, Q.ADOQParametros, r.ADOQCabeceraRemito, r.ADOQDetalleRemitos, r.ADOQCompRelacDespacho));
+            return;
+        }
+        if (!Q.ADOQArticuloCliente.Active())
+            Q.ADOQArticuloCliente.Open();
+        const QString tipo = r.ADOQCabeceraFacturas.FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed();
+        TDataSet& referencias =
+            (tipo == u"39" || tipo == u"41") ? static_cast<TDataSet&>(r.ADOQReferenciasBoleta) : r.ADOQCompRelacionados;
+        TDTEAdapterVentas a;
+        a.SetAmbienteCertificacion(!FSistema.ambienteProduccion);
+        ASSERT_TRUE(a.Fill(Docs, Q.ADOQParametros, r.ADOQCabeceraFacturas, r.ADOQDetalle, Q.ADOQArticuloCliente,
+                           r.ADOQPagos, r.ADOQImpuestos, referencias));
     }
 
     QTemporaryDir FTrabajo;
@@ -173,4 +200,68 @@ TEST_F(DocumentosDemo, DocumentoQueNoSePuedeLeerEnteroQuedaFueraDelLote)
                        "este documento al SII.");
     ASSERT_EQ(docs.Count(), 1);
     EXPECT_EQ(docs.GetDocumento(0)->obtenerIdentificacion(), "F82T33");
+}
+
+TEST_F(DocumentosDemo, ModeloLeidoPorAdelantadoIgualAlVolcadoGuardado)
+{
+    // The demo documents read ahead on the readers' own connections (two readers, at most two documents past
+    // the furthest asked for, one document taken twice, one let go) give the models of the
+    // golden dumps, as the module's own queries do.
+    for (const bool restaurante : {false, true}) {
+        SCOPED_TRACE(restaurante);
+        std::vector<const DocumentoDemo*> demo;
+        std::vector<std::unique_ptr<TCompSII>> items;
+        std::vector<TComprobante*> lote;
+        for (const DocumentoDemo& d : Demo) {
+            if (d.restaurante != restaurante)
+                continue;
+            auto item = std::make_unique<TCompSII>(nullptr);
+            item->SetTComp(QString::fromLatin1(d.tComp));
+            item->SetNComp(QString::fromLatin1(d.nComp));
+            item->SetTDocDte(d.guia ? QStringLiteral("52") : QStringLiteral("33"));
+            demo.push_back(&d);
+            lote.push_back(item.get());
+            items.push_back(std::move(item));
+        }
+        TdmDTEclConsultas propias;
+        propias.SetConexion(&Conexion());
+        TLecturaAnticipada lectura(Conexion().ConnectionString(), restaurante, lote, 2, 2);
+        for (size_t k = 0; k < demo.size(); ++k) {
+            SCOPED_TRACE(std::string(demo[k]->tComp) + " " + demo[k]->nComp);
+            for (int vez = 0; vez < (k == 1 ? 2 : 1); ++vez) {
+                TDocumentos docs;
+                TLecturaAnticipada::TLeido* l = lectura.Tomar(k);
+                ASSERT_NE(l, nullptr);
+                Llenar(*demo[k], *l, propias, docs);
+                ASSERT_EQ(docs.Count(), 1);
+                QFile f(ArchivoGolden(*demo[k]));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ArchivoGolden(*demo[k]).toStdString();
+                EXPECT_EQ(filas::VolcarDocumento(*docs.GetDocumento(0)), QString::fromUtf8(f.readAll()));
+            }
+            // A reading let go is not handed again.
+            if (k == 2) {
+                lectura.Soltar(k);
+                EXPECT_EQ(lectura.Tomar(k), nullptr);
+            }
+            // The restaurant's documents are released as they go; the others all stay until the end, taken
+            // further than two past the last released.
+            if (restaurante)
+                lectura.LiberarHasta(k + 1);
+        }
+    }
+}
+
+TEST_F(DocumentosDemo, LecturaPorAdelantadoSinConexionEsLaFallaDelDocumento)
+{
+    // Readers that cannot connect leave each document unread with the reason; nothing is raised or lost.
+    auto item = std::make_unique<TCompSII>(nullptr);
+    item->SetTComp(QStringLiteral("FAC"));
+    item->SetNComp(QStringLiteral("A0330100000081"));
+    item->SetTDocDte(QStringLiteral("33"));
+    TLecturaAnticipada lectura(QStringLiteral("Driver={No existe};Server=127.0.0.1"), false, {item.get()}, 1, 4);
+    const TLecturaAnticipada::TLeido* l = lectura.Tomar(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(l->Ok);
+    EXPECT_FALSE(l->Error.isEmpty());
+    EXPECT_FALSE(l->Falla);
 }

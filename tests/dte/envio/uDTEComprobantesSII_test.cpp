@@ -8,6 +8,7 @@
 #include "platform/xml/Dom.h"
 #include "tools/sii-simulado/FirmaXmlsec.h"
 #include "platform/db/PgTestDatabase.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/DateTime.h"
 
@@ -672,4 +673,102 @@ TEST_F(CompSIITest, AnEnvelopesDocumentsAreWrittenBackTogether)
         }
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 4 - escritos);
     }
+}
+
+TEST_F(CompSIITest, AnEnvelopesInvoicesCorrectTheirAmountsAsEachDoesAlone)
+{
+    // Invoices, exempt invoices and credit notes whose VAT lines and instalments need each correction the
+    // write-back knows, or none: written back one by one and as one envelope, the rows come out the same.
+    struct Caso {
+        const char* TComp;
+        const char* Tipo;
+        int LineasIVA;      // VAT lines below code 11 (and one of code 11, never corrected)
+        double IVALinea;    // their amount
+        int Cuotas;         // instalments
+        double Cuota;       // each one's amount
+        double Total, IVA;  // the DTE's
+    };
+    const Caso casos[] = {
+        {"FAC", "33", 1, 150, 1, 1000, 1190, 190},    // the VAT line and the single instalment corrected
+        {"FAC", "33", 1, 190, 1, 1190, 1190, 190},    // both already right
+        {"FAC", "33", 2, 95, 3, 400, 1190, 190},      // two VAT lines kept; the last instalment takes -10
+        {"FAC", "33", 0, 0, 0, 0, 2380.5, 380.5},     // nothing but the header
+        {"FAC", "33", 1, 100, 2, 595.25, 1190.5, 0},  // no VAT: the line kept; instalments 1190.5 already
+        {"FAE", "34", 0, 0, 2, 300, 700, 0},          // exempt: its instalments are not corrected
+        {"N/C", "61", 1, 10, 1, 50, 119, 19},         // credit note
+    };
+    const auto escribir = [&](bool juntos) {
+        Sql(QStringLiteral("DELETE FROM GVA12; DELETE FROM GVA12DE; DELETE FROM GVA42; DELETE FROM GVA46; "
+                           "DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        TComprobantes lote;
+        std::vector<std::unique_ptr<TCompSII>> solos;
+        int id = 0;
+        for (const Caso& caso : casos) {
+            ++id;
+            const QString tcomp = QString::fromLatin1(caso.TComp);
+            const QString ncomp = QStringLiteral("A0000100000%1").arg(id, 3, 10, QLatin1Char('0'));
+            Venta(id, tcomp, ncomp, QString::fromLatin1(caso.Tipo), 999, 99);
+            for (int l = 1; l <= caso.LineasIVA + (caso.LineasIVA ? 1 : 0); ++l)
+                Sql(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, IMPORTE, NETO_GRAV) "
+                                   "VALUES (%1, '%2', '%3', %4, %5, 7)")
+                        .arg(id * 10 + l)
+                        .arg(tcomp, ncomp)
+                        .arg(l > caso.LineasIVA ? 11 : l)
+                        .arg(caso.IVALinea));
+            for (int k = 1; k <= caso.Cuotas; ++k)
+                Sql(QStringLiteral("INSERT INTO GVA46 (ID_GVA46, T_COMP, N_COMP, FECHA_VTO, IMPORTE_VT) VALUES "
+                                   "(%1, '%2', '%3', '20210301', %4)")
+                        .arg(id * 10 + k)
+                        .arg(tcomp, ncomp)
+                        .arg(caso.Cuota));
+            auto item = Item(tcomp, ncomp, QString::fromLatin1(caso.Tipo));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->SetNroEnvSII(QStringLiteral("0012345678"));
+            item->SetXmlTimbre(QStringLiteral("<TED>%1</TED>").arg(id));
+            item->SetXmlComp(QStringLiteral("<DTE>%1</DTE>").arg(id));
+            item->SetMontoExento(caso.IVA == 0 ? caso.Total : 0);
+            item->SetMontoGravado(caso.Total - caso.IVA - (caso.IVA == 0 ? caso.Total : 0));
+            item->SetMontoIVA(caso.IVA);
+            item->SetMontoTotal(caso.Total);
+            item->SetDatosEnvio(true);
+            if (juntos)
+                lote.Add(std::move(item));
+            else
+                solos.push_back(std::move(item));
+        }
+        if (juntos)
+            lote.Enviar();
+        for (auto& item : solos)
+            item->Enviar();
+        QStringList filas;
+        for (const char* sql : {"SELECT N_COMP, ESTADO_DE, N_ENV_SII, XML_COMP FROM GVA12DE ORDER BY N_COMP",
+                                "SELECT N_COMP, IMPORTE_EX, IMPORTE_GR, IMPORTE_IV, IMPORTE FROM GVA12 ORDER BY N_COMP",
+                                "SELECT N_COMP, COD_ALICUO, IMPORTE, NETO_GRAV FROM GVA42 ORDER BY ID_GVA42",
+                                "SELECT N_COMP, IMPORTE_VT FROM GVA46 ORDER BY ID_GVA46"}) {
+            const auto rs = Con->OpenRecordset(QString::fromLatin1(sql));
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QStringList f;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    f << rs->Fields(i).Value().ToString().trimmed();
+                filas << f.join(u'|');
+            }
+        }
+        return filas;
+    };
+    const QStringList solos = escribir(false);
+    const QStringList juntos = escribir(true);
+    EXPECT_EQ(juntos, solos);
+    // The corrections took place: the first invoice's VAT line and instalment, the third's last instalment; the
+    // exempt invoice's instalments stay as they were.
+    const auto cuotas = [&](const QString& ncomp) {
+        return solos.filter(QRegularExpression(QStringLiteral("^%1\\|[0-9.]+$").arg(ncomp)));
+    };
+    EXPECT_TRUE(solos.contains(QStringLiteral("A0000100000001|1|190|1000")));
+    EXPECT_TRUE(solos.contains(QStringLiteral("A0000100000001|11|150|7")));
+    EXPECT_EQ(cuotas(QStringLiteral("A0000100000001")), QStringList({QStringLiteral("A0000100000001|1190")}));
+    EXPECT_EQ(cuotas(QStringLiteral("A0000100000003")),
+              QStringList({QStringLiteral("A0000100000003|400"), QStringLiteral("A0000100000003|400"),
+                           QStringLiteral("A0000100000003|390")}));
+    EXPECT_EQ(cuotas(QStringLiteral("A0000100000006")),
+              QStringList({QStringLiteral("A0000100000006|300"), QStringLiteral("A0000100000006|300")}));
 }

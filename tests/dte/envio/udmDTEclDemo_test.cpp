@@ -7,7 +7,9 @@
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/xml/uDTEXMLUtil.h"
+#include "dte/adapters/udmDTEclConsultas.h"
 #include "platform/dataset/ADODataSet.h"
+#include "platform/db/Recordset.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
 #include <QDir>
@@ -128,6 +130,116 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), factura.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), nota.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("O"));
     EXPECT_EQ(Columna(QStringLiteral("STA14DE"), guia.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
+}
+
+// Reads each document on the test's connection with the module's queries, one after the other: the reading of a
+// small batch.
+class CargaUnoPorUno : public ICargaDocumentos {
+public:
+    explicit CargaUnoPorUno(db::Connection& c) { FConsultas.SetConexion(&c); }
+    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
+                         QString& Error) override
+    {
+        try {
+            return FConsultas.abrirTablasFiltradasVentas(Item.TComp(), Item.NComp(), Error) &&
+                   Coordinadora.cargarDocumentoVentas(FConsultas.ADOQParametros, FConsultas.ADOQCabeceraFacturas,
+                                                      FConsultas.ADOQDetalle, FConsultas.ADOQArticuloCliente,
+                                                      FConsultas.ADOQPagos, FConsultas.ADOQImpuestos,
+                                                      FConsultas.ADOQCompRelacionados, AmbienteCertificacion);
+        } catch (const Exception& e) {
+            Error = e.Message();
+            return false;
+        }
+    }
+
+private:
+    TdmDTEclConsultas FConsultas;
+};
+
+TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
+{
+    // Twenty copies of the demo invoice (every row of it, folios 1 to 20), sent in envelopes too small for all of
+    // them, so that documents that did not fit go in the next one: read ahead by the module, and read one by one on
+    // the test's connection, the written-back rows are the same.
+    const int copias = 20;
+    ASSERT_GE(size_t(copias), TdmDTEcl::MinDocumentosLecturaAnticipada);
+    const char* tablas[] = {"GVA12",
+                            "GVA12DE",
+                            "GVA38",
+                            "GVA53",
+                            "GVA45",
+                            "GVA46",
+                            "GVA42",
+                            "GVA07",
+                            "GVA12DE_INFORMACION_ADICIONAL",
+                            "GVA12DE_REFERENCIA_ADICIONAL"};
+    for (const char* tabla : tablas) {
+        QStringList columnas, valores;
+        const auto rs = Conexion().OpenRecordset(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                                "WHERE table_name = '%1' ORDER BY ordinal_position")
+                                                     .arg(QString::fromLatin1(tabla).toLower()));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString col = rs->Fields(0).Value().ToString().trimmed();
+            columnas << u'[' + col + u']';
+            if (col.compare(QStringLiteral("ID_") + QString::fromLatin1(tabla), Qt::CaseInsensitive) == 0)
+                valores << QStringLiteral("100000 + f * 100 + %1").arg(col);
+            else if (col.compare(QLatin1String("N_COMP"), Qt::CaseInsensitive) == 0)
+                valores << QStringLiteral("CONCAT('A03309', LPAD(CAST(f AS VARCHAR(8)), 8, '0'))");
+            else
+                valores << u'[' + col + u']';
+        }
+        Ejecutar(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 CROSS JOIN generate_series(1, %4) AS f "
+                                "WHERE T_COMP = 'FAC' AND N_COMP = 'A0330100000081'")
+                     .arg(QString::fromLatin1(tabla), columnas.join(QStringLiteral(", ")),
+                          valores.join(QStringLiteral(", ")))
+                     .arg(copias));
+    }
+    const auto enviar = [&](ICargaDocumentos* carga) {
+        Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = '', XML_COMP = '', XML_TIMBRE = '' "
+                                "WHERE N_COMP LIKE 'A03309%'"));
+        TComprobantes lote;
+        for (int f = 1; f <= copias; ++f) {
+            auto item = std::make_unique<TCompSII>(&Consulta);
+            item->SetTComp(QStringLiteral("FAC"));
+            item->SetNComp(QStringLiteral("A03309%1").arg(f, 8, 10, QLatin1Char('0')));
+            item->SetTDocDte(QStringLiteral("33"));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->DTEFolio().loadSIIXml(prueba::Caf(33).XML());
+            lote.Add(std::move(item));
+        }
+        Modulo.SetCargaDocumentos(carga);
+        Modulo.SetTamanoMaximoEnvio(60000);
+        const qsizetype envios = Sim->TrackIds().size();
+        QString error;
+        EXPECT_TRUE(Modulo.enviarDTEs(lote, error, false)) << error.toStdString();
+        EXPECT_GT(Sim->TrackIds().size() - envios, 2);
+        for (TComprobante* item : lote.Comprobantes())
+            EXPECT_FALSE(item->NroEnvSII().isEmpty()) << item->NComp().toStdString();
+        lote.Enviar();
+        QStringList filas;
+        for (const char* sql : {"SELECT N_COMP, ESTADO_DE, XML_TIMBRE, XML_COMP FROM GVA12DE WHERE N_COMP LIKE "
+                                "'A03309%' ORDER BY N_COMP",
+                                "SELECT N_COMP, IMPORTE_EX, IMPORTE_GR, IMPORTE_IV, IMPORTE FROM GVA12 WHERE N_COMP "
+                                "LIKE 'A03309%' ORDER BY N_COMP",
+                                "SELECT N_COMP, IMPORTE, NETO_GRAV FROM GVA42 WHERE N_COMP LIKE 'A03309%' ORDER BY "
+                                "ID_GVA42",
+                                "SELECT N_COMP, IMPORTE_VT FROM GVA46 WHERE N_COMP LIKE 'A03309%' ORDER BY "
+                                "ID_GVA46"}) {
+            const auto rs = Conexion().OpenRecordset(QString::fromLatin1(sql));
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QStringList f;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    f << rs->Fields(i).Value().ToString();
+                filas << f.join(u'|');
+            }
+        }
+        return filas;
+    };
+    const QStringList adelantadas = enviar(nullptr);
+    CargaUnoPorUno unoPorUno(Conexion());
+    const QStringList unaPorUna = enviar(&unoPorUno);
+    EXPECT_EQ(adelantadas.filter(QStringLiteral("|S|<TED")).size(), copias);
+    EXPECT_EQ(adelantadas, unaPorUna);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// The stored documents of a batch read ahead of the writer, on connections of the reader's own: each reader thread
+// opens its own connection (the module's connection string) and, for the items in batch order, opens each
+// document's queries (the module's statements, TdmDTEclConsultas: the sales document's header, detail,
+// instalments, taxes, referenced documents and receipt references, or the dispatch guide's header, lines and
+// referenced documents). The rows land in the datasets when they open, so the send road fills each document from
+// them on its own thread, with the module's parameters and customers' article codes, exactly as from its own
+// queries. Documents are read at most Adelanto items past the furthest one asked for, and each reading is freed as
+// soon as its document is filled: a document taken again (it did not fit in an envelope and goes in the next) is
+// read again by the caller, as before.
+//
+// A reading that fails keeps the failure as the document's: a database error or a failure of the queries (an
+// Exception) becomes its Error, as the module's own reading reports it; anything else is raised again where the
+// document is taken.
+
+#include <QString>
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TComprobante;
+class TdmDTEclConsultas;
+
+class TLecturaAnticipada {
+public:
+    // One document's reading.
+    struct TLeido {
+        bool Ok = false;
+        QString Error;             // when not Ok
+        std::exception_ptr Falla;  // a failure that is not the document's own: raised again when taken
+        std::unique_ptr<TdmDTEclConsultas> Consultas;  // its opened queries, when Ok
+        ~TLeido();
+    };
+
+    // Items: the batch, in order (borrowed, alive while this reader is). Lectores: reader threads (at least one).
+    TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items, int Lectores,
+                       size_t Adelanto);
+    // Stops the readers (a document being read is finished first) and closes their connections.
+    ~TLecturaAnticipada();
+    TLecturaAnticipada(const TLecturaAnticipada&) = delete;
+    TLecturaAnticipada& operator=(const TLecturaAnticipada&) = delete;
+
+    // The reading of the item at Indice, waiting for it; it stays until released or let go. nullptr when it was
+    // let go or released already: the caller reads the document itself.
+    TLeido* Tomar(size_t Indice);
+    // The reading of the item at Indice is done with (its document was filled): freed at once.
+    void Soltar(size_t Indice);
+    // The documents before Indice are done with (sent or left out): freed, and the readers may go further.
+    void LiberarHasta(size_t Indice);
+
+    // Whether a document is read as a sales document (else as a dispatch guide), and as a receipt.
+    static bool EsVentas(const TComprobante& Item);
+
+private:
+    void Leer();
+    static void LeerDocumento(TdmDTEclConsultas& Consultas, const TComprobante& Item, TLeido& Leido);
+
+    const QString FCadena;
+    const bool FEsDulan;
+    const std::vector<TComprobante*> FItems;
+    const size_t FAdelanto;
+    std::mutex FCandado;
+    std::condition_variable FAviso;
+    std::vector<std::unique_ptr<TLeido>> FLeidos;
+    std::vector<bool> FSoltados;
+    size_t FSiguiente = 0;  // the next item a reader takes
+    size_t FLiberado = 0;   // items before this one are released
+    size_t FTomado = 0;     // one past the furthest item asked for (or released)
+    bool FParar = false;
+    std::vector<std::thread> FLectores;
+};
