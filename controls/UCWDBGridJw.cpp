@@ -1496,8 +1496,7 @@ void TDBGridJw::VistaCambio()
     }
     if (FHayMultilinea)
         AjustarFilas();
-    if (FAgrupacion)
-        SeguirCursor();
+    SeguirCursor();
     UbicarPie();
 }
 
