@@ -56,21 +56,8 @@ QString TSQLLibroBoletas::SQLFiltro(const TFiltro& Filtro)
 
 QString TSQLLibroBoletas::SQLComprobantes(const TFiltroVentas& Filtro)
 {
-    QString sql = QStringLiteral(" SELECT * FROM ( ") + SQLSelect(Filtro) + QStringLiteral(" FROM ") +
-                  TSQLLibroVentas::SQLFrom(true) + SQLFiltro(Filtro) + QStringLiteral(" ) AS ") + Tabla;
-    QString where = SQLFiltroMontoTotal(Filtro, Tabla, QStringLiteral("importe"));
-    const auto rango = [&](const QString& Columna, double Desde, double Hasta) {
-        if (Desde != 0)
-            AgregarCondicion(Tabla + u'.' + Columna + QStringLiteral(" >= ") + FloatToStr(Desde), where);
-        if (Hasta != 0)
-            AgregarCondicion(Tabla + u'.' + Columna + QStringLiteral(" <= ") + FloatToStr(Hasta), where);
-    };
-    rango(QStringLiteral("importe_ex"), Filtro.NoAfectaDesde, Filtro.NoAfectaHasta);
-    rango(QStringLiteral("importe_gr"), Filtro.MontoNetoDesde, Filtro.MontoNetoHasta);
-    rango(QStringLiteral("importe_iv"), Filtro.ImporteIVADesde, Filtro.ImporteIVAHasta);
-    if (!where.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    return sql;
+    return TSQLLibroVentas::SQLConRangosDeMontos(Filtro, SQLSelect(Filtro) + QStringLiteral(" FROM ") +
+                                                             TSQLLibroVentas::SQLFrom(true) + SQLFiltro(Filtro));
 }
 
 QString TSQLLibroBoletas::SQLCantidadComprobantes(const TFiltro& Filtro)

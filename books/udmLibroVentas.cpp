@@ -150,8 +150,13 @@ QString TSQLLibroVentas::SQLFiltro(const TFiltro& Filtro)
 
 QString TSQLLibroVentas::SQLComprobantes(const TFiltroVentas& Filtro)
 {
-    QString sql = QStringLiteral(" SELECT * FROM ( ") + SQLSelect(Filtro) + QStringLiteral(" FROM ") + SQLFrom(true) +
-                  SQLFiltro(Filtro) + QStringLiteral(" ) AS ") + Tabla;
+    return SQLConRangosDeMontos(Filtro,
+                                SQLSelect(Filtro) + QStringLiteral(" FROM ") + SQLFrom(true) + SQLFiltro(Filtro));
+}
+
+QString TSQLLibroVentas::SQLConRangosDeMontos(const TFiltroVentas& Filtro, const QString& Interior)
+{
+    QString sql = QStringLiteral(" SELECT * FROM ( ") + Interior + QStringLiteral(" ) AS ") + Tabla;
     QString where = SQLFiltroMontoTotal(Filtro, Tabla, QStringLiteral("importe"));
     const auto rango = [&](const QString& Columna, double Desde, double Hasta) {
         if (Desde != 0)
@@ -417,17 +422,18 @@ const TParametrosLibroBoletas& TdmLibroVentas::ParametrosLibroBoletas()
 void TdmLibroVentas::ConfigurarCampos(TDataSet& Documentos)
 {
     const std::pair<const char*, const char*> etiquetas[] = {
-        {"t_doc_dte", "Documento"},        {"n_comp", "Folio"},          {"fecha_emis", "Fecha emisión"},
-        {"cuit", "R.U.T."},                {"razon_soci", "Razón social"}, {"doc_electr", "Electrónico"},
-        {"importe", "Importe total"},      {"importe_gr", "Importe neto"}, {"importe_ex", "Importe no afecto"},
-        {"importe_iv", "Importe IVA"},
+        {"t_doc_dte", "Documento"},          {"n_comp", "Folio"},
+        {"fecha_emis", "Fecha emisión"},     {"cuit", "R.U.T."},
+        {"razon_soci", "Razón social"},      {"doc_electr", "Electrónico"},
+        {"importe", "Importe total"},        {"importe_gr", "Importe neto"},
+        {"importe_ex", "Importe no afecto"}, {"importe_iv", "Importe IVA"},
     };
     for (const auto& [campo, etiqueta] : etiquetas)
         if (TField* f = Documentos.FindField(QString::fromLatin1(campo)))
             f->SetDisplayLabel(QString::fromUtf8(etiqueta));
-    for (const char* oculto : {"t_comp", "EstadoLibro", "sucurs_sii", "ind_servic", "t_pago", "serv_desde",
-                               "serv_hasta", "dte_anu", "folio_anu", "exenta", "rebaja_deb", "tcomp_in_v", "TasaImp",
-                               "t_dto_comp", "importe_neto"})
+    for (const char* oculto :
+         {"t_comp", "EstadoLibro", "sucurs_sii", "ind_servic", "t_pago", "serv_desde", "serv_hasta", "dte_anu",
+          "folio_anu", "exenta", "rebaja_deb", "tcomp_in_v", "TasaImp", "t_dto_comp", "importe_neto"})
         if (TField* f = Documentos.FindField(QString::fromLatin1(oculto)))
             f->SetVisible(false);
 }

@@ -34,6 +34,8 @@ public:
     static QString SQLFiltro(const TFiltro& Filtro);
     // The documents of a run (algorithm 1): statement 1 over statements 3 and 4, with the filter's amount ranges.
     static QString SQLComprobantes(const TFiltroVentas& Filtro);
+    // A run's statement (select list, FROM and filter) wrapped with the filter's total and amount ranges.
+    static QString SQLConRangosDeMontos(const TFiltroVentas& Filtro, const QString& Interior);
     // The count of the documents statement 4 takes, the types a book never details (SQLFiltroTiposDetalle) aside.
     static QString SQLCantidadComprobantes(const TFiltro& Filtro);
     // The documents of one stored book (statement 13).
