@@ -9,6 +9,7 @@
 // The database server is the test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE (scripts/bench-run),
 // or a throwaway one started (and removed) by this program.
 #include "AplicacionFueraDePantalla.h"
+#include "BaseDatosBench.h"
 #include "admin/uDTEComprobantesCLI.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "admin/uQxMails.h"
@@ -59,20 +60,6 @@ constexpr int Documentos = 500;
 
 void Aplicacion() { AplicacionFueraDePantalla<QGuiApplication>("clientes_bench"); }
 
-QHash<QString, QString> LeerEstado(const QString& archivo)
-{
-    QHash<QString, QString> v;
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no state file");
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const int eq = line.indexOf(u'=');
-        if (eq > 0)
-            v.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return v;
-}
-
 QString Timbre(int folio)
 {
     return QStringLiteral("<TED version=\"1.0\"><DD><RE>76354771-K</RE><TD>33</TD><F>%1</F><FE>2024-03-01</FE>"
@@ -97,32 +84,9 @@ QString Dte(int folio)
 
 class Entorno {
 public:
-    Entorno()
+    Entorno() : FBaseDatos(QStringLiteral("clientes"))
     {
         Aplicacion();
-        // Database: the bench-run server or one of our own.
-        FEstadoPg = qEnvironmentVariable("OVLN_PG_STATE_FILE");
-        if (FEstadoPg.isEmpty()) {
-            FEstadoPg = QStringLiteral("/tmp/ovln-clientes-bench-%1.state").arg(::getpid());
-            const QString cmd = QStringLiteral("'%1/scripts/pg-server' start '%2' '%3' >/dev/null")
-                                    .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstadoPg, QStringLiteral(OVLN_SQL_LOAD));
-            if (std::system(cmd.toLocal8Bit().constData()) != 0)
-                throw std::runtime_error("pg-server start failed");
-            FPgPropio = true;
-        }
-        const QHash<QString, QString> pg = LeerEstado(FEstadoPg);
-        qputenv("ODBCSYSINI", pg.value(QStringLiteral("ODBCSYSINI")).toLocal8Bit());
-        FInfo = QStringLiteral("host=%1 port=%2 user=%3")
-                    .arg(pg.value(QStringLiteral("PGHOST")), pg.value(QStringLiteral("PGPORT")),
-                         pg.value(QStringLiteral("PGUSER")));
-        const QString plantilla = pg.value(QStringLiteral("PGDATABASE"));
-        FBase = QStringLiteral("bench_clientes_%1").arg(::getpid());
-        FOdbc = pg.value(QStringLiteral("OVLN_PG_ODBC"));
-        FOdbc.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=") + FBase + u';');
-        PGconn* admin = Conectar(QStringLiteral("postgres"));
-        Ejecutar(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FBase, plantilla));
-        PQfinish(admin);
-
         // Mail: the local servers, their certificate authority trusted.
         QFile::setPermissions(FDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -137,7 +101,7 @@ public:
         qputenv("TMPDIR", QFile::encodeName(FDir.filePath(QStringLiteral("tmp"))));
         QDir().mkpath(FDir.filePath(QStringLiteral("tmp")));
 
-        PGconn* c = Conectar(FBase);
+        PGconn* c = FBaseDatos.Conectar(FBaseDatos.Base());
         QFile pfx(QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/cert/firmante.pfx"));
         if (!pfx.open(QIODevice::ReadOnly))
             throw std::runtime_error("no certificate");
@@ -170,7 +134,7 @@ public:
                  QStringLiteral("INSERT INTO gva12de (id_gva12de, t_comp, n_comp, estado_de, estado_cli) SELECT "
                                 "id_gva12, t_comp, n_comp, 'A', '' FROM gva12"),
              })
-            Ejecutar(c, sql);
+            TBaseDatosBench::Ejecutar(c, sql);
         // Each document's stamp, signed XML and the print image the invoicing stored.
         const QString imagen = ImagenFactura(QStringLiteral("Comercial de Ejemplo Ltda."), 1190);
         for (int g = 1; g <= Documentos; ++g) {
@@ -187,45 +151,18 @@ public:
                 throw std::runtime_error(PQerrorMessage(c));
         }
         PQfinish(c);
-        FConexion.Open(FOdbc);
-        FEntorno = std::make_unique<demo::EntornoDemo>(FOdbc, QStringLiteral("BENCH"));
+        FConexion.Open(FBaseDatos.Odbc());
+        FEntorno = std::make_unique<demo::EntornoDemo>(FBaseDatos.Odbc(), QStringLiteral("BENCH"));
     }
 
     ~Entorno()
     {
         FEntorno.reset();
         FConexion.Close();
-        if (PGconn* admin = Conectar(QStringLiteral("postgres"))) {
-            Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FBase));
-            PQfinish(admin);
-        }
-        [[maybe_unused]] int rc = std::system(QStringLiteral("'%1/scripts/mail-servers' stop '%2' >/dev/null")
-                                                  .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstadoCorreo)
-                                                  .toLocal8Bit()
-                                                  .constData());
-        if (FPgPropio)
-            rc = std::system(QStringLiteral("'%1/scripts/pg-server' stop '%2' >/dev/null")
-                                 .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstadoPg)
-                                 .toLocal8Bit()
-                                 .constData());
-    }
-
-    PGconn* Conectar(const QString& base) const
-    {
-        const QByteArray info = (FInfo + QStringLiteral(" dbname=") + base).toUtf8();
-        PGconn* c = PQconnectdb(info.constData());
-        if (PQstatus(c) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(c));
-        return c;
-    }
-
-    static void Ejecutar(PGconn* c, const QString& sql)
-    {
-        PGresult* r = PQexec(c, sql.toUtf8().constData());
-        const ExecStatusType s = PQresultStatus(r);
-        PQclear(r);
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-            throw std::runtime_error(PQerrorMessage(c));
+        [[maybe_unused]] const int rc = std::system(QStringLiteral("'%1/scripts/mail-servers' stop '%2' >/dev/null")
+                                                        .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstadoCorreo)
+                                                        .toLocal8Bit()
+                                                        .constData());
     }
 
     db::Connection& Conexion() { return FConexion; }
@@ -248,9 +185,9 @@ public:
     }
 
 private:
+    TBaseDatosBench FBaseDatos;
     QTemporaryDir FDir;
-    QString FEstadoPg, FEstadoCorreo, FInfo, FBase, FOdbc;
-    bool FPgPropio = false;
+    QString FEstadoCorreo;
     db::Connection FConexion;
     std::unique_ptr<demo::EntornoDemo> FEntorno;
 };

@@ -6,6 +6,7 @@
 //
 // The database server is the test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE (scripts/bench-run),
 // or a throwaway one started (and removed) by this program.
+#include "BaseDatosBench.h"
 #include "admin/udmOvln.h"
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/GroupedTableModel.h"
@@ -28,51 +29,16 @@ namespace {
 
 constexpr int Documentos = 5000;
 
-QHash<QString, QString> LeerEstado(const QString& archivo)
-{
-    QHash<QString, QString> v;
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no state file");
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const int eq = line.indexOf(u'=');
-        if (eq > 0)
-            v.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return v;
-}
-
 class Entorno {
 public:
-    Entorno()
+    Entorno() : FBaseDatos(QStringLiteral("ventana"))
     {
         static int argc = 1;
         static char nombre[] = "ventana_principal_bench";
         static char* argv[] = {nombre, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        FEstadoPg = qEnvironmentVariable("OVLN_PG_STATE_FILE");
-        if (FEstadoPg.isEmpty()) {
-            FEstadoPg = QStringLiteral("/tmp/ovln-ventana-bench-%1.state").arg(::getpid());
-            const QString cmd = QStringLiteral("'%1/scripts/pg-server' start '%2' '%3' >/dev/null")
-                                    .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstadoPg, QStringLiteral(OVLN_SQL_LOAD));
-            if (std::system(cmd.toLocal8Bit().constData()) != 0)
-                throw std::runtime_error("pg-server start failed");
-            FPgPropio = true;
-        }
-        const QHash<QString, QString> pg = LeerEstado(FEstadoPg);
-        qputenv("ODBCSYSINI", pg.value(QStringLiteral("ODBCSYSINI")).toLocal8Bit());
-        FInfo = QStringLiteral("host=%1 port=%2 user=%3")
-                    .arg(pg.value(QStringLiteral("PGHOST")), pg.value(QStringLiteral("PGPORT")),
-                         pg.value(QStringLiteral("PGUSER")));
-        const QString plantilla = pg.value(QStringLiteral("PGDATABASE"));
-        FBase = QStringLiteral("bench_ventana_%1").arg(::getpid());
-        QString odbc = pg.value(QStringLiteral("OVLN_PG_ODBC"));
-        odbc.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=") + FBase + u';');
-        PGconn* admin = Conectar(QStringLiteral("postgres"));
-        Ejecutar(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FBase, plantilla));
-        PQfinish(admin);
-        PGconn* c = Conectar(FBase);
+        PGconn* c = FBaseDatos.Conectar(FBaseDatos.Base());
         for (const QString& sql : {
                  QStringLiteral("INSERT INTO gva16 (cuit, razon_soci, etapa_de, etapa_boleta, emite_boleta) VALUES "
                                 "('76354771-K', 'Empresa de Ejemplo', 'C', 'C', 'S')"),
@@ -95,9 +61,9 @@ public:
                                 "SELECT id_gva12, t_comp, n_comp, (ARRAY['P', 'S', 'R'])[1 + id_gva12 % 3], '', "
                                 "'4242' FROM gva12"),
              })
-            Ejecutar(c, sql);
+            TBaseDatosBench::Ejecutar(c, sql);
         PQfinish(c);
-        FConexion.Open(odbc);
+        FConexion.Open(FBaseDatos.Odbc());
         Dm = std::make_unique<TdmOvln>(&FConexion);
     }
 
@@ -105,41 +71,14 @@ public:
     {
         Dm.reset();
         FConexion.Close();
-        if (PGconn* admin = Conectar(QStringLiteral("postgres"))) {
-            Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FBase));
-            PQfinish(admin);
-        }
-        if (FPgPropio) {
-            [[maybe_unused]] const int rc = std::system(QStringLiteral("'%1/scripts/pg-server' stop '%2' >/dev/null")
-                                                            .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstadoPg)
-                                                            .toLocal8Bit()
-                                                            .constData());
-        }
     }
-
-    PGconn* Conectar(const QString& base) const
-    {
-        const QByteArray info = (FInfo + QStringLiteral(" dbname=") + base).toUtf8();
-        PGconn* c = PQconnectdb(info.constData());
-        if (PQstatus(c) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(c));
-        return c;
-    }
-    static void Ejecutar(PGconn* c, const QString& sql)
-    {
-        PGresult* r = PQexec(c, sql.toUtf8().constData());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-        if (!ok)
-            throw std::runtime_error(PQerrorMessage(c));
-    }
-
-    db::Connection FConexion;
-    std::unique_ptr<TdmOvln> Dm;
 
 private:
-    QString FEstadoPg, FInfo, FBase;
-    bool FPgPropio = false;
+    TBaseDatosBench FBaseDatos;
+
+public:
+    db::Connection FConexion;
+    std::unique_ptr<TdmOvln> Dm;
 };
 
 Entorno& Mundo()
