@@ -4,6 +4,7 @@
 #include "controls/core/UCWDBGridJwReglas.h"
 #include "controls/uControlesEntorno.h"
 #include "controls/uPieGrillaJw.h"
+#include "controls/uTextosControles.h"
 #include "data/UControlesKolvy_SQL.h"
 #include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
@@ -778,6 +779,7 @@ void TEncabezadoGrillaJw::paintSection(QPainter* painter, const QRect& rect, int
 
 TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetTableModel(this))
 {
+    DeclararTextosGrilla();
     setHorizontalHeader(new TEncabezadoGrillaJw(this));
     setModel(FModelo);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -906,6 +908,26 @@ void TDBGridJw::UbicarFija()
     }
     FFija->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), ancho,
                        viewport()->height() + horizontalHeader()->height());
+}
+
+QString TDBGridJw::TextoSinDatos() const
+{
+    const QAbstractItemModel* m = model();
+    if (m && m->rowCount() > 0)
+        return QString();
+    return TextoGrilla("scxGridNoDataInfoText");
+}
+
+void TDBGridJw::paintEvent(QPaintEvent* e)
+{
+    QTableView::paintEvent(e);
+    const QString texto = TextoSinDatos();
+    if (texto.isEmpty())
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect zona = viewport()->rect().adjusted(4, 4, -4, -4);
+    p.drawText(zona, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, texto);
 }
 
 void TDBGridJw::resizeEvent(QResizeEvent* e)

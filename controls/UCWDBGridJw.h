@@ -25,6 +25,9 @@
 // Cells: OnEstiloCelda styles a cell from its record and field (colour, background, bold, underline, link); link
 // columns call OnClickEnlace on a single click (hand cursor over a live link); multi-line columns show CR LF text on
 // several lines and make the row as tall as needed; button columns draw a button per row and call OnClickBoton.
+//
+// An empty grid writes the store's "scxGridNoDataInfoText" at the top of its rows ("<No hay información para
+// mostrar>" after start-up; controls/uTextosControles.h), read again at every painting.
 
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/GroupedTableModel.h"
@@ -335,7 +338,11 @@ public:
     // The height of a row from its multi-line cells (the default height for a one-line row).
     int AltoFila(int aFila) const;
 
+    // The text an empty grid writes at the top of its rows, as the store has it now; "" while the grid has rows.
+    QString TextoSinDatos() const;
+
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

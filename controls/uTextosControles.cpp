@@ -13,3 +13,21 @@ QString TextoControl(const QString& aClave)
             return QString::fromUtf8(texto);
     return aClave;
 }
+
+namespace {
+
+constexpr TResourceStringDefault TablaGrilla[] = {
+    {"scxGridNoDataInfoText", "<No data to display>"},
+};
+
+}  // namespace
+
+std::span<const TResourceStringDefault> TextosGrilla() { return TablaGrilla; }
+
+void DeclararTextosGrilla() { ResourceStrings().Declare(QString::fromLatin1(CapaTextosGrilla), TablaGrilla); }
+
+QString TextoGrilla(const char* aClave)
+{
+    DeclararTextosGrilla();
+    return ResourceStrings().Text(QString::fromLatin1(aClave));
+}

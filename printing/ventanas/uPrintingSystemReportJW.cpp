@@ -151,7 +151,12 @@ public:
                 const auto& c = FColumnas[k];
                 const QModelIndex celda = FModelo->index(fila.Fila, c.Logica, fila.Padre);
                 const double sangria = (k == 0 && FArbol) ? 10.0 * fila.Nivel : 0;
-                const QString t = FModelo->data(celda, Qt::DisplayRole).toString();
+                QString t = FModelo->data(celda, Qt::DisplayRole).toString();
+                if (t.isEmpty()) {
+                    const QVariant marca = FModelo->data(celda, Qt::CheckStateRole);
+                    if (marca.isValid())
+                        t = TextoMarca(Qt::CheckState(marca.toInt()));
+                }
                 if (!t.isEmpty()) {
                     const QVariant alineacion = FModelo->data(celda, Qt::TextAlignmentRole);
                     const Qt::Alignment h = alineacion.isValid()
@@ -349,7 +354,7 @@ struct TPrintingSystemReportJW::TCorrida {
     std::vector<std::pair<int, int>> Paginas;  // items [first, second) of each page
 };
 
-TPrintingSystemReportJW::TPrintingSystemReportJW(QObject* AOwner) : QObject(AOwner) {}
+TPrintingSystemReportJW::TPrintingSystemReportJW(QObject* AOwner) : QObject(AOwner) { DeclararTextosImpresora(); }
 
 TPrintingSystemReportJW::TPrintingSystemReportJW(QObject* AOwner, const QString& Company, const QString& Title,
                                                  const QString& SubTitles)

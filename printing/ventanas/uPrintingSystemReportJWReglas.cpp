@@ -92,3 +92,30 @@ QString TextoFechaImpresion(TDateTime aMomento)
     fs.TimeSeparator = u':';
     return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), aMomento, fs);
 }
+
+namespace {
+
+constexpr TResourceStringDefault TablaImpresora[] = {
+    {"cxSEditCheckBoxChecked", "True"},
+    {"cxSEditCheckBoxGrayed", ""},
+    {"cxSEditCheckBoxUnchecked", "False"},
+};
+
+}  // namespace
+
+std::span<const TResourceStringDefault> TextosImpresora() { return TablaImpresora; }
+
+void DeclararTextosImpresora() { ResourceStrings().Declare(QString::fromLatin1(CapaTextosImpresora), TablaImpresora); }
+
+QString TextoMarca(Qt::CheckState aEstado)
+{
+    DeclararTextosImpresora();
+    switch (aEstado) {
+    case Qt::Checked:
+        return ResourceStrings().Text(QStringLiteral("cxSEditCheckBoxChecked"));
+    case Qt::Unchecked:
+        return ResourceStrings().Text(QStringLiteral("cxSEditCheckBoxUnchecked"));
+    default:
+        return ResourceStrings().Text(QStringLiteral("cxSEditCheckBoxGrayed"));
+    }
+}

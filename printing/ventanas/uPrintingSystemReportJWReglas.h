@@ -4,9 +4,11 @@
 // texts of the page footer.
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ResourceStrings.h"
 
 #include <QString>
 #include <QStringList>
+#include <span>
 
 // The classes the printer accepts, by exact name (a class derived from one of them under another name is refused).
 const QStringList& ClasesImprimibles();
@@ -44,3 +46,14 @@ int IndiceImpresora(const QStringList& aImpresoras, const QString& aNombre);
 QString TextoPagina(int aPagina, int aTotal);
 // The footer's date: "dd/mm/yyyy hh:nn".
 QString TextoFechaImpresion(TDateTime aMomento);
+
+// The component pack's texts the printer writes, from the store of component texts (platform/rtl): a check cell
+// (a cell with a check state and no text) prints "cxSEditCheckBoxChecked" when ticked, "cxSEditCheckBoxUnchecked"
+// when clear and "cxSEditCheckBoxGrayed" when undetermined. The undetermined text is empty, in English and in
+// Spanish: a Null value is printed as nothing, never as a ticked box.
+inline constexpr const char* CapaTextosImpresora = "impresora de componentes";
+std::span<const TResourceStringDefault> TextosImpresora();
+// Declares the printer's table in the store (once per process; every printer calls it).
+void DeclararTextosImpresora();
+// The text a check cell prints, as the store has it now.
+QString TextoMarca(Qt::CheckState aEstado);

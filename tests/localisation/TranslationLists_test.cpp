@@ -103,7 +103,7 @@ TEST(TranslationLists, ShippedListsAreWellFormed)
     };
     SetTranslationListsFolder(QString());
     QStringList shipped;
-    for (QDirIterator it(QStringLiteral(":/localisation")); it.hasNext();)
+    for (QDirIterator it(QStringLiteral(":/localisation"), {QStringLiteral("*.txt")}, QDir::Files); it.hasNext();)
         shipped << QFileInfo(it.next()).fileName();
     EXPECT_EQ(shipped.size(), std::size(files)) << shipped.join(u' ').toStdString();
     for (const auto& f : files) {

@@ -8,6 +8,9 @@
 #include "printing/ventanas/uAlmacenPaginas.h"
 #include "printing/ventanas/uPrintingSystemReportJW.h"
 
+#include "localisation/LocalisationStartup.h"
+#include "platform/rtl/ResourceStrings.h"
+
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWStdJw.h"
 #include "controls/UdxDBGRidJW.h"
@@ -178,6 +181,59 @@ TEST_F(ComponentesTest, GrillaDeDoscientasFilasEnCincoPaginas)
     }
     EXPECT_EQ(siguiente, 201);
     EXPECT_TRUE(TextoPdf(pdf, 3).contains(QStringLiteral("Página 3 de 5")));
+}
+
+// A check cell prints the store's check texts: a ticked box "Verdadero", a clear one "Falso" (the grid's check
+// column, and a table's tri-state items), an undetermined one nothing at all, never the ticked box's text.
+TEST_F(ComponentesTest, CeldasDeMarcaImprimenLosTextosDelAlmacen)
+{
+    ResetResourceStrings();
+    RunTranslators();
+    TablaListado datos(2);  // EMP001 clear, EMP002 ticked
+    TDBGridJw grilla;
+    grilla.SetDataSource(&datos.ds);
+    grilla.SetColumnaMarca(QStringLiteral("ACTIVO"));
+
+    QStandardItemModel modelo(3, 2);
+    const Qt::CheckState estados[] = {Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked};
+    for (int f = 0; f < 3; ++f) {
+        modelo.setItem(f, 0, new QStandardItem(QStringLiteral("FILA%1").arg(f + 1)));
+        auto* marca = new QStandardItem;
+        marca->setCheckable(true);
+        marca->setUserTristate(true);
+        marca->setCheckState(estados[f]);
+        modelo.setItem(f, 1, marca);
+    }
+    QTableView tabla;
+    tabla.setModel(&modelo);
+
+    const auto lineas = [this](QObject* aComponente) {
+        auto ps = Impresor();
+        ps->SetComponentToPrint(aComponente);
+        const QString pdf = Tmp(QStringLiteral("marcas.pdf"));
+        QString error;
+        EXPECT_TRUE(ps->ExportarPDF(pdf, error)) << error.toStdString();
+        return TextoPdf(pdf).split(u'\n');
+    };
+    const auto linea = [](const QStringList& aLineas, const QString& aClave) {
+        const QStringList l = aLineas.filter(aClave);
+        return l.isEmpty() ? QString() : l.first().simplified();
+    };
+    const QStringList deGrilla = lineas(&grilla);
+    EXPECT_TRUE(linea(deGrilla, QStringLiteral("EMP001")).endsWith(QStringLiteral(" Falso")))
+        << linea(deGrilla, QStringLiteral("EMP001")).toStdString();
+    EXPECT_TRUE(linea(deGrilla, QStringLiteral("EMP002")).endsWith(QStringLiteral(" Verdadero")))
+        << linea(deGrilla, QStringLiteral("EMP002")).toStdString();
+
+    const QStringList deTabla = lineas(&tabla);
+    EXPECT_EQ(linea(deTabla, QStringLiteral("FILA1")), QStringLiteral("FILA1 Verdadero"));
+    EXPECT_EQ(linea(deTabla, QStringLiteral("FILA2")), QStringLiteral("FILA2 Falso"));
+    EXPECT_EQ(linea(deTabla, QStringLiteral("FILA3")), QStringLiteral("FILA3"));
+
+    // The printer reads the store at each run.
+    ResourceStrings().Set(QStringLiteral("cxSEditCheckBoxChecked"), QStringLiteral("Sí"));
+    EXPECT_EQ(linea(lineas(&tabla), QStringLiteral("FILA1")), QStringLiteral("FILA1 Sí"));
+    ResetResourceStrings();
 }
 
 TEST_F(ComponentesTest, ArbolTextoEImagen)
