@@ -6,8 +6,8 @@
 // referenced documents). The rows land in the datasets when they open, so the send road fills each document from
 // them on its own thread, with the module's parameters and customers' article codes, exactly as from its own
 // queries. Documents are read at most Adelanto items past the furthest one asked for, and each reading is freed as
-// soon as its document is filled: a document taken again (it did not fit in an envelope and goes in the next) is
-// read again by the caller, as before.
+// soon as its document is filled: a document that did not fit in an envelope goes in the next as the writer handed
+// it back, and is not asked for again.
 //
 // A reading that fails keeps the failure as the document's: a database error or a failure of the queries (an
 // Exception) becomes its Error, as the module's own reading reports it; anything else is raised again where the

@@ -23,6 +23,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -145,8 +147,11 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     size_t i = 0;
     // Items whose document did not load: an item taken again for the next envelope is not read twice.
     std::unordered_set<const TComprobante*> sinCargar;
+    // Documents that did not fit in an envelope, as the writer handed them back: the next envelope takes each as it
+    // was filled (stamp and signature are made again), without reading it again.
+    std::unordered_map<const TComprobante*, std::unique_ptr<TDocumento>> devueltos;
     // A batch of some size is read ahead on connections of its own while the envelopes are written, signed and
-    // uploaded; a document taken again for the next envelope is filled again from what was read.
+    // uploaded.
     std::unique_ptr<TLecturaAnticipada> lectura;
     if (!FCarga && Conexion() && items.size() >= MinDocumentosLecturaAnticipada)
         lectura = std::make_unique<TLecturaAnticipada>(Conexion()->ConnectionString(), EsDulan(), items,
@@ -171,17 +176,23 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 grupo.push_back(item);
                 indices.push_back(i - 1);
                 QString error;
-                // What was read ahead fills the document and is let go at once; a document taken again is read
-                // on the module's connection.
-                TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
-                if (FCarga)
-                    cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
-                else if (leido)
-                    cargaOk = CargarDocumentoLeido(*item, *leido, error);
-                else
-                    cargaOk = CargarDocumentoPropio(*item, error);
-                if (leido)
-                    lectura->Soltar(i - 1);
+                const auto devuelto = devueltos.find(item);
+                if (devuelto != devueltos.end()) {
+                    *FDTE.Documentos().AddDocumento() = std::move(*devuelto->second);
+                    devueltos.erase(devuelto);
+                    cargaOk = true;
+                } else {
+                    // What was read ahead fills the document and is let go at once.
+                    TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
+                    if (FCarga)
+                        cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
+                    else if (leido)
+                        cargaOk = CargarDocumentoLeido(*item, *leido, error);
+                    else
+                        cargaOk = CargarDocumentoPropio(*item, error);
+                    if (leido)
+                        lectura->Soltar(i - 1);
+                }
                 FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
                 if (!cargaOk) {
                     sinCargar.insert(item);
@@ -237,6 +248,14 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                         break;
                 }
                 if (k > 0 && k < grupo.size()) {
+                    // Their filled documents go with them (the envelope is done with them: only those that went in
+                    // are looked at from here on).
+                    for (size_t j = k; j < grupo.size(); ++j) {
+                        TDocumento* doc = FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[j]->TipoDTE()),
+                                                                             grupo[j]->Folio());
+                        if (doc && noCupieron.contains(doc) && !devueltos.count(grupo[j]))
+                            devueltos.emplace(grupo[j], std::make_unique<TDocumento>(std::move(*doc)));
+                    }
                     i = indices[k];
                     grupo.resize(k);
                     indices.resize(k);

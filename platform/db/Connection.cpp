@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/OdbcResults.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RewriteCache.h"
 #include "platform/db/SqlLexer.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TsqlRewriter.h"
@@ -429,7 +430,7 @@ std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString
     QList<PgStep> steps;
     if (d->Server == Backend::PostgreSQL) {
         if (rewrite)
-            steps = RewriteForPostgres(pgsql).Steps;
+            steps = CachedRewriteForPostgres(pgsql).Steps;
         else
             steps.append(PgStep{pgsql, false, QString()});
     } else {
@@ -766,7 +767,7 @@ bool ResultStream::ExecuteNextStep()
     FHidden = step.Hidden;
     FCapture = step.CaptureVariable;
     QString sql = step.Sql;
-    if (c.Server == Backend::PostgreSQL && sql.contains(u'@'))
+    if (c.Server == Backend::PostgreSQL && step.MayHoldVariables && sql.contains(u'@'))
         sql = SubstituteVariables(sql, FVariables);
 
     if (FWrap && !FWrapOpen && !FHidden) {
@@ -780,7 +781,10 @@ bool ResultStream::ExecuteNextStep()
     if (c.CommandTimeout >= 0)
         SQLSetStmtAttr(FStmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(c.CommandTimeout)), 0);
 
-    const int markers = c.Server == Backend::PostgreSQL || !FParameters.isEmpty() ? CountMarkers(sql) : 0;
+    // A rewritten step comes with its markers counted (a variable's value put in is a literal: it adds none).
+    const int markers = c.Server == Backend::PostgreSQL || !FParameters.isEmpty()
+                            ? (step.ParameterMarkers >= 0 ? step.ParameterMarkers : CountMarkers(sql))
+                            : 0;
     if (markers > 0) {
         if (FNextParameter + markers > FParameters.size()) {
             FreeStatement();

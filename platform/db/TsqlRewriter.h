@@ -41,6 +41,10 @@ struct PgStep {
     bool Hidden = false;
     // When not empty, the first column of the first row is kept as this variable's value (lower case, with "@").
     QString CaptureVariable;
+    // How many "?" markers Sql holds; -1 when they were not counted (the connection counts them).
+    int ParameterMarkers = -1;
+    // Whether Sql may hold a @variable (true when not known).
+    bool MayHoldVariables = true;
 };
 
 struct PgBatch {

@@ -13,6 +13,7 @@
 #include "tools/sii-simulado/SimuladorSII.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -137,9 +138,12 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
 class CargaUnoPorUno : public ICargaDocumentos {
 public:
     explicit CargaUnoPorUno(db::Connection& c) { FConsultas.SetConexion(&c); }
+    QMap<QString, int> Lecturas;  // readings per N_COMP
+
     bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
                          QString& Error) override
     {
+        ++Lecturas[Item.NComp()];
         try {
             return FConsultas.abrirTablasFiltradasVentas(Item.TComp(), Item.NComp(), Error) &&
                    Coordinadora.cargarDocumentoVentas(FConsultas.ADOQParametros, FConsultas.ADOQCabeceraFacturas,
@@ -159,8 +163,9 @@ private:
 TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
 {
     // Twenty copies of the demo invoice (every row of it, folios 1 to 20), sent in envelopes too small for all of
-    // them, so that documents that did not fit go in the next one: read ahead by the module, and read one by one on
-    // the test's connection, the written-back rows are the same.
+    // them, so that documents that did not fit go in the next one (each read once: the next envelope takes it as
+    // the writer handed it back): read ahead by the module, and read one by one on the test's connection, the
+    // written-back rows are the same, and the same as all of them sent in one envelope.
     const int copias = 20;
     ASSERT_GE(size_t(copias), TdmDTEcl::MinDocumentosLecturaAnticipada);
     const char* tablas[] = {"GVA12",
@@ -194,7 +199,7 @@ TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
                           valores.join(QStringLiteral(", ")))
                      .arg(copias));
     }
-    const auto enviar = [&](ICargaDocumentos* carga) {
+    const auto enviar = [&](ICargaDocumentos* carga, qsizetype tamanoMaximo, int envelopesAtLeast) {
         Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = '', XML_COMP = '', XML_TIMBRE = '' "
                                 "WHERE N_COMP LIKE 'A03309%'"));
         TComprobantes lote;
@@ -208,11 +213,11 @@ TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
             lote.Add(std::move(item));
         }
         Modulo.SetCargaDocumentos(carga);
-        Modulo.SetTamanoMaximoEnvio(60000);
+        Modulo.SetTamanoMaximoEnvio(tamanoMaximo);
         const qsizetype envios = Sim->TrackIds().size();
         QString error;
         EXPECT_TRUE(Modulo.enviarDTEs(lote, error, false)) << error.toStdString();
-        EXPECT_GT(Sim->TrackIds().size() - envios, 2);
+        EXPECT_GE(Sim->TrackIds().size() - envios, envelopesAtLeast);
         for (TComprobante* item : lote.Comprobantes())
             EXPECT_FALSE(item->NroEnvSII().isEmpty()) << item->NComp().toStdString();
         lote.Enviar();
@@ -235,11 +240,17 @@ TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
         }
         return filas;
     };
-    const QStringList adelantadas = enviar(nullptr);
+    const QStringList adelantadas = enviar(nullptr, 60000, 3);
     CargaUnoPorUno unoPorUno(Conexion());
-    const QStringList unaPorUna = enviar(&unoPorUno);
+    const QStringList unaPorUna = enviar(&unoPorUno, 60000, 3);
+    EXPECT_EQ(unoPorUno.Lecturas.size(), copias);
+    for (auto it = unoPorUno.Lecturas.cbegin(); it != unoPorUno.Lecturas.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    CargaUnoPorUno enUnSobre(Conexion());
+    const QStringList unSobre = enviar(&enUnSobre, 8 * 1000 * 1000, 1);
     EXPECT_EQ(adelantadas.filter(QStringLiteral("|S|<TED")).size(), copias);
     EXPECT_EQ(adelantadas, unaPorUna);
+    EXPECT_EQ(adelantadas, unSobre);
 }
 
 }  // namespace
