@@ -129,6 +129,8 @@ TEST_F(SeleccionadorSucursales, ConLaConsultaDelLlamadorAceptaSoloConAlMenosUnaS
     EXPECT_EQ(filas[0].Numero.trimmed(), QStringLiteral("9"));
     EXPECT_EQ(filas[3].Numero.trimmed(), QStringLiteral("3"));
     EXPECT_EQ(Marcadas(filas), (QStringList{QStringLiteral("9"), QStringLiteral("7")}));
+    if (const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS"); !carpeta.isEmpty())
+        v->grab().save(carpeta + QStringLiteral("/seleccionador-sucursales.png"));
 
     v->actDeseleccionarTodos->trigger();
     v->actAceptar->trigger();
