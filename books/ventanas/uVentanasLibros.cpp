@@ -1,6 +1,7 @@
 #include "books/ventanas/uVentanasLibros.h"
 
 #include "books/ventanas/ufrmLibroBoletas.h"
+#include "books/ventanas/ufrmLibroConsolidado.h"
 #include "books/ventanas/ufrmLibroDespacho.h"
 #include "books/ventanas/ufrmLibroVentas.h"
 #include "books/ventanas/ufrmReporteConsumoFoliosBoletas.h"
@@ -79,4 +80,7 @@ void RegistrarVentanasLibros()
                      [](const TPedidoVentana& p) { AbrirLibro<TfrmReporteConsumoFoliosBoletas>(p, p.Centralizado); });
     RegistrarVentana(TVentanaProceso::ResumenVentasDiarias,
                      [](const TPedidoVentana& p) { AbrirLibro<TfrmResumenVentasDiarias>(p, p.Centralizado); });
+    // The head office's consolidated sales book (menu 3107); its purchase mode has no menu.
+    RegistrarVentana(TVentanaProceso::LibroConsolidado,
+                     [](const TPedidoVentana& p) { AbrirLibro<TfrmLibroConsolidado>(p, false); });
 }
