@@ -8,7 +8,7 @@
 #include "dte/sending/uEnviosEnCurso.h"
 #include "data/uTransaccion.h"
 
-#include "admin/uOvalinIni.h"
+#include "environment/uOvalinIni.h"
 #include "admin/uQxMails.h"
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"

@@ -583,21 +583,21 @@ QString TdmReporteConsumoFoliosBoletas::SQLFromReporte(double IdLibro) const
                           "               ON ( GVA12.COD_CLIENT = GVA14.COD_CLIENT )\r"
                           "        LEFT JOIN GVA38\r"
                           "               ON ( GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP )\r"
-                          "        INNER JOIN RELACION_DTES_CONSUMO_FOLIOS\r"
-                          "               ON RELACION_DTES_CONSUMO_FOLIOS.T_COMP = GVA12.T_COMP AND "
-                          "RELACION_DTES_CONSUMO_FOLIOS.N_COMP = GVA12.N_COMP\r"
+                          "        INNER JOIN ") +
+           TablaRelacion() + QStringLiteral("\r               ON ") + TablaRelacion() +
+           QStringLiteral(".T_COMP = GVA12.T_COMP AND ") + TablaRelacion() +
+           QStringLiteral(".N_COMP = GVA12.N_COMP\r"
                           "        LEFT JOIN (SELECT *\r"
                           "                   FROM GVA42\r"
                           "                   WHERE COD_ALICUO = 1) AS GVA42\r"
                           "               ON ( GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP )\r"
                           "        LEFT JOIN GVA07\r"
                           "               ON GVA12.T_COMP = GVA07.T_COMP_CAN AND GVA12.N_COMP = GVA07.N_COMP_CAN\r") +
-           SQLAgregados(QStringLiteral(" AND EXISTS (SELECT 1 FROM RELACION_DTES_CONSUMO_FOLIOS AS R WHERE "
-                                       "R.T_COMP = %1.T_COMP AND R.N_COMP = %1.N_COMP AND "
-                                       "R.ID_REPORTES_CONSUMO_FOLIOS = ") +
-                        TextoIdLibro(IdLibro) + QStringLiteral(")")) +
+           SQLAgregados(QStringLiteral(" AND EXISTS (SELECT 1 FROM ") + TablaRelacion() +
+                        QStringLiteral(" AS R WHERE R.T_COMP = %1.T_COMP AND R.N_COMP = %1.N_COMP AND R.") +
+                        CampoIdLibro() + QStringLiteral(" = ") + TextoIdLibro(IdLibro) + QStringLiteral(")")) +
            QStringLiteral("        JOIN GVA16\r"
                           "               ON 5 = 5\r"
-                          " WHERE ID_REPORTES_CONSUMO_FOLIOS = ") +
-           TextoIdLibro(IdLibro);
+                          " WHERE ") +
+           CampoIdLibro() + QStringLiteral(" = ") + TextoIdLibro(IdLibro);
 }

@@ -241,9 +241,8 @@ QString TdmReporteConsumoFoliosCentralizado::SQLAgregados(const QString& Restric
                           "          ON ( CTA02.T_COMP = NETO03.T_COMP AND CTA02.N_COMP = NETO03.N_COMP AND "
                           "CTA02.NRO_SUCURS = NETO03.NRO_SUCURS )\r"
                           "        LEFT JOIN (SELECT CAST(FECHA AS DATE) AS DIA, MAX(N_SECUENCIA) AS N_SECUENCIA\r"
-                          "                   FROM CTA_REPORTES_CONSUMO_FOLIOS\r"
-                          "                   WHERE RUT = ") +
-           RutSQL() +
+                          "                   FROM ") +
+           TablaLibros() + QStringLiteral("\r                   WHERE RUT = ") + RutSQL() +
            QStringLiteral("\r"
                           "                   GROUP BY CAST(FECHA AS DATE)) AS SEC\r"
                           "          ON SEC.DIA = CAST(CTA02.FECHA_EMIS AS DATE)");
@@ -281,7 +280,9 @@ QString TdmReporteConsumoFoliosCentralizado::SQLTablaFechas() const
            QStringLiteral("\r"
                           "FROM CTA02\r"
                           "JOIN SUCURSAL ON SUCURSAL.NRO_SUCURSAL = CTA02.NRO_SUCURS\r"
-                          "LEFT JOIN CTA_RELACION_DTES_CONSUMO_FOLIOS AS D ON D.T_COMP = CTA02.T_COMP AND D.N_COMP = "
+                          "LEFT JOIN ") +
+           TablaRelacion() +
+           QStringLiteral(" AS D ON D.T_COMP = CTA02.T_COMP AND D.N_COMP = "
                           "CTA02.N_COMP AND D.NRO_SUCURS = CTA02.NRO_SUCURS\r"
                           "WHERE D.T_COMP IS NULL\r"
                           "      AND ") +
@@ -371,9 +372,9 @@ QString TdmReporteConsumoFoliosCentralizado::SQLDiasSinDatos() const
 {
     return QStringLiteral(" SELECT CAST(1 AS BIT), '', '', '', DIA, '', 0, '', CAST(0 AS BIT), CAST(0 AS BIT), 0, 0, "
                           "0, 0, '', 0, 0, GETDATE(), GETDATE(), 0, '', '', CAST(0 AS BIT), '', CAST(0 AS BIT), 0, "
-                          "'',  0,  (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM CTA_REPORTES_CONSUMO_FOLIOS WHERE "
-                          "CAST(FECHA AS DATE) = CAST(DIA AS DATE) AND RUT = ") +
-           RutSQL() + QStringLiteral("), ''\r FROM #TABLADIAS");
+                          "'',  0,  (SELECT ISNULL(MAX(N_SECUENCIA), 0) + 1 FROM ") +
+           TablaLibros() + QStringLiteral(" WHERE CAST(FECHA AS DATE) = CAST(DIA AS DATE) AND RUT = ") + RutSQL() +
+           QStringLiteral("), ''\r FROM #TABLADIAS");
 }
 
 QString TdmReporteConsumoFoliosCentralizado::SQLFromReporte(double IdLibro) const
@@ -385,19 +386,26 @@ QString TdmReporteConsumoFoliosCentralizado::SQLFromReporte(double IdLibro) cons
                           "                    CTA02.NRO_SUCURS = CTA_COMP_ELEC_CONSOLIDADOS.NRO_SUCURS )\r"
                           "        LEFT JOIN CTA_CLIENTE\r"
                           "               ON ( CTA02.COD_CLIENT = CTA_CLIENTE.COD_CLIENTE )\r"
-                          "        INNER JOIN CTA_RELACION_DTES_CONSUMO_FOLIOS\r"
-                          "               ON ( CTA_RELACION_DTES_CONSUMO_FOLIOS.T_COMP = CTA02.T_COMP AND\r"
-                          "                    CTA_RELACION_DTES_CONSUMO_FOLIOS.N_COMP = CTA02.N_COMP AND\r"
-                          "                    CTA_RELACION_DTES_CONSUMO_FOLIOS.NRO_SUCURS = CTA02.NRO_SUCURS )\r"
+                          "        INNER JOIN ") +
+           TablaRelacion() +
+           QStringLiteral("\r"
+                          "               ON ( ") +
+           TablaRelacion() +
+           QStringLiteral(".T_COMP = CTA02.T_COMP AND\r"
+                          "                    ") +
+           TablaRelacion() +
+           QStringLiteral(".N_COMP = CTA02.N_COMP AND\r"
+                          "                    ") +
+           TablaRelacion() +
+           QStringLiteral(".NRO_SUCURS = CTA02.NRO_SUCURS )\r"
                           "        LEFT JOIN ( SELECT *\r"
                           "                    FROM CTA04\r"
                           "                    WHERE COD_ALICUO = 1 ) AS CTA04\r"
                           "               ON ( CTA02.T_COMP = CTA04.T_COMP AND\r"
                           "                    CTA02.N_COMP = CTA04.N_COMP AND\r"
                           "                    CTA02.NRO_SUCURS = CTA04.NRO_SUCURS )\r") +
-           SQLAgregados(QStringLiteral(" AND EXISTS (SELECT 1 FROM CTA_RELACION_DTES_CONSUMO_FOLIOS AS R WHERE "
-                                       "R.T_COMP = %1.T_COMP AND R.N_COMP = %1.N_COMP AND "
-                                       "R.ID_CTA_REPORTES_CONSUMO_FOLIOS = ") +
-                        TextoIdLibro(IdLibro) + QStringLiteral(")")) +
-           QStringLiteral("\r WHERE ID_CTA_REPORTES_CONSUMO_FOLIOS = ") + TextoIdLibro(IdLibro);
+           SQLAgregados(QStringLiteral(" AND EXISTS (SELECT 1 FROM ") + TablaRelacion() +
+                        QStringLiteral(" AS R WHERE R.T_COMP = %1.T_COMP AND R.N_COMP = %1.N_COMP AND R.") +
+                        CampoIdLibro() + QStringLiteral(" = ") + TextoIdLibro(IdLibro) + QStringLiteral(")")) +
+           QStringLiteral("\r WHERE ") + CampoIdLibro() + QStringLiteral(" = ") + TextoIdLibro(IdLibro);
 }

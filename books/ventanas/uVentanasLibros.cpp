@@ -1,8 +1,11 @@
 #include "books/ventanas/uVentanasLibros.h"
 
 #include "books/ventanas/ufrmLibroBoletas.h"
+#include "books/ventanas/ufrmLibroConsolidado.h"
 #include "books/ventanas/ufrmLibroDespacho.h"
 #include "books/ventanas/ufrmLibroVentas.h"
+#include "books/ventanas/ufrmReporteConsumoFoliosBoletas.h"
+#include "books/ventanas/ufrmResumenVentasDiarias.h"
 #include "data/uControlesKolvy.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "environment/UTParamsGestion.h"
@@ -73,4 +76,11 @@ void RegistrarVentanasLibros()
                      [](const TPedidoVentana& p) { AbrirLibro<TfrmLibroVentas>(p, p.EsDJ3328); });
     RegistrarVentana(TVentanaProceso::LibroDespacho, [](const TPedidoVentana& p) { AbrirLibro<TfrmLibroDespacho>(p); });
     RegistrarVentana(TVentanaProceso::LibroBoletas, [](const TPedidoVentana& p) { AbrirLibro<TFrmLibroBoletas>(p); });
+    RegistrarVentana(TVentanaProceso::ReporteConsumoFolios,
+                     [](const TPedidoVentana& p) { AbrirLibro<TfrmReporteConsumoFoliosBoletas>(p, p.Centralizado); });
+    RegistrarVentana(TVentanaProceso::ResumenVentasDiarias,
+                     [](const TPedidoVentana& p) { AbrirLibro<TfrmResumenVentasDiarias>(p, p.Centralizado); });
+    // The head office's consolidated sales book (menu 3107); its purchase mode has no menu.
+    RegistrarVentana(TVentanaProceso::LibroConsolidado,
+                     [](const TPedidoVentana& p) { AbrirLibro<TfrmLibroConsolidado>(p, false); });
 }

@@ -1,4 +1,4 @@
-#include "admin/uOvalinIni.h"
+#include "environment/uOvalinIni.h"
 
 #include "environment/uInicializacion.h"
 #include "platform/rtl/IniFile.h"

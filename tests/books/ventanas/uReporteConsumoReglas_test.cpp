@@ -1,0 +1,106 @@
+// The rules of the consumption-report, daily-summary and consolidated-book windows: sections and default folders,
+// the write test, the summary's day checks, the delete questions, the consolidated book's enabling and its factor.
+
+#include "books/ventanas/uReporteConsumoReglas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ReporteConsumoReglas, SeccionYCarpetaPorDefectoSegunElReporte)
+{
+    const struct {
+        TReporteDiario Reporte;
+        bool Centralizado;
+        const char* Seccion;
+        const char* Carpeta;
+    } casos[] = {
+        {TReporteDiario::ConsumoFolios, false, "ULTIMO_PATH_UTILIZADO", "/comun/ReporteConsumoFolios"},
+        {TReporteDiario::ConsumoFolios, true, "ULTIMO_PATH_UTILIZADO_CENTRALIZADO", "/comun/ReporteConsumoFolios"},
+        {TReporteDiario::ResumenVentasDiarias, false, "RV_ULTIMO_PATH_UTILIZADO", "/comun/ResumenVentasDiarias"},
+        {TReporteDiario::ResumenVentasDiarias, true, "RV_ULTIMO_PATH_UTILIZADO_CENTRALIZADO",
+         "/comun/ResumenVentasDiarias"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(SeccionIniReporte(c.Reporte, c.Centralizado), QString::fromLatin1(c.Seccion));
+        EXPECT_EQ(CarpetaReporte(c.Reporte, QStringLiteral("  "), QStringLiteral("/comun/")),
+                  QString::fromLatin1(c.Carpeta));
+        EXPECT_EQ(CarpetaReporte(c.Reporte, QString(), QStringLiteral("/comun")), QString::fromLatin1(c.Carpeta));
+        EXPECT_EQ(CarpetaReporte(c.Reporte, QStringLiteral("/mis/reportes"), QStringLiteral("/comun")),
+                  QStringLiteral("/mis/reportes"));
+    }
+    EXPECT_EQ(CarpetaDeGeneracion(QStringLiteral("/r"), true, QStringLiteral(" 76111111-6 ")),
+              QStringLiteral("/r/76111111-6"));
+    EXPECT_EQ(CarpetaDeGeneracion(QStringLiteral("/r/"), true, QString()), QStringLiteral("/r/"));
+    EXPECT_EQ(CarpetaDeGeneracion(QStringLiteral("/r"), false, QStringLiteral("76111111-6")), QStringLiteral("/r"));
+}
+
+TEST(ReporteConsumoReglas, PruebaDeEscrituraCreaLaCarpetaYNoDejaRastro)
+{
+    QTemporaryDir raiz;
+    const QString nueva = raiz.filePath(QStringLiteral("a/b"));
+    EXPECT_EQ(ProbarEscritura(nueva), QString());
+    EXPECT_TRUE(QDir(nueva).exists());
+    EXPECT_FALSE(QFile::exists(nueva + QStringLiteral("/Prueba.txt")));
+
+    // A folder under a file can never be made, whoever runs the test.
+    QFile archivo(raiz.filePath(QStringLiteral("archivo")));
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.close();
+    EXPECT_NE(ProbarEscritura(raiz.filePath(QStringLiteral("archivo/sub"))), QString());
+    EXPECT_NE(ProbarEscritura(QStringLiteral(" ")), QString());
+}
+
+TEST(ReporteConsumoReglas, FechasDelResumenEnOrdenConSuFoco)
+{
+    const QDate d(2021, 1, 5), h(2021, 1, 10);
+    const struct {
+        QDate Desde, Hasta;
+        const char* Mensaje;
+        bool FocoEnDesde;
+    } casos[] = {
+        {QDate(), QDate(), "Falta definir la fecha desde.", true},
+        {d, QDate(), "Falta definir la fecha hasta.", false},
+        {h, d, "Rango de fecha inválido.", true},
+        {d, d, "", true},
+        {d, h, "", true},
+    };
+    for (const auto& c : casos) {
+        const TChequeoFechas r = ChequearFechasResumen(c.Desde, c.Hasta);
+        EXPECT_EQ(r.Mensaje, QString::fromUtf8(c.Mensaje));
+        if (!r.Mensaje.isEmpty()) {
+            EXPECT_EQ(r.FocoEnDesde, c.FocoEnDesde) << c.Mensaje;
+        }
+    }
+}
+
+TEST(ReporteConsumoReglas, PreguntasDeEliminacionYHabilitacionDelConsolidado)
+{
+    EXPECT_EQ(PreguntaEliminarReporte(QStringLiteral("Automática")),
+              QStringLiteral("Se eliminará el reporte seleccionado. ¿Confirma?"));
+    EXPECT_EQ(PreguntaEliminarReporte(QStringLiteral("Manual")),
+              QStringLiteral("Se recomienda NO eliminar el archivo si éste ya fue enviado al SII. ¿Confirma?"));
+
+    const struct {
+        const char* Sucursales;
+        int TipoLibro, TipoEnvio;
+        bool Seleccion, Habilitado;
+    } casos[] = {
+        {"", 0, 0, true, false},   {" ", 0, 0, false, false},   {"1,2", 0, 0, false, true}, {"1,2", 0, 1, false, false},
+        {"1,2", 0, 1, true, true}, {"1,2", 1, 0, false, false}, {"1,2", 2, 0, true, true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(
+            GenerarConsolidadoHabilitado(QString::fromLatin1(c.Sucursales), c.TipoLibro, c.TipoEnvio, c.Seleccion),
+            c.Habilitado)
+            << c.Sucursales << ' ' << c.TipoLibro << ' ' << c.TipoEnvio << ' ' << c.Seleccion;
+
+    EXPECT_EQ(FactorProporcionalidad(QStringLiteral("0,00")), 0.0);
+    EXPECT_EQ(FactorProporcionalidad(QStringLiteral("0,75")), 0.75);
+    EXPECT_EQ(FactorProporcionalidad(QStringLiteral("x")), 0.0);
+    EXPECT_TRUE(SucursalesIncompletas(0, 0));
+    EXPECT_TRUE(SucursalesIncompletas(3, 3));
+    EXPECT_FALSE(SucursalesIncompletas(3, 2));
+}
