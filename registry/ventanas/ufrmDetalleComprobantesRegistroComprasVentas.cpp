@@ -1,5 +1,7 @@
 #include "registry/ventanas/ufrmDetalleComprobantesRegistroComprasVentas.h"
 
+#include "registry/ventanas/uAjustesVentanasRegistro.h"
+
 #include "registry/uVorpExecuter.h"
 
 #include "controls/UCWDBGridJw.h"
@@ -164,8 +166,8 @@ void TfrmDetalleComprobantesRegistroComprasVentas::FormShow()
     // The consolidated list has no card link: its folio is plain text.
     grdComprobantes->SetColumnaEnlace(QStringLiteral("N_COMP"), !FEsCentral);
     if (FEsCentral)
-        setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
-    grdComprobantes->resizeColumnsToContents();
+        AgregarBotonMinimizar(*this);
+    AjustarColumnasRegistro(*grdComprobantes);
 }
 
 void TfrmDetalleComprobantesRegistroComprasVentas::GuardarSeleccionInicial()

@@ -1,5 +1,7 @@
 #include "registry/ventanas/ufrmDetalleResumenPorTipoDocumento.h"
 
+#include "registry/ventanas/uAjustesVentanasRegistro.h"
+
 #include "registry/uReglasConciliacion.h"
 #include "registry/ventanas/ufrmDetalleComprobantesRegistroComprasVentas.h"
 
@@ -121,7 +123,7 @@ void TfrmDetalleResumenPorTipoDocumento::FormShow()
     if (FEsCentral) {
         campos << QStringLiteral("SUCURSAL")
                << (FEsCompras ? QStringLiteral("TIPO_TRANSACCION_COMPRA") : QStringLiteral("TIPO_TRANSACCION_VENTA"));
-        setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+        AgregarBotonMinimizar(*this);
     } else {
         campos << QStringLiteral("TIPO_TRANSACCION_VENTA") << QStringLiteral("TIPO_TRANSACCION_COMPRA");
     }
@@ -148,7 +150,7 @@ void TfrmDetalleResumenPorTipoDocumento::FormShow()
     }
     grdComprobantes->Modelo()->SetFieldNames(campos);
     grdComprobantes->SetColumnaEnlace(QStringLiteral("FOLIO"), !FEsCentral);
-    grdComprobantes->resizeColumnsToContents();
+    AjustarColumnasRegistro(*grdComprobantes);
 }
 
 void TfrmDetalleResumenPorTipoDocumento::AbrirFicha(int aFila)

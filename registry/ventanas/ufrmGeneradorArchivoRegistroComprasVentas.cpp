@@ -1,5 +1,7 @@
 #include "registry/ventanas/ufrmGeneradorArchivoRegistroComprasVentas.h"
 
+#include "registry/ventanas/uAjustesVentanasRegistro.h"
+
 #include "registry/uArchivoComplementoRegistro.h"
 #include "registry/uReglasConciliacion.h"
 #include "registry/ventanas/ufrmDetalleComprobantesRegistroComprasVentas.h"
@@ -136,7 +138,7 @@ void TfrmGeneradorArchivoRegistroComprasVentas::FormShow()
     if (FDataModule)
         FDataModule->ConsultarComprobantes(FPeriodo);
     if (FEsCentral)
-        setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+        AgregarBotonMinimizar(*this);
     ActualizarAcciones();
 }
 

@@ -1,5 +1,7 @@
 #include "registry/ventanas/ufrmRegistroDeComprasYVentas.h"
 
+#include "registry/ventanas/uAjustesVentanasRegistro.h"
+
 #include "registry/uReglasConciliacion.h"
 #include "registry/udmRegistroDeComprasYVentasCentralizado.h"
 #include "registry/ventanas/ufrmDetalleResumenPorTipoDocumento.h"
@@ -314,7 +316,7 @@ void TfrmRegistroComprasVentas::ConfigurarCentral()
     // Enabled once branches are chosen.
     btnGenerarArchivo->setEnabled(false);
     btnGenerarArchivoResumen->setEnabled(false);
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+    AgregarBotonMinimizar(*this);
 }
 
 TDateTime TfrmRegistroComprasVentas::PeriodoElegido() const { return edtPeriodo->DateTime().ToDateTime(); }
@@ -331,7 +333,7 @@ void TfrmRegistroComprasVentas::ColumnasResumen(TDBGridJw* aGrilla, const QStrin
 {
     aGrilla->Modelo()->SetFieldNames(aCampos);
     aGrilla->SetColumnaEnlace(QStringLiteral("DETALLE"));
-    aGrilla->resizeColumnsToContents();
+    AjustarColumnasRegistro(*aGrilla);
 }
 
 void TfrmRegistroComprasVentas::actConsultarResumenExecute()

@@ -399,6 +399,9 @@ TEST_F(VentanasRegistroTest, PeriodoConsultaYMensajes)
 TEST_F(VentanasRegistroTest, SucursalesDelConsolidado)
 {
     auto f = Registro(Central(), true);
+    // The head office's minimise button does not take the window off the screen.
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Registro de Ventas consolidado "));
     EXPECT_FALSE(f->actConciliarComprobantes->isVisible());
     EXPECT_TRUE(f->actSeleccionarSucursales->isVisible());
