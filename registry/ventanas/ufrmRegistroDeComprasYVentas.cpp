@@ -8,6 +8,7 @@
 #include "registry/ventanas/ufrmGeneradorArchivoRegistroComprasVentas.h"
 #include "registry/ventanas/ufrmSeleccionArchivosCSVConciliacion.h"
 
+#include "books/ventanas/ufrmSeleccionadorSucursales.h"
 #include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWPeriod.h"
@@ -98,11 +99,15 @@ TfrmRegistroComprasVentas::TfrmRegistroComprasVentas(QWidget* aOwner) : TfrmAnce
 {
     setObjectName(QStringLiteral("frmRegistroComprasVentas"));
     EjecutarVentana = [](TfrmAncestroInicialERP& f) { f.showModal(); };
-    // No branch chooser is linked yet: the consolidated window says so instead of choosing.
-    ElegirSucursales = [](QWidget*, TDataSet*, const QString&, QStringList&) {
-        KolvyMessageBox(QStringLiteral("La selección de sucursales no está disponible."), QStringLiteral("Atención"),
-                        0x30);
-        return false;
+    // The books' branch picker: no book module, the current choice preselected, every branch listed.
+    ElegirSucursales = [](QWidget* aOwner, TDataSet* aConsultas, const QString& aPreseleccion, QStringList& aElegidas) {
+        std::unique_ptr<TfrmSeleccionadorSucursales> selector(
+            TfrmAncestroInicialERP::Crear<TfrmSeleccionadorSucursales>(aOwner, nullptr, aPreseleccion, false));
+        selector->DstConsultas = dynamic_cast<TCustomADODataSet*>(aConsultas);
+        if (selector->showModal() != 1)
+            return false;
+        aElegidas = selector->SucursalesSeleccionadas();
+        return true;
     };
     MostrarDetalle = [this](const QString& t, bool c, TTipoFiltro f) { MostrarDetalleResumen(t, c, f); };
 
