@@ -159,10 +159,11 @@ TEST_F(OvalinProcesoTest, EnvioUnicoDesatendidoSinVentanaNiBucle)
 
 TEST_F(OvalinProcesoTest, ProcesoUnicoCorreSinBucleYTermina)
 {
-    EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3162", "a", "b", "c"}), 0) << Salida.toStdString();
+    // A single-process menu whose window no library registers yet shows the stand-in naming the process.
+    EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3161", "a", "b", "c"}), 0) << Salida.toStdString();
     EXPECT_EQ(Pasos(), (QStringList{"AntesDeIniciar", "ActivateLogon", "VerificarBase", "DespuesDeValidarBase",
                                     "CrearFormPrincipal", "LimpiarEventosAplicacion"}));
-    EXPECT_TRUE(Salida.contains(QStringLiteral("Registro de ventas centralizado"))) << Salida.toStdString();
+    EXPECT_TRUE(Salida.contains(QStringLiteral("Reporte consumo de folios centralizado"))) << Salida.toStdString();
 }
 
 TEST_F(OvalinProcesoTest, MenuIncorrectoYLogueoRechazadoTerminanSinVentana)
