@@ -80,7 +80,7 @@ protected:
                  QStringLiteral("[Instalacion]\nSystemDir=%1\nConfigDir=%1\nCommonDir=%1\nCountryCode=CL\n"
                                 "InstalledModules=VC\n\n[Empresa EMP01]\nName=Comercial Ejemplo Ltda.\n"
                                 "DataDir=EMP01\nConnectionString=%2\nUsers=JUAN\n\n[Usuario JUAN]\n"
-                                "Name=Juan Pérez\nProcesses=3054,3162\n")
+                                "Name=Juan Pérez\nProcesses=3054,3161,3162\n")
                      .arg(FRaiz.path(), services::EncipherConnectionString(Odbc())));
     }
 
