@@ -148,6 +148,15 @@ TTemaAyudaRegistro AyudaSolucionDiferencias(bool EsCompras, bool EsConsolidado, 
                          : TTemaAyudaRegistro{TArchivoAyudaRegistro::ModuloVentas, 100431};
 }
 
+TTemaAyudaRegistro AyudaRegistro(bool EsCompras, bool EsCentral, bool TieneCompras)
+{
+    if (EsCompras)
+        return EsCentral ? TTemaAyudaRegistro{TArchivoAyudaRegistro::CasaCentral, 11004}
+                         : TTemaAyudaRegistro{ArchivoCompras(TieneCompras), 12907};
+    return EsCentral ? TTemaAyudaRegistro{TArchivoAyudaRegistro::CasaCentral, 11003}
+                     : TTemaAyudaRegistro{TArchivoAyudaRegistro::ModuloVentas, 1004301};
+}
+
 QString FormatoImporteResultado() { return QStringLiteral("#,###,###,###,##0."); }
 
 std::shared_ptr<db::Recordset> CrearRecordsetResultados()

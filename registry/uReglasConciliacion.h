@@ -65,6 +65,9 @@ TTemaAyudaRegistro AyudaSeleccionConciliacion(bool EsCompras, bool EsConsolidado
 // The result window's help and the topic of its link "Haga clic aquí para conocer cómo solucionarlas".
 TTemaAyudaRegistro AyudaResultadoConciliacion(bool EsCompras, bool TieneCompras);
 TTemaAyudaRegistro AyudaSolucionDiferencias(bool EsCompras, bool EsConsolidado, bool TieneCompras);
+// The help of the registry window, its detail windows and the complement file generator, by the registry they
+// belong to: head office 11004 (purchases) or 11003 (sales); purchases 12907; sales 1004301.
+TTemaAyudaRegistro AyudaRegistro(bool EsCompras, bool EsCentral, bool TieneCompras);
 
 // --- Result window ----------------------------------------------------------------------------------------------
 

@@ -466,6 +466,41 @@ void TdmRegistroDeComprasYVentas::GetResumenVentas(const QString& pIdsGva12)
     AbrirConsulta(ds, sql, false);
 }
 
+void TdmRegistroDeComprasYVentas::GetResumenVentas(const QList<int>& pIds)
+{
+    QStringList textos;
+    for (int id : pIds)
+        textos << QString::number(id);
+    if (pIds.size() <= FMaximoTerminosFiltro) {
+        GetResumenVentas(textos.join(QStringLiteral(", ")));
+        return;
+    }
+    const QString tabla = QStringLiteral("#RESUMEN_VENTAS_IDS");
+    TCB4DatabaseJW_SQL& conexion = DatabaseForDataSet(FDatabaseName);
+    conexion.SetConnected(true);
+    conexion.Execute(QStringLiteral("CREATE TABLE ") + tabla + QStringLiteral(" (ID INT)"));
+    // The table lives as long as the session; it goes whatever happens to the query.
+    struct Borrar {
+        TCB4DatabaseJW_SQL& c;
+        QString t;
+        ~Borrar()
+        {
+            try {
+                c.Execute(QStringLiteral("DROP TABLE ") + t);
+            } catch (const Exception& e) {
+                ManagedLog().Write(ltError, QStringLiteral("No se pudo borrar la tabla temporal ") + t, e);
+            }
+        }
+    } borrar{conexion, tabla};
+    // SQL Server takes at most 1,000 rows per VALUES list.
+    for (qsizetype desde = 0; desde < textos.size(); desde += 1000) {
+        const QStringList lote = textos.mid(desde, 1000);
+        conexion.Execute(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (ID) VALUES (") +
+                         lote.join(QStringLiteral("), (")) + u')');
+    }
+    GetResumenVentas(QStringLiteral("SELECT ID FROM ") + tabla);
+}
+
 void TdmRegistroDeComprasYVentas::ActualizarGrillaResumenVentas(TDateTime pPeriodo)
 {
     CalcularFechasPeriodo(pPeriodo);

@@ -86,6 +86,10 @@ public:
     // One row per document type with the count and totals of the given documents (comma-separated ids), opened in
     // the kind's dataset; no memory copy.
     void GetResumenVentas(const QString& pIdsGva12);
+    // The same for a list of ids: up to MaximoTerminosFiltro ids as one list, more through a temporary table of
+    // the ids (a receipts month holds tens of thousands, too many for one list of alternatives). The summary is
+    // computed over all of them at once, as the receipts' split is made on each type's sums.
+    void GetResumenVentas(const QList<int>& pIds);
     // The sales summary by document type into cmdResumenTipoDocVentas.
     void ActualizarGrillaResumenVentas(TDateTime pPeriodo);
     // The four purchase summaries into their memory tables.

@@ -3,6 +3,7 @@
 // RegistrarVentanasRegistro once.
 
 class QWidget;
+class TfrmRegistroComprasVentas;
 class TfrmSeleccionArchivosCSVConciliacion;
 
 #include <functional>
@@ -14,3 +15,8 @@ void RegistrarVentanasRegistro();
 // aMostrar runs the window (its modal run by default; tests look at it instead).
 void AbrirConciliacionConsolidada(QWidget* aPadre,
                                   const std::function<void(TfrmSeleccionArchivosCSVConciliacion&)>& aMostrar = {});
+
+// "Registro de Ventas": the registry window on the sales side with a registry data module (the consolidated one for
+// the head office, menu 3162), BCD off on its datasets, shown modally; window and module are freed together.
+void AbrirRegistroComprasVentas(QWidget* aPadre, bool aCentralizado,
+                                const std::function<void(TfrmRegistroComprasVentas&)>& aMostrar = {});

@@ -80,7 +80,7 @@ protected:
                  QStringLiteral("[Instalacion]\nSystemDir=%1\nConfigDir=%1\nCommonDir=%1\nCountryCode=CL\n"
                                 "InstalledModules=VC\n\n[Empresa EMP01]\nName=Comercial Ejemplo Ltda.\n"
                                 "DataDir=EMP01\nConnectionString=%2\nUsers=JUAN\n\n[Usuario JUAN]\n"
-                                "Name=Juan Pérez\nProcesses=3054,3162\n")
+                                "Name=Juan Pérez\nProcesses=3054,3161,3162\n")
                      .arg(FRaiz.path(), services::EncipherConnectionString(Odbc())));
     }
 
@@ -159,10 +159,11 @@ TEST_F(OvalinProcesoTest, EnvioUnicoDesatendidoSinVentanaNiBucle)
 
 TEST_F(OvalinProcesoTest, ProcesoUnicoCorreSinBucleYTermina)
 {
-    EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3162", "a", "b", "c"}), 0) << Salida.toStdString();
+    // A single-process menu whose window no library registers yet shows the stand-in naming the process.
+    EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3161", "a", "b", "c"}), 0) << Salida.toStdString();
     EXPECT_EQ(Pasos(), (QStringList{"AntesDeIniciar", "ActivateLogon", "VerificarBase", "DespuesDeValidarBase",
                                     "CrearFormPrincipal", "LimpiarEventosAplicacion"}));
-    EXPECT_TRUE(Salida.contains(QStringLiteral("Registro de ventas centralizado"))) << Salida.toStdString();
+    EXPECT_TRUE(Salida.contains(QStringLiteral("Reporte consumo de folios centralizado"))) << Salida.toStdString();
 }
 
 TEST_F(OvalinProcesoTest, MenuIncorrectoYLogueoRechazadoTerminanSinVentana)
