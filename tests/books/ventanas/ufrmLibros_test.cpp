@@ -2,7 +2,8 @@
 // generated with no selection, listed, sent and followed (an authority double that takes the book and accepts it),
 // its XML and its documents; an adjustment with a document chosen by hand and marked "Eliminar"; the detail window's
 // Cancel; the sworn statement of the single-process menu; the dispatch-guide book; the receipts book; the errors
-// window's module program. Pictures go to OVLN_CAPTURAS when it is set.
+// window's module program; a stored book's documents saved as a text file and printed as PDF by the component
+// printer (read back with pdftotext). Pictures go to OVLN_CAPTURAS when it is set.
 
 #include "books/udmLibroVentas.h"
 #include "books/ventanas/ufrmComprobantesConErrores.h"
@@ -15,12 +16,17 @@
 #include "CertificadoLibros.h"
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
+#include "LectoresArchivos.h"
+#include "RespuestasDialogos.h"
 #include "../../dte/ValidacionXml_support.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Recordset.h"
+#include "platform/print/PrintServer_support.h"
+#include "printing/ventanas/uPrintingSystemReportJW.h"
+#include "printing/ventanas/ufrmAncestroImpresionERP.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +61,14 @@ void Capturar(QWidget& w, const QString& nombre)
         return;
     QApplication::processEvents();
     w.grab().save(carpeta + u'/' + nombre);
+}
+
+// The amount of a footer text ("$ 1,234,567" gives 1234567; a text without digits, -1).
+qint64 MontoPie(const QString& Texto)
+{
+    QString digitos = Texto;
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
+    return digitos.isEmpty() ? -1 : digitos.toLongLong();
 }
 
 QByteArray Leer(const QString& Archivo)
@@ -435,4 +451,95 @@ TEST_F(VentanasLibros, ComprobantesConErroresYElProgramaDeModificacion)
     Contexto.ProgramaCompras = QStringLiteral("/opt/suite/compras");
     EXPECT_TRUE(w->ModificarComprobantes());
     EXPECT_EQ(lanzados, QStringList{QStringLiteral("/opt/suite/compras \"/datos/EMP01\" 40 ANA 3 326 \"\"")});
+}
+
+TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
+{
+    // The print server gives the window its printer destinations (the screen preview among them).
+    UsePrintServer();
+    auto v = Abrir<TfrmLibroVentas>(false);
+    Periodo(*v, 3);
+    v->actGenerarLibro->trigger();
+    Cajas();
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->actConsultarLibro->trigger();
+    ASSERT_EQ(v->DataModule().Libros()->RecordCount(), 1);
+
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("documentos.pdf"));
+    const QString texto = carpeta.filePath(QStringLiteral("documentos"));
+    QString errorPdf;
+    QStringList folios;
+    QString pieTotal;  // the window's footer under the total amount
+    TfrmComprobantesGen* abierta = nullptr;
+    // The preview gets the component printer's pages; the same printer writes them as a PDF file.
+    SetVistaPreviaComponente([&](const TPaginasImpresas&) {
+        ASSERT_TRUE(abierta && abierta->HayPSReportJW());
+        EXPECT_TRUE(abierta->PSReportJW()->ExportarPDF(pdf, errorPdf)) << errorPdf.toStdString();
+    });
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& gen = dynamic_cast<TfrmComprobantesGen&>(f);
+        abierta = &gen;
+        TDataSet* docs = gen.grdComp->Modelo()->DataSource()->DataSet();
+        for (docs->First(); !docs->Eof(); docs->Next())
+            folios << docs->FieldByName(QStringLiteral("N_COMP"))->AsString().trimmed();
+        pieTotal = gen.grdComp->TextoPie(gen.grdComp->Agrupacion()->ColumnaDeCampo(QStringLiteral("IMPORTE")));
+        {
+            componentesprueba::TRespuestas r;
+            r.Destino(Qt::Key_T).Archivo(texto);
+            gen.Imprimir();
+        }
+        {
+            componentesprueba::TRespuestas r;
+            r.Destino(Qt::Key_P);
+            gen.Imprimir();
+        }
+        return 1;
+    };
+    v->DocumentosDelLibro();
+    SetVistaPreviaComponente({});
+    EXPECT_TRUE(Cajas().isEmpty());
+    ASSERT_GT(folios.size(), 1);
+    ASSERT_TRUE(pieTotal.startsWith(QStringLiteral("$ "))) << pieTotal.toStdString();
+
+    // The text file: the titles, then each type's and date's caption, documents and footer (count and sums),
+    // every document once; the type footers' counts and totals add up to the window's footer.
+    const QStringList lineas = QString::fromLatin1(Leer(texto + QStringLiteral(".txt"))).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lineas.size(), folios.size());
+    const QStringList titulos = lineas[0].split(u'\t');
+    EXPECT_EQ(titulos.value(0), QStringLiteral("Folio"));
+    const int total = int(titulos.indexOf(QStringLiteral("Importe total")));
+    ASSERT_GT(total, 0) << lineas[0].toStdString();
+    QStringList listados;
+    int cuenta = 0;
+    qint64 suma = 0;
+    for (int i = 1; i < lineas.size(); ++i) {
+        const QStringList celdas = lineas[i].split(u'\t');
+        if (folios.contains(celdas[0]))
+            listados << celdas[0];
+        // A type's footer comes right before the next type's caption or at the end.
+        const QString siguiente = lineas.value(i + 1);
+        if (celdas[0].startsWith(QStringLiteral("Documentos: ")) &&
+            (siguiente.isEmpty() || siguiente.startsWith(QStringLiteral("Documento: ")))) {
+            cuenta += celdas[0].mid(12).toInt();
+            suma += MontoPie(celdas.value(total));
+        }
+    }
+    EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(),
+                            [](const QString& l) { return l.startsWith(QStringLiteral("Documento: 33\t")); }));
+    listados.sort();
+    folios.sort();
+    EXPECT_EQ(listados, folios);
+    EXPECT_EQ(cuenta, folios.size());
+    EXPECT_EQ(suma, MontoPie(pieTotal));
+
+    // The PDF: the title and the book's type and period over the documents and the groups' footers.
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString enPdf = componentesprueba::TextoPdf(pdf);
+    for (const QString& t :
+         QStringList{QStringLiteral("Documentos incluidos en el libro electrónico"),
+                     QStringLiteral("Tipo de libro: Mensual"), QStringLiteral("Período: 03/2024 - 03/2024"),
+                     QStringLiteral("Documento: 33"), QStringLiteral("Documentos: 3"), QStringLiteral("Página 1 de ")} +
+             folios)
+        EXPECT_TRUE(enPdf.contains(t)) << t.toStdString() << "\n" << enPdf.toStdString();
 }
