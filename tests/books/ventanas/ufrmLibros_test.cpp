@@ -21,6 +21,7 @@
 #include "../../dte/ValidacionXml_support.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Recordset.h"
@@ -402,6 +403,32 @@ TEST_F(VentanasLibros, LibroDeBoletasSoloEspecial)
         }
         d.MarcarTodos(true);
         d.AgregarSeleccionados();
+        // The chosen documents by issue date, type and number, their amounts summed under the grid.
+        GroupedTableModel* elegidos = d.grdCompSelec->Agrupacion();
+        EXPECT_EQ(elegidos->rowCount(), d.grdCompSelec->Modelo()->rowCount());
+        QStringList orden;
+        for (int i = 0; i < elegidos->rowCount(); ++i) {
+            const auto celda = [&](const char* campo) {
+                return elegidos->data(elegidos->index(i, elegidos->ColumnaDeCampo(QString::fromLatin1(campo))),
+                                      Qt::EditRole);
+            };
+            orden << celda("FECHA_EMIS").toDateTime().toString(QStringLiteral("yyyyMMdd")) + u' ' +
+                         celda("T_DOC_DTE").toString().trimmed() + u' ' + celda("N_COMP").toString();
+        }
+        QStringList ordenado = orden;
+        ordenado.sort();
+        EXPECT_EQ(orden, ordenado);
+        TDataSet* copia = d.grdCompSelec->Modelo()->DataSource()->DataSet();
+        for (const char* campo : {"IMPORTE", "IMPORTE_IV"}) {
+            double suma = 0;
+            for (copia->First(); !copia->Eof(); copia->Next())
+                suma += copia->FieldByName(QString::fromLatin1(campo))->AsFloat();
+            EXPECT_EQ(MontoPie(d.grdCompSelec->TextoPie(elegidos->ColumnaDeCampo(QString::fromLatin1(campo)))),
+                      qRound64(suma))
+                << campo;
+        }
+        EXPECT_TRUE(d.grdCompSelec->TextoPie(elegidos->ColumnaDeCampo(QStringLiteral("IMPORTE")))
+                        .startsWith(QStringLiteral("$ ")));
         Capturar(d, QStringLiteral("TFrmLibroBoletas-detalle.png"));
         d.Aceptar();
         return 1;
