@@ -23,6 +23,7 @@
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/GroupedTableModel.h"
 #include "dte/signature/uCertificadoActivo.h"
+#include "forms/UFrmLog.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Recordset.h"
 #include "platform/print/PrintServer_support.h"
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -290,6 +292,38 @@ TEST_F(VentanasLibros, LibroDeVentasGeneradoEnviadoYAceptado)
     EXPECT_EQ(Texto(QStringLiteral("SELECT CORRECCION FROM GVA115 JOIN GVA114 ON GVA114.ID_GVA114 = GVA115.ID_GVA114 "
                                    "WHERE TIPO_ENVIO = 'Ajuste' AND N_COMP = 'A0300100000301'")),
               QStringLiteral("Eliminar"));
+
+    // A second adjustment, then both sent at once: their lines in the results window, no message box (the
+    // accepted monthly book gives no line).
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
+        d.RefrescarDatos();
+        Marcar(d, QStringLiteral("A0300100000302"), QStringLiteral("Eliminar"));
+        d.AgregarSeleccionados();
+        d.Aceptar();
+        return 1;
+    };
+    v->actConsultarComp->trigger();
+    ASSERT_TRUE(v->actGenerarLibro->isEnabled());
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas().size(), 1);
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->actConsultarLibro->trigger();
+    ASSERT_EQ(v->DataModule().Libros()->RecordCount(), 3);
+    MarcarLibros(*v);
+    QStringList titulos, lineas;
+    SetEjecutorDialogos([&](QDialog& d) {
+        titulos << d.windowTitle();
+        if (auto* log = qobject_cast<TFrmLogRepos*>(&d))
+            for (int i = 0; i < log->Grid()->rowCount(); ++i)
+                lineas << log->Grid()->item(i, 0)->text();
+        return int(QDialog::Accepted);
+    });
+    v->actEnvRecSII->trigger();
+    SetEjecutorDialogos({});
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Resultados ")});
+    EXPECT_EQ(lineas.size(), 2) << lineas.join(u'\n').toStdString();
+    EXPECT_EQ(Cajas(), QStringList());
 }
 
 TEST_F(VentanasLibros, ChequeosDeLaGeneracion)
