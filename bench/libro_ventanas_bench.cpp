@@ -3,12 +3,18 @@
 // shows) and the grid's model over it (its rows counted and the first screen of cells read), beside the bare query
 // of the same documents in the same run. The goal is that the window adds at most 50 % to the bare query.
 //
+// The same listing with the generated-book grid's grouped view over it (grouped by document type and issue date,
+// the count of documents and the amounts' sums in the group footers and the grid footer, as "Documentos incluidos
+// en el libro electrónico" shows a book's documents), and that grouped view alone over documents already read.
+//
 // The server is scripts/pg-server's, started (and removed) by this program with the suite's tables loaded by
 // ovln_sql_load from the same build.
 
 #include "bench/ServidorLibroVentasBench.h"
 #include "books/udmLibroVentas.h"
+#include "books/ventanas/ufrmComprobantesGen.h"
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
 #include "data/uControlesKolvy.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Connection.h"
@@ -88,5 +94,70 @@ void BM_ListadoVentanaDetalle(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListadoVentanaDetalle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The generated-book grid's view: the count under the folio, the sums under the amounts, grouped by type and date.
+void Agrupar(GroupedTableModel& g, const TDataSet& Documentos)
+{
+    QList<TResumenColumna> resumenes{{QStringLiteral("N_COMP"), trConteo, QStringLiteral("Documentos: ,0")}};
+    for (const QString& c : ColumnasSumadas(Documentos))
+        resumenes << TResumenColumna(c, trSuma, QStringLiteral("$ ,0"));
+    g.SetResumenes(resumenes);
+    g.SetGrupos({QStringLiteral("T_DOC_DTE"), QStringLiteral("FECHA_EMIS")});
+}
+
+// What the grid asks first: the rows, the first screen of cells and the footer.
+void LeerPantalla(benchmark::State& state, const GroupedTableModel& g)
+{
+    if (g.rowCount() <= Documentos)
+        state.SkipWithError("no group rows");
+    for (int fila = 0; fila < 40; ++fila)
+        for (int c = 0; c < g.columnCount(); ++c)
+            benchmark::DoNotOptimize(g.data(g.index(fila, c)));
+    for (int c = 0; c < g.columnCount(); ++c)
+        benchmark::DoNotOptimize(g.TextoPie(c));
+}
+
+// The detail window's listing with the grouped view over its model.
+void BM_ListadoVentanaAgrupada(benchmark::State& state)
+{
+    TdmLibroVentas libro(ElServidor().Conexion());
+    for (auto _ : state) {
+        TFiltroVentas filtro = Especial();
+        libro.ConsultarComprobantes(filtro);
+        TDataSet* ofrecidos = libro.ConsultaComp();
+        TDataSource fuente(ofrecidos);
+        DatasetTableModel modelo;
+        modelo.SetDataSource(&fuente);
+        GroupedTableModel agrupado;
+        agrupado.setSourceModel(&modelo);
+        Agrupar(agrupado, *ofrecidos);
+        LeerPantalla(state, agrupado);
+        agrupado.setSourceModel(nullptr);
+        modelo.SetDataSource(nullptr);
+        libro.LimpiarTemporales();
+    }
+}
+BENCHMARK(BM_ListadoVentanaAgrupada)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grouped view alone, built over documents already read (the query and the copy stay outside the loop).
+void BM_AgrupacionDelLibro(benchmark::State& state)
+{
+    TdmLibroVentas libro(ElServidor().Conexion());
+    TFiltroVentas filtro = Especial();
+    libro.ConsultarComprobantes(filtro);
+    TDataSet* ofrecidos = libro.ConsultaComp();
+    TDataSource fuente(ofrecidos);
+    DatasetTableModel modelo;
+    modelo.SetDataSource(&fuente);
+    for (auto _ : state) {
+        GroupedTableModel agrupado;
+        agrupado.setSourceModel(&modelo);
+        Agrupar(agrupado, *ofrecidos);
+        LeerPantalla(state, agrupado);
+    }
+    modelo.SetDataSource(nullptr);
+    libro.LimpiarTemporales();
+}
+BENCHMARK(BM_AgrupacionDelLibro)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -118,6 +118,9 @@ TResultado FormaResultados(const QStringList& Lineas, bool Reporte, const QStrin
 // monthly book holds (state Null or "P"), else "Eliminar".
 QStringList ItemsCorreccion(const std::optional<QString>& EstadoLibro);
 
+// The currency format of the amount sums under the document grids ("$ 1,234,567").
+inline QString FormatoMonedaResumen() { return QStringLiteral("$ ,0"); }
+
 // A line of a printed subtitle, padded on the left with blanks to half its length plus 45.
 QString LineaSubtitulo(const QString& Linea);
 // The printed subtitle of a document list: the title, an empty line, "Tipo de libro: " and "Período: mm/yyyy -

@@ -786,13 +786,10 @@ void TfrmAncestroLibros::MostrarResultados(const QStringList& aLista)
 
 void TfrmAncestroLibros::MostrarVariasLineas(const QStringList& aLista)
 {
-    // The process log window until the results window of the main window takes its place.
+    // The process log window, modal (an unattended run shows nothing).
     TFrmLogRepos log(this);
     log.GridTitle = QStringLiteral("Resultados ");
-    if (FContexto.EjecutarModal && ModoDesatendido())
-        log.Preparar(aLista);
-    else
-        log.ShowLog(aLista);
+    log.ShowLog(aLista);
 }
 
 void TfrmAncestroLibros::actAyudaExecute()

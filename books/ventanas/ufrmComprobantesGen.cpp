@@ -72,7 +72,7 @@ void TfrmComprobantesGen::FormShow()
     if (const TField* n = docs->FindField(QStringLiteral("N_COMP")))
         grdComp->AgregarResumen({n->FieldName(), trConteo, QStringLiteral("Documentos: ,0")});
     for (const QString& c : ColumnasSumadas(*docs))
-        grdComp->AgregarResumen({c, trSuma, QStringLiteral("$ ,0")});
+        grdComp->AgregarResumen({c, trSuma, FormatoMonedaResumen()});
     QStringList grupos;
     if (const TField* t = docs->FindField(QStringLiteral("T_DOC_DTE")))
         grupos << t->FieldName();

@@ -315,6 +315,24 @@ void TfrmDetalleComprobantes::RefrescarDatos()
     FdsCompSelec->SetDataSet(nullptr);
     FdmLibro.ConsultarComprobantes(FFiltro);
     Reenlazar();
+    OrdenarElegidos();
+}
+
+void TfrmDetalleComprobantes::OrdenarElegidos()
+{
+    // The order stays with the grid while its documents change (the working copy comes with the first addition).
+    const TDataSet* elegidos = FdsCompSelec->DataSet();
+    QList<TOrdenCampo> orden;
+    for (const char* c : {"fecha_emis", "t_doc_dte", "n_comp"}) {
+        const QString campo = QString::fromLatin1(c);
+        if (elegidos && !elegidos->FindField(campo)) {
+            ManagedLog().Write(ltError, QStringLiteral("SetGridColumnOrder"));
+            ManagedLog().Write(ltAudit, QStringLiteral("Column name: ") + campo);
+            continue;
+        }
+        orden << TOrdenCampo(campo);
+    }
+    grdCompSelec->OrdenarPor(orden);
 }
 
 void TfrmDetalleComprobantes::MarcarTodos(bool Valor)
@@ -417,6 +435,14 @@ void TfrmDetalleComprobantesVtas::CrearFiltrosPropios(QWidget* Area)
     Area->layout()->addWidget(Rango(Area, QStringLiteral(" Importe no afecto "), neImpNoAfDesde, neImpNoAfHasta));
     Area->layout()->addWidget(Rango(Area, QStringLiteral(" Monto afecto "), neMontoNetoDesde, neMontoNetoHasta));
     Area->layout()->addWidget(Rango(Area, QStringLiteral(" Monto I.V.A. "), neImpIVADesde, neImpIVAHasta));
+}
+
+void TfrmDetalleComprobantesVtas::ConfigurarFuentesDatos()
+{
+    TfrmDetalleComprobantes::ConfigurarFuentesDatos();
+    // The chosen documents' amounts summed under the grid (and under its groups when grouped), in currency format.
+    for (const char* c : {"IMPORTE", "IMPORTE_GR", "IMPORTE_EX", "IMPORTE_IV"})
+        grdCompSelec->AgregarResumen({QString::fromLatin1(c), trSuma, FormatoMonedaResumen()});
 }
 
 void TfrmDetalleComprobantesVtas::CargarFiltroDetalle()

@@ -85,6 +85,8 @@ protected:
 private:
     void ClickOfrecido(const QModelIndex& Indice);
     void Reenlazar();
+    // The chosen grid by issue date, type and number (a field the documents lack is logged and left out).
+    void OrdenarElegidos();
 
     std::unique_ptr<TDataSource> FdsComprobantes;
     std::unique_ptr<TDataSource> FdsCompSelec;
@@ -111,6 +113,7 @@ protected:
                TfrmDetalleComprobantes::TituloReporteDetalle();
     }
     void CargarFiltroDetalle() override;
+    void ConfigurarFuentesDatos() override;
     void CrearFiltrosPropios(QWidget* Area) override;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QString TextoResumen(const QString& aPrefijo, const QString& aFormato, double aValor)
 {
@@ -21,44 +22,110 @@ QString TituloGrupo(const QString& aTitulo, const QString& aValor, int aCuenta)
 
 namespace {
 
-// Nulls first, then the values' own order (numbers, dates and texts as such).
-int Comparar(const QVariant& a, const QVariant& b)
-{
-    const bool na = a.isNull() || !a.isValid(), nb = b.isNull() || !b.isValid();
-    if (na || nb)
-        return na == nb ? 0 : na ? -1 : 1;
-    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-        return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-    const QPartialOrdering o = QVariant::compare(a, b);
-    if (o == QPartialOrdering::Less)
-        return -1;
-    if (o == QPartialOrdering::Greater)
-        return 1;
-    if (o == QPartialOrdering::Equivalent)
-        return 0;
-    return QString::compare(a.toString(), b.toString());
-}
+QString ClaveContraido(int aNivel, const QString& aClave) { return QString::number(aNivel) + u'\x1e' + aClave; }
 
-bool EsNumero(const QVariant& v)
+// A summed value as the grid reads it (a Boolean counts 1, a text its number in the C locale, a date nothing); NaN
+// for null.
+double NumeroDe(const Variant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
+    switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        return std::numeric_limits<double>::quiet_NaN();
+    case VarType::Boolean:
+        return v.ToBool() ? 1.0 : 0.0;
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Decimal:
+        return v.ToDouble();
+    case VarType::String:
+        return v.ToString().toDouble();
     default:
-        return false;
+        return 0.0;
     }
 }
 
-QString ClaveContraido(int aNivel, const QString& aClave) { return QString::number(aNivel) + u'\x1e' + aClave; }
+template <class T> int Signo(const T& a, const T& b) { return a < b ? -1 : b < a ? 1 : 0; }
 
 }  // namespace
+
+// --- Keys -------------------------------------------------------------------------------------------------------
+
+Variant GroupedTableModel::ValorFuente(int aFila, const TField* aCampo) const
+{
+    // The source model's reading of a row (DatasetTableModel::data, EditRole), without the conversion to QVariant.
+    TDataSet* ds = aCampo ? aCampo->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return Variant::Null();
+    const int nueva = FFuente->FilaInsertada();
+    const int vista = nueva < 0 || aFila < nueva ? aFila : aFila == nueva ? -1 : aFila - 1;
+    if (vista < 0 || (ds->State() == dsEdit && vista == ds->CurrentViewIndex()))
+        return aCampo->AsVariant();
+    return ds->ValueAt(vista, aCampo);
+}
+
+GroupedTableModel::TClave GroupedTableModel::ClaveDe(const Variant& v)
+{
+    TClave k;
+    switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        break;
+    case VarType::Boolean:
+        k.Clase = TClave::Entero;
+        k.ValorEntero = v.ToBool() ? 1 : 0;
+        break;
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64:
+        k.Clase = TClave::Entero;
+        k.ValorEntero = v.ToInt64();
+        break;
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Date:
+    case VarType::Decimal:  // exact decimals (NUMERIC columns) order by value, not as their text
+        k.Clase = TClave::Real;
+        k.ValorReal = v.ToDouble();
+        break;
+    default:
+        k.Clase = TClave::Texto;
+        k.Original = v.IsArray() ? v.DebugText() : v.ToString();
+        k.Plegado = k.Original.toCaseFolded();
+        break;
+    }
+    return k;
+}
+
+int GroupedTableModel::CompararClaves(const TClave& a, const TClave& b)
+{
+    if (a.Clase == TClave::Nula || b.Clase == TClave::Nula)
+        return Signo(a.Clase != TClave::Nula, b.Clase != TClave::Nula);
+    if (a.Clase == TClave::Texto || b.Clase == TClave::Texto) {
+        if (a.Clase != b.Clase)  // numbers before texts (a column holds one kind)
+            return a.Clase == TClave::Texto ? 1 : -1;
+        return Signo(a.Plegado.compare(b.Plegado), 0);
+    }
+    if (a.Clase == TClave::Entero && b.Clase == TClave::Entero)
+        return Signo(a.ValorEntero, b.ValorEntero);
+    const double x = a.Clase == TClave::Entero ? double(a.ValorEntero) : a.ValorReal;
+    const double y = b.Clase == TClave::Entero ? double(b.ValorEntero) : b.ValorReal;
+    return Signo(x, y);
+}
+
+GroupedTableModel::TClaves GroupedTableModel::LeerClaves(int aColumna) const
+{
+    const int n = FFuente->rowCount();
+    TClaves claves;
+    claves.reserve(size_t(n));
+    const TField* campo = FFuente->FieldOfColumn(aColumna);
+    for (int i = 0; i < n; ++i)
+        claves.push_back(ClaveDe(ValorFuente(i, campo)));
+    return claves;
+}
 
 GroupedTableModel::GroupedTableModel(QObject* parent) : QAbstractProxyModel(parent) {}
 
@@ -158,7 +225,7 @@ bool GroupedTableModel::ColumnaClave(int aColumna) const
 
 void GroupedTableModel::Reconstruir()
 {
-    FCache.clear();
+    LimpiarCaches();
     FOrdenados.clear();
     FListaGrupos.clear();
     FFilas.clear();
@@ -169,50 +236,73 @@ void GroupedTableModel::Reconstruir()
     for (const QString& g : FGrupos)
         if (const int c = ColumnaDeCampo(g); c >= 0)
             FColumnasGrupo.push_back(c);
-    Ordenar();
+    // The keys are read once, typed, for the sort and the grouping; they go when the view is built.
+    std::vector<TClaves> claves;
+    Ordenar(claves);
     if (!FColumnasGrupo.empty())
-        ArmarGrupos(0, 0, int(FOrdenados.size()), QString());
+        ArmarGrupos(0, 0, int(FOrdenados.size()), QString(), claves);
     ArmarFilas();
 }
 
-void GroupedTableModel::Ordenar()
+void GroupedTableModel::Ordenar(std::vector<TClaves>& aClaves)
 {
     const int n = FFuente->rowCount();
     FOrdenados.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         FOrdenados[size_t(i)] = i;
-    // The keys: the grouping fields, then the sort fields.
-    std::vector<std::pair<int, bool>> claves;
-    for (int c : FColumnasGrupo)
-        claves.emplace_back(c, false);
+    // The keys: the grouping fields, then the sort fields (descending ones marked).
+    std::vector<bool> descendente;
+    for (int c : FColumnasGrupo) {
+        aClaves.push_back(LeerClaves(c));
+        descendente.push_back(false);
+    }
     for (const TOrdenCampo& o : FOrden)
-        if (const int c = ColumnaDeCampo(o.Campo); c >= 0)
-            claves.emplace_back(c, o.Descendente);
-    if (claves.empty() || n < 2)
+        if (const int c = ColumnaDeCampo(o.Campo); c >= 0) {
+            aClaves.push_back(LeerClaves(c));
+            descendente.push_back(o.Descendente);
+        }
+    if (aClaves.empty() || n < 2)
         return;
-    std::vector<QVariant> valores(size_t(n) * claves.size());
-    for (int i = 0; i < n; ++i)
-        for (size_t k = 0; k < claves.size(); ++k)
-            valores[size_t(i) * claves.size() + k] = FFuente->data(FFuente->index(i, claves[k].first), Qt::EditRole);
     std::stable_sort(FOrdenados.begin(), FOrdenados.end(), [&](int a, int b) {
-        for (size_t k = 0; k < claves.size(); ++k) {
-            const int r = Comparar(valores[size_t(a) * claves.size() + k], valores[size_t(b) * claves.size() + k]);
+        for (size_t k = 0; k < aClaves.size(); ++k) {
+            const int r = CompararClaves(aClaves[k][size_t(a)], aClaves[k][size_t(b)]);
             if (r != 0)
-                return claves[k].second ? r > 0 : r < 0;
+                return descendente[k] ? r > 0 : r < 0;
         }
         return false;
     });
 }
 
-void GroupedTableModel::ArmarGrupos(int aNivel, int aDesde, int aHasta, const QString& aClave)
+void GroupedTableModel::ArmarGrupos(int aNivel, int aDesde, int aHasta, const QString& aClave,
+                                    const std::vector<TClaves>& aClaves)
 {
     const int columna = FColumnasGrupo[size_t(aNivel)];
+    const TClaves& claves = aClaves[size_t(aNivel)];
+    const auto texto = [&](int i) {
+        return FFuente->data(FFuente->index(FOrdenados[size_t(i)], columna), Qt::DisplayRole).toString();
+    };
+    // The same value shows the same text: a record's text is read only where the value changes.
+    const auto igual = [&](int i, int j) {
+        const TClave& a = claves[size_t(FOrdenados[size_t(i)])];
+        const TClave& b = claves[size_t(FOrdenados[size_t(j)])];
+        if (a.Clase != b.Clase)
+            return false;
+        switch (a.Clase) {
+        case TClave::Nula:
+            return true;
+        case TClave::Entero:
+            return a.ValorEntero == b.ValorEntero;
+        case TClave::Real:
+            return a.ValorReal == b.ValorReal;
+        default:
+            return a.Original == b.Original;
+        }
+    };
     int i = aDesde;
     while (i < aHasta) {
-        const QString valor = FFuente->data(FFuente->index(FOrdenados[size_t(i)], columna), Qt::DisplayRole).toString();
+        const QString valor = texto(i);
         int j = i + 1;
-        while (j < aHasta &&
-               FFuente->data(FFuente->index(FOrdenados[size_t(j)], columna), Qt::DisplayRole).toString() == valor)
+        while (j < aHasta && (igual(j - 1, j) || texto(j) == valor))
             ++j;
         TGrupo g;
         g.Nivel = aNivel;
@@ -223,7 +313,7 @@ void GroupedTableModel::ArmarGrupos(int aNivel, int aDesde, int aHasta, const QS
         const size_t posicion = FListaGrupos.size();
         FListaGrupos.push_back(g);
         if (aNivel + 1 < int(FColumnasGrupo.size()))
-            ArmarGrupos(aNivel + 1, i, j, g.Clave);
+            ArmarGrupos(aNivel + 1, i, j, g.Clave, aClaves);
         FListaGrupos[posicion].Fin = int(FListaGrupos.size());
         i = j;
     }
@@ -361,7 +451,7 @@ void GroupedTableModel::SetResumenes(const QList<TResumenColumna>& v)
 {
     beginResetModel();
     FResumenes = v;
-    FCache.clear();
+    LimpiarCaches();
     FFilas.clear();
     ArmarFilas();
     endResetModel();
@@ -408,37 +498,60 @@ double GroupedTableModel::Valor(const TResumenColumna& r, int aDesde, int aHasta
     const int columna = ColumnaDeCampo(r.Campo);
     if (columna < 0)
         return 0;
-    double suma = 0;
-    int cuenta = 0;
-    QVariant extremo;
+    if (r.Tipo == trSuma || r.Tipo == trPromedio) {
+        // Nulls are left out; the column's numbers are read once until the data change.
+        const TNumeros& numeros = Numeros(columna);
+        double suma = 0;
+        int cuenta = 0;
+        for (int i = aDesde; i < aHasta; ++i)
+            if (const double v = numeros[size_t(FOrdenados[size_t(i)])]; !std::isnan(v)) {
+                suma += v;
+                ++cuenta;
+            }
+        return r.Tipo == trSuma ? suma : cuenta ? suma / cuenta : 0.0;
+    }
+    // Minimum and maximum: by the same order as the sort.
+    const TField* campo = FFuente->FieldOfColumn(columna);
+    Variant extremo;
+    TClave claveExtremo;
     int filaExtremo = -1;
     for (int i = aDesde; i < aHasta; ++i) {
         const int fila = FOrdenados[size_t(i)];
-        const QVariant v = FFuente->data(FFuente->index(fila, columna), Qt::EditRole);
-        if (v.isNull() || !v.isValid())
+        Variant v = ValorFuente(fila, campo);
+        if (v.IsClear())
             continue;
-        if (r.Tipo == trMinimo || r.Tipo == trMaximo) {
-            const int c = filaExtremo < 0 ? 0 : Comparar(v, extremo);
-            if (filaExtremo < 0 || (r.Tipo == trMinimo ? c < 0 : c > 0)) {
-                extremo = v;
-                filaExtremo = fila;
-            }
-            continue;
+        TClave k = ClaveDe(v);
+        const int c = filaExtremo < 0 ? 0 : CompararClaves(k, claveExtremo);
+        if (filaExtremo < 0 || (r.Tipo == trMinimo ? c < 0 : c > 0)) {
+            extremo = std::move(v);
+            claveExtremo = std::move(k);
+            filaExtremo = fila;
         }
-        suma += v.toDouble();
-        ++cuenta;
     }
-    switch (r.Tipo) {
-    case trSuma:
-        return suma;
-    case trPromedio:
-        return cuenta ? suma / cuenta : 0.0;
-    default:
-        // Extremes that are not numbers (dates, texts) read as the record shows them.
-        if (filaExtremo >= 0 && aTextoExtremo && !EsNumero(extremo))
-            *aTextoExtremo = FFuente->data(FFuente->index(filaExtremo, columna), Qt::DisplayRole).toString();
-        return filaExtremo < 0 ? 0.0 : extremo.toDouble();
-    }
+    if (filaExtremo < 0)
+        return 0.0;
+    // Extremes that are not numbers (dates, texts, Booleans) read as the record shows them.
+    if (aTextoExtremo && !extremo.IsNumeric())
+        *aTextoExtremo = FFuente->data(FFuente->index(filaExtremo, columna), Qt::DisplayRole).toString();
+    return NumeroDe(extremo);
+}
+
+const GroupedTableModel::TNumeros& GroupedTableModel::Numeros(int aColumna) const
+{
+    if (auto i = FNumeros.constFind(aColumna); i != FNumeros.constEnd())
+        return i.value();
+    const int n = FFuente->rowCount();
+    TNumeros numeros(static_cast<size_t>(n));
+    const TField* campo = FFuente->FieldOfColumn(aColumna);
+    for (int i = 0; i < n; ++i)
+        numeros[size_t(i)] = NumeroDe(ValorFuente(i, campo));
+    return FNumeros.insert(aColumna, std::move(numeros)).value();
+}
+
+void GroupedTableModel::LimpiarCaches()
+{
+    FCache.clear();
+    FNumeros.clear();
 }
 
 QString GroupedTableModel::TextoDeResumen(const TResumenColumna& r, int aDesde, int aHasta) const
@@ -504,6 +617,8 @@ void GroupedTableModel::SetColumnaMarca(const QString& aCampo, bool v)
 
 bool GroupedTableModel::EsColumnaMarca(int aColumna) const
 {
+    if (FMarcas.isEmpty())  // asked for every cell read
+        return false;
     TField* f = FieldOfColumn(aColumna);
     return f && FMarcas.contains(f->FieldName().toUpper());
 }
@@ -652,7 +767,7 @@ void GroupedTableModel::FuenteCambio(const QModelIndex& aDesde, const QModelInde
             emit ResumenesCambiados();
             return;
         }
-    FCache.clear();
+    LimpiarCaches();
     for (int r = aDesde.row(); r <= aHasta.row(); ++r)
         if (const int fila = FilaProxy(r); fila >= 0)
             emit dataChanged(index(fila, aDesde.column()), index(fila, aHasta.column()));

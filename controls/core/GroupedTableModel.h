@@ -160,10 +160,33 @@ private:
         QString Valor;     // the group field's display text
         int Fin = 0;       // the index past its inner groups in FListaGrupos
     };
+    // A sort or grouping value of one record, typed once per rebuild: nulls first, then numbers (dates and exact
+    // decimals among them) by value, then texts without regard to case (Plegado: the case-folded text).
+    struct TClave {
+        enum TClase : unsigned char { Nula, Entero, Real, Texto } Clase = Nula;
+        qint64 ValorEntero = 0;
+        double ValorReal = 0;
+        QString Plegado;
+        QString Original;
+    };
+    // The keys of one column, by source row.
+    using TClaves = std::vector<TClave>;
+    // The numbers of a summed column, by source row (NaN: null), read once until the data change.
+    using TNumeros = std::vector<double>;
+
     void Reconstruir();
-    void Ordenar();
+    void Ordenar(std::vector<TClaves>& aClaves);
     void ArmarFilas();
-    void ArmarGrupos(int aNivel, int aDesde, int aHasta, const QString& aClave);
+    void ArmarGrupos(int aNivel, int aDesde, int aHasta, const QString& aClave, const std::vector<TClaves>& aClaves);
+    // The value of a source row's field as the source model gives it (the record being edited or inserted shows
+    // its pending value), read from the dataset without going through QVariant.
+    Variant ValorFuente(int aFila, const TField* aCampo) const;
+    static TClave ClaveDe(const Variant& v);
+    // -1, 0 or 1.
+    static int CompararClaves(const TClave& a, const TClave& b);
+    TClaves LeerClaves(int aColumna) const;
+    const TNumeros& Numeros(int aColumna) const;
+    void LimpiarCaches();
     void FuenteCambio(const QModelIndex& aDesde, const QModelIndex& aHasta);
     bool ColumnaClave(int aColumna) const;
     QString TextoPieGrupo(int aGrupo, int aColumna) const;
@@ -183,5 +206,6 @@ private:
     QHash<QString, bool> FContraidos;       // group keys (level + key) that are collapsed
     std::vector<int> FColumnasGrupo;        // the grouping fields' columns (fields the grid shows)
     mutable QHash<qint64, QString> FCache;  // summary texts by group and column
+    mutable QHash<int, TNumeros> FNumeros;  // summed columns' numbers by column
     QList<QMetaObject::Connection> FConexiones;
 };

@@ -2,7 +2,8 @@
 // generated with no selection, listed, sent and followed (an authority double that takes the book and accepts it),
 // its XML and its documents; an adjustment with a document chosen by hand and marked "Eliminar"; the detail window's
 // Cancel; the sworn statement of the single-process menu; the dispatch-guide book; the receipts book; the errors
-// window's module program. Pictures go to OVLN_CAPTURAS when it is set.
+// window's module program; a stored book's documents saved as a text file and printed as PDF by the component
+// printer (read back with pdftotext). Pictures go to OVLN_CAPTURAS when it is set.
 
 #include "books/udmLibroVentas.h"
 #include "books/ventanas/ufrmComprobantesConErrores.h"
@@ -15,12 +16,19 @@
 #include "CertificadoLibros.h"
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
+#include "LectoresArchivos.h"
+#include "RespuestasDialogos.h"
 #include "../../dte/ValidacionXml_support.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
 #include "dte/signature/uCertificadoActivo.h"
+#include "forms/UFrmLog.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Recordset.h"
+#include "platform/print/PrintServer_support.h"
+#include "printing/ventanas/uPrintingSystemReportJW.h"
+#include "printing/ventanas/ufrmAncestroImpresionERP.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +40,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +64,14 @@ void Capturar(QWidget& w, const QString& nombre)
         return;
     QApplication::processEvents();
     w.grab().save(carpeta + u'/' + nombre);
+}
+
+// The amount of a footer text ("$ 1,234,567" gives 1234567; a text without digits, -1).
+qint64 MontoPie(const QString& Texto)
+{
+    QString digitos = Texto;
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
+    return digitos.isEmpty() ? -1 : digitos.toLongLong();
 }
 
 QByteArray Leer(const QString& Archivo)
@@ -273,6 +292,38 @@ TEST_F(VentanasLibros, LibroDeVentasGeneradoEnviadoYAceptado)
     EXPECT_EQ(Texto(QStringLiteral("SELECT CORRECCION FROM GVA115 JOIN GVA114 ON GVA114.ID_GVA114 = GVA115.ID_GVA114 "
                                    "WHERE TIPO_ENVIO = 'Ajuste' AND N_COMP = 'A0300100000301'")),
               QStringLiteral("Eliminar"));
+
+    // A second adjustment, then both sent at once: their lines in the results window, no message box (the
+    // accepted monthly book gives no line).
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
+        d.RefrescarDatos();
+        Marcar(d, QStringLiteral("A0300100000302"), QStringLiteral("Eliminar"));
+        d.AgregarSeleccionados();
+        d.Aceptar();
+        return 1;
+    };
+    v->actConsultarComp->trigger();
+    ASSERT_TRUE(v->actGenerarLibro->isEnabled());
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas().size(), 1);
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->actConsultarLibro->trigger();
+    ASSERT_EQ(v->DataModule().Libros()->RecordCount(), 3);
+    MarcarLibros(*v);
+    QStringList titulos, lineas;
+    SetEjecutorDialogos([&](QDialog& d) {
+        titulos << d.windowTitle();
+        if (auto* log = qobject_cast<TFrmLogRepos*>(&d))
+            for (int i = 0; i < log->Grid()->rowCount(); ++i)
+                lineas << log->Grid()->item(i, 0)->text();
+        return int(QDialog::Accepted);
+    });
+    v->actEnvRecSII->trigger();
+    SetEjecutorDialogos({});
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Resultados ")});
+    EXPECT_EQ(lineas.size(), 2) << lineas.join(u'\n').toStdString();
+    EXPECT_EQ(Cajas(), QStringList());
 }
 
 TEST_F(VentanasLibros, ChequeosDeLaGeneracion)
@@ -386,6 +437,32 @@ TEST_F(VentanasLibros, LibroDeBoletasSoloEspecial)
         }
         d.MarcarTodos(true);
         d.AgregarSeleccionados();
+        // The chosen documents by issue date, type and number, their amounts summed under the grid.
+        GroupedTableModel* elegidos = d.grdCompSelec->Agrupacion();
+        EXPECT_EQ(elegidos->rowCount(), d.grdCompSelec->Modelo()->rowCount());
+        QStringList orden;
+        for (int i = 0; i < elegidos->rowCount(); ++i) {
+            const auto celda = [&](const char* campo) {
+                return elegidos->data(elegidos->index(i, elegidos->ColumnaDeCampo(QString::fromLatin1(campo))),
+                                      Qt::EditRole);
+            };
+            orden << celda("FECHA_EMIS").toDateTime().toString(QStringLiteral("yyyyMMdd")) + u' ' +
+                         celda("T_DOC_DTE").toString().trimmed() + u' ' + celda("N_COMP").toString();
+        }
+        QStringList ordenado = orden;
+        ordenado.sort();
+        EXPECT_EQ(orden, ordenado);
+        TDataSet* copia = d.grdCompSelec->Modelo()->DataSource()->DataSet();
+        for (const char* campo : {"IMPORTE", "IMPORTE_IV"}) {
+            double suma = 0;
+            for (copia->First(); !copia->Eof(); copia->Next())
+                suma += copia->FieldByName(QString::fromLatin1(campo))->AsFloat();
+            EXPECT_EQ(MontoPie(d.grdCompSelec->TextoPie(elegidos->ColumnaDeCampo(QString::fromLatin1(campo)))),
+                      qRound64(suma))
+                << campo;
+        }
+        EXPECT_TRUE(d.grdCompSelec->TextoPie(elegidos->ColumnaDeCampo(QStringLiteral("IMPORTE")))
+                        .startsWith(QStringLiteral("$ ")));
         Capturar(d, QStringLiteral("TFrmLibroBoletas-detalle.png"));
         d.Aceptar();
         return 1;
@@ -435,4 +512,95 @@ TEST_F(VentanasLibros, ComprobantesConErroresYElProgramaDeModificacion)
     Contexto.ProgramaCompras = QStringLiteral("/opt/suite/compras");
     EXPECT_TRUE(w->ModificarComprobantes());
     EXPECT_EQ(lanzados, QStringList{QStringLiteral("/opt/suite/compras \"/datos/EMP01\" 40 ANA 3 326 \"\"")});
+}
+
+TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
+{
+    // The print server gives the window its printer destinations (the screen preview among them).
+    UsePrintServer();
+    auto v = Abrir<TfrmLibroVentas>(false);
+    Periodo(*v, 3);
+    v->actGenerarLibro->trigger();
+    Cajas();
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->actConsultarLibro->trigger();
+    ASSERT_EQ(v->DataModule().Libros()->RecordCount(), 1);
+
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("documentos.pdf"));
+    const QString texto = carpeta.filePath(QStringLiteral("documentos"));
+    QString errorPdf;
+    QStringList folios;
+    QString pieTotal;  // the window's footer under the total amount
+    TfrmComprobantesGen* abierta = nullptr;
+    // The preview gets the component printer's pages; the same printer writes them as a PDF file.
+    SetVistaPreviaComponente([&](const TPaginasImpresas&) {
+        ASSERT_TRUE(abierta && abierta->HayPSReportJW());
+        EXPECT_TRUE(abierta->PSReportJW()->ExportarPDF(pdf, errorPdf)) << errorPdf.toStdString();
+    });
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& gen = dynamic_cast<TfrmComprobantesGen&>(f);
+        abierta = &gen;
+        TDataSet* docs = gen.grdComp->Modelo()->DataSource()->DataSet();
+        for (docs->First(); !docs->Eof(); docs->Next())
+            folios << docs->FieldByName(QStringLiteral("N_COMP"))->AsString().trimmed();
+        pieTotal = gen.grdComp->TextoPie(gen.grdComp->Agrupacion()->ColumnaDeCampo(QStringLiteral("IMPORTE")));
+        {
+            componentesprueba::TRespuestas r;
+            r.Destino(Qt::Key_T).Archivo(texto);
+            gen.Imprimir();
+        }
+        {
+            componentesprueba::TRespuestas r;
+            r.Destino(Qt::Key_P);
+            gen.Imprimir();
+        }
+        return 1;
+    };
+    v->DocumentosDelLibro();
+    SetVistaPreviaComponente({});
+    EXPECT_TRUE(Cajas().isEmpty());
+    ASSERT_GT(folios.size(), 1);
+    ASSERT_TRUE(pieTotal.startsWith(QStringLiteral("$ "))) << pieTotal.toStdString();
+
+    // The text file: the titles, then each type's and date's caption, documents and footer (count and sums),
+    // every document once; the type footers' counts and totals add up to the window's footer.
+    const QStringList lineas = QString::fromLatin1(Leer(texto + QStringLiteral(".txt"))).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lineas.size(), folios.size());
+    const QStringList titulos = lineas[0].split(u'\t');
+    EXPECT_EQ(titulos.value(0), QStringLiteral("Folio"));
+    const int total = int(titulos.indexOf(QStringLiteral("Importe total")));
+    ASSERT_GT(total, 0) << lineas[0].toStdString();
+    QStringList listados;
+    int cuenta = 0;
+    qint64 suma = 0;
+    for (int i = 1; i < lineas.size(); ++i) {
+        const QStringList celdas = lineas[i].split(u'\t');
+        if (folios.contains(celdas[0]))
+            listados << celdas[0];
+        // A type's footer comes right before the next type's caption or at the end.
+        const QString siguiente = lineas.value(i + 1);
+        if (celdas[0].startsWith(QStringLiteral("Documentos: ")) &&
+            (siguiente.isEmpty() || siguiente.startsWith(QStringLiteral("Documento: ")))) {
+            cuenta += celdas[0].mid(12).toInt();
+            suma += MontoPie(celdas.value(total));
+        }
+    }
+    EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(),
+                            [](const QString& l) { return l.startsWith(QStringLiteral("Documento: 33\t")); }));
+    listados.sort();
+    folios.sort();
+    EXPECT_EQ(listados, folios);
+    EXPECT_EQ(cuenta, folios.size());
+    EXPECT_EQ(suma, MontoPie(pieTotal));
+
+    // The PDF: the title and the book's type and period over the documents and the groups' footers.
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString enPdf = componentesprueba::TextoPdf(pdf);
+    for (const QString& t :
+         QStringList{QStringLiteral("Documentos incluidos en el libro electrónico"),
+                     QStringLiteral("Tipo de libro: Mensual"), QStringLiteral("Período: 03/2024 - 03/2024"),
+                     QStringLiteral("Documento: 33"), QStringLiteral("Documentos: 3"), QStringLiteral("Página 1 de ")} +
+             folios)
+        EXPECT_TRUE(enPdf.contains(t)) << t.toStdString() << "\n" << enPdf.toStdString();
 }

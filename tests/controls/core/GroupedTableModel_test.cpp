@@ -246,3 +246,97 @@ TEST(ControlesModeloAgrupado, LaColumnaDeMarcaEscribeElCampoDelRegistro)
     // A group row is neither checkable nor writable.
     EXPECT_FALSE(d.m.setData(d.m.index(0, sel), Qt::Checked, Qt::CheckStateRole));
 }
+
+// Five records whose values are of every kind the order meets: an exact decimal (a NUMERIC column), a text in
+// mixed case, a date and time shown without its time, and nulls.
+struct Valores {
+    TMemData t;
+    TDataSource fuente{&t};
+    DatasetTableModel base;
+    GroupedTableModel m;
+    QAbstractItemModelTester tester{&m, QAbstractItemModelTester::FailureReportingMode::Fatal};
+
+    Valores()
+    {
+        App();
+        t.AddField<TIntegerField>(QStringLiteral("ID"));
+        t.AddField<TFMTBCDField>(QStringLiteral("NETO"));
+        t.AddField<TStringField>(QStringLiteral("NOMBRE"), 10);
+        t.AddField<TDateTimeField>(QStringLiteral("FECHA"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+        t.Open();
+        const struct {
+            const char* neto;
+            const char* nombre;
+            double hora;  // days from 1 March 2024, 0: null
+        } filas[] = {{"100", "beta", 0.375},
+                     {"9.5", "Alfa", 1.33},
+                     {"-3", nullptr, 0.75},
+                     {nullptr, "alfa", 0},
+                     {"10.25", "Gamma", 1.5}};
+        int id = 0;
+        for (const auto& f : filas) {
+            t.Append();
+            t.FieldByName(QStringLiteral("ID"))->SetAsInteger(++id);
+            if (f.neto)
+                t.FieldByName(QStringLiteral("NETO"))->SetAsString(QString::fromLatin1(f.neto));
+            if (f.nombre)
+                t.FieldByName(QStringLiteral("NOMBRE"))->SetAsString(QString::fromLatin1(f.nombre));
+            if (f.hora > 0)
+                t.FieldByName(QStringLiteral("FECHA"))->SetAsDateTime(EncodeDate(2024, 3, 1) + f.hora);
+            t.Post();
+        }
+        base.SetDataSource(&fuente);
+        m.setSourceModel(&base);
+    }
+    // The records' ids in the view's order; a group row as "[caption]".
+    QString Orden() const
+    {
+        QStringList r;
+        for (int i = 0; i < m.rowCount(); ++i)
+            if (m.ClaseFila(i) == GroupedTableModel::cfGrupo)
+                r << u'[' + m.data(m.index(i, 0)).toString() + u']';
+            else if (m.ClaseFila(i) == GroupedTableModel::cfDato)
+                r << m.data(m.index(i, 0)).toString();
+        return r.join(u' ');
+    }
+};
+
+TEST(ControlesModeloAgrupado, ElOrdenSigueElTipoDeCadaValor)
+{
+    // Nulls first (last when descending); decimals by value, not as their text; texts without regard to case,
+    // equal ones in the table's order; dates and times by their moment.
+    const struct {
+        const char* campo;
+        bool descendente;
+        const char* orden;
+    } casos[] = {
+        {"NETO", false, "4 3 2 5 1"},  {"NETO", true, "1 5 2 3 4"},   {"NOMBRE", false, "3 2 4 1 5"},
+        {"NOMBRE", true, "5 1 2 4 3"}, {"FECHA", false, "4 1 3 2 5"}, {"ID", true, "5 4 3 2 1"},
+    };
+    for (const auto& c : casos) {
+        Valores v;
+        v.m.SetOrden({{QString::fromLatin1(c.campo), c.descendente}});
+        EXPECT_EQ(v.Orden(), QString::fromLatin1(c.orden)) << c.campo << (c.descendente ? " desc" : "");
+    }
+}
+
+TEST(ControlesModeloAgrupado, GruposPorElTextoQueMuestranYExtremosDeDecimales)
+{
+    Valores v;
+    // Two moments of 1 March show as one day: one group; the null date its own group first.
+    v.m.SetGrupos({QStringLiteral("FECHA")});
+    EXPECT_EQ(v.Orden(), QStringLiteral("[FECHA: ] 4 [FECHA: 01/03/2024] 1 3 [FECHA: 02/03/2024] 2 5"));
+    v.m.SetResumenes({{QStringLiteral("NETO"), trMaximo, QStringLiteral("0.00")},
+                      {QStringLiteral("NETO"), trMinimo, QStringLiteral("0.00"), QStringLiteral("Mín ")},
+                      {QStringLiteral("NETO"), trSuma, QStringLiteral("0.00"), QStringLiteral("Suma ")}});
+    EXPECT_EQ(v.m.TextoPie(1), QStringLiteral("100.00 Mín -3.00 Suma 116.75"));
+
+    // A record being edited is grouped by its pending value.
+    v.t.First();  // id 1, "beta"
+    v.m.SetGrupos({QStringLiteral("NOMBRE")});
+    v.t.Edit();
+    v.t.FieldByName(QStringLiteral("NOMBRE"))->SetAsString(QStringLiteral("Gamma"));
+    EXPECT_EQ(v.Orden(), QStringLiteral("[NOMBRE: ] 3 [NOMBRE: Alfa] 2 [NOMBRE: alfa] 4 [NOMBRE: Gamma] 1 5"));
+    v.t.Post();
+    EXPECT_EQ(v.Orden(), QStringLiteral("[NOMBRE: ] 3 [NOMBRE: Alfa] 2 [NOMBRE: alfa] 4 [NOMBRE: Gamma] 1 5"));
+}

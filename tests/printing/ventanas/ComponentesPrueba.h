@@ -1,8 +1,9 @@
 #pragma once
 // What the component printer's and the listing window's tests share: one offscreen Qt application, a folder of
 // the test's own, a fixed clock, a recording message service, the private print server, the outside readers of
-// the produced files (pdftotext, pdfinfo, Debian's python3 with openpyxl) and a listing table of invented rows.
+// the produced files (LectoresArchivos.h) and a listing table of invented rows.
 
+#include "LectoresArchivos.h"
 #include "platform/print/PrintServer_support.h"
 
 #include "gui/uKolvyMessageBox.h"
@@ -12,9 +13,6 @@
 #include "printing/uPrinter.h"
 
 #include <QApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,45 +30,6 @@ inline void AppPrueba()
     static char nombre[] = "ovln_printing_ventanas_tests";
     static char* argv[] = {nombre, nullptr};
     new QApplication(argc, argv);
-}
-
-// A program's standard output (empty when it fails).
-inline QString Salida(const QString& aPrograma, const QStringList& aArgs, int* aCodigo = nullptr)
-{
-    QProcess p;
-    p.start(aPrograma, aArgs);
-    if (!p.waitForFinished(60000))
-        return QString();
-    if (aCodigo)
-        *aCodigo = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The text of one page of a PDF (0: every page), laid out.
-inline QString TextoPdf(const QString& aPdf, int aPagina = 0)
-{
-    QStringList args{QStringLiteral("-layout")};
-    if (aPagina > 0)
-        args << QStringLiteral("-f") << QString::number(aPagina) << QStringLiteral("-l") << QString::number(aPagina);
-    return Salida(QStringLiteral("pdftotext"), args << aPdf << QStringLiteral("-"));
-}
-
-inline int PaginasPdf(const QString& aPdf)
-{
-    for (const QString& l : Salida(QStringLiteral("pdfinfo"), {aPdf}).split(u'\n'))
-        if (l.startsWith(QLatin1String("Pages:")))
-            return l.mid(6).trimmed().toInt();
-    return -1;
-}
-
-// Runs a Python program on Debian's interpreter (with openpyxl) and reads the JSON it prints.
-inline QJsonObject Python(const QString& aPrograma, const QStringList& aArgs)
-{
-    int codigo = -1;
-    const QString salida =
-        Salida(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), aPrograma} + aArgs, &codigo);
-    EXPECT_EQ(codigo, 0) << salida.toStdString();
-    return QJsonDocument::fromJson(salida.toUtf8()).object();
 }
 
 // Jobs of a printer with that title, all states (other tests print on the same queues at the same time).

@@ -3,6 +3,7 @@
 // PDF through the template engine. Cancelled dialogs print and write nothing.
 
 #include "ComponentesPrueba.h"
+#include "RespuestasDialogos.h"
 
 #include "printing/ventanas/UCWPrntDestDlgJw.h"
 #include "printing/ventanas/UFrmDestinosExportacion.h"
@@ -47,76 +48,6 @@ public:
 };
 
 namespace {
-
-// The dialogs' answers, in the order the dialogs come.
-class TRespuestas {
-public:
-    using TPaso = std::function<int(QDialog&)>;
-    TRespuestas()
-    {
-        SetEjecutorDialogos([this](QDialog& d) {
-            if (FPasos.empty()) {
-                ADD_FAILURE() << "un diálogo de más: " << d.metaObject()->className();
-                return int(QDialog::Rejected);
-            }
-            TPaso paso = std::move(FPasos.front());
-            FPasos.pop_front();
-            return paso(d);
-        });
-    }
-    ~TRespuestas()
-    {
-        SetEjecutorDialogos({});
-        EXPECT_TRUE(FPasos.empty()) << FPasos.size() << " diálogos no vinieron";
-    }
-    // The chooser: the destination's letter.
-    TRespuestas& Destino(Qt::Key aTecla)
-    {
-        FPasos.push_back([aTecla](QDialog& d) {
-            auto* f = qobject_cast<TFrmDestinosExportacion*>(&d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            QTest::keyClick(f->Menu().ListView().View(), aTecla);
-            return f->result();
-        });
-        return *this;
-    }
-    TRespuestas& Cancelar()
-    {
-        FPasos.push_back([](QDialog&) { return int(QDialog::Rejected); });
-        return *this;
-    }
-    TRespuestas& Archivo(const QString& aRuta)
-    {
-        FPasos.push_back([aRuta](QDialog& d) {
-            auto* f = qobject_cast<QFileDialog*>(&d);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->setDirectory(QFileInfo(aRuta).absolutePath());
-            f->selectFile(QFileInfo(aRuta).fileName());
-            return int(QDialog::Accepted);
-        });
-        return *this;
-    }
-    TRespuestas& Impresora(const QString& aNombre)
-    {
-        FPasos.push_back([aNombre](QDialog& d) {
-            auto* p = qobject_cast<QPrintDialog*>(&d);
-            EXPECT_NE(p, nullptr);
-            if (!p)
-                return int(QDialog::Rejected);
-            p->printer()->setPrinterName(aNombre);
-            p->printer()->setCopyCount(2);
-            return int(QDialog::Accepted);
-        });
-        return *this;
-    }
-
-private:
-    std::deque<TPaso> FPasos;
-};
 
 class ListadoTest : public ComponentesTest {
 protected:
