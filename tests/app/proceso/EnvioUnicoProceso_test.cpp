@@ -244,8 +244,20 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
     EXPECT_EQ(log.filter(QStringLiteral("Parámetros = ||XXX|XXX|DEMO|DEMO|3054|FAC|33|A0330100000084")).size(), 1);
     EXPECT_TRUE(log.filter(QStringLiteral("| T_ERROR |")).isEmpty()) << log.join(u'\n').toStdString();
 
-    // The next invoice takes the next number.
-    EXPECT_EQ(FacturaNueva().value(2), QStringLiteral("A0330100000085"));
+    // The next invoice takes the next number. Without a certificate it cannot go: the run says so in the log and
+    // in its exit code, and the invoice stays pending and unprinted.
+    const QStringList siguiente = FacturaNueva();
+    ASSERT_EQ(siguiente.value(2), QStringLiteral("A0330100000085"));
+    Ejecutar(QStringLiteral("DELETE FROM GVA112"));
+    const Corrida sinCertificado = Ovalin(siguiente);
+    EXPECT_EQ(sinCertificado.Codigo, 3) << sinCertificado.Salida.toStdString();
+    EXPECT_EQ(Sim->TrackIds().size(), 1);
+    EXPECT_EQ(Columna(siguiente[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_FALSE(LineasLogPrograma()
+                     .filter(QStringLiteral("Envío desatendido de FAC A0330100000085: No se pudo completar el envío"))
+                     .isEmpty())
+        << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FACA0330100000085")).isEmpty());
 }
 
 TEST_F(EnvioUnicoProcesoTest, LaBoletaDeUnTalonarioFueraDeLineaSeGeneraEImprimeSinEnviarse)
