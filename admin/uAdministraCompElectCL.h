@@ -123,6 +123,7 @@ public:
     // The send module of each envelope and state query; by default CrearModuloEnvioDTE on the scratch dataset's
     // connection.
     void SetFabricaModuloEnvio(TFabricaModuloEnvio f) { FFabricaModuloEnvio = std::move(f); }
+    const TFabricaModuloEnvio& FabricaModuloEnvio() const { return FFabricaModuloEnvio; }
     // The active certificate; by default the logged user's certificate read from GVA112 with validation on.
     void SetFabricaCertificado(std::function<std::unique_ptr<TCertificadoActivo>()> f)
     {

@@ -9,6 +9,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QRegularExpression>
+
 #include <exception>
 
 using db::SqlQuoted;
@@ -33,9 +35,26 @@ std::unique_ptr<TComprobante> TAdministraCompElectCL_Imprimir::Preparado(std::un
 
 QString TAdministraCompElectCL_Imprimir::FechaFiltro(const Variant& v)
 {
+    // 'yyyymmdd' is read as the same date by every server the program works with, whatever its date order (a
+    // day/month/year text is refused or misread by a server that reads month first).
+    const auto iso = [](TDateTime d) { return SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), d)); };
     if (v.Type() == VarType::Date)
-        return SqlQuoted(FormatDateTime(QStringLiteral("dd/mm/yyyy"), v.ToDateTime()));
-    return SqlQuoted(v.ToString());
+        return iso(v.ToDateTime());
+    const QString texto = v.ToString().trimmed();
+    static const QRegularExpression compacta(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression guiones(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    static const QRegularExpression barras(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    int a = 0, m = 0, d = 0;
+    if (auto r = compacta.match(texto); r.hasMatch())
+        a = r.captured(1).toInt(), m = r.captured(2).toInt(), d = r.captured(3).toInt();
+    else if (auto r = guiones.match(texto); r.hasMatch())
+        a = r.captured(1).toInt(), m = r.captured(2).toInt(), d = r.captured(3).toInt();
+    else if (auto r = barras.match(texto); r.hasMatch())
+        a = r.captured(3).toInt(), m = r.captured(2).toInt(), d = r.captured(1).toInt();
+    TDateTime fecha;
+    if (!TryEncodeDate(a, m, d, fecha))
+        throw EConvertError(QStringLiteral("'%1' no es una fecha válida para el filtro").arg(texto));
+    return iso(fecha);
 }
 
 QString TAdministraCompElectCL_Imprimir::SelectVentas()

@@ -22,6 +22,9 @@ class TCompIMP;
 
 class TAdministraCompElectCL_Imprimir : public TAdministraCompElectCL {
 public:
+    // A date filter quoted as 'yyyymmdd', which every server reads alike: a date value, or a text written
+    // yyyymmdd, yyyy-mm-dd or d/m/yyyy. Raises EConvertError for anything else.
+    static QString FechaFiltro(const Variant& v);
     using TAdministraCompElectCL::TAdministraCompElectCL;
 
     static const QString CondicionReceptorElectronico;
@@ -71,8 +74,6 @@ protected:
     std::unique_ptr<TComprobante> Preparado(std::unique_ptr<TComprobante> c);
     // The memory table's row with T_COMP and N_COMP; false when there is none (the table stays on its last row).
     bool UbicarComprobante(const QString& TComp, const QString& NComp);
-    // The date filters in the process format (day/month/year), quoted.
-    static QString FechaFiltro(const Variant& v);
     // The book number as a number (it goes unquoted); a clear error when it is not one.
     static QString SoloNumero(const Variant& v);
 

@@ -1,6 +1,7 @@
 #include "admin/uAutomatizacion.h"
 
 #include "admin/udmOvln.h"
+#include "dte/sending/uDTEComprobantes.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -203,6 +204,12 @@ void AutomationController::Detener()
 void TOperacionesEnvioUnicoOvln::Enviar_Recibir_SII(const QString& TComp, const QString& NComp)
 {
     FDm.Enviar_Recibir_SII(Variant(TComp), Variant(NComp));
+    // The run does not raise: a run that could not send (no certificate, no authority) says so in its results, and
+    // the single send must not end as if the document had gone.
+    for (const QString& linea : ListaResultados())
+        if (linea.startsWith(QStringLiteral("No se pudo completar el envío y la recepción con el SII")) ||
+            linea.startsWith(QStringLiteral("No se envió al SII")))
+            throw Exception(linea);
 }
 
 int TOperacionesEnvioUnicoOvln::ConsultarPendientesIMPEstadoEnviado(const QString& TDocDte, const QString& NComp)

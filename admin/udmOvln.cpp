@@ -2,6 +2,7 @@
 
 #include "admin/uDmAdminTalonarios.h"
 #include "data/uDataSetUtils.h"
+#include "dte/authority/SiiHttp.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "environment/uInicializacion.h"
 #include "foundation/uQxWriteToLog.h"
@@ -301,10 +302,63 @@ template <class T> std::unique_ptr<T> TdmOvln::Crear(TCustomADODataSet& Listado,
     return a;
 }
 
+namespace {
+
+// The send module of the tax-authority manager seen from outside: every call goes to the module; a failure of the
+// connection with the authority's web service is noted (and still raised), an exchange that answers clears it, so
+// that after a run the note says whether its last exchange failed so.
+class TModuloEnvioVigilado : public IModuloEnvioDTE {
+public:
+    TModuloEnvioVigilado(std::unique_ptr<IModuloEnvioDTE> Modulo, std::shared_ptr<QString> Falla)
+        : FModulo(std::move(Modulo)), FFalla(std::move(Falla))
+    {}
+    TSistema& Sistema() override { return FModulo->Sistema(); }
+    bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML) override
+    {
+        return Vigilar([&] { return FModulo->enviarDTEs(compSII, Error, ASoloGeneraXML); });
+    }
+    bool consultarDTEsTrackIds(TComprobantes& CompSII) override
+    {
+        return Vigilar([&] { return FModulo->consultarDTEsTrackIds(CompSII); });
+    }
+    bool generarXMLEnvioCliente(TComprobantes& CompSII) override { return FModulo->generarXMLEnvioCliente(CompSII); }
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo->SetEnviosEnCurso(Diario); }
+    // Settling an earlier upload may need no exchange at all: only its failure counts.
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
+    {
+        return Vigilar([&] { return FModulo->RecuperarEnvioEnCurso(Item, Diario, Resultados); }, false);
+    }
+
+private:
+    template <class F> bool Vigilar(F&& Llamada, bool Intercambio = true)
+    {
+        try {
+            const bool r = Llamada();
+            if (Intercambio)
+                FFalla->clear();
+            return r;
+        } catch (const ETransporteSII& e) {
+            *FFalla = e.Message();
+            throw;
+        }
+    }
+
+    std::unique_ptr<IModuloEnvioDTE> FModulo;
+    std::shared_ptr<QString> FFalla;
+};
+
+}  // namespace
+
 TAdministraCompElectCL_SII& TdmOvln::AdministradorSII()
 {
-    if (!FAdministraCompElectCL_SII)
+    if (!FAdministraCompElectCL_SII) {
         FAdministraCompElectCL_SII = Crear<TAdministraCompElectCL_SII>(dstCompPendSII, mdstCompPendSII);
+        TAdministraCompElectCL_SII& a = *FAdministraCompElectCL_SII;
+        a.SetFabricaModuloEnvio([this, fabrica = a.FabricaModuloEnvio()]() -> std::unique_ptr<IModuloEnvioDTE> {
+            return std::make_unique<TModuloEnvioVigilado>(
+                fabrica ? fabrica() : CrearModuloEnvioDTE(dstConsulta.Connection()), FFallaServicioSII);
+        });
+    }
     return *FAdministraCompElectCL_SII;
 }
 
@@ -449,6 +503,7 @@ void TdmOvln::Enviar_Recibir_SII(bool RefrescarDocumentos)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmOvln.Enviar_Recibir_SII"));
     TAdministraCompElectCL_SII& a = AdministradorSII();
+    FFallaServicioSII->clear();
     a.EnviarRecibir(RefrescarDocumentos, 0);
     a.AvisarRechazos();
     ManagedLog().Write(ltDown, QStringLiteral("TdmOvln.Enviar_Recibir_SII"));

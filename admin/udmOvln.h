@@ -146,6 +146,9 @@ public:
     // --- Runs --------------------------------------------------------------------------------------------------
     // The tax-authority run, then the rejection report.
     void Enviar_Recibir_SII(bool RefrescarDocumentos);
+    // The message of the failure of the connection with the authority's web service (ETransporteSII) that the last
+    // run of Enviar_Recibir_SII(bool) ended with; empty when its last exchange with the authority did not fail so.
+    QString FallaServicioSII() const { return *FFallaServicioSII; }
     // The single-document send.
     void Enviar_Recibir_SII(const Variant& TComp, const Variant& NComp);
     // The customer run: mails the pending copies and, with RecepcionAutomaticaMail, reads the customers' answers.
@@ -216,6 +219,8 @@ private:
 
     db::Connection* FConexion = nullptr;
     std::unique_ptr<TAdministraCompElectCL_SII> FAdministraCompElectCL_SII;
+    // Written by the send modules of the tax-authority manager (see FallaServicioSII).
+    std::shared_ptr<QString> FFallaServicioSII = std::make_shared<QString>();
     std::unique_ptr<TAdministraCompElectCL_CLI> FAdministraCompElectCL_CLI;
     std::unique_ptr<TAdministraCompElectCL_Aceptados> FAdministraCompElectCL_Aceptados;
     std::unique_ptr<TAdministraCompElectCL_Imprimir> FAdministraCompElectCL_IMP;

@@ -19,8 +19,9 @@
 #include <cstdio>
 #include <cstring>
 
-// The font library keeps its caches until the process ends (sanitised builds only look at this).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// The font library keeps its caches until the process ends, and so does the desktop bus library of a display's
+// platform plug-in (sanitised builds only look at this).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libdbus-1\n"; }
 
 int main(int argc, char** argv)
 {

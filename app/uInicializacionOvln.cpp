@@ -10,7 +10,9 @@ int TInicializacionOvln::GetHelpContext(const QObject* aControl)
 
 int TInicializacionOvln::HelpContextDeClase(const QString& aClassName)
 {
-    return aClassName == u"TfrmConfiguracion" ? 1004111 : 0;
+    if (aClassName == u"TfrmConfiguracion")
+        return 1004111;
+    return aClassName == u"TfrmOvalin" ? 100403 : 0;
 }
 
 void TInicializacionOvln::InicializarDBConnection(const QString& AConnectionString)

@@ -1,6 +1,7 @@
 #include "app/uOvalinReglas.h"
 
 #include "foundation/uQxRadUtils.h"
+#include "platform/rtl/SystemFolders.h"
 
 #include <QStringConverter>
 
@@ -117,4 +118,14 @@ QMap<QString, bool> HabilitacionAcciones(const TEstadoAcciones& E)
         {QStringLiteral("actSelectAll"), E.FilasActiva > 0},
         {QStringLiteral("actUnSelectAll"), E.FilasActiva > 0},
     };
+}
+
+QString ArchivoAyudaOvalin(const QString& CarpetaSistema, const QString& SistemasInstalados, const TArchivosAyuda& A)
+{
+    QString archivo = A.PorDefecto.trimmed().isEmpty() ? ArchivoAyudaPorDefecto : A.PorDefecto.trimmed();
+    if (SistemasInstalados.contains(u'O') && !A.Restaurante.trimmed().isEmpty())
+        archivo = A.Restaurante.trimmed();
+    else if (SistemasInstalados.contains(u'X') && !A.SistemaX.trimmed().isEmpty())
+        archivo = A.SistemaX.trimmed();
+    return CarpetaSistema.trimmed().isEmpty() ? archivo : IncludeTrailingPathDelimiter(CarpetaSistema) + archivo;
 }

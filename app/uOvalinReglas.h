@@ -10,6 +10,10 @@
 #include <QStringList>
 
 inline const QString MensajeSinInformacion = QStringLiteral("No existe información para consultar");
+// The run of the tax-authority tab could not reach the authority's web service.
+inline const QString MensajeFallaServicioSII =
+    QStringLiteral("Se ha producido una falla en la conexión con el webservice del Servicio de Impuestos Internos. "
+                   "Por favor, reintente luego.\r\n¿Desea ver el detalle del mensaje?");
 inline const QString MensajeFechasInvertidas = QStringLiteral("La fecha desde debe ser menor a la fecha hasta.");
 
 // Prefix, "_", then the number for receipts (tax types "39" and "41") or the type and number for any other
@@ -57,3 +61,17 @@ struct TEstadoAcciones {
 };
 // The actions whose enabling depends on the window's state, by name.
 QMap<QString, bool> HabilitacionAcciones(const TEstadoAcciones& E);
+
+// The help files of the installation (machine settings under ClaveAjustesAyuda: "ArchivoAyudaRestaurante",
+// "ArchivoAyudaSistemaX" and "ArchivoAyuda", the last "Ventas.chm" when not set): the restaurant
+// module's, system X's and the default one.
+struct TArchivosAyuda {
+    QString Restaurante;
+    QString SistemaX;
+    QString PorDefecto;
+};
+inline const QString ClaveAjustesAyuda = QStringLiteral("\\Software\\Zelvo\\Kolvy2000\\Ovln");
+inline const QString ArchivoAyudaPorDefecto = QStringLiteral("Ventas.chm");
+// The application's help file: the system folder followed by the file of the installed systems, the restaurant
+// module ("O") first, then system "X", else the default one; a module whose file is not set takes the default.
+QString ArchivoAyudaOvalin(const QString& CarpetaSistema, const QString& SistemasInstalados, const TArchivosAyuda& A);

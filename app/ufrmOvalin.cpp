@@ -27,6 +27,9 @@
 #include "platform/dataset/Fields.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Params.h"
+#include "platform/rtl/RegistryStore.h"
+#include "forms/ImageList.h"
+#include "forms/uRadRepositoryImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -576,6 +579,9 @@ void TfrmOvalin::FormCreate()
     ManagedLog().Write(ltStart, QStringLiteral("TfrmOvalin.FormCreate"));
     TfrmAncestroImpresionERP::FormCreate();
     setObjectName(QStringLiteral("frmOvalin"));
+    if (HayInicializacion())
+        Aplicacion().HelpFile = ArchivoAyudaOvalin(Inicializacion().Logueo().SystemDir(),
+                                                   Inicializacion().Logueo().InstalledModules(), ArchivosAyuda());
     const QString carpeta = PathConfigForm();
     if (!carpeta.isEmpty()) {
         ArchivoGeneral = carpeta + QStringLiteral("General.ini");
@@ -628,6 +634,45 @@ bool TfrmOvalin::PuedoEjecutarAutomatizacionOnLine() const
 }
 
 bool TfrmOvalin::EjecutarEnvioDTEOnLine() const { return EsEnvioDTEOnLine(Argumentos()); }
+
+TArchivosAyuda TfrmOvalin::ArchivosAyuda()
+{
+    TArchivosAyuda a;
+    try {
+        TRegistry r(HKEY_LOCAL_MACHINE);
+        if (r.OpenKeyReadOnly(ClaveAjustesAyuda)) {
+            a.Restaurante = r.ReadString(QStringLiteral("ArchivoAyudaRestaurante"));
+            a.SistemaX = r.ReadString(QStringLiteral("ArchivoAyudaSistemaX"));
+            a.PorDefecto = r.ReadString(QStringLiteral("ArchivoAyuda"));
+        }
+    } catch (const Exception& e) {
+        // Unreadable settings leave the default help file; the window still opens.
+        ManagedLog().Write(ltError, QStringLiteral("TfrmOvalin.ArchivosAyuda"), e);
+    }
+    return a;
+}
+
+void TfrmOvalin::CargarImagenes()
+{
+    TfrmAncestroImpresionERP::CargarImagenes();
+    // The window's own list for its actions: the refresh image, then the accept image.
+    FImagenesAcciones = TRadRepositoryImages::ImgToolBar(this);
+    for (TImageEnum imagen : {ieNavRefresh, ieNavAccept}) {
+        QIcon icono;
+        TRadRepositoryImages::GetIcon(imagen, icono, is16p);
+        FImagenesAcciones->AddIcon(icono);
+    }
+    actActualizarCompPendSII->setIcon(FImagenesAcciones->Icon(0));
+    actCambiarEstadoCLI->setIcon(FImagenesAcciones->Icon(1));
+    // The accept button shows its image only; its name stays in the tip.
+    actCambiarEstadoCLI->setToolTip(actCambiarEstadoCLI->text());
+    actCambiarEstadoCLI->setText(QString());
+    for (QAction* a : {actReporteConsumoFolios, actResumenVentasDiarias}) {
+        a->setProperty("ImageIndex", 116);
+        if (GetImageList1() && GetImageList1()->Count() > 116)
+            a->setIcon(GetImageList1()->Icon(116));
+    }
+}
 
 void TfrmOvalin::EnvioUnico()
 {
@@ -792,8 +837,10 @@ TfrmOvalin::TFiltros TfrmOvalin::Filtros(const TPestanaOvalin& P) const
         const QString v = NumeroFiltro(e->text());
         return v.isEmpty() ? Variant() : Variant(v);
     };
-    // The date as "yyyymmdd" text, which every server reads the same whatever its date order.
-    const auto fecha = [](QDateEdit* e) { return Variant(e->date().toString(QStringLiteral("yyyyMMdd"))); };
+    const auto fecha = [](QDateEdit* e) {
+        const QDate d = e->date();
+        return Variant::FromDateTime(EncodeDate(d.year(), d.month(), d.day()));
+    };
     f.Cliente = combo(P.Cliente);
     f.Vendedor = combo(P.Vendedor);
     f.Talonario = combo(P.Talonario);
@@ -1126,6 +1173,13 @@ void TfrmOvalin::EnviarRecibirSII()
         ListaResultados().clear();
         FDm->Enviar_Recibir_SII(true);
         Columnas(Pestanas[tbPendSII]);
+    }
+    // The web service could not be reached: said in a box of its own (its detail on request) before the results.
+    if (const QString falla = FDm->FallaServicioSII(); !falla.isEmpty()) {
+        constexpr int SiNo = 0x04, Exclamacion = 0x30, Si = 6;
+        if (MostrarMensaje({MensajeFallaServicioSII, QStringLiteral("Atención"), SiNo | Exclamacion, 0, false, this}) ==
+            Si)
+            MostrarMensaje({falla, QStringLiteral("Atención"), Exclamacion, 0, false, this});
     }
     Marcar(false);
     MostrarResultados(ListaResultados());

@@ -9,6 +9,7 @@
 // In the single-process modes the window is created but never shown and opens the menu's window.
 
 #include "admin/uAutomatizacion.h"
+#include "app/uOvalinReglas.h"
 #include "platform/rtl/Variant.h"
 #include "printing/ventanas/ufrmAncestroImpresionERP.h"
 
@@ -33,6 +34,7 @@ class DatasetTableModel;
 class TAdministraVentanas;
 class TdmOvln;
 class TDataSource;
+class ImageList;
 class TPopUpAviso;
 class TTrayIconJw;
 namespace db {
@@ -141,11 +143,14 @@ protected:
     void FormShow() override;
     QString SufijoConfigForm() const override { return QStringLiteral("_2"); }
     bool UsarIconosGrandes() override { return false; }
+    void CargarImagenes() override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
+    // The installation's help files (machine settings).
+    static TArchivosAyuda ArchivosAyuda();
     class TVista;
     class TTemporizador;
 
@@ -191,6 +196,8 @@ private:
     TTrayIconJw* FTray = nullptr;
     QMenu* FMenuTray = nullptr;
     TPopUpAviso* FPopUp = nullptr;
+    // The images of the window's own actions (refresh, accept); owned by the window.
+    ImageList* FImagenesAcciones = nullptr;
     QLabel* FlblPie = nullptr;
     bool FAutomatizacionConfigurada = false;
     bool FMinimizado = false;

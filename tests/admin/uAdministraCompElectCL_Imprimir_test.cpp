@@ -103,6 +103,26 @@ TEST(AdministraImprimirSql, BookFilterThatIsNotANumberIsRefused)
     EXPECT_THROW(m.M.WhereFiltrosDespachos(), Exception);
 }
 
+TEST(AdministraImprimirSql, DateFiltersAreWrittenAsEveryServerReadsThem)
+{
+    // A day/month/year text is misread or refused by a server that reads month first: every form becomes 'yyyymmdd'.
+    const struct {
+        Variant Valor;
+        const char* Sql;
+    } casos[] = {
+        {Variant::FromDateTime(EncodeDate(2024, 3, 11)), "'20240311'"},
+        {Variant(QStringLiteral("20240311")), "'20240311'"},
+        {Variant(QStringLiteral("2024-03-11")), "'20240311'"},
+        {Variant(QStringLiteral("11/03/2024")), "'20240311'"},
+        {Variant(QStringLiteral("1/3/2024")), "'20240301'"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TAdministraCompElectCL_Imprimir::FechaFiltro(c.Valor), QLatin1String(c.Sql))
+            << c.Valor.ToString().toStdString();
+    for (const char* malo : {"31/02/2024", "2024-13-01", "ayer", "20240311' OR '1'='1"})
+        EXPECT_THROW(TAdministraCompElectCL_Imprimir::FechaFiltro(Variant(QLatin1String(malo))), EConvertError) << malo;
+}
+
 TEST(AdministraImprimirSql, CustomerStatesInTheirOrder)
 {
     struct Caso {

@@ -305,6 +305,38 @@ TEST_F(DmOvlnTest, ReceiptManagerOnTheReceiptTabThenOnThePrintTab)
     EXPECT_EQ(dm.mdstCompPendIMP.FieldByName(QStringLiteral("PDF"))->AsString(), QStringLiteral("Consultar"));
 }
 
+TEST_F(DmOvlnTest, DateFiltersListOnThisServerAsTheWindowGivesThemOrAsTyped)
+{
+    // PostgreSQL reads month first: a day/month/year text of the 13th would be refused.
+    Documento(1, QStringLiteral("BOL"), QStringLiteral("B0001000000001"), QStringLiteral("39"),
+              QStringLiteral("PAPEL1"), QStringLiteral("A"), QString(), 3);
+    Documento(2, QStringLiteral("FAC"), QStringLiteral("A0001000000002"), QStringLiteral("33"),
+              QStringLiteral("PAPEL1"), QStringLiteral("A"), QString(), 2);
+    Sql(QStringLiteral("UPDATE GVA12 SET FECHA_EMIS = '20210313' WHERE ID_GVA12 = 2"));
+    TdmOvln dm(Con);
+    const struct {
+        Variant Desde, Hasta;
+        QStringList Impresion, Boletas;
+    } casos[] = {
+        {Variant::FromDateTime(EncodeDate(2021, 3, 13)),
+         Variant::FromDateTime(EncodeDate(2021, 3, 13)),
+         {QStringLiteral("A0001000000002")},
+         {}},
+        {Variant(QStringLiteral("01/03/2021")),
+         Variant(QStringLiteral("13/03/2021")),
+         {QStringLiteral("A0001000000002"), QStringLiteral("B0001000000001")},
+         {QStringLiteral("B0001000000001")}},
+        {Variant::FromDateTime(EncodeDate(2021, 3, 2)), Variant(QStringLiteral("12/03/2021")), {}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Desde.ToString().toStdString() + " - " + c.Hasta.ToString().toStdString());
+        dm.ConsultarPendientesIMP(N, N, N, N, N, N, c.Desde, c.Hasta);
+        EXPECT_EQ(Numeros(dm.mdstCompPendIMP), c.Impresion);
+        dm.ConsultarBoletas(N, N, N, N, N, N, c.Desde, c.Hasta);
+        EXPECT_EQ(Numeros(dm.mdstCompBoleta), c.Boletas);
+    }
+}
+
 TEST_F(DmOvlnTest, SingleDocumentLookups)
 {
     Documento(1, QStringLiteral("FAC"), QStringLiteral("A0001000000001"), QStringLiteral("33"),

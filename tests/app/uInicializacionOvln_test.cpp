@@ -54,14 +54,14 @@ TEST_F(OvlnTest, LosNombresDelPrograma)
     EXPECT_EQ(e.dbConnection().DatabaseName(), QStringLiteral("dbOvln"));
 }
 
-TEST_F(OvlnTest, ContextoDeAyudaSoloParaLaVentanaDeConfiguracion)
+TEST_F(OvlnTest, ContextoDeAyudaDeLaVentanaPrincipalYDeLaDeConfiguracion)
 {
     TInicializacion& e = Proceso();
     TfrmConfiguracion configuracion;
     TfrmOvalin principal;
     QObject otro;
     EXPECT_EQ(e.GetHelpContext(&configuracion), 1004111);
-    EXPECT_EQ(e.GetHelpContext(&principal), 0);
+    EXPECT_EQ(e.GetHelpContext(&principal), 100403);
     EXPECT_EQ(e.GetHelpContext(&otro), 0);
     EXPECT_EQ(e.GetHelpContext(nullptr), 0);
     EXPECT_EQ(TInicializacionOvln::HelpContextDeClase(QStringLiteral("tfrmconfiguracion")), 0);

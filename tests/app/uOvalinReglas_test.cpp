@@ -119,3 +119,25 @@ TEST(OvalinReglas, ActionEnabling)
 }
 
 }  // namespace
+
+TEST(OvalinReglas, HelpFileByTheInstalledSystems)
+{
+    const TArchivosAyuda todos{QStringLiteral("Restaurante.chm"), QStringLiteral("SistemaX.chm"),
+                               QStringLiteral("Ventas2.chm")};
+    const struct {
+        const char* Sistemas;
+        TArchivosAyuda Archivos;
+        const char* Esperado;
+    } casos[] = {
+        {"VCOX", todos, "/opt/sis/Restaurante.chm"},  // the restaurant module first
+        {"VCX", todos, "/opt/sis/SistemaX.chm"},
+        {"VC", todos, "/opt/sis/Ventas2.chm"},
+        {"VCO", {QString(), QStringLiteral("SistemaX.chm"), QString()}, "/opt/sis/Ventas.chm"},  // not set: default
+        {"", {}, "/opt/sis/Ventas.chm"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ArchivoAyudaOvalin(QStringLiteral("/opt/sis"), QLatin1String(c.Sistemas), c.Archivos),
+                  QLatin1String(c.Esperado))
+            << c.Sistemas;
+    EXPECT_EQ(ArchivoAyudaOvalin(QString(), QStringLiteral("V"), {}), QStringLiteral("Ventas.chm"));
+}

@@ -1,6 +1,7 @@
 #include "tools/demo-envio/DemoClientes.h"
 
 #include "admin/uAdministraCompElectCL_CLI.h"
+#include "admin/uDmAdminTalonarios.h"
 #include "admin/udmOvln.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
@@ -16,11 +17,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 
 #include <cmath>
@@ -238,6 +241,108 @@ void PrepararClientes(db::Connection& c, const QString& CarpetaPlantillas)
                       .arg(f.Tabla, db::SqlQuoted(f.TComp), db::SqlQuoted(f.NComp)),
                   {imagen});
     }
+}
+
+namespace {
+
+Variant Valor(db::Connection& c, const QString& sql)
+{
+    const auto rs = c.OpenRecordset(sql);
+    return rs->IsOpen() && !rs->Eof() ? rs->Fields(0).Value() : Variant();
+}
+
+// Copies the rows of Tabla that belong to the model document into the new one: every column as it stands but the
+// document's number, the row key (moved past the table's highest) and the columns of Cambios (SQL expressions).
+void CopiarFilas(db::Connection& c, const QString& Tabla, const QString& Clave, const QString& Donde,
+                 const QString& NComp, const QMap<QString, QString>& Cambios)
+{
+    const auto rs = c.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(Tabla));
+    const qint64 desplazamiento =
+        Valor(c, QStringLiteral("SELECT MAX(%1) FROM %2").arg(Clave, Tabla)).ToInt() -
+        Valor(c, QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3").arg(Clave, Tabla, Donde)).ToInt() + 1;
+    QStringList columnas, valores;
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+        const QString col = rs->Fields(i).Name().toUpper();
+        columnas << col;
+        if (col == u"N_COMP")
+            valores << db::SqlQuoted(NComp);
+        else if (col == Clave)
+            valores << QStringLiteral("%1 + %2").arg(col).arg(desplazamiento);
+        else
+            valores << Cambios.value(col, col);
+    }
+    c.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
+                  .arg(Tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")), Donde));
+}
+
+}  // namespace
+
+DocumentoNuevo GuardarFacturaNueva(db::Connection& c, const QString& CarpetaPlantillas)
+{
+    const QString modelo = QStringLiteral("T_COMP = 'FAC' AND N_COMP = 'A0330100000083'");
+    const auto libro = c.OpenRecordset(QStringLiteral(
+        "SELECT GVA43.ID_GVA43, GVA43.TALONARIO, GVA43.SUCURSAL, GVA43.PROXIMO, GVA43.NRO_HASTA FROM GVA43 INNER JOIN "
+        "GVA12 ON GVA12.TALONARIO = GVA43.TALONARIO WHERE GVA12.T_COMP = 'FAC' AND GVA12.N_COMP = 'A0330100000083'"));
+    if (!libro->IsOpen() || libro->Eof())
+        throw Exception(
+            QStringLiteral("La empresa de demostración no tiene la factura A0330100000083 ni su talonario."));
+    const int idLibro = libro->Fields(0).Value().ToInt();
+    const QString talonario = libro->Fields(1).Value().ToString().trimmed();
+    const QString sucursal = libro->Fields(2).Value().ToString().trimmed();
+    const QString guardado = libro->Fields(3).Value().ToString().trimmed();
+    const qint64 hasta = libro->Fields(4).Value().ToString().trimmed().toLongLong();
+    // The book's next number is enciphered once the book has been edited with the installation's key.
+    const bool cifrado = guardado.size() > 8;
+    const QString clave = cifrado ? ClaveProximoNumero() : QString();
+    const qint64 numero = (cifrado ? DecodificarProximoNumero(guardado, clave) : guardado).toLongLong();
+    if (numero <= 0 || numero > hasta)
+        throw Exception(QStringLiteral("El talonario %1 no tiene más números (el último es %2); `make clean-demo` "
+                                       "empieza la demostración de nuevo.")
+                            .arg(talonario)
+                            .arg(hasta));
+    const int folio =
+        Valor(c, QStringLiteral("SELECT MAX(ID_GVA116) FROM GVA116 WHERE ID_GVA43 = %1 AND FOLIO_DES <= %2 AND "
+                                "FOLIO_HAS >= %2")
+                     .arg(idLibro)
+                     .arg(numero))
+            .ToInt();
+    if (folio <= 0)
+        throw Exception(QStringLiteral("Ninguna autorización de folios del talonario %1 cubre el número %2.")
+                            .arg(talonario)
+                            .arg(numero));
+    const QString nComp = QStringLiteral("A%1%2").arg(sucursal).arg(numero, 8, 10, QLatin1Char('0'));
+    const QString hoy = db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), Date()));
+    QString siguiente = QStringLiteral("%1").arg(numero + 1, 8, 10, QLatin1Char('0'));
+    if (cifrado)
+        siguiente = CodificarProximoNumero(siguiente, clave);
+
+    c.BeginTrans();
+    try {
+        CopiarFilas(c, QStringLiteral("GVA12"), QStringLiteral("ID_GVA12"), modelo, nComp,
+                    {{QStringLiteral("COD_CLIENT"), QStringLiteral("'C00003'")},
+                     {QStringLiteral("FECHA_EMIS"), hoy},
+                     {QStringLiteral("FECHA_INGRESO"), hoy},
+                     {QStringLiteral("CANT_IMP"), QStringLiteral("0")},
+                     {QStringLiteral("CANT_MAIL"), QStringLiteral("0")}});
+        CopiarFilas(c, QStringLiteral("GVA53"), QStringLiteral("ID_GVA53"), modelo, nComp, {});
+        CopiarFilas(c, QStringLiteral("GVA42"), QStringLiteral("ID_GVA42"), modelo, nComp, {});
+        const int id = Valor(c, QStringLiteral("SELECT MAX(ID_GVA12DE) FROM GVA12DE")).ToInt() + 1;
+        c.Execute(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, IND_SERVIC, "
+                                 "SIN_DETALLE_ARTIC, ID_GVA116) VALUES (%1, 'FAC', %2, 'P', 0, 0, %3)")
+                      .arg(id)
+                      .arg(db::SqlQuoted(nComp))
+                      .arg(folio));
+        c.Execute(QStringLiteral("UPDATE GVA43 SET PROXIMO = %1 WHERE ID_GVA43 = %2")
+                      .arg(db::SqlQuoted(siguiente))
+                      .arg(idLibro));
+        PrepararClientes(c, CarpetaPlantillas);
+        c.CommitTrans();
+    } catch (...) {
+        if (c.InTransaction())
+            c.RollbackTrans();
+        throw;
+    }
+    return {QStringLiteral("FAC"), QStringLiteral("33"), nComp};
 }
 
 ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, bool LeerCorreo)

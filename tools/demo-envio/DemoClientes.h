@@ -47,6 +47,20 @@ bool CargarDocumentoDemo(db::Connection& c, const QString& TComp, const QString&
 // its template fails.
 void PrepararClientes(db::Connection& c, const QString& CarpetaPlantillas);
 
+// A document as the suite names it to the program: its type, its tax type and its number.
+struct DocumentoNuevo {
+    QString TComp;
+    QString TipoDTE;
+    QString NComp;
+};
+
+// The invoice the sales program would save next, as it saves it: a copy of the demo's invoice A0330100000083 (one
+// line per VAT rate) to the paper customer C00003, dated today, with the next number of its book (which then moves
+// on), pending for the authority, linked to the folio authorisation that covers the number, with its print image
+// (PrepararClientes). All of it or nothing: raises Exception with a Spanish message when the book has no folio left,
+// no authorisation covers the number or the image cannot be made.
+DocumentoNuevo GuardarFacturaNueva(db::Connection& c, const QString& CarpetaPlantillas);
+
 // What the managers of the demo's data module need besides the connection.
 struct AjustesCorrida {
     TFabricaModuloEnvio FabricaModulo;  // empty: the send road's module on the connection

@@ -5,7 +5,7 @@
 //
 //   ovln-demo-envio {--empresa ID [--odbc FALLBACK] | --odbc CONNECTION} [--cafs FOLDER]
 //                   [--certificado PFX --clave - --rut-envia RUT] [--usuario LOGIN] [--trabajo FOLDER]
-//                   [--solo-clientes] [--pdf FOLDER] [--plantillas FOLDER]
+//                   [--solo-clientes | --factura-nueva] [--pdf FOLDER] [--plantillas FOLDER]
 //                   (--clave -: the password is one line of standard input)
 //
 // With --empresa the user (--usuario) logs on to company ID through the local logon service (logon.ini of the
@@ -30,6 +30,11 @@
 // answered), the customer states are listed and, with --pdf FOLDER, the PDF of every accepted document is left there.
 // The print images the invoicing stores with the documents are made from the templates of --plantillas
 // (scripts/plantillas: one per document kind).
+//
+// With --factura-nueva it does what the sales program does when a user saves an invoice, and nothing else: after the
+// first-time preparations above it stores the next invoice of the demo's invoice book with its print image
+// (DemoClientes.h) and prints the line "FACTURA_NUEVA=<type> <tax type> <number>", the three arguments the suite then
+// gives the program for the unattended single send.
 
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDmAdminTalonarios.h"
@@ -631,13 +636,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo, empresa, pdfs,
                                                       plantillas;
-    bool soloClientes = false;
+    bool soloClientes = false, facturaNueva = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         const QString v = i + 1 < args.size() ? args[i + 1] : QString();
         if (a == u"--solo-clientes") {
             soloClientes = true;
+            continue;
+        }
+        if (a == u"--factura-nueva") {
+            facturaNueva = true;
             continue;
         }
         if (a == u"--odbc")
@@ -669,7 +678,7 @@ int main(int argc, char** argv)
     if (odbc.isEmpty() && empresa.isEmpty()) {
         std::fprintf(stderr, "Uso: ovln-demo-envio {--empresa ID [--odbc RESPALDO] | --odbc CONEXION} [--cafs CARPETA] "
                              "[--certificado PFX --clave CLAVE --rut-envia RUT] [--usuario LOGIN] [--trabajo CARPETA] "
-                             "[--solo-clientes] [--pdf CARPETA] [--plantillas CARPETA]\n");
+                             "[--solo-clientes | --factura-nueva] [--pdf CARPETA] [--plantillas CARPETA]\n");
         return 2;
     }
     if (clave == u"-") {
@@ -715,6 +724,13 @@ int main(int argc, char** argv)
         PrepararTiposDocumento(con);
         PrepararFolios(con, cafs);
         PrepararCertificado(odbc, certificado, clave, rutEnvia, usuario);
+        if (facturaNueva) {
+            const demo::DocumentoNuevo d = demo::GuardarFacturaNueva(con, plantillas);
+            Escribir(QStringLiteral("FACTURA_NUEVA=%1 %2 %3").arg(d.TComp, d.TipoDTE, d.NComp));
+            if (sesion.LogOnSvr())
+                sesion.DeActivateLogon();
+            return 0;
+        }
 
         TCustomADODataSet listado, consulta;
         listado.SetConnection(&con);

@@ -2,6 +2,7 @@
 // lines, the enabling of "Actualizar", the filters reset per tab, the date check per tab and the manual acceptance
 // that asks nothing of a pending row; the send-destination chooser over the data module's book list.
 #include "app/ufrmOvalin.h"
+#include "dte/authority/SiiHttp.h"
 
 #include "GuiPrueba.h"
 #include "MundoVentanas.h"
@@ -39,10 +40,12 @@ const QString Clave = QStringLiteral("Ovln#Talonario");
 // The send module of the runs: every document sent gets track id 4242; a state query answers "A".
 class ModuloFalso : public IModuloEnvioDTE {
 public:
-    explicit ModuloFalso(QStringList& e) : Envios(e) {}
+    ModuloFalso(QStringList& e, const QString& falla) : Envios(e), Falla(falla) {}
     TSistema& Sistema() override { return S; }
     bool enviarDTEs(TComprobantes& lista, QString&, bool) override
     {
+        if (!Falla.isEmpty())
+            throw ESocketErrorSII(Falla, QStringLiteral("Conexión rechazada"), false);
         for (TComprobante* c : lista.Comprobantes()) {
             Envios << c->NComp().trimmed();
             c->SetNroEnvSII(QStringLiteral("4242"));
@@ -54,6 +57,8 @@ public:
     }
     bool consultarDTEsTrackIds(TComprobantes& lista) override
     {
+        if (!Falla.isEmpty())
+            throw ESocketErrorSII(Falla, QStringLiteral("Conexión rechazada"), false);
         for (TComprobante* c : lista.Comprobantes()) {
             static_cast<TCompSII*>(c)->SetEstadoDe(QStringLiteral("A"));
             static_cast<TCompSII*>(c)->SetXmlResSII(QStringLiteral("<RESP/>"));
@@ -61,6 +66,8 @@ public:
         return true;
     }
     QStringList& Envios;
+    // Every exchange with the authority fails so while set (the test's text, read at each call).
+    const QString& Falla;
     TSistema S;
 };
 
@@ -159,7 +166,7 @@ protected:
         F->PresentarResultados = [this](const QStringList& l) { Resultados << l; };
         F->dmOvln().SetPrepararAdministrador([this](TAdministraCompElectCL& a) {
             if (auto* sii = dynamic_cast<TAdministraCompElectCL_SII*>(&a)) {
-                sii->SetFabricaModuloEnvio([this] { return std::make_unique<ModuloFalso>(Envios); });
+                sii->SetFabricaModuloEnvio([this] { return std::make_unique<ModuloFalso>(Envios, FallaServicio); });
                 sii->SetFabricaCertificado([this] {
                     return std::make_unique<TCertificadoActivo>(Certificados, QStringLiteral("ANA"), true, false);
                 });
@@ -188,6 +195,7 @@ protected:
     db::Connection* Con = nullptr;
     std::unique_ptr<TfrmOvalin> F;
     QStringList Abiertos, Envios;
+    QString FallaServicio;
     QList<QStringList> Resultados;
     CertificadosFalsos Certificados;
 };
@@ -233,6 +241,52 @@ TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
         f.pcFacturaElect->setCurrentIndex(i);
         ventanasprueba::Capturar(f, QStringLiteral("ovalin-%1.png").arg(f.pcFacturaElect->widget(i)->objectName()));
     }
+}
+
+TEST_F(VentanaOvalinTest, ActionImagesOfTheWindowAndOfTheReports)
+{
+    TfrmOvalin& f = Ventana();
+    EXPECT_FALSE(f.actActualizarCompPendSII->icon().isNull());
+    // The accept button shows its image only; its name is in the tip.
+    EXPECT_FALSE(f.actCambiarEstadoCLI->icon().isNull());
+    EXPECT_TRUE(f.actCambiarEstadoCLI->text().isEmpty());
+    EXPECT_EQ(f.actCambiarEstadoCLI->toolTip(), QStringLiteral("Cambiar estado"));
+    for (QAction* a : {f.actReporteConsumoFolios, f.actResumenVentasDiarias}) {
+        EXPECT_EQ(a->property("ImageIndex").toInt(), 116) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
+}
+
+TEST_F(VentanaOvalinTest, AnUnreachableAuthorityIsSaidInItsOwnBoxWithItsDetailOnRequest)
+{
+    class Respuestas : public IServicioMensajes {
+    public:
+        int Mostrar(const TCajaMensaje& c) override
+        {
+            Cajas << c;
+            return (c.Flags & 0xF) == 4 ? Si : 1;
+        }
+        QList<TCajaMensaje> Cajas;
+        const int Si = 6;
+    };
+    auto servicio = std::make_shared<Respuestas>();
+    SetServicioMensajes(servicio);
+    struct Restaurar {
+        std::shared_ptr<IServicioMensajes> s;
+        ~Restaurar() { SetServicioMensajes(s); }
+    } restaurar{Gui.Mensajes};
+    TfrmOvalin& f = Ventana();
+    f.actActualizarCompPendSII->trigger();
+    FallaServicio = QStringLiteral("No se pudo conectar con el SII: Conexión rechazada");
+    f.actEnvRecSII->trigger();
+    ASSERT_GE(servicio->Cajas.size(), 2);
+    EXPECT_EQ(servicio->Cajas[0].Texto, MensajeFallaServicioSII);
+    EXPECT_EQ(servicio->Cajas[0].Titulo, QStringLiteral("Atención"));
+    EXPECT_EQ(servicio->Cajas[0].Flags, 0x34);  // Yes/No, exclamation
+    EXPECT_EQ(servicio->Cajas[1].Texto, FallaServicio);
+    EXPECT_EQ(servicio->Cajas[1].Flags, 0x30);
+    // The run's result lines still follow (the log window for several, a box for one).
+    EXPECT_TRUE(!Resultados.isEmpty() || servicio->Cajas.size() > 2);
 }
 
 TEST_F(VentanaOvalinTest, BoxesFiltersAndDatesActOnTheirOwnTab)

@@ -1,0 +1,300 @@
+// The program as the suite starts it, as a whole process, on a private database with the demo company and its
+// documents: the invoice the sales side has just saved (stored by the demo's own tool, with its print image) sent
+// once to the simulated authority and printed on the private print server's cups-pdf queue with its stamp; a receipt
+// of an off-line book generated, stored and printed without a send; "AUTOMATIZAR" with automation switched off
+// closing at once with the boxes of a user (not the unattended mode).
+#include "DocumentosDemo.h"
+#include "PrintServer_support.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/services/ConnectionCipher.h"
+#include "platform/services/SysInfoServer.h"
+#include "tools/sii-simulado/SimuladorSII.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString Absoluta(const char* relativa) { return QFileInfo(QString::fromUtf8(relativa)).absoluteFilePath(); }
+
+struct Corrida {
+    int Codigo = -1;
+    QString Salida;
+};
+
+// The PDF417 stamp on the first page of a PDF, as ZXingReader reads it.
+QString LeerTimbre(const QString& pdf, const QString& carpeta)
+{
+    const QString base = carpeta + QStringLiteral("/pagina");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    p.waitForFinished(60000);
+    QProcess z;
+    z.start(QStringLiteral("ZXingReader"), {QStringLiteral("-format"), QStringLiteral("PDF417"),
+                                            QStringLiteral("-bytes"), base + QStringLiteral(".png")});
+    z.waitForFinished(60000);
+    return QString::fromLatin1(z.readAllStandardOutput()).trimmed();
+}
+
+class EnvioUnicoProcesoTest : public demo::BaseDemo {
+protected:
+    void SetUp() override
+    {
+        BaseDemo::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        Impresion = UsePrintServer();
+        ASSERT_FALSE(Impresion.PdfQueue.isEmpty()) << "no print server";
+        ASSERT_TRUE(Trabajo.isValid());
+        Raiz = QString::fromLocal8Bit(qgetenv("OVLN_ROOT"));
+        QDir().mkpath(Raiz + QStringLiteral("/etc"));
+        // The installation's number and the key of the books' next numbers; the logon service knows the demo
+        // company on the test database and its user DEMO, whose certificate signs.
+        Escribir(QStringLiteral("etc/registry.ini"),
+                 QStringLiteral("[Software\\Zelvo\\Kolvy2000\\llaves]\r\nNumeroInstalacion=0001\r\n"
+                                "ClaveProximoNumero=Ovln#Talonario\r\n"));
+        Escribir(QStringLiteral("etc/logon.ini"),
+                 QStringLiteral("[Instalacion]\nSystemDir=%1\nConfigDir=%1/config\nCommonDir=%2\nCountryCode=CL\n"
+                                "SystemType=K\nInstalledModules=VC\n\n[Empresa DEMO]\nName=Empresa de demostración\n"
+                                "DataDir=DEMO\nConnectionString=%3\nUsers=DEMO\n\n[Usuario DEMO]\nName=Demo\n"
+                                "Processes=*\n")
+                     .arg(Raiz, Trabajo.path(), services::EncipherConnectionString(Odbc())));
+
+        // The system-information service of the machine, found through Services.Ini.
+        Escribir(QStringLiteral("etc/sysinfo.ini"),
+                 QStringLiteral("[Cliente]\nWorkingDir=%1<S>\nSystemDir=%2<S>\nTipoSistema=K<S>\n")
+                     .arg(Trabajo.path(), Raiz));
+        Registros = std::make_unique<services::sysinfo::RecordStore>(Raiz + QStringLiteral("/etc/sysinfo.ini"),
+                                                                     QStringLiteral("0001"));
+        SysInfo = std::make_unique<services::sysinfo::Server>(*Registros, 0);
+        SysInfo->Start();
+        QDir().mkpath(Raiz + QStringLiteral("/machine/Zelvo"));
+        Escribir(QStringLiteral("machine/Zelvo/Services.Ini"),
+                 QStringLiteral("[SysInfoService]\r\nPort=%1\r\n").arg(SysInfo->Port()));
+
+        sim::OpcionesSimulador o;
+        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+        o.ArchivosEmpresas = {QStringLiteral(OVLN_DEMO_EMPRESA_SII)};
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+
+        Entorno = QProcessEnvironment::systemEnvironment();
+        Entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Entorno.insert(QStringLiteral("OVLN_SII_SERVIDOR"), Sim->Url());
+        Entorno.insert(QStringLiteral("OVLN_SII_CA"), Absoluta(OVLN_FIXTURES_DIR "/sii/ca.cert.pem"));
+        Entorno.insert(QStringLiteral("OVLN_CERTIFICADORAS"), Absoluta(OVLN_FIXTURES_DIR "/cert/certificadoras"));
+        Entorno.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1,localhost"));
+        Entorno.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+        Entorno.insert(QStringLiteral("CUPS_SERVER"), Impresion.CupsServer);
+
+        // The demo's folio authorisations (signed with the test authority's key, which the simulator checks).
+        const QString cafs = Trabajo.filePath(QStringLiteral("cafs"));
+        QProcess p;
+        p.start(Absoluta(OVLN_DEMO_CAFS), {cafs});
+        ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+        Cafs = cafs;
+    }
+
+    void TearDown() override
+    {
+        if (Sim)
+            Sim->Detener();
+        if (SysInfo)
+            SysInfo->Stop();
+        for (const QString& f : Pdfs)
+            QFile::remove(f);
+        BaseDemo::TearDown();
+    }
+
+    void Escribir(const QString& relativo, const QString& texto)
+    {
+        QFile f(Raiz + u'/' + relativo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+    }
+
+    Corrida Correr(const QString& programa, const QStringList& args, const QByteArray& entrada = QByteArray(),
+                   const QProcessEnvironment* entorno = nullptr, int milisegundos = 240000)
+    {
+        QProcess p;
+        p.setProcessEnvironment(entorno ? *entorno : Entorno);
+        p.start(programa, args);
+        p.write(entrada);
+        p.closeWriteChannel();
+        Corrida r;
+        if (!p.waitForFinished(milisegundos)) {
+            p.kill();
+            p.waitForFinished();
+            r.Salida = QStringLiteral("(no terminó)");
+            return r;
+        }
+        r.Salida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        r.Codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return r;
+    }
+
+    // The demo's tool stores the next invoice as the sales side saves it (and, the first time, the folio
+    // authorisations and the user's certificate); answers its "<type> <tax type> <number>".
+    QStringList FacturaNueva()
+    {
+        const Corrida r =
+            Correr(Absoluta(OVLN_DEMO_ENVIO),
+                   {QStringLiteral("--factura-nueva"), QStringLiteral("--odbc"), Odbc(), QStringLiteral("--trabajo"),
+                    Trabajo.path(), QStringLiteral("--cafs"), Cafs, QStringLiteral("--certificado"),
+                    Absoluta(OVLN_FIXTURES_DIR "/cert/firmante.pfx"), QStringLiteral("--clave"), QStringLiteral("-"),
+                    QStringLiteral("--rut-envia"), QStringLiteral("12345678-5"), QStringLiteral("--plantillas"),
+                    Absoluta(OVLN_DEMO_PLANTILLAS)},
+                   "prueba-1234\n");
+        EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString();
+        for (const QString& linea : r.Salida.split(u'\n'))
+            if (linea.startsWith(QStringLiteral("FACTURA_NUEVA=")))
+                return linea.mid(14).trimmed().split(u' ');
+        ADD_FAILURE() << r.Salida.toStdString();
+        return {};
+    }
+
+    Corrida Ovalin(const QStringList& extra, const QProcessEnvironment* entorno = nullptr)
+    {
+        return Correr(Absoluta(OVLN_OVALIN),
+                      QStringList{QStringLiteral("XXX"), QStringLiteral("XXX"), QStringLiteral("DEMO"),
+                                  QStringLiteral("DEMO"), QStringLiteral("3054")} +
+                          extra,
+                      QByteArray(), entorno);
+    }
+
+    QString Columna(const QString& ncomp, const QString& col)
+    {
+        const auto rs =
+            Conexion().OpenRecordset(QStringLiteral("SELECT %1 FROM GVA12DE WHERE N_COMP = '%2'").arg(col, ncomp));
+        return rs->IsOpen() && !rs->Eof() ? rs->Fields(0).Value().ToString().trimmed() : QString();
+    }
+
+    // The PDF cups-pdf wrote for the job of this title, waiting for it.
+    QString PdfImpreso(const QString& titulo)
+    {
+        for (int i = 0; i < 600; ++i) {
+            const QStringList f = CupsPdfFiles(Impresion, titulo);
+            if (!f.isEmpty() && QFileInfo(f.first()).size() > 0) {
+                QThread::msleep(300);
+                Pdfs << f;
+                return f.first();
+            }
+            QThread::msleep(100);
+        }
+        return QString();
+    }
+
+    QStringList LineasLogPrograma() const
+    {
+        QStringList lineas;
+        for (QDirIterator it(Raiz, {QStringLiteral("ovalin*.log")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                lineas += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        }
+        return lineas;
+    }
+
+    PrintServerState Impresion;
+    QTemporaryDir Trabajo;
+    QString Raiz, Cafs;
+    std::unique_ptr<sim::SimuladorSII> Sim;
+    std::unique_ptr<services::sysinfo::RecordStore> Registros;
+    std::unique_ptr<services::sysinfo::Server> SysInfo;
+    QProcessEnvironment Entorno;
+    QStringList Pdfs;
+};
+
+TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConSuTimbre)
+{
+    const QStringList doc = FacturaNueva();
+    ASSERT_EQ(doc, (QStringList{"FAC", "33", "A0330100000084"}));
+    EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_FALSE(Columna(doc[2], QStringLiteral("IMG_TYP")).isEmpty());
+
+    const Corrida r = Ovalin(doc);
+    EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString() << LineasLogPrograma().join(u'\n').toStdString();
+    // One envelope, with that invoice only; the document is the authority's now.
+    EXPECT_EQ(Sim->TrackIds().size(), 1);
+    EXPECT_NE(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_FALSE(Columna(doc[2], QStringLiteral("N_ENV_SII")).isEmpty());
+    const QString timbre = Columna(doc[2], QStringLiteral("XML_TIMBRE"));
+    ASSERT_TRUE(timbre.contains(QStringLiteral("<F>84</F>"))) << timbre.toStdString();
+
+    // Printed on the default printer (the print server's A4 cups-pdf queue), with the stored stamp.
+    const QString pdf = PdfImpreso(QStringLiteral("FACA0330100000084"));
+    ASSERT_FALSE(pdf.isEmpty()) << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_EQ(LeerTimbre(pdf, Trabajo.path()), timbre);
+    const QStringList log = LineasLogPrograma();
+    EXPECT_EQ(log.filter(QStringLiteral("Parámetros = ||XXX|XXX|DEMO|DEMO|3054|FAC|33|A0330100000084")).size(), 1);
+    EXPECT_TRUE(log.filter(QStringLiteral("| T_ERROR |")).isEmpty()) << log.join(u'\n').toStdString();
+
+    // The next invoice takes the next number. Without a certificate it cannot go: the run says so in the log and
+    // in its exit code, and the invoice stays pending and unprinted.
+    const QStringList siguiente = FacturaNueva();
+    ASSERT_EQ(siguiente.value(2), QStringLiteral("A0330100000085"));
+    Ejecutar(QStringLiteral("DELETE FROM GVA112"));
+    const Corrida sinCertificado = Ovalin(siguiente);
+    EXPECT_EQ(sinCertificado.Codigo, 3) << sinCertificado.Salida.toStdString();
+    EXPECT_EQ(Sim->TrackIds().size(), 1);
+    EXPECT_EQ(Columna(siguiente[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_FALSE(LineasLogPrograma()
+                     .filter(QStringLiteral("Envío desatendido de FAC A0330100000085: No se pudo completar el envío"))
+                     .isEmpty())
+        << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FACA0330100000085")).isEmpty());
+}
+
+TEST_F(EnvioUnicoProcesoTest, LaBoletaDeUnTalonarioFueraDeLineaSeGeneraEImprimeSinEnviarse)
+{
+    ASSERT_FALSE(FacturaNueva().isEmpty());  // the first-time preparations and every print image
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET MET_CON_DE = 'F' WHERE T_DOC_DTE = '39'"));
+    const QString ncomp = QStringLiteral("B0390100000501");
+    const Corrida r = Ovalin({QStringLiteral("BOL"), QStringLiteral("39"), ncomp});
+    EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString() << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_TRUE(Sim->TrackIds().isEmpty());
+    EXPECT_EQ(Columna(ncomp, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    const QString timbre = Columna(ncomp, QStringLiteral("XML_TIMBRE"));
+    EXPECT_TRUE(timbre.contains(QStringLiteral("<F>501</F>"))) << timbre.toStdString();
+    const QString pdf = PdfImpreso(QStringLiteral("BOLB0390100000501"));
+    ASSERT_FALSE(pdf.isEmpty()) << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_EQ(LeerTimbre(pdf, Trabajo.path()), timbre);
+}
+
+TEST_F(EnvioUnicoProcesoTest, AutomatizarConLaAutomatizacionApagadaCierraEnSeguida)
+{
+    // With a display and a user's boxes: the window must close by its own rule, not by the unattended mode's.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    QProcessEnvironment entorno = Entorno;
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    entorno.remove(QStringLiteral("OVLN_DESATENDIDO"));
+    const Corrida r =
+        Correr(xvfb,
+               {QStringLiteral("-a"), Absoluta(OVLN_OVALIN), QStringLiteral("XXX"), QStringLiteral("XXX"),
+                QStringLiteral("DEMO"), QStringLiteral("DEMO"), QStringLiteral("3054"), QStringLiteral("AUTOMATIZAR")},
+               QByteArray(), &entorno, 90000);
+    EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString();
+    const QStringList log = LineasLogPrograma();
+    EXPECT_FALSE(log.filter(QStringLiteral("TfrmOvalin.FormCreate")).isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("Parámetros = |")).isEmpty());
+    EXPECT_TRUE(Sim->TrackIds().isEmpty());
+}
+
+}  // namespace
