@@ -699,8 +699,6 @@ CREATE TABLE GVA42 (
     NETO_GRAV DECIMAL(15,2) NOT NULL DEFAULT 0
 )
 GO
-CREATE INDEX GVA42_COMP ON GVA42 (T_COMP, N_COMP)
-GO
 
 -- Electronic-document additions of a document: transport and receiver contact, event tickets of the lines,
 -- references of receipts and references typed by the user.
