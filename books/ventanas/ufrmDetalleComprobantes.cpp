@@ -257,8 +257,10 @@ void TfrmDetalleComprobantes::Reenlazar()
             grdComp->SetColumnaMarca(QStringLiteral("Seleccionado"));
         }
         if (TDataSet* temporal = FdmLibro.TemporalCompSelec()) {
-            if (TField* c = temporal->FindField(QStringLiteral("CORRECCION")))
+            if (TField* c = temporal->FindField(QStringLiteral("CORRECCION"))) {
+                c->SetDisplayLabel(QStringLiteral("Corrección"));
                 c->SetVisible(ajuste);
+            }
             FdsCompSelec->SetDataSet(temporal);
         }
     } else if (TDataSet* docs = FdmLibro.Comprobantes()) {

@@ -4,6 +4,7 @@
 #include "printing/ventanas/uAlmacenPaginas.h"
 
 #include "controls/UCWDialogs.h"
+#include "controls/core/GroupedTableModel.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/Exceptions.h"
 #include "printing/uPrinter.h"
@@ -33,6 +34,14 @@
 #include <functional>
 
 namespace {
+
+// The grid's own footer (its summaries over every record), when the view shows a grouped grid that has one: printed
+// and exported after the last row, as the grid shows it under its rows.
+const GroupedTableModel* ModeloConPie(const QAbstractItemModel* aModelo)
+{
+    const auto* g = dynamic_cast<const GroupedTableModel*>(aModelo);
+    return g && g->HayResumenesPie() ? g : nullptr;
+}
 
 TVistaPreviaComponente& VistaInstalada()
 {
@@ -105,6 +114,9 @@ public:
         }
         FConEncabezado = aEncabezado && !FColumnas.empty();
         Recorrer(aVista.rootIndex(), 0);
+        FPie = FArbol ? nullptr : ModeloConPie(FModelo);
+        if (FPie)
+            FFilas.push_back({QModelIndex(), -1, 0});
     }
 
     void Preparar(double aAncho) override
@@ -147,6 +159,20 @@ public:
         for (int i = aDesde; i < aHasta; ++i, y += FAltoFila) {
             const TFila& fila = FFilas[size_t(i)];
             double x = 0;
+            if (fila.Fila < 0) {
+                // The grid's footer row.
+                p.setFont(FFuenteEncabezado);
+                const QFontMetricsF fmPie(FFuenteEncabezado);
+                for (const auto& c : FColumnas) {
+                    const QString t = FPie->TextoPie(c.Logica);
+                    if (!t.isEmpty())
+                        p.drawText(QRectF(x + 2, y, c.Ancho - 4, FAltoFila), Qt::AlignRight | Qt::AlignVCenter,
+                                   Ajustar(fmPie, t, c.Ancho - 4));
+                    x += c.Ancho;
+                }
+                p.setFont(FFuente);
+                continue;
+            }
             for (size_t k = 0; k < FColumnas.size(); ++k) {
                 const auto& c = FColumnas[k];
                 const QModelIndex celda = FModelo->index(fila.Fila, c.Logica, fila.Padre);
@@ -218,6 +244,7 @@ private:
     }
 
     QAbstractItemModel* FModelo;
+    const GroupedTableModel* FPie = nullptr;
     bool FArbol;
     bool FConEncabezado = false;
     QFont FFuente, FFuenteEncabezado;
@@ -722,6 +749,12 @@ void LineasFilas(QAbstractItemView& aVista, QStringList& aLineas)
         }
     };
     recorrer(aVista.rootIndex(), 0);
+    if (const GroupedTableModel* pie = arbol ? nullptr : ModeloConPie(m)) {
+        QStringList celdas;
+        for (int l : columnas)
+            celdas << pie->TextoPie(l);
+        aLineas << celdas.join(u'\t');
+    }
 }
 
 }  // namespace

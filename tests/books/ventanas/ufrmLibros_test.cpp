@@ -270,6 +270,13 @@ TEST_F(VentanasLibros, LibroDeVentasGeneradoEnviadoYAceptado)
         Marcar(d, documento, QStringLiteral("Eliminar"));
         d.AgregarSeleccionados();
         EXPECT_EQ(d.grdCompSelec->Modelo()->rowCount(), 1);
+        // The chosen grid heads its correction as the offered grid does.
+        const int correccion = d.grdCompSelec->Agrupacion()->ColumnaDeCampo(QStringLiteral("CORRECCION"));
+        EXPECT_GE(correccion, 0);
+        if (correccion >= 0) {
+            EXPECT_EQ(d.grdCompSelec->Agrupacion()->headerData(correccion, Qt::Horizontal).toString(),
+                      QStringLiteral("Corrección"));
+        }
         d.Cancelar();
         return 2;
     };
@@ -564,9 +571,12 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
     ASSERT_TRUE(pieTotal.startsWith(QStringLiteral("$ "))) << pieTotal.toStdString();
 
     // The text file: the titles, then each type's and date's caption, documents and footer (count and sums),
-    // every document once; the type footers' counts and totals add up to the window's footer.
-    const QStringList lineas = QString::fromLatin1(Leer(texto + QStringLiteral(".txt"))).split(QStringLiteral("\r\n"));
+    // every document once, and last the window's footer; the type footers' counts and totals add up to it.
+    QStringList lineas = QString::fromLatin1(Leer(texto + QStringLiteral(".txt"))).split(QStringLiteral("\r\n"));
+    while (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast();
     ASSERT_GT(lineas.size(), folios.size());
+    const QStringList pieArchivo = lineas.takeLast().split(u'\t');
     const QStringList titulos = lineas[0].split(u'\t');
     EXPECT_EQ(titulos.value(0), QStringLiteral("Folio"));
     const int total = int(titulos.indexOf(QStringLiteral("Importe total")));
@@ -593,6 +603,8 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
     EXPECT_EQ(listados, folios);
     EXPECT_EQ(cuenta, folios.size());
     EXPECT_EQ(suma, MontoPie(pieTotal));
+    EXPECT_EQ(pieArchivo.value(0), QStringLiteral("Documentos: %1").arg(folios.size()));
+    EXPECT_EQ(pieArchivo.value(total), pieTotal);
 
     // The PDF: the title and the book's type and period over the documents and the groups' footers.
     ASSERT_TRUE(QFile::exists(pdf));
@@ -600,7 +612,8 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
     for (const QString& t :
          QStringList{QStringLiteral("Documentos incluidos en el libro electrónico"),
                      QStringLiteral("Tipo de libro: Mensual"), QStringLiteral("Período: 03/2024 - 03/2024"),
-                     QStringLiteral("Documento: 33"), QStringLiteral("Documentos: 3"), QStringLiteral("Página 1 de ")} +
+                     QStringLiteral("Documento: 33"), QStringLiteral("Documentos: 3"),
+                     QStringLiteral("Documentos: %1").arg(folios.size()), pieTotal, QStringLiteral("Página 1 de ")} +
              folios)
         EXPECT_TRUE(enPdf.contains(t)) << t.toStdString() << "\n" << enPdf.toStdString();
 }
