@@ -163,11 +163,12 @@ TEST_F(OvalinProcesoTest, EnvioUnicoDesatendidoSinVentanaNiBucle)
 
 TEST_F(OvalinProcesoTest, ProcesoUnicoCorreSinBucleYTermina)
 {
-    // A single-process menu whose window no library registers yet shows the stand-in naming the process.
+    // A single-process menu opens the window its library registered (the head office's consumption report), not the
+    // stand-in naming the process, and the program ends with it.
     EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3161", "a", "b", "c"}), 0) << Salida.toStdString();
     EXPECT_EQ(Pasos(), (QStringList{"AntesDeIniciar", "ActivateLogon", "VerificarBase", "DespuesDeValidarBase",
                                     "CrearFormPrincipal", "LimpiarEventosAplicacion"}));
-    EXPECT_TRUE(Salida.contains(QStringLiteral("Reporte consumo de folios centralizado"))) << Salida.toStdString();
+    EXPECT_FALSE(Salida.contains(QStringLiteral("Reporte consumo de folios centralizado"))) << Salida.toStdString();
 }
 
 TEST_F(OvalinProcesoTest, MenuIncorrectoYLogueoRechazadoTerminanSinVentana)
