@@ -6,8 +6,10 @@
 #include "gui/uKolvyMessageBox.h"
 #include "platform/services/LogOnService.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -77,5 +79,24 @@ private:
     QTemporaryDir FRaiz;
     QByteArray FRaizAnterior;
 };
+
+// The window layer's test world (offscreen application, own folders and environment) inside a database test.
+struct MundoGui : GuiTest {
+    void TestBody() override {}
+    using GuiTest::Entorno;
+    using GuiTest::Mensajes;
+    using GuiTest::SetUp;
+    using GuiTest::TearDown;
+};
+
+// Where the tests leave their pictures when asked (OVLN_CAPTURAS: a folder).
+inline void Capturar(QWidget& w, const QString& nombre)
+{
+    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    QApplication::processEvents();
+    w.grab().save(carpeta + u'/' + nombre);
+}
 
 }  // namespace guiprueba

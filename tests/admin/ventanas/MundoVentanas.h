@@ -10,23 +10,7 @@
 
 namespace ventanasprueba {
 
-// The window layer's test world (offscreen application, own folders and environment) inside a database test.
-struct MundoGui : guiprueba::GuiTest {
-    void TestBody() override {}
-    using GuiTest::Entorno;
-    using GuiTest::Mensajes;
-    using GuiTest::SetUp;
-    using GuiTest::TearDown;
-};
-
-// Where the tests leave their pictures when asked (OVLN_CAPTURAS: a folder).
-inline void Capturar(QWidget& w, const QString& nombre)
-{
-    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    QApplication::processEvents();
-    w.grab().save(carpeta + u'/' + nombre);
-}
+using guiprueba::Capturar;
+using guiprueba::MundoGui;
 
 }  // namespace ventanasprueba

@@ -71,13 +71,7 @@ TEST(SeleccionadorSucursalesReglas, SucursalesDeUnMismoRutVanJuntasEnElOrdenDeLa
     EXPECT_EQ(ruts.GetItem(0)->Sucursales, QStringLiteral("7"));
 }
 
-struct MundoGui : guiprueba::GuiTest {
-    void TestBody() override {}
-    using GuiTest::Entorno;
-    using GuiTest::Mensajes;
-    using GuiTest::SetUp;
-    using GuiTest::TearDown;
-};
+using guiprueba::MundoGui;
 
 class SeleccionadorSucursales : public demo::BaseDemo {
 protected:
@@ -129,8 +123,7 @@ TEST_F(SeleccionadorSucursales, ConLaConsultaDelLlamadorAceptaSoloConAlMenosUnaS
     EXPECT_EQ(filas[0].Numero.trimmed(), QStringLiteral("9"));
     EXPECT_EQ(filas[3].Numero.trimmed(), QStringLiteral("3"));
     EXPECT_EQ(Marcadas(filas), (QStringList{QStringLiteral("9"), QStringLiteral("7")}));
-    if (const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS"); !carpeta.isEmpty())
-        v->grab().save(carpeta + QStringLiteral("/seleccionador-sucursales.png"));
+    guiprueba::Capturar(*v, QStringLiteral("seleccionador-sucursales.png"));
 
     v->actDeseleccionarTodos->trigger();
     v->actAceptar->trigger();

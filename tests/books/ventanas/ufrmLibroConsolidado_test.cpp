@@ -26,13 +26,7 @@
 
 namespace {
 
-struct MundoGui : guiprueba::GuiTest {
-    void TestBody() override {}
-    using GuiTest::Entorno;
-    using GuiTest::Mensajes;
-    using GuiTest::SetUp;
-    using GuiTest::TearDown;
-};
+using guiprueba::MundoGui;
 
 class AutoridadQueAcepta : public IEnvioLibros {
 public:
@@ -141,8 +135,7 @@ TEST_F(VentanaConsolidado, VentasDeDosSucursalesGeneradoYEnviado)
     AlAbrir = nullptr;
     EXPECT_EQ(v->Sucursales(), QStringLiteral("2,1"));
     EXPECT_TRUE(v->actGenerarLibro->isEnabled());  // a monthly total needs no selection
-    if (const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS"); !carpeta.isEmpty())
-        v->grab().save(carpeta + QStringLiteral("/libro-consolidado.png"));
+    guiprueba::Capturar(*v, QStringLiteral("libro-consolidado.png"));
     v->rgxTipoEnvio->SetIndice(1);  // an adjustment does
     v->ActualizarAcciones();
     EXPECT_FALSE(v->actGenerarLibro->isEnabled());

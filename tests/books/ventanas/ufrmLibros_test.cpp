@@ -49,22 +49,8 @@
 
 namespace {
 
-struct MundoGui : guiprueba::GuiTest {
-    void TestBody() override {}
-    using GuiTest::Entorno;
-    using GuiTest::Mensajes;
-    using GuiTest::SetUp;
-    using GuiTest::TearDown;
-};
-
-void Capturar(QWidget& w, const QString& nombre)
-{
-    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    QApplication::processEvents();
-    w.grab().save(carpeta + u'/' + nombre);
-}
+using guiprueba::Capturar;
+using guiprueba::MundoGui;
 
 // The amount of a footer text ("$ 1,234,567" gives 1234567; a text without digits, -1).
 qint64 MontoPie(const QString& Texto)
