@@ -41,14 +41,12 @@ QString TAdministraCompElectCL_Imprimir::FechaFiltro(const Variant& v)
     if (v.Type() == VarType::Date)
         return iso(v.ToDateTime());
     const QString texto = v.ToString().trimmed();
-    static const QRegularExpression compacta(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    static const QRegularExpression guiones(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    // yyyymmdd or yyyy-mm-dd (the same separator twice), or d/m/yyyy.
+    static const QRegularExpression iso8601(QStringLiteral("^(\\d{4})(-?)(\\d{2})\\2(\\d{2})$"));
     static const QRegularExpression barras(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
     int a = 0, m = 0, d = 0;
-    if (auto r = compacta.match(texto); r.hasMatch())
-        a = r.captured(1).toInt(), m = r.captured(2).toInt(), d = r.captured(3).toInt();
-    else if (auto r = guiones.match(texto); r.hasMatch())
-        a = r.captured(1).toInt(), m = r.captured(2).toInt(), d = r.captured(3).toInt();
+    if (auto r = iso8601.match(texto); r.hasMatch())
+        a = r.captured(1).toInt(), m = r.captured(3).toInt(), d = r.captured(4).toInt();
     else if (auto r = barras.match(texto); r.hasMatch())
         a = r.captured(3).toInt(), m = r.captured(2).toInt(), d = r.captured(1).toInt();
     TDateTime fecha;

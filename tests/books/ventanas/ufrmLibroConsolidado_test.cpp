@@ -5,6 +5,7 @@
 #include "books/ventanas/ufrmLibroConsolidado.h"
 #include "books/ventanas/ufrmSeleccionadorSucursales.h"
 
+#include "AutoridadLibrosFalsa.h"
 #include "CertificadoLibros.h"
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
@@ -28,22 +29,7 @@ namespace {
 
 using guiprueba::MundoGui;
 
-class AutoridadQueAcepta : public IEnvioLibros {
-public:
-    int Subidos = 0;
-    bool EnviarLibro(const QString&, QString& TrackId, QString&) override
-    {
-        ++Subidos;
-        TrackId = QStringLiteral("7001");
-        return true;
-    }
-    bool ConsultarTrackId(const QString&, QString& Xml, QString& Est, QStringList&) override
-    {
-        Xml = QStringLiteral("<RESPUESTA/>");
-        Est = QStringLiteral("A");
-        return true;
-    }
-};
+using librosprueba::AutoridadFalsa;
 
 class VentanaConsolidado : public demo::BaseDemo {
 protected:
@@ -62,7 +48,7 @@ protected:
         Contexto.DatosEmisor.ResSII = 80;
         Contexto.CrearEnvio = [this]() -> std::unique_ptr<IEnvioLibros> {
             ++Envios;
-            return std::make_unique<AutoridadQueAcepta>();
+            return std::make_unique<AutoridadFalsa>();
         };
         Contexto.AbrirArchivo = [](const QString&) {};
         Contexto.EjecutarModal = [this](TfrmAncestroInicialERP& f) {

@@ -13,6 +13,7 @@
 #include "books/ventanas/ufrmLibroDespacho.h"
 #include "books/ventanas/ufrmLibroVentas.h"
 
+#include "AutoridadLibrosFalsa.h"
 #include "CertificadoLibros.h"
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
@@ -66,24 +67,7 @@ QByteArray Leer(const QString& Archivo)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The authority's side: takes every book and answers each track id with Estado.
-class AutoridadFalsa : public IEnvioLibros {
-public:
-    QString Estado = QStringLiteral("A");
-    int Subidos = 0;
-    bool EnviarLibro(const QString&, QString& TrackId, QString&) override
-    {
-        ++Subidos;
-        TrackId = QStringLiteral("%1").arg(9000 + Subidos);
-        return true;
-    }
-    bool ConsultarTrackId(const QString&, QString& Xml, QString& Est, QStringList&) override
-    {
-        Xml = QStringLiteral("<RESPUESTA/>");
-        Est = Estado;
-        return true;
-    }
-};
+using librosprueba::AutoridadFalsa;
 
 class VentanasLibros : public demo::BaseDemo {
 protected:
