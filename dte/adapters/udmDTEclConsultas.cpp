@@ -132,9 +132,10 @@ void TdmDTEclConsultas::Preparar(TCustomADODataSet& ADataSet, const QString& ANo
 
 void TdmDTEclConsultas::SetConexion(db::Connection* AConexion)
 {
-    for (TCustomADODataSet* ds : {&ADOQParametros, &ADOQCabeceraFacturas, &ADOQDetalle, &ADOQPagos, &ADOQImpuestos,
-                                  &ADOQArticuloCliente, &ADOQCompRelacionados, &ADOQReferenciasBoleta,
-                                  &ADOQCabeceraRemito, &ADOQDetalleRemitos, &ADOQCompRelacDespacho, &adoConsulta}) {
+    for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{
+             &ADOQParametros, &ADOQCabeceraFacturas, &ADOQDetalle, &ADOQPagos, &ADOQImpuestos, &ADOQArticuloCliente,
+             &ADOQCompRelacionados, &ADOQReferenciasBoleta, &ADOQCabeceraRemito, &ADOQDetalleRemitos,
+             &ADOQCompRelacDespacho, &adoConsulta}) {
         ds->Close();
         ds->SetConnection(AConexion);
     }
@@ -304,25 +305,34 @@ QString TdmDTEclConsultas::SQLDetalleArticulos() const
 
 QString TdmDTEclConsultas::SQLPagos()
 {
+    // In the order they were stored (their identifiers), whatever the server's plan or an update in place.
     return QStringLiteral("select T_COMP,N_COMP,FECHA_VTO,IMPORTE_VT, ESTADO_VTO from gva46 where gva46.t_comp = %1 "
-                          "and gva46.n_comp = %2");
+                          "and gva46.n_comp = %2 ORDER BY gva46.ID_GVA46");
 }
 
 QString TdmDTEclConsultas::SQLImpuestos()
 {
     return QStringLiteral("SELECT GVA42.T_COMP, GVA42.N_COMP, GVA42.COD_ALICUO, GVA42.PORCENTAJE, GVA42.IMPORTE, "
                           "GVA41.COD_SII FROM GVA42 JOIN GVA41 ON (GVA42.COD_ALICUO = GVA41.COD_ALICUO) "
-                          "WHERE GVA42.T_COMP = %1 and GVA42.N_COMP = %2");
+                          "WHERE GVA42.T_COMP = %1 and GVA42.N_COMP = %2 ORDER BY GVA42.ID_GVA42");
 }
 
 QString TdmDTEclConsultas::SQLReferenciasBoleta()
 {
     return QStringLiteral("SELECT RAZON_REFERENCIA RazonRef, CODIGO_REFERENCIA CodRef, CODIGO_VENDEDOR CodVndor, "
-                          "CODIGO_CAJA CodCaja FROM GVA12DE_REFERENCIA_BOLETA WHERE T_COMP = %1 AND N_COMP = %2");
+                          "CODIGO_CAJA CodCaja FROM GVA12DE_REFERENCIA_BOLETA WHERE T_COMP = %1 AND N_COMP = %2 "
+                          "ORDER BY ID_GVA12DE_REFERENCIA_BOLETA");
 }
 
-QString TdmDTEclConsultas::SQLComprobantesRelacionadosFactura() const
+QString TdmDTEclConsultas::SQLComprobantesRelacionadosFactura() const { return ComprobantesRelacionadosFactura(false); }
+
+QString TdmDTEclConsultas::ComprobantesRelacionadosFactura(bool AConClaves) const
 {
+    // In a block each row also names its document (CLAVE_T_COMP, CLAVE_N_COMP: the last two columns).
+    const QString claves =
+        AConClaves ? QStringLiteral(", GVA12.T_COMP AS CLAVE_T_COMP, GVA12.N_COMP AS CLAVE_N_COMP") : QString();
+    const QString clavesPedido = AConClaves ? QStringLiteral(", PEDIDO.CLAVE_T_COMP, PEDIDO.CLAVE_N_COMP") : QString();
+    const QString clavesSinNombre = AConClaves ? QStringLiteral(", GVA12.T_COMP, GVA12.N_COMP") : QString();
     const QString de = QStringLiteral("FROM GVA12 LEFT JOIN GVA12DE ON (GVA12.T_COMP = GVA12DE.T_COMP AND "
                                       "GVA12.N_COMP = GVA12DE.N_COMP) ");
     const QString documento = QStringLiteral("GVA12.T_COMP = %1 AND GVA12.N_COMP = %2 ");
@@ -332,8 +342,8 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosFactura() const
         s += QStringLiteral("SELECT CAST(TRA84.T_DOC_DTE AS VARCHAR(3)) AS TpoDocRef, CAST(") +
              NC(QStringLiteral("TRA84.NRO_DESP")) +
              QStringLiteral(" AS VARCHAR(18)) AS FolioRef, TRA84.FECHA AS FchRef, GVA12.MOTIVO_DTE AS CodRef, "
-                            "GVA12DE.REF_GLOBAL AS RazonRef ") +
-             de +
+                            "GVA12DE.REF_GLOBAL AS RazonRef") +
+             claves + u' ' + de +
              QStringLiteral("JOIN TRA85 ON (TRA85.T_COMP = GVA12.T_COMP AND TRA85.N_COMP = GVA12.N_COMP) "
                             "JOIN TRA84 ON (TRA84.NRO_DESP = TRA85.NRO_DESP) WHERE TRA85.T_COMP = 'FAC' AND ") +
              documento;
@@ -341,8 +351,8 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosFactura() const
         s += QStringLiteral("SELECT CAST(STA14.T_DOC_DTE AS VARCHAR(3)) AS TpoDocRef, CAST(") +
              NC(QStringLiteral("STA14.N_COMP")) +
              QStringLiteral(" AS VARCHAR(18)) AS FolioRef, STA14.FECHA_MOV AS FchRef, GVA12.MOTIVO_DTE AS CodRef, "
-                            "GVA12DE.REF_GLOBAL AS RazonRef ") +
-             de +
+                            "GVA12DE.REF_GLOBAL AS RazonRef") +
+             claves + u' ' + de +
              QStringLiteral("JOIN GVA54 ON (GVA54.T_COMP_V = GVA12.T_COMP AND GVA54.N_COMP = GVA12.N_COMP) "
                             "JOIN STA14 ON (STA14.TCOMP_IN_S = GVA54.TCOMP_IN_S AND "
                             "STA14.NCOMP_IN_S = GVA54.NCOMP_IN_S) "
@@ -353,12 +363,13 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosFactura() const
     const QString oc = QStringLiteral("GVA16.COMP_REFERENCIA_FE = 'O' AND Rtrim(GVA21.NRO_OC_COMP) <> ''");
     s += QStringLiteral("UNION SELECT CAST(PEDIDO.TpoDocRef AS VARCHAR(3)) AS TpoDocRef, "
                         "CAST(PEDIDO.FolioRef AS VARCHAR(18)) AS FolioRef, PEDIDO.FchRef, PEDIDO.CodRef, "
-                        "PEDIDO.RazonRef FROM (SELECT CASE WHEN ") +
-         oc + QStringLiteral(" THEN 801 ELSE 802 END AS TpoDocRef, CASE WHEN ") + oc +
+                        "PEDIDO.RazonRef") +
+         clavesPedido + QStringLiteral(" FROM (SELECT CASE WHEN ") + oc +
+         QStringLiteral(" THEN 801 ELSE 802 END AS TpoDocRef, CASE WHEN ") + oc +
          QStringLiteral(" THEN GVA21.NRO_OC_COMP ELSE GVA105.NRO_PEDIDO END AS FolioRef, CASE WHEN ") + oc +
          QStringLiteral(" THEN GVA21.FECHA_O_COMP ELSE GVA105.FECHA_PED END AS FchRef, "
-                        "GVA12.MOTIVO_DTE AS CodRef, GVA12DE.REF_GLOBAL AS RazonRef ") +
-         de +
+                        "GVA12.MOTIVO_DTE AS CodRef, GVA12DE.REF_GLOBAL AS RazonRef") +
+         claves + u' ' + de +
          QStringLiteral("JOIN GVA105 ON (GVA105.TCOMP_V = GVA12.T_COMP AND GVA105.NCOMP_V = GVA12.N_COMP) "
                         "JOIN GVA21 ON (GVA21.NRO_PEDIDO = GVA105.NRO_PEDIDO AND GVA21.TALON_PED = GVA105.TALON_PED) "
                         "JOIN GVA16 ON 1 = 1 WHERE ") +
@@ -366,7 +377,8 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosFactura() const
     // The invoice a credit or debit note applies to.
     s += QStringLiteral("UNION SELECT CAST(gvaFAC.T_DOC_DTE AS VARCHAR(3)), CAST(") +
          NC(QStringLiteral("gvaFAC.N_COMP")) +
-         QStringLiteral(" AS VARCHAR(18)), gvaFAC.FECHA_EMIS, GVA12.MOTIVO_DTE, GVA12DE.REF_GLOBAL ") + de +
+         QStringLiteral(" AS VARCHAR(18)), gvaFAC.FECHA_EMIS, GVA12.MOTIVO_DTE, GVA12DE.REF_GLOBAL") + clavesSinNombre +
+         u' ' + de +
          QStringLiteral("JOIN GVA15 ON (GVA15.IDENT_COMP = GVA12.T_COMP) "
                         "JOIN GVA07 ON (GVA07.T_COMP_CAN = GVA12.T_COMP AND GVA07.N_COMP_CAN = GVA12.N_COMP) "
                         "JOIN GVA12 gvaFAC ON (gvaFAC.T_COMP = GVA07.T_COMP AND gvaFAC.N_COMP = GVA07.N_COMP) "
@@ -375,14 +387,17 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosFactura() const
     // The document it annuls.
     s += QStringLiteral("UNION SELECT CAST(gvaANU.T_DOC_DTE AS VARCHAR(3)), CAST(") +
          NC(QStringLiteral("gvaANU.N_COMP")) +
-         QStringLiteral(" AS VARCHAR(18)), gvaANU.Fecha_emis, GVA12.MOTIVO_DTE, GVA12DE.REF_GLOBAL ") + de +
+         QStringLiteral(" AS VARCHAR(18)), gvaANU.Fecha_emis, GVA12.MOTIVO_DTE, GVA12DE.REF_GLOBAL") + clavesSinNombre +
+         u' ' + de +
          QStringLiteral("JOIN GVA12 gvaANU ON (gvaANU.T_DOC_DTE = GVA12.DTE_ANU AND "
                         "gvaANU.N_comp = GVA12.folio_anu) WHERE ") +
          documento;
     // References typed by the user.
     s += QStringLiteral("UNION SELECT CAST(GVA12DE_REFERENCIA_ADICIONAL.TIPO_DOCUMENTO AS VARCHAR(3)), "
                         "CAST(GVA12DE_REFERENCIA_ADICIONAL.FOLIO AS VARCHAR(18)), GVA12DE_REFERENCIA_ADICIONAL.FECHA, "
-                        "0, '0' FROM GVA12 JOIN GVA12DE_REFERENCIA_ADICIONAL ON "
+                        "0, '0'") +
+         clavesSinNombre +
+         QStringLiteral(" FROM GVA12 JOIN GVA12DE_REFERENCIA_ADICIONAL ON "
                         "(GVA12DE_REFERENCIA_ADICIONAL.T_COMP = GVA12.T_COMP AND "
                         "GVA12DE_REFERENCIA_ADICIONAL.N_COMP = GVA12.N_COMP) WHERE ") +
          documento;
@@ -530,6 +545,67 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosRemito() const
                         "UNION SELECT TIPO_DOCUMENTO, FOLIO, FECHA, '1' FROM GVA12DE_REFERENCIA_ADICIONAL "
                         "WHERE T_COMP = %1 AND N_COMP = %2");
     return s.arg(QStringLiteral("%1"), QStringLiteral("%2"), guia);
+}
+
+// --- Statements of a block ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A document's statement for a block: every "N_COMP = %2" becomes "N_COMP IN (%2)".
+QString EnBloque(const QString& ASql)
+{
+    QString s = ASql;
+    s.replace(QStringLiteral("= %2"), QStringLiteral("IN (%2)"));
+    return s;
+}
+
+}  // namespace
+
+QString TdmDTEclConsultas::SQLCabeceraFacturaBloque() const
+{
+    QString s = EnBloque(SQLCabeceraFactura());
+    s.replace(QStringLiteral("select Top 1 "), QStringLiteral("select "));
+    return s;
+}
+
+QString TdmDTEclConsultas::SQLSinDetalleArticulosBloque()
+{
+    return QStringLiteral("SELECT t_comp, n_comp, SIN_DETALLE_ARTIC from gva12de where t_comp = %1 and n_comp IN (%2)");
+}
+
+QString TdmDTEclConsultas::SQLDescripcionFacturaBloque()
+{
+    return QStringLiteral("SELECT t_comp, n_comp, DESCRIPCION_FACTURA from gva12 where t_comp = %1 and n_comp IN (%2)");
+}
+
+QString TdmDTEclConsultas::SQLDetalleArticulosBloque() const { return EnBloque(SQLDetalleArticulos()); }
+
+QString TdmDTEclConsultas::SQLPagosBloque() { return EnBloque(SQLPagos()); }
+
+QString TdmDTEclConsultas::SQLImpuestosBloque() { return EnBloque(SQLImpuestos()); }
+
+QString TdmDTEclConsultas::SQLReferenciasBoletaBloque()
+{
+    QString s = EnBloque(SQLReferenciasBoleta());
+    s.replace(QStringLiteral(" FROM GVA12DE_REFERENCIA_BOLETA"),
+              QStringLiteral(", T_COMP AS CLAVE_T_COMP, N_COMP AS CLAVE_N_COMP FROM GVA12DE_REFERENCIA_BOLETA"));
+    return s;
+}
+
+QString TdmDTEclConsultas::SQLComprobantesRelacionadosFacturaBloque() const
+{
+    return EnBloque(ComprobantesRelacionadosFactura(true));
+}
+
+QString TdmDTEclConsultas::ConClavesBloque(const QString& ASql, const QString& TComp, const QStringList& NComps)
+{
+    QString numeros;
+    for (const QString& n : NComps) {
+        if (!numeros.isEmpty())
+            numeros += QStringLiteral(", ");
+        numeros += db::SqlQuoted(n);
+    }
+    return QString(ASql).arg(db::SqlQuoted(TComp), numeros);
 }
 
 // --- Openers -------------------------------------------------------------------------------------------------------

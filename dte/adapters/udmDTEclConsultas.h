@@ -8,9 +8,11 @@
 // The statements are T-SQL for the suite's SQL Server database; document keys go in as quoted literals. The send data
 // module (TdmDTEcl) derives from this class, so its datasets and openers are the module's own.
 
+#include "dte/adapters/uConsultaDocumento.h"
 #include "platform/dataset/ADODataSet.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Connection;
@@ -32,18 +34,18 @@ public:
     void SetEsDulan(bool v) { FEsDulan = v; }
 
     // --- Datasets (decimal columns are read as floating point) -------------------------------------------------
-    TCustomADODataSet ADOQParametros;         // the issuer's parameters (one row); the adapter opens it when closed
-    TCustomADODataSet ADOQCabeceraFacturas;   // the sales document's header (one row)
-    TCustomADODataSet ADOQDetalle;            // its detail lines
-    TCustomADODataSet ADOQPagos;              // its instalments
-    TCustomADODataSet ADOQImpuestos;          // its tax lines
-    TCustomADODataSet ADOQArticuloCliente;    // the customers' article codes (whole table)
-    TCustomADODataSet ADOQCompRelacionados;   // documents it refers to (all types but receipts)
-    TCustomADODataSet ADOQReferenciasBoleta;  // references of a receipt
-    TCustomADODataSet ADOQCabeceraRemito;     // the dispatch guide's header (one row)
-    TCustomADODataSet ADOQDetalleRemitos;     // its lines
-    TCustomADODataSet ADOQCompRelacDespacho;  // documents it refers to
-    TCustomADODataSet adoConsulta;            // one-value lookups
+    TCustomADODataSet ADOQParametros;          // the issuer's parameters (one row); the adapter opens it when closed
+    TConsultaDocumento ADOQCabeceraFacturas;   // the sales document's header (one row)
+    TConsultaDocumento ADOQDetalle;            // its detail lines
+    TConsultaDocumento ADOQPagos;              // its instalments
+    TConsultaDocumento ADOQImpuestos;          // its tax lines
+    TCustomADODataSet ADOQArticuloCliente;     // the customers' article codes (whole table)
+    TConsultaDocumento ADOQCompRelacionados;   // documents it refers to (all types but receipts)
+    TConsultaDocumento ADOQReferenciasBoleta;  // references of a receipt
+    TCustomADODataSet ADOQCabeceraRemito;      // the dispatch guide's header (one row)
+    TCustomADODataSet ADOQDetalleRemitos;      // its lines
+    TCustomADODataSet ADOQCompRelacDespacho;   // documents it refers to
+    TCustomADODataSet adoConsulta;             // one-value lookups
 
     // --- Sales documents -----------------------------------------------------------------------------------------
     // Header, detail, instalments, taxes, referenced documents and receipt references, in this order, stopping at
@@ -97,7 +99,24 @@ public:
     // A statement with the document's keys in place, each quoted.
     static QString ConClaves(const QString& ASql, const QString& TComp, const QString& NComp);
 
+    // --- Statements of a block of sales documents of one T_COMP ("%1" the quoted T_COMP, "%2" the quoted N_COMPs
+    // separated by commas). Each gives the rows of every document of the block, with the document's key in its
+    // T_COMP and N_COMP columns (or, where the document's own statement has none, in two last columns CLAVE_T_COMP
+    // and CLAVE_N_COMP), in the order the document's own statement gives its rows where that order is fixed by
+    // the data: the detail by its ORDER BY, the instalments, taxes and receipt references by their identifiers.
+    QString SQLCabeceraFacturaBloque() const;  // every header row (a document's own statement takes one)
+    static QString SQLSinDetalleArticulosBloque();
+    static QString SQLDescripcionFacturaBloque();
+    QString SQLDetalleArticulosBloque() const;
+    static QString SQLPagosBloque();
+    static QString SQLImpuestosBloque();
+    static QString SQLReferenciasBoletaBloque();
+    QString SQLComprobantesRelacionadosFacturaBloque() const;
+    // A block statement with the keys in place, each quoted.
+    static QString ConClavesBloque(const QString& ASql, const QString& TComp, const QStringList& NComps);
+
 private:
+    QString ComprobantesRelacionadosFactura(bool AConClaves) const;
     bool AbrirVentas(const QString& TComp, const QString& NComp, bool AConArticulos, QString& Error);
     // Closes the dataset, sets the statement and opens it; a failure sets Error as the openers say (with the
     // statement when AConSentencia) and is raised again.

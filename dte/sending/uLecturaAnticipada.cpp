@@ -1,5 +1,6 @@
 #include "dte/sending/uLecturaAnticipada.h"
 
+#include "dte/adapters/uLecturaBloqueVentas.h"
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/sending/uDTEComprobantes.h"
@@ -9,8 +10,9 @@
 TLecturaAnticipada::TLeido::~TLeido() = default;
 
 TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items,
-                                       int Lectores, size_t Adelanto)
-    : FCadena(CadenaConexion), FEsDulan(EsDulan), FItems(std::move(Items)), FAdelanto(qMax<size_t>(1, Adelanto))
+                                       int Lectores, size_t Adelanto, size_t Bloque)
+    : FCadena(CadenaConexion), FEsDulan(EsDulan), FItems(std::move(Items)), FAdelanto(qMax<size_t>(1, Adelanto)),
+      FBloque(qMax<size_t>(1, Bloque))
 {
     FLeidos.resize(FItems.size());
     FSoltados.resize(FItems.size());
@@ -47,51 +49,110 @@ void TLecturaAnticipada::LeerDocumento(TdmDTEclConsultas& Consultas, const TComp
 void TLecturaAnticipada::Leer()
 {
     std::unique_ptr<db::Connection> conexion;
-    std::exception_ptr sinConexion;
     QString errorConexion;
     for (;;) {
-        size_t i = 0;
+        size_t desde = 0;
+        size_t hasta = 0;
         {
             std::unique_lock<std::mutex> l(FCandado);
             FAviso.wait(l,
                         [this] { return FParar || FSiguiente >= FItems.size() || FSiguiente < FTomado + FAdelanto; });
             if (FParar || FSiguiente >= FItems.size())
                 return;
-            i = FSiguiente++;
+            // The next block: up to FBloque items, never past Adelanto items beyond the furthest asked for.
+            desde = FSiguiente;
+            hasta = qMin(qMin(desde + FBloque, FTomado + FAdelanto), FItems.size());
+            FSiguiente = hasta;
         }
-        auto leido = std::make_unique<TLeido>();
-        try {
-            if (!conexion && !sinConexion && errorConexion.isEmpty()) {
-                try {
-                    auto c = std::make_unique<db::Connection>();
-                    c->Open(FCadena);
-                    conexion = std::move(c);
-                } catch (const Exception& e) {
-                    errorConexion = e.Message();
+        std::vector<std::unique_ptr<TLeido>> leidos(hasta - desde);
+        if (!conexion && errorConexion.isEmpty()) {
+            try {
+                auto c = std::make_unique<db::Connection>();
+                c->Open(FCadena);
+                conexion = std::move(c);
+            } catch (const Exception& e) {
+                errorConexion = e.Message();
+            } catch (...) {
+                for (auto& leido : leidos) {
+                    leido = std::make_unique<TLeido>();
+                    leido->Falla = std::current_exception();
                 }
             }
+        }
+        if (!leidos.front()) {
             if (!errorConexion.isEmpty()) {
-                leido->Error = errorConexion;
+                for (auto& leido : leidos) {
+                    leido = std::make_unique<TLeido>();
+                    leido->Error = errorConexion;
+                }
             } else {
-                leido->Consultas = std::make_unique<TdmDTEclConsultas>();
-                leido->Consultas->SetConexion(conexion.get());
-                leido->Consultas->SetEsDulan(FEsDulan);
-                LeerDocumento(*leido->Consultas, *FItems[i], *leido);
-                if (!leido->Ok)
-                    leido->Consultas.reset();
+                LeerBloque(*conexion, desde, leidos);
             }
-        } catch (...) {
-            leido->Ok = false;
-            leido->Consultas.reset();
-            leido->Falla = std::current_exception();
         }
         {
             std::lock_guard<std::mutex> l(FCandado);
             // Released while it was being read: nobody takes it.
-            if (i >= FLiberado && !FSoltados[i])
-                FLeidos[i] = std::move(leido);
+            for (size_t i = desde; i < hasta; ++i)
+                if (i >= FLiberado && !FSoltados[i])
+                    FLeidos[i] = std::move(leidos[i - desde]);
         }
         FAviso.notify_all();
+    }
+}
+
+std::unique_ptr<TdmDTEclConsultas> TLecturaAnticipada::NuevasConsultas(db::Connection& Conexion) const
+{
+    auto q = std::make_unique<TdmDTEclConsultas>();
+    q->SetConexion(&Conexion);
+    q->SetEsDulan(FEsDulan);
+    return q;
+}
+
+void TLecturaAnticipada::LeerBloque(db::Connection& Conexion, size_t Desde,
+                                    std::vector<std::unique_ptr<TLeido>>& Leidos)
+{
+    // The block's sales documents from one statement per table; dispatch guides, and whatever the block leaves,
+    // each from its own statements.
+    std::vector<TDocumentoEnBloque> ventas;
+    std::vector<size_t> posiciones;
+    for (size_t k = 0; k < Leidos.size(); ++k) {
+        Leidos[k] = std::make_unique<TLeido>();
+        const TComprobante& item = *FItems[Desde + k];
+        if (FBloque < 2 || !EsVentas(item))
+            continue;
+        Leidos[k]->Consultas = NuevasConsultas(Conexion);
+        ventas.push_back({item.TComp(), item.NComp(), Leidos[k]->Consultas.get()});
+        posiciones.push_back(k);
+    }
+    if (!ventas.empty()) {
+        try {
+            auto bloque = NuevasConsultas(Conexion);
+            LeerVentasEnBloque(*bloque, ventas);
+        } catch (const Exception&) {
+            // A block statement failed: each document is read alone, and a failure of its own is its error.
+            for (TDocumentoEnBloque& v : ventas)
+                v.Leido = false;
+        } catch (...) {
+            for (TDocumentoEnBloque& v : ventas)
+                v.Leido = false;
+        }
+        for (size_t j = 0; j < ventas.size(); ++j)
+            Leidos[posiciones[j]]->Ok = ventas[j].Leido;
+    }
+    for (size_t k = 0; k < Leidos.size(); ++k) {
+        TLeido& leido = *Leidos[k];
+        if (leido.Ok)
+            continue;
+        try {
+            leido.Consultas = NuevasConsultas(Conexion);
+            LeerDocumento(*leido.Consultas, *FItems[Desde + k], leido);
+            if (!leido.Ok)
+                leido.Consultas.reset();
+        } catch (...) {
+            leido.Ok = false;
+            leido.Consultas.reset();
+            leido.Falla = std::current_exception();
+        }
     }
 }
 

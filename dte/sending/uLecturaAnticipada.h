@@ -1,9 +1,11 @@
 #pragma once
 // The stored documents of a batch read ahead of the writer, on connections of the reader's own: each reader thread
-// opens its own connection (the module's connection string) and, for the items in batch order, opens each
-// document's queries (the module's statements, TdmDTEclConsultas: the sales document's header, detail,
-// instalments, taxes, referenced documents and receipt references, or the dispatch guide's header, lines and
-// referenced documents). The rows land in the datasets when they open, so the send road fills each document from
+// opens its own connection (the module's connection string) and takes the items in batch order, a block at a time,
+// and opens each document's queries (the module's statements, TdmDTEclConsultas: the sales document's header,
+// detail, instalments, taxes, referenced documents and receipt references, or the dispatch guide's header, lines
+// and referenced documents). The sales documents of a block are answered from one statement per table
+// (LeerVentasEnBloque), each document's datasets holding the rows its own statements give; dispatch guides, and
+// what the block leaves, are read each from its own statements. The rows land in the datasets when they open, so the send road fills each document from
 // them on its own thread, with the module's parameters and customers' article codes, exactly as from its own
 // queries. Documents are read at most Adelanto items past the furthest one asked for, and each reading is freed as
 // soon as its document is filled: a document that did not fit in an envelope goes in the next as the writer handed
@@ -24,6 +26,9 @@
 
 class TComprobante;
 class TdmDTEclConsultas;
+namespace db {
+class Connection;
+}
 
 class TLecturaAnticipada {
 public:
@@ -36,9 +41,13 @@ public:
         ~TLeido();
     };
 
+    // Sales documents read together, one statement per table (LeerVentasEnBloque).
+    static constexpr size_t BloquePorDefecto = 64;
+
     // Items: the batch, in order (borrowed, alive while this reader is). Lectores: reader threads (at least one).
+    // Bloque: the items a reader takes at a time (1: each document from its own statements).
     TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items, int Lectores,
-                       size_t Adelanto);
+                       size_t Adelanto, size_t Bloque = BloquePorDefecto);
     // Stops the readers (a document being read is finished first) and closes their connections.
     ~TLecturaAnticipada();
     TLecturaAnticipada(const TLecturaAnticipada&) = delete;
@@ -57,12 +66,16 @@ public:
 
 private:
     void Leer();
+    // Reads the items from Desde on, one per reading of Leidos.
+    void LeerBloque(db::Connection& Conexion, size_t Desde, std::vector<std::unique_ptr<TLeido>>& Leidos);
+    std::unique_ptr<TdmDTEclConsultas> NuevasConsultas(db::Connection& Conexion) const;
     static void LeerDocumento(TdmDTEclConsultas& Consultas, const TComprobante& Item, TLeido& Leido);
 
     const QString FCadena;
     const bool FEsDulan;
     const std::vector<TComprobante*> FItems;
     const size_t FAdelanto;
+    const size_t FBloque;
     std::mutex FCandado;
     std::condition_variable FAviso;
     std::vector<std::unique_ptr<TLeido>> FLeidos;

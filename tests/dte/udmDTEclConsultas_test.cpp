@@ -319,7 +319,7 @@ TEST_F(Consultas, ClavesComoLiteralesYConsultaQueFalla)
     EXPECT_EQ(Q.ADOQDetalle.RecordCount(), 0);
     EXPECT_EQ(TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLPagos(), "FAC", "A'1"),
               "select T_COMP,N_COMP,FECHA_VTO,IMPORTE_VT, ESTADO_VTO from gva46 where gva46.t_comp = 'FAC' "
-              "and gva46.n_comp = 'A''1'");
+              "and gva46.n_comp = 'A''1' ORDER BY gva46.ID_GVA46");
 
     // A failing query: its name, the provider's message and the statement; logged and raised again.
     Ejecutar(QStringLiteral("ALTER TABLE GVA46 RENAME TO GVA46_OTRA"));

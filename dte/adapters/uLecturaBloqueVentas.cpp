@@ -1,0 +1,256 @@
+#include "dte/adapters/uLecturaBloqueVentas.h"
+
+#include "dte/adapters/udmDTEclConsultas.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+// A key as the server compares it (trailing blanks and case aside): rows are handed to documents by it.
+QString Normal(const QString& s) { return TrimRight(s).toUpper(); }
+
+// The rows of one block statement, each document's in statement order.
+struct TTablaBloque {
+    std::unique_ptr<TConsultaDocumento> Datos = std::make_unique<TConsultaDocumento>();
+    std::vector<std::vector<int>> Filas;  // per document of the group
+};
+
+class TGrupo {
+public:
+    TGrupo(TdmDTEclConsultas& Bloque, std::vector<TDocumentoEnBloque*> Docs) : FBloque(Bloque), FDocs(std::move(Docs))
+    {
+        for (size_t k = 0; k < FDocs.size(); ++k) {
+            const QString n = Normal(FDocs[k]->NComp);
+            const auto visto = FPorNumero.find(n);
+            if (visto == FPorNumero.end()) {
+                FPorNumero.emplace(n, std::vector<size_t>{k});
+                FNumeros << FDocs[k]->NComp;
+                continue;
+            }
+            // The same document taken twice gets the same rows; one number written in two ways is left to each
+            // document's own statements.
+            if (FDocs[visto->second.front()]->NComp != FDocs[k]->NComp)
+                FAmbiguos.push_back(n);
+            visto->second.push_back(k);
+        }
+        for (const QString& n : FAmbiguos)
+            FPorNumero.erase(n);
+    }
+
+    size_t Count() const { return FDocs.size(); }
+    TDocumentoEnBloque& Doc(size_t k) const { return *FDocs[k]; }
+    bool Ambiguo(size_t k) const { return FPorNumero.find(Normal(FDocs[k]->NComp)) == FPorNumero.end(); }
+
+    // Runs one block statement for the documents (all, or those of Numeros) and splits its rows by the key columns
+    // (the named ones, else the last two).
+    TTablaBloque Leer(const QString& Nombre, const QString& Sql, const QStringList* Numeros = nullptr,
+                      const char* ColumnaT = nullptr, const char* ColumnaN = nullptr) const
+    {
+        TTablaBloque t;
+        t.Filas.resize(FDocs.size());
+        const QStringList& numeros = Numeros ? *Numeros : FNumeros;
+        if (numeros.isEmpty())
+            return t;
+        TConsultaDocumento& d = *t.Datos;
+        d.SetName(Nombre);
+        d.SetEnableBCD(false);
+        d.SetCursorType(ctStatic);
+        d.SetConnection(FBloque.Conexion());
+        d.SetCommandText(TdmDTEclConsultas::ConClavesBloque(Sql, FDocs.front()->TComp, numeros));
+        d.Open();
+        const int campos = d.FieldDefs().Count();
+        const int ct = ColumnaT ? d.FieldDefs().IndexOf(QString::fromLatin1(ColumnaT)) : campos - 2;
+        const int cn = ColumnaN ? d.FieldDefs().IndexOf(QString::fromLatin1(ColumnaN)) : campos - 1;
+        if (ct < 0 || cn < 0)
+            throw Exception(QStringLiteral("La lectura en bloque de %1 no trae la clave del documento.").arg(Nombre));
+        const QString tipo = Normal(FDocs.front()->TComp);
+        for (int fila = 0; fila < d.Filas(); ++fila) {
+            if (Normal(d.ValorGuardado(fila, ct).ToString()) != tipo)
+                continue;
+            const auto docs = FPorNumero.find(Normal(d.ValorGuardado(fila, cn).ToString()));
+            if (docs == FPorNumero.end())
+                continue;
+            for (const size_t k : docs->second)
+                t.Filas[k].push_back(fila);
+        }
+        return t;
+    }
+
+private:
+    TdmDTEclConsultas& FBloque;
+    std::vector<TDocumentoEnBloque*> FDocs;
+    std::map<QString, std::vector<size_t>> FPorNumero;
+    std::vector<QString> FAmbiguos;
+    QStringList FNumeros;
+};
+
+// The value a one-value lookup of the document's own would answer (its first column, here column Campo of the
+// document's one row), through a dataset of that row alone; nullopt-like false in Decidido when it cannot tell.
+struct TConsulta {
+    bool Decidido = false;
+    bool Valor = false;
+};
+
+TConsulta SinDetalle(const TTablaBloque& t, size_t k)
+{
+    TConsulta r;
+    const std::vector<int>& filas = t.Filas[k];
+    if (filas.size() > 1)
+        return r;
+    r.Decidido = true;
+    if (filas.empty())
+        return r;
+    TConsultaDocumento una;
+    una.SetEnableBCD(false);
+    std::vector<int> sola{filas.front()};
+    una.AbrirConFilas(*t.Datos, 3, sola, QString());
+    try {
+        r.Valor = una.Fields(2)->AsBoolean();
+    } catch (const Exception&) {
+        r.Decidido = false;
+    }
+    return r;
+}
+
+TConsulta ConDescripcion(const TTablaBloque& t, size_t k)
+{
+    TConsulta r;
+    const std::vector<int>& filas = t.Filas[k];
+    if (filas.size() > 1)
+        return r;
+    r.Decidido = true;
+    if (filas.empty())
+        return r;
+    TConsultaDocumento una;
+    una.SetEnableBCD(false);
+    std::vector<int> sola{filas.front()};
+    una.AbrirConFilas(*t.Datos, 3, sola, QString());
+    try {
+        r.Valor = !Trim(una.Fields(2)->AsString()).isEmpty();
+    } catch (const Exception&) {
+        r.Decidido = false;
+    }
+    return r;
+}
+
+// Whether two detail rows come in an order the statement's ORDER BY (its first four columns) fixes.
+bool Distinguibles(const TConsultaDocumento& d, int a, int b)
+{
+    for (int c = 0; c < 4; ++c)
+        if (Normal(d.ValorGuardado(a, c).ToString()) != Normal(d.ValorGuardado(b, c).ToString()))
+            return true;
+    return false;
+}
+
+bool OrdenFijo(const TConsultaDocumento& d, const std::vector<int>& filas)
+{
+    for (size_t i = 1; i < filas.size(); ++i)
+        if (!Distinguibles(d, filas[i - 1], filas[i]))
+            return false;
+    return true;
+}
+
+void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
+{
+    // Every block statement of the group first: one that fails leaves every document unread.
+    const TTablaBloque cabecera =
+        g.Leer(QStringLiteral("ADOQCabeceraFacturas"), Bloque.SQLCabeceraFacturaBloque(), nullptr, "T_Comp", "N_Comp");
+    const TTablaBloque sinDetalle = g.Leer(
+        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLSinDetalleArticulosBloque(), nullptr, "t_comp", "n_comp");
+    const TTablaBloque descripcion = g.Leer(
+        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLDescripcionFacturaBloque(), nullptr, "t_comp", "n_comp");
+    // Only the article lines are read in a block; the grouped forms number their lines per document.
+    std::vector<bool> articulos(g.Count());
+    QStringList numerosArticulos;
+    for (size_t k = 0; k < g.Count(); ++k) {
+        if (g.Ambiguo(k))
+            continue;
+        const TConsulta s = SinDetalle(sinDetalle, k);
+        const TConsulta d = s.Decidido && !s.Valor ? ConDescripcion(descripcion, k) : TConsulta{};
+        articulos[k] = s.Decidido && !s.Valor && d.Decidido && !d.Valor;
+        if (articulos[k] && !numerosArticulos.contains(g.Doc(k).NComp))
+            numerosArticulos << g.Doc(k).NComp;
+    }
+    const TTablaBloque detalle = g.Leer(QStringLiteral("ADOQDetalle"), Bloque.SQLDetalleArticulosBloque(),
+                                        &numerosArticulos, "T_COMP", "N_COMP");
+    const TTablaBloque pagos =
+        g.Leer(QStringLiteral("ADOQPagos"), TdmDTEclConsultas::SQLPagosBloque(), nullptr, "T_COMP", "N_COMP");
+    const TTablaBloque impuestos =
+        g.Leer(QStringLiteral("ADOQImpuestos"), TdmDTEclConsultas::SQLImpuestosBloque(), nullptr, "T_COMP", "N_COMP");
+    const TTablaBloque relacionados =
+        g.Leer(QStringLiteral("ADOQCompRelacionados"), Bloque.SQLComprobantesRelacionadosFacturaBloque());
+    const TTablaBloque referencias =
+        g.Leer(QStringLiteral("ADOQReferenciasBoleta"), TdmDTEclConsultas::SQLReferenciasBoletaBloque());
+
+    // The documents' own statements, for the text each dataset shows and for the tables read alone.
+    const QString sqlCabecera = Bloque.SQLCabeceraFactura();
+    const QString sqlDetalle = Bloque.SQLDetalleArticulos();
+    const QString sqlRelacionados = Bloque.SQLComprobantesRelacionadosFactura();
+    const int camposRelacionados = relacionados.Datos->FieldDefs().Count() - 2;
+    const int camposReferencias = referencias.Datos->FieldDefs().Count() - 2;
+    for (size_t k = 0; k < g.Count(); ++k) {
+        TDocumentoEnBloque& doc = g.Doc(k);
+        if (g.Ambiguo(k))
+            continue;
+        TdmDTEclConsultas& q = *doc.Consultas;
+        const QString& t = doc.TComp;
+        const QString& n = doc.NComp;
+        QString error;
+        try {
+            if (cabecera.Filas[k].size() > 1)
+                q.abrirCabeceraFactura(t, n, error);
+            else
+                q.ADOQCabeceraFacturas.AbrirConFilas(*cabecera.Datos, cabecera.Datos->FieldDefs().Count(),
+                                                     cabecera.Filas[k],
+                                                     TdmDTEclConsultas::ConClaves(sqlCabecera, t, n));
+            if (articulos[k] && OrdenFijo(*detalle.Datos, detalle.Filas[k]))
+                q.ADOQDetalle.AbrirConFilas(*detalle.Datos, detalle.Datos->FieldDefs().Count(), detalle.Filas[k],
+                                            TdmDTEclConsultas::ConClaves(sqlDetalle, t, n));
+            else
+                q.abrirDetalleFactura(t, n, error);
+            q.ADOQPagos.AbrirConFilas(*pagos.Datos, pagos.Datos->FieldDefs().Count(), pagos.Filas[k],
+                                      TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLPagos(), t, n));
+            q.ADOQImpuestos.AbrirConFilas(*impuestos.Datos, impuestos.Datos->FieldDefs().Count(), impuestos.Filas[k],
+                                          TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLImpuestos(), t, n));
+            if (relacionados.Filas[k].size() > 1)
+                q.abrirComprobantesRelacionadosFactura(t, n, error);
+            else
+                q.ADOQCompRelacionados.AbrirConFilas(*relacionados.Datos, camposRelacionados, relacionados.Filas[k],
+                                                     TdmDTEclConsultas::ConClaves(sqlRelacionados, t, n));
+            q.ADOQReferenciasBoleta.AbrirConFilas(
+                *referencias.Datos, camposReferencias, referencias.Filas[k],
+                TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLReferenciasBoleta(), t, n));
+            doc.Leido = true;
+        } catch (const Exception&) {
+            // Its own statement failed: the caller reads it alone and reports that failure as the document's.
+            doc.Leido = false;
+        }
+    }
+}
+
+}  // namespace
+
+void LeerVentasEnBloque(TdmDTEclConsultas& Bloque, std::vector<TDocumentoEnBloque>& Docs)
+{
+    // One group per T_COMP; a T_COMP written in two ways is left to each document's own statements.
+    std::map<QString, std::vector<TDocumentoEnBloque*>> grupos;
+    std::map<QString, QString> escrito;  // normal form -> as first written
+    std::vector<QString> ambiguos;
+    for (TDocumentoEnBloque& d : Docs) {
+        d.Leido = false;
+        const auto [e, nuevo] = escrito.emplace(Normal(d.TComp), d.TComp);
+        if (!nuevo && e->second != d.TComp)
+            ambiguos.push_back(e->first);
+        grupos[d.TComp].push_back(&d);
+    }
+    for (auto& [tipo, docs] : grupos) {
+        if (std::find(ambiguos.begin(), ambiguos.end(), Normal(tipo)) != ambiguos.end())
+            continue;
+        TGrupo g(Bloque, docs);
+        LeerGrupo(Bloque, g);
+    }
+}
