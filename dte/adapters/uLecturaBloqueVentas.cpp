@@ -5,6 +5,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -88,14 +89,15 @@ private:
     QStringList FNumeros;
 };
 
-// The value a one-value lookup of the document's own would answer (its first column, here column Campo of the
-// document's one row), through a dataset of that row alone; nullopt-like false in Decidido when it cannot tell.
+// What a one-value lookup of the document's own answers (its first row's value, read through a field of the
+// column's type), from the document's row in the block. Undecided when the document has several rows (its own
+// lookup takes the server's first) or the value cannot be read (its own lookup raises that).
 struct TConsulta {
     bool Decidido = false;
     bool Valor = false;
 };
 
-TConsulta SinDetalle(const TTablaBloque& t, size_t k)
+TConsulta Consultar(const TTablaBloque& t, size_t k, const std::function<bool(const TField&)>& Valor)
 {
     TConsulta r;
     const std::vector<int>& filas = t.Filas[k];
@@ -106,31 +108,10 @@ TConsulta SinDetalle(const TTablaBloque& t, size_t k)
         return r;
     TConsultaDocumento una;
     una.SetEnableBCD(false);
-    std::vector<int> sola{filas.front()};
+    const std::vector<int> sola{filas.front()};
     una.AbrirConFilas(*t.Datos, 3, sola, QString());
     try {
-        r.Valor = una.Fields(2)->AsBoolean();
-    } catch (const Exception&) {
-        r.Decidido = false;
-    }
-    return r;
-}
-
-TConsulta ConDescripcion(const TTablaBloque& t, size_t k)
-{
-    TConsulta r;
-    const std::vector<int>& filas = t.Filas[k];
-    if (filas.size() > 1)
-        return r;
-    r.Decidido = true;
-    if (filas.empty())
-        return r;
-    TConsultaDocumento una;
-    una.SetEnableBCD(false);
-    std::vector<int> sola{filas.front()};
-    una.AbrirConFilas(*t.Datos, 3, sola, QString());
-    try {
-        r.Valor = !Trim(una.Fields(2)->AsString()).isEmpty();
+        r.Valor = Valor(*una.Fields(2));
     } catch (const Exception&) {
         r.Decidido = false;
     }
@@ -169,8 +150,11 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
     for (size_t k = 0; k < g.Count(); ++k) {
         if (g.Ambiguo(k))
             continue;
-        const TConsulta s = SinDetalle(sinDetalle, k);
-        const TConsulta d = s.Decidido && !s.Valor ? ConDescripcion(descripcion, k) : TConsulta{};
+        const TConsulta s = Consultar(sinDetalle, k, [](const TField& f) { return f.AsBoolean(); });
+        const TConsulta d =
+            s.Decidido && !s.Valor
+                ? Consultar(descripcion, k, [](const TField& f) { return !Trim(f.AsString()).isEmpty(); })
+                : TConsulta{};
         articulos[k] = s.Decidido && !s.Valor && d.Decidido && !d.Valor;
         if (articulos[k] && !numerosArticulos.contains(g.Doc(k).NComp))
             numerosArticulos << g.Doc(k).NComp;
