@@ -15,9 +15,11 @@
 // the batch and a measuring run of the same batch with "only generate the XML" are left out of it. The counter
 // "docs/s" is documents per second of the whole road; the counters db_lectura, db_escritura, xml (writing + stamp +
 // signatures, measured by that run) and red (upload, the rest) say where the time goes, in seconds per iteration.
-// The simulator runs in this process and the road waits on each of its answers: "espera_simulador" is the wall
-// time the simulator spent answering (checks included, the TLS transport not), "pared_propia" the road's wall time
-// less that one (our own wall time), "docs/s_pared_propia" documents per second of it and "ms_por_doc_pared_propia"
+// The simulator runs in this process: "espera_simulador" is the wall time the simulator spent answering (checks
+// included, the TLS transport not). The road reads and signs the next envelope while one is uploaded, so only the
+// part of that time during which the road's own thread stood waiting for an answer (etapa_espera_subida, below) is
+// the authority's time in the road: "pared_propia" is the road's wall time less the smaller of the two (our own
+// wall time), "docs/s_pared_propia" documents per second of it and "ms_por_doc_pared_propia"
 // its cost per document; "red_propia" is red less the simulator's wait (token, transport, envelope file, handing
 // the results back). "cpu_simulador" is the processor time its answers took, "cpu_propio" the process's processor
 // time less that one (so our own, the simulator's transport included), both per iteration of the send and
@@ -518,7 +520,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
             etapas[k] += modulo.Tiempos().Segundos(static_cast<TEtapaEnvio>(k));
     }
     const double it = static_cast<double>(state.iterations());
-    const double propio = total - esperaSimulador;
+    const double propio = total - std::min(esperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
     state.counters["docs/s"] = benchmark::Counter(n * it / total);
     state.counters["db_lectura"] = lectura / it;
     state.counters["db_escritura"] = escritura / it;

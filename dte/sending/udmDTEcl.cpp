@@ -23,6 +23,9 @@
 #include <QThread>
 
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -559,6 +562,12 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
             throw TFallaEscritura{std::current_exception()};
         }
     }
+#ifdef __GLIBC__
+    // The envelope's buffers (its documents, file, upload and answer) are freed by now, on the threads that wrote,
+    // signed and uploaded it: what the heap keeps of them goes back to the system, so that a batch of thousands of
+    // documents does not hold the largest envelope's memory in every thread's arena.
+    malloc_trim(0);
+#endif
 }
 
 void TdmDTEcl::VerificarVigenciaCertificado()
