@@ -147,6 +147,9 @@ void TAdministraCompElectCL_SII::Enviar(TComprobantes& AComprobantes)
         }
         if (AComprobantes.HayComprobantes()) {
             QString error;
+            // Each uploaded envelope is written back (in this transaction) as soon as its answer is in, while the
+            // next one is uploaded; what is left is written below.
+            AComprobantes.SetEscrituraPorEnvio(true);
             if (DmDTE().enviarDTEs(AComprobantes, error, false)) {
                 TAdministraCompElectCL::Enviar(AComprobantes);
                 AgregarResultados(AComprobantes);

@@ -4,6 +4,9 @@
 // one result line and one counter per document. A run is tried up to three times, one second apart; a run that
 // fails three times ends without raising, with the failure as a result line and in the log.
 //
+// Each uploaded envelope is written back inside the run's transaction as soon as the authority's answer is in,
+// while the next envelope is uploaded (TComprobantes::EscrituraPorEnvio).
+//
 // Sending claims each document: inside the transaction that sends an envelope, the document's state is read again
 // under an update lock, and a document whose state is no longer the listed one is left out. Another process (the
 // automation or a user) that wants the same document waits for the lock and then finds it sent.

@@ -15,9 +15,11 @@
 // the batch and a measuring run of the same batch with "only generate the XML" are left out of it. The counter
 // "docs/s" is documents per second of the whole road; the counters db_lectura, db_escritura, xml (writing + stamp +
 // signatures, measured by that run) and red (upload, the rest) say where the time goes, in seconds per iteration.
-// The simulator runs in this process and the road waits on each of its answers: "espera_simulador" is the wall
-// time the simulator spent answering (checks included, the TLS transport not), "pared_propia" the road's wall time
-// less that one (our own wall time), "docs/s_pared_propia" documents per second of it and "ms_por_doc_pared_propia"
+// The simulator runs in this process: "espera_simulador" is the wall time the simulator spent answering (checks
+// included, the TLS transport not). The road reads and signs the next envelope while one is uploaded, so only the
+// part of that time during which the road's own thread stood waiting for an answer (etapa_espera_subida, below) is
+// the authority's time in the road: "pared_propia" is the road's wall time less the smaller of the two (our own
+// wall time), "docs/s_pared_propia" documents per second of it and "ms_por_doc_pared_propia"
 // its cost per document; "red_propia" is red less the simulator's wait (token, transport, envelope file, handing
 // the results back). "cpu_simulador" is the processor time its answers took, "cpu_propio" the process's processor
 // time less that one (so our own, the simulator's transport included), both per iteration of the send and
@@ -34,8 +36,19 @@
 // database client) over the batch's documents, and "kb_crecimiento_por_doc" how much that peak grew over what the
 // process held when the benchmark started; "kb_pico_sin_subida_por_doc" is that peak right after the first batch
 // that only generates the XML (read, written, stamped, signed, envelope files saved: the road without the upload,
-// the simulator and the write-back). With OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch
+// the simulator and the write-back). The simulator keeps a record of every request it received, envelopes included,
+// which nothing here reads and which is no part of the road: while a batch is sent that record is emptied every
+// 20 ms, so that the peak is the road's (the simulator's verdicts stay). With OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch
 // (malloc_info) go to stderr.
+//
+// The send and write-back by stage, from the road's own stage times (TdmDTEcl::Tiempos, seconds per iteration of the
+// send with its write-back, summed over the threads that ran each): "etapa_lectura" reading the documents into the
+// writer (for a batch read ahead, the wait for a reading and the filling of its document), "etapa_firma" writing,
+// stamping and signing the envelopes and saving their files, "etapa_subida" the journal record, upload and answer of
+// each envelope on its upload thread, "etapa_escritura_bd" the write-back of each uploaded envelope (done as soon as
+// its answer is in, as the batch manager asks for it) and "etapa_espera_subida" the time the road's thread stood
+// waiting for an answer: the part of the upload the next envelope's reading and signing did not hide. Each is also
+// given as a share of pared_propia ("frac_..."; the simulator's own time is inside the upload and its wait).
 //
 // BM_LecturaFacturaDemo times the full reading of the one stored demo invoice: the module's sales queries and the
 // sales adapter.
@@ -64,11 +77,15 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -433,6 +450,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
 
     const Pisos& piso = ElPiso();
     const double carga0 = CargaMaquina();
+    std::array<double, CantidadEtapasEnvio> etapas{};
     double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0;
     // The peak is this benchmark's own: the kernel's high-water mark of the process is set back to what it holds
     // now, so that a larger batch run before in the same process does not stand in for this one's.
@@ -469,13 +487,26 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         state.ResumeTiming();
 
         carga.Segundos = 0;
+        // Each uploaded envelope is written back as soon as its answer is in, as the batch manager asks for it.
+        lote.SetEscrituraPorEnvio(true);
+        modulo.Tiempos().Reiniciar();
         const double cpu0 = cpuProceso();
         const double sim0 = env.Sim->SegundosCpu();
         const double ocupado0 = env.Sim->SegundosOcupado();
         t.restart();
+        std::atomic<bool> enviado{false};
+        std::thread limpieza([&] {
+            while (!enviado.load()) {
+                env.Sim->LimpiarRegistro();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
         if (!modulo.enviarDTEs(lote, error, false))
             state.SkipWithError(error.toStdString().c_str());
         const double envio = t.nsecsElapsed() / 1e9;
+        enviado = true;
+        limpieza.join();
+        env.Sim->LimpiarRegistro();
         lectura += carga.Segundos;
         t.restart();
         lote.Enviar();
@@ -485,9 +516,11 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         cpuSimulador += sim;
         cpuPropio += cpuProceso() - cpu0 - sim;
         esperaSimulador += env.Sim->SegundosOcupado() - ocupado0;
+        for (size_t k = 0; k < etapas.size(); ++k)
+            etapas[k] += modulo.Tiempos().Segundos(static_cast<TEtapaEnvio>(k));
     }
     const double it = static_cast<double>(state.iterations());
-    const double propio = total - esperaSimulador;
+    const double propio = total - std::min(esperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
     state.counters["docs/s"] = benchmark::Counter(n * it / total);
     state.counters["db_lectura"] = lectura / it;
     state.counters["db_escritura"] = escritura / it;
@@ -508,6 +541,12 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     state.counters["cpu_simulador"] = cpuSimulador / it;
     state.counters["docs/s_propio"] = n * it / cpuPropio;
     state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
+    const char* const nombresEtapas[CantidadEtapasEnvio] = {"lectura", "firma", "subida", "escritura_bd",
+                                                            "espera_subida"};
+    for (size_t k = 0; k < etapas.size(); ++k) {
+        state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
+        state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;
+    }
     state.counters["kb_pico_por_doc"] = picoKB() / n;
     state.counters["kb_crecimiento_por_doc"] = (picoKB() - picoAntes) / n;
     state.counters["kb_pico_sin_subida_por_doc"] = picoSinSubida / n;

@@ -514,6 +514,7 @@ void TComprobantes::Add(std::unique_ptr<TComprobante> AComponent)
 
 void TComprobantes::Remove(TComprobante* AComponent)
 {
+    FEscritos.erase(AComponent);
     for (auto it = FComponentList.begin(); it != FComponentList.end(); ++it) {
         if (it->get() == AComponent) {
             FComponentList.erase(it);
@@ -540,32 +541,53 @@ void TComprobantes::ActualizarEstado(const QString& Estado, bool EstadoPorDesc)
     }
 }
 
-void TComprobantes::Enviar()
+namespace {
+
+// The send of consecutive items: the items of one envelope (same key, as the send road left them) together, the
+// others each alone; then each item's XmlComp and ImgTyp are emptied.
+void EscribirItems(const std::vector<TComprobante*>& Items)
 {
     size_t i = 0;
-    while (i < FComponentList.size()) {
-        // The items of one envelope, consecutive as the send road left them, are written together.
-        std::vector<TComprobante*> grupo{FComponentList[i].get()};
+    while (i < Items.size()) {
+        std::vector<TComprobante*> grupo{Items[i]};
         const QString clave = grupo.front()->ClaveEnvioConjunto();
         if (!clave.isEmpty()) {
-            while (i + grupo.size() < FComponentList.size() &&
-                   FComponentList[i + grupo.size()]->ClaveEnvioConjunto() == clave)
-                grupo.push_back(FComponentList[i + grupo.size()].get());
+            while (i + grupo.size() < Items.size() && Items[i + grupo.size()]->ClaveEnvioConjunto() == clave)
+                grupo.push_back(Items[i + grupo.size()]);
         }
-        if (grupo.size() < 2 || !grupo.front()->EnviarConjunto(grupo)) {
-            for (TComprobante* c : grupo) {
+        const bool conjunto = grupo.size() >= 2 && grupo.front()->EnviarConjunto(grupo);
+        for (TComprobante* c : grupo) {
+            if (!conjunto)
                 c->Enviar();
-                c->SetXmlComp(QString());
-                c->SetImgTyp(QString());
-            }
-        } else {
-            for (TComprobante* c : grupo) {
-                c->SetXmlComp(QString());
-                c->SetImgTyp(QString());
-            }
+            c->SetXmlComp(QString());
+            c->SetImgTyp(QString());
         }
         i += grupo.size();
     }
+}
+
+}  // namespace
+
+void TComprobantes::Enviar()
+{
+    std::vector<TComprobante*> pendientes;
+    pendientes.reserve(FComponentList.size());
+    for (const auto& c : FComponentList)
+        if (!FEscritos.count(c.get()))
+            pendientes.push_back(c.get());
+    EscribirItems(pendientes);
+    FEscritos.clear();
+    OlvidarArchivoDeEnvio();
+}
+
+void TComprobantes::EscribirEnvio(const std::vector<TComprobante*>& Items)
+{
+    EscribirItems(Items);
+    for (TComprobante* c : Items) {
+        c->SetXmlTimbre(QString());
+        FEscritos.insert(c);
+    }
+    // The envelope file kept from its last stretch read goes too.
     OlvidarArchivoDeEnvio();
 }
 
@@ -578,7 +600,11 @@ void TComprobantes::Recibir()
     }
 }
 
-void TComprobantes::Clear() { FComponentList.clear(); }
+void TComprobantes::Clear()
+{
+    FEscritos.clear();
+    FComponentList.clear();
+}
 
 // ---- Unit routines -----------------------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TCustomADODataSet;
@@ -215,9 +216,19 @@ public:
     std::vector<TComprobante*> Comprobantes() override;
     // Passes both to the items whose type takes a batch-wide state (uTiposDTE: not the invoices 33 and 34).
     void ActualizarEstado(const QString& Estado, bool EstadoPorDesc) override;
-    // Each item's Enviar / Recibir, then that item's XmlComp and ImgTyp are emptied.
+    // Each item's Enviar / Recibir, then that item's XmlComp and ImgTyp are emptied. Enviar leaves out the items
+    // already written by EscribirEnvio.
     void Enviar() override;
     void Recibir() override;
+
+    // The write-back of each uploaded envelope as soon as its answer is in, inside the send (asked by the batch
+    // manager, whose transaction the send runs in): the send road hands EscribirEnvio the envelope's items, and
+    // Enviar afterwards writes only the others.
+    void SetEscrituraPorEnvio(bool v) { FEscrituraPorEnvio = v; }
+    bool EscrituraPorEnvio() const { return FEscrituraPorEnvio; }
+    // Writes the send of these items of the list (one envelope's, consecutive) as Enviar writes them, now; once
+    // written, their signed DTE, stamp and print image are let go (read from the database if asked for again).
+    void EscribirEnvio(const std::vector<TComprobante*>& Items);
 
     int Count() const { return static_cast<int>(FComponentList.size()); }
     // Frees every item and empties the list.
@@ -227,6 +238,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TComprobante>> FComponentList;
+    bool FEscrituraPorEnvio = false;
+    std::unordered_set<const TComprobante*> FEscritos;  // written by EscribirEnvio
 };
 
 // The hash a stretch of an envelope file is checked against (SetXmlCompEnArchivo).

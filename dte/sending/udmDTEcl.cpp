@@ -23,6 +23,9 @@
 #include <QThread>
 
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -124,6 +127,77 @@ Tdmwscl& TdmDTEcl::dmWScl()
 
 bool TdmDTEcl::EsComprobanteVentas(const QString& TipoDte) { return EsVentaDTE(CodigoTipoDTE(TipoDte)); }
 
+// The answer of one envelope's upload.
+struct TdmDTEcl::TSubida {
+    bool Ok = false;
+    // The request left and what came back does not say what became of it (a cut connection, an error status, a
+    // page or a reply that is not the authority's): the records stay for the next run's recovery and nothing of
+    // this envelope is uploaded again in this run.
+    bool SinRespuesta = false;
+    QString TrackId;
+    QString Error;
+};
+
+// One envelope on its way, from its reading to its write-back.
+struct TdmDTEcl::TSobre {
+    // What one item of the envelope is handed back (taken out of the writer's collection once the envelope is
+    // signed).
+    struct TEntrega {
+        TComprobante* Item = nullptr;
+        bool Firmado = false;
+        QString Motivo;  // why it was not signed
+        QString Timbre;
+        QByteArray TimbreCp1252;
+        bool EnArchivo = false;
+        qint64 Desde = 0;
+        qint64 Largo = 0;
+        size_t Huella = 0;
+        QByteArray XmlCp1252;
+        QString Xml;
+        double Exento = 0, Gravado = 0, Iva = 0, Total = 0;
+    };
+
+    std::vector<TComprobante*> Grupo;
+    size_t Siguiente = 0;  // where the next envelope starts in the batch
+    bool CargaOk = false;  // the last document taken was read (otherwise the envelope does not go)
+    bool EsBoleta = false;
+    bool HayEnvio = false;
+    QString Path;
+    QString Digest;
+    std::vector<TEnvioEnCurso> EnCurso;
+    std::future<TTokenBoleta> Token;
+    std::vector<TEntrega> Entregas;
+    QStringList Resultados;    // its result lines, in the order they are reported
+    std::exception_ptr Falla;  // raised while it was prepared
+    std::future<TSubida> Subida;
+};
+
+// What one run of enviarDTEs carries from one envelope to the next.
+struct TdmDTEcl::TCorridaEnvio {
+    TCorridaEnvio(TComprobantes& ALista, const std::vector<TComprobante*>& AItems, bool ASoloGeneraXML, QString& AError)
+        : Lista(ALista), Items(AItems), SoloGeneraXML(ASoloGeneraXML), Error(AError)
+    {}
+
+    TComprobantes& Lista;
+    const std::vector<TComprobante*>& Items;
+    bool SoloGeneraXML = false;
+    QString& Error;
+    size_t Indice = 0;
+    bool Resultado = true;
+    bool AlgunoSubido = false;
+    // Items whose document did not load: an item taken again for the next envelope is not read twice.
+    std::unordered_set<const TComprobante*> SinCargar;
+    // Documents that did not fit in an envelope, as the writer handed them back: the next envelope takes each as
+    // it was filled (stamp and signature are made again), without reading it again.
+    std::unordered_map<const TComprobante*, std::unique_ptr<TDocumento>> Devueltos;
+    std::unique_ptr<TLecturaAnticipada> Lectura;
+};
+
+// A failure of an envelope's write-back: raised whatever was uploaded before.
+struct TdmDTEcl::TFallaEscritura {
+    std::exception_ptr Falla;
+};
+
 bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDTEs"));
@@ -142,239 +216,358 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     if (!ASoloGeneraXML)
         VerificarVigenciaCertificado();
 
-    bool resultado = true;
-    bool algunoSubido = false;
-    size_t i = 0;
-    // Items whose document did not load: an item taken again for the next envelope is not read twice.
-    std::unordered_set<const TComprobante*> sinCargar;
-    // Documents that did not fit in an envelope, as the writer handed them back: the next envelope takes each as it
-    // was filled (stamp and signature are made again), without reading it again.
-    std::unordered_map<const TComprobante*, std::unique_ptr<TDocumento>> devueltos;
+    TCorridaEnvio corrida(compSII, items, ASoloGeneraXML, Error);
     // A batch of some size is read ahead on connections of its own while the envelopes are written, signed and
     // uploaded.
-    std::unique_ptr<TLecturaAnticipada> lectura;
     if (!FCarga && Conexion() && items.size() >= MinDocumentosLecturaAnticipada)
-        lectura = std::make_unique<TLecturaAnticipada>(Conexion()->ConnectionString(), EsDulan(), items,
-                                                       LectoresAnticipados(), AdelantoLectura);
+        corrida.Lectura = std::make_unique<TLecturaAnticipada>(Conexion()->ConnectionString(), EsDulan(), items,
+                                                               LectoresAnticipados(), AdelantoLectura);
+    const auto seSube = [&](const TSobre& s) { return !s.Falla && s.CargaOk && s.HayEnvio && !ASoloGeneraXML; };
     try {
-        while (i < items.size()) {
-            // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts.
-            if (lectura)
-                lectura->LiberarHasta(i);
-            FDTE.limpiarDocumentos();
-            std::vector<TComprobante*> grupo;
-            std::vector<size_t> indices;  // of grupo's items in `items`
-            bool cargaOk = false;
-            bool caminoConocido = false;
-            bool esBoleta = false;
-            while (i < items.size()) {
-                if (caminoConocido && esBoleta && FDTE.Documentos().Count() >= FMaxBoletasPorEnvio)
-                    break;
-                TComprobante* item = items[i++];
-                if (sinCargar.count(item))
-                    continue;
-                grupo.push_back(item);
-                indices.push_back(i - 1);
-                QString error;
-                const auto devuelto = devueltos.find(item);
-                if (devuelto != devueltos.end()) {
-                    *FDTE.Documentos().AddDocumento() = std::move(*devuelto->second);
-                    devueltos.erase(devuelto);
-                    cargaOk = true;
-                } else {
-                    // What was read ahead fills the document and is let go at once.
-                    TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
-                    if (FCarga)
-                        cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
-                    else if (leido)
-                        cargaOk = CargarDocumentoLeido(*item, *leido, error);
-                    else
-                        cargaOk = CargarDocumentoPropio(*item, error);
-                    if (leido)
-                        lectura->Soltar(i - 1);
-                }
-                FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
-                if (!cargaOk) {
-                    sinCargar.insert(item);
-                    ManagedLog().Write(
-                        ltFail, QStringLiteral("cargarDocumento %1 %2: %3").arg(item->TComp(), item->NComp(), error));
-                    Resultado(*item, QStringLiteral("No se pudo leer el documento (%1)").arg(error));
-                }
-                if (!caminoConocido && FDTE.Documentos().Count() > 0) {
-                    const TDTEFolio* caf = FDTE.Documentos().GetDocumento(0)->folio;
-                    // The first document's type decides the envelope, and so the road, of the whole batch.
-                    esBoleta = caf && EsBoletaDTE(CodigoTipoDTE(caf->dato_tipoDeDocumento));
-                    caminoConocido = true;
-                }
-            }
-            if (!cargaOk) {
-                ManagedLog().Write(ltFail, QStringLiteral("Devolvio False cargarDocumento"));
-                resultado = false;
-                for (TComprobante* item : grupo)
-                    if (FDTE.Documentos().obtenerDocumento(static_cast<qint16>(item->TipoDTE()), item->Folio()))
-                        Resultado(*item, QStringLiteral("No se envió: el lote no se pudo leer completo."));
-                continue;
-            }
-
-            // The receipt service's token does not depend on the envelope: it is asked while the envelope is
-            // written and signed (and waited for, unused, when no envelope comes out).
-            std::future<TTokenBoleta> tokenBoleta;
-            if (esBoleta && !ASoloGeneraXML)
-                tokenBoleta = std::async(std::launch::async, [params = ParametrosBoletas()]() mutable {
-                    TTokenService servicio;
-                    servicio.ConfigService(&params);
-                    return servicio.ObtenerToken();
-                });
-            QString path;
-            FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
-            FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
-            bool hayEnvio = false;
-            QString digest;
-            {
-                const QByteArray sobre = FDTE.obtenerXMLDocumentos(path);
-                hayEnvio = !sobre.isEmpty();
-                // The journal's records name the file by the digest of the bytes just written to it.
-                if (hayEnvio && !ASoloGeneraXML && FEnCurso)
-                    digest = DigestBytes(sobre);
-            }
-            // The documents that did not fit go back to the queue, for the next envelope.
-            const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();
-            if (!noCupieron.isEmpty()) {
-                size_t k = 0;
-                for (; k < grupo.size(); ++k) {
-                    const TDocumento* doc =
-                        FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[k]->TipoDTE()), grupo[k]->Folio());
-                    if (doc && noCupieron.contains(doc))
-                        break;
-                }
-                if (k > 0 && k < grupo.size()) {
-                    // Their filled documents go with them (the envelope is done with them: only those that went in
-                    // are looked at from here on).
-                    for (size_t j = k; j < grupo.size(); ++j) {
-                        TDocumento* doc = FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[j]->TipoDTE()),
-                                                                             grupo[j]->Folio());
-                        if (doc && noCupieron.contains(doc) && !devueltos.count(grupo[j]))
-                            devueltos.emplace(grupo[j], std::make_unique<TDocumento>(std::move(*doc)));
-                    }
-                    i = indices[k];
-                    grupo.resize(k);
-                    indices.resize(k);
-                }
-            }
-            QString trackId;
-            bool subido = false;
-            if (hayEnvio && !ASoloGeneraXML) {
-                // Recorded before the envelope leaves, committed on the journal's own connection (without a
-                // journal there is nothing to record).
-                const std::vector<TEnvioEnCurso> enCurso =
-                    FEnCurso ? EnviosDelGrupo(grupo, path, digest) : std::vector<TEnvioEnCurso>();
-                if (FEnCurso)
-                    FEnCurso->Registrar(enCurso);
-                QString error;
-                bool ok = false;
-                bool peticionEnviada = false;
-                // The request left and what came back does not say what became of it (a cut connection, an error
-                // status, a page or a reply that is not the authority's): the records stay for the next run's
-                // recovery and nothing of this envelope is uploaded again in this run.
-                bool sinRespuesta = false;
+        // The envelope being uploaded: destroyed (its upload's answer awaited) before any failure is handled.
+        std::unique_ptr<TSobre> enVuelo;
+        while (corrida.Indice < items.size() || enVuelo) {
+            // The next envelope is read, written and signed while the one before is uploaded.
+            std::unique_ptr<TSobre> proximo;
+            if (corrida.Indice < items.size())
+                proximo = PrepararSobre(corrida);
+            if (enVuelo) {
+                TSubida subida;
                 try {
-                    ok = esBoleta ? EnviarBoletasAlSII(path, trackId, error, peticionEnviada, &tokenBoleta)
-                                  : enviarDocumentosAlSII(path, trackId, error);
-                    // The DTE upload answers False only with the authority's own word that it did not take the
-                    // file; the receipt service's call tells whether its request left.
-                    sinRespuesta = (!ok || !EsTrackIdValido(trackId)) && esBoleta && peticionEnviada;
-                } catch (const ETransporteSII& e) {
-                    if (!e.PeticionEnviada()) {
-                        // Nothing left: the run may try again.
-                        if (FEnCurso)
-                            FEnCurso->Quitar(enCurso);
-                        throw;
-                    }
-                    ok = false;
-                    sinRespuesta = true;
-                    error = e.Message();
-                } catch (const Exception&) {
-                    // Failed before anything left (the file, the token).
-                    if (FEnCurso)
-                        FEnCurso->Quitar(enCurso);
+                    const TCronometroEtapa espera(&FTiempos, TEtapaEnvio::EsperaSubida);
+                    subida = enVuelo->Subida.get();
+                } catch (...) {
+                    // As if the next envelope had not been taken yet.
+                    corrida.Indice = enVuelo->Siguiente;
                     throw;
                 }
-                if (!ok || !EsTrackIdValido(trackId)) {
-                    if (FEnCurso && !sinRespuesta)
-                        FEnCurso->Quitar(enCurso);
-                    ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
-                    Error = error;
-                    resultado = false;
-                    for (TComprobante* item : grupo)
-                        Resultado(*item, sinRespuesta ? QStringLiteral("Envío en curso sin confirmación del SII (%1); "
-                                                                       "se consultará su estado en la próxima "
-                                                                       "ejecución.")
-                                                            .arg(error)
-                                                      : QStringLiteral("No se envió al SII (%1)").arg(error));
-                    continue;
+                const std::unique_ptr<TSobre> listo = std::move(enVuelo);
+                // The next one leaves once the answer before it is in, while that envelope is written back.
+                if (proximo && seSube(*proximo)) {
+                    Despachar(*proximo);
+                    enVuelo = std::move(proximo);
                 }
-                subido = true;
-                algunoSubido = true;
+                Cerrar(corrida, *listo, &subida);
             }
-
-            // Handing back: only what went into this envelope.
-            const auto& rechazados = FDTE.XMLDTEAdapter().DocumentosRechazados();
-            for (TComprobante* item : grupo) {
-                const qint16 tipo = static_cast<qint16>(item->TipoDTE());
-                TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
-                if (!doc)
-                    continue;  // not loaded: its result line is already written
-                if (doc->xmlDTE.isEmpty()) {
-                    QString motivo = QStringLiteral("no se pudo timbrar o firmar");
-                    for (const auto& r : rechazados)
-                        if (r.Documento == doc)
-                            motivo = r.Error;
-                    Resultado(*item, QStringLiteral("No se incluyó en el envío (%1)").arg(motivo));
-                    continue;
-                }
-                QString timbre, xmlDte;
-                double exento = 0, gravado = 0, iva = 0, total = 0;
-                FDTE.obtenerDatosXML(tipo, item->Folio(), timbre, xmlDte, exento, gravado, iva, total);
-                // Held until the write-back as bytes (half the memory of the texts) whenever they say the same.
-                const QByteArray timbreCp1252 = EncodeCp1252(timbre);
-                if (DecodeCp1252(timbreCp1252) == timbre)
-                    item->SetXmlTimbreCp1252(timbreCp1252);
-                else
-                    item->SetXmlTimbre(timbre);
-                // The signed DTE stands in the envelope file: the write-back reads it from there, nothing of it
-                // stays in memory for the rest of the batch.
-                if (!path.isEmpty() && doc->desdeEnEnvio >= 0 && !doc->xmlDTECp1252.isEmpty())
-                    item->SetXmlCompEnArchivo(path, doc->desdeEnEnvio, doc->xmlDTECp1252.size(),
-                                              HuellaTramo(doc->xmlDTECp1252));
-                else if (!doc->xmlDTECp1252.isEmpty())
-                    item->SetXmlCompCp1252(doc->xmlDTECp1252);
-                else
-                    item->SetXmlComp(xmlDte);
-                item->SetMontoExento(exento);
-                item->SetMontoGravado(gravado);
-                item->SetMontoIVA(iva);
-                item->SetMontoTotal(total);
-                if (auto* sii = dynamic_cast<TCompSII*>(item))
-                    sii->SetDatosEnvio(true);
-                if (subido && hayEnvio)
-                    item->SetNroEnvSII(trackId);
+            if (!proximo)
+                continue;
+            if (proximo->Falla) {
+                corrida.Indice = proximo->Siguiente;
+                std::rethrow_exception(proximo->Falla);
+            }
+            if (seSube(*proximo)) {
+                Despachar(*proximo);
+                enVuelo = std::move(proximo);
+            } else {
+                Cerrar(corrida, *proximo, nullptr);
             }
         }
+    } catch (const TFallaEscritura& f) {
+        ManagedLog().Write(ltError, QStringLiteral("enviarDTEs: falló la escritura de un envío"));
+        std::rethrow_exception(f.Falla);
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDTEs"), e);
-        if (!algunoSubido)
+        if (!corrida.AlgunoSubido)
             throw;
         // Earlier envelopes were uploaded: their items keep their track ids so that the caller stores them; the
         // items not yet sent keep an empty one.
         Error = e.Message();
-        resultado = false;
-        for (; i < items.size(); ++i)
+        corrida.Resultado = false;
+        for (size_t i = corrida.Indice; i < items.size(); ++i)
             Resultado(*items[i], QStringLiteral("No se envió al SII (%1)").arg(e.Message()));
     }
     ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.enviarDTEs"));
     // An uploaded envelope must be stored whatever happened to the others (the caller stores only on True); the
     // items of the failed ones have their result lines and write nothing.
-    return resultado || algunoSubido;
+    return corrida.Resultado || corrida.AlgunoSubido;
+}
+
+std::unique_ptr<TdmDTEcl::TSobre> TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida)
+{
+    auto s = std::make_unique<TSobre>();
+    try {
+        PrepararSobre(Corrida, *s);
+    } catch (...) {
+        s->Falla = std::current_exception();
+        s->Siguiente = Corrida.Indice;
+    }
+    return s;
+}
+
+void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
+{
+    const std::vector<TComprobante*>& items = Corrida.Items;
+    size_t& i = Corrida.Indice;
+    TLecturaAnticipada* lectura = Corrida.Lectura.get();
+    const auto resultado = [&Sobre](const TComprobante& Item, const QString& Texto) {
+        Sobre.Resultados.append(QStringLiteral("%1 %2: %3").arg(Item.TComp().trimmed(), Item.NComp().trimmed(), Texto));
+    };
+    // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts.
+    if (lectura)
+        lectura->LiberarHasta(i);
+    FDTE.limpiarDocumentos();
+    std::vector<TComprobante*>& grupo = Sobre.Grupo;
+    std::vector<size_t> indices;  // of grupo's items in `items`
+    bool caminoConocido = false;
+    bool& esBoleta = Sobre.EsBoleta;
+    bool& cargaOk = Sobre.CargaOk;
+    while (i < items.size()) {
+        if (caminoConocido && esBoleta && FDTE.Documentos().Count() >= FMaxBoletasPorEnvio)
+            break;
+        TComprobante* item = items[i++];
+        if (Corrida.SinCargar.count(item))
+            continue;
+        grupo.push_back(item);
+        indices.push_back(i - 1);
+        QString error;
+        const auto devuelto = Corrida.Devueltos.find(item);
+        if (devuelto != Corrida.Devueltos.end()) {
+            *FDTE.Documentos().AddDocumento() = std::move(*devuelto->second);
+            Corrida.Devueltos.erase(devuelto);
+            cargaOk = true;
+        } else {
+            const TCronometroEtapa lectura_(&FTiempos, TEtapaEnvio::Lectura);
+            // What was read ahead fills the document and is let go at once.
+            TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
+            if (FCarga)
+                cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
+            else if (leido)
+                cargaOk = CargarDocumentoLeido(*item, *leido, error);
+            else
+                cargaOk = CargarDocumentoPropio(*item, error);
+            if (leido)
+                lectura->Soltar(i - 1);
+        }
+        FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
+        if (!cargaOk) {
+            Corrida.SinCargar.insert(item);
+            ManagedLog().Write(ltFail,
+                               QStringLiteral("cargarDocumento %1 %2: %3").arg(item->TComp(), item->NComp(), error));
+            resultado(*item, QStringLiteral("No se pudo leer el documento (%1)").arg(error));
+        }
+        if (!caminoConocido && FDTE.Documentos().Count() > 0) {
+            const TDTEFolio* caf = FDTE.Documentos().GetDocumento(0)->folio;
+            // The first document's type decides the envelope, and so the road, of the whole batch.
+            esBoleta = caf && EsBoletaDTE(CodigoTipoDTE(caf->dato_tipoDeDocumento));
+            caminoConocido = true;
+        }
+    }
+    Sobre.Siguiente = i;
+    if (!cargaOk) {
+        ManagedLog().Write(ltFail, QStringLiteral("Devolvio False cargarDocumento"));
+        for (TComprobante* item : grupo)
+            if (FDTE.Documentos().obtenerDocumento(static_cast<qint16>(item->TipoDTE()), item->Folio()))
+                resultado(*item, QStringLiteral("No se envió: el lote no se pudo leer completo."));
+        return;
+    }
+
+    // The receipt service's token does not depend on the envelope: it is asked while the envelope is written and
+    // signed (and waited for, unused, when no envelope comes out).
+    if (esBoleta && !Corrida.SoloGeneraXML)
+        Sobre.Token = std::async(std::launch::async, [params = ParametrosBoletas()]() mutable {
+            TTokenService servicio;
+            servicio.ConfigService(&params);
+            return servicio.ObtenerToken();
+        });
+    QString& path = Sobre.Path;
+    FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
+    FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
+    {
+        const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
+        const QByteArray sobre = FDTE.obtenerXMLDocumentos(path);
+        Sobre.HayEnvio = !sobre.isEmpty();
+        // The journal's records name the file by the digest of the bytes just written to it.
+        if (Sobre.HayEnvio && !Corrida.SoloGeneraXML && FEnCurso)
+            Sobre.Digest = DigestBytes(sobre);
+    }
+    // The documents that did not fit go back to the queue, for the next envelope.
+    const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();
+    if (!noCupieron.isEmpty()) {
+        size_t k = 0;
+        for (; k < grupo.size(); ++k) {
+            const TDocumento* doc =
+                FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[k]->TipoDTE()), grupo[k]->Folio());
+            if (doc && noCupieron.contains(doc))
+                break;
+        }
+        if (k > 0 && k < grupo.size()) {
+            // Their filled documents go with them (the envelope is done with them: only those that went in are
+            // looked at from here on).
+            for (size_t j = k; j < grupo.size(); ++j) {
+                TDocumento* doc =
+                    FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[j]->TipoDTE()), grupo[j]->Folio());
+                if (doc && noCupieron.contains(doc) && !Corrida.Devueltos.count(grupo[j]))
+                    Corrida.Devueltos.emplace(grupo[j], std::make_unique<TDocumento>(std::move(*doc)));
+            }
+            i = indices[k];
+            Sobre.Siguiente = i;
+            grupo.resize(k);
+        }
+    }
+    // Recorded before the envelope leaves (without a journal there is nothing to record).
+    if (Sobre.HayEnvio && !Corrida.SoloGeneraXML && FEnCurso)
+        Sobre.EnCurso = EnviosDelGrupo(grupo, path, Sobre.Digest);
+
+    // What each item is handed back, taken now: the next envelope reuses the writer's collection.
+    const auto& rechazados = FDTE.XMLDTEAdapter().DocumentosRechazados();
+    for (TComprobante* item : grupo) {
+        const qint16 tipo = static_cast<qint16>(item->TipoDTE());
+        TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
+        if (!doc)
+            continue;  // not loaded: its result line is already written
+        TSobre::TEntrega e;
+        e.Item = item;
+        if (doc->xmlDTE.isEmpty()) {
+            e.Motivo = QStringLiteral("no se pudo timbrar o firmar");
+            for (const auto& r : rechazados)
+                if (r.Documento == doc)
+                    e.Motivo = r.Error;
+            Sobre.Entregas.push_back(std::move(e));
+            continue;
+        }
+        e.Firmado = true;
+        QString xmlDte;
+        FDTE.obtenerDatosXML(tipo, item->Folio(), e.Timbre, xmlDte, e.Exento, e.Gravado, e.Iva, e.Total);
+        // Held until the write-back as bytes (half the memory of the texts) whenever they say the same.
+        const QByteArray timbreCp1252 = EncodeCp1252(e.Timbre);
+        if (DecodeCp1252(timbreCp1252) == e.Timbre) {
+            e.TimbreCp1252 = timbreCp1252;
+            e.Timbre.clear();
+        }
+        // The signed DTE stands in the envelope file: the write-back reads it from there, nothing of it stays in
+        // memory for the rest of the batch.
+        if (!path.isEmpty() && doc->desdeEnEnvio >= 0 && !doc->xmlDTECp1252.isEmpty()) {
+            e.EnArchivo = true;
+            e.Desde = doc->desdeEnEnvio;
+            e.Largo = doc->xmlDTECp1252.size();
+            e.Huella = HuellaTramo(doc->xmlDTECp1252);
+        } else if (!doc->xmlDTECp1252.isEmpty()) {
+            e.XmlCp1252 = doc->xmlDTECp1252;
+        } else {
+            e.Xml = xmlDte;
+        }
+        Sobre.Entregas.push_back(std::move(e));
+    }
+}
+
+void TdmDTEcl::Despachar(TSobre& Sobre)
+{
+    Sobre.Subida = std::async(std::launch::async, [this, &Sobre] { return Subir(Sobre); });
+}
+
+TdmDTEcl::TSubida TdmDTEcl::Subir(TSobre& Sobre)
+{
+    const TCronometroEtapa cronometro(&FTiempos, TEtapaEnvio::Subida);
+    // Recorded before the envelope leaves, committed on the journal's own connection.
+    if (FEnCurso)
+        FEnCurso->Registrar(Sobre.EnCurso);
+    TSubida r;
+    bool peticionEnviada = false;
+    try {
+        r.Ok = Sobre.EsBoleta ? EnviarBoletasAlSII(Sobre.Path, r.TrackId, r.Error, peticionEnviada, &Sobre.Token)
+                              : enviarDocumentosAlSII(Sobre.Path, r.TrackId, r.Error);
+        // The DTE upload answers False only with the authority's own word that it did not take the file; the
+        // receipt service's call tells whether its request left.
+        r.SinRespuesta = (!r.Ok || !EsTrackIdValido(r.TrackId)) && Sobre.EsBoleta && peticionEnviada;
+    } catch (const ETransporteSII& e) {
+        if (!e.PeticionEnviada()) {
+            // Nothing left: the run may try again.
+            if (FEnCurso)
+                FEnCurso->Quitar(Sobre.EnCurso);
+            throw;
+        }
+        r.Ok = false;
+        r.SinRespuesta = true;
+        r.Error = e.Message();
+    } catch (const Exception&) {
+        // Failed before anything left (the file, the token).
+        if (FEnCurso)
+            FEnCurso->Quitar(Sobre.EnCurso);
+        throw;
+    }
+    if ((!r.Ok || !EsTrackIdValido(r.TrackId)) && FEnCurso && !r.SinRespuesta)
+        FEnCurso->Quitar(Sobre.EnCurso);
+    // The records are in the journal; their texts are not needed here any more.
+    std::vector<TEnvioEnCurso>().swap(Sobre.EnCurso);
+    return r;
+}
+
+void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subida)
+{
+    const auto resultado = [&Sobre](const TComprobante& Item, const QString& Texto) {
+        Sobre.Resultados.append(QStringLiteral("%1 %2: %3").arg(Item.TComp().trimmed(), Item.NComp().trimmed(), Texto));
+    };
+    // The envelope's result lines go to the run's list in the envelopes' order, whatever happens next.
+    struct TAlCerrar {
+        QStringList& Lineas;
+        ~TAlCerrar() { ListaResultados().append(Lineas); }
+    } alCerrar{Sobre.Resultados};
+    if (!Sobre.CargaOk) {
+        Corrida.Resultado = false;
+        return;
+    }
+    bool subido = false;
+    if (Subida) {
+        if (!Subida->Ok || !EsTrackIdValido(Subida->TrackId)) {
+            ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
+            Corrida.Error = Subida->Error;
+            Corrida.Resultado = false;
+            for (TComprobante* item : Sobre.Grupo)
+                resultado(*item, Subida->SinRespuesta
+                                     ? QStringLiteral("Envío en curso sin confirmación del SII (%1); se consultará su "
+                                                      "estado en la próxima ejecución.")
+                                           .arg(Subida->Error)
+                                     : QStringLiteral("No se envió al SII (%1)").arg(Subida->Error));
+            return;
+        }
+        subido = true;
+        Corrida.AlgunoSubido = true;
+    }
+
+    // Handing back: only what went into this envelope.
+    for (TSobre::TEntrega& e : Sobre.Entregas) {
+        TComprobante* item = e.Item;
+        if (!e.Firmado) {
+            resultado(*item, QStringLiteral("No se incluyó en el envío (%1)").arg(e.Motivo));
+            continue;
+        }
+        if (!e.TimbreCp1252.isEmpty())
+            item->SetXmlTimbreCp1252(e.TimbreCp1252);
+        else
+            item->SetXmlTimbre(e.Timbre);
+        if (e.EnArchivo)
+            item->SetXmlCompEnArchivo(Sobre.Path, e.Desde, e.Largo, e.Huella);
+        else if (!e.XmlCp1252.isEmpty())
+            item->SetXmlCompCp1252(e.XmlCp1252);
+        else
+            item->SetXmlComp(e.Xml);
+        item->SetMontoExento(e.Exento);
+        item->SetMontoGravado(e.Gravado);
+        item->SetMontoIVA(e.Iva);
+        item->SetMontoTotal(e.Total);
+        if (auto* sii = dynamic_cast<TCompSII*>(item))
+            sii->SetDatosEnvio(true);
+        if (subido && Sobre.HayEnvio)
+            item->SetNroEnvSII(Subida->TrackId);
+    }
+    std::vector<TSobre::TEntrega>().swap(Sobre.Entregas);
+    // The uploaded envelope is written back now, while the next one is uploaded.
+    if (subido && Corrida.Lista.EscrituraPorEnvio()) {
+        ListaResultados().append(Sobre.Resultados);
+        Sobre.Resultados.clear();
+        try {
+            const TCronometroEtapa escritura(&FTiempos, TEtapaEnvio::EscrituraBD);
+            Corrida.Lista.EscribirEnvio(Sobre.Grupo);
+        } catch (...) {
+            throw TFallaEscritura{std::current_exception()};
+        }
+    }
+#ifdef __GLIBC__
+    // The envelope's buffers (its documents, file, upload and answer) are freed by now, on the threads that wrote,
+    // signed and uploaded it: what the heap keeps of them goes back to the system, so that a batch of thousands of
+    // documents does not hold the largest envelope's memory in every thread's arena.
+    malloc_trim(0);
+#endif
 }
 
 void TdmDTEcl::VerificarVigenciaCertificado()

@@ -15,10 +15,17 @@
 //    own track id;
 //    when one of them fails after another was uploaded, enviarDTEs answers True (so that the caller stores the
 //    uploaded ones) with the failure in Error and in the failed items' result lines;
+//  - envelopes overlap: while one is uploaded and its answer awaited (on a thread of its own), the next is read,
+//    written and signed; the answers are settled in the envelopes' order, and the next envelope leaves only once
+//    the answer of the one before is in. When the list asks for it (TComprobantes::EscrituraPorEnvio), each
+//    uploaded envelope's items are written back as soon as its answer is in, while the next one is uploaded; a
+//    failure of that write-back is raised (after the upload under way has its answer): the caller's transaction
+//    cannot be trusted any more;
 //  - after a state query each item records whether its own query got an answer: one item's failure does not
 //    discard the others' answers, and an item without an answer writes nothing.
 
 #include "dte/sending/uEnviosEnCurso.h"
+#include "dte/sending/uEtapasEnvio.h"
 #include "dte/sending/uLecturaAnticipada.h"
 #include "dte/authority/uBoletaElectronicaRestService.h"
 #include "dte/sending/UDTECoordinadora.h"
@@ -121,6 +128,8 @@ public:
     void SetEspera(std::function<void(int)> AEspera);
 
     bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML);
+    // The time the send runs of this module spent in each stage, summed since it was created or set back.
+    TTiemposEnvio& Tiempos() { return FTiempos; }
     // True when at least one item's query got an answer (or the batch is empty).
     bool consultarDTEsTrackIds(TComprobantes& CompSII);
 
@@ -151,6 +160,21 @@ public:
     bool validarDTEProveedor(const QString& xmlDTE, const QString& rutReceptor);
 
 private:
+    struct TSobre;
+    struct TSubida;
+    struct TCorridaEnvio;
+    struct TFallaEscritura;
+    // Reads, writes, stamps and signs the next envelope from Corrida.Indice on (moving it past the envelope's items)
+    // and takes out of the writer's collection all that its items are handed back, since the next envelope reuses
+    // the collection. A failure is kept in the envelope (Falla), with the index where it stopped.
+    std::unique_ptr<TSobre> PrepararSobre(TCorridaEnvio& Corrida);
+    void PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre);
+    // Records the envelope in the journal and uploads it, on a thread of its own.
+    void Despachar(TSobre& Sobre);
+    TSubida Subir(TSobre& Sobre);
+    // Settles an envelope in the batch's order: its result lines, the handing back of what went into it and, when
+    // it was uploaded and the list asks for it, its write-back. Subida: the upload's answer (none: not uploaded).
+    void Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subida);
     struct TEstadoEnvioBoleta {
         QString Texto;
         bool Recibido = true;
@@ -191,6 +215,7 @@ private:
     qsizetype FTamanoMaximoEnvio = TamanoMaximoEnvioPorDefecto;
     int FHilosFirma = 0;
     TEnviosEnCurso* FEnCurso = nullptr;
+    TTiemposEnvio FTiempos;
     // Upload states of receipt envelopes already asked in this state query run, by track id.
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;
     TConfigRecepcion FConfigRecepcion;

@@ -450,14 +450,18 @@ TEST_F(EnvioTest, EveryEnvelopeStaysWithinItsSizeLimit)
 
 TEST_F(EnvioTest, KillingTheAuthorityMidBatchLeavesEveryDocumentWholeOrUntouched)
 {
-    // Receipts in envelopes of two: the authority goes away before the second envelope.
+    // Receipts in envelopes of two: the authority goes away before the second envelope. The second is read while
+    // the first is uploaded: the authority stops once the first one's answer is in (its upload stage has ended).
     Modulo.SetMaxBoletasPorEnvio(2);
     QList<TCompSII*> boletas;
     for (int folio = 601; folio <= 603; ++folio)
         boletas.append(&Agregar(39, folio));
     Carga.AlCargar = [&](TComprobante& item) {
-        if (&item == boletas[2])
-            Sim->Detener();
+        if (&item != boletas[2])
+            return;
+        for (int i = 0; i < 3000 && Modulo.Tiempos().Segundos(TEtapaEnvio::Subida) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Sim->Detener();
     };
     QString error;
     // True: the first envelope was uploaded and must be stored; the failure is in Error and the result lines.
@@ -577,6 +581,8 @@ protected:
                     Lote.Remove(item);
             Modulo.SetEnviosEnCurso(&diario);
             QString error;
+            // As the batch manager: each uploaded envelope is written back as soon as its answer is in.
+            Lote.SetEscrituraPorEnvio(true);
             if (Lote.HayComprobantes() && Modulo.enviarDTEs(Lote, error, false))
                 Lote.Enviar();
             c->CommitTrans();
@@ -947,6 +953,127 @@ TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
         const auto subidos = Subidos();
         const auto it = subidos.find({33, folio});
         EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1);
+    }
+}
+
+// Envelopes overlap: each is written back as soon as its answer is in, while the next one is uploaded. A failure at
+// the upload of envelope k (the authority refuses it, or its answer is lost after the authority registered it) or at
+// its write-back, with three one-invoice envelopes on their way: the journal holds exactly the documents that may
+// have reached the authority, the states are those of the envelopes settled, and later runs send nothing twice.
+TEST_F(EnvioUnaVezTest, AFailureAtAnyEnvelopeOfOverlappedUploadsNeverSendsADocumentTwice)
+{
+    enum class Falla { SubidaRechazada, RespuestaPerdida, EscrituraFallida };
+    pruebas::ProxyFallas proxy(Sim->Puerto());
+    setenv("OVLN_SII_SERVIDOR", QStringLiteral("https://127.0.0.1:%1").arg(proxy.Puerto()).toUtf8().constData(), 1);
+    ResetConfigOvln();
+    // One invoice per envelope; the failing envelope's invoice is much larger, so that only its upload is cut.
+    Modulo.SetTamanoMaximoEnvio(1);
+    int folioGrande = 0;
+    int folioBorrado = 0;
+    Carga.AlCargar = [&](TComprobante& item) {
+        Carga.Lineas = item.Folio() == folioGrande ? 60 : 2;
+        // Its row goes inside the run's transaction, so its write-back changes no row; the rollback brings it back.
+        if (item.Folio() == folioBorrado)
+            Con->Execute(QStringLiteral("DELETE FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(folioBorrado)));
+    };
+    constexpr qint64 UmbralGrande = 20000;
+    // The documents a batch manager would list: those still pending.
+    const auto pendientes = [this](const std::vector<Doc>& docs) {
+        std::vector<Doc> r;
+        for (const Doc& d : docs)
+            if (Estado(d.Folio) == QLatin1String("P"))
+                r.push_back(d);
+        return r;
+    };
+    int base = 1;
+    for (const Falla falla : {Falla::SubidaRechazada, Falla::RespuestaPerdida, Falla::EscrituraFallida}) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(QStringLiteral("falla %1 en el envío %2").arg(int(falla)).arg(k + 1).toStdString());
+            const std::vector<Doc> docs = {{33, base}, {33, base + 1}, {33, base + 2}};
+            base += 3;
+            for (const Doc& d : docs)
+                Agregar(d.Tipo, d.Folio);
+            const int fallido = docs[size_t(k)].Folio;
+            folioGrande = falla == Falla::RespuestaPerdida ? fallido : 0;
+            const int subidasAntes = Subidas();
+            switch (falla) {
+            case Falla::SubidaRechazada: {
+                // The authority's own word that it did not take the file.
+                for (int j = 0; j < k; ++j)
+                    Sim->Encolar(sim::Ruta::Upload, sim::Guion());
+                sim::Guion rechazo;
+                rechazo.Tipo = sim::TipoGuion::Estado;
+                rechazo.Valor = QStringLiteral("5");
+                Sim->Encolar(sim::Ruta::Upload, rechazo);
+                break;
+            }
+            case Falla::RespuestaPerdida:
+                proxy.CortarRespuestas(1, UmbralGrande);
+                break;
+            case Falla::EscrituraFallida:
+                folioBorrado = fallido;
+                break;
+            }
+            {
+                TEnviosEnCurso diario(Odbc());
+                ListaResultados().clear();
+                Correr(docs, diario);
+                folioBorrado = 0;
+                const QString lineas = ListaResultados().join(u'\n');
+                int esperadasReintento = falla == Falla::SubidaRechazada ? 1 : 0;
+                if (falla == Falla::EscrituraFallida) {
+                    // The run's transaction is undone: every document uploaded stays under way.
+                    for (const Doc& d : docs)
+                        EXPECT_EQ(Estado(d.Folio), QStringLiteral("P")) << d.Folio;
+                    const int subidas = Subidas() - subidasAntes;
+                    EXPECT_GE(subidas, k + 1);
+                    EXPECT_EQ(EnCurso(), subidas);
+                    esperadasReintento = 3 - subidas;
+                } else {
+                    for (const Doc& d : docs)
+                        EXPECT_EQ(Estado(d.Folio), d.Folio == fallido ? QStringLiteral("P") : QStringLiteral("S"))
+                            << d.Folio;
+                    EXPECT_EQ(Subidas() - subidasAntes, 3);
+                    // A refused upload leaves nothing under way; a lost answer leaves its document.
+                    EXPECT_EQ(EnCurso(), falla == Falla::RespuestaPerdida ? 1 : 0);
+                    EXPECT_TRUE(lineas.contains(falla == Falla::RespuestaPerdida
+                                                    ? QStringLiteral("Envío en curso sin confirmación del SII")
+                                                    : QStringLiteral("No se envió al SII")))
+                        << lineas.toStdString();
+                    // The envelopes went in the batch's order.
+                    QStringList tracks;
+                    for (const Doc& d : docs)
+                        if (d.Folio != fallido)
+                            tracks << Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'")
+                                                       .arg(NComp(d.Folio)))
+                                          .ToString()
+                                          .trimmed();
+                    ASSERT_EQ(tracks.size(), 2);
+                    EXPECT_LT(tracks[0].toLongLong(), tracks[1].toLongLong());
+                }
+                if (falla == Falla::RespuestaPerdida) {
+                    ASSERT_TRUE(proxy.EsperarRespondidas(proxy.Cortadas()));
+                }
+                // The run's retry uploads nothing that may have reached the authority.
+                const int subidasRun = Subidas();
+                const int enCurso = EnCurso();
+                Correr(pendientes(docs), diario);
+                EXPECT_EQ(Subidas() - subidasRun, esperadasReintento);
+                EXPECT_EQ(EnCurso(), enCurso);
+            }
+            // The next run settles what was under way.
+            {
+                TEnviosEnCurso diario(Odbc());
+                Correr(pendientes(docs), diario);
+            }
+            EXPECT_EQ(EnCurso(), 0);
+            const auto subidos = Subidos();
+            for (const Doc& d : docs) {
+                EXPECT_NE(Estado(d.Folio), QStringLiteral("P")) << d.Folio;
+                const auto it = subidos.find({d.Tipo, d.Folio});
+                EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1) << d.Folio;
+            }
+        }
     }
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+// The time a send run spends in each of its stages, summed over the run's threads: the reading of the documents,
+// writing + stamping + signing the envelopes, the upload with the wait for the authority's answer, the write-back
+// of each envelope, and the time the run's own thread stood waiting for an upload's answer (the part of the upload
+// that nothing overlapped). The stages overlap, so their sum may exceed the run's wall time; the wait is what the
+// overlap did not hide.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+enum class TEtapaEnvio {
+    Lectura,       // reading the stored documents into the writer's collection
+    Firma,         // writing, stamping and signing an envelope, and saving its file
+    Subida,        // the journal record, the upload and the wait for its answer (its own thread)
+    EscrituraBD,   // the write-back of an uploaded envelope's documents
+    EsperaSubida,  // the run's thread waiting for an upload's answer
+};
+inline constexpr int CantidadEtapasEnvio = 5;
+
+class TTiemposEnvio {
+public:
+    // Adds a stretch of time to a stage (thread-safe).
+    void Sumar(TEtapaEnvio Etapa, std::chrono::nanoseconds Tiempo)
+    {
+        FNanos[static_cast<size_t>(Etapa)].fetch_add(Tiempo.count(), std::memory_order_relaxed);
+    }
+    // The time of a stage so far, in seconds.
+    double Segundos(TEtapaEnvio Etapa) const
+    {
+        return double(FNanos[static_cast<size_t>(Etapa)].load(std::memory_order_relaxed)) / 1e9;
+    }
+    void Reiniciar()
+    {
+        for (auto& n : FNanos)
+            n.store(0, std::memory_order_relaxed);
+    }
+
+private:
+    std::array<std::atomic<std::int64_t>, CantidadEtapasEnvio> FNanos{};
+};
+
+// Adds the time from its creation to its end to one stage of a run's times (none: measures nothing).
+class TCronometroEtapa {
+public:
+    TCronometroEtapa(TTiemposEnvio* Tiempos, TEtapaEnvio Etapa)
+        : FTiempos(Tiempos), FEtapa(Etapa), FDesde(std::chrono::steady_clock::now())
+    {}
+    ~TCronometroEtapa()
+    {
+        if (FTiempos)
+            FTiempos->Sumar(FEtapa, std::chrono::steady_clock::now() - FDesde);
+    }
+    TCronometroEtapa(const TCronometroEtapa&) = delete;
+    TCronometroEtapa& operator=(const TCronometroEtapa&) = delete;
+
+private:
+    TTiemposEnvio* FTiempos;
+    TEtapaEnvio FEtapa;
+    std::chrono::steady_clock::time_point FDesde;
+};
