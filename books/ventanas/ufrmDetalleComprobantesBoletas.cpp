@@ -77,15 +77,19 @@ void TfrmDetalleComprobantesBoletas::AplicarAnchos()
         if (col < 0 || grdCompSelec->isColumnHidden(col))
             continue;
         columnas << col;
-        anchos << c.Ancho;
-        minimos << (FEsCentral && c.Campo == QStringLiteral("N_COMP") ? 120 : 0);
+        // The column's width, or what its title and texts need when that is more (a folio is never cut).
+        grdCompSelec->resizeColumnToContents(col);
+        anchos << qMax(c.Ancho, grdCompSelec->columnWidth(col));
+        // Filling the width, the name gives way first; no other column narrower than its texts, the folio than
+        // 120.
+        if (c.Campo == QStringLiteral("RAZON_SOCI"))
+            minimos << 0;
+        else
+            minimos << qMax(grdCompSelec->columnWidth(col), c.Campo == QStringLiteral("N_COMP") ? 120 : 0);
     }
     if (FEsCentral && FMostrada) {
         const int disponible = grdCompSelec->viewport()->width();
         anchos = AnchosAjustados(anchos, minimos, disponible);
-    } else {
-        for (int i = 0; i < anchos.size(); ++i)
-            anchos[i] = qMax(anchos[i], minimos[i]);
     }
     for (int i = 0; i < columnas.size(); ++i)
         grdCompSelec->setColumnWidth(columnas[i], anchos[i]);

@@ -133,6 +133,7 @@ void TfrmReporteConsumoFoliosBoletas::FormShow()
     InicializarControles();
     gbDestinoArchivos->setVisible(true);
     gbDestinoArchivos->setTitle(QString());
+    gbxLibros->setTitle(QString());
     rgxTipoLibro->setVisible(false);
     rgxTipoEnvio->setVisible(false);
     gbxEnvio->setVisible(false);

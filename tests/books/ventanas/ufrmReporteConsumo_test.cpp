@@ -453,6 +453,7 @@ TEST_F(VentanasReporte, ListaDeReportesAgrupadaPorDia)
     EXPECT_EQ(dia.Cuentas, QList<int>{2});
     EXPECT_EQ(dia.Abiertos, QList<bool>{true});
     EXPECT_EQ(secuencias(), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+    v->pcLibros->setCurrentIndex(1);
     Capturar(*v, QStringLiteral("lista-reportes-por-dia.png"));
 
     // Deleting a report lists the day again, still grouped and without the book columns.
