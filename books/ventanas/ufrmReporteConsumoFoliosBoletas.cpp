@@ -290,9 +290,11 @@ void TfrmReporteConsumoFoliosBoletas::MostrarListaPorDia()
     // for (the selection, the sending type, the period's start and book type, "Regenerar") are left out, the RUT
     // only shows for a head office.
     QStringList nombres;
+    // The day goes last: the group rows' caption is written in the first column, which the grid and its printed
+    // and saved copies must show.
     const std::pair<const char*, const char*> columnas[] = {
-        {"fecha_has", "Fecha"}, {"RUT", "Rut"},           {"DescEstado", "Estado"},       {"track_id", "Nro. envío"},
-        {"ConsXML", "XML"},     {"Eliminar", "Eliminar"}, {"Comprobantes", "Documentos"},
+        {"RUT", "Rut"},           {"DescEstado", "Estado"},       {"track_id", "Nro. envío"}, {"ConsXML", "XML"},
+        {"Eliminar", "Eliminar"}, {"Comprobantes", "Documentos"}, {"fecha_has", "Fecha"},
     };
     for (const auto& [campo, titulo] : columnas) {
         TField* f = libros->FindField(QString::fromLatin1(campo));

@@ -13,12 +13,14 @@
 #include "CertificadoLibros.h"
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
+#include "RespuestasDialogos.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/GroupedTableModel.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Recordset.h"
+#include "platform/print/PrintServer_support.h"
 #include "platform/rtl/IniFile.h"
 
 #include <QAction>
@@ -255,6 +257,14 @@ TEST_F(VentanasReporte, CasaCentralUnaCarpetaPorRutYUnFalloDejaLoAnterior)
     EXPECT_EQ(Cajas().size(), 1) << ListaResultados().join(u'\n').toStdString();
     EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM CTA_REPORTES_CONSUMO_FOLIOS WHERE RUT = '76111111-6'")), 2);
     Capturar(*v, QStringLiteral("reporte-consumo-folios-consolidado.png"));
+
+    // The head office's list names each report's taxpayer.
+    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 17));
+    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 18));
+    v->actConsultarLibro->trigger();
+    const GrillaVista lista = Ver(*v->grdLibros);
+    EXPECT_EQ(lista.Columnas.value(0), QStringLiteral("Rut"));
+    EXPECT_EQ(lista.Cuentas, (QList<int>{1, 1}));
 }
 
 TEST_F(VentanasReporte, ResumenDeVentasDiariasDelRangoElegido)
@@ -455,6 +465,24 @@ TEST_F(VentanasReporte, ListaDeReportesAgrupadaPorDia)
     EXPECT_EQ(secuencias(), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     v->pcLibros->setCurrentIndex(1);
     Capturar(*v, QStringLiteral("lista-reportes-por-dia.png"));
+
+    // Saved as a text file (the list's destinations are the screen, the printer, the text file and the print
+    // dialog): the titles, the day's caption, then its reports in the same order.
+    UsePrintServer();
+    const QString texto = Carpeta.filePath(QStringLiteral("lista"));
+    {
+        componentesprueba::TRespuestas r;
+        r.Destino(Qt::Key_T).Archivo(texto);
+        v->Imprimir();
+    }
+    QFile archivo(texto + QStringLiteral(".txt"));
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << Cajas().join(u'\n').toStdString();
+    QStringList lineas = QString::fromLatin1(archivo.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lineas.size(), 4);
+    EXPECT_EQ(lineas[0].split(u'\t').mid(0, 2), (QStringList{QStringLiteral("Estado"), QStringLiteral("Nro. envío")}));
+    EXPECT_EQ(lineas[1].trimmed(), QStringLiteral("Fecha: 15/03/2024"));
+    EXPECT_EQ(lineas[2].split(u'\t').mid(0, 2), (QStringList{QString(), QStringLiteral("4711")}));
+    EXPECT_EQ(lineas[3].split(u'\t').mid(0, 2), (QStringList{QString(), QStringLiteral("9000")}));
 
     // Deleting a report lists the day again, still grouped and without the book columns.
     auto si = std::make_shared<MensajesSi>();
