@@ -7,7 +7,6 @@
 #include "controls/core/GroupedTableModel.h"
 #include "platform/dataset/DataSet.h"
 
-#include <QHeaderView>
 #include <QEvent>
 
 namespace {

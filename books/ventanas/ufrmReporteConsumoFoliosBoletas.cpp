@@ -288,10 +288,9 @@ void TfrmReporteConsumoFoliosBoletas::MostrarListaPorDia()
         return;
     // The day heads its reports (the group caption "Fecha: dd/mm/yyyy"); the book columns a report has no use
     // for (the selection, the sending type, the period's start and book type, "Regenerar") are left out, the RUT
-    // only shows for a head office.
+    // only shows for a head office. The day goes last: a group row's caption is written in the first column, which
+    // the grid and its printed and saved copies must show.
     QStringList nombres;
-    // The day goes last: the group rows' caption is written in the first column, which the grid and its printed
-    // and saved copies must show.
     const std::pair<const char*, const char*> columnas[] = {
         {"RUT", "Rut"},           {"DescEstado", "Estado"},       {"track_id", "Nro. envío"}, {"ConsXML", "XML"},
         {"Eliminar", "Eliminar"}, {"Comprobantes", "Documentos"}, {"fecha_has", "Fecha"},
