@@ -98,3 +98,63 @@ QString MensajeFoliosInvalidos()
 {
     return QStringLiteral("Existen documentos con folio inválido (incluyen punto, guión, letra u otro caracter).");
 }
+
+QList<TColumnaDetalleBoletas> ColumnasDetalleBoletas(bool EsCentral)
+{
+    QList<TColumnaDetalleBoletas> c;
+    if (EsCentral)
+        c.append({QStringLiteral("NRO_SUCURS"), QStringLiteral("Sucursal"), 100});
+    c.append({
+        {QStringLiteral("T_DOC_DTE"), QStringLiteral("Documento"), 100},
+        {QStringLiteral("N_COMP"), QStringLiteral("Folio"), 100},
+        {QStringLiteral("FECHA_EMIS"), QStringLiteral("Fecha emisión"), 100},
+        {QStringLiteral("CUIT"), QStringLiteral("R.U.T."), 100},
+        {QStringLiteral("RAZON_SOCI"), QStringLiteral("Razón social"), 300},
+        {QStringLiteral("ANULADO"), QStringLiteral("Anulado"), 100},
+        {QStringLiteral("IMPORTE"), QStringLiteral("Importe total"), 100},
+        {QStringLiteral("IMPORTE_GR"), QStringLiteral("Importe neto"), 100},
+        {QStringLiteral("IMPORTE_EX"), QStringLiteral("Importe no afecto"), 100},
+        {QStringLiteral("IMPORTE_IV"), QStringLiteral("Importe IVA"), 100},
+    });
+    return c;
+}
+
+QList<int> AnchosAjustados(const QList<int>& Anchos, const QList<int>& Minimos, int Disponible)
+{
+    const auto minimo = [&](int i) { return i < Minimos.size() ? Minimos[i] : 0; };
+    qint64 total = 0;
+    for (int a : Anchos)
+        total += qMax(0, a);
+    if (total <= 0 || Disponible <= 0)
+        return Anchos;
+    // A column held at its minimum leaves the rest to share what remains; repeated until none more is held.
+    QList<bool> fija(Anchos.size(), false);
+    QList<int> r(Anchos.size(), 0);
+    for (bool otra = true; otra;) {
+        otra = false;
+        qint64 libre = Disponible, proporcion = 0;
+        for (int i = 0; i < Anchos.size(); ++i) {
+            if (fija[i])
+                libre -= minimo(i);
+            else
+                proporcion += qMax(0, Anchos[i]);
+        }
+        for (int i = 0; i < Anchos.size(); ++i) {
+            if (fija[i]) {
+                r[i] = minimo(i);
+                continue;
+            }
+            r[i] = proporcion > 0 && libre > 0 ? int(qMax(0, Anchos[i]) * libre / proporcion) : 0;
+            if (r[i] < minimo(i)) {
+                fija[i] = true;
+                otra = true;
+            }
+        }
+    }
+    int usado = 0;
+    for (int a : r)
+        usado += a;
+    if (usado < Disponible)
+        r.last() += Disponible - usado;
+    return r;
+}

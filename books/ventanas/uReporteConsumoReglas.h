@@ -2,9 +2,11 @@
 // The rules of the consumption-report, daily-summary and consolidated-book windows, without a display: the section
 // of Ovalin.ini and the default folder of each report, the folder a head-office run writes into, the write test of
 // the folder, the branch data a head-office run needs, the summary's day checks, the delete question of a stored
-// report, when the consolidated book may be generated and the purchase factor's value.
+// report, when the consolidated book may be generated and the purchase factor's value, the columns of the receipts'
+// document detail and how they fit a width.
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 // The report a window makes.
@@ -46,3 +48,17 @@ bool GenerarConsolidadoHabilitado(const QString& Sucursales, int IndiceTipoLibro
 // The VAT proportionality factor as typed ("0,00", "0.75"); 0 when it is not a number.
 double FactorProporcionalidad(const QString& Texto);
 QString MensajeFoliosInvalidos();
+
+// A column of the receipts' document detail: its field, caption and width in pixels.
+struct TColumnaDetalleBoletas {
+    QString Campo;
+    QString Titulo;
+    int Ancho;
+};
+// The columns in order: "Sucursal" (head office only), then the document, folio, issue date, RUT, name, annulled
+// and the four amounts (the electronic flag is never shown: every receipt listed is electronic).
+QList<TColumnaDetalleBoletas> ColumnasDetalleBoletas(bool EsCentral);
+
+// Widths scaled to fill the space (each in proportion to its own, none below its minimum; what the rounding leaves
+// goes to the last). Without space or widths they stay as they are.
+QList<int> AnchosAjustados(const QList<int>& Anchos, const QList<int>& Minimos, int Disponible);

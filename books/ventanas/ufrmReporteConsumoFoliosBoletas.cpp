@@ -1,9 +1,10 @@
 #include "books/ventanas/ufrmReporteConsumoFoliosBoletas.h"
 
 #include "books/udmReporteConsumoFoliosBoletas.h"
-#include "books/ventanas/ufrmDetalleComprobantes.h"
+#include "books/ventanas/ufrmDetalleComprobantesBoletas.h"
 #include "books/ventanas/ufrmSeleccionadorSucursales.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "environment/uOvalinIni.h"
 #include "foundation/uQxWriteToLog.h"
@@ -66,6 +67,8 @@ TfrmReporteConsumoFoliosBoletas::TfrmReporteConsumoFoliosBoletas(QWidget* aOwner
     // The generation and the document look of a report are this window's own.
     disconnect(actGenerarLibro, &QAction::triggered, this, nullptr);
     connect(actGenerarLibro, &QAction::triggered, this, [this] { Ejecutar([this] { GenerarReportes(); }); });
+    disconnect(actConsultarLibro, &QAction::triggered, this, nullptr);
+    connect(actConsultarLibro, &QAction::triggered, this, [this] { Ejecutar([this] { ConsultarReportes(); }); });
     disconnect(actConsultarComp, &QAction::triggered, this, nullptr);
     connect(actConsultarComp, &QAction::triggered, this, [this] { Ejecutar([this] { ConsultarDocumentos(); }); });
     grdLibros->OnClickBoton = [this](const TRegistroGrilla&, const QString& Campo) { ClickReporte(Campo); };
@@ -130,6 +133,7 @@ void TfrmReporteConsumoFoliosBoletas::FormShow()
     InicializarControles();
     gbDestinoArchivos->setVisible(true);
     gbDestinoArchivos->setTitle(QString());
+    gbxLibros->setTitle(QString());
     rgxTipoLibro->setVisible(false);
     rgxTipoEnvio->setVisible(false);
     gbxEnvio->setVisible(false);
@@ -241,21 +245,75 @@ void TfrmReporteConsumoFoliosBoletas::ConsultarDocumentos()
     if (auto* central = dynamic_cast<TdmReporteConsumoFoliosCentralizado*>(FdmLibros.get()))
         central->Sucursales = FSucursales;
     CargarFiltro();
+    // The documents a generation would take: the summary's day range too.
+    PrepararGeneracion();
     auto& f = static_cast<TFiltroReporteBoletas&>(*Filtro);
     f.EsConsulta = true;
     struct Restaurar {
         TFiltroReporteBoletas& F;
-        ~Restaurar() { F.EsConsulta = false; }
+        ~Restaurar()
+        {
+            F.EsConsulta = false;
+            F.Rut.clear();
+        }
     } restaurar{f};
+    // The head office's data module asks for a taxpayer even for a look at every chosen branch's documents; the
+    // first one serves (a look writes nothing, and the RUT only names a report's next sequence).
+    if (FEsReporteCentralizado && FListaRuts.Count() > 0)
+        f.Rut = FListaRuts.GetItem(0)->Rut;
     std::unique_ptr<TfrmDetalleComprobantes> detalle(CrearFormDetalleComprobantes());
+    if (auto* boletas = dynamic_cast<TfrmDetalleComprobantesBoletas*>(detalle.get()))
+        boletas->SetEsCentral(FEsReporteCentralizado);
     FContexto.EjecutarModal(*detalle);
 }
 
 TfrmDetalleComprobantes* TfrmReporteConsumoFoliosBoletas::CrearFormDetalleComprobantes()
 {
-    auto* d = TfrmAncestroInicialERP::Crear<TfrmDetalleComprobantesVtas>(this, *Filtro, *FdmLibros);
+    auto* d = TfrmAncestroInicialERP::Crear<TfrmDetalleComprobantesBoletas>(this, *Filtro, *FdmLibros);
+    d->setWindowState(Qt::WindowNoState);
     d->resize(1160, d->height());
     return d;
+}
+
+void TfrmReporteConsumoFoliosBoletas::ConsultarReportes()
+{
+    ConsultarLibro();
+    MostrarListaPorDia();
+}
+
+void TfrmReporteConsumoFoliosBoletas::MostrarListaPorDia()
+{
+    TDataSet* libros = FdmLibros->Libros();
+    if (!libros || !libros->Active() || grdLibros->DataSource()->DataSet() != libros)
+        return;
+    // The day heads its reports (the group caption "Fecha: dd/mm/yyyy"); the book columns a report has no use
+    // for (the selection, the sending type, the period's start and book type, "Regenerar") are left out, the RUT
+    // only shows for a head office. The day goes last: a group row's caption is written in the first column, which
+    // the grid and its printed and saved copies must show.
+    QStringList nombres;
+    const std::pair<const char*, const char*> columnas[] = {
+        {"RUT", "Rut"},           {"DescEstado", "Estado"},       {"track_id", "Nro. envío"}, {"ConsXML", "XML"},
+        {"Eliminar", "Eliminar"}, {"Comprobantes", "Documentos"}, {"fecha_has", "Fecha"},
+    };
+    for (const auto& [campo, titulo] : columnas) {
+        TField* f = libros->FindField(QString::fromLatin1(campo));
+        if (!f || (!FEsReporteCentralizado && f->FieldName().compare(QStringLiteral("RUT"), Qt::CaseInsensitive) == 0))
+            continue;
+        f->SetDisplayLabel(QString::fromUtf8(titulo));
+        nombres << f->FieldName();
+    }
+    if (auto* dia = dynamic_cast<TDateTimeField*>(libros->FindField(QStringLiteral("fecha_has"))))
+        dia->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    grdLibros->Modelo()->SetFieldNames(nombres);
+    if (const TField* envio = libros->FindField(QStringLiteral("track_id")))
+        grdLibros->OrdenarPor({TOrdenCampo(envio->FieldName())});
+    grdLibros->AgruparPor({libros->FindField(QStringLiteral("fecha_has"))->FieldName()});
+    // One day opens with its reports in sight; a longer range shows the days only.
+    if (edtDesdeFechaLibro->date() == edtHastaFechaLibro->date())
+        grdLibros->ExpandirGrupos();
+    else
+        grdLibros->ContraerGrupos();
+    grdLibros->resizeColumnsToContents();
 }
 
 void TfrmReporteConsumoFoliosBoletas::ClickReporte(const QString& Campo)
@@ -272,6 +330,9 @@ void TfrmReporteConsumoFoliosBoletas::ClickReporte(const QString& Campo)
         const QString pregunta = PreguntaEliminarReporte(tipo ? tipo->AsString() : QString());
         if (KolvyMessageBoxActiveForm(pregunta, QStringLiteral("Confirmación"), SiNo | Pregunta) != Si)
             return;
-        Ejecutar([this] { EliminarLibro(); });
+        Ejecutar([this] {
+            EliminarLibro();
+            MostrarListaPorDia();
+        });
     }
 }

@@ -32,6 +32,8 @@ public:
     void GenerarReportes();
     void SeleccionarSucursales();
     void ConsultarDocumentos();
+    // "Actualizar" of the report list: the stored reports of the two days, grouped by day.
+    void ConsultarReportes();
 
     // The update pass: generation with a folder (and, in head-office mode, a branch).
     void ActualizarAcciones() override;
@@ -54,7 +56,7 @@ protected:
     QString CarpetaPorDefecto();
     QString SeccionIni() const { return SeccionIniReporte(Reporte(), FEsReporteCentralizado); }
     virtual void CargarDatosFiltro();
-    // Before each run: the day range of the summary.
+    // Before each run and each look at its documents: the day range of the summary.
     virtual void PrepararGeneracion() {}
     // The checks before the generation; false stops it (the window has shown why).
     virtual bool PuedeGenerar() { return true; }
@@ -64,6 +66,7 @@ protected:
 private:
     void GenerarUno();
     void ClickReporte(const QString& Campo);
+    void MostrarListaPorDia();
     QString FSucursales;
     TLista_Ruts FListaRuts;
     bool FCarpetaLista = false;

@@ -104,3 +104,25 @@ TEST(ReporteConsumoReglas, PreguntasDeEliminacionYHabilitacionDelConsolidado)
     EXPECT_TRUE(SucursalesIncompletas(3, 3));
     EXPECT_FALSE(SucursalesIncompletas(3, 2));
 }
+
+TEST(ReporteConsumoReglas, AnchosQueLlenanElEspacio)
+{
+    const struct {
+        QList<int> Anchos, Minimos;
+        int Disponible;
+        QList<int> Esperado;
+    } casos[] = {
+        // In proportion; the rounding's rest to the last.
+        {{100, 300, 100}, {0, 0, 0}, 1000, {200, 600, 200}},
+        {{100, 100, 100}, {0, 0, 0}, 1000, {333, 333, 334}},
+        // Narrower than asked, but never below a minimum: the others share what is left.
+        {{100, 300, 100}, {120, 0, 0}, 250, {120, 97, 33}},
+        // More minimum than space: the minimums hold.
+        {{100, 100}, {120, 120}, 200, {120, 120}},
+        // No space yet, or nothing to scale: as they were.
+        {{100, 300}, {0, 0}, 0, {100, 300}},
+        {{0, 0}, {0, 0}, 500, {0, 0}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(AnchosAjustados(c.Anchos, c.Minimos, c.Disponible), c.Esperado) << c.Disponible;
+}

@@ -2,8 +2,10 @@
 // the day files written into the chosen folder and the folder remembered in Ovalin.ini at close, the report list
 // by day with its XML, an unwritable folder refused with nothing generated, the head office's runs per RUT under
 // folder + RUT with a failing second RUT leaving the first stored, the branch data check, and the summary's day
-// range. Pictures go to OVLN_CAPTURAS when it is set.
+// range, the receipts' document detail (by day, its totals, the head office's branches) and the report list grouped
+// by day. Pictures go to OVLN_CAPTURAS when it is set.
 
+#include "books/ventanas/ufrmDetalleComprobantesBoletas.h"
 #include "books/ventanas/ufrmReporteConsumoFoliosBoletas.h"
 #include "books/ventanas/ufrmResumenVentasDiarias.h"
 #include "books/ventanas/ufrmSeleccionadorSucursales.h"
@@ -11,10 +13,14 @@
 #include "CertificadoLibros.h"
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
+#include "RespuestasDialogos.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/GroupedTableModel.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Recordset.h"
+#include "platform/print/PrintServer_support.h"
 #include "platform/rtl/IniFile.h"
 
 #include <QAction>
@@ -32,6 +38,55 @@ namespace {
 
 using guiprueba::Capturar;
 using guiprueba::MundoGui;
+
+// What a grouped grid shows: the captions of its visible columns, and per group row its caption, its record count
+// and whether it is open.
+struct GrillaVista {
+    QStringList Columnas;
+    QStringList Grupos;
+    QList<int> Cuentas;
+    QList<bool> Abiertos;
+    int FilasDatos = 0;
+};
+
+GrillaVista Ver(TDBGridJw& Grilla)
+{
+    GrillaVista v;
+    QAbstractItemModel* m = Grilla.model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!Grilla.isColumnHidden(c))
+            v.Columnas << m->headerData(c, Qt::Horizontal).toString();
+    if (!Grilla.TieneAgrupacion())
+        return v;
+    GroupedTableModel* g = Grilla.Agrupacion();
+    for (int f = 0; f < g->rowCount(); ++f)
+        if (g->ClaseFila(f) == GroupedTableModel::cfGrupo) {
+            v.Grupos << g->data(g->index(f, 0)).toString();
+            v.Cuentas << g->CuentaFila(f);
+            v.Abiertos << g->Expandido(f);
+        } else if (g->ClaseFila(f) == GroupedTableModel::cfDato) {
+            ++v.FilasDatos;
+        }
+    return v;
+}
+
+// The footer text of a field's column ("" when the grid does not show it).
+QString Pie(TDBGridJw& Grilla, const QString& Campo)
+{
+    const int c = Grilla.Agrupacion()->ColumnaDeCampo(Campo);
+    return c < 0 ? QString() : Grilla.TextoPie(c);
+}
+
+QString Pesos(double Valor) { return TextoResumen(QString(), QStringLiteral("$ ,0"), Valor); }
+
+// Answers Yes to every question (the delete confirmation) and records the boxes.
+struct MensajesSi : TServicioMensajesDesatendido {
+    int Mostrar(const TCajaMensaje& aCaja) override
+    {
+        TServicioMensajesDesatendido::Mostrar(aCaja);
+        return 6;
+    }
+};
 
 class VentanasReporte : public demo::BaseDemo {
 protected:
@@ -202,6 +257,14 @@ TEST_F(VentanasReporte, CasaCentralUnaCarpetaPorRutYUnFalloDejaLoAnterior)
     EXPECT_EQ(Cajas().size(), 1) << ListaResultados().join(u'\n').toStdString();
     EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM CTA_REPORTES_CONSUMO_FOLIOS WHERE RUT = '76111111-6'")), 2);
     Capturar(*v, QStringLiteral("reporte-consumo-folios-consolidado.png"));
+
+    // The head office's list names each report's taxpayer.
+    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 17));
+    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 18));
+    v->actConsultarLibro->trigger();
+    const GrillaVista lista = Ver(*v->grdLibros);
+    EXPECT_EQ(lista.Columnas.value(0), QStringLiteral("Rut"));
+    EXPECT_EQ(lista.Cuentas, (QList<int>{1, 1}));
 }
 
 TEST_F(VentanasReporte, ResumenDeVentasDiariasDelRangoElegido)
@@ -223,8 +286,218 @@ TEST_F(VentanasReporte, ResumenDeVentasDiariasDelRangoElegido)
               (QStringList{QStringLiteral("Resumen_Ventas_Diarias_20240315_1.xml"),
                            QStringLiteral("Resumen_Ventas_Diarias_20240316_1.xml")}));
     Capturar(*v, QStringLiteral("resumen-ventas-diarias.png"));
+
+    // Its documents are those of the chosen days, in the receipts' detail.
+    v->dtFechaDesde->setDate(QDate(2024, 3, 14));
+    v->dtFechaHasta->setDate(QDate(2024, 3, 14));
+    GrillaVista vista;
+    bool boletas = false;
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto* d = dynamic_cast<TfrmDetalleComprobantesBoletas*>(&f);
+        boletas = d != nullptr;
+        if (d)
+            vista = Ver(*d->grdCompSelec);
+        return 2;
+    };
+    v->actConsultarComp->trigger();
+    EXPECT_TRUE(boletas);
+    EXPECT_EQ(vista.Cuentas, QList<int>{2});
     v->close();
     TIniFile ini(v->ArchivoIni);
     EXPECT_EQ(ini.ReadString(QStringLiteral("RV_ULTIMO_PATH_UTILIZADO"), QStringLiteral("PATH"), QString()),
               Carpeta.path() + QStringLiteral("/resumen"));
+}
+
+TEST_F(VentanasReporte, DetalleDeBoletasPorDiaConSusTotales)
+{
+    auto v = Abrir<TfrmReporteConsumoFoliosBoletas>(false);
+    GrillaVista vista;
+    QStringList pies, piesDia14;
+    double sumas[4] = {0, 0, 0, 0};
+    bool boletas = false, maximizada = true;
+    int ancho = 0;
+    const QStringList importes{QStringLiteral("IMPORTE"), QStringLiteral("IMPORTE_GR"), QStringLiteral("IMPORTE_EX"),
+                               QStringLiteral("IMPORTE_IV")};
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto* d = dynamic_cast<TfrmDetalleComprobantesBoletas*>(&f);
+        boletas = d && !d->EsCentral();
+        if (!d)
+            return 2;
+        maximizada = d->isMaximized();
+        ancho = d->width();
+        vista = Ver(*d->grdCompSelec);
+        for (const QString& c : importes)
+            pies << Pie(*d->grdCompSelec, c);
+        pies << Pie(*d->grdCompSelec, QStringLiteral("N_COMP"));
+        TDataSet* docs = d->grdCompSelec->DataSource()->DataSet();
+        for (docs->First(); !docs->Eof(); docs->Next())
+            for (int i = 0; i < 4; ++i)
+                sumas[i] += docs->FieldByName(importes[i])->AsFloat();
+        // The first day's footer row: the line after its documents.
+        GroupedTableModel* g = d->grdCompSelec->Agrupacion();
+        for (int fila = 0; fila < g->rowCount(); ++fila)
+            if (g->ClaseFila(fila) == GroupedTableModel::cfPieGrupo) {
+                for (const QString& c : importes)
+                    piesDia14 << g->data(g->index(fila, g->ColumnaDeCampo(c))).toString();
+                break;
+            }
+        Capturar(*d, QStringLiteral("detalle-comprobantes-boletas.png"));
+        return 2;
+    };
+    v->actConsultarComp->trigger();
+    ASSERT_TRUE(boletas) << Cajas().join(u'\n').toStdString();
+    EXPECT_FALSE(maximizada);
+    EXPECT_EQ(ancho, 1160);
+    // The issue date heads the groups; the branch and the electronic flag are not shown.
+    EXPECT_EQ(vista.Columnas,
+              (QStringList{QStringLiteral("Documento"), QStringLiteral("Folio"), QStringLiteral("R.U.T."),
+                           QStringLiteral("Razón social"), QStringLiteral("Anulado"), QStringLiteral("Importe total"),
+                           QStringLiteral("Importe neto"), QStringLiteral("Importe no afecto"),
+                           QStringLiteral("Importe IVA")}));
+    ASSERT_GE(vista.Grupos.size(), 2);
+    EXPECT_TRUE(vista.Grupos[0].contains(QStringLiteral("14/03/2024"))) << vista.Grupos[0].toStdString();
+    EXPECT_EQ(vista.Cuentas[0], 2);
+    EXPECT_EQ(vista.Abiertos, QList<bool>(vista.Grupos.size(), true));
+    // Receipts 501 (9,980) and 502 (48,000) of 14 March.
+    ASSERT_EQ(piesDia14.size(), 4);
+    EXPECT_EQ(piesDia14[0], Pesos(57980));
+    // The footer sums every document listed, in currency format; a company's detail counts no folios.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pies[i], Pesos(sumas[i])) << importes[i].toStdString();
+    EXPECT_NE(sumas[0], 0);
+    EXPECT_EQ(pies[4], QString());
+    // The detail is a look: the filter is back to generating.
+    EXPECT_FALSE(static_cast<TFiltroReporteBoletas&>(v->FiltroLibro()).EsConsulta);
+}
+
+TEST_F(VentanasReporte, DetalleDeBoletasDeCasaCentralMuestraLaSucursal)
+{
+    Ejecutar(QStringLiteral("SELECT set_config('ovln.fecha_servidor', '2024-03-21 09:00:00', false)"));
+    Ejecutar(QStringLiteral("UPDATE SUCURSAL SET CUIT = '76111111-6', FECHA_INC_BOLETA = '20240301' WHERE "
+                            "NRO_SUCURSAL IN (2, 4)"));
+    auto v = Abrir<TfrmReporteConsumoFoliosBoletas>(true);
+    v->AplicarSucursales({QStringLiteral("2"), QStringLiteral("4")},
+                         {{QStringLiteral("2"), QStringLiteral("Dos"), QStringLiteral("76111111-6"), true},
+                          {QStringLiteral("4"), QStringLiteral("Cuatro"), QStringLiteral("76111111-6"), true}});
+    GrillaVista vista;
+    QString importe, cuenta, sucursales;
+    bool central = false;
+    int anchoFolio = 0, anchoColumnas = 0, anchoVista = 0;
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto* d = dynamic_cast<TfrmDetalleComprobantesBoletas*>(&f);
+        if (!d)
+            return 2;
+        central = d->EsCentral();
+        TDBGridJw& g = *d->grdCompSelec;
+        vista = Ver(g);
+        importe = Pie(g, QStringLiteral("IMPORTE"));
+        cuenta = Pie(g, QStringLiteral("N_COMP"));
+        anchoFolio = g.columnWidth(g.Agrupacion()->ColumnaDeCampo(QStringLiteral("N_COMP")));
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (!g.isColumnHidden(c))
+                anchoColumnas += g.columnWidth(c);
+        anchoVista = g.viewport()->width();
+        for (int fila = 0; fila < g.model()->rowCount(); ++fila)
+            if (const TRegistroGrilla r = g.RegistroDeFila(fila); r.Valido())
+                sucursales += r.Texto(QStringLiteral("NRO_SUCURS")).trimmed();
+        Capturar(*d, QStringLiteral("detalle-comprobantes-boletas-central.png"));
+        return 2;
+    };
+    v->actConsultarComp->trigger();
+    ASSERT_TRUE(central) << Cajas().join(u'\n').toStdString();
+    ASSERT_FALSE(vista.Columnas.isEmpty());
+    EXPECT_EQ(vista.Columnas.first(), QStringLiteral("Sucursal"));
+    // Branch 2's receipt of 12 March (11,900) and branch 4's of 20 March (5,950), a day each.
+    EXPECT_EQ(vista.Cuentas, (QList<int>{1, 1}));
+    EXPECT_EQ(sucursales, QStringLiteral("24"));
+    EXPECT_EQ(importe, Pesos(17850));
+    EXPECT_EQ(cuenta, QStringLiteral("Documentos: 2"));
+    // The columns fill the grid, the folio no narrower than 120.
+    EXPECT_GE(anchoFolio, 120);
+    EXPECT_EQ(anchoColumnas, anchoVista);
+}
+
+TEST_F(VentanasReporte, ListaDeReportesAgrupadaPorDia)
+{
+    auto v = Abrir<TfrmReporteConsumoFoliosBoletas>(false);
+    v->edtDirectorio->setText(Carpeta.path() + QStringLiteral("/reportes"));
+    v->actGenerarLibro->trigger();
+    ASSERT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS")), 5);
+    Cajas();
+    // A second report of 15 March, sent before the first one's answer came: the list orders a day's reports by
+    // their send number.
+    Ejecutar(QStringLiteral("UPDATE REPORTES_CONSUMO_FOLIOS SET TRACK_ID = 9000 WHERE FECHA = '20240315'"));
+    Ejecutar(QStringLiteral(
+        "INSERT INTO REPORTES_CONSUMO_FOLIOS (ID_REPORTES_CONSUMO_FOLIOS, FECHA, N_SECUENCIA, ESTADO, "
+        "TIPO_GENERACION, TRACK_ID, XML_REPORTE) SELECT ID_REPORTES_CONSUMO_FOLIOS + 100, FECHA, 2, 'P', 'M', 4711, "
+        "XML_REPORTE FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240315'"));
+
+    // A range: the days only, each with its reports counted.
+    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 14));
+    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 18));
+    v->actConsultarLibro->trigger();
+    ASSERT_EQ(Cajas(), QStringList());
+    GrillaVista rango = Ver(*v->grdLibros);
+    EXPECT_EQ(rango.Columnas,
+              (QStringList{QStringLiteral("Estado"), QStringLiteral("Nro. envío"), QStringLiteral("XML"),
+                           QStringLiteral("Eliminar"), QStringLiteral("Documentos")}));
+    EXPECT_EQ(rango.Grupos, (QStringList{QStringLiteral("Fecha: 14/03/2024"), QStringLiteral("Fecha: 15/03/2024"),
+                                         QStringLiteral("Fecha: 16/03/2024"), QStringLiteral("Fecha: 17/03/2024"),
+                                         QStringLiteral("Fecha: 18/03/2024")}));
+    EXPECT_EQ(rango.Cuentas, (QList<int>{1, 2, 1, 1, 1}));
+    EXPECT_EQ(rango.Abiertos, QList<bool>(5, false));
+    EXPECT_EQ(rango.FilasDatos, 0);
+
+    // One day: open, its reports by send number.
+    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 15));
+    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 15));
+    v->actConsultarLibro->trigger();
+    const auto secuencias = [&] {
+        QStringList s;
+        for (int fila = 0; fila < v->grdLibros->model()->rowCount(); ++fila)
+            if (const TRegistroGrilla r = v->grdLibros->RegistroDeFila(fila); r.Valido())
+                s << r.Texto(QStringLiteral("N_SECUENCIA")).trimmed();
+        return s;
+    };
+    GrillaVista dia = Ver(*v->grdLibros);
+    EXPECT_EQ(dia.Cuentas, QList<int>{2});
+    EXPECT_EQ(dia.Abiertos, QList<bool>{true});
+    EXPECT_EQ(secuencias(), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+    v->pcLibros->setCurrentIndex(1);
+    Capturar(*v, QStringLiteral("lista-reportes-por-dia.png"));
+
+    // Saved as a text file (the list's destinations are the screen, the printer, the text file and the print
+    // dialog): the titles, the day's caption, then its reports in the same order.
+    UsePrintServer();
+    const QString texto = Carpeta.filePath(QStringLiteral("lista"));
+    {
+        componentesprueba::TRespuestas r;
+        r.Destino(Qt::Key_T).Archivo(texto);
+        v->Imprimir();
+    }
+    QFile archivo(texto + QStringLiteral(".txt"));
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << Cajas().join(u'\n').toStdString();
+    QStringList lineas = QString::fromLatin1(archivo.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lineas.size(), 4);
+    EXPECT_EQ(lineas[0].split(u'\t').mid(0, 2), (QStringList{QStringLiteral("Estado"), QStringLiteral("Nro. envío")}));
+    EXPECT_EQ(lineas[1].trimmed(), QStringLiteral("Fecha: 15/03/2024"));
+    EXPECT_EQ(lineas[2].split(u'\t').mid(0, 2), (QStringList{QString(), QStringLiteral("4711")}));
+    EXPECT_EQ(lineas[3].split(u'\t').mid(0, 2), (QStringList{QString(), QStringLiteral("9000")}));
+
+    // Deleting a report lists the day again, still grouped and without the book columns.
+    auto si = std::make_shared<MensajesSi>();
+    si->EscribirSalida = false;
+    SetServicioMensajes(si);
+    TDataSet* libros = v->DataModule().Libros();
+    for (libros->First(); !libros->Eof() && libros->FieldByName(QStringLiteral("N_SECUENCIA"))->AsInteger() != 2;)
+        libros->Next();
+    v->grdLibros->OnClickBoton(TRegistroGrilla(), QStringLiteral("Eliminar"));
+    SetServicioMensajes(Gui.Mensajes);
+    ASSERT_EQ(si->Cajas.size(), 1);
+    EXPECT_EQ(si->Cajas[0].Texto, PreguntaEliminarReporte(QStringLiteral("Manual")));
+    EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240315'")), 1);
+    dia = Ver(*v->grdLibros);
+    EXPECT_EQ(dia.Columnas, rango.Columnas);
+    EXPECT_EQ(dia.Cuentas, QList<int>{1});
+    EXPECT_EQ(secuencias(), QStringList{QStringLiteral("1")});
 }
