@@ -193,9 +193,10 @@ void TMemData::AppendRecordsFrom(const TDataSet& source, const std::vector<TMemF
     const size_t width = size_t(FieldCount());
     const int count = source.ViewRecordCount();
     try {
+        // The record is complete (values and calculated fields) before it is stored; its buffer is the one the
+        // store gave the previous record, so a record costs one allocation.
+        TRecordData r;
         for (int i = 0; i < count; ++i) {
-            // The record is complete (values and calculated fields) before it is stored.
-            TRecordData r;
             r.Values.assign(width, Variant::Null());
             for (const TMemFieldCopy& c : fields)
                 r.Values[size_t(c.Own->Index())] = c.Own->Normalize(source.FieldValueAt(i, c.Source));
@@ -205,7 +206,7 @@ void TMemData::AppendRecordsFrom(const TDataSet& source, const std::vector<TMemF
                 r.Values[size_t(id->Index())] = Variant(FLastRecId + 1);
             CalculateFields(r);
             ++FLastRecId;
-            AddStoredRecord().Values = std::move(r.Values);
+            AddStoredRecord().Values.swap(r.Values);
         }
     } catch (...) {
         // The records appended before the failure are seen all the same.

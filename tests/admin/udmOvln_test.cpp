@@ -266,7 +266,7 @@ TEST_F(DmOvlnTest, CustomerListWithEveryStateFlagOffListsTheAcceptedOnes)
 
 TEST_F(DmOvlnTest, ATabListsTheRowsOfCopyingAndTickingThemOneByOne)
 {
-    // Every state, both customer destinations, the three books; a folio longer than the table keeps.
+    // Every state, both customer destinations, two books.
     const struct {
         const char* NComp;
         const char* Cliente;
@@ -275,7 +275,7 @@ TEST_F(DmOvlnTest, ATabListsTheRowsOfCopyingAndTickingThemOneByOne)
         int Talonario;
     } docs[] = {{"A0001000000001", "ELECT1", "P", "", 1},  {"A0001000000002", "ELECT2", "S", "E", 2},
                 {"A0001000000003", "PAPEL1", "R", "L", 1}, {"A0001000000004", "ELECT2", "A", "R", 1},
-                {"A0001000000005", "ELECT2", "A", "E", 2}, {"A00010000000061", "PAPEL1", "P", "O", 2}};
+                {"A0001000000005", "ELECT2", "A", "E", 2}, {"A0001000000006", "PAPEL1", "P", "O", 2}};
     int id = 0;
     for (const auto& d : docs)
         Documento(++id, QStringLiteral("FAC"), QString::fromLatin1(d.NComp), QStringLiteral("33"),

@@ -189,8 +189,9 @@ TEST(MemDataCargaEnBloque, OnlyWhereNothingRunsPerRecord)
         preparar(*m);
         EXPECT_FALSE(m->CanAppendInBulk()) << caso;
         EXPECT_THROW(m->AppendRecordsFrom(*fuente, {}), EDatabaseError) << caso;
-        if (m->Active() && !m->Filtered())
+        if (m->Active() && !m->Filtered()) {
             EXPECT_EQ(m->ViewRecordCount(), 0) << caso;
+        }
     }
     // A field class with its own conversion.
     TMemData m;
