@@ -325,9 +325,26 @@ void TAdministraCompElectCL::CopiarAMemoria()
         mdstComprobantes->SetTag(1);
     }
     mdstComprobantes->Open();
-    CopiarRegistros(dstComprobantes, mdstComprobantes);
     // Every copied row carries the manager's default selection.
-    MarcarTodos(QStringLiteral("SELECCIONADO"), mdstComprobantes, DefaultSeleccionado);
+    if (mdstComprobantes->CanAppendInBulk()) {
+        // One pass: each listing field paired once with the memory field of its name, the selection set with the
+        // row, the calculated fields computed once per row.
+        TField* recId = mdstComprobantes->RecIdField();
+        std::vector<TMemFieldCopy> pares;
+        for (int i = 0; i < mdstComprobantes->FieldCount(); ++i) {
+            TField* propio = mdstComprobantes->Fields(i);
+            if (propio->FieldKind() != fkData || propio == recId)
+                continue;
+            if (const TField* fuente = dstComprobantes->FindField(propio->FieldName()))
+                pares.push_back({fuente, propio});
+        }
+        mdstComprobantes->AppendRecordsFrom(
+            *dstComprobantes, pares,
+            {{mdstComprobantes->FieldByName(QStringLiteral("SELECCIONADO")), Variant(DefaultSeleccionado)}});
+    } else {
+        CopiarRegistros(dstComprobantes, mdstComprobantes);
+        MarcarTodos(QStringLiteral("SELECCIONADO"), mdstComprobantes, DefaultSeleccionado);
+    }
     mdstComprobantes->First();
 }
 

@@ -37,21 +37,13 @@ const QString DuenoIMP = QStringLiteral("IMP");
 const QString DuenoIMPEnviado = QStringLiteral("IMPEstadoEnviado");
 const QString DuenoBoleta = QStringLiteral("Boleta");
 
-QString Texto(TDataSet* D, const char* Campo)
-{
-    const TField* f = D->FindField(QString::fromLatin1(Campo));
-    return f ? f->AsString() : QString();
-}
+QString Texto(const TField* f) { return f ? f->AsString() : QString(); }
 
-bool Logico(TDataSet* D, const char* Campo)
-{
-    const TField* f = D->FindField(QString::fromLatin1(Campo));
-    return f && !f->IsNull() && f->AsBoolean();
-}
+bool Logico(const TField* f) { return f && !f->IsNull() && f->AsBoolean(); }
 
-void Fijar(TDataSet* D, const char* Campo, const QString& Valor)
+void Fijar(TField* f, const QString& Valor)
 {
-    if (TField* f = D->FindField(QString::fromLatin1(Campo)))
+    if (f)
         f->SetAsString(Valor);
 }
 
@@ -245,34 +237,57 @@ void TdmOvln::CrearCamposCalculados(TPestana Pestana)
     m.OnCalcFields = [this, Pestana](TDataSet* d) { CalcularCampos(Pestana, d); };
 }
 
+const TdmOvln::TCamposCalculo& TdmOvln::CamposCalculo(TPestana Pestana, TDataSet* D)
+{
+    TCamposCalculo& c = FCamposCalculo[Pestana];
+    if (c.Tabla == D && c.Apertura == D->OpenSerial() && c.Apertura != 0)
+        return c;
+    const auto campo = [D](const char* Nombre) { return D->FindField(QString::fromLatin1(Nombre)); };
+    c.Tabla = D;
+    c.Apertura = D->OpenSerial();
+    c.DestinoDe = campo("DESTINO_DE");
+    c.ImpDeTal = campo("IMP_DE_TAL");
+    c.MailDeTal = campo("MAIL_DE_TAL");
+    c.EstadoDe = campo("ESTADO_DE");
+    c.EstadoCli = campo("ESTADO_CLI");
+    c.Destino = campo("Destino");
+    c.XML = campo("XML");
+    c.PDF = campo("PDF");
+    c.Estado = campo("Estado");
+    c.XmlResSi = campo("XML_RES_SI");
+    c.LoadXML = campo("LoadXML");
+    c.Reenviar = campo("Reenviar");
+    c.ResultadoWS = campo("RESULTADO_WS");
+    return c;
+}
+
 void TdmOvln::CalcularCampos(TPestana Pestana, TDataSet* D)
 {
+    const TCamposCalculo& c = CamposCalculo(Pestana, D);
     const QString consultar = QStringLiteral("Consultar");
-    Fijar(D, "Destino",
-          DescripcionDestino(CodigoDestino(Texto(D, "DESTINO_DE"), Logico(D, "IMP_DE_TAL"), Logico(D, "MAIL_DE_TAL"))));
-    Fijar(D, "XML", consultar);
-    Fijar(D, "PDF", consultar);
+    Fijar(c.Destino, DescripcionDestino(CodigoDestino(Texto(c.DestinoDe), Logico(c.ImpDeTal), Logico(c.MailDeTal))));
+    Fijar(c.XML, consultar);
+    Fijar(c.PDF, consultar);
     switch (Pestana) {
     case pSII:
-        Fijar(D, "Estado", DescripcionEstadoDE(Texto(D, "ESTADO_DE")));
-        Fijar(D, "XML_RES_SI", consultar);
+        Fijar(c.Estado, DescripcionEstadoDE(Texto(c.EstadoDe)));
+        Fijar(c.XmlResSi, consultar);
         break;
     case pCLI:
-        Fijar(D, "Estado", DescripcionEstadoCli(Texto(D, "ESTADO_CLI")));
-        Fijar(D, "LoadXML", QStringLiteral("Importar"));
-        Fijar(D, "Reenviar",
-              Texto(D, "ESTADO_CLI").trimmed() == QLatin1String("E") ? QStringLiteral("Reenviar") : QString());
-        Fijar(D, "RESULTADO_WS", consultar);
+        Fijar(c.Estado, DescripcionEstadoCli(Texto(c.EstadoCli)));
+        Fijar(c.LoadXML, QStringLiteral("Importar"));
+        Fijar(c.Reenviar, Texto(c.EstadoCli).trimmed() == QLatin1String("E") ? QStringLiteral("Reenviar") : QString());
+        Fijar(c.ResultadoWS, consultar);
         break;
     case pAcept:
-        Fijar(D, "Estado", DescripcionEstadoCli(Texto(D, "ESTADO_CLI")));
-        Fijar(D, "RESULTADO_WS", consultar);
+        Fijar(c.Estado, DescripcionEstadoCli(Texto(c.EstadoCli)));
+        Fijar(c.ResultadoWS, consultar);
         break;
     case pIMP:
         break;
     case pBoleta:
     case CantidadPestanas:
-        Fijar(D, "Estado", DescripcionEstadoDE(Texto(D, "ESTADO_DE")));
+        Fijar(c.Estado, DescripcionEstadoDE(Texto(c.EstadoDe)));
         break;
     }
 }

@@ -203,8 +203,20 @@ public:
 private:
     enum TPestana { pSII, pCLI, pAcept, pIMP, pBoleta, CantidadPestanas };
 
+    // The fields a tab's calculation reads and writes (nullptr where the table lacks one), found once while its
+    // table stays open.
+    struct TCamposCalculo {
+        const TDataSet* Tabla = nullptr;
+        quint64 Apertura = 0;
+        const TField *DestinoDe = nullptr, *ImpDeTal = nullptr, *MailDeTal = nullptr, *EstadoDe = nullptr,
+                     *EstadoCli = nullptr;
+        TField *Destino = nullptr, *XML = nullptr, *PDF = nullptr, *Estado = nullptr, *XmlResSi = nullptr,
+               *LoadXML = nullptr, *Reenviar = nullptr, *ResultadoWS = nullptr;
+    };
+
     void CrearCamposCalculados(TPestana Pestana);
     void CalcularCampos(TPestana Pestana, TDataSet* D);
+    const TCamposCalculo& CamposCalculo(TPestana Pestana, TDataSet* D);
     // The memory table of a tab ready for a listing by Dueno (its columns made again when another filled it).
     void PrepararMemoria(TPestana Pestana, const QString& Dueno);
     TCustomMemDataJw& Memoria(TPestana Pestana);
@@ -234,5 +246,6 @@ private:
     // Whether the receipt manager lists into the print tab.
     bool FBoletaEnImpresion = false;
     QString FDuenoMemoria[CantidadPestanas];
+    TCamposCalculo FCamposCalculo[CantidadPestanas];
     std::function<void(TAdministraCompElectCL&)> FPrepararAdministrador;
 };

@@ -60,6 +60,9 @@ public:
                  QStringLiteral("INSERT INTO gva12de (id_gva12de, t_comp, n_comp, estado_de, estado_cli, n_env_sii) "
                                 "SELECT id_gva12, t_comp, n_comp, (ARRAY['P', 'S', 'R'])[1 + id_gva12 % 3], '', "
                                 "'4242' FROM gva12"),
+                 // The planner's statistics, as a database in use has them: without them the first listing of the
+                 // run waits seconds on the server while the later ones (the bare query's) do not.
+                 QStringLiteral("ANALYZE"),
              })
             TBaseDatosBench::Ejecutar(c, sql);
         PQfinish(c);

@@ -139,6 +139,7 @@ void GroupedTableModel::setSourceModel(QAbstractItemModel* aFuente)
     QAbstractProxyModel::setSourceModel(qobject_cast<DatasetTableModel*>(aFuente));
     beginResetModel();
     FFuente = qobject_cast<DatasetTableModel*>(aFuente);
+    FClavesGuardadas = TClavesGuardadas();
     if (FFuente) {
         const auto empezar = [this] { beginResetModel(); };
         const auto terminar = [this] {
@@ -236,15 +237,51 @@ void GroupedTableModel::Reconstruir()
     for (const QString& g : FGrupos)
         if (const int c = ColumnaDeCampo(g); c >= 0)
             FColumnasGrupo.push_back(c);
-    // The keys are read once, typed, for the sort and the grouping; they go when the view is built.
+    // The keys are read once, typed, for the sort and the grouping; they are kept for the next rebuild while the
+    // records stay as they are.
+    const TClavesGuardadas marca = MarcaClaves();
     std::vector<TClaves> claves;
-    Ordenar(claves);
+    std::vector<const TField*> campos;
+    Ordenar(claves, campos, marca);
     if (!FColumnasGrupo.empty())
         ArmarGrupos(0, 0, int(FOrdenados.size()), QString(), claves);
     ArmarFilas();
+    FClavesGuardadas = marca;
+    if (marca.Tabla)
+        for (size_t k = 0; k < claves.size(); ++k)
+            FClavesGuardadas.Columnas.emplace_back(campos[k], std::move(claves[k]));
 }
 
-void GroupedTableModel::Ordenar(std::vector<TClaves>& aClaves)
+GroupedTableModel::TClavesGuardadas GroupedTableModel::MarcaClaves() const
+{
+    TClavesGuardadas marca;
+    const TDataSource* fuente = FFuente ? FFuente->DataSource() : nullptr;
+    const TDataSet* ds = fuente ? fuente->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->State() != dsBrowse || FFuente->FilaInsertada() >= 0)
+        return marca;
+    marca.Tabla = ds;
+    marca.Apertura = ds->OpenSerial();
+    marca.Version = ds->DataVersion();
+    marca.Filas = FFuente->rowCount();
+    return marca;
+}
+
+GroupedTableModel::TClaves GroupedTableModel::ClavesDe(int aColumna, const TClavesGuardadas& aMarca)
+{
+    const TField* campo = FFuente->FieldOfColumn(aColumna);
+    TClavesGuardadas& g = FClavesGuardadas;
+    if (aMarca.Tabla && campo && g.Tabla == aMarca.Tabla && g.Apertura == aMarca.Apertura &&
+        g.Version == aMarca.Version && g.Filas == aMarca.Filas)
+        for (auto& [guardado, claves] : g.Columnas)
+            if (guardado == campo && claves.size() == size_t(aMarca.Filas)) {
+                guardado = nullptr;  // taken: a column asked twice reads its keys again
+                return std::move(claves);
+            }
+    return LeerClaves(aColumna);
+}
+
+void GroupedTableModel::Ordenar(std::vector<TClaves>& aClaves, std::vector<const TField*>& aCampos,
+                                const TClavesGuardadas& aMarca)
 {
     const int n = FFuente->rowCount();
     FOrdenados.resize(size_t(n));
@@ -253,12 +290,14 @@ void GroupedTableModel::Ordenar(std::vector<TClaves>& aClaves)
     // The keys: the grouping fields, then the sort fields (descending ones marked).
     std::vector<bool> descendente;
     for (int c : FColumnasGrupo) {
-        aClaves.push_back(LeerClaves(c));
+        aClaves.push_back(ClavesDe(c, aMarca));
+        aCampos.push_back(FFuente->FieldOfColumn(c));
         descendente.push_back(false);
     }
     for (const TOrdenCampo& o : FOrden)
         if (const int c = ColumnaDeCampo(o.Campo); c >= 0) {
-            aClaves.push_back(LeerClaves(c));
+            aClaves.push_back(ClavesDe(c, aMarca));
+            aCampos.push_back(FFuente->FieldOfColumn(c));
             descendente.push_back(o.Descendente);
         }
     if (aClaves.empty() || n < 2)
@@ -758,6 +797,8 @@ void GroupedTableModel::FuenteCambio(const QModelIndex& aDesde, const QModelInde
 {
     if (!aDesde.isValid() || !aHasta.isValid())
         return;
+    // A value changed in place (an edit, calculated fields computed again): no kept key is trusted.
+    FClavesGuardadas = TClavesGuardadas();
     for (int c = aDesde.column(); c <= aHasta.column(); ++c)
         if (ColumnaClave(c)) {
             // A grouping or sort value changed: the record may belong elsewhere.

@@ -174,8 +174,24 @@ private:
     // The numbers of a summed column, by source row (NaN: null), read once until the data change.
     using TNumeros = std::vector<double>;
 
+    // The keys of the last rebuild, kept for the next one while the records stay as they were (the same dataset
+    // and opening, the same DataVersion and rows, browsing, no field change since): a listing sorted and grouped
+    // again reads its keys once.
+    struct TClavesGuardadas {
+        const TDataSet* Tabla = nullptr;
+        quint64 Apertura = 0;
+        quint64 Version = 0;
+        int Filas = -1;
+        std::vector<std::pair<const TField*, TClaves>> Columnas;
+    };
+
     void Reconstruir();
-    void Ordenar(std::vector<TClaves>& aClaves);
+    // The records' mark for kept keys; Tabla null when keys must not be kept (no dataset, a record being edited or
+    // inserted).
+    TClavesGuardadas MarcaClaves() const;
+    // The keys of a column: the kept ones when they still hold, else read.
+    TClaves ClavesDe(int aColumna, const TClavesGuardadas& aMarca);
+    void Ordenar(std::vector<TClaves>& aClaves, std::vector<const TField*>& aCampos, const TClavesGuardadas& aMarca);
     void ArmarFilas();
     void ArmarGrupos(int aNivel, int aDesde, int aHasta, const QString& aClave, const std::vector<TClaves>& aClaves);
     // The value of a source row's field as the source model gives it (the record being edited or inserted shows
@@ -207,5 +223,6 @@ private:
     std::vector<int> FColumnasGrupo;        // the grouping fields' columns (fields the grid shows)
     mutable QHash<qint64, QString> FCache;  // summary texts by group and column
     mutable QHash<int, TNumeros> FNumeros;  // summed columns' numbers by column
+    TClavesGuardadas FClavesGuardadas;
     QList<QMetaObject::Connection> FConexiones;
 };

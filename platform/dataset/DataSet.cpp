@@ -3,6 +3,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 // --- Texts ----------------------------------------------------------------------------------------------------
@@ -299,6 +300,8 @@ void TDataSet::OpenCursor(bool withEvents)
         else
             FFilterExpr = TFilterExpression();
         FState = dsBrowse;
+        static std::atomic<quint64> serials{0};
+        FOpenSerial = ++serials;
         if (FMasterLink)
             FMasterLink->Remember();
         CalculateAll();
@@ -1193,6 +1196,20 @@ QString TDataSet::DisplayTextAt(int record, const TField* field) const
         ~Restore() { p = v; }
     } restore{FReadRecord, saved};
     return field->DisplayText();
+}
+
+Variant TDataSet::FieldValueAt(int record, const TField* field) const
+{
+    if (record < 0 || record >= int(FView.size()) || !field || field->DataSet() != this)
+        return Variant::Null();
+    const TRecordData* saved = FReadRecord;
+    FReadRecord = FView[size_t(record)];
+    struct Restore {
+        const TRecordData*& p;
+        const TRecordData* v;
+        ~Restore() { p = v; }
+    } restore{FReadRecord, saved};
+    return field->AsVariant();
 }
 
 TBookmark TDataSet::BookmarkAt(int record) const

@@ -118,6 +118,10 @@ public:
     void DestroyFields();
     // True while the fields were made from FieldDefs when the dataset opened (they go when it closes).
     bool DefaultFields() const { return FDefaultFields; }
+    // A number given each time the dataset opens, never the same twice in the process: while it stays the same the
+    // dataset's fields are the same objects with the same names (fields change only while it is closed), so what
+    // is found of them may be kept. 0 before the first open.
+    quint64 OpenSerial() const { return FOpenSerial; }
     // Value of one field or, for "A;B", an array of values.
     Variant FieldValues(const QString& names) const;
     void SetFieldValues(const QString& names, const Variant& v);
@@ -214,6 +218,9 @@ public:
     int ViewRecordCount() const { return int(FView.size()); }
     int CurrentViewIndex() const { return FView.empty() ? -1 : FCur; }
     Variant ValueAt(int record, const TField* field) const;
+    // The value of a field at a record as the field reads it (AsVariant, with the dataset's and the field's own
+    // reading rules), where ValueAt gives the stored value.
+    Variant FieldValueAt(int record, const TField* field) const;
     QString DisplayTextAt(int record, const TField* field) const;
     TBookmark BookmarkAt(int record) const;
     // Position of a bookmark in view order; -1 when not visible.
@@ -304,6 +311,8 @@ protected:
     TRecordData* CurrentStoredRecord() const;
     // Writes a value into the active buffer without checks, events or the modified flag.
     void StoreFieldValue(const TField* f, const Variant& v);
+    // Computes the calculated and lookup fields of a record (stored or not) as a post does.
+    void CalculateFields(TRecordData& r) { CalculateRecord(r); }
     // Reorders the stored records (stable) and the view, keeping the cursor on its record.
     void SortStoredRecords(const std::function<bool(const TRecordData&, const TRecordData&)>& less);
     // Rebuilds the view from the store, the master link and the filter; the cursor stays on its record when it is
@@ -358,6 +367,7 @@ private:
     mutable const TRecordData* FReadRecord = nullptr;
     bool FHasCalcFields = false;
     quint64 FDataVersion = 0;
+    quint64 FOpenSerial = 0;
     bool FAutoCalcFields = true;
 
     QString FFilterText;

@@ -1,5 +1,27 @@
 #include "platform/dataset/MemData.h"
 
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_set>
+
+namespace {
+
+// The platform's field classes (those CreateFieldOfType makes): their SetAsVariant is TField's, Normalize then
+// store. A descendant may convert on its own, so its values go through the field.
+bool PlatformFieldClass(const TField& f)
+{
+    static const std::unordered_set<std::type_index> classes = {
+        typeid(TStringField),  typeid(TWideStringField), typeid(TGuidField),     typeid(TSmallintField),
+        typeid(TIntegerField), typeid(TWordField),       typeid(TAutoIncField),  typeid(TLargeintField),
+        typeid(TFloatField),   typeid(TCurrencyField),   typeid(TBCDField),      typeid(TFMTBCDField),
+        typeid(TBooleanField), typeid(TDateField),       typeid(TTimeField),     typeid(TDateTimeField),
+        typeid(TBlobField),    typeid(TMemoField),       typeid(TWideMemoField), typeid(TGraphicField),
+        typeid(TBytesField),   typeid(TVarBytesField)};
+    return classes.count(std::type_index(typeid(f))) > 0;
+}
+
+}  // namespace
+
 TMemData::TMemData() = default;
 
 TMemData::~TMemData()
@@ -134,4 +156,64 @@ void TMemData::CopyRecordsFrom(const TMemData& source)
     }
     RebuildView();
     First();
+}
+
+bool TMemData::CanAppendInBulk() const
+{
+    if (State() != dsBrowse || !FSortedField.isEmpty() || Filtered() || MasterSource())
+        return false;
+    if (BeforeInsert || AfterInsert || OnNewRecord || BeforeEdit || AfterEdit || BeforePost || AfterPost ||
+        BeforeScroll || AfterScroll || BeforeCancel || AfterCancel)
+        return false;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField* f = Fields(i);
+        if (f->FieldKind() != fkData)
+            continue;
+        if (!PlatformFieldClass(*f) || f->ReadOnly() || f->Required() || f->OnValidate || f->OnChange)
+            return false;
+    }
+    return true;
+}
+
+void TMemData::AppendRecordsFrom(const TDataSet& source, const std::vector<TMemFieldCopy>& fields,
+                                 const std::vector<std::pair<TField*, Variant>>& fixed)
+{
+    if (!CanAppendInBulk())
+        throw EDatabaseError(QStringLiteral("La tabla '%1' no admite la carga en bloque.").arg(Name()));
+    if (!source.Active())
+        throw EDatabaseError(DataSetText::DataSetClosed());
+    for (const TMemFieldCopy& c : fields)
+        if (!c.Source || !c.Own || c.Source->DataSet() != &source || c.Own->DataSet() != this ||
+            c.Own->FieldKind() != fkData)
+            throw EDatabaseError(QStringLiteral("Par de campos inválido en la carga en bloque de '%1'.").arg(Name()));
+    for (const auto& [own, value] : fixed)
+        if (!own || own->DataSet() != this || own->FieldKind() != fkData)
+            throw EDatabaseError(QStringLiteral("Campo inválido en la carga en bloque de '%1'.").arg(Name()));
+    const TField* id = RecIdField();
+    const size_t width = size_t(FieldCount());
+    const int count = source.ViewRecordCount();
+    try {
+        // The record is complete (values and calculated fields) before it is stored; its buffer is the one the
+        // store gave the previous record, so a record costs one allocation.
+        TRecordData r;
+        for (int i = 0; i < count; ++i) {
+            r.Values.assign(width, Variant::Null());
+            for (const TMemFieldCopy& c : fields)
+                r.Values[size_t(c.Own->Index())] = c.Own->Normalize(source.FieldValueAt(i, c.Source));
+            for (const auto& [own, value] : fixed)
+                r.Values[size_t(own->Index())] = own->Normalize(value);
+            if (id)
+                r.Values[size_t(id->Index())] = Variant(FLastRecId + 1);
+            CalculateFields(r);
+            ++FLastRecId;
+            AddStoredRecord().Values.swap(r.Values);
+        }
+    } catch (...) {
+        // The records appended before the failure are seen all the same.
+        RebuildView();
+        DataEvent(deDataSetChange);
+        throw;
+    }
+    RebuildView();
+    DataEvent(deDataSetChange);
 }

@@ -5,6 +5,15 @@
 
 #include "platform/dataset/DataSet.h"
 
+#include <utility>
+#include <vector>
+
+// One field of a bulk load: the source's field whose value the table's field takes.
+struct TMemFieldCopy {
+    const TField* Source = nullptr;
+    TField* Own = nullptr;
+};
+
 enum TMemDataSortOption { soDesc = 0x1, soCaseInsensitive = 0x2 };
 Q_DECLARE_FLAGS(TMemDataSortOptions, TMemDataSortOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TMemDataSortOptions)
@@ -31,6 +40,21 @@ public:
     void CreateFieldsFromDataSet(const TDataSet& source);
     // Appends every stored record of `source` (open, filter ignored), field by field by name, RecId included.
     void CopyRecordsFrom(const TMemData& source);
+
+    // Whether AppendRecordsFrom gives the same records as appending and posting one record at a time with the
+    // values set through the fields: the table is open and browsing, neither sorted, filtered nor a detail, hooks
+    // none of the per-record events (insert, edit, post, scroll, new record), and its data fields are of the
+    // platform's own classes, neither read-only nor required, with no OnValidate or OnChange. A descendant that
+    // writes records elsewhere (InternalPost) answers false.
+    virtual bool CanAppendInBulk() const;
+    // Appends one record for every record of `source` in its view order, the source's cursor left where it is:
+    // each pair's own field takes the source field's value as the source reads it (AsVariant), converted as
+    // SetAsVariant converts it; then each fixed value the same way; the other data fields stay Null and RecId
+    // numbers on. The calculated fields are computed once per record, the controls hear one change, and the cursor
+    // stands on the first record. A value that cannot be converted raises with the records before it appended and
+    // none of its own. Only where CanAppendInBulk (EDatabaseError otherwise, nothing appended).
+    void AppendRecordsFrom(const TDataSet& source, const std::vector<TMemFieldCopy>& fields,
+                           const std::vector<std::pair<TField*, Variant>>& fixed = {});
 
 protected:
     void InternalInitFieldDefs() override;

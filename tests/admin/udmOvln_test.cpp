@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The key the test database's dbo.Fn_obtenerproximonumero decodes with (sql/pg-compat.sql).
@@ -260,6 +262,75 @@ TEST_F(DmOvlnTest, CustomerListWithEveryStateFlagOffListsTheAcceptedOnes)
     // The type filter is the tax document type.
     dm.ConsultarPendientesCLI(false, false, false, false, N, N, N, Variant(QStringLiteral("61")), N, N, N, N);
     EXPECT_TRUE(Numeros(dm.mdstCompPendCLI).isEmpty());
+}
+
+TEST_F(DmOvlnTest, ATabListsTheRowsOfCopyingAndTickingThemOneByOne)
+{
+    // Every state, both customer destinations, two books.
+    const struct {
+        const char* NComp;
+        const char* Cliente;
+        const char* EstadoDe;
+        const char* EstadoCli;
+        int Talonario;
+    } docs[] = {{"A0001000000001", "ELECT1", "P", "", 1},  {"A0001000000002", "ELECT2", "S", "E", 2},
+                {"A0001000000003", "PAPEL1", "R", "L", 1}, {"A0001000000004", "ELECT2", "A", "R", 1},
+                {"A0001000000005", "ELECT2", "A", "E", 2}, {"A0001000000006", "PAPEL1", "P", "O", 2}};
+    int id = 0;
+    for (const auto& d : docs)
+        Documento(++id, QStringLiteral("FAC"), QString::fromLatin1(d.NComp), QStringLiteral("33"),
+                  QString::fromLatin1(d.Cliente), QString::fromLatin1(d.EstadoDe), QString::fromLatin1(d.EstadoCli),
+                  d.Talonario);
+    TdmOvln dm(Con);
+    // Each row as the grid reads it: every field's name, value and type, calculated ones included, in table order.
+    const auto filas = [](TDataSet& m) {
+        QStringList r;
+        for (int i = 0; i < m.ViewRecordCount(); ++i)
+            for (int c = 0; c < m.FieldCount(); ++c) {
+                const Variant v = m.ValueAt(i, m.Fields(c));
+                r << QStringLiteral("%1 %2=%3 (%4)")
+                         .arg(i)
+                         .arg(m.Fields(c)->FieldName(), v.ToString(), VarTypeName(v.Type()));
+            }
+        return r;
+    };
+    const struct {
+        const char* Pestana;
+        std::function<void(bool)> Listar;
+        TCustomMemDataJw* Memoria;
+    } pestanas[] = {
+        {"SII",
+         [&dm](bool marca) {
+             dm.AdministradorSII().DefaultSeleccionado = marca;
+             dm.ConsultarPendientesSII(true, true, true);
+         },
+         &dm.mdstCompPendSII},
+        {"CLI",
+         [&dm, this](bool marca) {
+             dm.AdministradorCLI().DefaultSeleccionado = marca;
+             dm.ConsultarPendientesCLI(true, true, true, true, N, N, N, N, N, N, N, N);
+         },
+         &dm.mdstCompPendCLI},
+    };
+    for (const auto& p : pestanas)
+        for (bool marca : {true, false}) {
+            // A hook on every post makes the table copy and tick its rows one at a time.
+            p.Memoria->AfterPost = [](TDataSet*) {};
+            p.Listar(marca);
+            ASSERT_FALSE(p.Memoria->CanAppendInBulk());
+            const QStringList uno = filas(*p.Memoria);
+            p.Memoria->AfterPost = nullptr;
+            p.Listar(marca);
+            ASSERT_TRUE(p.Memoria->CanAppendInBulk());
+            const QStringList bloque = filas(*p.Memoria);
+            EXPECT_EQ(p.Memoria->RecNo(), 1) << p.Pestana;
+            EXPECT_GE(p.Memoria->RecordCount(), 2) << p.Pestana;
+            EXPECT_EQ(bloque.size(), p.Memoria->RecordCount() * p.Memoria->FieldCount()) << p.Pestana;
+            EXPECT_EQ(bloque, uno) << p.Pestana << " " << marca;
+            EXPECT_TRUE(bloque.contains(QStringLiteral("0 SELECCIONADO=%1 (Boolean)")
+                                            .arg(marca ? QStringLiteral("True") : QStringLiteral("False"))))
+                << bloque.join(u'\n').toStdString();
+        }
 }
 
 TEST_F(DmOvlnTest, ReceiptManagerOnTheReceiptTabThenOnThePrintTab)

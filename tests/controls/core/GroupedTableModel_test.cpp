@@ -340,3 +340,57 @@ TEST(ControlesModeloAgrupado, GruposPorElTextoQueMuestranYExtremosDeDecimales)
     v.t.Post();
     EXPECT_EQ(v.Orden(), QStringLiteral("[NOMBRE: ] 3 [NOMBRE: Alfa] 2 [NOMBRE: alfa] 4 [NOMBRE: Gamma] 1 5"));
 }
+
+TEST(ControlesModeloAgrupado, LasClavesDeUnaReconstruccionNoSobrevivenUnCambioSinVersionNueva)
+{
+    // Keys read once are kept for the next rebuild while the records stay as they were. Two changes leave the
+    // table's data version as it was: a calculated field computed again in place, and an edit cancelled.
+    App();
+    int umbral = 5;
+    TMemData t;
+    t.AddField<TIntegerField>(QStringLiteral("FOLIO"));
+    t.AddField<TStringField>(QStringLiteral("GRUPO"), 5, fkCalculated);
+    t.OnCalcFields = [&umbral](TDataSet* d) {
+        d->FieldByName(QStringLiteral("GRUPO"))
+            ->SetAsString(d->FieldByName(QStringLiteral("FOLIO"))->AsInteger() > umbral ? QStringLiteral("Alto")
+                                                                                        : QStringLiteral("Bajo"));
+    };
+    t.Open();
+    for (int folio : {7, 3, 9, 1}) {
+        t.Append();
+        t.FieldByName(QStringLiteral("FOLIO"))->SetAsInteger(folio);
+        t.Post();
+    }
+    TDataSource fuente(&t);
+    DatasetTableModel base;
+    base.SetDataSource(&fuente);
+    GroupedTableModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.setSourceModel(&base);
+    m.SetOrden({{QStringLiteral("FOLIO")}});
+    m.SetGrupos({QStringLiteral("GRUPO")});
+    const auto filas = [&m] {
+        QStringList r;
+        for (int i = 0; i < m.rowCount(); ++i)
+            r << m.data(m.index(i, 0)).toString();
+        return r.join(u' ');
+    };
+    EXPECT_EQ(filas(), QStringLiteral("GRUPO: Alto 7 9 GRUPO: Bajo 1 3"));
+
+    // Folio 7's group computed again with a new threshold: it moves, and stays moved when sorted again.
+    umbral = 8;
+    t.First();
+    t.RefreshCalcFields();
+    EXPECT_EQ(filas(), QStringLiteral("GRUPO: Alto 9 GRUPO: Bajo 1 3 7"));
+    m.SetOrden({{QStringLiteral("FOLIO"), true}});
+    EXPECT_EQ(filas(), QStringLiteral("GRUPO: Alto 9 GRUPO: Bajo 7 3 1"));
+
+    // A pending folio orders the rows while it is edited; once cancelled, the stored one again.
+    t.Edit();
+    t.FieldByName(QStringLiteral("FOLIO"))->SetAsInteger(0);
+    m.SetOrden({{QStringLiteral("FOLIO")}});
+    EXPECT_EQ(filas(), QStringLiteral("GRUPO: Alto 9 GRUPO: Bajo 0 1 3"));
+    t.Cancel();
+    m.SetOrden({{QStringLiteral("FOLIO")}});
+    EXPECT_EQ(filas(), QStringLiteral("GRUPO: Alto 9 GRUPO: Bajo 1 3 7"));
+}
