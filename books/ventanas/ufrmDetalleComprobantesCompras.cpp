@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 
@@ -37,6 +39,20 @@ void RegistrarFalla(const char* Donde, const std::exception& e)
 {
     ManagedLog().Write(ltError, QStringLiteral("TfrmDetalleComprobantesCompras.") + QString::fromLatin1(Donde) +
                                     QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+}
+
+// Each column fitted to its cells and at least as wide as its caption (the header paints it bold).
+void AjustarAnchos(TDBGridJw* Grilla)
+{
+    Grilla->resizeColumnsToContents();
+    QFont negrita = Grilla->horizontalHeader()->font();
+    negrita.setBold(true);
+    const QFontMetrics medida(negrita);
+    for (int c = 0; c < Grilla->model()->columnCount(); ++c) {
+        const int ancho = medida.horizontalAdvance(Grilla->model()->headerData(c, Qt::Horizontal).toString()) + 24;
+        if (Grilla->columnWidth(c) < ancho)
+            Grilla->setColumnWidth(c, ancho);
+    }
 }
 
 }  // namespace
@@ -119,6 +135,7 @@ void TfrmDetalleComprobantesCompras::FormShow()
     TfrmDetalleComprobantes::FormShow();
     for (const QString& c : CamposSumados)
         grdCompSelec->AgregarResumen({c, trSuma, FormatoMonedaResumen()});
+    AjustarAnchos(grdCompSelec);
 }
 
 void TfrmDetalleComprobantesCompras::CargarFiltroDetalle()
@@ -158,6 +175,6 @@ void TfrmDetalleComprobantesCompras::Reenlazar()
         if (ajuste)
             campos << QStringLiteral("CORRECCION");
         grilla->Modelo()->SetFieldNames(campos + columnas);
-        grilla->resizeColumnsToContents();
+        AjustarAnchos(grilla);
     }
 }

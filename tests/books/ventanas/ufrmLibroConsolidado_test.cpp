@@ -319,6 +319,7 @@ TEST_F(VentanaConsolidado, ComprasDetalleLlevaLosSeisTopesAlFiltro)
         }
         // The offered grid: the tick, then the purchase columns.
         EXPECT_EQ(Titulos(*d.grdComp->Modelo()), QStringList{QStringLiteral("Seleccionado")} + ColumnasCompras);
+        guiprueba::Capturar(d, QStringLiteral("detalle-compras-filtros.png"));
         return 2;
     };
     v->actConsultarComp->trigger();
