@@ -325,7 +325,12 @@ bool TdmLibrosComprasConsolidado::HayFoliosInvalidos(const TFiltro& Filtro, bool
 
 TDataSet* TdmLibrosComprasConsolidado::ConsultarProveedor()
 {
-    return Abrir(FProveedor, Auditado(TSQLLibrosComprasConsolidado::SQLProveedores()));
+    return ConsultarProveedor(TSQLLibrosComprasConsolidado::SQLProveedores());
+}
+
+TDataSet* TdmLibrosComprasConsolidado::ConsultarProveedor(const QString& Sql)
+{
+    return Abrir(FProveedor, Auditado(Sql));
 }
 
 TDataSet* TdmLibrosComprasConsolidado::ConsultarLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp,

@@ -54,7 +54,10 @@ public:
     // counts as an invalid folio.
     bool HayFoliosInvalidos(const TFiltro& Filtro, bool pLibroMensual, bool pEnvioTotal);
 
+    // The supplier list (SQLProveedores), or the list the statement gives (the document-detail window lists the
+    // company's own suppliers), in the module's supplier dataset.
     TDataSet* ConsultarProveedor();
+    TDataSet* ConsultarProveedor(const QString& Sql);
     TDataSet* ConsultarLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp, const QString& HastaComp);
 
 protected:

@@ -1,5 +1,6 @@
 #include "books/ventanas/ufrmAncestroLibros.h"
 
+#include "books/ventanas/uAyudaLibros.h"
 #include "books/ventanas/ufrmComprobantesConErrores.h"
 #include "books/ventanas/ufrmComprobantesGen.h"
 #include "books/ventanas/ufrmDetalleComprobantes.h"
@@ -794,5 +795,5 @@ void TfrmAncestroLibros::MostrarVariasLineas(const QStringList& aLista)
 
 void TfrmAncestroLibros::actAyudaExecute()
 {
-    HtmlHelpContext(ContextoAyuda(), FContexto.DirSistema + QStringLiteral("/ventas.chm"), this);
+    HtmlHelpContext(ContextoAyuda(), ArchivoAyudaLibros(FContexto.DirSistema, AyudaCasaCentral()), this);
 }

@@ -154,6 +154,8 @@ protected:
     virtual void ConfigurarSegunTipoLibro();
     // The help context of the window and the module's help file.
     virtual int ContextoAyuda() const = 0;
+    // The head office's help file instead of the sales module's (uAyudaLibros.h).
+    virtual bool AyudaCasaCentral() const { return false; }
     void actAyudaExecute() override;
 
     // The results window for several lines (the one place that names it).

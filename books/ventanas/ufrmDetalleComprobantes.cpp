@@ -207,18 +207,32 @@ void TfrmDetalleComprobantes::FormCreate()
     setWindowState(Qt::WindowMaximized);
 }
 
+void TfrmDetalleComprobantes::LlenarLookup(QComboBox* Lookup, TDataSet* Datos, const QString& Clave,
+                                           const QString& Texto)
+{
+    Lookup->clear();
+    Lookup->addItem(QString(), QString());
+    if (!Datos)
+        return;
+    for (Datos->First(); !Datos->Eof(); Datos->Next())
+        Lookup->addItem(Datos->FieldByName(Clave)->AsString().trimmed() + QStringLiteral(" - ") +
+                            Datos->FieldByName(Texto)->AsString().trimmed(),
+                        Datos->FieldByName(Clave)->AsString().trimmed());
+}
+
+QDoubleSpinBox* TfrmDetalleComprobantes::CrearMonto(QWidget* Padre, const QString& Nombre)
+{
+    return Monto(Padre, Nombre);
+}
+
+QGroupBox* TfrmDetalleComprobantes::CrearRango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta)
+{
+    return Rango(Padre, Titulo, Desde, Hasta);
+}
+
 void TfrmDetalleComprobantes::ConfigurarFuentesDatos()
 {
-    const auto llenar = [](QComboBox* c, TDataSet* d, const QString& Clave, const QString& Texto) {
-        c->clear();
-        c->addItem(QString(), QString());
-        if (!d)
-            return;
-        for (d->First(); !d->Eof(); d->Next())
-            c->addItem(d->FieldByName(Clave)->AsString().trimmed() + QStringLiteral(" - ") +
-                           d->FieldByName(Texto)->AsString().trimmed(),
-                       d->FieldByName(Clave)->AsString().trimmed());
-    };
+    const auto llenar = &TfrmDetalleComprobantes::LlenarLookup;
     try {
         llenar(lkpTipoComp, FdmLibro.ConsultarTiposComp(), QStringLiteral("t_doc_dte"), QStringLiteral("desc_dte"));
         TDataSet* clientes = FdmLibro.ConsultarClientes();

@@ -82,9 +82,17 @@ protected:
     // Where the variant's filters go.
     QWidget* CrearFiltrosPropiosArea = nullptr;
 
+    // The grids shown on the documents of the moment (after a query, an addition, on opening); a variant then sets
+    // its columns.
+    virtual void Reenlazar();
+    // A lookup's items: a blank one, then "key - text" of each row, the key as the item's value.
+    static void LlenarLookup(QComboBox* Lookup, TDataSet* Datos, const QString& Clave, const QString& Texto);
+    // The variants' filter controls: an amount edit, and a group " Title " with "Desde:" and "Hasta:".
+    static QDoubleSpinBox* CrearMonto(QWidget* Padre, const QString& Nombre);
+    static QGroupBox* CrearRango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta);
+
 private:
     void ClickOfrecido(const QModelIndex& Indice);
-    void Reenlazar();
     // The chosen grid by issue date, type and number (a field the documents lack is logged and left out).
     void OrdenarElegidos();
 

@@ -3,7 +3,7 @@
 #include "books/udmLibrosComprasConsolidado.h"
 #include "books/udmLibrosVentasConsolidado.h"
 #include "books/ventanas/uReporteConsumoReglas.h"
-#include "books/ventanas/ufrmDetalleComprobantes.h"
+#include "books/ventanas/ufrmDetalleComprobantesCompras.h"
 #include "books/ventanas/ufrmSeleccionadorSucursales.h"
 #include "gui/uKolvyMessageBox.h"
 
@@ -93,6 +93,8 @@ void TfrmLibroConsolidado::InicializarControles()
 
 TfrmDetalleComprobantes* TfrmLibroConsolidado::CrearFormDetalleComprobantes()
 {
+    if (FEsCompras)
+        return TfrmAncestroInicialERP::Crear<TfrmDetalleComprobantesCompras>(this, *Filtro, *FdmLibros);
     return TfrmAncestroInicialERP::Crear<TfrmDetalleComprobantesVtas>(this, *Filtro, *FdmLibros);
 }
 

@@ -48,6 +48,7 @@ protected:
     void InicializarControles() override;
     TfrmDetalleComprobantes* CrearFormDetalleComprobantes() override;
     int ContextoAyuda() const override { return FEsReporteCentralizado ? 14502 : 1004251; }
+    bool AyudaCasaCentral() const override { return FEsReporteCentralizado; }
     void FormShow() override;
     void closeEvent(QCloseEvent* aEvento) override;
 
