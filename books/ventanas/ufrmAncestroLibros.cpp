@@ -754,6 +754,13 @@ void TfrmAncestroLibros::DocumentosDelLibro()
         this, *FdmLibros, id, TituloReporte(), *Filtro, libros->FieldByName(QStringLiteral("tipo_libro"))->AsString(),
         libros->FieldByName(QStringLiteral("fecha_des"))->AsDateTime(),
         libros->FieldByName(QStringLiteral("fecha_has"))->AsDateTime()));
+    if (dynamic_cast<const TFiltroReporteBoletas*>(Filtro.get())) {
+        // A receipts report's documents: by type only, the columns as they stand.
+        gen->Proceso = TProceso::prReporteConsumoFolios;
+        gen->AgruparPorFecha = false;
+        gen->AnchoAutomatico = false;
+        gen->Titulo = QStringLiteral("Documentos incluidos en el reporte de consumo de folios");
+    }
     FContexto.EjecutarModal(*gen);
 }
 

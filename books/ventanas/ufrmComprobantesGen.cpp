@@ -54,7 +54,7 @@ TfrmComprobantesGen::~TfrmComprobantesGen()
 void TfrmComprobantesGen::FormShow()
 {
     TfrmAncestroImpresionERP::FormShow();
-    SetTituloReporte(QStringLiteral("Documentos incluidos en el libro electrónico"));
+    SetTituloReporte(Titulo);
     OcultarAccionesTeclado();
     OcultarPopUp();
     actImprimir->setVisible(true);
@@ -80,9 +80,11 @@ void TfrmComprobantesGen::FormShow()
         grupos << f->FieldName();
     grdComp->AgruparPor(grupos);
     grdComp->ExpandirGrupos();
-    grdComp->resizeColumnsToContents();
-    for (int c = 0; c < grdComp->Modelo()->columnCount(); ++c)
-        grdComp->setColumnWidth(c, grdComp->columnWidth(c) + 30);
+    if (AnchoAutomatico) {
+        grdComp->resizeColumnsToContents();
+        for (int c = 0; c < grdComp->Modelo()->columnCount(); ++c)
+            grdComp->setColumnWidth(c, grdComp->columnWidth(c) + 30);
+    }
     docs->First();
 }
 

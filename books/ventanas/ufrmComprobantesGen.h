@@ -25,6 +25,9 @@ public:
     ~TfrmComprobantesGen() override;
 
     bool AgruparPorFecha = true;
+    // The list's title, and whether the columns are widened to their contents when it shows.
+    QString Titulo = QStringLiteral("Documentos incluidos en el libro electrónico");
+    bool AnchoAutomatico = true;
     TProceso Proceso = TProceso::prLibroElectronico;
     QString TituloPrincipal() const { return FTituloPpal; }
 

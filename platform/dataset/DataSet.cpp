@@ -98,6 +98,20 @@ struct StateGuard {
     ~StateGuard() { ds->RestoreState(old); }
 };
 
+// Points a record pointer (the record the fields read, the one being calculated) elsewhere for a scope, and puts
+// it back however the scope ends.
+template <typename T> class PointerScope {
+public:
+    PointerScope(T*& slot, T* value) : FSlot(slot), FSaved(slot) { FSlot = value; }
+    ~PointerScope() { FSlot = FSaved; }
+    PointerScope(const PointerScope&) = delete;
+    PointerScope& operator=(const PointerScope&) = delete;
+
+private:
+    T*& FSlot;
+    T* FSaved;
+};
+
 }  // namespace
 
 // --- Master link ----------------------------------------------------------------------------------------------
@@ -554,14 +568,8 @@ void TDataSet::CalculateRecord(TRecordData& r)
 {
     if (!FHasCalcFields)
         return;
-    const TRecordData* saved = FCalcRecord;
-    FCalcRecord = &r;
+    PointerScope<const TRecordData> calc(FCalcRecord, &r);
     StateGuard guard(this, dsCalcFields);
-    struct Restore {
-        const TRecordData*& p;
-        const TRecordData* v;
-        ~Restore() { p = v; }
-    } restore{FCalcRecord, saved};
     for (const auto& f : FFields) {
         if (f->FieldKind() == fkData)
             continue;
@@ -1017,13 +1025,7 @@ Variant TDataSet::Lookup(const QString& keyFields, const Variant& keyValues, con
     const int at = FindRecord(keyFields, keyValues, {});
     if (at < 0)
         return Variant::Null();
-    const TRecordData* saved = FReadRecord;
-    FReadRecord = FView[size_t(at)];
-    struct Restore {
-        const TRecordData*& p;
-        const TRecordData* v;
-        ~Restore() { p = v; }
-    } restore{FReadRecord, saved};
+    PointerScope<const TRecordData> reading(FReadRecord, FView[size_t(at)]);
     return FieldValues(resultFields);
 }
 
@@ -1188,13 +1190,7 @@ QString TDataSet::DisplayTextAt(int record, const TField* field) const
 {
     if (record < 0 || record >= int(FView.size()) || !field)
         return QString();
-    const TRecordData* saved = FReadRecord;
-    FReadRecord = FView[size_t(record)];
-    struct Restore {
-        const TRecordData*& p;
-        const TRecordData* v;
-        ~Restore() { p = v; }
-    } restore{FReadRecord, saved};
+    PointerScope<const TRecordData> reading(FReadRecord, FView[size_t(record)]);
     return field->DisplayText();
 }
 
@@ -1202,13 +1198,7 @@ Variant TDataSet::FieldValueAt(int record, const TField* field) const
 {
     if (record < 0 || record >= int(FView.size()) || !field || field->DataSet() != this)
         return Variant::Null();
-    const TRecordData* saved = FReadRecord;
-    FReadRecord = FView[size_t(record)];
-    struct Restore {
-        const TRecordData*& p;
-        const TRecordData* v;
-        ~Restore() { p = v; }
-    } restore{FReadRecord, saved};
+    PointerScope<const TRecordData> reading(FReadRecord, FView[size_t(record)]);
     return field->AsVariant();
 }
 

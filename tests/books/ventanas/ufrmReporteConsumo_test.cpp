@@ -5,6 +5,7 @@
 // range, the receipts' document detail (by day, its totals, the head office's branches) and the report list grouped
 // by day. Pictures go to OVLN_CAPTURAS when it is set.
 
+#include "books/ventanas/ufrmComprobantesGen.h"
 #include "books/ventanas/ufrmDetalleComprobantesBoletas.h"
 #include "books/ventanas/ufrmReporteConsumoFoliosBoletas.h"
 #include "books/ventanas/ufrmResumenVentasDiarias.h"
@@ -465,6 +466,23 @@ TEST_F(VentanasReporte, ListaDeReportesAgrupadaPorDia)
     EXPECT_EQ(secuencias(), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     v->pcLibros->setCurrentIndex(1);
     Capturar(*v, QStringLiteral("lista-reportes-por-dia.png"));
+
+    // "Documentos": the report's documents by type only, under their own title.
+    int abiertas = 0;
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& gen = dynamic_cast<TfrmComprobantesGen&>(f);
+        ++abiertas;
+        EXPECT_EQ(gen.TituloReporte(), QStringLiteral("Documentos incluidos en el reporte de consumo de folios"));
+        EXPECT_EQ(gen.Proceso, TProceso::prReporteConsumoFolios);
+        EXPECT_FALSE(gen.AgruparPorFecha);
+        EXPECT_FALSE(gen.AnchoAutomatico);
+        EXPECT_GT(gen.grdComp->Modelo()->rowCount(), 0);
+        return 1;
+    };
+    v->grdLibros->OnClickBoton(TRegistroGrilla(), QStringLiteral("Comprobantes"));
+    AlAbrir = nullptr;
+    EXPECT_EQ(abiertas, 1);
+    ASSERT_EQ(Cajas(), QStringList());
 
     // Saved as a text file (the list's destinations are the screen, the printer, the text file and the print
     // dialog): the titles, the day's caption, then its reports in the same order.
