@@ -7,6 +7,7 @@
 #include "platform/services/LogOnService.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -97,6 +98,14 @@ inline void Capturar(QWidget& w, const QString& nombre)
         return;
     QApplication::processEvents();
     w.grab().save(carpeta + u'/' + nombre);
+}
+
+// The amount a grid's footer text shows ("$ 1.234.567" gives 1234567; a text without digits, -1).
+inline qint64 MontoPie(const QString& Texto)
+{
+    QString digitos = Texto;
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
+    return digitos.isEmpty() ? -1 : digitos.toLongLong();
 }
 
 }  // namespace guiprueba

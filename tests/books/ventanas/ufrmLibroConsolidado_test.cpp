@@ -36,7 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -44,17 +43,10 @@
 
 namespace {
 
+using guiprueba::MontoPie;
 using guiprueba::MundoGui;
 
 using librosprueba::AutoridadFalsa;
-
-// The amount a footer text shows ("$ 102.100" -> 102100).
-qint64 MontoPie(const QString& Texto)
-{
-    QString digitos = Texto;
-    digitos.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
-    return digitos.isEmpty() ? -1 : digitos.toLongLong();
-}
 
 // A grid's column captions, in order.
 QStringList Titulos(const QAbstractItemModel& m)

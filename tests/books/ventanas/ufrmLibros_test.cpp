@@ -41,7 +41,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -51,15 +50,8 @@
 namespace {
 
 using guiprueba::Capturar;
+using guiprueba::MontoPie;
 using guiprueba::MundoGui;
-
-// The amount of a footer text ("$ 1,234,567" gives 1234567; a text without digits, -1).
-qint64 MontoPie(const QString& Texto)
-{
-    QString digitos = Texto;
-    digitos.remove(QRegularExpression(QStringLiteral("[^0-9-]")));
-    return digitos.isEmpty() ? -1 : digitos.toLongLong();
-}
 
 QByteArray Leer(const QString& Archivo)
 {
