@@ -197,7 +197,8 @@ bool GroupedTableModel::EsColumnaAgrupadora(int aColumna) const
 void GroupedTableModel::SetCuentaEnTitulo(bool v)
 {
     FCuentaEnTitulo = v;
-    if (!FFilas.empty())
+    // Rows still to be rebuilt have not been read since the last reset: there is nothing to refresh.
+    if (!FPorReconstruir && !FFilas.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
 }
 
@@ -226,6 +227,20 @@ bool GroupedTableModel::ColumnaClave(int aColumna) const
 
 void GroupedTableModel::Reconstruir()
 {
+    LimpiarCaches();
+    FPorReconstruir = true;
+}
+
+void GroupedTableModel::AlDia() const
+{
+    // The rows are derived state: building them on the first reading changes nothing the model answers.
+    if (FPorReconstruir)
+        const_cast<GroupedTableModel*>(this)->ReconstruirAhora();
+}
+
+void GroupedTableModel::ReconstruirAhora()
+{
+    FPorReconstruir = false;
     LimpiarCaches();
     FOrdenados.clear();
     FListaGrupos.clear();
@@ -405,16 +420,19 @@ void GroupedTableModel::ArmarFilas()
 
 GroupedTableModel::TClaseFila GroupedTableModel::ClaseFila(int aFila) const
 {
+    AlDia();
     return aFila >= 0 && aFila < int(FFilas.size()) ? FFilas[size_t(aFila)].Clase : cfDato;
 }
 
 int GroupedTableModel::NivelFila(int aFila) const
 {
+    AlDia();
     return aFila >= 0 && aFila < int(FFilas.size()) ? FFilas[size_t(aFila)].Nivel : 0;
 }
 
 int GroupedTableModel::FilaFuente(int aFila) const
 {
+    AlDia();
     if (aFila < 0 || aFila >= int(FFilas.size()) || FFilas[size_t(aFila)].Clase != cfDato)
         return -1;
     return FFilas[size_t(aFila)].Dato;
@@ -422,11 +440,13 @@ int GroupedTableModel::FilaFuente(int aFila) const
 
 int GroupedTableModel::FilaProxy(int aFilaFuente) const
 {
+    AlDia();
     return aFilaFuente >= 0 && aFilaFuente < int(FDeFuente.size()) ? FDeFuente[size_t(aFilaFuente)] : -1;
 }
 
 int GroupedTableModel::CuentaFila(int aFila) const
 {
+    AlDia();
     switch (ClaseFila(aFila)) {
     case cfGrupo: {
         const TGrupo& g = FListaGrupos[size_t(FFilas[size_t(aFila)].Dato)];
@@ -441,6 +461,7 @@ int GroupedTableModel::CuentaFila(int aFila) const
 
 bool GroupedTableModel::Expandido(int aFila) const
 {
+    AlDia();
     if (ClaseFila(aFila) != cfGrupo || aFila >= int(FFilas.size()))
         return false;
     const TGrupo& g = FListaGrupos[size_t(FFilas[size_t(aFila)].Dato)];
@@ -449,6 +470,7 @@ bool GroupedTableModel::Expandido(int aFila) const
 
 void GroupedTableModel::SetExpandido(int aFila, bool v)
 {
+    AlDia();
     if (aFila < 0 || aFila >= int(FFilas.size()) || ClaseFila(aFila) != cfGrupo || Expandido(aFila) == v)
         return;
     const TGrupo& g = FListaGrupos[size_t(FFilas[size_t(aFila)].Dato)];
@@ -469,13 +491,16 @@ void GroupedTableModel::ExpandirTodo()
         return;
     beginResetModel();
     FContraidos.clear();
-    FFilas.clear();
-    ArmarFilas();
+    if (!FPorReconstruir) {
+        FFilas.clear();
+        ArmarFilas();
+    }
     endResetModel();
 }
 
 void GroupedTableModel::ContraerTodo()
 {
+    AlDia();
     beginResetModel();
     for (const TGrupo& g : FListaGrupos)
         FContraidos.insert(ClaveContraido(g.Nivel, g.Clave), true);
@@ -491,8 +516,10 @@ void GroupedTableModel::SetResumenes(const QList<TResumenColumna>& v)
     beginResetModel();
     FResumenes = v;
     LimpiarCaches();
-    FFilas.clear();
-    ArmarFilas();
+    if (!FPorReconstruir) {
+        FFilas.clear();
+        ArmarFilas();
+    }
     endResetModel();
     emit ResumenesCambiados();
 }
@@ -613,6 +640,7 @@ double GroupedTableModel::ValorResumen(const TResumenColumna& aResumen, int aFil
 {
     if (!FFuente)
         return 0;
+    AlDia();
     if (aFila < 0)
         return Valor(aResumen, 0, int(FOrdenados.size()));
     if (ClaseFila(aFila) == cfDato || aFila >= int(FFilas.size()))
@@ -624,6 +652,7 @@ double GroupedTableModel::ValorResumen(const TResumenColumna& aResumen, int aFil
 // The texts of the summaries of one column over a range, joined with a blank; cached until the data change.
 QString GroupedTableModel::TextoPieGrupo(int aGrupo, int aColumna) const
 {
+    AlDia();
     const qint64 clave = (qint64(aGrupo) + 1) * 4096 + aColumna;
     if (auto i = FCache.constFind(clave); i != FCache.constEnd())
         return i.value();
@@ -650,7 +679,7 @@ void GroupedTableModel::SetColumnaMarca(const QString& aCampo, bool v)
     FMarcas.removeAll(aCampo.toUpper());
     if (v)
         FMarcas << aCampo.toUpper();
-    if (!FFilas.empty())
+    if (!FPorReconstruir && !FFilas.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -673,7 +702,13 @@ QModelIndex GroupedTableModel::index(int row, int column, const QModelIndex& par
 
 QModelIndex GroupedTableModel::parent(const QModelIndex&) const { return QModelIndex(); }
 
-int GroupedTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FFilas.size()); }
+int GroupedTableModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    AlDia();
+    return int(FFilas.size());
+}
 
 int GroupedTableModel::columnCount(const QModelIndex& parent) const
 {
@@ -694,6 +729,7 @@ QModelIndex GroupedTableModel::mapFromSource(const QModelIndex& i) const
 
 QVariant GroupedTableModel::data(const QModelIndex& index, int role) const
 {
+    AlDia();
     if (!FFuente || !index.isValid() || index.row() >= int(FFilas.size()))
         return QVariant();
     const TFila& fila = FFilas[size_t(index.row())];
@@ -799,6 +835,12 @@ void GroupedTableModel::FuenteCambio(const QModelIndex& aDesde, const QModelInde
         return;
     // A value changed in place (an edit, calculated fields computed again): no kept key is trusted.
     FClavesGuardadas = TClavesGuardadas();
+    if (FPorReconstruir) {
+        // The rows have not been read since the last reset: the rebuild due reads the new value.
+        LimpiarCaches();
+        emit ResumenesCambiados();
+        return;
+    }
     for (int c = aDesde.column(); c <= aHasta.column(); ++c)
         if (ColumnaClave(c)) {
             // A grouping or sort value changed: the record may belong elsewhere.

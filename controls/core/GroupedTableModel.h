@@ -7,6 +7,10 @@
 // row only. Without grouping fields the rows are the records (in the sort order when one is given) and the model
 // still serves the grid footer's summaries and the check columns.
 //
+// The model is rebuilt lazily: a reset (of the source or of the settings) marks the rows out of date and the first
+// reading after it (row count, a row's data or kind, a summary, a mapping) sorts and groups the records as they are
+// then.
+//
 // Columns are the source model's, one for one (the grid hides the grouping columns). A data row maps to one record
 // of the dataset (FilaFuente / FilaProxy); group and footer rows map to none, so selecting them never moves the
 // dataset's cursor. The model rebuilds when the source resets (open, close, post, delete, filter, sort) and when a
@@ -185,7 +189,12 @@ private:
         std::vector<std::pair<const TField*, TClaves>> Columnas;
     };
 
+    // The rows are rebuilt when next read: a source reset followed by new settings (order, groups, summaries)
+    // sorts and groups once, at the first read after them.
     void Reconstruir();
+    // Rebuilds now when a rebuild is due; every reading of the rows goes through it.
+    void AlDia() const;
+    void ReconstruirAhora();
     // The records' mark for kept keys; Tabla null when keys must not be kept (no dataset, a record being edited or
     // inserted).
     TClavesGuardadas MarcaClaves() const;
@@ -224,5 +233,6 @@ private:
     mutable QHash<qint64, QString> FCache;  // summary texts by group and column
     mutable QHash<int, TNumeros> FNumeros;  // summed columns' numbers by column
     TClavesGuardadas FClavesGuardadas;
+    bool FPorReconstruir = false;  // the rows above are out of date: the next reading rebuilds them
     QList<QMetaObject::Connection> FConexiones;
 };

@@ -116,8 +116,9 @@ void TCustomADODataSet::Execute()
         throw EDatabaseError(QStringLiteral("El conjunto de datos '%1' no tiene una conexión asignada.").arg(Name()));
     if (FCommandText.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("El conjunto de datos '%1' no tiene una instrucción SQL.").arg(Name()));
-    const db::CursorType cursor =
-        FCursorType == ctOpenForwardOnly ? db::CursorType::ForwardOnly : db::CursorType::Static;
+    // The dataset keeps every row itself (LoadRows), so the rows are read as they come, once: a static cursor would
+    // hold them a second time in the driver until the dataset closes, whatever cursor type is set.
+    const db::CursorType cursor = db::CursorType::ForwardOnly;
     QString sql = StatementText();
     QList<db::Parameter> params;
     if (!FParameters.isEmpty()) {
@@ -182,14 +183,15 @@ void TCustomADODataSet::LoadRows()
             throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
         map.emplace_back(f, col->Index());
     }
-    if (FRecordset->GetCursorType() != db::CursorType::ForwardOnly && !(FRecordset->Bof() && FRecordset->Eof()))
-        FRecordset->MoveFirst();
     while (!FRecordset->Eof()) {
         TRecordData& r = AddStoredRecord();
         for (const auto& [f, col] : map)
             SetStoredValue(r, f, FetchedValue(f, FRecordset->Fields(col).Value()));
         FRecordset->MoveNext();
     }
+    // Every row is here: the rest of the batch is read (a failure there fails the opening, as it failed the
+    // statement before) and the statement is let go now rather than when the dataset closes.
+    FRecordset->Close();
 }
 
 void TCustomADODataSet::InternalClose() { FRecordset.reset(); }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void App()
@@ -393,4 +395,73 @@ TEST(ControlesModeloAgrupado, LasClavesDeUnaReconstruccionNoSobrevivenUnCambioSi
     t.Cancel();
     m.SetOrden({{QStringLiteral("FOLIO")}});
     EXPECT_EQ(filas(), QStringLiteral("GRUPO: Alto 9 GRUPO: Bajo 1 3 7"));
+}
+
+TEST(ControlesModeloAgrupado, LaPrimeraLecturaTrasLosAjustesResponde)
+{
+    // The rows are built on the first reading after a reset; whatever that reading is, it answers as the model
+    // built at once (the tester reads the rows after every reset). A model without a tester is set up as a listing
+    // does (source, order, groups, count in the titles, summaries) and read once.
+    Documentos d;
+    const TResumenColumna suma{QStringLiteral("MONTO"), trSuma, QStringLiteral("#,##0.")};
+    const auto ajustar = [&](GroupedTableModel& m) {
+        m.setSourceModel(&d.base);
+        m.SetOrden({{QStringLiteral("FOLIO"), true}});
+        m.SetGrupos({QStringLiteral("ESTADO")});
+        m.SetCuentaEnTitulo(true);
+        m.SetResumenes({});
+        m.AgregarResumen({QStringLiteral("FOLIO"), trConteo, QStringLiteral(",0")});
+        m.AgregarResumen(suma);
+        m.ExpandirTodo();
+    };
+    ajustar(d.m);
+    const struct {
+        const char* lectura;
+        std::function<QString(GroupedTableModel&)> leer;
+    } casos[] = {
+        {"rowCount", [](GroupedTableModel& m) { return QString::number(m.rowCount()); }},
+        {"ClaseFila", [](GroupedTableModel& m) { return QString::number(m.ClaseFila(4)); }},
+        {"NivelFila", [](GroupedTableModel& m) { return QString::number(m.NivelFila(1)); }},
+        {"FilaFuente", [](GroupedTableModel& m) { return QString::number(m.FilaFuente(2)); }},
+        {"FilaProxy", [](GroupedTableModel& m) { return QString::number(m.FilaProxy(1)); }},
+        {"CuentaFila", [](GroupedTableModel& m) { return QString::number(m.CuentaFila(4)); }},
+        {"Expandido", [](GroupedTableModel& m) { return QString::number(m.Expandido(0)); }},
+        {"TextoPie", [](GroupedTableModel& m) { return m.TextoPie(1) + u'|' + m.TextoPie(2); }},
+        {"ValorResumen", [&suma](GroupedTableModel& m) { return QString::number(m.ValorResumen(suma, 4)); }},
+        {"data", [](GroupedTableModel& m) { return m.data(m.index(4, 0)).toString(); }},
+        {"footer data", [](GroupedTableModel& m) { return m.data(m.index(3, 2)).toString(); }},
+        {"mapFromSource",
+         [](GroupedTableModel& m) { return QString::number(m.mapFromSource(m.Fuente()->index(1, 1)).row()); }},
+        {"headerData", [](GroupedTableModel& m) { return m.headerData(2, Qt::Vertical).toString(); }},
+        {"SetExpandido",
+         [](GroupedTableModel& m) {
+             m.SetExpandido(0, false);
+             return QString::number(m.rowCount());
+         }},
+        {"ContraerTodo",
+         [](GroupedTableModel& m) {
+             m.ContraerTodo();
+             return QString::number(m.rowCount());
+         }},
+    };
+    for (const auto& c : casos) {
+        GroupedTableModel m;
+        ajustar(m);
+        const QString primera = c.leer(m);
+        d.m.ExpandirTodo();
+        EXPECT_EQ(primera, c.leer(d.m)) << c.lectura;
+    }
+
+    // A record posted between the settings and the first reading is seen by it.
+    GroupedTableModel m;
+    ajustar(m);
+    d.m.ExpandirTodo();
+    d.t.First();  // folio 7, Rechazado
+    d.t.Edit();
+    d.t.FieldByName(QStringLiteral("ESTADO"))->SetAsString(QStringLiteral("Enviado"));
+    d.t.FieldByName(QStringLiteral("MONTO"))->SetAsFloat(1100);
+    d.t.Post();
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("Estado: Enviado (3)"));
+    EXPECT_EQ(m.TextoPie(2), QStringLiteral("4,675"));
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), d.m.data(d.m.index(0, 0)).toString());
 }
