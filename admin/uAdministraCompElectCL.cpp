@@ -346,6 +346,8 @@ void TAdministraCompElectCL::CopiarAMemoria()
         MarcarTodos(QStringLiteral("SELECCIONADO"), mdstComprobantes, DefaultSeleccionado);
     }
     mdstComprobantes->First();
+    // The listing's rows live on in the memory table only: nothing reads the query's copy once it is copied.
+    dstComprobantes->Close();
 }
 
 // --- CAFs --------------------------------------------------------------------------------------------------------

@@ -264,7 +264,8 @@ void GroupedTableModel::ReconstruirAhora()
     FClavesGuardadas = marca;
     if (marca.Tabla)
         for (size_t k = 0; k < claves.size(); ++k)
-            FClavesGuardadas.Columnas.emplace_back(campos[k], std::move(claves[k]));
+            if (!claves[k].empty())  // a sort field never needed was not read
+                FClavesGuardadas.Columnas.emplace_back(campos[k], std::move(claves[k]));
 }
 
 GroupedTableModel::TClavesGuardadas GroupedTableModel::MarcaClaves() const
@@ -302,23 +303,35 @@ void GroupedTableModel::Ordenar(std::vector<TClaves>& aClaves, std::vector<const
     FOrdenados.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         FOrdenados[size_t(i)] = i;
-    // The keys: the grouping fields, then the sort fields (descending ones marked).
+    // The keys: the grouping fields (read now: the groups are made of them), then the sort fields (descending ones
+    // marked), each read the first time two records tie on every key before it: a sort by a unique field never
+    // reads the fields after it.
     std::vector<bool> descendente;
+    std::vector<int> columnas;
     for (int c : FColumnasGrupo) {
         aClaves.push_back(ClavesDe(c, aMarca));
         aCampos.push_back(FFuente->FieldOfColumn(c));
         descendente.push_back(false);
+        columnas.push_back(c);
     }
     for (const TOrdenCampo& o : FOrden)
         if (const int c = ColumnaDeCampo(o.Campo); c >= 0) {
-            aClaves.push_back(ClavesDe(c, aMarca));
+            aClaves.emplace_back();
             aCampos.push_back(FFuente->FieldOfColumn(c));
             descendente.push_back(o.Descendente);
+            columnas.push_back(c);
         }
     if (aClaves.empty() || n < 2)
         return;
+    std::vector<bool> leidas(aClaves.size(), false);
+    for (size_t k = 0; k < FColumnasGrupo.size(); ++k)
+        leidas[k] = true;
     std::stable_sort(FOrdenados.begin(), FOrdenados.end(), [&](int a, int b) {
         for (size_t k = 0; k < aClaves.size(); ++k) {
+            if (!leidas[k]) {
+                aClaves[k] = ClavesDe(columnas[k], aMarca);
+                leidas[k] = true;
+            }
             const int r = CompararClaves(aClaves[k][size_t(a)], aClaves[k][size_t(b)]);
             if (r != 0)
                 return descendente[k] ? r > 0 : r < 0;

@@ -1,5 +1,7 @@
 #include "platform/dataset/MemData.h"
 
+#include "platform/dataset/ADODataSet.h"
+
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_set>
@@ -18,6 +20,18 @@ bool PlatformFieldClass(const TField& f)
         typeid(TBlobField),    typeid(TMemoField),       typeid(TWideMemoField), typeid(TGraphicField),
         typeid(TBytesField),   typeid(TVarBytesField)};
     return classes.count(std::type_index(typeid(f))) > 0;
+}
+
+// Whether a bulk load may take the source's stored value as it is: the source reads its stored values (a dataset
+// of the platform's own classes reading no value its own way) and both fields are data fields of one platform
+// class, type and size, so that the source field's reading (its stored value) set through the own field converts
+// to itself.
+bool SameStoredValue(const TDataSet& source, const TField& from, const TField& own)
+{
+    const std::type_index clase(typeid(source));
+    return (clase == std::type_index(typeid(TCustomADODataSet)) || clase == std::type_index(typeid(TMemData))) &&
+           from.FieldKind() == fkData && PlatformFieldClass(from) && typeid(from) == typeid(own) &&
+           from.DataType() == own.DataType() && from.Size() == own.Size();
 }
 
 }  // namespace
@@ -192,14 +206,21 @@ void TMemData::AppendRecordsFrom(const TDataSet& source, const std::vector<TMemF
     const TField* id = RecIdField();
     const size_t width = size_t(FieldCount());
     const int count = source.ViewRecordCount();
+    std::vector<bool> same;
+    same.reserve(fields.size());
+    for (const TMemFieldCopy& c : fields)
+        same.push_back(SameStoredValue(source, *c.Source, *c.Own));
     try {
         // The record is complete (values and calculated fields) before it is stored; its buffer is the one the
         // store gave the previous record, so a record costs one allocation.
         TRecordData r;
         for (int i = 0; i < count; ++i) {
             r.Values.assign(width, Variant::Null());
-            for (const TMemFieldCopy& c : fields)
-                r.Values[size_t(c.Own->Index())] = c.Own->Normalize(source.FieldValueAt(i, c.Source));
+            for (size_t k = 0; k < fields.size(); ++k) {
+                const TMemFieldCopy& c = fields[k];
+                r.Values[size_t(c.Own->Index())] =
+                    same[k] ? source.ValueAt(i, c.Source) : c.Own->Normalize(source.FieldValueAt(i, c.Source));
+            }
             for (const auto& [own, value] : fixed)
                 r.Values[size_t(own->Index())] = own->Normalize(value);
             if (id)
