@@ -663,7 +663,7 @@ bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)
     }
 }
 
-int TdmDTEcl::LectoresAnticipados() { return qBound(1, QThread::idealThreadCount() / 2, MaxLectoresAnticipados); }
+int TdmDTEcl::LectoresAnticipados() { return qBound(1, QThread::idealThreadCount(), MaxLectoresAnticipados); }
 
 bool TdmDTEcl::CargarDocumentoLeido(TComprobante& Item, TLecturaAnticipada::TLeido& Leido, QString& Error)
 {
