@@ -118,6 +118,7 @@ void TLecturaAnticipada::Llenar(TLlenador& Llenador, const TComprobante& Item, T
         TDataSet& referencias = EsBoletaDTE(Item.TipoDTE()) ? static_cast<TDataSet&>(q.ADOQReferenciasBoleta)
                                                             : static_cast<TDataSet&>(q.ADOQCompRelacionados);
         Llenador.Adaptador.SetAmbienteCertificacion(FCertificacion);
+        Leido.Adaptado = true;
         Llenador.Adaptador.Fill(docs, Llenador.Parametros, q.ADOQCabeceraFacturas, q.ADOQDetalle, Llenador.Articulos,
                                 q.ADOQPagos, q.ADOQImpuestos, referencias);
         for (int k = 0; k < docs.Count(); ++k)

@@ -51,6 +51,9 @@ public:
         // writer's collection in this order.
         bool Lleno = false;
         std::vector<std::unique_ptr<TDocumento>> Documentos;
+        // The adapter ran on it (filled or not): the writer's collection takes the adapter's environment, as when
+        // the adapter runs on the collection itself.
+        bool Adaptado = false;
         ~TLeido();
     };
 

@@ -345,10 +345,6 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
         if (devuelto != Corrida.Devueltos.end()) {
             *FDTE.Documentos().AddDocumento() = std::move(*devuelto->second);
             Corrida.Devueltos.erase(devuelto);
-            // The module's own reading filled it for this environment: the envelope is written for it too, even
-            // when every document in it was handed back.
-            if (!FCarga)
-                FDTE.Documentos().AmbienteCertificacion = !FSistema.ambienteProduccion;
             cargaOk = true;
         } else {
             const TCronometroEtapa lectura_(&FTiempos, TEtapaEnvio::Lectura);
@@ -667,17 +663,18 @@ int TdmDTEcl::LectoresAnticipados() { return qBound(1, QThread::idealThreadCount
 
 bool TdmDTEcl::CargarDocumentoLeido(TComprobante& Item, TLecturaAnticipada::TLeido& Leido, QString& Error)
 {
+    const bool certificacion = !FSistema.ambienteProduccion;
+    // Filled (or failed to fill) by the reader as the adapter fills the writer's collection.
+    if (Leido.Adaptado)
+        FDTE.Documentos().AmbienteCertificacion = certificacion;
     if (Leido.Falla)
         std::rethrow_exception(Leido.Falla);
     if (!Leido.Ok) {
         Error = Leido.Error;
         return false;
     }
-    const bool certificacion = !FSistema.ambienteProduccion;
     if (Leido.Lleno) {
-        // Filled by the reader as the adapter fills the writer's collection.
         TDocumentos& docs = FDTE.Documentos();
-        docs.AmbienteCertificacion = certificacion;
         for (std::unique_ptr<TDocumento>& d : Leido.Documentos)
             *docs.AddDocumento() = std::move(*d);
         Leido.Documentos.clear();
