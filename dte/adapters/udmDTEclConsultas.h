@@ -34,12 +34,12 @@ public:
     void SetEsDulan(bool v) { FEsDulan = v; }
 
     // --- Datasets (decimal columns are read as floating point) -------------------------------------------------
-    TCustomADODataSet ADOQParametros;          // the issuer's parameters (one row); the adapter opens it when closed
+    TConsultaDocumento ADOQParametros;         // the issuer's parameters (one row); the adapter opens it when closed
     TConsultaDocumento ADOQCabeceraFacturas;   // the sales document's header (one row)
     TConsultaDocumento ADOQDetalle;            // its detail lines
     TConsultaDocumento ADOQPagos;              // its instalments
     TConsultaDocumento ADOQImpuestos;          // its tax lines
-    TCustomADODataSet ADOQArticuloCliente;     // the customers' article codes (whole table)
+    TConsultaDocumento ADOQArticuloCliente;    // the customers' article codes (whole table)
     TConsultaDocumento ADOQCompRelacionados;   // documents it refers to (all types but receipts)
     TConsultaDocumento ADOQReferenciasBoleta;  // references of a receipt
     TCustomADODataSet ADOQCabeceraRemito;      // the dispatch guide's header (one row)

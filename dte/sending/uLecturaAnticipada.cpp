@@ -1,7 +1,10 @@
 #include "dte/sending/uLecturaAnticipada.h"
 
+#include "dte/adapters/UDTEAdapterVentas.h"
+#include "dte/adapters/uConsultaDocumento.h"
 #include "dte/adapters/uLecturaBloqueVentas.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "dte/model/uDocumentos.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "platform/db/Connection.h"
@@ -9,16 +12,67 @@
 
 TLecturaAnticipada::TLeido::~TLeido() = default;
 
+namespace {
+
+// A copy of an open dataset: its fields (as it describes them), every stored record in order, its name and
+// statement; filters and the cursor are the copy's own.
+void Copiar(const TConsultaDocumento& Origen, TConsultaDocumento& Copia)
+{
+    std::vector<int> filas(size_t(Origen.Filas()));
+    for (size_t k = 0; k < filas.size(); ++k)
+        filas[k] = int(k);
+    Copia.SetName(Origen.Name());
+    Copia.SetEnableBCD(Origen.EnableBCD());
+    Copia.AbrirConFilas(Origen, Origen.FieldDefs().Count(), filas, Origen.CommandText());
+}
+
+}  // namespace
+
+struct TLecturaAnticipada::TLlenador {
+    TDTEAdapterVentas Adaptador;
+    TConsultaDocumento Parametros;
+    TConsultaDocumento Articulos;
+    // The copies above are made on the reader's thread, from Origen's (made once, never changed after).
+    const TLlenador* Origen = nullptr;
+    bool Copiado = false;
+};
+
 TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items,
-                                       int Lectores, size_t Adelanto, size_t Bloque)
+                                       int Lectores, size_t Adelanto, size_t Bloque, const TLlenado* Llenado)
     : FCadena(CadenaConexion), FEsDulan(EsDulan), FItems(std::move(Items)), FAdelanto(qMax<size_t>(1, Adelanto)),
       FBloque(qMax<size_t>(1, Bloque))
 {
     FLeidos.resize(FItems.size());
     FSoltados.resize(FItems.size());
     const int lectores = qMax(1, qMin(Lectores, int(FItems.size())));
-    for (int k = 0; k < lectores; ++k)
-        FLectores.emplace_back([this] { Leer(); });
+    if (Llenado) {
+        FSistema = Llenado->Sistema;
+        FCertificacion = Llenado->Certificacion;
+        FErrorLlenado = Llenado->Error;
+        // The module's datasets are copied once here, where they are not in use; each reader copies this copy.
+        auto origen = std::make_unique<TLlenador>();
+        if (FErrorLlenado.isEmpty()) {
+            try {
+                if (!Llenado->Parametros || !Llenado->Articulos)
+                    throw Exception(QStringLiteral("La lectura anticipada no recibió los parámetros del módulo."));
+                Copiar(*Llenado->Parametros, origen->Parametros);
+                Copiar(*Llenado->Articulos, origen->Articulos);
+                origen->Copiado = true;
+            } catch (const Exception& e) {
+                FErrorLlenado = e.Message();
+            }
+        }
+        for (int k = 0; k < lectores; ++k) {
+            auto propio = std::make_unique<TLlenador>();
+            propio->Origen = origen.get();
+            FLlenadores.push_back(std::move(propio));
+        }
+        FLlenadores.push_back(std::move(origen));
+    }
+    for (int k = 0; k < lectores; ++k) {
+        TLlenador* llenador = FLlenadores.empty() ? nullptr : FLlenadores[size_t(k)].get();
+        FLectores.emplace_back([this, llenador] { Leer(llenador); });
+    }
 }
 
 TLecturaAnticipada::~TLecturaAnticipada()
@@ -46,7 +100,39 @@ void TLecturaAnticipada::LeerDocumento(TdmDTEclConsultas& Consultas, const TComp
     }
 }
 
-void TLecturaAnticipada::Leer()
+void TLecturaAnticipada::Llenar(TLlenador& Llenador, const TComprobante& Item, TLeido& Leido) const
+{
+    // As the send road fills it from the same datasets: the article codes before the parameters (the failure to
+    // open either, today on the module's connection, is the document's error), then the adapter.
+    TDocumentos docs;
+    docs.Sistema = FSistema;
+    try {
+        if (!FErrorLlenado.isEmpty())
+            throw Exception(FErrorLlenado);
+        if (!Llenador.Copiado) {
+            Copiar(Llenador.Origen->Parametros, Llenador.Parametros);
+            Copiar(Llenador.Origen->Articulos, Llenador.Articulos);
+            Llenador.Copiado = true;
+        }
+        TdmDTEclConsultas& q = *Leido.Consultas;
+        TDataSet& referencias = EsBoletaDTE(Item.TipoDTE()) ? static_cast<TDataSet&>(q.ADOQReferenciasBoleta)
+                                                            : static_cast<TDataSet&>(q.ADOQCompRelacionados);
+        Llenador.Adaptador.SetAmbienteCertificacion(FCertificacion);
+        Leido.Adaptado = true;
+        Llenador.Adaptador.Fill(docs, Llenador.Parametros, q.ADOQCabeceraFacturas, q.ADOQDetalle, Llenador.Articulos,
+                                q.ADOQPagos, q.ADOQImpuestos, referencias);
+        for (int k = 0; k < docs.Count(); ++k)
+            Leido.Documentos.push_back(std::make_unique<TDocumento>(std::move(*docs.GetDocumento(k))));
+        Leido.Lleno = true;
+    } catch (const Exception& e) {
+        Leido.Ok = false;
+        Leido.Error = e.Message();
+        Leido.Documentos.clear();
+    }
+    Leido.Consultas.reset();
+}
+
+void TLecturaAnticipada::Leer(TLlenador* Llenador)
 {
     std::unique_ptr<db::Connection> conexion;
     QString errorConexion;
@@ -87,6 +173,21 @@ void TLecturaAnticipada::Leer()
                 }
             } else {
                 LeerBloque(*conexion, desde, leidos);
+                if (Llenador)
+                    for (size_t k = 0; k < leidos.size(); ++k) {
+                        TLeido& leido = *leidos[k];
+                        const TComprobante& item = *FItems[desde + k];
+                        if (!leido.Ok || !EsVentas(item))
+                            continue;
+                        try {
+                            Llenar(*Llenador, item, leido);
+                        } catch (...) {
+                            leido.Ok = false;
+                            leido.Consultas.reset();
+                            leido.Documentos.clear();
+                            leido.Falla = std::current_exception();
+                        }
+                    }
             }
         }
         {

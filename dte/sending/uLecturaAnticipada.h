@@ -5,15 +5,21 @@
 // detail, instalments, taxes, referenced documents and receipt references, or the dispatch guide's header, lines
 // and referenced documents). The sales documents of a block are answered from one statement per table
 // (LeerVentasEnBloque), each document's datasets holding the rows its own statements give; dispatch guides, and
-// what the block leaves, are read each from its own statements. The rows land in the datasets when they open, so the send road fills each document from
-// them on its own thread, with the module's parameters and customers' article codes, exactly as from its own
-// queries. Documents are read at most Adelanto items past the furthest one asked for, and each reading is freed as
-// soon as its document is filled: a document that did not fit in an envelope goes in the next as the writer handed
-// it back, and is not asked for again.
+// what the block leaves, are read each from its own statements.
 //
-// A reading that fails keeps the failure as the document's: a database error or a failure of the queries (an
-// Exception) becomes its Error, as the module's own reading reports it; anything else is raised again where the
-// document is taken.
+// Given what filling takes (TLlenado: the issuer, the environment, and the module's parameters and customers'
+// article codes, copied once for each reader), a reader also fills each sales document it read, with an adapter of
+// its own over its own copies, exactly as the send road fills it from the same rows: the road then only moves the
+// filled document into the writer's collection. Dispatch guides, and every document when nothing is given to fill
+// with, are handed over as opened queries, which the road fills on its own thread.
+//
+// Documents are read at most Adelanto items past the furthest one asked for, and each reading is freed as soon as
+// its document is taken: a document that did not fit in an envelope goes in the next as the writer handed it back,
+// and is not asked for again.
+//
+// A reading that fails keeps the failure as the document's: a database error or a failure of the queries or of the
+// filling (an Exception) becomes its Error, as the module's own reading reports it; anything else is raised again
+// where the document is taken.
 
 #include <QString>
 
@@ -25,6 +31,9 @@
 #include <vector>
 
 class TComprobante;
+class TConsultaDocumento;
+class TDocumento;
+class TSistema;
 class TdmDTEclConsultas;
 namespace db {
 class Connection;
@@ -37,8 +46,27 @@ public:
         bool Ok = false;
         QString Error;             // when not Ok
         std::exception_ptr Falla;  // a failure that is not the document's own: raised again when taken
-        std::unique_ptr<TdmDTEclConsultas> Consultas;  // its opened queries, when Ok
+        std::unique_ptr<TdmDTEclConsultas> Consultas;  // its opened queries, when Ok and not filled
+        // When Ok and filled: the documents the adapter made of its rows (one per header row), to be moved into the
+        // writer's collection in this order.
+        bool Lleno = false;
+        std::vector<std::unique_ptr<TDocumento>> Documentos;
+        // The adapter ran on it (filled or not): the writer's collection takes the adapter's environment, as when
+        // the adapter runs on the collection itself.
+        bool Adaptado = false;
         ~TLeido();
+    };
+
+    // What the readers fill the sales documents with (all borrowed, only for the constructor, except Sistema, which
+    // is read while the readers run and must not change meanwhile).
+    struct TLlenado {
+        TSistema* Sistema = nullptr;  // the issuer, as the writer's collection has it
+        bool Certificacion = false;   // the adapter's certification environment
+        // The module's parameters and customers' article codes, open; each reader fills from copies of its own.
+        const TConsultaDocumento* Parametros = nullptr;
+        const TConsultaDocumento* Articulos = nullptr;
+        // Not empty when these could not be opened: the error of every sales document that was read.
+        QString Error;
     };
 
     // Sales documents read together, one statement per table (LeerVentasEnBloque).
@@ -46,8 +74,9 @@ public:
 
     // Items: the batch, in order (borrowed, alive while this reader is). Lectores: reader threads (at least one).
     // Bloque: the items a reader takes at a time (1: each document from its own statements).
+    // Llenado: what the sales documents are filled with (none: every reading is handed over as opened queries).
     TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items, int Lectores,
-                       size_t Adelanto, size_t Bloque = BloquePorDefecto);
+                       size_t Adelanto, size_t Bloque = BloquePorDefecto, const TLlenado* Llenado = nullptr);
     // Stops the readers (a document being read is finished first) and closes their connections.
     ~TLecturaAnticipada();
     TLecturaAnticipada(const TLecturaAnticipada&) = delete;
@@ -65,17 +94,26 @@ public:
     static bool EsVentas(const TComprobante& Item);
 
 private:
-    void Leer();
+    // One reader's own filling: its adapter and its copies of the parameters and article codes.
+    struct TLlenador;
+
+    void Leer(TLlenador* Llenador);
     // Reads the items from Desde on, one per reading of Leidos.
     void LeerBloque(db::Connection& Conexion, size_t Desde, std::vector<std::unique_ptr<TLeido>>& Leidos);
     std::unique_ptr<TdmDTEclConsultas> NuevasConsultas(db::Connection& Conexion) const;
     static void LeerDocumento(TdmDTEclConsultas& Consultas, const TComprobante& Item, TLeido& Leido);
+    // Fills a sales document that was read (Ok) from its queries, which are let go.
+    void Llenar(TLlenador& Llenador, const TComprobante& Item, TLeido& Leido) const;
 
     const QString FCadena;
     const bool FEsDulan;
     const std::vector<TComprobante*> FItems;
     const size_t FAdelanto;
     const size_t FBloque;
+    TSistema* FSistema = nullptr;
+    bool FCertificacion = false;
+    QString FErrorLlenado;
+    std::vector<std::unique_ptr<TLlenador>> FLlenadores;  // one per reader, when filling
     std::mutex FCandado;
     std::condition_variable FAviso;
     std::vector<std::unique_ptr<TLeido>> FLeidos;

@@ -22,6 +22,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -219,9 +220,29 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     TCorridaEnvio corrida(compSII, items, ASoloGeneraXML, Error);
     // A batch of some size is read ahead on connections of its own while the envelopes are written, signed and
     // uploaded.
-    if (!FCarga && Conexion() && items.size() >= MinDocumentosLecturaAnticipada)
+    // The readers also fill the sales documents, from copies of the module's own parameters and customers' article
+    // codes (opened here, on the batch's connection, as the first sales document would open them).
+    if (!FCarga && Conexion() && items.size() >= MinDocumentosLecturaAnticipada) {
+        TLecturaAnticipada::TLlenado llenado;
+        llenado.Sistema = &FSistema;
+        llenado.Certificacion = !FSistema.ambienteProduccion;
+        llenado.Parametros = &ADOQParametros;
+        llenado.Articulos = &ADOQArticuloCliente;
+        if (std::any_of(items.begin(), items.end(),
+                        [](const TComprobante* c) { return TLecturaAnticipada::EsVentas(*c); })) {
+            try {
+                if (!ADOQArticuloCliente.Active())
+                    ADOQArticuloCliente.Open();
+                if (!ADOQParametros.Active())
+                    ADOQParametros.Open();
+            } catch (const Exception& e) {
+                llenado.Error = e.Message();
+            }
+        }
         corrida.Lectura = std::make_unique<TLecturaAnticipada>(Conexion()->ConnectionString(), EsDulan(), items,
-                                                               LectoresAnticipados(), AdelantoLectura);
+                                                               LectoresAnticipados(), AdelantoLectura,
+                                                               TLecturaAnticipada::BloquePorDefecto, &llenado);
+    }
     const auto seSube = [&](const TSobre& s) { return !s.Falla && s.CargaOk && s.HayEnvio && !ASoloGeneraXML; };
     try {
         // The envelope being uploaded: destroyed (its upload's answer awaited) before any failure is handled.
@@ -638,17 +659,27 @@ bool TdmDTEcl::CargarDocumentoPropio(TComprobante& Item, QString& Error)
     }
 }
 
-int TdmDTEcl::LectoresAnticipados() { return qBound(1, QThread::idealThreadCount() / 2, MaxLectoresAnticipados); }
+int TdmDTEcl::LectoresAnticipados() { return qBound(1, QThread::idealThreadCount(), MaxLectoresAnticipados); }
 
 bool TdmDTEcl::CargarDocumentoLeido(TComprobante& Item, TLecturaAnticipada::TLeido& Leido, QString& Error)
 {
+    const bool certificacion = !FSistema.ambienteProduccion;
+    // Filled (or failed to fill) by the reader as the adapter fills the writer's collection.
+    if (Leido.Adaptado)
+        FDTE.Documentos().AmbienteCertificacion = certificacion;
     if (Leido.Falla)
         std::rethrow_exception(Leido.Falla);
     if (!Leido.Ok) {
         Error = Leido.Error;
         return false;
     }
-    const bool certificacion = !FSistema.ambienteProduccion;
+    if (Leido.Lleno) {
+        TDocumentos& docs = FDTE.Documentos();
+        for (std::unique_ptr<TDocumento>& d : Leido.Documentos)
+            *docs.AddDocumento() = std::move(*d);
+        Leido.Documentos.clear();
+        return true;
+    }
     TdmDTEclConsultas& q = *Leido.Consultas;
     try {
         if (TLecturaAnticipada::EsVentas(Item)) {

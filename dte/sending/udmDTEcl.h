@@ -76,11 +76,13 @@ public:
     // switch (libxml2's, and so the authority's checks as we reproduce them) refuses a document, with room left.
     static constexpr qsizetype TamanoMaximoEnvioPorDefecto = 8 * 1000 * 1000;
     // The module's own reading of a batch of at least this many documents goes ahead of the writer on connections
-    // of its own (TLecturaAnticipada): half the cores read, at most MaxLectoresAnticipados, up to AdelantoLectura
-    // documents past the furthest one taken. A smaller batch is read on the module's connection.
+    // of its own (TLecturaAnticipada), whose readers also fill the sales documents: one reader per core (a reader
+    // mostly waits for the database), at most MaxLectoresAnticipados, up to AdelantoLectura documents (two receipt
+    // envelopes: the next envelope is read whole while one is signed) past the furthest one taken. A smaller batch
+    // is read on the module's connection.
     static constexpr size_t MinDocumentosLecturaAnticipada = 16;
-    static constexpr int MaxLectoresAnticipados = 4;
-    static constexpr size_t AdelantoLectura = 256;
+    static constexpr int MaxLectoresAnticipados = 8;
+    static constexpr size_t AdelantoLectura = 1024;
     // Retries of a state query that failed, and the wait before each (milliseconds).
     static constexpr int ReintentosConsulta = 10;
     static constexpr int EsperaReintentoMs = 100;

@@ -1,6 +1,8 @@
 // The demo documents read in blocks (one statement per table for the documents of a block) and read one by one
 // (each document's own statements) give each document the same datasets (fields, types, rows, order) and the same
-// model; a block statement that fails leaves each document its own reading and its own failure.
+// model; a block statement that fails leaves each document its own reading and its own failure. Filled by the
+// readers themselves, in blocks or one by one, each document gets the model the send road fills from its datasets,
+// and a failure of the filling is the document's own, with the same message.
 
 #include "DocumentosDemo.h"
 #include "DocumentosPrueba.h"
@@ -9,6 +11,7 @@
 #include "dte/adapters/UDTEAdapterVentas.h"
 #include "dte/adapters/uLecturaBloqueVentas.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/uLecturaAnticipada.h"
@@ -66,7 +69,8 @@ protected:
             auto item = std::make_unique<TCompSII>(nullptr);
             item->SetTComp(QString::fromLatin1(d.tComp));
             item->SetNComp(QString::fromLatin1(d.nComp));
-            item->SetTDocDte(d.guia ? QStringLiteral("52") : QStringLiteral("33"));
+            // The type as the document's number carries it ("A0330100000081": 33).
+            item->SetTDocDte(d.guia ? QStringLiteral("52") : QString::fromLatin1(d.nComp).mid(2, 2));
             FLote.push_back(item.get());
             FItems.push_back(std::move(item));
         }
@@ -79,47 +83,124 @@ protected:
             return QStringLiteral("Error: ") + l.Error;
         TdmDTEclConsultas& r = *l.Consultas;
         QString s;
-        TDocumentos docs;
-        docs.Sistema = &FSistema;
         if (d.guia) {
             for (const TDataSet* ds : {&r.ADOQCabeceraRemito, &r.ADOQDetalleRemitos, &r.ADOQCompRelacDespacho})
                 s += Volcar(*ds);
-            TDTEAdapterDespachos a;
-            a.SetAmbienteCertificacion(true);
-            a.Fill(docs, Propias.ADOQParametros, r.ADOQCabeceraRemito, r.ADOQDetalleRemitos, r.ADOQCompRelacDespacho);
         } else {
             for (const TDataSet* ds : {&r.ADOQCabeceraFacturas, &r.ADOQDetalle, &r.ADOQPagos, &r.ADOQImpuestos,
                                        &r.ADOQCompRelacionados, &r.ADOQReferenciasBoleta}) {
                 s += Volcar(*ds);
                 s += static_cast<const TCustomADODataSet*>(ds)->CommandText() + u'\n';
             }
-            if (!Propias.ADOQArticuloCliente.Active())
-                Propias.ADOQArticuloCliente.Open();
-            const QString tipo = r.ADOQCabeceraFacturas.FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed();
-            const bool boleta = tipo == u"39" || tipo == u"41";
-            TDataSet& referencias = boleta ? static_cast<TDataSet&>(r.ADOQReferenciasBoleta) : r.ADOQCompRelacionados;
-            if (!r.ADOQCabeceraFacturas.IsEmpty()) {
-                TDTEAdapterVentas a;
+        }
+        return s + Llenado(d, r, Propias);
+    }
+
+    // The model the adapter fills from a document's opened datasets, with the module's parameters and article codes
+    // (Propias), as the send road fills it; a failure to fill is its error.
+    QString Llenado(const Documento& d, TdmDTEclConsultas& r, TdmDTEclConsultas& Propias)
+    {
+        QString s;
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        try {
+            if (d.guia) {
+                TDTEAdapterDespachos a;
                 a.SetAmbienteCertificacion(true);
-                a.Fill(docs, Propias.ADOQParametros, r.ADOQCabeceraFacturas, r.ADOQDetalle, Propias.ADOQArticuloCliente,
-                       r.ADOQPagos, r.ADOQImpuestos, referencias);
+                a.Fill(docs, Propias.ADOQParametros, r.ADOQCabeceraRemito, r.ADOQDetalleRemitos,
+                       r.ADOQCompRelacDespacho);
+            } else {
+                if (!Propias.ADOQArticuloCliente.Active())
+                    Propias.ADOQArticuloCliente.Open();
+                const QString tipo =
+                    r.ADOQCabeceraFacturas.FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed();
+                const bool boleta = tipo == u"39" || tipo == u"41";
+                TDataSet& referencias =
+                    boleta ? static_cast<TDataSet&>(r.ADOQReferenciasBoleta) : r.ADOQCompRelacionados;
+                if (!r.ADOQCabeceraFacturas.IsEmpty()) {
+                    TDTEAdapterVentas a;
+                    a.SetAmbienteCertificacion(true);
+                    a.Fill(docs, Propias.ADOQParametros, r.ADOQCabeceraFacturas, r.ADOQDetalle,
+                           Propias.ADOQArticuloCliente, r.ADOQPagos, r.ADOQImpuestos, referencias);
+                }
             }
+        } catch (const Exception& e) {
+            return QStringLiteral("Error: ") + e.Message();
         }
         for (int i = 0; i < docs.Count(); ++i)
             s += filas::VolcarDocumento(*docs.GetDocumento(i));
         return s;
     }
 
-    // Every document of the batch as one reader with that block size gives it.
-    std::vector<QString> Leer(bool Restaurante, size_t Bloque)
+    // The models of a reading: those the reader filled, or those the adapter fills from its datasets (as the send
+    // road does with the module's parameters and article codes); or its error.
+    QString Modelos(const Documento& d, TLecturaAnticipada::TLeido& l, TdmDTEclConsultas& Propias)
+    {
+        if (l.Falla)
+            return QStringLiteral("Falla");
+        if (!l.Ok)
+            return QStringLiteral("Error: ") + l.Error;
+        if (!l.Lleno)
+            return QStringLiteral("Lleno: no\n") + Llenado(d, *l.Consultas, Propias);
+        QString s = QStringLiteral("Lleno: sí\n");
+        for (const std::unique_ptr<TDocumento>& doc : l.Documentos)
+            s += filas::VolcarDocumento(*doc);
+        return s;
+    }
+
+    // Every document of the batch as one reader with that block size gives it: its datasets and model, or, when
+    // Llenar, its model as filled by the reader (readers that fill, and the module's datasets they fill with).
+    std::vector<QString> Leer(bool Restaurante, size_t Bloque, bool Llenar = false, int Lectores = 1)
     {
         TdmDTEclConsultas propias;
         propias.SetConexion(&Conexion());
-        TLecturaAnticipada lectura(Conexion().ConnectionString(), Restaurante, FLote, 1, 256, Bloque);
+        propias.SetEsDulan(Restaurante);
+        TLecturaAnticipada::TLlenado llenado;
+        llenado.Sistema = &FSistema;
+        llenado.Certificacion = true;
+        llenado.Parametros = &propias.ADOQParametros;
+        llenado.Articulos = &propias.ADOQArticuloCliente;
+        if (Llenar) {
+            try {
+                propias.ADOQArticuloCliente.Open();
+                propias.ADOQParametros.Open();
+            } catch (const Exception& e) {
+                llenado.Error = e.Message();
+            }
+        }
+        TLecturaAnticipada lectura(Conexion().ConnectionString(), Restaurante, FLote, Lectores, 256, Bloque,
+                                   Llenar ? &llenado : nullptr);
         std::vector<QString> r;
         for (size_t k = 0; k < FLote.size(); ++k) {
             TLecturaAnticipada::TLeido* l = lectura.Tomar(k);
-            r.push_back(l ? Leido(Lote[k], *l, propias) : QStringLiteral("sin lectura"));
+            if (!l)
+                r.push_back(QStringLiteral("sin lectura"));
+            else if (Llenar)
+                r.push_back(Modelos(Lote[k], *l, propias));
+            else
+                r.push_back(Leido(Lote[k], *l, propias));
+        }
+        return r;
+    }
+
+    // The models the send road fills one by one from the documents' own statements, in the form Modelos gives.
+    std::vector<QString> ModelosUnoAUno(bool Restaurante)
+    {
+        TdmDTEclConsultas propias;
+        propias.SetConexion(&Conexion());
+        propias.SetEsDulan(Restaurante);
+        TLecturaAnticipada lectura(Conexion().ConnectionString(), Restaurante, FLote, 1, 256, 1);
+        std::vector<QString> r;
+        for (size_t k = 0; k < FLote.size(); ++k) {
+            TLecturaAnticipada::TLeido* l = lectura.Tomar(k);
+            QString s = l ? Modelos(Lote[k], *l, propias) : QStringLiteral("sin lectura");
+            // A sales document that was read is filled by the reader; a failure to fill is its error.
+            const QString noLleno = QStringLiteral("Lleno: no\n");
+            if (!Lote[k].guia && s.startsWith(noLleno))
+                s = s.mid(noLleno.size()).startsWith(QStringLiteral("Error: "))
+                        ? s.mid(noLleno.size())
+                        : QStringLiteral("Lleno: sí\n") + s.mid(noLleno.size());
+            r.push_back(s);
         }
         return r;
     }
@@ -135,6 +216,26 @@ protected:
                 SCOPED_TRACE(std::string(Lote[k].tComp) + " " + Lote[k].nComp);
                 EXPECT_EQ(bloque[k], uno[k]);
                 EXPECT_EQ(bloquesDeTres[k], uno[k]);
+            }
+        }
+        CompararLlenados();
+    }
+
+    // Filled by the readers, in blocks, in blocks of three on three readers, and one by one, as the send road fills
+    // each from its own statements.
+    void CompararLlenados()
+    {
+        for (const bool restaurante : {false, true}) {
+            SCOPED_TRACE(restaurante);
+            const std::vector<QString> modelos = ModelosUnoAUno(restaurante);
+            const std::vector<QString> llenosEnBloque = Leer(restaurante, 64, true);
+            const std::vector<QString> llenosDeATres = Leer(restaurante, 3, true, 3);
+            const std::vector<QString> llenosUnoAUno = Leer(restaurante, 1, true);
+            for (size_t k = 0; k < modelos.size(); ++k) {
+                SCOPED_TRACE(std::string("lleno ") + Lote[k].tComp + " " + Lote[k].nComp);
+                EXPECT_EQ(llenosEnBloque[k], modelos[k]);
+                EXPECT_EQ(llenosDeATres[k], modelos[k]);
+                EXPECT_EQ(llenosUnoAUno[k], modelos[k]);
             }
         }
     }
@@ -231,5 +332,32 @@ TEST_F(LecturaBloques, SentenciaDeBloqueQueFallaDejaACadaDocumentoSuLectura)
         if (!Lote[k].guia) {
             EXPECT_TRUE(l->Error.contains(QStringLiteral("GVA46"), Qt::CaseInsensitive)) << l->Error.toStdString();
         }
+    }
+}
+
+TEST_F(LecturaBloques, LoQueNoSePuedeLlenarEsErrorDelDocumento)
+{
+    // An invoice with 31 instalments (the adapter's limit is 30): its own error, with the road's message; the
+    // others filled.
+    Ejecutar(QStringLiteral("INSERT INTO GVA46 (ID_GVA46, T_COMP, N_COMP, FECHA_VTO, IMPORTE_VT) SELECT 900 + n, "
+                            "'FAC', 'A0330100000082', '20240101', n FROM generate_series(1, 31) AS n"));
+    CompararLlenados();
+    {
+        const std::vector<QString> llenos = Leer(false, 64, true);
+        EXPECT_TRUE(llenos[1].startsWith(QStringLiteral("Error: "))) << llenos[1].toStdString();
+        EXPECT_TRUE(llenos[1].contains(QStringLiteral("30 cuotas"))) << llenos[1].toStdString();
+        EXPECT_TRUE(llenos[0].startsWith(QStringLiteral("Lleno: sí"))) << llenos[0].toStdString();
+    }
+    // Without the customers' article codes every sales document that was read fails with the message the road
+    // gives; the dispatch guides are handed over to be filled on the road.
+    Ejecutar(QStringLiteral("ALTER TABLE GVA11 RENAME TO GVA11_OTRA"));
+    CompararLlenados();
+    const std::vector<QString> llenos = Leer(false, 64, true);
+    for (size_t k = 0; k + 1 < llenos.size(); ++k) {
+        SCOPED_TRACE(k);
+        if (Lote[k].guia)
+            EXPECT_TRUE(llenos[k].startsWith(QStringLiteral("Lleno: no"))) << llenos[k].toStdString();
+        else
+            EXPECT_TRUE(llenos[k].contains(QStringLiteral("gva11"), Qt::CaseInsensitive)) << llenos[k].toStdString();
     }
 }
