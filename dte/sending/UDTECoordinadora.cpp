@@ -3,6 +3,7 @@
 #include "dte/model/uSistema.h"
 #include "dte/reception/uDTEAdapterEnvioMail.h"
 #include "dte/reception/uDTEAdapterReciboMercaderia.h"
+#include "dte/sending/uEnviosEnCurso.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"
 
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 QByteArray LineasCrLf(const QByteArray& Texto)
 {
@@ -173,7 +175,7 @@ void GrabarArchivoEnvio(const QString& Ruta, const QByteArray& Bytes)
         throw falla(errno, archivo.errorString());
 }
 
-QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
+QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path, QString* Digest)
 {
     QByteArray xml;
     QString error;
@@ -193,7 +195,19 @@ QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path)
             Documentos().GetDocumento(i)->desdeEnEnvio = -1;
         xml = escrito;
     }
-    GrabarArchivoEnvio(ruta, xml);
+    // The digest of megabytes and the file's way to the disk take about as long: side by side.
+    std::future<QString> digest;
+    if (Digest)
+        digest = std::async(std::launch::async, [&xml] { return DigestBytes(xml); });
+    try {
+        GrabarArchivoEnvio(ruta, xml);
+    } catch (...) {
+        if (digest.valid())
+            digest.wait();
+        throw;
+    }
+    if (Digest)
+        *Digest = digest.get();
     Path = ruta;
     return xml;
 }

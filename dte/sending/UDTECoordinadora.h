@@ -55,8 +55,9 @@ public:
     // Writes, stamps and signs the collection into one envelope and saves it in the DTE working folder as
     // F<folio>T<type>_F<folio>T<type>.Xml (first and last document), replacing an earlier file, Windows-1252 with
     // CR LF line ends; Path receives its name. When the writer answers False (its reason goes to the log) the
-    // answer is empty and Path is left as it was. The answer is the file's bytes.
-    QByteArray obtenerXMLDocumentos(QString& Path);
+    // answer is empty and Path is left as it was. The answer is the file's bytes. With Digest, it also receives
+    // the digest of those bytes (DigestBytes), taken while the file is written.
+    QByteArray obtenerXMLDocumentos(QString& Path, QString* Digest = nullptr);
 
     // The stamp, signed DTE and amounts of the document of that type and folio; False when it is not there.
     bool obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Timbre, QString& XMLDTE, double& pExento,

@@ -303,6 +303,30 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
     return corrida.Resultado || corrida.AlgunoSubido;
 }
 
+namespace {
+
+// The document of each item in the writer's collection: the first of its type and folio, as
+// TDocumentos::obtenerDocumento finds it (none when the item's was not read), in one pass over the collection.
+std::vector<TDocumento*> DocumentosDelGrupo(TDocumentos& Documentos, const std::vector<TComprobante*>& Grupo)
+{
+    const auto clave = [](qint16 Tipo, qint32 Folio) { return (quint64(quint16(Tipo)) << 32) | quint32(Folio); };
+    std::unordered_map<quint64, TDocumento*> primero;
+    primero.reserve(size_t(Documentos.Count()));
+    for (int i = 0; i < Documentos.Count(); ++i) {
+        TDocumento* d = Documentos.GetDocumento(i);
+        primero.try_emplace(clave(d->cabecera.idDoc.tipoDTE, d->cabecera.idDoc.folio), d);
+    }
+    std::vector<TDocumento*> r;
+    r.reserve(Grupo.size());
+    for (const TComprobante* item : Grupo) {
+        const auto it = primero.find(clave(static_cast<qint16>(item->TipoDTE()), item->Folio()));
+        r.push_back(it == primero.end() ? nullptr : it->second);
+    }
+    return r;
+}
+
+}  // namespace
+
 std::unique_ptr<TdmDTEcl::TSobre> TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida)
 {
     auto s = std::make_unique<TSobre>();
@@ -395,60 +419,62 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
     {
         const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
-        const QByteArray sobre = FDTE.obtenerXMLDocumentos(path);
-        Sobre.HayEnvio = !sobre.isEmpty();
         // The journal's records name the file by the digest of the bytes just written to it.
-        if (Sobre.HayEnvio && !Corrida.SoloGeneraXML && FEnCurso)
-            Sobre.Digest = DigestBytes(sobre);
+        const bool conDigest = !Corrida.SoloGeneraXML && FEnCurso;
+        const QByteArray sobre = FDTE.obtenerXMLDocumentos(path, conDigest ? &Sobre.Digest : nullptr);
+        Sobre.HayEnvio = !sobre.isEmpty();
     }
+    // The writer's document of each item (the first of its type and folio, as the collection's own search finds
+    // it), looked up once: an envelope of invoices may be read with thousands of items behind it.
+    std::vector<TDocumento*> docs = DocumentosDelGrupo(FDTE.Documentos(), grupo);
     // The documents that did not fit go back to the queue, for the next envelope.
     const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();
     if (!noCupieron.isEmpty()) {
+        const std::unordered_set<const TDocumento*> fuera(noCupieron.cbegin(), noCupieron.cend());
         size_t k = 0;
-        for (; k < grupo.size(); ++k) {
-            const TDocumento* doc =
-                FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[k]->TipoDTE()), grupo[k]->Folio());
-            if (doc && noCupieron.contains(doc))
-                break;
-        }
+        while (k < grupo.size() && !(docs[k] && fuera.count(docs[k])))
+            ++k;
         if (k > 0 && k < grupo.size()) {
             // Their filled documents go with them (the envelope is done with them: only those that went in are
             // looked at from here on).
             for (size_t j = k; j < grupo.size(); ++j) {
-                TDocumento* doc =
-                    FDTE.Documentos().obtenerDocumento(static_cast<qint16>(grupo[j]->TipoDTE()), grupo[j]->Folio());
-                if (doc && noCupieron.contains(doc) && !Corrida.Devueltos.count(grupo[j]))
+                TDocumento* doc = docs[j];
+                if (doc && fuera.count(doc) && !Corrida.Devueltos.count(grupo[j]))
                     Corrida.Devueltos.emplace(grupo[j], std::make_unique<TDocumento>(std::move(*doc)));
             }
             i = indices[k];
             Sobre.Siguiente = i;
             grupo.resize(k);
+            docs.resize(k);
         }
     }
     // Recorded before the envelope leaves (without a journal there is nothing to record).
     if (Sobre.HayEnvio && !Corrida.SoloGeneraXML && FEnCurso)
-        Sobre.EnCurso = EnviosDelGrupo(grupo, path, Sobre.Digest);
+        Sobre.EnCurso = EnviosDelGrupo(grupo, docs, path, Sobre.Digest);
 
     // What each item is handed back, taken now: the next envelope reuses the writer's collection.
-    const auto& rechazados = FDTE.XMLDTEAdapter().DocumentosRechazados();
-    for (TComprobante* item : grupo) {
-        const qint16 tipo = static_cast<qint16>(item->TipoDTE());
-        TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
+    QHash<const TDocumento*, QString> motivos;
+    for (const auto& r : FDTE.XMLDTEAdapter().DocumentosRechazados())
+        motivos.insert(r.Documento, r.Error);  // the last reason given for it, as it was always taken
+    Sobre.Entregas.reserve(grupo.size());
+    for (size_t k = 0; k < grupo.size(); ++k) {
+        TComprobante* item = grupo[k];
+        const TDocumento* doc = docs[k];
         if (!doc)
             continue;  // not loaded: its result line is already written
         TSobre::TEntrega e;
         e.Item = item;
         if (doc->xmlDTE.isEmpty()) {
-            e.Motivo = QStringLiteral("no se pudo timbrar o firmar");
-            for (const auto& r : rechazados)
-                if (r.Documento == doc)
-                    e.Motivo = r.Error;
+            e.Motivo = motivos.value(doc, QStringLiteral("no se pudo timbrar o firmar"));
             Sobre.Entregas.push_back(std::move(e));
             continue;
         }
         e.Firmado = true;
-        QString xmlDte;
-        FDTE.obtenerDatosXML(tipo, item->Folio(), e.Timbre, xmlDte, e.Exento, e.Gravado, e.Iva, e.Total);
+        e.Timbre = doc->timbreElectronico;
+        e.Exento = doc->cabecera.totales.mntExe;
+        e.Gravado = doc->cabecera.totales.mntNeto;
+        e.Iva = doc->cabecera.totales.iva;
+        e.Total = doc->cabecera.totales.mntTotal;
         // Held until the write-back as bytes (half the memory of the texts) whenever they say the same.
         const QByteArray timbreCp1252 = EncodeCp1252(e.Timbre);
         if (DecodeCp1252(timbreCp1252) == e.Timbre) {
@@ -465,7 +491,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
         } else if (!doc->xmlDTECp1252.isEmpty()) {
             e.XmlCp1252 = doc->xmlDTECp1252;
         } else {
-            e.Xml = xmlDte;
+            e.Xml = doc->xmlDTE;
         }
         Sobre.Entregas.push_back(std::move(e));
     }
@@ -725,13 +751,15 @@ bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString
     return EnviarBoletasAlSII(Path, TrackId, Error, enviada);
 }
 
-std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo,
+std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComprobante*>& Grupo,
+                                                    const std::vector<TDocumento*>& Documentos, const QString& Archivo,
                                                     const QString& Digest)
 {
     std::vector<TEnvioEnCurso> r;
-    for (TComprobante* item : Grupo) {
-        const qint16 tipo = static_cast<qint16>(item->TipoDTE());
-        TDocumento* doc = FDTE.Documentos().obtenerDocumento(tipo, item->Folio());
+    r.reserve(Grupo.size());
+    for (size_t k = 0; k < Grupo.size() && k < Documentos.size(); ++k) {
+        const TComprobante* item = Grupo[k];
+        const TDocumento* doc = Documentos[k];
         if (!doc || doc->xmlDTE.isEmpty())
             continue;  // not in the envelope
         TEnvioEnCurso e;
@@ -741,8 +769,12 @@ std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComproban
         e.Folio = item->Folio();
         e.FechaEmis = doc->cabecera.idDoc.fchEmis;
         e.RutReceptor = doc->cabecera.receptor.rutRecep;
-        FDTE.obtenerDatosXML(tipo, item->Folio(), e.XmlTimbre, e.XmlComp, e.MontoExento, e.MontoGravado, e.MontoIVA,
-                             e.MontoTotal);
+        e.XmlTimbre = doc->timbreElectronico;
+        e.XmlComp = doc->xmlDTE;
+        e.MontoExento = doc->cabecera.totales.mntExe;
+        e.MontoGravado = doc->cabecera.totales.mntNeto;
+        e.MontoIVA = doc->cabecera.totales.iva;
+        e.MontoTotal = doc->cabecera.totales.mntTotal;
         e.Archivo = Archivo;
         e.Digest = Digest;
         r.push_back(std::move(e));

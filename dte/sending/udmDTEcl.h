@@ -194,7 +194,9 @@ private:
     void VerificarVigenciaCertificado();
     // The journal records of the items of one envelope that went into it (their signed DTE and its data); Digest is
     // that of the envelope file's bytes.
-    std::vector<TEnvioEnCurso> EnviosDelGrupo(const std::vector<TComprobante*>& Grupo, const QString& Archivo,
+    // Documentos holds each item's document in the writer's collection (none: not read).
+    std::vector<TEnvioEnCurso> EnviosDelGrupo(const std::vector<TComprobante*>& Grupo,
+                                              const std::vector<TDocumento*>& Documentos, const QString& Archivo,
                                               const QString& Digest);
     bool ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
     bool ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);

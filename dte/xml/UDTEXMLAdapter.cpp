@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -1062,14 +1063,55 @@ int TDTEXMLAdapter::HilosEfectivos() const
 std::unique_ptr<TDTEXMLAdapter> TDTEXMLAdapter::NuevoTrabajador() const
 {
     auto w = std::make_unique<TDTEXMLAdapter>(FSystemDir, FWorkingDir);
-    w->FTimeStamp = FTimeStamp;
-    w->FEtapaDE = FEtapaDE;
-    w->FAmbienteCertificacion = FAmbienteCertificacion;
-    w->FEsDulan = FEsDulan;
-    w->FArchivoCertificado = FArchivoCertificado;
-    w->FClaveCertificado = FClaveCertificado;
-    w->FCredencial = FCredencial;
+    AjustarTrabajador(*w);
     return w;
+}
+
+void TDTEXMLAdapter::AjustarTrabajador(TDTEXMLAdapter& w) const
+{
+    w.FSystemDir = FSystemDir;
+    w.FWorkingDir = FWorkingDir;
+    w.FTimeStamp = FTimeStamp;
+    w.FEtapaDE = FEtapaDE;
+    w.FAmbienteCertificacion = FAmbienteCertificacion;
+    w.FEsDulan = FEsDulan;
+    w.FArchivoCertificado = FArchivoCertificado;
+    w.FClaveCertificado = FClaveCertificado;
+    w.FCredencial = FCredencial;
+}
+
+TDTEXMLAdapter::TImportesDocumento TDTEXMLAdapter::TImportesDocumento::De(const TDocumento& Documento)
+{
+    TImportesDocumento r;
+    r.Lineas.reserve(size_t(Documento.detalles.Count()));
+    for (const TDetalle& d : Documento.detalles)
+        r.Lineas.push_back({d.qtyItem, d.descuentoPct, d.descuentoMonto, d.prcItem, d.montoItem});
+    const TTotales& t = Documento.cabecera.totales;
+    r.Iva = t.iva;
+    r.Neto = t.mntNeto;
+    r.Exento = t.mntExe;
+    r.Total = t.mntTotal;
+    return r;
+}
+
+void TDTEXMLAdapter::TImportesDocumento::Devolver(TDocumento& Documento) const
+{
+    size_t k = 0;
+    for (TDetalle& d : Documento.detalles) {
+        if (k >= Lineas.size())
+            break;
+        const TLinea& l = Lineas[k++];
+        d.qtyItem = l.Cantidad;
+        d.descuentoPct = l.DescuentoPct;
+        d.descuentoMonto = l.DescuentoMonto;
+        d.prcItem = l.Precio;
+        d.montoItem = l.Monto;
+    }
+    TTotales& t = Documento.cabecera.totales;
+    t.iva = Iva;
+    t.mntNeto = Neto;
+    t.mntExe = Exento;
+    t.mntTotal = Total;
 }
 
 TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc, const TSistema& sistema,
@@ -1078,6 +1120,7 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
     TResultadoDTE r;
     try {
         FtipoDTE = doc.cabecera.idDoc.tipoDTE;
+        r.Importes = TImportesDocumento::De(doc);
         LimpiarListas();
         doc.xmlDTE.clear();
         doc.xmlDTECp1252.clear();
@@ -1129,35 +1172,181 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
     return r;
 }
 
-std::vector<TDTEXMLAdapter::TResultadoDTE>
-TDTEXMLAdapter::ProcesarBloque(TDocumentos& Docs, int Desde, int Hasta, const TSistema& Sistema, bool ConCanonico,
-                               std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores)
-{
-    std::vector<TResultadoDTE> resultados(size_t(Hasta - Desde));
-    if (Trabajadores.empty()) {
-        for (int i = Desde; i < Hasta; ++i) {
-            resultados[size_t(i - Desde)] = ProcesarDocumento(*Docs.GetDocumento(i), Sistema, ConCanonico);
-            // As the documents were always written: one after the other, each after the last one's result.
-            if (resultados[size_t(i - Desde)].Excepcion)
-                break;
-        }
-        return resultados;
+// The worker threads of Fill. One envelope's documents at a time are handed out in the batch's order, each to the
+// first free thread; the road's thread takes the results in that order as they come in (and works on a document
+// itself while the next result is not in). No thread waits for the others between documents: a slow document holds
+// up only the taking of its own result, while the others go on with the documents after it, up to a window ahead.
+// The threads live as long as the writer, so an envelope starts no thread and each keeps what it has looked up.
+class TDTEXMLAdapter::TPoolTrabajo {
+public:
+    // Worker 0 is the caller's own; every other worker has a thread.
+    TPoolTrabajo(std::vector<std::unique_ptr<TDTEXMLAdapter>> Trabajadores) : FTrabajadores(std::move(Trabajadores))
+    {
+        FHilos.reserve(FTrabajadores.size());
+        for (size_t h = 1; h < FTrabajadores.size(); ++h)
+            FHilos.emplace_back([this, w = FTrabajadores[h].get()] { Trabajar(*w); });
     }
-    // The parser's global state is made once, before any worker uses it.
-    xmlInitParser();
-    std::atomic<int> siguiente{Desde};
-    const auto trabajar = [&](TDTEXMLAdapter& w) {
-        for (int i = siguiente++; i < Hasta; i = siguiente++)
-            resultados[size_t(i - Desde)] = w.ProcesarDocumento(*Docs.GetDocumento(i), Sistema, ConCanonico);
-    };
-    std::vector<std::thread> hilos;
-    hilos.reserve(Trabajadores.size() - 1);
-    for (size_t h = 1; h < Trabajadores.size(); ++h)
-        hilos.emplace_back(trabajar, std::ref(*Trabajadores[h]));
-    trabajar(*Trabajadores.front());
-    for (std::thread& t : hilos)
-        t.join();
-    return resultados;
+    ~TPoolTrabajo()
+    {
+        {
+            const std::lock_guard<std::mutex> g(FM);
+            FFin = true;
+        }
+        FHayTrabajo.notify_all();
+        for (std::thread& t : FHilos)
+            t.join();
+    }
+    TPoolTrabajo(const TPoolTrabajo&) = delete;
+    TPoolTrabajo& operator=(const TPoolTrabajo&) = delete;
+
+    int Hilos() const { return int(FTrabajadores.size()); }
+    // Only between envelopes (no run under way).
+    const std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores() const { return FTrabajadores; }
+
+    // Starts handing out Docs[0, Count). With Tope > 0, no document is handed out ahead once the signed documents
+    // made so far pass Tope bytes: the envelope stops at one of them (the one asked for is always made).
+    void Empezar(TDocumentos& Docs, const TSistema& Sistema, bool ConCanonico, qsizetype Tope)
+    {
+        {
+            const std::lock_guard<std::mutex> g(FM);
+            FDocs = &Docs;
+            FSistema = &Sistema;
+            FConCanonico = ConCanonico;
+            FTope = Tope;
+            FBytes = 0;
+            FSiguiente = 0;
+            FHasta = Docs.Count();
+            FVentana = 16 * Hilos();
+            FLimite = FVentana;
+            FResultados.assign(size_t(FHasta), TResultadoDTE());
+            FListo.assign(size_t(FHasta), 0);
+            FActiva = true;
+        }
+        FHayTrabajo.notify_all();
+    }
+
+    // The result of document i, every document before it having been taken.
+    TResultadoDTE Tomar(int i)
+    {
+        std::unique_lock<std::mutex> lk(FM);
+        if (i + FVentana > FLimite) {
+            FLimite = i + FVentana;
+            if (FEsperando > 0)
+                FHayTrabajo.notify_all();
+        }
+        for (;;) {
+            if (FListo[size_t(i)]) {
+                FListo[size_t(i)] = 0;
+                return std::move(FResultados[size_t(i)]);
+            }
+            // The one asked for was held back (size or window), or a later one is free: made on this thread.
+            if (FSiguiente == i || PuedeRepartir()) {
+                const int j = FSiguiente++;
+                ++FEnCurso;
+                lk.unlock();
+                TResultadoDTE r = Hacer(*FTrabajadores.front(), j);
+                lk.lock();
+                Guardar(j, std::move(r));
+                continue;
+            }
+            FHayResultado.wait(lk);
+        }
+    }
+
+    // Hands out nothing more and waits for the documents under way; then gives `Sobrante` each document from
+    // `Desde` on that was made and not taken, with its result.
+    void Terminar(int Desde, const std::function<void(int, TResultadoDTE&)>& Sobrante)
+    {
+        std::unique_lock<std::mutex> lk(FM);
+        if (!FActiva)
+            return;
+        FActiva = false;
+        FHayResultado.wait(lk, [this] { return FEnCurso == 0; });
+        for (int j = qMax(0, Desde); j < FSiguiente; ++j)
+            if (FListo[size_t(j)])
+                Sobrante(j, FResultados[size_t(j)]);
+        FResultados.clear();
+        FResultados.shrink_to_fit();
+        FListo.clear();
+        FDocs = nullptr;
+        FSistema = nullptr;
+    }
+
+private:
+    bool PuedeRepartir() const
+    {
+        return FActiva && FSiguiente < FHasta && FSiguiente < FLimite && !(FTope > 0 && FBytes > FTope);
+    }
+    TResultadoDTE Hacer(TDTEXMLAdapter& w, int i)
+    {
+        return w.ProcesarDocumento(*FDocs->GetDocumento(i), *FSistema, FConCanonico);
+    }
+    // With the lock held.
+    void Guardar(int i, TResultadoDTE r)
+    {
+        if (r.Ok && r.Valido)
+            FBytes += r.Firmado.size();
+        FResultados[size_t(i)] = std::move(r);
+        FListo[size_t(i)] = 1;
+        --FEnCurso;
+        FHayResultado.notify_all();
+    }
+    void Trabajar(TDTEXMLAdapter& w)
+    {
+        std::unique_lock<std::mutex> lk(FM);
+        for (;;) {
+            ++FEsperando;
+            FHayTrabajo.wait(lk, [this] { return FFin || PuedeRepartir(); });
+            --FEsperando;
+            if (FFin)
+                return;
+            const int i = FSiguiente++;
+            ++FEnCurso;
+            lk.unlock();
+            TResultadoDTE r = Hacer(w, i);
+            lk.lock();
+            Guardar(i, std::move(r));
+        }
+    }
+
+    std::vector<std::unique_ptr<TDTEXMLAdapter>> FTrabajadores;
+    std::vector<std::thread> FHilos;
+    std::mutex FM;
+    std::condition_variable FHayTrabajo;
+    std::condition_variable FHayResultado;
+    bool FFin = false;
+    int FEsperando = 0;
+    // The envelope under way.
+    bool FActiva = false;
+    TDocumentos* FDocs = nullptr;
+    const TSistema* FSistema = nullptr;
+    bool FConCanonico = false;
+    qsizetype FTope = 0;
+    qsizetype FBytes = 0;  // signed bytes of the documents made so far that can go into an envelope
+    int FSiguiente = 0;    // the next document to hand out
+    int FHasta = 0;
+    int FLimite = 0;  // handed out ahead only below it
+    int FVentana = 0;
+    int FEnCurso = 0;
+    std::vector<TResultadoDTE> FResultados;
+    std::vector<char> FListo;
+};
+
+TDTEXMLAdapter::TPoolTrabajo& TDTEXMLAdapter::Pool(int Hilos)
+{
+    if (!FPool || FPool->Hilos() != Hilos) {
+        FPool.reset();
+        // The parser's global state is made once, before any worker uses it.
+        xmlInitParser();
+        std::vector<std::unique_ptr<TDTEXMLAdapter>> trabajadores;
+        for (int h = 0; h < Hilos; ++h)
+            trabajadores.push_back(NuevoTrabajador());
+        FPool = std::make_unique<TPoolTrabajo>(std::move(trabajadores));
+    } else {
+        for (const auto& w : FPool->Trabajadores())
+            AjustarTrabajador(*w);
+    }
+    return *FPool;
 }
 
 namespace {
@@ -1255,31 +1444,28 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
         QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in its document's bytes
         QList<QByteArray> canonicos;
         QList<QPair<TDocumento*, qsizetype>> escritos;  // each written document and where its DTE element starts
-        // The documents are written, stamped, signed and checked in blocks, on a pool of worker threads when
-        // there is more than one; their results join the envelope here, one by one in the batch's order.
+        // The documents are written, stamped, signed and checked on the writer's pool of threads when there is
+        // more than one; their results join the envelope here, one by one in the batch's order, as they come in.
         AsegurarCredencial(sistema->certFileName, sistema->certPassword);
         const int hilos = qMin(HilosEfectivos(), qMax(1, Docs.Count()));
-        const int bloque = hilos > 1 ? hilos * 16 : 1;
-        std::vector<std::unique_ptr<TDTEXMLAdapter>> trabajadores;
-        for (int h = 0; hilos > 1 && h < hilos; ++h)
-            trabajadores.push_back(NuevoTrabajador());
-        bool terminado = false;
-        for (int desde = 0; desde < Docs.Count() && !terminado; desde += bloque) {
-            const int hasta = qMin(Docs.Count(), desde + bloque);
-            std::vector<TResultadoDTE> resultados =
-                ProcesarBloque(Docs, desde, hasta, *sistema, desdeCanonicos, trabajadores);
-            // Documents of the block past the point where this envelope stops keep nothing of their work.
-            const auto descartarDesde = [&](int j) {
-                for (; j < hasta; ++j)
-                    Docs.GetDocumento(j)->timbreElectronico.clear();
-            };
-            for (int i = desde; i < hasta; ++i) {
+        TPoolTrabajo* pool = nullptr;
+        if (hilos > 1) {
+            pool = &Pool(HilosEfectivos());
+            const qsizetype tope = FTamanoMaximoSobre > 0 ? qMax<qsizetype>(1, FTamanoMaximoSobre - ReservaSobre) : 0;
+            pool->Empezar(Docs, *sistema, desdeCanonicos, tope);
+        }
+        // Documents past the point where this envelope stops keep nothing of the work done on them ahead.
+        int descartarDesde = Docs.Count();
+        std::exception_ptr falla;
+        try {
+            for (int i = 0; i < Docs.Count(); ++i) {
                 TDocumento& doc = *Docs.GetDocumento(i);
-                TResultadoDTE& r = resultados[size_t(i - desde)];
+                TResultadoDTE r = pool ? pool->Tomar(i) : ProcesarDocumento(doc, *sistema, desdeCanonicos);
                 FtipoDTE = doc.cabecera.idDoc.tipoDTE;
                 if (r.Excepcion) {
-                    descartarDesde(i + 1);
-                    std::rethrow_exception(r.Excepcion);
+                    descartarDesde = i + 1;
+                    falla = r.Excepcion;
+                    break;
                 }
                 ok = r.Ok;
                 const bool valido = r.Valido;
@@ -1290,19 +1476,18 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                     tamanoLote + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
                     // It does not fit: it and every later document wait for the next envelope, as they were.
                     doc.timbreElectronico.clear();
-                    descartarDesde(i + 1);
+                    r.Importes.Devolver(doc);
+                    descartarDesde = i + 1;
                     for (int j = i; j < Docs.Count(); ++j)
                         FNoCupieron.append(Docs.GetDocumento(j));
-                    terminado = true;
                     break;
                 }
                 if (ok && valido) {
                     doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
                     // Made by a worker, a copy of this thread's own: what outlives the envelope does not pin a
                     // worker's heap. Made on this thread, the signed bytes themselves.
-                    doc.xmlDTECp1252 = trabajadores.empty()
-                                           ? FDatosFirmados
-                                           : QByteArray(FDatosFirmados.constData(), FDatosFirmados.size());
+                    doc.xmlDTECp1252 =
+                        pool ? QByteArray(FDatosFirmados.constData(), FDatosFirmados.size()) : FDatosFirmados;
                     if (desdeCanonicos) {
                         const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
                         const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
@@ -1325,13 +1510,22 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
                     doc.timbreElectronico.clear();
                     FRechazados.append({&doc, errorDocumento});
                 }
-                r = TResultadoDTE();
             }
+        } catch (...) {
+            falla = std::current_exception();
         }
-        if (hilos > 1) {
+        if (pool) {
+            // No worker touches the batch any more once this returns; what was done ahead is undone.
+            pool->Terminar(descartarDesde, [&Docs](int j, TResultadoDTE& r) {
+                TDocumento& doc = *Docs.GetDocumento(j);
+                doc.timbreElectronico.clear();
+                r.Importes.Devolver(doc);
+            });
             Fdatos.clear();
             FDatosEnElFirmado = true;
         }
+        if (falla)
+            std::rethrow_exception(falla);
 
         // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
         ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),

@@ -227,6 +227,18 @@ private:
     qsizetype FTamanoMaximoSobre = 0;
     int FHilos = 0;
 
+    // The amounts writing a document recalculates and rounds in it (each line's and the totals), as they were
+    // before: a document that does not go into the envelope gets them back, so that the next envelope writes it from
+    // the amounts it was given and not from these (a receipt's prices would take their VAT twice).
+    struct TImportesDocumento {
+        struct TLinea {
+            double Cantidad, DescuentoPct, DescuentoMonto, Precio, Monto;
+        };
+        std::vector<TLinea> Lineas;
+        double Iva = 0, Neto = 0, Exento = 0, Total = 0;
+        static TImportesDocumento De(const TDocumento& Documento);
+        void Devolver(TDocumento& Documento) const;
+    };
     // What writing, stamping, signing and checking one document gave.
     struct TResultadoDTE {
         bool Ok = false;
@@ -236,14 +248,18 @@ private:
         QString Texto;
         QByteArray Canonico;
         std::exception_ptr Excepcion;
+        TImportesDocumento Importes;  // the document's amounts before it was written
     };
     TResultadoDTE ProcesarDocumento(TDocumento& doc, const TSistema& sistema, bool conCanonico);
-    // The results of Docs[Desde, Hasta): on this thread alone without workers, else on one thread per worker.
-    std::vector<TResultadoDTE> ProcesarBloque(TDocumentos& Docs, int Desde, int Hasta, const TSistema& Sistema,
-                                              bool ConCanonico,
-                                              std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores);
+    // The worker threads of Fill, kept from one envelope to the next (made at the first Fill that needs them).
+    class TPoolTrabajo;
+    std::unique_ptr<TPoolTrabajo> FPool;
+    // The pool with `Hilos` threads in all (this one included) and this writer's settings.
+    TPoolTrabajo& Pool(int Hilos);
     // A writer with this one's settings and certificate, for one worker thread.
     std::unique_ptr<TDTEXMLAdapter> NuevoTrabajador() const;
+    // Gives a worker this writer's settings for the next envelope (time stamp, environment, certificate).
+    void AjustarTrabajador(TDTEXMLAdapter& w) const;
     // Both Fills: the signed envelope with `Delante` in front of it (empty when none was made); each written
     // document's desdeEnEnvio counts from the start of Delante.
     bool ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error, const QByteArray& Delante = QByteArray());

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <memory>
 
 using namespace prueba;
 
@@ -599,6 +600,98 @@ TEST_F(Adaptador, UnHiloOVariosDanElMismoSobre)
     }
 }
 
+// One writer serves envelope after envelope, as the send road uses it: its worker threads outlive each envelope.
+// The documents left out of one envelope go into the next one as they were, receipts follow invoices, and the
+// number of threads changes between envelopes; every envelope, DTE, stamp and refusal is the one a fresh writer on
+// one thread makes of the same documents, and each DTE is the one the document has without a size limit.
+TEST_F(Adaptador, UnEscritorConHilosSirveSobreTrasSobreComoUnoNuevoEnUnHilo)
+{
+    struct Sobre {
+        QString Xml;
+        QStringList Dtes, Timbres, Rechazados;
+    };
+    const auto lote = [&](int tipo, int desde, int cuantos) {
+        auto docs = std::make_unique<TDocumentos>();
+        docs->Sistema = &FSistema;
+        for (int i = 0; i < cuantos; ++i) {
+            TDocumento& d = *docs->AddDocumento();
+            if (tipo == 39)
+                LlenarBoleta(d, 39, desde + i, 1 + i % 3);
+            else
+                LlenarDocumento(d, i % 7 == 3 ? 61 : 33, desde + i, 1 + i % 3);
+        }
+        return docs;
+    };
+    // Every envelope of the batch: the documents that did not fit go, moved, into the next one.
+    const auto enviar = [&](TDTEXMLAdapter& a, std::unique_ptr<TDocumentos> docs, std::vector<Sobre>& sobres) {
+        while (docs && docs->Count() > 0) {
+            bool ok = false;
+            QString error;
+            Sobre s;
+            s.Xml = Envolver(a, *docs, ok, error);
+            EXPECT_TRUE(ok) << error.toStdString();
+            std::unique_ptr<TDocumentos> resto;
+            for (TDocumento* d : a.DocumentosQueNoCupieron()) {
+                if (!resto) {
+                    resto = std::make_unique<TDocumentos>();
+                    resto->Sistema = &FSistema;
+                }
+                *resto->AddDocumento() = std::move(*d);
+            }
+            for (int i = 0; i < docs->Count() - int(a.DocumentosQueNoCupieron().size()); ++i) {
+                s.Dtes << docs->GetDocumento(i)->xmlDTE;
+                s.Timbres << docs->GetDocumento(i)->timbreElectronico;
+            }
+            for (const auto& r : a.DocumentosRechazados())
+                s.Rechazados << QString::number(r.Documento->cabecera.idDoc.folio) + u':' + r.Error;
+            sobres.push_back(s);
+            docs = std::move(resto);
+        }
+    };
+    const auto correr = [&](const QList<int>& hilos, qsizetype limite) {
+        std::vector<Sobre> sobres;
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetTamanoMaximoSobre(limite);
+        a.SetHilos(hilos[0]);
+        auto facturas = lote(33, 70, 45);
+        facturas->GetDocumento(4)->folio = nullptr;  // refused
+        enviar(a, std::move(facturas), sobres);
+        a.SetHilos(hilos[1]);
+        enviar(a, lote(39, 900, 30), sobres);
+        enviar(a, lote(33, 200, 2), sobres);
+        return sobres;
+    };
+    // A document left for the next envelope goes into it as it was given: its DTE is the one it has in a single
+    // envelope (its amounts are not recalculated twice).
+    const auto todos = [](const std::vector<Sobre>& sobres) {
+        QStringList dtes, timbres;
+        for (const Sobre& s : sobres) {
+            dtes << s.Dtes;
+            timbres << s.Timbres;
+        }
+        return dtes + timbres;
+    };
+    QStringList sinLimite;
+    for (const qsizetype limite : {qsizetype(0), qsizetype(60000)}) {
+        SCOPED_TRACE(limite);
+        const std::vector<Sobre> uno = correr({1, 1}, limite);
+        ASSERT_EQ(uno.size() > 3, limite > 0);
+        if (limite == 0)
+            sinLimite = todos(uno);
+        EXPECT_TRUE(todos(uno) == sinLimite);
+        const std::vector<Sobre> varios = correr({3, 2}, limite);
+        ASSERT_EQ(varios.size(), uno.size());
+        for (size_t k = 0; k < uno.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_FALSE(uno[k].Xml.isEmpty());
+            EXPECT_TRUE(varios[k].Xml == uno[k].Xml);
+            EXPECT_EQ(varios[k].Dtes, uno[k].Dtes);
+            EXPECT_EQ(varios[k].Timbres, uno[k].Timbres);
+            EXPECT_EQ(varios[k].Rechazados, uno[k].Rechazados);
+        }
+    }
+}
+
 TEST_F(Adaptador, DocumentoConCafDeOtroEmisorQuedaFueraSinTimbrarYLosDemasSeEnvian)
 {
     TDocumentos docs;
@@ -997,18 +1090,29 @@ TEST_F(Adaptador, DocumentoQueNoCumpleElEsquemaQuedaFueraConSuErrorYSinEsquemasN
     }
     EXPECT_EQ(errores[0], errores[1]);
 
-    QTemporaryDir vacia;
-    const QByteArray antes = qgetenv("OVLN_ESQUEMAS");
-    qputenv("OVLN_ESQUEMAS", QFile::encodeName(vacia.path()));
-    TDocumentos docs;
-    docs.Sistema = &FSistema;
-    LlenarDocumento(*docs.AddDocumento(), 33, 52, 1);
-    TDTEXMLAdapter a{QString(), QString()};
-    a.SetHilos(1);
-    bool ok = true;
-    QString error;
-    EXPECT_THROW(Envolver(a, docs, ok, error), EEsquemasSII);
-    qputenv("OVLN_ESQUEMAS", antes);
+    // Without the schemas the send stops, also when the documents are under way on worker threads; the writer
+    // then serves the next envelope as before.
+    for (const int hilos : {1, 3}) {
+        SCOPED_TRACE(hilos);
+        QTemporaryDir vacia;
+        const QByteArray antes = qgetenv("OVLN_ESQUEMAS");
+        qputenv("OVLN_ESQUEMAS", QFile::encodeName(vacia.path()));
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        for (int i = 0; i < 3 * hilos; ++i)
+            LlenarDocumento(*docs.AddDocumento(), 33, 52 + i, 1);
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        bool ok = true;
+        QString error;
+        EXPECT_THROW(Envolver(a, docs, ok, error), EEsquemasSII);
+        for (int i = 0; i < docs.Count(); ++i)
+            EXPECT_TRUE(docs.GetDocumento(i)->xmlDTE.isEmpty());
+        qputenv("OVLN_ESQUEMAS", antes);
+        const QString xml = Envolver(a, docs, ok, error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        EXPECT_EQ(xml.count(QStringLiteral("<DTE version=\"1.0\">")), docs.Count());
+    }
 }
 
 // --- The writer on the program's environment ------------------------------------------------------------------

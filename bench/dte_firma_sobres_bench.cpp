@@ -1,0 +1,189 @@
+// The signing stage as the send road runs it: one writer (TDTEXMLAdapter) writes, stamps, signs and envelopes
+// envelope after envelope on all cores, its worker threads living from one envelope to the next. Each iteration
+// makes ten envelopes (500 receipts of three lines, or 200 invoices of five lines each) with the same writer.
+// Beside it, in the same process, the floor on all cores: the bare signatures each document holds (RSA-2048 of
+// the DTE and RSA-512 of the stamp) made by as many threads as cores, each taking the next document.
+// Counters: "ms_por_doc" wall per document; "x_piso_todos" that over the all-core floor per document (measured
+// right after each iteration); "nucleos_ocupados" the process's CPU time over the wall time while signing.
+
+#include "dte/xml/UDTEXMLAdapter.h"
+#include "dte/model/uDTEFolio.h"
+#include "dte/model/uDocumentos.h"
+#include "dte/model/uSistema.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/Rsa.h"
+#include "platform/rtl/Codecs.h"
+#include "platform/rtl/DateTime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString Clave = QStringLiteral("prueba-1234");
+
+QString Fixture(const QString& archivo) { return QStringLiteral(OVLN_FIXTURES_DIR "/") + archivo; }
+
+struct Entorno {
+    QTemporaryDir Trabajo;
+    TSistema Sistema;
+    TDTEFolio Caf33;
+    TDTEFolio Caf39;
+
+    Entorno()
+    {
+        qputenv("OVLN_ESQUEMAS", OVLN_SOURCE_DIR "/sii/schemas");
+        qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
+        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
+        Sistema.RutEnvia = QStringLiteral("12345678-5");
+        Sistema.FchResol = EncodeDate(2014, 8, 22);
+        Sistema.NroResol = 80;
+        Sistema.FechaResolucionBoleta = EncodeDate(2020, 11, 2);
+        Sistema.workingDir = Trabajo.path();
+        Sistema.systemDir = Trabajo.path();
+        Sistema.certFileName = Fixture(QStringLiteral("cert/firmante.pfx"));
+        Sistema.certPassword = Clave;
+        Caf33.loadSIIXml(Leer(QStringLiteral("caf/caf-33.xml")));
+        Caf39.loadSIIXml(Leer(QStringLiteral("caf/caf-39.xml")));
+    }
+
+    static QString Leer(const QString& archivo)
+    {
+        QFile f(Fixture(archivo));
+        return f.open(QIODevice::ReadOnly) ? DecodeLatin1(f.readAll()) : QString();
+    }
+};
+
+Entorno& ElEntorno()
+{
+    static Entorno e;
+    return e;
+}
+
+// A generic document of the issuer EMP01's kind: `lineas` detail lines.
+void Llenar(TDocumento& d, int tipo, qint32 folio, int lineas, const TDTEFolio& caf)
+{
+    const bool boleta = tipo == 39;
+    TCabecera& c = d.cabecera;
+    c.idDoc.tipoDTE = qint16(tipo);
+    c.idDoc.folio = folio;
+    c.idDoc.fchEmis = EncodeDate(2021, 2, 26);
+    c.idDoc.fmaPago = boleta ? 0 : 1;
+    c.idDoc.IndServicio = boleta ? 3 : 0;
+    c.emisor.rutEmisor = QStringLiteral("76543210-3");
+    (boleta ? c.emisor.rznSocEmisor : c.emisor.rznSoc) = QStringLiteral("Empresa de Prueba Limitada");
+    (boleta ? c.emisor.giroEmisor : c.emisor.giroEmis) = QStringLiteral("Venta al por menor");
+    c.emisor.acteco = 465000;
+    c.emisor.dirOrigen = QStringLiteral("Calle Uno 100");
+    c.emisor.cmnaOrigen = QStringLiteral("Providencia");
+    c.receptor.rutRecep = boleta ? QStringLiteral("66666666-6") : QStringLiteral("77777777-7");
+    c.receptor.rznSocRecep = QStringLiteral("Cliente de Prueba Limitada");
+    c.receptor.giroRecep = QStringLiteral("Comercio");
+    c.receptor.dirRecep = QStringLiteral("Calle Dos 200");
+    c.receptor.cmnaRecep = QStringLiteral("Santiago");
+    c.totales.tasaIva = 19;
+    for (int i = 0; i < lineas; ++i) {
+        TDetalle* l = d.detalles.AddDetalle();
+        l->nroLinDet = qint16(i + 1);
+        l->nmbItem = QStringLiteral("Artículo %1").arg(i + 1);
+        l->qtyItem = 1 + i % 3;
+        l->prcItem = 1250.5 + 1000 * i;
+        l->PorcIVA = 19;
+    }
+    d.folio = &caf;
+}
+
+double SegundosCpuProceso()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Wall seconds of `Documentos` documents' bare signatures (RSA-2048 + RSA-512 each) on all cores.
+double PisoTodos(int Documentos)
+{
+    static const crypto::Credencial certificado =
+        crypto::Credencial::DesdeArchivo(ElEntorno().Sistema.certFileName, Clave);
+    static const crypto::RsaKey caf =
+        crypto::RsaKey::FromPrivatePemRecordada(ElEntorno().Caf33.llavePrivada.toLatin1());
+    const QByteArray datos(560, 'x');
+    std::atomic<int> siguiente{0};
+    const auto firmar = [&] {
+        while (siguiente++ < Documentos) {
+            benchmark::DoNotOptimize(certificado.Llave().SignSha1(datos));
+            benchmark::DoNotOptimize(caf.SignSha1(datos));
+        }
+    };
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> hilos;
+    for (unsigned h = 1; h < std::max(1u, std::thread::hardware_concurrency()); ++h)
+        hilos.emplace_back(firmar);
+    firmar();
+    for (std::thread& h : hilos)
+        h.join();
+    return t.nsecsElapsed() / 1e9;
+}
+
+void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
+{
+    constexpr int CantidadSobres = 10;
+    Entorno& e = ElEntorno();
+    const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
+    TDTEXMLAdapter escritor(e.Sistema.systemDir, e.Sistema.workingDir);
+    double pared = 0, cpu = 0, piso = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TDocumentos>> lotes;
+        state.PauseTiming();
+        for (int s = 0; s < CantidadSobres; ++s) {
+            lotes.push_back(std::make_unique<TDocumentos>());
+            lotes.back()->Sistema = &e.Sistema;
+            for (int i = 0; i < porSobre; ++i)
+                Llenar(*lotes.back()->AddDocumento(), tipo, 1 + s * porSobre + i, lineas, caf);
+        }
+        state.ResumeTiming();
+        const double cpu0 = SegundosCpuProceso();
+        QElapsedTimer t;
+        t.start();
+        for (auto& lote : lotes) {
+            QByteArray sobre;
+            QString error;
+            if (!escritor.Fill(*lote, sobre, error) || sobre.isEmpty()) {
+                state.SkipWithError(error.isEmpty() ? "Fill falló" : error.toUtf8().constData());
+                return;
+            }
+            benchmark::DoNotOptimize(sobre);
+        }
+        pared += t.nsecsElapsed() / 1e9;
+        cpu += SegundosCpuProceso() - cpu0;
+        state.PauseTiming();
+        lotes.clear();
+        piso += PisoTodos(CantidadSobres * porSobre);
+        state.ResumeTiming();
+    }
+    const double documentos = double(state.iterations()) * CantidadSobres * porSobre;
+    state.SetItemsProcessed(int64_t(documentos));
+    state.counters["ms_por_doc"] = pared * 1000 / documentos;
+    state.counters["piso_todos_ms"] = piso * 1000 / documentos;
+    state.counters["x_piso_todos"] = piso > 0 ? pared / piso : 0;
+    state.counters["nucleos_ocupados"] = pared > 0 ? cpu / pared : 0;
+    state.counters["nucleos"] = std::thread::hardware_concurrency();
+}
+
+void BM_SobresBoletas(benchmark::State& state) { Sobres(state, 39, 500, 3); }
+BENCHMARK(BM_SobresBoletas)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_SobresFacturas(benchmark::State& state) { Sobres(state, 33, 200, 5); }
+BENCHMARK(BM_SobresFacturas)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
