@@ -541,8 +541,8 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     state.counters["cpu_simulador"] = cpuSimulador / it;
     state.counters["docs/s_propio"] = n * it / cpuPropio;
     state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
-    const char* const nombresEtapas[CantidadEtapasEnvio] = {"lectura", "firma", "subida", "escritura_bd",
-                                                            "espera_subida"};
+    const char* const nombresEtapas[CantidadEtapasEnvio] = {"lectura",      "firma",         "subida",
+                                                            "escritura_bd", "espera_subida", "espera_escritura"};
     for (size_t k = 0; k < etapas.size(); ++k) {
         state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
         state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;
