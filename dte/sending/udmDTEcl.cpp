@@ -587,14 +587,12 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
         Corrida.Escritura =
             std::async(std::launch::async, [this, &Lista = Corrida.Lista, Grupo = std::move(Sobre.Grupo)] {
                 const std::lock_guard<std::mutex> conexion(FConexionLote);
-                {
-                    const TCronometroEtapa escritura(&FTiempos, TEtapaEnvio::EscrituraBD);
-                    Lista.EscribirEnvio(Grupo);
-                }
-                LiberarMemoriaDelEnvio();
+                const TCronometroEtapa escritura(&FTiempos, TEtapaEnvio::EscrituraBD);
+                Lista.EscribirEnvio(Grupo);
             });
-        return;
     }
+    // Here, between the signing of two envelopes (trimmed while the next one is signed, the heap would give back
+    // pages the signing threads are about to take again); what the write-back under way frees goes at the next.
     LiberarMemoriaDelEnvio();
 }
 
