@@ -25,7 +25,9 @@
 // time less that one (so our own, the simulator's transport included), both per iteration of the send and
 // write-back; "docs/s_propio" is documents per second of cpu_propio and "ms_por_doc_propio" its cost per document;
 // "nucleos_ocupados" is cpu_propio over pared_propia (the cores the road kept busy on average) and "carga" the
-// machine's one-minute load average when the batch started, beside "nucleos", the cores the process may use.
+// machine's one-minute load average when the batch started ("carga_fin" when it ended), beside "nucleos", the cores
+// the process may use. An invoice batch run after the receipt batch of the same size and reading in the same process
+// gives "x_boletas": its ms_por_doc_pared_propia over the receipts' ("x_boletas_cpu" the same for ms_por_doc_propio).
 //
 // The floors, measured once in the same process: "piso_1hilo_ms" one bare RSA-2048 and one RSA-512 signature (the
 // signing key and the CAF's key) on one thread, "piso_todos_ms" the same per document with every core signing at
@@ -46,8 +48,10 @@
 // writer (for a batch read ahead, the wait for a reading and the filling of its document), "etapa_firma" writing,
 // stamping and signing the envelopes and saving their files, "etapa_subida" the journal record, upload and answer of
 // each envelope on its upload thread, "etapa_escritura_bd" the write-back of each uploaded envelope (done as soon as
-// its answer is in, as the batch manager asks for it) and "etapa_espera_subida" the time the road's thread stood
-// waiting for an answer: the part of the upload the next envelope's reading and signing did not hide. Each is also
+// its answer is in, as the batch manager asks for it, on a thread of its own), "etapa_espera_subida" the time the
+// road's thread stood waiting for an answer: the part of the upload the next envelope's reading and signing did not
+// hide, and "etapa_espera_escritura" the time it stood waiting for a write-back (before an envelope leaves, at the
+// end, or a reading on the batch's connection). Each is also
 // given as a share of pared_propia ("frac_..."; the simulator's own time is inside the upload and its wait).
 //
 // BM_LecturaFacturaDemo times the full reading of the one stored demo invoice: the module's sales queries and the
@@ -82,6 +86,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <malloc.h>
+#include <map>
 #include <sys/resource.h>
 #include <memory>
 #include <stdexcept>
@@ -419,6 +424,18 @@ const Pisos& ElPiso()
     return p;
 }
 
+// The own wall and processor time per document of the receipt batches run so far in this process, by reading and
+// size: what the invoice batch of the same reading and size is compared with.
+struct PorDocumento {
+    double Pared = 0;
+    double Cpu = 0;
+};
+std::map<std::pair<bool, int>, PorDocumento>& BoletasPorDocumento()
+{
+    static std::map<std::pair<bool, int>, PorDocumento> m;
+    return m;
+}
+
 double CargaMaquina()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -541,8 +558,16 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     state.counters["cpu_simulador"] = cpuSimulador / it;
     state.counters["docs/s_propio"] = n * it / cpuPropio;
     state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
-    const char* const nombresEtapas[CantidadEtapasEnvio] = {"lectura", "firma", "subida", "escritura_bd",
-                                                            "espera_subida"};
+    state.counters["carga_fin"] = CargaMaquina();
+    const PorDocumento porDoc{propio * 1000 / (n * it), cpuPropio * 1000 / (n * it)};
+    if (boleta) {
+        BoletasPorDocumento()[{unoPorUno, n}] = porDoc;
+    } else if (const auto b = BoletasPorDocumento().find({unoPorUno, n}); b != BoletasPorDocumento().end()) {
+        state.counters["x_boletas"] = porDoc.Pared / b->second.Pared;
+        state.counters["x_boletas_cpu"] = porDoc.Cpu / b->second.Cpu;
+    }
+    const char* const nombresEtapas[CantidadEtapasEnvio] = {"lectura",      "firma",         "subida",
+                                                            "escritura_bd", "espera_subida", "espera_escritura"};
     for (size_t k = 0; k < etapas.size(); ++k) {
         state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
         state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;

@@ -1,9 +1,9 @@
 #pragma once
 // The time a send run spends in each of its stages, summed over the run's threads: the reading of the documents,
 // writing + stamping + signing the envelopes, the upload with the wait for the authority's answer, the write-back
-// of each envelope, and the time the run's own thread stood waiting for an upload's answer (the part of the upload
-// that nothing overlapped). The stages overlap, so their sum may exceed the run's wall time; the wait is what the
-// overlap did not hide.
+// of each envelope (on a thread of its own), and the time the run's own thread stood waiting for an upload's answer
+// or for a write-back (the parts of the upload and the write-back that nothing overlapped). The stages overlap, so
+// their sum may exceed the run's wall time; the waits are what the overlap did not hide.
 
 #include <array>
 #include <atomic>
@@ -14,10 +14,13 @@ enum class TEtapaEnvio {
     Lectura,       // reading the stored documents into the writer's collection
     Firma,         // writing, stamping and signing an envelope, and saving its file
     Subida,        // the journal record, the upload and the wait for its answer (its own thread)
-    EscrituraBD,   // the write-back of an uploaded envelope's documents
+    EscrituraBD,   // the write-back of an uploaded envelope's documents (its own thread)
     EsperaSubida,  // the run's thread waiting for an upload's answer
+    // The run's thread waiting for an envelope's write-back: before the next envelope leaves, at the end of the run,
+    // and while a reading that runs statements on the batch's connection waits for it.
+    EsperaEscritura,
 };
-inline constexpr int CantidadEtapasEnvio = 5;
+inline constexpr int CantidadEtapasEnvio = 6;
 
 class TTiemposEnvio {
 public:

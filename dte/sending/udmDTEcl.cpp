@@ -42,6 +42,16 @@ QString TextoErrorConexion(const QString& Causa)
 
 QString Monto(double v) { return TDTEXMLUtil::FloatToXmlString(std::fabs(v)); }
 
+// An envelope's buffers (its documents, file, upload, answer and write-back) are freed by now, on the threads that
+// wrote, signed, uploaded and wrote it back: what the heap keeps of them goes back to the system, so that a batch of
+// thousands of documents does not hold the largest envelope's memory in every thread's arena.
+void LiberarMemoriaDelEnvio()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void Resultado(const TComprobante& Item, const QString& Texto)
 {
     ListaResultados().append(QStringLiteral("%1 %2: %3").arg(Item.TComp().trimmed(), Item.NComp().trimmed(), Texto));
@@ -192,6 +202,8 @@ struct TdmDTEcl::TCorridaEnvio {
     // it was filled (stamp and signature are made again), without reading it again.
     std::unordered_map<const TComprobante*, std::unique_ptr<TDocumento>> Devueltos;
     std::unique_ptr<TLecturaAnticipada> Lectura;
+    // The write-back under way on its own thread (the last member: waited for before anything it uses goes).
+    std::future<void> Escritura;
 };
 
 // A failure of an envelope's write-back: raised whatever was uploaded before.
@@ -263,6 +275,8 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                     throw;
                 }
                 const std::unique_ptr<TSobre> listo = std::move(enVuelo);
+                // The envelope before it is written back by now: nothing leaves after a write-back that failed.
+                EsperarEscritura(corrida);
                 // The next one leaves once the answer before it is in, while that envelope is written back.
                 if (proximo && seSube(*proximo)) {
                     Despachar(*proximo);
@@ -283,11 +297,19 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 Cerrar(corrida, *proximo, nullptr);
             }
         }
+        EsperarEscritura(corrida);
     } catch (const TFallaEscritura& f) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDTEs: falló la escritura de un envío"));
         std::rethrow_exception(f.Falla);
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDTEs"), e);
+        // A write-back under way is waited for; its failure comes first (the transaction cannot be trusted).
+        try {
+            EsperarEscritura(corrida);
+        } catch (const TFallaEscritura& f) {
+            ManagedLog().Write(ltError, QStringLiteral("enviarDTEs: falló la escritura de un envío"));
+            std::rethrow_exception(f.Falla);
+        }
         if (!corrida.AlgunoSubido)
             throw;
         // Earlier envelopes were uploaded: their items keep their track ids so that the caller stores them; the
@@ -374,6 +396,11 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             const TCronometroEtapa lectura_(&FTiempos, TEtapaEnvio::Lectura);
             // What was read ahead fills the document and is let go at once.
             TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
+            std::unique_lock<std::mutex> conexionLote(FConexionLote, std::defer_lock);
+            if (LecturaUsaConexionDelLote(leido != nullptr)) {
+                const TCronometroEtapa espera(&FTiempos, TEtapaEnvio::EsperaEscritura);
+                conexionLote.lock();
+            }
             if (FCarga)
                 cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
             else if (leido)
@@ -598,23 +625,39 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
             item->SetNroEnvSII(Subida->TrackId);
     }
     std::vector<TSobre::TEntrega>().swap(Sobre.Entregas);
-    // The uploaded envelope is written back now, while the next one is uploaded.
+    // The uploaded envelope is written back now, on a thread of its own, while the next one is uploaded and the one
+    // after it is read and signed.
     if (subido && Corrida.Lista.EscrituraPorEnvio()) {
         ListaResultados().append(Sobre.Resultados);
         Sobre.Resultados.clear();
-        try {
-            const TCronometroEtapa escritura(&FTiempos, TEtapaEnvio::EscrituraBD);
-            Corrida.Lista.EscribirEnvio(Sobre.Grupo);
-        } catch (...) {
-            throw TFallaEscritura{std::current_exception()};
-        }
+        EsperarEscritura(Corrida);
+        Corrida.Escritura =
+            std::async(std::launch::async, [this, &Lista = Corrida.Lista, Grupo = std::move(Sobre.Grupo)] {
+                const std::lock_guard<std::mutex> conexion(FConexionLote);
+                const TCronometroEtapa escritura(&FTiempos, TEtapaEnvio::EscrituraBD);
+                Lista.EscribirEnvio(Grupo);
+            });
     }
-#ifdef __GLIBC__
-    // The envelope's buffers (its documents, file, upload and answer) are freed by now, on the threads that wrote,
-    // signed and uploaded it: what the heap keeps of them goes back to the system, so that a batch of thousands of
-    // documents does not hold the largest envelope's memory in every thread's arena.
-    malloc_trim(0);
-#endif
+    // Here, between the signing of two envelopes (trimmed while the next one is signed, the heap would give back
+    // pages the signing threads are about to take again); what the write-back under way frees goes at the next.
+    LiberarMemoriaDelEnvio();
+}
+
+void TdmDTEcl::EsperarEscritura(TCorridaEnvio& Corrida)
+{
+    if (!Corrida.Escritura.valid())
+        return;
+    try {
+        const TCronometroEtapa espera(&FTiempos, TEtapaEnvio::EsperaEscritura);
+        Corrida.Escritura.get();
+    } catch (...) {
+        throw TFallaEscritura{std::current_exception()};
+    }
+}
+
+bool TdmDTEcl::LecturaUsaConexionDelLote(bool LeidaAntes) const
+{
+    return FCarga || !LeidaAntes || !ADOQParametros.Active() || !ADOQArticuloCliente.Active();
 }
 
 void TdmDTEcl::VerificarVigenciaCertificado()

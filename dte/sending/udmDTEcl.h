@@ -18,9 +18,13 @@
 //  - envelopes overlap: while one is uploaded and its answer awaited (on a thread of its own), the next is read,
 //    written and signed; the answers are settled in the envelopes' order, and the next envelope leaves only once
 //    the answer of the one before is in. When the list asks for it (TComprobantes::EscrituraPorEnvio), each
-//    uploaded envelope's items are written back as soon as its answer is in, while the next one is uploaded; a
-//    failure of that write-back is raised (after the upload under way has its answer): the caller's transaction
-//    cannot be trusted any more;
+//    uploaded envelope's items are written back as soon as its answer is in, on a thread of its own (in the
+//    caller's transaction, on the items' connection), while the next one is uploaded and the one after it is read,
+//    written and signed; write-backs run one at a time in the envelopes' order, and an envelope leaves only once the
+//    write-back of the one two places before it is done (so no more is uploaded than when each was written back in
+//    turn). A reading that runs statements on the batch's connection waits for the write-back under way. A failure
+//    of a write-back is raised (after the upload under way has its answer; nothing more leaves): the caller's
+//    transaction cannot be trusted any more;
 //  - after a state query each item records whether its own query got an answer: one item's failure does not
 //    discard the others' answers, and an item without an answer writes nothing.
 
@@ -41,6 +45,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 
 class Tdmwscl;
 class TCompSII;
@@ -175,8 +180,15 @@ private:
     void Despachar(TSobre& Sobre);
     TSubida Subir(TSobre& Sobre);
     // Settles an envelope in the batch's order: its result lines, the handing back of what went into it and, when
-    // it was uploaded and the list asks for it, its write-back. Subida: the upload's answer (none: not uploaded).
+    // it was uploaded and the list asks for it, its write-back, started on a thread of its own (the one before it
+    // is waited for first). Subida: the upload's answer (none: not uploaded).
     void Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subida);
+    // Waits for the write-back under way, if any; its failure is raised as TFallaEscritura.
+    void EsperarEscritura(TCorridaEnvio& Corrida);
+    // Whether reading a document may run statements on the batch's connection (the one the write-back runs on):
+    // a reader of the caller's, the module's own queries, or a reading made ahead while the module's shared
+    // queries (issuer parameters, customers' article codes) are still to be opened.
+    bool LecturaUsaConexionDelLote(bool LeidaAntes) const;
     struct TEstadoEnvioBoleta {
         QString Texto;
         bool Recibido = true;
@@ -220,6 +232,9 @@ private:
     int FHilosFirma = 0;
     TEnviosEnCurso* FEnCurso = nullptr;
     TTiemposEnvio FTiempos;
+    // The batch's connection while a run's write-back goes on a thread of its own: held by that write-back, and by
+    // the run's thread while it reads on that connection.
+    std::mutex FConexionLote;
     // Upload states of receipt envelopes already asked in this state query run, by track id.
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;
     TConfigRecepcion FConfigRecepcion;

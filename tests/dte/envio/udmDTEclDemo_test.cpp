@@ -4,6 +4,7 @@
 #include "DocumentosPrueba.h"
 
 #include "dte/authority/uConfigConnectWS.h"
+#include "data/uTransaccion.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/xml/uDTEXMLUtil.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -199,7 +201,10 @@ TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
                           valores.join(QStringLiteral(", ")))
                      .arg(copias));
     }
-    const auto enviar = [&](ICargaDocumentos* carga, qsizetype tamanoMaximo, int envelopesAtLeast) {
+    // PorEnvio: as the batch manager sends, in one transaction with each envelope written back as soon as its answer
+    // is in (on a thread of its own, while the next envelopes are read on the same connection).
+    const auto enviar = [&](ICargaDocumentos* carga, qsizetype tamanoMaximo, int envelopesAtLeast,
+                            bool porEnvio = false) {
         Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = '', XML_COMP = '', XML_TIMBRE = '' "
                                 "WHERE N_COMP LIKE 'A03309%'"));
         TComprobantes lote;
@@ -216,11 +221,19 @@ TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
         Modulo.SetTamanoMaximoEnvio(tamanoMaximo);
         const qsizetype envios = Sim->TrackIds().size();
         QString error;
-        EXPECT_TRUE(Modulo.enviarDTEs(lote, error, false)) << error.toStdString();
-        EXPECT_GE(Sim->TrackIds().size() - envios, envelopesAtLeast);
-        for (TComprobante* item : lote.Comprobantes())
-            EXPECT_FALSE(item->NroEnvSII().isEmpty()) << item->NComp().toStdString();
-        lote.Enviar();
+        {
+            std::optional<TTransaccion> transaccion;
+            if (porEnvio)
+                transaccion.emplace(Conexion(), QStringLiteral("prueba"));
+            lote.SetEscrituraPorEnvio(porEnvio);
+            EXPECT_TRUE(Modulo.enviarDTEs(lote, error, false)) << error.toStdString();
+            EXPECT_GE(Sim->TrackIds().size() - envios, envelopesAtLeast);
+            for (TComprobante* item : lote.Comprobantes())
+                EXPECT_FALSE(item->NroEnvSII().isEmpty()) << item->NComp().toStdString();
+            lote.Enviar();
+            if (transaccion)
+                transaccion->Confirmar();
+        }
         QStringList filas;
         for (const char* sql : {"SELECT N_COMP, ESTADO_DE, XML_TIMBRE, XML_COMP FROM GVA12DE WHERE N_COMP LIKE "
                                 "'A03309%' ORDER BY N_COMP",
@@ -251,6 +264,10 @@ TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
     EXPECT_EQ(adelantadas.filter(QStringLiteral("|S|<TED")).size(), copias);
     EXPECT_EQ(adelantadas, unaPorUna);
     EXPECT_EQ(adelantadas, unSobre);
+    // Written back envelope by envelope: the same rows, read ahead or one by one on the batch's own connection.
+    EXPECT_EQ(enviar(nullptr, 60000, 3, true), adelantadas);
+    CargaUnoPorUno porEnvio(Conexion());
+    EXPECT_EQ(enviar(&porEnvio, 60000, 3, true), adelantadas);
 }
 
 }  // namespace

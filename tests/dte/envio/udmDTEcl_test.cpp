@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -363,6 +364,44 @@ TEST_F(EnvioTest, ReceiptsGoByRestInEnvelopesOfLimitedSize)
         EXPECT_EQ(Columna(*boletas[i], QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
     EXPECT_EQ(Columna(*boletas[4], QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
     EXPECT_FALSE(Columna(*boletas[4], QStringLiteral("MO_RECHAZO")).isEmpty());
+}
+
+// As the batch manager sends: in one transaction, each uploaded envelope written back on a thread of its own while
+// the next ones are read on the same connection (here a reading that runs a statement on it, as the module's own
+// queries do for a small batch). The connection never runs two statements at once (each is held a moment so that
+// an overlap would show), and every receipt is written back with its own envelope's track id, in order.
+TEST_F(EnvioTest, AWriteBackOnItsOwnThreadNeverSharesTheBatchConnectionWithAReading)
+{
+    Modulo.SetMaxBoletasPorEnvio(2);
+    QList<TCompSII*> boletas;
+    for (int folio = 501; folio <= 508; ++folio)
+        boletas.append(&Agregar(39, folio));
+    Carga.AlCargar = [this](TComprobante&) { Con->Execute(QStringLiteral("SELECT COUNT(*) FROM GVA12DE")); };
+    std::atomic<int> enCurso{0};
+    std::atomic<bool> aLaVez{false};
+    Con->SetStatementObserver([&](const QString&) {
+        if (enCurso.fetch_add(1) > 0)
+            aLaVez = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        enCurso.fetch_sub(1);
+    });
+    QString error;
+    Con->BeginTrans();
+    Lote.SetEscrituraPorEnvio(true);
+    const bool ok = Modulo.enviarDTEs(Lote, error, false);
+    Lote.Enviar();
+    Con->CommitTrans();
+    Con->SetStatementObserver(nullptr);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_FALSE(aLaVez);
+    EXPECT_GT(Modulo.Tiempos().Segundos(TEtapaEnvio::EscrituraBD), 0);
+    const QStringList tracks = Sim->TrackIds();
+    ASSERT_EQ(tracks.size(), 4);
+    for (int i = 0; i < boletas.size(); ++i) {
+        EXPECT_EQ(boletas[i]->NroEnvSII(), tracks[i / 2]) << i;
+        EXPECT_EQ(Columna(*boletas[i], QStringLiteral("ESTADO_DE")), QStringLiteral("S")) << i;
+        EXPECT_EQ(Columna(*boletas[i], QStringLiteral("N_ENV_SII")), tracks[i / 2]) << i;
+    }
 }
 
 // Envelopes are split by size too, invoices included: each within the limit (or a single document), every document
