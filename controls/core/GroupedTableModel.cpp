@@ -20,6 +20,27 @@ QString TituloGrupo(const QString& aTitulo, const QString& aValor, int aCuenta)
     return t;
 }
 
+QString TextoPlegado(const QString& aTexto)
+{
+    const char16_t* c = reinterpret_cast<const char16_t*>(aTexto.constData());
+    const qsizetype n = aTexto.size();
+    qsizetype primera = -1;  // the first capital letter
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] >= 0x80)
+            return aTexto.toCaseFolded();
+        if (primera < 0 && c[i] >= u'A' && c[i] <= u'Z')
+            primera = i;
+    }
+    if (primera < 0)
+        return aTexto;
+    QString plegado = aTexto;
+    char16_t* d = reinterpret_cast<char16_t*>(plegado.data());
+    for (qsizetype i = primera; i < n; ++i)
+        if (d[i] >= u'A' && d[i] <= u'Z')
+            d[i] = char16_t(d[i] + (u'a' - u'A'));
+    return plegado;
+}
+
 namespace {
 
 QString ClaveContraido(int aNivel, const QString& aClave) { return QString::number(aNivel) + u'\x1e' + aClave; }
@@ -94,7 +115,7 @@ GroupedTableModel::TClave GroupedTableModel::ClaveDe(const Variant& v)
     default:
         k.Clase = TClave::Texto;
         k.Original = v.IsArray() ? v.DebugText() : v.ToString();
-        k.Plegado = k.Original.toCaseFolded();
+        k.Plegado = TextoPlegado(k.Original);
         break;
     }
     return k;

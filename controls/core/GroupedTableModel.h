@@ -64,6 +64,10 @@ QString TextoResumen(const QString& aPrefijo, const QString& aFormato, double aV
 // A group row's caption: "Estado: Pendiente", with the count when asked (aCuenta >= 0): "Estado: Pendiente (3)".
 QString TituloGrupo(const QString& aTitulo, const QString& aValor, int aCuenta = -1);
 
+// A text folded for comparisons without regard to case: QString::toCaseFolded's result, made without the
+// general tables for plain ASCII (shared, not copied, when it has no capital letter).
+QString TextoPlegado(const QString& aTexto);
+
 class GroupedTableModel : public QAbstractProxyModel {
     Q_OBJECT
 public:

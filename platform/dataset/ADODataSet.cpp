@@ -116,9 +116,11 @@ void TCustomADODataSet::Execute()
         throw EDatabaseError(QStringLiteral("El conjunto de datos '%1' no tiene una conexión asignada.").arg(Name()));
     if (FCommandText.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("El conjunto de datos '%1' no tiene una instrucción SQL.").arg(Name()));
-    // The dataset keeps every row itself (LoadRows), so the rows are read as they come, once: a static cursor would
-    // hold them a second time in the driver until the dataset closes, whatever cursor type is set.
-    const db::CursorType cursor = db::CursorType::ForwardOnly;
+    // The dataset keeps every row itself (LoadRows), so an opening reads the rows as they come, once, whatever
+    // cursor type is set: a static cursor would hold them a second time in the driver. A failure while reading
+    // them fails the opening, which leaves the dataset closed and empty as a failed statement does. A refresh
+    // reads every row before the records are replaced, so that a statement that fails keeps the records shown.
+    const db::CursorType cursor = State() == dsOpening ? db::CursorType::ForwardOnly : db::CursorType::Static;
     QString sql = StatementText();
     QList<db::Parameter> params;
     if (!FParameters.isEmpty()) {

@@ -465,3 +465,16 @@ TEST(ControlesModeloAgrupado, LaPrimeraLecturaTrasLosAjustesResponde)
     EXPECT_EQ(m.TextoPie(2), QStringLiteral("4,675"));
     EXPECT_EQ(m.data(m.index(0, 0)).toString(), d.m.data(d.m.index(0, 0)).toString());
 }
+
+TEST(ControlesModeloAgrupado, ElTextoPlegadoEsElDeQt)
+{
+    // The order's texts are folded as Qt folds them, plain ASCII by hand and anything else by Qt's tables.
+    for (const char* texto : {"", "a0000100000001", "A0000100000001", "Factura ELECTRÓNICA", "Pendiente", "ZZZ@[`{",
+                              "Straße", "İSTANBUL", "ǅemal", "ΣΊΣΥΦΟΣ", "Ñandú 39 - Boleta"}) {
+        const QString s = QString::fromUtf8(texto);
+        EXPECT_EQ(TextoPlegado(s), s.toCaseFolded()) << texto;
+    }
+    // A text without capital letters is the same text, not a copy.
+    const QString minusculas = QString::fromLatin1("pendiente");
+    EXPECT_TRUE(TextoPlegado(minusculas).isSharedWith(minusculas));
+}
