@@ -5,6 +5,7 @@
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "data/uTransaccion.h"
+#include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/xml/uDTEXMLUtil.h"
@@ -268,6 +269,50 @@ TEST_F(EnvioDemoTest, ABatchReadAheadWritesTheRowsOfOneReadDocumentByDocument)
     EXPECT_EQ(enviar(nullptr, 60000, 3, true), adelantadas);
     CargaUnoPorUno porEnvio(Conexion());
     EXPECT_EQ(enviar(&porEnvio, 60000, 3, true), adelantadas);
+}
+
+TEST_F(EnvioDemoTest, ADocumentTheReaderCannotFillFailsAloneWithTheMessageOfOneByOne)
+{
+    // A batch read ahead (and filled by the readers): the demo invoice with 31 instalments, two demo documents that
+    // fill, and documents that do not exist. The result lines are those of the same batch read one by one, and the
+    // documents that filled are sent.
+    Ejecutar(QStringLiteral("INSERT INTO GVA46 (ID_GVA46, T_COMP, N_COMP, FECHA_VTO, IMPORTE_VT) SELECT 900 + n, "
+                            "'FAC', 'A0330100000081', '20240101', n FROM generate_series(1, 31) AS n"));
+    const auto enviar = [&](ICargaDocumentos* carga) {
+        Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = '', XML_COMP = '', XML_TIMBRE = ''"));
+        TComprobantes lote;
+        const auto agregar = [&](const char* tcomp, const QString& ncomp, int tipo) {
+            auto item = std::make_unique<TCompSII>(&Consulta);
+            item->SetTComp(QString::fromLatin1(tcomp));
+            item->SetNComp(ncomp);
+            item->SetTDocDte(QString::number(tipo));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->DTEFolio().loadSIIXml(prueba::Caf(tipo).XML());
+            lote.Add(std::move(item));
+        };
+        agregar("FAC", QStringLiteral("A0330100000082"), 33);
+        agregar("FAC", QStringLiteral("A0330100000081"), 33);
+        agregar("N/C", QStringLiteral("A0610100000045"), 61);
+        for (int k = 0; k < 14; ++k)
+            agregar("FAC", QStringLiteral("A03398%1").arg(k, 8, 10, QLatin1Char('0')), 33);
+        EXPECT_GE(lote.Comprobantes().size(), TdmDTEcl::MinDocumentosLecturaAnticipada);
+        Modulo.SetCargaDocumentos(carga);
+        ListaResultados().clear();
+        QString error;
+        EXPECT_TRUE(Modulo.enviarDTEs(lote, error, false)) << error.toStdString();
+        QStringList r = ListaResultados().filter(QStringLiteral("No se pudo leer"));
+        for (TComprobante* item : lote.Comprobantes())
+            r << item->NComp() +
+                     (item->NroEnvSII().isEmpty() ? QStringLiteral(": sin envío") : QStringLiteral(": enviado"));
+        return r;
+    };
+    const QStringList adelantada = enviar(nullptr);
+    CargaUnoPorUno unoPorUno(Conexion());
+    EXPECT_EQ(adelantada, enviar(&unoPorUno));
+    ASSERT_EQ(adelantada.filter(QStringLiteral("30 cuotas")).size(), 1) << adelantada.join(u'\n').toStdString();
+    EXPECT_TRUE(adelantada.contains(QStringLiteral("A0330100000082: enviado")));
+    EXPECT_TRUE(adelantada.contains(QStringLiteral("A0610100000045: enviado")));
+    EXPECT_TRUE(adelantada.contains(QStringLiteral("A0330100000081: sin envío")));
 }
 
 }  // namespace
