@@ -275,7 +275,8 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                     throw;
                 }
                 const std::unique_ptr<TSobre> listo = std::move(enVuelo);
-                // The envelope before it is written back by now: nothing leaves after a write-back that failed.
+                // The write-back of the envelope before this one (started when this one left) is done before the
+                // next leaves: nothing more is uploaded after a write-back that failed.
                 EsperarEscritura(corrida);
                 // The next one leaves once the answer before it is in, while that envelope is written back.
                 if (proximo && seSube(*proximo)) {

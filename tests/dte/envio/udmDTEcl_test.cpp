@@ -417,7 +417,15 @@ TEST_F(EnvioTest, AReceiptEnvelopeWhoseTokenIsRefusedIsNotUploaded)
     sim::Guion falla;
     falla.Tipo = sim::TipoGuion::Error500;
     Sim->Encolar(sim::Ruta::BoletaToken, sim::Guion());
-    Sim->Encolar(sim::Ruta::BoletaToken, falla);
+    // The second envelope's token is asked while the first is uploaded: the refusal is queued once the first
+    // envelope's token request has arrived, so that it is the second's whatever the order of the two threads.
+    Carga.AlCargar = [&](TComprobante& item) {
+        if (item.NComp() != NComp(503))
+            return;
+        for (int i = 0; i < 3000 && Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.token")) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Sim->Encolar(sim::Ruta::BoletaToken, falla);
+    };
     ListaResultados().clear();
     QString error;
     EXPECT_TRUE(Modulo.enviarDTEs(Lote, error, false));  // the first envelope went: it must be stored
