@@ -240,8 +240,9 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
         llenado.Certificacion = !FSistema.ambienteProduccion;
         llenado.Parametros = &ADOQParametros;
         llenado.Articulos = &ADOQArticuloCliente;
-        if (std::any_of(items.begin(), items.end(),
-                        [](const TComprobante* c) { return TLecturaAnticipada::EsVentas(*c); })) {
+        const bool ventas = std::any_of(items.begin(), items.end(),
+                                        [](const TComprobante* c) { return TLecturaAnticipada::EsVentas(*c); });
+        if (ventas) {
             try {
                 if (!ADOQArticuloCliente.Active())
                     ADOQArticuloCliente.Open();
@@ -251,9 +252,9 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 llenado.Error = e.Message();
             }
         }
-        corrida.Lectura = std::make_unique<TLecturaAnticipada>(Conexion()->ConnectionString(), EsDulan(), items,
-                                                               LectoresAnticipados(), AdelantoLectura,
-                                                               TLecturaAnticipada::BloquePorDefecto, &llenado);
+        corrida.Lectura = std::make_unique<TLecturaAnticipada>(
+            Conexion()->ConnectionString(), EsDulan(), items, LectoresAnticipados(), AdelantoLectura,
+            TLecturaAnticipada::BloquePorDefecto, ventas ? &llenado : nullptr);
     }
     const auto seSube = [&](const TSobre& s) { return !s.Falla && s.CargaOk && s.HayEnvio && !ASoloGeneraXML; };
     try {
