@@ -76,7 +76,12 @@ bool TDocumentos::EliminarDocumento(const TDocumento* Documento)
     if (it == FItems.end())
         return false;
     FItems.erase(it);
+    ++FRetiros;
     return true;
 }
 
-void TDocumentos::Clear() { FItems.clear(); }
+void TDocumentos::Clear()
+{
+    FItems.clear();
+    ++FRetiros;
+}

@@ -309,7 +309,11 @@ public:
     bool EliminarDocumento(const TDocumento* Documento);
     // Frees every document (the send module does it before each load).
     void Clear();
+    // Counts the documents taken out of the list (EliminarDocumento, Clear): while it stays, the documents at the
+    // positions seen before are the same ones.
+    quint64 Retiros() const { return FRetiros; }
 
 private:
     std::vector<std::unique_ptr<TDocumento>> FItems;
+    quint64 FRetiros = 0;
 };

@@ -329,21 +329,57 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
 
 namespace {
 
+quint64 ClaveDocumento(qint16 Tipo, qint32 Folio) { return (quint64(quint16(Tipo)) << 32) | quint32(Folio); }
+
+// The first document of a type and folio in the writer's collection, as TDocumentos::obtenerDocumento finds it,
+// without going through the whole collection for each document added to it: the documents appended since the last
+// look are indexed as they come, and the index is made again whenever a document was taken out.
+class TIndiceDocumentos {
+public:
+    explicit TIndiceDocumentos(TDocumentos& Documentos) : FDocumentos(Documentos) {}
+
+    TDocumento* Buscar(qint16 Tipo, qint32 Folio)
+    {
+        if (FDocumentos.Retiros() != FRetiros || FDocumentos.Count() < FIndexados) {
+            FPrimero.clear();
+            FIndexados = 0;
+            FRetiros = FDocumentos.Retiros();
+        }
+        for (; FIndexados < FDocumentos.Count(); ++FIndexados) {
+            const TDocumento* d = FDocumentos.GetDocumento(FIndexados);
+            FPrimero.try_emplace(ClaveDocumento(d->cabecera.idDoc.tipoDTE, d->cabecera.idDoc.folio), FIndexados);
+        }
+        const auto it = FPrimero.find(ClaveDocumento(Tipo, Folio));
+        if (it == FPrimero.end())
+            return nullptr;
+        TDocumento* d = FDocumentos.GetDocumento(it->second);
+        // A document whose type or folio changed after it was indexed: the collection is searched as it stands.
+        if (d->cabecera.idDoc.tipoDTE != Tipo || d->cabecera.idDoc.folio != Folio)
+            return FDocumentos.obtenerDocumento(Tipo, Folio);
+        return d;
+    }
+
+private:
+    TDocumentos& FDocumentos;
+    std::unordered_map<quint64, int> FPrimero;
+    int FIndexados = 0;
+    quint64 FRetiros = 0;
+};
+
 // The document of each item in the writer's collection: the first of its type and folio, as
 // TDocumentos::obtenerDocumento finds it (none when the item's was not read), in one pass over the collection.
 std::vector<TDocumento*> DocumentosDelGrupo(TDocumentos& Documentos, const std::vector<TComprobante*>& Grupo)
 {
-    const auto clave = [](qint16 Tipo, qint32 Folio) { return (quint64(quint16(Tipo)) << 32) | quint32(Folio); };
     std::unordered_map<quint64, TDocumento*> primero;
     primero.reserve(size_t(Documentos.Count()));
     for (int i = 0; i < Documentos.Count(); ++i) {
         TDocumento* d = Documentos.GetDocumento(i);
-        primero.try_emplace(clave(d->cabecera.idDoc.tipoDTE, d->cabecera.idDoc.folio), d);
+        primero.try_emplace(ClaveDocumento(d->cabecera.idDoc.tipoDTE, d->cabecera.idDoc.folio), d);
     }
     std::vector<TDocumento*> r;
     r.reserve(Grupo.size());
     for (const TComprobante* item : Grupo) {
-        const auto it = primero.find(clave(static_cast<qint16>(item->TipoDTE()), item->Folio()));
+        const auto it = primero.find(ClaveDocumento(static_cast<qint16>(item->TipoDTE()), item->Folio()));
         r.push_back(it == primero.end() ? nullptr : it->second);
     }
     return r;
@@ -380,6 +416,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     bool caminoConocido = false;
     bool& esBoleta = Sobre.EsBoleta;
     bool& cargaOk = Sobre.CargaOk;
+    TIndiceDocumentos indice(FDTE.Documentos());
     while (i < items.size()) {
         if (caminoConocido && esBoleta && FDTE.Documentos().Count() >= FMaxBoletasPorEnvio)
             break;
@@ -412,7 +449,11 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             if (leido)
                 lectura->Soltar(i - 1);
         }
-        FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
+        // The folio authorisation goes to the item's document (the first of its type and folio).
+        if (TDocumento* doc = indice.Buscar(static_cast<qint16>(item->TipoDTE()), item->Folio()))
+            doc->folio = &item->DTEFolio();
+        else
+            FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
         if (!cargaOk) {
             Corrida.SinCargar.insert(item);
             ManagedLog().Write(ltFail,
