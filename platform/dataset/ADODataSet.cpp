@@ -185,6 +185,8 @@ void TCustomADODataSet::LoadRows()
             throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
         map.emplace_back(f, col->Index());
     }
+    if (FRecordset->GetCursorType() != db::CursorType::ForwardOnly && !(FRecordset->Bof() && FRecordset->Eof()))
+        FRecordset->MoveFirst();
     while (!FRecordset->Eof()) {
         TRecordData& r = AddStoredRecord();
         for (const auto& [f, col] : map)

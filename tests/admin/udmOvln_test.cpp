@@ -333,6 +333,49 @@ TEST_F(DmOvlnTest, ATabListsTheRowsOfCopyingAndTickingThemOneByOne)
         }
 }
 
+TEST_F(DmOvlnTest, AListingReadsItsRowsOnceAndAsARefreshReadsThem)
+{
+    // An opening reads its result row by row as it comes; a refresh fetches every row before it replaces the
+    // records. Both give the same records. Once a tab is listed, its query's rows live in the memory table only.
+    const char* folios[] = {"A0001000000001", "A0001000000002", "A0001000000003"};
+    const char* estados[] = {"P", "S", "R"};
+    for (int i = 0; i < 3; ++i)
+        Documento(i + 1, QStringLiteral("FAC"), QString::fromLatin1(folios[i]), QStringLiteral("33"),
+                  QStringLiteral("ELECT1"), QString::fromLatin1(estados[i]), QString(), 1 + i % 2);
+    TdmOvln dm(Con);
+    dm.ConsultarPendientesSII(true, true, true);
+    EXPECT_FALSE(dm.dstCompPendSII.Active());
+    EXPECT_EQ(dm.mdstCompPendSII.RecordCount(), 3);
+
+    const auto filas = [](TDataSet& d) {
+        QStringList r;
+        for (int i = 0; i < d.ViewRecordCount(); ++i)
+            for (int c = 0; c < d.FieldCount(); ++c) {
+                const Variant v = d.ValueAt(i, d.Fields(c));
+                r << QStringLiteral("%1 %2=%3 (%4)")
+                         .arg(i)
+                         .arg(d.Fields(c)->FieldName(), v.ToString(), VarTypeName(v.Type()));
+            }
+        return r;
+    };
+    TCustomADODataSet q;
+    q.SetConnection(Con);
+    q.SetCommandText(dm.AdministradorSII().SentenciaComprobantes());
+    q.Open();
+    const QStringList abierto = filas(q);
+    ASSERT_EQ(q.RecordCount(), 3);
+    ASSERT_EQ(abierto.size(), 3 * q.FieldCount());
+    q.Refresh();
+    EXPECT_EQ(filas(q), abierto);
+    // The opening's statement was let go with its last row: the connection goes on with a transaction of its own.
+    Con->BeginTrans();
+    Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE N_COMP = 'A0001000000001'"));
+    Con->RollbackTrans();
+    q.Close();
+    q.Open();
+    EXPECT_EQ(filas(q), abierto);
+}
+
 TEST_F(DmOvlnTest, ReceiptManagerOnTheReceiptTabThenOnThePrintTab)
 {
     Documento(1, QStringLiteral("BOL"), QStringLiteral("B0001000000001"), QStringLiteral("39"),
