@@ -6,6 +6,8 @@
 // Counters: "ms_por_doc" wall per document; "x_piso_todos" that over the all-core floor per document (measured
 // right after each iteration); "nucleos_ocupados" the process's CPU time over the wall time while signing.
 
+#include "EntornoFirmaBench.h"
+
 #include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/model/uDTEFolio.h"
 #include "dte/model/uDocumentos.h"
@@ -29,78 +31,6 @@
 
 namespace {
 
-const QString Clave = QStringLiteral("prueba-1234");
-
-QString Fixture(const QString& archivo) { return QStringLiteral(OVLN_FIXTURES_DIR "/") + archivo; }
-
-struct Entorno {
-    QTemporaryDir Trabajo;
-    TSistema Sistema;
-    TDTEFolio Caf33;
-    TDTEFolio Caf39;
-
-    Entorno()
-    {
-        qputenv("OVLN_ESQUEMAS", OVLN_SOURCE_DIR "/sii/schemas");
-        qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
-        SetClock([] { return EncodeDateTime(2021, 2, 26, 14, 30, 15, 0); });
-        Sistema.RutEnvia = QStringLiteral("12345678-5");
-        Sistema.FchResol = EncodeDate(2014, 8, 22);
-        Sistema.NroResol = 80;
-        Sistema.FechaResolucionBoleta = EncodeDate(2020, 11, 2);
-        Sistema.workingDir = Trabajo.path();
-        Sistema.systemDir = Trabajo.path();
-        Sistema.certFileName = Fixture(QStringLiteral("cert/firmante.pfx"));
-        Sistema.certPassword = Clave;
-        Caf33.loadSIIXml(Leer(QStringLiteral("caf/caf-33.xml")));
-        Caf39.loadSIIXml(Leer(QStringLiteral("caf/caf-39.xml")));
-    }
-
-    static QString Leer(const QString& archivo)
-    {
-        QFile f(Fixture(archivo));
-        return f.open(QIODevice::ReadOnly) ? DecodeLatin1(f.readAll()) : QString();
-    }
-};
-
-Entorno& ElEntorno()
-{
-    static Entorno e;
-    return e;
-}
-
-// A generic document of the issuer EMP01's kind: `lineas` detail lines.
-void Llenar(TDocumento& d, int tipo, qint32 folio, int lineas, const TDTEFolio& caf)
-{
-    const bool boleta = tipo == 39;
-    TCabecera& c = d.cabecera;
-    c.idDoc.tipoDTE = qint16(tipo);
-    c.idDoc.folio = folio;
-    c.idDoc.fchEmis = EncodeDate(2021, 2, 26);
-    c.idDoc.fmaPago = boleta ? 0 : 1;
-    c.idDoc.IndServicio = boleta ? 3 : 0;
-    c.emisor.rutEmisor = QStringLiteral("76543210-3");
-    (boleta ? c.emisor.rznSocEmisor : c.emisor.rznSoc) = QStringLiteral("Empresa de Prueba Limitada");
-    (boleta ? c.emisor.giroEmisor : c.emisor.giroEmis) = QStringLiteral("Venta al por menor");
-    c.emisor.acteco = 465000;
-    c.emisor.dirOrigen = QStringLiteral("Calle Uno 100");
-    c.emisor.cmnaOrigen = QStringLiteral("Providencia");
-    c.receptor.rutRecep = boleta ? QStringLiteral("66666666-6") : QStringLiteral("77777777-7");
-    c.receptor.rznSocRecep = QStringLiteral("Cliente de Prueba Limitada");
-    c.receptor.giroRecep = QStringLiteral("Comercio");
-    c.receptor.dirRecep = QStringLiteral("Calle Dos 200");
-    c.receptor.cmnaRecep = QStringLiteral("Santiago");
-    c.totales.tasaIva = 19;
-    for (int i = 0; i < lineas; ++i) {
-        TDetalle* l = d.detalles.AddDetalle();
-        l->nroLinDet = qint16(i + 1);
-        l->nmbItem = QStringLiteral("Artículo %1").arg(i + 1);
-        l->qtyItem = 1 + i % 3;
-        l->prcItem = 1250.5 + 1000 * i;
-        l->PorcIVA = 19;
-    }
-    d.folio = &caf;
-}
 
 double SegundosCpuProceso()
 {
