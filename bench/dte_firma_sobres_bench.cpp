@@ -31,7 +31,6 @@
 
 namespace {
 
-
 double SegundosCpuProceso()
 {
     timespec t{};
