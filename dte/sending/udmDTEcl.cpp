@@ -367,21 +367,13 @@ private:
 };
 
 // The document of each item in the writer's collection: the first of its type and folio, as
-// TDocumentos::obtenerDocumento finds it (none when the item's was not read), in one pass over the collection.
-std::vector<TDocumento*> DocumentosDelGrupo(TDocumentos& Documentos, const std::vector<TComprobante*>& Grupo)
+// TDocumentos::obtenerDocumento finds it (none when the item's was not read).
+std::vector<TDocumento*> DocumentosDelGrupo(TIndiceDocumentos& Indice, const std::vector<TComprobante*>& Grupo)
 {
-    std::unordered_map<quint64, TDocumento*> primero;
-    primero.reserve(size_t(Documentos.Count()));
-    for (int i = 0; i < Documentos.Count(); ++i) {
-        TDocumento* d = Documentos.GetDocumento(i);
-        primero.try_emplace(ClaveDocumento(d->cabecera.idDoc.tipoDTE, d->cabecera.idDoc.folio), d);
-    }
     std::vector<TDocumento*> r;
     r.reserve(Grupo.size());
-    for (const TComprobante* item : Grupo) {
-        const auto it = primero.find(ClaveDocumento(static_cast<qint16>(item->TipoDTE()), item->Folio()));
-        r.push_back(it == primero.end() ? nullptr : it->second);
-    }
+    for (const TComprobante* item : Grupo)
+        r.push_back(Indice.Buscar(static_cast<qint16>(item->TipoDTE()), item->Folio()));
     return r;
 }
 
@@ -496,7 +488,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     }
     // The writer's document of each item (the first of its type and folio, as the collection's own search finds
     // it), looked up once: an envelope of invoices may be read with thousands of items behind it.
-    std::vector<TDocumento*> docs = DocumentosDelGrupo(FDTE.Documentos(), grupo);
+    std::vector<TDocumento*> docs = DocumentosDelGrupo(indice, grupo);
     // The documents that did not fit go back to the queue, for the next envelope.
     const QList<TDocumento*>& noCupieron = FDTE.XMLDTEAdapter().DocumentosQueNoCupieron();
     if (!noCupieron.isEmpty()) {
