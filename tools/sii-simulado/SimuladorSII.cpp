@@ -174,7 +174,9 @@ struct SimuladorSII::Estado {
                                        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
                                    }()),
                                    CargarEmpresas(o.ArchivosEmpresas))
-    {}
+    {
+        Verificador.FijarHilos(o.HilosVerificacion);
+    }
 
     static EmpresasAutorizadas CargarEmpresas(const QStringList& archivos)
     {

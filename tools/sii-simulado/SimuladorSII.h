@@ -82,6 +82,9 @@ struct OpcionesSimulador {
     // (empresas.txt, built into it; VerificadorEnvio.h).
     QStringList ArchivosEmpresas;
     QString CarpetaEstado;  // where the accepted documents are kept across runs ("": in memory only)
+    // The threads an envelope's documents are checked on, the answering thread among them: 0 one per core, 1 only
+    // the answering thread (VerificadorEnvio::FijarHilos). A benchmark keeps the simulator off most cores with it.
+    int HilosVerificacion = 0;
 };
 
 class SimuladorSII {

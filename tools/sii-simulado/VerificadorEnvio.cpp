@@ -204,12 +204,15 @@ qint64 CpuDelHilo()
 // The processor time the helper threads of this thread's checks spent (NanosegundosCpuAyudantes).
 thread_local qint64 gCpuAyudantes = 0;
 
-// Runs Tarea(0) .. Tarea(n - 1), each exactly once, on up to one thread per core (this one among them); the first
-// failure is raised once all are done. The helpers' processor time is this thread's (NanosegundosCpuAyudantes).
-void EnParalelo(int n, const std::function<void(int)>& Tarea)
+// Runs Tarea(0) .. Tarea(n - 1), each exactly once, on up to `maximo` threads (0: one per core), this one among
+// them; the first failure is raised once all are done. The helpers' processor time is this thread's
+// (NanosegundosCpuAyudantes).
+void EnParalelo(int n, int maximo, const std::function<void(int)>& Tarea)
 {
     constexpr int PorHilo = 16;  // fewer tasks than this for each thread are not worth one
-    const int hilos = qBound(1, int(std::thread::hardware_concurrency()), qMax(1, n / PorHilo));
+    const int nucleos = qMax(1, int(std::thread::hardware_concurrency()));
+    const int tope = maximo > 0 ? qMin(maximo, nucleos) : nucleos;
+    const int hilos = qBound(1, tope, qMax(1, n / PorHilo));
     std::atomic<int> siguiente{0};
     std::exception_ptr falla;
     std::mutex cerrojo;
@@ -676,7 +679,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         }
         verificados[size_t(i)] = std::move(d);
     };
-    EnParalelo(n, verificar);
+    EnParalelo(n, FHilos, verificar);
     std::map<int, int> conteo;
     for (int i = 0; i < n; ++i) {
         DocumentoRecibido& d = verificados[size_t(i)];

@@ -131,6 +131,11 @@ public:
 
     const EmpresasAutorizadas& Empresas() const { return FEmpresas; }
 
+    // The most threads an envelope's documents are checked on, the calling thread among them: 0 (the default) one
+    // per core, 1 the calling thread alone. The verdicts do not depend on it.
+    void FijarHilos(int hilos) { FHilos = hilos < 0 ? 0 : hilos; }
+    int Hilos() const { return FHilos; }
+
 private:
     // A book once its RUTs were checked: its cover read into `r`, its schema and its signature as book states.
     ResultadoEnvio VerificarLibro(ResultadoEnvio r, const xml::Document& doc, const QByteArray& archivo,
@@ -139,6 +144,7 @@ private:
     QString FCarpetaEsquemas;
     crypto::RsaKey FLlaveAutoridad;
     EmpresasAutorizadas FEmpresas;
+    int FHilos = 0;
 };
 
 // The processor nanoseconds spent so far by the threads that helped the calling thread's checks (an envelope's
