@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
 
 namespace sim {
@@ -445,37 +446,100 @@ QList<QByteArray> BloquesElemento(const QByteArray& texto, const QByteArray& nom
 
 // ---- The checks ------------------------------------------------------------------------------------------------------
 
+// The schemas read, by file name. Reading one (its includes, the signature's schema) costs about as much as
+// validating a large envelope, so each is read once. A schema serves one validation at a time: a validation takes
+// one that is free, or reads one more, and gives it back.
+class VerificadorEnvio::EsquemasLeidos {
+public:
+    EsquemasLeidos() = default;
+    EsquemasLeidos(const EsquemasLeidos&) = delete;
+    EsquemasLeidos& operator=(const EsquemasLeidos&) = delete;
+    ~EsquemasLeidos()
+    {
+        for (auto& [nombre, esquemas] : FLibres)
+            for (xmlSchemaPtr e : esquemas)
+                xmlSchemaFree(e);
+    }
+
+    // Null with the reader's errors when the schema cannot be read.
+    xmlSchemaPtr Tomar(const QString& carpeta, const QString& nombre, QString& errores)
+    {
+        {
+            const std::lock_guard<std::mutex> g(FCerrojo);
+            std::vector<xmlSchemaPtr>& libres = FLibres[nombre];
+            if (!libres.empty()) {
+                xmlSchemaPtr e = libres.back();
+                libres.pop_back();
+                return e;
+            }
+        }
+        const QByteArray ruta = (carpeta + QLatin1Char('/') + nombre).toLocal8Bit();
+        xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(ruta.constData());
+        xmlSchemaSetParserErrors(pctx, &ErrorEsquema, &ErrorEsquema, &errores);
+        xmlSchemaPtr esquema = xmlSchemaParse(pctx);
+        xmlSchemaFreeParserCtxt(pctx);
+        return esquema;
+    }
+
+    void Devolver(const QString& nombre, xmlSchemaPtr esquema)
+    {
+        const std::lock_guard<std::mutex> g(FCerrojo);
+        FLibres[nombre].push_back(esquema);
+    }
+
+private:
+    std::mutex FCerrojo;
+    std::map<QString, std::vector<xmlSchemaPtr>> FLibres;
+};
+
 VerificadorEnvio::VerificadorEnvio(const QString& carpetaEsquemas, const crypto::RsaKey& llaveAutoridad,
                                    const EmpresasAutorizadas& empresas)
-    : FCarpetaEsquemas(carpetaEsquemas), FLlaveAutoridad(llaveAutoridad), FEmpresas(empresas)
+    : FCarpetaEsquemas(carpetaEsquemas), FLlaveAutoridad(llaveAutoridad), FEmpresas(empresas),
+      FEsquemas(std::make_shared<EsquemasLeidos>())
 {}
 
 VerificadorEnvio::~VerificadorEnvio() = default;
 
-QString VerificadorEnvio::ErroresEsquema(const QByteArray& xmlBytes, const QString& esquema) const
+QString VerificadorEnvio::ErroresEsquemaDe(_xmlDoc* doc, const QString& esquema) const
 {
-    const QByteArray ruta = (FCarpetaEsquemas + QLatin1Char('/') + esquema).toLocal8Bit();
-    xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(ruta.constData());
     QString errores;
-    xmlSchemaSetParserErrors(pctx, &ErrorEsquema, &ErrorEsquema, &errores);
-    xmlSchemaPtr schema = xmlSchemaParse(pctx);
-    xmlSchemaFreeParserCtxt(pctx);
+    xmlSchemaPtr schema = FEsquemas->Tomar(FCarpetaEsquemas, esquema, errores);
     if (!schema)
         return QStringLiteral("No se pudo leer el esquema %1: %2").arg(esquema, errores);
     QString salida;
+    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidErrors(vctx, &ErrorEsquema, &ErrorEsquema, &salida);
+    const int r = xmlSchemaValidateDoc(vctx, doc);
+    xmlSchemaFreeValidCtxt(vctx);
+    FEsquemas->Devolver(esquema, schema);
+    if (r != 0 && salida.isEmpty())
+        salida = QStringLiteral("El documento no valida contra %1").arg(esquema);
+    return salida;
+}
+
+QString VerificadorEnvio::ErroresEsquema(const QByteArray& xmlBytes, const QString& esquema) const
+{
     try {
         const xml::Document doc = Leer(xmlBytes);
-        xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
-        xmlSchemaSetValidErrors(vctx, &ErrorEsquema, &ErrorEsquema, &salida);
-        const int r = xmlSchemaValidateDoc(vctx, doc.Native());
-        xmlSchemaFreeValidCtxt(vctx);
-        if (r != 0 && salida.isEmpty())
-            salida = QStringLiteral("El documento no valida contra %1").arg(esquema);
+        return ErroresEsquemaDe(doc.Native(), esquema);
     } catch (const Exception& e) {
-        salida = e.Message();
+        return e.Message();
     }
-    xmlSchemaFree(schema);
-    return salida;
+}
+
+QString VerificadorEnvio::ErroresEsquemaLeido(const xml::Document& doc, const QByteArray& archivo,
+                                              const QString& esquema) const
+{
+    // Validation registers the values of the schema's ID attributes in the document's table of IDs, which the
+    // signature checks then read. A document that came from the parser without such a table is validated as it is
+    // and left without one; one that has a table already (xml:id attributes) is validated as a copy read again.
+    xmlDoc* leido = doc.Native();
+    if (leido->ids)
+        return ErroresEsquema(archivo, esquema);
+    const QString errores = ErroresEsquemaDe(leido, esquema);
+    xmlFreeIDTable(static_cast<xmlIDTablePtr>(leido->ids));
+    leido->ids = nullptr;
+    return errores;
 }
 
 bool EsLibroConEstadosPropios(const QString& raiz)
@@ -494,7 +558,7 @@ ResultadoEnvio VerificadorEnvio::VerificarLibro(ResultadoEnvio r, const xml::Doc
     r.OperacionLibro = Hijo(caratula, QStringLiteral("TipoOperacion"));
     r.TipoLibro = Hijo(caratula, QStringLiteral("TipoLibro"));
     r.TipoEnvioLibro = Hijo(caratula, QStringLiteral("TipoEnvio"));
-    const QString erroresEsquema = ErroresEsquema(archivo, esquema);
+    const QString erroresEsquema = ErroresEsquemaLeido(doc, archivo, esquema);
     if (!erroresEsquema.isEmpty()) {
         r.Estado = QStringLiteral("LRS");
         r.Glosa = QStringLiteral("Libro rechazado por schema: ") + erroresEsquema.left(500);
@@ -585,7 +649,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     if (EsLibroConEstadosPropios(r.Raiz))
         return VerificarLibro(r, doc, archivo, esquema);
 
-    const QString erroresEsquema = ErroresEsquema(archivo, esquema);
+    const QString erroresEsquema = ErroresEsquemaLeido(doc, archivo, esquema);
     if (!erroresEsquema.isEmpty()) {
         if (boleta) {
             r.Estado = QStringLiteral("RSC");

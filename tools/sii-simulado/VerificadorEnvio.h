@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 
+struct _xmlDoc;
+
 namespace xml {
 class Document;
 }
@@ -126,7 +128,8 @@ public:
     ResultadoEnvio Verificar(const QByteArray& archivo, const QString& rutSender, const QString& rutCompany,
                              bool boleta) const;
 
-    // Errors of the schema `esquema` (a file name of the folder) for the document; empty when it validates.
+    // Errors of the schema `esquema` (a file name of the folder) for the document; empty when it validates. Each
+    // schema is read once and kept for the verifier's life (shared by its copies).
     QString ErroresEsquema(const QByteArray& xml, const QString& esquema) const;
 
     const EmpresasAutorizadas& Empresas() const { return FEmpresas; }
@@ -140,11 +143,17 @@ private:
     // A book once its RUTs were checked: its cover read into `r`, its schema and its signature as book states.
     ResultadoEnvio VerificarLibro(ResultadoEnvio r, const xml::Document& doc, const QByteArray& archivo,
                                   const QString& esquema) const;
+    // The errors of the schema for the file `archivo` already read into `doc`, which is left as it was read.
+    QString ErroresEsquemaLeido(const xml::Document& doc, const QByteArray& archivo, const QString& esquema) const;
+    QString ErroresEsquemaDe(_xmlDoc* doc, const QString& esquema) const;
+
+    class EsquemasLeidos;
 
     QString FCarpetaEsquemas;
     crypto::RsaKey FLlaveAutoridad;
     EmpresasAutorizadas FEmpresas;
     int FHilos = 0;
+    std::shared_ptr<EsquemasLeidos> FEsquemas;
 };
 
 // The processor nanoseconds spent so far by the threads that helped the calling thread's checks (an envelope's
