@@ -110,32 +110,49 @@ BNPtr Parametro(const EVP_PKEY* llave, const char* nombre)
     return BNPtr(bn);
 }
 
+// The holder's RUT: the subjectAltName otherName of the authority's certificates, else the subject's serialNumber.
+QString RutDelCertificado(X509* certificado);
+
+// A certificate read from its DER bytes, with what every check of a signature made with it reads from it: its RSA
+// key's modulus and exponent (null when it has no RSA key or they cannot be had) and its holder's RUT.
+struct CertificadoLeido {
+    X509Ptr Certificado;
+    BNPtr Modulo;
+    BNPtr Exponente;
+    QString Rut;
+};
+
 // The certificate of DER bytes, read once: every DTE of an envelope carries the same certificate, and reading it
-// (its key decoded through OpenSSL's provider store, under a lock every thread shares) was most of a check's time.
-// Null when the bytes are not a certificate. The certificates read are kept for the life of the process (a few:
-// one per signer).
-X509Ptr CertificadoLeido(const QByteArray& der)
+// (its key decoded through OpenSSL's provider store, under a lock every thread shares) was most of a check's time;
+// taking its key's numbers out through the provider's parameters cost about as much again. Null when the bytes are
+// not a certificate. The certificates read are kept for the life of the process (a few: one per signer).
+std::shared_ptr<const CertificadoLeido> LeerCertificado(const QByteArray& der)
 {
     static std::mutex cerrojo;
-    static auto* leidos = new std::map<QByteArray, X509*>();  // never freed: checks may run while the process ends
+    // never freed: checks may run while the process ends
+    static auto* leidos = new std::map<QByteArray, std::shared_ptr<const CertificadoLeido>>();
     {
         const std::lock_guard<std::mutex> g(cerrojo);
         const auto it = leidos->find(der);
-        if (it != leidos->end()) {
-            X509_up_ref(it->second);
-            return X509Ptr(it->second);
-        }
+        if (it != leidos->end())
+            return it->second;
     }
     const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
     X509Ptr certificado(der.isEmpty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(der.size())));
     if (!certificado)
-        return certificado;
-    const std::lock_guard<std::mutex> g(cerrojo);
-    if (leidos->size() < 64 && leidos->find(der) == leidos->end()) {
-        X509_up_ref(certificado.get());
-        leidos->emplace(der, certificado.get());
+        return nullptr;
+    auto leido = std::make_shared<CertificadoLeido>();
+    leido->Rut = RutDelCertificado(certificado.get());
+    if (const EVP_PKEY* llave = X509_get0_pubkey(certificado.get());
+        llave && EVP_PKEY_get_base_id(llave) == EVP_PKEY_RSA) {
+        leido->Modulo = Parametro(llave, OSSL_PKEY_PARAM_RSA_N);
+        leido->Exponente = Parametro(llave, OSSL_PKEY_PARAM_RSA_E);
     }
-    return certificado;
+    leido->Certificado = std::move(certificado);
+    const std::lock_guard<std::mutex> g(cerrojo);
+    if (leidos->size() < 64)
+        return leidos->emplace(der, std::move(leido)).first->second;
+    return leido;
 }
 
 // The key libxmlsec1 checks a signature with, made from a certificate already read exactly as it makes it from the
@@ -171,7 +188,6 @@ BNPtr Numero(const QByteArray& bytes)
         BN_bin2bn(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()), nullptr));
 }
 
-// The holder's RUT: the subjectAltName otherName of the authority's certificates, else the subject's serialNumber.
 QString RutDelCertificado(X509* certificado)
 {
     QString rut;
@@ -246,11 +262,12 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
     // The certificate and the key value shown beside the signature.
     const xmlNodePtr keyInfo = HijoDsig(firma, "KeyInfo");
     const QByteArray der = Base64DeNodo(DescendienteDsig(keyInfo, "X509Certificate"));
-    const X509Ptr certificado = CertificadoLeido(der);
-    if (!certificado)
+    const std::shared_ptr<const CertificadoLeido> leido = LeerCertificado(der);
+    if (!leido)
         return Rechazo(FallaFirma::CertificadoIlegible, QStringLiteral("la firma no trae un certificado legible"));
-    const QString rut = RutDelCertificado(certificado.get());
-    const EVP_PKEY* llaveCertificado = X509_get0_pubkey(certificado.get());
+    X509* const certificado = leido->Certificado.get();
+    const QString& rut = leido->Rut;
+    const EVP_PKEY* llaveCertificado = X509_get0_pubkey(certificado);
     if (!llaveCertificado || EVP_PKEY_get_base_id(llaveCertificado) != EVP_PKEY_RSA)
         return Rechazo(FallaFirma::CertificadoIlegible, QStringLiteral("el certificado no trae una llave RSA"), rut);
 
@@ -259,10 +276,10 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
     if (const xmlNodePtr rsa = DescendienteDsig(HijoDsig(keyInfo, "KeyValue"), "RSAKeyValue")) {
         const BNPtr modulo = Numero(Base64DeNodo(HijoDsig(rsa, "Modulus")));
         const BNPtr exponente = Numero(Base64DeNodo(HijoDsig(rsa, "Exponent")));
-        const BNPtr n = Parametro(llaveCertificado, OSSL_PKEY_PARAM_RSA_N);
-        const BNPtr e = Parametro(llaveCertificado, OSSL_PKEY_PARAM_RSA_E);
-        llaveDistinta = !modulo || !exponente || !n || !e || BN_cmp(modulo.get(), n.get()) != 0 ||
-                        BN_cmp(exponente.get(), e.get()) != 0;
+        const BIGNUM* n = leido->Modulo.get();
+        const BIGNUM* e = leido->Exponente.get();
+        llaveDistinta =
+            !modulo || !exponente || !n || !e || BN_cmp(modulo.get(), n) != 0 || BN_cmp(exponente.get(), e) != 0;
     }
 
     // The signature itself, with the certificate's key, by libxmlsec1.
@@ -274,7 +291,7 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
     if (!doc->ids)
         xmlSecAddIDs(doc, xmlDocGetRootElement(doc), ids);
     bool verifica = false;
-    if (xmlSecKeyPtr llave = LlaveDeCertificado(certificado.get())) {
+    if (xmlSecKeyPtr llave = LlaveDeCertificado(certificado)) {
         if (xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr)) {
             ctx->signKey = llave;  // the context owns it from here
             ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
@@ -308,8 +325,8 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
                            QStringLiteral("la fecha de firma \"%1\" no es legible").arg(momentoFirma), rut);
     }
     time_t t = static_cast<time_t>(momento.toSecsSinceEpoch());
-    const ASN1_TIME* desde = X509_get0_notBefore(certificado.get());
-    const ASN1_TIME* hasta = X509_get0_notAfter(certificado.get());
+    const ASN1_TIME* desde = X509_get0_notBefore(certificado);
+    const ASN1_TIME* hasta = X509_get0_notAfter(certificado);
     if (X509_cmp_time(desde, &t) != -1 || X509_cmp_time(hasta, &t) != 1)
         return Rechazo(FallaFirma::FueraDeVigencia,
                        QStringLiteral("el certificado no estaba vigente al firmar (%1): vigente del %2 al %3")

@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+#include <utility>
+
 namespace sim {
 
 namespace {
@@ -85,16 +88,29 @@ bool EsCodigoRechazo(const QString& ACodigo)
 QList<DocumentoRegistroVentas> DocumentosAceptados(const QByteArray& AEnvio, const ResultadoEnvio& AResultado,
                                                    const QString& ARecepcion)
 {
-    QList<DocumentoRegistroVentas> aceptados;
     if (AResultado.Status != 0 || AResultado.Estado != QLatin1String("EPR"))
-        return aceptados;
+        return {};
     xml::Document doc;
     try {
         doc = xml::Document::Parse(AEnvio);
     } catch (const Exception&) {
-        return aceptados;
+        return {};
     }
-    const xml::Element set = doc.Root().FirstChild(QStringLiteral("SetDTE"));
+    return DocumentosAceptados(doc, AResultado, ARecepcion);
+}
+
+QList<DocumentoRegistroVentas> DocumentosAceptados(const xml::Document& AEnvio, const ResultadoEnvio& AResultado,
+                                                   const QString& ARecepcion)
+{
+    QList<DocumentoRegistroVentas> aceptados;
+    if (AResultado.Status != 0 || AResultado.Estado != QLatin1String("EPR") || AEnvio.IsNull())
+        return aceptados;
+    // The verdict's accepted documents by type and folio, looked up for each DTE of the envelope.
+    std::set<std::pair<int, qint64>> aceptadosEnVeredicto;
+    for (const DocumentoRecibido& v : AResultado.Documentos)
+        if (v.Aceptado)
+            aceptadosEnVeredicto.emplace(v.Tipo, v.Folio);
+    const xml::Element set = AEnvio.Root().FirstChild(QStringLiteral("SetDTE"));
     if (!set)
         return aceptados;
     for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
@@ -116,11 +132,8 @@ QList<DocumentoRegistroVentas> DocumentosAceptados(const QByteArray& AEnvio, con
         d.IVA = Entero(totales, QStringLiteral("IVA"));
         d.MntTotal = Entero(totales, QStringLiteral("MntTotal"));
         d.Recepcion = ARecepcion;
-        for (const DocumentoRecibido& v : AResultado.Documentos)
-            if (v.Aceptado && v.Tipo == d.Tipo && v.Folio == d.Folio) {
-                aceptados << d;
-                break;
-            }
+        if (aceptadosEnVeredicto.count({d.Tipo, d.Folio}))
+            aceptados << d;
     }
     return aceptados;
 }

@@ -34,6 +34,9 @@ struct DocumentoRegistroVentas {
 // time is ARecepcion. An envelope that cannot be read gives none.
 QList<DocumentoRegistroVentas> DocumentosAceptados(const QByteArray& AEnvio, const ResultadoEnvio& AResultado,
                                                    const QString& ARecepcion);
+// The same from the envelope already read (a null document gives none).
+QList<DocumentoRegistroVentas> DocumentosAceptados(const xml::Document& AEnvio, const ResultadoEnvio& AResultado,
+                                                   const QString& ARecepcion);
 
 // True for the types the sales registry lists one by one (receipts go in daily summaries, dispatch guides not at
 // all).

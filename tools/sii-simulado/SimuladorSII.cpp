@@ -331,6 +331,13 @@ struct SimuladorSII::Estado {
     // received.
     QString RegistrarEnvio(const std::shared_ptr<ResultadoEnvio>& r, const QByteArray& archivo)
     {
+        const bool envio = r->Raiz == QLatin1String("EnvioDTE") || r->Raiz == QLatin1String("EnvioBOLETA");
+        // The file's digest is taken before the lock: the other requests do not wait for it.
+        const QString claveEnvio =
+            envio && r->Estado == QLatin1String("EPR")
+                ? RutNormalizado(r->RutEmisor) + QLatin1Char('|') +
+                      QString::fromLatin1(QCryptographicHash::hash(archivo, QCryptographicHash::Sha256).toHex())
+                : QString();
         std::lock_guard<std::mutex> g(M);
         const QString trackId = QString::number(++SiguienteTrackId);
         Envios[trackId] = r;
@@ -339,12 +346,8 @@ struct SimuladorSII::Estado {
             RegistrarLibro(*r);
             return trackId;
         }
-        const bool envio = r->Raiz == QLatin1String("EnvioDTE") || r->Raiz == QLatin1String("EnvioBOLETA");
         if (!envio || r->Estado != QLatin1String("EPR"))
             return trackId;
-        const QString claveEnvio =
-            RutNormalizado(r->RutEmisor) + QLatin1Char('|') +
-            QString::fromLatin1(QCryptographicHash::hash(archivo, QCryptographicHash::Sha256).toHex());
         if (!EnviosProcesados.insert(claveEnvio).second) {
             r->Estado = QStringLiteral("RPT");
             r->Glosa = DescripcionEstadoEnvioBoleta(r->Estado) +
@@ -721,12 +724,13 @@ Respuesta SimuladorSII::Estado::Upload(const Guion& guion, const PeticionRegistr
     const QString archivo = QString::fromUtf8(partes[4].NombreArchivo);
     if (guion.Tipo == TipoGuion::Estado)
         return recepcion(rutSender, rutCompany, archivo, guion.Valor.toInt(), QString());
+    xml::Document leido;
     auto resultado =
-        std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, false));
+        std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, false, leido));
     if (resultado->Status != 0)
         return recepcion(rutSender, rutCompany, archivo, resultado->Status, QString());
     const QString trackId = RegistrarEnvio(resultado, partes[4].Valor);
-    Ventas.Agregar(DocumentosAceptados(partes[4].Valor, *resultado, Ahora()));
+    Ventas.Agregar(DocumentosAceptados(leido, *resultado, Ahora()));
     return recepcion(rutSender, rutCompany, archivo, 0, trackId);
 }
 

@@ -110,9 +110,63 @@ bool MismoMonto(const QString& a, const QString& b)
     return okA && okB ? x == y : a.trimmed() == b.trimmed();
 }
 
+// Two byte strings as one key, neither able to pass for part of the other.
+QByteArray Clave(const QByteArray& a, const QByteArray& b) { return QByteArray::number(a.size()) + ':' + a + b; }
+
+}  // namespace
+
+// What the stamps' checks of one verifier keep, by the exact bytes they judged: every document of an envelope (and
+// of many envelopes) carries the same CAF, whose key is made again and whose authority's signature is checked again
+// for each one otherwise. A few hundred CAFs at most are kept.
+class VerificadorEnvio::CafsVistos {
+public:
+    // The CAF's key of those modulus and exponent bytes (made by FromComponents, which raises as it does).
+    crypto::RsaKey Llave(const QByteArray& m, const QByteArray& e)
+    {
+        const QByteArray clave = Clave(m, e);
+        {
+            const std::lock_guard<std::mutex> g(FCerrojo);
+            const auto it = FLlaves.find(clave);
+            if (it != FLlaves.end())
+                return it->second;
+        }
+        const crypto::RsaKey llave = crypto::RsaKey::FromComponents(m, e);
+        const std::lock_guard<std::mutex> g(FCerrojo);
+        if (FLlaves.size() < Maximo)
+            FLlaves.emplace(clave, llave);
+        return llave;
+    }
+
+    // Whether the authority signed the CAF's data `da` (its bytes as written) with `frma`.
+    bool FirmadoPorAutoridad(const crypto::RsaKey& autoridad, const QByteArray& da, const QByteArray& frma)
+    {
+        const QByteArray clave = Clave(da, frma);
+        {
+            const std::lock_guard<std::mutex> g(FCerrojo);
+            const auto it = FVeredictos.find(clave);
+            if (it != FVeredictos.end())
+                return it->second;
+        }
+        const bool valido = autoridad.VerifySha1(TextoFirmadoBloque(da), frma);
+        const std::lock_guard<std::mutex> g(FCerrojo);
+        if (FVeredictos.size() < Maximo)
+            FVeredictos.emplace(clave, valido);
+        return valido;
+    }
+
+private:
+    static constexpr size_t Maximo = 256;
+    std::mutex FCerrojo;
+    std::map<QByteArray, crypto::RsaKey> FLlaves;
+    std::map<QByteArray, bool> FVeredictos;
+};
+
+namespace {
+
 // Checks a DTE's stamp against its document, its CAF and the folio range; fills `doc` with the first refusal.
+// `cafs`, when given, keeps what was found of each CAF for the next documents.
 void VerificarTimbre(const QByteArray& dteBytes, const xml::Element& documento, const crypto::RsaKey& autoridad,
-                     DocumentoRecibido& doc)
+                     VerificadorEnvio::CafsVistos* cafs, DocumentoRecibido& doc)
 {
     const auto rechazar = [&doc](const QString& motivo) {
         if (doc.Aceptado) {
@@ -134,14 +188,15 @@ void VerificarTimbre(const QByteArray& dteBytes, const xml::Element& documento, 
     try {
         const QByteArray m = crypto::FromBase64(Hijo(da, QStringLiteral("RSAPK/M")).toLatin1());
         const QByteArray e = crypto::FromBase64(Hijo(da, QStringLiteral("RSAPK/E")).toLatin1());
-        const crypto::RsaKey llaveCaf = crypto::RsaKey::FromComponents(m, e);
+        const crypto::RsaKey llaveCaf = cafs ? cafs->Llave(m, e) : crypto::RsaKey::FromComponents(m, e);
         const QByteArray frmt = crypto::FromBase64(ted.FirstChild(QStringLiteral("FRMT")).Text().toLatin1());
         if (!llaveCaf.VerifySha1(TextoFirmadoBloque(ddBytes), frmt))
             rechazar(QStringLiteral("Firma del timbre electrónico (TED) inválida"));
 
         const QByteArray daBytes = BloqueElemento(ddBytes, "DA");
         const QByteArray frma = crypto::FromBase64(caf.FirstChild(QStringLiteral("FRMA")).Text().toLatin1());
-        if (!autoridad.VerifySha1(TextoFirmadoBloque(daBytes), frma))
+        if (!(cafs ? cafs->FirmadoPorAutoridad(autoridad, daBytes, frma)
+                   : autoridad.VerifySha1(TextoFirmadoBloque(daBytes), frma)))
             rechazar(QStringLiteral("CAF no emitido por el SII"));
     } catch (const Exception& ex) {
         rechazar(QStringLiteral("Timbre electrónico ilegible (%1)").arg(ex.Message()));
@@ -279,7 +334,9 @@ std::unique_ptr<xmlDoc, DocLibre> DTEConSuContexto(xmlNode* dte)
 
 }  // namespace
 
-DocumentoRecibido VerificarDTE(const QByteArray& dteBytes, const crypto::RsaKey& llaveAutoridad)
+// VerificarDTE, keeping what it finds of the CAF in `cafs` when given.
+static DocumentoRecibido VerificarDTE(const QByteArray& dteBytes, const crypto::RsaKey& llaveAutoridad,
+                                      VerificadorEnvio::CafsVistos* cafs)
 {
     DocumentoRecibido d;
     const auto rechazar = [&d](const QString& codigo, const QString& motivo) {
@@ -305,11 +362,16 @@ DocumentoRecibido VerificarDTE(const QByteArray& dteBytes, const crypto::RsaKey&
                                  Hijo(documento, QStringLiteral("TmstFirma")));
         if (!v.Valida())
             rechazar(QStringLiteral("FAU"), TextoFirma(QStringLiteral("Firma del DTE inválida"), v));
-        VerificarTimbre(dteBytes, documento, llaveAutoridad, d);
+        VerificarTimbre(dteBytes, documento, llaveAutoridad, cafs, d);
     } catch (const Exception& e) {
         rechazar(QStringLiteral("FAU"), e.Message());
     }
     return d;
+}
+
+DocumentoRecibido VerificarDTE(const QByteArray& dteBytes, const crypto::RsaKey& llaveAutoridad)
+{
+    return VerificarDTE(dteBytes, llaveAutoridad, nullptr);
 }
 
 // ---- Companies -------------------------------------------------------------------------------------------------------
@@ -495,7 +557,7 @@ private:
 VerificadorEnvio::VerificadorEnvio(const QString& carpetaEsquemas, const crypto::RsaKey& llaveAutoridad,
                                    const EmpresasAutorizadas& empresas)
     : FCarpetaEsquemas(carpetaEsquemas), FLlaveAutoridad(llaveAutoridad), FEmpresas(empresas),
-      FEsquemas(std::make_shared<EsquemasLeidos>())
+      FEsquemas(std::make_shared<EsquemasLeidos>()), FCafs(std::make_shared<CafsVistos>())
 {}
 
 VerificadorEnvio::~VerificadorEnvio() = default;
@@ -581,6 +643,14 @@ ResultadoEnvio VerificadorEnvio::VerificarLibro(ResultadoEnvio r, const xml::Doc
 ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QString& rutSender,
                                            const QString& rutCompany, bool boleta) const
 {
+    xml::Document leido;
+    return Verificar(archivo, rutSender, rutCompany, boleta, leido);
+}
+
+ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QString& rutSender,
+                                           const QString& rutCompany, bool boleta, xml::Document& doc) const
+{
+    doc = xml::Document();
     ResultadoEnvio r;
     const auto rechazarSubida = [&r](int status, const QString& glosa) {
         r.Status = status;
@@ -607,7 +677,6 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     if (archivo.isEmpty())
         return rechazarSubida(2, QStringLiteral("Error en tamaño del archivo"));
 
-    xml::Document doc;
     try {
         doc = Leer(archivo);
     } catch (const Exception& e) {
@@ -727,7 +796,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     std::vector<DocumentoRecibido> verificados(static_cast<size_t>(n));
     std::vector<char> enElSobre(static_cast<size_t>(n), 0);
     const auto verificar = [&](int i) {
-        DocumentoRecibido d = VerificarDTE(i < dtes.size() ? dtes[i] : QByteArray(), FLlaveAutoridad);
+        DocumentoRecibido d = VerificarDTE(i < dtes.size() ? dtes[i] : QByteArray(), FLlaveAutoridad, FCafs.get());
         const xml::Element documento = elementos[i].FirstChild(QStringLiteral("Documento"));
         d.Tipo = Hijo(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")).toInt();
         if (const auto aparte = DTEConSuContexto(elementos[i].Native())) {

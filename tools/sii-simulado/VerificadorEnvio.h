@@ -127,6 +127,10 @@ public:
     // expected) instead of the DTE upload.
     ResultadoEnvio Verificar(const QByteArray& archivo, const QString& rutSender, const QString& rutCompany,
                              bool boleta) const;
+    // The same, handing the file as it was read to `leido` (a null document when it is not XML), for a caller that
+    // reads it further.
+    ResultadoEnvio Verificar(const QByteArray& archivo, const QString& rutSender, const QString& rutCompany,
+                             bool boleta, xml::Document& leido) const;
 
     // Errors of the schema `esquema` (a file name of the folder) for the document; empty when it validates. Each
     // schema is read once and kept for the verifier's life (shared by its copies).
@@ -149,11 +153,16 @@ private:
 
     class EsquemasLeidos;
 
+public:
+    class CafsVistos;
+
+private:
     QString FCarpetaEsquemas;
     crypto::RsaKey FLlaveAutoridad;
     EmpresasAutorizadas FEmpresas;
     int FHilos = 0;
     std::shared_ptr<EsquemasLeidos> FEsquemas;
+    std::shared_ptr<CafsVistos> FCafs;
 };
 
 // The processor nanoseconds spent so far by the threads that helped the calling thread's checks (an envelope's
