@@ -436,3 +436,50 @@ TEST(VerificadorEnvio, AnswersAndBooksAreCheckedTheSameWay)
         EXPECT_EQ(r.Status, 8) << static_cast<int>(f) << " " << r.GlosaStatus.toStdString();
     }
 }
+
+// What a verifier keeps from one check to the next (the schemas it read, each CAF's key and verdict) and the number
+// of threads it checks on change no verdict: good documents, a broken signature, a broken stamp and a CAF the
+// authority did not sign (all of the same issuer and type), checked twice by the same verifier on one, two or every
+// core, say each time what a new verifier says; a file the schema refuses is refused by a verifier that has the
+// schema already, and the next good one passes.
+TEST(VerificadorEnvio, VerdictsDoNotDependOnTheThreadsOrOnWhatTheVerifierKept)
+{
+    QList<DocPrueba> docs;
+    for (int folio = 1; folio <= 40; ++folio)
+        docs.append(Factura(folio));
+    docs[5].RomperFirma = true;
+    docs[17].RomperTimbre = true;
+    docs[30].RomperCaf = true;
+    const QByteArray sobre = ArmarEnvio(docs);
+    const sim::ResultadoEnvio referencia = Verificador().Verificar(sobre, Envia, Emisor, false);
+    ASSERT_EQ(referencia.Documentos.size(), 40);
+    EXPECT_EQ(referencia.Estado, QStringLiteral("EPR")) << referencia.Glosa.toStdString();
+    EXPECT_EQ(referencia.Documentos[5].Codigo, QStringLiteral("FAU"));
+    EXPECT_EQ(referencia.Documentos[17].Codigo, QStringLiteral("FNA"));
+    EXPECT_TRUE(referencia.Documentos[30].Motivos.contains(QStringLiteral("CAF no emitido por el SII")));
+    EXPECT_EQ(referencia.Rechazados(), 3);
+
+    QByteArray fueraDeEsquema = sobre;
+    fueraDeEsquema.replace("<Caratula version=\"1.0\">", "<Caratula version=\"1.0\" ajeno=\"1\">");
+    for (const int hilos : {1, 2, 0}) {
+        sim::VerificadorEnvio v = Verificador();
+        v.FijarHilos(hilos);
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(testing::Message() << hilos << " threads, check " << vez);
+            const sim::ResultadoEnvio r = v.Verificar(sobre, Envia, Emisor, false);
+            EXPECT_EQ(r.Estado, referencia.Estado);
+            ASSERT_EQ(r.Documentos.size(), referencia.Documentos.size());
+            for (int i = 0; i < r.Documentos.size(); ++i) {
+                const sim::DocumentoRecibido &d = r.Documentos[i], &e = referencia.Documentos[i];
+                EXPECT_EQ(d.Folio, e.Folio);
+                EXPECT_EQ(d.Aceptado, e.Aceptado) << i;
+                EXPECT_EQ(d.Codigo, e.Codigo) << i;
+                EXPECT_EQ(d.Motivos, e.Motivos) << i;
+                EXPECT_EQ(d.FirmaEnContexto, e.FirmaEnContexto) << i;
+            }
+            const sim::ResultadoEnvio rechazado = v.Verificar(fueraDeEsquema, Envia, Emisor, false);
+            EXPECT_EQ(rechazado.Status, 7);
+            EXPECT_TRUE(rechazado.GlosaStatus.contains(QStringLiteral("ajeno"))) << rechazado.GlosaStatus.toStdString();
+        }
+    }
+}
