@@ -84,15 +84,18 @@ xmlNodePtr DescendienteDsig(xmlNodePtr desde, const char* nombre)
     return nullptr;
 }
 
-QByteArray Base64DeNodo(xmlNodePtr n)
+// The text of a node as written (empty for a null node).
+QByteArray TextoDeNodo(xmlNodePtr n)
 {
     if (!n)
         return QByteArray();
     xmlChar* texto = xmlNodeGetContent(n);
     const QByteArray crudo(reinterpret_cast<const char*>(texto));
     xmlFree(texto);
-    return QByteArray::fromBase64(crudo);
+    return crudo;
 }
+
+QByteArray Base64DeNodo(xmlNodePtr n) { return QByteArray::fromBase64(TextoDeNodo(n)); }
 
 struct LiberarX509 {
     void operator()(X509* x) const { X509_free(x); }
@@ -122,21 +125,23 @@ struct CertificadoLeido {
     QString Rut;
 };
 
-// The certificate of DER bytes, read once: every DTE of an envelope carries the same certificate, and reading it
-// (its key decoded through OpenSSL's provider store, under a lock every thread shares) was most of a check's time;
-// taking its key's numbers out through the provider's parameters cost about as much again. Null when the bytes are
-// not a certificate. The certificates read are kept for the life of the process (a few: one per signer).
-std::shared_ptr<const CertificadoLeido> LeerCertificado(const QByteArray& der)
+// The certificate of an X509Certificate element's base64 text, read once: every DTE of an envelope carries the
+// same certificate, and reading it (its key decoded through OpenSSL's provider store, under a lock every thread
+// shares) was most of a check's time; taking its key's numbers out through the provider's parameters cost about as
+// much again, and decoding its base64 text a little more. Null when the text is not a certificate. The
+// certificates read are kept by their text for the life of the process (a few: one per signer).
+std::shared_ptr<const CertificadoLeido> LeerCertificado(const QByteArray& base64)
 {
     static std::mutex cerrojo;
     // never freed: checks may run while the process ends
     static auto* leidos = new std::map<QByteArray, std::shared_ptr<const CertificadoLeido>>();
     {
         const std::lock_guard<std::mutex> g(cerrojo);
-        const auto it = leidos->find(der);
+        const auto it = leidos->find(base64);
         if (it != leidos->end())
             return it->second;
     }
+    const QByteArray der = QByteArray::fromBase64(base64);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
     X509Ptr certificado(der.isEmpty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(der.size())));
     if (!certificado)
@@ -151,7 +156,7 @@ std::shared_ptr<const CertificadoLeido> LeerCertificado(const QByteArray& der)
     leido->Certificado = std::move(certificado);
     const std::lock_guard<std::mutex> g(cerrojo);
     if (leidos->size() < 64)
-        return leidos->emplace(der, std::move(leido)).first->second;
+        return leidos->emplace(base64, std::move(leido)).first->second;
     return leido;
 }
 
@@ -261,8 +266,8 @@ VeredictoFirma VerificarFirmaXmlsec(_xmlDoc* doc, _xmlNode* firma, const QString
 
     // The certificate and the key value shown beside the signature.
     const xmlNodePtr keyInfo = HijoDsig(firma, "KeyInfo");
-    const QByteArray der = Base64DeNodo(DescendienteDsig(keyInfo, "X509Certificate"));
-    const std::shared_ptr<const CertificadoLeido> leido = LeerCertificado(der);
+    const std::shared_ptr<const CertificadoLeido> leido =
+        LeerCertificado(TextoDeNodo(DescendienteDsig(keyInfo, "X509Certificate")));
     if (!leido)
         return Rechazo(FallaFirma::CertificadoIlegible, QStringLiteral("la firma no trae un certificado legible"));
     X509* const certificado = leido->Certificado.get();
