@@ -1323,3 +1323,49 @@ TEST_F(EnvioTest, EnvelopesReadWhileSignedAreThoseOfReadingTheBatchAtOnce)
         }
     }
 }
+
+namespace {
+
+// Reads as the sales adapter does: the collection takes the environment it is given. Each invoice has a global
+// discount and totals that writing recalculates (in the certification environment).
+class CargaConDescuentoGlobal : public ICargaDocumentos {
+public:
+    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
+                         QString&) override
+    {
+        Coordinadora.Documentos().AmbienteCertificacion = AmbienteCertificacion;
+        Coordinadora.Documentos().AgregarDocumento([&](TDocumento& d) {
+            prueba::LlenarDocumento(d, 33, Item.Folio(), 1);
+            d.cabecera.totales.mntNeto = 999;
+            d.cabecera.totales.iva = 190;
+            d.cabecera.totales.mntTotal = 1189;
+            TDescuentoRecargo* g = d.descuentosRecargos.AddDescuentoRecargo();
+            g->tipoMov = QStringLiteral("D");
+            g->tpoValor = QStringLiteral("%");
+            g->valorDr = 10;
+        });
+        return true;
+    }
+};
+
+}  // namespace
+
+// In the certification environment a document with a global discount has its amounts recalculated. One that did not
+// fit in an envelope goes into the next as it was given, and is written there in the same environment: its amounts
+// are those of every other such document, whether or not its envelope read a document of its own.
+TEST_F(EnvioTest, ADocumentLeftForTheNextEnvelopeIsWrittenInTheRunsEnvironment)
+{
+    ASSERT_FALSE(Modulo.Sistema().ambienteProduccion);
+    CargaConDescuentoGlobal carga;
+    Modulo.SetCargaDocumentos(&carga);
+    Modulo.SetTamanoMaximoEnvio(1);  // one document per envelope
+    const QList<TCompSII*> facturas = {&Agregar(33, 31), &Agregar(33, 32), &Agregar(33, 33)};
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, true)) << error.toStdString();
+    for (TCompSII* f : facturas) {
+        SCOPED_TRACE(f->Folio());
+        EXPECT_FALSE(f->XmlTimbre().isEmpty());
+        EXPECT_NE(f->MontoTotal(), 1189);
+        EXPECT_EQ(f->MontoTotal(), facturas[0]->MontoTotal());
+    }
+}
