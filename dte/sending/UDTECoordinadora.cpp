@@ -46,7 +46,12 @@ QByteArray LineasCrLf(const QByteArray& Texto)
 }
 
 TDTECoordinadora::TDTECoordinadora() = default;
-TDTECoordinadora::~TDTECoordinadora() = default;
+TDTECoordinadora::~TDTECoordinadora()
+{
+    // An envelope left under way: its workers are done before its documents go.
+    if (FXMLDTEAdapter)
+        FXMLDTEAdapter->AbandonarSobre();
+}
 
 TDocumentos& TDTECoordinadora::Documentos()
 {
@@ -179,7 +184,25 @@ QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path, QString* Digest
 {
     QByteArray xml;
     QString error;
-    if (!XMLDTEAdapter().Fill(Documentos(), xml, error)) {
+    const bool ok = XMLDTEAdapter().Fill(Documentos(), xml, error);
+    return GrabarSobre(ok, std::move(xml), error, Path, Digest);
+}
+
+void TDTECoordinadora::EmpezarSobre() { XMLDTEAdapter().EmpezarSobre(Documentos()); }
+
+void TDTECoordinadora::AgregarAlSobre() { XMLDTEAdapter().AgregarAlSobre(); }
+
+QByteArray TDTECoordinadora::TerminarSobre(QString& Path, QString* Digest)
+{
+    QByteArray xml;
+    QString error;
+    const bool ok = XMLDTEAdapter().TerminarSobre(xml, error);
+    return GrabarSobre(ok, std::move(xml), error, Path, Digest);
+}
+
+QByteArray TDTECoordinadora::GrabarSobre(bool Ok, QByteArray xml, const QString& error, QString& Path, QString* Digest)
+{
+    if (!Ok) {
         ManagedLog().Write(ltFail, QStringLiteral("obtenerXMLDocumentos ") + error);
         return QByteArray();
     }
@@ -223,6 +246,9 @@ bool TDTECoordinadora::limpiarDocumentos()
     // The documents of an envelope are thousands of small blocks, whose freeing would hold the send road for
     // milliseconds per envelope: a large collection is freed on the global pool (nothing refers to it any more).
     constexpr int LiberarAparteDesde = 50;
+    // Nothing of an envelope under way may touch them any more.
+    if (FXMLDTEAdapter)
+        FXMLDTEAdapter->AbandonarSobre();
     if (FDocumentos && FDocumentos->Count() >= LiberarAparteDesde) {
         std::shared_ptr<TDocumentos> viejos(FDocumentos.release());
         QThreadPool::globalInstance()->start([viejos]() mutable { viejos.reset(); });

@@ -59,6 +59,14 @@ public:
     // the digest of those bytes (DigestBytes), taken while the file is written.
     QByteArray obtenerXMLDocumentos(QString& Path, QString* Digest = nullptr);
 
+    // The same envelope taken in steps while its documents are read: EmpezarSobre on the (empty) collection, with
+    // the writer's settings made; AgregarAlSobre after each reading that appended documents to it (the writer
+    // signs them meanwhile; XMLDTEAdapter().SobreCortado() says when the envelope is full); TerminarSobre answers
+    // what obtenerXMLDocumentos answers for the collection as it then stands.
+    void EmpezarSobre();
+    void AgregarAlSobre();
+    QByteArray TerminarSobre(QString& Path, QString* Digest = nullptr);
+
     // The stamp, signed DTE and amounts of the document of that type and folio; False when it is not there.
     bool obtenerDatosXML(qint16 tipoDte, int numFolio, QString& Timbre, QString& XMLDTE, double& pExento,
                          double& pGravado, double& pIva, double& pTotal);
@@ -91,4 +99,6 @@ private:
 
     friend class TdmDTEcl;
     void SetSistema(TSistema* s);
+    // The writer's answer saved as obtenerXMLDocumentos saves it.
+    QByteArray GrabarSobre(bool Ok, QByteArray xml, const QString& error, QString& Path, QString* Digest);
 };

@@ -391,6 +391,68 @@ std::unique_ptr<TdmDTEcl::TSobre> TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida
     return s;
 }
 
+bool TdmDTEcl::LeerDocumento(TComprobante& Item, TLecturaAnticipada::TLeido* Leido, QString& Error)
+{
+    std::unique_lock<std::mutex> conexionLote(FConexionLote, std::defer_lock);
+    if (LecturaUsaConexionDelLote(Leido != nullptr)) {
+        const TCronometroEtapa espera(&FTiempos, TEtapaEnvio::EsperaEscritura);
+        conexionLote.lock();
+    }
+    if (FCarga)
+        return FCarga->CargarDocumento(Item, FDTE, !FSistema.ambienteProduccion, Error);
+    if (Leido)
+        return CargarDocumentoLeido(Item, *Leido, Error);
+    return CargarDocumentoPropio(Item, Error);
+}
+
+bool TdmDTEcl::CorteSinLeerElResto(TCorridaEnvio& Corrida, bool& CargaOk)
+{
+    const std::vector<TComprobante*>& items = Corrida.Items;
+    TDocumentos& docs = FDTE.Documentos();
+    if (docs.Count() == 0)
+        return false;
+    const bool boletas = EsBoletaDTE(docs.GetDocumento(0)->cabecera.idDoc.tipoDTE);
+    size_t ultimo = items.size();
+    for (size_t k = Corrida.Indice; k < items.size(); ++k) {
+        if (Corrida.SinCargar.count(items[k]))
+            continue;
+        // The writer refuses an envelope that mixes receipts with other documents whole: such an item among the
+        // rest is read in its turn, as it always was.
+        if (EsBoletaDTE(items[k]->TipoDTE()) != boletas)
+            return false;
+        ultimo = k;
+    }
+    // Nothing left to read: the last item taken is this envelope's last.
+    if (ultimo == items.size())
+        return true;
+    TComprobante* item = items[ultimo];
+    if (Corrida.Devueltos.count(item)) {
+        CargaOk = true;
+        return true;
+    }
+    // The last item is read now, out of its turn, from its own statements; its document waits for its envelope
+    // with the documents handed back.
+    const int antes = docs.Count();
+    QString error;
+    bool ok;
+    {
+        const TCronometroEtapa lectura(&FTiempos, TEtapaEnvio::Lectura);
+        ok = LeerDocumento(*item, nullptr, error);
+    }
+    std::vector<std::unique_ptr<TDocumento>> leidos;
+    while (docs.Count() > antes) {
+        TDocumento* d = docs.GetDocumento(antes);
+        leidos.push_back(std::make_unique<TDocumento>(std::move(*d)));
+        docs.EliminarDocumento(d);
+    }
+    if (!ok)
+        return false;  // read in its turn: its failure is reported where it always was
+    if (leidos.size() == 1)
+        Corrida.Devueltos.emplace(item, std::move(leidos.front()));
+    CargaOk = true;
+    return true;
+}
+
 void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
 {
     const std::vector<TComprobante*>& items = Corrida.Items;
@@ -399,25 +461,55 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     const auto resultado = [&Sobre](const TComprobante& Item, const QString& Texto) {
         Sobre.Resultados.append(QStringLiteral("%1 %2: %3").arg(Item.TComp().trimmed(), Item.NComp().trimmed(), Texto));
     };
-    // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts.
+    // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts. The writer signs each document on
+    // its pool as soon as it is read, and the reading stops where the writer cuts the envelope (when the rest would
+    // not change it: CorteSinLeerElResto).
     if (lectura)
         lectura->LiberarHasta(i);
     FDTE.limpiarDocumentos();
+    // Every envelope is written in the run's environment, whether its documents were read now or handed back.
+    FDTE.Documentos().AmbienteCertificacion = !FSistema.ambienteProduccion;
     std::vector<TComprobante*>& grupo = Sobre.Grupo;
     std::vector<size_t> indices;  // of grupo's items in `items`
     bool caminoConocido = false;
     bool& esBoleta = Sobre.EsBoleta;
     bool& cargaOk = Sobre.CargaOk;
     TIndiceDocumentos indice(FDTE.Documentos());
+    TDTEXMLAdapter& escritor = FDTE.XMLDTEAdapter();
+    escritor.SetTamanoMaximoSobre(FTamanoMaximoEnvio);
+    escritor.SetHilos(FHilosFirma);
+    FDTE.EmpezarSobre();
+    // However this ends, no worker is left on the collection.
+    struct TAlSalir {
+        TDTEXMLAdapter& Escritor;
+        ~TAlSalir() { Escritor.AbandonarSobre(); }
+    } alSalir{escritor};
+    // The whole envelope's items are read, as if the envelope took them at once.
+    bool todo = false;
     while (i < items.size()) {
         if (caminoConocido && esBoleta && FDTE.Documentos().Count() >= FMaxBoletasPorEnvio)
             break;
+        if (!todo) {
+            if (escritor.SobreCortado()) {
+                if (CorteSinLeerElResto(Corrida, cargaOk))
+                    break;
+                todo = true;
+            } else if (escritor.SobreDetenido()) {
+                todo = true;
+            } else if (!escritor.SobrePideMas()) {
+                // No more than the writer can still take is read ahead.
+                const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
+                escritor.EsperarDocumentoDelSobre();
+                continue;
+            }
+        }
         TComprobante* item = items[i++];
         if (Corrida.SinCargar.count(item))
             continue;
         grupo.push_back(item);
         indices.push_back(i - 1);
         QString error;
+        const int antes = FDTE.Documentos().Count();
         const auto devuelto = Corrida.Devueltos.find(item);
         if (devuelto != Corrida.Devueltos.end()) {
             *FDTE.Documentos().AddDocumento() = std::move(*devuelto->second);
@@ -427,25 +519,21 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             const TCronometroEtapa lectura_(&FTiempos, TEtapaEnvio::Lectura);
             // What was read ahead fills the document and is let go at once.
             TLecturaAnticipada::TLeido* leido = (!FCarga && lectura) ? lectura->Tomar(i - 1) : nullptr;
-            std::unique_lock<std::mutex> conexionLote(FConexionLote, std::defer_lock);
-            if (LecturaUsaConexionDelLote(leido != nullptr)) {
-                const TCronometroEtapa espera(&FTiempos, TEtapaEnvio::EsperaEscritura);
-                conexionLote.lock();
-            }
-            if (FCarga)
-                cargaOk = FCarga->CargarDocumento(*item, FDTE, !FSistema.ambienteProduccion, error);
-            else if (leido)
-                cargaOk = CargarDocumentoLeido(*item, *leido, error);
-            else
-                cargaOk = CargarDocumentoPropio(*item, error);
+            cargaOk = LeerDocumento(*item, leido, error);
             if (leido)
                 lectura->Soltar(i - 1);
         }
-        // The folio authorisation goes to the item's document (the first of its type and folio).
-        if (TDocumento* doc = indice.Buscar(static_cast<qint16>(item->TipoDTE()), item->Folio()))
-            doc->folio = &item->DTEFolio();
-        else
+        // The folio authorisation goes to the item's document (the first of its type and folio). One already with
+        // the writer (the same type and folio earlier in the batch) keeps its own.
+        if (TDocumento* doc = indice.Buscar(static_cast<qint16>(item->TipoDTE()), item->Folio())) {
+            bool nuevo = false;
+            for (int k = antes; k < FDTE.Documentos().Count() && !nuevo; ++k)
+                nuevo = FDTE.Documentos().GetDocumento(k) == doc;
+            if (nuevo)
+                doc->folio = &item->DTEFolio();
+        } else {
             FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
+        }
         if (!cargaOk) {
             Corrida.SinCargar.insert(item);
             ManagedLog().Write(ltFail,
@@ -458,6 +546,8 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             esBoleta = caf && EsBoletaDTE(CodigoTipoDTE(caf->dato_tipoDeDocumento));
             caminoConocido = true;
         }
+        const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
+        FDTE.AgregarAlSobre();
     }
     Sobre.Siguiente = i;
     if (!cargaOk) {
@@ -477,13 +567,11 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             return servicio.ObtenerToken();
         });
     QString& path = Sobre.Path;
-    FDTE.XMLDTEAdapter().SetTamanoMaximoSobre(FTamanoMaximoEnvio);
-    FDTE.XMLDTEAdapter().SetHilos(FHilosFirma);
     {
         const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
         // The journal's records name the file by the digest of the bytes just written to it.
         const bool conDigest = !Corrida.SoloGeneraXML && FEnCurso;
-        const QByteArray sobre = FDTE.obtenerXMLDocumentos(path, conDigest ? &Sobre.Digest : nullptr);
+        const QByteArray sobre = FDTE.TerminarSobre(path, conDigest ? &Sobre.Digest : nullptr);
         Sobre.HayEnvio = !sobre.isEmpty();
     }
     // The writer's document of each item (the first of its type and folio, as the collection's own search finds

@@ -219,6 +219,15 @@ private:
     bool CargarDocumentoPropio(TComprobante& Item, QString& Error);
     // The same from a reading made ahead (its queries opened on a reader's connection).
     bool CargarDocumentoLeido(TComprobante& Item, TLecturaAnticipada::TLeido& Leido, QString& Error);
+    // Reads an item's document into the writer's collection as the send road reads it: the caller's reader, the
+    // reading made ahead (Leido), or the module's own statements; on the batch's connection only while no
+    // write-back holds it.
+    bool LeerDocumento(TComprobante& Item, TLecturaAnticipada::TLeido* Leido, QString& Error);
+    // The writer cut the envelope being read: whether the reading may stop here, the envelope being the one that
+    // reading the rest of its items would give. It is when no item left is of the other kind (receipts or not: the
+    // writer refuses such a mix whole) and the last item left can be read (an envelope goes only when its last item
+    // taken was read): that one is read now, CargaOk set, and its document kept for its own envelope.
+    bool CorteSinLeerElResto(TCorridaEnvio& Corrida, bool& CargaOk);
     static int LectoresAnticipados();
     void Esperar(int ms);
 

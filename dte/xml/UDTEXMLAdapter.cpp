@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -274,8 +275,6 @@ TDTEXMLAdapter::TDTEXMLAdapter(const QString& pSysDir, const QString& pWrkDir)
 {}
 
 TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), Inicializacion().WorkingDir()) {}
-
-TDTEXMLAdapter::~TDTEXMLAdapter() = default;
 
 const QStringList& TDTEXMLAdapter::Datos() const
 {
@@ -1173,9 +1172,10 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
 }
 
 // The worker threads of Fill. One envelope's documents at a time are handed out in the batch's order, each to the
-// first free thread; the road's thread takes the results in that order as they come in (and works on a document
-// itself while the next result is not in). No thread waits for the others between documents: a slow document holds
-// up only the taking of its own result, while the others go on with the documents after it, up to a window ahead.
+// first free thread, as they are given to it (all at once, or a few at a time while the caller reads the next
+// ones); the road's thread takes the results in that order as they come in (and works on a document itself while
+// the next result is not in). No thread waits for the others between documents: a slow document holds up only the
+// taking of its own result, while the others go on with the documents after it, up to a window ahead.
 // The threads live as long as the writer, so an envelope starts no thread and each keeps what it has looked up.
 class TDTEXMLAdapter::TPoolTrabajo {
 public:
@@ -1200,27 +1200,40 @@ public:
     TPoolTrabajo& operator=(const TPoolTrabajo&) = delete;
 
     int Hilos() const { return int(FTrabajadores.size()); }
+    // How many documents are handed out ahead of the one being taken.
+    int Ventana() const { return 16 * Hilos(); }
     // Only between envelopes (no run under way).
     const std::vector<std::unique_ptr<TDTEXMLAdapter>>& Trabajadores() const { return FTrabajadores; }
 
-    // Starts handing out Docs[0, Count). With Tope > 0, no document is handed out ahead once the signed documents
-    // made so far pass Tope bytes: the envelope stops at one of them (the one asked for is always made).
-    void Empezar(TDocumentos& Docs, const TSistema& Sistema, bool ConCanonico, qsizetype Tope)
+    // Starts an envelope; its documents come with Agregar. With Tope > 0, no document is handed out ahead once the
+    // signed documents made so far pass Tope bytes: the envelope stops at one of them (the one asked for is always
+    // made).
+    void Empezar(const TSistema& Sistema, bool ConCanonico, qsizetype Tope)
     {
+        const std::lock_guard<std::mutex> g(FM);
+        FDocs.clear();
+        FSistema = &Sistema;
+        FConCanonico = ConCanonico;
+        FTope = Tope;
+        FBytes = 0;
+        FSiguiente = 0;
+        FVentana = Ventana();
+        FLimite = FVentana;
+        FResultados.clear();
+        FListo.clear();
+        FActiva = true;
+    }
+
+    // The next documents of the envelope, in order.
+    void Agregar(const std::vector<TDocumento*>& Docs)
+    {
+        if (Docs.empty())
+            return;
         {
             const std::lock_guard<std::mutex> g(FM);
-            FDocs = &Docs;
-            FSistema = &Sistema;
-            FConCanonico = ConCanonico;
-            FTope = Tope;
-            FBytes = 0;
-            FSiguiente = 0;
-            FHasta = Docs.Count();
-            FVentana = 16 * Hilos();
-            FLimite = FVentana;
-            FResultados.assign(size_t(FHasta), TResultadoDTE());
-            FListo.assign(size_t(FHasta), 0);
-            FActiva = true;
+            FDocs.insert(FDocs.end(), Docs.begin(), Docs.end());
+            FResultados.resize(FDocs.size());
+            FListo.resize(FDocs.size(), 0);
         }
         FHayTrabajo.notify_all();
     }
@@ -1229,11 +1242,7 @@ public:
     TResultadoDTE Tomar(int i)
     {
         std::unique_lock<std::mutex> lk(FM);
-        if (i + FVentana > FLimite) {
-            FLimite = i + FVentana;
-            if (FEsperando > 0)
-                FHayTrabajo.notify_all();
-        }
+        Avanzar(i);
         for (;;) {
             if (FListo[size_t(i)]) {
                 FListo[size_t(i)] = 0;
@@ -1242,9 +1251,10 @@ public:
             // The one asked for was held back (size or window), or a later one is free: made on this thread.
             if (FSiguiente == i || PuedeRepartir()) {
                 const int j = FSiguiente++;
+                TDocumento* doc = FDocs[size_t(j)];
                 ++FEnCurso;
                 lk.unlock();
-                TResultadoDTE r = Hacer(*FTrabajadores.front(), j);
+                TResultadoDTE r = Hacer(*FTrabajadores.front(), *doc);
                 lk.lock();
                 Guardar(j, std::move(r));
                 continue;
@@ -1253,9 +1263,21 @@ public:
         }
     }
 
+    // The result of document i when it is done, without waiting; every document before it having been taken.
+    bool TomarSiEsta(int i, TResultadoDTE& Resultado)
+    {
+        const std::lock_guard<std::mutex> g(FM);
+        Avanzar(i);
+        if (size_t(i) >= FListo.size() || !FListo[size_t(i)])
+            return false;
+        FListo[size_t(i)] = 0;
+        Resultado = std::move(FResultados[size_t(i)]);
+        return true;
+    }
+
     // Hands out nothing more and waits for the documents under way; then gives `Sobrante` each document from
     // `Desde` on that was made and not taken, with its result.
-    void Terminar(int Desde, const std::function<void(int, TResultadoDTE&)>& Sobrante)
+    void Terminar(int Desde, const std::function<void(TDocumento&, TResultadoDTE&)>& Sobrante)
     {
         std::unique_lock<std::mutex> lk(FM);
         if (!FActiva)
@@ -1264,22 +1286,32 @@ public:
         FHayResultado.wait(lk, [this] { return FEnCurso == 0; });
         for (int j = qMax(0, Desde); j < FSiguiente; ++j)
             if (FListo[size_t(j)])
-                Sobrante(j, FResultados[size_t(j)]);
+                Sobrante(*FDocs[size_t(j)], FResultados[size_t(j)]);
         FResultados.clear();
         FResultados.shrink_to_fit();
         FListo.clear();
-        FDocs = nullptr;
+        FDocs.clear();
+        FDocs.shrink_to_fit();
         FSistema = nullptr;
     }
 
 private:
+    // With the lock held: document i is the next to be taken, the window moves up to it.
+    void Avanzar(int i)
+    {
+        if (i + FVentana > FLimite) {
+            FLimite = i + FVentana;
+            if (FEsperando > 0)
+                FHayTrabajo.notify_all();
+        }
+    }
     bool PuedeRepartir() const
     {
-        return FActiva && FSiguiente < FHasta && FSiguiente < FLimite && !(FTope > 0 && FBytes > FTope);
+        return FActiva && FSiguiente < int(FDocs.size()) && FSiguiente < FLimite && !(FTope > 0 && FBytes > FTope);
     }
-    TResultadoDTE Hacer(TDTEXMLAdapter& w, int i)
+    TResultadoDTE Hacer(TDTEXMLAdapter& w, TDocumento& Doc)
     {
-        return w.ProcesarDocumento(*FDocs->GetDocumento(i), *FSistema, FConCanonico);
+        return w.ProcesarDocumento(Doc, *FSistema, FConCanonico);
     }
     // With the lock held.
     void Guardar(int i, TResultadoDTE r)
@@ -1301,9 +1333,10 @@ private:
             if (FFin)
                 return;
             const int i = FSiguiente++;
+            TDocumento* doc = FDocs[size_t(i)];
             ++FEnCurso;
             lk.unlock();
-            TResultadoDTE r = Hacer(w, i);
+            TResultadoDTE r = Hacer(w, *doc);
             lk.lock();
             Guardar(i, std::move(r));
         }
@@ -1316,16 +1349,16 @@ private:
     std::condition_variable FHayResultado;
     bool FFin = false;
     int FEsperando = 0;
-    // The envelope under way.
+    // The envelope under way: its documents so far (the caller's collection may grow meanwhile: the workers never
+    // look at it).
     bool FActiva = false;
-    TDocumentos* FDocs = nullptr;
+    std::vector<TDocumento*> FDocs;
     const TSistema* FSistema = nullptr;
     bool FConCanonico = false;
     qsizetype FTope = 0;
     qsizetype FBytes = 0;  // signed bytes of the documents made so far that can go into an envelope
     int FSiguiente = 0;    // the next document to hand out
-    int FHasta = 0;
-    int FLimite = 0;  // handed out ahead only below it
+    int FLimite = 0;       // handed out ahead only below it
     int FVentana = 0;
     int FEnCurso = 0;
     std::vector<TResultadoDTE> FResultados;
@@ -1393,23 +1426,58 @@ bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)
 
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QByteArray& Envio, QString& error)
 {
-    Envio.clear();
-    // The declaration's bytes are the same for every envelope: the envelope is put together behind them.
-    static const QByteArray bytesDeclaracion = EncodeCp1252(Declaracion + CRLF);
-    const bool ok = ArmarSobre(Docs, Envio, error, bytesDeclaracion);
-    if (Envio.isEmpty()) {
-        for (int i = 0; i < Docs.Count(); ++i)
-            Docs.GetDocumento(i)->desdeEnEnvio = -1;
-    }
-    return ok;
+    EmpezarSobre(Docs, Docs.Count());
+    return TerminarSobre(Envio, error);
 }
 
-bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error, const QByteArray& Delante)
+// One envelope under way: what its documents have given so far, in the batch's order.
+struct TDTEXMLAdapter::TSobreEnCurso {
+    TDocumentos* Docs = nullptr;
+    const TSistema* Sistema = nullptr;
+    TPoolTrabajo* Pool = nullptr;
+    QString ErrorInicio;  // it could not start: Terminar answers it
+    int Agregados = 0;    // documents of Docs given to it
+    int Boletas = 0;      // receipts among them
+    bool Mezcla = false;  // receipts and other documents together
+    int Unidos = 0;       // documents whose result was taken, in order
+    int Corte = -1;       // the first document that did not fit
+    bool Detenido = false;
+    std::exception_ptr Falla;
+    // What the documents taken so far gave: the last one's answer, the signed DTEs as they go into the envelope
+    // (Windows-1252, CR LF), their size and types, and what signs the envelope from a skeleton.
+    bool Ok = false;
+    QList<QByteArray> Dtes;
+    qsizetype TamanoLote = 0;
+    QList<int> TiposEscritos;
+    // The envelope's signature is made from a skeleton with a placeholder for each DTE and each DTE's canonical
+    // bytes (kept from its schema check), so the whole envelope is never parsed again. A DTE without them sends the
+    // envelope down the general road: it is signed whole.
+    bool DesdeCanonicos = true;
+    QByteArray LoteEsqueleto;
+    QList<QPair<qsizetype, qsizetype>> Posiciones;  // each DTE element in its document's bytes
+    QList<QByteArray> Canonicos;
+    QList<QPair<TDocumento*, qsizetype>> Escritos;  // each written document and where its DTE element starts
+    // Each document taken and its amounts before it was written: a batch found mixed at the end leaves them as
+    // they were given.
+    std::vector<std::pair<TDocumento*, TImportesDocumento>> Tocados;
+};
+
+TDTEXMLAdapter::~TDTEXMLAdapter()
 {
-    for (int i = 0; i < Docs.Count(); ++i)
-        Docs.GetDocumento(i)->desdeEnEnvio = -1;
+    // An envelope left under way: the workers stop before anything of it goes.
+    if (FSobre && FSobre->Pool)
+        FSobre->Pool->Terminar(std::numeric_limits<int>::max(), [](TDocumento&, TResultadoDTE&) {});
+}
+
+void TDTEXMLAdapter::EmpezarSobre(TDocumentos& Docs) { EmpezarSobre(Docs, -1); }
+
+void TDTEXMLAdapter::EmpezarSobre(TDocumentos& Docs, int Previstos)
+{
+    AbandonarSobre();
+    FSobre = std::make_unique<TSobreEnCurso>();
+    TSobreEnCurso& s = *FSobre;
+    s.Docs = &Docs;
     try {
-        Firmado.clear();
         LimpiarListas();
         FRechazados.clear();
         FNoCupieron.clear();
@@ -1417,122 +1485,268 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
         const TSistema* sistema = Docs.Sistema;
         if (!sistema)
             throw EDTEXMLAdapter(QStringLiteral("El lote no tiene asignados los datos del emisor (Sistema)."));
+        s.Sistema = sistema;
         FSystemDir = IncludeTrailingPathDelimiter(sistema->systemDir);
         FWorkingDir = IncludeTrailingPathDelimiter(sistema->workingDir);
         FAmbienteCertificacion = Docs.AmbienteCertificacion;
-
-        // An envelope is either all receipts (EnvioBOLETA) or none; a mixed batch would give an envelope the
-        // authority rejects whole.
-        int boletas = 0;
-        for (int i = 0; i < Docs.Count(); ++i)
-            boletas += EsBoletaDTE(Docs.GetDocumento(i)->cabecera.idDoc.tipoDTE) ? 1 : 0;
-        if (boletas > 0 && boletas < Docs.Count())
-            throw EDTEXMLAdapter(QStringLiteral(
-                "El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
-
-        bool ok = false;
-        // The signed DTEs as they go into the envelope (Windows-1252, CR LF): each document's own bytes, put in one
-        // block only when the envelope has to be signed whole.
-        QList<QByteArray> dtes;
-        qsizetype tamanoLote = 0;
-        QList<int> tiposEscritos;
-        // The envelope's signature is made from a skeleton with a placeholder for each DTE and each DTE's
-        // canonical bytes (kept from its schema check), so the whole envelope is never parsed again. A DTE without
-        // them sends the envelope down the general road: it is signed whole.
-        bool desdeCanonicos = true;
-        QByteArray loteEsqueleto;
-        QList<QPair<qsizetype, qsizetype>> posiciones;  // each DTE element in its document's bytes
-        QList<QByteArray> canonicos;
-        QList<QPair<TDocumento*, qsizetype>> escritos;  // each written document and where its DTE element starts
         // The documents are written, stamped, signed and checked on the writer's pool of threads when there is
-        // more than one; their results join the envelope here, one by one in the batch's order, as they come in.
+        // more than one; their results join the envelope on the caller's thread, one by one in the batch's order,
+        // as they come in.
         AsegurarCredencial(sistema->certFileName, sistema->certPassword);
-        const int hilos = qMin(HilosEfectivos(), qMax(1, Docs.Count()));
-        TPoolTrabajo* pool = nullptr;
+        const int hilos = Previstos < 0 ? HilosEfectivos() : qMin(HilosEfectivos(), qMax(1, Previstos));
         if (hilos > 1) {
-            pool = &Pool(HilosEfectivos());
+            s.Pool = &Pool(HilosEfectivos());
             const qsizetype tope = FTamanoMaximoSobre > 0 ? qMax<qsizetype>(1, FTamanoMaximoSobre - ReservaSobre) : 0;
-            pool->Empezar(Docs, *sistema, desdeCanonicos, tope);
+            s.Pool->Empezar(*sistema, s.DesdeCanonicos, tope);
+        }
+    } catch (const Exception& e) {
+        s.ErrorInicio = e.Message();
+        s.Detenido = true;
+    } catch (const std::exception& e) {
+        s.ErrorInicio = QString::fromLocal8Bit(e.what());
+        s.Detenido = true;
+    }
+}
+
+void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
+{
+    TSobreEnCurso& s = *FSobre;
+    TDocumento& doc = *s.Docs->GetDocumento(i);
+    FtipoDTE = doc.cabecera.idDoc.tipoDTE;
+    s.Unidos = i + 1;
+    if (r.Excepcion) {
+        s.Falla = r.Excepcion;
+        s.Detenido = true;
+        return;
+    }
+    const bool ok = r.Ok;
+    s.Ok = ok;
+    const bool valido = r.Valido;
+    const QString errorDocumento = r.Error;
+    FDatosFirmados = r.Firmado;
+    FTextoFirmado = r.Texto;
+    if (ok && valido && FTamanoMaximoSobre > 0 && !s.TiposEscritos.isEmpty() &&
+        s.TamanoLote + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
+        // It does not fit: it and every later document wait for the next envelope, as they were.
+        doc.timbreElectronico.clear();
+        r.Importes.Devolver(doc);
+        s.Corte = i;
+        s.Detenido = true;
+        return;
+    }
+    s.Tocados.emplace_back(&doc, std::move(r.Importes));
+    if (ok && valido) {
+        doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+        // Made by a worker, a copy of this thread's own: what outlives the envelope does not pin a worker's heap.
+        // Made on this thread, the signed bytes themselves.
+        doc.xmlDTECp1252 = s.Pool ? QByteArray(FDatosFirmados.constData(), FDatosFirmados.size()) : FDatosFirmados;
+        if (s.DesdeCanonicos) {
+            const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
+            const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
+            if (r.Canonico.isEmpty() || inicio < 0 || fin < inicio) {
+                s.DesdeCanonicos = false;
+            } else {
+                s.LoteEsqueleto += FDatosFirmados.left(inicio);
+                s.LoteEsqueleto += MarcaDTE;
+                s.LoteEsqueleto += FDatosFirmados.mid(fin + 6);
+                s.Posiciones.append({inicio, fin + 6 - inicio});
+                s.Canonicos.append(std::move(r.Canonico));
+                s.Escritos.append({&doc, inicio});
+            }
+        }
+        s.Dtes.append(doc.xmlDTECp1252);
+        s.TamanoLote += FDatosFirmados.size();
+        s.TiposEscritos.append(FtipoDTE);
+    } else {
+        // Nothing half made stays with the document: no stamp, no XML.
+        doc.timbreElectronico.clear();
+        FRechazados.append({&doc, errorDocumento});
+    }
+}
+
+void TDTEXMLAdapter::AgregarAlSobre()
+{
+    if (!FSobre)
+        return;
+    TSobreEnCurso& s = *FSobre;
+    // An envelope is either all receipts (EnvioBOLETA) or none; a mixed batch would give an envelope the authority
+    // rejects whole. It is told when the envelope ends, whatever was written before.
+    std::vector<TDocumento*> nuevos;
+    for (; s.Agregados < s.Docs->Count(); ++s.Agregados) {
+        TDocumento* d = s.Docs->GetDocumento(s.Agregados);
+        d->desdeEnEnvio = -1;
+        s.Boletas += EsBoletaDTE(d->cabecera.idDoc.tipoDTE) ? 1 : 0;
+        nuevos.push_back(d);
+    }
+    if (s.Boletas > 0 && s.Boletas < s.Agregados) {
+        s.Mezcla = true;
+        s.Detenido = true;
+    }
+    if (s.Detenido)
+        return;
+    try {
+        if (s.Pool) {
+            s.Pool->Agregar(nuevos);
+            // What is done already joins the envelope now: the caller learns as soon as possible where it stops.
+            TResultadoDTE r;
+            while (!s.Detenido && s.Unidos < s.Agregados && s.Pool->TomarSiEsta(s.Unidos, r))
+                UnirDocumento(s.Unidos, std::move(r));
+        } else {
+            while (!s.Detenido && s.Unidos < s.Agregados)
+                UnirDocumento(s.Unidos,
+                              ProcesarDocumento(*s.Docs->GetDocumento(s.Unidos), *s.Sistema, s.DesdeCanonicos));
+        }
+    } catch (...) {
+        s.Falla = std::current_exception();
+        s.Detenido = true;
+    }
+}
+
+bool TDTEXMLAdapter::SobreCortado() const { return FSobre && FSobre->Corte >= 0; }
+
+bool TDTEXMLAdapter::SobreDetenido() const { return !FSobre || FSobre->Detenido; }
+
+bool TDTEXMLAdapter::SobrePideMas() const
+{
+    if (!FSobre || FSobre->Detenido || !FSobre->Pool)
+        return true;
+    const TSobreEnCurso& s = *FSobre;
+    const int pendientes = s.Agregados - s.Unidos;
+    if (pendientes == 0)
+        return true;
+    if (pendientes >= s.Pool->Ventana())
+        return false;
+    if (FTamanoMaximoSobre <= 0 || s.TiposEscritos.isEmpty())
+        return true;
+    // The documents under way, at the average size of those already in, still leave room.
+    const qsizetype promedio = s.TamanoLote / s.TiposEscritos.size();
+    return s.TamanoLote + pendientes * promedio + ReservaSobre <= FTamanoMaximoSobre;
+}
+
+void TDTEXMLAdapter::EsperarDocumentoDelSobre()
+{
+    if (!FSobre || FSobre->Detenido || !FSobre->Pool || FSobre->Unidos >= FSobre->Agregados)
+        return;
+    TSobreEnCurso& s = *FSobre;
+    try {
+        UnirDocumento(s.Unidos, s.Pool->Tomar(s.Unidos));
+    } catch (...) {
+        s.Falla = std::current_exception();
+        s.Detenido = true;
+    }
+}
+
+void TDTEXMLAdapter::DeshacerDocumentos(TSobreEnCurso& s)
+{
+    if (s.Pool)
+        s.Pool->Terminar(s.Unidos, [](TDocumento& doc, TResultadoDTE& r) {
+            doc.timbreElectronico.clear();
+            r.Importes.Devolver(doc);
+        });
+    for (auto& [doc, importes] : s.Tocados) {
+        doc->timbreElectronico.clear();
+        doc->xmlDTE.clear();
+        doc->xmlDTECp1252.clear();
+        importes.Devolver(*doc);
+    }
+    s.Tocados.clear();
+}
+
+void TDTEXMLAdapter::AbandonarSobre()
+{
+    if (!FSobre)
+        return;
+    // No worker touches the collection once this returns.
+    if (FSobre->Pool)
+        FSobre->Pool->Terminar(FSobre->Unidos, [](TDocumento& doc, TResultadoDTE& r) {
+            doc.timbreElectronico.clear();
+            r.Importes.Devolver(doc);
+        });
+    FSobre.reset();
+}
+
+bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString& error, const QByteArray& Delante)
+{
+    EmpezarSobre(Docs, Docs.Count());
+    return CerrarSobre(Firmado, error, Delante);
+}
+
+bool TDTEXMLAdapter::TerminarSobre(QByteArray& Envio, QString& error)
+{
+    Envio.clear();
+    TDocumentos* docs = FSobre ? FSobre->Docs : nullptr;
+    // The declaration's bytes are the same for every envelope: the envelope is put together behind them.
+    static const QByteArray bytesDeclaracion = EncodeCp1252(Declaracion + CRLF);
+    const bool ok = CerrarSobre(Envio, error, bytesDeclaracion);
+    if (Envio.isEmpty() && docs) {
+        for (int i = 0; i < docs->Count(); ++i)
+            docs->GetDocumento(i)->desdeEnEnvio = -1;
+    }
+    return ok;
+}
+
+bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByteArray& Delante)
+{
+    Firmado.clear();
+    if (!FSobre) {
+        error =
+            QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (no se empezó el envío)");
+        return false;
+    }
+    // Every document of the collection belongs to the envelope, also those appended since they were last given.
+    AgregarAlSobre();
+    TSobreEnCurso& s = *FSobre;
+    TDocumentos& Docs = *s.Docs;
+    // However it ends, no worker touches the collection any more and the envelope is over.
+    struct TAlTerminar {
+        TDTEXMLAdapter& Escritor;
+        ~TAlTerminar() { Escritor.AbandonarSobre(); }
+    } alTerminar{*this};
+    try {
+        if (!s.ErrorInicio.isEmpty())
+            throw EDTEXMLAdapter(s.ErrorInicio);
+        const TSistema* sistema = s.Sistema;
+        if (!s.Mezcla) {
+            try {
+                while (!s.Detenido && s.Unidos < s.Agregados) {
+                    TDocumento& doc = *Docs.GetDocumento(s.Unidos);
+                    UnirDocumento(s.Unidos, s.Pool ? s.Pool->Tomar(s.Unidos)
+                                                   : ProcesarDocumento(doc, *sistema, s.DesdeCanonicos));
+                }
+            } catch (...) {
+                s.Falla = std::current_exception();
+            }
         }
         // Documents past the point where this envelope stops keep nothing of the work done on them ahead.
-        int descartarDesde = Docs.Count();
-        std::exception_ptr falla;
-        try {
-            for (int i = 0; i < Docs.Count(); ++i) {
-                TDocumento& doc = *Docs.GetDocumento(i);
-                TResultadoDTE r = pool ? pool->Tomar(i) : ProcesarDocumento(doc, *sistema, desdeCanonicos);
-                FtipoDTE = doc.cabecera.idDoc.tipoDTE;
-                if (r.Excepcion) {
-                    descartarDesde = i + 1;
-                    falla = r.Excepcion;
-                    break;
-                }
-                ok = r.Ok;
-                const bool valido = r.Valido;
-                const QString errorDocumento = r.Error;
-                FDatosFirmados = r.Firmado;
-                FTextoFirmado = r.Texto;
-                if (ok && valido && FTamanoMaximoSobre > 0 && !tiposEscritos.isEmpty() &&
-                    tamanoLote + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
-                    // It does not fit: it and every later document wait for the next envelope, as they were.
-                    doc.timbreElectronico.clear();
-                    r.Importes.Devolver(doc);
-                    descartarDesde = i + 1;
-                    for (int j = i; j < Docs.Count(); ++j)
-                        FNoCupieron.append(Docs.GetDocumento(j));
-                    break;
-                }
-                if (ok && valido) {
-                    doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
-                    // Made by a worker, a copy of this thread's own: what outlives the envelope does not pin a
-                    // worker's heap. Made on this thread, the signed bytes themselves.
-                    doc.xmlDTECp1252 =
-                        pool ? QByteArray(FDatosFirmados.constData(), FDatosFirmados.size()) : FDatosFirmados;
-                    if (desdeCanonicos) {
-                        const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
-                        const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
-                        if (r.Canonico.isEmpty() || inicio < 0 || fin < inicio) {
-                            desdeCanonicos = false;
-                        } else {
-                            loteEsqueleto += FDatosFirmados.left(inicio);
-                            loteEsqueleto += MarcaDTE;
-                            loteEsqueleto += FDatosFirmados.mid(fin + 6);
-                            posiciones.append({inicio, fin + 6 - inicio});
-                            canonicos.append(std::move(r.Canonico));
-                            escritos.append({&doc, inicio});
-                        }
-                    }
-                    dtes.append(doc.xmlDTECp1252);
-                    tamanoLote += FDatosFirmados.size();
-                    tiposEscritos.append(FtipoDTE);
-                } else {
-                    // Nothing half made stays with the document: no stamp, no XML.
-                    doc.timbreElectronico.clear();
-                    FRechazados.append({&doc, errorDocumento});
-                }
-            }
-        } catch (...) {
-            falla = std::current_exception();
-        }
-        if (pool) {
+        if (s.Pool) {
             // No worker touches the batch any more once this returns; what was done ahead is undone.
-            pool->Terminar(descartarDesde, [&Docs](int j, TResultadoDTE& r) {
-                TDocumento& doc = *Docs.GetDocumento(j);
+            s.Pool->Terminar(s.Unidos, [](TDocumento& doc, TResultadoDTE& r) {
                 doc.timbreElectronico.clear();
                 r.Importes.Devolver(doc);
             });
             Fdatos.clear();
             FDatosEnElFirmado = true;
         }
-        if (falla)
-            std::rethrow_exception(falla);
+        if (s.Mezcla) {
+            // Nothing of the envelope is kept: the documents are as they were given.
+            DeshacerDocumentos(s);
+            FRechazados.clear();
+            throw EDTEXMLAdapter(QStringLiteral(
+                "El lote mezcla boletas con otros documentos; las boletas se envían en un lote propio."));
+        }
+        if (s.Falla)
+            std::rethrow_exception(s.Falla);
+        if (s.Corte >= 0)
+            for (int j = s.Corte; j < Docs.Count(); ++j)
+                FNoCupieron.append(Docs.GetDocumento(j));
 
-        // The cover counts only the documents written into the envelope (tiposEscritos), never the refused ones.
-        ArmarCaratula(Docs, tiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
+        // The cover counts only the documents written into the envelope (TiposEscritos), never the refused ones.
+        ArmarCaratula(Docs, s.TiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
                       sistema->rutSII());
         // As the rule stands, the last document decides: when it could not be written, no envelope is made; nor
         // is one made without a single document in it.
-        if (ok && !tiposEscritos.isEmpty()) {
+        const bool ok = s.Ok;
+        if (ok && !s.TiposEscritos.isEmpty()) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).
             const TDocumento* primero = Docs.GetDocumento(0);
@@ -1546,14 +1760,14 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
             const QByteArray bytesPie = LineasConCrLf(EncodeCp1252(pie));
             QByteArray firmado;
             QList<qsizetype> enEnvio;
-            if (desdeCanonicos) {
+            if (s.DesdeCanonicos) {
                 firmado = FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
-                                                    bytesCabeza + loteEsqueleto + bytesPie, dtes, posiciones, canonicos,
-                                                    &enEnvio, Delante);
+                                                    bytesCabeza + s.LoteEsqueleto + bytesPie, s.Dtes, s.Posiciones,
+                                                    s.Canonicos, &enEnvio, Delante);
                 // Where each document's signed bytes stand in the envelope, when they stand there whole.
-                for (qsizetype k = 0; !firmado.isEmpty() && k < escritos.size() && k < enEnvio.size(); ++k) {
-                    TDocumento& d = *escritos[k].first;
-                    const qsizetype desde = enEnvio[k] - escritos[k].second;
+                for (qsizetype k = 0; !firmado.isEmpty() && k < s.Escritos.size() && k < enEnvio.size(); ++k) {
+                    TDocumento& d = *s.Escritos[k].first;
+                    const qsizetype desde = enEnvio[k] - s.Escritos[k].second;
                     if (desde >= 0 && desde + d.xmlDTECp1252.size() <= firmado.size() &&
                         std::memcmp(firmado.constData() + desde, d.xmlDTECp1252.constData(),
                                     size_t(d.xmlDTECp1252.size())) == 0)
@@ -1562,9 +1776,9 @@ bool TDTEXMLAdapter::ArmarSobre(TDocumentos& Docs, QByteArray& Firmado, QString&
             }
             if (firmado.isEmpty()) {
                 QByteArray entero;
-                entero.reserve(bytesCabeza.size() + tamanoLote + bytesPie.size());
+                entero.reserve(bytesCabeza.size() + s.TamanoLote + bytesPie.size());
                 entero += bytesCabeza;
-                for (const QByteArray& dte : std::as_const(dtes))
+                for (const QByteArray& dte : std::as_const(s.Dtes))
                     entero += dte;
                 entero += bytesPie;
                 firmado = Firmar(sistema->certFileName, sistema->certPassword, entero, QStringLiteral("SetDTE"));

@@ -124,6 +124,30 @@ public:
     // says where its xmlDTECp1252 stands in those bytes (-1 when not there byte for byte).
     bool Fill(TDocumentos& Docs, QByteArray& Envio, QString& error);
 
+    // The same envelope taken in steps, for a caller that reads its documents while the first ones are written:
+    // EmpezarSobre on the collection (its settings as Fill takes them), AgregarAlSobre each time documents were
+    // appended to it (they are written, stamped and signed on the pool as they come, and join the envelope in order
+    // as they are done), then TerminarSobre, which answers what Fill(Docs, Envio, error) answers for the collection
+    // as it then stands: the envelope's bytes are the same however the documents came. Documents appended after the
+    // envelope was cut are simply left for another one. A collection that mixes receipts and other documents
+    // keeps nothing of what was written, as with Fill.
+    void EmpezarSobre(TDocumentos& Docs);
+    void AgregarAlSobre();
+    // A document did not fit: it and every document after it go to another envelope (DocumentosQueNoCupieron once
+    // TerminarSobre has answered).
+    bool SobreCortado() const;
+    // Nothing more is written for this envelope: it was cut, or it failed (TerminarSobre says why).
+    bool SobreDetenido() const;
+    // More documents are of use now: fewer are under way than the pool works on ahead, and those under way, at
+    // the average size of the ones already in the envelope, leave room for more under TamanoMaximoSobre.
+    bool SobrePideMas() const;
+    // Waits for the next document under way and takes it into the envelope (working on one meanwhile).
+    void EsperarDocumentoDelSobre();
+    bool TerminarSobre(QByteArray& Envio, QString& error);
+    // Gives up the envelope under way: once it returns no worker touches the collection, and a document written
+    // ahead has its amounts back. Nothing else is undone.
+    void AbandonarSobre();
+
     // The customer copy of one stored signed DTE: a text that already is an envelope is returned as it is (with
     // the declaration in front when it lacks it) and not signed again; otherwise it is wrapped in an envelope of
     // its own with a new time stamp, the envelope is signed and, with AgregarLinea0, the declaration is put in
@@ -251,6 +275,17 @@ private:
         TImportesDocumento Importes;  // the document's amounts before it was written
     };
     TResultadoDTE ProcesarDocumento(TDocumento& doc, const TSistema& sistema, bool conCanonico);
+    // The envelope under way (EmpezarSobre to TerminarSobre).
+    struct TSobreEnCurso;
+    std::unique_ptr<TSobreEnCurso> FSobre;
+    // Previstos: the documents the envelope will have (-1: not known), which bounds the threads used.
+    void EmpezarSobre(TDocumentos& Docs, int Previstos);
+    // Takes the result of document i (every one before it taken) into the envelope under way.
+    void UnirDocumento(int i, TResultadoDTE r);
+    // The envelope under way, signed, with `Delante` in front of it (empty when none was made): ArmarSobre's end.
+    bool CerrarSobre(QByteArray& Firmado, QString& error, const QByteArray& Delante);
+    // Every document the envelope under way wrote, or that was written ahead for it, as it was given.
+    void DeshacerDocumentos(TSobreEnCurso& s);
     // The worker threads of Fill, kept from one envelope to the next (made at the first Fill that needs them).
     class TPoolTrabajo;
     std::unique_ptr<TPoolTrabajo> FPool;

@@ -1158,3 +1158,198 @@ TEST_F(EscritorEnEntorno, TomaLasCarpetasDelEntorno)
     EXPECT_EQ(escritor.SystemDir(), QStringLiteral("/opt/kolvy/sistema/"));
     EXPECT_EQ(escritor.WorkingDir(), QStringLiteral("/srv/trabajo/"));
 }
+
+// --- An envelope taken in steps ---------------------------------------------------------------------------------
+
+namespace {
+
+// What a writer made of one envelope: its bytes and answer, each document's DTE, stamp and amounts (as the
+// collection holds them afterwards), the refusals and the folios left for another envelope.
+struct SobreHecho {
+    bool Ok = false;
+    QString Error;
+    QByteArray Bytes;
+    QStringList Dtes, Timbres, Importes, Rechazados;
+    QList<int> NoCupieron;
+};
+
+QString ImportesDe(const TDocumento& d)
+{
+    QString r = QStringLiteral("%1/%2/%3/%4")
+                    .arg(d.cabecera.totales.mntNeto)
+                    .arg(d.cabecera.totales.iva)
+                    .arg(d.cabecera.totales.mntExe)
+                    .arg(d.cabecera.totales.mntTotal);
+    for (const TDetalle& l : d.detalles)
+        r += QStringLiteral(" %1x%2=%3").arg(l.qtyItem).arg(l.prcItem).arg(l.montoItem);
+    return r;
+}
+
+SobreHecho Hecho(TDTEXMLAdapter& a, const TDocumentos& docs, bool ok, const QString& error, const QByteArray& bytes)
+{
+    SobreHecho h;
+    h.Ok = ok;
+    h.Error = error;
+    h.Bytes = bytes;
+    for (int i = 0; i < docs.Count(); ++i) {
+        const TDocumento& d = *docs.GetDocumento(i);
+        h.Dtes << d.xmlDTE;
+        h.Timbres << d.timbreElectronico;
+        h.Importes << ImportesDe(d);
+    }
+    for (const auto& r : a.DocumentosRechazados())
+        h.Rechazados << QString::number(r.Documento->cabecera.idDoc.folio) + u':' + r.Error;
+    for (const TDocumento* d : a.DocumentosQueNoCupieron())
+        h.NoCupieron << d->cabecera.idDoc.folio;
+    return h;
+}
+
+}  // namespace
+
+// The road hands the writer an envelope's documents as they are read, a few at a time, and stops reading once the
+// writer has cut the envelope (the documents read meanwhile are still appended). Wherever the size limit falls (the
+// first document alone too large, inside a step, on a step's first document, nowhere), on one thread or several,
+// the envelope, every DTE, stamp, refusal and amount and the documents left for the next envelope are those of Fill
+// over the same documents given at once; the documents appended after the cut are left for the next one as they
+// were given.
+TEST_F(Adaptador, UnSobreTomadoPorPasosEsElDeFillConLosMismosDocumentos)
+{
+    const auto llenar = [&](TDocumentos& docs, int desde, int hasta, int tipo) {
+        for (int i = desde; i < hasta; ++i) {
+            TDocumento& d = *docs.AddDocumento();
+            if (tipo == 39)
+                LlenarBoleta(d, 39, 520 + i, 1 + i % 4);
+            else
+                LlenarDocumento(d, i % 7 == 3 ? 61 : 33, 10 + i, 1 + i % 4);
+            if (i == 1)
+                d.folio = nullptr;  // refused, right after the first document
+        }
+    };
+    const int total = 24;
+    const auto deUnaVez = [&](int tipo, qsizetype limite, int hilos) {
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        llenar(docs, 0, total, tipo);
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        a.SetTamanoMaximoSobre(limite);
+        QByteArray bytes;
+        QString error;
+        const bool ok = a.Fill(docs, bytes, error);
+        return Hecho(a, docs, ok, error, bytes);
+    };
+    // Paso documents at a time; once the writer cut the envelope, only `Despues` more are appended.
+    const auto porPasos = [&](int tipo, qsizetype limite, int hilos, int paso, int despues) {
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        a.SetTamanoMaximoSobre(limite);
+        a.EmpezarSobre(docs);
+        int leidos = 0;
+        int trasCorte = -1;  // documents appended since the writer cut the envelope
+        while (leidos < total && trasCorte < despues) {
+            const int hasta = qMin(total, leidos + paso);
+            llenar(docs, leidos, hasta, tipo);
+            if (trasCorte >= 0)
+                trasCorte += hasta - leidos;
+            leidos = hasta;
+            a.AgregarAlSobre();
+            if (trasCorte < 0) {
+                while (!a.SobrePideMas())
+                    a.EsperarDocumentoDelSobre();
+                if (a.SobreCortado())
+                    trasCorte = 0;
+            }
+        }
+        QByteArray bytes;
+        QString error;
+        const bool ok = a.TerminarSobre(bytes, error);
+        return Hecho(a, docs, ok, error, bytes);
+    };
+    for (const int tipo : {33, 39}) {
+        SCOPED_TRACE(tipo);
+        const SobreHecho entero = deUnaVez(tipo, 0, 1);
+        ASSERT_TRUE(entero.Ok) << entero.Error.toStdString();
+        ASSERT_EQ(entero.Rechazados.size(), 1);
+        // A limit that cuts the envelope after about a third of the documents: the step of that many documents
+        // puts the cut on a step's first document.
+        const qsizetype tercio = entero.Bytes.size() / 3;
+        const SobreHecho cortado = deUnaVez(tipo, tercio, 1);
+        ASSERT_FALSE(cortado.NoCupieron.isEmpty());
+        const int enElSobre = total - int(cortado.NoCupieron.size());
+        ASSERT_GT(enElSobre, 3);
+        for (const qsizetype limite : {qsizetype(0), qsizetype(1), tercio}) {
+            SCOPED_TRACE(limite);
+            for (const int hilos : {1, 3}) {
+                SCOPED_TRACE(hilos);
+                const SobreHecho esperado = deUnaVez(tipo, limite, hilos);
+                EXPECT_EQ(esperado.NoCupieron.isEmpty(), limite == 0);
+                for (const int paso : {1, 5, enElSobre, total}) {
+                    SCOPED_TRACE(paso);
+                    for (const int despues : {0, total}) {
+                        SCOPED_TRACE(despues);
+                        const SobreHecho h = porPasos(tipo, limite, hilos, paso, despues);
+                        EXPECT_EQ(h.Ok, esperado.Ok);
+                        EXPECT_TRUE(h.Bytes == esperado.Bytes);
+                        EXPECT_EQ(h.Rechazados, esperado.Rechazados);
+                        // Those appended after the cut are left for the next envelope too, as they were given.
+                        const qsizetype n = h.Dtes.size();
+                        ASSERT_LE(n, esperado.Dtes.size());
+                        EXPECT_EQ(h.Dtes, esperado.Dtes.mid(0, n));
+                        EXPECT_EQ(h.Timbres, esperado.Timbres.mid(0, n));
+                        EXPECT_EQ(h.Importes, esperado.Importes.mid(0, n));
+                        EXPECT_EQ(h.NoCupieron, esperado.NoCupieron.mid(0, h.NoCupieron.size()));
+                        if (despues == total) {
+                            EXPECT_EQ(h.NoCupieron, esperado.NoCupieron);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A receipt appended to an envelope of invoices already partly signed: the envelope is refused whole, as Fill
+// refuses such a collection, and no document keeps a stamp, a DTE or recalculated amounts.
+TEST_F(Adaptador, UnSobrePorPasosQueMezclaBoletasNoDejaNadaEscrito)
+{
+    for (const int hilos : {1, 3}) {
+        SCOPED_TRACE(hilos);
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        for (int i = 0; i < 6; ++i)
+            LlenarBoleta(*docs.AddDocumento(), 39, 700 + i, 2);
+        QStringList dados;
+        for (int i = 0; i < docs.Count(); ++i)
+            dados << ImportesDe(*docs.GetDocumento(i));
+        TDTEXMLAdapter a{QString(), QString()};
+        a.SetHilos(hilos);
+        a.EmpezarSobre(docs);
+        a.AgregarAlSobre();
+        while (!a.SobrePideMas())
+            a.EsperarDocumentoDelSobre();
+        a.EsperarDocumentoDelSobre();
+        LlenarDocumento(*docs.AddDocumento(), 33, 90, 1);
+        dados << ImportesDe(*docs.GetDocumento(docs.Count() - 1));
+        a.AgregarAlSobre();
+        EXPECT_TRUE(a.SobreDetenido());
+        QByteArray bytes;
+        QString error;
+        EXPECT_FALSE(a.TerminarSobre(bytes, error));
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_EQ(error, QStringLiteral("Se ha producido una excepción en el método TXmlDTEAdapter.Fill (El lote "
+                                        "mezcla boletas con otros documentos; las boletas se envían en un lote "
+                                        "propio.)"));
+        EXPECT_TRUE(a.DocumentosRechazados().isEmpty());
+        EXPECT_TRUE(a.DocumentosQueNoCupieron().isEmpty());
+        for (int i = 0; i < docs.Count(); ++i) {
+            SCOPED_TRACE(i);
+            const TDocumento& d = *docs.GetDocumento(i);
+            EXPECT_TRUE(d.xmlDTE.isEmpty());
+            EXPECT_TRUE(d.xmlDTECp1252.isEmpty());
+            EXPECT_TRUE(d.timbreElectronico.isEmpty());
+            EXPECT_EQ(ImportesDe(d), dados[i]);
+        }
+    }
+}

@@ -1152,3 +1152,220 @@ TEST(LineasCrLf, EveryBreakBecomesCrLfAndCrLfTextIsKept)
         }
     }
 }
+
+namespace {
+
+// What the road made of a batch: each envelope file's bytes and the run's result lines, both sorted (the lines of a
+// document that could not be read stand with the envelope that read it).
+struct LoteHecho {
+    QList<QByteArray> Sobres;
+    QStringList Lineas;
+};
+
+// The road as it read each envelope before its documents were taken in steps: every item left in the batch (or up to
+// MaxBoletas receipts) read at once, the whole collection given to the writer, the documents that did not fit moved
+// into the next envelope; the envelope goes only when the last item taken was read.
+LoteHecho EnvioDeUnaVez(TSistema& Sistema, const QList<TCompSII*>& Items, const QSet<QString>& Ilegibles,
+                        const std::function<int(int)>& LineasDe, int MaxBoletas, qsizetype Limite)
+{
+    LoteHecho r;
+    TDTEXMLAdapter escritor{QString(), QString()};
+    escritor.SetTamanoMaximoSobre(Limite);
+    std::map<const TCompSII*, std::unique_ptr<TDocumento>> devueltos;
+    QSet<const TCompSII*> sinCargar;
+    const auto linea = [&](const TCompSII& item, const QString& texto) {
+        r.Lineas << QStringLiteral("%1 %2: %3").arg(item.TComp().trimmed(), item.NComp().trimmed(), texto);
+    };
+    qsizetype i = 0;
+    while (i < Items.size()) {
+        TDocumentos docs;
+        docs.Sistema = &Sistema;
+        docs.AmbienteCertificacion = !Sistema.ambienteProduccion;
+        std::vector<std::pair<TCompSII*, TDocumento*>> grupo;
+        std::vector<qsizetype> indices;
+        bool cargaOk = false;
+        while (i < Items.size()) {
+            if (docs.Count() > 0 && EsBoletaDTE(docs.GetDocumento(0)->cabecera.idDoc.tipoDTE) &&
+                docs.Count() >= MaxBoletas)
+                break;
+            TCompSII* item = Items[i++];
+            if (sinCargar.contains(item))
+                continue;
+            indices.push_back(i - 1);
+            TDocumento* doc = nullptr;
+            if (const auto d = devueltos.find(item); d != devueltos.end()) {
+                doc = docs.AddDocumento();
+                *doc = std::move(*d->second);
+                devueltos.erase(d);
+                cargaOk = true;
+            } else if (Ilegibles.contains(item->NComp())) {
+                cargaOk = false;
+                sinCargar.insert(item);
+                linea(*item, QStringLiteral("No se pudo leer el documento (documento ilegible)"));
+            } else {
+                doc = docs.AddDocumento();
+                const int tipo = item->TipoDTE();
+                if (tipo == 39)
+                    prueba::LlenarBoleta(*doc, tipo, item->Folio(), 1);
+                else
+                    prueba::LlenarDocumento(*doc, tipo, item->Folio(), LineasDe(item->Folio()));
+                cargaOk = true;
+            }
+            if (doc)
+                doc->folio = &item->DTEFolio();
+            grupo.emplace_back(item, doc);
+        }
+        if (!cargaOk) {
+            for (const auto& [item, doc] : grupo)
+                if (doc)
+                    linea(*item, QStringLiteral("No se envió: el lote no se pudo leer completo."));
+            continue;
+        }
+        QByteArray bytes;
+        QString error;
+        escritor.Fill(docs, bytes, error);
+        if (!bytes.isEmpty())
+            r.Sobres << LineasCrLf(bytes);
+        const QList<TDocumento*> fuera = escritor.DocumentosQueNoCupieron();
+        size_t k = 0;
+        while (k < grupo.size() && !(grupo[k].second && fuera.contains(grupo[k].second)))
+            ++k;
+        if (k > 0 && k < grupo.size()) {
+            for (size_t j = k; j < grupo.size(); ++j)
+                if (grupo[j].second)
+                    devueltos.emplace(grupo[j].first, std::make_unique<TDocumento>(std::move(*grupo[j].second)));
+            i = indices[k];
+            grupo.resize(k);
+        }
+        QHash<const TDocumento*, QString> motivos;
+        for (const auto& rechazo : escritor.DocumentosRechazados())
+            motivos.insert(rechazo.Documento, rechazo.Error);
+        for (const auto& [item, doc] : grupo)
+            if (doc && doc->xmlDTE.isEmpty())
+                linea(*item, QStringLiteral("No se incluyó en el envío (%1)")
+                                 .arg(motivos.value(doc, QStringLiteral("no se pudo timbrar o firmar"))));
+    }
+    std::sort(r.Sobres.begin(), r.Sobres.end());
+    r.Lineas.sort();
+    return r;
+}
+
+}  // namespace
+
+// The road reads an envelope's documents while the writer signs them and stops reading where the envelope is cut.
+// Wherever the size limit cuts (the first document alone too large, inside a batch of invoices of several sizes,
+// receipts cut by size and by their count), with documents that cannot be read or signed among them, and when the
+// last item of the batch cannot be read (nothing goes), the envelopes are byte for byte those of reading every
+// remaining item at once, with the same result lines, and a document that did not fit is never read again.
+TEST_F(EnvioTest, EnvelopesReadWhileSignedAreThoseOfReadingTheBatchAtOnce)
+{
+    const struct Caso {
+        const char* Nombre;
+        int Tipo;
+        int Cuantos;
+        int MaxBoletas;
+        qsizetype Limite;
+        QList<int> Ilegibles, SinCaf;  // positions in the batch
+    } casos[] = {
+        {"el primero solo ya excede el límite", 33, 6, 500, 1, {}, {1}},
+        {"el límite corta facturas de varios tamaños", 33, 14, 500, 40 * 1000, {5}, {8}},
+        {"boletas cortadas por tamaño y por cantidad", 39, 13, 4, 16 * 1024 + 9000, {6}, {}},
+        {"el último del lote no se puede leer", 33, 9, 500, 40 * 1000, {2, 8}, {}},
+    };
+    const auto lineasDe = [](int folio) { return folio % 3 == 0 ? 60 : (folio % 3 == 1 ? 10 : 30); };
+    int base = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        base += 20;
+        Lote.Clear();
+        ListaResultados().clear();
+        QDir carpeta(Modulo.Sistema().workingDirDTE());
+        for (const QString& f : carpeta.entryList({QStringLiteral("*.Xml")}, QDir::Files))
+            carpeta.remove(f);
+        QList<TCompSII*> items;
+        QSet<QString> ilegibles;
+        for (int k = 0; k < caso.Cuantos; ++k) {
+            items << &Agregar(caso.Tipo, (caso.Tipo == 39 ? 500 : 0) + base + k, !caso.SinCaf.contains(k));
+            if (caso.Ilegibles.contains(k))
+                ilegibles.insert(items.back()->NComp());
+        }
+        const LoteHecho esperado =
+            EnvioDeUnaVez(Modulo.Sistema(), items, ilegibles, lineasDe, caso.MaxBoletas, caso.Limite);
+        ASSERT_EQ(esperado.Sobres.isEmpty(), caso.Ilegibles.contains(caso.Cuantos - 1));
+
+        Carga.NoCargar = ilegibles;
+        QMap<QString, int> lecturas;
+        Carga.AlCargar = [&](TComprobante& item) {
+            ++lecturas[item.NComp()];
+            Carga.Lineas = lineasDe(item.Folio());
+        };
+        Modulo.SetMaxBoletasPorEnvio(caso.MaxBoletas);
+        Modulo.SetTamanoMaximoEnvio(caso.Limite);
+        QString error;
+        Modulo.enviarDTEs(Lote, error, true);
+
+        LoteHecho hecho;
+        for (const QString& f : carpeta.entryList({QStringLiteral("*.Xml")}, QDir::Files)) {
+            QFile archivo(carpeta.filePath(f));
+            ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+            hecho.Sobres << archivo.readAll();
+        }
+        std::sort(hecho.Sobres.begin(), hecho.Sobres.end());
+        hecho.Lineas = ListaResultados();
+        hecho.Lineas.sort();
+        EXPECT_EQ(hecho.Sobres.size(), esperado.Sobres.size());
+        EXPECT_TRUE(hecho.Sobres == esperado.Sobres);
+        EXPECT_EQ(hecho.Lineas, esperado.Lineas);
+        for (const TCompSII* item : items) {
+            if (!ilegibles.contains(item->NComp())) {
+                EXPECT_EQ(lecturas.value(item->NComp()), 1) << item->NComp().toStdString();
+            }
+        }
+    }
+}
+
+namespace {
+
+// Reads as the sales adapter does: the collection takes the environment it is given. Each invoice has a global
+// discount and totals that writing recalculates (in the certification environment).
+class CargaConDescuentoGlobal : public ICargaDocumentos {
+public:
+    bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool AmbienteCertificacion,
+                         QString&) override
+    {
+        Coordinadora.Documentos().AmbienteCertificacion = AmbienteCertificacion;
+        Coordinadora.Documentos().AgregarDocumento([&](TDocumento& d) {
+            prueba::LlenarDocumento(d, 33, Item.Folio(), 1);
+            d.cabecera.totales.mntNeto = 999;
+            d.cabecera.totales.iva = 190;
+            d.cabecera.totales.mntTotal = 1189;
+            TDescuentoRecargo* g = d.descuentosRecargos.AddDescuentoRecargo();
+            g->tipoMov = QStringLiteral("D");
+            g->tpoValor = QStringLiteral("%");
+            g->valorDr = 10;
+        });
+        return true;
+    }
+};
+
+}  // namespace
+
+// In the certification environment a document with a global discount has its amounts recalculated. One that did not
+// fit in an envelope goes into the next as it was given, and is written there in the same environment: its amounts
+// are those of every other such document, whether or not its envelope read a document of its own.
+TEST_F(EnvioTest, ADocumentLeftForTheNextEnvelopeIsWrittenInTheRunsEnvironment)
+{
+    ASSERT_FALSE(Modulo.Sistema().ambienteProduccion);
+    CargaConDescuentoGlobal carga;
+    Modulo.SetCargaDocumentos(&carga);
+    Modulo.SetTamanoMaximoEnvio(1);  // one document per envelope
+    const QList<TCompSII*> facturas = {&Agregar(33, 31), &Agregar(33, 32), &Agregar(33, 33)};
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, true)) << error.toStdString();
+    for (TCompSII* f : facturas) {
+        SCOPED_TRACE(f->Folio());
+        EXPECT_FALSE(f->XmlTimbre().isEmpty());
+        EXPECT_NE(f->MontoTotal(), 1189);
+        EXPECT_EQ(f->MontoTotal(), facturas[0]->MontoTotal());
+    }
+}
