@@ -510,9 +510,16 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             docs.resize(k);
         }
     }
+    TomarEntregas(Corrida, Sobre, docs);
+}
+
+void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const std::vector<TDocumento*>& Docs)
+{
+    const std::vector<TComprobante*>& grupo = Sobre.Grupo;
+    const QString& path = Sobre.Path;
     // Recorded before the envelope leaves (without a journal there is nothing to record).
     if (Sobre.HayEnvio && !Corrida.SoloGeneraXML && FEnCurso)
-        Sobre.EnCurso = EnviosDelGrupo(grupo, docs, path, Sobre.Digest);
+        Sobre.EnCurso = EnviosDelGrupo(grupo, Docs, path, Sobre.Digest);
 
     // What each item is handed back, taken now: the next envelope reuses the writer's collection.
     QHash<const TDocumento*, QString> motivos;
@@ -521,7 +528,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     Sobre.Entregas.reserve(grupo.size());
     for (size_t k = 0; k < grupo.size(); ++k) {
         TComprobante* item = grupo[k];
-        const TDocumento* doc = docs[k];
+        const TDocumento* doc = Docs[k];
         if (!doc)
             continue;  // not loaded: its result line is already written
         TSobre::TEntrega e;
