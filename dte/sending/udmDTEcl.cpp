@@ -28,6 +28,7 @@
 #include <malloc.h>
 #endif
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,8 +46,9 @@ QString Monto(double v) { return TDTEXMLUtil::FloatToXmlString(std::fabs(v)); }
 // An envelope's buffers (its documents, file, upload, answer and write-back) are freed by now, on the threads that
 // wrote, signed, uploaded and wrote it back: what the heap keeps of them goes back to the system, so that a batch of
 // thousands of documents does not hold the largest envelope's memory in every thread's arena.
-void LiberarMemoriaDelEnvio()
+void LiberarMemoriaDelEnvio(TTiemposEnvio& Tiempos)
 {
+    const TCronometroEtapa liberacion(&Tiempos, TEtapaEnvio::Liberacion);
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
@@ -214,6 +216,7 @@ struct TdmDTEcl::TFallaEscritura {
 bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDTEs"));
+    const TCronometroEtapa corrida_(&FTiempos, TEtapaEnvio::Corrida);
     Error.clear();
     const std::vector<TComprobante*> items = compSII.Comprobantes();
     // Nothing of an earlier run stays with the items.
@@ -400,9 +403,12 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
         Sobre.Resultados.append(QStringLiteral("%1 %2: %3").arg(Item.TComp().trimmed(), Item.NComp().trimmed(), Texto));
     };
     // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts.
-    if (lectura)
-        lectura->LiberarHasta(i);
-    FDTE.limpiarDocumentos();
+    {
+        const TCronometroEtapa limpieza(&FTiempos, TEtapaEnvio::Limpieza);
+        if (lectura)
+            lectura->LiberarHasta(i);
+        FDTE.limpiarDocumentos();
+    }
     std::vector<TComprobante*>& grupo = Sobre.Grupo;
     std::vector<size_t> indices;  // of grupo's items in `items`
     bool caminoConocido = false;
@@ -515,6 +521,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
 
 void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const std::vector<TDocumento*>& Docs)
 {
+    const TCronometroEtapa entregas(&FTiempos, TEtapaEnvio::Entregas);
     const std::vector<TComprobante*>& grupo = Sobre.Grupo;
     const QString& path = Sobre.Path;
     // Recorded before the envelope leaves (without a journal there is nothing to record).
@@ -568,6 +575,7 @@ void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const 
 
 void TdmDTEcl::Despachar(TSobre& Sobre)
 {
+    const TCronometroEtapa despacho(&FTiempos, TEtapaEnvio::Despacho);
     Sobre.Subida = std::async(std::launch::async, [this, &Sobre] { return Subir(Sobre); });
 }
 
@@ -618,6 +626,7 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
         QStringList& Lineas;
         ~TAlCerrar() { ListaResultados().append(Lineas); }
     } alCerrar{Sobre.Resultados};
+    std::optional<TCronometroEtapa> cierre(std::in_place, &FTiempos, TEtapaEnvio::Cierre);
     if (!Sobre.CargaOk) {
         Corrida.Resultado = false;
         return;
@@ -667,12 +676,14 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
             item->SetNroEnvSII(Subida->TrackId);
     }
     std::vector<TSobre::TEntrega>().swap(Sobre.Entregas);
+    cierre.reset();
     // The uploaded envelope is written back now, on a thread of its own, while the next one is uploaded and the one
     // after it is read and signed.
     if (subido && Corrida.Lista.EscrituraPorEnvio()) {
         ListaResultados().append(Sobre.Resultados);
         Sobre.Resultados.clear();
         EsperarEscritura(Corrida);
+        const TCronometroEtapa despacho(&FTiempos, TEtapaEnvio::Despacho);
         Corrida.Escritura =
             std::async(std::launch::async, [this, &Lista = Corrida.Lista, Grupo = std::move(Sobre.Grupo)] {
                 const std::lock_guard<std::mutex> conexion(FConexionLote);
@@ -682,7 +693,7 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
     }
     // Here, between the signing of two envelopes (trimmed while the next one is signed, the heap would give back
     // pages the signing threads are about to take again); what the write-back under way frees goes at the next.
-    LiberarMemoriaDelEnvio();
+    LiberarMemoriaDelEnvio(FTiempos);
 }
 
 void TdmDTEcl::EsperarEscritura(TCorridaEnvio& Corrida)
