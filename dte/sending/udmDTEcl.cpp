@@ -24,11 +24,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,6 +56,64 @@ void LiberarMemoriaDelEnvio(TTiemposEnvio& Tiempos)
     malloc_trim(0);
 #endif
 }
+
+// One thread of a run that carries out the tasks given to it one at a time, in the order given, until it goes (it
+// finishes the tasks given first). Kept for the whole run, its allocations stay in one arena of the heap, where the
+// next task finds the memory the last one freed.
+class THiloDeTareas {
+public:
+    THiloDeTareas() = default;
+    ~THiloDeTareas()
+    {
+        {
+            const std::lock_guard<std::mutex> g(FCerrojo);
+            FFin = true;
+        }
+        FAviso.notify_one();
+        if (FHilo.joinable())
+            FHilo.join();
+    }
+    THiloDeTareas(const THiloDeTareas&) = delete;
+    THiloDeTareas& operator=(const THiloDeTareas&) = delete;
+
+    // The task's outcome (its exception included) in the future.
+    std::future<void> Encolar(std::function<void()> Tarea)
+    {
+        std::packaged_task<void()> t(std::move(Tarea));
+        std::future<void> r = t.get_future();
+        {
+            const std::lock_guard<std::mutex> g(FCerrojo);
+            FCola.push_back(std::move(t));
+            if (!FHilo.joinable())
+                FHilo = std::thread([this] { Trabajar(); });
+        }
+        FAviso.notify_one();
+        return r;
+    }
+
+private:
+    void Trabajar()
+    {
+        for (;;) {
+            std::packaged_task<void()> t;
+            {
+                std::unique_lock<std::mutex> g(FCerrojo);
+                FAviso.wait(g, [this] { return FFin || !FCola.empty(); });
+                if (FCola.empty())
+                    return;
+                t = std::move(FCola.front());
+                FCola.pop_front();
+            }
+            t();
+        }
+    }
+
+    std::mutex FCerrojo;
+    std::condition_variable FAviso;
+    std::deque<std::packaged_task<void()>> FCola;
+    bool FFin = false;
+    std::thread FHilo;
+};
 
 void Resultado(const TComprobante& Item, const QString& Texto)
 {
@@ -204,8 +265,11 @@ struct TdmDTEcl::TCorridaEnvio {
     // it was filled (stamp and signature are made again), without reading it again.
     std::unordered_map<const TComprobante*, std::unique_ptr<TDocumento>> Devueltos;
     std::unique_ptr<TLecturaAnticipada> Lectura;
-    // The write-back under way on its own thread (the last member: waited for before anything it uses goes).
+    // The write-back under way on the run's write-back thread.
     std::future<void> Escritura;
+    // The thread that writes back the uploaded envelopes, one after the other (the last member: it ends, its
+    // write-back done, before anything that one uses goes).
+    THiloDeTareas HiloEscritura;
 };
 
 // A failure of an envelope's write-back: raised whatever was uploaded before.
@@ -685,7 +749,7 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
         EsperarEscritura(Corrida);
         const TCronometroEtapa despacho(&FTiempos, TEtapaEnvio::Despacho);
         Corrida.Escritura =
-            std::async(std::launch::async, [this, &Lista = Corrida.Lista, Grupo = std::move(Sobre.Grupo)] {
+            Corrida.HiloEscritura.Encolar([this, &Lista = Corrida.Lista, Grupo = std::move(Sobre.Grupo)] {
                 const std::lock_guard<std::mutex> conexion(FConexionLote);
                 const TCronometroEtapa escritura(&FTiempos, TEtapaEnvio::EscrituraBD);
                 Lista.EscribirEnvio(Grupo);
