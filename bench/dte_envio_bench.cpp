@@ -51,7 +51,12 @@
 // its answer is in, as the batch manager asks for it, on a thread of its own), "etapa_espera_subida" the time the
 // road's thread stood waiting for an answer: the part of the upload the next envelope's reading and signing did not
 // hide, and "etapa_espera_escritura" the time it stood waiting for a write-back (before an envelope leaves, at the
-// end, or a reading on the batch's connection). Each is also
+// end, or a reading on the batch's connection). The road's thread outside those: "etapa_limpieza" letting the
+// previous envelope's documents and readings go, "etapa_entregas" an envelope's journal records and its items'
+// hand-back once it is signed, "etapa_cierre" settling an envelope's items and result lines, "etapa_liberacion"
+// giving the heap's free memory back to the system, "etapa_despacho" starting the upload and write-back threads;
+// "etapa_corrida" is the whole send (enviarDTEs) and "etapa_resto" what of it is in none of the road thread's
+// stages (the rest; lote.Enviar() after it is db_escritura). Each is also
 // given as a share of pared_propia ("frac_..."; the simulator's own time is inside the upload and its wait).
 //
 // BM_LecturaFacturaDemo times the full reading of the one stored demo invoice: the module's sales queries and the
@@ -566,12 +571,21 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         state.counters["x_boletas"] = porDoc.Pared / b->second.Pared;
         state.counters["x_boletas_cpu"] = porDoc.Cpu / b->second.Cpu;
     }
-    const char* const nombresEtapas[CantidadEtapasEnvio] = {"lectura",      "firma",         "subida",
-                                                            "escritura_bd", "espera_subida", "espera_escritura"};
+    const char* const nombresEtapas[CantidadEtapasEnvio] = {
+        "lectura",  "firma",    "subida", "escritura_bd", "espera_subida", "espera_escritura",
+        "limpieza", "entregas", "cierre", "liberacion",   "despacho",      "corrida"};
     for (size_t k = 0; k < etapas.size(); ++k) {
         state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
         state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;
     }
+    // What the road's thread did in none of its stages: the run's time less every stage of that thread.
+    double resto = etapas[size_t(TEtapaEnvio::Corrida)];
+    for (const TEtapaEnvio e : {TEtapaEnvio::Lectura, TEtapaEnvio::Firma, TEtapaEnvio::EsperaSubida,
+                                TEtapaEnvio::EsperaEscritura, TEtapaEnvio::Limpieza, TEtapaEnvio::Entregas,
+                                TEtapaEnvio::Cierre, TEtapaEnvio::Liberacion, TEtapaEnvio::Despacho})
+        resto -= etapas[size_t(e)];
+    state.counters["etapa_resto"] = resto / it;
+    state.counters["frac_resto"] = resto / propio;
     state.counters["kb_pico_por_doc"] = picoKB() / n;
     state.counters["kb_crecimiento_por_doc"] = (picoKB() - picoAntes) / n;
     state.counters["kb_pico_sin_subida_por_doc"] = picoSinSubida / n;

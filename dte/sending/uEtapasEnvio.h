@@ -19,8 +19,16 @@ enum class TEtapaEnvio {
     // The run's thread waiting for an envelope's write-back: before the next envelope leaves, at the end of the run,
     // and while a reading that runs statements on the batch's connection waits for it.
     EsperaEscritura,
+    // The run's thread outside reading and signing, by what it does (with the waits above, the whole of its time
+    // but for what none of them names):
+    Limpieza,    // letting the previous envelope's documents and readings go before the next is read
+    Entregas,    // an envelope's journal records and what each item is handed back, once it is signed
+    Cierre,      // settling an envelope: its items' stamps, DTEs, amounts and track ids, its result lines
+    Liberacion,  // giving the heap's free memory back to the system
+    Despacho,    // starting an envelope's upload and write-back threads
+    Corrida,     // the whole run (enviarDTEs), on its own thread
 };
-inline constexpr int CantidadEtapasEnvio = 6;
+inline constexpr int CantidadEtapasEnvio = 12;
 
 class TTiemposEnvio {
 public:

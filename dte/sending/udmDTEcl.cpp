@@ -24,10 +24,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <memory>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,12 +49,71 @@ QString Monto(double v) { return TDTEXMLUtil::FloatToXmlString(std::fabs(v)); }
 // An envelope's buffers (its documents, file, upload, answer and write-back) are freed by now, on the threads that
 // wrote, signed, uploaded and wrote it back: what the heap keeps of them goes back to the system, so that a batch of
 // thousands of documents does not hold the largest envelope's memory in every thread's arena.
-void LiberarMemoriaDelEnvio()
+void LiberarMemoriaDelEnvio(TTiemposEnvio& Tiempos)
 {
+    const TCronometroEtapa liberacion(&Tiempos, TEtapaEnvio::Liberacion);
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
+
+// One thread of a run that carries out the tasks given to it one at a time, in the order given, until it goes (it
+// finishes the tasks given first). Kept for the whole run, its allocations stay in one arena of the heap, where the
+// next task finds the memory the last one freed.
+class THiloDeTareas {
+public:
+    THiloDeTareas() = default;
+    ~THiloDeTareas()
+    {
+        {
+            const std::lock_guard<std::mutex> g(FCerrojo);
+            FFin = true;
+        }
+        FAviso.notify_one();
+        if (FHilo.joinable())
+            FHilo.join();
+    }
+    THiloDeTareas(const THiloDeTareas&) = delete;
+    THiloDeTareas& operator=(const THiloDeTareas&) = delete;
+
+    // The task's outcome (its exception included) in the future.
+    std::future<void> Encolar(std::function<void()> Tarea)
+    {
+        std::packaged_task<void()> t(std::move(Tarea));
+        std::future<void> r = t.get_future();
+        {
+            const std::lock_guard<std::mutex> g(FCerrojo);
+            FCola.push_back(std::move(t));
+            if (!FHilo.joinable())
+                FHilo = std::thread([this] { Trabajar(); });
+        }
+        FAviso.notify_one();
+        return r;
+    }
+
+private:
+    void Trabajar()
+    {
+        for (;;) {
+            std::packaged_task<void()> t;
+            {
+                std::unique_lock<std::mutex> g(FCerrojo);
+                FAviso.wait(g, [this] { return FFin || !FCola.empty(); });
+                if (FCola.empty())
+                    return;
+                t = std::move(FCola.front());
+                FCola.pop_front();
+            }
+            t();
+        }
+    }
+
+    std::mutex FCerrojo;
+    std::condition_variable FAviso;
+    std::deque<std::packaged_task<void()>> FCola;
+    bool FFin = false;
+    std::thread FHilo;
+};
 
 void Resultado(const TComprobante& Item, const QString& Texto)
 {
@@ -202,8 +265,11 @@ struct TdmDTEcl::TCorridaEnvio {
     // it was filled (stamp and signature are made again), without reading it again.
     std::unordered_map<const TComprobante*, std::unique_ptr<TDocumento>> Devueltos;
     std::unique_ptr<TLecturaAnticipada> Lectura;
-    // The write-back under way on its own thread (the last member: waited for before anything it uses goes).
+    // The write-back under way on the run's write-back thread.
     std::future<void> Escritura;
+    // The thread that writes back the uploaded envelopes, one after the other (the last member: it ends, its
+    // write-back done, before anything that one uses goes).
+    THiloDeTareas HiloEscritura;
 };
 
 // A failure of an envelope's write-back: raised whatever was uploaded before.
@@ -214,6 +280,7 @@ struct TdmDTEcl::TFallaEscritura {
 bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDTEs"));
+    const TCronometroEtapa corrida_(&FTiempos, TEtapaEnvio::Corrida);
     Error.clear();
     const std::vector<TComprobante*> items = compSII.Comprobantes();
     // Nothing of an earlier run stays with the items.
@@ -464,9 +531,12 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     // One envelope: every remaining item, or up to FMaxBoletasPorEnvio receipts. The writer signs each document on
     // its pool as soon as it is read, and the reading stops where the writer cuts the envelope (when the rest would
     // not change it: CorteSinLeerElResto).
-    if (lectura)
-        lectura->LiberarHasta(i);
-    FDTE.limpiarDocumentos();
+    {
+        const TCronometroEtapa limpieza(&FTiempos, TEtapaEnvio::Limpieza);
+        if (lectura)
+            lectura->LiberarHasta(i);
+        FDTE.limpiarDocumentos();
+    }
     // Every envelope is written in the run's environment, whether its documents were read now or handed back.
     FDTE.Documentos().AmbienteCertificacion = !FSistema.ambienteProduccion;
     std::vector<TComprobante*>& grupo = Sobre.Grupo;
@@ -598,9 +668,17 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             docs.resize(k);
         }
     }
+    TomarEntregas(Corrida, Sobre, docs);
+}
+
+void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const std::vector<TDocumento*>& Docs)
+{
+    const TCronometroEtapa entregas(&FTiempos, TEtapaEnvio::Entregas);
+    const std::vector<TComprobante*>& grupo = Sobre.Grupo;
+    const QString& path = Sobre.Path;
     // Recorded before the envelope leaves (without a journal there is nothing to record).
     if (Sobre.HayEnvio && !Corrida.SoloGeneraXML && FEnCurso)
-        Sobre.EnCurso = EnviosDelGrupo(grupo, docs, path, Sobre.Digest);
+        Sobre.EnCurso = EnviosDelGrupo(grupo, Docs, path, Sobre.Digest);
 
     // What each item is handed back, taken now: the next envelope reuses the writer's collection.
     QHash<const TDocumento*, QString> motivos;
@@ -609,7 +687,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     Sobre.Entregas.reserve(grupo.size());
     for (size_t k = 0; k < grupo.size(); ++k) {
         TComprobante* item = grupo[k];
-        const TDocumento* doc = docs[k];
+        const TDocumento* doc = Docs[k];
         if (!doc)
             continue;  // not loaded: its result line is already written
         TSobre::TEntrega e;
@@ -649,6 +727,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
 
 void TdmDTEcl::Despachar(TSobre& Sobre)
 {
+    const TCronometroEtapa despacho(&FTiempos, TEtapaEnvio::Despacho);
     Sobre.Subida = std::async(std::launch::async, [this, &Sobre] { return Subir(Sobre); });
 }
 
@@ -699,6 +778,7 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
         QStringList& Lineas;
         ~TAlCerrar() { ListaResultados().append(Lineas); }
     } alCerrar{Sobre.Resultados};
+    std::optional<TCronometroEtapa> cierre(std::in_place, &FTiempos, TEtapaEnvio::Cierre);
     if (!Sobre.CargaOk) {
         Corrida.Resultado = false;
         return;
@@ -748,14 +828,16 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
             item->SetNroEnvSII(Subida->TrackId);
     }
     std::vector<TSobre::TEntrega>().swap(Sobre.Entregas);
+    cierre.reset();
     // The uploaded envelope is written back now, on a thread of its own, while the next one is uploaded and the one
     // after it is read and signed.
     if (subido && Corrida.Lista.EscrituraPorEnvio()) {
         ListaResultados().append(Sobre.Resultados);
         Sobre.Resultados.clear();
         EsperarEscritura(Corrida);
+        const TCronometroEtapa despacho(&FTiempos, TEtapaEnvio::Despacho);
         Corrida.Escritura =
-            std::async(std::launch::async, [this, &Lista = Corrida.Lista, Grupo = std::move(Sobre.Grupo)] {
+            Corrida.HiloEscritura.Encolar([this, &Lista = Corrida.Lista, Grupo = std::move(Sobre.Grupo)] {
                 const std::lock_guard<std::mutex> conexion(FConexionLote);
                 const TCronometroEtapa escritura(&FTiempos, TEtapaEnvio::EscrituraBD);
                 Lista.EscribirEnvio(Grupo);
@@ -763,7 +845,7 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
     }
     // Here, between the signing of two envelopes (trimmed while the next one is signed, the heap would give back
     // pages the signing threads are about to take again); what the write-back under way frees goes at the next.
-    LiberarMemoriaDelEnvio();
+    LiberarMemoriaDelEnvio(FTiempos);
 }
 
 void TdmDTEcl::EsperarEscritura(TCorridaEnvio& Corrida)

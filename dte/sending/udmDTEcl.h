@@ -176,6 +176,10 @@ private:
     // the collection. A failure is kept in the envelope (Falla), with the index where it stopped.
     std::unique_ptr<TSobre> PrepararSobre(TCorridaEnvio& Corrida);
     void PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre);
+    // The envelope's journal records and what each of its items is handed back, taken out of the writer's collection
+    // once the envelope is signed and the documents that did not fit went back. Docs: each item's document (none:
+    // not read).
+    void TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const std::vector<TDocumento*>& Docs);
     // Records the envelope in the journal and uploads it, on a thread of its own.
     void Despachar(TSobre& Sobre);
     TSubida Subir(TSobre& Sobre);
