@@ -1,6 +1,7 @@
 // The tax-authority work item's state write-back and the work items' lazy load, on the test database.
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/uEnviosEnCurso.h"
 #include "platform/rtl/Codecs.h"
 
 #include "environment/uInicializacion.h"
@@ -771,4 +772,93 @@ TEST_F(CompSIITest, AnEnvelopesInvoicesCorrectTheirAmountsAsEachDoesAlone)
                            QStringLiteral("A0000100000003|390")}));
     EXPECT_EQ(cuotas(QStringLiteral("A0000100000006")),
               QStringList({QStringLiteral("A0000100000006|300"), QStringLiteral("A0000100000006|300")}));
+}
+
+// Given as Windows-1252 bytes, the texts come out as UTF-8 exactly as their decoded text does: every byte, the C1
+// range (the euro sign, unassigned bytes) included; an item given the text itself gives its UTF-8.
+TEST(Comprobantes, TheTextsAsUtf8AreTheirDecodedTextsBytes)
+{
+    QByteArray todos;
+    for (int b = 1; b < 256; ++b)
+        todos.append(char(b));
+    for (const QByteArray& bytes : {todos, QByteArray("<DTE>solo ASCII</DTE>"), QByteArray("\x80\x81\xd1")}) {
+        TCompSII item(nullptr);
+        item.SetXmlCompCp1252(bytes);
+        item.SetXmlTimbreCp1252(bytes);
+        EXPECT_EQ(item.XmlCompUtf8(), DecodeCp1252(bytes).toUtf8());
+        EXPECT_EQ(item.XmlTimbreUtf8(), DecodeCp1252(bytes).toUtf8());
+    }
+    TCompSII texto(nullptr);
+    texto.SetXmlComp(QStringLiteral("<DTE>Ñuñoa Ω</DTE>"));
+    EXPECT_EQ(texto.XmlCompUtf8(), QStringLiteral("<DTE>Ñuñoa Ω</DTE>").toUtf8());
+}
+
+// The texts of an envelope's documents are copied from their upload records only where a record holds exactly the
+// texts the item holds; when any record of the statement holds another text, or none, every row of it is written
+// from the items' own texts. Either way each row gets its item's own stamp and DTE and the records go.
+TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExactlyThem)
+{
+    enum class Registro { Iguales, UnoDistinto, UnoFalta, PrimeroFalta };
+    struct Caso {
+        Registro Registros;
+        bool DesdeLosTextos;  // the statement with the texts themselves runs
+    };
+    for (const Caso& caso : {Caso{Registro::Iguales, false}, Caso{Registro::UnoDistinto, true},
+                             Caso{Registro::UnoFalta, true}, Caso{Registro::PrimeroFalta, true}}) {
+        SCOPED_TRACE(int(caso.Registros));
+        Sql(QStringLiteral("DELETE FROM GVA12; DELETE FROM GVA12DE; DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        TComprobantes lote;
+        std::vector<TEnvioEnCurso> registros;
+        std::vector<QByteArray> dtes, timbres;
+        for (int i = 1; i <= 4; ++i) {
+            const QString n = QStringLiteral("B00001000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            Venta(i, QStringLiteral("BOL"), n, QStringLiteral("39"));
+            // The euro sign and an unassigned byte of the C1 range, accents, a quote; "?" where the record may
+            // hold a letter that Windows-1252 cannot write.
+            dtes.push_back(QByteArray("<DTE>O'Higgins \x80 \x81 \xd1u\xf1oa ?") + QByteArray::number(i) + "</DTE>");
+            timbres.push_back(QByteArray("<TED>\xe9") + QByteArray::number(i) + "</TED>");
+            auto item = Item(QStringLiteral("BOL"), n, QStringLiteral("39"));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->SetNroEnvSII(QStringLiteral("0012345678"));
+            item->SetXmlTimbreCp1252(timbres.back());
+            item->SetXmlCompCp1252(dtes.back());
+            item->SetMontoGravado(840);
+            item->SetMontoIVA(160);
+            item->SetDatosEnvio(true);
+            lote.Add(std::move(item));
+            TEnvioEnCurso e;
+            e.TComp = QStringLiteral("BOL");
+            e.NComp = n;
+            e.XmlTimbre = DecodeCp1252(timbres.back());
+            e.XmlComp = DecodeCp1252(dtes.back());
+            if (caso.Registros == Registro::UnoDistinto && i == 3)
+                e.XmlComp.replace(u'?', QStringLiteral("Ω"));
+            const bool falta = (caso.Registros == Registro::UnoFalta && i == 3) ||
+                               (caso.Registros == Registro::PrimeroFalta && i == 1);
+            if (!falta)
+                registros.push_back(e);
+        }
+        TEnviosEnCurso(*Con).Registrar(registros);
+        bool desdeLosTextos = false;
+        Con->SetStatementObserver([&](const QString& s) {
+            desdeLosTextos =
+                desdeLosTextos || s.contains(QStringLiteral("AS v (t_comp, n_comp, xml_timbre, xml_comp)"));
+        });
+        lote.Enviar();
+        Con->SetStatementObserver({});
+        EXPECT_EQ(desdeLosTextos, caso.DesdeLosTextos);
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            const QString n = QStringLiteral("B00001000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(
+                Scalar(*Con, QStringLiteral("SELECT XML_COMP FROM GVA12DE WHERE N_COMP = '%1'").arg(n)).ToString(),
+                DecodeCp1252(dtes[size_t(i - 1)]));
+            EXPECT_EQ(
+                Scalar(*Con, QStringLiteral("SELECT XML_TIMBRE FROM GVA12DE WHERE N_COMP = '%1'").arg(n)).ToString(),
+                DecodeCp1252(timbres[size_t(i - 1)]));
+            EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), n), QStringLiteral("S"));
+            EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("N_ENV_SII"), n), QStringLiteral("0012345678"));
+        }
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 0);
+    }
 }
