@@ -225,63 +225,59 @@ void Escritura(benchmark::State& state, bool boleta)
     const qint64 backend =
         env.Con.OpenRecordset(QStringLiteral("SELECT pg_backend_pid()"))->Fields(0).Value().ToInt64();
     const double carga = CargaMaquina();
-    "x", "x",
-        QStringLiteral("LOAD 'auto_explain'; SET auto_explain.log_min_duration = 0; SET auto_explain.log_analyze = "
-                       "on; SET auto_explain.log_buffers = on; SET auto_explain.log_level = 'warning'; SET "
-                       "auto_explain.log_timing = on")
-});
-double cliente = 0, servidor = 0, pared = 0;
-qint64 statements = 0;
-for (auto _ : state) {
-    state.PauseTiming();
-    TComprobantes lote;
-    std::vector<TComprobante*> items;
-    for (int i = 0; i < n; ++i) {
-        auto item = std::make_unique<TCompSII>(&consulta);
-        item->SetTComp(boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"));
-        item->SetNComp(Entorno::NComp(primero + i, boleta));
-        item->SetTDocDte(boleta ? QStringLiteral("39") : QStringLiteral("33"));
-        item->SetEstadoDe(QStringLiteral("P"));
-        item->SetNroEnvSII(QStringLiteral("0123456789"));
-        item->SetXmlTimbreCp1252(timbres[size_t(i)]);
-        item->SetXmlCompEnArchivo(archivo, tramos[size_t(i)].Desde, tramos[size_t(i)].Largo, tramos[size_t(i)].Huella);
-        item->SetMontoExento(0);
-        item->SetMontoGravado(8387 + i % 7);
-        item->SetMontoIVA(1593 + i % 3);
-        item->SetMontoTotal(9980 + i % 7 + i % 3);
-        item->SetDatosEnvio(true);
-        items.push_back(item.get());
-        lote.Add(std::move(item));
+    double cliente = 0, servidor = 0, pared = 0;
+    qint64 statements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TComprobantes lote;
+        std::vector<TComprobante*> items;
+        for (int i = 0; i < n; ++i) {
+            auto item = std::make_unique<TCompSII>(&consulta);
+            item->SetTComp(boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"));
+            item->SetNComp(Entorno::NComp(primero + i, boleta));
+            item->SetTDocDte(boleta ? QStringLiteral("39") : QStringLiteral("33"));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->SetNroEnvSII(QStringLiteral("0123456789"));
+            item->SetXmlTimbreCp1252(timbres[size_t(i)]);
+            item->SetXmlCompEnArchivo(archivo, tramos[size_t(i)].Desde, tramos[size_t(i)].Largo,
+                                      tramos[size_t(i)].Huella);
+            item->SetMontoExento(0);
+            item->SetMontoGravado(8387 + i % 7);
+            item->SetMontoIVA(1593 + i % 3);
+            item->SetMontoTotal(9980 + i % 7 + i % 3);
+            item->SetDatosEnvio(true);
+            items.push_back(item.get());
+            lote.Add(std::move(item));
+        }
+        env.Con.BeginTrans();
+        sentencias = 0;
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const double c0 = CpuHilo();
+        const double s0 = CpuProceso(backend);
+        lote.EscribirEnvio(items);
+        env.Con.Execute(QStringLiteral("SELECT 1"));  // the server is done with the last statement
+        const double s1 = CpuProceso(backend);
+        cliente += CpuHilo() - c0;
+        pared += t.nsecsElapsed() / 1e9;
+        servidor += s1 - s0;
+        statements += sentencias - 1;
+        state.PauseTiming();
+        for (TComprobante* c : items)
+            if (c->EstadoDe() != QLatin1String("S"))
+                state.SkipWithError("an item was not written back");
+        env.Con.RollbackTrans();
+        state.ResumeTiming();
     }
-    env.Con.BeginTrans();
-    sentencias = 0;
-    state.ResumeTiming();
-    QElapsedTimer t;
-    t.start();
-    const double c0 = CpuHilo();
-    const double s0 = CpuProceso(backend);
-    lote.EscribirEnvio(items);
-    env.Con.Execute(QStringLiteral("SELECT 1"));  // the server is done with the last statement
-    const double s1 = CpuProceso(backend);
-    cliente += CpuHilo() - c0;
-    pared += t.nsecsElapsed() / 1e9;
-    servidor += s1 - s0;
-    statements += sentencias - 1;
-    state.PauseTiming();
-    for (TComprobante* c : items)
-        if (c->EstadoDe() != QLatin1String("S"))
-            state.SkipWithError("an item was not written back");
-    env.Con.RollbackTrans();
-    state.ResumeTiming();
-}
-env.Con.SetStatementObserver(nullptr);
-consulta.SetConnection(nullptr);
-const double it = double(state.iterations());
-state.counters["ms_cliente"] = cliente * 1000 / it;
-state.counters["ms_servidor"] = servidor * 1000 / it;
-state.counters["ms_pared"] = pared * 1000 / it;
-state.counters["sentencias"] = double(statements) / it;
-state.counters["carga"] = carga;
+    env.Con.SetStatementObserver(nullptr);
+    consulta.SetConnection(nullptr);
+    const double it = double(state.iterations());
+    state.counters["ms_cliente"] = cliente * 1000 / it;
+    state.counters["ms_servidor"] = servidor * 1000 / it;
+    state.counters["ms_pared"] = pared * 1000 / it;
+    state.counters["sentencias"] = double(statements) / it;
+    state.counters["carga"] = carga;
 }
 
 void BM_EscrituraEnvioBoletas(benchmark::State& state) { Escritura(state, true); }
