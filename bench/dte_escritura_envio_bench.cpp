@@ -14,6 +14,7 @@
 // values, reading the DTEs back from the envelope file, the driver), "ms_servidor" the server process's processor
 // time for the connection (its backend's, from /proc), "ms_pared" the wall time, and "sentencias" the statements run
 // (round trips, the transaction's own included); "carga" the machine's one-minute load average at the start.
+// BM_Registro* give the same for the recording of one envelope's upload records before it leaves.
 
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/uDTEComprobantesSII.h"
@@ -280,10 +281,74 @@ void Escritura(benchmark::State& state, bool boleta)
     state.counters["carga"] = carga;
 }
 
+// The upload records of one envelope (TEnviosEnCurso::Registrar, on the journal's own connection, committed), as
+// the send road makes them before the envelope leaves; removed again after each iteration, untimed.
+void Registro(benchmark::State& state, bool boleta)
+{
+    Entorno& env = Env();
+    const int n = static_cast<int>(state.range(0));
+    const int primero = boleta ? 501 : 1;
+    std::vector<TEnvioEnCurso> registros;
+    for (int i = 0; i < n; ++i) {
+        TEnvioEnCurso e;
+        e.TComp = boleta ? QStringLiteral("BOL") : QStringLiteral("FAC");
+        e.NComp = Entorno::NComp(primero + i, boleta);
+        e.TDocDte = boleta ? QStringLiteral("39") : QStringLiteral("33");
+        e.Folio = primero + i;
+        e.FechaEmis = EncodeDate(2024, 3, 14);
+        e.RutReceptor = QStringLiteral("66666666-6");
+        e.MontoGravado = 8387;
+        e.MontoIVA = 1593;
+        e.MontoTotal = 9980;
+        e.XmlComp = Dte(boleta, primero + i);
+        e.XmlTimbre = Ted(boleta, primero + i);
+        e.Archivo = env.Trabajo.filePath(QStringLiteral("EnvioBOLETA.xml"));
+        e.Digest = QString(64, u'a');
+        registros.push_back(std::move(e));
+    }
+    db::Connection propia;
+    propia.Open(env.Base.Odbc());
+    TEnviosEnCurso diario(propia);
+    diario.Quitar(registros);
+    qint64 sentencias = 0;
+    propia.SetStatementObserver([&](const QString&) { ++sentencias; });
+    const qint64 backend = propia.OpenRecordset(QStringLiteral("SELECT pg_backend_pid()"))->Fields(0).Value().ToInt64();
+    const double carga = CargaMaquina();
+    double cliente = 0, servidor = 0, pared = 0;
+    qint64 statements = 0;
+    for (auto _ : state) {
+        sentencias = 0;
+        QElapsedTimer t;
+        t.start();
+        const double c0 = CpuHilo();
+        const double s0 = CpuProceso(backend);
+        diario.Registrar(registros);
+        const double s1 = CpuProceso(backend);
+        cliente += CpuHilo() - c0;
+        pared += t.nsecsElapsed() / 1e9;
+        servidor += s1 - s0;
+        statements += sentencias;
+        state.PauseTiming();
+        diario.Quitar(registros);
+        state.ResumeTiming();
+    }
+    propia.SetStatementObserver(nullptr);
+    const double it = double(state.iterations());
+    state.counters["ms_cliente"] = cliente * 1000 / it;
+    state.counters["ms_servidor"] = servidor * 1000 / it;
+    state.counters["ms_pared"] = pared * 1000 / it;
+    state.counters["sentencias"] = double(statements) / it;
+    state.counters["carga"] = carga;
+}
+
 void BM_EscrituraEnvioBoletas(benchmark::State& state) { Escritura(state, true); }
+void BM_RegistroEnvioBoletas(benchmark::State& state) { Registro(state, true); }
+void BM_RegistroEnvioFacturas(benchmark::State& state) { Registro(state, false); }
 void BM_EscrituraEnvioFacturas(benchmark::State& state) { Escritura(state, false); }
 
 }  // namespace
 
 BENCHMARK(BM_EscrituraEnvioBoletas)->Arg(500)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EscrituraEnvioFacturas)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RegistroEnvioBoletas)->Arg(500)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RegistroEnvioFacturas)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -203,8 +204,17 @@ QByteArray Cp1252AUtf8(const QByteArray& Bytes)
     }();
     const char* p = Bytes.constData();
     const char* const fin = p + Bytes.size();
-    const auto esAscii = [](char ch) { return quint8(ch) < 0x80; };
-    const char* tramo = std::find_if_not(p, fin, esAscii);
+    // The next byte above 127 from `desde`, eight bytes at a time.
+    const auto siguienteAlto = [fin](const char* desde) {
+        for (; fin - desde >= 8; desde += 8) {
+            quint64 w;
+            std::memcpy(&w, desde, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+        }
+        return std::find_if(desde, fin, [](char ch) { return quint8(ch) >= 0x80; });
+    };
+    const char* tramo = siguienteAlto(p);
     if (tramo == fin)
         return Bytes;
     QByteArray out;
@@ -215,7 +225,7 @@ QByteArray Cp1252AUtf8(const QByteArray& Bytes)
             break;
         out.append(alto[size_t(quint8(*tramo) - 0x80)]);
         p = tramo + 1;
-        tramo = std::find_if_not(p, fin, esAscii);
+        tramo = siguienteAlto(p);
     }
     return out;
 }

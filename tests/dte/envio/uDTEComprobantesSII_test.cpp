@@ -862,3 +862,57 @@ TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExac
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 0);
     }
 }
+
+// An envelope's upload records are written in statements of several documents: every field of every document comes
+// back as given, of both kinds and past a statement's size; a document recorded before is replaced, and one given
+// twice is recorded once, as given last.
+TEST_F(CompSIITest, AnEnvelopesUploadRecordsHoldEveryDocumentAsGiven)
+{
+    Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+    TEnviosEnCurso diario(*Con);
+    const auto registro = [](const QString& tcomp, int i, const QString& texto) {
+        TEnvioEnCurso e;
+        e.TComp = tcomp;
+        e.NComp = QStringLiteral("B00001%1").arg(i, 8, 10, QLatin1Char('0'));
+        e.TDocDte = tcomp == u"BOL" ? QStringLiteral("39") : QStringLiteral("61");
+        e.Folio = i;
+        e.FechaEmis = EncodeDate(2021, 2, 1 + i % 20);
+        e.RutReceptor = QStringLiteral("1111111-%1").arg(i % 10);
+        e.MontoExento = i;
+        e.MontoGravado = 840.5 + i;
+        e.MontoIVA = 159.75;
+        e.MontoTotal = 1000.25 + i;
+        e.XmlTimbre = QStringLiteral("<TED>%1 ñ</TED>").arg(i);
+        e.XmlComp = QStringLiteral("<DTE>O'Higgins %1 %2</DTE>").arg(i).arg(texto);
+        e.Archivo = QStringLiteral("/tmp/EnvioBOLETA_%1.xml").arg(i);
+        e.Digest = QString(64, u'a' + char16_t(i % 6));
+        return e;
+    };
+    diario.Registrar({registro(QStringLiteral("BOL"), 7, QStringLiteral("antes"))});
+    std::vector<TEnvioEnCurso> envios;
+    for (int i = 1; i <= 120; ++i)
+        envios.push_back(registro(i % 3 ? QStringLiteral("BOL") : QStringLiteral("N/C"), i, QStringLiteral("€")));
+    envios.push_back(registro(QStringLiteral("BOL"), 5, QStringLiteral("último")));
+    diario.Registrar(envios);
+    envios[4] = envios.back();
+    envios.pop_back();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 120);
+    for (const TEnvioEnCurso& e : envios) {
+        SCOPED_TRACE(e.NComp.toStdString());
+        const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->TDocDte, e.TDocDte);
+        EXPECT_EQ(r->Folio, e.Folio);
+        EXPECT_EQ(r->FechaEmis, e.FechaEmis);
+        EXPECT_EQ(r->RutReceptor, e.RutReceptor);
+        EXPECT_EQ(r->MontoExento, e.MontoExento);
+        EXPECT_EQ(r->MontoGravado, e.MontoGravado);
+        EXPECT_EQ(r->MontoIVA, e.MontoIVA);
+        EXPECT_EQ(r->MontoTotal, e.MontoTotal);
+        EXPECT_EQ(r->XmlTimbre, e.XmlTimbre);
+        EXPECT_EQ(r->XmlComp, e.XmlComp);
+        EXPECT_EQ(r->Archivo, e.Archivo);
+        EXPECT_EQ(r->Digest, e.Digest);
+        EXPECT_EQ(r->Corrida, diario.Corrida());
+    }
+}
