@@ -885,7 +885,7 @@ TEST_F(CompSIITest, AnEnvelopesUploadRecordsHoldEveryDocumentAsGiven)
         e.XmlTimbre = QStringLiteral("<TED>%1 ñ</TED>").arg(i);
         e.XmlComp = QStringLiteral("<DTE>O'Higgins %1 %2</DTE>").arg(i).arg(texto);
         e.Archivo = QStringLiteral("/tmp/EnvioBOLETA_%1.xml").arg(i);
-        e.Digest = QString(64, u'a' + char16_t(i % 6));
+        e.Digest = QString(64, QChar(char16_t(u'a' + i % 6)));
         return e;
     };
     diario.Registrar({registro(QStringLiteral("BOL"), 7, QStringLiteral("antes"))});
