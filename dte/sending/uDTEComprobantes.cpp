@@ -24,7 +24,10 @@
 #include <QHashFunctions>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -185,6 +188,61 @@ QString TComprobante::XmlCompTexto() const
 QString TComprobante::XmlTimbreTexto() const
 {
     return FXmlTimbreCp1252.isEmpty() ? FXmlTimbre : DecodeCp1252(FXmlTimbreCp1252);
+}
+
+namespace {
+
+// Windows-1252 bytes as the UTF-8 bytes of their text: each byte's UTF-8 form, taken from DecodeCp1252 itself.
+// Text that is all ASCII is given back as it is.
+QByteArray Cp1252AUtf8(const QByteArray& Bytes)
+{
+    static const std::array<QByteArray, 128> alto = [] {
+        std::array<QByteArray, 128> t;
+        for (int b = 0; b < 128; ++b)
+            t[size_t(b)] = DecodeCp1252(QByteArray(1, char(0x80 + b))).toUtf8();
+        return t;
+    }();
+    const char* p = Bytes.constData();
+    const char* const fin = p + Bytes.size();
+    // The next byte above 127 from `desde`, eight bytes at a time.
+    const auto siguienteAlto = [fin](const char* desde) {
+        for (; fin - desde >= 8; desde += 8) {
+            quint64 w;
+            std::memcpy(&w, desde, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+        }
+        return std::find_if(desde, fin, [](char ch) { return quint8(ch) >= 0x80; });
+    };
+    const char* tramo = siguienteAlto(p);
+    if (tramo == fin)
+        return Bytes;
+    QByteArray out;
+    out.reserve(Bytes.size() + Bytes.size() / 4 + 16);
+    while (p != fin) {
+        out.append(p, tramo - p);
+        if (tramo == fin)
+            break;
+        out.append(alto[size_t(quint8(*tramo) - 0x80)]);
+        p = tramo + 1;
+        tramo = siguienteAlto(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray TComprobante::XmlCompUtf8() const
+{
+    if (FXmlCompTramo.Desde >= 0)
+        return Cp1252AUtf8(
+            LeerTramo(FXmlCompTramo.Archivo, FXmlCompTramo.Desde, FXmlCompTramo.Largo, FXmlCompTramo.Huella));
+    return FXmlCompCp1252.isEmpty() ? FXmlComp.toUtf8() : Cp1252AUtf8(FXmlCompCp1252);
+}
+
+QByteArray TComprobante::XmlTimbreUtf8() const
+{
+    return FXmlTimbreCp1252.isEmpty() ? FXmlTimbre.toUtf8() : Cp1252AUtf8(FXmlTimbreCp1252);
 }
 
 const QString& TComprobante::XmlComp()

@@ -123,6 +123,10 @@ public:
     // The same as a text of its own, without keeping a decoded copy in the item (the write-back's reading).
     QString XmlCompTexto() const;
     QString XmlTimbreTexto() const;
+    // The same texts as their UTF-8 bytes (XmlCompTexto().toUtf8()), taken straight from the Windows-1252 bytes
+    // when the item holds them (the write-back's check of what the upload record holds).
+    QByteArray XmlCompUtf8() const;
+    QByteArray XmlTimbreUtf8() const;
 
     // The folio authorisation of the document's folio (owned by the item).
     TDTEFolio& DTEFolio() { return FDTEFolio; }

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+#include <openssl/evp.h>
+
 namespace {
 
 QString q(const QString& v) { return db::SqlQuoted(v); }
@@ -72,6 +74,38 @@ QString CondicionConjunto(const QString& Tabla, const QString& TComp, const QStr
     return QStringLiteral(" WHERE ") + Tabla + QStringLiteral(".t_comp = ") + q(TComp) + QStringLiteral(" AND ") +
            Tabla + QStringLiteral(".n_comp IN (") + NComps.join(QStringLiteral(", ")) + QStringLiteral(") AND ") +
            Tabla + QStringLiteral(".t_comp = v.t_comp AND ") + Tabla + QStringLiteral(".n_comp = v.n_comp");
+}
+
+// The SHA-256 of a text's UTF-8 bytes, in hexadecimal, as a SQL literal.
+QString HuellaTexto(const QByteArray& Utf8)
+{
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    unsigned char huella[EVP_MAX_MD_SIZE];
+    unsigned int largo = 0;
+    if (!sha256 || EVP_Digest(Utf8.constData(), size_t(Utf8.size()), huella, &largo, sha256, nullptr) != 1)
+        throw Exception(QStringLiteral("No se pudo calcular la huella de un texto del envío."));
+    return u'\'' + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(huella), int(largo)).toHex()) + u'\'';
+}
+
+// The statement that writes the stamp and DTE of Docs (one kind; NComps their keys, quoted) from their upload
+// records, only where a record holds exactly the texts the item holds (the SHA-256 of their UTF-8 bytes compared):
+// Cabeza is the update of the table and the envelope's columns. Each record is found through its key, the row's.
+QString SentenciaDesdeRegistro(const QString& Cabeza, const QString& Tabla, const QString& TComp,
+                               const std::vector<TCompSII*>& Docs, const QStringList& NComps)
+{
+    QStringList filas;
+    filas.reserve(NComps.size());
+    for (size_t j = 0; j < Docs.size(); ++j)
+        filas << u'(' + q(Docs[j]->TComp()) + QStringLiteral(", ") + NComps[qsizetype(j)] + QStringLiteral(", ") +
+                     HuellaTexto(Docs[j]->XmlTimbreUtf8()) + QStringLiteral(", ") +
+                     HuellaTexto(Docs[j]->XmlCompUtf8()) + u')';
+    return Cabeza + QStringLiteral(", xml_timbre = r.xml_timbre, xml_comp = r.xml_comp FROM (VALUES ") +
+           filas.join(QStringLiteral(", ")) +
+           QStringLiteral(") AS v (t_comp, n_comp, huella_timbre, huella_comp), OVLN_ENVIO_EN_CURSO r") +
+           CondicionConjunto(Tabla, TComp, NComps) + QStringLiteral(" AND r.t_comp = ") + Tabla +
+           QStringLiteral(".t_comp AND r.n_comp = ") + Tabla +
+           QStringLiteral(".n_comp AND encode(sha256(convert_to(r.xml_timbre, 'UTF8')), 'hex') = v.huella_timbre AND "
+                          "encode(sha256(convert_to(r.xml_comp, 'UTF8')), 'hex') = v.huella_comp");
 }
 
 // Documents per set-based statement.
@@ -282,38 +316,59 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
     for (TCompSII* s : items)
         porTipo[s->TComp()].push_back(s);
     const QString tabla = TablaDE().trimmed();
-    // The state, track id and send date of the envelope, and each document's stamp and DTE from a table of values:
-    // each row is written once. The two texts (kilobytes each) go as parameters: written into the statement they
-    // would be scanned character by character on their way to the server.
-    const QString asignaciones = QStringLiteral("         mo_rechazo = ") + q(QString()) +
-                                 QStringLiteral(", estado_de = ") + q(TextoEstadoDE(TEstadoDE::Enviado)) +
-                                 QStringLiteral(", n_env_sii = ") + q(track) + QStringLiteral(", fe_env_sii = ") +
-                                 q(Hoy()) + QStringLiteral(", xml_res_si = ") + q(QString()) +
-                                 QStringLiteral(", xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ");
+    // The state, track id and send date of the envelope, and each document's stamp and DTE from a table of values.
+    // Where the texts are not copied from the upload records, the two texts (kilobytes each) go as parameters:
+    // written into the statement they would be scanned character by character on their way to the server.
+    const QString asignacionesComunes =
+        QStringLiteral("         mo_rechazo = ") + q(QString()) + QStringLiteral(", estado_de = ") +
+        q(TextoEstadoDE(TEstadoDE::Enviado)) + QStringLiteral(", n_env_sii = ") + q(track) +
+        QStringLiteral(", fe_env_sii = ") + q(Hoy()) + QStringLiteral(", xml_res_si = ") + q(QString());
+    const QString asignaciones =
+        asignacionesComunes + QStringLiteral(", xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ");
     const auto condicion = CondicionConjunto;
     db::Connection& c = Conexion();
     try {
         EnTransaccion(c, [&] {
+            // On PostgreSQL each text is stored compressed: copied from the upload record that holds it already
+            // (the send road records an envelope's documents before it leaves), it is neither sent, converted nor
+            // compressed again. An envelope whose first document has no record was not recorded (a run without the
+            // journal).
+            const bool desdeRegistro =
+                c.GetBackend() == db::Backend::PostgreSQL &&
+                !c.OpenRecordset(QStringLiteral("SELECT 1 FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?"),
+                                 db::CursorType::ForwardOnly,
+                                 {Texto(items.front()->TComp()), Texto(items.front()->NComp())})
+                     ->Eof();
             for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
                 const std::vector<TCompSII*>& delTipo = it.value();
                 for (size_t k = 0; k < delTipo.size(); k += PorSentencia) {
                     const size_t hasta = qMin(delTipo.size(), k + PorSentencia);
-                    QStringList filas, parte;
-                    QList<db::Parameter> textos;
-                    textos.reserve(qsizetype(hasta - k) * 2);
-                    for (size_t j = k; j < hasta; ++j) {
+                    QStringList parte;
+                    for (size_t j = k; j < hasta; ++j)
                         parte << q(delTipo[j]->NComp());
-                        filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte.last() +
-                                     QStringLiteral(", ?, ?)");
-                        textos << Texto(delTipo[j]->XmlTimbreTexto()) << Texto(delTipo[j]->XmlCompTexto());
+                    const std::vector<TCompSII*> grupo(delTipo.begin() + qsizetype(k),
+                                                       delTipo.begin() + qsizetype(hasta));
+                    // The texts are taken from the upload records when these hold exactly them; the rows any
+                    // record does not match are all written again from the texts themselves.
+                    if (!desdeRegistro ||
+                        c.Execute(SentenciaDesdeRegistro(SentenciaUpdate() + asignacionesComunes, tabla, it.key(),
+                                                         grupo, parte)) != parte.size()) {
+                        QStringList filas;
+                        QList<db::Parameter> textos;
+                        textos.reserve(parte.size() * 2);
+                        for (size_t j = k; j < hasta; ++j) {
+                            filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte[qsizetype(j - k)] +
+                                         QStringLiteral(", ?, ?)");
+                            textos << Texto(delTipo[j]->XmlTimbreTexto()) << Texto(delTipo[j]->XmlCompTexto());
+                        }
+                        const qint64 escritas =
+                            c.Execute(SentenciaUpdate() + asignaciones + filas.join(QStringLiteral(", ")) +
+                                          QStringLiteral(") AS v (t_comp, n_comp, xml_timbre, xml_comp)") +
+                                          condicion(tabla, it.key(), parte),
+                                      textos);
+                        if (escritas != parte.size())
+                            throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
                     }
-                    const qint64 escritas =
-                        c.Execute(SentenciaUpdate() + asignaciones + filas.join(QStringLiteral(", ")) +
-                                      QStringLiteral(") AS v (t_comp, n_comp, xml_timbre, xml_comp)") +
-                                      condicion(tabla, it.key(), parte),
-                                  textos);
-                    if (escritas != parte.size())
-                        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
                     // Stored as sent with their track id: their uploads are no longer under way.
                     TEnviosEnCurso::QuitarVariosEn(c, it.key(), parte);
                 }

@@ -34,7 +34,8 @@ public:
     // The items of one uploaded envelope (same track id, same table and connection, send data handed over) are
     // written back together, in one transaction: the state, track id and send date of all of them, the removal of
     // their upload records and their stamps and DTEs (from a table of values) in set-based statements, then the
-    // sales documents' amounts in set-based statements too (a dispatch guide's one by one).
+    // sales documents' amounts in set-based statements too (a dispatch guide's one by one). On PostgreSQL the
+    // stamps and DTEs are copied from the upload records where these hold exactly the item's texts.
     QString ClaveEnvioConjunto() override;
     bool EnviarConjunto(const std::vector<TComprobante*>& Items) override;
 

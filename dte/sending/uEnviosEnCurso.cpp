@@ -7,6 +7,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QPair>
 #include <QUuid>
 
 namespace {
@@ -18,10 +21,12 @@ db::Parameter P(const Variant& v)
     return p;
 }
 
-const QString kInsertar = QStringLiteral(
+const QString kInsertarVarios = QStringLiteral(
     "INSERT INTO OVLN_ENVIO_EN_CURSO (T_COMP, N_COMP, T_DOC_DTE, FOLIO, FECHA_EMIS, RUT_RECEPTOR, MONTO_EXENTO, "
-    "MONTO_GRAVADO, MONTO_IVA, MONTO_TOTAL, XML_TIMBRE, XML_COMP, ARCHIVO, DIGEST, CORRIDA, FECHA_REG) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, getdate())");
+    "MONTO_GRAVADO, MONTO_IVA, MONTO_TOTAL, XML_TIMBRE, XML_COMP, ARCHIVO, DIGEST, CORRIDA, FECHA_REG) VALUES ");
+// Records per statement: 15 values each. SQL Server takes at most 2,100 parameters in a statement; the PostgreSQL
+// driver fails with some more than 1,000 (a statement of 70 records here: "type \"timestam\" does not exist").
+constexpr size_t RegistrosPorSentencia = 50;
 const QString kQuitar = QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?");
 
 }  // namespace
@@ -50,13 +55,48 @@ void TEnviosEnCurso::Registrar(const std::vector<TEnvioEnCurso>& Envios)
 {
     if (Envios.empty())
         return;
+    // A document given twice is recorded once, as given last.
+    std::vector<const TEnvioEnCurso*> registros;
+    registros.reserve(Envios.size());
+    {
+        QHash<QPair<QString, QString>, size_t> posicion;
+        for (const TEnvioEnCurso& e : Envios) {
+            const auto clave = qMakePair(e.TComp, e.NComp);
+            const auto it = posicion.constFind(clave);
+            if (it != posicion.cend()) {
+                registros[*it] = &e;
+            } else {
+                posicion.insert(clave, registros.size());
+                registros.push_back(&e);
+            }
+        }
+    }
     db::Connection& c = Conexion();
     TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Registrar"));
-    for (const TEnvioEnCurso& e : Envios) {
-        c.Execute(kQuitar, {P(e.TComp), P(e.NComp)});
-        c.Execute(kInsertar, {P(e.TComp), P(e.NComp), P(e.TDocDte), P(e.Folio), P(Variant::FromDateTime(e.FechaEmis)),
-                              P(e.RutReceptor), P(e.MontoExento), P(e.MontoGravado), P(e.MontoIVA), P(e.MontoTotal),
-                              P(e.XmlTimbre), P(e.XmlComp), P(e.Archivo), P(e.Digest), P(FCorrida)});
+    // Each document's earlier record goes and its new one is written, in statements of RegistrosPorSentencia.
+    for (size_t k = 0; k < registros.size(); k += RegistrosPorSentencia) {
+        const size_t hasta = qMin(registros.size(), k + RegistrosPorSentencia);
+        QMap<QString, QList<db::Parameter>> quitarPorTipo;
+        QStringList filas;
+        QList<db::Parameter> valores;
+        valores.reserve(qsizetype(hasta - k) * 15);
+        for (size_t j = k; j < hasta; ++j) {
+            const TEnvioEnCurso& e = *registros[j];
+            quitarPorTipo[e.TComp] << P(e.NComp);
+            filas << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, getdate())");
+            valores << P(e.TComp) << P(e.NComp) << P(e.TDocDte) << P(e.Folio) << P(Variant::FromDateTime(e.FechaEmis))
+                    << P(e.RutReceptor) << P(e.MontoExento) << P(e.MontoGravado) << P(e.MontoIVA) << P(e.MontoTotal)
+                    << P(e.XmlTimbre) << P(e.XmlComp) << P(e.Archivo) << P(e.Digest) << P(FCorrida);
+        }
+        for (auto it = quitarPorTipo.cbegin(); it != quitarPorTipo.cend(); ++it) {
+            QStringList marcas;
+            for (qsizetype m = 0; m < it.value().size(); ++m)
+                marcas << QStringLiteral("?");
+            c.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
+                          .arg(marcas.join(QStringLiteral(", "))),
+                      QList<db::Parameter>{P(it.key())} + it.value());
+        }
+        c.Execute(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
     }
     t.Confirmar();
     ManagedLog().Write(ltAudit, QStringLiteral("Envío en curso registrado: %1 documentos").arg(Envios.size()));

@@ -1,6 +1,7 @@
 // The tax-authority work item's state write-back and the work items' lazy load, on the test database.
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/uEnviosEnCurso.h"
 #include "platform/rtl/Codecs.h"
 
 #include "environment/uInicializacion.h"
@@ -771,4 +772,147 @@ TEST_F(CompSIITest, AnEnvelopesInvoicesCorrectTheirAmountsAsEachDoesAlone)
                            QStringLiteral("A0000100000003|390")}));
     EXPECT_EQ(cuotas(QStringLiteral("A0000100000006")),
               QStringList({QStringLiteral("A0000100000006|300"), QStringLiteral("A0000100000006|300")}));
+}
+
+// Given as Windows-1252 bytes, the texts come out as UTF-8 exactly as their decoded text does: every byte, the C1
+// range (the euro sign, unassigned bytes) included; an item given the text itself gives its UTF-8.
+TEST(Comprobantes, TheTextsAsUtf8AreTheirDecodedTextsBytes)
+{
+    QByteArray todos;
+    for (int b = 1; b < 256; ++b)
+        todos.append(char(b));
+    for (const QByteArray& bytes : {todos, QByteArray("<DTE>solo ASCII</DTE>"), QByteArray("\x80\x81\xd1")}) {
+        TCompSII item(nullptr);
+        item.SetXmlCompCp1252(bytes);
+        item.SetXmlTimbreCp1252(bytes);
+        EXPECT_EQ(item.XmlCompUtf8(), DecodeCp1252(bytes).toUtf8());
+        EXPECT_EQ(item.XmlTimbreUtf8(), DecodeCp1252(bytes).toUtf8());
+    }
+    TCompSII texto(nullptr);
+    texto.SetXmlComp(QStringLiteral("<DTE>Ñuñoa Ω</DTE>"));
+    EXPECT_EQ(texto.XmlCompUtf8(), QStringLiteral("<DTE>Ñuñoa Ω</DTE>").toUtf8());
+}
+
+// The texts of an envelope's documents are copied from their upload records only where a record holds exactly the
+// texts the item holds; when any record of the statement holds another text, or none, every row of it is written
+// from the items' own texts. Either way each row gets its item's own stamp and DTE and the records go.
+TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExactlyThem)
+{
+    enum class Registro { Iguales, UnoDistinto, UnoFalta, PrimeroFalta };
+    struct Caso {
+        Registro Registros;
+        bool DesdeLosTextos;  // the statement with the texts themselves runs
+    };
+    for (const Caso& caso : {Caso{Registro::Iguales, false}, Caso{Registro::UnoDistinto, true},
+                             Caso{Registro::UnoFalta, true}, Caso{Registro::PrimeroFalta, true}}) {
+        SCOPED_TRACE(int(caso.Registros));
+        Sql(QStringLiteral("DELETE FROM GVA12; DELETE FROM GVA12DE; DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        TComprobantes lote;
+        std::vector<TEnvioEnCurso> registros;
+        std::vector<QByteArray> dtes, timbres;
+        for (int i = 1; i <= 4; ++i) {
+            const QString n = QStringLiteral("B00001000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            Venta(i, QStringLiteral("BOL"), n, QStringLiteral("39"));
+            // The euro sign and an unassigned byte of the C1 range, accents, a quote; "?" where the record may
+            // hold a letter that Windows-1252 cannot write.
+            dtes.push_back(QByteArray("<DTE>O'Higgins \x80 \x81 \xd1u\xf1oa ?") + QByteArray::number(i) + "</DTE>");
+            timbres.push_back(QByteArray("<TED>\xe9") + QByteArray::number(i) + "</TED>");
+            auto item = Item(QStringLiteral("BOL"), n, QStringLiteral("39"));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->SetNroEnvSII(QStringLiteral("0012345678"));
+            item->SetXmlTimbreCp1252(timbres.back());
+            item->SetXmlCompCp1252(dtes.back());
+            item->SetMontoGravado(840);
+            item->SetMontoIVA(160);
+            item->SetDatosEnvio(true);
+            lote.Add(std::move(item));
+            TEnvioEnCurso e;
+            e.TComp = QStringLiteral("BOL");
+            e.NComp = n;
+            e.XmlTimbre = DecodeCp1252(timbres.back());
+            e.XmlComp = DecodeCp1252(dtes.back());
+            if (caso.Registros == Registro::UnoDistinto && i == 3)
+                e.XmlComp.replace(u'?', QStringLiteral("Ω"));
+            const bool falta = (caso.Registros == Registro::UnoFalta && i == 3) ||
+                               (caso.Registros == Registro::PrimeroFalta && i == 1);
+            if (!falta)
+                registros.push_back(e);
+        }
+        TEnviosEnCurso(*Con).Registrar(registros);
+        bool desdeLosTextos = false;
+        Con->SetStatementObserver([&](const QString& s) {
+            desdeLosTextos =
+                desdeLosTextos || s.contains(QStringLiteral("AS v (t_comp, n_comp, xml_timbre, xml_comp)"));
+        });
+        lote.Enviar();
+        Con->SetStatementObserver({});
+        EXPECT_EQ(desdeLosTextos, caso.DesdeLosTextos);
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            const QString n = QStringLiteral("B00001000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(
+                Scalar(*Con, QStringLiteral("SELECT XML_COMP FROM GVA12DE WHERE N_COMP = '%1'").arg(n)).ToString(),
+                DecodeCp1252(dtes[size_t(i - 1)]));
+            EXPECT_EQ(
+                Scalar(*Con, QStringLiteral("SELECT XML_TIMBRE FROM GVA12DE WHERE N_COMP = '%1'").arg(n)).ToString(),
+                DecodeCp1252(timbres[size_t(i - 1)]));
+            EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), n), QStringLiteral("S"));
+            EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("N_ENV_SII"), n), QStringLiteral("0012345678"));
+        }
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 0);
+    }
+}
+
+// An envelope's upload records are written in statements of several documents: every field of every document comes
+// back as given, of both kinds and past a statement's size; a document recorded before is replaced, and one given
+// twice is recorded once, as given last.
+TEST_F(CompSIITest, AnEnvelopesUploadRecordsHoldEveryDocumentAsGiven)
+{
+    Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+    TEnviosEnCurso diario(*Con);
+    const auto registro = [](const QString& tcomp, int i, const QString& texto) {
+        TEnvioEnCurso e;
+        e.TComp = tcomp;
+        e.NComp = QStringLiteral("B00001%1").arg(i, 8, 10, QLatin1Char('0'));
+        e.TDocDte = tcomp == u"BOL" ? QStringLiteral("39") : QStringLiteral("61");
+        e.Folio = i;
+        e.FechaEmis = EncodeDate(2021, 2, 1 + i % 20);
+        e.RutReceptor = QStringLiteral("1111111-%1").arg(i % 10);
+        e.MontoExento = i;
+        e.MontoGravado = 840.5 + i;
+        e.MontoIVA = 159.75;
+        e.MontoTotal = 1000.25 + i;
+        e.XmlTimbre = QStringLiteral("<TED>%1 ñ</TED>").arg(i);
+        e.XmlComp = QStringLiteral("<DTE>O'Higgins %1 %2</DTE>").arg(i).arg(texto);
+        e.Archivo = QStringLiteral("/tmp/EnvioBOLETA_%1.xml").arg(i);
+        e.Digest = QString(64, QChar(char16_t(u'a' + i % 6)));
+        return e;
+    };
+    diario.Registrar({registro(QStringLiteral("BOL"), 7, QStringLiteral("antes"))});
+    std::vector<TEnvioEnCurso> envios;
+    for (int i = 1; i <= 120; ++i)
+        envios.push_back(registro(i % 3 ? QStringLiteral("BOL") : QStringLiteral("N/C"), i, QStringLiteral("€")));
+    envios.push_back(registro(QStringLiteral("BOL"), 5, QStringLiteral("último")));
+    diario.Registrar(envios);
+    envios[4] = envios.back();
+    envios.pop_back();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 120);
+    for (const TEnvioEnCurso& e : envios) {
+        SCOPED_TRACE(e.NComp.toStdString());
+        const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->TDocDte, e.TDocDte);
+        EXPECT_EQ(r->Folio, e.Folio);
+        EXPECT_EQ(r->FechaEmis, e.FechaEmis);
+        EXPECT_EQ(r->RutReceptor, e.RutReceptor);
+        EXPECT_EQ(r->MontoExento, e.MontoExento);
+        EXPECT_EQ(r->MontoGravado, e.MontoGravado);
+        EXPECT_EQ(r->MontoIVA, e.MontoIVA);
+        EXPECT_EQ(r->MontoTotal, e.MontoTotal);
+        EXPECT_EQ(r->XmlTimbre, e.XmlTimbre);
+        EXPECT_EQ(r->XmlComp, e.XmlComp);
+        EXPECT_EQ(r->Archivo, e.Archivo);
+        EXPECT_EQ(r->Digest, e.Digest);
+        EXPECT_EQ(r->Corrida, diario.Corrida());
+    }
 }
