@@ -361,3 +361,34 @@ TEST_F(LecturaBloques, LoQueNoSePuedeLlenarEsErrorDelDocumento)
             EXPECT_TRUE(llenos[k].contains(QStringLiteral("gva11"), Qt::CaseInsensitive)) << llenos[k].toStdString();
     }
 }
+
+TEST_F(LecturaBloques, DocumentoQueAnulaOtroTieneSuReferenciaEnElBloque)
+{
+    // Invoice 82 annuls invoice 83 (its only referenced document, so it comes from the block), the exempt invoice
+    // names an annulled document that does not exist, and receipt 502 one with a blank folio: each gets the rows of
+    // its own statement.
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET DTE_ANU = '33', FOLIO_ANU = 'A0330100000083' "
+                            "WHERE T_COMP = 'FAC' AND N_COMP = 'A0330100000082'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET DTE_ANU = '33', FOLIO_ANU = 'A0339999999998' "
+                            "WHERE T_COMP = 'FAC' AND N_COMP = 'A0340100000012'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET DTE_ANU = '39', FOLIO_ANU = '' "
+                            "WHERE T_COMP = 'BOL' AND N_COMP = 'B0390100000502'"));
+    CompararEnBloqueYUnoAUno();
+
+    std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
+    std::vector<TDocumentoEnBloque> docs;
+    for (const char* n : {"A0330100000081", "A0330100000082", "A0330100000083"}) {
+        consultas.push_back(std::make_unique<TdmDTEclConsultas>());
+        consultas.back()->SetConexion(&Conexion());
+        docs.push_back({QStringLiteral("FAC"), QString::fromLatin1(n), consultas.back().get()});
+    }
+    TdmDTEclConsultas bloque;
+    bloque.SetConexion(&Conexion());
+    LeerVentasEnBloque(bloque, docs);
+    ASSERT_TRUE(docs[1].Leido);
+    TConsultaDocumento& r = docs[1].Consultas->ADOQCompRelacionados;
+    ASSERT_EQ(r.RecordCount(), 1);
+    r.First();
+    EXPECT_EQ(r.FieldByName(QStringLiteral("TpoDocRef"))->AsString().trimmed(), QStringLiteral("33"));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("FolioRef"))->AsString().trimmed(), QStringLiteral("00000083"));
+}
