@@ -392,3 +392,22 @@ TEST_F(LecturaBloques, DocumentoQueAnulaOtroTieneSuReferenciaEnElBloque)
     EXPECT_EQ(r.FieldByName(QStringLiteral("TpoDocRef"))->AsString().trimmed(), QStringLiteral("33"));
     EXPECT_EQ(r.FieldByName(QStringLiteral("FolioRef"))->AsString().trimmed(), QStringLiteral("00000083"));
 }
+
+TEST(LecturaAnticipadaBloques, LosPrimerosBloquesSonPequenosYCrecenHastaElTamanoDado)
+{
+    // (start of the block, block size given, items of that block)
+    const struct {
+        size_t desde, bloque, items;
+    } casos[] = {
+        {0, 64, 8},     {8, 64, 8}, {16, 64, 8}, {17, 64, 8}, {18, 64, 9},  {40, 64, 20}, {127, 64, 63}, {128, 64, 64},
+        {5000, 64, 64}, {0, 3, 3},  {100, 3, 3}, {0, 1, 1},   {1000, 1, 1}, {0, 0, 1},    {0, 12, 8},    {30, 12, 12},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TLecturaAnticipada::TamanoBloque(c.desde, c.bloque), c.items) << c.desde << " " << c.bloque;
+    // Blocks of 8, 8, 8, then 12 (24 / 2): a batch of 16 takes two readers at most, one of 100 seven.
+    const struct {
+        size_t items, bloque, bloques;
+    } lotes[] = {{0, 64, 0}, {1, 64, 1}, {8, 64, 1}, {9, 64, 2}, {16, 64, 2}, {100, 64, 7}, {16, 1, 16}, {16, 3, 6}};
+    for (const auto& l : lotes)
+        EXPECT_EQ(TLecturaAnticipada::Bloques(l.items, l.bloque), l.bloques) << l.items << " " << l.bloque;
+}
