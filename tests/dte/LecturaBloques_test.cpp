@@ -411,3 +411,29 @@ TEST(LecturaAnticipadaBloques, LosPrimerosBloquesSonPequenosYCrecenHastaElTamano
     for (const auto& l : lotes)
         EXPECT_EQ(TLecturaAnticipada::Bloques(l.items, l.bloque), l.bloques) << l.items << " " << l.bloque;
 }
+
+TEST_F(LecturaBloques, UnBloqueAbiertoDeNuevoDaSusNuevosCamposASusDocumentos)
+{
+    // A block's datasets take its fields as it has them now: opened again with another statement, the next
+    // document's dataset has the new fields, not those of the first opening.
+    TConsultaDocumento bloque;
+    bloque.SetConnection(&Conexion());
+    bloque.SetEnableBCD(false);
+    const std::vector<int> fila{0};
+    TConsultaDocumento doc;
+    for (const auto& [sql, campos] : {std::pair{"SELECT 1 AS UNO, 'a' AS DOS", "uno dos"},
+                                      std::pair{"SELECT 'b' AS TRES, 2 AS CUATRO", "tres cuatro"},
+                                      std::pair{"SELECT 3 AS UNO, 4 AS CINCO", "uno cinco"}}) {
+        bloque.Close();
+        bloque.SetCommandText(QString::fromLatin1(sql));
+        bloque.Open();
+        for (int vez = 0; vez < 2; ++vez) {
+            doc.AbrirConFilas(bloque, 2, fila, QString());
+            QStringList nombres;
+            for (int i = 0; i < doc.FieldCount(); ++i)
+                nombres << doc.Fields(i)->FieldName();
+            EXPECT_EQ(nombres.join(u' '), QString::fromLatin1(campos));
+            EXPECT_EQ(doc.Fields(0)->AsString(), bloque.Fields(0)->AsString());
+        }
+    }
+}
