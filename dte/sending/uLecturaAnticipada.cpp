@@ -194,7 +194,7 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
                         FLeidos[i] = std::move(leidos[i - desde]);
             }
             publicados = Hasta;
-            FAviso.notify_all();
+            FListo.notify_all();
         };
         if (!conexion && errorConexion.isEmpty() && !fallaConexion)
             conectar();
@@ -316,7 +316,7 @@ TLecturaAnticipada::TLeido* TLecturaAnticipada::Tomar(size_t Indice)
         FTomado = Indice + 1;
         FAviso.notify_all();
     }
-    FAviso.wait(l, [&] { return FLeidos[Indice] != nullptr; });
+    FListo.wait(l, [&] { return FLeidos[Indice] != nullptr; });
     return FLeidos[Indice].get();
 }
 

@@ -123,7 +123,8 @@ private:
     QString FErrorLlenado;
     std::vector<std::unique_ptr<TLlenador>> FLlenadores;  // one per reader, when filling
     std::mutex FCandado;
-    std::condition_variable FAviso;
+    std::condition_variable FAviso;  // readers: room ahead, the first connection, stop
+    std::condition_variable FListo;  // a reading was handed over
     std::vector<std::unique_ptr<TLeido>> FLeidos;
     std::vector<bool> FSoltados;
     size_t FSiguiente = 0;  // the next item a reader takes
