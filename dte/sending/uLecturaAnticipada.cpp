@@ -44,8 +44,10 @@ TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDul
 {
     FLeidos.resize(FItems.size());
     FSoltados.resize(FItems.size());
-    // No more readers than blocks: each opens a connection of its own.
-    const int lectores = int(qMax<size_t>(1, qMin(size_t(qMax(1, Lectores)), Bloques(FItems.size(), FBloque))));
+    // No more readers than blocks of the full size: each opens a connection of its own, and a connection's first
+    // statements cost the server more than a small batch's reading.
+    const size_t bloques = (FItems.size() + FBloque - 1) / FBloque;
+    const int lectores = int(qMax<size_t>(1, qMin(size_t(qMax(1, Lectores)), bloques)));
     if (Llenado) {
         FSistema = Llenado->Sistema;
         FCertificacion = Llenado->Certificacion;
@@ -238,14 +240,6 @@ size_t TLecturaAnticipada::TamanoBloque(size_t Desde, size_t Bloque)
     // once; then blocks grow to Bloque.
     const size_t bloque = qMax<size_t>(1, Bloque);
     return qBound(qMin(bloque, PrimerBloque), Desde / 2, bloque);
-}
-
-size_t TLecturaAnticipada::Bloques(size_t Items, size_t Bloque)
-{
-    size_t n = 0;
-    for (size_t desde = 0; desde < Items; desde += TamanoBloque(desde, Bloque))
-        ++n;
-    return n;
 }
 
 std::unique_ptr<TdmDTEclConsultas> TLecturaAnticipada::NuevasConsultas(db::Connection& Conexion) const

@@ -74,12 +74,11 @@ public:
     // the block size given.
     static constexpr size_t BloquePorDefecto = 64;
     static constexpr size_t PrimerBloque = 8;
-    // The items of the block that starts at Desde, with blocks of Bloque items; and how many blocks Items take.
+    // The items of the block that starts at Desde, with blocks of Bloque items.
     static size_t TamanoBloque(size_t Desde, size_t Bloque);
-    static size_t Bloques(size_t Items, size_t Bloque);
 
     // Items: the batch, in order (borrowed, alive while this reader is). Lectores: reader threads (at least one,
-    // at most one per block). Bloque: the items a reader takes at a time once past the batch's first blocks (1:
+    // at most one per Bloque items). Bloque: the items a reader takes at a time once past the batch's first blocks (1:
     // each document from its own statements).
     // Llenado: what the sales documents are filled with (none: every reading is handed over as opened queries).
     TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items, int Lectores,

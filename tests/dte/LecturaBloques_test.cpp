@@ -404,12 +404,6 @@ TEST(LecturaAnticipadaBloques, LosPrimerosBloquesSonPequenosYCrecenHastaElTamano
     };
     for (const auto& c : casos)
         EXPECT_EQ(TLecturaAnticipada::TamanoBloque(c.desde, c.bloque), c.items) << c.desde << " " << c.bloque;
-    // Blocks of 8, 8, 8, then 12 (24 / 2): a batch of 16 takes two readers at most, one of 100 seven.
-    const struct {
-        size_t items, bloque, bloques;
-    } lotes[] = {{0, 64, 0}, {1, 64, 1}, {8, 64, 1}, {9, 64, 2}, {16, 64, 2}, {100, 64, 7}, {16, 1, 16}, {16, 3, 6}};
-    for (const auto& l : lotes)
-        EXPECT_EQ(TLecturaAnticipada::Bloques(l.items, l.bloque), l.bloques) << l.items << " " << l.bloque;
 }
 
 TEST_F(LecturaBloques, UnBloqueAbiertoDeNuevoDaSusNuevosCamposASusDocumentos)
