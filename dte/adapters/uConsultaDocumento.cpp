@@ -21,16 +21,25 @@ void TConsultaDocumento::AbrirConFilas(const TConsultaDocumento& Bloque, int Cam
 
 void TConsultaDocumento::InternalInitFieldDefs()
 {
+    OlvidarCopia();
     if (!FBloque) {
         TCustomADODataSet::InternalInitFieldDefs();
         return;
     }
-    FieldDefs().Clear();
-    for (int i = 0; i < FCampos; ++i) {
-        const TFieldDef& d = FBloque->FieldDefs().Items(i);
-        TFieldDef& copia = FieldDefs().Add(d.Name, d.DataType, d.Size, d.Required);
-        copia.Precision = d.Precision;
+    // The block's first FCampos definitions, as adding them one by one gives them (name, type, size, required,
+    // precision, number), copied whole: they are kept for the next document of the block (readers copying one
+    // block at once take turns).
+    std::lock_guard<std::mutex> l(FBloque->FCandadoCopia);
+    if (FBloque->FCamposCopia != FCampos) {
+        TFieldDefs copia;
+        for (int i = 0; i < FCampos; ++i) {
+            const TFieldDef& d = FBloque->FieldDefs().Items(i);
+            copia.Add(d.Name, d.DataType, d.Size, d.Required).Precision = d.Precision;
+        }
+        FBloque->FDefinicionesCopia = std::move(copia);
+        FBloque->FCamposCopia = FCampos;
     }
+    FieldDefs() = FBloque->FDefinicionesCopia;
 }
 
 void TConsultaDocumento::InternalOpen()
@@ -46,7 +55,10 @@ void TConsultaDocumento::InternalOpen()
         const TField* f = Fields(i);
         if (f->FieldKind() != fkData)
             continue;
-        const int columna = FBloque->FieldDefs().IndexOf(f->FieldName());
+        // The fields are made from the copied definitions, in their order: a field's column is usually its own.
+        const int columna = i < FCampos && FBloque->FieldDefs().Items(i).Name == f->FieldName()
+                                ? i
+                                : FBloque->FieldDefs().IndexOf(f->FieldName());
         if (columna < 0 || columna >= FCampos)
             throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
         campos.emplace_back(f, size_t(columna));
@@ -57,4 +69,17 @@ void TConsultaDocumento::InternalOpen()
         for (const auto& [f, columna] : campos)
             SetStoredValue(r, f, origen.Values.at(columna));
     }
+}
+
+void TConsultaDocumento::InternalClose()
+{
+    OlvidarCopia();
+    TCustomADODataSet::InternalClose();
+}
+
+void TConsultaDocumento::OlvidarCopia()
+{
+    std::lock_guard<std::mutex> l(FCandadoCopia);
+    FCamposCopia = -1;
+    FDefinicionesCopia.Clear();
 }

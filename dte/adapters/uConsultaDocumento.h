@@ -6,6 +6,7 @@
 
 #include "platform/dataset/ADODataSet.h"
 
+#include <mutex>
 #include <vector>
 
 class TConsultaDocumento : public TCustomADODataSet {
@@ -22,9 +23,17 @@ public:
 protected:
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
+    void InternalClose() override;
 
 private:
+    void OlvidarCopia();
+
     const TConsultaDocumento* FBloque = nullptr;
     int FCampos = 0;
     const std::vector<int>* FFilas = nullptr;
+    // As a block: the definitions its documents' datasets take (its first FCamposCopia), made once.
+    // Set back whenever it opens or closes.
+    mutable std::mutex FCandadoCopia;
+    mutable TFieldDefs FDefinicionesCopia;
+    mutable int FCamposCopia = -1;
 };

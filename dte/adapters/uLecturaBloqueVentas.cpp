@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -97,7 +98,30 @@ struct TConsulta {
     bool Valor = false;
 };
 
-TConsulta Consultar(const TTablaBloque& t, size_t k, const std::function<bool(const TField&)>& Valor)
+// The value a one-value lookup reads from each row of its block statement (read through a field of the column's
+// type, the third): none where it cannot be read.
+std::vector<std::optional<bool>> Valores(const TTablaBloque& t, const std::function<bool(const TField&)>& Valor)
+{
+    std::vector<int> filas(size_t(t.Datos->Filas()));
+    for (size_t k = 0; k < filas.size(); ++k)
+        filas[k] = int(k);
+    std::vector<std::optional<bool>> r(filas.size());
+    if (filas.empty())
+        return r;
+    TConsultaDocumento todas;
+    todas.SetEnableBCD(false);
+    todas.AbrirConFilas(*t.Datos, 3, filas, QString());
+    size_t k = 0;
+    for (todas.First(); !todas.Eof(); todas.Next(), ++k) {
+        try {
+            r[k] = Valor(*todas.Fields(2));
+        } catch (const Exception&) {
+        }
+    }
+    return r;
+}
+
+TConsulta Consultar(const TTablaBloque& t, const std::vector<std::optional<bool>>& Valores, size_t k)
 {
     TConsulta r;
     const std::vector<int>& filas = t.Filas[k];
@@ -106,15 +130,9 @@ TConsulta Consultar(const TTablaBloque& t, size_t k, const std::function<bool(co
     r.Decidido = true;
     if (filas.empty())
         return r;
-    TConsultaDocumento una;
-    una.SetEnableBCD(false);
-    const std::vector<int> sola{filas.front()};
-    una.AbrirConFilas(*t.Datos, 3, sola, QString());
-    try {
-        r.Valor = Valor(*una.Fields(2));
-    } catch (const Exception&) {
-        r.Decidido = false;
-    }
+    const std::optional<bool>& v = Valores[size_t(filas.front())];
+    r.Decidido = v.has_value();
+    r.Valor = v.value_or(false);
     return r;
 }
 
@@ -147,14 +165,15 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
     // Only the article lines are read in a block; the grouped forms number their lines per document.
     std::vector<bool> articulos(g.Count());
     QStringList numerosArticulos;
+    const std::vector<std::optional<bool>> sinDetalleValores =
+        Valores(sinDetalle, [](const TField& f) { return f.AsBoolean(); });
+    const std::vector<std::optional<bool>> descripcionValores =
+        Valores(descripcion, [](const TField& f) { return !Trim(f.AsString()).isEmpty(); });
     for (size_t k = 0; k < g.Count(); ++k) {
         if (g.Ambiguo(k))
             continue;
-        const TConsulta s = Consultar(sinDetalle, k, [](const TField& f) { return f.AsBoolean(); });
-        const TConsulta d =
-            s.Decidido && !s.Valor
-                ? Consultar(descripcion, k, [](const TField& f) { return !Trim(f.AsString()).isEmpty(); })
-                : TConsulta{};
+        const TConsulta s = Consultar(sinDetalle, sinDetalleValores, k);
+        const TConsulta d = s.Decidido && !s.Valor ? Consultar(descripcion, descripcionValores, k) : TConsulta{};
         articulos[k] = s.Decidido && !s.Valor && d.Decidido && !d.Valor;
         if (articulos[k] && !numerosArticulos.contains(g.Doc(k).NComp))
             numerosArticulos << g.Doc(k).NComp;

@@ -336,6 +336,11 @@ QString TdmDTEclConsultas::ComprobantesRelacionadosFactura(bool AConClaves) cons
     const QString de = QStringLiteral("FROM GVA12 LEFT JOIN GVA12DE ON (GVA12.T_COMP = GVA12DE.T_COMP AND "
                                       "GVA12.N_COMP = GVA12DE.N_COMP) ");
     const QString documento = QStringLiteral("GVA12.T_COMP = %1 AND GVA12.N_COMP = %2 ");
+    // In a block, the documents that annul none are left out of the annulled document's join before it is made: an
+    // equality with Null is never true, so the rows are the same, and the server need not scan every document to
+    // find that none matches.
+    const QString anulaEnBloque =
+        AConClaves ? QStringLiteral("AND GVA12.DTE_ANU IS NOT NULL AND GVA12.FOLIO_ANU IS NOT NULL ") : QString();
     QString s;
     // Dispatch guides the document invoices.
     if (FEsDulan)
@@ -391,7 +396,7 @@ QString TdmDTEclConsultas::ComprobantesRelacionadosFactura(bool AConClaves) cons
          u' ' + de +
          QStringLiteral("JOIN GVA12 gvaANU ON (gvaANU.T_DOC_DTE = GVA12.DTE_ANU AND "
                         "gvaANU.N_comp = GVA12.folio_anu) WHERE ") +
-         documento;
+         documento + anulaEnBloque;
     // References typed by the user.
     s += QStringLiteral("UNION SELECT CAST(GVA12DE_REFERENCIA_ADICIONAL.TIPO_DOCUMENTO AS VARCHAR(3)), "
                         "CAST(GVA12DE_REFERENCIA_ADICIONAL.FOLIO AS VARCHAR(18)), GVA12DE_REFERENCIA_ADICIONAL.FECHA, "

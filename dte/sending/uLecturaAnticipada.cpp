@@ -44,7 +44,10 @@ TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDul
 {
     FLeidos.resize(FItems.size());
     FSoltados.resize(FItems.size());
-    const int lectores = qMax(1, qMin(Lectores, int(FItems.size())));
+    // No more readers than blocks of the full size: each opens a connection of its own, and a connection's first
+    // statements cost the server more than a small batch's reading.
+    const size_t bloques = (FItems.size() + FBloque - 1) / FBloque;
+    const int lectores = int(qMax<size_t>(1, qMin(size_t(qMax(1, Lectores)), bloques)));
     if (Llenado) {
         FSistema = Llenado->Sistema;
         FCertificacion = Llenado->Certificacion;
@@ -71,7 +74,7 @@ TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDul
     }
     for (int k = 0; k < lectores; ++k) {
         TLlenador* llenador = FLlenadores.empty() ? nullptr : FLlenadores[size_t(k)].get();
-        FLectores.emplace_back([this, llenador] { Leer(llenador); });
+        FLectores.emplace_back([this, llenador, k] { Leer(llenador, k == 0); });
     }
 }
 
@@ -132,10 +135,41 @@ void TLecturaAnticipada::Llenar(TLlenador& Llenador, const TComprobante& Item, T
     Leido.Consultas.reset();
 }
 
-void TLecturaAnticipada::Leer(TLlenador* Llenador)
+void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
 {
     std::unique_ptr<db::Connection> conexion;
     QString errorConexion;
+    std::exception_ptr fallaConexion;
+    // The connection is opened before a block is taken: the first blocks go to the readers that are ready first.
+    const auto conectar = [&] {
+        try {
+            auto c = std::make_unique<db::Connection>();
+            c->Open(FCadena);
+            conexion = std::move(c);
+        } catch (const Exception& e) {
+            errorConexion = e.Message();
+        } catch (...) {
+            fallaConexion = std::current_exception();
+        }
+    };
+    // The first reader connects alone, so that the batch's first block is read as soon as one connection can be
+    // made; the others connect once it has (connections made at once each take longer, the first one too).
+    if (Primero) {
+        conectar();
+        {
+            std::lock_guard<std::mutex> l(FCandado);
+            FPrimeraConexion = true;
+        }
+        FAviso.notify_all();
+    } else {
+        {
+            std::unique_lock<std::mutex> l(FCandado);
+            FAviso.wait(l, [this] { return FParar || FPrimeraConexion; });
+            if (FParar)
+                return;
+        }
+        conectar();
+    }
     for (;;) {
         size_t desde = 0;
         size_t hasta = 0;
@@ -145,60 +179,67 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador)
                         [this] { return FParar || FSiguiente >= FItems.size() || FSiguiente < FTomado + FAdelanto; });
             if (FParar || FSiguiente >= FItems.size())
                 return;
-            // The next block: up to FBloque items, never past Adelanto items beyond the furthest asked for.
+            // The next block, never past Adelanto items beyond the furthest asked for.
             desde = FSiguiente;
-            hasta = qMin(qMin(desde + FBloque, FTomado + FAdelanto), FItems.size());
+            hasta = qMin(qMin(desde + TamanoBloque(desde, FBloque), FTomado + FAdelanto), FItems.size());
             FSiguiente = hasta;
         }
         std::vector<std::unique_ptr<TLeido>> leidos(hasta - desde);
-        if (!conexion && errorConexion.isEmpty()) {
-            try {
-                auto c = std::make_unique<db::Connection>();
-                c->Open(FCadena);
-                conexion = std::move(c);
-            } catch (const Exception& e) {
-                errorConexion = e.Message();
-            } catch (...) {
-                for (auto& leido : leidos) {
-                    leido = std::make_unique<TLeido>();
-                    leido->Falla = std::current_exception();
-                }
+        // Each reading is handed over as soon as it is done (a block's documents one by one, as they are filled).
+        size_t publicados = 0;
+        const auto publicar = [&](size_t Hasta) {
+            {
+                std::lock_guard<std::mutex> l(FCandado);
+                // Released while it was being read: nobody takes it.
+                for (size_t i = desde + publicados; i < desde + Hasta; ++i)
+                    if (i >= FLiberado && !FSoltados[i])
+                        FLeidos[i] = std::move(leidos[i - desde]);
             }
-        }
-        if (!leidos.front()) {
-            if (!errorConexion.isEmpty()) {
-                for (auto& leido : leidos) {
-                    leido = std::make_unique<TLeido>();
-                    leido->Error = errorConexion;
-                }
-            } else {
-                LeerBloque(*conexion, desde, leidos);
-                if (Llenador)
-                    for (size_t k = 0; k < leidos.size(); ++k) {
-                        TLeido& leido = *leidos[k];
-                        const TComprobante& item = *FItems[desde + k];
-                        if (!leido.Ok || !EsVentas(item))
-                            continue;
-                        try {
-                            Llenar(*Llenador, item, leido);
-                        } catch (...) {
-                            leido.Ok = false;
-                            leido.Consultas.reset();
-                            leido.Documentos.clear();
-                            leido.Falla = std::current_exception();
-                        }
+            publicados = Hasta;
+            FListo.notify_all();
+        };
+        if (!conexion && errorConexion.isEmpty() && !fallaConexion)
+            conectar();
+        if (fallaConexion) {
+            // Not the documents' own: raised where each is taken; the next block tries again.
+            for (auto& leido : leidos) {
+                leido = std::make_unique<TLeido>();
+                leido->Falla = fallaConexion;
+            }
+            fallaConexion = nullptr;
+        } else if (!errorConexion.isEmpty()) {
+            for (auto& leido : leidos) {
+                leido = std::make_unique<TLeido>();
+                leido->Error = errorConexion;
+            }
+        } else {
+            LeerBloque(*conexion, desde, leidos);
+            for (size_t k = 0; k < leidos.size(); ++k) {
+                TLeido& leido = *leidos[k];
+                const TComprobante& item = *FItems[desde + k];
+                if (Llenador && leido.Ok && EsVentas(item)) {
+                    try {
+                        Llenar(*Llenador, item, leido);
+                    } catch (...) {
+                        leido.Ok = false;
+                        leido.Consultas.reset();
+                        leido.Documentos.clear();
+                        leido.Falla = std::current_exception();
                     }
+                }
+                publicar(k + 1);
             }
         }
-        {
-            std::lock_guard<std::mutex> l(FCandado);
-            // Released while it was being read: nobody takes it.
-            for (size_t i = desde; i < hasta; ++i)
-                if (i >= FLiberado && !FSoltados[i])
-                    FLeidos[i] = std::move(leidos[i - desde]);
-        }
-        FAviso.notify_all();
+        publicar(leidos.size());
     }
+}
+
+size_t TLecturaAnticipada::TamanoBloque(size_t Desde, size_t Bloque)
+{
+    // The first documents in small blocks, so that the first of a batch are ready soon and every reader starts at
+    // once; then blocks grow to Bloque.
+    const size_t bloque = qMax<size_t>(1, Bloque);
+    return qBound(qMin(bloque, PrimerBloque), Desde / 2, bloque);
 }
 
 std::unique_ptr<TdmDTEclConsultas> TLecturaAnticipada::NuevasConsultas(db::Connection& Conexion) const
@@ -269,7 +310,7 @@ TLecturaAnticipada::TLeido* TLecturaAnticipada::Tomar(size_t Indice)
         FTomado = Indice + 1;
         FAviso.notify_all();
     }
-    FAviso.wait(l, [&] { return FLeidos[Indice] != nullptr; });
+    FListo.wait(l, [&] { return FLeidos[Indice] != nullptr; });
     return FLeidos[Indice].get();
 }
 

@@ -69,11 +69,17 @@ public:
         QString Error;
     };
 
-    // Sales documents read together, one statement per table (LeerVentasEnBloque).
+    // Sales documents read together, one statement per table (LeerVentasEnBloque): the first blocks of a batch
+    // take PrimerBloque items, and the blocks grow with the distance from the batch's start (half of it) up to
+    // the block size given.
     static constexpr size_t BloquePorDefecto = 64;
+    static constexpr size_t PrimerBloque = 8;
+    // The items of the block that starts at Desde, with blocks of Bloque items.
+    static size_t TamanoBloque(size_t Desde, size_t Bloque);
 
-    // Items: the batch, in order (borrowed, alive while this reader is). Lectores: reader threads (at least one).
-    // Bloque: the items a reader takes at a time (1: each document from its own statements).
+    // Items: the batch, in order (borrowed, alive while this reader is). Lectores: reader threads (at least one,
+    // at most one per Bloque items). Bloque: the items a reader takes at a time once past the batch's first blocks (1:
+    // each document from its own statements).
     // Llenado: what the sales documents are filled with (none: every reading is handed over as opened queries).
     TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items, int Lectores,
                        size_t Adelanto, size_t Bloque = BloquePorDefecto, const TLlenado* Llenado = nullptr);
@@ -97,7 +103,8 @@ private:
     // One reader's own filling: its adapter and its copies of the parameters and article codes.
     struct TLlenador;
 
-    void Leer(TLlenador* Llenador);
+    // Primero: the reader that connects first, alone.
+    void Leer(TLlenador* Llenador, bool Primero);
     // Reads the items from Desde on, one per reading of Leidos.
     void LeerBloque(db::Connection& Conexion, size_t Desde, std::vector<std::unique_ptr<TLeido>>& Leidos);
     std::unique_ptr<TdmDTEclConsultas> NuevasConsultas(db::Connection& Conexion) const;
@@ -115,12 +122,14 @@ private:
     QString FErrorLlenado;
     std::vector<std::unique_ptr<TLlenador>> FLlenadores;  // one per reader, when filling
     std::mutex FCandado;
-    std::condition_variable FAviso;
+    std::condition_variable FAviso;  // readers: room ahead, the first connection, stop
+    std::condition_variable FListo;  // a reading was handed over
     std::vector<std::unique_ptr<TLeido>> FLeidos;
     std::vector<bool> FSoltados;
     size_t FSiguiente = 0;  // the next item a reader takes
     size_t FLiberado = 0;   // items before this one are released
     size_t FTomado = 0;     // one past the furthest item asked for (or released)
     bool FParar = false;
+    bool FPrimeraConexion = false;  // the first reader's connection was tried
     std::vector<std::thread> FLectores;
 };

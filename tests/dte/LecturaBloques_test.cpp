@@ -361,3 +361,73 @@ TEST_F(LecturaBloques, LoQueNoSePuedeLlenarEsErrorDelDocumento)
             EXPECT_TRUE(llenos[k].contains(QStringLiteral("gva11"), Qt::CaseInsensitive)) << llenos[k].toStdString();
     }
 }
+
+TEST_F(LecturaBloques, DocumentoQueAnulaOtroTieneSuReferenciaEnElBloque)
+{
+    // Invoice 82 annuls invoice 83 (its only referenced document, so it comes from the block), the exempt invoice
+    // names an annulled document that does not exist, and receipt 502 one with a blank folio: each gets the rows of
+    // its own statement.
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET DTE_ANU = '33', FOLIO_ANU = 'A0330100000083' "
+                            "WHERE T_COMP = 'FAC' AND N_COMP = 'A0330100000082'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET DTE_ANU = '33', FOLIO_ANU = 'A0339999999998' "
+                            "WHERE T_COMP = 'FAC' AND N_COMP = 'A0340100000012'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET DTE_ANU = '39', FOLIO_ANU = '' "
+                            "WHERE T_COMP = 'BOL' AND N_COMP = 'B0390100000502'"));
+    CompararEnBloqueYUnoAUno();
+
+    std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
+    std::vector<TDocumentoEnBloque> docs;
+    for (const char* n : {"A0330100000081", "A0330100000082", "A0330100000083"}) {
+        consultas.push_back(std::make_unique<TdmDTEclConsultas>());
+        consultas.back()->SetConexion(&Conexion());
+        docs.push_back({QStringLiteral("FAC"), QString::fromLatin1(n), consultas.back().get()});
+    }
+    TdmDTEclConsultas bloque;
+    bloque.SetConexion(&Conexion());
+    LeerVentasEnBloque(bloque, docs);
+    ASSERT_TRUE(docs[1].Leido);
+    TConsultaDocumento& r = docs[1].Consultas->ADOQCompRelacionados;
+    ASSERT_EQ(r.RecordCount(), 1);
+    r.First();
+    EXPECT_EQ(r.FieldByName(QStringLiteral("TpoDocRef"))->AsString().trimmed(), QStringLiteral("33"));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("FolioRef"))->AsString().trimmed(), QStringLiteral("00000083"));
+}
+
+TEST(LecturaAnticipadaBloques, LosPrimerosBloquesSonPequenosYCrecenHastaElTamanoDado)
+{
+    // (start of the block, block size given, items of that block)
+    const struct {
+        size_t desde, bloque, items;
+    } casos[] = {
+        {0, 64, 8},     {8, 64, 8}, {16, 64, 8}, {17, 64, 8}, {18, 64, 9},  {40, 64, 20}, {127, 64, 63}, {128, 64, 64},
+        {5000, 64, 64}, {0, 3, 3},  {100, 3, 3}, {0, 1, 1},   {1000, 1, 1}, {0, 0, 1},    {0, 12, 8},    {30, 12, 12},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TLecturaAnticipada::TamanoBloque(c.desde, c.bloque), c.items) << c.desde << " " << c.bloque;
+}
+
+TEST_F(LecturaBloques, UnBloqueAbiertoDeNuevoDaSusNuevosCamposASusDocumentos)
+{
+    // A block's datasets take its fields as it has them now: opened again with another statement, the next
+    // document's dataset has the new fields, not those of the first opening.
+    TConsultaDocumento bloque;
+    bloque.SetConnection(&Conexion());
+    bloque.SetEnableBCD(false);
+    const std::vector<int> fila{0};
+    TConsultaDocumento doc;
+    for (const auto& [sql, campos] : {std::pair{"SELECT 1 AS UNO, 'a' AS DOS", "uno dos"},
+                                      std::pair{"SELECT 'b' AS TRES, 2 AS CUATRO", "tres cuatro"},
+                                      std::pair{"SELECT 3 AS UNO, 4 AS CINCO", "uno cinco"}}) {
+        bloque.Close();
+        bloque.SetCommandText(QString::fromLatin1(sql));
+        bloque.Open();
+        for (int vez = 0; vez < 2; ++vez) {
+            doc.AbrirConFilas(bloque, 2, fila, QString());
+            QStringList nombres;
+            for (int i = 0; i < doc.FieldCount(); ++i)
+                nombres << doc.Fields(i)->FieldName();
+            EXPECT_EQ(nombres.join(u' '), QString::fromLatin1(campos));
+            EXPECT_EQ(doc.Fields(0)->AsString(), bloque.Fields(0)->AsString());
+        }
+    }
+}
