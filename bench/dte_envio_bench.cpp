@@ -6,9 +6,9 @@
 // of a batch is read whole through the module's sales queries and the sales adapter, as the send road reads it: read
 // ahead on the module's reader connections, or, in the "UnoPorUno" batches, one document after the other on the
 // module's connection (their db_lectura is that reading's time; it is 0 in the others). The documents are written,
-// stamped and signed, the envelopes saved and uploaded to the embedded simulated authority, and the items' results
-// written back. The fixture CAFs' authorisations are rewritten here for those ranges and signed again with the test
-// authority's key.
+// stamped and signed, the envelopes saved, their documents recorded in the journal of uploads under way, the
+// envelopes uploaded to the embedded simulated authority, and the items' results written back. The fixture CAFs'
+// authorisations are rewritten here for those ranges and signed again with the test authority's key.
 //
 // Batches of 100, 500, 5,000 and 20,000 receipts (the REST road, envelopes of 500) and invoices (the SOAP road, an
 // envelope as large as TamanoMaximoEnvio allows). The iteration's time is the road's, send and write-back: building
@@ -53,8 +53,8 @@
 // hide, and "etapa_espera_escritura" the time it stood waiting for a write-back (before an envelope leaves, at the
 // end, or a reading on the batch's connection). The road's thread outside those: "etapa_limpieza" letting the
 // previous envelope's documents and readings go, "etapa_entregas" an envelope's journal records and its items'
-// hand-back once it is signed, "etapa_cierre" settling an envelope's items and result lines, "etapa_liberacion"
-// giving the heap's free memory back to the system, "etapa_despacho" starting the upload and write-back threads;
+// hand-back once it is signed, "etapa_cierre" settling an envelope's items and result lines, "etapa_despacho"
+// starting the upload and write-back threads;
 // "etapa_corrida" is the whole send (enviarDTEs) and "etapa_resto" what of it is in none of the road thread's
 // stages (the rest; lote.Enviar() after it is db_escritura). Each is also
 // given as a share of pared_propia ("frac_..."; the simulator's own time is inside the upload and its wait).
@@ -294,6 +294,10 @@ struct Entorno {
         o.Llave = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.key.pem");
         o.CarpetaEsquemas = Raiz() + QStringLiteral("sii/schemas");
         o.LlaveAutoridad = Raiz() + QStringLiteral("tests/fixtures/caf/autoridad-publica.pem");
+        // The authority is not on this machine: its checks and answers are kept to few threads, so that they take
+        // little of the cores the road is measured on, and little of the heap it is measured with.
+        o.HilosVerificacion = 2;
+        o.HilosServidor = 1;
         Sim = std::make_unique<sim::SimuladorSII>(o);
         if (!Sim->Iniciar())
             throw std::runtime_error("simulator did not start");
@@ -509,8 +513,12 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         state.ResumeTiming();
 
         carga.Segundos = 0;
-        // Each uploaded envelope is written back as soon as its answer is in, as the batch manager asks for it.
+        // Each uploaded envelope is written back as soon as its answer is in, and each envelope's documents are
+        // recorded in the journal of uploads under way before it leaves (on the journal's own connection), as the
+        // batch manager runs the road.
         lote.SetEscrituraPorEnvio(true);
+        TEnviosEnCurso diario(env.Base.Odbc());
+        modulo.SetEnviosEnCurso(&diario);
         modulo.Tiempos().Reiniciar();
         const double cpu0 = cpuProceso();
         const double sim0 = env.Sim->SegundosCpu();
@@ -526,6 +534,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         if (!modulo.enviarDTEs(lote, error, false))
             state.SkipWithError(error.toStdString().c_str());
         const double envio = t.nsecsElapsed() / 1e9;
+        modulo.SetEnviosEnCurso(nullptr);
         enviado = true;
         limpieza.join();
         env.Sim->LimpiarRegistro();
@@ -573,16 +582,16 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     }
     const char* const nombresEtapas[CantidadEtapasEnvio] = {
         "lectura",  "firma",    "subida", "escritura_bd", "espera_subida", "espera_escritura",
-        "limpieza", "entregas", "cierre", "liberacion",   "despacho",      "corrida"};
+        "limpieza", "entregas", "cierre", "despacho",     "corrida"};
     for (size_t k = 0; k < etapas.size(); ++k) {
         state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
         state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;
     }
     // What the road's thread did in none of its stages: the run's time less every stage of that thread.
     double resto = etapas[size_t(TEtapaEnvio::Corrida)];
-    for (const TEtapaEnvio e : {TEtapaEnvio::Lectura, TEtapaEnvio::Firma, TEtapaEnvio::EsperaSubida,
-                                TEtapaEnvio::EsperaEscritura, TEtapaEnvio::Limpieza, TEtapaEnvio::Entregas,
-                                TEtapaEnvio::Cierre, TEtapaEnvio::Liberacion, TEtapaEnvio::Despacho})
+    for (const TEtapaEnvio e :
+         {TEtapaEnvio::Lectura, TEtapaEnvio::Firma, TEtapaEnvio::EsperaSubida, TEtapaEnvio::EsperaEscritura,
+          TEtapaEnvio::Limpieza, TEtapaEnvio::Entregas, TEtapaEnvio::Cierre, TEtapaEnvio::Despacho})
         resto -= etapas[size_t(e)];
     state.counters["etapa_resto"] = resto / it;
     state.counters["frac_resto"] = resto / propio;

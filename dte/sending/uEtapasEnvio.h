@@ -24,11 +24,10 @@ enum class TEtapaEnvio {
     Limpieza,    // letting the previous envelope's documents and readings go before the next is read
     Entregas,    // an envelope's journal records and what each item is handed back, once it is signed
     Cierre,      // settling an envelope: its items' stamps, DTEs, amounts and track ids, its result lines
-    Liberacion,  // giving the heap's free memory back to the system
     Despacho,    // starting an envelope's upload and write-back threads
     Corrida,     // the whole run (enviarDTEs), on its own thread
 };
-inline constexpr int CantidadEtapasEnvio = 12;
+inline constexpr int CantidadEtapasEnvio = 11;
 
 class TTiemposEnvio {
 public:

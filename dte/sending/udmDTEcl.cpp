@@ -27,7 +27,6 @@
 #include <condition_variable>
 #include <deque>
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 #include <memory>
 #include <optional>
@@ -45,17 +44,6 @@ QString TextoErrorConexion(const QString& Causa)
 }
 
 QString Monto(double v) { return TDTEXMLUtil::FloatToXmlString(std::fabs(v)); }
-
-// An envelope's buffers (its documents, file, upload, answer and write-back) are freed by now, on the threads that
-// wrote, signed, uploaded and wrote it back: what the heap keeps of them goes back to the system, so that a batch of
-// thousands of documents does not hold the largest envelope's memory in every thread's arena.
-void LiberarMemoriaDelEnvio(TTiemposEnvio& Tiempos)
-{
-    const TCronometroEtapa liberacion(&Tiempos, TEtapaEnvio::Liberacion);
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 // One thread of a run that carries out the tasks given to it one at a time, in the order given, until it goes (it
 // finishes the tasks given first). Kept for the whole run, its allocations stay in one arena of the heap, where the
@@ -843,9 +831,9 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
                 Lista.EscribirEnvio(Grupo);
             });
     }
-    // Here, between the signing of two envelopes (trimmed while the next one is signed, the heap would give back
-    // pages the signing threads are about to take again); what the write-back under way frees goes at the next.
-    LiberarMemoriaDelEnvio(FTiempos);
+    // The heap is not trimmed between envelopes: each trim gave back pages the next envelope's threads took again at
+    // once (a page fault each, an address-space change seen by every core), and the freed memory is what the next
+    // envelope reuses.
 }
 
 void TdmDTEcl::EsperarEscritura(TCorridaEnvio& Corrida)

@@ -1206,6 +1206,8 @@ bool SimuladorSII::Iniciar(int puerto)
     e.Puerto = puerto > 0 ? (s.bind_to_port("127.0.0.1", puerto) ? puerto : -1) : s.bind_to_any_port("127.0.0.1");
     if (e.Puerto <= 0)
         return false;
+    if (const int h = F->Opciones.HilosServidor; h > 0)
+        s.new_task_queue = [h] { return new httplib::ThreadPool(size_t(h)); };
     e.Hilo = std::thread([&s] { s.listen_after_bind(); });
     // The server's stop() does nothing until its thread is listening, so a simulator stopped right after it started
     // would keep its thread in accept() for ever: it is started only once it listens.

@@ -85,6 +85,10 @@ struct OpcionesSimulador {
     // The threads an envelope's documents are checked on, the answering thread among them: 0 one per core, 1 only
     // the answering thread (VerificadorEnvio::FijarHilos). A benchmark keeps the simulator off most cores with it.
     int HilosVerificacion = 0;
+    // The threads that answer requests: 0 the server's own number (one per core, at least eight). Each thread that
+    // answers an upload keeps in its heap what reading that envelope took; a benchmark measuring the memory of the
+    // process it runs in keeps them few.
+    int HilosServidor = 0;
 };
 
 class SimuladorSII {
