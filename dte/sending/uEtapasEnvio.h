@@ -21,11 +21,11 @@ enum class TEtapaEnvio {
     EsperaEscritura,
     // The run's thread outside reading and signing, by what it does (with the waits above, the whole of its time
     // but for what none of them names):
-    Limpieza,    // letting the previous envelope's documents and readings go before the next is read
-    Entregas,    // an envelope's journal records and what each item is handed back, once it is signed
-    Cierre,      // settling an envelope: its items' stamps, DTEs, amounts and track ids, its result lines
-    Despacho,    // starting an envelope's upload and write-back threads
-    Corrida,     // the whole run (enviarDTEs), on its own thread
+    Limpieza,  // letting the previous envelope's documents and readings go before the next is read
+    Entregas,  // an envelope's journal records and what each item is handed back, once it is signed
+    Cierre,    // settling an envelope: its items' stamps, DTEs, amounts and track ids, its result lines
+    Despacho,  // starting an envelope's upload and write-back threads
+    Corrida,   // the whole run (enviarDTEs), on its own thread
 };
 inline constexpr int CantidadEtapasEnvio = 11;
 
