@@ -62,6 +62,8 @@
 // BM_LecturaFacturaDemo times the full reading of the one stored demo invoice: the module's sales queries and the
 // sales adapter.
 
+#include "ApoyoBench.h"
+
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantesSII.h"
@@ -202,26 +204,6 @@ private:
     TdmDTEclConsultas FConsultas;
 };
 
-// Runs a T-SQL script whose batches are separated by lines holding only "GO".
-void EjecutarScript(db::Connection& c, const QString& archivo)
-{
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("script not found");
-    QString lote;
-    for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (linea.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
-            if (!lote.trimmed().isEmpty())
-                c.Execute(lote);
-            lote.clear();
-        } else {
-            lote += linea + u'\n';
-        }
-    }
-    if (!lote.trimmed().isEmpty())
-        c.Execute(lote);
-}
-
 // A table that holds rows of a sales document, with its key columns.
 struct TablaDocumento {
     const char* Tabla;
@@ -306,8 +288,8 @@ struct Entorno {
         qputenv("NO_PROXY", "127.0.0.1,localhost");
         qputenv("no_proxy", "127.0.0.1,localhost");
         ResetConfigOvln();
-        Caf33.loadSIIXml(CafAmplio(QStringLiteral("caf/caf-33.xml"), 1, MaxDocumentos));
-        Caf39.loadSIIXml(CafAmplio(QStringLiteral("caf/caf-39.xml"), 501, 500 + MaxDocumentos));
+        Caf33.loadSIIXml(CafAmplio(Leer(QStringLiteral("caf/caf-33.xml")), 1, MaxDocumentos));
+        Caf39.loadSIIXml(CafAmplio(Leer(QStringLiteral("caf/caf-39.xml")), 501, 500 + MaxDocumentos));
 
         Con.Open(Base.Odbc());
         EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
@@ -322,29 +304,6 @@ struct Entorno {
     }
 
     static constexpr int MaxDocumentos = 20000;
-
-    // A fixture CAF with its range set to Desde..Hasta, its authorisation signed again with the test authority's key
-    // (as tests/fixtures/caf/make-fixtures.sh signs it).
-    static QString CafAmplio(const QString& Archivo, int Desde, int Hasta)
-    {
-        QString caf = Leer(Archivo);
-        const qsizetype rng = caf.indexOf(QStringLiteral("<RNG>"));
-        const qsizetype finRng = caf.indexOf(QStringLiteral("</RNG>"));
-        if (rng < 0 || finRng < rng)
-            throw std::runtime_error("fixture CAF without a range");
-        caf.replace(rng, finRng + 6 - rng, QStringLiteral("<RNG><D>%1</D><H>%2</H></RNG>").arg(Desde).arg(Hasta));
-        const qsizetype desde = caf.indexOf(QStringLiteral("<DA>"));
-        const qsizetype hasta = caf.indexOf(QStringLiteral("</DA>")) + 5;
-        QFile f(Raiz() + QStringLiteral("tests/fixtures/caf/autoridad-privada.pem"));
-        if (desde < 0 || hasta < desde || !f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("fixture CAF or authority key missing");
-        const crypto::RsaKey autoridad = crypto::RsaKey::FromPrivatePem(f.readAll());
-        const QByteArray firma = crypto::ToBase64(autoridad.SignSha1(caf.mid(desde, hasta - desde).toLatin1()));
-        const qsizetype frma = caf.indexOf(u'>', caf.indexOf(QStringLiteral("<FRMA"))) + 1;
-        const qsizetype finFrma = caf.indexOf(QStringLiteral("</FRMA>"), frma);
-        caf.replace(frma, finFrma - frma, QString::fromLatin1(firma));
-        return caf;
-    }
 
     static QString NComp(int folio, bool boleta)
     {

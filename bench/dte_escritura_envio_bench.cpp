@@ -25,6 +25,7 @@
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
 
+#include "ApoyoBench.h"
 #include "BaseDatosBench.h"
 
 #include <benchmark/benchmark.h>
@@ -42,26 +43,6 @@
 namespace {
 
 QString Raiz() { return QStringLiteral(OVLN_SOURCE_DIR "/"); }
-
-// Runs a T-SQL script whose batches are separated by lines holding only "GO".
-void EjecutarScript(db::Connection& c, const QString& archivo)
-{
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("script not found");
-    QString lote;
-    for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (linea.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
-            if (!lote.trimmed().isEmpty())
-                c.Execute(lote);
-            lote.clear();
-        } else {
-            lote += linea + u'\n';
-        }
-    }
-    if (!lote.trimmed().isEmpty())
-        c.Execute(lote);
-}
 
 // Copies the rows of the stored document (TComp, NComp) that the write-back touches as the documents Prefijo +
 // folio (8 digits) for the folios Desde..Hasta, each copy's rows with identifiers of their own.

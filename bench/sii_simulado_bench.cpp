@@ -10,6 +10,7 @@
 // The first check of a simulator's life pays for what it keeps (the signer's certificate, the CAF's verdict): the
 // iterations after the first one show the steady cost of a run that sends many envelopes.
 
+#include "ApoyoBench.h"
 #include "EntornoFirmaBench.h"
 
 #include "dte/xml/UDTEXMLAdapter.h"
@@ -34,28 +35,6 @@ double SegundosCpuProceso()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// A fixture CAF with its range set to Desde..Hasta, its authorisation signed again with the test authority's key.
-QString CafAmplio(const QString& Archivo, int Desde, int Hasta)
-{
-    QString caf = Entorno::Leer(Archivo);
-    const qsizetype rng = caf.indexOf(QStringLiteral("<RNG>"));
-    const qsizetype finRng = caf.indexOf(QStringLiteral("</RNG>"));
-    if (rng < 0 || finRng < rng)
-        throw std::runtime_error("fixture CAF without a range");
-    caf.replace(rng, finRng + 6 - rng, QStringLiteral("<RNG><D>%1</D><H>%2</H></RNG>").arg(Desde).arg(Hasta));
-    const qsizetype desde = caf.indexOf(QStringLiteral("<DA>"));
-    const qsizetype hasta = caf.indexOf(QStringLiteral("</DA>")) + 5;
-    QFile f(Fixtures() + QStringLiteral("caf/autoridad-privada.pem"));
-    if (desde < 0 || hasta < desde || !f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("fixture CAF or authority key missing");
-    const crypto::RsaKey autoridad = crypto::RsaKey::FromPrivatePem(f.readAll());
-    const QByteArray firma = crypto::ToBase64(autoridad.SignSha1(caf.mid(desde, hasta - desde).toLatin1()));
-    const qsizetype frma = caf.indexOf(u'>', caf.indexOf(QStringLiteral("<FRMA"))) + 1;
-    const qsizetype finFrma = caf.indexOf(QStringLiteral("</FRMA>"), frma);
-    caf.replace(frma, finFrma - frma, QString::fromLatin1(firma));
-    return caf;
-}
-
 constexpr int FacturasPorSobre = 1400;
 
 struct Sobres {
@@ -70,8 +49,8 @@ struct Sobres {
         // signing benches' clock.
         SetClock([] { return EncodeDateTime(2021, 3, 10, 9, 0, 0, 0); });
         TDTEFolio caf33, caf39;
-        caf33.loadSIIXml(CafAmplio(QStringLiteral("caf/caf-33.xml"), 1, FacturasPorSobre));
-        caf39.loadSIIXml(CafAmplio(QStringLiteral("caf/caf-39.xml"), 501, 1000));
+        caf33.loadSIIXml(CafAmplio(Entorno::Leer(QStringLiteral("caf/caf-33.xml")), 1, FacturasPorSobre));
+        caf39.loadSIIXml(CafAmplio(Entorno::Leer(QStringLiteral("caf/caf-39.xml")), 501, 1000));
         Boletas = Escribir(39, 500, 3, 501, caf39);
         Facturas = Escribir(33, FacturasPorSobre, 5, 1, caf33);
         QFile f(Fixtures() + QStringLiteral("caf/autoridad-publica.pem"));
