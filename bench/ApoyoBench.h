@@ -1,12 +1,14 @@
 #pragma once
-// What several benchmarks share to set up their data: the demo's scripts run on a connection, and a fixture CAF
-// widened to the range a batch needs.
+// What several benchmarks share to set up their data: the demo's scripts run on a connection, a fixture CAF widened
+// to the range a batch needs, and a stored document copied as a range of documents.
 
 #include "platform/crypto/Rsa.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -52,6 +54,42 @@ inline QString CafAmplio(QString caf, int Desde, int Hasta)
     const qsizetype finFrma = caf.indexOf(QStringLiteral("</FRMA>"), frma);
     caf.replace(frma, finFrma - frma, QString::fromLatin1(firma));
     return caf;
+}
+
+// A table that holds rows of a sales document, with its key columns.
+struct TablaDocumento {
+    const char* Tabla;
+    const char* Id;
+    const char* TComp;
+    const char* NComp;
+};
+
+// Copies the rows of table `t` of the stored document (TComp, NComp) as the documents Prefijo + folio (8 digits) for
+// the folios Desde..Hasta, each copy's rows with identifiers of their own.
+inline void CopiarFilasDocumento(db::Connection& c, const TablaDocumento& t, const QString& TComp, const QString& NComp,
+                                 const QString& Prefijo, int Desde, int Hasta)
+{
+    const QString tabla = QString::fromLatin1(t.Tabla);
+    QStringList columnas, valores;
+    const auto rs = c.OpenRecordset(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                   "table_name = '%1' ORDER BY ordinal_position")
+                                        .arg(tabla.toLower()));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString col = rs->Fields(0).Value().ToString().trimmed();
+        columnas << u'[' + col + u']';
+        if (col.compare(QLatin1String(t.Id), Qt::CaseInsensitive) == 0)
+            valores << QStringLiteral("100000000 + f * 100 + %1").arg(col);
+        else if (col.compare(QLatin1String(t.NComp), Qt::CaseInsensitive) == 0)
+            valores << QStringLiteral("CONCAT('%1', LPAD(CAST(f AS VARCHAR(8)), 8, '0'))").arg(Prefijo);
+        else
+            valores << u'[' + col + u']';
+    }
+    c.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 CROSS JOIN generate_series(%4, %5) AS f "
+                             "WHERE %6 = '%7' AND %8 = '%9'")
+                  .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")))
+                  .arg(Desde)
+                  .arg(Hasta)
+                  .arg(QString::fromLatin1(t.TComp), TComp, QString::fromLatin1(t.NComp), NComp));
 }
 
 }  // namespace

@@ -204,14 +204,6 @@ private:
     TdmDTEclConsultas FConsultas;
 };
 
-// A table that holds rows of a sales document, with its key columns.
-struct TablaDocumento {
-    const char* Tabla;
-    const char* Id;
-    const char* TComp;
-    const char* NComp;
-};
-
 const TablaDocumento TablasDocumento[] = {
     {"GVA12", "ID_GVA12", "T_COMP", "N_COMP"},
     {"GVA12DE", "ID_GVA12DE", "T_COMP", "N_COMP"},
@@ -234,29 +226,8 @@ const TablaDocumento TablasDocumento[] = {
 void CopiarDocumento(db::Connection& c, const QString& TComp, const QString& NComp, const QString& Prefijo, int Desde,
                      int Hasta)
 {
-    for (const TablaDocumento& t : TablasDocumento) {
-        const QString tabla = QString::fromLatin1(t.Tabla);
-        QStringList columnas, valores;
-        const auto rs = c.OpenRecordset(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
-                                                       "table_name = '%1' ORDER BY ordinal_position")
-                                            .arg(tabla.toLower()));
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const QString col = rs->Fields(0).Value().ToString().trimmed();
-            columnas << u'[' + col + u']';
-            if (col.compare(QLatin1String(t.Id), Qt::CaseInsensitive) == 0)
-                valores << QStringLiteral("100000000 + f * 100 + %1").arg(col);
-            else if (col.compare(QLatin1String(t.NComp), Qt::CaseInsensitive) == 0)
-                valores << QStringLiteral("CONCAT('%1', LPAD(CAST(f AS VARCHAR(8)), 8, '0'))").arg(Prefijo);
-            else
-                valores << u'[' + col + u']';
-        }
-        c.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 CROSS JOIN generate_series(%4, %5) AS f "
-                                 "WHERE %6 = '%7' AND %8 = '%9'")
-                      .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")))
-                      .arg(Desde)
-                      .arg(Hasta)
-                      .arg(QString::fromLatin1(t.TComp), TComp, QString::fromLatin1(t.NComp), NComp));
-    }
+    for (const TablaDocumento& t : TablasDocumento)
+        CopiarFilasDocumento(c, t, TComp, NComp, Prefijo, Desde, Hasta);
 }
 
 struct Entorno {

@@ -49,30 +49,11 @@ QString Raiz() { return QStringLiteral(OVLN_SOURCE_DIR "/"); }
 void CopiarDocumento(db::Connection& c, const QString& TComp, const QString& NComp, const QString& Prefijo, int Desde,
                      int Hasta)
 {
-    for (const char* t : {"GVA12", "GVA12DE", "GVA42", "GVA46"}) {
-        const QString tabla = QString::fromLatin1(t);
-        const QString id = QStringLiteral("ID_") + tabla;
-        QStringList columnas, valores;
-        const auto rs = c.OpenRecordset(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
-                                                       "table_name = '%1' ORDER BY ordinal_position")
-                                            .arg(tabla.toLower()));
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const QString col = rs->Fields(0).Value().ToString().trimmed();
-            columnas << u'[' + col + u']';
-            if (col.compare(id, Qt::CaseInsensitive) == 0)
-                valores << QStringLiteral("100000000 + f * 100 + %1").arg(col);
-            else if (col.compare(QLatin1String("N_COMP"), Qt::CaseInsensitive) == 0)
-                valores << QStringLiteral("CONCAT('%1', LPAD(CAST(f AS VARCHAR(8)), 8, '0'))").arg(Prefijo);
-            else
-                valores << u'[' + col + u']';
-        }
-        c.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 CROSS JOIN generate_series(%4, %5) AS f "
-                                 "WHERE T_COMP = '%6' AND N_COMP = '%7'")
-                      .arg(tabla, columnas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")))
-                      .arg(Desde)
-                      .arg(Hasta)
-                      .arg(TComp, NComp));
-    }
+    for (const TablaDocumento& t : {TablaDocumento{"GVA12", "ID_GVA12", "T_COMP", "N_COMP"},
+                                    TablaDocumento{"GVA12DE", "ID_GVA12DE", "T_COMP", "N_COMP"},
+                                    TablaDocumento{"GVA42", "ID_GVA42", "T_COMP", "N_COMP"},
+                                    TablaDocumento{"GVA46", "ID_GVA46", "T_COMP", "N_COMP"}})
+        CopiarFilasDocumento(c, t, TComp, NComp, Prefijo, Desde, Hasta);
 }
 
 // The signed DTE and its stamp of a golden envelope of the tests, with the document's own folio.
