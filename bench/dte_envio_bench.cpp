@@ -46,8 +46,9 @@
 // The send and write-back by stage, from the road's own stage times (TdmDTEcl::Tiempos, seconds per iteration of the
 // send with its write-back, summed over the threads that ran each): "etapa_lectura" reading the documents into the
 // writer (for a batch read ahead, the wait for a reading and the filling of its document), "etapa_firma" writing,
-// stamping and signing the envelopes and saving their files, "etapa_subida" the journal record, upload and answer of
-// each envelope on its upload thread, "etapa_escritura_bd" the write-back of each uploaded envelope (done as soon as
+// stamping and signing the envelopes and saving their files, "etapa_registro" each envelope's journal record (on
+// a thread of its own as soon as the envelope is signed), "etapa_subida" the wait for that record, the upload and
+// the answer of each envelope on its upload thread, "etapa_escritura_bd" the write-back of each uploaded envelope (done as soon as
 // its answer is in, as the batch manager asks for it, on a thread of its own), "etapa_espera_subida" the time the
 // road's thread stood waiting for an answer: the part of the upload the next envelope's reading and signing did not
 // hide, and "etapa_espera_escritura" the time it stood waiting for a write-back (before an envelope leaves, at the
@@ -512,7 +513,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     }
     const char* const nombresEtapas[CantidadEtapasEnvio] = {
         "lectura",  "firma",    "subida", "escritura_bd", "espera_subida", "espera_escritura",
-        "limpieza", "entregas", "cierre", "despacho",     "corrida"};
+        "limpieza", "entregas", "cierre", "despacho",     "corrida",       "registro"};
     for (size_t k = 0; k < etapas.size(); ++k) {
         state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
         state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;

@@ -12,6 +12,10 @@
 #include <QPair>
 #include <QUuid>
 
+#include <algorithm>
+#include <exception>
+#include <future>
+
 namespace {
 
 db::Parameter P(const Variant& v)
@@ -27,6 +31,9 @@ const QString kInsertarVarios = QStringLiteral(
 // Records per statement: 15 values each. SQL Server takes at most 2,100 parameters in a statement; the PostgreSQL
 // driver fails with some more than 1,000 (a statement of 70 records here: "type \"timestam\" does not exist").
 constexpr size_t RegistrosPorSentencia = 50;
+// An envelope is recorded in parts of at least this many records, on up to MaximoPartesRegistro connections.
+constexpr size_t RegistrosPorParte = 100;
+constexpr size_t MaximoPartesRegistro = 3;
 const QString kQuitar = QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?");
 
 }  // namespace
@@ -51,10 +58,54 @@ db::Connection& TEnviosEnCurso::Conexion()
     return *FConexion;
 }
 
+namespace {
+
+// The records of some documents in one transaction of their own: each document's earlier record goes and its new
+// one is written, in statements of RegistrosPorSentencia.
+void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso* const* Registros, size_t Cantidad)
+{
+    TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Registrar"));
+    for (size_t k = 0; k < Cantidad; k += RegistrosPorSentencia) {
+        const size_t hasta = qMin(Cantidad, k + RegistrosPorSentencia);
+        QMap<QString, QList<db::Parameter>> quitarPorTipo;
+        QStringList filas;
+        QList<db::Parameter> valores;
+        valores.reserve(qsizetype(hasta - k) * 15);
+        for (size_t j = k; j < hasta; ++j) {
+            const TEnvioEnCurso& e = *Registros[j];
+            quitarPorTipo[e.TComp] << P(e.NComp);
+            filas << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, getdate())");
+            valores << P(e.TComp) << P(e.NComp) << P(e.TDocDte) << P(e.Folio) << P(Variant::FromDateTime(e.FechaEmis))
+                    << P(e.RutReceptor) << P(e.MontoExento) << P(e.MontoGravado) << P(e.MontoIVA) << P(e.MontoTotal)
+                    << P(e.XmlTimbre) << P(e.XmlComp) << P(e.Archivo) << P(e.Digest) << P(Corrida);
+        }
+        for (auto it = quitarPorTipo.cbegin(); it != quitarPorTipo.cend(); ++it) {
+            QStringList marcas;
+            for (qsizetype m = 0; m < it.value().size(); ++m)
+                marcas << QStringLiteral("?");
+            c.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
+                          .arg(marcas.join(QStringLiteral(", "))),
+                      QList<db::Parameter>{P(it.key())} + it.value());
+        }
+        c.Execute(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
+    }
+    t.Confirmar();
+}
+
+}  // namespace
+
+size_t PartesRegistro(size_t Registros, size_t MaximoPartes)
+{
+    if (MaximoPartes <= 1)
+        return 1;
+    return std::clamp<size_t>(Registros / RegistrosPorParte, 1, MaximoPartes);
+}
+
 void TEnviosEnCurso::Registrar(const std::vector<TEnvioEnCurso>& Envios)
 {
     if (Envios.empty())
         return;
+    const std::lock_guard<std::mutex> g(FCerrojo);
     // A document given twice is recorded once, as given last.
     std::vector<const TEnvioEnCurso*> registros;
     registros.reserve(Envios.size());
@@ -72,37 +123,67 @@ void TEnviosEnCurso::Registrar(const std::vector<TEnvioEnCurso>& Envios)
         }
     }
     db::Connection& c = Conexion();
-    TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Registrar"));
-    // Each document's earlier record goes and its new one is written, in statements of RegistrosPorSentencia.
-    for (size_t k = 0; k < registros.size(); k += RegistrosPorSentencia) {
-        const size_t hasta = qMin(registros.size(), k + RegistrosPorSentencia);
-        QMap<QString, QList<db::Parameter>> quitarPorTipo;
-        QStringList filas;
-        QList<db::Parameter> valores;
-        valores.reserve(qsizetype(hasta - k) * 15);
-        for (size_t j = k; j < hasta; ++j) {
-            const TEnvioEnCurso& e = *registros[j];
-            quitarPorTipo[e.TComp] << P(e.NComp);
-            filas << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, getdate())");
-            valores << P(e.TComp) << P(e.NComp) << P(e.TDocDte) << P(e.Folio) << P(Variant::FromDateTime(e.FechaEmis))
-                    << P(e.RutReceptor) << P(e.MontoExento) << P(e.MontoGravado) << P(e.MontoIVA) << P(e.MontoTotal)
-                    << P(e.XmlTimbre) << P(e.XmlComp) << P(e.Archivo) << P(e.Digest) << P(FCorrida);
+    // A large envelope is recorded in parts, each in a transaction of its own on a connection of its own, at the
+    // same time: all of them are committed before this returns, and if one fails those committed are taken back.
+    // (Up to then nothing has left: a record without its upload is what a process stopped between the two leaves,
+    // and the next run asks the authority about it first.)
+    const size_t partes = PartesRegistro(registros.size(), FPropia ? MaximoPartesRegistro : 1);
+    if (partes == 1) {
+        RegistrarEn(c, FCorrida, registros.data(), registros.size());
+    } else {
+        while (FParalelas.size() < partes - 1) {
+            FParalelas.push_back(std::make_unique<db::Connection>());
+            FParalelas.back()->SetConnectionString(FPropia->ConnectionString());
         }
-        for (auto it = quitarPorTipo.cbegin(); it != quitarPorTipo.cend(); ++it) {
-            QStringList marcas;
-            for (qsizetype m = 0; m < it.value().size(); ++m)
-                marcas << QStringLiteral("?");
-            c.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
-                          .arg(marcas.join(QStringLiteral(", "))),
-                      QList<db::Parameter>{P(it.key())} + it.value());
+        std::vector<size_t> desde(partes + 1);
+        for (size_t k = 0; k <= partes; ++k)
+            desde[k] = registros.size() * k / partes;
+        std::vector<std::future<void>> otras;
+        for (size_t k = 1; k < partes; ++k)
+            otras.push_back(std::async(std::launch::async, [&, k] {
+                db::Connection& o = *FParalelas[k - 1];
+                if (!o.Connected())
+                    o.Open();
+                RegistrarEn(o, FCorrida, registros.data() + desde[k], desde[k + 1] - desde[k]);
+            }));
+        std::vector<std::exception_ptr> fallas(partes);
+        try {
+            RegistrarEn(c, FCorrida, registros.data(), desde[1]);
+        } catch (...) {
+            fallas[0] = std::current_exception();
         }
-        c.Execute(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
+        for (size_t k = 1; k < partes; ++k) {
+            try {
+                otras[k - 1].get();
+            } catch (...) {
+                fallas[k] = std::current_exception();
+            }
+        }
+        const auto primera = std::find_if(fallas.begin(), fallas.end(), [](const auto& f) { return bool(f); });
+        if (primera != fallas.end()) {
+            std::vector<TEnvioEnCurso> registrados;
+            for (size_t k = 0; k < partes; ++k)
+                if (!fallas[k])
+                    for (size_t j = desde[k]; j < desde[k + 1]; ++j)
+                        registrados.push_back(*registros[j]);
+            try {
+                QuitarSinCerrojo(registrados);
+            } catch (const Exception& e) {
+                ManagedLog().Write(ltError, QStringLiteral("TEnviosEnCurso.Registrar"), e);
+            }
+            std::rethrow_exception(*primera);
+        }
     }
-    t.Confirmar();
     ManagedLog().Write(ltAudit, QStringLiteral("Envío en curso registrado: %1 documentos").arg(Envios.size()));
 }
 
 void TEnviosEnCurso::Quitar(const std::vector<TEnvioEnCurso>& Envios)
+{
+    const std::lock_guard<std::mutex> g(FCerrojo);
+    QuitarSinCerrojo(Envios);
+}
+
+void TEnviosEnCurso::QuitarSinCerrojo(const std::vector<TEnvioEnCurso>& Envios)
 {
     if (Envios.empty())
         return;
@@ -115,6 +196,7 @@ void TEnviosEnCurso::Quitar(const std::vector<TEnvioEnCurso>& Envios)
 
 std::optional<TEnvioEnCurso> TEnviosEnCurso::Buscar(const QString& TComp, const QString& NComp)
 {
+    const std::lock_guard<std::mutex> g(FCerrojo);
     const auto rs = Conexion().OpenRecordset(
         QStringLiteral(
             "SELECT T_COMP, N_COMP, T_DOC_DTE, FOLIO, FECHA_EMIS, RUT_RECEPTOR, MONTO_EXENTO, MONTO_GRAVADO, "

@@ -1,9 +1,9 @@
 #pragma once
 // The journal of uploads under way (table OVLN_ENVIO_EN_CURSO, the module's own, beside the suite's tables).
 //
-// Before an envelope leaves, its documents are recorded here in a transaction of their own, committed at once on a
-// connection of the journal's own, so the record survives whatever happens next: a lost answer, the process killed,
-// the database gone. The write-back of "sent" removes the record in the same transaction that stores the track id.
+// Before an envelope leaves, its documents are recorded here, committed on connections of the journal's own (a large
+// envelope in parts, each in a transaction of its own, all committed before it leaves), so the record survives
+// whatever happens next: a lost answer, the process killed, the database gone. The write-back of "sent" removes the record in the same transaction that stores the track id.
 // A document that still has a record was perhaps received by the authority: it is never uploaded again until the
 // authority, asked about the document itself, answers that it does not know it. The stored state letters keep their
 // meaning: a reader that does not know this table sees such a document as not yet answered.
@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -49,7 +50,8 @@ public:
     // The identity of this run: records of other runs are the ones to recover.
     const QString& Corrida() const { return FCorrida; }
 
-    // Records the documents of one envelope, committed before this returns.
+    // Records the documents of one envelope, committed before this returns; on a failure none stays recorded (as far
+    // as the database lets them be taken back). The journal may be used from several threads, one call at a time.
     void Registrar(const std::vector<TEnvioEnCurso>& Envios);
     // Removes the records of these documents, committed before this returns (an upload that surely never left).
     void Quitar(const std::vector<TEnvioEnCurso>& Envios);
@@ -63,11 +65,18 @@ public:
 
 private:
     db::Connection& Conexion();
+    void QuitarSinCerrojo(const std::vector<TEnvioEnCurso>& Envios);
 
+    std::mutex FCerrojo;
     std::unique_ptr<db::Connection> FPropia;
     db::Connection* FConexion = nullptr;
+    // More connections of the journal's own, for the parts of a large envelope.
+    std::vector<std::unique_ptr<db::Connection>> FParalelas;
     QString FCorrida;
 };
+
+// Into how many parts an envelope of so many records is recorded, on at most MaximoPartes connections.
+size_t PartesRegistro(size_t Registros, size_t MaximoPartes);
 
 // SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
 QString DigestArchivo(const QString& Ruta);

@@ -1,6 +1,7 @@
 #pragma once
 // The time a send run spends in each of its stages, summed over the run's threads: the reading of the documents,
-// writing + stamping + signing the envelopes, the upload with the wait for the authority's answer, the write-back
+// writing + stamping + signing the envelopes, the journal record, the upload with the wait for the authority's
+// answer, the write-back
 // of each envelope (on a thread of its own), and the time the run's own thread stood waiting for an upload's answer
 // or for a write-back (the parts of the upload and the write-back that nothing overlapped). The stages overlap, so
 // their sum may exceed the run's wall time; the waits are what the overlap did not hide.
@@ -13,7 +14,7 @@
 enum class TEtapaEnvio {
     Lectura,       // reading the stored documents into the writer's collection
     Firma,         // writing, stamping and signing an envelope, and saving its file
-    Subida,        // the journal record, the upload and the wait for its answer (its own thread)
+    Subida,        // the upload and the wait for its answer (its own thread)
     EscrituraBD,   // the write-back of an uploaded envelope's documents (its own thread)
     EsperaSubida,  // the run's thread waiting for an upload's answer
     // The run's thread waiting for an envelope's write-back: before the next envelope leaves, at the end of the run,
@@ -26,8 +27,9 @@ enum class TEtapaEnvio {
     Cierre,    // settling an envelope: its items' stamps, DTEs, amounts and track ids, its result lines
     Despacho,  // starting an envelope's upload and write-back threads
     Corrida,   // the whole run (enviarDTEs), on its own thread
+    Registro,  // an envelope's journal record, on a thread of its own as soon as it is signed
 };
-inline constexpr int CantidadEtapasEnvio = 11;
+inline constexpr int CantidadEtapasEnvio = 12;
 
 class TTiemposEnvio {
 public:

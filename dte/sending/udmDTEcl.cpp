@@ -227,6 +227,9 @@ struct TdmDTEcl::TSobre {
     QString Path;
     QString Digest;
     std::vector<TEnvioEnCurso> EnCurso;
+    // The journal record of EnCurso, made on a thread of its own as soon as the envelope is signed: the upload waits
+    // for it, and so does the envelope's end, whatever happens.
+    std::future<void> Registro;
     std::future<TTokenBoleta> Token;
     std::vector<TEntrega> Entregas;
     QStringList Resultados;    // its result lines, in the order they are reported
@@ -318,8 +321,12 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
         while (corrida.Indice < items.size() || enVuelo) {
             // The next envelope is read, written and signed while the one before is uploaded.
             std::unique_ptr<TSobre> proximo;
-            if (corrida.Indice < items.size())
+            if (corrida.Indice < items.size()) {
                 proximo = PrepararSobre(corrida);
+                // Its journal record is made while the one before is uploaded.
+                if (seSube(*proximo))
+                    Registrar(*proximo);
+            }
             if (enVuelo) {
                 TSubida subida;
                 try {
@@ -328,12 +335,18 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
                 } catch (...) {
                     // As if the next envelope had not been taken yet.
                     corrida.Indice = enVuelo->Siguiente;
+                    QuitarRegistro(proximo.get());
                     throw;
                 }
                 const std::unique_ptr<TSobre> listo = std::move(enVuelo);
                 // The write-back of the envelope before this one (started when this one left) is done before the
                 // next leaves: nothing more is uploaded after a write-back that failed.
-                EsperarEscritura(corrida);
+                try {
+                    EsperarEscritura(corrida);
+                } catch (...) {
+                    QuitarRegistro(proximo.get());
+                    throw;
+                }
                 // The next one leaves once the answer before it is in, while that envelope is written back.
                 if (proximo && seSube(*proximo)) {
                     Despachar(*proximo);
@@ -713,6 +726,40 @@ void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const 
     }
 }
 
+void TdmDTEcl::Registrar(TSobre& Sobre)
+{
+    if (!FEnCurso || Sobre.EnCurso.empty())
+        return;
+    Sobre.Registro = std::async(std::launch::async, [this, &Sobre] {
+        const TCronometroEtapa registro(&FTiempos, TEtapaEnvio::Registro);
+        FEnCurso->Registrar(Sobre.EnCurso);
+    });
+}
+
+void TdmDTEcl::QuitarRegistro(TSobre* Sobre)
+{
+    if (!Sobre || !Sobre->Registro.valid())
+        return;
+    // Called while a failure is on its way up: nothing here may raise another.
+    try {
+        Sobre->Registro.get();
+    } catch (const Exception& e) {
+        // Not recorded: nothing to take back.
+        ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.QuitarRegistro"), e);
+        return;
+    } catch (...) {
+        return;
+    }
+    // Recorded, and it will not leave: its documents are not under way. Should this fail, the next run asks the
+    // authority about them before sending them again.
+    try {
+        FEnCurso->Quitar(Sobre->EnCurso);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.QuitarRegistro"), e);
+    } catch (...) {
+    }
+}
+
 void TdmDTEcl::Despachar(TSobre& Sobre)
 {
     const TCronometroEtapa despacho(&FTiempos, TEtapaEnvio::Despacho);
@@ -722,9 +769,9 @@ void TdmDTEcl::Despachar(TSobre& Sobre)
 TdmDTEcl::TSubida TdmDTEcl::Subir(TSobre& Sobre)
 {
     const TCronometroEtapa cronometro(&FTiempos, TEtapaEnvio::Subida);
-    // Recorded before the envelope leaves, committed on the journal's own connection.
-    if (FEnCurso)
-        FEnCurso->Registrar(Sobre.EnCurso);
+    // Recorded before the envelope leaves, committed on the journal's own connection (its failure: nothing left).
+    if (Sobre.Registro.valid())
+        Sobre.Registro.get();
     TSubida r;
     bool peticionEnviada = false;
     try {

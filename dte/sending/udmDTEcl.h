@@ -180,7 +180,11 @@ private:
     // once the envelope is signed and the documents that did not fit went back. Docs: each item's document (none:
     // not read).
     void TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const std::vector<TDocumento*>& Docs);
-    // Records the envelope in the journal and uploads it, on a thread of its own.
+    // Starts an envelope's journal record on a thread of its own.
+    void Registrar(TSobre& Sobre);
+    // The journal record of an envelope that will not leave, taken back (none started: nothing).
+    void QuitarRegistro(TSobre* Sobre);
+    // Uploads the envelope once its journal record is in, on a thread of its own.
     void Despachar(TSobre& Sobre);
     TSubida Subir(TSobre& Sobre);
     // Settles an envelope in the batch's order: its result lines, the handing back of what went into it and, when

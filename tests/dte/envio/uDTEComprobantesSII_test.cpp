@@ -863,13 +863,12 @@ TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExac
     }
 }
 
-// An envelope's upload records are written in statements of several documents: every field of every document comes
-// back as given, of both kinds and past a statement's size; a document recorded before is replaced, and one given
-// twice is recorded once, as given last.
+// An envelope's upload records are written in statements of several documents, a large envelope in parts on
+// connections of the journal's own: every field of every document comes back as given, of both kinds and past a
+// statement's size; a document recorded before is replaced, and one given twice is recorded once, as given last.
+// When one part fails, nothing of the envelope stays recorded.
 TEST_F(CompSIITest, AnEnvelopesUploadRecordsHoldEveryDocumentAsGiven)
 {
-    Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
-    TEnviosEnCurso diario(*Con);
     const auto registro = [](const QString& tcomp, int i, const QString& texto) {
         TEnvioEnCurso e;
         e.TComp = tcomp;
@@ -888,31 +887,60 @@ TEST_F(CompSIITest, AnEnvelopesUploadRecordsHoldEveryDocumentAsGiven)
         e.Digest = QString(64, QChar(char16_t(u'a' + i % 6)));
         return e;
     };
-    diario.Registrar({registro(QStringLiteral("BOL"), 7, QStringLiteral("antes"))});
-    std::vector<TEnvioEnCurso> envios;
-    for (int i = 1; i <= 120; ++i)
-        envios.push_back(registro(i % 3 ? QStringLiteral("BOL") : QStringLiteral("N/C"), i, QStringLiteral("€")));
-    envios.push_back(registro(QStringLiteral("BOL"), 5, QStringLiteral("último")));
-    diario.Registrar(envios);
-    envios[4] = envios.back();
-    envios.pop_back();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 120);
-    for (const TEnvioEnCurso& e : envios) {
-        SCOPED_TRACE(e.NComp.toStdString());
-        const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->TDocDte, e.TDocDte);
-        EXPECT_EQ(r->Folio, e.Folio);
-        EXPECT_EQ(r->FechaEmis, e.FechaEmis);
-        EXPECT_EQ(r->RutReceptor, e.RutReceptor);
-        EXPECT_EQ(r->MontoExento, e.MontoExento);
-        EXPECT_EQ(r->MontoGravado, e.MontoGravado);
-        EXPECT_EQ(r->MontoIVA, e.MontoIVA);
-        EXPECT_EQ(r->MontoTotal, e.MontoTotal);
-        EXPECT_EQ(r->XmlTimbre, e.XmlTimbre);
-        EXPECT_EQ(r->XmlComp, e.XmlComp);
-        EXPECT_EQ(r->Archivo, e.Archivo);
-        EXPECT_EQ(r->Digest, e.Digest);
-        EXPECT_EQ(r->Corrida, diario.Corrida());
+    for (const int documentos : {120, 320}) {
+        SCOPED_TRACE(documentos);
+        Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        // 320 documents on the journal's own connections go in three parts.
+        std::unique_ptr<TEnviosEnCurso> propio = documentos > 120
+                                                     ? std::make_unique<TEnviosEnCurso>(Con->ConnectionString())
+                                                     : std::make_unique<TEnviosEnCurso>(*Con);
+        TEnviosEnCurso& diario = *propio;
+        diario.Registrar({registro(QStringLiteral("BOL"), 7, QStringLiteral("antes"))});
+        std::vector<TEnvioEnCurso> envios;
+        for (int i = 1; i <= documentos; ++i)
+            envios.push_back(registro(i % 3 ? QStringLiteral("BOL") : QStringLiteral("N/C"), i, QStringLiteral("€")));
+        envios.push_back(registro(QStringLiteral("BOL"), 5, QStringLiteral("último")));
+        diario.Registrar(envios);
+        envios[4] = envios.back();
+        envios.pop_back();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), documentos);
+        for (const TEnvioEnCurso& e : envios) {
+            SCOPED_TRACE(e.NComp.toStdString());
+            const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->TDocDte, e.TDocDte);
+            EXPECT_EQ(r->Folio, e.Folio);
+            EXPECT_EQ(r->FechaEmis, e.FechaEmis);
+            EXPECT_EQ(r->RutReceptor, e.RutReceptor);
+            EXPECT_EQ(r->MontoExento, e.MontoExento);
+            EXPECT_EQ(r->MontoGravado, e.MontoGravado);
+            EXPECT_EQ(r->MontoIVA, e.MontoIVA);
+            EXPECT_EQ(r->MontoTotal, e.MontoTotal);
+            EXPECT_EQ(r->XmlTimbre, e.XmlTimbre);
+            EXPECT_EQ(r->XmlComp, e.XmlComp);
+            EXPECT_EQ(r->Archivo, e.Archivo);
+            EXPECT_EQ(r->Digest, e.Digest);
+            EXPECT_EQ(r->Corrida, diario.Corrida());
+        }
+        // A new envelope whose last document the database refuses (a kind longer than its column): its first
+        // parts were committed on their own and are taken back.
+        Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        std::vector<TEnvioEnCurso> otro;
+        for (int i = 1; i <= documentos; ++i)
+            otro.push_back(registro(QStringLiteral("BOL"), 1000 + i, QStringLiteral("otro")));
+        otro.back().TComp = QStringLiteral("BOLETA");
+        EXPECT_THROW(diario.Registrar(otro), Exception);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 0);
     }
+}
+
+// How many parts an envelope's records go in: parts of at least 100 records, no more than the connections allowed.
+TEST(PartesRegistro, EachPartHoldsAHundredRecordsAtLeast)
+{
+    const struct {
+        size_t Registros, Maximo, Partes;
+    } casos[] = {{1, 3, 1},   {99, 3, 1},   {199, 3, 1},  {200, 3, 2}, {299, 3, 2},
+                 {300, 3, 3}, {5000, 3, 3}, {5000, 1, 1}, {5000, 0, 1}};
+    for (const auto& c : casos)
+        EXPECT_EQ(PartesRegistro(c.Registros, c.Maximo), c.Partes) << c.Registros << " / " << c.Maximo;
 }
