@@ -26,7 +26,11 @@
 // write-back; "docs/s_propio" is documents per second of cpu_propio and "ms_por_doc_propio" its cost per document;
 // "nucleos_ocupados" is cpu_propio over pared_propia (the cores the road kept busy on average) and "carga" the
 // machine's one-minute load average when the batch started ("carga_fin" when it ended), beside "nucleos", the cores
-// the process may use. An invoice batch run after the receipt batch of the same size and reading in the same process
+// the process may use; "cpu_servidor_bd" is the database server's processor time in the same stretch (all of its
+// processes: the readers', the journal's, the write-back's and the batch's connections) and
+// "ms_por_doc_servidor_bd" its cost per document; "nucleos_ocupados_con_bd" is cpu_propio and cpu_servidor_bd
+// together over pared_propia (the cores the road kept busy, its statements' work on the server included). An
+// invoice batch run after the receipt batch of the same size and reading in the same process
 // gives "x_boletas": its ms_por_doc_pared_propia over the receipts' ("x_boletas_cpu" the same for ms_por_doc_propio).
 //
 // The floors, measured once in the same process: "piso_1hilo_ms" one bare RSA-2048 and one RSA-512 signature (the
@@ -81,6 +85,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -382,6 +387,46 @@ double CargaMaquina()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
 }
 
+// The processor time in seconds of the database server that scripts/pg-server started (OVLN_PG_STATE_FILE): its
+// main process, its processes alive now and those that ended (their time is the main process's children's); -1
+// when it cannot be read.
+double CpuServidorBD()
+{
+    QFile estado(QString::fromLocal8Bit(qgetenv("OVLN_PG_STATE_FILE")));
+    if (!estado.open(QIODevice::ReadOnly))
+        return -1;
+    QString dir;
+    for (const QByteArray& l : estado.readAll().split('\n'))
+        if (l.startsWith("PGDIR="))
+            dir = QString::fromLocal8Bit(l.mid(6));
+    QFile pidFile(dir + QStringLiteral("/data/postmaster.pid"));
+    if (dir.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray principal = pidFile.readLine().trimmed();
+    const double tic = double(sysconf(_SC_CLK_TCK));
+    // Fields after the process's name: state, ppid, ..., utime (14), stime, cutime, cstime (17), counted from 1.
+    const auto campos = [](const QString& pid) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return QList<QByteArray>();
+        const QByteArray t = f.readAll();
+        return t.mid(t.lastIndexOf(')') + 2).split(' ');
+    };
+    const QList<QByteArray> p = campos(QString::fromLatin1(principal));
+    if (p.size() < 15)
+        return -1;
+    double total = (p[11].toDouble() + p[12].toDouble() + p[13].toDouble() + p[14].toDouble()) / tic;
+    const QStringList procesos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : procesos) {
+        if (!pid.front().isDigit())
+            continue;
+        const QList<QByteArray> c = campos(pid);
+        if (c.size() > 12 && c[1] == principal)
+            total += (c[11].toDouble() + c[12].toDouble()) / tic;
+    }
+    return total;
+}
+
 void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
 {
     Entorno& env = Env();
@@ -408,7 +453,8 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     const Pisos& piso = ElPiso();
     const double carga0 = CargaMaquina();
     std::array<double, CantidadEtapasEnvio> etapas{};
-    double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0;
+    double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0,
+           cpuServidorBD = 0;
     // The peak is this benchmark's own: the kernel's high-water mark of the process is set back to what it holds
     // now, so that a larger batch run before in the same process does not stand in for this one's.
     ReiniciarPicoMemoria();
@@ -452,6 +498,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         modulo.SetEnviosEnCurso(&diario);
         modulo.Tiempos().Reiniciar();
         const double cpu0 = cpuProceso();
+        const double bd0 = CpuServidorBD();
         const double sim0 = env.Sim->SegundosCpu();
         const double ocupado0 = env.Sim->SegundosOcupado();
         t.restart();
@@ -476,6 +523,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         total += envio + t.nsecsElapsed() / 1e9;
         const double sim = env.Sim->SegundosCpu() - sim0;
         cpuSimulador += sim;
+        cpuServidorBD += CpuServidorBD() - bd0;
         cpuPropio += cpuProceso() - cpu0 - sim;
         esperaSimulador += env.Sim->SegundosOcupado() - ocupado0;
         for (size_t k = 0; k < etapas.size(); ++k)
@@ -501,6 +549,9 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     state.counters["piso_todos_ms"] = piso.Todos * 1000;
     state.counters["x_piso_todos"] = propio / (n * it) / piso.Todos;
     state.counters["cpu_simulador"] = cpuSimulador / it;
+    state.counters["cpu_servidor_bd"] = cpuServidorBD / it;
+    state.counters["ms_por_doc_servidor_bd"] = cpuServidorBD * 1000 / (n * it);
+    state.counters["nucleos_ocupados_con_bd"] = (cpuPropio + cpuServidorBD) / propio;
     state.counters["docs/s_propio"] = n * it / cpuPropio;
     state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
     state.counters["carga_fin"] = CargaMaquina();
