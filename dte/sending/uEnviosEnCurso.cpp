@@ -43,16 +43,44 @@ TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
       FCorrida(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     FPropia->SetConnectionString(ConnectionString);
+    for (size_t k = 1; k < MaximoPartesRegistro; ++k) {
+        FParalelas.push_back(std::make_unique<db::Connection>());
+        FParalelas.back()->SetConnectionString(ConnectionString);
+    }
+    // The connections are opened in the background, while the first envelope is read and signed; one that does
+    // not open is opened again where it is used, and its failure raised there.
+    FApertura = std::async(std::launch::async, [this] {
+        for (db::Connection* c : Conexiones()) {
+            try {
+                c->Open();
+            } catch (...) {
+            }
+        }
+    });
 }
 
 TEnviosEnCurso::TEnviosEnCurso(db::Connection& Conexion)
     : FConexion(&Conexion), FCorrida(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
 
-TEnviosEnCurso::~TEnviosEnCurso() = default;
+TEnviosEnCurso::~TEnviosEnCurso()
+{
+    if (FApertura.valid())
+        FApertura.wait();
+}
+
+std::vector<db::Connection*> TEnviosEnCurso::Conexiones() const
+{
+    std::vector<db::Connection*> r{FPropia.get()};
+    for (const auto& c : FParalelas)
+        r.push_back(c.get());
+    return r;
+}
 
 db::Connection& TEnviosEnCurso::Conexion()
 {
+    if (FApertura.valid())
+        FApertura.get();
     if (!FConexion->Connected())
         FConexion->Open();
     return *FConexion;
@@ -131,10 +159,6 @@ void TEnviosEnCurso::Registrar(const std::vector<TEnvioEnCurso>& Envios)
     if (partes == 1) {
         RegistrarEn(c, FCorrida, registros.data(), registros.size());
     } else {
-        while (FParalelas.size() < partes - 1) {
-            FParalelas.push_back(std::make_unique<db::Connection>());
-            FParalelas.back()->SetConnectionString(FPropia->ConnectionString());
-        }
         std::vector<size_t> desde(partes + 1);
         for (size_t k = 0; k <= partes; ++k)
             desde[k] = registros.size() * k / partes;

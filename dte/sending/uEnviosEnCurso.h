@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,7 @@ public:
 
 private:
     db::Connection& Conexion();
+    std::vector<db::Connection*> Conexiones() const;
     void QuitarSinCerrojo(const std::vector<TEnvioEnCurso>& Envios);
 
     std::mutex FCerrojo;
@@ -73,6 +75,8 @@ private:
     // More connections of the journal's own, for the parts of a large envelope.
     std::vector<std::unique_ptr<db::Connection>> FParalelas;
     QString FCorrida;
+    // The opening of the journal's own connections, under way when it was made (waited for before any use).
+    std::future<void> FApertura;
 };
 
 // Into how many parts an envelope of so many records is recorded, on at most MaximoPartes connections.
