@@ -733,6 +733,11 @@ void TdmDTEcl::Registrar(TSobre& Sobre)
     Sobre.Registro = std::async(std::launch::async, [this, &Sobre] {
         const TCronometroEtapa registro(&FTiempos, TEtapaEnvio::Registro);
         FEnCurso->Registrar(Sobre.EnCurso);
+        // Recorded: from here on only which documents they are is needed (to take the record back).
+        for (TEnvioEnCurso& e : Sobre.EnCurso) {
+            e.XmlComp = QString();
+            e.XmlTimbre = QString();
+        }
     });
 }
 
