@@ -50,11 +50,13 @@ TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
     // The connections are opened in the background, while the first envelope is read and signed; one that does
     // not open is opened again where it is used, and its failure raised there.
     FApertura = std::async(std::launch::async, [this] {
-        for (db::Connection* c : Conexiones()) {
-            try {
-                c->Open();
-            } catch (...) {
-            }
+        try {
+            FPropia->Open();
+            // The parts of an envelope go on more connections only on PostgreSQL (Registrar).
+            if (FPropia->GetBackend() == db::Backend::PostgreSQL)
+                for (const auto& c : FParalelas)
+                    c->Open();
+        } catch (...) {
         }
     });
 }
@@ -67,14 +69,6 @@ TEnviosEnCurso::~TEnviosEnCurso()
 {
     if (FApertura.valid())
         FApertura.wait();
-}
-
-std::vector<db::Connection*> TEnviosEnCurso::Conexiones() const
-{
-    std::vector<db::Connection*> r{FPropia.get()};
-    for (const auto& c : FParalelas)
-        r.push_back(c.get());
-    return r;
 }
 
 db::Connection& TEnviosEnCurso::Conexion()
@@ -154,8 +148,10 @@ void TEnviosEnCurso::Registrar(const std::vector<TEnvioEnCurso>& Envios)
     // A large envelope is recorded in parts, each in a transaction of its own on a connection of its own, at the
     // same time: all of them are committed before this returns, and if one fails those committed are taken back.
     // (Up to then nothing has left: a record without its upload is what a process stopped between the two leaves,
-    // and the next run asks the authority about it first.)
-    const size_t partes = PartesRegistro(registros.size(), FPropia ? MaximoPartesRegistro : 1);
+    // and the next run asks the authority about it first.) On PostgreSQL only, where writers of other rows never
+    // wait for each other; elsewhere in one transaction, as always.
+    const bool enPartes = FPropia && c.GetBackend() == db::Backend::PostgreSQL;
+    const size_t partes = PartesRegistro(registros.size(), enPartes ? MaximoPartesRegistro : 1);
     if (partes == 1) {
         RegistrarEn(c, FCorrida, registros.data(), registros.size());
     } else {

@@ -66,7 +66,6 @@ public:
 
 private:
     db::Connection& Conexion();
-    std::vector<db::Connection*> Conexiones() const;
     void QuitarSinCerrojo(const std::vector<TEnvioEnCurso>& Envios);
 
     std::mutex FCerrojo;
