@@ -72,7 +72,8 @@ DocumentoRegistroVentas DeJson(const nlohmann::json& j)
 
 bool MismoDocumento(const DocumentoRegistroVentas& a, const DocumentoRegistroVentas& b)
 {
-    return a.RutEmisor.compare(b.RutEmisor, Qt::CaseInsensitive) == 0 && a.Tipo == b.Tipo && a.Folio == b.Folio;
+    // The numbers first: a registry of thousands is walked for each document added.
+    return a.Folio == b.Folio && a.Tipo == b.Tipo && a.RutEmisor.compare(b.RutEmisor, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
