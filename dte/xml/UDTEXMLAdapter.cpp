@@ -1536,17 +1536,10 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
     }
     s.Tocados.emplace_back(&doc, std::move(r.Importes));
     if (ok && valido) {
-        // Made by a worker, copies of this thread's own: what outlives the envelope does not pin a worker's heap
-        // (the worker's blocks go as soon as the next document is taken). Made on this thread, the texts themselves.
-        // xmlDTE: the lines of Fdatos, each ending in CR LF.
-        if (s.Pool) {
-            doc.xmlDTE = QString(FTextoFirmado.constData(), FTextoFirmado.size());
-            doc.xmlDTECp1252 = QByteArray(FDatosFirmados.constData(), FDatosFirmados.size());
-            doc.timbreElectronico = QString(doc.timbreElectronico.constData(), doc.timbreElectronico.size());
-        } else {
-            doc.xmlDTE = FTextoFirmado;
-            doc.xmlDTECp1252 = FDatosFirmados;
-        }
+        doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
+        // Made by a worker, a copy of this thread's own: what outlives the envelope does not pin a worker's heap.
+        // Made on this thread, the signed bytes themselves.
+        doc.xmlDTECp1252 = s.Pool ? QByteArray(FDatosFirmados.constData(), FDatosFirmados.size()) : FDatosFirmados;
         if (s.DesdeCanonicos) {
             const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
             const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
@@ -1557,9 +1550,7 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
                 s.LoteEsqueleto += MarcaDTE;
                 s.LoteEsqueleto += FDatosFirmados.mid(fin + 6);
                 s.Posiciones.append({inicio, fin + 6 - inicio});
-                // Kept until the envelope is signed: in a block of its exact size, on this thread's heap.
-                s.Canonicos.append(QByteArray(r.Canonico.constData(), r.Canonico.size()));
-                r.Canonico = QByteArray();
+                s.Canonicos.append(std::move(r.Canonico));
                 s.Escritos.append({&doc, inicio});
             }
         }
