@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -239,4 +240,39 @@ TEST(Sistema, WorkingDirDTEIsTheSameWithOrWithoutSeparatorAndIsCreated)
     ASSERT_TRUE(QDir(a).removeRecursively());
     EXPECT_EQ(sin.workingDirDTE(), a);
     EXPECT_TRUE(QFileInfo(a).isDir());
+}
+
+TEST(Documentos, ListsAreWalkedInOrderAndMovedWithTheirItems)
+{
+    TDocumento doc;
+    std::vector<TDetalle*> lineas;
+    for (qint16 i = 1; i <= 7; ++i) {
+        TDetalle* d = doc.detalles.AddDetalle();
+        d->nroLinDet = i;
+        lineas.push_back(d);
+    }
+    doc.descuentosRecargos.AddDescuentoRecargo()->glosaDr = QStringLiteral("uno");
+
+    std::vector<const TDetalle*> vistos;
+    const TDocumento& constante = doc;
+    for (const TDetalle& d : constante.detalles)
+        vistos.push_back(&d);
+    EXPECT_EQ(vistos, std::vector<const TDetalle*>(lineas.begin(), lineas.end()));
+    for (TDetalle& d : doc.detalles)
+        d.nmbItem = QString::number(d.nroLinDet);
+    EXPECT_EQ(doc.detalles.end() - doc.detalles.begin(), 7);
+    EXPECT_EQ(doc.detalles.begin()[6].nmbItem, QStringLiteral("7"));
+
+    // A document moved (the send road hands documents over this way) keeps its items where they were.
+    TDocumento movido(std::move(doc));
+    ASSERT_EQ(movido.detalles.Count(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(movido.detalles.GetDetalle(i), lineas[size_t(i)]);
+    ASSERT_EQ(movido.descuentosRecargos.Count(), 1);
+    EXPECT_EQ(movido.descuentosRecargos.Get(0)->glosaDr, QStringLiteral("uno"));
+
+    movido.detalles.Clear();
+    EXPECT_EQ(movido.detalles.Count(), 0);
+    EXPECT_EQ(movido.detalles.begin(), movido.detalles.end());
+    EXPECT_NE(movido.detalles.AddDetalle(), nullptr);
 }

@@ -483,3 +483,28 @@ TEST(VerificadorEnvio, VerdictsDoNotDependOnTheThreadsOrOnWhatTheVerifierKept)
         }
     }
 }
+
+// The DTEs are checked from views into the received file: the same stretches ExtraerDTEs copies out, none of their
+// bytes copied.
+TEST(VerificadorEnvio, TheDTEsOfAFileAreTheStretchesExtraerDTEsFinds)
+{
+    const QByteArray casos[] = {
+        "<EnvioDTE><SetDTE><DTE version=\"1.0\">a</DTE>\r\n<DTE>b</DTE></SetDTE></EnvioDTE>",
+        "<DTEx>no</DTEx><DTE\tID=\"1\">uno</DTE><DTE\r\n>dos</DTE>",
+        "<DTE>sin cierre",
+        "<DTE>uno</DTE><DTE>sin cierre",
+        "texto<DTE",
+        "<DTE",
+        "",
+        "<DTEsobre><DTE>x</DTE></DTEsobre>",
+    };
+    for (const QByteArray& envio : casos) {
+        SCOPED_TRACE(envio.toStdString());
+        const QList<QByteArray> vistas = sim::DTEsEnElEnvio(envio);
+        EXPECT_EQ(vistas, ExtraerDTEs(envio));
+        for (const QByteArray& v : vistas) {
+            EXPECT_GE(v.constData(), envio.constData());
+            EXPECT_LE(v.constData() + v.size(), envio.constData() + envio.size());
+        }
+    }
+}

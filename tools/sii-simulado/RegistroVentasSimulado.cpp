@@ -72,7 +72,8 @@ DocumentoRegistroVentas DeJson(const nlohmann::json& j)
 
 bool MismoDocumento(const DocumentoRegistroVentas& a, const DocumentoRegistroVentas& b)
 {
-    return a.RutEmisor.compare(b.RutEmisor, Qt::CaseInsensitive) == 0 && a.Tipo == b.Tipo && a.Folio == b.Folio;
+    // The numbers first: a registry of thousands is walked for each document added.
+    return a.Folio == b.Folio && a.Tipo == b.Tipo && a.RutEmisor.compare(b.RutEmisor, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -102,15 +103,21 @@ QList<DocumentoRegistroVentas> DocumentosAceptados(const QByteArray& AEnvio, con
 QList<DocumentoRegistroVentas> DocumentosAceptados(const xml::Document& AEnvio, const ResultadoEnvio& AResultado,
                                                    const QString& ARecepcion)
 {
+    return DocumentosAceptados(AEnvio.IsNull() ? xml::Element() : AEnvio.Root(), AResultado, ARecepcion);
+}
+
+QList<DocumentoRegistroVentas> DocumentosAceptados(const xml::Element& ARaiz, const ResultadoEnvio& AResultado,
+                                                   const QString& ARecepcion)
+{
     QList<DocumentoRegistroVentas> aceptados;
-    if (AResultado.Status != 0 || AResultado.Estado != QLatin1String("EPR") || AEnvio.IsNull())
+    if (AResultado.Status != 0 || AResultado.Estado != QLatin1String("EPR") || ARaiz.IsNull())
         return aceptados;
     // The verdict's accepted documents by type and folio, looked up for each DTE of the envelope.
     std::set<std::pair<int, qint64>> aceptadosEnVeredicto;
     for (const DocumentoRecibido& v : AResultado.Documentos)
         if (v.Aceptado)
             aceptadosEnVeredicto.emplace(v.Tipo, v.Folio);
-    const xml::Element set = AEnvio.Root().FirstChild(QStringLiteral("SetDTE"));
+    const xml::Element set = ARaiz.FirstChild(QStringLiteral("SetDTE"));
     if (!set)
         return aceptados;
     for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {

@@ -37,6 +37,9 @@ QList<DocumentoRegistroVentas> DocumentosAceptados(const QByteArray& AEnvio, con
 // The same from the envelope already read (a null document gives none).
 QList<DocumentoRegistroVentas> DocumentosAceptados(const xml::Document& AEnvio, const ResultadoEnvio& AResultado,
                                                    const QString& ARecepcion);
+// The same from the root element of the envelope already read (a null element gives none).
+QList<DocumentoRegistroVentas> DocumentosAceptados(const xml::Element& ARaiz, const ResultadoEnvio& AResultado,
+                                                   const QString& ARecepcion);
 
 // True for the types the sales registry lists one by one (receipts go in daily summaries, dispatch guides not at
 // all).

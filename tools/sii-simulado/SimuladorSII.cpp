@@ -724,13 +724,13 @@ Respuesta SimuladorSII::Estado::Upload(const Guion& guion, const PeticionRegistr
     const QString archivo = QString::fromUtf8(partes[4].NombreArchivo);
     if (guion.Tipo == TipoGuion::Estado)
         return recepcion(rutSender, rutCompany, archivo, guion.Valor.toInt(), QString());
-    xml::Document leido;
+    EnvioLeido leido;
     auto resultado =
         std::make_shared<ResultadoEnvio>(Verificador.Verificar(partes[4].Valor, rutSender, rutCompany, false, leido));
     if (resultado->Status != 0)
         return recepcion(rutSender, rutCompany, archivo, resultado->Status, QString());
     const QString trackId = RegistrarEnvio(resultado, partes[4].Valor);
-    Ventas.Agregar(DocumentosAceptados(leido, *resultado, Ahora()));
+    Ventas.Agregar(DocumentosAceptados(leido.Root(), *resultado, Ahora()));
     return recepcion(rutSender, rutCompany, archivo, 0, trackId);
 }
 
@@ -1087,16 +1087,21 @@ bool SimuladorSII::Iniciar(int puerto)
     };
 
     // A multipart form is read part by part, in order (the library parses it; its raw body is not available).
-    const auto leerPartes = [](const httplib::ContentReader& lector) {
+    // A file's part takes at once the room the whole body announces (it is most of it), instead of growing as it
+    // comes: an envelope of megabytes is held in one block, never in two while it grows.
+    const auto leerPartes = [](const httplib::Request& req, const httplib::ContentReader& lector) {
+        const qint64 largoCuerpo = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
         QList<ParteRecibida> partes;
         qint64 total = 0;
         lector(
-            [&partes](const httplib::MultipartFormData& f) {
+            [&partes, largoCuerpo](const httplib::MultipartFormData& f) {
                 ParteRecibida p;
                 p.Nombre = QByteArray::fromStdString(f.name);
                 p.NombreArchivo = QByteArray::fromStdString(f.filename);
                 p.TipoContenido = QByteArray::fromStdString(f.content_type);
-                partes.append(p);
+                if (!f.filename.empty() && largoCuerpo > 0)
+                    p.Valor.reserve(static_cast<qsizetype>(std::min<qint64>(largoCuerpo, 32 * 1024 * 1024)));
+                partes.append(std::move(p));
                 return true;
             },
             [&partes, &total](const char* datos, size_t n) {
@@ -1136,7 +1141,7 @@ bool SimuladorSII::Iniciar(int puerto)
            [this, atender, leerCuerpo, leerPartes](const httplib::Request& req, httplib::Response& res,
                                                    const httplib::ContentReader& lector) {
                const bool formulario = req.is_multipart_form_data();
-               const QList<ParteRecibida> partes = formulario ? leerPartes(lector) : QList<ParteRecibida>();
+               const QList<ParteRecibida> partes = formulario ? leerPartes(req, lector) : QList<ParteRecibida>();
                const QByteArray cuerpo = formulario ? QByteArray() : leerCuerpo(lector);
                atender(
                    Ruta::Upload, req, res, cuerpo,
@@ -1160,7 +1165,7 @@ bool SimuladorSII::Iniciar(int puerto)
                                                      leerPartes](const httplib::Request& req, httplib::Response& res,
                                                                  const httplib::ContentReader& lector) {
         const bool formulario = req.is_multipart_form_data();
-        const QList<ParteRecibida> partes = formulario ? leerPartes(lector) : QList<ParteRecibida>();
+        const QList<ParteRecibida> partes = formulario ? leerPartes(req, lector) : QList<ParteRecibida>();
         const QByteArray cuerpo = formulario ? QByteArray() : leerCuerpo(lector);
         atender(
             Ruta::BoletaEnvio, req, res, cuerpo,

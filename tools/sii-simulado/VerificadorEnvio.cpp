@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -18,8 +20,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
@@ -30,10 +34,11 @@ namespace {
 
 const char RutSII[] = "60803000-K";
 
-xml::Document Leer(const QByteArray& bytes, const QByteArray& codificacion = QByteArray())
+xml::Document Leer(const QByteArray& bytes, const QByteArray& codificacion = QByteArray(), bool textoCompacto = false)
 {
     xml::ParseOptions o;
     o.Encoding = codificacion;
+    o.CompactText = textoCompacto;
     o.MaxBytes = 32 * 1024 * 1024;
     o.Description = QStringLiteral("el archivo recibido");
     return xml::Document::Parse(bytes, o);
@@ -506,6 +511,116 @@ QList<QByteArray> BloquesElemento(const QByteArray& texto, const QByteArray& nom
     return bloques;
 }
 
+QList<QByteArray> DTEsEnElEnvio(const QByteArray& envio)
+{
+    const auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    QList<QByteArray> dtes;
+    qsizetype desde = 0;
+    for (;;) {
+        qsizetype inicio = envio.indexOf("<DTE", desde);
+        while (inicio >= 0 && inicio + 4 < envio.size() && !blanco(envio.at(inicio + 4)) && envio.at(inicio + 4) != '>')
+            inicio = envio.indexOf("<DTE", inicio + 4);
+        if (inicio < 0)
+            break;
+        const qsizetype cierre = envio.indexOf("</DTE>", inicio);
+        if (cierre < 0)
+            break;
+        dtes.append(QByteArray::fromRawData(envio.constData() + inicio, cierre + 6 - inicio));
+        desde = cierre + 6;
+    }
+    return dtes;
+}
+
+// ---- The file read -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The largest file read, as Leer takes it.
+constexpr qsizetype MaximoArchivo = 32 * 1024 * 1024;
+
+struct LecturaEnvio {
+    const QByteArray* Bytes = nullptr;
+    qsizetype Posicion = 0;
+    bool Doctype = false;
+};
+
+int LeerTrozo(void* contexto, char* destino, int largo)
+{
+    auto& l = *static_cast<LecturaEnvio*>(contexto);
+    const qsizetype n = std::min<qsizetype>(largo, l.Bytes->size() - l.Posicion);
+    std::memcpy(destino, l.Bytes->constData() + l.Posicion, size_t(n));
+    l.Posicion += n;
+    return int(n);
+}
+
+// A DOCTYPE stops the stream: the file is read again by Leer, which refuses it.
+void AlVerDoctype(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(contexto);
+    static_cast<LecturaEnvio*>(ctxt->_private)->Doctype = true;
+    xmlStopParser(ctxt);
+}
+
+}  // namespace
+
+EnvioLeido::EnvioLeido() = default;
+
+EnvioLeido::~EnvioLeido()
+{
+    if (FDoc)
+        xmlFreeDoc(FDoc);
+}
+
+EnvioLeido::EnvioLeido(EnvioLeido&& otro) noexcept
+    : FDoc(std::exchange(otro.FDoc, nullptr)), FLeido(std::move(otro.FLeido))
+{}
+
+EnvioLeido& EnvioLeido::operator=(EnvioLeido&& otro) noexcept
+{
+    if (this != &otro) {
+        if (FDoc)
+            xmlFreeDoc(FDoc);
+        FDoc = std::exchange(otro.FDoc, nullptr);
+        FLeido = std::move(otro.FLeido);
+    }
+    return *this;
+}
+
+_xmlDoc* EnvioLeido::Native() const { return FDoc ? FDoc : (FLeido ? FLeido->Native() : nullptr); }
+
+xml::Element EnvioLeido::Root() const
+{
+    _xmlDoc* d = Native();
+    return d ? xml::Element(xmlDocGetRootElement(d)) : xml::Element();
+}
+
+EnvioLeido EnvioLeido::Leer(const QByteArray& archivo)
+{
+    // Short values are kept inside their nodes (the whole envelope's tree is held while its DTEs are checked);
+    // nothing here changes a text node.
+    EnvioLeido r;
+    if (!archivo.isEmpty() && archivo.size() <= MaximoArchivo) {
+        xmlInitParser();
+        std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
+        if (ctxt) {
+            LecturaEnvio lectura;
+            lectura.Bytes = &archivo;
+            ctxt->_private = &lectura;
+            ctxt->sax->internalSubset = AlVerDoctype;
+            xmlDoc* d = xmlCtxtReadIO(ctxt.get(), LeerTrozo, nullptr, &lectura, nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
+            if (d && ctxt->wellFormed && !lectura.Doctype && xmlDocGetRootElement(d)) {
+                r.FDoc = d;
+                return r;
+            }
+            if (d)
+                xmlFreeDoc(d);
+        }
+    }
+    r.FLeido = std::make_unique<xml::Document>(sim::Leer(archivo, QByteArray(), true));
+    return r;
+}
+
 // ---- The checks ------------------------------------------------------------------------------------------------------
 
 // The schemas read, by file name. Reading one (its includes, the signature's schema) costs about as much as
@@ -589,7 +704,7 @@ QString VerificadorEnvio::ErroresEsquema(const QByteArray& xmlBytes, const QStri
     }
 }
 
-QString VerificadorEnvio::ErroresEsquemaLeido(const xml::Document& doc, const QByteArray& archivo,
+QString VerificadorEnvio::ErroresEsquemaLeido(const EnvioLeido& doc, const QByteArray& archivo,
                                               const QString& esquema) const
 {
     // Validation registers the values of the schema's ID attributes in the document's table of IDs, which the
@@ -610,7 +725,7 @@ bool EsLibroConEstadosPropios(const QString& raiz)
            raiz == QLatin1String("LibroBoleta");
 }
 
-ResultadoEnvio VerificadorEnvio::VerificarLibro(ResultadoEnvio r, const xml::Document& doc, const QByteArray& archivo,
+ResultadoEnvio VerificadorEnvio::VerificarLibro(ResultadoEnvio r, const EnvioLeido& doc, const QByteArray& archivo,
                                                 const QString& esquema) const
 {
     // A book's upload is received (it gets its track id); its refusals are states of the book.
@@ -643,14 +758,14 @@ ResultadoEnvio VerificadorEnvio::VerificarLibro(ResultadoEnvio r, const xml::Doc
 ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QString& rutSender,
                                            const QString& rutCompany, bool boleta) const
 {
-    xml::Document leido;
+    EnvioLeido leido;
     return Verificar(archivo, rutSender, rutCompany, boleta, leido);
 }
 
 ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QString& rutSender,
-                                           const QString& rutCompany, bool boleta, xml::Document& doc) const
+                                           const QString& rutCompany, bool boleta, EnvioLeido& doc) const
 {
-    doc = xml::Document();
+    doc = EnvioLeido();
     ResultadoEnvio r;
     const auto rechazarSubida = [&r](int status, const QString& glosa) {
         r.Status = status;
@@ -678,7 +793,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
         return rechazarSubida(2, QStringLiteral("Error en tamaño del archivo"));
 
     try {
-        doc = Leer(archivo);
+        doc = EnvioLeido::Leer(archivo);
     } catch (const Exception& e) {
         return rechazarSubida(7, QStringLiteral("Esquema inválido (%1)").arg(e.Message()));
     }
@@ -790,7 +905,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     // (its bytes, or a copy of its element with its context), so they are checked on several threads, the shared
     // envelope tree only read; a DTE whose signature must be checked inside the envelope itself is checked there
     // afterwards, on this thread. The verdicts go in the envelope's order, as if checked one after the other.
-    const QList<QByteArray> dtes = ExtraerDTEs(archivo);
+    const QList<QByteArray> dtes = DTEsEnElEnvio(archivo);
     const QList<xml::Element> elementos = set.Children(QStringLiteral("DTE"));
     const int n = static_cast<int>(elementos.size());
     std::vector<DocumentoRecibido> verificados(static_cast<size_t>(n));

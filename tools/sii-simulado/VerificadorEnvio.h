@@ -27,9 +27,35 @@ struct _xmlDoc;
 
 namespace xml {
 class Document;
-}
+class Element;
+}  // namespace xml
 
 namespace sim {
+
+// An uploaded file as the verifier read it: its libxml2 tree, owned (null when it was not read). The file is read
+// as a stream, a few kilobytes at a time, so that only its tree is held beside its bytes, never a copy of them nor
+// their whole conversion to UTF-8; the tree is the one xml::Document::Parse gives. A file the stream does not read
+// whole (not well formed, a DOCTYPE, too large) goes through xml::Document::Parse, which refuses it in its own words.
+class EnvioLeido {
+public:
+    EnvioLeido();
+    ~EnvioLeido();
+    EnvioLeido(EnvioLeido&& otro) noexcept;
+    EnvioLeido& operator=(EnvioLeido&& otro) noexcept;
+    EnvioLeido(const EnvioLeido&) = delete;
+    EnvioLeido& operator=(const EnvioLeido&) = delete;
+
+    // Raises what xml::Document::Parse raises for the file (the verifier's description, "el archivo recibido").
+    static EnvioLeido Leer(const QByteArray& archivo);
+
+    bool IsNull() const { return Native() == nullptr; }
+    _xmlDoc* Native() const;
+    xml::Element Root() const;
+
+private:
+    _xmlDoc* FDoc = nullptr;                // read as a stream
+    std::unique_ptr<xml::Document> FLeido;  // read by xml::Document::Parse
+};
 
 // A resolution of the authority: its date (yyyy-mm-dd) and number.
 struct Resolucion {
@@ -130,7 +156,7 @@ public:
     // The same, handing the file as it was read to `leido` (a null document when it is not XML), for a caller that
     // reads it further.
     ResultadoEnvio Verificar(const QByteArray& archivo, const QString& rutSender, const QString& rutCompany,
-                             bool boleta, xml::Document& leido) const;
+                             bool boleta, EnvioLeido& leido) const;
 
     // Errors of the schema `esquema` (a file name of the folder) for the document; empty when it validates. Each
     // schema is read once and kept for the verifier's life (shared by its copies).
@@ -145,10 +171,10 @@ public:
 
 private:
     // A book once its RUTs were checked: its cover read into `r`, its schema and its signature as book states.
-    ResultadoEnvio VerificarLibro(ResultadoEnvio r, const xml::Document& doc, const QByteArray& archivo,
+    ResultadoEnvio VerificarLibro(ResultadoEnvio r, const EnvioLeido& doc, const QByteArray& archivo,
                                   const QString& esquema) const;
     // The errors of the schema for the file `archivo` already read into `doc`, which is left as it was read.
-    QString ErroresEsquemaLeido(const xml::Document& doc, const QByteArray& archivo, const QString& esquema) const;
+    QString ErroresEsquemaLeido(const EnvioLeido& doc, const QByteArray& archivo, const QString& esquema) const;
     QString ErroresEsquemaDe(_xmlDoc* doc, const QString& esquema) const;
 
     class EsquemasLeidos;
@@ -177,5 +203,9 @@ QByteArray BloqueElemento(const QByteArray& texto, const QByteArray& nombre);
 
 // The bytes of every element <nombre ...>...</nombre> in `texto`, in order (no nesting of the same name).
 QList<QByteArray> BloquesElemento(const QByteArray& texto, const QByteArray& nombre);
+
+// The DTE elements of an envelope's bytes, found as ExtraerDTEs finds them, each a view into `envio` (no copy of
+// the bytes): valid while `envio` lives and is not changed.
+QList<QByteArray> DTEsEnElEnvio(const QByteArray& envio);
 
 }  // namespace sim
