@@ -192,8 +192,9 @@ TDataSet::~TDataSet()
 TField* TDataSet::FindField(const QString& name) const
 {
     const QString n = name.trimmed();
+    // Names of another length never match: the comparison folds each character to one of the same length.
     for (const auto& f : FFields)
-        if (f->FieldName().compare(n, Qt::CaseInsensitive) == 0)
+        if (f->FieldName().size() == n.size() && f->FieldName().compare(n, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }

@@ -75,6 +75,10 @@ bool IsNumericType(TFieldType t);   // integers, floats, currency, BCD
 bool IsDateTimeType(TFieldType t);  // ftDate, ftTime, ftDateTime, ftTimeStamp
 bool IsBlobType(TFieldType t);      // blobs and memos
 
+// The double a decimal text of the form the database gives ("-", digits, and "." and digits) stands for, rounded as
+// QString::toDouble rounds it (to the nearest); false, with Value untouched, for any other form.
+bool PlainDecimalToDouble(QStringView Text, double& Value);
+
 class TField {
 public:
     explicit TField(TFieldType dataType);
