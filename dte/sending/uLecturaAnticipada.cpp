@@ -165,6 +165,8 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
             return;
         try {
             auto c = std::make_unique<db::Connection>();
+            // The readers only read into datasets, which take no base table or column from a result.
+            c->SetDescribeBaseColumns(false);
             c->Open(FCadena);
             conexion = std::move(c);
         } catch (const Exception& e) {
