@@ -192,9 +192,8 @@ TDataSet::~TDataSet()
 TField* TDataSet::FindField(const QString& name) const
 {
     const QString n = name.trimmed();
-    // Names of another length never match: the comparison folds each character to one of the same length.
     for (const auto& f : FFields)
-        if (f->FieldName().size() == n.size() && f->FieldName().compare(n, Qt::CaseInsensitive) == 0)
+        if (SameFieldName(f->FieldName(), n))
             return f.get();
     return nullptr;
 }

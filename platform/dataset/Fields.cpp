@@ -391,6 +391,26 @@ QString TLargeintField::GetText(bool displayText) const
 
 TFloatField::TFloatField(TFieldType t) : TNumericField(t) {}
 
+bool SameFieldName(QStringView A, QStringView B)
+{
+    // Names of another length never match: the comparison folds each character to one of the same length.
+    const qsizetype n = A.size();
+    if (B.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = A[i].unicode();
+        const char16_t b = B[i].unicode();
+        if (a >= 0x80 || b >= 0x80)
+            return A.compare(B, Qt::CaseInsensitive) == 0;
+        if (a != b && (a | 0x20) != (b | 0x20))
+            return false;
+        // Equal but for the case bit: only letters fold to each other.
+        if (a != b && !((a | 0x20) >= u'a' && (a | 0x20) <= u'z'))
+            return false;
+    }
+    return true;
+}
+
 bool PlainDecimalToDouble(QStringView Text, double& Value)
 {
     // Long texts go the general way (they never come from a numeric column of the program's tables).
@@ -765,9 +785,8 @@ TFieldDef& TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
 
 int TFieldDefs::IndexOf(const QString& name) const
 {
-    // Names of another length never match: the comparison folds each character to one of the same length.
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Name.size() == name.size() && FItems[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameFieldName(FItems[i].Name, name))
             return int(i);
     return -1;
 }

@@ -52,6 +52,28 @@ TEST(FieldLookup, NamesMatchInAnyCaseAndOnlyWhole)
     }
 }
 
+TEST(FieldLookup, NamesCompareAsTheCaseInsensitiveComparisonDoes)
+{
+    const auto general = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    // Every pair of ASCII characters, alone and after a common prefix.
+    for (char16_t a = 0; a < 0x80; ++a)
+        for (char16_t b = 0; b < 0x80; ++b) {
+            const QString x(QChar{a}), y(QChar{b});
+            ASSERT_EQ(SameFieldName(x, y), general(x, y)) << int(a) << " " << int(b);
+            const QString px = QStringLiteral("N_") + x, py = QStringLiteral("n_") + y;
+            ASSERT_EQ(SameFieldName(px, py), general(px, py)) << int(a) << " " << int(b);
+        }
+    // Every other character of the basic plane against its upper, lower and folded case and an ASCII letter.
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QString x = QStringLiteral("ID_") + QChar{char16_t(c)};
+        for (const QString& y :
+             {x.toUpper(), x.toLower(), x.toCaseFolded(), QStringLiteral("id_k"), QStringLiteral("ID_SS")})
+            ASSERT_EQ(SameFieldName(x, y), general(x, y)) << int(c);
+    }
+}
+
 TEST(FieldLookup, PlainDecimalsReadAsTheGeneralParserReadsThem)
 {
     // The forms it takes and those it leaves to the general parser.
