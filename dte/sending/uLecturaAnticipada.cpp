@@ -6,6 +6,7 @@
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uTiposDTE.h"
+#include "dte/sending/uConexionesLectura.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Exceptions.h"
@@ -38,9 +39,10 @@ struct TLecturaAnticipada::TLlenador {
 };
 
 TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items,
-                                       int Lectores, size_t Adelanto, size_t Bloque, const TLlenado* Llenado)
+                                       int Lectores, size_t Adelanto, size_t Bloque, const TLlenado* Llenado,
+                                       TConexionesLectura* Conexiones)
     : FCadena(CadenaConexion), FEsDulan(EsDulan), FItems(std::move(Items)), FAdelanto(qMax<size_t>(1, Adelanto)),
-      FBloque(qMax<size_t>(1, Bloque))
+      FBloque(qMax<size_t>(1, Bloque)), FConexiones(Conexiones)
 {
     FLeidos.resize(FItems.size());
     FSoltados.resize(FItems.size());
@@ -140,10 +142,31 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
     std::unique_ptr<db::Connection> conexion;
     QString errorConexion;
     std::exception_ptr fallaConexion;
+    // The connection goes back to be kept for the next run, however the reader ends.
+    struct TDevolver {
+        TConexionesLectura* Conexiones;
+        const QString& Cadena;
+        std::unique_ptr<db::Connection>& Conexion;
+        ~TDevolver()
+        {
+            if (Conexiones)
+                Conexiones->Devolver(Cadena, std::move(Conexion));
+        }
+    } devolver{FConexiones, FCadena, conexion};
+    // A connection kept from an earlier run, if one answers.
+    const auto guardada = [&] {
+        if (FConexiones)
+            conexion = FConexiones->Tomar(FCadena);
+        return conexion != nullptr;
+    };
     // The connection is opened before a block is taken: the first blocks go to the readers that are ready first.
     const auto conectar = [&] {
+        if (guardada())
+            return;
         try {
             auto c = std::make_unique<db::Connection>();
+            // The readers only read into datasets, which take no base table or column from a result.
+            c->SetDescribeBaseColumns(false);
             c->Open(FCadena);
             conexion = std::move(c);
         } catch (const Exception& e) {
@@ -153,7 +176,8 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
         }
     };
     // The first reader connects alone, so that the batch's first block is read as soon as one connection can be
-    // made; the others connect once it has (connections made at once each take longer, the first one too).
+    // made; the others connect once it has (connections made at once each take longer, the first one too), unless
+    // a kept connection is there for them.
     if (Primero) {
         conectar();
         {
@@ -161,7 +185,7 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
             FPrimeraConexion = true;
         }
         FAviso.notify_all();
-    } else {
+    } else if (!guardada()) {
         {
             std::unique_lock<std::mutex> l(FCandado);
             FAviso.wait(l, [this] { return FParar || FPrimeraConexion; });

@@ -31,6 +31,7 @@
 #include <vector>
 
 class TComprobante;
+class TConexionesLectura;
 class TConsultaDocumento;
 class TDocumento;
 class TSistema;
@@ -81,9 +82,13 @@ public:
     // at most one per Bloque items). Bloque: the items a reader takes at a time once past the batch's first blocks (1:
     // each document from its own statements).
     // Llenado: what the sales documents are filled with (none: every reading is handed over as opened queries).
+    // Conexiones: connections kept from an earlier run, which the readers take before opening new ones and give
+    // back when they end (borrowed, alive while this reader is; none: each reader's connection is closed).
     TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items, int Lectores,
-                       size_t Adelanto, size_t Bloque = BloquePorDefecto, const TLlenado* Llenado = nullptr);
-    // Stops the readers (a document being read is finished first) and closes their connections.
+                       size_t Adelanto, size_t Bloque = BloquePorDefecto, const TLlenado* Llenado = nullptr,
+                       TConexionesLectura* Conexiones = nullptr);
+    // Stops the readers (a document being read is finished first) and closes their connections (or gives them back
+    // to be kept).
     ~TLecturaAnticipada();
     TLecturaAnticipada(const TLecturaAnticipada&) = delete;
     TLecturaAnticipada& operator=(const TLecturaAnticipada&) = delete;
@@ -117,6 +122,7 @@ private:
     const std::vector<TComprobante*> FItems;
     const size_t FAdelanto;
     const size_t FBloque;
+    TConexionesLectura* const FConexiones;
     TSistema* FSistema = nullptr;
     bool FCertificacion = false;
     QString FErrorLlenado;

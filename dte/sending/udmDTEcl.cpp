@@ -289,7 +289,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
 
     TCorridaEnvio corrida(compSII, items, ASoloGeneraXML, Error);
     // A batch of some size is read ahead on connections of its own while the envelopes are written, signed and
-    // uploaded.
+    // uploaded; the module keeps them for its next run.
     // The readers also fill the sales documents, from copies of the module's own parameters and customers' article
     // codes (opened here, on the batch's connection, as the first sales document would open them).
     if (!FCarga && Conexion() && items.size() >= MinDocumentosLecturaAnticipada) {
@@ -312,7 +312,7 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
         }
         corrida.Lectura = std::make_unique<TLecturaAnticipada>(
             Conexion()->ConnectionString(), EsDulan(), items, LectoresAnticipados(), AdelantoLectura,
-            TLecturaAnticipada::BloquePorDefecto, ventas ? &llenado : nullptr);
+            TLecturaAnticipada::BloquePorDefecto, ventas ? &llenado : nullptr, &FConexionesLectura);
     }
     const auto seSube = [&](const TSobre& s) { return !s.Falla && s.CargaOk && s.HayEnvio && !ASoloGeneraXML; };
     try {

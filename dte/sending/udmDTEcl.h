@@ -30,6 +30,7 @@
 
 #include "dte/sending/uEnviosEnCurso.h"
 #include "dte/sending/uEtapasEnvio.h"
+#include "dte/sending/uConexionesLectura.h"
 #include "dte/sending/uLecturaAnticipada.h"
 #include "dte/authority/uBoletaElectronicaRestService.h"
 #include "dte/sending/UDTECoordinadora.h"
@@ -249,6 +250,8 @@ private:
     int FHilosFirma = 0;
     TEnviosEnCurso* FEnCurso = nullptr;
     TTiemposEnvio FTiempos;
+    // The read-ahead's connections, kept from one run to the next (closed with the module).
+    TConexionesLectura FConexionesLectura;
     // The batch's connection while a run's write-back goes on a thread of its own: held by that write-back, and by
     // the run's thread while it reads on that connection.
     std::mutex FConexionLote;

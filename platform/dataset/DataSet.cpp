@@ -193,7 +193,7 @@ TField* TDataSet::FindField(const QString& name) const
 {
     const QString n = name.trimmed();
     for (const auto& f : FFields)
-        if (f->FieldName().compare(n, Qt::CaseInsensitive) == 0)
+        if (SameFieldName(f->FieldName(), n))
             return f.get();
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "platform/rtl/FloatFormat.h"
 #include "platform/rtl/Strings.h"
 
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -390,10 +391,70 @@ QString TLargeintField::GetText(bool displayText) const
 
 TFloatField::TFloatField(TFieldType t) : TNumericField(t) {}
 
+bool SameFieldName(QStringView A, QStringView B)
+{
+    // Names of another length never match: the comparison folds each character to one of the same length.
+    const qsizetype n = A.size();
+    if (B.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = A[i].unicode();
+        const char16_t b = B[i].unicode();
+        if (a >= 0x80 || b >= 0x80)
+            return A.compare(B, Qt::CaseInsensitive) == 0;
+        if (a != b && (a | 0x20) != (b | 0x20))
+            return false;
+        // Equal but for the case bit: only letters fold to each other.
+        if (a != b && !((a | 0x20) >= u'a' && (a | 0x20) <= u'z'))
+            return false;
+    }
+    return true;
+}
+
+bool PlainDecimalToDouble(QStringView Text, double& Value)
+{
+    // Long texts go the general way (they never come from a numeric column of the program's tables).
+    char ascii[64];
+    const qsizetype n = Text.size();
+    if (n == 0 || n > qsizetype(sizeof(ascii)))
+        return false;
+    qsizetype i = 0;
+    if (Text[0] == u'-')
+        ascii[i++] = '-';
+    const auto digits = [&] {
+        const qsizetype from = i;
+        for (; i < n && Text[i] >= u'0' && Text[i] <= u'9'; ++i)
+            ascii[i] = char(Text[i].unicode());
+        return i > from;
+    };
+    if (!digits())
+        return false;
+    if (i < n && Text[i] == u'.') {
+        ascii[i++] = '.';
+        if (!digits())
+            return false;
+    }
+    if (i != n)
+        return false;
+    // from_chars rounds to the nearest double, as toDouble does.
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(ascii, ascii + n, d);
+    if (r.ec != std::errc() || r.ptr != ascii + n)
+        return false;
+    Value = d;
+    return true;
+}
+
 Variant TFloatField::Normalize(const Variant& v) const
 {
     if (v.IsClear())
         return Variant::Null();
+    if (v.Type() == VarType::Decimal) {
+        // The column's exact text, read without the general number parser.
+        double d = 0;
+        if (PlainDecimalToDouble(v.DecimalText(), d))
+            return Variant(d);
+    }
     if (v.IsString()) {
         double d = 0;
         if (!TryStrToFloat(v.ToString(), d))
@@ -725,7 +786,7 @@ TFieldDef& TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
 int TFieldDefs::IndexOf(const QString& name) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameFieldName(FItems[i].Name, name))
             return int(i);
     return -1;
 }

@@ -75,6 +75,14 @@ bool IsNumericType(TFieldType t);   // integers, floats, currency, BCD
 bool IsDateTimeType(TFieldType t);  // ftDate, ftTime, ftDateTime, ftTimeStamp
 bool IsBlobType(TFieldType t);      // blobs and memos
 
+// Whether two field names are the same name, as QString::compare ignoring case finds them (ASCII names compared
+// here, others by that comparison).
+bool SameFieldName(QStringView A, QStringView B);
+
+// The double a decimal text of the form the database gives ("-", digits, and "." and digits) stands for, rounded as
+// QString::toDouble rounds it (to the nearest); false, with Value untouched, for any other form.
+bool PlainDecimalToDouble(QStringView Text, double& Value);
+
 class TField {
 public:
     explicit TField(TFieldType dataType);

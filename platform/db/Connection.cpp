@@ -159,6 +159,7 @@ struct Connection::Impl {
     bool InTransaction = false;
     bool TransactionAborted = false;
     bool AutoCommitOff = false;
+    bool DescribeBaseColumns = true;
     QList<ProviderError> Errors;
     std::function<void(const QString&)> Observer;
 
@@ -360,6 +361,9 @@ void Connection::SetStatementObserver(std::function<void(const QString&)> observ
 {
     d->Observer = std::move(observer);
 }
+
+bool Connection::DescribeBaseColumns() const { return d->DescribeBaseColumns; }
+void Connection::SetDescribeBaseColumns(bool on) { d->DescribeBaseColumns = on; }
 
 void Connection::Log(const QString& text) const
 {
@@ -1017,14 +1021,18 @@ void ResultStream::ReadColumns(SQLSMALLINT count)
         QString typeName;
         if (SQL_SUCCEEDED(SQLColAttributeW(FStmt, i, SQL_DESC_TYPE_NAME, text, sizeof(text), &textLen, nullptr)))
             typeName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
-        textLen = 0;
-        if (SQL_SUCCEEDED(SQLColAttributeW(FStmt, i, SQL_DESC_BASE_TABLE_NAME, text, sizeof(text), &textLen, nullptr)))
-            def.BaseTableName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
-        textLen = 0;
-        if (SQL_SUCCEEDED(SQLColAttributeW(FStmt, i, SQL_DESC_BASE_COLUMN_NAME, text, sizeof(text), &textLen, nullptr)))
-            def.BaseColumnName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
         SQLLEN updatable = SQL_ATTR_READWRITE_UNKNOWN;
-        SQLColAttributeW(FStmt, i, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable);
+        if (FConnection.d->DescribeBaseColumns) {
+            textLen = 0;
+            if (SQL_SUCCEEDED(
+                    SQLColAttributeW(FStmt, i, SQL_DESC_BASE_TABLE_NAME, text, sizeof(text), &textLen, nullptr)))
+                def.BaseTableName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
+            textLen = 0;
+            if (SQL_SUCCEEDED(
+                    SQLColAttributeW(FStmt, i, SQL_DESC_BASE_COLUMN_NAME, text, sizeof(text), &textLen, nullptr)))
+                def.BaseColumnName = FromWText(text, qMin<qsizetype>(textLen / qsizetype(sizeof(SQLWCHAR)), 255));
+            SQLColAttributeW(FStmt, i, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable);
+        }
 
         def.Type = AdoType(sqlType, typeName);
         // PostgreSQL has no national character types: its Unicode driver reports every text column as one, where

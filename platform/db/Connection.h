@@ -113,6 +113,13 @@ public:
     // A per-connection observer of the statements run (tests count them); called like the process-wide logger.
     void SetStatementObserver(std::function<void(const QString&)> observer);
 
+    // Whether the columns of a result are described with their base table, base column and updatability (true by
+    // default). Off, a result's fields leave BaseTableName and BaseColumnName empty and their updatability unknown,
+    // and the driver is not asked for them: it finds them by looking each table up in the catalogue, on its first
+    // statement over that table on each connection. For connections that only read into datasets.
+    bool DescribeBaseColumns() const;
+    void SetDescribeBaseColumns(bool on);
+
 protected:
     // Runs inside Open() once the driver has connected (descendants set up the session here); an exception
     // disconnects again and reaches the caller of Open().

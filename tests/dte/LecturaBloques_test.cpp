@@ -13,10 +13,16 @@
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
+#include "dte/sending/uConexionesLectura.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/uLecturaAnticipada.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -430,4 +436,86 @@ TEST_F(LecturaBloques, UnBloqueAbiertoDeNuevoDaSusNuevosCamposASusDocumentos)
             EXPECT_EQ(doc.Fields(0)->AsString(), bloque.Fields(0)->AsString());
         }
     }
+}
+
+// Readers that take their connections from those kept by an earlier run and give them back.
+class LecturaConConexionesGuardadas : public LecturaBloques {
+protected:
+    std::vector<QString> LeerConGuardadas(TConexionesLectura& Conexiones, int Lectores)
+    {
+        TdmDTEclConsultas propias;
+        propias.SetConexion(&Conexion());
+        propias.ADOQArticuloCliente.Open();
+        propias.ADOQParametros.Open();
+        TLecturaAnticipada::TLlenado llenado;
+        llenado.Sistema = &FSistema;
+        llenado.Certificacion = true;
+        llenado.Parametros = &propias.ADOQParametros;
+        llenado.Articulos = &propias.ADOQArticuloCliente;
+        TLecturaAnticipada lectura(Conexion().ConnectionString(), false, FLote, Lectores, 256, 3, &llenado,
+                                   &Conexiones);
+        std::vector<QString> r;
+        for (size_t k = 0; k < FLote.size(); ++k) {
+            TLecturaAnticipada::TLeido* l = lectura.Tomar(k);
+            r.push_back(l ? Modelos(Lote[k], *l, propias) : QStringLiteral("sin lectura"));
+        }
+        return r;
+    }
+
+    // The sessions of the test database other than the fixture's: "estado/bloqueos" each.
+    QStringList OtrasSesiones()
+    {
+        QStringList r;
+        const std::unique_ptr<db::Recordset> s = Conexion().OpenRecordset(QStringLiteral(
+            "SELECT a.state, (SELECT COUNT(*) FROM pg_locks l WHERE l.pid = a.pid) AS bloqueos FROM "
+            "pg_stat_activity a WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() ORDER BY a.pid"));
+        for (; !s->Eof(); s->MoveNext())
+            r << s->Fields(0).Value().ToString() + u'/' + s->Fields(1).Value().ToString();
+        return r;
+    }
+
+    // Waits until the test database has Sesiones sessions besides the fixture's (the server ends a session a little
+    // after its client leaves or it is told to).
+    QStringList EsperarSesiones(qsizetype Sesiones)
+    {
+        QStringList r = OtrasSesiones();
+        for (int i = 0; i < 500 && r.size() != Sesiones; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            r = OtrasSesiones();
+        }
+        return r;
+    }
+};
+
+TEST_F(LecturaConConexionesGuardadas, UnaCorridaTomaLasConexionesDeLaAnteriorYRehaceLasQueElServidorCerro)
+{
+    const std::vector<QString> modelos = ModelosUnoAUno(false);
+    ASSERT_EQ(EsperarSesiones(0), QStringList());
+    TConexionesLectura conexiones;
+    EXPECT_EQ(LeerConGuardadas(conexiones, 3), modelos);
+    // Kept between runs: idle, outside any transaction, holding no lock.
+    const size_t guardadas = conexiones.Guardadas();
+    ASSERT_GE(guardadas, 1u);
+    ASSERT_LE(guardadas, 3u);
+    EXPECT_EQ(EsperarSesiones(qsizetype(guardadas)), QStringList(qsizetype(guardadas), QStringLiteral("idle/0")));
+
+    // The next run opens no connection while there are kept ones for it.
+    EXPECT_EQ(LeerConGuardadas(conexiones, int(guardadas)), modelos);
+    EXPECT_EQ(conexiones.Guardadas(), guardadas);
+    EXPECT_EQ(EsperarSesiones(qsizetype(guardadas)).size(), qsizetype(guardadas));
+
+    // The server closes them: the next run reads every document as before, on connections made again.
+    Scalar(Conexion(), QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                      "datname = current_database() AND pid <> pg_backend_pid()"));
+    ASSERT_EQ(EsperarSesiones(0), QStringList());
+    EXPECT_EQ(LeerConGuardadas(conexiones, 3), modelos);
+    ASSERT_GE(conexiones.Guardadas(), 1u);
+
+    // Kept connections are never handed out for another connection string, and one given back with another
+    // drops them; closing closes every one.
+    EXPECT_EQ(conexiones.Tomar(Conexion().ConnectionString() + QStringLiteral("APP=otra;")), nullptr);
+    EXPECT_GE(conexiones.Guardadas(), 1u);
+    conexiones.Cerrar();
+    EXPECT_EQ(conexiones.Guardadas(), 0u);
+    EXPECT_EQ(EsperarSesiones(0), QStringList());
 }

@@ -277,3 +277,55 @@ TEST_F(ConnectionTest, ManyRowsReadWholeAcrossBlocks)
             EXPECT_EQ(n, rows);
         }
 }
+
+// A connection that does not describe base columns gives every result the same columns (names, types, sizes,
+// precision, scale, the long and fixed flags) and the same values, only without base table, base column and
+// updatability.
+TEST_F(ConnectionTest, ResultsWithoutBaseColumnsHaveTheSameColumnsAndValues)
+{
+    Connection& c = Connect();
+    c.Execute(QStringLiteral("CREATE TABLE OTRA (ID INT NOT NULL, NOTA TEXT NULL, CLAVE VARCHAR(14) NOT NULL)"));
+    c.Execute(QStringLiteral("INSERT INTO OTRA (ID, NOTA, CLAVE) VALUES (1, 'larga', 'A0330100000081')"));
+    Connection& sinBase = Connect();
+    sinBase.SetDescribeBaseColumns(false);
+    EXPECT_TRUE(c.DescribeBaseColumns());
+    const char* sentencias[] = {
+        "SELECT ID, NOMBRE, CODIGO, IMPORTE, FECHA, ACTIVO, CANTIDAD FROM PRUEBA ORDER BY ID",
+        "SELECT P.ID, P.NOMBRE + O.CLAVE AS JUNTOS, O.NOTA, '' AS VACIO, CASE WHEN P.ACTIVO = 1 THEN P.CODIGO ELSE "
+        "O.CLAVE END AS ELEGIDO, CAST(SUBSTRING(O.CLAVE, 7, 8) AS VARCHAR(18)) AS FOLIO, ISNULL(P.IMPORTE, 0) AS "
+        "MONTO, COUNT(*) OVER () AS CUANTOS FROM PRUEBA P LEFT JOIN OTRA O ON (O.ID = P.ID) ORDER BY P.ID",
+        "SELECT TOP 1 * FROM OTRA",
+    };
+    for (const char* sql : sentencias) {
+        SCOPED_TRACE(sql);
+        auto a = c.OpenRecordset(QString::fromLatin1(sql));
+        auto b = sinBase.OpenRecordset(QString::fromLatin1(sql));
+        ASSERT_EQ(a->FieldCount(), b->FieldCount());
+        const int sinBaseNiActualizable = FieldAttr::Updatable | FieldAttr::UnknownUpdatable;
+        bool algunaBase = false;
+        for (int i = 0; i < a->FieldCount(); ++i) {
+            const FieldDef& x = a->Fields(i).Definition();
+            const FieldDef& y = b->Fields(i).Definition();
+            SCOPED_TRACE(x.Name.toStdString());
+            EXPECT_EQ(y.Name, x.Name);
+            EXPECT_EQ(y.Type, x.Type);
+            EXPECT_EQ(y.DefinedSize, x.DefinedSize);
+            EXPECT_EQ(y.Precision, x.Precision);
+            EXPECT_EQ(y.NumericScale, x.NumericScale);
+            EXPECT_EQ(y.Attributes & ~sinBaseNiActualizable, x.Attributes & ~sinBaseNiActualizable);
+            EXPECT_EQ(y.Attributes & sinBaseNiActualizable, FieldAttr::UnknownUpdatable);
+            EXPECT_TRUE(y.BaseTableName.isEmpty());
+            EXPECT_TRUE(y.BaseColumnName.isEmpty());
+            algunaBase = algunaBase || !x.BaseTableName.isEmpty();
+        }
+        EXPECT_TRUE(algunaBase);
+        for (; !a->Eof(); a->MoveNext(), b->MoveNext()) {
+            ASSERT_FALSE(b->Eof());
+            for (int i = 0; i < a->FieldCount(); ++i) {
+                EXPECT_EQ(b->Fields(i).Value().Type(), a->Fields(i).Value().Type());
+                EXPECT_EQ(b->Fields(i).Value().ToString(), a->Fields(i).Value().ToString());
+            }
+        }
+        EXPECT_TRUE(b->Eof());
+    }
+}

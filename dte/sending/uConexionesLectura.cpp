@@ -1,0 +1,66 @@
+#include "dte/sending/uConexionesLectura.h"
+
+#include "platform/db/Connection.h"
+
+TConexionesLectura::TConexionesLectura() = default;
+
+TConexionesLectura::~TConexionesLectura() { Cerrar(); }
+
+std::unique_ptr<db::Connection> TConexionesLectura::Tomar(const QString& Cadena)
+{
+    for (;;) {
+        std::unique_ptr<db::Connection> c;
+        {
+            std::lock_guard<std::mutex> l(FCandado);
+            if (FGuardadas.empty() || FCadena != Cadena)
+                return nullptr;
+            c = std::move(FGuardadas.back());
+            FGuardadas.pop_back();
+        }
+        // Kept since an earlier run: the server may have closed it meanwhile.
+        try {
+            if (c->Connected() && !c->InTransaction()) {
+                c->Execute(QStringLiteral("SELECT 1"));
+                return c;
+            }
+        } catch (...) {
+            // Broken, whatever the failure: closed here (its destructor never raises); the next one is tried.
+        }
+    }
+}
+
+void TConexionesLectura::Devolver(const QString& Cadena, std::unique_ptr<db::Connection> Conexion)
+{
+    if (!Conexion)
+        return;
+    std::vector<std::unique_ptr<db::Connection>> cerrar;
+    {
+        std::lock_guard<std::mutex> l(FCandado);
+        if (FCadena != Cadena) {
+            cerrar = std::move(FGuardadas);
+            FGuardadas.clear();
+            FCadena = Cadena;
+        }
+        if (Conexion->Connected() && !Conexion->InTransaction() && FGuardadas.size() < MaxGuardadas)
+            FGuardadas.push_back(std::move(Conexion));
+    }
+    // Closed outside the lock (a disconnection waits for the server).
+    cerrar.clear();
+    Conexion.reset();
+}
+
+void TConexionesLectura::Cerrar()
+{
+    std::vector<std::unique_ptr<db::Connection>> cerrar;
+    {
+        std::lock_guard<std::mutex> l(FCandado);
+        cerrar = std::move(FGuardadas);
+        FGuardadas.clear();
+    }
+}
+
+size_t TConexionesLectura::Guardadas() const
+{
+    std::lock_guard<std::mutex> l(FCandado);
+    return FGuardadas.size();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The read-ahead's connections kept from one run to the next of the module that owns them, so that a later run
+// starts reading at once instead of connecting again (a new connection's first statements cost the server most).
+//
+// A reader takes a kept connection made with its connection string; before it is handed out it must answer a
+// round trip, and one that does not (the server closed it, or restarted) is closed and the next is tried; with
+// none left the reader opens a new one as before. A connection given back is kept only when it is connected and
+// outside any transaction (the readers only read, in autocommit: nothing kept holds a lock, a transaction or a
+// temporary table); one given back with another connection string drops those kept before. Closing the owner
+// closes every kept connection.
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+class TConexionesLectura {
+public:
+    // The most connections kept (one per reader).
+    static constexpr size_t MaxGuardadas = 8;
+
+    TConexionesLectura();
+    ~TConexionesLectura();
+    TConexionesLectura(const TConexionesLectura&) = delete;
+    TConexionesLectura& operator=(const TConexionesLectura&) = delete;
+
+    // A kept connection made with Cadena that answers; nullptr when there is none.
+    std::unique_ptr<db::Connection> Tomar(const QString& Cadena);
+    // Gives back a connection made with Cadena: kept while there is room, when connected and outside any
+    // transaction; closed otherwise.
+    void Devolver(const QString& Cadena, std::unique_ptr<db::Connection> Conexion);
+    // Closes every kept connection.
+    void Cerrar();
+    size_t Guardadas() const;
+
+private:
+    mutable std::mutex FCandado;
+    QString FCadena;
+    std::vector<std::unique_ptr<db::Connection>> FGuardadas;
+};
