@@ -176,7 +176,7 @@ QByteArray TextoFirmadoFinal(const QByteArray& firmado, TEncodingType encoding)
     return LineasConCrLf(inicio == 0 ? firmado : firmado.mid(inicio));
 }
 
-QList<QByteArray> ExtraerDTEs(const QByteArray& envio)
+QList<QByteArray> VistasDTEs(const QByteArray& envio)
 {
     QList<QByteArray> result;
     qsizetype desde = 0;
@@ -190,9 +190,17 @@ QList<QByteArray> ExtraerDTEs(const QByteArray& envio)
         const qsizetype cierre = envio.indexOf("</DTE>", inicio);
         if (cierre < 0)
             break;
-        result.append(envio.mid(inicio, cierre + 6 - inicio));
+        result.append(QByteArray::fromRawData(envio.constData() + inicio, cierre + 6 - inicio));
         desde = cierre + 6;
     }
+    return result;
+}
+
+QList<QByteArray> ExtraerDTEs(const QByteArray& envio)
+{
+    QList<QByteArray> result = VistasDTEs(envio);
+    for (QByteArray& dte : result)
+        dte = QByteArray(dte.constData(), dte.size());
     return result;
 }
 

@@ -143,6 +143,8 @@ QByteArray LineasConCrLf(const QByteArray& texto);
 // The text of a DTE element (<DTE ...>...</DTE>) found in an envelope's bytes, in order: each one is what the
 // issuer signed on its own.
 QList<QByteArray> ExtraerDTEs(const QByteArray& envio);
+// The same, each a view into `envio` (no copy of the bytes): valid while `envio` lives and is not changed.
+QList<QByteArray> VistasDTEs(const QByteArray& envio);
 
 // Writes `bytes` to `archivo`, replacing it: an existing file (or link) is removed first and the new one is
 // created exclusively, so a link planted under that name is never followed. False with the reason in `error`.

@@ -500,7 +500,7 @@ TEST(VerificadorEnvio, TheDTEsOfAFileAreTheStretchesExtraerDTEsFinds)
     };
     for (const QByteArray& envio : casos) {
         SCOPED_TRACE(envio.toStdString());
-        const QList<QByteArray> vistas = sim::DTEsEnElEnvio(envio);
+        const QList<QByteArray> vistas = VistasDTEs(envio);
         EXPECT_EQ(vistas, ExtraerDTEs(envio));
         for (const QByteArray& v : vistas) {
             EXPECT_GE(v.constData(), envio.constData());

@@ -511,26 +511,6 @@ QList<QByteArray> BloquesElemento(const QByteArray& texto, const QByteArray& nom
     return bloques;
 }
 
-QList<QByteArray> DTEsEnElEnvio(const QByteArray& envio)
-{
-    const auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    QList<QByteArray> dtes;
-    qsizetype desde = 0;
-    for (;;) {
-        qsizetype inicio = envio.indexOf("<DTE", desde);
-        while (inicio >= 0 && inicio + 4 < envio.size() && !blanco(envio.at(inicio + 4)) && envio.at(inicio + 4) != '>')
-            inicio = envio.indexOf("<DTE", inicio + 4);
-        if (inicio < 0)
-            break;
-        const qsizetype cierre = envio.indexOf("</DTE>", inicio);
-        if (cierre < 0)
-            break;
-        dtes.append(QByteArray::fromRawData(envio.constData() + inicio, cierre + 6 - inicio));
-        desde = cierre + 6;
-    }
-    return dtes;
-}
-
 // ---- The file read -------------------------------------------------------------------------------------------------
 
 namespace {
@@ -905,7 +885,7 @@ ResultadoEnvio VerificadorEnvio::Verificar(const QByteArray& archivo, const QStr
     // (its bytes, or a copy of its element with its context), so they are checked on several threads, the shared
     // envelope tree only read; a DTE whose signature must be checked inside the envelope itself is checked there
     // afterwards, on this thread. The verdicts go in the envelope's order, as if checked one after the other.
-    const QList<QByteArray> dtes = DTEsEnElEnvio(archivo);
+    const QList<QByteArray> dtes = VistasDTEs(archivo);
     const QList<xml::Element> elementos = set.Children(QStringLiteral("DTE"));
     const int n = static_cast<int>(elementos.size());
     std::vector<DocumentoRecibido> verificados(static_cast<size_t>(n));

@@ -204,8 +204,4 @@ QByteArray BloqueElemento(const QByteArray& texto, const QByteArray& nombre);
 // The bytes of every element <nombre ...>...</nombre> in `texto`, in order (no nesting of the same name).
 QList<QByteArray> BloquesElemento(const QByteArray& texto, const QByteArray& nombre);
 
-// The DTE elements of an envelope's bytes, found as ExtraerDTEs finds them, each a view into `envio` (no copy of
-// the bytes): valid while `envio` lives and is not changed.
-QList<QByteArray> DTEsEnElEnvio(const QByteArray& envio);
-
 }  // namespace sim
