@@ -1,6 +1,7 @@
 #pragma once
 // What several benchmarks share to set up their data: the demo's scripts run on a connection, a fixture CAF widened
-// to the range a batch needs, and a stored document copied as a range of documents.
+// to the range a batch needs, and a stored document copied as a range of documents; and what they read of the
+// machine: its load and a process's processor time.
 
 #include "platform/crypto/Rsa.h"
 #include "platform/db/Connection.h"
@@ -12,7 +13,39 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace {
+
+// The machine's one-minute load average.
+inline double CargaMaquina()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+}
+
+// The fields of /proc/<pid>/stat after the process's name: state (0), ppid (1), ..., utime (11), stime (12), cutime
+// (13), cstime (14), in clock ticks; empty when the process is not there.
+inline QList<QByteArray> CamposProceso(const QString& pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray t = f.readAll();
+    return t.mid(t.lastIndexOf(')') + 2).split(' ');
+}
+
+// Seconds of the given clock-tick fields of a process's stat fields added up.
+inline double SegundosDeCampos(const QList<QByteArray>& Campos, std::initializer_list<int> Indices)
+{
+    double ticks = 0;
+    for (const int i : Indices)
+        ticks += Campos.value(i).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Processor time of a process (utime + stime) in seconds.
+inline double CpuProceso(qint64 pid) { return SegundosDeCampos(CamposProceso(QString::number(pid)), {11, 12}); }
 
 // Runs a T-SQL script whose batches are separated by lines holding only "GO".
 inline void EjecutarScript(db::Connection& c, const QString& archivo)

@@ -381,12 +381,6 @@ std::map<std::pair<bool, int>, PorDocumento>& BoletasPorDocumento()
     return m;
 }
 
-double CargaMaquina()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
-}
-
 // The processor time in seconds of the database server that scripts/pg-server started (OVLN_PG_STATE_FILE): its
 // main process, its processes alive now and those that ended (their time is the main process's children's); -1
 // when it cannot be read.
@@ -403,26 +397,17 @@ double CpuServidorBD()
     if (dir.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray principal = pidFile.readLine().trimmed();
-    const double tic = double(sysconf(_SC_CLK_TCK));
-    // Fields after the process's name: state, ppid, ..., utime (14), stime, cutime, cstime (17), counted from 1.
-    const auto campos = [](const QString& pid) {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!f.open(QIODevice::ReadOnly))
-            return QList<QByteArray>();
-        const QByteArray t = f.readAll();
-        return t.mid(t.lastIndexOf(')') + 2).split(' ');
-    };
-    const QList<QByteArray> p = campos(QString::fromLatin1(principal));
+    const QList<QByteArray> p = CamposProceso(QString::fromLatin1(principal));
     if (p.size() < 15)
         return -1;
-    double total = (p[11].toDouble() + p[12].toDouble() + p[13].toDouble() + p[14].toDouble()) / tic;
+    double total = SegundosDeCampos(p, {11, 12, 13, 14});
     const QStringList procesos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : procesos) {
         if (!pid.front().isDigit())
             continue;
-        const QList<QByteArray> c = campos(pid);
+        const QList<QByteArray> c = CamposProceso(pid);
         if (c.size() > 12 && c[1] == principal)
-            total += (c[11].toDouble() + c[12].toDouble()) / tic;
+            total += SegundosDeCampos(c, {11, 12});
     }
     return total;
 }

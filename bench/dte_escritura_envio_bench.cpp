@@ -125,21 +125,15 @@ double CpuHilo()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Processor time of a process (utime + stime) in seconds.
-double CpuProceso(qint64 pid)
+// The counters both benchmarks give, per iteration.
+void Informar(benchmark::State& state, double cliente, double servidor, double pared, qint64 statements, double carga)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> campos = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (campos.value(11).toDouble() + campos.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double CargaMaquina()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0;
+    const double it = double(state.iterations());
+    state.counters["ms_cliente"] = cliente * 1000 / it;
+    state.counters["ms_servidor"] = servidor * 1000 / it;
+    state.counters["ms_pared"] = pared * 1000 / it;
+    state.counters["sentencias"] = double(statements) / it;
+    state.counters["carga"] = carga;
 }
 
 void Escritura(benchmark::State& state, bool boleta)
@@ -235,12 +229,7 @@ void Escritura(benchmark::State& state, bool boleta)
     }
     env.Con.SetStatementObserver(nullptr);
     consulta.SetConnection(nullptr);
-    const double it = double(state.iterations());
-    state.counters["ms_cliente"] = cliente * 1000 / it;
-    state.counters["ms_servidor"] = servidor * 1000 / it;
-    state.counters["ms_pared"] = pared * 1000 / it;
-    state.counters["sentencias"] = double(statements) / it;
-    state.counters["carga"] = carga;
+    Informar(state, cliente, servidor, pared, statements, carga);
 }
 
 // The upload records of one envelope (TEnviosEnCurso::Registrar, on the journal's own connection, committed), as
@@ -295,12 +284,7 @@ void Registro(benchmark::State& state, bool boleta)
         state.ResumeTiming();
     }
     propia.SetStatementObserver(nullptr);
-    const double it = double(state.iterations());
-    state.counters["ms_cliente"] = cliente * 1000 / it;
-    state.counters["ms_servidor"] = servidor * 1000 / it;
-    state.counters["ms_pared"] = pared * 1000 / it;
-    state.counters["sentencias"] = double(statements) / it;
-    state.counters["carga"] = carga;
+    Informar(state, cliente, servidor, pared, statements, carga);
 }
 
 void BM_EscrituraEnvioBoletas(benchmark::State& state) { Escritura(state, true); }
