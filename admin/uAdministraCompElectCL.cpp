@@ -705,7 +705,11 @@ void TAdministraCompElectCL::EliminarCertificado()
 
 void TAdministraCompElectCL::EnviarLote(TComprobantes& AComprobantes, bool Boletas)
 {
-    AlSalir liberar([this] { FdmDTECL.reset(); });
+    // The module goes after the lot, unless the lot is one of several of one list (EnviarBoletas lets it go).
+    AlSalir liberar([this] {
+        if (!FLotesCompartenModulo)
+            FdmDTECL.reset();
+    });
     RefrescarCertificados();
     if (Boletas) {
         const TDatosEmisorDTE d = FDatosEmisor ? FDatosEmisor() : DatosEmisorDelEntorno();
@@ -721,6 +725,15 @@ void TAdministraCompElectCL::EnviarBoletas(TComprobantes& ABoletas)
         EnviarLote(ABoletas, true);
         return;
     }
+    // The lots of one list share one send module: its reader connections and their server backends, its signer
+    // and its parameters stay from one lot to the next. Each lot is still its own send (certificate refreshed,
+    // receipt environment set, its own transaction); the module goes after the last lot, or after the lot that
+    // failed, which ends the list.
+    FLotesCompartenModulo = true;
+    AlSalir liberar([this] {
+        FLotesCompartenModulo = false;
+        FdmDTECL.reset();
+    });
     const std::vector<TComprobante*> todas = ABoletas.Comprobantes();
     for (size_t desde = 0; desde < todas.size(); desde += TamanoSobre) {
         TComprobantes sobre;

@@ -192,7 +192,11 @@ protected:
         Q_UNUSED(Origen);
         Q_UNUSED(Copia);
     }
+    // One send of a list: certificate refreshed, the receipt environment for receipts, Enviar; the send module goes
+    // afterwards (also on failure), unless the list is one lot of EnviarBoletas.
     void EnviarLote(TComprobantes& AComprobantes, bool Boletas);
+    // Receipts in lots of 500 (copies), one EnviarLote each, in order, all on one send module, freed after the last
+    // lot or the first that fails (the lots after it are not sent); 500 or fewer: one EnviarLote of the list.
     void EnviarBoletas(TComprobantes& ABoletas);
     // Asks the state of one list in the environment of its kind (receipts: the receipt environment).
     void RecibirLote(TComprobantes& AComprobantes, bool Boletas);
@@ -215,6 +219,8 @@ protected:
 
 private:
     std::unique_ptr<IModuloEnvioDTE> FdmDTECL;
+    // While EnviarBoletas sends a list as several lots: the lots keep the send module.
+    bool FLotesCompartenModulo = false;
     bool FAceptado_SII = false;
     bool FPendiente_SII = false;
     bool FRechazado_SII = false;

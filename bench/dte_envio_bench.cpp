@@ -618,3 +618,246 @@ BENCHMARK(BM_EnvioFacturas)
 BENCHMARK(BM_EnvioBoletasUnoPorUno)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnvioFacturasUnoPorUno)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LecturaFacturaDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// BM_EnvioBoletasLotes sends the batch of receipts as the main window's batch manager sends a list of them: the
+// tax-authority manager's EnviarBoletas (lots of 500, each claimed and written back in its own transaction), with
+// the bench's issuer, the fixture certificate written to its temporary file by the manager, and the send data
+// module the manager makes. Its receipts are the last of the stored range (folios 20,500 - n + 1 .. 20,500), their
+// rows set back to "P" before each iteration. The counters are those of BM_EnvioBoletas where they apply (the
+// stage times summed over the modules the manager made; no run that only generates the XML: xml and
+// kb_pico_sin_subida_por_doc are not given, db_escritura is inside the road's time), and "modulos", the send
+// modules made per iteration. The same list sent as one lot of the manager (second argument 0) is the reference: what
+// the manager's send costs when the road takes the whole list in one run.
+
+#include "admin/uAdministraCompElectCL_SII.h"
+#include "data/uControlesKolvy.h"
+
+namespace {
+
+// The stage times of every module the manager made, and how many it made.
+struct TiemposModulos {
+    std::array<double, CantidadEtapasEnvio> Etapas{};
+    int Creados = 0;
+};
+
+// The send data module behind the manager's seam, over the bench's connection; its stage times are added up when
+// the manager lets it go.
+class ModuloBench : public IModuloEnvioDTE {
+public:
+    ModuloBench(db::Connection& Con, TiemposModulos& T) : FT(T)
+    {
+        FModulo.ADOConn = &Con;
+        FModulo.SetEspera([](int) {});
+        ++FT.Creados;
+    }
+    ~ModuloBench() override
+    {
+        for (size_t k = 0; k < FT.Etapas.size(); ++k)
+            FT.Etapas[k] += FModulo.Tiempos().Segundos(static_cast<TEtapaEnvio>(k));
+    }
+    TSistema& Sistema() override { return FModulo.Sistema(); }
+    bool enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML) override
+    {
+        return FModulo.enviarDTEs(compSII, Error, ASoloGeneraXML);
+    }
+    bool consultarDTEsTrackIds(TComprobantes& CompSII) override { return FModulo.consultarDTEsTrackIds(CompSII); }
+    void SetEnviosEnCurso(TEnviosEnCurso* Diario) override { FModulo.SetEnviosEnCurso(Diario); }
+    bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados) override
+    {
+        return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
+    }
+
+private:
+    TdmDTEcl FModulo;
+    TiemposModulos& FT;
+};
+
+// The fixture certificate as the certificate table would give it.
+class CertificadoBench : public IConsultaCertificados {
+public:
+    std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    {
+        QFile f(Raiz() + QStringLiteral("tests/fixtures/cert/firmante.pfx"));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        TFilaCertificado r;
+        r.cuit_envio = QStringLiteral("12345678-5");
+        r.clave = QString::fromLatin1(QByteArray("prueba-1234").toHex().toUpper());
+        r.certif = f.readAll();
+        r.fecha_des = EncodeDate(2020, 1, 1);
+        r.fecha_has = EncodeDate(2030, 1, 1);
+        return r;
+    }
+};
+
+// The tax-authority manager with its list sending open to the bench.
+class AdministraLotesBench : public TAdministraCompElectCL_SII {
+public:
+    using TAdministraCompElectCL_SII::TAdministraCompElectCL_SII;
+    // Lotes: as EnviarBoletas sends the list; otherwise the whole list as one lot (one send, one transaction),
+    // what the road gives the same manager in one run.
+    void EnviarLista(TComprobantes& Boletas, bool Lotes)
+    {
+        AlSalirCertificado fin{*this};
+        if (Lotes) {
+            EnviarBoletas(Boletas);
+        } else {
+            EnviarLote(Boletas, true);
+        }
+    }
+    std::unique_ptr<TComprobante> Nuevo() { return NuevoComprobante(); }
+
+private:
+    // The certificate file goes at the end of the list, as at the end of a run.
+    struct AlSalirCertificado {
+        AdministraLotesBench& M;
+        ~AlSalirCertificado() { M.EliminarCertificado(); }
+    };
+};
+
+void BM_EnvioBoletasLotes(benchmark::State& state)
+{
+    Entorno& env = Env();
+    const int n = static_cast<int>(state.range(0));
+    const bool lotes = state.range(1) != 0;
+    const int primero = 500 + Entorno::MaxDocumentos - n + 1;
+    TCustomADODataSet listado, consulta;
+    listado.SetConnection(&env.Con);
+    consulta.SetConnection(&env.Con);
+    TCustomMemDataJw memoria;
+    TResumenDTE resumen;
+    CertificadoBench certificados;
+    TiemposModulos tiempos;
+    AdministraLotesBench m(&listado, &memoria, &consulta, &resumen);
+    m.SetEsDulan(false);
+    m.SetFabricaModuloEnvio([&] { return std::make_unique<ModuloBench>(env.Con, tiempos); });
+    m.SetFabricaCertificado(
+        [&] { return std::make_unique<TCertificadoActivo>(certificados, QStringLiteral("BENCH"), true, false); });
+    m.SetDatosEmisor([&] {
+        TDatosEmisorDTE d;
+        d.CUIT = QStringLiteral("76543210-3");
+        d.FecInsDE = EncodeDate(2014, 8, 22);
+        d.ResSII = 80;
+        d.SystemDir = env.Trabajo.path() + u'/';
+        d.WorkingDir = d.SystemDir;
+        d.FechaInclusionBoleta = EncodeDate(2020, 11, 2);
+        return d;
+    });
+
+    const Pisos& piso = ElPiso();
+    const double carga0 = CargaMaquina();
+    double total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0, cpuServidorBD = 0;
+    ReiniciarPicoMemoria();
+    const double picoAntes = PicoMemoriaKB();
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.Con.Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = '' WHERE T_COMP = 'BOL' AND "
+                                       "N_COMP BETWEEN '%1' AND '%2'")
+                            .arg(Entorno::NComp(primero, true), Entorno::NComp(primero + n - 1, true)));
+        TComprobantes lista;
+        for (int i = 0; i < n; ++i) {
+            std::unique_ptr<TComprobante> item = m.Nuevo();
+            item->SetTComp(Entorno::TComp(true));
+            item->SetNComp(Entorno::NComp(primero + i, true));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->SetTDocDte(QStringLiteral("39"));
+            item->SetDescDocDte(QStringLiteral("39 - Boleta electrónica"));
+            item->DTEFolio().loadSIIXml(env.Caf39.XML());
+            lista.Add(std::move(item));
+        }
+        ListaResultados().clear();
+        tiempos = TiemposModulos();
+        const auto cpuProceso = [] {
+            struct rusage u {};
+            getrusage(RUSAGE_SELF, &u);
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        state.ResumeTiming();
+
+        const double cpu0 = cpuProceso();
+        const double bd0 = CpuServidorBD();
+        const double sim0 = env.Sim->SegundosCpu();
+        const double ocupado0 = env.Sim->SegundosOcupado();
+        QElapsedTimer t;
+        t.start();
+        std::atomic<bool> enviado{false};
+        std::thread limpieza([&] {
+            while (!enviado.load()) {
+                env.Sim->LimpiarRegistro();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        try {
+            m.EnviarLista(lista, lotes);
+        } catch (const Exception& e) {
+            state.SkipWithError(e.Message().toStdString().c_str());
+        }
+        total += t.nsecsElapsed() / 1e9;
+        enviado = true;
+        limpieza.join();
+        env.Sim->LimpiarRegistro();
+        const double sim = env.Sim->SegundosCpu() - sim0;
+        cpuSimulador += sim;
+        cpuServidorBD += CpuServidorBD() - bd0;
+        cpuPropio += cpuProceso() - cpu0 - sim;
+        esperaSimulador += env.Sim->SegundosOcupado() - ocupado0;
+        const int enviados =
+            env.Con
+                .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE T_COMP = 'BOL' "
+                                              "AND N_COMP BETWEEN '%1' AND '%2' AND ESTADO_DE <> 'P'")
+                                   .arg(Entorno::NComp(primero, true), Entorno::NComp(primero + n - 1, true)))
+                ->Fields(0)
+                .Value()
+                .ToInt();
+        if (enviados != n)
+            state.SkipWithError(QStringLiteral("%1 de %2 boletas enviadas").arg(enviados).arg(n).toStdString().c_str());
+    }
+    const double it = static_cast<double>(state.iterations());
+    const auto& etapas = tiempos.Etapas;
+    const double propio = total - std::min(esperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
+    state.counters["docs/s"] = benchmark::Counter(n * it / total);
+    state.counters["espera_simulador"] = esperaSimulador / it;
+    state.counters["pared_propia"] = propio / it;
+    state.counters["docs/s_pared_propia"] = n * it / propio;
+    state.counters["ms_por_doc_pared"] = total * 1000 / (n * it);
+    state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
+    state.counters["cpu_propio"] = cpuPropio / it;
+    state.counters["nucleos_ocupados"] = cpuPropio / propio;
+    state.counters["nucleos"] = QThread::idealThreadCount();
+    state.counters["carga"] = carga0;
+    state.counters["piso_todos_ms"] = piso.Todos * 1000;
+    state.counters["x_piso_todos"] = propio / (n * it) / piso.Todos;
+    state.counters["cpu_simulador"] = cpuSimulador / it;
+    state.counters["cpu_servidor_bd"] = cpuServidorBD / it;
+    state.counters["ms_por_doc_servidor_bd"] = cpuServidorBD * 1000 / (n * it);
+    state.counters["nucleos_ocupados_con_bd"] = (cpuPropio + cpuServidorBD) / propio;
+    state.counters["docs/s_propio"] = n * it / cpuPropio;
+    state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
+    state.counters["carga_fin"] = CargaMaquina();
+    state.counters["modulos"] = tiempos.Creados;
+    if (const auto b = BoletasPorDocumento().find({false, n}); b != BoletasPorDocumento().end())
+        state.counters["x_una_corrida"] = propio * 1000 / (n * it) / b->second.Pared;
+    const char* const nombresEtapas[CantidadEtapasEnvio] = {
+        "lectura",  "firma",    "subida", "escritura_bd", "espera_subida", "espera_escritura",
+        "limpieza", "entregas", "cierre", "despacho",     "corrida",       "registro"};
+    for (size_t k = 0; k < etapas.size(); ++k) {
+        state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
+        state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;
+    }
+    state.counters["kb_pico_por_doc"] = PicoMemoriaKB() / n;
+    state.counters["kb_crecimiento_por_doc"] = (PicoMemoriaKB() - picoAntes) / n;
+    listado.SetConnection(nullptr);
+    consulta.SetConnection(nullptr);
+}
+
+}  // namespace
+
+// After BM_EnvioBoletas of the same size (x_una_corrida compares the two). Second argument: 1 the list in lots as
+// EnviarBoletas sends it, 0 the whole list as one lot of the same manager.
+BENCHMARK(BM_EnvioBoletasLotes)
+    ->Args({5000, 1})
+    ->Args({5000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
