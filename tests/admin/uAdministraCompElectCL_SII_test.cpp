@@ -827,4 +827,106 @@ TEST_F(AdministraSIITest, PdfOfAListedDocumentCarriesItsStamp)
               1);
 }
 
+// --- Receipt lots sharing one send module ---------------------------------------------------------------------------
+
+// The fake send module whose Nth send overall (counted over every module of the test) raises.
+class ModuloQueFallaUnEnvio : public ModuloFalso {
+public:
+    ModuloQueFallaUnEnvio(Registro& r, int& Envios, int Falla) : ModuloFalso(r), FEnvios(Envios), FFalla(Falla) {}
+    bool enviarDTEs(TComprobantes& lista, QString& Error, bool SoloXML) override
+    {
+        if (++FEnvios == FFalla)
+            throw Exception(QStringLiteral("Falla simulada del envío"));
+        return ModuloFalso::enviarDTEs(lista, Error, SoloXML);
+    }
+
+private:
+    int& FEnvios;
+    int FFalla;
+};
+
+class AdministraLotesTest : public AdministraSIITest {
+protected:
+    // n receipts B0000000000001.. in state "P".
+    void Boletas(int n)
+    {
+        QStringList filas12, filasDE;
+        for (int i = 1; i <= n; ++i) {
+            const QString ncomp = NComp(i);
+            filas12 << QStringLiteral("(%1, 'BOL', '%2', 'C00001', '20210301', '39', 1000, 1, '20210301')")
+                           .arg(i)
+                           .arg(ncomp);
+            filasDE << QStringLiteral("(%1, 'BOL', '%2', 'P')").arg(i).arg(ncomp);
+        }
+        Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
+                           "TALONARIO, FECHA_INGRESO) VALUES ") +
+            filas12.join(u','));
+        Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE) VALUES ") + filasDE.join(u','));
+    }
+    static QString NComp(int i) { return QStringLiteral("B%1").arg(i, 13, 10, QLatin1Char('0')); }
+    int Enviadas()
+    {
+        return Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE ESTADO_DE = 'S'")).ToInt();
+    }
+
+    // How many sends had been made when each send module was created.
+    std::vector<size_t> Creaciones;
+};
+
+TEST_F(AdministraLotesTest, LotsOfOneListShareOneModuleEachWithCertificateAndReceiptEnvironment)
+{
+    Boletas(1001);
+    M->ConsultarComprobantes();
+    R.AlCrear = [this] { Creaciones.push_back(R.Envios.size()); };
+    M->EnviarRecibir(false, 0);
+
+    ASSERT_EQ(R.Envios.size(), 3u);
+    EXPECT_EQ(R.Envios[0].size(), 500);
+    EXPECT_EQ(R.Envios[1].size(), 500);
+    EXPECT_EQ(R.Envios[2], QStringList{NComp(1001)});
+    EXPECT_EQ(R.Envios[0].first(), NComp(1));
+    EXPECT_EQ(R.Envios[1].first(), NComp(501));
+    EXPECT_EQ(R.AmbienteEnvio, (std::vector<bool>{true, true, true}));
+    // The documents other than receipts (none) and the receipts each get a module before any send; the state
+    // queries their own after the last lot: none is made between two lots.
+    EXPECT_EQ(Creaciones, (std::vector<size_t>{0, 0, 3}));
+    // Every lot was sent with the run's certificate file on disk, which is gone once the run is over.
+    EXPECT_EQ(R.CertificadosVistos.size(), 3u);
+    EXPECT_EQ(R.CertificadosVistos.count(R.CertificadosVistos.first()), 3);
+    EXPECT_TRUE(R.ArchivoCertificadoExistia);
+    SinCertificados();
+    EXPECT_EQ(Enviadas(), 1001);
+    EXPECT_EQ(Resumen.EnviadosSII(), 1001);
+}
+
+TEST_F(AdministraLotesTest, FailedLotEndsTheListFreesTheModuleAndTheRetrySendsTheRest)
+{
+    Boletas(1001);
+    M->ConsultarComprobantes();
+    int envios = 0;
+    // The second lot fails; nothing else does.
+    M->SetFabricaModuloEnvio([&] {
+        ++R.Creados;
+        Creaciones.push_back(R.Envios.size());
+        return std::make_unique<ModuloQueFallaUnEnvio>(R, envios, 2);
+    });
+    int enviadasTrasElFallo = -1;
+    R.AlCrear = nullptr;
+    M->SetEspera([&](int) { enviadasTrasElFallo = Enviadas(); });
+    EXPECT_NO_THROW(M->EnviarRecibir(false, 0));
+
+    // The first lot stays sent, the failed one is not written and the third is not sent in that attempt.
+    EXPECT_EQ(enviadasTrasElFallo, 500);
+    // The retry finds the first lot sent and sends the rest again from the failed lot on, in new lots.
+    ASSERT_EQ(R.Envios.size(), 3u);  // the failed send raised before it was recorded
+    EXPECT_EQ(R.Envios[0].first(), NComp(1));
+    EXPECT_EQ(R.Envios[1].size(), 500);
+    EXPECT_EQ(R.Envios[1].first(), NComp(501));
+    EXPECT_EQ(R.Envios[2], QStringList{NComp(1001)});
+    // Attempt 1: DTE, receipts (freed after the failed lot), queries; attempt 2: DTE, receipts, queries.
+    EXPECT_EQ(Creaciones, (std::vector<size_t>{0, 0, 1, 1, 1, 3}));
+    SinCertificados();
+    EXPECT_EQ(Enviadas(), 1001);
+}
+
 }  // namespace
