@@ -105,10 +105,13 @@ void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso*
             QStringList marcas;
             for (qsizetype m = 0; m < it.value().size(); ++m)
                 marcas << QStringLiteral("?");
-            c.ExecutePrepared(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
-                                  .arg(marcas.join(QStringLiteral(", "))),
-                              QList<db::Parameter>{P(it.key())} + it.value());
+            c.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
+                          .arg(marcas.join(QStringLiteral(", "))),
+                      QList<db::Parameter>{P(it.key())} + it.value());
         }
+        // Kept prepared: the statement of so many records is the same on every run, and the server's planning of
+        // it costs about half of writing its rows. (The DELETE above is planned with its keys each time: its
+        // planning costs little, and on a plan made once for every run it took longer to run.)
         c.ExecutePrepared(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
     }
     t.Confirmar();
@@ -210,7 +213,7 @@ void TEnviosEnCurso::QuitarSinCerrojo(const std::vector<TEnvioEnCurso>& Envios)
     db::Connection& c = Conexion();
     TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Quitar"));
     for (const TEnvioEnCurso& e : Envios)
-        c.ExecutePrepared(kQuitar, {P(e.TComp), P(e.NComp)});
+        c.Execute(kQuitar, {P(e.TComp), P(e.NComp)});
     t.Confirmar();
 }
 
@@ -255,7 +258,7 @@ std::optional<TEnvioEnCurso> TEnviosEnCurso::Buscar(const QString& TComp, const 
 
 void TEnviosEnCurso::QuitarEn(db::Connection& Conexion, const QString& TComp, const QString& NComp)
 {
-    Conexion.ExecutePrepared(kQuitar, {P(TComp), P(NComp)});
+    Conexion.Execute(kQuitar, {P(TComp), P(NComp)});
 }
 
 void TEnviosEnCurso::QuitarVariosEn(db::Connection& Conexion, const QString& TComp, const QStringList& NCompsCitados)
