@@ -515,38 +515,35 @@ std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString
     return std::make_shared<ResultStream>(*this, steps, parameters, wrap, keep);
 }
 
-qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameters)
+namespace {
+
+// Reads a batch's results through and returns the rows affected by the first statement that reports a count.
+qint64 RowsAffected(ResultStream& stream)
 {
-    std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters);
     qint64 affected = -1;
     try {
-        while (stream->NextResult()) {
-            if (!stream->HasColumns() && affected < 0)
-                affected = stream->RowCount();
+        while (stream.NextResult()) {
+            if (!stream.HasColumns() && affected < 0)
+                affected = stream.RowCount();
         }
     } catch (...) {
         // Any failure, whatever its type: undo what this step began, then let it go on.
-        stream->Abandon();
+        stream.Abandon();
         throw;
     }
     return affected;
 }
 
+}  // namespace
+
+qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameters)
+{
+    return RowsAffected(*Run(sql, sql, true, parameters));
+}
+
 qint64 Connection::ExecutePrepared(const QString& sql, const QList<Parameter>& parameters)
 {
-    std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters, true);
-    qint64 affected = -1;
-    try {
-        while (stream->NextResult()) {
-            if (!stream->HasColumns() && affected < 0)
-                affected = stream->RowCount();
-        }
-    } catch (...) {
-        // Any failure, whatever its type: undo what this step began, then let it go on.
-        stream->Abandon();
-        throw;
-    }
-    return affected;
+    return RowsAffected(*Run(sql, sql, true, parameters, true));
 }
 
 qint64 Connection::Execute(const ProceduralBatch& batch)
