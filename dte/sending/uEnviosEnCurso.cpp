@@ -109,7 +109,10 @@ void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso*
                           .arg(marcas.join(QStringLiteral(", "))),
                       QList<db::Parameter>{P(it.key())} + it.value());
         }
-        c.Execute(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
+        // Kept prepared: the statement of so many records is the same on every run, and the server's planning of
+        // it costs about half of writing its rows. (The DELETE above is planned with its keys each time: its
+        // planning costs little, and on a plan made once for every run it took longer to run.)
+        c.ExecutePrepared(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
     }
     t.Confirmar();
 }

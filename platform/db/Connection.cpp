@@ -11,8 +11,10 @@
 
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace db {
 
@@ -163,8 +165,69 @@ struct Connection::Impl {
     QList<ProviderError> Errors;
     std::function<void(const QString&)> Observer;
 
+    // The statements kept prepared on this connection (ExecutePrepared), by their text as sent.
+    struct KeptStatement {
+        QString Sql;
+        SQLHSTMT Stmt = SQL_NULL_HSTMT;
+        quint64 LastUse = 0;
+    };
+    static constexpr size_t MaxKept = 8;
+    std::vector<KeptStatement> Kept;
+    quint64 KeptUses = 0;
+
+    // The kept statement of this text, prepared now if it is not kept yet (the least recently used one goes when
+    // there are MaxKept). Null when it could not be allocated or prepared: Failed then holds the handle to read the
+    // diagnostics from and to free (or the connection's, when even the handle could not be made).
+    SQLHSTMT KeptStatementFor(const QString& sql, SQLSMALLINT& failedType, SQLHANDLE& failed)
+    {
+        for (KeptStatement& k : Kept)
+            if (k.Sql == sql) {
+                k.LastUse = ++KeptUses;
+                return k.Stmt;
+            }
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &stmt))) {
+            failedType = SQL_HANDLE_DBC;
+            failed = Dbc;
+            return SQL_NULL_HSTMT;
+        }
+        if (!SQL_SUCCEEDED(SQLPrepareW(stmt, const_cast<SQLWCHAR*>(WText(sql)), SQL_NTS))) {
+            failedType = SQL_HANDLE_STMT;
+            failed = stmt;
+            return SQL_NULL_HSTMT;
+        }
+        if (Kept.size() >= MaxKept) {
+            auto oldest =
+                std::min_element(Kept.begin(), Kept.end(),
+                                 [](const KeptStatement& a, const KeptStatement& b) { return a.LastUse < b.LastUse; });
+            SQLFreeHandle(SQL_HANDLE_STMT, oldest->Stmt);
+            Kept.erase(oldest);
+        }
+        Kept.push_back(KeptStatement{sql, stmt, ++KeptUses});
+        return stmt;
+    }
+
+    // Forgets a kept statement (its run failed: the next run prepares it afresh).
+    void DropKept(SQLHSTMT stmt)
+    {
+        for (auto it = Kept.begin(); it != Kept.end(); ++it)
+            if (it->Stmt == stmt) {
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+                Kept.erase(it);
+                return;
+            }
+    }
+
+    void FreeKept()
+    {
+        for (const KeptStatement& k : Kept)
+            SQLFreeHandle(SQL_HANDLE_STMT, k.Stmt);
+        Kept.clear();
+    }
+
     void FreeDbc()
     {
+        FreeKept();
         if (Dbc != SQL_NULL_HDBC) {
             if (Connected)
                 SQLDisconnect(Dbc);
@@ -423,7 +486,7 @@ void Connection::RollbackTrans()
 }
 
 std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString& pgsql, bool rewrite,
-                                              const QList<Parameter>& parameters)
+                                              const QList<Parameter>& parameters, bool keep)
 {
     d->CheckConnected();
     Log(tsql);
@@ -445,24 +508,42 @@ std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString
         if (!s.Hidden || !s.CaptureVariable.isEmpty())
             ++visible;
     const bool wrap = d->Server == Backend::PostgreSQL && !d->InTransaction && visible > 1;
-    return std::make_shared<ResultStream>(*this, steps, parameters, wrap);
+    // Only a single plain statement is kept prepared: its text is the same on every run.
+    keep = keep && d->Server == Backend::PostgreSQL && steps.size() == 1 && !steps.first().Hidden &&
+           steps.first().CaptureVariable.isEmpty() &&
+           !(steps.first().MayHoldVariables && steps.first().Sql.contains(u'@'));
+    return std::make_shared<ResultStream>(*this, steps, parameters, wrap, keep);
 }
 
-qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameters)
+namespace {
+
+// Reads a batch's results through and returns the rows affected by the first statement that reports a count.
+qint64 RowsAffected(ResultStream& stream)
 {
-    std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters);
     qint64 affected = -1;
     try {
-        while (stream->NextResult()) {
-            if (!stream->HasColumns() && affected < 0)
-                affected = stream->RowCount();
+        while (stream.NextResult()) {
+            if (!stream.HasColumns() && affected < 0)
+                affected = stream.RowCount();
         }
     } catch (...) {
         // Any failure, whatever its type: undo what this step began, then let it go on.
-        stream->Abandon();
+        stream.Abandon();
         throw;
     }
     return affected;
+}
+
+}  // namespace
+
+qint64 Connection::Execute(const QString& sql, const QList<Parameter>& parameters)
+{
+    return RowsAffected(*Run(sql, sql, true, parameters));
+}
+
+qint64 Connection::ExecutePrepared(const QString& sql, const QList<Parameter>& parameters)
+{
+    return RowsAffected(*Run(sql, sql, true, parameters, true));
 }
 
 qint64 Connection::Execute(const ProceduralBatch& batch)
@@ -500,8 +581,9 @@ std::unique_ptr<Recordset> Connection::OpenRecordset(const QString& sql, CursorT
 // --- ResultStream -----------------------------------------------------------------------------------------------
 
 ResultStream::ResultStream(Connection& connection, QList<PgStep> steps, QList<Parameter> parameters,
-                           bool wrapInTransaction)
-    : FConnection(connection), FSteps(std::move(steps)), FParameters(std::move(parameters)), FWrap(wrapInTransaction)
+                           bool wrapInTransaction, bool keep)
+    : FConnection(connection), FSteps(std::move(steps)), FParameters(std::move(parameters)), FWrap(wrapInTransaction),
+      FKeep(keep)
 {}
 
 ResultStream::~ResultStream()
@@ -518,9 +600,16 @@ ResultStream::~ResultStream()
 void ResultStream::FreeStatement()
 {
     if (FStmt != SQL_NULL_HSTMT) {
-        SQLFreeHandle(SQL_HANDLE_STMT, FStmt);
+        if (FStmtKept) {
+            // Kept for the next run: its cursor closed and its values let go (their buffers go below).
+            SQLFreeStmt(FStmt, SQL_CLOSE);
+            SQLFreeStmt(FStmt, SQL_RESET_PARAMS);
+        } else {
+            SQLFreeHandle(SQL_HANDLE_STMT, FStmt);
+        }
         FStmt = SQL_NULL_HSTMT;
     }
+    FStmtKept = false;
     FStmtHasResult = false;
     FBound.clear();
     FRowStatus.reset();
@@ -567,6 +656,11 @@ void ResultStream::Fail(SQLSMALLINT handleType, SQLHANDLE handle)
 {
     Connection::Impl& c = *FConnection.d;
     QList<ErrorRecord> records = ReadDiagnostics(handleType, handle);
+    if (FStmtKept) {
+        // Whatever the failure left in the driver's state of the statement, the next run starts from a new one.
+        c.DropKept(FStmt);
+        FStmt = SQL_NULL_HSTMT;
+    }
     FreeStatement();
     FDone = true;
     if (FWrapOpen) {
@@ -778,7 +872,19 @@ bool ResultStream::ExecuteNextStep()
         c.SetAutoCommit(false);
         FWrapOpen = true;
     }
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.Dbc, &FStmt))) {
+    if (FKeep) {
+        SQLSMALLINT failedType = SQL_HANDLE_DBC;
+        SQLHANDLE failed = c.Dbc;
+        FStmt = c.KeptStatementFor(sql, failedType, failed);
+        if (FStmt == SQL_NULL_HSTMT) {
+            if (failedType == SQL_HANDLE_STMT) {
+                // Not kept: freed as a statement of this run once its diagnostics are read.
+                FStmt = static_cast<SQLHSTMT>(failed);
+            }
+            Fail(failedType, failed);
+        }
+        FStmtKept = true;
+    } else if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c.Dbc, &FStmt))) {
         FStmt = SQL_NULL_HSTMT;
         Fail(SQL_HANDLE_DBC, c.Dbc);
     }
@@ -809,7 +915,8 @@ bool ResultStream::ExecuteNextStep()
                 Fail(SQL_HANDLE_STMT, FStmt);
         }
     }
-    const SQLRETURN rc = SQLExecDirectW(FStmt, const_cast<SQLWCHAR*>(WText(sql)), SQL_NTS);
+    const SQLRETURN rc =
+        FStmtKept ? SQLExecute(FStmt) : SQLExecDirectW(FStmt, const_cast<SQLWCHAR*>(WText(sql)), SQL_NTS);
     if (rc == SQL_NO_DATA) {
         FStmtHasResult = true;
         return true;

@@ -96,6 +96,12 @@ public:
     // Result rows are read and discarded.
     qint64 Execute(const QString& sql, const QList<Parameter>& parameters = {});
     qint64 Execute(const ProceduralBatch& batch);
+    // Execute for a statement run many times with new values (the same text, log, rows affected and errors). On
+    // PostgreSQL a single statement is kept prepared on this connection, by its text, from its first run: later runs
+    // send only the values, and the server, after a few runs, plans it once for all of them. A few texts are kept
+    // per connection (the least recently used goes); closing or losing the connection forgets them, and one whose
+    // run fails is prepared afresh on its next run. Elsewhere, or for a batch of several statements, as Execute.
+    qint64 ExecutePrepared(const QString& sql, const QList<Parameter>& parameters);
     // Runs a batch and returns its first result that has rows or columns, as a recordset of that cursor type.
     std::unique_ptr<Recordset> OpenRecordset(const QString& sql, CursorType cursor = CursorType::Static,
                                              const QList<Parameter>& parameters = {});
@@ -132,7 +138,7 @@ private:
     std::unique_ptr<Impl> d;
 
     std::shared_ptr<ResultStream> Run(const QString& tsql, const QString& pgsql, bool rewrite,
-                                      const QList<Parameter>& parameters);
+                                      const QList<Parameter>& parameters, bool keep = false);
     void Log(const QString& text) const;
 };
 

@@ -17,7 +17,9 @@ namespace db {
 
 class ResultStream {
 public:
-    ResultStream(Connection& connection, QList<PgStep> steps, QList<Parameter> parameters, bool wrapInTransaction);
+    // Keep: the single step runs on the connection's kept prepared statement of its text (Connection::ExecutePrepared).
+    ResultStream(Connection& connection, QList<PgStep> steps, QList<Parameter> parameters, bool wrapInTransaction,
+                 bool keep = false);
     ~ResultStream();
     ResultStream(const ResultStream&) = delete;
     ResultStream& operator=(const ResultStream&) = delete;
@@ -61,7 +63,9 @@ private:
     bool FWrap = false;
     bool FWrapOpen = false;
     bool FDone = false;
+    bool FKeep = false;
     SQLHSTMT FStmt = SQL_NULL_HSTMT;
+    bool FStmtKept = false;  // FStmt belongs to the connection's kept statements: closed, not freed, when done
     bool FStmtHasResult = false;
     bool FHidden = false;
     QString FCapture;

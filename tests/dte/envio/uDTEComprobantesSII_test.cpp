@@ -944,3 +944,56 @@ TEST(PartesRegistro, EachPartHoldsAHundredRecordsAtLeast)
     for (const auto& c : casos)
         EXPECT_EQ(PartesRegistro(c.Registros, c.Maximo), c.Partes) << c.Registros << " / " << c.Maximo;
 }
+
+// The journal's statements run again and again on one connection (envelopes of one shape, each replacing documents
+// of the one before, a failed envelope among them, removals one by one): what stays recorded is always what was
+// given last.
+TEST_F(CompSIITest, TheJournalKeepsItsRecordsRightAcrossManyEnvelopesAndAFailure)
+{
+    db::Connection& propia = Connect();
+    TEnviosEnCurso diario(propia);
+    std::map<int, TEnvioEnCurso> esperados;
+    const auto registro = [](int i, int vuelta) {
+        TEnvioEnCurso e;
+        e.TComp = QStringLiteral("BOL");
+        e.NComp = QStringLiteral("B00001%1").arg(i, 8, 10, QLatin1Char('0'));
+        e.TDocDte = QStringLiteral("39");
+        e.Folio = i;
+        e.FechaEmis = EncodeDate(2021, 3, 1 + vuelta);
+        e.MontoTotal = 1000.5 * vuelta + i;
+        e.XmlTimbre = QStringLiteral("<TED>%1</TED>").arg(i);
+        e.XmlComp = QStringLiteral("<DTE>%1 vuelta %2 ñ</DTE>").arg(i).arg(vuelta);
+        e.Digest = QString(64, QChar(u'a' + vuelta % 6));
+        return e;
+    };
+    for (int vuelta = 0; vuelta < 9; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        std::vector<TEnvioEnCurso> envio;
+        for (int i = 30 * vuelta; i < 30 * vuelta + 55; ++i)
+            envio.push_back(registro(i, vuelta));
+        if (vuelta == 4) {
+            // Refused by the database (a kind longer than its column): nothing of it stays.
+            envio[10].TComp = QStringLiteral("BOLETA");
+            EXPECT_THROW(diario.Registrar(envio), Exception);
+            continue;
+        }
+        diario.Registrar(envio);
+        for (const TEnvioEnCurso& e : envio)
+            esperados[e.Folio] = e;
+        if (vuelta % 3 == 2) {
+            diario.Quitar({envio[0], envio[1]});
+            esperados.erase(envio[0].Folio);
+            esperados.erase(envio[1].Folio);
+        }
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), int(esperados.size()));
+    for (const auto& [folio, e] : esperados) {
+        SCOPED_TRACE(folio);
+        const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->XmlComp, e.XmlComp);
+        EXPECT_EQ(r->FechaEmis, e.FechaEmis);
+        EXPECT_EQ(r->MontoTotal, e.MontoTotal);
+        EXPECT_EQ(r->Digest, e.Digest);
+    }
+}

@@ -1,0 +1,181 @@
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include "PgTestDatabase.h"
+#include "TestValues.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+Parameter P(const Variant& v)
+{
+    Parameter p;
+    p.Value = v;
+    return p;
+}
+
+class ExecutePreparedTest : public pgtest::PgTest {
+protected:
+    void SetUp() override
+    {
+        PgTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* tabla : {"PREPARADA", "DIRECTA"})
+            Connect().Execute(QStringLiteral("CREATE TABLE %1 (ID INT NOT NULL PRIMARY KEY, NOMBRE VARCHAR(30) NULL, "
+                                             "IMPORTE DECIMAL(15,2) NULL, FECHA DATETIME NULL, CANTIDAD FLOAT NULL, "
+                                             "TEXTO VARCHAR(MAX) NULL, ALTA DATETIME NULL)")
+                                  .arg(QString::fromLatin1(tabla)));
+    }
+
+    // Two rows per statement, the values of run k.
+    static QString Insertar(const QString& tabla)
+    {
+        return QStringLiteral("INSERT INTO ") + tabla +
+               QStringLiteral(" (ID, NOMBRE, IMPORTE, FECHA, CANTIDAD, TEXTO, ALTA) VALUES "
+                              "(?, ?, ?, ?, ?, ?, getdate()), (?, ?, ?, ?, ?, ?, getdate())");
+    }
+    static QList<Parameter> Valores(int k)
+    {
+        QList<Parameter> v;
+        for (int id : {2 * k + 1, 2 * k + 2}) {
+            // Nulls, quotes, texts past 4,000 characters (bound as long text) and short ones in turn, whole and
+            // fractional amounts.
+            v << P(id) << P(id % 3 ? Variant(QStringLiteral("O'Higgins ñ %1").arg(id)) : Variant::Null())
+              << P(Variant::FromDecimal(QStringLiteral("%1.%2").arg(id * 1000).arg(id % 100, 2, 10, QChar(u'0'))))
+              << P(id % 4 ? Variant::FromDateTime(EncodeDate(2021, 1 + id % 12, 1 + id % 28)) : Variant::Null())
+              << P(id * 0.25) << P(id % 2 ? QString(4001 + id, QChar(u'a' + id % 26)) : QStringLiteral("corto €"));
+        }
+        return v;
+    }
+    static QStringList Filas(Connection& c, const QString& tabla)
+    {
+        QStringList filas;
+        auto rs = c.OpenRecordset(QStringLiteral("SELECT ID, NOMBRE, IMPORTE, FECHA, CANTIDAD, TEXTO, "
+                                                 "CASE WHEN ALTA IS NULL THEN 0 ELSE 1 END FROM ") +
+                                  tabla + QStringLiteral(" ORDER BY ID"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList celdas;
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                celdas << TestText(rs->Fields(i).Value());
+            filas << celdas.join(u'|');
+        }
+        return filas;
+    }
+    static int Preparadas(Connection& c)
+    {
+        return Scalar(c, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).ToInt();
+    }
+};
+
+}  // namespace
+
+// Run many times, past the point where the server plans it once for every run, the kept statement writes the rows
+// the statement run afresh writes, and the statement log sees the program's text each time.
+TEST_F(ExecutePreparedTest, ManyRunsWriteTheRowsOfTheStatementRunAfresh)
+{
+    Connection& c = Connect();
+    int vistas = 0;
+    c.SetStatementObserver([&](const QString& s) { vistas += s == Insertar(QStringLiteral("PREPARADA")); });
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_EQ(c.ExecutePrepared(Insertar(QStringLiteral("PREPARADA")), Valores(k)), 2);
+        EXPECT_EQ(c.Execute(Insertar(QStringLiteral("DIRECTA")), Valores(k)), 2);
+    }
+    c.SetStatementObserver({});
+    EXPECT_EQ(vistas, 12);
+    const QStringList preparadas = Filas(c, QStringLiteral("PREPARADA"));
+    ASSERT_EQ(preparadas.size(), 24);
+    EXPECT_EQ(preparadas, Filas(c, QStringLiteral("DIRECTA")));
+    // One statement on the server, prepared once and planned for all runs.
+    EXPECT_EQ(Preparadas(c), 1);
+    EXPECT_GT(Scalar(c, QStringLiteral("SELECT generic_plans FROM pg_prepared_statements")).ToInt(), 0);
+    // Too few values: refused as the statement run afresh refuses it, and the kept one still works.
+    EXPECT_THROW(c.ExecutePrepared(Insertar(QStringLiteral("PREPARADA")), {P(99)}), EOleException);
+    EXPECT_EQ(c.ExecutePrepared(Insertar(QStringLiteral("PREPARADA")), Valores(20)), 2);
+}
+
+// Each text is a statement of its own; only a few are kept, the least recently used going first. A batch of
+// several statements runs as Execute runs it.
+TEST_F(ExecutePreparedTest, OnlyAFewTextsAreKeptAndBatchesRunAfresh)
+{
+    Connection& c = Connect();
+    for (int k = 0; k < 20; ++k) {
+        QStringList marcas;
+        for (int m = 0; m <= k; ++m)
+            marcas << QStringLiteral("?");
+        QList<Parameter> ids;
+        for (int m = 0; m <= k; ++m)
+            ids << P(m);
+        c.ExecutePrepared(QStringLiteral("DELETE FROM PREPARADA WHERE ID IN (%1)").arg(marcas.join(u',')), ids);
+    }
+    EXPECT_EQ(Preparadas(c), 8);
+    EXPECT_EQ(c.ExecutePrepared(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO PREPARADA (ID, FECHA) VALUES (?, "
+                                               "'01/02/2021')"),
+                                {P(1)}),
+              1);
+    EXPECT_EQ(TestText(Scalar(c, QStringLiteral("SELECT FECHA FROM PREPARADA WHERE ID = 1"))), u"2021-02-01 00:00:00");
+    EXPECT_EQ(Preparadas(c), 8);
+}
+
+// A failed run, inside a transaction or out of it, leaves the statement usable for the next good run; so does a
+// transaction rolled back after the statement was prepared in it.
+TEST_F(ExecutePreparedTest, AFailedRunOrARolledBackTransactionLeavesTheStatementUsable)
+{
+    Connection& c = Connect();
+    const QString sql = Insertar(QStringLiteral("PREPARADA"));
+    // Prepared inside a transaction that is rolled back.
+    c.BeginTrans();
+    EXPECT_EQ(c.ExecutePrepared(sql, Valores(0)), 2);
+    c.RollbackTrans();
+    EXPECT_EQ(c.ExecutePrepared(sql, Valores(0)), 2);
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        // A key already there: the run fails, the transaction is refused and rolled back.
+        c.BeginTrans();
+        EXPECT_EQ(c.ExecutePrepared(sql, Valores(1 + 2 * vuelta)), 2);
+        EXPECT_THROW(c.ExecutePrepared(sql, Valores(0)), EOleException);
+        EXPECT_EQ(c.Errors().first().SqlState, u"23505");
+        EXPECT_THROW(c.ExecutePrepared(sql, Valores(2 + 2 * vuelta)), EOleException);  // the transaction is void
+        EXPECT_THROW(c.CommitTrans(), EOleException);
+        // Outside a transaction, a failure and then good runs.
+        EXPECT_THROW(c.ExecutePrepared(sql, Valores(0)), EOleException);
+        EXPECT_EQ(c.ExecutePrepared(sql, Valores(1 + 2 * vuelta)), 2);
+        c.BeginTrans();
+        EXPECT_EQ(c.ExecutePrepared(sql, Valores(2 + 2 * vuelta)), 2);
+        c.CommitTrans();
+    }
+    EXPECT_EQ(Scalar(c, QStringLiteral("SELECT COUNT(*) FROM PREPARADA")).ToInt(), 10);
+    for (int k = 0; k < 5; ++k)
+        c.Execute(Insertar(QStringLiteral("DIRECTA")), Valores(k));
+    EXPECT_EQ(Filas(c, QStringLiteral("PREPARADA")), Filas(c, QStringLiteral("DIRECTA")));
+}
+
+// A connection closed and opened again, or lost and opened again, prepares its statements afresh.
+TEST_F(ExecutePreparedTest, AReconnectedConnectionPreparesAfresh)
+{
+    Connection& c = Connect();
+    const QString sql = Insertar(QStringLiteral("PREPARADA"));
+    EXPECT_EQ(c.ExecutePrepared(sql, Valores(0)), 2);
+    c.Close();
+    c.Open();
+    EXPECT_EQ(Preparadas(c), 0);
+    EXPECT_EQ(c.ExecutePrepared(sql, Valores(1)), 2);
+
+    const int pid = Scalar(c, QStringLiteral("SELECT pg_backend_pid()")).ToInt();
+    Connect().Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    try {
+        c.ExecutePrepared(sql, Valores(2));
+        FAIL();
+    } catch (const EOleException&) {
+        ASSERT_FALSE(c.Errors().isEmpty());
+        EXPECT_TRUE(IsConnectionLost(c.Errors().first()));
+    }
+    c.Close();
+    c.Open();
+    EXPECT_EQ(c.ExecutePrepared(sql, Valores(2)), 2);
+    EXPECT_EQ(Preparadas(c), 1);
+    EXPECT_EQ(Scalar(c, QStringLiteral("SELECT COUNT(*) FROM PREPARADA")).ToInt(), 6);
+}
