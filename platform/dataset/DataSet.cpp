@@ -187,6 +187,8 @@ TDataSet::~TDataSet()
         s->SetDataSet(nullptr);
     for (auto& f : FFields)
         f->SetDataSetInternal(nullptr);
+    for (auto& f : FKeptFields)
+        f->SetDataSetInternal(nullptr);
 }
 
 TField* TDataSet::FindField(const QString& name) const
@@ -213,6 +215,7 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field)
     if (FindField(field->FieldName()))
         throw EDatabaseError(QStringLiteral("Nombre de campo duplicado '%1'.").arg(field->FieldName()));
     FDefaultFields = false;
+    FKeptFields.clear();
     field->Bind(this, int(FFields.size()), 0);
     FFields.push_back(std::move(field));
     return FFields.back().get();
@@ -222,6 +225,7 @@ void TDataSet::DestroyFields()
 {
     CheckInactive();
     FFields.clear();
+    FKeptFields.clear();
     FDefaultFields = false;
 }
 
@@ -262,10 +266,37 @@ void TDataSet::BindFields()
 void TDataSet::UnbindDefaultFields()
 {
     if (FDefaultFields) {
+        if (FKeepDefaultFields)
+            FKeptFields = std::move(FFields);
         FFields.clear();
         FDefaultFields = false;
     }
 }
+
+void TDataSet::SetKeepDefaultFields(bool Keep)
+{
+    FKeepDefaultFields = Keep;
+    if (!Keep)
+        FKeptFields.clear();
+}
+
+namespace {
+
+bool MismasDefiniciones(const TFieldDefs& A, const TFieldDefs& B)
+{
+    if (A.Count() != B.Count())
+        return false;
+    for (int i = 0; i < A.Count(); ++i) {
+        const TFieldDef& a = A.Items(i);
+        const TFieldDef& b = B.Items(i);
+        if (a.DataType != b.DataType || a.Size != b.Size || a.Required != b.Required || a.Precision != b.Precision ||
+            a.Name != b.Name)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void TDataSet::CheckActive() const
 {
@@ -298,7 +329,14 @@ void TDataSet::OpenCursor(bool withEvents)
     FState = dsOpening;
     try {
         InternalInitFieldDefs();
-        if (FFields.empty()) {
+        if (FFields.empty() && !FKeptFields.empty() && MismasDefiniciones(FKeptFieldDefs, FFieldDefs)) {
+            FFields = std::move(FKeptFields);
+            FKeptFields.clear();
+            FDefaultFields = true;
+        } else if (FFields.empty()) {
+            FKeptFields.clear();
+            if (FKeepDefaultFields)
+                FKeptFieldDefs = FFieldDefs;
             for (int i = 0; i < FFieldDefs.Count(); ++i) {
                 auto f = FFieldDefs.Items(i).CreateFieldObject();
                 f->Bind(this, int(FFields.size()), 0);

@@ -260,6 +260,12 @@ protected:
         std::vector<Variant> Values;  // one per field, in field order
     };
 
+    // With Keep, the fields made from FieldDefs are kept when the dataset closes, out of sight (it has no fields
+    // while closed, as before), and given again at the next opening whose FieldDefs are the same (name, type, size,
+    // required, precision) instead of new ones; other definitions get new fields. Whatever was set on a kept field
+    // stays: only for datasets whose readers never change their default fields.
+    void SetKeepDefaultFields(bool Keep);
+
     // Descendant hooks (see the top of this file).
     virtual void InternalInitFieldDefs() {}
     virtual void InternalOpen() {}
@@ -349,6 +355,11 @@ private:
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TField>> FFields;
     bool FDefaultFields = false;
+    // SetKeepDefaultFields: the default fields of the last opening while closed, and the definitions they were
+    // made from.
+    bool FKeepDefaultFields = false;
+    std::vector<std::unique_ptr<TField>> FKeptFields;
+    TFieldDefs FKeptFieldDefs;
     TDataSetState FState = dsInactive;
     bool FModified = false;
     bool FReadOnly = false;
