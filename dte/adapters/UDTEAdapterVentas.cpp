@@ -42,6 +42,30 @@ QString FechaHoraTicket(TDateTime Valor)
 {
     int y, m, d, h, n, s, ms;
     DecodeDateTime(Valor, y, m, d, h, n, s, ms);
+    // Every part within its width (always, for a date the program can hold): its digits written in place.
+    const auto cabe = [](int v, int tope) { return v >= 0 && v <= tope; };
+    if (cabe(y, 9999) && cabe(m, 99) && cabe(d, 99) && cabe(h, 99) && cabe(n, 99) && cabe(s, 99)) {
+        QString texto(19, Qt::Uninitialized);
+        QChar* q = texto.data();
+        const auto digitos = [&q](int v, int ancho) {
+            for (int i = ancho - 1; i >= 0; --i, v /= 10)
+                q[i] = QChar(u'0' + v % 10);
+            q += ancho;
+        };
+        const auto separador = [&q](char16_t c) { *q++ = QChar(c); };
+        digitos(y, 4);
+        separador(u'-');
+        digitos(m, 2);
+        separador(u'-');
+        digitos(d, 2);
+        separador(u'T');
+        digitos(h, 2);
+        separador(u':');
+        digitos(n, 2);
+        separador(u':');
+        digitos(s, 2);
+        return texto;
+    }
     return QStringLiteral("%1-%2-%3T%4:%5:%6")
         .arg(y, 4, 10, QLatin1Char('0'))
         .arg(m, 2, 10, QLatin1Char('0'))

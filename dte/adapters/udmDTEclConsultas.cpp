@@ -142,6 +142,25 @@ void TdmDTEclConsultas::SetConexion(db::Connection* AConexion)
     FConexion = AConexion;
 }
 
+void TdmDTEclConsultas::ConservarCampos()
+{
+    for (TConsultaDocumento* ds : {&ADOQParametros, &ADOQCabeceraFacturas, &ADOQDetalle, &ADOQPagos, &ADOQImpuestos,
+                                   &ADOQArticuloCliente, &ADOQCompRelacionados, &ADOQReferenciasBoleta})
+        ds->SetConservarCampos(true);
+}
+
+void TdmDTEclConsultas::Reiniciar()
+{
+    for (TCustomADODataSet* ds : std::initializer_list<TCustomADODataSet*>{
+             &ADOQParametros, &ADOQCabeceraFacturas, &ADOQDetalle, &ADOQPagos, &ADOQImpuestos, &ADOQArticuloCliente,
+             &ADOQCompRelacionados, &ADOQReferenciasBoleta, &ADOQCabeceraRemito, &ADOQDetalleRemitos,
+             &ADOQCompRelacDespacho, &adoConsulta}) {
+        ds->Close();
+        ds->SetFiltered(false);
+        ds->SetFilter(QString());
+    }
+}
+
 QString TdmDTEclConsultas::ConClaves(const QString& ASql, const QString& TComp, const QString& NComp)
 {
     return QString(ASql).arg(db::SqlQuoted(TComp), db::SqlQuoted(NComp));

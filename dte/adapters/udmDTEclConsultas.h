@@ -33,6 +33,12 @@ public:
     bool EsDulan() const { return FEsDulan; }
     void SetEsDulan(bool v) { FEsDulan = v; }
 
+    // For a reader that reads document after document with one set of queries: the sales datasets keep their
+    // fields from one opening to the next (TConsultaDocumento::SetConservarCampos), and Reiniciar closes every
+    // dataset and takes its filter away, as a new set has them, before the next document.
+    void ConservarCampos();
+    void Reiniciar();
+
     // --- Datasets (decimal columns are read as floating point) -------------------------------------------------
     TConsultaDocumento ADOQParametros;         // the issuer's parameters (one row); the adapter opens it when closed
     TConsultaDocumento ADOQCabeceraFacturas;   // the sales document's header (one row)

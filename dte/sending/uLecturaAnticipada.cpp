@@ -36,6 +36,10 @@ struct TLecturaAnticipada::TLlenador {
     // The copies above are made on the reader's thread, from Origen's (made once, never changed after).
     const TLlenador* Origen = nullptr;
     bool Copiado = false;
+    // The queries of documents already filled, closed and without filters, for the next ones this reader reads on
+    // its connection: their datasets keep their fields from one document to the next. Emptied before the reader's
+    // connection goes.
+    std::vector<std::unique_ptr<TdmDTEclConsultas>> Reserva;
 };
 
 TLecturaAnticipada::TLecturaAnticipada(const QString& CadenaConexion, bool EsDulan, std::vector<TComprobante*> Items,
@@ -134,7 +138,19 @@ void TLecturaAnticipada::Llenar(TLlenador& Llenador, const TComprobante& Item, T
         Leido.Error = e.Message();
         Leido.Documentos.clear();
     }
-    Leido.Consultas.reset();
+    Guardar(Llenador, std::move(Leido.Consultas));
+}
+
+void TLecturaAnticipada::Guardar(TLlenador& Llenador, std::unique_ptr<TdmDTEclConsultas> Consultas)
+{
+    if (!Consultas)
+        return;
+    try {
+        Consultas->Reiniciar();
+        Llenador.Reserva.push_back(std::move(Consultas));
+    } catch (...) {
+        // Not as a new one: it is let go.
+    }
 }
 
 void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
@@ -153,6 +169,15 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
                 Conexiones->Devolver(Cadena, std::move(Conexion));
         }
     } devolver{FConexiones, FCadena, conexion};
+    // The queries kept for the next documents go before the connection they run on.
+    struct TVaciarReserva {
+        TLlenador* Llenador;
+        ~TVaciarReserva()
+        {
+            if (Llenador)
+                Llenador->Reserva.clear();
+        }
+    } vaciar{Llenador};
     // A connection kept from an earlier run, if one answers.
     const auto guardada = [&] {
         if (FConexiones)
@@ -237,7 +262,7 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
                 leido->Error = errorConexion;
             }
         } else {
-            LeerBloque(*conexion, desde, leidos);
+            LeerBloque(*conexion, desde, leidos, Llenador);
             for (size_t k = 0; k < leidos.size(); ++k) {
                 TLeido& leido = *leidos[k];
                 const TComprobante& item = *FItems[desde + k];
@@ -266,16 +291,27 @@ size_t TLecturaAnticipada::TamanoBloque(size_t Desde, size_t Bloque)
     return qBound(qMin(bloque, PrimerBloque), Desde / 2, bloque);
 }
 
-std::unique_ptr<TdmDTEclConsultas> TLecturaAnticipada::NuevasConsultas(db::Connection& Conexion) const
+std::unique_ptr<TdmDTEclConsultas> TLecturaAnticipada::NuevasConsultas(db::Connection& Conexion,
+                                                                       TLlenador* Llenador) const
 {
-    auto q = std::make_unique<TdmDTEclConsultas>();
-    q->SetConexion(&Conexion);
+    std::unique_ptr<TdmDTEclConsultas> q;
+    if (Llenador && !Llenador->Reserva.empty()) {
+        q = std::move(Llenador->Reserva.back());
+        Llenador->Reserva.pop_back();
+    } else {
+        q = std::make_unique<TdmDTEclConsultas>();
+        // A reader that fills its documents gives their queries back for the next ones.
+        if (Llenador)
+            q->ConservarCampos();
+    }
+    if (q->Conexion() != &Conexion)
+        q->SetConexion(&Conexion);
     q->SetEsDulan(FEsDulan);
     return q;
 }
 
 void TLecturaAnticipada::LeerBloque(db::Connection& Conexion, size_t Desde,
-                                    std::vector<std::unique_ptr<TLeido>>& Leidos)
+                                    std::vector<std::unique_ptr<TLeido>>& Leidos, TLlenador* Llenador)
 {
     // The block's sales documents from one statement per table; dispatch guides, and whatever the block leaves,
     // each from its own statements.
@@ -286,14 +322,16 @@ void TLecturaAnticipada::LeerBloque(db::Connection& Conexion, size_t Desde,
         const TComprobante& item = *FItems[Desde + k];
         if (FBloque < 2 || !EsVentas(item))
             continue;
-        Leidos[k]->Consultas = NuevasConsultas(Conexion);
+        Leidos[k]->Consultas = NuevasConsultas(Conexion, Llenador);
         ventas.push_back({item.TComp(), item.NComp(), Leidos[k]->Consultas.get()});
         posiciones.push_back(k);
     }
     if (!ventas.empty()) {
         try {
-            auto bloque = NuevasConsultas(Conexion);
+            auto bloque = NuevasConsultas(Conexion, Llenador);
             LeerVentasEnBloque(*bloque, ventas);
+            if (Llenador)
+                Guardar(*Llenador, std::move(bloque));
         } catch (const Exception&) {
             // A block statement failed: each document is read alone, and a failure of its own is its error.
             for (TDocumentoEnBloque& v : ventas)
@@ -310,7 +348,7 @@ void TLecturaAnticipada::LeerBloque(db::Connection& Conexion, size_t Desde,
         if (leido.Ok)
             continue;
         try {
-            leido.Consultas = NuevasConsultas(Conexion);
+            leido.Consultas = NuevasConsultas(Conexion, Llenador);
             LeerDocumento(*leido.Consultas, *FItems[Desde + k], leido);
             if (!leido.Ok)
                 leido.Consultas.reset();

@@ -111,10 +111,14 @@ private:
     // Primero: the reader that connects first, alone.
     void Leer(TLlenador* Llenador, bool Primero);
     // Reads the items from Desde on, one per reading of Leidos.
-    void LeerBloque(db::Connection& Conexion, size_t Desde, std::vector<std::unique_ptr<TLeido>>& Leidos);
-    std::unique_ptr<TdmDTEclConsultas> NuevasConsultas(db::Connection& Conexion) const;
+    // Llenador: the reader's filling, when it fills (its kept queries serve before new ones are made).
+    void LeerBloque(db::Connection& Conexion, size_t Desde, std::vector<std::unique_ptr<TLeido>>& Leidos,
+                    TLlenador* Llenador);
+    std::unique_ptr<TdmDTEclConsultas> NuevasConsultas(db::Connection& Conexion, TLlenador* Llenador) const;
+    // Keeps a document's queries, closed and without filters, for the reader's next documents.
+    static void Guardar(TLlenador& Llenador, std::unique_ptr<TdmDTEclConsultas> Consultas);
     static void LeerDocumento(TdmDTEclConsultas& Consultas, const TComprobante& Item, TLeido& Leido);
-    // Fills a sales document that was read (Ok) from its queries, which are let go.
+    // Fills a sales document that was read (Ok) from its queries, which are kept for the reader's next documents.
     void Llenar(TLlenador& Llenador, const TComprobante& Item, TLeido& Leido) const;
 
     const QString FCadena;

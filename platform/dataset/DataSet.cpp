@@ -187,11 +187,64 @@ TDataSet::~TDataSet()
         s->SetDataSet(nullptr);
     for (auto& f : FFields)
         f->SetDataSetInternal(nullptr);
+    for (auto& f : FKeptFields)
+        f->SetDataSetInternal(nullptr);
+}
+
+namespace {
+
+// The hash of a name as SameFieldName compares ASCII names (a letter of either case alike); false for a name that is
+// not ASCII.
+bool HashNombreAscii(QStringView Nombre, size_t& Hash)
+{
+    quint64 h = 1469598103934665603ull;
+    for (const QChar c : Nombre) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return false;
+        h = (h ^ quint64(u >= u'A' && u <= u'Z' ? char16_t(u | 0x20) : u)) * 1099511628211ull;
+    }
+    Hash = size_t(h ^ (h >> 29));
+    return true;
+}
+
+}  // namespace
+
+void TDataSet::IndexFields()
+{
+    FFieldSlots.clear();
+    size_t n = 16;
+    while (n < 2 * FFields.size())
+        n *= 2;
+    std::vector<int> tabla(n, 0);
+    for (size_t i = 0; i < FFields.size(); ++i) {
+        const QString& nombre = FFields[i]->FieldName();
+        size_t h = 0;
+        if (!HashNombreAscii(nombre, h))
+            return;
+        size_t k = h & (n - 1);
+        // Of two fields named alike the first is the one found.
+        while (tabla[k] && !SameFieldName(FFields[size_t(tabla[k] - 1)]->FieldName(), nombre))
+            k = (k + 1) & (n - 1);
+        if (!tabla[k])
+            tabla[k] = int(i) + 1;
+    }
+    FFieldSlots = std::move(tabla);
 }
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    const QString n = name.trimmed();
+    const QStringView n = QStringView(name).trimmed();
+    size_t h = 0;
+    if (FState != dsInactive && FState != dsOpening && !FFieldSlots.empty() && HashNombreAscii(n, h)) {
+        const size_t mascara = FFieldSlots.size() - 1;
+        for (size_t k = h & mascara; FFieldSlots[k]; k = (k + 1) & mascara) {
+            TField* f = FFields[size_t(FFieldSlots[k] - 1)].get();
+            if (SameFieldName(f->FieldName(), n))
+                return f;
+        }
+        return nullptr;
+    }
     for (const auto& f : FFields)
         if (SameFieldName(f->FieldName(), n))
             return f.get();
@@ -213,6 +266,8 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field)
     if (FindField(field->FieldName()))
         throw EDatabaseError(QStringLiteral("Nombre de campo duplicado '%1'.").arg(field->FieldName()));
     FDefaultFields = false;
+    FKeptFields.clear();
+    FFieldSlots.clear();
     field->Bind(this, int(FFields.size()), 0);
     FFields.push_back(std::move(field));
     return FFields.back().get();
@@ -222,6 +277,8 @@ void TDataSet::DestroyFields()
 {
     CheckInactive();
     FFields.clear();
+    FKeptFields.clear();
+    FFieldSlots.clear();
     FDefaultFields = false;
 }
 
@@ -262,10 +319,41 @@ void TDataSet::BindFields()
 void TDataSet::UnbindDefaultFields()
 {
     if (FDefaultFields) {
+        if (FKeepDefaultFields)
+            FKeptFields = std::move(FFields);
         FFields.clear();
         FDefaultFields = false;
     }
 }
+
+void TDataSet::SetKeepDefaultFields(bool Keep)
+{
+    FKeepDefaultFields = Keep;
+    if (!Keep)
+        FKeptFields.clear();
+}
+
+namespace {
+
+// Whether a field made from definition A becomes the one made from B once given B's size: the same name, type,
+// required and precision, and a size B sets as A did (a text column's size may change from one result to the next).
+bool SizeSet(const TFieldDef& d) { return d.Size > 0 || IsStringType(d.DataType); }
+
+bool MismasDefiniciones(const TFieldDefs& A, const TFieldDefs& B)
+{
+    if (A.Count() != B.Count())
+        return false;
+    for (int i = 0; i < A.Count(); ++i) {
+        const TFieldDef& a = A.Items(i);
+        const TFieldDef& b = B.Items(i);
+        if (a.DataType != b.DataType || a.Required != b.Required || a.Precision != b.Precision || a.Name != b.Name ||
+            (a.Size != b.Size && !(SizeSet(a) && SizeSet(b))))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void TDataSet::CheckActive() const
 {
@@ -298,7 +386,20 @@ void TDataSet::OpenCursor(bool withEvents)
     FState = dsOpening;
     try {
         InternalInitFieldDefs();
-        if (FFields.empty()) {
+        if (FFields.empty() && !FKeptFields.empty() && MismasDefiniciones(FKeptFieldDefs, FFieldDefs)) {
+            FFields = std::move(FKeptFields);
+            FKeptFields.clear();
+            for (int i = 0; i < FFieldDefs.Count(); ++i) {
+                const TFieldDef& d = FFieldDefs.Items(i);
+                if (SizeSet(d))
+                    FFields[size_t(i)]->SetSize(d.Size);
+            }
+            FDefaultFields = true;
+        } else if (FFields.empty()) {
+            FKeptFields.clear();
+            FFieldSlots.clear();
+            if (FKeepDefaultFields)
+                FKeptFieldDefs = FFieldDefs;
             for (int i = 0; i < FFieldDefs.Count(); ++i) {
                 auto f = FFieldDefs.Items(i).CreateFieldObject();
                 f->Bind(this, int(FFields.size()), 0);
@@ -313,6 +414,9 @@ void TDataSet::OpenCursor(bool withEvents)
             CompileFilter(FFilterExpr, FFilterText);
         else
             FFilterExpr = TFilterExpression();
+        // The same fields as when the table was made (kept from the last opening) keep it.
+        if (FFieldSlots.empty() || !FDefaultFields)
+            IndexFields();
         FState = dsBrowse;
         static std::atomic<quint64> serials{0};
         FOpenSerial = ++serials;

@@ -260,6 +260,13 @@ protected:
         std::vector<Variant> Values;  // one per field, in field order
     };
 
+    // With Keep, the fields made from FieldDefs are kept when the dataset closes, out of sight (it has no fields
+    // while closed, as before), and given again at the next opening whose FieldDefs are the same (name, type,
+    // required, precision; a size that the definitions set is set again) instead of new ones; other definitions get
+    // new fields. Whatever else was set on a kept field stays: only for datasets whose readers never change their
+    // default fields.
+    void SetKeepDefaultFields(bool Keep);
+
     // Descendant hooks (see the top of this file).
     virtual void InternalInitFieldDefs() {}
     virtual void InternalOpen() {}
@@ -349,6 +356,16 @@ private:
     TFieldDefs FFieldDefs;
     std::vector<std::unique_ptr<TField>> FFields;
     bool FDefaultFields = false;
+    // SetKeepDefaultFields: the default fields of the last opening while closed, and the definitions they were
+    // made from.
+    bool FKeepDefaultFields = false;
+    std::vector<std::unique_ptr<TField>> FKeptFields;
+    TFieldDefs FKeptFieldDefs;
+    // The fields by name while the dataset is open (their names cannot change then), made when it opens: an
+    // open-addressing table of field index + 1 (0: free slot) by the name's hash with ASCII letters of either case
+    // alike. Empty when some name is not ASCII (the fields are then looked through one by one).
+    std::vector<int> FFieldSlots;
+    void IndexFields();
     TDataSetState FState = dsInactive;
     bool FModified = false;
     bool FReadOnly = false;
