@@ -412,6 +412,36 @@ double CpuServidorBD()
     return total;
 }
 
+// The counters both send benchmarks give: own wall (the simulated authority's answer time apart), own processor
+// time, the database server's and the simulated authority's, the cores kept busy, the load and the floors.
+struct MedidaEnvio {
+    double N = 0, It = 0, Total = 0, Propio = 0, EsperaSimulador = 0;
+    double CpuPropio = 0, CpuServidorBD = 0, CpuSimulador = 0, Carga0 = 0;
+};
+
+void ContadoresEnvio(benchmark::State& state, const MedidaEnvio& m, const Pisos& piso)
+{
+    const double n = m.N, it = m.It;
+    state.counters["docs/s"] = benchmark::Counter(n * it / m.Total);
+    state.counters["espera_simulador"] = m.EsperaSimulador / it;
+    state.counters["pared_propia"] = m.Propio / it;
+    state.counters["docs/s_pared_propia"] = n * it / m.Propio;
+    state.counters["ms_por_doc_pared_propia"] = m.Propio * 1000 / (n * it);
+    state.counters["cpu_propio"] = m.CpuPropio / it;
+    state.counters["nucleos_ocupados"] = m.CpuPropio / m.Propio;
+    state.counters["nucleos"] = QThread::idealThreadCount();
+    state.counters["carga"] = m.Carga0;
+    state.counters["piso_todos_ms"] = piso.Todos * 1000;
+    state.counters["x_piso_todos"] = m.Propio / (n * it) / piso.Todos;
+    state.counters["cpu_simulador"] = m.CpuSimulador / it;
+    state.counters["cpu_servidor_bd"] = m.CpuServidorBD / it;
+    state.counters["ms_por_doc_servidor_bd"] = m.CpuServidorBD * 1000 / (n * it);
+    state.counters["nucleos_ocupados_con_bd"] = (m.CpuPropio + m.CpuServidorBD) / m.Propio;
+    state.counters["docs/s_propio"] = n * it / m.CpuPropio;
+    state.counters["ms_por_doc_propio"] = m.CpuPropio * 1000 / (n * it);
+    state.counters["carga_fin"] = CargaMaquina();
+}
+
 void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
 {
     Entorno& env = Env();
@@ -516,30 +546,14 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     }
     const double it = static_cast<double>(state.iterations());
     const double propio = total - std::min(esperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
-    state.counters["docs/s"] = benchmark::Counter(n * it / total);
+    ContadoresEnvio(
+        state, {double(n), it, total, propio, esperaSimulador, cpuPropio, cpuServidorBD, cpuSimulador, carga0}, piso);
     state.counters["db_lectura"] = lectura / it;
     state.counters["db_escritura"] = escritura / it;
     state.counters["xml"] = xml / it;
     state.counters["red"] = (total - lectura - xml - escritura) / it;
-    state.counters["espera_simulador"] = esperaSimulador / it;
     state.counters["red_propia"] = (total - lectura - xml - escritura - esperaSimulador) / it;
-    state.counters["pared_propia"] = propio / it;
-    state.counters["docs/s_pared_propia"] = n * it / propio;
-    state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
-    state.counters["cpu_propio"] = cpuPropio / it;
-    state.counters["nucleos_ocupados"] = cpuPropio / propio;
-    state.counters["nucleos"] = QThread::idealThreadCount();
-    state.counters["carga"] = carga0;
     state.counters["piso_1hilo_ms"] = piso.UnHilo * 1000;
-    state.counters["piso_todos_ms"] = piso.Todos * 1000;
-    state.counters["x_piso_todos"] = propio / (n * it) / piso.Todos;
-    state.counters["cpu_simulador"] = cpuSimulador / it;
-    state.counters["cpu_servidor_bd"] = cpuServidorBD / it;
-    state.counters["ms_por_doc_servidor_bd"] = cpuServidorBD * 1000 / (n * it);
-    state.counters["nucleos_ocupados_con_bd"] = (cpuPropio + cpuServidorBD) / propio;
-    state.counters["docs/s_propio"] = n * it / cpuPropio;
-    state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
-    state.counters["carga_fin"] = CargaMaquina();
     const PorDocumento porDoc{propio * 1000 / (n * it), cpuPropio * 1000 / (n * it)};
     if (boleta) {
         BoletasPorDocumento()[{unoPorUno, n}] = porDoc;
@@ -816,25 +830,9 @@ void BM_EnvioBoletasLotes(benchmark::State& state)
     const double it = static_cast<double>(state.iterations());
     const auto& etapas = tiempos.Etapas;
     const double propio = total - std::min(esperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
-    state.counters["docs/s"] = benchmark::Counter(n * it / total);
-    state.counters["espera_simulador"] = esperaSimulador / it;
-    state.counters["pared_propia"] = propio / it;
-    state.counters["docs/s_pared_propia"] = n * it / propio;
+    ContadoresEnvio(
+        state, {double(n), it, total, propio, esperaSimulador, cpuPropio, cpuServidorBD, cpuSimulador, carga0}, piso);
     state.counters["ms_por_doc_pared"] = total * 1000 / (n * it);
-    state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
-    state.counters["cpu_propio"] = cpuPropio / it;
-    state.counters["nucleos_ocupados"] = cpuPropio / propio;
-    state.counters["nucleos"] = QThread::idealThreadCount();
-    state.counters["carga"] = carga0;
-    state.counters["piso_todos_ms"] = piso.Todos * 1000;
-    state.counters["x_piso_todos"] = propio / (n * it) / piso.Todos;
-    state.counters["cpu_simulador"] = cpuSimulador / it;
-    state.counters["cpu_servidor_bd"] = cpuServidorBD / it;
-    state.counters["ms_por_doc_servidor_bd"] = cpuServidorBD * 1000 / (n * it);
-    state.counters["nucleos_ocupados_con_bd"] = (cpuPropio + cpuServidorBD) / propio;
-    state.counters["docs/s_propio"] = n * it / cpuPropio;
-    state.counters["ms_por_doc_propio"] = cpuPropio * 1000 / (n * it);
-    state.counters["carga_fin"] = CargaMaquina();
     state.counters["modulos"] = tiempos.Creados;
     if (const auto b = BoletasPorDocumento().find({false, n}); b != BoletasPorDocumento().end())
         state.counters["x_una_corrida"] = propio * 1000 / (n * it) / b->second.Pared;
