@@ -412,34 +412,97 @@ double CpuServidorBD()
     return total;
 }
 
-// The counters both send benchmarks give: own wall (the simulated authority's answer time apart), own processor
-// time, the database server's and the simulated authority's, the cores kept busy, the load and the floors.
+// This process's processor time in seconds (every thread's, user and system).
+double CpuEsteProceso()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// What the send benchmarks add up over their iterations: wall time, the simulated authority's answer time, and the
+// processor time of this process (the simulated authority's apart), of the database server and of the authority.
 struct MedidaEnvio {
-    double N = 0, It = 0, Total = 0, Propio = 0, EsperaSimulador = 0;
-    double CpuPropio = 0, CpuServidorBD = 0, CpuSimulador = 0, Carga0 = 0;
+    double Total = 0, EsperaSimulador = 0, CpuPropio = 0, CpuServidorBD = 0, CpuSimulador = 0;
 };
 
-void ContadoresEnvio(benchmark::State& state, const MedidaEnvio& m, const Pisos& piso)
+// One measured send: from its making to Sumar, the processor times and the authority's answer time; meanwhile the
+// authority's sales registry is emptied every 20 ms (it would grow with every upload of the batch) until Parar.
+class MedicionEnvio {
+public:
+    explicit MedicionEnvio(Entorno& env)
+        : FEnv(env), FCpu0(CpuEsteProceso()), FBd0(CpuServidorBD()), FSim0(env.Sim->SegundosCpu()),
+          FOcupado0(env.Sim->SegundosOcupado()), FLimpieza([this] {
+              while (!FParado.load()) {
+                  FEnv.Sim->LimpiarRegistro();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {}
+    ~MedicionEnvio() { Parar(); }
+
+    // Stops emptying the registry, and empties it once more.
+    void Parar()
+    {
+        if (!FLimpieza.joinable())
+            return;
+        FParado = true;
+        FLimpieza.join();
+        FEnv.Sim->LimpiarRegistro();
+    }
+    // Adds what was spent since the making to M (the registry no longer emptied).
+    void Sumar(MedidaEnvio& M)
+    {
+        Parar();
+        const double sim = FEnv.Sim->SegundosCpu() - FSim0;
+        M.CpuSimulador += sim;
+        M.CpuServidorBD += CpuServidorBD() - FBd0;
+        M.CpuPropio += CpuEsteProceso() - FCpu0 - sim;
+        M.EsperaSimulador += FEnv.Sim->SegundosOcupado() - FOcupado0;
+    }
+
+private:
+    Entorno& FEnv;
+    const double FCpu0, FBd0, FSim0, FOcupado0;
+    std::atomic<bool> FParado{false};
+    std::thread FLimpieza;
+};
+
+const char* const NombresEtapas[CantidadEtapasEnvio] = {
+    "lectura",  "firma",    "subida", "escritura_bd", "espera_subida", "espera_escritura",
+    "limpieza", "entregas", "cierre", "despacho",     "corrida",       "registro"};
+
+// The counters both send benchmarks give: own wall (the simulated authority's answer time apart), own processor
+// time, the database server's and the simulated authority's, the cores kept busy, the load, the floors and the stage
+// times. Returns the own wall time.
+double ContadoresEnvio(benchmark::State& state, int Documentos, const MedidaEnvio& m,
+                       const std::array<double, CantidadEtapasEnvio>& etapas, const Pisos& piso, double carga0)
 {
-    const double n = m.N, it = m.It;
+    const double n = Documentos, it = static_cast<double>(state.iterations());
+    const double propio = m.Total - std::min(m.EsperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
     state.counters["docs/s"] = benchmark::Counter(n * it / m.Total);
     state.counters["espera_simulador"] = m.EsperaSimulador / it;
-    state.counters["pared_propia"] = m.Propio / it;
-    state.counters["docs/s_pared_propia"] = n * it / m.Propio;
-    state.counters["ms_por_doc_pared_propia"] = m.Propio * 1000 / (n * it);
+    state.counters["pared_propia"] = propio / it;
+    state.counters["docs/s_pared_propia"] = n * it / propio;
+    state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
     state.counters["cpu_propio"] = m.CpuPropio / it;
-    state.counters["nucleos_ocupados"] = m.CpuPropio / m.Propio;
+    state.counters["nucleos_ocupados"] = m.CpuPropio / propio;
     state.counters["nucleos"] = QThread::idealThreadCount();
-    state.counters["carga"] = m.Carga0;
+    state.counters["carga"] = carga0;
     state.counters["piso_todos_ms"] = piso.Todos * 1000;
-    state.counters["x_piso_todos"] = m.Propio / (n * it) / piso.Todos;
+    state.counters["x_piso_todos"] = propio / (n * it) / piso.Todos;
     state.counters["cpu_simulador"] = m.CpuSimulador / it;
     state.counters["cpu_servidor_bd"] = m.CpuServidorBD / it;
     state.counters["ms_por_doc_servidor_bd"] = m.CpuServidorBD * 1000 / (n * it);
-    state.counters["nucleos_ocupados_con_bd"] = (m.CpuPropio + m.CpuServidorBD) / m.Propio;
+    state.counters["nucleos_ocupados_con_bd"] = (m.CpuPropio + m.CpuServidorBD) / propio;
     state.counters["docs/s_propio"] = n * it / m.CpuPropio;
     state.counters["ms_por_doc_propio"] = m.CpuPropio * 1000 / (n * it);
     state.counters["carga_fin"] = CargaMaquina();
+    for (size_t k = 0; k < etapas.size(); ++k) {
+        state.counters[std::string("etapa_") + NombresEtapas[k]] = etapas[k] / it;
+        state.counters[std::string("frac_") + NombresEtapas[k]] = etapas[k] / propio;
+    }
+    return propio;
 }
 
 void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
@@ -468,19 +531,14 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
     const Pisos& piso = ElPiso();
     const double carga0 = CargaMaquina();
     std::array<double, CantidadEtapasEnvio> etapas{};
-    double lectura = 0, escritura = 0, xml = 0, total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0,
-           cpuServidorBD = 0;
+    double lectura = 0, escritura = 0, xml = 0;
+    MedidaEnvio medida;
     // The peak is this benchmark's own: the kernel's high-water mark of the process is set back to what it holds
     // now, so that a larger batch run before in the same process does not stand in for this one's.
     ReiniciarPicoMemoria();
     const auto picoKB = [] { return PicoMemoriaKB(); };
     const double picoAntes = picoKB();
     double picoSinSubida = 0;
-    const auto cpuProceso = [] {
-        struct rusage u {};
-        getrusage(RUSAGE_SELF, &u);
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
     for (auto _ : state) {
         // Building the batch and the measuring run that only generates the XML are not part of the road's time.
         state.PauseTiming();
@@ -512,61 +570,37 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         TEnviosEnCurso diario(env.Base.Odbc());
         modulo.SetEnviosEnCurso(&diario);
         modulo.Tiempos().Reiniciar();
-        const double cpu0 = cpuProceso();
-        const double bd0 = CpuServidorBD();
-        const double sim0 = env.Sim->SegundosCpu();
-        const double ocupado0 = env.Sim->SegundosOcupado();
+        MedicionEnvio medicion(env);
         t.restart();
-        std::atomic<bool> enviado{false};
-        std::thread limpieza([&] {
-            while (!enviado.load()) {
-                env.Sim->LimpiarRegistro();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
         if (!modulo.enviarDTEs(lote, error, false))
             state.SkipWithError(error.toStdString().c_str());
         const double envio = t.nsecsElapsed() / 1e9;
         modulo.SetEnviosEnCurso(nullptr);
-        enviado = true;
-        limpieza.join();
-        env.Sim->LimpiarRegistro();
+        medicion.Parar();
         lectura += carga.Segundos;
         t.restart();
         lote.Enviar();
         escritura += t.nsecsElapsed() / 1e9;
-        total += envio + t.nsecsElapsed() / 1e9;
-        const double sim = env.Sim->SegundosCpu() - sim0;
-        cpuSimulador += sim;
-        cpuServidorBD += CpuServidorBD() - bd0;
-        cpuPropio += cpuProceso() - cpu0 - sim;
-        esperaSimulador += env.Sim->SegundosOcupado() - ocupado0;
+        medida.Total += envio + t.nsecsElapsed() / 1e9;
+        medicion.Sumar(medida);
         for (size_t k = 0; k < etapas.size(); ++k)
             etapas[k] += modulo.Tiempos().Segundos(static_cast<TEtapaEnvio>(k));
     }
     const double it = static_cast<double>(state.iterations());
-    const double propio = total - std::min(esperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
-    ContadoresEnvio(
-        state, {double(n), it, total, propio, esperaSimulador, cpuPropio, cpuServidorBD, cpuSimulador, carga0}, piso);
+    const double propio = ContadoresEnvio(state, n, medida, etapas, piso, carga0);
+    const double total = medida.Total;
     state.counters["db_lectura"] = lectura / it;
     state.counters["db_escritura"] = escritura / it;
     state.counters["xml"] = xml / it;
     state.counters["red"] = (total - lectura - xml - escritura) / it;
-    state.counters["red_propia"] = (total - lectura - xml - escritura - esperaSimulador) / it;
+    state.counters["red_propia"] = (total - lectura - xml - escritura - medida.EsperaSimulador) / it;
     state.counters["piso_1hilo_ms"] = piso.UnHilo * 1000;
-    const PorDocumento porDoc{propio * 1000 / (n * it), cpuPropio * 1000 / (n * it)};
+    const PorDocumento porDoc{propio * 1000 / (n * it), medida.CpuPropio * 1000 / (n * it)};
     if (boleta) {
         BoletasPorDocumento()[{unoPorUno, n}] = porDoc;
     } else if (const auto b = BoletasPorDocumento().find({unoPorUno, n}); b != BoletasPorDocumento().end()) {
         state.counters["x_boletas"] = porDoc.Pared / b->second.Pared;
         state.counters["x_boletas_cpu"] = porDoc.Cpu / b->second.Cpu;
-    }
-    const char* const nombresEtapas[CantidadEtapasEnvio] = {
-        "lectura",  "firma",    "subida", "escritura_bd", "espera_subida", "espera_escritura",
-        "limpieza", "entregas", "cierre", "despacho",     "corrida",       "registro"};
-    for (size_t k = 0; k < etapas.size(); ++k) {
-        state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
-        state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;
     }
     // What the road's thread did in none of its stages: the run's time less every stage of that thread.
     double resto = etapas[size_t(TEtapaEnvio::Corrida)];
@@ -760,7 +794,7 @@ void BM_EnvioBoletasLotes(benchmark::State& state)
 
     const Pisos& piso = ElPiso();
     const double carga0 = CargaMaquina();
-    double total = 0, cpuPropio = 0, cpuSimulador = 0, esperaSimulador = 0, cpuServidorBD = 0;
+    MedidaEnvio medida;
     ReiniciarPicoMemoria();
     const double picoAntes = PicoMemoriaKB();
     for (auto _ : state) {
@@ -781,41 +815,18 @@ void BM_EnvioBoletasLotes(benchmark::State& state)
         }
         ListaResultados().clear();
         tiempos = TiemposModulos();
-        const auto cpuProceso = [] {
-            struct rusage u {};
-            getrusage(RUSAGE_SELF, &u);
-            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-                   double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-        };
         state.ResumeTiming();
 
-        const double cpu0 = cpuProceso();
-        const double bd0 = CpuServidorBD();
-        const double sim0 = env.Sim->SegundosCpu();
-        const double ocupado0 = env.Sim->SegundosOcupado();
+        MedicionEnvio medicion(env);
         QElapsedTimer t;
         t.start();
-        std::atomic<bool> enviado{false};
-        std::thread limpieza([&] {
-            while (!enviado.load()) {
-                env.Sim->LimpiarRegistro();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
         try {
             m.EnviarLista(lista, lotes);
         } catch (const Exception& e) {
             state.SkipWithError(e.Message().toStdString().c_str());
         }
-        total += t.nsecsElapsed() / 1e9;
-        enviado = true;
-        limpieza.join();
-        env.Sim->LimpiarRegistro();
-        const double sim = env.Sim->SegundosCpu() - sim0;
-        cpuSimulador += sim;
-        cpuServidorBD += CpuServidorBD() - bd0;
-        cpuPropio += cpuProceso() - cpu0 - sim;
-        esperaSimulador += env.Sim->SegundosOcupado() - ocupado0;
+        medida.Total += t.nsecsElapsed() / 1e9;
+        medicion.Sumar(medida);
         const int enviados =
             env.Con
                 .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE T_COMP = 'BOL' "
@@ -828,21 +839,11 @@ void BM_EnvioBoletasLotes(benchmark::State& state)
             state.SkipWithError(QStringLiteral("%1 de %2 boletas enviadas").arg(enviados).arg(n).toStdString().c_str());
     }
     const double it = static_cast<double>(state.iterations());
-    const auto& etapas = tiempos.Etapas;
-    const double propio = total - std::min(esperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
-    ContadoresEnvio(
-        state, {double(n), it, total, propio, esperaSimulador, cpuPropio, cpuServidorBD, cpuSimulador, carga0}, piso);
-    state.counters["ms_por_doc_pared"] = total * 1000 / (n * it);
+    const double propio = ContadoresEnvio(state, n, medida, tiempos.Etapas, piso, carga0);
+    state.counters["ms_por_doc_pared"] = medida.Total * 1000 / (n * it);
     state.counters["modulos"] = tiempos.Creados;
     if (const auto b = BoletasPorDocumento().find({false, n}); b != BoletasPorDocumento().end())
         state.counters["x_una_corrida"] = propio * 1000 / (n * it) / b->second.Pared;
-    const char* const nombresEtapas[CantidadEtapasEnvio] = {
-        "lectura",  "firma",    "subida", "escritura_bd", "espera_subida", "espera_escritura",
-        "limpieza", "entregas", "cierre", "despacho",     "corrida",       "registro"};
-    for (size_t k = 0; k < etapas.size(); ++k) {
-        state.counters[std::string("etapa_") + nombresEtapas[k]] = etapas[k] / it;
-        state.counters[std::string("frac_") + nombresEtapas[k]] = etapas[k] / propio;
-    }
     state.counters["kb_pico_por_doc"] = PicoMemoriaKB() / n;
     state.counters["kb_crecimiento_por_doc"] = (PicoMemoriaKB() - picoAntes) / n;
     listado.SetConnection(nullptr);
