@@ -16,11 +16,11 @@ public:
     void AbrirConFilas(const TConsultaDocumento& Bloque, int Campos, const std::vector<int>& Filas,
                        const QString& Sentencia);
 
-    // The value of field Campo in the stored record Fila (for the block's own reading of its rows).
     // Keeps its fields from one opening to the next while its columns stay the same (SetKeepDefaultFields): for a
     // dataset opened for document after document whose readers never change its fields.
     void SetConservarCampos(bool v) { SetKeepDefaultFields(v); }
 
+    // The value of field Campo in the stored record Fila (for the block's own reading of its rows).
     const Variant& ValorGuardado(int Fila, int Campo) const { return StoredRecord(Fila).Values.at(size_t(Campo)); }
     int Filas() const { return StoredRecordCount(); }
 

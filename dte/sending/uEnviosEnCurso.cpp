@@ -111,7 +111,7 @@ void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso*
         }
         // Kept prepared: the statement of so many records is the same on every run, and the server's planning of
         // it costs about half of writing its rows. (The DELETE above is planned with its keys each time: its
-        // planning costs little, and on a plan made once for every run it took longer to run.)
+        // planning costs little, and a plan made once would serve a table that fills and empties.)
         c.ExecutePrepared(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
     }
     t.Confirmar();

@@ -3,7 +3,8 @@
 //
 // Before an envelope leaves, its documents are recorded here, committed on connections of the journal's own (a large
 // envelope in parts, each in a transaction of its own, all committed before it leaves), so the record survives
-// whatever happens next: a lost answer, the process killed, the database gone. The write-back of "sent" removes the record in the same transaction that stores the track id.
+// whatever happens next: a lost answer, the process killed, the database gone. The write-back of "sent" removes the
+// record in the same transaction that stores the track id.
 // A document that still has a record was perhaps received by the authority: it is never uploaded again until the
 // authority, asked about the document itself, answers that it does not know it. The stored state letters keep their
 // meaning: a reader that does not know this table sees such a document as not yet answered.

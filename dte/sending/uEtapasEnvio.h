@@ -1,10 +1,9 @@
 #pragma once
 // The time a send run spends in each of its stages, summed over the run's threads: the reading of the documents,
 // writing + stamping + signing the envelopes, the journal record, the upload with the wait for the authority's
-// answer, the write-back
-// of each envelope (on a thread of its own), and the time the run's own thread stood waiting for an upload's answer
-// or for a write-back (the parts of the upload and the write-back that nothing overlapped). The stages overlap, so
-// their sum may exceed the run's wall time; the waits are what the overlap did not hide.
+// answer, the write-back of each envelope (on a thread of its own), and the time the run's own thread stood waiting
+// for an upload's answer or for a write-back (the parts of the upload and the write-back that nothing overlapped).
+// The stages overlap, so their sum may exceed the run's wall time; the waits are what the overlap did not hide.
 
 #include <array>
 #include <atomic>
