@@ -344,7 +344,7 @@ QWidget* TfrmOvalin::CrearFiltros(TPestanaOvalin& P, bool Boletas)
     auto fechas = new QGroupBox(QStringLiteral(" Fecha de emisión "), panel);
     auto lf = new QVBoxLayout(fechas);
     for (QDateEdit** e : {&P.FechaDesde, &P.FechaHasta}) {
-        *e = new QDateEdit(QDate::currentDate(), fechas);
+        *e = new QDateEdit(ToQDate(Date()), fechas);
         (*e)->setCalendarPopup(true);
         (*e)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         lf->addWidget(*e);
@@ -970,8 +970,8 @@ void TfrmOvalin::LimpiarFiltros(TIndicePestana Indice)
         c->setCurrentIndex(0);
     p.NumeroDesde->clear();
     p.NumeroHasta->clear();
-    p.FechaDesde->setDate(QDate::currentDate());
-    p.FechaHasta->setDate(QDate::currentDate());
+    p.FechaDesde->setDate(ToQDate(Date()));
+    p.FechaHasta->setDate(ToQDate(Date()));
 }
 
 void TfrmOvalin::Marcar(bool Valor)

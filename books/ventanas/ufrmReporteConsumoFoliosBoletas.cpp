@@ -10,6 +10,7 @@
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -31,7 +32,7 @@ constexpr int Si = 6;
 
 TDateTime Ayer()
 {
-    const QDate d = QDate::currentDate().addDays(-1);
+    const QDate d = ToQDate(Date()).addDays(-1);
     return EncodeDate(d.year(), d.month(), d.day());
 }
 
@@ -143,7 +144,7 @@ void TfrmReporteConsumoFoliosBoletas::FormShow()
     actEnvRecSII->setVisible(false);
     edtDesdeFechaLibro->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtHastaFechaLibro->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    const QDate ayer = QDate::currentDate().addDays(-1);
+    const QDate ayer = ToQDate(Date()).addDays(-1);
     edtDesdeFechaLibro->setDate(ayer);
     edtHastaFechaLibro->setDate(ayer);
     actGenerarLibro->setText(QStringLiteral("Generar archivo"));

@@ -3,6 +3,7 @@
 #include "books/udmResumenVentasDiarias.h"
 #include "books/udmResumenVentasDiariasCentralizado.h"
 #include "gui/uKolvyMessageBox.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -24,7 +25,7 @@ QDateEdit* EditorDia(QWidget* Padre, const QString& Nombre)
     // The edit can be left without a day: its minimum reads as blank.
     e->setSpecialValueText(QStringLiteral(" "));
     e->setMinimumDate(QDate(1900, 1, 1));
-    e->setDate(QDate::currentDate().addDays(-1));
+    e->setDate(ToQDate(Date()).addDays(-1));
     return e;
 }
 

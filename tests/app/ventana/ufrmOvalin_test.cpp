@@ -16,6 +16,7 @@
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "platform/db/PgTestDatabase.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/RegistryStore.h"
@@ -144,13 +145,13 @@ protected:
     void Documento(int id, const char* tcomp, const char* ncomp, const char* tipo, const char* estadoDe,
                    const char* estadoCli, int talonario)
     {
-        Sql(QStringLiteral(
-                "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
-                "TALONARIO, FECHA_INGRESO, COD_VENDED, ESTADO) VALUES (%1, '%2', '%3', 'ELECT1', '20261213', "
-                "'%4', 1190, %5, '20261213', 'V1', 'PEN')")
+        Sql(QStringLiteral("INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, "
+                           "TALONARIO, FECHA_INGRESO, COD_VENDED, ESTADO) VALUES (%1, '%2', '%3', 'ELECT1', '%6', "
+                           "'%4', 1190, %5, '%6', 'V1', 'PEN')")
                 .arg(id)
                 .arg(QString::fromLatin1(tcomp), QString::fromLatin1(ncomp), QString::fromLatin1(tipo))
-                .arg(talonario));
+                .arg(talonario)
+                .arg(FormatDateTime(QStringLiteral("yyyymmdd"), Date())));  // today: the lists' default dates
         Sql(QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, ESTADO_CLI, N_ENV_SII) VALUES "
                            "(%1, '%2', '%3', '%4', '%5', '77')")
                 .arg(id)
@@ -305,20 +306,20 @@ TEST_F(VentanaOvalinTest, BoxesFiltersAndDatesActOnTheirOwnTab)
 
     // "Reestablecer filtros" touches the active tab only.
     f.pcFacturaElect->setCurrentIndex(P::tbPendImp);
-    const QDate ayer = QDate::currentDate().addDays(-1);
+    const QDate ayer = ToQDate(Date()).addDays(-1);
     for (P::TIndicePestana i : {P::tbPendImp, P::tbAceptCli}) {
         f.Pestanas[i].Cliente->setCurrentIndex(1);
         f.Pestanas[i].FechaDesde->setDate(ayer);
     }
     f.actLimpiarFiltro->trigger();
     EXPECT_EQ(f.Pestanas[P::tbPendImp].Cliente->currentIndex(), 0);
-    EXPECT_EQ(f.Pestanas[P::tbPendImp].FechaDesde->date(), QDate::currentDate());
+    EXPECT_EQ(f.Pestanas[P::tbPendImp].FechaDesde->date(), ToQDate(Date()));
     EXPECT_EQ(f.Pestanas[P::tbAceptCli].Cliente->currentIndex(), 1);
     EXPECT_EQ(f.Pestanas[P::tbAceptCli].FechaDesde->date(), ayer);
     EXPECT_FALSE(f.Pestanas[P::tbPendCli].Estados[0]->isChecked());  // another tab's boxes stay
 
     // Reversed receipt dates are refused while the accepted tab's are in order.
-    f.Pestanas[P::tbBoletas].FechaDesde->setDate(QDate::currentDate().addDays(1));
+    f.Pestanas[P::tbBoletas].FechaDesde->setDate(ToQDate(Date()).addDays(1));
     Gui.Mensajes->Cajas.clear();
     f.actActualizarCompBoletas->trigger();
     EXPECT_EQ(Textos(), QStringList{QStringLiteral("La fecha desde debe ser menor a la fecha hasta.")});
