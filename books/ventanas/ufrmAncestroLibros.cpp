@@ -11,6 +11,7 @@
 #include "foundation/UDulanException.h"
 #include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/uAplicarMascaras.h"
 #include "gui/uHtmlHelp.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/dataset/DataSet.h"
@@ -179,6 +180,7 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         neNotif = new QLineEdit(gbxLibroEspecial);
         neNotif->setObjectName(QStringLiteral("neNotif"));
         neNotif->setInputMask(QStringLiteral("9999999999;"));
+        CursorAlPrimerLibre(neNotif);
         meNotif = new QLineEdit(gbxLibroEspecial);
         meNotif->setObjectName(QStringLiteral("meNotif"));
         meNotif->setMaxLength(10);

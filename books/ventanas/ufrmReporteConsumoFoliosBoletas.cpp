@@ -148,7 +148,6 @@ void TfrmReporteConsumoFoliosBoletas::FormShow()
     edtHastaFechaLibro->setDate(ayer);
     actGenerarLibro->setText(QStringLiteral("Generar archivo"));
     actGenerarLibro->setToolTip(QStringLiteral("Generar archivo"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     ActualizarAcciones();
 }
 

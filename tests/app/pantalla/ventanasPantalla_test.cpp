@@ -1,0 +1,258 @@
+// Every window of the program on a 1366x768 screen, the smallest it is used on (offscreen, on the demo company): each
+// window the main window's factory opens shows, runs modally and lies with its frame inside the screen's available
+// area; so do the windows the main window opens itself (certificates, settings) and the receipts' document detail.
+// A window placed where a user left it on a larger screen comes back inside.
+
+#include "admin/ventanas/ufrmCertificados.h"
+#include "admin/ventanas/ufrmConfiguracion.h"
+#include "books/ventanas/ufrmAncestroLibros.h"
+#include "books/ventanas/uVentanasLibros.h"
+#include "registry/ventanas/uVentanasRegistro.h"
+
+#include "DocumentosDemo.h"
+#include "GuiPrueba.h"
+#include "forms/uFabricaVentanas.h"
+#include "foundation/uLogueoJW.h"
+#include "foundation/uQxRadUtils.h"
+#include "gui/uAdministraVentanas.h"
+#include "platform/services/ConnectionCipher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The process's screen: 1366x768 (the offscreen platform's own is 800x600), set before the application starts.
+struct PantallaPruebas {
+    PantallaPruebas()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OVLN_FIXTURES_DIR "/pantalla/1366x768.json", 1);
+    }
+} const pantallaPruebas;
+
+struct EmpresaDemo : services::ICompany {
+    QString Conexion;
+    QString Name() override { return QStringLiteral("EMP01"); }
+    QString DataDir() override { return QStringLiteral("EMP01"); }
+    QString Id() override { return QStringLiteral("1"); }
+    QString ConnectionString() override { return services::EncipherConnectionString(Conexion); }
+};
+
+struct UsuarioDemo : services::IUser {
+    QString Name() override { return QStringLiteral("DEMO"); }
+    QString Code() override { return QStringLiteral("D"); }
+};
+
+struct LogOnDemo : guiprueba::LogOnFalso {
+    QString Conexion;
+    std::shared_ptr<services::ICompany> ActiveCompany() override
+    {
+        auto e = std::make_shared<EmpresaDemo>();
+        e->Conexion = Conexion;
+        return e;
+    }
+    std::shared_ptr<services::IUser> ActiveUser() override { return std::make_shared<UsuarioDemo>(); }
+};
+
+// What one window looked like once it showed.
+struct Vista {
+    QString Clase;
+    QString Titulo;
+    bool Modal = false;
+    QRect Marco;
+    QRect Area;
+};
+
+std::ostream& operator<<(std::ostream& o, const Vista& v)
+{
+    const QRect& m = v.Marco;
+    return o << v.Clase.toStdString() << " \"" << v.Titulo.toStdString() << "\" " << m.x() << ',' << m.y() << ' '
+             << m.width() << 'x' << m.height();
+}
+
+class VentanasPantallaTest : public demo::BaseDemo {
+protected:
+    void SetUp() override
+    {
+        BaseDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        Gui.SetUp();
+        Servicio->Conexion = Odbc();
+        TLogueoJw::SetLogOnFactory([this] { return Servicio; });
+        Gui.Entorno();
+        Gui.Mensajes->EscribirSalida = false;
+        // The signing certificate of the logged user for the demo's day (the book windows need one to open).
+        Ejecutar(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, FECHA_DES, FECHA_HAS, "
+                                "PUBLICADOA) VALUES (1, 'DEMO', '12345678-5', '', '20240101', '20241231', 'DEMO')"));
+        RegistrarVentanasLibros();
+        RegistrarVentanasRegistro();
+        Dueno = std::make_unique<QMainWindow>();
+        Dueno->setWindowTitle(QStringLiteral("Principal"));
+        Dueno->showMaximized();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        OlvidarVentanas();
+        Dueno.reset();
+        Gui.TearDown();
+        BaseDemo::TearDown();
+    }
+
+    // Runs `aAbrir` and looks at every window of the program that shows meanwhile: its look is kept and
+    // `aAlMostrar` decides what to do with it (by default it is closed).
+    QList<Vista> Abrir(const std::function<void()>& aAbrir,
+                       const std::function<void(TfrmAncestroInicialERP&)>& aAlMostrar = {})
+    {
+        QList<Vista> vistas;
+        QSet<QWidget*> vistos;
+        QTimer reloj;
+        reloj.setInterval(10);
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* f = qobject_cast<TfrmAncestroInicialERP*>(w);
+                if (!f || !f->isVisible() || vistos.contains(f))
+                    continue;
+                vistos.insert(f);
+                vistas << Vista{QString::fromLatin1(f->metaObject()->className()), f->windowTitle(),
+                                f->windowModality() == Qt::ApplicationModal, f->frameGeometry(), AreaDisponible(f)};
+                if (aAlMostrar)
+                    aAlMostrar(*f);
+                else
+                    QTimer::singleShot(0, f, &QWidget::close);
+            }
+        });
+        reloj.start();
+        aAbrir();
+        reloj.stop();
+        return vistas;
+    }
+
+    guiprueba::MundoGui Gui;
+    std::shared_ptr<LogOnDemo> Servicio = std::make_shared<LogOnDemo>();
+    std::unique_ptr<QMainWindow> Dueno;
+};
+
+void EsperarDentro(const Vista& v)
+{
+    EXPECT_EQ(v.Area, QRect(0, 0, 1366, 768)) << v;
+    EXPECT_TRUE(v.Area.contains(v.Marco)) << v;
+    // Centred on its owner (the maximised main window) unless it takes the whole screen.
+    EXPECT_LE(qAbs(v.Marco.center().x() - v.Area.center().x()), 1) << v;
+}
+
+}  // namespace
+
+TEST_F(VentanasPantallaTest, CadaVentanaDeLaFabricaSeMuestraModalYDentroDeLaPantalla)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
+    struct Caso {
+        TVentanaProceso Ventana;
+        bool Centralizado;
+        bool DJ3328;
+        const char* Clase;
+    };
+    const Caso casos[] = {
+        {TVentanaProceso::LibroVentas, false, false, "TfrmLibroVentas"},
+        {TVentanaProceso::LibroVentas, false, true, "TfrmLibroVentas"},
+        {TVentanaProceso::LibroDespacho, false, false, "TfrmLibroDespacho"},
+        {TVentanaProceso::LibroBoletas, false, false, "TFrmLibroBoletas"},
+        {TVentanaProceso::ReporteConsumoFolios, false, false, "TfrmReporteConsumoFoliosBoletas"},
+        {TVentanaProceso::ReporteConsumoFolios, true, false, "TfrmReporteConsumoFoliosBoletas"},
+        {TVentanaProceso::ResumenVentasDiarias, false, false, "TfrmResumenVentasDiarias"},
+        {TVentanaProceso::ResumenVentasDiarias, true, false, "TfrmResumenVentasDiarias"},
+        {TVentanaProceso::RegistroComprasVentas, false, false, "TfrmRegistroComprasVentas"},
+        {TVentanaProceso::RegistroComprasVentas, true, false, "TfrmRegistroComprasVentas"},
+        {TVentanaProceso::LibroConsolidado, false, false, "TfrmLibroConsolidado"},
+        {TVentanaProceso::ConciliacionConsolidada, false, false, "TfrmSeleccionArchivosCSVConciliacion"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.Clase) + (c.Centralizado ? " consolidado" : "") + (c.DJ3328 ? " DJ" : ""));
+        TPedidoVentana pedido;
+        pedido.Padre = Dueno.get();
+        pedido.Centralizado = c.Centralizado;
+        pedido.EsDJ3328 = c.DJ3328;
+        bool abierta = false;
+        const QList<Vista> vistas = Abrir([&] { abierta = AbrirVentana(c.Ventana, pedido); });
+        EXPECT_TRUE(abierta);
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_EQ(vistas[0].Clase, QString::fromLatin1(c.Clase));
+        EXPECT_TRUE(vistas[0].Modal) << vistas[0];
+        EsperarDentro(vistas[0]);
+        // The window was closed and freed: nothing of it is left on the screen.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<TfrmAncestroInicialERP*>(w) && w->isVisible()) << w->windowTitle().toStdString();
+    }
+    EXPECT_EQ(Gui.Mensajes->Cajas.size(), 0u);
+}
+
+TEST_F(VentanasPantallaTest, LasVentanasDeLaPrincipalYElDetalleDeBoletasCabenEnLaPantalla)
+{
+    // The main window's own windows, opened as it opens them.
+    for (const auto& abrir : std::initializer_list<std::function<void()>>{
+             [this] {
+                 std::unique_ptr<TfrmCertificados> v(TfrmAncestroInicialERP::Crear<TfrmCertificados>(Dueno.get()));
+                 v->showModal();
+             },
+             [this] {
+                 std::unique_ptr<TfrmConfiguracion> v(TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get()));
+                 v->showModal();
+             }}) {
+        const QList<Vista> vistas = Abrir(abrir);
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].Modal) << vistas[0];
+        EsperarDentro(vistas[0]);
+    }
+
+    // The receipts book's "Consultar documentos": its detail window over the book.
+    TPedidoVentana pedido;
+    pedido.Padre = Dueno.get();
+    const QList<Vista> vistas = Abrir([&] { AbrirVentana(TVentanaProceso::LibroBoletas, pedido); },
+                                      [](TfrmAncestroInicialERP& f) {
+                                          auto* libro = qobject_cast<TfrmAncestroLibros*>(&f);
+                                          QTimer::singleShot(0, &f, [&f, libro] {
+                                              if (libro)
+                                                  libro->actConsultarComp->trigger();
+                                              f.close();
+                                          });
+                                      });
+    ASSERT_EQ(vistas.size(), 2);
+    EXPECT_EQ(vistas[1].Titulo, QStringLiteral("Detalle de documentos"));
+    for (const Vista& v : vistas) {
+        EXPECT_TRUE(v.Modal) << v;
+        EsperarDentro(v);
+    }
+}
+
+TEST_F(VentanasPantallaTest, UnaPosicionGuardadaFueraDeLaPantallaVuelveAEntrar)
+{
+    // Where the user left the settings window on a larger screen: right of and below this one.
+    const QString carpeta = QStringLiteral("1/TfrmConfiguracion/");
+    TRadUtils& rad = *RadUtils();
+    for (const auto& [clave, valor] : {std::pair{"Left", 1700}, {"Top", 900}, {"Width", 700}, {"Height", 500}})
+        rad.WriteInt(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QString::fromLatin1(clave), valor,
+                     ptHKLM);
+    rad.WriteInt(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QStringLiteral("WindowState"), 0, ptHKLM);
+    rad.WriteBool(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QStringLiteral("Exists"), true, ptHKLM);
+    const QList<Vista> vistas = Abrir([this] {
+        std::unique_ptr<TfrmConfiguracion> v(TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get()));
+        v->showModal();
+    });
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Area.contains(vistas[0].Marco)) << vistas[0];
+    // Brought in as little as needed: against the right and bottom edges, its size kept.
+    EXPECT_EQ(vistas[0].Marco.right(), vistas[0].Area.right()) << vistas[0];
+    EXPECT_EQ(vistas[0].Marco.bottom(), vistas[0].Area.bottom()) << vistas[0];
+}
