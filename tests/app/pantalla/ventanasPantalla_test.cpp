@@ -4,10 +4,18 @@
 // A window placed where a user left it on a larger screen comes back inside.
 
 #include "admin/ventanas/ufrmCertificados.h"
+#include "app/ufrmOvalin.h"
 #include "admin/ventanas/ufrmConfiguracion.h"
 #include "books/ventanas/ufrmAncestroLibros.h"
 #include "books/ventanas/uVentanasLibros.h"
 #include "registry/ventanas/uVentanasRegistro.h"
+
+#include "admin/udmOvln.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Fields.h"
 
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
@@ -15,12 +23,16 @@
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxRadUtils.h"
 #include "gui/uAdministraVentanas.h"
+#include "gui/ventanas/ufrmLogueoDulan.h"
 #include "platform/services/ConnectionCipher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
@@ -30,16 +42,31 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
-// The process's screen: 1366x768 (the offscreen platform's own is 800x600), set before the application starts.
+// The process's screen: 1366x768 (the offscreen platform's own is 800x600), set before the application starts. Under
+// another platform (xvfb-run with QT_QPA_PLATFORM=xcb, for the pictures) the screen is that display's.
 struct PantallaPruebas {
     PantallaPruebas()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OVLN_FIXTURES_DIR "/pantalla/1366x768.json", 1);
+        const char* plataforma = std::getenv("QT_QPA_PLATFORM");
+        if (!plataforma || std::string(plataforma) == "offscreen")
+            setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OVLN_FIXTURES_DIR "/pantalla/1366x768.json", 1);
     }
 } const pantallaPruebas;
+
+// The whole screen as a person sees it, into OVLN_CAPTURAS when it is set.
+void CapturarPantalla(const QString& aNombre)
+{
+    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + u'/' + aNombre);
+}
 
 struct EmpresaDemo : services::ICompany {
     QString Conexion;
@@ -126,6 +153,8 @@ protected:
                 if (!f || !f->isVisible() || vistos.contains(f))
                     continue;
                 vistos.insert(f);
+                CapturarPantalla(QString::fromLatin1(f->metaObject()->className()) + QStringLiteral("-") +
+                                 f->windowTitle().simplified().replace(u' ', u'_') + QStringLiteral(".png"));
                 vistas << Vista{QString::fromLatin1(f->metaObject()->className()), f->windowTitle(),
                                 f->windowModality() == Qt::ApplicationModal, f->frameGeometry(), AreaDisponible(f)};
                 if (aAlMostrar)
@@ -255,4 +284,46 @@ TEST_F(VentanasPantallaTest, UnaPosicionGuardadaFueraDeLaPantallaVuelveAEntrar)
     // Brought in as little as needed: against the right and bottom edges, its size kept.
     EXPECT_EQ(vistas[0].Marco.right(), vistas[0].Area.right()) << vistas[0];
     EXPECT_EQ(vistas[0].Marco.bottom(), vistas[0].Area.bottom()) << vistas[0];
+}
+
+TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
+{
+    // The main window as the program opens it on the demo company: inside the screen, its first tab listed.
+    std::unique_ptr<TfrmOvalin> f(TfrmAncestroInicialERP::Crear<TfrmOvalin>(nullptr));
+    f->LeerAjustes = [] { return TAjustesAutomatizacion{}; };
+    f->AbrirArchivo = [](const QString&) {};
+    ASSERT_TRUE(f->Mostrar());
+    QApplication::processEvents();
+    EXPECT_TRUE(AreaDisponible(f.get()).contains(f->frameGeometry()));
+    EXPECT_TRUE(f->Pestanas[TfrmOvalin::tbPendSII].Fuente->DataSet()->Active());
+    // The first load shows the values: the grid's own painter writes the memo texts and the receiver's "Si"/"No"
+    // (the window's theme, applied after that load, leaves it), never "(MEMO)" or 1/0.
+    TDBGridJw* g = f->Pestanas[TfrmOvalin::tbPendSII].Grilla;
+    QImage lienzo(200, 24, QImage::Format_RGB32);
+    QPainter pintor(&lienzo);
+    QStyleOptionViewItem opcion;
+    opcion.rect = lienzo.rect();
+    int pintadas = 0;
+    for (int fila = 0; fila < g->model()->rowCount() && pintadas == 0; ++fila)
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const TField* campo = g->Modelo()->FieldOfColumn(c);
+            const QModelIndex i = g->model()->index(fila, c);
+            if (!campo || i.data(GroupedTableModel::ClaseFilaRole).toInt() != GroupedTableModel::cfDato ||
+                (campo->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) != 0 &&
+                 !dynamic_cast<const TMemoField*>(campo)))
+                continue;
+            EXPECT_TRUE(g->DibujoCelda()(g, pintor, opcion, i)) << campo->FieldName().toStdString();
+            ++pintadas;
+        }
+    EXPECT_GT(pintadas, 0);
+    CapturarPantalla(QStringLiteral("TfrmOvalin.png"));
+    f.reset();
+
+    // The touch login over the whole screen, its keyboard shown.
+    TfrmLogueoDulan login(true);
+    login.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    login.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(login.imgProductLogo->isVisible());
+    CapturarPantalla(QStringLiteral("TfrmLogueoDulan.png"));
 }
