@@ -238,7 +238,9 @@ private:
 
 void CursorAlPrimerLibre(QLineEdit* aEdit)
 {
-    if (aEdit->findChild<TCursorMascara*>(QString(), Qt::FindDirectChildrenOnly))
+    // Once per edit.
+    if (aEdit->property("CursorAlPrimerLibre").toBool())
         return;
+    aEdit->setProperty("CursorAlPrimerLibre", true);
     aEdit->installEventFilter(new TCursorMascara(aEdit));
 }

@@ -9,6 +9,7 @@
 #include "controls/uQxTouchKeyboard.h"
 #include "controls/uSelectableCardListView.h"
 #include "environment/uInicializacion.h"
+#include "foundation/uLogueoJW.h"
 #include "forms/uQxRepositoryImages.h"
 #include "gui/ventanas/uLogueoDulanDisposicion.h"
 #include "platform/dataset/Fields.h"

@@ -21,6 +21,7 @@
 #include "GuiPrueba.h"
 #include "forms/uFabricaVentanas.h"
 #include "foundation/uLogueoJW.h"
+#include "dte/authority/uConfigConnectWS.h"
 #include "foundation/uQxRadUtils.h"
 #include "gui/uAdministraVentanas.h"
 #include "gui/ventanas/ufrmLogueoDulan.h"
@@ -30,11 +31,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -123,6 +126,8 @@ protected:
         // The signing certificate of the logged user for the demo's day (the book windows need one to open).
         Ejecutar(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, FECHA_DES, FECHA_HAS, "
                                 "PUBLICADOA) VALUES (1, 'DEMO', '12345678-5', '', '20240101', '20241231', 'DEMO')"));
+        Rad.SetHKCUPath(CarpetaConfig.path());
+        Config = std::make_unique<TConfigOvln>(&Rad);
         RegistrarVentanasLibros();
         RegistrarVentanasRegistro();
         Dueno = std::make_unique<QMainWindow>();
@@ -170,6 +175,10 @@ protected:
     }
 
     guiprueba::MundoGui Gui;
+    // The settings window's file (the program-wide one asks the system-information service).
+    QTemporaryDir CarpetaConfig;
+    TRadUtils Rad;
+    std::unique_ptr<TConfigOvln> Config;
     std::shared_ptr<LogOnDemo> Servicio = std::make_shared<LogOnDemo>();
     std::unique_ptr<QMainWindow> Dueno;
 };
@@ -236,7 +245,8 @@ TEST_F(VentanasPantallaTest, LasVentanasDeLaPrincipalYElDetalleDeBoletasCabenEnL
                  v->showModal();
              },
              [this] {
-                 std::unique_ptr<TfrmConfiguracion> v(TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get()));
+                 std::unique_ptr<TfrmConfiguracion> v(
+                     TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get(), nullptr, Config.get()));
                  v->showModal();
              }}) {
         const QList<Vista> vistas = Abrir(abrir);
@@ -276,7 +286,8 @@ TEST_F(VentanasPantallaTest, UnaPosicionGuardadaFueraDeLaPantallaVuelveAEntrar)
     rad.WriteInt(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QStringLiteral("WindowState"), 0, ptHKLM);
     rad.WriteBool(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QStringLiteral("Exists"), true, ptHKLM);
     const QList<Vista> vistas = Abrir([this] {
-        std::unique_ptr<TfrmConfiguracion> v(TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get()));
+        std::unique_ptr<TfrmConfiguracion> v(
+            TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get(), nullptr, Config.get()));
         v->showModal();
     });
     ASSERT_EQ(vistas.size(), 1);
