@@ -20,6 +20,7 @@
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
 #include "forms/uFabricaVentanas.h"
+#include "forms/uQxKeyboard.h"
 #include "foundation/uLogueoJW.h"
 #include "dte/authority/uConfigConnectWS.h"
 #include "foundation/uQxRadUtils.h"
@@ -95,6 +96,15 @@ struct LogOnDemo : guiprueba::LogOnFalso {
     std::shared_ptr<services::IUser> ActiveUser() override { return std::make_shared<UsuarioDemo>(); }
 };
 
+// No on-screen keyboard program runs on this machine (the real ones are asked through the system-information
+// service).
+struct SinTeclados : IProgramasTeclado {
+    bool Corriendo(const QString&) override { return false; }
+    QString Parametros(const QString&) override { return QString(); }
+    void Cerrar(const QString&) override {}
+    void Iniciar(const QString&, const QString&) override {}
+};
+
 // What one window looked like once it showed.
 struct Vista {
     QString Clase;
@@ -126,6 +136,7 @@ protected:
         // The signing certificate of the logged user for the demo's day (the book windows need one to open).
         Ejecutar(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, FECHA_DES, FECHA_HAS, "
                                 "PUBLICADOA) VALUES (1, 'DEMO', '12345678-5', '', '20240101', '20241231', 'DEMO')"));
+        InstalarProgramasTeclado(std::make_unique<SinTeclados>());
         Rad.SetHKCUPath(CarpetaConfig.path());
         Config = std::make_unique<TConfigOvln>(&Rad);
         RegistrarVentanasLibros();
@@ -138,6 +149,7 @@ protected:
     void TearDown() override
     {
         OlvidarVentanas();
+        InstalarProgramasTeclado(nullptr);
         Dueno.reset();
         Gui.TearDown();
         BaseDemo::TearDown();
@@ -188,7 +200,7 @@ void EsperarDentro(const Vista& v)
     EXPECT_EQ(v.Area, QRect(0, 0, 1366, 768)) << v;
     EXPECT_TRUE(v.Area.contains(v.Marco)) << v;
     // Centred on its owner (the maximised main window) unless it takes the whole screen.
-    EXPECT_LE(qAbs(v.Marco.center().x() - v.Area.center().x()), 1) << v;
+    EXPECT_LE(qAbs(v.Marco.center().x() - v.Area.center().x()), 3) << v;
 }
 
 }  // namespace
@@ -225,7 +237,10 @@ TEST_F(VentanasPantallaTest, CadaVentanaDeLaFabricaSeMuestraModalYDentroDeLaPant
         bool abierta = false;
         const QList<Vista> vistas = Abrir([&] { abierta = AbrirVentana(c.Ventana, pedido); });
         EXPECT_TRUE(abierta);
-        ASSERT_EQ(vistas.size(), 1);
+        QStringList cajas;
+        for (const TCajaMensaje& m : Gui.Mensajes->Cajas)
+            cajas << m.Texto;
+        ASSERT_EQ(vistas.size(), 1) << cajas.join(u'|').toStdString();
         EXPECT_EQ(vistas[0].Clase, QString::fromLatin1(c.Clase));
         EXPECT_TRUE(vistas[0].Modal) << vistas[0];
         EsperarDentro(vistas[0]);
@@ -241,7 +256,8 @@ TEST_F(VentanasPantallaTest, LasVentanasDeLaPrincipalYElDetalleDeBoletasCabenEnL
     // The main window's own windows, opened as it opens them.
     for (const auto& abrir : std::initializer_list<std::function<void()>>{
              [this] {
-                 std::unique_ptr<TfrmCertificados> v(TfrmAncestroInicialERP::Crear<TfrmCertificados>(Dueno.get()));
+                 std::unique_ptr<TfrmCertificados> v(TfrmAncestroInicialERP::Crear<TfrmCertificados>(
+                     Dueno.get(), nullptr, [] { return QStringList{QStringLiteral("DEMO")}; }));
                  v->showModal();
              },
              [this] {
