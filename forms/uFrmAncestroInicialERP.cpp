@@ -458,8 +458,6 @@ bool TfrmAncestroInicialERP::Mostrar()
                        !(FAdministraVentanas && FAdministraVentanas->PosicionCargada()) && pos() == FPosicionCreada);
     FCerradaAlMostrar = false;
     show();
-    if (primera)
-        ColocarVentana(this, false);
     try {
         ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormShow inicio"));
         if (!FConfigurado) {
@@ -477,6 +475,10 @@ bool TfrmAncestroInicialERP::Mostrar()
         // it shows again, unless a step closed it.
         if (!isVisible() && !FCerradaAlMostrar)
             show();
+        // Kept inside with the frame the platform gave it and the size the showing steps left it (a window that
+        // grows for one of its modes).
+        if (primera && isVisible())
+            ColocarVentana(this, false);
     } catch (const std::exception& e) {
         if (!CierraPorErrorAlMostrar(e))
             throw;
