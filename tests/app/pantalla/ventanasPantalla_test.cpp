@@ -343,7 +343,9 @@ TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
             ++pintadas;
         }
     EXPECT_GT(pintadas, 0);
-    CapturarPantalla(QStringLiteral("TfrmOvalin.png"));
+    // (The test's message service is unattended: the main window closes once shown, so its picture is its own.)
+    if (const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS"); !carpeta.isEmpty())
+        f->grab().save(carpeta + QStringLiteral("/TfrmOvalin.png"));
     f.reset();
 
     // The touch login over the whole screen, its keyboard shown.
