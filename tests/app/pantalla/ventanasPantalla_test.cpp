@@ -170,14 +170,17 @@ protected:
                 if (!f || !f->isVisible() || vistos.contains(f))
                     continue;
                 vistos.insert(f);
-                CapturarPantalla(QString::fromLatin1(f->metaObject()->className()) + QStringLiteral("-") +
-                                 f->windowTitle().simplified().replace(u' ', u'_') + QStringLiteral(".png"));
-                vistas << Vista{QString::fromLatin1(f->metaObject()->className()), f->windowTitle(),
-                                f->windowModality() == Qt::ApplicationModal, f->frameGeometry(), AreaDisponible(f)};
-                if (aAlMostrar)
-                    aAlMostrar(*f);
-                else
-                    QTimer::singleShot(0, f, &QWidget::close);
+                // Looked at once its showing steps are over (they may fill, grow and place it while events run).
+                QTimer::singleShot(300, f, [&vistas, &aAlMostrar, f] {
+                    CapturarPantalla(QString::fromLatin1(f->metaObject()->className()) + QStringLiteral("-") +
+                                     f->windowTitle().simplified().replace(u' ', u'_') + QStringLiteral(".png"));
+                    vistas << Vista{QString::fromLatin1(f->metaObject()->className()), f->windowTitle(),
+                                    f->windowModality() == Qt::ApplicationModal, f->frameGeometry(), AreaDisponible(f)};
+                    if (aAlMostrar)
+                        aAlMostrar(*f);
+                    else
+                        f->close();
+                });
             }
         });
         reloj.start();
