@@ -84,7 +84,11 @@ void ColocarVentana(QWidget* aVentana, bool aCentrar)
         aVentana->adjustSize();
     // The frame's margins around the client area (none until the platform gives the window its frame).
     const QRect cliente = aVentana->geometry();
-    const QRect marco = aVentana->isVisible() ? aVentana->frameGeometry() : cliente;
+    // (A frame that does not surround the client area yet, as some platforms report right after showing, counts as
+    // none.)
+    QRect marco = aVentana->isVisible() ? aVentana->frameGeometry() : cliente;
+    if (!marco.contains(cliente))
+        marco = cliente;
     const QMargins margenes(cliente.left() - marco.left(), cliente.top() - marco.top(), marco.right() - cliente.right(),
                             marco.bottom() - cliente.bottom());
     const QWidget* dueno = aVentana->parentWidget() ? aVentana->parentWidget()->window() : nullptr;
