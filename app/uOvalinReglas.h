@@ -14,6 +14,13 @@ inline const QString MensajeSinInformacion = QStringLiteral("No existe informaci
 inline const QString MensajeFallaServicioSII =
     QStringLiteral("Se ha producido una falla en la conexión con el webservice del Servicio de Impuestos Internos. "
                    "Por favor, reintente luego.\r\n¿Desea ver el detalle del mensaje?");
+// A document's file (XML, PDF, results) that the desktop could not open: the user is told where it is.
+inline QString MensajeArchivoNoAbierto(const QString& Archivo)
+{
+    return QStringLiteral("No se pudo abrir el archivo %1: el escritorio no tiene un programa que lo abra. El archivo "
+                          "quedó guardado en esa ubicación.")
+        .arg(Archivo);
+}
 inline const QString MensajeFechasInvertidas = QStringLiteral("La fecha desde debe ser menor a la fecha hasta.");
 
 // Prefix, "_", then the number for receipts (tax types "39" and "41") or the type and number for any other

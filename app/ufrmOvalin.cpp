@@ -22,6 +22,7 @@
 #include "foundation/uQxWriteToLog.h"
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAdministraVentanas.h"
+#include "gui/uAplicarMascaras.h"
 #include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/dataset/Fields.h"
@@ -245,6 +246,19 @@ void TfrmOvalin::CrearAcciones()
     accion(actActualizarCompBoletas, "actActualizarCompBoletas", "Obtener documentos",
            [this] { Consultar(tbBoletas); });
     accion(actEnviarBoletas, "actEnviarBoletas", "Enviar a", [this] { Reenviar(true); });
+    // Several tabs have an action of the same caption: the shortcut dialog lists each under its tab's name.
+    const std::pair<QAction*, const char*> porPestana[] = {
+        {actActualizarCompPendSII, "Actualizar: pendientes de aprobar por el SII"},
+        {actActualizarCompPendCLI, "Obtener documentos: pendientes de aceptar por los clientes"},
+        {actActualizarCompPendImp, "Obtener documentos: pendientes de imprimir"},
+        {actActualizarCompAcept, "Obtener documentos: aceptados"},
+        {actActualizarCompBoletas, "Obtener documentos: boletas"},
+        {actEnviarCli, "Enviar: pendientes de aceptar por los clientes"},
+        {actEnviarAceptados, "Enviar: aceptados"},
+        {actEnviarBoletas, "Enviar: boletas"},
+    };
+    for (const auto& [a, descripcion] : porPestana)
+        a->setStatusTip(QString::fromUtf8(descripcion));
     accion(actSIIAceptar, "actSIIAceptar", "Aceptar", [this] { CambiarEstadoSIIManual(true); });
     accion(actSIIRechazar, "actSIIRechazar", "Rechazar", [this] { CambiarEstadoSIIManual(false); });
     accion(actSelectAll, "actSelectAll", "Marcar todos", [this] { Marcar(true); });
@@ -335,6 +349,7 @@ QWidget* TfrmOvalin::CrearFiltros(TPestanaOvalin& P, bool Boletas)
         linea->addWidget(new QLabel(QString::fromUtf8(etiqueta), documento));
         e = new QLineEdit(documento);
         e->setInputMask(QStringLiteral("x0000-00000000; "));
+        CursorAlPrimerLibre(e);
         linea->addWidget(e);
         ld->addLayout(linea);
     };
@@ -515,10 +530,16 @@ void TfrmOvalin::CrearPestanas()
             auto b = new QPushButton(a->text(), p.Hoja);
             b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
             connect(b, &QPushButton::clicked, a, &QAction::trigger);
-            connect(a, &QAction::changed, b, [b, a] {
+            // The button follows its action: enabled, caption, image and tip (a button that shows only its image
+            // keeps its name in the tip).
+            const auto seguir = [b, a] {
                 b->setEnabled(a->isEnabled());
                 b->setText(a->text());
-            });
+                b->setIcon(a->icon());
+                b->setToolTip(a->toolTip());
+            };
+            seguir();
+            connect(a, &QAction::changed, b, seguir);
             abajo->addWidget(b);
             return b;
         };
@@ -1006,12 +1027,8 @@ void TfrmOvalin::BotonPulsado(TIndicePestana Indice, const QString& Campo)
     const QString nComp = Valor(Indice, QStringLiteral("N_COMP"));
     const QString tDoc = Valor(Indice, QStringLiteral("T_DOC_DTE"));
     const auto abrir = [this](const QString& archivo) {
-        if (archivo.isEmpty())
-            return;
-        if (AbrirArchivo)
-            AbrirArchivo(archivo);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+        if (!archivo.isEmpty())
+            AbrirEnEscritorio(archivo);
     };
     if (nombre == QLatin1String("XML_RES_SI"))
         MostrarXML(QStringLiteral("RTA_SII"), FDm->ConsultarXMLResSII(tComp, nComp), tDoc, tComp, nComp);
@@ -1083,10 +1100,22 @@ void TfrmOvalin::MostrarXML(const QString& Prefijo, const QString& Texto, const 
         throw Exception(QStringLiteral("No se pudo escribir el archivo %1.").arg(archivo));
     f.write(BytesXMLAMostrar(TextoXMLAMostrar(Prefijo, Texto, hoja)));
     f.close();
-    if (AbrirArchivo)
-        AbrirArchivo(archivo);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+    AbrirEnEscritorio(archivo);
+}
+
+void TfrmOvalin::AbrirEnEscritorio(const QString& Archivo)
+{
+    if (AbrirArchivo) {
+        AbrirArchivo(Archivo);
+        return;
+    }
+    const bool abierto =
+        AbrirUrl ? AbrirUrl(QUrl::fromLocalFile(Archivo)) : QDesktopServices::openUrl(QUrl::fromLocalFile(Archivo));
+    if (abierto)
+        return;
+    const QString texto = MensajeArchivoNoAbierto(Archivo);
+    ManagedLog().Write(ltError, QStringLiteral("TfrmOvalin.AbrirEnEscritorio: ") + texto);
+    MostrarMensaje({texto, QStringLiteral("Atención"), 0x30, 0, false, nullptr});
 }
 
 void TfrmOvalin::MostrarResultados(const QStringList& aLista)
@@ -1107,10 +1136,7 @@ void TfrmOvalin::MostrarResultados(const QStringList& aLista)
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(aLista.first().toUtf8());
         f.close();
-        if (AbrirArchivo)
-            AbrirArchivo(archivo);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+        AbrirEnEscritorio(archivo);
         return;
     }
     case TRutaResultados::Log: {

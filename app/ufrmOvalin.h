@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -103,6 +104,8 @@ public:
     // The results of a run: one line a box (or the browser for an HTML page), several the log window.
     void MostrarResultados(const QStringList& aLista) override;
     // A document's stored XML saved in the temporary folder under its prefix and opened.
+    // Opens a document's file on the desktop (through `AbrirArchivo` when set).
+    void AbrirEnEscritorio(const QString& Archivo);
     void MostrarXML(const QString& Prefijo, const QString& Texto, const QString& TDocDte, const QString& TComp,
                     const QString& NComp);
     // Raises "La fecha desde debe ser menor a la fecha hasta." (the "desde" edit focused) when the tab's dates are
@@ -128,6 +131,8 @@ public:
     // (the modal chooser by default; false: cancelled), the settings the automation reads (TConfigOvln by default),
     // the help file settings.
     std::function<void(const QString&)> AbrirArchivo;
+    // Without `AbrirArchivo`: the desktop's "open" (replaceable); a file it does not open is said, with its place.
+    std::function<bool(const QUrl&)> AbrirUrl;
     std::function<bool(TDestinoEnvio&)> ElegirDestinos;
     std::function<TAjustesAutomatizacion()> LeerAjustes;
     // The application minimised and brought back (the main window's state by default).

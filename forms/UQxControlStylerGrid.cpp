@@ -17,8 +17,11 @@ void AplicarPintorGrilla(TDBGridJw* aGrid)
 {
     aGrid->SetDrawingStyle(gdsClassic);
     aGrid->SetEstiloDibujoFijo(true);
-    // The titles and the indicator are the headers' (style sheet above); the grid paints every data cell.
-    aGrid->SetDibujoCelda([](TDBGridJw*, QPainter&, const QStyleOptionViewItem&, const QModelIndex&) { return false; });
+    // The titles and the indicator are the headers' (style sheet above); the grid paints every data cell, through
+    // the painter its window gave it when it has one (styled after a window filled its grid, it keeps its cells).
+    if (!aGrid->DibujoCelda())
+        aGrid->SetDibujoCelda(
+            [](TDBGridJw*, QPainter&, const QStyleOptionViewItem&, const QModelIndex&) { return false; });
 }
 
 QStringList TQxControlStylerGrid::AddControlClasses()

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QToolBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -43,10 +44,13 @@ void TListaTeclas::Llenar(const QList<QList<QAction*>>& aListas, TConfigureKeys&
 {
     aKeys.InicializarFormTeclas();
     Filas.clear();
+    QSet<QAction*> listadas;
     for (const auto& lista : aListas)
         for (QAction* a : lista) {
-            if (!a || a->property("Tag").toInt() != 0 || !a->isVisible())
+            // An action of two lists is one row.
+            if (!a || a->property("Tag").toInt() != 0 || !a->isVisible() || listadas.contains(a))
                 continue;
+            listadas.insert(a);
             TFilaAccionTeclas f;
             f.Descripcio = DescripcionAccion(*a);
             f.Accion = a->objectName();

@@ -201,6 +201,9 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner)
 
 void TfrmAncestroInicialERP::RegistrarAccion(QAction* aAccion)
 {
+    // Once: an action registered again would be timed twice and listed twice in the shortcut dialog.
+    if (!aAccion || FAcciones.contains(aAccion))
+        return;
     FAcciones << aAccion;
     connect(aAccion, &QAction::triggered, this, [this, aAccion] {
         FAccionMedida = aAccion;
@@ -285,6 +288,7 @@ void TfrmAncestroInicialERP::FormCreate()
     }
     ConfigTeclado.Posicion = QPoint(0, 0);
     ConfigTeclado.Fijo = false;
+    FPosicionCreada = pos();
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormCreate fin"));
 }
 
@@ -446,6 +450,13 @@ bool TfrmAncestroInicialERP::Mostrar()
         close();
         return false;
     }
+    // The first showing places the window on its screen: where the user left it, or centred on its owner (unless
+    // the code placed it), and always inside the available area.
+    const bool primera = !FConfigurado;
+    if (primera)
+        ColocarVentana(this,
+                       !(FAdministraVentanas && FAdministraVentanas->PosicionCargada()) && pos() == FPosicionCreada);
+    FCerradaAlMostrar = false;
     show();
     try {
         ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormShow inicio"));
@@ -460,6 +471,14 @@ bool TfrmAncestroInicialERP::Mostrar()
         FormShow();
         ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormShow fin"));
         AplicarEstiloAlMostrar();
+        // A showing step that changed the window's flags hid it (the platform hides a window whose flags change):
+        // it shows again, unless a step closed it.
+        if (!isVisible() && !FCerradaAlMostrar)
+            show();
+        // Kept inside with the frame the platform gave it and the size the showing steps left it (a window that
+        // grows for one of its modes).
+        if (primera && isVisible())
+            ColocarVentana(this, false);
     } catch (const std::exception& e) {
         if (!CierraPorErrorAlMostrar(e))
             throw;
@@ -484,7 +503,7 @@ int TfrmAncestroInicialERP::showModal()
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.ShowModal inicio"));
     FModalResult = 0;
     setWindowModality(Qt::ApplicationModal);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, MinimizableEnModal());
     // The owner's touch keyboards would stand over the modal window: closed, and started again after it.
     QWidget* dueno = parentWidget() ? parentWidget()->window() : nullptr;
     const QList<TTecladoCerrado> cerrados =
@@ -525,6 +544,8 @@ void TfrmAncestroInicialERP::SetModalResult(int aResultado)
 void TfrmAncestroInicialERP::closeEvent(QCloseEvent* aEvento)
 {
     QMainWindow::closeEvent(aEvento);
+    if (aEvento->isAccepted())
+        FCerradaAlMostrar = true;
     if (aEvento->isAccepted() && FBucleModal)
         FBucleModal->quit();
 }

@@ -85,6 +85,10 @@ public:
     // results otherwise (the book windows) override it.
     virtual void MostrarResultados(const QStringList& aLista);
 
+    // Whether the window keeps its minimise button while it runs modally (set before it shows: a flag changed on a
+    // shown window hides it).
+    virtual bool MinimizableEnModal() const { return false; }
+
     virtual bool PuedeCerrarConEscape() { return true; }
     virtual bool PermiteEscape() { return true; }
     virtual void CerrarConEscape() { close(); }
@@ -309,6 +313,9 @@ private:
     bool Escape(QWidget* aFoco);
     bool FConfigurado = false;
     bool FEstilado = false;
+    // Set when the window was closed (the showing steps may close it); the position creation left it at.
+    bool FCerradaAlMostrar = false;
+    QPoint FPosicionCreada;
     int FModalResult = 0;
     QEventLoop* FBucleModal = nullptr;
     QAction* FAccionMedida = nullptr;

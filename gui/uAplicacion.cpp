@@ -44,11 +44,12 @@ void TAplicacion::SetTitle(const QString& aTitle)
 
 void TAplicacion::HelpContext(int aContexto)
 {
-    // (The installed hook answers the request itself, with the standard help when none is installed.)
+    // The installed hook answers the request when it can; when it leaves it (no help installed) the standard help
+    // runs, which says so.
     bool llamar = true;
     if (OnHelp)
         OnHelp(1 /* a help context */, aContexto, llamar);
-    else
+    if (llamar)
         HtmlHelpContext(aContexto, HelpFile, MainForm());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dataset/Fields.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,4 +186,61 @@ void ChangeEnableProperty(const QList<QWidget*>& ArrayControls, bool Enable)
                 clase == QLatin1String("TDBLookupComboBoxJw"))
                 w->setEnabled(Enable);
         });
+}
+
+int PrimeraPosicionLibre(const QString& aMascara, const QString& aMostrado)
+{
+    const qsizetype separador = aMascara.lastIndexOf(u';');
+    const QString mascara = separador < 0 ? aMascara : aMascara.left(separador);
+    const QString resto = separador < 0 ? QString() : aMascara.mid(separador + 1);
+    const QChar blanco = resto.isEmpty() ? QChar(u' ') : resto.at(0);
+    static const QString entradas = QStringLiteral("AaNnXx90DdHhBb#");
+    int posicion = 0;
+    for (qsizetype i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara.at(i);
+        if (c == u'>' || c == u'<' || c == u'!' || c == u'[' || c == u']' || c == u'{' || c == u'}')
+            continue;
+        if (c == u'\\') {
+            ++i;  // the next character stands for itself
+            ++posicion;
+            continue;
+        }
+        if (entradas.contains(c) && (posicion >= aMostrado.size() || aMostrado.at(posicion) == blanco))
+            return posicion;
+        ++posicion;
+    }
+    return int(aMostrado.size());
+}
+
+namespace {
+
+class TCursorMascara : public QObject {
+public:
+    explicit TCursorMascara(QLineEdit* aEdit) : QObject(aEdit), FEdit(aEdit) {}
+
+protected:
+    bool eventFilter(QObject* aObjeto, QEvent* aEvento) override
+    {
+        if (aObjeto == FEdit && aEvento->type() == QEvent::MouseButtonRelease && !FEdit->inputMask().isEmpty() &&
+            !FEdit->hasSelectedText()) {
+            const int libre = PrimeraPosicionLibre(FEdit->inputMask(), FEdit->displayText());
+            if (FEdit->cursorPosition() > libre)
+                FEdit->setCursorPosition(libre);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* FEdit;
+};
+
+}  // namespace
+
+void CursorAlPrimerLibre(QLineEdit* aEdit)
+{
+    // Once per edit.
+    if (aEdit->property("CursorAlPrimerLibre").toBool())
+        return;
+    aEdit->setProperty("CursorAlPrimerLibre", true);
+    aEdit->installEventFilter(new TCursorMascara(aEdit));
 }

@@ -15,6 +15,8 @@
 #include <QList>
 
 class QObject;
+class QLineEdit;
+class QString;
 class QWidget;
 class TDataSet;
 class TEdicion;
@@ -45,3 +47,11 @@ QString GetMaskFromField(TDataSet& aDataset, const QString& aFieldStr);
 void ClearEditFields(const QList<QWidget*>& NumEditControl);
 // The same children (and labels) enabled or disabled.
 void ChangeEnableProperty(const QList<QWidget*>& ArrayControls, bool Enable);
+
+// The first position still to fill of a masked text: the first input position of the input mask (the line edit's
+// syntax, "x0000-00000000; ") whose character in the shown text is the mask's blank; the text's length when every
+// input position is filled.
+int PrimeraPosicionLibre(const QString& aMascara, const QString& aMostrado);
+// A click in a masked line edit puts the cursor no further than its first position still to fill, so what is typed
+// next lands there (a cursor past every input position takes nothing). A selection made with the mouse is kept.
+void CursorAlPrimerLibre(QLineEdit* aEdit);

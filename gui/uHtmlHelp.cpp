@@ -26,12 +26,28 @@ bool Abrir(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-void AyudaEstandar(int aContext)
+void Avisar(const QString& aTexto)
 {
-    ManagedLog().Write(ltMsg, QStringLiteral("Ayuda no instalada: contexto %1").arg(aContext));
+    ManagedLog().Write(ltError, aTexto);
+    MostrarMensaje({aTexto, QStringLiteral("Ayuda"), 0x30, 0, false, FormularioActivo()});
 }
 
+// The standard help of this platform: the user is told that the help is not installed and where it is looked for.
+void AyudaEstandar(int aContext, const QString& aHelpFile) { Avisar(TextoAyudaNoInstalada(aHelpFile, aContext)); }
+
 }  // namespace
+
+QString TextoAyudaNoInstalada(const QString& aHelpFile, int aContext)
+{
+    if (aHelpFile.trimmed().isEmpty())
+        return QStringLiteral("La ayuda no está instalada (contexto %1): el programa no tiene un archivo de ayuda "
+                              "configurado.")
+            .arg(aContext);
+    return QStringLiteral("La ayuda no está instalada (contexto %1): se busca en la carpeta %2, que debe tener "
+                          "index.html y contextos.txt.")
+        .arg(aContext)
+        .arg(QDir::toNativeSeparators(CarpetaAyuda(aHelpFile)));
+}
 
 void SetAbridorAyuda(std::function<bool(const QUrl&)> aAbridor) { Abridor() = std::move(aAbridor); }
 
@@ -97,13 +113,21 @@ int HtmlHelp(QWidget* hwndCaller, const QString& pszFile, int uCommand, qintptr 
 void HtmlHelpContext(int AContext, const QString& AHelpFile, QWidget* AWnd)
 {
     if (!AyudaInstalada(AHelpFile)) {
-        AyudaEstandar(AContext);
+        AyudaEstandar(AContext, AHelpFile);
         return;
     }
-    if (AContext < 1)
-        HtmlHelp(AWnd, AHelpFile, HH_DISPLAY_TOC, 0);
-    else
-        HtmlHelp(AWnd, AHelpFile, HH_HELP_CONTEXT, AContext);
+    const bool contenido = AContext < 1;
+    const QString pagina = contenido ? QStringLiteral("index.html") : PaginaDeContexto(AHelpFile, AContext);
+    if (pagina.isEmpty()) {
+        Avisar(QStringLiteral("Tópico de la ayuda no encontrada (contexto %1 en %2contextos.txt).")
+                   .arg(AContext)
+                   .arg(QDir::toNativeSeparators(CarpetaAyuda(AHelpFile))));
+        return;
+    }
+    if (HtmlHelp(AWnd, AHelpFile, contenido ? HH_DISPLAY_TOC : HH_HELP_CONTEXT, AContext) == 0)
+        Avisar(
+            QStringLiteral("No se pudo abrir la página de ayuda %1: el escritorio no tiene un navegador que la abra.")
+                .arg(QDir::toNativeSeparators(CarpetaAyuda(AHelpFile) + pagina)));
 }
 
 bool MostrarTemaAyuda(const QString& HelpFile, int Context)
@@ -135,10 +159,8 @@ bool TInitApp::HtmlHelpHook(int Command, qintptr Data, bool& CallHelp)
     } cursor{conCursor};
     if (CallHelp) {
         if (Command == 1 || Command == 8) {
-            const bool mostrado = MostrarTemaAyuda(Aplicacion().HelpFile, static_cast<int>(Data));
-            CallHelp = !mostrado;
-            if (!mostrado)
-                AyudaEstandar(static_cast<int>(Data));
+            // Not shown: the standard help runs next and says why.
+            CallHelp = !MostrarTemaAyuda(Aplicacion().HelpFile, static_cast<int>(Data));
         } else if (Command == 13) {
             CallHelp = false;
         }

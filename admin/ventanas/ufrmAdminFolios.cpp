@@ -5,6 +5,7 @@
 #include "dte/sending/uDTEComprobantes.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/uAplicarMascaras.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/Exceptions.h"
@@ -529,6 +530,7 @@ void TfrmAdminFoliosVtas::FormCreate()
     edtFechaVto = new QLineEdit(FPrincipal);
     edtFechaVto->setObjectName(QStringLiteral("edtFechaVto"));
     edtFechaVto->setInputMask(QStringLiteral("99/99/9999;_"));
+    CursorAlPrimerLibre(edtFechaVto);
     FForma->insertRow(9, QStringLiteral("Fecha de autorización:"), edtFechaAut);
     FForma->insertRow(10, QStringLiteral("Fecha de vencimiento:"), edtFechaVto);
     TfrmAdminFolios::FormCreate();

@@ -2,6 +2,7 @@
 
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWDialogs.h"
+#include "controls/core/DatasetTableModel.h"
 #include "environment/uInicializacion.h"
 #include "foundation/uLogueoJW.h"
 #include "gui/uAplicacion.h"
@@ -9,7 +10,9 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QAction>
+#include <QChildEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QToolBar>
 
 namespace {
@@ -26,6 +29,27 @@ template <class F> void Proteger(QObject* aEmisor, F&& aPaso)
         Aplicacion().HandleException(aEmisor, e);
     }
 }
+
+// The password is typed hidden: the grid's editor of the column "CLAVE" echoes it as a password.
+class TEditorClaveOculta : public QObject {
+public:
+    explicit TEditorClaveOculta(TDBGridJw* aGrilla) : QObject(aGrilla), FGrilla(aGrilla) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvento) override
+    {
+        if (aEvento->type() != QEvent::ChildPolished)
+            return false;
+        auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(aEvento)->child());
+        const TField* f = FGrilla->Modelo()->FieldOfColumn(FGrilla->currentIndex().column());
+        if (editor && f && f->FieldName().compare(QLatin1String("CLAVE"), Qt::CaseInsensitive) == 0)
+            editor->setEchoMode(QLineEdit::Password);
+        return false;
+    }
+
+private:
+    TDBGridJw* FGrilla;
+};
 
 }  // namespace
 
@@ -64,6 +88,7 @@ void TfrmCertificados::FormCreate()
     for (const char* campo : {"LoadCert", "PUBLICADOA", "FECHA_DES", "FECHA_HAS"})
         FGrilla->Column(QString::fromLatin1(campo)).ReadOnly = true;
     setCentralWidget(FGrilla);
+    FGrilla->viewport()->installEventFilter(new TEditorClaveOculta(FGrilla));
     resize(900, 360);
 
     connect(FGrilla, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {

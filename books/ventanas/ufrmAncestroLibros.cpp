@@ -11,6 +11,7 @@
 #include "foundation/UDulanException.h"
 #include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/uAplicarMascaras.h"
 #include "gui/uHtmlHelp.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/dataset/DataSet.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -179,6 +181,7 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         neNotif = new QLineEdit(gbxLibroEspecial);
         neNotif->setObjectName(QStringLiteral("neNotif"));
         neNotif->setInputMask(QStringLiteral("9999999999;"));
+        CursorAlPrimerLibre(neNotif);
         meNotif = new QLineEdit(gbxLibroEspecial);
         meNotif->setObjectName(QStringLiteral("meNotif"));
         meNotif->setMaxLength(10);
@@ -284,7 +287,14 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
     }
     capaConsulta->addWidget(gbxComp);
     pcLibros->addTab(tsPendientes, SolapaConsulta());
-    setCentralWidget(pcLibros);
+    // The tabs scroll when the screen is lower than their content (the sworn statement's on a 768-pixel screen), so
+    // the window always fits and nothing is out of reach.
+    auto* desplazable = new QScrollArea(this);
+    desplazable->setObjectName(QStringLiteral("sbxLibros"));
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setWidgetResizable(true);
+    desplazable->setWidget(pcLibros);
+    setCentralWidget(desplazable);
 
     const auto accion = [this](const char* nombre, const QString& texto, QPushButton* boton) {
         auto* a = new QAction(texto, this);

@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,9 @@ QDoubleSpinBox* Monto(QWidget* Padre, const QString& Nombre)
     e->setObjectName(Nombre);
     e->setRange(0, 1e15);
     e->setDecimals(2);
+    // As wide as an amount of hundreds of millions, not as the range's widest number: the filters fit a 1366-pixel
+    // screen.
+    e->setMaximumWidth(140);
     return e;
 }
 
@@ -78,10 +83,11 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
     auto* capaFiltros = new QVBoxLayout(gbxFiltros);
     gbxTopComp = new QGroupBox(gbxFiltros);
     gbxTopComp->setObjectName(QStringLiteral("gbxTopComp"));
-    auto* capaTop = new QHBoxLayout(gbxTopComp);
+    // Two rows: the documents, then the total and the receiver.
+    auto* capaTop = new QGridLayout(gbxTopComp);
     neMontoDesde = Monto(gbxTopComp, QStringLiteral("neMontoDesde"));
     neMontoHasta = Monto(gbxTopComp, QStringLiteral("neMontoHasta"));
-    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Monto total "), neMontoDesde, neMontoHasta));
+    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Monto total "), neMontoDesde, neMontoHasta), 1, 0);
     auto* gbxComprobantes = new QGroupBox(QStringLiteral(" Documentos "), gbxTopComp);
     {
         auto* c = new QHBoxLayout(gbxComprobantes);
@@ -107,12 +113,18 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
         c->addWidget(new QLabel(QStringLiteral("Hasta:"), gbxComprobantes));
         c->addWidget(edtHastaComp);
     }
-    capaTop->addWidget(gbxComprobantes);
+    capaTop->addWidget(gbxComprobantes, 0, 0, 1, 2);
     lkpDesdeCli = new QComboBox(gbxTopComp);
     lkpDesdeCli->setObjectName(QStringLiteral("lkpDesdeCli"));
     lkpHastaCli = new QComboBox(gbxTopComp);
     lkpHastaCli->setObjectName(QStringLiteral("lkpHastaCli"));
-    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Datos receptor "), lkpDesdeCli, lkpHastaCli));
+    // A customer's long name widens the open list, not the window.
+    for (QComboBox* c : {lkpDesdeCli, lkpHastaCli}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(24);
+    }
+    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Datos receptor "), lkpDesdeCli, lkpHastaCli), 1, 1);
+    capaTop->setColumnStretch(1, 1);
     capaFiltros->addWidget(gbxTopComp);
     auto* propios = new QWidget(gbxFiltros);
     auto* capaPropios = new QHBoxLayout(propios);
@@ -238,6 +250,8 @@ void TfrmDetalleComprobantes::ConfigurarFuentesDatos()
         TDataSet* clientes = FdmLibro.ConsultarClientes();
         llenar(lkpDesdeCli, clientes, QStringLiteral("cod_client"), QStringLiteral("razon_soci"));
         llenar(lkpHastaCli, clientes, QStringLiteral("cod_client"), QStringLiteral("razon_soci"));
+        for (QComboBox* c : {lkpDesdeCli, lkpHastaCli})
+            c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
     } catch (const std::exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TfrmDetalleComprobantes.ConfigurarFuentesDatos: ") +
                                         QString::fromLocal8Bit(e.what()));

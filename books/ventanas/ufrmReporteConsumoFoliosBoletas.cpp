@@ -110,9 +110,20 @@ void TfrmReporteConsumoFoliosBoletas::CargarDatosFiltro()
 
 QString TfrmReporteConsumoFoliosBoletas::CarpetaPorDefecto()
 {
-    if (ArchivoIni.isEmpty())
-        ArchivoIni = OvalinIni::Ruta();
-    const QString guardada = OvalinIni::LeerTexto(ArchivoIni, SeccionIni(), OvalinIni::ClavePath, QString());
+    if (ArchivoIni.isEmpty()) {
+        // The window opens even when the installation's working folder cannot be asked for: the folder is then not
+        // remembered, and the log says why.
+        try {
+            ArchivoIni = OvalinIni::Ruta();
+        } catch (const std::exception& e) {
+            ManagedLog().Write(ltError,
+                               QStringLiteral("%1.CarpetaPorDefecto: %2")
+                                   .arg(QString::fromLatin1(metaObject()->className()), QString::fromUtf8(e.what())));
+        }
+    }
+    const QString guardada = ArchivoIni.isEmpty()
+                                 ? QString()
+                                 : OvalinIni::LeerTexto(ArchivoIni, SeccionIni(), OvalinIni::ClavePath, QString());
     return CarpetaReporte(Reporte(), guardada, FContexto.DirComunes);
 }
 
@@ -149,7 +160,6 @@ void TfrmReporteConsumoFoliosBoletas::FormShow()
     edtHastaFechaLibro->setDate(ayer);
     actGenerarLibro->setText(QStringLiteral("Generar archivo"));
     actGenerarLibro->setToolTip(QStringLiteral("Generar archivo"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     ActualizarAcciones();
 }
 

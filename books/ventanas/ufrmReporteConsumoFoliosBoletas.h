@@ -37,6 +37,8 @@ public:
 
     // The update pass: generation with a folder (and, in head-office mode, a branch).
     void ActualizarAcciones() override;
+    // The report keeps its minimise button while it runs.
+    bool MinimizableEnModal() const override { return true; }
 
     QAction* actSeleccionarSucursales = nullptr;
     QLabel* lblInfo = nullptr;

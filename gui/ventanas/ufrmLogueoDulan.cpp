@@ -9,6 +9,7 @@
 #include "controls/uQxTouchKeyboard.h"
 #include "controls/uSelectableCardListView.h"
 #include "environment/uInicializacion.h"
+#include "foundation/uLogueoJW.h"
 #include "forms/uQxRepositoryImages.h"
 #include "gui/ventanas/uLogueoDulanDisposicion.h"
 #include "platform/dataset/Fields.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 namespace {
@@ -121,10 +123,16 @@ void TfrmLogueoDulan::Construir()
     imgEnterpriseLogo = new QLabel(this);
     imgEnterpriseLogo->setObjectName(QStringLiteral("imgEnterpriseLogo"));
     QxRepositoryImages();  // the program's pictures, the logos among them, are registered
-    try {
-        TDulanImages::GetDulanImage(imgProductLogo);
-    } catch (const Exception&) {
-        // Without its logo the form still works.
+    // The installation's own logo, or nothing (never the stand-in picture of the repository).
+    {
+        const QString carpeta = HayInicializacion() && Inicializacion().Logueo().LogOnSvr()
+                                    ? Inicializacion().Logueo().SystemDir()
+                                    : QString();
+        const QString archivo = LogoInstalacion(carpeta);
+        QPixmap logo;
+        if (!archivo.isEmpty() && logo.load(archivo))
+            imgProductLogo->setPixmap(logo);
+        imgProductLogo->setVisible(!logo.isNull());
     }
     const bool argentina = HayInicializacion() && Inicializacion().Legislacion() == lArg;
     imgEnterpriseLogo->setVisible(argentina);
@@ -349,10 +357,12 @@ void TfrmLogueoDulan::MostrarTeclado()
 {
     if (FKeyBoard->Visible()) {
         FKeyBoard->Hide();
+        Disponer();
         return;
     }
     edtUser->setFocus();
     FKeyBoard->Show(kt_AlfaNum, AreaTecladoLogueo(mapToGlobal(QPoint(0, 0)), size(), FContextualFunctionBar->Height()));
+    Disponer();
 }
 
 void TfrmLogueoDulan::tmrWaitTimer()
@@ -365,12 +375,16 @@ void TfrmLogueoDulan::tmrWaitTimer()
 
 void TfrmLogueoDulan::Disponer()
 {
-    grpContainerUser->move(PosicionCajaLogueo(size(), grpContainerUser->size()));
     grpContainerCompanies->move(PosicionCajaLogueo(size(), grpContainerCompanies->size()));
     imgProductLogo->move(20, 20);
     imgEnterpriseLogo->move(width() - imgEnterpriseLogo->width() - 20, 20);
     if (FKeyBoard->Visible())
         FKeyBoard->ChangeSize(AreaTecladoLogueo(mapToGlobal(QPoint(0, 0)), size(), FContextualFunctionBar->Height()));
+    // The keyboard never covers the user and password fields: the box goes above it while it shows.
+    grpContainerUser->move(FKeyBoard->Visible()
+                               ? PosicionCajaSobreTeclado(size(), grpContainerUser->size(),
+                                                          mapFromGlobal(FKeyBoard->Bounds().topLeft()).y())
+                               : PosicionCajaLogueo(size(), grpContainerUser->size()));
 }
 
 void TfrmLogueoDulan::resizeEvent(QResizeEvent* e)

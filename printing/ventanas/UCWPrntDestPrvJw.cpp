@@ -412,7 +412,9 @@ void TfrmPrntDestPrvJw::Imprimir()
             QRPreview1->SetTitulo(windowTitle());
         FrmPrint.Imprimir(QRPreview1);
     } catch (const std::exception& e) {
+        // What the log says, the user reads ("No hay ninguna impresora disponible ..." among others).
         ManagedLog().Write(ltError, QStringLiteral("TfrmPrntDestPrvJw.Imprimir: %1").arg(QString::fromUtf8(e.what())));
+        KolvyMessageBox(QString::fromUtf8(e.what()), QStringLiteral("Imprimir"), 0x10);
     }
 }
 

@@ -133,16 +133,8 @@ TfrmAncestroImpresionERP::TfrmAncestroImpresionERP(QWidget* aOwner)
     resize(699, 379);
     PrntDestDlgJw1->SetDestinations({pmScreen, pmPrinter, pmTxtFile, pmSelection});
     PrntDestDlgJw1->OnImpresora = [this](QObject* s) { return PrntDestDlgJw1Impresora(s); };
+    // The print action is the process form's: it runs `Imprimir` (this form's) once per click and shows a failure.
     NuevoReporte();
-    connect(actImprimir, &QAction::triggered, this, [this] {
-        try {
-            Imprimir();
-        } catch (const std::exception& e) {
-            QString texto;
-            TranslateExc(e, texto);
-            MostrarError(texto);
-        }
-    });
 }
 
 TfrmAncestroImpresionERP::~TfrmAncestroImpresionERP() = default;

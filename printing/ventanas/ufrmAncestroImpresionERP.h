@@ -86,7 +86,7 @@ public:
     void SetNombreListadoActual(const QString& v) { FNombreListadoActual = v; }
 
     // The print action: the destination asked, then the print.
-    void Imprimir();
+    void Imprimir() override;
     bool PrntDestDlgJw1Impresora(QObject* Sender);
     // The hidden plain-text editor that accumulates listings (created on first use).
     QTextEdit* EditorTextoPlano();

@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -271,6 +273,16 @@ TEST_F(EstiloTest, LaGrillaTieneTitulosGrisClaroEIgnoraElEstiloDeDibujo)
     EXPECT_EQ(grid->DrawingStyle(), gdsClassic);
     EXPECT_TRUE(bool(grid->DibujoCelda()));
     EXPECT_EQ(grid->frameShape(), QFrame::Box);
+    // A grid its window gave a painter of its own keeps it when the theme comes after.
+    int pintadas = 0;
+    grid->SetDibujoCelda([&pintadas](TDBGridJw*, QPainter&, const QStyleOptionViewItem&, const QModelIndex&) {
+        ++pintadas;
+        return true;
+    });
+    tema.SetStyleToForm(&raiz);
+    QPainter pintor;
+    grid->DibujoCelda()(grid, pintor, QStyleOptionViewItem(), QModelIndex());
+    EXPECT_EQ(pintadas, 1);
 
     EXPECT_EQ(grid->horizontalHeader()->styleSheet(), HojaTitulosGrilla());
 

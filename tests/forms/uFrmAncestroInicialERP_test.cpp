@@ -65,6 +65,11 @@ protected:
             throw EDatabaseError(QStringLiteral("Tabla GVA12 inexistente"));
         if (FFallo == 2)
             throw EConvertError(QStringLiteral("No es una fecha"));
+        // A showing step that changes a window flag, which hides a shown window.
+        if (FFallo == 4)
+            setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+        if (FFallo == 5)
+            close();
     }
     void CerrarConexionBase() override { ++conexionesCerradas; }
 
@@ -181,6 +186,21 @@ TEST_F(FrmAncestroTest, ModalTerminaConElResultado)
     QTimer::singleShot(0, f.get(), [&] { f->SetModalResult(6); });
     EXPECT_EQ(f->showModal(), 6);
     EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(FrmAncestroTest, UnPasoDeMostrarQueCambiaUnaBanderaNoOcultaLaVentanaModal)
+{
+    // The window runs modally and visible until its result; one its showing step closed stays closed.
+    std::unique_ptr<TfrmPrueba> f(TfrmAncestroInicialERP::Crear<TfrmPrueba>(nullptr, 4));
+    bool visible = false;
+    QTimer::singleShot(0, f.get(), [&] {
+        visible = f->isVisible() && f->windowModality() == Qt::ApplicationModal;
+        f->SetModalResult(1);
+    });
+    EXPECT_EQ(f->showModal(), 1);
+    EXPECT_TRUE(visible);
+    std::unique_ptr<TfrmPrueba> cerrada(TfrmAncestroInicialERP::Crear<TfrmPrueba>(nullptr, 5));
+    EXPECT_FALSE(cerrada->Mostrar() && cerrada->isVisible());
 }
 
 // --- The form's own actions, busy cursor, help, title and the on-screen keyboard ----------------------------------

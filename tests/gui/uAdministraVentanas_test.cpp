@@ -91,3 +91,26 @@ TEST_F(GuiTest, UnFormularioCentradoEnPantallaNoSeMueve)
 }
 
 #include "uAdministraVentanas_test.moc"
+
+TEST(ColocacionTest, UnaVentanaQuedaDentroDelAreaYCentradaEnSuDueno)
+{
+    const QRect area(0, 0, 1366, 728);  // a 1366x768 screen less a 40-pixel panel
+    const struct {
+        QRect Marco;
+        QRect Dentro;
+    } dentro[] = {
+        {{100, 100, 600, 400}, {100, 100, 600, 400}},   // inside: left alone
+        {{683, 384, 900, 500}, {466, 228, 900, 500}},   // from the centre: moved up and left just enough
+        {{1700, 900, 700, 500}, {666, 228, 700, 500}},  // a place left on a larger screen
+        {{-300, -50, 400, 300}, {0, 0, 400, 300}},      // off the left and top edges
+        {{10, 10, 2057, 800}, {0, 0, 1366, 728}},       // larger than the area: cut to it
+    };
+    for (const auto& c : dentro)
+        EXPECT_EQ(DentroDelArea(c.Marco, area), c.Dentro) << c.Marco.x() << ',' << c.Marco.y();
+
+    // On the owner's centre; without an owner, on the area's; always inside.
+    EXPECT_EQ(CentradoEnDueno({600, 400}, QRect(0, 0, 1366, 728), area), QRect(383, 164, 600, 400));
+    EXPECT_EQ(CentradoEnDueno({600, 400}, QRect(), area), QRect(383, 164, 600, 400));
+    EXPECT_EQ(CentradoEnDueno({600, 400}, QRect(900, 500, 400, 200), area), QRect(766, 328, 600, 400));
+    EXPECT_EQ(CentradoEnDueno({1500, 900}, QRect(0, 0, 1366, 728), area), QRect(0, 0, 1366, 728));
+}

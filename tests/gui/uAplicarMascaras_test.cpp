@@ -7,7 +7,10 @@
 #include "platform/dataset/Fields.h"
 #include "platform/dataset/MemData.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -89,3 +92,55 @@ TEST_F(GuiTest, LimpiarYHabilitarRecorrenLosGrupos)
 }
 
 #include "uAplicarMascaras_test.moc"
+
+TEST(MascarasTest, PrimeraPosicionLibreDeUnTextoConMascara)
+{
+    const struct {
+        const char* Mascara;
+        const char* Mostrado;
+        int Libre;
+    } casos[] = {
+        {"x0000-00000000; ", "     -        ", 0},   // empty: the first position
+        {"x0000-00000000; ", "A0001-        ", 6},   // the separator is skipped
+        {"x0000-00000000; ", "A0001-00000012", 14},  // all filled: the end
+        {"9999999999;", "123       ", 3},
+        {"99/99/9999;_", "12/__/____", 3},
+        {"99:99:99", "  :  :  ", 0},
+        {">AA\\-99;_", "AB-__", 3},  // an escaped character stands for itself
+        {"", "abc", 3},              // no mask: the end
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(PrimeraPosicionLibre(QString::fromUtf8(c.Mascara), QString::fromUtf8(c.Mostrado)), c.Libre)
+            << c.Mascara << " / " << c.Mostrado;
+}
+
+TEST_F(GuiTest, UnClicEnUnCampoConMascaraEscribeDesdeElPrimerLugarLibre)
+{
+    // The folio filter's edit: a click right of what was typed, then typing, fills the mask from its first blank.
+    QWidget ventana;
+    auto* folio = new QLineEdit(&ventana);
+    folio->setInputMask(QStringLiteral("x0000-00000000; "));
+    folio->resize(300, 24);
+    CursorAlPrimerLibre(folio);
+    ventana.show();
+    const QPoint derecha(folio->width() - 5, folio->height() / 2);
+    QMouseEvent presion(QEvent::MouseButtonPress, derecha, folio->mapToGlobal(derecha), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QMouseEvent suelta(QEvent::MouseButtonRelease, derecha, folio->mapToGlobal(derecha), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(folio, &presion);
+    QApplication::sendEvent(folio, &suelta);
+    EXPECT_EQ(folio->cursorPosition(), 0);
+    for (QChar c : QStringLiteral("A0001")) {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(folio, &tecla);
+    }
+    EXPECT_EQ(folio->text(), QStringLiteral("A0001-"));
+    // A second click further right goes back to the first blank, after the separator.
+    QApplication::sendEvent(folio, &presion);
+    QApplication::sendEvent(folio, &suelta);
+    EXPECT_EQ(folio->cursorPosition(), 6);
+    QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("7"));
+    QApplication::sendEvent(folio, &tecla);
+    EXPECT_EQ(folio->displayText(), QStringLiteral("A0001-7       "));
+}

@@ -57,11 +57,33 @@ TEST_F(AyudaTest, ContenidoYTemaPorContexto)
     EXPECT_EQ(Abiertas.size(), 2);
 }
 
-TEST_F(AyudaTest, SinAyudaInstaladaCorreLaAyudaEstandar)
+TEST_F(AyudaTest, CadaAyudaQueNoSeMuestraLoDiceUnaVez)
 {
-    HtmlHelpContext(0, Dir.filePath(QStringLiteral("Otra.chm")), nullptr);
-    EXPECT_TRUE(Abiertas.isEmpty());
+    // F1 and the help action go through the application's hook, as the main form installs it.
+    Aplicacion().OnHelp = &TInitApp::HtmlHelpHook;
+    Aplicacion().HelpFile = Dir.filePath(QStringLiteral("Otra.chm"));
+    Aplicacion().HelpContext(5);
+    Aplicacion().HelpFile.clear();
+    Aplicacion().HelpContext(6);
+    HtmlHelpContext(99, Archivo, nullptr);
+    SetAbridorAyuda([](const QUrl&) { return false; });
+    HtmlHelpContext(1004111, Archivo, nullptr);
     EXPECT_FALSE(MostrarTemaAyuda(Dir.filePath(QStringLiteral("Otra.chm")), 5));
+    EXPECT_TRUE(Abiertas.isEmpty());
+    QStringList textos;
+    for (const TCajaMensaje& c : Mensajes->Cajas)
+        textos << c.Texto;
+    EXPECT_EQ(textos,
+              (QStringList{QStringLiteral("La ayuda no está instalada (contexto 5): se busca en la carpeta %1, que "
+                                          "debe tener index.html y contextos.txt.")
+                               .arg(Dir.filePath(QStringLiteral("Otra/"))),
+                           QStringLiteral("La ayuda no está instalada (contexto 6): el programa no tiene un archivo "
+                                          "de ayuda configurado."),
+                           QStringLiteral("Tópico de la ayuda no encontrada (contexto 99 en %1contextos.txt).")
+                               .arg(Dir.filePath(QStringLiteral("Ovalin/"))),
+                           QStringLiteral("No se pudo abrir la página de ayuda %1: el escritorio no tiene un navegador "
+                                          "que la abra.")
+                               .arg(Dir.filePath(QStringLiteral("Ovalin/configuracion.html")))}));
 }
 
 TEST_F(AyudaTest, ElGanchoDeAyudaMuestraElTemaOAvisaQueNoExiste)
@@ -86,5 +108,6 @@ TEST_F(AyudaTest, ElGanchoDeAyudaMuestraElTemaOAvisaQueNoExiste)
     Aplicacion().HelpFile = Dir.filePath(QStringLiteral("Otra.chm"));
     llamar = true;
     EXPECT_TRUE(TInitApp::HtmlHelpHook(1, 5, llamar));
-    EXPECT_TRUE(llamar);  // the standard help runs
+    EXPECT_TRUE(llamar);  // the standard help runs, and says it
+    EXPECT_EQ(Mensajes->Cajas.size(), 1u);
 }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -131,8 +132,19 @@ TEST_F(VentanaCertificados, LoadsAPfxThroughCargarAndStoresTheRow)
     // No password yet: the certificate does not open, so its fields stay empty.
     EXPECT_TRUE(t.FieldByName(QStringLiteral("PUBLICADOA"))->AsString().isEmpty());
 
-    // The password as typed into the grid: shown masked, stored hexadecimal.
-    t.FieldByName(QStringLiteral("CLAVE"))->SetText(QStringLiteral("prueba-1234"));
+    // The password as typed into the grid: echoed as a password while typed, shown masked, stored hexadecimal.
+    const QModelIndex celdaClave = g.Modelo()->index(g.Modelo()->CurrentRow(), ColumnaDe(g, QStringLiteral("CLAVE")));
+    g.setCurrentIndex(celdaClave);
+    g.edit(celdaClave);
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("prueba-1234"));
+    EXPECT_NE(editor->displayText(), QStringLiteral("prueba-1234"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
     EXPECT_EQ(t.FieldByName(QStringLiteral("PUBLICADOA"))->AsString(), QStringLiteral("Titular de Prueba"));
     EXPECT_EQ(t.FieldByName(QStringLiteral("CLAVE"))->DisplayText(), QString(11, u'*'));
     Ventana->ActualizarAcciones();

@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -252,10 +253,31 @@ TEST_F(VentanaOvalinTest, ActionImagesOfTheWindowAndOfTheReports)
     EXPECT_FALSE(f.actCambiarEstadoCLI->icon().isNull());
     EXPECT_TRUE(f.actCambiarEstadoCLI->text().isEmpty());
     EXPECT_EQ(f.actCambiarEstadoCLI->toolTip(), QStringLiteral("Cambiar estado"));
+    // Its button on the tab shows that image and that tip.
+    auto* boton = f.findChild<QPushButton*>(QStringLiteral("btnCambiarEstadoCLI"));
+    ASSERT_NE(boton, nullptr);
+    EXPECT_EQ(boton->icon().cacheKey(), f.actCambiarEstadoCLI->icon().cacheKey());
+    EXPECT_EQ(boton->toolTip(), QStringLiteral("Cambiar estado"));
     for (QAction* a : {f.actReporteConsumoFolios, f.actResumenVentasDiarias}) {
         EXPECT_EQ(a->property("ImageIndex").toInt(), 116) << a->objectName().toStdString();
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
     }
+}
+
+TEST_F(VentanaOvalinTest, AFileTheDesktopDoesNotOpenIsSaidWithItsPlace)
+{
+    TfrmOvalin& f = Ventana();
+    f.AbrirArchivo = nullptr;
+    QStringList pedidos;
+    f.AbrirUrl = [&pedidos](const QUrl& u) {
+        pedidos << u.toLocalFile();
+        return pedidos.size() > 1;
+    };
+    f.AbrirEnEscritorio(QStringLiteral("/tmp/ovln-listados/SII_33_FAC_A0001000000001.xml"));
+    f.AbrirEnEscritorio(QStringLiteral("/tmp/ovln-listados/doc.pdf"));
+    EXPECT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(Textos(),
+              QStringList{MensajeArchivoNoAbierto(QStringLiteral("/tmp/ovln-listados/SII_33_FAC_A0001000000001.xml"))});
 }
 
 TEST_F(VentanaOvalinTest, AnUnreachableAuthorityIsSaidInItsOwnBoxWithItsDetailOnRequest)

@@ -13,9 +13,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace guiprueba;
@@ -80,6 +82,24 @@ TEST(LogueoDulanDisposicion, BoxesKeyboardAndCards)
     }
     EXPECT_EQ(AreaTecladoLogueo({100, 40}, {1920, 1080}, 54), QRect(100, 40, 1920, 1026));
     EXPECT_EQ(AnchoTarjetaLogueo(860), 810);
+
+    // Over the keyboard: the box keeps its place while it ends 10 pixels above the keyboard, otherwise it is
+    // centred in the space above it (never above the form's top).
+    EXPECT_EQ(PosicionCajaSobreTeclado({1024, 768}, {460, 250}, 579), QPoint(282, 319));
+    EXPECT_EQ(PosicionCajaSobreTeclado({1024, 768}, {460, 250}, 578), QPoint(282, 164));
+    EXPECT_EQ(PosicionCajaSobreTeclado({1366, 768}, {460, 250}, 200), QPoint(453, 0));
+}
+
+TEST(LogueoDulanDisposicion, TheInstallationLogoOrNone)
+{
+    QTemporaryDir sistema;
+    ASSERT_TRUE(sistema.isValid());
+    EXPECT_EQ(LogoInstalacion(QString()), QString());
+    EXPECT_EQ(LogoInstalacion(sistema.path()), QString());
+    QFile logo(sistema.filePath(QStringLiteral("LogoInstalacion.png")));
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    logo.close();
+    EXPECT_EQ(LogoInstalacion(sistema.path()), sistema.filePath(QStringLiteral("LogoInstalacion.png")));
 }
 
 TEST_F(VistaLogueoTest, PagesShowWhatTheyShould)
@@ -153,12 +173,18 @@ TEST_F(VistaLogueoTest, TheUserPageKeys)
     Vista->edtUser->setFocus();
     EXPECT_TRUE(Inicializacion().EnterPorTab);
 
-    // "Teclado" shows the keyboard over the form less the bar, and hides it again.
+    // "Teclado" shows the keyboard over the form less the bar, the user box above it (the fields typed in stay in
+    // sight), and hides it again, the box back in its place. No installation logo: no logo at all.
+    EXPECT_FALSE(Vista->imgProductLogo->isVisible());
+    const QPoint caja = Vista->grpContainerUser->pos();
     Vista->actTeclado->trigger();
     ASSERT_TRUE(Vista->KeyBoard()->Visible());
     EXPECT_LE(Vista->KeyBoard()->Bounds().bottom(), Vista->mapToGlobal(QPoint(0, Vista->height() - 54)).y());
+    for (QLineEdit* edicion : {Vista->edtUser, Vista->edtPass})
+        EXPECT_LT(edicion->mapToGlobal(QPoint(0, edicion->height())).y(), Vista->KeyBoard()->Bounds().top());
     Vista->actTeclado->trigger();
     EXPECT_FALSE(Vista->KeyBoard()->Visible());
+    EXPECT_EQ(Vista->grpContainerUser->pos(), caja);
 
     // Esc exits.
     QTest::keyClick(Vista->edtUser, Qt::Key_Escape);

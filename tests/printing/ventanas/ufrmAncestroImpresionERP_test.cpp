@@ -164,6 +164,32 @@ TEST_F(ListadoTest, PantallaImpresoraYSeleccionCanceladaOElegida)
     }
 }
 
+TEST_F(ListadoTest, UnClicEnImprimirEsUnaEleccionYUnArchivo)
+{
+    // The print action as the toolbar and the menu run it: one chooser per click, whatever the answer, and one file
+    // for a text export (a second chooser after it, or after Cancelar, fails the answers).
+    TfrmListadoPrueba& f = *Frm;
+    f.actImprimir->setEnabled(true);  // as on the shown window
+    {
+        TRespuestas r;
+        r.Cancelar();
+        f.actImprimir->trigger();
+    }
+    EXPECT_TRUE(Vistas.isEmpty());
+    {
+        TRespuestas r;
+        r.Destino(Qt::Key_T).Archivo(Tmp(QStringLiteral("unclic")));
+        f.actImprimir->trigger();
+    }
+    EXPECT_EQ(QDir(Tmp(QString())).entryList({QStringLiteral("unclic*")}), QStringList{QStringLiteral("unclic.txt")});
+    {
+        TRespuestas r;
+        r.Destino(Qt::Key_P);
+        f.actImprimir->trigger();
+    }
+    EXPECT_EQ(Vistas.size(), 1);
+}
+
 TEST_F(ListadoTest, ArchivoDeTextoYExcel)
 {
     TfrmListadoPrueba& f = *Frm;

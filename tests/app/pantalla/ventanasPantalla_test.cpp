@@ -1,0 +1,361 @@
+// Every window of the program on a 1366x768 screen, the smallest it is used on (offscreen, on the demo company): each
+// window the main window's factory opens shows, runs modally and lies with its frame inside the screen's available
+// area; so do the windows the main window opens itself (certificates, settings) and the receipts' document detail.
+// A window placed where a user left it on a larger screen comes back inside.
+
+#include "admin/ventanas/ufrmCertificados.h"
+#include "app/ufrmOvalin.h"
+#include "admin/ventanas/ufrmConfiguracion.h"
+#include "books/ventanas/ufrmAncestroLibros.h"
+#include "books/ventanas/uVentanasLibros.h"
+#include "registry/ventanas/uVentanasRegistro.h"
+
+#include "admin/udmOvln.h"
+#include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Fields.h"
+
+#include "DocumentosDemo.h"
+#include "GuiPrueba.h"
+#include "forms/uFabricaVentanas.h"
+#include "forms/uQxKeyboard.h"
+#include "foundation/uLogueoJW.h"
+#include "dte/authority/uConfigConnectWS.h"
+#include "foundation/uQxRadUtils.h"
+#include "gui/uAdministraVentanas.h"
+#include "gui/ventanas/ufrmLogueoDulan.h"
+#include "platform/services/ConnectionCipher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The process's screen: 1366x768 (the offscreen platform's own is 800x600), set before the application starts. Under
+// another platform (xvfb-run with QT_QPA_PLATFORM=xcb, for the pictures) the screen is that display's.
+struct PantallaPruebas {
+    PantallaPruebas()
+    {
+        const char* plataforma = std::getenv("QT_QPA_PLATFORM");
+        if (!plataforma || std::string(plataforma) == "offscreen")
+            setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OVLN_FIXTURES_DIR "/pantalla/1366x768.json", 1);
+    }
+} const pantallaPruebas;
+
+// The whole screen as a person sees it, into OVLN_CAPTURAS when it is set.
+void CapturarPantalla(const QString& aNombre)
+{
+    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + u'/' + aNombre);
+}
+
+struct EmpresaDemo : services::ICompany {
+    QString Conexion;
+    QString Name() override { return QStringLiteral("EMP01"); }
+    QString DataDir() override { return QStringLiteral("EMP01"); }
+    QString Id() override { return QStringLiteral("1"); }
+    QString ConnectionString() override { return services::EncipherConnectionString(Conexion); }
+};
+
+struct UsuarioDemo : services::IUser {
+    QString Name() override { return QStringLiteral("DEMO"); }
+    QString Code() override { return QStringLiteral("D"); }
+};
+
+struct LogOnDemo : guiprueba::LogOnFalso {
+    QString Conexion;
+    std::shared_ptr<services::ICompany> ActiveCompany() override
+    {
+        auto e = std::make_shared<EmpresaDemo>();
+        e->Conexion = Conexion;
+        return e;
+    }
+    std::shared_ptr<services::IUser> ActiveUser() override { return std::make_shared<UsuarioDemo>(); }
+};
+
+// No on-screen keyboard program runs on this machine (the real ones are asked through the system-information
+// service).
+struct SinTeclados : IProgramasTeclado {
+    bool Corriendo(const QString&) override { return false; }
+    QString Parametros(const QString&) override { return QString(); }
+    void Cerrar(const QString&) override {}
+    void Iniciar(const QString&, const QString&) override {}
+};
+
+// What one window looked like once it showed.
+struct Vista {
+    QString Clase;
+    QString Titulo;
+    bool Modal = false;
+    QRect Marco;
+    QRect Area;
+};
+
+std::ostream& operator<<(std::ostream& o, const Vista& v)
+{
+    const QRect& m = v.Marco;
+    return o << v.Clase.toStdString() << " \"" << v.Titulo.toStdString() << "\" " << m.x() << ',' << m.y() << ' '
+             << m.width() << 'x' << m.height();
+}
+
+class VentanasPantallaTest : public demo::BaseDemo {
+protected:
+    void SetUp() override
+    {
+        BaseDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        Gui.SetUp();
+        Servicio->Conexion = Odbc();
+        TLogueoJw::SetLogOnFactory([this] { return Servicio; });
+        Gui.Entorno();
+        Gui.Mensajes->EscribirSalida = false;
+        // The signing certificate of the logged user for the demo's day (the book windows need one to open).
+        Ejecutar(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, FECHA_DES, FECHA_HAS, "
+                                "PUBLICADOA) VALUES (1, 'DEMO', '12345678-5', '', '20240101', '20241231', 'DEMO')"));
+        InstalarProgramasTeclado(std::make_unique<SinTeclados>());
+        Rad.SetHKCUPath(CarpetaConfig.path());
+        Config = std::make_unique<TConfigOvln>(&Rad);
+        RegistrarVentanasLibros();
+        RegistrarVentanasRegistro();
+        Dueno = std::make_unique<QMainWindow>();
+        Dueno->setWindowTitle(QStringLiteral("Principal"));
+        Dueno->showMaximized();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        OlvidarVentanas();
+        InstalarProgramasTeclado(nullptr);
+        Dueno.reset();
+        Gui.TearDown();
+        BaseDemo::TearDown();
+    }
+
+    // Runs `aAbrir` and looks at every window of the program that shows meanwhile: its look is kept and
+    // `aAlMostrar` decides what to do with it (by default it is closed).
+    QList<Vista> Abrir(const std::function<void()>& aAbrir,
+                       const std::function<void(TfrmAncestroInicialERP&)>& aAlMostrar = {})
+    {
+        QList<Vista> vistas;
+        QSet<QWidget*> vistos;
+        QTimer reloj;
+        reloj.setInterval(10);
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* f = qobject_cast<TfrmAncestroInicialERP*>(w);
+                if (!f || !f->isVisible() || vistos.contains(f))
+                    continue;
+                vistos.insert(f);
+                // Looked at once its showing steps are over (they may fill, grow and place it while events run).
+                QTimer::singleShot(300, f, [&vistas, &aAlMostrar, f] {
+                    CapturarPantalla(QString::fromLatin1(f->metaObject()->className()) + QStringLiteral("-") +
+                                     f->windowTitle().simplified().replace(u' ', u'_') + QStringLiteral(".png"));
+                    vistas << Vista{QString::fromLatin1(f->metaObject()->className()), f->windowTitle(),
+                                    f->windowModality() == Qt::ApplicationModal, f->frameGeometry(), AreaDisponible(f)};
+                    if (aAlMostrar)
+                        aAlMostrar(*f);
+                    else
+                        f->close();
+                });
+            }
+        });
+        reloj.start();
+        aAbrir();
+        reloj.stop();
+        return vistas;
+    }
+
+    guiprueba::MundoGui Gui;
+    // The settings window's file (the program-wide one asks the system-information service).
+    QTemporaryDir CarpetaConfig;
+    TRadUtils Rad;
+    std::unique_ptr<TConfigOvln> Config;
+    std::shared_ptr<LogOnDemo> Servicio = std::make_shared<LogOnDemo>();
+    std::unique_ptr<QMainWindow> Dueno;
+};
+
+void EsperarDentro(const Vista& v)
+{
+    EXPECT_EQ(v.Area, QRect(0, 0, 1366, 768)) << v;
+    EXPECT_TRUE(v.Area.contains(v.Marco)) << v;
+    // Centred on its owner (the maximised main window) unless it takes the whole screen.
+    EXPECT_LE(qAbs(v.Marco.center().x() - v.Area.center().x()), 3) << v;
+}
+
+}  // namespace
+
+TEST_F(VentanasPantallaTest, CadaVentanaDeLaFabricaSeMuestraModalYDentroDeLaPantalla)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
+    struct Caso {
+        TVentanaProceso Ventana;
+        bool Centralizado;
+        bool DJ3328;
+        const char* Clase;
+    };
+    const Caso casos[] = {
+        {TVentanaProceso::LibroVentas, false, false, "TfrmLibroVentas"},
+        {TVentanaProceso::LibroVentas, false, true, "TfrmLibroVentas"},
+        {TVentanaProceso::LibroDespacho, false, false, "TfrmLibroDespacho"},
+        {TVentanaProceso::LibroBoletas, false, false, "TFrmLibroBoletas"},
+        {TVentanaProceso::ReporteConsumoFolios, false, false, "TfrmReporteConsumoFoliosBoletas"},
+        {TVentanaProceso::ReporteConsumoFolios, true, false, "TfrmReporteConsumoFoliosBoletas"},
+        {TVentanaProceso::ResumenVentasDiarias, false, false, "TfrmResumenVentasDiarias"},
+        {TVentanaProceso::ResumenVentasDiarias, true, false, "TfrmResumenVentasDiarias"},
+        {TVentanaProceso::RegistroComprasVentas, false, false, "TfrmRegistroComprasVentas"},
+        {TVentanaProceso::RegistroComprasVentas, true, false, "TfrmRegistroComprasVentas"},
+        {TVentanaProceso::LibroConsolidado, false, false, "TfrmLibroConsolidado"},
+        {TVentanaProceso::ConciliacionConsolidada, false, false, "TfrmSeleccionArchivosCSVConciliacion"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.Clase) + (c.Centralizado ? " consolidado" : "") + (c.DJ3328 ? " DJ" : ""));
+        TPedidoVentana pedido;
+        pedido.Padre = Dueno.get();
+        pedido.Centralizado = c.Centralizado;
+        pedido.EsDJ3328 = c.DJ3328;
+        bool abierta = false;
+        const QList<Vista> vistas = Abrir([&] { abierta = AbrirVentana(c.Ventana, pedido); });
+        EXPECT_TRUE(abierta);
+        QStringList cajas;
+        for (const TCajaMensaje& m : Gui.Mensajes->Cajas)
+            cajas << m.Texto;
+        ASSERT_EQ(vistas.size(), 1) << cajas.join(u'|').toStdString();
+        EXPECT_EQ(vistas[0].Clase, QString::fromLatin1(c.Clase));
+        EXPECT_TRUE(vistas[0].Modal) << vistas[0];
+        EsperarDentro(vistas[0]);
+        // The window was closed and freed: nothing of it is left on the screen.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<TfrmAncestroInicialERP*>(w) && w->isVisible()) << w->windowTitle().toStdString();
+    }
+    EXPECT_EQ(Gui.Mensajes->Cajas.size(), 0u);
+}
+
+TEST_F(VentanasPantallaTest, LasVentanasDeLaPrincipalYElDetalleDeBoletasCabenEnLaPantalla)
+{
+    // The main window's own windows, opened as it opens them.
+    for (const auto& abrir : std::initializer_list<std::function<void()>>{
+             [this] {
+                 std::unique_ptr<TfrmCertificados> v(TfrmAncestroInicialERP::Crear<TfrmCertificados>(
+                     Dueno.get(), nullptr, [] { return QStringList{QStringLiteral("DEMO")}; }));
+                 v->showModal();
+             },
+             [this] {
+                 std::unique_ptr<TfrmConfiguracion> v(
+                     TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get(), nullptr, Config.get()));
+                 v->showModal();
+             }}) {
+        const QList<Vista> vistas = Abrir(abrir);
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].Modal) << vistas[0];
+        EsperarDentro(vistas[0]);
+    }
+
+    // The receipts book's "Consultar documentos": its detail window over the book.
+    TPedidoVentana pedido;
+    pedido.Padre = Dueno.get();
+    const QList<Vista> vistas = Abrir([&] { AbrirVentana(TVentanaProceso::LibroBoletas, pedido); },
+                                      [](TfrmAncestroInicialERP& f) {
+                                          auto* libro = qobject_cast<TfrmAncestroLibros*>(&f);
+                                          QTimer::singleShot(0, &f, [&f, libro] {
+                                              if (libro)
+                                                  libro->actConsultarComp->trigger();
+                                              f.close();
+                                          });
+                                      });
+    ASSERT_EQ(vistas.size(), 2);
+    EXPECT_EQ(vistas[1].Titulo, QStringLiteral("Detalle de documentos"));
+    for (const Vista& v : vistas) {
+        EXPECT_TRUE(v.Modal) << v;
+        EsperarDentro(v);
+    }
+}
+
+TEST_F(VentanasPantallaTest, UnaPosicionGuardadaFueraDeLaPantallaVuelveAEntrar)
+{
+    // Where the user left the settings window on a larger screen: right of and below this one.
+    const QString carpeta = QStringLiteral("1/TfrmConfiguracion/");
+    TRadUtils& rad = *RadUtils();
+    for (const auto& [clave, valor] : {std::pair{"Left", 1700}, {"Top", 900}, {"Width", 700}, {"Height", 500}})
+        rad.WriteInt(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QString::fromLatin1(clave), valor,
+                     ptHKLM);
+    rad.WriteInt(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QStringLiteral("WindowState"), 0, ptHKLM);
+    rad.WriteBool(carpeta, QStringLiteral("Form.ini"), QStringLiteral("DEMO"), QStringLiteral("Exists"), true, ptHKLM);
+    const QList<Vista> vistas = Abrir([this] {
+        std::unique_ptr<TfrmConfiguracion> v(
+            TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get(), nullptr, Config.get()));
+        v->showModal();
+    });
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Area.contains(vistas[0].Marco)) << vistas[0];
+    // Brought in as little as needed: against the right and bottom edges, its size kept.
+    EXPECT_EQ(vistas[0].Marco.right(), vistas[0].Area.right()) << vistas[0];
+    EXPECT_EQ(vistas[0].Marco.bottom(), vistas[0].Area.bottom()) << vistas[0];
+}
+
+TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
+{
+    // The main window as the program opens it on the demo company: inside the screen, its first tab listed.
+    std::unique_ptr<TfrmOvalin> f(TfrmAncestroInicialERP::Crear<TfrmOvalin>(nullptr));
+    f->LeerAjustes = [] { return TAjustesAutomatizacion{}; };
+    f->AbrirArchivo = [](const QString&) {};
+    ASSERT_TRUE(f->Mostrar());
+    QApplication::processEvents();
+    EXPECT_TRUE(AreaDisponible(f.get()).contains(f->frameGeometry()));
+    EXPECT_TRUE(f->Pestanas[TfrmOvalin::tbPendSII].Fuente->DataSet()->Active());
+    // The first load shows the values: the grid's own painter writes the memo texts and the receiver's "Si"/"No"
+    // (the window's theme, applied after that load, leaves it), never "(MEMO)" or 1/0.
+    TDBGridJw* g = f->Pestanas[TfrmOvalin::tbPendSII].Grilla;
+    QImage lienzo(200, 24, QImage::Format_RGB32);
+    QPainter pintor(&lienzo);
+    QStyleOptionViewItem opcion;
+    opcion.rect = lienzo.rect();
+    int pintadas = 0;
+    for (int fila = 0; fila < g->model()->rowCount() && pintadas == 0; ++fila)
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const TField* campo = g->Modelo()->FieldOfColumn(c);
+            const QModelIndex i = g->model()->index(fila, c);
+            if (!campo || i.data(GroupedTableModel::ClaseFilaRole).toInt() != GroupedTableModel::cfDato ||
+                (campo->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) != 0 &&
+                 !dynamic_cast<const TMemoField*>(campo)))
+                continue;
+            EXPECT_TRUE(g->DibujoCelda()(g, pintor, opcion, i)) << campo->FieldName().toStdString();
+            ++pintadas;
+        }
+    EXPECT_GT(pintadas, 0);
+    // (The test's message service is unattended: the main window closes once shown, so its picture is its own.)
+    if (const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS"); !carpeta.isEmpty())
+        f->grab().save(carpeta + QStringLiteral("/TfrmOvalin.png"));
+    f.reset();
+
+    // The touch login over the whole screen, its keyboard shown.
+    TfrmLogueoDulan login(true);
+    login.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    login.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(login.imgProductLogo->isVisible());
+    CapturarPantalla(QStringLiteral("TfrmLogueoDulan.png"));
+}
