@@ -328,6 +328,11 @@ void TCustom_GraphicRC::Cargar_FontSize_JWIMPRE()
     const QStringList secciones = {ModuloJW + FModuloJwParaImpre, ModuloJW + QStringLiteral("_Global"),
                                    QStringLiteral("Global")};
     const QString ausente = QStringLiteral("\x01");
+    // The file is optional: without it the sizes stay at their defaults, and that is no failure.
+    if (!JwImpreExiste()) {
+        ManagedLog().Write(ltDown, metodo);
+        return;
+    }
     try {
         const auto leer = [&](const QString& clave) {
             for (const QString& s : secciones) {

@@ -718,6 +718,38 @@ TEST_F(Adaptador, DocumentoConCafDeOtroEmisorQuedaFueraSinTimbrarYLosDemasSeEnvi
     EXPECT_TRUE(CafDeOtroEmisor(*ajeno).isEmpty());
 }
 
+TEST_F(Adaptador, FolioFueraDelRangoDeSuCafQuedaPendienteSinTimbrarYLosDemasSeEnvian)
+{
+    // The fixture CAF of invoices covers folios 1 to 100.
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    for (const qint32 folio : {1, 100, 101})
+        LlenarDocumento(*docs.AddDocumento(), 33, folio, 1);
+    TDocumento* fuera = docs.GetDocumento(2);
+    ASSERT_EQ(fuera->folio->dato_rangoDeFoliosDesde, QStringLiteral("1"));
+    ASSERT_EQ(fuera->folio->dato_rangoDeFoliosHasta, QStringLiteral("100"));
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, docs, ok, error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+    EXPECT_EQ(a.DocumentosRechazados()[0].Documento, fuera);
+    EXPECT_EQ(a.DocumentosRechazados()[0].Error,
+              QStringLiteral("El folio 101 del documento de tipo 33 está fuera del rango de su autorización de folios "
+                             "(CAF), del 1 al 100: no se timbra ni se envía y el documento queda pendiente. Incorpore "
+                             "la autorización de folios que cubre ese folio o corrija el rango del talonario."));
+    // Neither stamped nor signed: nothing of it leaves.
+    EXPECT_TRUE(fuera->timbreElectronico.isEmpty());
+    EXPECT_TRUE(fuera->xmlDTE.isEmpty());
+    EXPECT_EQ(Tipos(xml), QStringList({QStringLiteral("33:2")}));
+    // Both ends of the range are inside it; below it is outside too.
+    for (const auto& [folio, dentro] : {std::pair{1, true}, std::pair{100, true}, std::pair{0, false}}) {
+        fuera->cabecera.idDoc.folio = folio;
+        EXPECT_EQ(CafNoCubreFolio(*fuera).isEmpty(), dentro) << folio;
+    }
+}
+
 TEST_F(Adaptador, CertificadoQueNoAbreDejaCadaDocumentoConSuRazonSinMostrarLaClave)
 {
     FSistema.certPassword = QStringLiteral("clave-equivocada-987");
