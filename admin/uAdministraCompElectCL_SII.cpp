@@ -211,13 +211,22 @@ QString TextoFallaCorrida(const Exception& E)
     const TDatosExcepcion datos = DatosDeExcepcion(E);
     QString propio;
     const int numero = NumeroDeMensaje(datos, propio);
-    // The message table's numbers of a database connection that could not be made, was lost or is not usable.
-    const bool baseDeDatos = ConexionPerdida(datos) || numero == 74 || numero == 90 || numero == 94 || numero == 109;
+    // The message table's numbers of a database connection that could not be made, was lost or is not usable, and
+    // the driver's own words for a connection gone in the middle of a statement.
+    const QString m = E.Message().toLower();
+    const bool textoDeConexion =
+        dynamic_cast<const EOleException*>(&E) &&
+        (m.contains(QStringLiteral("connection lost")) || m.contains(QStringLiteral("connection failure")) ||
+         m.contains(QStringLiteral("no connection to the server")) ||
+         m.contains(QStringLiteral("server closed the connection")) ||
+         m.contains(QStringLiteral("communication link")));
+    const bool baseDeDatos = ConexionPerdida(datos) || textoDeConexion || numero == 74 || numero == 90 ||
+                             numero == 94 || numero == 109 || numero == 159 || numero == 160;
     if (!baseDeDatos)
         return E.Message();
     QString texto;
     TranslateExc(E, texto);  // logs the driver's text
-    if (texto.trimmed().isEmpty() || texto == u"Falló la creación de la Excepción")
+    if (texto.trimmed().isEmpty() || texto == u"Falló la creación de la Excepción" || texto == E.Message())
         texto = QStringLiteral("Se perdió la conexión con el servidor de base de datos.");
     return texto.trimmed() + QStringLiteral(" La falla es de la base de datos de la empresa, no del SII: revise que su "
                                             "servidor esté disponible y ejecute de nuevo; los documentos no enviados "

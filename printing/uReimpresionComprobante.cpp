@@ -146,6 +146,7 @@ bool TCustom_ReimpresionComprobante::Imprimir(const QString& aXML, const QString
     const QString metodo = QStringLiteral("TCustom_ReimpresionComprobante.Imprimir");
     ManagedLog().Write(ltStart, metodo);
     bool ok = false;
+    FUltimaFalla.clear();
     FXML_Pos = 0;
     FCantidadPaginas = 0;
     FNumeroHoja = 1;
@@ -167,10 +168,12 @@ bool TCustom_ReimpresionComprobante::Imprimir(const QString& aXML, const QString
         ok = true;
     } catch (const Exception& e) {
         Abandonar();
+        FUltimaFalla = e.Message();
         ManagedLog().Write(ltFail, metodo + u' ' + e.Message());
     } catch (const std::exception& e) {
         Abandonar();
-        ManagedLog().Write(ltFail, metodo + u' ' + QString::fromUtf8(e.what()));
+        FUltimaFalla = QString::fromUtf8(e.what());
+        ManagedLog().Write(ltFail, metodo + u' ' + FUltimaFalla);
     }
     FXML.clear();
     FReemp.clear();

@@ -11,11 +11,13 @@
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
+#include "foundation/UDulanException.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/net/MailTestServers.h"
 #include "platform/db/PgTestDatabase.h"
+#include "platform/db/ProviderErrors.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 
@@ -929,6 +931,32 @@ TEST_F(AdministraLotesTest, FailedLotEndsTheListFreesTheModuleAndTheRetrySendsTh
     EXPECT_EQ(Creaciones, (std::vector<size_t>{0, 0, 1, 1, 1, 3}));
     SinCertificados();
     EXPECT_EQ(Enviadas(), 1001);
+}
+
+}  // namespace
+
+namespace {
+
+// A run that failed because the company's database went away says so in Spanish, from the message table, without the
+// driver's English text (which the log keeps); any other failure keeps its own words.
+TEST(TextoFallaCorrida, LostDatabaseIsSaidInSpanishWithoutTheDriverText)
+{
+    SetArchivoDeMensajes(QStringLiteral(OVLN_FIXTURES_DIR "/../../foundation/Dulan_msg.tsv"));
+    const EOleException perdida(QStringLiteral("Connection failure (no connection to the server)"), qint32(0x80004005),
+                                db::SqlServerProviderSource());
+    const EOleException enMedio(QStringLiteral("SQLDescribeColW unable due to the connection lost"), qint32(0x80004005),
+                                db::SqlServerProviderSource());
+    for (const Exception* e : {static_cast<const Exception*>(&perdida), static_cast<const Exception*>(&enMedio)}) {
+        const QString texto = TextoFallaCorrida(*e);
+        SCOPED_TRACE(e->Message().toStdString());
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Se perdió la conexión con el servidor de base de datos.")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("no del SII"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << texto.toStdString();
+    }
+    EXPECT_EQ(TextoFallaCorrida(Exception(QStringLiteral("El SII no respondió a tiempo."))),
+              QStringLiteral("El SII no respondió a tiempo."));
+    SetArchivoDeMensajes(QString());
 }
 
 }  // namespace

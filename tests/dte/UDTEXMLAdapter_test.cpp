@@ -723,8 +723,11 @@ TEST_F(Adaptador, FolioFueraDelRangoDeSuCafQuedaPendienteSinTimbrarYLosDemasSeEn
     // The fixture CAF of invoices covers folios 1 to 100.
     TDocumentos docs;
     docs.Sistema = &FSistema;
-    for (const qint32 folio : {1, 100, 101})
-        LlenarDocumento(*docs.AddDocumento(), 33, folio, 1);
+    for (const qint32 folio : {1, 100, 101}) {
+        TDocumento& d = *docs.AddDocumento();
+        LlenarDocumento(d, 33, folio, 1);
+        d.folio = &prueba::Caf(33);
+    }
     TDocumento* fuera = docs.GetDocumento(2);
     ASSERT_EQ(fuera->folio->dato_rangoDeFoliosDesde, QStringLiteral("1"));
     ASSERT_EQ(fuera->folio->dato_rangoDeFoliosHasta, QStringLiteral("100"));
@@ -920,7 +923,7 @@ TEST_F(Adaptador, GoldenFactura)
     FDocs.AmbienteCertificacion = true;
     const auto llenar = [&](TDocumentos& docs) {
         TDocumento& d = *docs.AddDocumento();
-        LlenarDocumento(d, 33, 1234, 5);
+        LlenarDocumento(d, 33, 84, 5);
         d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@example.com");
         d.cabecera.receptor.contacto = QStringLiteral("María José O'Higgins");
         TTransporte& t = d.cabecera.transporte;
@@ -961,8 +964,8 @@ TEST_F(Adaptador, GoldenFactura)
     const QString xml = Envolver(a, FDocs, ok, error);
     ASSERT_TRUE(ok) << error.toStdString();
     VerificarEnvio(xml, FDocs);
-    CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioDTE-F1234T33.xml"));
-    CompararBytesConGolden(FSistema, true, llenar, QStringLiteral("EnvioDTE-F1234T33.xml"));
+    CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioDTE-F84T33.xml"));
+    CompararBytesConGolden(FSistema, true, llenar, QStringLiteral("EnvioDTE-F84T33.xml"));
 }
 
 TEST_F(Adaptador, GoldenBoleta)
@@ -992,7 +995,7 @@ TEST_F(Adaptador, GoldenBoleta)
 // whole).
 TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
 {
-    for (const char* nombre : {"EnvioDTE-F1234T33.xml", "EnvioBOLETA-F777T39.xml"}) {
+    for (const char* nombre : {"EnvioDTE-F84T33.xml", "EnvioBOLETA-F777T39.xml"}) {
         SCOPED_TRACE(nombre);
         const QByteArray envio = LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/golden/") + QLatin1String(nombre));
         const bool boleta = envio.contains("<EnvioBOLETA");

@@ -447,8 +447,20 @@ QString NombreDocumentoReferido(const QString& Tipo)
     return nombres.value(Tipo.trimmed(), Tipo.trimmed());
 }
 
-QString RazonReferencia(const TInformacionReferencia& r)
+QString RazonReferencia(const TInformacionReferencia& r, bool Boleta)
 {
+    if (Boleta) {
+        // A receipt's reference: its free code, its reason, the seller and the cash register.
+        QStringList partes;
+        for (const QString& p : {r.CodRefBoleta.trimmed(), r.razonRef.trimmed()})
+            if (!p.isEmpty() && !partes.contains(p))
+                partes << p;
+        if (!r.CodVndor.trimmed().isEmpty())
+            partes << QStringLiteral("vendedor ") + r.CodVndor.trimmed();
+        if (!r.CodCaja.trimmed().isEmpty())
+            partes << QStringLiteral("caja ") + r.CodCaja.trimmed();
+        return partes.join(QStringLiteral(", "));
+    }
     QString codigo;
     switch (r.codRef) {
     case 1:
@@ -684,7 +696,7 @@ TDatosImagen DatosImagenDe(const TDocumento& d, const TResolucionSII& Resolucion
         f[QStringLiteral("TIPOREF")] = Texto(NombreDocumentoReferido(ref.tpoDocRef));
         f[QStringLiteral("FOLIOREF")] = Texto(ref.folioRef);
         f[QStringLiteral("FECHAREF")] = Texto(Fecha(ref.fchRef));
-        f[QStringLiteral("RAZONREF")] = Texto(RazonReferencia(ref));
+        f[QStringLiteral("RAZONREF")] = Texto(RazonReferencia(ref, boleta));
         r.Referencias << f;
     }
     return r;

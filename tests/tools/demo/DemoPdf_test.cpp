@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,7 +131,9 @@ TEST_F(DemoPdfTest, EveryAcceptedDocumentHasItsPdfWithItsStoredStamp)
         {QStringLiteral("FACA0330100000083.pdf"), QStringLiteral("74.756")},
         {QStringLiteral("FACA0340100000012.pdf"), QStringLiteral("81.500")},
         {QStringLiteral("N_CA0610100000045.pdf"), QStringLiteral("9.628")},
-        {QStringLiteral("N_CA0610100000046.pdf"), QStringLiteral("9.980")},
+        // Its lines' net amounts rounded one by one (4.185 + 4.202) and the VAT on them: a peso above the receipt it
+        // cancels, whose lines include VAT.
+        {QStringLiteral("N_CA0610100000046.pdf"), QStringLiteral("9.981")},
         {QStringLiteral("BOLB0390100000502.pdf"), QStringLiteral("48.000")},
         // Its line at the exchange rate, 10 x 950: what the customer paid.
         {QStringLiteral("BOLB0390100000505.pdf"), QStringLiteral("9.500")},
@@ -169,7 +173,21 @@ QStringList Elementos(const QString& Xml, const QString& Tag)
     return v;
 }
 
-QString Elemento(const QString& Xml, const QString& Tag) { return Elementos(Xml, Tag).value(0); }
+// The text of the first element Tag, its references resolved ("m&#xE9;trica" is "métrica").
+QString Elemento(const QString& Xml, const QString& Tag)
+{
+    QString v = Elementos(Xml, Tag).value(0);
+    static const QRegularExpression numerica(QStringLiteral("&#(x?)([0-9A-Fa-f]+);"));
+    for (QRegularExpressionMatch m = numerica.match(v); m.hasMatch(); m = numerica.match(v))
+        v.replace(m.capturedStart(), m.capturedLength(),
+                  QChar(char16_t(m.captured(2).toUInt(nullptr, m.captured(1).isEmpty() ? 10 : 16))));
+    v.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    v.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    v.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    v.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    v.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return v;
+}
 
 // The blocks <Tag>...</Tag> of Xml.
 QStringList Bloques(const QString& Xml, const QString& Tag)
@@ -353,26 +371,52 @@ TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
             const qsizetype fila = LineaCon(lineas, valores);
             EXPECT_GE(fila, 0) << valores.join(u' ').toStdString() << "\n" << texto.toStdString();
             const QString dcto = Elemento(det, QStringLiteral("DescuentoMonto"));
-            if (!dcto.isEmpty())
+            if (!dcto.isEmpty()) {
                 EXPECT_GE(LineaCon(lineas, {QStringLiteral("Descuento"), QStringLiteral("$ ") + Impreso(dcto)}, fila),
                           0)
                     << texto.toStdString();
-            if (Elemento(det, QStringLiteral("IndExe")) == u"1")
+            }
+            if (Elemento(det, QStringLiteral("IndExe")) == u"1") {
                 EXPECT_GE(LineaCon(lineas, {QStringLiteral("Exento")}, fila), 0) << texto.toStdString();
+            }
         }
+        // The lines' subtotal and what each global discount or surcharge takes off or adds, by the recalculation's
+        // rule (each on the subtotal as the ones before left it): they print too, and bring the subtotal to MntNeto.
+        if (!boleta) {
+            double afecto = 0;
+            for (const QString& det : Bloques(xml, QStringLiteral("Detalle")))
+                if (Elemento(det, QStringLiteral("IndExe")) != u"1")
+                    afecto += Elemento(det, QStringLiteral("MontoItem")).toDouble();
+            declarados.insert(Impreso(QString::number(qint64(afecto))));
+            for (const QString& dr : Bloques(xml, QStringLiteral("DscRcgGlobal"))) {
+                if (Elemento(dr, QStringLiteral("IndExeDR")) == u"1")
+                    continue;
+                const double valor = Elemento(dr, QStringLiteral("ValorDR")).toDouble();
+                const double cambio = Elemento(dr, QStringLiteral("TpoValor")) == u"%" ? afecto * valor / 100 : valor;
+                const double antes = std::round(afecto);
+                afecto += Elemento(dr, QStringLiteral("TpoMov")) == u"D" ? -cambio : cambio;
+                declarados.insert(Impreso(QString::number(qint64(std::round(afecto) - antes))));
+            }
+            if (!Bloques(xml, QStringLiteral("DscRcgGlobal")).isEmpty()) {
+                EXPECT_EQ(qint64(std::round(afecto)), Elemento(xml, QStringLiteral("MntNeto")).toLongLong());
+            }
+        }
+
         // A receipt's total is what its customer pays: the sum of its lines.
-        if (boleta)
+        if (boleta) {
             EXPECT_EQ(Elemento(xml, QStringLiteral("MntTotal")).toLongLong(), sumaLineas);
+        }
 
         // The totals, each on its line; every global discount or surcharge and additional tax too.
         if (!boleta) {
             for (const auto& [tag, glosa] :
                  {std::pair{"MntNeto", "Monto neto"}, std::pair{"MntExe", "Monto exento"}, std::pair{"IVA", "IVA"}}) {
                 const QString v = Elemento(xml, QString::fromLatin1(tag));
-                if (!v.isEmpty())
+                if (!v.isEmpty()) {
                     EXPECT_GE(LineaCon(lineas, {QString::fromLatin1(glosa), QStringLiteral("$ ") + Impreso(v)}), 0)
                         << tag << "\n"
                         << texto.toStdString();
+                }
             }
         } else if (!Elemento(xml, QStringLiteral("IVA")).isEmpty()) {
             EXPECT_GE(LineaCon(lineas, {QStringLiteral("IVA"),
@@ -390,12 +434,13 @@ TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
                 textos << Impreso(Elemento(dr, QStringLiteral("ValorDR")));
             EXPECT_GE(LineaCon(lineas, textos), 0) << textos.join(u'|').toStdString() << "\n" << texto.toStdString();
         }
-        for (const QString& imp : Bloques(xml, QStringLiteral("ImptoReten")))
+        for (const QString& imp : Bloques(xml, QStringLiteral("ImptoReten"))) {
             EXPECT_GE(LineaCon(lineas, {QStringLiteral("Impuesto adicional"),
                                         QStringLiteral("código ") + Elemento(imp, QStringLiteral("TipoImp")),
                                         QStringLiteral("$ ") + Impreso(Elemento(imp, QStringLiteral("MontoImp")))}),
                       0)
                 << texto.toStdString();
+        }
         // Net, exempt, VAT and additional taxes add up to the printed total.
         if (!boleta) {
             qint64 suma = 0;
@@ -409,13 +454,23 @@ TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
         // Every reference, with no empty reason line.
         for (const QString& ref : Bloques(xml, QStringLiteral("Referencia"))) {
             const QString folio = Elemento(ref, QStringLiteral("FolioRef"));
-            EXPECT_GE(LineaCon(lineas, {folio}), 0) << folio.toStdString() << "\n" << texto.toStdString();
+            if (!folio.isEmpty()) {
+                EXPECT_GE(LineaCon(lineas, {folio}), 0) << folio.toStdString() << "\n" << texto.toStdString();
+            }
+            for (const char* t : {"CodRef", "CodVndor", "CodCaja"}) {
+                const QString codigo = Elemento(ref, QString::fromLatin1(t));
+                if (boleta && !codigo.isEmpty()) {
+                    EXPECT_TRUE(PalabrasEnOrden(texto, codigo)) << t << "\n" << texto.toStdString();
+                }
+            }
             const QString razon = Elemento(ref, QStringLiteral("RazonRef"));
-            if (!razon.isEmpty())
+            if (!razon.isEmpty()) {
                 EXPECT_TRUE(PalabrasEnOrden(texto, razon)) << razon.toStdString() << "\n" << texto.toStdString();
+            }
         }
-        for (const QString& l : lineas)
+        for (const QString& l : lineas) {
             EXPECT_NE(l, QStringLiteral("Razón:")) << texto.toStdString();
+        }
         EXPECT_EQ(texto.contains(QStringLiteral("Referencias:")) || texto.contains(QStringLiteral("Documento que se "
                                                                                                   "modifica:")),
                   !Bloques(xml, QStringLiteral("Referencia")).isEmpty())
@@ -425,8 +480,9 @@ TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
         // rounding or a missing discount shows in).
         for (const QString& l : lineas)
             for (const QString& palabra : l.split(u' '))
-                if (importe.match(palabra).hasMatch())
+                if (importe.match(palabra).hasMatch()) {
                     EXPECT_TRUE(declarados.contains(palabra)) << palabra.toStdString() << "\n" << texto.toStdString();
+                }
 
         // The transferable copy: invoices and guides print it on a page of its own.
         const QString copia = TextoPdf(p, 2);
@@ -460,8 +516,9 @@ TEST(DemoEnvio, BooksWaitForARunThatCouldNotSend)
         {"Factura electrónica - A0330100000081: No se envió al SII (RUT del emisor no autorizado)", false},
         {"Factura electrónica - A0330100000082 - Estado: Aceptado", false},
     };
-    for (const auto& c : casos)
+    for (const auto& c : casos) {
         EXPECT_EQ(demo::EnvioNoCompletado(QString::fromUtf8(c.Linea)), c.Corrida) << c.Linea;
+    }
 }
 
 }  // namespace

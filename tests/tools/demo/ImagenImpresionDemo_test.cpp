@@ -183,8 +183,7 @@ TEST(ImagenImpresionDemo, WrappedTextsEmptyLinesAmountLinesAndCopies)
         QStringLiteral("GLOSATOTAL|1|NO|NO|IVA 19 %"),
         QStringLiteral("|16|NO|NO|$"),
         QStringLiteral("MONTOTOTAL|28|NO|NO|190"),
-        QStringLiteral("|1|NO|NO|TOTAL"),
-        QStringLiteral("|14|NO|NO|$"),
+        QStringLiteral("|1|NO|NO|TOTAL        $"),
         QStringLiteral("TOTAL|19|NO|NO|1.190"),
         QStringLiteral("@TQ|3|NO|PDF417|"),
     };
