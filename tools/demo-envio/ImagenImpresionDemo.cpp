@@ -670,7 +670,10 @@ TDatosImagen DatosImagenDe(const TDocumento& d, const TResolucionSII& Resolucion
             const double antes = std::round(objetivo);
             objetivo += g.tipoMov == u"D" ? -cambio : cambio;
             QString glosa = g.tipoMov == u"D" ? QStringLiteral("Descuento") : QStringLiteral("Recargo");
-            if (!g.glosaDr.trimmed().isEmpty())
+            // A text of its own that already says what it is ("Descuento general") stands alone.
+            if (g.glosaDr.trimmed().startsWith(glosa, Qt::CaseInsensitive))
+                glosa = g.glosaDr.trimmed();
+            else if (!g.glosaDr.trimmed().isEmpty())
                 glosa += u' ' + g.glosaDr.trimmed();
             if (g.tpoValor == u"%")
                 glosa += QStringLiteral(" %1 %").arg(Numero(g.valorDr));
