@@ -17,6 +17,7 @@
 #include "dte/model/uOvlnConst.h"
 #include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
+#include "foundation/UDulanException.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
@@ -26,6 +27,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -204,6 +206,33 @@ void TAdministraCompElectCL_SII::AgregarResultados(TComprobantes& AComprobantes)
     }
 }
 
+QString TextoFallaCorrida(const Exception& E)
+{
+    const TDatosExcepcion datos = DatosDeExcepcion(E);
+    QString propio;
+    const int numero = NumeroDeMensaje(datos, propio);
+    // The message table's numbers of a database connection that could not be made, was lost or is not usable, and
+    // the driver's own words for a connection gone in the middle of a statement.
+    const QString m = E.Message().toLower();
+    const bool textoDeConexion =
+        dynamic_cast<const EOleException*>(&E) &&
+        (m.contains(QStringLiteral("connection lost")) || m.contains(QStringLiteral("connection failure")) ||
+         m.contains(QStringLiteral("no connection to the server")) ||
+         m.contains(QStringLiteral("server closed the connection")) ||
+         m.contains(QStringLiteral("communication link")));
+    const bool baseDeDatos = ConexionPerdida(datos) || textoDeConexion || numero == 74 || numero == 90 ||
+                             numero == 94 || numero == 109 || numero == 159 || numero == 160;
+    if (!baseDeDatos)
+        return E.Message();
+    QString texto;
+    TranslateExc(E, texto);  // logs the driver's text
+    if (texto.trimmed().isEmpty() || texto == u"Falló la creación de la Excepción" || texto == E.Message())
+        texto = QStringLiteral("Se perdió la conexión con el servidor de base de datos.");
+    return texto.trimmed() + QStringLiteral(" La falla es de la base de datos de la empresa, no del SII: revise que su "
+                                            "servidor esté disponible y ejecute de nuevo; los documentos no enviados "
+                                            "siguen pendientes.");
+}
+
 void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Reintentos)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
@@ -222,7 +251,7 @@ void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Rei
         ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
         return;
     } catch (const Exception& e) {
-        falla = e.Message();
+        falla = TextoFallaCorrida(e);
         if (Reintentos >= 2)
             ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir"), e);
     } catch (const std::exception& e) {
@@ -352,6 +381,13 @@ QString TAdministraCompElectCL_SII::SentenciaDetalleRechazos() const
            despachos;
 }
 
+QString NombrePrograma()
+{
+    const QString ruta = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    const QString nombre = QFileInfo(ruta).completeBaseName();
+    return nombre.isEmpty() ? QStringLiteral("ovalin") : nombre;
+}
+
 QString TAdministraCompElectCL_SII::CuerpoAviso(const QString& RazonSocial, const QString& Cantidad,
                                                 const QList<QStringList>& Detalle) const
 {
@@ -360,10 +396,11 @@ QString TAdministraCompElectCL_SII::CuerpoAviso(const QString& RazonSocial, cons
                                             ? TDatosInstalacionAviso{Inicializacion().NumeroInstalacion(), {}, {}}
                                             : TDatosInstalacionAviso{};
     QStringList l;
-    l << QStringLiteral("Rázón social: ") + RazonSocial << QStringLiteral("Nro. de Llave: ") + inst.NumeroInstalacion
+    l << QStringLiteral("Razón social: ") + RazonSocial << QStringLiteral("Nro. de Llave: ") + inst.NumeroInstalacion
       << QStringLiteral("Versión: ") + inst.VersionSuite << QStringLiteral("Sistema: ") + inst.Sistema
-      << QStringLiteral("Ejecutable: Ovalin.exe") << QStringLiteral("Versión del ejecutable: ") + VersionEjecutable()
-      << QString() << QStringLiteral("Cantidad de DTEs rechazados: ") + Cantidad << QString()
+      << QStringLiteral("Ejecutable: ") + NombrePrograma()
+      << QStringLiteral("Versión del ejecutable: ") + VersionEjecutable() << QString()
+      << QStringLiteral("Cantidad de DTEs rechazados: ") + Cantidad << QString()
       << QStringLiteral("Adjunto se encuentra el archivo de logs ") << QString()
       << QStringLiteral("Detalle de DTEs rechazados") << QString();
     QString cuerpo = l.join(u'\r') + u'\r';
@@ -402,8 +439,9 @@ void TAdministraCompElectCL_SII::AvisarRechazos()
         TAvisoRechazos aviso;
         aviso.Asunto = QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII");
         aviso.Cuerpo = CuerpoAviso(razon, QString::number(cantidad), detalle);
-        aviso.Adjunto =
-            QDir(TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs"))).filePath(QStringLiteral("Ovalin.log"));
+        // The log of this program, as it writes it: the folder of logs, the program's name.
+        aviso.Adjunto = QDir(TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs")))
+                            .filePath(NombrePrograma() + QStringLiteral(".log"));
         aviso.Cantidad = cantidad;
         if (!FEnviarAviso || !FEnviarAviso(aviso)) {
             ManagedLog().Write(ltAudit, QStringLiteral("TAdministraCompElectCL_SII.AvisarRechazos: no hay casilla de "

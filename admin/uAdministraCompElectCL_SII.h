@@ -37,6 +37,16 @@ struct TDatosInstalacionAviso {
 };
 
 class TParamsGestion;
+class Exception;
+
+// What a user reads of a run's failure: for a failure of the company's database (its connection lost, refused or
+// closed) the message table's Spanish text and what to do, the driver's own text going to the log only; any other
+// failure's own message.
+QString TextoFallaCorrida(const Exception& E);
+
+// The running program's name ("ovalin", "ovln-demo-envio"): the support report names it and attaches its log,
+// "<name>.log" in the folder of logs.
+QString NombrePrograma();
 
 // Mails the rejection report to Casilla with the company's SMTP settings (server, port, user, password decoded from
 // its hexadecimal text, sender, authentication, TLS) and the log file attached (when the file is missing the report

@@ -244,6 +244,11 @@ bool TOperacionesEnvioUnicoOvln::TalonarioModalidadOnLine(const QString& TComp, 
     return FDm.TalonarioModalidadOnLine(TComp, NComp);
 }
 
+bool TOperacionesEnvioUnicoOvln::ExisteDocumento(const QString& TComp, const QString& NComp)
+{
+    return FDm.ExisteDocumentoElectronico(TComp, NComp);
+}
+
 QString LineaParametrosEnvioUnico(const QStringList& Args)
 {
     QString linea = QStringLiteral("Parámetros = |");
@@ -268,6 +273,10 @@ TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Op, const QStrin
     };
     const bool esBoleta = tDoc == QLatin1String("39") || tDoc == QLatin1String("41");
     try {
+        if (!Op.ExisteDocumento(tComp, nComp))
+            throw Exception(QStringLiteral("El documento %1 %2 no existe en la empresa: no se envía ni se imprime. "
+                                           "Revise el tipo y el número de comprobante con que se llamó al programa.")
+                                .arg(tComp.trimmed(), nComp.trimmed()));
         if (!esBoleta) {
             Op.Enviar_Recibir_SII(tComp, nComp);
             r.Enviado = true;

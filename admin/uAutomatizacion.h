@@ -178,6 +178,8 @@ public:
     virtual int ConsultarBoletas(const QString& TDocDte, const QString& NComp) = 0;
     virtual bool GenerarXML(const QString& TComp, const QString& NComp) = 0;
     virtual bool TalonarioModalidadOnLine(const QString& TComp, const QString& NComp) = 0;
+    // Whether the company has the document (its electronic-data row).
+    virtual bool ExisteDocumento(const QString& TComp, const QString& NComp) = 0;
 };
 
 class TOperacionesEnvioUnicoOvln : public IOperacionesEnvioUnico {
@@ -191,6 +193,7 @@ public:
     int ConsultarBoletas(const QString& TDocDte, const QString& NComp) override;
     bool GenerarXML(const QString& TComp, const QString& NComp) override;
     bool TalonarioModalidadOnLine(const QString& TComp, const QString& NComp) override;
+    bool ExisteDocumento(const QString& TComp, const QString& NComp) override;
 
 private:
     TdmOvln& FDm;
@@ -211,6 +214,7 @@ struct TResultadoEnvioUnico {
 // The send of argument 8 of document type argument 6 (tax type argument 7): a document other than a receipt is sent
 // (or its state asked) and printed once sent; a receipt's XML is generated and stored, the receipt printed, and sent
 // only when its book works on-line. Every failure is caught, logged (error entry) and added to Log_Automatizacion;
-// the print's failure lets the run go on, any other one stops it. Nothing is shown.
+// the print's failure lets the run go on, any other one stops it. A document the company does not have is such a
+// failure, named in the log, before anything is sent. Nothing is shown.
 TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Operaciones, const QStringList& Args,
                                         QStringList& Log_Automatizacion);

@@ -11,6 +11,7 @@
 #include "environment/uInicializacion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
@@ -34,6 +35,38 @@ TDatosMailEmpresa DatosMailDeEmpresa()
     d.Puerto = p.GetPuertoSMTP();
     d.SSL = p.GetUsaSSL();
     return d;
+}
+
+namespace {
+
+QString DocumentoNombrado(const QString& Documento, qint64 Folio, const QString& Empresa)
+{
+    QString texto = Documento.trimmed() + QStringLiteral(" N° ") + QString::number(Folio);
+    if (!Empresa.trimmed().isEmpty())
+        texto += QStringLiteral(" de ") + Empresa.trimmed();
+    return texto;
+}
+
+}  // namespace
+
+QString AsuntoMailCliente(const QString& Configurado, const QString& Documento, qint64 Folio, const QString& Empresa)
+{
+    const QString nombrado = DocumentoNombrado(Documento, Folio, Empresa);
+    const QString propio = Configurado.simplified();
+    return propio.isEmpty() || nombrado.contains(propio) ? nombrado : nombrado + QStringLiteral(" - ") + propio;
+}
+
+QString CuerpoMailCliente(const QString& Configurado, const QString& Documento, qint64 Folio, const QString& Empresa)
+{
+    QStringList lineas = {QStringLiteral("Señor(es):"), QString(),
+                          QStringLiteral("Adjuntamos %1: su archivo XML y su representación impresa en PDF.")
+                              .arg(DocumentoNombrado(Documento, Folio, Empresa))};
+    if (!Configurado.trimmed().isEmpty())
+        lineas << QString() << Configurado.trimmed();
+    lineas << QString() << QStringLiteral("Atentamente,");
+    if (!Empresa.trimmed().isEmpty())
+        lineas << Empresa.trimmed();
+    return lineas.join(QStringLiteral("\r\n"));
 }
 
 QByteArray BytesXMLCliente(const QString& Xml)
@@ -199,7 +232,18 @@ void TCompCLI::MailearComprobante()
     QStringList adjuntos{ruta};
     if (QFile::exists(PDF_FileName()))
         adjuntos << PDF_FileName();
-    const TDatosMailEmpresa datos = FDatosMail ? FDatosMail() : DatosMailDeEmpresa();
+    TDatosMailEmpresa datos = FDatosMail ? FDatosMail() : DatosMailDeEmpresa();
+    // The mail names the document it carries and the company that sends it.
+    QString empresa;
+    try {
+        const auto rs = Conexion().OpenRecordset(QStringLiteral("SELECT RAZON_SOCI FROM GVA16"));
+        if (rs->IsOpen() && !rs->Eof())
+            empresa = rs->Fields(0).Value().ToString().trimmed();
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, QStringLiteral("TCompCLI.MailearComprobante: razón social"), e);
+    }
+    datos.Asunto = AsuntoMailCliente(datos.Asunto, DescDocDte(), Folio(), empresa);
+    datos.Cuerpo = CuerpoMailCliente(datos.Cuerpo, DescDocDte(), Folio(), empresa);
     if (FEnviarMail) {
         FEnviarMail(datos, Mail(), adjuntos);
     } else if (FCorreoCorrida) {
@@ -217,10 +261,17 @@ void TCompCLI::Enviar()
     // The PDF road marked the document rendered; what counts from here on is the paper copy.
     DTEImpreso = false;
     QStringList lineas;
+    // A document that is neither mailed nor printed says why, in the result and in the log.
+    const auto sinEnvio = [&](const QString& Motivo) {
+        const QString linea = Linea(*this, Motivo);
+        lineas << linea;
+        ManagedLog().Write(ltError, QStringLiteral("TCompCLI.Enviar: ") + linea);
+    };
     if (SeEnviaPorMail()) {
         if (Mail().trimmed().isEmpty()) {
-            lineas << Linea(*this, QStringLiteral("No se pudo realizar el envío, debido a que el cliente no tiene "
-                                                  "asociada una cuenta de mail."));
+            sinEnvio(
+                QStringLiteral("No se pudo realizar el envío, debido a que el cliente no tiene asociada una cuenta "
+                               "de mail."));
         } else {
             MailearComprobante();
             lineas << Linea(*this, QStringLiteral("Mail Enviado"));
@@ -229,6 +280,16 @@ void TCompCLI::Enviar()
     if (SeImprime()) {
         EmitirComprobante(tdiPrint);
         lineas << Linea(*this, QStringLiteral("Documento impreso"));
+    }
+    if (!SeEnviaPorMail() && !SeImprime()) {
+        const bool destinoMail =
+            DestinoEnvio() == QLatin1String("E-mail") || DestinoEnvio() == QLatin1String("Mail/Papel");
+        sinEnvio(destinoMail ? QStringLiteral("No se envió por mail: el cliente no recibe documentos electrónicos "
+                                              "(no está marcado como receptor electrónico ni autorizado). Márquelo "
+                                              "en su ficha o elija el destino papel.")
+                             : QStringLiteral("No se envió por mail ni se imprimió: el cliente no tiene un destino de "
+                                              "envío de documentos electrónicos (mail o papel). Indíquelo en su "
+                                              "ficha."));
     }
     if (MailEnviado || DTEImpreso)
         GrabarEnvio();

@@ -31,6 +31,13 @@ struct TDatosMailEmpresa {
 // From the environment's sales parameters.
 TDatosMailEmpresa DatosMailDeEmpresa();
 
+// The subject of the mail that carries a document to its customer: the document named ("Factura electrónica N° 81
+// de Comercializadora Los Andes SpA"), then the company's configured subject, when it has one.
+QString AsuntoMailCliente(const QString& Configurado, const QString& Documento, qint64 Folio, const QString& Empresa);
+// Its body: the customer greeted, the document named with its two attachments, the company's configured text, when
+// it has one, and the company's signature. CR LF between lines.
+QString CuerpoMailCliente(const QString& Configurado, const QString& Documento, qint64 Folio, const QString& Empresa);
+
 // Sends one mail (by default TQxMails::EnviarMailSMTP with the settings); raises on any failure.
 using TEnviarMailCliente =
     std::function<void(const TDatosMailEmpresa& Datos, const QString& Destino, const QStringList& Adjuntos)>;

@@ -85,8 +85,9 @@ void TEmitirComp::Imprimir(const QString& aXML, const QString& Reemplazos)
         throw Exception(QStringLiteral("No se pudo imprimir el comprobante: la imagen de impresión no se puede leer."));
     PrepararDestino();
     if (!FRC->Imprimir(aXML, Reemplazos))
-        throw Exception(QStringLiteral("No se pudo imprimir el comprobante: la imagen de impresión no se pudo "
-                                       "procesar."));
+        throw Exception(QStringLiteral("No se pudo imprimir el comprobante: ") +
+                        (FRC->UltimaFalla().isEmpty() ? QStringLiteral("la imagen de impresión no se pudo procesar.")
+                                                      : FRC->UltimaFalla()));
 }
 
 TEmitirCompPDF::TEmitirCompPDF() { Crear(); }

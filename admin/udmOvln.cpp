@@ -726,6 +726,21 @@ QString TdmOvln::SentenciaModalidadOnLine(const QString& ATComp, const QString& 
            SqlQuoted(ATComp) + QStringLiteral(" AND N_COMP = ") + SqlQuoted(ANComp);
 }
 
+QString TdmOvln::SentenciaExisteDocumentoElectronico(const QString& ATComp, const QString& ANComp)
+{
+    const QString donde =
+        QStringLiteral(" WHERE T_COMP = ") + SqlQuoted(ATComp) + QStringLiteral(" AND N_COMP = ") + SqlQuoted(ANComp);
+    return QStringLiteral("SELECT T_COMP FROM GVA12DE") + donde +
+           QStringLiteral(" UNION ALL SELECT T_COMP FROM STA14DE") + donde +
+           QStringLiteral(" UNION ALL SELECT T_COMP FROM TRA84DE") + donde;
+}
+
+bool TdmOvln::ExisteDocumentoElectronico(const QString& ATComp, const QString& ANComp)
+{
+    const TCerrarAlSalir cierre(dstConsulta);
+    return AbrirConsulta(&dstConsulta, SentenciaExisteDocumentoElectronico(ATComp, ANComp), false);
+}
+
 bool TdmOvln::LaBoletaTieneXML(const QString& T_Comp, const QString& N_Comp)
 {
     const TCerrarAlSalir cierre(dstConsulta);

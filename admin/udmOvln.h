@@ -194,11 +194,15 @@ public:
     QString GetRESULTADO_WS(const QString& ATComp, const QString& ANComp);
     // True when the document's book works on-line ("L"); False when there is no such document.
     bool TalonarioModalidadOnLine(const QString& ATComp, const QString& ANComp);
+    // Whether the company has an electronic document of that type and number (a sales document or receipt, or a
+    // dispatch guide of either edition).
+    bool ExisteDocumentoElectronico(const QString& ATComp, const QString& ANComp);
 
     // The statements of the last three (tests and the log).
     static QString SentenciaLaBoletaTieneXML(const QString& T_Comp, const QString& N_Comp);
     static QString SentenciaResultadoWS(const QString& ATComp, const QString& ANComp);
     static QString SentenciaModalidadOnLine(const QString& ATComp, const QString& ANComp);
+    static QString SentenciaExisteDocumentoElectronico(const QString& ATComp, const QString& ANComp);
 
 private:
     enum TPestana { pSII, pCLI, pAcept, pIMP, pBoleta, CantidadPestanas };

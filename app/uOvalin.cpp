@@ -1,6 +1,7 @@
 #include "app/uOvalin.h"
 
 #include "app/uInitAppOvln.h"
+#include "admin/uAutomatizacion.h"
 #include "app/ufrmOvalin.h"
 #include "environment/uInicializacion.h"
 #include "foundation/uLogueoJW.h"
@@ -9,6 +10,7 @@
 #include "platform/rtl/Params.h"
 #include "platform/rtl/Strings.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
@@ -75,6 +77,10 @@ int EjecutarOvalin()
         return csParametros;
     }
 
+    // The single send runs unattended from its start: nobody is there to answer a box about the logon or the
+    // database either.
+    if (EsEnvioDTEOnLine(QCoreApplication::arguments().mid(1)))
+        SetModoDesatendido(true);
     TInitAppOvln inicio;
     inicio.Inicializar(modo.Modulo, modo.Titulo, QString::number(modo.Numero), modo.VentanaPrincipal);
 

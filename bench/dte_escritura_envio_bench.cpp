@@ -60,7 +60,7 @@ void CopiarDocumento(db::Connection& c, const QString& TComp, const QString& NCo
 QString DelSobre(bool Boleta, const QString& Desde, const QString& Hasta, int Folio)
 {
     QFile f(Raiz() + (Boleta ? QStringLiteral("tests/fixtures/golden/EnvioBOLETA-F777T39.xml")
-                             : QStringLiteral("tests/fixtures/golden/EnvioDTE-F1234T33.xml")));
+                             : QStringLiteral("tests/fixtures/golden/EnvioDTE-F84T33.xml")));
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("golden envelope not found");
     const QString sobre = DecodeCp1252(f.readAll());
@@ -68,9 +68,9 @@ QString DelSobre(bool Boleta, const QString& Desde, const QString& Hasta, int Fo
     if (i < 0 || j < 0)
         throw std::runtime_error("golden envelope without a DTE");
     QString t = sobre.mid(i, j + Hasta.size() - i);
-    t.replace(Boleta ? QStringLiteral("<F>777</F>") : QStringLiteral("<F>1234</F>"),
+    t.replace(Boleta ? QStringLiteral("<F>777</F>") : QStringLiteral("<F>84</F>"),
               QStringLiteral("<F>%1</F>").arg(Folio));
-    t.replace(Boleta ? QStringLiteral("<Folio>777</Folio>") : QStringLiteral("<Folio>1234</Folio>"),
+    t.replace(Boleta ? QStringLiteral("<Folio>777</Folio>") : QStringLiteral("<Folio>84</Folio>"),
               QStringLiteral("<Folio>%1</Folio>").arg(Folio));
     return t;
 }

@@ -330,7 +330,9 @@ void TInitApp::AppException(QObject* Sender, const std::exception& E)
     const auto propia = dynamic_cast<const Exception*>(&E);
     TAplicacion& app = Aplicacion();
     if (propia && ConexionPerdida(*propia)) {
-        KolvyMessageBoxActiveForm(MensajeConexionPerdida, app.Title(), 0);
+        // Nobody presses OK in a run without a window: its text says what failed and what to do.
+        KolvyMessageBoxActiveForm(ModoDesatendido() ? MensajeConexionPerdidaDesatendido : MensajeConexionPerdida,
+                                  app.Title(), 0);
         // The process ends also where no message loop runs (the single-process modes): main sees Terminated.
         ManagedLog().Write(ltError, QStringLiteral("Conexión perdida: la aplicación termina"));
         app.Terminate(1);

@@ -109,6 +109,11 @@ private:
     std::unique_ptr<TQxFrmTransient> FTransient;
 };
 
+// The text when the database connection is lost in a run nobody attends (no box is shown, no OK to press).
+inline const QString MensajeConexionPerdidaDesatendido = QStringLiteral(
+    "Se perdió la conexión con el servidor de base de datos de la empresa (o no se pudo abrir): la aplicación "
+    "termina. Revise que el servidor de base de datos esté disponible y ejecute de nuevo.");
+
 // The text shown when the database connection is lost.
 inline const QString MensajeConexionPerdida = QStringLiteral(
     "La terminal no se puede conectar con el servidor. Solucione el problema de su red y vuelva a ingresar. "

@@ -349,6 +349,11 @@ QString TCustomCodBar_PDF417::GetRatioRowCol()
 {
     ManagedLog().Write(ltStart, QStringLiteral("TCustomCodBar_PDF417.GetRatioRowCol"));
     QString ratio = QStringLiteral("3:1");
+    // The printer settings file is optional: without it the stamp takes the default ratio, and that is no failure.
+    if (!JwImpreExiste()) {
+        ManagedLog().Write(ltDown, QStringLiteral("TCustomCodBar_PDF417.GetRatioRowCol"));
+        return ratio;
+    }
     try {
         ManagedLog().Write(ltAudit,
                            QStringLiteral("TCustomCodBar_PDF417.GetRatioRowCol fileNameJWImpre: ") + JwImpreFileName());

@@ -25,6 +25,8 @@ QString JwImpreFileName()
     return TQxPaths::ApplicationData_Zelvo(InstalacionJwImpre()) + QStringLiteral("Kolvy/JWIMPRE.INI");
 }
 
+bool JwImpreExiste() { return QFileInfo(JwImpreFileName()).isFile(); }
+
 QString LeerJwImpre(const QString& Section, const QString& Key, const QString& Default)
 {
     const QString file = JwImpreFileName();

@@ -10,6 +10,8 @@ QString InstalacionJwImpre();
 void SetInstalacionJwImpre(const QString& aInstalacion);
 
 QString JwImpreFileName();
+// Whether the installation has the file (it is optional: its readers use their defaults without it).
+bool JwImpreExiste();
 
 // The value of Key in Section, or Default when the key is absent. Raises Exception (Spanish message) when the file
 // does not exist or cannot be read; the callers log that and use their defaults.

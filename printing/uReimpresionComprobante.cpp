@@ -146,6 +146,7 @@ bool TCustom_ReimpresionComprobante::Imprimir(const QString& aXML, const QString
     const QString metodo = QStringLiteral("TCustom_ReimpresionComprobante.Imprimir");
     ManagedLog().Write(ltStart, metodo);
     bool ok = false;
+    FUltimaFalla.clear();
     FXML_Pos = 0;
     FCantidadPaginas = 0;
     FNumeroHoja = 1;
@@ -167,10 +168,12 @@ bool TCustom_ReimpresionComprobante::Imprimir(const QString& aXML, const QString
         ok = true;
     } catch (const Exception& e) {
         Abandonar();
+        FUltimaFalla = e.Message();
         ManagedLog().Write(ltFail, metodo + u' ' + e.Message());
     } catch (const std::exception& e) {
         Abandonar();
-        ManagedLog().Write(ltFail, metodo + u' ' + QString::fromUtf8(e.what()));
+        FUltimaFalla = QString::fromUtf8(e.what());
+        ManagedLog().Write(ltFail, metodo + u' ' + FUltimaFalla);
     }
     FXML.clear();
     FReemp.clear();
@@ -328,6 +331,11 @@ void TCustom_GraphicRC::Cargar_FontSize_JWIMPRE()
     const QStringList secciones = {ModuloJW + FModuloJwParaImpre, ModuloJW + QStringLiteral("_Global"),
                                    QStringLiteral("Global")};
     const QString ausente = QStringLiteral("\x01");
+    // The file is optional: without it the sizes stay at their defaults, and that is no failure.
+    if (!JwImpreExiste()) {
+        ManagedLog().Write(ltDown, metodo);
+        return;
+    }
     try {
         const auto leer = [&](const QString& clave) {
             for (const QString& s : secciones) {

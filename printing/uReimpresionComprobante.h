@@ -90,6 +90,8 @@ public:
     // (PDF417) that could not be drawn (then the document is abandoned on the destination: a document without its
     // readable stamp is not printed).
     bool Imprimir(const QString& aXML, const QString& aReemplazos);
+    // Why the last Imprimir answered False (its failure's message); empty after one that printed.
+    const QString& UltimaFalla() const { return FUltimaFalla; }
 
     // Properties ------------------------------------------------------------------------------------------------
     const QString& ImageFileName() const { return FImageFileName; }
@@ -154,6 +156,7 @@ protected:
 
 private:
     QString FImagenOriginal;
+    QString FUltimaFalla;
 };
 
 class TCustom_GraphicRC : public TCustom_ReimpresionComprobante {

@@ -13,12 +13,15 @@ double R(int decimales, double x) { return TEdicion::Redondear(x, decimales); }
 void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) const
 {
     const int tipo = ADocumento.cabecera.idDoc.tipoDTE;
+    const bool boleta = EsBoletaDTE(tipo);
     double E = 0;  // exempt
-    double N = 0;  // net (taxed)
+    double N = 0;  // net (taxed); on a receipt, the taxed lines' amounts with VAT
 
     for (TDetalle& l : ADocumento.detalles) {
-        if (EsBoletaDTE(tipo)) {
-            // Receipts: the line shows the price including VAT; the net total comes from the net price.
+        if (boleta) {
+            // Receipts: the line shows the price including VAT, and the customer pays the sum of the lines. The net
+            // and the VAT are the taxed lines' share of that sum (below): the sum of each line's net amount, rounded
+            // line by line, plus the VAT on it may miss the lines' sum by a peso.
             const double v = l.PorcIVA;
             const double D = R(2, l.descuentoPct);
             const double Q = R(6, l.qtyItem);
@@ -36,7 +39,7 @@ void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) c
             if (exento)
                 E += M;
             else
-                N += R(0, P * Q - P * Q * D / 100);
+                N += M;
         } else {
             const double P = R(4, l.prcItem);
             const double Q = R(4, l.qtyItem);
@@ -71,7 +74,15 @@ void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) c
     TTotales& t = ADocumento.cabecera.totales;
     N = R(0, N);
     E = R(0, E);
-    const double IVA = R(0, t.tasaIva / 100 * N);
+    double IVA = 0;
+    if (boleta) {
+        // N holds what the customer pays for the taxed lines: its net part and the VAT in it.
+        const double bruto = N;
+        N = R(0, bruto / (1 + t.tasaIva / 100));
+        IVA = bruto - N;
+    } else {
+        IVA = R(0, t.tasaIva / 100 * N);
+    }
     double impuestos = 0;
     for (const TImpuestoAdicionalyRetencion& i : t.impuestosAdicionalesYRetenciones)
         impuestos += i.montoImp;

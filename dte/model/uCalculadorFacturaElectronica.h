@@ -1,7 +1,8 @@
 #pragma once
 // Rounds every line of a document the way the tax authority validates it and recomputes the totals from the
-// rounded lines, so that the written DTE adds up. Receipts (39, 41) carry prices that include VAT and follow their
-// own rule; every other type uses net prices.
+// rounded lines, so that the written DTE adds up. Receipts (39, 41) carry prices that include VAT: their total is
+// the sum of their lines, what the customer pays, and the net and VAT are the taxed lines' share of it; every other
+// type uses net prices.
 
 class TDocumento;
 

@@ -385,8 +385,7 @@ bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
         Error = MensajeSinCaf(Documento);
         return false;
     }
-    if (!FEsDulan && (Documento.descuentosRecargos.Count() == 0 || FAmbienteCertificacion))
-        TCalculadorFacturaElectronica().RecalcularImportes(Documento);
+    ImportesComoSeEscriben(Documento, FEsDulan, FAmbienteCertificacion);
 
     Fdatos.append(QStringLiteral("<DTE version=\"1.0\">"));
     Fdatos.append(QStringLiteral("<Documento ID=\"") +
@@ -1132,6 +1131,8 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         // A folio authorisation of another issuer would be refused by the authority: the document is neither
         // stamped nor signed, and leaves the batch with its reason.
         r.Error = CafDeOtroEmisor(doc);
+        if (r.Error.isEmpty())
+            r.Error = CafNoCubreFolio(doc);
         r.Valido = r.Error.isEmpty();
         if (!r.Valido) {
             ManagedLog().Write(ltError, QStringLiteral("Fill: ") + r.Error);
@@ -1410,6 +1411,33 @@ QString CafDeOtroEmisor(const TDocumento& Doc)
     return QStringLiteral("La autorización de folios (CAF) es del RUT %1 y el documento es del emisor %2: no se "
                           "timbra ni se envía.")
         .arg(Doc.folio->dato_RUT.trimmed(), Doc.cabecera.emisor.rutEmisor.trimmed());
+}
+
+void ImportesComoSeEscriben(TDocumento& Doc, bool EsDulan, bool AmbienteCertificacion)
+{
+    if (!EsDulan && (Doc.descuentosRecargos.Count() == 0 || AmbienteCertificacion))
+        TCalculadorFacturaElectronica().RecalcularImportes(Doc);
+}
+
+QString CafNoCubreFolio(const TDocumento& Doc)
+{
+    if (!Doc.folio)
+        return QString();
+    bool okDesde = false;
+    bool okHasta = false;
+    const qint64 desde = Doc.folio->dato_rangoDeFoliosDesde.trimmed().toLongLong(&okDesde);
+    const qint64 hasta = Doc.folio->dato_rangoDeFoliosHasta.trimmed().toLongLong(&okHasta);
+    const qint64 folio = Doc.cabecera.idDoc.folio;
+    // A CAF without its range is refused where its data (DA) are read for the stamp.
+    if (!okDesde || !okHasta || (desde <= folio && folio <= hasta))
+        return QString();
+    return QStringLiteral("El folio %1 del documento de tipo %2 está fuera del rango de su autorización de folios "
+                          "(CAF), del %3 al %4: no se timbra ni se envía y el documento queda pendiente. Incorpore la "
+                          "autorización de folios que cubre ese folio o corrija el rango del talonario.")
+        .arg(folio)
+        .arg(Doc.cabecera.idDoc.tipoDTE)
+        .arg(desde)
+        .arg(hasta);
 }
 
 bool TDTEXMLAdapter::Fill(TDocumentos& Docs, QString& XML, QString& error)

@@ -337,5 +337,14 @@ private:
                                          const QByteArray& Delante = QByteArray());
 };
 
+// Brings a document's amounts to those the writer writes: they are recomputed from the rounded lines
+// (TCalculadorFacturaElectronica) unless the program is the restaurant edition or the document has global discounts
+// or surcharges outside the certification environment, which are written as stored. A print made from the model
+// calls this first, so that it declares the amounts of the DTE.
+void ImportesComoSeEscriben(TDocumento& Doc, bool EsDulan, bool AmbienteCertificacion);
+
 // Empty when the document's folio authorisation (CAF) is its issuer's; otherwise the reason it cannot be sent.
 QString CafDeOtroEmisor(const TDocumento& Doc);
+// Empty when the document's folio lies inside its folio authorisation's (CAF) range; otherwise the reason it cannot
+// be stamped: a folio outside it would be refused by the authority on every send.
+QString CafNoCubreFolio(const TDocumento& Doc);

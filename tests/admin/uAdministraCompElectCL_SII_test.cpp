@@ -11,11 +11,13 @@
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
+#include "foundation/UDulanException.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/net/MailTestServers.h"
 #include "platform/db/PgTestDatabase.h"
+#include "platform/db/ProviderErrors.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 
@@ -506,11 +508,13 @@ TEST_F(AdministraSIITest, RejectionReportAtMostEvery180Minutes)
     ASSERT_EQ(avisos.size(), 1u);
     EXPECT_EQ(avisos[0].Cantidad, 6);
     EXPECT_EQ(avisos[0].Asunto, QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII"));
-    EXPECT_TRUE(avisos[0].Cuerpo.startsWith(QStringLiteral("Rázón social: Comercial Prueba\rNro. de Llave: ")));
+    EXPECT_TRUE(avisos[0].Cuerpo.startsWith(QStringLiteral("Razón social: Comercial Prueba\rNro. de Llave: ")));
     EXPECT_TRUE(avisos[0].Cuerpo.contains(QStringLiteral("\rCantidad de DTEs rechazados: 6\r")));
     EXPECT_TRUE(avisos[0].Cuerpo.contains(QStringLiteral("TIPO: REM   NÚMERO: R0001000000001")));
     EXPECT_FALSE(avisos[0].Cuerpo.contains(u'\n'));
-    EXPECT_TRUE(avisos[0].Adjunto.endsWith(QStringLiteral("/Logs/Ovalin.log")));
+    // The running program named, its own log attached.
+    EXPECT_TRUE(avisos[0].Cuerpo.contains(QStringLiteral("\rEjecutable: ") + NombrePrograma() + u'\r'));
+    EXPECT_TRUE(avisos[0].Adjunto.endsWith(QStringLiteral("/Logs/") + NombrePrograma() + QStringLiteral(".log")));
 
     const TDateTime hora = EncodeDateTime(2021, 3, 10, 10, 0, 0, 0);
     SetClock([hora] { return hora + 179.0 / 1440.0; });
@@ -591,7 +595,7 @@ protected:
         // The program's log, which the report attaches.
         const QString logs = TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs"));
         QDir().mkpath(logs);
-        QFile log(QDir(logs).filePath(QStringLiteral("Ovalin.log")));
+        QFile log(QDir(logs).filePath(NombrePrograma() + QStringLiteral(".log")));
         if (!log.exists() && log.open(QIODevice::WriteOnly))
             log.write("log de prueba\n");
     }
@@ -656,9 +660,9 @@ TEST_F(AvisoRechazosCorreoTest, ReachesTheSupportMailboxOnceWithin180MinutesWith
     EXPECT_EQ(m.Subject, QStringLiteral("Ref.: DTES RECHAZADOS POR EL SII"));
     EXPECT_EQ(m.ContentType, QStringLiteral("multipart/mixed"));
     ASSERT_EQ(m.Parts.size(), 2);
-    EXPECT_TRUE(QString::fromUtf8(m.Parts[0].Content).contains(QStringLiteral("Rázón social: Comercial Prueba\r\n")));
+    EXPECT_TRUE(QString::fromUtf8(m.Parts[0].Content).contains(QStringLiteral("Razón social: Comercial Prueba\r\n")));
     EXPECT_TRUE(QString::fromUtf8(m.Parts[0].Content).contains(QStringLiteral("Cantidad de DTEs rechazados: 1\r\n")));
-    EXPECT_EQ(m.Parts[1].FileName, QStringLiteral("Ovalin.log"));
+    EXPECT_EQ(m.Parts[1].FileName, NombrePrograma() + QStringLiteral(".log"));
     EXPECT_FALSE(m.Parts[1].Content.isEmpty());
 
     SetClock([=] { return hora + 180.0 / 1440.0; });
@@ -927,6 +931,32 @@ TEST_F(AdministraLotesTest, FailedLotEndsTheListFreesTheModuleAndTheRetrySendsTh
     EXPECT_EQ(Creaciones, (std::vector<size_t>{0, 0, 1, 1, 1, 3}));
     SinCertificados();
     EXPECT_EQ(Enviadas(), 1001);
+}
+
+}  // namespace
+
+namespace {
+
+// A run that failed because the company's database went away says so in Spanish, from the message table, without the
+// driver's English text (which the log keeps); any other failure keeps its own words.
+TEST(TextoFallaCorrida, LostDatabaseIsSaidInSpanishWithoutTheDriverText)
+{
+    SetArchivoDeMensajes(QStringLiteral(OVLN_FIXTURES_DIR "/../../foundation/Dulan_msg.tsv"));
+    const EOleException perdida(QStringLiteral("Connection failure (no connection to the server)"), qint32(0x80004005),
+                                db::SqlServerProviderSource());
+    const EOleException enMedio(QStringLiteral("SQLDescribeColW unable due to the connection lost"), qint32(0x80004005),
+                                db::SqlServerProviderSource());
+    for (const Exception* e : {static_cast<const Exception*>(&perdida), static_cast<const Exception*>(&enMedio)}) {
+        const QString texto = TextoFallaCorrida(*e);
+        SCOPED_TRACE(e->Message().toStdString());
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Se perdió la conexión con el servidor de base de datos.")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("no del SII"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << texto.toStdString();
+    }
+    EXPECT_EQ(TextoFallaCorrida(Exception(QStringLiteral("El SII no respondió a tiempo."))),
+              QStringLiteral("El SII no respondió a tiempo."));
+    SetArchivoDeMensajes(QString());
 }
 
 }  // namespace

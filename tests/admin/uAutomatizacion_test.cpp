@@ -265,6 +265,8 @@ struct EnvioFalso : IOperacionesEnvioUnico {
         return true;
     }
     bool TalonarioModalidadOnLine(const QString&, const QString&) override { return OnLine; }
+    bool Existe = true;
+    bool ExisteDocumento(const QString&, const QString&) override { return Existe; }
 };
 
 QStringList Ocho(const QString& tipo)
@@ -334,6 +336,19 @@ TEST(EnvioUnico, FailuresAreCaughtAndLogged)
         EXPECT_FALSE(r.Exito);
         EXPECT_FALSE(op.Pasos.contains(QStringLiteral("imprimir")));
         EXPECT_EQ(log, QStringList{QStringLiteral("No se puede generar el xml. sin folios")});
+    }
+    for (const char* tipo : {"33", "39"}) {  // a document the company does not have: nothing done, the run failed
+        SCOPED_TRACE(tipo);
+        EnvioFalso op;
+        op.Existe = false;
+        QStringList log;
+        const TResultadoEnvioUnico r = EjecutarEnvioUnico(op, Ocho(QString::fromLatin1(tipo)), log);
+        EXPECT_FALSE(r.Exito);
+        EXPECT_TRUE(op.Pasos.isEmpty()) << op.Pasos.join(u',').toStdString();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("El documento %1 A0001000000007 no existe en la empresa")
+                                          .arg(QString::fromLatin1(tipo) == u"39" ? "BOL" : "FAC")))
+            << log[0].toStdString();
     }
 }
 

@@ -175,7 +175,24 @@ TEST_F(CompCLITest, DestinationMatrix)
         QStringList Lineas;
     } casos[] = {
         {"Papel", 0, "c@example.com", false, true, "E", {"Factura electrónica - A0001000001520: Documento impreso"}},
-        {"E-mail", 0, "c@example.com", false, false, "", {}},
+        // Neither mailed nor printed: the result says why.
+        {"E-mail",
+         0,
+         "c@example.com",
+         false,
+         false,
+         "",
+         {"Factura electrónica - A0001000001520: No se envió por mail: el cliente no recibe documentos electrónicos "
+          "(no está marcado como receptor electrónico ni autorizado). Márquelo en su ficha o elija el destino "
+          "papel."}},
+        {"",
+         1,
+         "c@example.com",
+         false,
+         false,
+         "",
+         {"Factura electrónica - A0001000001520: No se envió por mail ni se imprimió: el cliente no tiene un destino "
+          "de envío de documentos electrónicos (mail o papel). Indíquelo en su ficha."}},
         {"E-mail", 1, "c@example.com", true, false, "E", {"Factura electrónica - A0001000001520: Mail Enviado"}},
         {"E-mail", 2, "c@example.com", true, false, "E", {"Factura electrónica - A0001000001520: Mail Enviado"}},
         {"Mail/Papel",
@@ -488,6 +505,28 @@ TEST_F(CompCLICorreoTest, MailOnTheServerHoldsTheWindows1252XmlThenTheStampedPdf
     const QByteArray timbre = LeerTimbre(pdf, dir.path());
     EXPECT_TRUE(timbre.contains("<F>1520</F>")) << timbre.toStdString();
     EXPECT_EQ(Valor(QStringLiteral("ESTADO_CLI")), "E");
+}
+
+}  // namespace
+
+namespace {
+
+// The customer's mail names the document it carries; the company's own subject and text stay in it.
+TEST(MailCliente, SubjectAndBodyNameTheDocument)
+{
+    const QString doc = QStringLiteral("Factura electrónica");
+    const QString empresa = QStringLiteral("Comercializadora Los Andes SpA");
+    EXPECT_EQ(AsuntoMailCliente(QString(), doc, 81, empresa),
+              QStringLiteral("Factura electrónica N° 81 de Comercializadora Los Andes SpA"));
+    EXPECT_EQ(AsuntoMailCliente(QStringLiteral(" Documento  tributario electrónico "), doc, 81, empresa),
+              QStringLiteral("Factura electrónica N° 81 de Comercializadora Los Andes SpA - Documento tributario "
+                             "electrónico"));
+    EXPECT_EQ(AsuntoMailCliente(QString(), doc, 81, QString()), QStringLiteral("Factura electrónica N° 81"));
+    EXPECT_EQ(CuerpoMailCliente(QStringLiteral("Gracias por su compra."), doc, 81, empresa),
+              QStringLiteral("Señor(es):\r\n\r\nAdjuntamos Factura electrónica N° 81 de Comercializadora Los Andes "
+                             "SpA: su archivo XML y su representación impresa en PDF.\r\n\r\nGracias por su "
+                             "compra.\r\n\r\nAtentamente,\r\nComercializadora Los Andes SpA"));
+    EXPECT_FALSE(CuerpoMailCliente(QString(), doc, 81, empresa).contains(QStringLiteral("\r\n\r\n\r\n")));
 }
 
 }  // namespace

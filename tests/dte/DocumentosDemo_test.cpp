@@ -149,7 +149,7 @@ TEST_F(DocumentosDemo, DTEsDeLosDocumentosValidanContraElEsquema)
     for (TDocumentos* docs : {&dtes, &boletas}) {
         for (int i = 0; i < docs->Count(); ++i) {
             TDocumento* d = docs->GetDocumento(i);
-            d->folio = &prueba::Caf(d->cabecera.idDoc.tipoDTE);
+            d->folio = &prueba::CafQueCubre(d->cabecera.idDoc.tipoDTE, d->cabecera.idDoc.folio);
             // The fixture CAFs are of the test issuer: the documents take its RUT (a CAF of another issuer is
             // refused before stamping).
             d->cabecera.emisor.rutEmisor = d->folio->dato_RUT;

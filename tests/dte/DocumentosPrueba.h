@@ -20,13 +20,17 @@ inline const QString RutEmisor = QStringLiteral("76543210-3");
 // The folio authorisation of a type (33, 34, 39, 41, 52, 56, 61), read once from the fixtures.
 const TDTEFolio& Caf(int tipo);
 
+// The same CAF with the range the writer checks stretched to hold `folio`, so that the writer's tests may number their
+// documents freely (the stamp still carries the authority's DA block as written).
+const TDTEFolio& CafQueCubre(int tipo, qint32 folio);
+
 // Issuer settings with the fixture certificate and `carpeta` as working folder.
 void LlenarSistema(TSistema& s, const QString& carpeta);
 
-// An invoice, exempt invoice, guide, debit or credit note (33, 34, 52, 56, 61) with `lineas` detail lines, its
-// CAF assigned.
+// An invoice, exempt invoice, guide, debit or credit note (33, 34, 52, 56, 61) with `lineas` detail lines, a CAF
+// of its type covering its folio assigned (CafQueCubre).
 void LlenarDocumento(TDocumento& d, int tipo, qint32 folio, int lineas);
-// A receipt (39 or 41) with `lineas` detail lines, its CAF assigned.
+// A receipt (39 or 41) with `lineas` detail lines, a CAF of its type covering its folio assigned.
 void LlenarBoleta(TDocumento& d, int tipo, qint32 folio, int lineas);
 
 // A writer with its protected steps open to the tests.

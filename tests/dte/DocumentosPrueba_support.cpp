@@ -43,6 +43,20 @@ const TDTEFolio& Caf(int tipo)
     return *caf;
 }
 
+const TDTEFolio& CafQueCubre(int tipo, qint32 folio)
+{
+    static std::map<int, std::unique_ptr<TDTEFolio>> cafs;
+    auto& caf = cafs[tipo];
+    if (!caf)
+        caf = std::make_unique<TDTEFolio>(Caf(tipo));
+    // Only the range the writer checks grows; the DA block the stamp carries stays the authority's.
+    if (folio < caf->dato_rangoDeFoliosDesde.toLongLong())
+        caf->dato_rangoDeFoliosDesde = QString::number(folio);
+    if (folio > caf->dato_rangoDeFoliosHasta.toLongLong())
+        caf->dato_rangoDeFoliosHasta = QString::number(folio);
+    return *caf;
+}
+
 void LlenarSistema(TSistema& s, const QString& carpeta)
 {
     s.RutCompany = RutEmisor;
@@ -127,7 +141,7 @@ void LlenarDocumento(TDocumento& d, int tipo, qint32 folio, int lineas)
         ref->codRef = tipo == 61 ? 3 : 2;
         ref->razonRef = QStringLiteral("Corrige montos");
     }
-    d.folio = &Caf(tipo);
+    d.folio = &CafQueCubre(tipo, folio);
 }
 
 void LlenarBoleta(TDocumento& d, int tipo, qint32 folio, int lineas)
@@ -142,7 +156,7 @@ void LlenarBoleta(TDocumento& d, int tipo, qint32 folio, int lineas)
     const bool exenta = tipo == 41;
     d.cabecera.totales.tasaIva = exenta ? 0 : 19;
     Lineas(d, lineas, exenta ? 0 : 19, exenta);
-    d.folio = &Caf(tipo);
+    d.folio = &CafQueCubre(tipo, folio);
 }
 
 void PruebaDte::SetUp()

@@ -718,6 +718,41 @@ TEST_F(Adaptador, DocumentoConCafDeOtroEmisorQuedaFueraSinTimbrarYLosDemasSeEnvi
     EXPECT_TRUE(CafDeOtroEmisor(*ajeno).isEmpty());
 }
 
+TEST_F(Adaptador, FolioFueraDelRangoDeSuCafQuedaPendienteSinTimbrarYLosDemasSeEnvian)
+{
+    // The fixture CAF of invoices covers folios 1 to 100.
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    for (const qint32 folio : {1, 100, 101}) {
+        TDocumento& d = *docs.AddDocumento();
+        LlenarDocumento(d, 33, folio, 1);
+        d.folio = &prueba::Caf(33);
+    }
+    TDocumento* fuera = docs.GetDocumento(2);
+    ASSERT_EQ(fuera->folio->dato_rangoDeFoliosDesde, QStringLiteral("1"));
+    ASSERT_EQ(fuera->folio->dato_rangoDeFoliosHasta, QStringLiteral("100"));
+    TDTEXMLAdapter a{QString(), QString()};
+    bool ok = false;
+    QString error;
+    const QString xml = Envolver(a, docs, ok, error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+    EXPECT_EQ(a.DocumentosRechazados()[0].Documento, fuera);
+    EXPECT_EQ(a.DocumentosRechazados()[0].Error,
+              QStringLiteral("El folio 101 del documento de tipo 33 está fuera del rango de su autorización de folios "
+                             "(CAF), del 1 al 100: no se timbra ni se envía y el documento queda pendiente. Incorpore "
+                             "la autorización de folios que cubre ese folio o corrija el rango del talonario."));
+    // Neither stamped nor signed: nothing of it leaves.
+    EXPECT_TRUE(fuera->timbreElectronico.isEmpty());
+    EXPECT_TRUE(fuera->xmlDTE.isEmpty());
+    EXPECT_EQ(Tipos(xml), QStringList({QStringLiteral("33:2")}));
+    // Both ends of the range are inside it; below it is outside too.
+    for (const auto& [folio, dentro] : {std::pair{1, true}, std::pair{100, true}, std::pair{0, false}}) {
+        fuera->cabecera.idDoc.folio = folio;
+        EXPECT_EQ(CafNoCubreFolio(*fuera).isEmpty(), dentro) << folio;
+    }
+}
+
 TEST_F(Adaptador, CertificadoQueNoAbreDejaCadaDocumentoConSuRazonSinMostrarLaClave)
 {
     FSistema.certPassword = QStringLiteral("clave-equivocada-987");
@@ -888,7 +923,7 @@ TEST_F(Adaptador, GoldenFactura)
     FDocs.AmbienteCertificacion = true;
     const auto llenar = [&](TDocumentos& docs) {
         TDocumento& d = *docs.AddDocumento();
-        LlenarDocumento(d, 33, 1234, 5);
+        LlenarDocumento(d, 33, 84, 5);
         d.cabecera.emisor.correoEmisor = QStringLiteral("ventas@example.com");
         d.cabecera.receptor.contacto = QStringLiteral("María José O'Higgins");
         TTransporte& t = d.cabecera.transporte;
@@ -929,8 +964,8 @@ TEST_F(Adaptador, GoldenFactura)
     const QString xml = Envolver(a, FDocs, ok, error);
     ASSERT_TRUE(ok) << error.toStdString();
     VerificarEnvio(xml, FDocs);
-    CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioDTE-F1234T33.xml"));
-    CompararBytesConGolden(FSistema, true, llenar, QStringLiteral("EnvioDTE-F1234T33.xml"));
+    CompararConGolden(EncodeCp1252(xml), QStringLiteral("EnvioDTE-F84T33.xml"));
+    CompararBytesConGolden(FSistema, true, llenar, QStringLiteral("EnvioDTE-F84T33.xml"));
 }
 
 TEST_F(Adaptador, GoldenBoleta)
@@ -960,7 +995,7 @@ TEST_F(Adaptador, GoldenBoleta)
 // whole).
 TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
 {
-    for (const char* nombre : {"EnvioDTE-F1234T33.xml", "EnvioBOLETA-F777T39.xml"}) {
+    for (const char* nombre : {"EnvioDTE-F84T33.xml", "EnvioBOLETA-F777T39.xml"}) {
         SCOPED_TRACE(nombre);
         const QByteArray envio = LeerArchivo(QStringLiteral(OVLN_FIXTURES_DIR "/golden/") + QLatin1String(nombre));
         const bool boleta = envio.contains("<EnvioBOLETA");

@@ -72,10 +72,23 @@ TEST(CalculadorFacturaElectronica, LinesAreRoundedAndTotalsRebuiltFromThem)
          {},
          {},
          {{119, 1.123457, 0, 134}},
-         112,
+         113,
          0,
          21,
-         133},
+         134},
+        // Each line's net amount rounded on its own (4185 + 4202) and the VAT on their sum (1594) would make a total
+        // of 9981, a peso above what the customer pays.
+        {"boleta cuyo neto por línea no suma el total",
+         39,
+         19,
+         {{2092.437, 2, 0, 19}, {4201.6807, 1, 0, 19}},
+         {},
+         {},
+         {{2490, 2, 0, 4980}, {5000, 1, 0, 5000}},
+         8387,
+         0,
+         1593,
+         9980},
         {"factura 1000.123456 x 2",
          33,
          19,
@@ -193,6 +206,13 @@ TEST(CalculadorFacturaElectronica, LinesAreRoundedAndTotalsRebuiltFromThem)
         for (double m : c.impuestos)
             impuestos += m;
         EXPECT_DOUBLE_EQ(t.mntTotal, t.mntNeto + t.mntExe + t.iva + impuestos);
+        // A receipt's total is what the customer pays: the sum of its lines.
+        if ((c.tipo == 39 || c.tipo == 41) && c.globales.empty()) {
+            double lineas = 0;
+            for (const TDetalle& d : doc.detalles)
+                lineas += d.montoItem;
+            EXPECT_DOUBLE_EQ(t.mntTotal, lineas + impuestos);
+        }
     }
 }
 

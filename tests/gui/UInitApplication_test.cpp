@@ -7,6 +7,7 @@
 #include "foundation/uLogueoJW.h"
 #include "gui/UInitApplication.h"
 #include "gui/uAplicacion.h"
+#include "gui/uKolvyMessageBox.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/RegistryStore.h"
 
@@ -224,7 +225,10 @@ TEST_F(InitAppTest, UnaConexionPerdidaMuestraElAvisoFijoYTerminaElProceso)
     App.Inicializar(1, QStringLiteral("Título"), QStringLiteral("3054"), false);
     EXPECT_EQ(App.Pasos, (QStringList{"0", "logon", "base"}));
     ASSERT_EQ(Mensajes->Cajas.size(), 1);
-    EXPECT_EQ(Mensajes->Cajas[0].Texto, MensajeConexionPerdida);
+    // Without a window (as the tests run) nobody presses OK: the text says the database failed, without the driver's.
+    EXPECT_EQ(Mensajes->Cajas[0].Texto, ModoDesatendido() ? MensajeConexionPerdidaDesatendido : MensajeConexionPerdida);
+    EXPECT_FALSE(MensajeConexionPerdidaDesatendido.contains(QStringLiteral("Pulse OK")));
+    EXPECT_FALSE(Mensajes->Cajas[0].Texto.contains(QStringLiteral("Connection failure")));
     EXPECT_TRUE(Aplicacion().Terminated());
     EXPECT_EQ(Aplicacion().ExitCode(), 1);
 }

@@ -70,18 +70,18 @@ TEST_F(CustomCodBarTest, Pdf417KeepsTheStampBytes)
 TEST_F(CustomCodBarTest, RatioFromTheSettingsFile)
 {
     TCustomCodBar_PDF417 reglas;
-    EXPECT_EQ(reglas.GetRatioRowCol(), QStringLiteral("3:1"));  // no file
-    EXPECT_EQ(
-        LogLines(QStringLiteral("#FALLA"), QStringLiteral("TCustomCodBar_PDF417.GetRatioRowCol Message: ")).size(), 1);
+    // The file is optional: without it the default, and no failure in the log.
+    EXPECT_EQ(reglas.GetRatioRowCol(), QStringLiteral("3:1"));
+    EXPECT_TRUE(LogLines(QStringLiteral("#FALLA"), QStringLiteral("GetRatioRowCol")).isEmpty());
+    WriteJwImpre({QStringLiteral("[SECCION]"), QStringLiteral("InicializarImpresoraModoTexto=S")});
+    EXPECT_EQ(reglas.GetRatioRowCol(), QStringLiteral("3:1"));  // file without the key
     const QStringList audit =
         LogLines(QStringLiteral("T_AUDI"), QStringLiteral("TCustomCodBar_PDF417.GetRatioRowCol fileNameJWImpre: "));
     ASSERT_EQ(audit.size(), 1);
     EXPECT_TRUE(audit[0].endsWith(QStringLiteral("/Zelvo/0001/Kolvy/JWIMPRE.INI"))) << audit[0].toStdString();
-    WriteJwImpre({QStringLiteral("[SECCION]"), QStringLiteral("InicializarImpresoraModoTexto=S")});
-    EXPECT_EQ(reglas.GetRatioRowCol(), QStringLiteral("3:1"));  // file without the key
     WriteJwImpre({QStringLiteral("[TIMBRE]"), QStringLiteral("RelacionColumnaFila=2:1")});
     EXPECT_EQ(reglas.GetRatioRowCol(), QStringLiteral("2:1"));
-    EXPECT_EQ(LogLines(QStringLiteral("#FALLA"), QStringLiteral("GetRatioRowCol")).size(), 1);
+    EXPECT_TRUE(LogLines(QStringLiteral("#FALLA"), QStringLiteral("GetRatioRowCol")).isEmpty());
 }
 
 TEST(CustomCodBar, ResizeAndFactory)

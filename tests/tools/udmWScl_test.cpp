@@ -5,6 +5,7 @@
 #include "dte/authority/SoapSII.h"
 #include "dte/authority/SiiDirecciones.h"
 #include "dte/authority/udmWScl.h"
+#include "dte/authority/uConfigConnectWS.h"
 #include "platform/xml/Dom.h"
 
 #include <QTemporaryDir>
@@ -152,6 +153,31 @@ TEST_F(ModuloTest, UploadSendsTheExactFormAndHeadersAndAnswersTheTrackId)
     // A second upload through the same module sends the cookie once again, not twice.
     EXPECT_EQ(Subir(*m, ArmarEnvio({Factura(3)}), trackId, error), QStringLiteral("ok"));
     EXPECT_EQ(Sim->Registro().last().ContarCabecera("Cookie"), 1);
+}
+
+// A simulator started again on the same state folder goes on from the track ids it gave: an envelope of today is
+// never answered with the id of one of an earlier run.
+TEST_F(ModuloTest, TrackIdsGoOnAcrossRestartsOfTheSimulator)
+{
+    QTemporaryDir estado;
+    ASSERT_TRUE(estado.isValid());
+    QStringList ids;
+    for (int corrida = 0; corrida < 3; ++corrida) {
+        Sim->Detener();
+        sim::OpcionesSimulador o = Opciones();
+        o.CarpetaEstado = estado.path();
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        ResetConfigOvln();
+        auto m = ModuloConToken();
+        QString trackId, error;
+        ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(10 + corrida)}), trackId, error), QStringLiteral("ok"))
+            << error.toStdString();
+        ids << trackId;
+    }
+    EXPECT_LT(ids[0].toLongLong(), ids[1].toLongLong());
+    EXPECT_LT(ids[1].toLongLong(), ids[2].toLongLong());
 }
 
 TEST_F(ModuloTest, UploadAnswersThatAreNotATrackId)

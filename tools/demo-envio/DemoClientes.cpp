@@ -10,6 +10,7 @@
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
 #include "dte/model/uTiposDTE.h"
+#include "dte/xml/UDTEXMLAdapter.h"
 #include "printing/uPDToken.h"
 #include "data/uControlesKolvy.h"
 #include "environment/uInicializacion.h"
@@ -80,7 +81,8 @@ std::vector<std::pair<QString, QString>> Aceptados(TCustomMemDataJw& Memoria)
 }
 
 // A document kept in the foreign currency, in pesos as the books and the folio-consumption report read it: the taxed
-// net and the exempt amount at the document's exchange rate, the VAT on that net, the lines at the same rate.
+// net and the exempt amount at the document's exchange rate, the VAT on that net, the lines at the same rate. Where
+// the writer recomputes the amounts (ImportesComoSeEscriben), the totals come from the converted lines instead.
 void EnMonedaCorriente(TDocumento& d, double Cotizacion, double NetoGravado, double Exento)
 {
     TTotales& t = d.cabecera.totales;
@@ -229,6 +231,9 @@ void PrepararClientes(db::Connection& c, const QString& CarpetaPlantillas)
         TDocumento& d = *docs.GetDocumento(0);
         if (f.Extranjera && f.Cotizacion > 0)
             EnMonedaCorriente(d, f.Cotizacion, f.NetoGravado, f.Exento);
+        // The print declares the amounts of the DTE: the lines and totals as the writer writes them (the demo's
+        // program is not the restaurant edition).
+        ImportesComoSeEscriben(d, false, docs.AmbienteCertificacion);
         const int tipo = d.cabecera.idDoc.tipoDTE;
         const QString archivo = ArchivoPlantilla(tipo);
         if (archivo.isEmpty())
@@ -300,14 +305,17 @@ DocumentoNuevo GuardarFacturaNueva(db::Connection& c, const QString& CarpetaPlan
                                        "empieza la demostración de nuevo.")
                             .arg(talonario)
                             .arg(hasta));
-    const int folio =
+    // No authorisation covering the number reads as NULL.
+    const Variant cubre =
         Valor(c, QStringLiteral("SELECT MAX(ID_GVA116) FROM GVA116 WHERE ID_GVA43 = %1 AND FOLIO_DES <= %2 AND "
                                 "FOLIO_HAS >= %2")
                      .arg(idLibro)
-                     .arg(numero))
-            .ToInt();
+                     .arg(numero));
+    const int folio = cubre.IsClear() ? 0 : cubre.ToInt();
     if (folio <= 0)
-        throw Exception(QStringLiteral("Ninguna autorización de folios del talonario %1 cubre el número %2.")
+        throw Exception(QStringLiteral("Ninguna autorización de folios (CAF) del talonario %1 cubre el número %2: "
+                                       "incorpore la que lo cubre, o `make clean-demo` empieza la demostración de "
+                                       "nuevo.")
                             .arg(talonario)
                             .arg(numero));
     const QString nComp = QStringLiteral("A%1%2").arg(sucursal).arg(numero, 8, 10, QLatin1Char('0'));
@@ -405,6 +413,13 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
     guardar(dm.mdstCompBoleta, [&](const QString& t, const QString& n) { return dm.ConsultarPDFBoleta(t, n); });
     ListaResultados().clear();
     return escritos;
+}
+
+bool EnvioNoCompletado(const QString& Linea)
+{
+    // The documents' own lines start with the document's name; these two are the run's.
+    return Linea.startsWith(QStringLiteral("No se pudo completar el envío y la recepción con el SII")) ||
+           Linea.startsWith(QStringLiteral("No se envió al SII: "));
 }
 
 }  // namespace demo

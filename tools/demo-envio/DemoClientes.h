@@ -88,4 +88,9 @@ ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, boo
 QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas,
                         QStringList* SinTimbre = nullptr);
 
+// A result line of the send run that says the run itself could not send, for the installation's reason (the
+// authority's schemas missing, the run failing three times: certificate, network, database), whatever its documents
+// hold: they are all still pending, and the month's books, made then, would leave them out.
+bool EnvioNoCompletado(const QString& Linea);
+
 }  // namespace demo

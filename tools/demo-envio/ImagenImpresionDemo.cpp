@@ -14,8 +14,9 @@ namespace {
 
 const QSet<QString>& VariablesDetalle()
 {
-    static const QSet<QString> v = {QStringLiteral("CODIGO"), QStringLiteral("DESCRIPCION"), QStringLiteral("CANTIDAD"),
-                                    QStringLiteral("UNIDAD"), QStringLiteral("PRECIO"),      QStringLiteral("MONTO")};
+    static const QSet<QString> v = {
+        QStringLiteral("CODIGO"), QStringLiteral("DESCRIPCION"), QStringLiteral("CANTIDAD"), QStringLiteral("UNIDAD"),
+        QStringLiteral("PRECIO"), QStringLiteral("MONTO"),       QStringLiteral("NOTALINEA")};
     return v;
 }
 
@@ -23,6 +24,12 @@ const QSet<QString>& VariablesReferencia()
 {
     static const QSet<QString> v = {QStringLiteral("TIPOREF"), QStringLiteral("FOLIOREF"), QStringLiteral("FECHAREF"),
                                     QStringLiteral("RAZONREF")};
+    return v;
+}
+
+const QSet<QString>& VariablesTotales()
+{
+    static const QSet<QString> v = {QStringLiteral("GLOSATOTAL"), QStringLiteral("MONTOTOTAL")};
     return v;
 }
 
@@ -39,7 +46,7 @@ const QSet<QString>& VariablesDeImpresion()
 const QString kLeyendaTimbre = QStringLiteral("TL");
 const QString kSinTimbre = QStringLiteral("TS");
 
-enum TBandaLinea { blMaestra, blDetalle, blReferencia };
+enum TBandaLinea { blMaestra, blDetalle, blReferencia, blTotales };
 
 struct TTipografia {
     bool Negrita = false;
@@ -85,9 +92,12 @@ QString Campo(const QString& Nombre, int Pos, const QString& Valor, const TTipog
              EscaparValor(Valor));
 }
 
-// The value of a data token, formatted and fitted to its columns by the token itself.
+// The value of a data token, formatted and fitted to its columns by the token itself. A value left empty on purpose
+// (an amount the document does not declare) prints nothing.
 QString ValorDeToken(TPDToken& Token, const TValorPlantilla& v)
 {
+    if (v.Valor.isEmpty())
+        return QString();
     switch (v.Tipo) {
     case pdftImporte:
         Token.SetAsImporte(-1, v.Formato, v.Valor);
@@ -108,14 +118,52 @@ QString ValorDeToken(TPDToken& Token, const TValorPlantilla& v)
     return Token.Value();
 }
 
+}  // namespace
+
+QStringList PartirTexto(const QString& Texto, int Ancho)
+{
+    QStringList partes;
+    QString resto = Texto.trimmed();
+    if (Ancho <= 0 || resto.size() <= Ancho)
+        return {resto};
+    while (resto.size() > Ancho) {
+        qsizetype corte = resto.lastIndexOf(u' ', Ancho);
+        if (corte <= 0)
+            corte = Ancho;
+        partes << resto.left(corte).trimmed();
+        resto = resto.mid(corte).trimmed();
+    }
+    if (!resto.isEmpty())
+        partes << resto;
+    return partes;
+}
+
+namespace {
+
 class TEscritorImagen {
 public:
     explicit TEscritorImagen(const TDatosImagen& d) : FDatos(d) { FPalabras.Cargar(); }
 
     QString Escribir(const QStringList& Plantilla)
     {
-        FTexto = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n<PAGINA NUMERO=\"1\">\n"
-                                "<COPIA NUMERO=\"1\">\n");
+        FTexto = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n<PAGINA NUMERO=\"1\">\n");
+        // One copy per entry of Copias (at least one): each its own page, the variable "@COPIA" naming it.
+        const QStringList copias = FDatos.Copias.isEmpty() ? QStringList{QString()} : FDatos.Copias;
+        for (qsizetype n = 0; n < copias.size(); ++n) {
+            FCopia = copias[n];
+            FTipografia = TTipografia();
+            FLinea = 0;
+            FTexto += QStringLiteral("<COPIA NUMERO=\"%1\">\n").arg(n + 1);
+            EscribirCopia(Plantilla);
+            FTexto += QStringLiteral("</COPIA>\n");
+        }
+        FTexto += QStringLiteral("</PAGINA>\n</XML>\n");
+        return FTexto;
+    }
+
+private:
+    void EscribirCopia(const QStringList& Plantilla)
+    {
         for (int i = 0; i < Plantilla.size();) {
             const TBandaLinea banda = BandaDe(Plantilla[i], i);
             if (banda == blMaestra) {
@@ -126,17 +174,16 @@ public:
             int fin = i;
             while (fin < Plantilla.size() && BandaDe(Plantilla[fin], fin) == banda)
                 ++fin;
-            const QList<TValoresPlantilla>& registros = banda == blDetalle ? FDatos.Detalle : FDatos.Referencias;
+            const QList<TValoresPlantilla>& registros = banda == blDetalle      ? FDatos.Detalle
+                                                        : banda == blReferencia ? FDatos.Referencias
+                                                                                : FDatos.Totales;
             for (const TValoresPlantilla& r : registros)
                 for (int k = i; k < fin; ++k)
                     ImprimirLinea(Plantilla[k], k, &r);
             i = fin;
         }
-        FTexto += QStringLiteral("</COPIA>\n</PAGINA>\n</XML>\n");
-        return FTexto;
     }
 
-private:
     TBandaLinea BandaDe(const QString& Linea, int Fila) const
     {
         const TLineaTokenizada t = TokenizarLinea(Linea, FPalabras, Fila);
@@ -147,12 +194,16 @@ private:
                 return blDetalle;
             if (VariablesReferencia().contains(tk->Text()))
                 return blReferencia;
+            if (VariablesTotales().contains(tk->Text()))
+                return blTotales;
         }
         return blMaestra;
     }
 
-    const TValorPlantilla& Valor(const QString& Nombre, const TValoresPlantilla* Registro) const
+    TValorPlantilla Valor(const QString& Nombre, const TValoresPlantilla* Registro) const
     {
+        if (Nombre == u"COPIA")
+            return {FCopia, pdftString, QString()};
         if (Registro && Registro->contains(Nombre))
             return *Registro->find(Nombre);
         const auto it = FDatos.Cabecera.find(Nombre);
@@ -163,6 +214,14 @@ private:
         return *it;
     }
 
+    // A text longer than its variable's columns goes on below it, in lines of the same columns.
+    struct TContinuacion {
+        QString Nombre;
+        int Columna = 0;
+        QStringList Resto;
+        TTipografia Tipografia;
+    };
+
     void ImprimirLinea(const QString& Linea, int Fila, const TValoresPlantilla* Registro)
     {
         TLineaTokenizada t = TokenizarLinea(Linea, FPalabras, Fila);
@@ -170,6 +229,11 @@ private:
         QString campos;
         bool imprime = t.Tokens.empty();
         bool leyendas = false;
+        bool textoFijoImpreso = false;
+        int variables = 0;       // the document's values the line names
+        int conValor = 0;        // ... and those that print something
+        bool campoFijo = false;  // a field printed whatever the document holds (page number, stamp)
+        QList<TContinuacion> continuaciones;
         int corrimiento = 0;  // columns of the switches met so far on the line, which print nothing
         int desde = 0;        // 0-based start of the fixed text not written yet
         const auto textoFijo = [&](int hasta) {
@@ -185,6 +249,7 @@ private:
             const int columna = desde + int(inicio) + 1 - corrimiento;
             campos += Campo(leyendas ? u'@' + kLeyendaTimbre : QString(), columna, valor, FTipografia);
             imprime = true;
+            textoFijoImpreso = true;
         };
         for (auto& tk : t.Tokens) {
             const int inicio = tk->Column() - 1;
@@ -208,6 +273,7 @@ private:
                                         .arg(nombre));
                 campos += Campo(QStringLiteral("@NH"), inicio + 1 - corrimiento, QString(), FTipografia);
                 imprime = true;
+                campoFijo = true;
                 break;
             case ttKeyword:
                 if (nombre == kLeyendaTimbre) {
@@ -217,12 +283,23 @@ private:
                     campos +=
                         Campo(u'@' + nombre, inicio + 1 - corrimiento, Valor(nombre, Registro).Valor, FTipografia);
                     imprime = true;
+                    campoFijo = true;
                 } else if (VariablesDeImpresion().contains(nombre)) {
                     campos += Campo(u'@' + nombre, inicio + 1 - corrimiento, QString(), FTipografia,
                                     nombre == u"TQ" ? QStringLiteral("PDF417") : QStringLiteral("NO"));
                     imprime = true;
+                    campoFijo = true;
                 } else {
-                    QString v = ValorDeToken(*tk, Valor(nombre, Registro));
+                    ++variables;
+                    TValorPlantilla valor = Valor(nombre, Registro);
+                    // A text of a repeated line wraps within its columns instead of being cut.
+                    QStringList resto;
+                    if (Registro && EsTexto(valor.Tipo) && tk->ValueLength() > 0 &&
+                        valor.Valor.trimmed().size() > tk->ValueLength()) {
+                        resto = PartirTexto(valor.Valor, tk->ValueLength());
+                        valor.Valor = resto.takeFirst();
+                    }
+                    QString v = ValorDeToken(*tk, valor);
                     while (!v.isEmpty() && v.back() == u' ')
                         v.chop(1);
                     // A value that does not reach the token's first column starts where its first character is.
@@ -230,9 +307,13 @@ private:
                     qsizetype blancos = 0;
                     while (blancos < v.size() && v[blancos] == u' ')
                         ++blancos;
-                    if (blancos < v.size())
+                    if (blancos < v.size()) {
                         campos += Campo(leyendas ? u'@' + kLeyendaTimbre : nombre, columna + int(blancos),
                                         v.mid(blancos), FTipografia);
+                        ++conValor;
+                    }
+                    if (!resto.isEmpty())
+                        continuaciones << TContinuacion{nombre, columna, resto, FTipografia};
                     imprime = true;
                 }
                 break;
@@ -241,16 +322,33 @@ private:
             }
         }
         textoFijo(int(texto.size()));
+        // A line that names the document's values and gets none of them does not print: a repeated line's fixed
+        // text only labels its values, and a line of nothing but values would print blank.
+        if (variables > 0 && conValor == 0 && !campoFijo && (Registro || !textoFijoImpreso))
+            return;
         if (!imprime)
             return;
         ++FLinea;
         FTexto += QStringLiteral("<LINEA NUMERO=\"%1\">\n").arg(FLinea) + campos + QStringLiteral("</LINEA>\n");
+        for (int k = 0;; ++k) {
+            QString siguiente;
+            for (const TContinuacion& c : continuaciones)
+                if (k < c.Resto.size())
+                    siguiente += Campo(c.Nombre, c.Columna, c.Resto[k], c.Tipografia);
+            if (siguiente.isEmpty())
+                break;
+            ++FLinea;
+            FTexto += QStringLiteral("<LINEA NUMERO=\"%1\">\n").arg(FLinea) + siguiente + QStringLiteral("</LINEA>\n");
+        }
     }
+
+    static bool EsTexto(TPDFieldType t) { return t == pdftString || t == pdftNone; }
 
     const TDatosImagen& FDatos;
     TPDKeywords FPalabras;
     TTipografia FTipografia;
     QString FTexto;
+    QString FCopia;
     int FLinea = 0;
 };
 
@@ -273,6 +371,28 @@ TValorPlantilla Numero(double v, TPDFieldType Tipo, int Decimales)
     const int decimales = punto < 0 ? 0 : int(s.size() - punto - 1);
     s.replace(u'.', u',');
     return {s, Tipo, decimales == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(decimales, u'0')};
+}
+
+// A rate or percentage as written: up to four decimals, "," as the decimal separator.
+QString Numero(double v)
+{
+    QString s = QString::number(v, 'f', 4);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    s.replace(u'.', u',');
+    return s;
+}
+
+// Whole pesos with "." between thousands.
+QString Miles(double v)
+{
+    const qint64 n = std::llround(v);
+    QString s = QString::number(n < 0 ? -n : n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
+        s.insert(i, u'.');
+    return n < 0 ? u'-' + s : s;
 }
 
 // A text centred in Ancho columns (its leading blanks kept).
@@ -327,8 +447,20 @@ QString NombreDocumentoReferido(const QString& Tipo)
     return nombres.value(Tipo.trimmed(), Tipo.trimmed());
 }
 
-QString RazonReferencia(const TInformacionReferencia& r)
+QString RazonReferencia(const TInformacionReferencia& r, bool Boleta)
 {
+    if (Boleta) {
+        // A receipt's reference: its free code, its reason, the seller and the cash register.
+        QStringList partes;
+        for (const QString& p : {r.CodRefBoleta.trimmed(), r.razonRef.trimmed()})
+            if (!p.isEmpty() && !partes.contains(p))
+                partes << p;
+        if (!r.CodVndor.trimmed().isEmpty())
+            partes << QStringLiteral("vendedor ") + r.CodVndor.trimmed();
+        if (!r.CodCaja.trimmed().isEmpty())
+            partes << QStringLiteral("caja ") + r.CodCaja.trimmed();
+        return partes.join(QStringLiteral(", "));
+    }
     QString codigo;
     switch (r.codRef) {
     case 1:
@@ -450,40 +582,124 @@ TDatosImagen DatosImagenDe(const TDocumento& d, const TResolucionSII& Resolucion
     v[QStringLiteral("CMNARECEPTOR")] = Texto(c.receptor.cmnaRecep);
     v[QStringLiteral("GIRORECEPTOR")] = Texto(c.receptor.giroRecep);
     v[QStringLiteral("TRASLADO")] = Texto(Traslado(c.idDoc));
-    v[QStringLiteral("NETO")] = Importe(c.totales.mntNeto);
-    v[QStringLiteral("EXENTO")] = Importe(c.totales.mntExe);
-    // A receipt's DTE declares its total only: the VAT it holds is the taxed part's share.
-    const double tasa = c.totales.tasaIva > 0 ? c.totales.tasaIva : 19;
-    const double iva = boleta && c.totales.iva == 0
-                           ? std::round((c.totales.mntTotal - c.totales.mntExe) * tasa / (100 + tasa))
-                           : c.totales.iva;
+    const TTotales& t = c.totales;
+    v[QStringLiteral("NETO")] = Importe(t.mntNeto);
+    v[QStringLiteral("EXENTO")] = Importe(t.mntExe);
+    // A receipt declares what the customer pays; the VAT it holds is the taxed part's share.
+    const double tasa = t.tasaIva > 0 ? t.tasaIva : 19;
+    const double iva = boleta && t.iva == 0 ? std::round((t.mntTotal - t.mntExe) * tasa / (100 + tasa)) : t.iva;
     v[QStringLiteral("IVA")] = Importe(iva);
-    v[QStringLiteral("TASAIVA")] = Texto(QString::number(c.totales.tasaIva > 0 ? c.totales.tasaIva : 19));
-    v[QStringLiteral("TOTAL")] = Importe(c.totales.mntTotal);
+    v[QStringLiteral("TASAIVA")] = Texto(Numero(tasa));
+    v[QStringLiteral("TOTAL")] = Importe(t.mntTotal);
     v[QStringLiteral("RESOLUCION")] =
         Texto(QStringLiteral("Res. N° %1 de %2").arg(Resolucion.Numero).arg(Resolucion.Anio));
     v[kSinTimbre] = Texto(QStringLiteral("Documento sin timbre electrónico"));
+    v[QStringLiteral("TITULOREFERENCIAS")] =
+        Texto(d.informacionesReferencias.Count() == 0
+                  ? QString()
+                  : (c.idDoc.tipoDTE == 56 || c.idDoc.tipoDTE == 61 ? QStringLiteral("Documento que se modifica:")
+                                                                    : QStringLiteral("Referencias:")));
+    // Invoices and dispatch guides can be transferred: the receiver's copy is followed by the one that goes with the
+    // transfer.
+    switch (c.idDoc.tipoDTE) {
+    case 33:
+    case 34:
+        r.Copias = {QString(), QStringLiteral("CEDIBLE")};
+        break;
+    case 52:
+        r.Copias = {QString(), QStringLiteral("CEDIBLE CON SU FACTURA")};
+        break;
+    default:
+        break;
+    }
+    double afecto = 0;
+    double exento = 0;
     for (int i = 0; i < d.detalles.Count(); ++i) {
         const TDetalle& l = *d.detalles.GetDetalle(i);
         TValoresPlantilla f;
         const TCodigoItem* codigo = l.codigosItems.Count() > 0 ? l.codigosItems.Get(0) : nullptr;
         f[QStringLiteral("CODIGO")] = Texto(codigo ? codigo->vlrCodigo : QString());
-        f[QStringLiteral("DESCRIPCION")] = Texto(l.nmbItem);
-        f[QStringLiteral("CANTIDAD")] = Numero(l.qtyItem, pdftCantidad, 2);
+        const QString descripcion =
+            l.dscItem.trimmed().isEmpty() ? l.nmbItem.trimmed() : l.nmbItem.trimmed() + u' ' + l.dscItem.trimmed();
+        f[QStringLiteral("DESCRIPCION")] = Texto(descripcion);
+        f[QStringLiteral("CANTIDAD")] = Numero(l.qtyItem, pdftCantidad, 6);
         f[QStringLiteral("UNIDAD")] = Texto(l.unmdItem);
-        // A receipt shows its prices and amounts with VAT, as its total.
-        const bool conIva = boleta && l.prcItemConIva > 0;
-        f[QStringLiteral("PRECIO")] = Numero(conIva ? l.prcItemConIva : l.prcItem, pdftPrecio, 0);
-        f[QStringLiteral("MONTO")] = Importe(conIva ? l.prcItemConIva * l.qtyItem : l.montoItem);
+        // The price and amount as the DTE declares them (a receipt's include VAT).
+        f[QStringLiteral("PRECIO")] = Numero(l.prcItem, pdftPrecio, 4);
+        f[QStringLiteral("MONTO")] = Importe(l.montoItem);
+        const bool lineaExenta = l.indExe == 1 || (l.esExento && !boleta);
+        QStringList nota;
+        if (lineaExenta)
+            nota << QStringLiteral("Exento");
+        if (l.descuentoMonto != 0)
+            nota << (l.descuentoPct != 0
+                         ? QStringLiteral("Descuento %1 %: $ %2").arg(Numero(l.descuentoPct), Miles(l.descuentoMonto))
+                         : QStringLiteral("Descuento: $ %1").arg(Miles(l.descuentoMonto)));
+        if (l.recargoMonto != 0)
+            nota << (l.recargoPct != 0
+                         ? QStringLiteral("Recargo %1 %: $ %2").arg(Numero(l.recargoPct), Miles(l.recargoMonto))
+                         : QStringLiteral("Recargo: $ %1").arg(Miles(l.recargoMonto)));
+        f[QStringLiteral("NOTALINEA")] = Texto(nota.join(QStringLiteral("; ")));
         r.Detalle << f;
+        (lineaExenta || (l.esExento && boleta) ? exento : afecto) += l.montoItem;
     }
+    // The amounts above the total: the lines' subtotal and each global discount or surcharge as it changes it (the
+    // rule of the amount recalculation), then the net, exempt and VAT amounts and each additional tax.
+    const auto linea = [&](const QString& Glosa, double Monto) {
+        TValoresPlantilla f;
+        f[QStringLiteral("GLOSATOTAL")] = Texto(Glosa);
+        f[QStringLiteral("MONTOTOTAL")] = Importe(Monto);
+        r.Totales << f;
+    };
+    if (d.descuentosRecargos.Count() > 0) {
+        bool globalExento = false;
+        for (const TDescuentoRecargo& g : d.descuentosRecargos)
+            globalExento = globalExento || g.IndExeDr == 1;
+        linea(globalExento ? QStringLiteral("Subtotal afecto") : QStringLiteral("Subtotal"), afecto);
+        if (globalExento)
+            linea(QStringLiteral("Subtotal exento"), exento);
+        for (const TDescuentoRecargo& g : d.descuentosRecargos) {
+            double& objetivo = g.IndExeDr == 1 ? exento : afecto;
+            double cambio = 0;
+            if (g.tpoValor == u"%")
+                cambio = objetivo * g.valorDr / 100;
+            else if (g.tpoValor == u"$")
+                cambio = g.valorDr;
+            else
+                continue;
+            const double antes = std::round(objetivo);
+            objetivo += g.tipoMov == u"D" ? -cambio : cambio;
+            QString glosa = g.tipoMov == u"D" ? QStringLiteral("Descuento") : QStringLiteral("Recargo");
+            // A text of its own that already says what it is ("Descuento general") stands alone.
+            if (g.glosaDr.trimmed().startsWith(glosa, Qt::CaseInsensitive))
+                glosa = g.glosaDr.trimmed();
+            else if (!g.glosaDr.trimmed().isEmpty())
+                glosa += u' ' + g.glosaDr.trimmed();
+            if (g.tpoValor == u"%")
+                glosa += QStringLiteral(" %1 %").arg(Numero(g.valorDr));
+            if (g.IndExeDr == 1)
+                glosa += QStringLiteral(" (exento)");
+            linea(glosa, std::round(objetivo) - antes);
+        }
+    }
+    if (!boleta) {
+        if (t.mntNeto != 0 || t.mntExe == 0)
+            linea(QStringLiteral("Monto neto"), t.mntNeto);
+        if (t.mntExe != 0)
+            linea(QStringLiteral("Monto exento"), t.mntExe);
+        if (t.iva != 0 || t.mntNeto != 0)
+            linea(QStringLiteral("IVA %1 %").arg(Numero(tasa)), t.iva);
+    }
+    for (const TImpuestoAdicionalyRetencion& i : t.impuestosAdicionalesYRetenciones)
+        linea(QStringLiteral("Impuesto adicional código %1 (%2 %)").arg(i.tipoImp.trimmed(), Numero(i.tasaImp)),
+              i.montoImp);
     for (int i = 0; i < d.informacionesReferencias.Count(); ++i) {
         const TInformacionReferencia& ref = *d.informacionesReferencias.GetInformacionReferencia(i);
         TValoresPlantilla f;
         f[QStringLiteral("TIPOREF")] = Texto(NombreDocumentoReferido(ref.tpoDocRef));
         f[QStringLiteral("FOLIOREF")] = Texto(ref.folioRef);
         f[QStringLiteral("FECHAREF")] = Texto(Fecha(ref.fchRef));
-        f[QStringLiteral("RAZONREF")] = Texto(RazonReferencia(ref));
+        f[QStringLiteral("RAZONREF")] = Texto(RazonReferencia(ref, boleta));
         r.Referencias << f;
     }
     return r;

@@ -7,9 +7,12 @@
 // Template rules of this writer, beside the language's own:
 // - typography switches ("@NEGRITAON", "@EXPANDIDO" ...) take no columns and hold until switched again; a line with
 //   nothing but switches, control keywords or a comment does not print;
-// - a line that names a variable of the detail lines (CODIGO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, MONTO) prints
-//   once per detail line, one that names a variable of the references (TIPOREF, FOLIOREF, FECHAREF, RAZONREF) once per
-//   reference; consecutive lines of one kind repeat together;
+// - a line that names a variable of the detail lines (CODIGO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, MONTO,
+//   NOTALINEA) prints once per detail line, one that names a variable of the references (TIPOREF, FOLIOREF, FECHAREF,
+//   RAZONREF) once per reference, one that names GLOSATOTAL or MONTOTOTAL once per amount line above the total;
+//   consecutive lines of one kind repeat together;
+// - a repeated line whose values are all empty does not print (its fixed text only labels them), nor a line holding
+//   only values that are all empty; a text of a repeated line longer than its columns goes on in the lines below;
 // - the variables the print supplies when it prints (the issue date "@FF", the number "@NF" ... and the stamp "@TQ",
 //   drawn as PDF417) are stored empty under their own name; "@TS" keeps its text, which the reprint shows only on a
 //   document without a stamp;
@@ -42,7 +45,16 @@ struct TDatosImagen {
     TValoresPlantilla Cabecera;
     QList<TValoresPlantilla> Detalle;
     QList<TValoresPlantilla> Referencias;
+    // The amount lines above the total, one per record (GLOSATOTAL, MONTOTOTAL): the lines' subtotal when global
+    // discounts or surcharges follow, each of those, the net, exempt and VAT amounts the document declares, each
+    // additional tax.
+    QList<TValoresPlantilla> Totales;
+    // The copies printed, each on a page of its own, "@COPIA" printing its name (one unnamed copy when empty).
+    QStringList Copias;
 };
+
+// Text cut into pieces of at most Ancho characters, at blanks where there is one (a word longer than Ancho is cut).
+QStringList PartirTexto(const QString& Texto, int Ancho);
 
 // The print image of one document. Raises Exception with a Spanish message when the template names a variable the
 // document does not have or uses a keyword the writer does not print.

@@ -535,8 +535,8 @@ bool EsFalla(const QString& linea)
     return false;
 }
 
-// Runs the batch and answers whether any document failed.
-bool Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo)
+// Runs the batch and answers whether any document failed; Corrida, when given, whether the run itself failed.
+bool Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QString& titulo, bool* Corrida = nullptr)
 {
     m.ConsultarComprobantes();
     Escribir(QStringLiteral("%1: %2 documento(s) pendiente(s) de aprobar por el SII")
@@ -550,6 +550,8 @@ bool Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QS
     for (const QString& linea : ListaResultados()) {
         Escribir(QStringLiteral("  ") + linea);
         falla = falla || EsFalla(linea);
+        if (Corrida)
+            *Corrida = *Corrida || demo::EnvioNoCompletado(linea);
     }
     return falla;
 }
@@ -779,14 +781,25 @@ int main(int argc, char** argv)
                 sesion.DeActivateLogon();
             return ok ? 0 : 6;
         }
-        const bool fallaEnvio = Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"));
+        bool corridaFallida = false;
+        const bool fallaEnvio =
+            Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"), &corridaFallida);
         const bool fallaConsulta =
             Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
         Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
         ListarEstados(con);
         const bool conciliado = ConciliarRegistroVentas(con, odbc, trabajo);
         TCertificadoActivo certificadoLibros(certificados, usuario, true, false);
-        const bool libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
+        // A book made while the month's documents could not be sent for the installation's reason would leave them
+        // out: the books wait for the next run, which sends them first.
+        bool libros = false;
+        if (corridaFallida)
+            Escribir(QStringLiteral("Libros electrónicos de marzo de 2024: no se generan ni se envían, porque el envío "
+                                    "de los documentos no se pudo completar (vea sus líneas de resultado); los "
+                                    "documentos siguen pendientes y los libros quedarían sin ellos. Solucione la "
+                                    "causa y ejecute de nuevo."));
+        else
+            libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
         const bool reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
         const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs, plantillas);
         if (sesion.LogOnSvr())

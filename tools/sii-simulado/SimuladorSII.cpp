@@ -10,13 +10,16 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <atomic>
@@ -167,6 +170,39 @@ qint64 TiempoCpuHilo()
 
 }  // namespace
 
+namespace {
+
+// Where the last track id given is kept in the state folder.
+QString ArchivoTrackId(const QString& Carpeta) { return QDir(Carpeta).filePath(QStringLiteral("ultimo-trackid.txt")); }
+
+// The last track id a simulator with this state folder gave (4870001 before the first).
+qint64 TrackIdGuardado(const QString& Carpeta)
+{
+    constexpr qint64 kPrimero = 4870001;
+    if (Carpeta.isEmpty())
+        return kPrimero;
+    QFile f(ArchivoTrackId(Carpeta));
+    if (!f.open(QIODevice::ReadOnly))
+        return kPrimero;
+    bool ok = false;
+    const qint64 v = QString::fromLatin1(f.readAll()).trimmed().toLongLong(&ok);
+    return ok && v > kPrimero ? v : kPrimero;
+}
+
+// Keeps the last track id given (whole or not at all: a file cut short would give ids again).
+void GuardarTrackId(const QString& Carpeta, qint64 TrackId)
+{
+    if (Carpeta.isEmpty())
+        return;
+    QDir().mkpath(Carpeta);
+    QSaveFile f(ArchivoTrackId(Carpeta));
+    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(TrackId) + '\n') < 0 || !f.commit())
+        std::fprintf(stderr, "ovln-sii-simulado: no se pudo guardar el último número de envío en %s\n",
+                     qPrintable(ArchivoTrackId(Carpeta)));
+}
+
+}  // namespace
+
 struct SimuladorSII::Estado {
     explicit Estado(const OpcionesSimulador& o)
         : Opciones(o), Verificador(o.CarpetaEsquemas, crypto::RsaKey::FromPublicPem([&] {
@@ -240,7 +276,8 @@ struct SimuladorSII::Estado {
     std::map<QString, std::shared_ptr<ResultadoEnvio>> Envios;
     std::map<QString, QString> FechasEnvio;
     std::map<QString, int> ConsultasEnvio;
-    qint64 SiguienteTrackId = 4870001;
+    // The last track id given; with a state folder it goes on from the last run's, so that no id is given twice.
+    qint64 SiguienteTrackId = TrackIdGuardado(Opciones.CarpetaEstado);
     std::map<QString, DocumentoRecibido> Documentos;  // the accepted documents, by issuer, type and folio
     std::set<QString> EnviosProcesados;               // issuer and set ID of every processed envelope
     std::set<QString> LibrosAceptados;  // issuer, book, operation and period of every accepted complete book
@@ -340,6 +377,7 @@ struct SimuladorSII::Estado {
                 : QString();
         std::lock_guard<std::mutex> g(M);
         const QString trackId = QString::number(++SiguienteTrackId);
+        GuardarTrackId(Opciones.CarpetaEstado, SiguienteTrackId);
         Envios[trackId] = r;
         FechasEnvio[trackId] = Ahora();
         if (EsLibroConEstadosPropios(r->Raiz)) {

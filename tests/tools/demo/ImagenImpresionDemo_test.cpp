@@ -133,3 +133,77 @@ TEST(ImagenImpresionDemo, DocumentValues)
                                         std::pair{"66666666-6", "66.666.666-6"}, std::pair{"sin guion", "SIN GUION"}})
         EXPECT_EQ(demo::RutConPuntos(QString::fromLatin1(rut)), QString::fromLatin1(esperado));
 }
+
+// A description longer than its columns goes on below it; a repeated line whose values are all empty (a reference
+// without reason) and a line of nothing but empty values (a heading without references) do not print; the amount
+// lines above the total repeat once per record; each copy is a page of its own, naming itself.
+TEST(ImagenImpresionDemo, WrappedTextsEmptyLinesAmountLinesAndCopies)
+{
+    TDatosImagen d;
+    d.Cabecera[QStringLiteral("TITULOREFS")] = {QString(), pdftString, QString()};
+    d.Cabecera[QStringLiteral("TOTAL")] = {QStringLiteral("1190"), pdftImporte, QStringLiteral("#,##0")};
+    demo::TValoresPlantilla linea;
+    linea[QStringLiteral("DESCRIPCION")] = {QStringLiteral("Tornillo zincado 6 x 1\" (caja de 100 unidades)"),
+                                            pdftString, QString()};
+    linea[QStringLiteral("MONTO")] = {QStringLiteral("1000"), pdftImporte, QStringLiteral("#,##0")};
+    linea[QStringLiteral("NOTALINEA")] = {QString(), pdftString, QString()};
+    d.Detalle << linea;
+    demo::TValoresPlantilla ref;
+    ref[QStringLiteral("FOLIOREF")] = {QStringLiteral("7"), pdftString, QString()};
+    ref[QStringLiteral("RAZONREF")] = {QString(), pdftString, QString()};
+    d.Referencias << ref;
+    for (const auto& [glosa, monto] : {std::pair{"Monto neto", "1000"}, std::pair{"IVA 19 %", "190"}}) {
+        demo::TValoresPlantilla t;
+        t[QStringLiteral("GLOSATOTAL")] = {QString::fromUtf8(glosa), pdftString, QString()};
+        t[QStringLiteral("MONTOTOTAL")] = {QString::fromLatin1(monto), pdftImporte, QStringLiteral("#,##0")};
+        d.Totales << t;
+    }
+    d.Copias = {QString(), QStringLiteral("CEDIBLE")};
+    const QStringList plantilla = {
+        QStringLiteral("@DESCRIPCION=20   @MONTO.8"),
+        QStringLiteral("  @NOTALINEA=30"),
+        QStringLiteral("@NEGRITAON@TITULOREFS=20@NEGRITAOFF"),
+        QStringLiteral("N° @FOLIOREF=5"),
+        QStringLiteral("  Razón: @RAZONREF=20"),
+        QStringLiteral("@GLOSATOTAL=12 $ @MONTOTOTAL.8"),
+        QStringLiteral("TOTAL        $ @TOTAL.8"),
+        QStringLiteral("  @TQ    @COPIA=10"),
+    };
+    const QString imagen = demo::ImagenDesdePlantilla(plantilla, d);
+    const QStringList copia = {
+        QStringLiteral("DESCRIPCION|1|NO|NO|Tornillo zincado 6 x"),
+        QStringLiteral("MONTO|22|NO|NO|1.000"),
+        QStringLiteral("DESCRIPCION|1|NO|NO|1\" (caja de 100"),
+        QStringLiteral("DESCRIPCION|1|NO|NO|unidades)"),
+        QStringLiteral("|1|NO|NO|N°"),
+        QStringLiteral("FOLIOREF|4|NO|NO|7"),
+        QStringLiteral("GLOSATOTAL|1|NO|NO|Monto neto"),
+        QStringLiteral("|16|NO|NO|$"),
+        QStringLiteral("MONTOTOTAL|26|NO|NO|1.000"),
+        QStringLiteral("GLOSATOTAL|1|NO|NO|IVA 19 %"),
+        QStringLiteral("|16|NO|NO|$"),
+        QStringLiteral("MONTOTOTAL|28|NO|NO|190"),
+        QStringLiteral("|1|NO|NO|TOTAL        $"),
+        QStringLiteral("TOTAL|19|NO|NO|1.190"),
+        QStringLiteral("@TQ|3|NO|PDF417|"),
+    };
+    QStringList esperado = copia;
+    esperado << copia;
+    esperado.append(QStringLiteral("COPIA|10|NO|NO|CEDIBLE"));
+    EXPECT_EQ(Campos(imagen), esperado);
+    EXPECT_EQ(imagen.count(QStringLiteral("<COPIA ")), 2);
+    // Two copies of 8 lines.
+    EXPECT_EQ(imagen.count(QStringLiteral("<LINEA ")), 16);
+}
+
+TEST(ImagenImpresionDemo, TextIsCutAtBlanksIntoItsColumns)
+{
+    using demo::PartirTexto;
+    EXPECT_EQ(PartirTexto(QStringLiteral("corto"), 10), QStringList{QStringLiteral("corto")});
+    EXPECT_EQ(PartirTexto(QStringLiteral("uno dos tres cuatro"), 8),
+              QStringList({QStringLiteral("uno dos"), QStringLiteral("tres"), QStringLiteral("cuatro")}));
+    // A word longer than the columns is cut.
+    EXPECT_EQ(
+        PartirTexto(QStringLiteral("abcdefghij kl"), 4),
+        QStringList({QStringLiteral("abcd"), QStringLiteral("efgh"), QStringLiteral("ij"), QStringLiteral("kl")}));
+}
