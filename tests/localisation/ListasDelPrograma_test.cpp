@@ -367,11 +367,19 @@ TEST_F(ListasDelPrograma, EnInglesCadaListaDevuelveLoQueDice)
     EXPECT_EQ(Sets.size(), 1251);
     EXPECT_EQ(QSet<QString>(Sets.cbegin(), Sets.cend()).size(), 1251);
 
+    // The library's English list puts back its four messages only: the date words stay Spanish (until the editors'
+    // English list puts its own back).
+    TcxLibraryStrsTranslate().TranslateResourceStrings(blEnglish);
+    Comprobar({{"scxCantCreateRegistryKey", "Can't create the registry key: \\%s"},
+               {"cxSDateMonday", "Lunes"},
+               {"cxSDateSecond", "segunto"},
+               {"scxLockedStateText", "Por favor espere..."}},
+              "library in English");
+
     TcxFilterControlStrsTranslate().TranslateResourceStrings(blEnglish);
     TdxBarManagerTranslate().TranslateResourceStrings(blEnglish);
     TcxEditConstsTranslate().TranslateResourceStrings(blEnglish);
     TcxExportStrsTranslate().TranslateResourceStrings(blEnglish);
-    TcxLibraryStrsTranslate().TranslateResourceStrings(blEnglish);
     TcxGridStrsTranslate().TranslateResourceStrings(blEnglish);
     TcxPivotGridStrsTranslate().TranslateResourceStrings(blEnglish);
     TdxNavBarConstsTranslate().TranslateResourceStrings(blEnglish);
@@ -390,9 +398,7 @@ TEST_F(ListasDelPrograma, EnInglesCadaListaDevuelveLoQueDice)
             {"sdxAlertWindowPin", "Atascar"},
             {"scxExportToExcel", "Export to MS Excel (*.xls)"},
             {"scxExportToXlsx", "Exportar a MS Excel 2007 (*.xlsx)"},
-            {"scxCantCreateRegistryKey", "Can't create the registry key: \\%s"},
-            {"cxSDateMonday", "Lunes"},
-            {"cxSDateSecond", "segunto"},
+            {"cxSDateMonday", "Monday"},
             {"scxLockedStateText", "Por favor espere..."},
             {"scxGridNoDataInfoText", "<No data to display>"},
             {"scxGridLockedStateImageText", "Por favor espere..."},
