@@ -100,7 +100,7 @@ const std::vector<Lista>& Listas()
           {105, "dxSBAR_TABSHEET1", " Barras "},
           {120, "dxSBAR_MDICLOSE", "Crerar"},
           {134, "dxSBAR_TOOLBARNEWNAME", "Personalizado "},
-          {161, "SBlob", nullptr},
+          {160, "SBlob", nullptr},
           {193, "dxSBAR_APPMENUOUTSIDERIBBON", "El menú Aplicación no puede mostrarse fuera de la cinta de opciones"}},
          {{1, "dxSBAR_LOOKUPDIALOGCAPTION", nullptr}, {171, "dxSBAR_ACCESSIBILITY_RIBBONTABCOLLECTIONNAME", nullptr}}},
         {"TcxEditConstsTranslate.txt",
@@ -205,8 +205,9 @@ void CompararFilas(const char* aArchivo, const char* aLista, const TTranslationL
         const TTranslationRow& fila = aFilas[size_t(f.Numero - 1)];
         EXPECT_EQ(fila.Key, QString::fromUtf8(f.Clave)) << aArchivo << " " << aLista << " " << f.Numero;
         EXPECT_EQ(fila.OwnDefault, f.Texto == nullptr) << aArchivo << " " << aLista << " " << f.Numero;
-        if (f.Texto)
+        if (f.Texto) {
             EXPECT_EQ(fila.Text, QString::fromUtf8(f.Texto)) << aArchivo << " " << aLista << " " << f.Numero;
+        }
     }
 }
 
