@@ -106,8 +106,9 @@ TEST_F(CalendarioLibro, ElDesplegableDelMesHablaEspanolBajoLangC)
     QApplication::processEvents();
     QDateEdit* mes = v->deDesdePeriodo;
     mes->setDate(QDate(2024, 3, 1));
-    mes->setFocus();
-    QTest::keyClick(mes, Qt::Key_F4);  // opens the calendar pop-up
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mes->window()));
+    // A click on the arrow at the right end opens the calendar pop-up.
+    QTest::mouseClick(mes, Qt::LeftButton, {}, QPoint(mes->width() - 6, mes->height() / 2));
     QApplication::processEvents();
     QCalendarWidget* calendario = mes->calendarWidget();
     ASSERT_TRUE(calendario);
@@ -115,10 +116,8 @@ TEST_F(CalendarioLibro, ElDesplegableDelMesHablaEspanolBajoLangC)
 
     const TextosCalendario t = Textos(*calendario);
     EXPECT_EQ(t.Mes, QStringLiteral("marzo"));
-    ASSERT_GE(t.Dias.size(), 7) << t.Dias.join(u'|').toStdString();
-    // Monday first, as in Chile: "lun" ... "dom".
-    EXPECT_TRUE(t.Dias[1].startsWith(QStringLiteral("lun"))) << t.Dias.join(u'|').toStdString();
-    EXPECT_TRUE(t.Dias[7].startsWith(QStringLiteral("dom"))) << t.Dias.join(u'|').toStdString();
+    // Monday first, as in Chile.
+    EXPECT_EQ(t.Dias, (QStringList{"lun", "mar", "mié", "jue", "vie", "sáb", "dom"}));
 }
 
 }  // namespace
