@@ -25,6 +25,7 @@ namespace {
 
 struct State {
     bool Initialised = false;
+    QLocale PreviousLocale;           // Qt's default locale before the start-up
     QPointer<QTranslator> Catalogue;  // owned by the application object
 };
 
@@ -51,6 +52,8 @@ void RunTranslators()
     TcxPivotGridStrsTranslate().TranslateResourceStrings(blSpanish);
     TdxNavBarConstsTranslate().TranslateResourceStrings(blSpanish);
 }
+
+QLocale ProgramLocale() { return QLocale(QLocale::Spanish, QLocale::Chile); }
 
 QString QtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
@@ -91,6 +94,8 @@ void InitialiseLocalisation(const QString& aQtCatalogueFolder)
     state.Initialised = true;
     ResourceStrings().SetLogSink([](const QString& aLine) { ManagedLog().Write(ltError, aLine); });
     RunTranslators();
+    state.PreviousLocale = QLocale();
+    QLocale::setDefault(ProgramLocale());
     const bool catalogue =
         InstallQtCatalogue(aQtCatalogueFolder.isEmpty() ? QtTranslationsFolder() : aQtCatalogueFolder);
     ManagedLog().Write(ltStart, QStringLiteral("Localización: %1 textos de componentes en español, catálogo de Qt %2")
@@ -105,5 +110,7 @@ void ResetLocalisation()
         QCoreApplication::removeTranslator(state.Catalogue);
         delete state.Catalogue;
     }
+    if (state.Initialised)
+        QLocale::setDefault(state.PreviousLocale);
     state = State();
 }

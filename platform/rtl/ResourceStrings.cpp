@@ -22,7 +22,13 @@ QStringList Sorted(QStringList aList)
 
 }  // namespace
 
-TResourceStringStore::TResourceStringStore() : FLogSink(WarningSink) {}
+TResourceStringStore::TResourceStringStore() : FLogSink(WarningSink)
+{
+    const std::span<const TResourceStringDefault> table = ResourceStringDefaults();
+    FDefaults.reserve(qsizetype(table.size()));
+    for (const TResourceStringDefault& row : table)
+        Register(QString::fromUtf8(row.Key), QString::fromUtf8(row.Default));
+}
 
 void TResourceStringStore::Register(const QString& aKey, const QString& aDefault)
 {

@@ -3,19 +3,21 @@
 // editors, print preview) show is read from here by a key, the component's resource-string identifier
 // ("cxSFilterOperatorEqual").
 //
-// Each widget layer declares the keys it shows, with their English default texts, in one table of its own
-// (Declare); the start-up translators set the Spanish texts before any window exists. The lookup (Text) answers the
-// set text when there is one, else the registered default. A key's own default (DefaultText) never goes through the
-// lookup: it stays the registered English text whatever was set over it.
+// The store starts with the program's table of component texts (ResourceStringDefaults()): every key that the
+// start-up translators set (localisation/), with its English default text, so a key read before the start-up reads
+// its default. The start-up translators then set the Spanish texts before any window exists. Each widget layer
+// declares the keys it shows, with the same English defaults, in one table of its own (Declare). The lookup (Text)
+// answers the set text when there is one, else the default. A key's own default (DefaultText) never goes through the
+// lookup: it stays the English text whatever was set over it.
 //
 // Order does not matter: the translators run at start-up and the layers register on first use, so a set that comes
 // before the registration of its key survives it. The last set of a key stands. Setting a key to its own default
 // (SetOwnDefault) takes back its set text, so the key shows its default, registered now or later.
 //
-// A key that nobody registered nor set answers its own name; the first such lookup of each key writes one log line.
+// A key that is in no table nor set answers its own name; the first such lookup of each key writes one log line.
 //
-// Process-wide, created on first use (ResourceStrings()); ResetResourceStrings() empties it (tests). Window thread
-// only.
+// Process-wide, created on first use (ResourceStrings()); ResetResourceStrings() puts it back to its first state,
+// the program's table and nothing else (tests). Window thread only.
 
 #include <QHash>
 #include <QSet>
@@ -38,8 +40,8 @@ public:
 
     TResourceStringStore();
 
-    // A key with its English default. The first registration of a key stands; a later one with another default is
-    // logged once and ignored.
+    // A key with its English default. The first registration of a key stands (the program's table registers first);
+    // a later one with another default is logged once and ignored.
     void Register(const QString& aKey, const QString& aDefault);
     // A widget layer's table, registered once: later calls for the same layer do nothing, so a layer may call this
     // from every constructor of its widgets.
@@ -79,7 +81,11 @@ private:
     TSetObserver FObserver;
 };
 
+// The program's table of component texts: every key the start-up translators set, with its English default, in the
+// order they first set it. Every store starts with it.
+std::span<const TResourceStringDefault> ResourceStringDefaults();
+
 // The process's store, created on first use.
 TResourceStringStore& ResourceStrings();
-// Replaces the process's store with an empty one (tests).
+// Replaces the process's store with a new one: the program's table, no layer, no set text (tests).
 void ResetResourceStrings();

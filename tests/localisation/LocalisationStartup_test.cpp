@@ -141,10 +141,13 @@ TEST_F(StartupTest, QtDialogsSpeakSpanishAndTheProcessFormatsStay)
     EXPECT_TRUE(labels.contains(QStringLiteral("Ver en:"))) << labels.join(u'|').toStdString();
     EXPECT_TRUE(labels.contains(QStringLiteral("Nombre de fichero:"))) << labels.join(u'|').toStdString();
 
-    // Numbers and dates keep the process formats; Qt's catalogue does not bring a locale with it.
-    EXPECT_EQ(QLocale(), before);
+    // Qt's default locale is Spanish (Chile); the program's numbers keep the process formats all the same.
+    EXPECT_EQ(QLocale(), QLocale(QLocale::Spanish, QLocale::Chile));
+    EXPECT_EQ(QLocale().monthName(3), QStringLiteral("marzo"));
     EXPECT_EQ(FloatToStr(1234.5), QStringLiteral("1234.5"));
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5), QStringLiteral("1,234.50"));
+    ResetLocalisation();
+    EXPECT_EQ(QLocale(), before);
 
     const QStringList log = LogLines();
     EXPECT_TRUE(log.filter(QStringLiteral("qtbase_es.qm")).isEmpty()) << log.join(u'\n').toStdString();

@@ -1,6 +1,6 @@
 #pragma once
-// The translator tests' world: an empty store that records every set, and the small lists of
-// tests/fixtures/localisation/listas, where each list first sets the key "paso" to its own name.
+// The translator tests' world: a new store (the program's table of defaults, nothing set) that records every set,
+// and the small lists of tests/fixtures/localisation/listas, where each list first sets the key "paso" to its own name.
 
 #include "localisation/TranslationLists.h"
 #include "platform/rtl/ResourceStrings.h"

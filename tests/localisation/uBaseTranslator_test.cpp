@@ -40,8 +40,10 @@ TEST_F(TranslatorBase, EnglishPutsBackOnlyTheBeginningOfTheSpanishList)
     TResourceStringStore& store = ResourceStrings();
     store.Register(QStringLiteral("scxLibraryMessage"), QStringLiteral("The operation could not be completed"));
     store.Register(QStringLiteral("cxSDateToday"), QStringLiteral("today"));
-    store.Register(QStringLiteral("cxSFilterControlDialogCaption"), QStringLiteral("Custom Filter"));
-    store.Register(QStringLiteral("cxSFilterControlDialogActionSaveHint"), QStringLiteral("Save As"));
+    // Two keys of the program's table, with its defaults.
+    store.Register(QStringLiteral("cxSFilterControlDialogCaption"), QStringLiteral("Filter builder"));
+    store.Register(QStringLiteral("cxSFilterControlDialogActionSaveHint"),
+                   QStringLiteral("Save As|Saves the active filter with a new name"));
 
     TcxLibraryStrsTranslate library;
     TcxFilterControlStrsTranslate filterControl;
@@ -56,7 +58,7 @@ TEST_F(TranslatorBase, EnglishPutsBackOnlyTheBeginningOfTheSpanishList)
     } cases[] = {
         {"scxLibraryMessage", "The operation could not be completed"},
         {"cxSDateToday", "Hoy"},
-        {"cxSFilterControlDialogCaption", "Custom Filter"},
+        {"cxSFilterControlDialogCaption", "Filter builder"},
         {"cxSFilterControlDialogActionSaveHint", "Guardar como"},
     };
     for (const auto& c : cases)

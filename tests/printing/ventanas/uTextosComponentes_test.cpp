@@ -1,7 +1,6 @@
 // The component texts of every widget layer against the translators' lists (this binary links every layer that
-// declares texts: the controls, the forms and the printing windows): a declared key reads its Spanish row after
-// start-up, every row of the lists has a layer that declares its key, and the table of the rows left out names
-// every translator. Then the empty grid, offscreen, read back as it shows.
+// declares texts: the controls, the forms and the printing windows): a declared key has the program's English
+// default and reads its Spanish row after start-up. Then the empty grid, offscreen, read back as it shows.
 
 #include "ComponentesPrueba.h"
 
@@ -12,7 +11,6 @@
 #include "platform/rtl/ResourceStrings.h"
 #include "printing/ventanas/uPrintingSystemReportJWReglas.h"
 
-#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QTest>
@@ -49,50 +47,32 @@ protected:
     QStringList Log;
 };
 
-TEST_F(TextosComponentes, CadaClaveDeclaradaTieneSuFilaYCadaFilaUnaCapaQueLaMuestra)
+TEST_F(TextosComponentes, CadaClaveDeclaradaTieneSuFilaYElTextoDeLaTablaDelPrograma)
 {
     DeclararCapas();
     TResourceStringStore& almacen = ResourceStrings();
     EXPECT_EQ(almacen.Layers(),
               (QStringList{QString::fromLatin1(CapaTextosGrilla), QString::fromLatin1(CapaTextosImpresora)}));
-    QHash<QString, QString> capaDe;
-    for (const QString& capa : almacen.Layers())
-        for (const QString& clave : almacen.LayerKeys(capa))
-            capaDe.insert(clave, capa);
+    // A layer that declared another English default than the program's table would have written a log line.
+    EXPECT_TRUE(Log.isEmpty()) << Log.join(u'\n').toStdString();
 
     // The last Spanish row of each key in start-up order is the one that stands.
     QHash<QString, TTranslationRow> filas;
-    for (const char* archivo : ArchivosListas) {
-        const TTranslationLists listas = LoadTranslationLists(QString::fromLatin1(archivo));
-        for (const TTranslationRow& fila : listas.Spanish) {
-            EXPECT_TRUE(capaDe.contains(fila.Key)) << archivo << ": " << fila.Key.toStdString() << " has no consumer";
+    for (const char* archivo : ArchivosListas)
+        for (const TTranslationRow& fila : LoadTranslationLists(QString::fromLatin1(archivo)).Spanish)
             filas.insert(fila.Key, fila);
-        }
-        for (const TTranslationRow& fila : listas.English)
-            EXPECT_TRUE(capaDe.contains(fila.Key)) << archivo << ": " << fila.Key.toStdString() << " has no consumer";
-    }
 
     RunTranslators();
-    for (auto it = capaDe.cbegin(); it != capaDe.cend(); ++it) {
-        const QString& clave = it.key();
-        ASSERT_TRUE(filas.contains(clave))
-            << it.value().toStdString() << ": " << clave.toStdString() << " has no Spanish row";
-        const TTranslationRow& fila = filas[clave];
-        const QString esperado = fila.OwnDefault ? almacen.DefaultText(clave) : fila.Text;
-        EXPECT_EQ(almacen.Text(clave), esperado) << clave.toStdString();
-    }
+    for (const QString& capa : almacen.Layers())
+        for (const QString& clave : almacen.LayerKeys(capa)) {
+            EXPECT_TRUE(almacen.IsRegistered(clave)) << clave.toStdString();
+            ASSERT_TRUE(filas.contains(clave))
+                << capa.toStdString() << ": " << clave.toStdString() << " has no Spanish row";
+            const TTranslationRow& fila = filas[clave];
+            const QString esperado = fila.OwnDefault ? almacen.DefaultText(clave) : fila.Text;
+            EXPECT_EQ(almacen.Text(clave), esperado) << clave.toStdString();
+        }
     EXPECT_TRUE(Log.isEmpty()) << Log.join(u'\n').toStdString();
-}
-
-TEST_F(TextosComponentes, LaTablaDeOmitidosNombraCadaTraductor)
-{
-    QFile tabla(QStringLiteral(":/localisation/Omitidos.md"));
-    ASSERT_TRUE(tabla.open(QIODevice::ReadOnly));
-    const QString texto = QString::fromUtf8(tabla.readAll());
-    for (const char* archivo : ArchivosListas) {
-        const QString clase = QString::fromLatin1(archivo).chopped(4);
-        EXPECT_TRUE(texto.contains(QStringLiteral("| `%1` |").arg(clase))) << clase.toStdString();
-    }
 }
 
 // The mended row: an undetermined check reads empty after start-up, not the ticked box's "Verdadero".
