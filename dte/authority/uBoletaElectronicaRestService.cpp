@@ -2,6 +2,7 @@
 
 #include "dte/authority/Qx.BoletaRest.Service.h"
 #include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/SiiHttp.h"
 #include "dte/signature/uDTESign.h"
 #include "dte/model/uSIIReglas.h"
 
@@ -56,13 +57,13 @@ void LeerRespuestaEnvio(const QString& Respuesta, const QString& Error, TService
         R.Estado = JSONGetString(json, QStringLiteral("estado"));
     } catch (const Exception&) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     // An answer without a track id is no reception: the receipts must not be taken for sent.
     if (R.TrackID <= 0) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     // The reception date is informative only: either spelling is read, and neither fails the send.
@@ -88,7 +89,7 @@ void LeerRespuestaEstadoEnvio(const QString& Respuesta, const QString& Error, TS
     nlohmann::json json;
     if (!LeerObjeto(Respuesta, json)) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     R.Estado = JSONGetString(json, QStringLiteral("estado"));
@@ -107,7 +108,7 @@ void LeerRespuestaEstado(const QString& Respuesta, const QString& Error, TServic
     nlohmann::json json;
     if (!LeerObjeto(Respuesta, json)) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     R.Codigo = JSONGetString(json, QStringLiteral("codigo"));

@@ -6,6 +6,7 @@
 #include "dte/model/uOvlnConst.h"
 
 #include "dte/authority/SiiHttp.h"
+#include "dte/authority/uConfigConnectWS.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Strings.h"
@@ -1143,12 +1144,26 @@ bool TdmDTEcl::RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario,
     sii->SetMontoIVA(registro->MontoIVA);
     sii->SetMontoTotal(registro->MontoTotal);
     switch (ConsultarEnvioEnCurso(*sii)) {
-    case TResultadoEnCurso::NoRecibido:
+    case TResultadoEnCurso::NoRecibido: {
+        // "Not received" is proof only once the authority's processing window has passed since the upload left:
+        // until then it may still be taking it in (an upload held by the authority, a document query that lags).
+        const int ventana = ConfigOvln().VentanaProcesoSIIEfectiva();
+        if (!VentanaProcesoCumplida(registro->FechaReg, Now(), ventana)) {
+            ManagedLog().Write(ltAudit,
+                               QStringLiteral("Envío en curso aún no registrado por el SII, dentro de su plazo "
+                                              "de proceso (%1 min): %2")
+                                   .arg(ventana)
+                                   .arg(documento));
+            Resultados.append(documento + QStringLiteral(" - Envío en curso aún no registrado por el SII; se "
+                                                         "consultará de nuevo en la próxima ejecución."));
+            return false;
+        }
         // The authority never took it: it goes out again with this run.
         ManagedLog().Write(ltAudit,
                            QStringLiteral("Envío en curso no recibido por el SII, se envía de nuevo: ") + documento);
         Diario.Quitar({*registro});
         return true;
+    }
     case TResultadoEnCurso::Conocido: {
         // The authority has it: its signed DTE and amounts are stored as sent, then the authority's state, and the
         // record goes, all inside this run's transaction.
@@ -1257,10 +1272,14 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
     return items.empty() || exitosas > 0;
 }
 
-bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto)
+bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto, bool* Repetido)
 {
+    if (Repetido)
+        *Repetido = false;
     if (const auto it = FEstadosEnvio.constFind(TrackId); it != FEstadosEnvio.constEnd()) {
         Texto = it->Texto;
+        if (Repetido)
+            *Repetido = it->Repetido;
         return it->Recibido;
     }
     TServiceParams params = ParametrosBoletas();
@@ -1274,7 +1293,10 @@ bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto
         return true;
     }
     Texto = r->DescripcionEstado;
-    FEstadosEnvio.insert(TrackId, {Texto, r->EnvioRecibido});
+    const bool repetido = r->Estado.trimmed().toUpper() == QLatin1String("RPT");
+    FEstadosEnvio.insert(TrackId, {Texto, r->EnvioRecibido, repetido});
+    if (Repetido)
+        *Repetido = repetido;
     return r->EnvioRecibido;
 }
 
@@ -1284,7 +1306,26 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
     bool resultado = false;
     try {
         QString texto;
-        if (!ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto)) {
+        bool repetido = false;
+        Item.SetEnvioRepetido(false);
+        const bool recibido = ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto, &repetido);
+        // An upload refused as a repeat says nothing of the receipt itself: the authority may hold it from another
+        // upload (one whose answer was lost), whose state is then the receipt's.
+        std::unique_ptr<TServiceGetStatusResponse> copia;
+        if (!recibido && repetido) {
+            copia = EstadoBoletaPorDocumento(Item);
+            if (!copia->Succeded || !EsAceptadoDE(EstadoDEDesdeTexto(MapearEstadoConsultaDTE(copia->Codigo))))
+                copia.reset();
+        }
+        if (copia) {
+            estado = MapearEstadoConsultaDTE(copia->Codigo);
+            xmlResponse = copia->GetXMLResponse();
+            Item.SetEnvioRepetido(true);
+            ManagedLog().Write(ltAudit, QStringLiteral("Envío %1 rechazado por repetido; %2 %3 ya recibido por el SII "
+                                                       "en otro envío, estado \"%4\"")
+                                            .arg(Item.NroEnvSII(), Item.TComp(), Item.NComp(), estado));
+            resultado = true;
+        } else if (!recibido) {
             estado = TextoEstadoDE(TEstadoDE::Rechazado);
             motivoRechazo.append(texto);
             resultado = true;

@@ -201,6 +201,7 @@ private:
     struct TEstadoEnvioBoleta {
         QString Texto;
         bool Recibido = true;
+        bool Repetido = false;  // refused as a repeat of an upload the authority already holds (RPT)
     };
 
     bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
@@ -221,7 +222,7 @@ private:
                                               const QString& Digest);
     bool ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
     bool ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
-    bool ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto);
+    bool ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto, bool* Repetido = nullptr);
     static bool EsComprobanteVentas(const QString& TipoDte);
     // The default reading: the sales or dispatch queries of the item, then the matching adapter. A failure of the
     // item (its queries or its adapter) is its Error: the item is left out of the batch.

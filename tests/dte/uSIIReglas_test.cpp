@@ -240,3 +240,37 @@ TEST(SIIReglas, OnlyHttpsTowardsTheAuthority)
         }
     }
 }
+
+// An answer that is not the expected one reaches an error line summarised: a page by its title (else its first
+// heading, else its text), anything else on one line and cut; an error status with the page's summary.
+TEST(SIIReglas, UnexpectedAnswersAreSummarisedNeverGivenWhole)
+{
+    const QString largo = QString(300, u'x');
+    const struct {
+        QString Respuesta;
+        QString Resumen;
+    } casos[] = {
+        {QStringLiteral("<html><head><title>504 Gateway Time-out</title></head><body><h1>Gateway Time-out</h1>"
+                        "<p>pasarela.example.com</p></body></html>"),
+         QStringLiteral("página HTML \"504 Gateway Time-out\"")},
+        {QStringLiteral("<!DOCTYPE html>\n<HTML><BODY><H2>Acceso  bloqueado\r\n por el cortafuegos</H2><p>Solicitud "
+                        "0000</p></BODY></HTML>"),
+         QStringLiteral("página HTML \"Acceso bloqueado por el cortafuegos\"")},
+        {QStringLiteral("<html><body>Servicio &amp; red <b>no</b> disponibles</body></html>"),
+         QStringLiteral("página HTML \"Servicio & red no disponibles\"")},
+        {QStringLiteral("<html><head><title> </title></head><body></body></html>"),
+         QStringLiteral("página HTML sin título")},
+        {QStringLiteral("<html><head><title>") + largo + QStringLiteral("</title></head></html>"),
+         QStringLiteral("página HTML \"") + QString(157, u'x') + QStringLiteral("...\"")},
+        {QStringLiteral("ERR pasarela.example.com:\r\n servicio no disponible\r\n"),
+         QStringLiteral("ERR pasarela.example.com: servicio no disponible")},
+        {largo, QString(157, u'x') + QStringLiteral("...")},
+        {QStringLiteral(" \r\n"), QStringLiteral("vacía")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(dte::ResumenRespuestaSII(c.Respuesta), c.Resumen) << c.Respuesta.left(60).toStdString();
+
+    EXPECT_EQ(dte::TextoEstadoHttpSII(504, "<html><head><title>504 Gateway Time-out</title></head></html>"),
+              QStringLiteral("El SII respondió con el estado HTTP 504 (página HTML \"504 Gateway Time-out\")"));
+    EXPECT_EQ(dte::TextoEstadoHttpSII(502, ""), QStringLiteral("El SII respondió con el estado HTTP 502"));
+}

@@ -377,19 +377,20 @@ struct SimuladorSII::Estado {
         return trackId;
     }
 
-    // A monthly book the schema and signature let through (under the lock): a complete book (TOTAL or FINAL) of a
-    // period whose complete book of that kind and operation was already accepted for the issuer is refused ("LRH");
-    // otherwise an accepted complete book takes the period. Partial books, adjustments, special and rectifying books
-    // are not judged here.
+    // A book the schema and signature let through (under the lock): a complete book (TOTAL or FINAL) of a period
+    // whose complete book of the same kind (sales and purchases, guides, receipts), operation and type (monthly,
+    // special) was already accepted for the issuer is refused ("LRH"); otherwise an accepted complete book takes the
+    // period. Partial books, adjustments and rectifying books are not judged here.
     void RegistrarLibro(ResultadoEnvio& r)
     {
-        if (r.Estado != QLatin1String("LOK") || r.TipoLibro.compare(QLatin1String("MENSUAL"), Qt::CaseInsensitive))
+        if (r.Estado != QLatin1String("LOK") || !r.TipoLibro.compare(QLatin1String("RECTIFICA"), Qt::CaseInsensitive))
             return;
         const QString envio = r.TipoEnvioLibro.toUpper();
         if (envio != QLatin1String("TOTAL") && envio != QLatin1String("FINAL"))
             return;
         const QString clave = RutNormalizado(r.RutEmisor) + QLatin1Char('|') + r.Raiz + QLatin1Char('|') +
-                              r.OperacionLibro.toUpper() + QLatin1Char('|') + r.PeriodoLibro;
+                              r.OperacionLibro.toUpper() + QLatin1Char('|') + r.TipoLibro.toUpper() + QLatin1Char('|') +
+                              r.PeriodoLibro;
         if (!LibrosAceptados.insert(clave).second) {
             r.Estado = QStringLiteral("LRH");
             r.Glosa = QStringLiteral("Libro rechazado: el período %1 ya tiene un libro %2 aceptado")
