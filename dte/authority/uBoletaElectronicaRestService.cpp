@@ -93,6 +93,21 @@ void LeerRespuestaEstadoEnvio(const QString& Respuesta, const QString& Error, TS
         return;
     }
     R.Estado = JSONGetString(json, QStringLiteral("estado"));
+    if (const nlohmann::json* detalle = JSONGetValue(json, QStringLiteral("detalle_rep_rech"));
+        detalle && detalle->is_array()) {
+        for (const nlohmann::json& d : *detalle) {
+            TServiceGetSendStatusResponse::TDetalle e;
+            try {
+                e.Tipo = static_cast<int>(JSONGetInt64(d, QStringLiteral("tipo")));
+                e.Folio = JSONGetInt64(d, QStringLiteral("folio"));
+            } catch (const Exception&) {
+                continue;  // a line that names no document tells nothing of one
+            }
+            e.Estado = JSONGetString(d, QStringLiteral("estado")).trimmed().toUpper();
+            e.Descripcion = JSONGetString(d, QStringLiteral("descripcion"));
+            R.Detalle.append(e);
+        }
+    }
     R.DescripcionEstado = DescripcionEstadoEnvioBoleta(R.Estado);
     R.EnvioRecibido = EnvioBoletaRecibido(R.Estado);
     R.Succeded = true;

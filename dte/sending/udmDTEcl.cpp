@@ -20,6 +20,7 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/RegistryStore.h"
+#include "platform/xml/Dom.h"
 
 #include <QThread>
 
@@ -1226,6 +1227,7 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.consultarDTEsTrackIds"));
     const std::vector<TComprobante*> items = CompSII.Comprobantes();
     FEstadosEnvio.clear();
+    FEstadosEnvioDTE.clear();
     int exitosas = 0;
     try {
         const int n = static_cast<int>(items.size());
@@ -1251,6 +1253,11 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
                 ok = consultar();
             }
             item->SetConsultaFallida(!ok);
+            if (ok && !boleta) {
+                item->SetEnvioRepetido(false);
+                if (EsAceptadoDE(EstadoDEDesdeTexto(estado)))
+                    MarcarCopiaRepetida(*item);
+            }
             if (ok) {
                 ++exitosas;
                 item->SetEstadoDe(estado);
@@ -1272,14 +1279,84 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
     return items.empty() || exitosas > 0;
 }
 
-bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto, bool* Repetido)
+bool EnvioSinAceptadosDelTipo(const QString& XmlEstadoEnvio, int TipoDte)
 {
+    try {
+        const xml::Document doc = xml::Document::Parse(XmlEstadoEnvio.toUtf8());
+        const QString estado = doc.Root()
+                                   .FirstDescendant(QStringLiteral("RESP_HDR"))
+                                   .FirstChild(QStringLiteral("ESTADO"))
+                                   .Text()
+                                   .trimmed()
+                                   .toUpper();
+        if (estado == QLatin1String("RPT"))
+            return true;
+        if (estado != QLatin1String("EPR"))
+            return false;
+        // The body lists, per type, TIPO_DOCTO followed by its counts.
+        const xml::Element cuerpo = doc.Root().FirstDescendant(QStringLiteral("RESP_BODY"));
+        bool delTipo = false;
+        qint64 informados = 0, aceptados = 0, reparos = 0;
+        for (xml::Element e = cuerpo.FirstChild(); e; e = e.NextSibling()) {
+            const QString nombre = e.Name();
+            const QString valor = e.Text().trimmed();
+            if (nombre == QLatin1String("TIPO_DOCTO"))
+                delTipo = valor == QString::number(TipoDte);
+            else if (!delTipo)
+                continue;
+            else if (nombre == QLatin1String("INFORMADOS"))
+                informados += valor.toLongLong();
+            else if (nombre == QLatin1String("ACEPTADOS"))
+                aceptados += valor.toLongLong();
+            else if (nombre == QLatin1String("REPAROS"))
+                reparos += valor.toLongLong();
+        }
+        return informados > 0 && aceptados == 0 && reparos == 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void TdmDTEcl::MarcarCopiaRepetida(TCompSII& Item)
+{
+    const QString track = Item.NroEnvSII().trimmed();
+    if (!EsTrackIdValido(track))
+        return;
+    auto it = FEstadosEnvioDTE.find(track);
+    if (it == FEstadosEnvioDTE.end()) {
+        QString xml, estado;
+        QStringList motivos;
+        try {
+            if (!consultarTrackId(track, xml, estado, motivos))
+                xml.clear();
+        } catch (const Exception& e) {
+            ManagedLog().Write(ltError, QStringLiteral("MarcarCopiaRepetida"), e);
+            xml.clear();
+        }
+        // An answer that did not come is not kept: a later item of the same envelope asks again.
+        if (xml.isEmpty())
+            return;
+        it = FEstadosEnvioDTE.insert(track, xml);
+    }
+    if (!EnvioSinAceptadosDelTipo(*it, Item.TipoDTE()))
+        return;
+    Item.SetEnvioRepetido(true);
+    ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 %3 rechazado por repetido, ya recibido por el SII en otro "
+                                               "envío")
+                                    .arg(track, Item.TComp(), Item.NComp()));
+}
+
+bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto, const TCompSII* Item, bool* Repetido)
+{
+    const auto repetido = [Item](const TEstadoEnvioBoleta& e) {
+        return e.Repetido || (Item && e.DocumentosRepetidos.contains({Item->TipoDTE(), qint64(Item->Folio())}));
+    };
     if (Repetido)
         *Repetido = false;
     if (const auto it = FEstadosEnvio.constFind(TrackId); it != FEstadosEnvio.constEnd()) {
         Texto = it->Texto;
         if (Repetido)
-            *Repetido = it->Repetido;
+            *Repetido = repetido(*it);
         return it->Recibido;
     }
     TServiceParams params = ParametrosBoletas();
@@ -1293,10 +1370,13 @@ bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto
         return true;
     }
     Texto = r->DescripcionEstado;
-    const bool repetido = r->Estado.trimmed().toUpper() == QLatin1String("RPT");
-    FEstadosEnvio.insert(TrackId, {Texto, r->EnvioRecibido, repetido});
+    TEstadoEnvioBoleta e{Texto, r->EnvioRecibido, r->Estado.trimmed().toUpper() == QLatin1String("RPT"), {}};
+    for (const TServiceGetSendStatusResponse::TDetalle& d : r->Detalle)
+        if (d.Estado == QLatin1String("RPT"))
+            e.DocumentosRepetidos.insert({d.Tipo, d.Folio});
     if (Repetido)
-        *Repetido = repetido;
+        *Repetido = repetido(e);
+    FEstadosEnvio.insert(TrackId, e);
     return r->EnvioRecibido;
 }
 
@@ -1308,11 +1388,11 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
         QString texto;
         bool repetido = false;
         Item.SetEnvioRepetido(false);
-        const bool recibido = ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto, &repetido);
-        // An upload refused as a repeat says nothing of the receipt itself: the authority may hold it from another
-        // upload (one whose answer was lost), whose state is then the receipt's.
+        const bool recibido = ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto, &Item, &repetido);
+        // An upload that refused the receipt as a repeat says nothing of the receipt itself: the authority may hold
+        // it from another upload (one whose answer was lost), whose state is then the receipt's.
         std::unique_ptr<TServiceGetStatusResponse> copia;
-        if (!recibido && repetido) {
+        if (repetido) {
             copia = EstadoBoletaPorDocumento(Item);
             if (!copia->Succeded || !EsAceptadoDE(EstadoDEDesdeTexto(MapearEstadoConsultaDTE(copia->Codigo))))
                 copia.reset();
@@ -1321,8 +1401,8 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
             estado = MapearEstadoConsultaDTE(copia->Codigo);
             xmlResponse = copia->GetXMLResponse();
             Item.SetEnvioRepetido(true);
-            ManagedLog().Write(ltAudit, QStringLiteral("Envío %1 rechazado por repetido; %2 %3 ya recibido por el SII "
-                                                       "en otro envío, estado \"%4\"")
+            ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 %3 rechazado por repetido, ya recibido por el SII "
+                                                       "en otro envío; estado \"%4\"")
                                             .arg(Item.NroEnvSII(), Item.TComp(), Item.NComp(), estado));
             resultado = true;
         } else if (!recibido) {

@@ -9,6 +9,7 @@
 #include "dte/model/uOvlnConst.h"
 #include "dte/model/uSIIReglas.h"
 #include "dte/authority/udmWScl.h"
+#include "dte/sending/udmDTEcl.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,20 @@ TEST(SIIReaders, StateAnswersAndTheirRestImitation)
     LeerRespuestaEstadoEnvio(QStringLiteral("{\"estado\":\"rch\",\"estadistica\":[]}"), QString(), envio);
     EXPECT_TRUE(envio.Succeded);
     EXPECT_FALSE(envio.EnvioRecibido);
+    // The documents the envelope's processing refused, each by type and folio; a line without them is skipped.
+    TServiceGetSendStatusResponse detallado;
+    LeerRespuestaEstadoEnvio(
+        QStringLiteral("{\"estado\":\"EPR\",\"detalle_rep_rech\":[{\"tipo\":39,\"folio\":\"741\",\"estado\":"
+                       "\"rpt\",\"descripcion\":\"Documento repetido\"},{\"estado\":\"RCH\"},{\"tipo\":41,"
+                       "\"folio\":9,\"estado\":\"RCH\"}]}"),
+        QString(), detallado);
+    ASSERT_TRUE(detallado.Succeded);
+    EXPECT_TRUE(detallado.EnvioRecibido);
+    ASSERT_EQ(detallado.Detalle.size(), 2);
+    EXPECT_EQ(detallado.Detalle[0].Tipo, 39);
+    EXPECT_EQ(detallado.Detalle[0].Folio, 741);
+    EXPECT_EQ(detallado.Detalle[0].Estado, QStringLiteral("RPT"));
+    EXPECT_EQ(detallado.Detalle[1].Folio, 9);
     LeerRespuestaEstadoEnvio(QString(), QStringLiteral("sin conexión"), envio);
     EXPECT_FALSE(envio.Succeded);
     EXPECT_EQ(envio.ErrorMessage, QStringLiteral("sin conexión"));
@@ -273,4 +288,38 @@ TEST(SIIReglas, UnexpectedAnswersAreSummarisedNeverGivenWhole)
     EXPECT_EQ(dte::TextoEstadoHttpSII(504, "<html><head><title>504 Gateway Time-out</title></head></html>"),
               QStringLiteral("El SII respondió con el estado HTTP 504 (página HTML \"504 Gateway Time-out\")"));
     EXPECT_EQ(dte::TextoEstadoHttpSII(502, ""), QStringLiteral("El SII respondió con el estado HTTP 502"));
+}
+
+// An envelope's upload-state answer that took no document of a type: refused whole as a repeat, or processed with
+// every document of that type refused; reparos count as taken.
+TEST(SIIReaders, AnEnvelopeThatTookNoDocumentOfAType)
+{
+    const auto respuesta = [](const char* estado, const char* cuerpo) {
+        return QStringLiteral("<?xml version=\"1.0\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\">"
+                              "<SII:RESP_BODY>%1</SII:RESP_BODY><SII:RESP_HDR><TRACKID>1</TRACKID><ESTADO>%2</ESTADO>"
+                              "</SII:RESP_HDR></SII:RESPUESTA>")
+            .arg(QString::fromLatin1(cuerpo), QString::fromLatin1(estado));
+    };
+    const char* unaFacturaRechazada =
+        "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>1</INFORMADOS><ACEPTADOS>0</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
+        "<REPAROS>0</REPAROS>";
+    const struct {
+        QString Xml;
+        int Tipo;
+        bool SinAceptados;
+    } casos[] = {
+        {respuesta("RPT", ""), 33, true},
+        {respuesta("EPR", unaFacturaRechazada), 33, true},
+        {respuesta("EPR", unaFacturaRechazada), 61, false},
+        {respuesta("EPR", "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>2</INFORMADOS><ACEPTADOS>1</ACEPTADOS>"
+                          "<RECHAZADOS>1</RECHAZADOS><REPAROS>0</REPAROS>"),
+         33, false},
+        {respuesta("EPR", "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>1</INFORMADOS><ACEPTADOS>0</ACEPTADOS>"
+                          "<RECHAZADOS>0</RECHAZADOS><REPAROS>1</REPAROS>"),
+         33, false},
+        {respuesta("RCH", ""), 33, false},
+        {QStringLiteral("<html>no</html"), 33, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(EnvioSinAceptadosDelTipo(c.Xml, c.Tipo), c.SinAceptados) << c.Xml.toStdString();
 }

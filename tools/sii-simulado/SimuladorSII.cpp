@@ -784,6 +784,14 @@ Respuesta SimuladorSII::Estado::BoletaEstadoEnvio(const Guion& guion, const Peti
         auto& par = porTipo[d.Tipo];
         (d.Aceptado ? par.first : par.second)++;
     }
+    // The documents it refused, each with its code (a repeat: RPT).
+    nlohmann::json detalle = nlohmann::json::array();
+    for (const DocumentoRecibido& d : envio->Documentos)
+        if (!d.Aceptado)
+            detalle.push_back({{"tipo", d.Tipo},
+                               {"folio", d.Folio},
+                               {"estado", d.Codigo.toStdString()},
+                               {"descripcion", d.Motivo.toStdString()}});
     for (const auto& [tipo, par] : porTipo)
         estadistica.push_back({{"tipo", tipo},
                                {"informados", par.first + par.second},
@@ -796,7 +804,7 @@ Respuesta SimuladorSII::Estado::BoletaEstadoEnvio(const Guion& guion, const Peti
                                {"estado", codigo.toStdString()},
                                {"glosa", glosa.toStdString()},
                                {"estadistica", estadistica},
-                               {"detalle_rep_rech", nlohmann::json::array()}});
+                               {"detalle_rep_rech", detalle}});
 }
 
 Respuesta SimuladorSII::Estado::BoletaEstadoDocumento(const Guion& guion, const PeticionRegistrada& p)

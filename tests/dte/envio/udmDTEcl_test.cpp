@@ -869,6 +869,59 @@ TEST_F(EnvioUnaVezTest, AReceiptRejectedAndSentAgainDoesNotHoldBackTheNewOnes)
 // A record left by a run that died before its upload left: the authority does not know the document. Its "not
 // received" is proof only once the authority's processing window (15 minutes by default) has passed since the
 // record was made: until then each run leaves the document pending and says so; then it goes out once.
+// A document sent a second time (its first answer lost) is refused as a repeat: alone in an envelope the authority
+// processed, or with the whole envelope; on both roads. The authority holds the first copy accepted: the document
+// takes that state, never a rejection, and keeps no track id of the refused copy (the accepted copy's never came
+// back).
+TEST_F(EnvioUnaVezTest, ACopyRefusedAsARepeatTakesTheStateOfTheCopyTheAuthorityHolds)
+{
+    enum class Repeticion { Documento, Envio };
+    int folio = 740;
+    for (const int tipo : {39, 33}) {
+        for (const Repeticion repeticion : {Repeticion::Documento, Repeticion::Envio}) {
+            SCOPED_TRACE(QStringLiteral("tipo %1, %2")
+                             .arg(tipo)
+                             .arg(repeticion == Repeticion::Documento ? "documento" : "envío")
+                             .toStdString());
+            ++folio;
+            for (TComprobante* item : Lote.Comprobantes())
+                Lote.Remove(item);
+            Agregar(tipo, folio);
+            QString error;
+            ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+            Lote.Enviar();
+            const QString primera = Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII"));
+            ASSERT_FALSE(primera.isEmpty());
+            QString rechazada = primera;
+            if (repeticion == Repeticion::Documento) {
+                // Its row back to pending, as if the first answer had been lost: it goes out in a new envelope.
+                Con->Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = NULL WHERE N_COMP = "
+                                            "'%1'")
+                                 .arg(NComp(folio)));
+                for (TComprobante* item : Lote.Comprobantes())
+                    Lote.Remove(item);
+                Listar({tipo, folio});
+                ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+                Lote.Enviar();
+                rechazada = Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII"));
+                ASSERT_NE(rechazada, primera);
+                ASSERT_EQ(Sim->Envio(rechazada)->Documentos.value(0).Codigo, QStringLiteral("RPT"));
+            } else {
+                Sim->FijarSecuenciaEnvio(primera, {QStringLiteral("RPT")});
+            }
+            // The state query of the sent document, by the track id it holds: the refused copy's.
+            ASSERT_EQ(Estado(folio), QStringLiteral("S"));
+            ASSERT_EQ(Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII")), rechazada);
+            ASSERT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+            Lote.Recibir();
+            EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+            const Variant track =
+                Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(folio)));
+            EXPECT_TRUE(track.IsClear() || track.ToString().trimmed().isEmpty()) << track.ToString().toStdString();
+        }
+    }
+}
+
 TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainOnceItsWindowHasPassed)
 {
     const std::vector<Doc> docs = {{33, 90}};
