@@ -101,8 +101,10 @@ void LeerRespuestaEstadoEnvio(const QString& Respuesta, const QString& Error, TS
                 e.Tipo = static_cast<int>(JSONGetInt64(d, QStringLiteral("tipo")));
                 e.Folio = JSONGetInt64(d, QStringLiteral("folio"));
             } catch (const Exception&) {
-                continue;  // a line that names no document tells nothing of one
+                continue;
             }
+            if (e.Tipo <= 0 || e.Folio <= 0)
+                continue;  // a line that names no document tells nothing of one
             e.Estado = JSONGetString(d, QStringLiteral("estado")).trimmed().toUpper();
             e.Descripcion = JSONGetString(d, QStringLiteral("descripcion"));
             R.Detalle.append(e);

@@ -270,7 +270,8 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaCuyoEnvioRetieneElSIINoSeSubeDosVeces)
     ASSERT_EQ(doc.size(), 3);
     sim::Guion retenida;
     retenida.Tipo = sim::TipoGuion::Lenta;
-    retenida.DemoraMs = 15000;
+    // Long enough for a second run of the program to start and ask (several seconds under the sanitizers).
+    retenida.DemoraMs = 45000;
     Sim->Encolar(sim::Ruta::Upload, retenida);
     const QString subida = QStringLiteral("/cgi_dte/UPL/DTEUpload");
     {
@@ -295,8 +296,8 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaCuyoEnvioRetieneElSIINoSeSubeDosVeces)
         QStringLiteral("Envío desatendido de %1 %2: %1 %2 no quedó enviado al SII").arg(doc[0], doc[2]);
     EXPECT_FALSE(LineasLogPrograma().filter(linea).isEmpty()) << LineasLogPrograma().join(u'\n').toStdString();
 
-    for (int i = 0; i < 400 && Sim->TrackIds().isEmpty(); ++i)
-        QThread::msleep(50);
+    for (int i = 0; i < 1200 && Sim->TrackIds().isEmpty(); ++i)
+        QThread::msleep(100);
     ASSERT_EQ(Sim->TrackIds().size(), 1);
     QProcessEnvironment pasada = Entorno;
     pasada.insert(QStringLiteral("OVLN_VENTANA_PROCESO_SII"), QStringLiteral("0"));

@@ -876,8 +876,9 @@ TEST_F(EnvioUnaVezTest, AReceiptRejectedAndSentAgainDoesNotHoldBackTheNewOnes)
 TEST_F(EnvioUnaVezTest, ACopyRefusedAsARepeatTakesTheStateOfTheCopyTheAuthorityHolds)
 {
     enum class Repeticion { Documento, Envio };
-    int folio = 740;
     for (const int tipo : {39, 33}) {
+        // Folios within the test authorisation of each type.
+        int folio = tipo == 39 ? 740 : 96;
         for (const Repeticion repeticion : {Repeticion::Documento, Repeticion::Envio}) {
             SCOPED_TRACE(QStringLiteral("tipo %1, %2")
                              .arg(tipo)
