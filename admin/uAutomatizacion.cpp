@@ -46,6 +46,15 @@ QString MensajeDeFalla(std::exception_ptr e)
 
 }  // namespace
 
+bool NoQuedoEnviado(const QString& Linea)
+{
+    static const char* const marcas[] = {"No se envió al SII", "No se incluyó en el envío", "Envío en curso"};
+    for (const char* m : marcas)
+        if (Linea.contains(QString::fromUtf8(m)))
+            return true;
+    return false;
+}
+
 // --- Operations over the data module --------------------------------------------------------------------------------
 
 void TOperacionesAutomatizacionOvln::LimpiarResumen() { FDm.ResumenDTE().Clear(); }
@@ -210,6 +219,12 @@ void TOperacionesEnvioUnicoOvln::Enviar_Recibir_SII(const QString& TComp, const 
         if (linea.startsWith(QStringLiteral("No se pudo completar el envío y la recepción con el SII")) ||
             linea.startsWith(QStringLiteral("No se envió al SII")))
             throw Exception(linea);
+    // Nor when this document did not go, or went without the authority's answer: it stays pending (with its upload
+    // under way, settled by a later run).
+    const QString documento = TComp.trimmed() + u' ' + NComp.trimmed();
+    for (const QString& linea : ListaResultados())
+        if (linea.contains(documento) && NoQuedoEnviado(linea))
+            throw Exception(QStringLiteral("%1 no quedó enviado al SII: %2").arg(documento, linea));
 }
 
 int TOperacionesEnvioUnicoOvln::ConsultarPendientesIMPEstadoEnviado(const QString& TDocDte, const QString& NComp)

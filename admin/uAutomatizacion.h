@@ -121,6 +121,10 @@ inline const QString ErrorEnvioUnicoImpresion =
 // A failure's line of the automation log: the text, CR LF, the message in parentheses.
 QString LineaErrorAutomatizacion(const QString& Texto, const QString& Mensaje);
 
+// Whether a send's result line for a document says that it did not end sent: not uploaded, left out of its envelope,
+// or uploaded without the authority's answer (under way, to be settled by a later run).
+bool NoQuedoEnviado(const QString& Linea);
+
 // The automation's states: inactive (window visible) -> waiting (minimised, timer on) -> running a cycle -> waiting;
 // bringing the window back from any state -> inactive.
 class AutomationController {

@@ -1197,9 +1197,11 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
     const QString tabla = TablaLibros();
     TLibrosEnCurso& diario = LibrosEnCurso();
     const bool enCurso = diario.Buscar(tabla, IdLibro).has_value();
-    if (enCurso && CodigoRespuestaEstado(xml) == QLatin1String("LRH")) {
+    const bool copiaRechazada = enCurso && CodigoRespuestaEstado(xml) == QLatin1String("LRH");
+    if (copiaRechazada) {
         // The book went out again after an answer that never came: the authority already holds a complete book of
-        // that period, the copy whose answer was lost.
+        // that period, the copy whose answer was lost. That copy's state is the book's; the track id of the copy
+        // just refused is not kept (the accepted one's never came back to the program).
         e = TEstadoDE::Aceptado;
         texto = QStringLiteral("El SII ya tenía el libro completo de este período, recibido en un envío anterior "
                                "cuya respuesta no llegó.");
@@ -1207,6 +1209,9 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
     {
         TTransaccion transaccion(FConexion, QStringLiteral("TdmLibro.RecibirLibro"));
         ActualizarEstadoLibro(e, texto, 0, IdLibro);
+        if (copiaRechazada)
+            FConexion.Execute(QStringLiteral(" UPDATE ") + tabla + QStringLiteral(" SET track_id = NULL WHERE ") +
+                              CampoIdLibro() + QStringLiteral(" = ") + TextoIdLibro(IdLibro));
         // A final answer settles the record; "no change yet" keeps it for the next query.
         if (enCurso && e != TEstadoDE::SinCambio)
             TLibrosEnCurso::QuitarEn(FConexion, tabla, IdLibro);

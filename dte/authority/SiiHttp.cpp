@@ -3,6 +3,8 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "platform/net/HttpClient.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -169,8 +171,7 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
     respuesta.Cabeceras = std::move(a.Headers);
     respuesta.Cuerpo = std::move(a.Body);
     if (peticion.FallarPorEstado && respuesta.Estado >= 400)
-        throw EHttpErrorSII(QStringLiteral("El SII respondió con el estado HTTP %1").arg(respuesta.Estado),
-                            respuesta.Estado, respuesta.Cuerpo);
+        throw EHttpErrorSII(TextoEstadoHttpSII(respuesta.Estado, respuesta.Cuerpo), respuesta.Estado, respuesta.Cuerpo);
     return respuesta;
 }
 
@@ -189,5 +190,60 @@ void AplicarProxyConfigurado(PeticionSII& peticion)
 }
 
 QString ArchivoCAConfigurado() { return ConfigOvln().ArchivoCASIIEfectivo(); }
+
+QString ResumenRespuestaSII(const QString& Respuesta)
+{
+    constexpr qsizetype Maximo = 160;
+    const auto acortar = [](QString t) {
+        t = t.simplified();
+        if (t.size() > Maximo)
+            t = t.left(Maximo - 3) + QStringLiteral("...");
+        return t;
+    };
+    const QString inicio = Respuesta.left(1024).trimmed();
+    const bool html = inicio.startsWith(QLatin1String("<!doctype html"), Qt::CaseInsensitive) ||
+                      inicio.contains(QLatin1String("<html"), Qt::CaseInsensitive);
+    if (!html) {
+        const QString r = acortar(Respuesta);
+        return r.isEmpty() ? QStringLiteral("vacía") : r;
+    }
+    const auto texto = [](const QString& marcado) {
+        static const QRegularExpression etiquetas(QStringLiteral("<[^>]*>"));
+        QString t = QString(marcado).remove(etiquetas);
+        t.replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        return t.simplified();
+    };
+    static const QRegularExpression titulo(QStringLiteral("<title[^>]*>(.*?)</title>"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression encabezado(QStringLiteral("<h[1-6][^>]*>(.*?)</h[1-6]>"),
+                                               QRegularExpression::CaseInsensitiveOption |
+                                                   QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cuerpo(QStringLiteral("<body[^>]*>(.*?)(</body>|$)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    QString t;
+    for (const QRegularExpression* e : {&titulo, &encabezado, &cuerpo}) {
+        const QRegularExpressionMatch m = e->match(Respuesta);
+        if (m.hasMatch())
+            t = texto(m.captured(1));
+        if (!t.isEmpty())
+            break;
+    }
+    t = acortar(t);
+    return t.isEmpty() ? QStringLiteral("página HTML sin título") : QStringLiteral("página HTML \"%1\"").arg(t);
+}
+
+QString TextoEstadoHttpSII(int Estado, const QByteArray& Cuerpo)
+{
+    const QString base = QStringLiteral("El SII respondió con el estado HTTP %1").arg(Estado);
+    if (Cuerpo.trimmed().isEmpty())
+        return base;
+    return base + QStringLiteral(" (%1)").arg(ResumenRespuestaSII(QString::fromUtf8(Cuerpo)));
+}
 
 }  // namespace dte

@@ -130,4 +130,10 @@ void AplicarProxyConfigurado(PeticionSII& peticion);
 // The extra trusted certificate file of the settings (or of OVLN_SII_CA).
 QString ArchivoCAConfigurado();
 
+// An answer that is not the one expected, summarised for an error line: an HTML page by its title (else its first
+// heading, else its text), any other text on one line; at most 160 characters, "vacía" when there is nothing.
+QString ResumenRespuestaSII(const QString& Respuesta);
+// "El SII respondió con el estado HTTP <status>", followed by the summary of the page that came with it.
+QString TextoEstadoHttpSII(int Estado, const QByteArray& Cuerpo);
+
 }  // namespace dte

@@ -124,8 +124,8 @@ QString TCanalSoapSII::Llamar(const QString& Operacion, const ParametrosSoap& Pa
         QString falla;
         if (LeerFaultSoap(respuesta.Cuerpo, falla))
             throw ESoapFaultSII(falla);
-        throw EHttpErrorSII(QStringLiteral("El SII respondió con el estado HTTP %1").arg(respuesta.Estado),
-                            respuesta.Estado, respuesta.Cuerpo);
+        throw EHttpErrorSII(dte::TextoEstadoHttpSII(respuesta.Estado, respuesta.Cuerpo), respuesta.Estado,
+                            respuesta.Cuerpo);
     }
     return LeerRetornoSoap(respuesta.Cuerpo, Operacion);
 }

@@ -2,6 +2,7 @@
 
 #include "dte/authority/Qx.BoletaRest.Service.h"
 #include "dte/authority/SiiDirecciones.h"
+#include "dte/authority/SiiHttp.h"
 #include "dte/signature/uDTESign.h"
 #include "dte/model/uSIIReglas.h"
 
@@ -56,13 +57,13 @@ void LeerRespuestaEnvio(const QString& Respuesta, const QString& Error, TService
         R.Estado = JSONGetString(json, QStringLiteral("estado"));
     } catch (const Exception&) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     // An answer without a track id is no reception: the receipts must not be taken for sent.
     if (R.TrackID <= 0) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     // The reception date is informative only: either spelling is read, and neither fails the send.
@@ -88,10 +89,27 @@ void LeerRespuestaEstadoEnvio(const QString& Respuesta, const QString& Error, TS
     nlohmann::json json;
     if (!LeerObjeto(Respuesta, json)) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     R.Estado = JSONGetString(json, QStringLiteral("estado"));
+    if (const nlohmann::json* detalle = JSONGetValue(json, QStringLiteral("detalle_rep_rech"));
+        detalle && detalle->is_array()) {
+        for (const nlohmann::json& d : *detalle) {
+            TServiceGetSendStatusResponse::TDetalle e;
+            try {
+                e.Tipo = static_cast<int>(JSONGetInt64(d, QStringLiteral("tipo")));
+                e.Folio = JSONGetInt64(d, QStringLiteral("folio"));
+            } catch (const Exception&) {
+                continue;
+            }
+            if (e.Tipo <= 0 || e.Folio <= 0)
+                continue;  // a line that names no document tells nothing of one
+            e.Estado = JSONGetString(d, QStringLiteral("estado")).trimmed().toUpper();
+            e.Descripcion = JSONGetString(d, QStringLiteral("descripcion"));
+            R.Detalle.append(e);
+        }
+    }
     R.DescripcionEstado = DescripcionEstadoEnvioBoleta(R.Estado);
     R.EnvioRecibido = EnvioBoletaRecibido(R.Estado);
     R.Succeded = true;
@@ -107,7 +125,7 @@ void LeerRespuestaEstado(const QString& Respuesta, const QString& Error, TServic
     nlohmann::json json;
     if (!LeerObjeto(Respuesta, json)) {
         R.Succeded = false;
-        R.ErrorMessage = Respuesta;
+        R.ErrorMessage = dte::ResumenRespuestaSII(Respuesta);
         return;
     }
     R.Codigo = JSONGetString(json, QStringLiteral("codigo"));

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -37,7 +38,15 @@ public:
 
 class TServiceGetSendStatusResponse : public TServiceResponse {
 public:
+    // One document the envelope's processing refused or repaired (the answer's "detalle_rep_rech").
+    struct TDetalle {
+        int Tipo = 0;
+        qint64 Folio = 0;
+        QString Estado;
+        QString Descripcion;
+    };
     QString Estado;
+    QList<TDetalle> Detalle;
     QString DescripcionEstado;
     bool EnvioRecibido = true;
 };

@@ -56,6 +56,9 @@ TConfigOvln::TConfigOvln(TRadUtils* rad) : FRad(rad)
     PlazoCorridaSegundos =
         r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"), QString(), ptHKCU)
             .toInt();
+    VentanaProcesoSIIMinutos =
+        r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("VentanaProcesoSIIMinutos"), QString(), ptHKCU)
+            .toInt();
 }
 
 TRadUtils* TConfigOvln::Rad() const { return FRad ? FRad : RadUtils(); }
@@ -92,6 +95,8 @@ void TConfigOvln::Save()
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaEsquemas"), CarpetaEsquemas, ptHKCU);
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"),
                    QString::number(PlazoCorridaSegundos), ptHKCU);
+    r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("VentanaProcesoSIIMinutos"),
+                   QString::number(VentanaProcesoSIIMinutos), ptHKCU);
 }
 
 QString TConfigOvln::ServidorSIIEfectivo() const
@@ -104,6 +109,15 @@ QString TConfigOvln::ArchivoCASIIEfectivo() const
 {
     const QString entorno = EnvironmentVariable(QStringLiteral("OVLN_SII_CA")).trimmed();
     return entorno.isEmpty() ? ArchivoCASII.trimmed() : entorno;
+}
+
+int TConfigOvln::VentanaProcesoSIIEfectiva() const
+{
+    bool ok = false;
+    const int variable = EnvironmentVariable(QStringLiteral("OVLN_VENTANA_PROCESO_SII")).trimmed().toInt(&ok);
+    if (ok && variable >= 0)
+        return variable;
+    return VentanaProcesoSIIMinutos > 0 ? VentanaProcesoSIIMinutos : 15;
 }
 
 TConfigOvln& ConfigOvln()

@@ -42,10 +42,16 @@ public:
     QString CarpetaEsquemas;
     // The overall deadline of a run of exchanges with the authority, in seconds (0: the default, 1800).
     int PlazoCorridaSegundos = 0;
+    // How long, in minutes, the authority may take to register an upload (0: the default, 15). An upload whose answer
+    // was lost is not sent again before this has passed, whatever the authority says about it meanwhile.
+    int VentanaProcesoSIIMinutos = 0;
 
     // What the web clients use: the environment variable when set, else the stored value.
     QString ServidorSIIEfectivo() const;
     QString ArchivoCASIIEfectivo() const;
+    // The processing window in minutes: the variable OVLN_VENTANA_PROCESO_SII when it holds a number of at least 0,
+    // else the stored value when above 0, else 15.
+    int VentanaProcesoSIIEfectiva() const;
 
 private:
     TRadUtils* Rad() const;

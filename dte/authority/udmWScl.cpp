@@ -40,16 +40,6 @@ constexpr int EsperaUploadMs = 300000;
 void DormirMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The start of an answer on one line, for a message (a gateway's page can be long).
-QString ResumenRespuesta(const QString& Respuesta)
-{
-    QString r = Respuesta.simplified();
-    if (r.isEmpty())
-        return QStringLiteral("vacía");
-    if (r.size() > 200)
-        r = r.left(200) + QStringLiteral("...");
-    return r;
-}
-
 dte::PeticionSII PlantillaSoap()
 {
     dte::PeticionSII p;
@@ -222,7 +212,7 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
             ManagedLog().Write(ltFail, QStringLiteral("uploadDTE: la respuesta no es la del servicio de recepción"));
             throw ETransporteSII(QStringLiteral("El SII no confirmó la recepción del envío: su respuesta no es la del "
                                                 "servicio de recepción (%1)")
-                                     .arg(ResumenRespuesta(respuesta)),
+                                     .arg(dte::ResumenRespuestaSII(respuesta)),
                                  true);
         }
         TrackId = recepcion.TrackId;

@@ -199,12 +199,19 @@ QStringList TCompSII::SentenciasEstado(const QString& Estado)
             return {};
         return {H + asignaciones.join(QStringLiteral(", ")) + W};
     }
+    // The track id of a copy refused as a repeat gives way to the accepted copy's (none when it is not known).
+    const QString envio = FEnvioRepetido && (e == TEstadoDE::Aceptado || e == TEstadoDE::AceptadoConReparos)
+                              ? QStringLiteral(" n_env_sii  = ") +
+                                    (FTrackIdAceptado.isEmpty() ? QStringLiteral("NULL") : q(FTrackIdAceptado)) +
+                                    QStringLiteral(", ")
+                              : QString();
     if (e == TEstadoDE::Aceptado)
-        return {H + QStringLiteral(" estado_de  = ") + q(TextoEstadoDE(TEstadoDE::Aceptado)) + QStringLiteral(", ") +
-                QStringLiteral(" fe_res_sii = ") + q(Hoy()) + QStringLiteral(", ") + QStringLiteral(" xml_res_si = ") +
-                q(XmlResSII()) + QStringLiteral(", ") + QStringLiteral(" mo_rechazo = ") + q(QString()) + W};
+        return {H + envio + QStringLiteral(" estado_de  = ") + q(TextoEstadoDE(TEstadoDE::Aceptado)) +
+                QStringLiteral(", ") + QStringLiteral(" fe_res_sii = ") + q(Hoy()) + QStringLiteral(", ") +
+                QStringLiteral(" xml_res_si = ") + q(XmlResSII()) + QStringLiteral(", ") +
+                QStringLiteral(" mo_rechazo = ") + q(QString()) + W};
     if (e == TEstadoDE::AceptadoConReparos || e == TEstadoDE::Rechazado)
-        return {H + QStringLiteral(" estado_de  = ") + q(Estado) + QStringLiteral(", ") +
+        return {H + envio + QStringLiteral(" estado_de  = ") + q(Estado) + QStringLiteral(", ") +
                 QStringLiteral(" fe_res_sii  = ") + q(Hoy()) + QStringLiteral(", ") + QStringLiteral(" xml_res_si = ") +
                 q(XmlResSII()) + QStringLiteral(", ") + QStringLiteral(" mo_rechazo = ") + q(MotivoRechSII()) + W};
     if (e == TEstadoDE::SinCambio || e == TEstadoDE::ConReparos)

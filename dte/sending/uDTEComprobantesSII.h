@@ -48,6 +48,15 @@ public:
     // Set by the state query: whether this item's last query got an answer.
     bool ConsultaFallida() const { return FConsultaFallida; }
     void SetConsultaFallida(bool v) { FConsultaFallida = v; }
+    // Set by the state query: the upload of this item's track id was refused as a repeat, and the state is that of
+    // the copy the authority took in another upload. The refused copy's track id is not kept: the accepted copy's
+    // (TrackIdAceptado) when known, else none.
+    bool EnvioRepetido() const { return FEnvioRepetido; }
+    void SetEnvioRepetido(bool v, const QString& TrackIdAceptado = QString())
+    {
+        FEnvioRepetido = v;
+        FTrackIdAceptado = TrackIdAceptado;
+    }
 
     // The statements of a writer, as they are run (tests and the log). Sent: the first statement only; the
     // amount corrections depend on what the database holds and are built while running.
@@ -56,6 +65,8 @@ public:
 private:
     bool FDatosEnvio = false;
     bool FConsultaFallida = false;
+    bool FEnvioRepetido = false;
+    QString FTrackIdAceptado;
 
     QString Hoy() const;
     QString TablaDE() const;

@@ -28,7 +28,7 @@ db::Parameter P(const Variant& v)
 const QString kInsertarVarios = QStringLiteral(
     "INSERT INTO OVLN_ENVIO_EN_CURSO (T_COMP, N_COMP, T_DOC_DTE, FOLIO, FECHA_EMIS, RUT_RECEPTOR, MONTO_EXENTO, "
     "MONTO_GRAVADO, MONTO_IVA, MONTO_TOTAL, XML_TIMBRE, XML_COMP, ARCHIVO, DIGEST, CORRIDA, FECHA_REG) VALUES ");
-// Records per statement: 15 values each. SQL Server takes at most 2,100 parameters in a statement; the PostgreSQL
+// Records per statement: 16 values each. SQL Server takes at most 2,100 parameters in a statement; the PostgreSQL
 // driver fails with some more than 1,000 (a statement of 70 records here: "type \"timestam\" does not exist").
 constexpr size_t RegistrosPorSentencia = 50;
 // An envelope is recorded in parts of at least this many records, on up to MaximoPartesRegistro connections.
@@ -86,20 +86,22 @@ namespace {
 // one is written, in statements of RegistrosPorSentencia.
 void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso* const* Registros, size_t Cantidad)
 {
+    // Dated by the program's clock, the one the next run compares it with.
+    const Variant registro = Variant::FromDateTime(Now());
     TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Registrar"));
     for (size_t k = 0; k < Cantidad; k += RegistrosPorSentencia) {
         const size_t hasta = qMin(Cantidad, k + RegistrosPorSentencia);
         QMap<QString, QList<db::Parameter>> quitarPorTipo;
         QStringList filas;
         QList<db::Parameter> valores;
-        valores.reserve(qsizetype(hasta - k) * 15);
+        valores.reserve(qsizetype(hasta - k) * 16);
         for (size_t j = k; j < hasta; ++j) {
             const TEnvioEnCurso& e = *Registros[j];
             quitarPorTipo[e.TComp] << P(e.NComp);
-            filas << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, getdate())");
+            filas << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             valores << P(e.TComp) << P(e.NComp) << P(e.TDocDte) << P(e.Folio) << P(Variant::FromDateTime(e.FechaEmis))
                     << P(e.RutReceptor) << P(e.MontoExento) << P(e.MontoGravado) << P(e.MontoIVA) << P(e.MontoTotal)
-                    << P(e.XmlTimbre) << P(e.XmlComp) << P(e.Archivo) << P(e.Digest) << P(Corrida);
+                    << P(e.XmlTimbre) << P(e.XmlComp) << P(e.Archivo) << P(e.Digest) << P(Corrida) << P(registro);
         }
         for (auto it = quitarPorTipo.cbegin(); it != quitarPorTipo.cend(); ++it) {
             QStringList marcas;
@@ -118,6 +120,12 @@ void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso*
 }
 
 }  // namespace
+
+bool VentanaProcesoCumplida(TDateTime Registro, TDateTime Ahora, int Minutos)
+{
+    const qint64 transcurridoMs = qRound64((Ahora - Registro) * 86400000.0);
+    return transcurridoMs >= qint64(std::max(Minutos, 0)) * 60000;
+}
 
 size_t PartesRegistro(size_t Registros, size_t MaximoPartes)
 {
@@ -223,7 +231,7 @@ std::optional<TEnvioEnCurso> TEnviosEnCurso::Buscar(const QString& TComp, const 
     const auto rs = Conexion().OpenRecordset(
         QStringLiteral(
             "SELECT T_COMP, N_COMP, T_DOC_DTE, FOLIO, FECHA_EMIS, RUT_RECEPTOR, MONTO_EXENTO, MONTO_GRAVADO, "
-            "MONTO_IVA, MONTO_TOTAL, XML_TIMBRE, XML_COMP, ARCHIVO, DIGEST, CORRIDA "
+            "MONTO_IVA, MONTO_TOTAL, XML_TIMBRE, XML_COMP, ARCHIVO, DIGEST, CORRIDA, FECHA_REG "
             "FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?"),
         db::CursorType::ForwardOnly, {P(TComp), P(NComp)});
     if (rs->Eof())
@@ -253,6 +261,8 @@ std::optional<TEnvioEnCurso> TEnviosEnCurso::Buscar(const QString& TComp, const 
     e.Archivo = texto(12);
     e.Digest = texto(13);
     e.Corrida = texto(14);
+    const Variant registro = rs->Fields(15).Value();
+    e.FechaReg = registro.IsClear() ? 0 : registro.ToDateTime();
     return e;
 }
 

@@ -39,6 +39,8 @@ struct TEnvioEnCurso {
     QString Archivo;  // the envelope file
     QString Digest;   // SHA-256 of the envelope file, hexadecimal
     QString Corrida;  // the run that recorded it
+    // When it was recorded, by the program's clock (the upload left right after).
+    TDateTime FechaReg = 0;
 };
 
 class TEnviosEnCurso {
@@ -78,6 +80,12 @@ private:
     // The opening of the journal's own connections, under way when it was made (waited for before any use).
     std::future<void> FApertura;
 };
+
+// Whether an upload recorded at Registro has, at Ahora, been out longer than the authority's processing window
+// (Minutos). Until then the authority's "not received" is no proof: it may still be taking the upload in, and the
+// document is asked about again later rather than uploaded a second time. A record dated after Ahora (another
+// machine's clock ahead) is not past the window.
+bool VentanaProcesoCumplida(TDateTime Registro, TDateTime Ahora, int Minutos);
 
 // Into how many parts an envelope of so many records is recorded, on at most MaximoPartes connections.
 size_t PartesRegistro(size_t Registros, size_t MaximoPartes);

@@ -6,6 +6,7 @@
 #include "dte/model/uOvlnConst.h"
 
 #include "dte/authority/SiiHttp.h"
+#include "dte/authority/uConfigConnectWS.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Strings.h"
@@ -19,6 +20,7 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/RegistryStore.h"
+#include "platform/xml/Dom.h"
 
 #include <QThread>
 
@@ -1143,12 +1145,26 @@ bool TdmDTEcl::RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario,
     sii->SetMontoIVA(registro->MontoIVA);
     sii->SetMontoTotal(registro->MontoTotal);
     switch (ConsultarEnvioEnCurso(*sii)) {
-    case TResultadoEnCurso::NoRecibido:
+    case TResultadoEnCurso::NoRecibido: {
+        // "Not received" is proof only once the authority's processing window has passed since the upload left:
+        // until then it may still be taking it in (an upload held by the authority, a document query that lags).
+        const int ventana = ConfigOvln().VentanaProcesoSIIEfectiva();
+        if (!VentanaProcesoCumplida(registro->FechaReg, Now(), ventana)) {
+            ManagedLog().Write(ltAudit,
+                               QStringLiteral("Envío en curso aún no registrado por el SII, dentro de su plazo "
+                                              "de proceso (%1 min): %2")
+                                   .arg(ventana)
+                                   .arg(documento));
+            Resultados.append(documento + QStringLiteral(" - Envío en curso aún no registrado por el SII; se "
+                                                         "consultará de nuevo en la próxima ejecución."));
+            return false;
+        }
         // The authority never took it: it goes out again with this run.
         ManagedLog().Write(ltAudit,
                            QStringLiteral("Envío en curso no recibido por el SII, se envía de nuevo: ") + documento);
         Diario.Quitar({*registro});
         return true;
+    }
     case TResultadoEnCurso::Conocido: {
         // The authority has it: its signed DTE and amounts are stored as sent, then the authority's state, and the
         // record goes, all inside this run's transaction.
@@ -1211,6 +1227,7 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.consultarDTEsTrackIds"));
     const std::vector<TComprobante*> items = CompSII.Comprobantes();
     FEstadosEnvio.clear();
+    FEstadosEnvioDTE.clear();
     int exitosas = 0;
     try {
         const int n = static_cast<int>(items.size());
@@ -1236,6 +1253,11 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
                 ok = consultar();
             }
             item->SetConsultaFallida(!ok);
+            if (ok && !boleta) {
+                item->SetEnvioRepetido(false);
+                if (EsAceptadoDE(EstadoDEDesdeTexto(estado)))
+                    MarcarCopiaRepetida(*item);
+            }
             if (ok) {
                 ++exitosas;
                 item->SetEstadoDe(estado);
@@ -1257,10 +1279,84 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
     return items.empty() || exitosas > 0;
 }
 
-bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto)
+bool EnvioSinAceptadosDelTipo(const QString& XmlEstadoEnvio, int TipoDte)
 {
+    try {
+        const xml::Document doc = xml::Document::Parse(XmlEstadoEnvio.toUtf8());
+        const QString estado = doc.Root()
+                                   .FirstDescendant(QStringLiteral("RESP_HDR"))
+                                   .FirstChild(QStringLiteral("ESTADO"))
+                                   .Text()
+                                   .trimmed()
+                                   .toUpper();
+        if (estado == QLatin1String("RPT"))
+            return true;
+        if (estado != QLatin1String("EPR"))
+            return false;
+        // The body lists, per type, TIPO_DOCTO followed by its counts.
+        const xml::Element cuerpo = doc.Root().FirstDescendant(QStringLiteral("RESP_BODY"));
+        bool delTipo = false;
+        qint64 informados = 0, aceptados = 0, reparos = 0;
+        for (xml::Element e = cuerpo.FirstChild(); e; e = e.NextSibling()) {
+            const QString nombre = e.Name();
+            const QString valor = e.Text().trimmed();
+            if (nombre == QLatin1String("TIPO_DOCTO"))
+                delTipo = valor == QString::number(TipoDte);
+            else if (!delTipo)
+                continue;
+            else if (nombre == QLatin1String("INFORMADOS"))
+                informados += valor.toLongLong();
+            else if (nombre == QLatin1String("ACEPTADOS"))
+                aceptados += valor.toLongLong();
+            else if (nombre == QLatin1String("REPAROS"))
+                reparos += valor.toLongLong();
+        }
+        return informados > 0 && aceptados == 0 && reparos == 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void TdmDTEcl::MarcarCopiaRepetida(TCompSII& Item)
+{
+    const QString track = Item.NroEnvSII().trimmed();
+    if (!EsTrackIdValido(track))
+        return;
+    auto it = FEstadosEnvioDTE.find(track);
+    if (it == FEstadosEnvioDTE.end()) {
+        QString xml, estado;
+        QStringList motivos;
+        try {
+            if (!consultarTrackId(track, xml, estado, motivos))
+                xml.clear();
+        } catch (const Exception& e) {
+            ManagedLog().Write(ltError, QStringLiteral("MarcarCopiaRepetida"), e);
+            xml.clear();
+        }
+        // An answer that did not come is not kept: a later item of the same envelope asks again.
+        if (xml.isEmpty())
+            return;
+        it = FEstadosEnvioDTE.insert(track, xml);
+    }
+    if (!EnvioSinAceptadosDelTipo(*it, Item.TipoDTE()))
+        return;
+    Item.SetEnvioRepetido(true);
+    ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 %3 rechazado por repetido, ya recibido por el SII en otro "
+                                               "envío")
+                                    .arg(track, Item.TComp(), Item.NComp()));
+}
+
+bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto, const TCompSII* Item, bool* Repetido)
+{
+    const auto repetido = [Item](const TEstadoEnvioBoleta& e) {
+        return e.Repetido || (Item && e.DocumentosRepetidos.contains({Item->TipoDTE(), qint64(Item->Folio())}));
+    };
+    if (Repetido)
+        *Repetido = false;
     if (const auto it = FEstadosEnvio.constFind(TrackId); it != FEstadosEnvio.constEnd()) {
         Texto = it->Texto;
+        if (Repetido)
+            *Repetido = repetido(*it);
         return it->Recibido;
     }
     TServiceParams params = ParametrosBoletas();
@@ -1274,7 +1370,13 @@ bool TdmDTEcl::ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto
         return true;
     }
     Texto = r->DescripcionEstado;
-    FEstadosEnvio.insert(TrackId, {Texto, r->EnvioRecibido});
+    TEstadoEnvioBoleta e{Texto, r->EnvioRecibido, r->Estado.trimmed().toUpper() == QLatin1String("RPT"), {}};
+    for (const TServiceGetSendStatusResponse::TDetalle& d : r->Detalle)
+        if (d.Estado == QLatin1String("RPT"))
+            e.DocumentosRepetidos.insert({d.Tipo, d.Folio});
+    if (Repetido)
+        *Repetido = repetido(e);
+    FEstadosEnvio.insert(TrackId, e);
     return r->EnvioRecibido;
 }
 
@@ -1284,7 +1386,26 @@ bool TdmDTEcl::ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStri
     bool resultado = false;
     try {
         QString texto;
-        if (!ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto)) {
+        bool repetido = false;
+        Item.SetEnvioRepetido(false);
+        const bool recibido = ConsultarEstadoEnvioBoleta(Item.NroEnvSII(), texto, &Item, &repetido);
+        // An upload that refused the receipt as a repeat says nothing of the receipt itself: the authority may hold
+        // it from another upload (one whose answer was lost), whose state is then the receipt's.
+        std::unique_ptr<TServiceGetStatusResponse> copia;
+        if (repetido) {
+            copia = EstadoBoletaPorDocumento(Item);
+            if (!copia->Succeded || !EsAceptadoDE(EstadoDEDesdeTexto(MapearEstadoConsultaDTE(copia->Codigo))))
+                copia.reset();
+        }
+        if (copia) {
+            estado = MapearEstadoConsultaDTE(copia->Codigo);
+            xmlResponse = copia->GetXMLResponse();
+            Item.SetEnvioRepetido(true);
+            ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 %3 rechazado por repetido, ya recibido por el SII "
+                                                       "en otro envío; estado \"%4\"")
+                                            .arg(Item.NroEnvSII(), Item.TComp(), Item.NComp(), estado));
+            resultado = true;
+        } else if (!recibido) {
             estado = TextoEstadoDE(TEstadoDE::Rechazado);
             motivoRechazo.append(texto);
             resultado = true;

@@ -40,6 +40,7 @@
 #include "dte/reception/uDTEVerificacionRecepcion.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +74,12 @@ enum class TResultadoEnCurso {
     NoRecibido,    // the authority does not know the document: it can be uploaded again
     Conocido,      // the authority has the document: its state is in the item (EstadoDe, XmlResSII, MotivoRechSII)
 };
+
+// Whether an envelope's upload-state answer (the authority's SII:RESPUESTA) says it took no document of the type:
+// the envelope refused whole as a repeat (RPT), or processed (EPR) with every document of that type refused. A
+// document the authority nevertheless holds accepted came in another upload. False for anything else, an answer
+// that cannot be read included.
+bool EnvioSinAceptadosDelTipo(const QString& XmlEstadoEnvio, int TipoDte);
 
 class TdmDTEcl : public TdmDTEclConsultas {
 public:
@@ -201,6 +208,8 @@ private:
     struct TEstadoEnvioBoleta {
         QString Texto;
         bool Recibido = true;
+        bool Repetido = false;  // refused whole as a repeat of an upload the authority already holds (RPT)
+        QSet<QPair<int, qint64>> DocumentosRepetidos;  // type and folio of each document refused as a repeat
     };
 
     bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
@@ -221,7 +230,9 @@ private:
                                               const QString& Digest);
     bool ConsultarEstadoDocumento(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
     bool ConsultarEstadoBoleta(TCompSII& Item, QString& xmlResponse, QStringList& motivoRechazo, QString& estado);
-    bool ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto);
+    // Repetido (when given): whether the upload refused Item (the whole envelope or the document) as a repeat.
+    bool ConsultarEstadoEnvioBoleta(const QString& TrackId, QString& Texto, const TCompSII* Item = nullptr,
+                                    bool* Repetido = nullptr);
     static bool EsComprobanteVentas(const QString& TipoDte);
     // The default reading: the sales or dispatch queries of the item, then the matching adapter. A failure of the
     // item (its queries or its adapter) is its Error: the item is left out of the batch.
@@ -257,6 +268,11 @@ private:
     std::mutex FConexionLote;
     // Upload states of receipt envelopes already asked in this state query run, by track id.
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;
+    // The upload-state answers of the invoices' envelopes asked in this state query, by track id.
+    QHash<QString, QString> FEstadosEnvioDTE;
+    // Whether the invoice's upload (its track id) took no document of its type while the authority holds it
+    // accepted: the item is then marked a repeated copy.
+    void MarcarCopiaRepetida(TCompSII& Item);
     TConfigRecepcion FConfigRecepcion;
 };
 

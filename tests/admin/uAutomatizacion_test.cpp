@@ -353,3 +353,27 @@ TEST(EnvioUnico, FailuresAreCaughtAndLogged)
 }
 
 }  // namespace
+
+// The single send ends in failure when its document's result line says it did not end sent.
+TEST(Automatizacion, ResultLinesOfADocumentThatDidNotEndSent)
+{
+    const struct {
+        const char* Linea;
+        bool NoEnviado;
+    } casos[] = {
+        {"FAC A0330100000084: No se envió al SII (STATUS 5)", true},
+        {"FAC A0330100000084: No se incluyó en el envío (sin CAF)", true},
+        {"FAC A0330100000084: Envío en curso sin confirmación del SII (El SII respondió con el estado HTTP 504); se "
+         "consultará su estado en la próxima ejecución.",
+         true},
+        {"FAC A0330100000084 - Envío en curso aún no registrado por el SII; se consultará de nuevo en la próxima "
+         "ejecución.",
+         true},
+        {"FAC A0330100000084 - Envío en curso sin respuesta del SII; no se envía de nuevo hasta conocer su estado.",
+         true},
+        {"FAC A0330100000084 - Ya recibido por el SII. Estado: Aceptado", false},
+        {"FAC A0330100000084: Enviado al SII", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(NoQuedoEnviado(QString::fromUtf8(c.Linea)), c.NoEnviado) << c.Linea;
+}

@@ -9,6 +9,7 @@
 #include "dte/model/uOvlnConst.h"
 #include "dte/model/uSIIReglas.h"
 #include "dte/authority/udmWScl.h"
+#include "dte/sending/udmDTEcl.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,20 @@ TEST(SIIReaders, StateAnswersAndTheirRestImitation)
     LeerRespuestaEstadoEnvio(QStringLiteral("{\"estado\":\"rch\",\"estadistica\":[]}"), QString(), envio);
     EXPECT_TRUE(envio.Succeded);
     EXPECT_FALSE(envio.EnvioRecibido);
+    // The documents the envelope's processing refused, each by type and folio; a line without them is skipped.
+    TServiceGetSendStatusResponse detallado;
+    LeerRespuestaEstadoEnvio(
+        QStringLiteral("{\"estado\":\"EPR\",\"detalle_rep_rech\":[{\"tipo\":39,\"folio\":\"741\",\"estado\":"
+                       "\"rpt\",\"descripcion\":\"Documento repetido\"},{\"estado\":\"RCH\"},{\"tipo\":41,"
+                       "\"folio\":9,\"estado\":\"RCH\"}]}"),
+        QString(), detallado);
+    ASSERT_TRUE(detallado.Succeded);
+    EXPECT_TRUE(detallado.EnvioRecibido);
+    ASSERT_EQ(detallado.Detalle.size(), 2);
+    EXPECT_EQ(detallado.Detalle[0].Tipo, 39);
+    EXPECT_EQ(detallado.Detalle[0].Folio, 741);
+    EXPECT_EQ(detallado.Detalle[0].Estado, QStringLiteral("RPT"));
+    EXPECT_EQ(detallado.Detalle[1].Folio, 9);
     LeerRespuestaEstadoEnvio(QString(), QStringLiteral("sin conexión"), envio);
     EXPECT_FALSE(envio.Succeded);
     EXPECT_EQ(envio.ErrorMessage, QStringLiteral("sin conexión"));
@@ -239,4 +254,72 @@ TEST(SIIReglas, OnlyHttpsTowardsTheAuthority)
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Solo se permiten conexiones seguras (HTTPS)"))) << url;
         }
     }
+}
+
+// An answer that is not the expected one reaches an error line summarised: a page by its title (else its first
+// heading, else its text), anything else on one line and cut; an error status with the page's summary.
+TEST(SIIReglas, UnexpectedAnswersAreSummarisedNeverGivenWhole)
+{
+    const QString largo = QString(300, u'x');
+    const struct {
+        QString Respuesta;
+        QString Resumen;
+    } casos[] = {
+        {QStringLiteral("<html><head><title>504 Gateway Time-out</title></head><body><h1>Gateway Time-out</h1>"
+                        "<p>pasarela.example.com</p></body></html>"),
+         QStringLiteral("página HTML \"504 Gateway Time-out\"")},
+        {QStringLiteral("<!DOCTYPE html>\n<HTML><BODY><H2>Acceso  bloqueado\r\n por el cortafuegos</H2><p>Solicitud "
+                        "0000</p></BODY></HTML>"),
+         QStringLiteral("página HTML \"Acceso bloqueado por el cortafuegos\"")},
+        {QStringLiteral("<html><body>Servicio &amp; red <b>no</b> disponibles</body></html>"),
+         QStringLiteral("página HTML \"Servicio & red no disponibles\"")},
+        {QStringLiteral("<html><head><title> </title></head><body></body></html>"),
+         QStringLiteral("página HTML sin título")},
+        {QStringLiteral("<html><head><title>") + largo + QStringLiteral("</title></head></html>"),
+         QStringLiteral("página HTML \"") + QString(157, u'x') + QStringLiteral("...\"")},
+        {QStringLiteral("ERR pasarela.example.com:\r\n servicio no disponible\r\n"),
+         QStringLiteral("ERR pasarela.example.com: servicio no disponible")},
+        {largo, QString(157, u'x') + QStringLiteral("...")},
+        {QStringLiteral(" \r\n"), QStringLiteral("vacía")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(dte::ResumenRespuestaSII(c.Respuesta), c.Resumen) << c.Respuesta.left(60).toStdString();
+
+    EXPECT_EQ(dte::TextoEstadoHttpSII(504, "<html><head><title>504 Gateway Time-out</title></head></html>"),
+              QStringLiteral("El SII respondió con el estado HTTP 504 (página HTML \"504 Gateway Time-out\")"));
+    EXPECT_EQ(dte::TextoEstadoHttpSII(502, ""), QStringLiteral("El SII respondió con el estado HTTP 502"));
+}
+
+// An envelope's upload-state answer that took no document of a type: refused whole as a repeat, or processed with
+// every document of that type refused; reparos count as taken.
+TEST(SIIReaders, AnEnvelopeThatTookNoDocumentOfAType)
+{
+    const auto respuesta = [](const char* estado, const char* cuerpo) {
+        return QStringLiteral("<?xml version=\"1.0\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\">"
+                              "<SII:RESP_BODY>%1</SII:RESP_BODY><SII:RESP_HDR><TRACKID>1</TRACKID><ESTADO>%2</ESTADO>"
+                              "</SII:RESP_HDR></SII:RESPUESTA>")
+            .arg(QString::fromLatin1(cuerpo), QString::fromLatin1(estado));
+    };
+    const char* unaFacturaRechazada =
+        "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>1</INFORMADOS><ACEPTADOS>0</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
+        "<REPAROS>0</REPAROS>";
+    const struct {
+        QString Xml;
+        int Tipo;
+        bool SinAceptados;
+    } casos[] = {
+        {respuesta("RPT", ""), 33, true},
+        {respuesta("EPR", unaFacturaRechazada), 33, true},
+        {respuesta("EPR", unaFacturaRechazada), 61, false},
+        {respuesta("EPR", "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>2</INFORMADOS><ACEPTADOS>1</ACEPTADOS>"
+                          "<RECHAZADOS>1</RECHAZADOS><REPAROS>0</REPAROS>"),
+         33, false},
+        {respuesta("EPR", "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>1</INFORMADOS><ACEPTADOS>0</ACEPTADOS>"
+                          "<RECHAZADOS>0</RECHAZADOS><REPAROS>1</REPAROS>"),
+         33, false},
+        {respuesta("RCH", ""), 33, false},
+        {QStringLiteral("<html>no</html"), 33, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(EnvioSinAceptadosDelTipo(c.Xml, c.Tipo), c.SinAceptados) << c.Xml.toStdString();
 }

@@ -140,6 +140,7 @@ TEST_F(BoletaRestTest, SendAnswersThatAreNotASuccess)
         Guion Respuesta;
         bool Exito;
         qint64 TrackID;
+        const char* Error = nullptr;  // the failure's text when it is not the answer itself
     };
     const QString pagina = QStringLiteral("<html><body>Servicio no disponible</body></html>");
     const Caso casos[] = {
@@ -147,7 +148,8 @@ TEST_F(BoletaRestTest, SendAnswersThatAreNotASuccess)
          0},
         {"trackid 0", Texto(QStringLiteral("{\"trackid\":0,\"estado\":\"REC\"}")), false, 0},
         {"not a number", Texto(QStringLiteral("{\"trackid\":\"12a\",\"estado\":\"REC\"}")), false, 0},
-        {"HTML page", Texto(pagina, "text/html"), false, 0},
+        // A page is summarised by its text, never given whole.
+        {"HTML page", Texto(pagina, "text/html"), false, 0, "página HTML \"Servicio no disponible\""},
         {"blank date",
          Texto(QStringLiteral("{\"trackid\":12345,\"estado\":\"REC\",\"fecha_recepcion\":\"2021-02-26 10:11:12\"}")),
          true, 12345},
@@ -166,7 +168,7 @@ TEST_F(BoletaRestTest, SendAnswersThatAreNotASuccess)
         EXPECT_EQ(r->Succeded, c.Exito);
         EXPECT_EQ(r->TrackID, c.TrackID);
         if (!c.Exito) {
-            EXPECT_EQ(r->ErrorMessage, c.Respuesta.Valor);
+            EXPECT_EQ(r->ErrorMessage, c.Error ? QString::fromUtf8(c.Error) : c.Respuesta.Valor);
         }
     }
     // An error status and an expired token: failures with a text, never an exception.
@@ -177,7 +179,7 @@ TEST_F(BoletaRestTest, SendAnswersThatAreNotASuccess)
     envio.ConfigService(&p);
     auto r = envio.SendBoleta(archivo);
     EXPECT_FALSE(r->Succeded);
-    EXPECT_EQ(r->ErrorMessage, QStringLiteral("El SII respondió con el estado HTTP 500"));
+    EXPECT_EQ(r->ErrorMessage, QStringLiteral("El SII respondió con el estado HTTP 500 (página HTML \"Error\")"));
 
     // A seed refused: the token is still asked around an empty seed, and refused.
     Guion semilla;

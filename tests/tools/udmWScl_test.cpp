@@ -203,7 +203,18 @@ TEST_F(ModuloTest, UploadAnswersThatAreNotATrackId)
                                              "<TRACKID>1; DELETE FROM GVA12</TRACKID></RECEPCIONDTE>");
     // A track id that is not a number, an HTML page, an error status: no answer of the authority's about a request
     // that left (it may have been registered), raised with the track id empty and the reason in Error.
-    for (const Guion& g : {G(TipoGuion::Texto, inyectado), G(TipoGuion::Html), G(TipoGuion::Error500)}) {
+    // A page is named by its title in the reason, never given whole.
+    const struct {
+        Guion Respuesta;
+        const char* Error;
+    } fallas[] = {
+        {G(TipoGuion::Texto, inyectado), nullptr},
+        {G(TipoGuion::Html), "El SII no confirmó la recepción del envío: su respuesta no es la del servicio de "
+                             "recepción (página HTML \"Error\")"},
+        {G(TipoGuion::Error500), "El SII respondió con el estado HTTP 500 (página HTML \"Error\")"},
+    };
+    for (const auto& f : fallas) {
+        const Guion& g = f.Respuesta;
         Sim->Encolar(Ruta::Upload, g);
         trackId = QStringLiteral("viejo");
         try {
@@ -214,6 +225,9 @@ TEST_F(ModuloTest, UploadAnswersThatAreNotATrackId)
         }
         EXPECT_TRUE(trackId.isEmpty());
         EXPECT_FALSE(error.isEmpty());
+        if (f.Error) {
+            EXPECT_EQ(error, QString::fromUtf8(f.Error));
+        }
     }
 
     // A token that expires mid-batch: the next upload is refused (STATUS 5), nothing counts as sent.

@@ -52,6 +52,7 @@
 #include "dte/model/uOvlnConst.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
+#include "data/uTransaccion.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
 #include "dte/adapters/UDTEAdapterVentas.h"
 #include "dte/sending/UDTECoordinadora.h"
@@ -723,9 +724,16 @@ int main(int argc, char** argv)
         db::Connection con;
         con.Open(odbc);
         conectado = true;
-        PrepararTiposDocumento(con);
-        PrepararFolios(con, cafs);
-        PrepararCertificado(odbc, certificado, clave, rutEnvia, usuario);
+        {
+            // The first run's preparations under the update lock of the company's row: a run started at the same
+            // time waits here until they are committed, and then finds them made.
+            TTransaccion preparacion(con, QStringLiteral("Preparaciones de la demostración"));
+            const auto bloqueo = con.OpenRecordset(QStringLiteral("SELECT CUIT FROM GVA16 WITH (UPDLOCK)"));
+            PrepararTiposDocumento(con);
+            PrepararFolios(con, cafs);
+            PrepararCertificado(odbc, certificado, clave, rutEnvia, usuario);
+            preparacion.Confirmar();
+        }
         if (facturaNueva) {
             const demo::DocumentoNuevo d = demo::GuardarFacturaNueva(con, plantillas);
             Escribir(QStringLiteral("FACTURA_NUEVA=%1 %2 %3").arg(d.TComp, d.TipoDTE, d.NComp));

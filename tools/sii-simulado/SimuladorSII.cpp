@@ -415,19 +415,20 @@ struct SimuladorSII::Estado {
         return trackId;
     }
 
-    // A monthly book the schema and signature let through (under the lock): a complete book (TOTAL or FINAL) of a
-    // period whose complete book of that kind and operation was already accepted for the issuer is refused ("LRH");
-    // otherwise an accepted complete book takes the period. Partial books, adjustments, special and rectifying books
-    // are not judged here.
+    // A book the schema and signature let through (under the lock): a complete book (TOTAL or FINAL) of a period
+    // whose complete book of the same kind (sales and purchases, guides, receipts), operation and type (monthly,
+    // special) was already accepted for the issuer is refused ("LRH"); otherwise an accepted complete book takes the
+    // period. Partial books, adjustments and rectifying books are not judged here.
     void RegistrarLibro(ResultadoEnvio& r)
     {
-        if (r.Estado != QLatin1String("LOK") || r.TipoLibro.compare(QLatin1String("MENSUAL"), Qt::CaseInsensitive))
+        if (r.Estado != QLatin1String("LOK") || !r.TipoLibro.compare(QLatin1String("RECTIFICA"), Qt::CaseInsensitive))
             return;
         const QString envio = r.TipoEnvioLibro.toUpper();
         if (envio != QLatin1String("TOTAL") && envio != QLatin1String("FINAL"))
             return;
         const QString clave = RutNormalizado(r.RutEmisor) + QLatin1Char('|') + r.Raiz + QLatin1Char('|') +
-                              r.OperacionLibro.toUpper() + QLatin1Char('|') + r.PeriodoLibro;
+                              r.OperacionLibro.toUpper() + QLatin1Char('|') + r.TipoLibro.toUpper() + QLatin1Char('|') +
+                              r.PeriodoLibro;
         if (!LibrosAceptados.insert(clave).second) {
             r.Estado = QStringLiteral("LRH");
             r.Glosa = QStringLiteral("Libro rechazado: el período %1 ya tiene un libro %2 aceptado")
@@ -821,6 +822,14 @@ Respuesta SimuladorSII::Estado::BoletaEstadoEnvio(const Guion& guion, const Peti
         auto& par = porTipo[d.Tipo];
         (d.Aceptado ? par.first : par.second)++;
     }
+    // The documents it refused, each with its code (a repeat: RPT).
+    nlohmann::json detalle = nlohmann::json::array();
+    for (const DocumentoRecibido& d : envio->Documentos)
+        if (!d.Aceptado)
+            detalle.push_back({{"tipo", d.Tipo},
+                               {"folio", d.Folio},
+                               {"estado", d.Codigo.toStdString()},
+                               {"descripcion", d.Motivo.toStdString()}});
     for (const auto& [tipo, par] : porTipo)
         estadistica.push_back({{"tipo", tipo},
                                {"informados", par.first + par.second},
@@ -833,7 +842,7 @@ Respuesta SimuladorSII::Estado::BoletaEstadoEnvio(const Guion& guion, const Peti
                                {"estado", codigo.toStdString()},
                                {"glosa", glosa.toStdString()},
                                {"estadistica", estadistica},
-                               {"detalle_rep_rech", nlohmann::json::array()}});
+                               {"detalle_rep_rech", detalle}});
 }
 
 Respuesta SimuladorSII::Estado::BoletaEstadoDocumento(const Guion& guion, const PeticionRegistrada& p)

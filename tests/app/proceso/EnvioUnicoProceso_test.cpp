@@ -260,6 +260,95 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
     EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FACA0330100000085")).isEmpty());
 }
 
+// The single send killed during its upload while the authority holds it (it registers it only seconds later), and
+// run again at once: the authority does not know the invoice yet, so nothing is uploaded; the invoice stays pending
+// and the run ends with code 3 and a log line naming it. Once the authority's processing window has passed (here
+// set to 0 minutes) the next run finds the first copy and uploads nothing either.
+TEST_F(EnvioUnicoProcesoTest, LaFacturaCuyoEnvioRetieneElSIINoSeSubeDosVeces)
+{
+    const QStringList doc = FacturaNueva();
+    ASSERT_EQ(doc.size(), 3);
+    sim::Guion retenida;
+    retenida.Tipo = sim::TipoGuion::Lenta;
+    // Long enough for a second run of the program to start and ask (several seconds under the sanitizers).
+    retenida.DemoraMs = 45000;
+    Sim->Encolar(sim::Ruta::Upload, retenida);
+    const QString subida = QStringLiteral("/cgi_dte/UPL/DTEUpload");
+    {
+        QProcess p;
+        p.setProcessEnvironment(Entorno);
+        p.start(Absoluta(OVLN_OVALIN), QStringList{QStringLiteral("XXX"), QStringLiteral("XXX"), QStringLiteral("DEMO"),
+                                                   QStringLiteral("DEMO"), QStringLiteral("3054")} +
+                                           doc);
+        for (int i = 0; i < 1200 && Sim->Contar(subida) == 0; ++i)
+            QThread::msleep(50);
+        p.kill();
+        p.waitForFinished();
+    }
+    ASSERT_EQ(Sim->Contar(subida), 1);
+    ASSERT_TRUE(Sim->TrackIds().isEmpty()) << "the authority took the upload in too soon for this test";
+
+    const Corrida otra = Ovalin(doc);
+    EXPECT_EQ(otra.Codigo, 3) << otra.Salida.toStdString();
+    EXPECT_EQ(Sim->Contar(subida), 1);
+    EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    const QString linea =
+        QStringLiteral("Envío desatendido de %1 %2: %1 %2 no quedó enviado al SII").arg(doc[0], doc[2]);
+    EXPECT_FALSE(LineasLogPrograma().filter(linea).isEmpty()) << LineasLogPrograma().join(u'\n').toStdString();
+
+    for (int i = 0; i < 1200 && Sim->TrackIds().isEmpty(); ++i)
+        QThread::msleep(100);
+    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    QProcessEnvironment pasada = Entorno;
+    pasada.insert(QStringLiteral("OVLN_VENTANA_PROCESO_SII"), QStringLiteral("0"));
+    const Corrida despues = Ovalin(doc, &pasada);
+    EXPECT_EQ(despues.Codigo, 0) << despues.Salida.toStdString() << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_EQ(Sim->Contar(subida), 1);
+    EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
+}
+
+// Two runs of the demo's tool started at once on a fresh database: the second waits for the first's preparations
+// and finds them made; each folio authorisation and the certificate are stored once.
+TEST_F(EnvioUnicoProcesoTest, DosPreparacionesALaVezGuardanCadaAutorizacionUnaVez)
+{
+    const QStringList args = {QStringLiteral("--factura-nueva"),
+                              QStringLiteral("--odbc"),
+                              Odbc(),
+                              QStringLiteral("--trabajo"),
+                              Trabajo.path(),
+                              QStringLiteral("--cafs"),
+                              Cafs,
+                              QStringLiteral("--certificado"),
+                              Absoluta(OVLN_FIXTURES_DIR "/cert/firmante.pfx"),
+                              QStringLiteral("--clave"),
+                              QStringLiteral("-"),
+                              QStringLiteral("--rut-envia"),
+                              QStringLiteral("12345678-5"),
+                              QStringLiteral("--plantillas"),
+                              Absoluta(OVLN_DEMO_PLANTILLAS)};
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessEnvironment(Entorno);
+        p->start(Absoluta(OVLN_DEMO_ENVIO), args);
+        p->write("prueba-1234\n");
+        p->closeWriteChannel();
+    }
+    for (QProcess* p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        const QString salida = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        EXPECT_FALSE(salida.contains(QStringLiteral("misma clave principal"))) << salida.toStdString();
+        EXPECT_FALSE(salida.contains(QStringLiteral("no pudo guardarse"))) << salida.toStdString();
+    }
+    const int cafs = QDir(Cafs).entryList({QStringLiteral("caf-*.xml")}, QDir::Files).size();
+    ASSERT_GT(cafs, 0);
+    const auto contar = [this](const char* sql) {
+        const auto rs = Conexion().OpenRecordset(QString::fromUtf8(sql));
+        return rs->Fields(0).Value().ToInt();
+    };
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM GVA116"), cafs);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM GVA112"), 1);
+}
+
 TEST_F(EnvioUnicoProcesoTest, LaBoletaDeUnTalonarioFueraDeLineaSeGeneraEImprimeSinEnviarse)
 {
     ASSERT_FALSE(FacturaNueva().isEmpty());  // the first-time preparations and every print image

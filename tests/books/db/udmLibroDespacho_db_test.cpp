@@ -5,6 +5,8 @@
 #include "books/udmLibroDespacho.h"
 
 #include "books/uGeneradorLibroDespacho.h"
+#include "dte/authority/uConfigConnectWS.h"
+#include "tools/sii-simulado/SimuladorSII.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
@@ -15,6 +17,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,55 @@ TEST_F(LibroGuias, LibroEspecialGeneradoYTotalesEnviados)
     ASSERT_EQ(guias->RecordCount(), 4);
     ASSERT_TRUE(guias->Locate(QStringLiteral("n_comp"), QStringLiteral("R0000100000002")));
     EXPECT_EQ(guias->FieldByName(QStringLiteral("n_comp"))->DisplayText(), QStringLiteral("0100000002"));
+}
+
+// The simulated authority keeps one complete guide book per period and kind: the same special book of March sent
+// again (as after an answer that was lost) is refused in its cover, as the sales book is.
+TEST_F(LibroGuias, ElSIIRechazaUnSegundoLibroDeGuiasDelPeriodo)
+{
+    sim::OpcionesSimulador o;
+    o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+    o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+    o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+    o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+    sim::SimuladorSII sim(o);
+    ASSERT_TRUE(sim.Iniciar());
+    setenv("OVLN_SII_SERVIDOR", sim.Url().toUtf8().constData(), 1);
+    setenv("OVLN_SII_CA", OVLN_FIXTURES_DIR "/sii/ca.cert.pem", 1);
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ResetConfigOvln();
+
+    CertificadoLibros consulta;
+    TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+    TdmLibroDespacho modulo(*C, false);
+    modulo.CertificadoActivo = &certificado;
+    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+    modulo.DatosEmisor.ResSII = 80;
+    TFiltroDespacho filtro = Marzo(QStringLiteral("Especial"));
+    modulo.ConsultarComprobantes(filtro);
+    for (modulo.Comprobantes()->First(); !modulo.Comprobantes()->Eof(); modulo.Comprobantes()->Next())
+        modulo.SeleccionarComprobante(QStringLiteral("Agregar"));
+    modulo.GenerarLibro(filtro);
+    const QString archivo = modulo.ConsultarXMLLibro(modulo.IdLibro());
+
+    TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, {QString(), Tmp.path()}, C);
+    QStringList codigos, estados;
+    for (int vez = 0; vez < 2; ++vez) {
+        QString track, error, xml, estado;
+        QStringList motivos;
+        ASSERT_TRUE(sii.EnviarLibro(archivo, track, error)) << error.toStdString();
+        ASSERT_TRUE(sii.ConsultarTrackId(track, xml, estado, motivos));
+        codigos << sim.Envio(track)->Estado;
+        estados << estado;
+    }
+    EXPECT_EQ(codigos, (QStringList{"LOK", "LRH"}));
+    EXPECT_EQ(estados, (QStringList{"A", "R"}));
+    sim.Detener();
+    unsetenv("OVLN_SII_SERVIDOR");
+    unsetenv("OVLN_SII_CA");
+    ResetConfigOvln();
 }
 
 TEST_F(LibroGuias, IndicadoresDeTraslado)

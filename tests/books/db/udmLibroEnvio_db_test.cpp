@@ -325,7 +325,7 @@ protected:
 
 // The authority registers the book, its answer never reaches the program (a cut connection, a gateway's 504): the
 // run does not upload it again; the next run sends it once more, reads the authority's "LRH" (it already holds the
-// period's complete book) and marks it accepted, never uploading it in a loop.
+// period's complete book) and marks it accepted without the refused copy's track id, never uploading it in a loop.
 TEST_F(LibroUnaVez, UnLibroCuyaRespuestaSePerdioQuedaAceptadoSinSubirseEnBucle)
 {
     pruebas::ProxyFallas proxy(Sim->Puerto(), QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem"),
@@ -360,6 +360,9 @@ TEST_F(LibroUnaVez, UnLibroCuyaRespuestaSePerdioQuedaAceptadoSinSubirseEnBucle)
             << ListaResultados().join(u'\n').toStdString();
         EXPECT_EQ(EnCurso(), 0);
         EXPECT_EQ(Aceptadas(), 1);
+        // The track id of the copy just refused is not the book's: the accepted copy's never came back.
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COALESCE(CAST(TRACK_ID AS VARCHAR(20)), 'ninguno') FROM GVA114")),
+                  QStringLiteral("ninguno"));
         // Settled: later runs leave it alone.
         Correr(*C);
         EXPECT_EQ(Subidas(), 2);

@@ -626,6 +626,7 @@ protected:
             for (TComprobante* item : Lote.Comprobantes())
                 if (!Modulo.RecuperarEnvioEnCurso(*item, diario, resultados))
                     Lote.Remove(item);
+            ListaResultados().append(resultados);
             Modulo.SetEnviosEnCurso(&diario);
             QString error;
             // As the batch manager: each uploaded envelope is written back as soon as its answer is in.
@@ -865,11 +866,68 @@ TEST_F(EnvioUnaVezTest, AReceiptRejectedAndSentAgainDoesNotHoldBackTheNewOnes)
     EXPECT_EQ(Estado(700), QStringLiteral("R"));
 }
 
-TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainWithTheNextRun)
+// A record left by a run that died before its upload left: the authority does not know the document. Its "not
+// received" is proof only once the authority's processing window (15 minutes by default) has passed since the
+// record was made: until then each run leaves the document pending and says so; then it goes out once.
+// A document sent a second time (its first answer lost) is refused as a repeat: alone in an envelope the authority
+// processed, or with the whole envelope; on both roads. The authority holds the first copy accepted: the document
+// takes that state, never a rejection, and keeps no track id of the refused copy (the accepted copy's never came
+// back).
+TEST_F(EnvioUnaVezTest, ACopyRefusedAsARepeatTakesTheStateOfTheCopyTheAuthorityHolds)
+{
+    enum class Repeticion { Documento, Envio };
+    for (const int tipo : {39, 33}) {
+        // Folios within the test authorisation of each type.
+        int folio = tipo == 39 ? 740 : 96;
+        for (const Repeticion repeticion : {Repeticion::Documento, Repeticion::Envio}) {
+            SCOPED_TRACE(QStringLiteral("tipo %1, %2")
+                             .arg(tipo)
+                             .arg(repeticion == Repeticion::Documento ? "documento" : "envío")
+                             .toStdString());
+            ++folio;
+            for (TComprobante* item : Lote.Comprobantes())
+                Lote.Remove(item);
+            Agregar(tipo, folio);
+            QString error;
+            ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+            Lote.Enviar();
+            const QString primera = Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII"));
+            ASSERT_FALSE(primera.isEmpty());
+            QString rechazada = primera;
+            if (repeticion == Repeticion::Documento) {
+                // Its row back to pending, as if the first answer had been lost: it goes out in a new envelope.
+                Con->Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = NULL WHERE N_COMP = "
+                                            "'%1'")
+                                 .arg(NComp(folio)));
+                for (TComprobante* item : Lote.Comprobantes())
+                    Lote.Remove(item);
+                Listar({tipo, folio});
+                ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+                Lote.Enviar();
+                rechazada = Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII"));
+                ASSERT_NE(rechazada, primera);
+                ASSERT_EQ(Sim->Envio(rechazada)->Documentos.value(0).Codigo, QStringLiteral("RPT"));
+            } else {
+                Sim->FijarSecuenciaEnvio(primera, {QStringLiteral("RPT")});
+            }
+            // The state query of the sent document, by the track id it holds: the refused copy's.
+            ASSERT_EQ(Estado(folio), QStringLiteral("S"));
+            ASSERT_EQ(Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII")), rechazada);
+            ASSERT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+            Lote.Recibir();
+            EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+            const Variant track =
+                Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(folio)));
+            EXPECT_TRUE(track.IsClear() || track.ToString().trimmed().isEmpty()) << track.ToString().toStdString();
+        }
+    }
+}
+
+TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainOnceItsWindowHasPassed)
 {
     const std::vector<Doc> docs = {{33, 90}};
     Agregar(33, 90);
-    // A record left by a run that died before its upload left: the authority does not know the document.
+    const TDateTime registro = Now();
     {
         TEnviosEnCurso muerto(Odbc());
         TEnvioEnCurso e;
@@ -882,11 +940,104 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainWithTheNext
         e.MontoTotal = 11900;
         muerto.Registrar({e});
     }
+    for (const int minutos : {0, 14}) {
+        SCOPED_TRACE(minutos);
+        SetClock([=] { return registro + minutos / 1440.0; });
+        TEnviosEnCurso diario(Odbc());
+        ListaResultados().clear();
+        Correr(docs, diario);
+        EXPECT_TRUE(ListaResultados().join(u'\n').contains(
+            QStringLiteral("aún no registrado por el SII; se consultará de nuevo en la próxima ejecución")))
+            << ListaResultados().join(u'\n').toStdString();
+        EXPECT_EQ(Subidas(), 0);
+        EXPECT_EQ(Estado(90), QStringLiteral("P"));
+        EXPECT_EQ(EnCurso(), 1);
+    }
+    SetClock([=] { return registro + 15 / 1440.0; });
     TEnviosEnCurso diario(Odbc());
     Correr(docs, diario);
     EXPECT_EQ(Estado(90), QStringLiteral("S"));
     EXPECT_EQ(EnCurso(), 0);
+    EXPECT_EQ(Subidas(), 1);
     EXPECT_EQ(Subidos().size(), 1u);
+}
+
+// The authority holds an upload for seconds (it registers it only then) while the program that sent it is killed,
+// and the document is sent again at once: the authority answers "not received", and nothing is uploaded a second
+// time; the line says it is asked again later. Once the window has passed the next run finds the first copy.
+TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityStillHoldsIsNeverSentASecondTime)
+{
+    const QString odbc = Odbc();
+    const QString trabajo = Trabajo.path() + u'/';
+    const int folio = 85;
+    const std::vector<Doc> docs = {{33, folio}};
+    Agregar(33, folio);
+    sim::Guion retenida;
+    retenida.Tipo = sim::TipoGuion::Lenta;
+    retenida.DemoraMs = 4000;
+    Sim->Encolar(sim::Ruta::Upload, retenida);
+    const TDateTime inicio = Now();
+
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        db::Connection con;
+        con.Open(odbc);
+        TCustomADODataSet consulta;
+        consulta.SetConnection(&con);
+        TdmDTEcl modulo;
+        prueba::LlenarSistema(modulo.Sistema(), trabajo);
+        modulo.ADOConn = &con;
+        CargaPrueba carga;
+        modulo.SetCargaDocumentos(&carga);
+        TComprobantes lote;
+        auto item = std::make_unique<TCompSII>(&consulta);
+        item->SetTComp(QStringLiteral("FAC"));
+        item->SetNComp(NComp(folio));
+        item->SetTDocDte(QStringLiteral("33"));
+        item->SetEstadoDe(QStringLiteral("P"));
+        item->DTEFolio().loadSIIXml(prueba::Caf(33).XML());
+        lote.Add(std::move(item));
+        TEnviosEnCurso diario(odbc);
+        con.BeginTrans();
+        modulo.SetEnviosEnCurso(&diario);
+        QString error;
+        modulo.enviarDTEs(lote, error, false);
+        ::_exit(3);  // never reached: killed during the upload
+    }
+    for (int i = 0; i < 500 && Subidas() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Subidas(), 1);
+    ::kill(hijo, SIGKILL);
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    ASSERT_TRUE(Sim->TrackIds().isEmpty()) << "the authority took the upload in too soon for this test";
+
+    // Run again at once, while the authority still holds the upload.
+    {
+        TEnviosEnCurso diario(Odbc());
+        ListaResultados().clear();
+        Correr(docs, diario);
+        EXPECT_TRUE(ListaResultados().join(u'\n').contains(QStringLiteral("se consultará de nuevo en la próxima "
+                                                                          "ejecución")))
+            << ListaResultados().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Subidas(), 1);
+    EXPECT_EQ(Estado(folio), QStringLiteral("P"));
+    EXPECT_EQ(EnCurso(), 1);
+
+    // The authority registers it; the window passes; the next run settles the document with the first copy.
+    for (int i = 0; i < 800 && Sim->TrackIds().isEmpty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    SetClock([=] { return inicio + 16 / 1440.0; });
+    {
+        TEnviosEnCurso diario(Odbc());
+        Correr(docs, diario);
+    }
+    EXPECT_EQ(Subidas(), 1);
+    EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+    EXPECT_EQ(EnCurso(), 0);
 }
 
 // The program killed during the upload (SIGKILL, SIGTERM): the run happens in a child process with connections of
