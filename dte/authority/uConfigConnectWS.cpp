@@ -56,6 +56,8 @@ TConfigOvln::TConfigOvln(TRadUtils* rad) : FRad(rad)
     PlazoCorridaSegundos =
         r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"), QString(), ptHKCU)
             .toInt();
+    CarpetaCertificadoras =
+        r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaCertificadoras"), QString(), ptHKCU);
 }
 
 TRadUtils* TConfigOvln::Rad() const { return FRad ? FRad : RadUtils(); }
@@ -92,6 +94,8 @@ void TConfigOvln::Save()
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaEsquemas"), CarpetaEsquemas, ptHKCU);
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("PlazoCorridaSegundos"),
                    QString::number(PlazoCorridaSegundos), ptHKCU);
+    r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaCertificadoras"), CarpetaCertificadoras,
+                   ptHKCU);
 }
 
 QString TConfigOvln::ServidorSIIEfectivo() const

@@ -42,6 +42,9 @@ public:
     QString CarpetaEsquemas;
     // The overall deadline of a run of exchanges with the authority, in seconds (0: the default, 1800).
     int PlazoCorridaSegundos = 0;
+    // The user's folder of recognised certification authorities (the settings dialog's); empty: the
+    // installation's (see CarpetaCertificadorasInstalacion of dte/reception).
+    QString CarpetaCertificadoras;
 
     // What the web clients use: the environment variable when set, else the stored value.
     QString ServidorSIIEfectivo() const;
