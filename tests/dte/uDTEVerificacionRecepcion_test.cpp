@@ -866,8 +866,9 @@ TEST_F(Recepcion, LaFirmaCubreElUnicoDocumentoQueSeLee)
             const TDocumento& d = *docs.GetDocumento(i);
             EXPECT_EQ(d.estadoRecepcionDTE, QString::number(int(c.Resultado.Documentos[i])))
                 << "documento " << i << ": " << d.motivoRechazo.toStdString();
-            if (DocumentoRecibido(docs, d))
+            if (DocumentoRecibido(docs, d)) {
                 EXPECT_NE(d.cabecera.totales.mntNeto, 1.0) << "documento " << i;
+            }
         }
         EXPECT_TRUE(r.Fallas.join(u'\n').contains(c.Motivo)) << r.Fallas.join(u'\n').toStdString();
     }
