@@ -366,8 +366,23 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     }
     const xml::Element raiz = doc.Root();
 
-    // One tree for every later step: what was added after the DTEs' signatures is taken out first, and the reader,
-    // the schema and the signatures all work on what is left.
+    // The envelope signature covers its SetDTE as the supplier signed it, with what the supplier's system added
+    // after each DTE's signature: it is checked before those additions are taken out (its verdict counts after the
+    // schema's). It verifies, and its one reference is the SetDTE that is read.
+    const xml::Element set = SetDTEFirmado(raiz);
+    const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
+    QString errorFirmaSobre;
+    if (!firma) {
+        errorFirmaSobre = QStringLiteral("El envío no está firmado.");
+    } else if (QString e; !VerificarFirmaElemento(raiz, raiz, e)) {
+        errorFirmaSobre = QStringLiteral("La firma del envío no es válida (%1).").arg(e);
+    } else if (const xml::Element cubierto = ElementoFirmado(raiz, SetDeEnvio(), e); !cubierto || !(cubierto == set)) {
+        errorFirmaSobre = QStringLiteral("La firma del envío no cubre su SetDTE (%1).")
+                              .arg(e.isEmpty() ? QStringLiteral("se leyó otro SetDTE") : e);
+    }
+
+    // One tree for the reader, the schema and the DTEs' signatures: what was added after the DTEs' signatures is
+    // taken out first, and they all work on what is left.
     QHash<_xmlNode*, QString> extensionesNoAdmitidas;
     const bool extensionesQuitadas = QuitarExtensionesDeDTEs(raiz, extensionesNoAdmitidas);
     // After the envelope's signature nothing is taken out (the schema refuses it), but a copy of what the envelope
@@ -407,19 +422,9 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     if (!errorLectura.isEmpty())
         return rechazarEnvio(ereErrorSchema, errorLectura);
 
-    // 3. The envelope signature: it verifies, and its one reference is the SetDTE that was read.
-    const xml::Element set = SetDTEFirmado(raiz);
-    const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
-    if (!firma)
-        return rechazarEnvio(ereErrorFirma, QStringLiteral("El envío no está firmado."));
-    QString errorFirma;
-    if (!VerificarFirmaElemento(raiz, raiz, errorFirma))
-        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
-    const xml::Element cubierto = ElementoFirmado(raiz, SetDeEnvio(), errorFirma);
-    if (!cubierto || !(cubierto == set))
-        return rechazarEnvio(ereErrorFirma,
-                             QStringLiteral("La firma del envío no cubre su SetDTE (%1).")
-                                 .arg(errorFirma.isEmpty() ? QStringLiteral("se leyó otro SetDTE") : errorFirma));
+    // 3. The envelope signature (checked above).
+    if (!errorFirmaSobre.isEmpty())
+        return rechazarEnvio(ereErrorFirma, errorFirmaSobre);
 
     // The signers' certificates come from a recognised certification authority, when the installation names them.
     std::shared_ptr<const crypto::Certificadoras> certificadoras;

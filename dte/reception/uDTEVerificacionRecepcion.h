@@ -6,7 +6,8 @@
 // In order, the first failure deciding:
 //  1. the text is XML (else 91, Archivo Ilegible);
 //  Elements a supplier's system adds to a DTE after its Signature (outside what the issuer signed) are taken out
-//  of the one tree every step below works on (the reader's, the schema's and the signatures'), and logged; one that
+//  of the one tree the reader, the schema and the DTEs' signatures work on, and logged (the envelope signature is
+//  checked before, since the supplier signed the envelope over them); one that
 //  holds a Documento, a Signature or an element with the ID the DTE's signature references refuses that DTE (1,
 //  Error de Firma), and such a copy after the envelope's Signature (a SetDTE, a Signature, the SetDTE's ID) refuses
 //  the envelope (2, Error de Firma);

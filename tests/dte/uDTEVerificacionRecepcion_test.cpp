@@ -814,12 +814,14 @@ TEST_F(Recepcion, LaFirmaCubreElUnicoDocumentoQueSeLee)
          },
          {ereRecibidoConforme, {erdErrorFirma, erdRecibidoOK}},
          QStringLiteral("elemento DocPersonalizado")},
+        // The authority's schema admits one Reference: the whole envelope goes back, as at the authority (the file
+        // verifiers, which have no schema, refuse it by the signature's own rule, below).
         {"firma del DTE con dos referencias",
          [&](const QByteArray& s, const QByteArray&) {
              return FirmarSobre(conDTE(s, 1, ConDosReferencias(dte(s, 1))));
          },
-         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
-         QStringLiteral("2 referencias")},
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         QStringLiteral("Reference")},
         {"firma del DTE que referencia un elemento agregado tras ella",
          [&](const QByteArray& s, const QByteArray&) {
              // Signed over an element of its own, which is then moved after the signature: the Documento itself is
@@ -851,8 +853,8 @@ TEST_F(Recepcion, LaFirmaCubreElUnicoDocumentoQueSeLee)
          QStringLiteral("un elemento SetDTE")},
         {"firma del sobre con dos referencias",
          [&](const QByteArray&, const QByteArray& g) { return ConDosReferencias(g); },
-         {ereErrorFirma, {erdErrorFirma, erdErrorFirma}},
-         QStringLiteral("2 referencias")},
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         QStringLiteral("Reference")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nombre);
@@ -871,6 +873,20 @@ TEST_F(Recepcion, LaFirmaCubreElUnicoDocumentoQueSeLee)
             }
         }
         EXPECT_TRUE(r.Fallas.join(u'\n').contains(c.Motivo)) << r.Fallas.join(u'\n').toStdString();
+    }
+
+    // Two references that both verify: the signature's own rule refuses them, without a schema.
+    for (const QByteArray& texto : {ConDosReferencias(dte(FSinFirma, 1)), ConDosReferencias(FGenuino)}) {
+        xml::ParseOptions po;
+        if (!texto.startsWith("<?xml"))
+            po.Encoding = "ISO-8859-1";
+        const xml::Document doc = xml::Document::Parse(texto, po);
+        QString error;
+        EXPECT_TRUE(crypto::VerificarFirmaXml(doc.Root().Native(), doc.Root().Native(), true, error))
+            << error.toStdString();
+        const QStringList nombres = {QStringLiteral("Documento"), QStringLiteral("SetDTE")};
+        EXPECT_FALSE(ElementoFirmado(doc.Root(), nombres, error));
+        EXPECT_TRUE(error.contains(QStringLiteral("tiene 2 referencias"))) << error.toStdString();
     }
 }
 
