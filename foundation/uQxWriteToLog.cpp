@@ -157,7 +157,8 @@ private:
     int FFd;
 };
 
-// Says on standard error, once per file and reason in the process, that a log file was refused: the log cannot say it itself.
+// Says on standard error, once per file and reason in the process, that a log file was refused: the log cannot
+// say it itself.
 void ReportRefusedLog(const QByteArray& path, const char* why)
 {
     static std::mutex mutex;
