@@ -1,7 +1,10 @@
 #include "admin/uConfiguracionReglas.h"
 
 #include "dte/authority/uConfigConnectWS.h"
+#include "dte/reception/uDTEVerificacionRecepcion.h"
 #include "foundation/uQxStrUtils.h"
+#include "platform/crypto/Certificadoras.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QTime>
 
@@ -37,7 +40,37 @@ TErrorConfiguracion ValidarConfiguracion(const TValoresConfiguracion& Valores, c
         if (SegundosIntervalo(Valores.Intervalo) <= 0)
             return {TCampoConfiguracion::Intervalo, QStringLiteral("El intervalo de tiempo debe ser mayor a 00:00:00")};
     }
+    if (!Valores.CarpetaCertificadoras.trimmed().isEmpty()) {
+        try {
+            crypto::Certificadoras::DesdeCarpeta(Valores.CarpetaCertificadoras.trimmed());
+        } catch (const Exception& e) {
+            return {TCampoConfiguracion::CarpetaCertificadoras, e.Message()};
+        }
+    }
     return {};
+}
+
+QString LineaCertificadoras(const QString& Carpeta, const QString& Instalacion)
+{
+    const QString carpeta = Carpeta.trimmed();
+    if (carpeta.isEmpty()) {
+        if (Instalacion.trimmed().isEmpty())
+            return QStringLiteral("Sin carpeta: los certificados de los emisores no se verifican y cada documento "
+                                  "recibido lo indica (\"%1\").")
+                .arg(QString::fromLatin1(AvisoCertificadoNoVerificado));
+        return QStringLiteral("Se usa la carpeta de la instalación, %1: %2")
+            .arg(Instalacion.trimmed(), LineaCertificadoras(Instalacion, QString()));
+    }
+    try {
+        const crypto::Certificadoras c = crypto::Certificadoras::DesdeCarpeta(carpeta);
+        QString linea = c.Cantidad() == 1 ? QStringLiteral("La carpeta tiene 1 certificado.")
+                                          : QStringLiteral("La carpeta tiene %1 certificados.").arg(c.Cantidad());
+        if (!c.Omitidos().isEmpty())
+            linea += QStringLiteral(" Archivos sin certificados: %1.").arg(c.Omitidos().join(QStringLiteral(", ")));
+        return linea;
+    } catch (const Exception& e) {
+        return e.Message();
+    }
 }
 
 TValoresConfiguracion LeerConfiguracion(const TConfigOvln& Config)
@@ -55,6 +88,7 @@ TValoresConfiguracion LeerConfiguracion(const TConfigOvln& Config)
     v.AutRecepSII = Config.AutRecepSII;
     v.AutEnvioMail = Config.AutEnvioMail;
     v.AutImpresion = Config.AutImpresion;
+    v.CarpetaCertificadoras = Config.CarpetaCertificadoras;
     return v;
 }
 
@@ -76,6 +110,7 @@ void AplicarConfiguracion(const TValoresConfiguracion& Valores, TConfigOvln& Con
     Config.AutRecepSII = Valores.AutRecepSII;
     Config.AutEnvioMail = Valores.AutEnvioMail;
     Config.AutImpresion = Valores.AutImpresion;
+    Config.CarpetaCertificadoras = Valores.CarpetaCertificadoras.trimmed();
 }
 
 TPropuestaAutomatizacion PropuestaAutomatizacion(bool Automatiza)

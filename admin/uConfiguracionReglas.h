@@ -21,10 +21,12 @@ struct TValoresConfiguracion {
     bool AutImpresion = false;
     bool AutEnvioMail = false;
     bool AutRecepSII = false;
+    // The folder of recognised certification authorities; empty: the installation's.
+    QString CarpetaCertificadoras;
 };
 
 // The control a refused accept sends the focus to.
-enum class TCampoConfiguracion { Ninguno, CantMaxComp, Eventos, Intervalo };
+enum class TCampoConfiguracion { Ninguno, CantMaxComp, Eventos, Intervalo, CarpetaCertificadoras };
 
 struct TErrorConfiguracion {
     TCampoConfiguracion Campo = TCampoConfiguracion::Ninguno;
@@ -39,7 +41,8 @@ inline QString EtiquetaCantMaxComp() { return QStringLiteral("Cantidad máxima d
 int CantMaxCompValida(const QString& Texto);
 
 // The checks of accept, in order: the maximum per send (Etiqueta + " debe contener un valor entre 1 y 30000."),
-// then, only with automation on, at least one step and an interval above 00:00:00.
+// then, only with automation on, at least one step and an interval above 00:00:00, then a folder of recognised
+// certification authorities, when one is given, that can be read and holds certificates.
 TErrorConfiguracion ValidarConfiguracion(const TValoresConfiguracion& Valores,
                                          const QString& Etiqueta = EtiquetaCantMaxComp());
 
@@ -60,6 +63,11 @@ struct TPropuestaAutomatizacion {
     bool Habilitados = false;
 };
 TPropuestaAutomatizacion PropuestaAutomatizacion(bool Automatiza);
+
+// The line under the folder of recognised certification authorities: how many certificates `Carpeta` holds (and
+// its files that hold none), or why it cannot be used. For an empty folder, the same of the installation's folder
+// `Instalacion`, or, without one either, that the issuers' certificates are not checked.
+QString LineaCertificadoras(const QString& Carpeta, const QString& Instalacion);
 
 // The value a GVA16 password column is stored with: the stored text when the edit still holds it, else the
 // hexadecimal text of the edit's Windows-1252 bytes.

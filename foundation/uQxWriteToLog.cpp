@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -155,6 +157,20 @@ private:
     int FFd;
 };
 
+// Says on standard error, once per file and reason in the process, that a log file was refused: the log cannot
+// say it itself.
+void ReportRefusedLog(const QByteArray& path, const char* why)
+{
+    static std::mutex mutex;
+    static QSet<QByteArray> said;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const QByteArray key = path + '\0' + why;
+    if (said.contains(key))
+        return;
+    said.insert(key);
+    std::fprintf(stderr, "El archivo de log %s no se usa: %s.\n", path.constData(), why);
+}
+
 // Opens the file for appending (creating it) and takes its exclusive lock without waiting. A file that another
 // writer set aside between our open and our lock is left, and the new one is opened. -1 when the file cannot be
 // opened or is locked.
@@ -163,11 +179,21 @@ int OpenLocked(const QByteArray& path)
     for (int i = 0; i < 20; ++i) {
         // A link in place of the log is never followed (it could point anywhere the user may write).
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == ELOOP)
+                ReportRefusedLog(path, "es un enlace simbólico");
             return -1;
-        // The mode does not depend on the process's umask: readable by the owner's group, written by the owner.
+        }
+        // A file of more than one name is another file too (a hard link put in place of the log): nothing of it is
+        // touched, neither its mode nor its content.
         struct stat propio {};
-        if (::fstat(fd, &propio) == 0 && propio.st_uid == ::geteuid() && (propio.st_mode & 07777) != 0640)
+        if (::fstat(fd, &propio) != 0 || propio.st_nlink != 1) {
+            ::close(fd);
+            ReportRefusedLog(path, "tiene más de un nombre (es un enlace duro a otro archivo)");
+            return -1;
+        }
+        // The mode does not depend on the process's umask: readable by the owner's group, written by the owner.
+        if (propio.st_uid == ::geteuid() && (propio.st_mode & 07777) != 0640)
             ::fchmod(fd, 0640);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
@@ -237,13 +263,14 @@ KeptLogFile& KeptLog()
     return kept;
 }
 
-// True while `path` still names the file open as `fd` (a link put in its place does not: it is never followed).
+// True while `path` still names the file open as `fd` and nothing else names it (a link put in its place does not,
+// and a file that gained another name is dropped: opening it anew refuses it).
 bool NamesOpenFile(int fd, const QByteArray& path)
 {
     struct stat opened {
     }, named{};
     return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
-           opened.st_dev == named.st_dev;
+           opened.st_dev == named.st_dev && opened.st_nlink == 1;
 }
 
 // The log's folder, made when missing; it has the same mode whatever the umask it was made under (when it is ours).

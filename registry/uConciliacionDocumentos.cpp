@@ -49,6 +49,7 @@ public:
         return v.IsClear() ? 0 : TVandrelRecordset::FieldAsInteger(v);
     }
     long double Importe(const QString& ANombre) { return ImporteDeValor(Campo(ANombre).Value()); }
+    bool Tiene(const QString& ANombre) const { return TQxDB::FieldExists(FRs, ANombre); }
     TDateTime Fecha(const QString& ANombre) { return TextoAFecha(Texto(ANombre).trimmed()); }
 
 private:
@@ -167,14 +168,20 @@ TDateTime TextoAFecha(const QString& Texto)
     s.remove(0, 5);
     int hora = 0;
     int minuto = 0;
+    int segundo = 0;
     if (!s.isEmpty()) {
         hora = NumeroHasta(s, u':');
         minuto = StrToInt(s.left(2));
         s.remove(0, 2);
+        // The registry's reception times carry their seconds.
+        if (s.startsWith(u':')) {
+            segundo = StrToInt(s.mid(1, 2));
+            s.remove(0, 3);
+        }
         if (s.trimmed().toUpper().contains(QStringLiteral("P.M.")) && hora < 12)
             hora += 12;
     }
-    return EncodeDate(anio, mes, dia) + EncodeTime(hora, minuto, 0, 0);
+    return EncodeDate(anio, mes, dia) + EncodeTime(hora, minuto, segundo, 0);
 }
 
 namespace {
@@ -376,6 +383,9 @@ void LlenarVenta(TComprobanteChileItem& AItem, TColumnas& c, bool EsSII, TEnumEs
     AItem.SetMontoNeto(c.Importe(QStringLiteral("Monto Neto")));
     AItem.SetIVAUsoComun(c.Importe(QStringLiteral("Monto IVA")));
     AItem.SetMontoTotal(c.Importe(QStringLiteral("Monto Total")));
+    // The row's own other tax; the continuation rows after it add theirs.
+    if (c.Tiene(QStringLiteral("Valor Otro Imp.")))
+        AItem.SetValorOtrosImpuestos(c.Importe(QStringLiteral("Valor Otro Imp.")));
     if (EsSII) {
         AItem.SetCodigo(QString());
         AItem.SetTComp(QString());

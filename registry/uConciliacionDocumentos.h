@@ -34,8 +34,8 @@ const QStringList& ColumnasCompras();
 const QStringList& ColumnasDistintivasCompras();
 const QStringList& ColumnasVentas();
 
-// A date of a registry file or of the books: "dd/mm/yyyy" or "dd-mm-yyyy", optionally followed by " hh:mm" (seconds
-// ignored; "P.M." adds 12 hours below 12). An empty text is 0. Raises EConvertError for anything else.
+// A date of a registry file or of the books: "dd/mm/yyyy" or "dd-mm-yyyy", optionally followed by " hh:mm" or
+// " hh:mm:ss" ("P.M." adds 12 hours below 12). An empty text is 0. Raises EConvertError for anything else.
 TDateTime TextoAFecha(const QString& Texto);
 // The purchase or sales type of a registry text, compared without regard to case or accents, first match winning:
 // "Del Giro" 1; containing "Supermercado" 2, "Adquisición" or "Bienes Raíces" 9, "Activo Fijo" 4, "Uso Común" 5,

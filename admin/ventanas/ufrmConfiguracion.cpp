@@ -1,18 +1,22 @@
 #include "admin/ventanas/ufrmConfiguracion.h"
 
 #include "dte/authority/uConfigConnectWS.h"
+#include "dte/reception/uDTEVerificacionRecepcion.h"
 #include "environment/uInicializacion.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,9 +103,35 @@ void TfrmConfiguracion::CrearPaginas()
     fp->addRow(QStringLiteral("Usuario: "), edProxyUsuario);
     fp->addRow(QStringLiteral("Contraseña: "), edProxyClave);
     lc->addLayout(fp);
+    // Whose signatures are trusted on reception.
+    auto* certificadoras = new QGroupBox(QStringLiteral(" Autoridades certificadoras reconocidas "), conexion);
+    auto* lcert = new QVBoxLayout(certificadoras);
+    auto* filaCarpeta = new QHBoxLayout;
+    edCarpetaCertificadoras = Edit(certificadoras, "edCarpetaCertificadoras", 1024);
+    btnCarpetaCertificadoras = new QToolButton(certificadoras);
+    btnCarpetaCertificadoras->setObjectName(QStringLiteral("btnCarpetaCertificadoras"));
+    btnCarpetaCertificadoras->setText(QStringLiteral("..."));
+    btnCarpetaCertificadoras->setToolTip(QStringLiteral("Elegir la carpeta"));
+    filaCarpeta->addWidget(new QLabel(QStringLiteral("Carpeta:"), certificadoras));
+    filaCarpeta->addWidget(edCarpetaCertificadoras, 1);
+    filaCarpeta->addWidget(btnCarpetaCertificadoras);
+    lcert->addLayout(filaCarpeta);
+    lblCertificadoras = new QLabel(certificadoras);
+    lblCertificadoras->setObjectName(QStringLiteral("lblCertificadoras"));
+    lblCertificadoras->setWordWrap(true);
+    lcert->addWidget(lblCertificadoras);
+    lc->addWidget(certificadoras);
     lc->addStretch();
     Paginas->addTab(conexion, QStringLiteral("Cone&xión"));
     connect(rbProxy, &QRadioButton::toggled, this, [this] { HabilitarProxy(); });
+    connect(edCarpetaCertificadoras, &QLineEdit::textChanged, this, [this] { MostrarCertificadoras(); });
+    connect(btnCarpetaCertificadoras, &QToolButton::clicked, this, [this] {
+        const QString carpeta = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Carpeta de las autoridades certificadoras reconocidas"),
+            edCarpetaCertificadoras->text().trimmed());
+        if (!carpeta.isEmpty())
+            edCarpetaCertificadoras->setText(carpeta);
+    });
 
     // Libros electrónicos
     auto* libros = new QWidget(Paginas);
@@ -243,6 +273,8 @@ void TfrmConfiguracion::CargarConfiguracion()
     chkConsultaEstado->setChecked(v.AutRecepSII);
     chkEnvioMail->setChecked(v.AutEnvioMail);
     chkImpresion->setChecked(v.AutImpresion);
+    edCarpetaCertificadoras->setText(v.CarpetaCertificadoras);
+    MostrarCertificadoras();
     HabilitarProxy();
     HabilitarAutomatizacion(v.Automatiza);
 }
@@ -280,6 +312,11 @@ void TfrmConfiguracion::HabilitarProxy()
         e->setEnabled(proxy);
 }
 
+void TfrmConfiguracion::MostrarCertificadoras()
+{
+    lblCertificadoras->setText(LineaCertificadoras(edCarpetaCertificadoras->text(), CarpetaCertificadorasMaquina()));
+}
+
 void TfrmConfiguracion::HabilitarAutomatizacion(bool aHabilitar)
 {
     edIntervalo->setEnabled(aHabilitar);
@@ -302,6 +339,7 @@ TValoresConfiguracion TfrmConfiguracion::Valores() const
     v.AutImpresion = chkImpresion->isChecked();
     v.AutEnvioMail = chkEnvioMail->isChecked();
     v.AutRecepSII = chkConsultaEstado->isChecked();
+    v.CarpetaCertificadoras = edCarpetaCertificadoras->text();
     return v;
 }
 
@@ -331,6 +369,10 @@ void TfrmConfiguracion::AntesDeAceptar()
     case TCampoConfiguracion::Intervalo:
         Paginas->setCurrentIndex(5);
         edIntervalo->setFocus();
+        break;
+    case TCampoConfiguracion::CarpetaCertificadoras:
+        Paginas->setCurrentIndex(0);
+        edCarpetaCertificadoras->setFocus();
         break;
     case TCampoConfiguracion::Ninguno:
         break;

@@ -1,7 +1,8 @@
 #pragma once
-// The window "Configuración": the module's settings file (proxy, the electronic books' maximum per send, the
-// customer-answer mode, the automation switch, interval and steps) and the company's mail parameters of GVA16
-// (SMTP for the customers' copies, the POP3 mailbox of their answers), on six pages.
+// The window "Configuración": the module's settings file (proxy and the folder of recognised certification
+// authorities, the electronic books' maximum per send, the customer-answer mode, the automation switch, interval and
+// steps) and the company's mail parameters of GVA16 (SMTP for the customers' copies, the POP3 mailbox of their
+// answers), on six pages.
 
 #include "admin/uConfiguracionReglas.h"
 #include "data/uControlesKolvy.h"
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
+class QToolButton;
 class TConfigOvln;
 
 class TfrmConfiguracion : public TfrmAncestroProcesoERP {
@@ -34,6 +36,10 @@ public:
     // Conexión
     QRadioButton *rbExplorador = nullptr, *rbProxy = nullptr;
     QLineEdit *edProxyServidor = nullptr, *edProxyPuerto = nullptr, *edProxyUsuario = nullptr, *edProxyClave = nullptr;
+    // The folder of recognised certification authorities, its picker and the line saying what it holds.
+    QLineEdit* edCarpetaCertificadoras = nullptr;
+    QToolButton* btnCarpetaCertificadoras = nullptr;
+    QLabel* lblCertificadoras = nullptr;
     // Libros electrónicos
     QLabel* lblCantMaxComp = nullptr;
     QLineEdit* edCantMaxComp = nullptr;
@@ -68,6 +74,7 @@ private:
     void CargarConfiguracion();
     void CargarParametros();
     void HabilitarProxy();
+    void MostrarCertificadoras();
     void HabilitarAutomatizacion(bool aHabilitar);
     void GrabarParametros();
 

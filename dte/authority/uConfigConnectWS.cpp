@@ -59,6 +59,8 @@ TConfigOvln::TConfigOvln(TRadUtils* rad) : FRad(rad)
     VentanaProcesoSIIMinutos =
         r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("VentanaProcesoSIIMinutos"), QString(), ptHKCU)
             .toInt();
+    CarpetaCertificadoras =
+        r->ReadStringDef(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaCertificadoras"), QString(), ptHKCU);
 }
 
 TRadUtils* TConfigOvln::Rad() const { return FRad ? FRad : RadUtils(); }
@@ -97,6 +99,8 @@ void TConfigOvln::Save()
                    QString::number(PlazoCorridaSegundos), ptHKCU);
     r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("VentanaProcesoSIIMinutos"),
                    QString::number(VentanaProcesoSIIMinutos), ptHKCU);
+    r->WriteString(Carpeta(), Archivo(), Seccion, QStringLiteral("CarpetaCertificadoras"), CarpetaCertificadoras,
+                   ptHKCU);
 }
 
 QString TConfigOvln::ServidorSIIEfectivo() const

@@ -45,6 +45,9 @@ public:
     // How long, in minutes, the authority may take to register an upload (0: the default, 15). An upload whose answer
     // was lost is not sent again before this has passed, whatever the authority says about it meanwhile.
     int VentanaProcesoSIIMinutos = 0;
+    // The user's folder of recognised certification authorities (the settings dialog's); empty: the
+    // installation's (see CarpetaCertificadorasInstalacion of dte/reception).
+    QString CarpetaCertificadoras;
 
     // What the web clients use: the environment variable when set, else the stored value.
     QString ServidorSIIEfectivo() const;

@@ -249,7 +249,7 @@ bool TDTEDocumentosAdapter::Fill(TDocumentos& Docs, const QString& XML)
         FDoc = TDTESIIDocXMLUtils::ParseRecibido(EncodeCp1252(XML));
     else
         FDoc = TDTESIIDocXMLUtils::ParseRecibido(XML.toUtf8(), QByteArrayLiteral("UTF-8"));
-    return FillDocument(Docs);
+    return FillDocument(Docs, FDoc.Root());
 }
 
 void VerificarCantidadDocumentos(const QByteArray& XML)
@@ -291,15 +291,21 @@ bool TDTEDocumentosAdapter::FillBytes(TDocumentos& Docs, const QByteArray& XML, 
     VerificarCantidadDocumentos(XML);
     FDoc = xml::Document();
     FDoc = TDTESIIDocXMLUtils::ParseRecibido(XML, Encoding);
-    return FillDocument(Docs);
+    return FillDocument(Docs, FDoc.Root());
 }
 
-bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs)
+bool TDTEDocumentosAdapter::FillArbol(TDocumentos& Docs, const xml::Element& Raiz)
+{
+    FDoc = xml::Document();
+    return FillDocument(Docs, Raiz);
+}
+
+bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs, const xml::Element& raiz)
 {
     // Only what the envelope signature covers is read: the root's SetDTE the signature references (the first one
-    // when none matches), its cover and the Documento of each of its DTEs. A Documento anywhere else in the file (after the signature, in a second SetDTE, wrapped inside
-    // another element) is no part of the envelope and is never read.
-    const xml::Element raiz = FDoc.Root();
+    // when none matches), its cover and the Documento of each of its DTEs. A Documento anywhere else in the file
+    // (after the signature, in a second SetDTE, wrapped inside another element) is no part of the envelope and is
+    // never read.
     const xml::Element set = SetDTEFirmado(raiz);
     if (set)
         Docs.setIDCaratula = set.Attribute(QStringLiteral("ID"));

@@ -47,10 +47,13 @@ public:
     // The same, from the received bytes as they are (`Encoding` forces an encoding; empty: the file's own).
     bool FillBytes(TDocumentos& Docs, const QByteArray& XML, const QByteArray& Encoding = QByteArray());
 
+    // The same, from a tree the caller already holds and keeps alive (the reception reads the very tree it checks).
+    bool FillArbol(TDocumentos& Docs, const xml::Element& Raiz);
+
     int BufferSize() const { return FBufferSize; }
 
 private:
-    bool FillDocument(TDocumentos& Docs);
+    bool FillDocument(TDocumentos& Docs, const xml::Element& raiz);
 
     xml::Document FDoc;  // the document of the last Fill
     int FBufferSize = 0;

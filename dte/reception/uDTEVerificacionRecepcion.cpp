@@ -1,5 +1,6 @@
 #include "dte/reception/uDTEVerificacionRecepcion.h"
 
+#include "dte/authority/uConfigConnectWS.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
 #include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
@@ -88,22 +89,51 @@ QString VerificarCertificado(const xml::Element& firmado, const crypto::Certific
     return ac.Verificar(der, momento, error) ? QString() : error;
 }
 
-// The elements a supplier's system added to each DTE after its Signature: outside what the issuer signed.
-QList<_xmlNode*> ExtensionesNoFirmadas(const xml::Element& raiz)
+// What may stand before a DTE's signature: the one document it signs.
+const QStringList& DocumentosDeDTE()
 {
-    QList<_xmlNode*> r;
+    static const QStringList n = {QStringLiteral("Documento"), QStringLiteral("Liquidacion"),
+                                  QStringLiteral("Exportaciones")};
+    return n;
+}
+
+// What the envelope's signature signs.
+const QStringList& SetDeEnvio()
+{
+    static const QStringList n = {QStringLiteral("SetDTE")};
+    return n;
+}
+
+// Takes out of the tree what suppliers' systems add after each DTE's signature (outside what the issuer signed), so
+// that the reader, the schema and the signatures all work on the same tree, the signed part alone. What is taken
+// out is logged. An addition that holds a document, a signature or the ID the DTE's signature references could be
+// taken for the signed document: its DTE is answered in `noAdmitidas` with the reason. True when anything was
+// taken out.
+bool QuitarExtensionesDeDTEs(const xml::Element& raiz, QHash<_xmlNode*, QString>& noAdmitidas)
+{
+    bool quitadas = false;
     for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
         for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
-            bool trasFirma = false;
-            for (xml::Element hijo = dte.FirstChild(); hijo; hijo = hijo.NextSibling()) {
-                if (trasFirma)
-                    r << hijo.Native();
-                else if (hijo.Name() == u"Signature")
-                    trasFirma = true;
+            const QStringList ids = IdsReferenciados(dte);
+            const QString id = dte.FirstChild(QStringLiteral("Documento")).Attribute(QStringLiteral("ID"));
+            for (const xml::Element& e : ElementosTrasFirma(dte)) {
+                const QString motivo = MotivoExtensionNoAdmitida(e, DocumentosDeDTE(), ids);
+                if (!motivo.isEmpty() && !noAdmitidas.contains(dte.Native()))
+                    noAdmitidas.insert(dte.Native(), motivo);
+                ManagedLog().Write(
+                    motivo.isEmpty() ? ltAudit : ltError,
+                    QStringLiteral("Recepción: se omite el elemento %1 agregado después de la firma del "
+                                   "DTE %2 (no está firmado por el emisor)%3.")
+                        .arg(e.Name(), id,
+                             motivo.isEmpty() ? QString() : QStringLiteral("; el DTE se rechaza: ") + motivo));
+                _xmlNode* n = e.Native();
+                xmlUnlinkNode(n);
+                xmlFreeNode(n);
+                quitadas = true;
             }
         }
     }
-    return r;
+    return quitadas;
 }
 
 QString Valor(const xml::Element& desde, const QString& ruta)
@@ -256,6 +286,12 @@ QString CarpetaCertificadorasInstalacion()
     const QString variable = qEnvironmentVariable("OVLN_CERTIFICADORAS");
     if (!variable.trimmed().isEmpty())
         return variable;
+    const QString usuario = ConfigOvln().CarpetaCertificadoras.trimmed();
+    return usuario.isEmpty() ? CarpetaCertificadorasMaquina() : usuario;
+}
+
+QString CarpetaCertificadorasMaquina()
+{
     TRegistry registro(HKEY_LOCAL_MACHINE);
     if (registro.OpenKeyReadOnly(RegKeyLlaves))
         return registro.ReadString(QString::fromLatin1(AjusteCarpetaCertificadoras)).trimmed();
@@ -328,14 +364,45 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     } catch (const Exception& e) {
         return rechazarEnvio(ereArchivoIlegible, e.Message());
     }
+    const xml::Element raiz = doc.Root();
+
+    // The envelope signature covers its SetDTE as the supplier signed it, with what the supplier's system added
+    // after each DTE's signature: it is checked before those additions are taken out (its verdict counts after the
+    // schema's). It verifies, and its one reference is the SetDTE that is read.
+    const xml::Element set = SetDTEFirmado(raiz);
+    const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
+    QString errorFirmaSobre;
+    if (!firma) {
+        errorFirmaSobre = QStringLiteral("El envío no está firmado.");
+    } else if (QString e; !VerificarFirmaElemento(raiz, raiz, e)) {
+        errorFirmaSobre = QStringLiteral("La firma del envío no es válida (%1).").arg(e);
+    } else if (const xml::Element cubierto = ElementoFirmado(raiz, SetDeEnvio(), e); !cubierto || !(cubierto == set)) {
+        errorFirmaSobre = QStringLiteral("La firma del envío no cubre su SetDTE (%1).")
+                              .arg(e.isEmpty() ? QStringLiteral("se leyó otro SetDTE") : e);
+    }
+
+    // One tree for the reader, the schema and the DTEs' signatures: what was added after the DTEs' signatures is
+    // taken out first, and they all work on what is left.
+    QHash<_xmlNode*, QString> extensionesNoAdmitidas;
+    const bool extensionesQuitadas = QuitarExtensionesDeDTEs(raiz, extensionesNoAdmitidas);
+    // After the envelope's signature nothing is taken out (the schema refuses it), but a copy of what the envelope
+    // signature signs there is a signature fault.
+    QString extensionSobre;
+    for (const xml::Element& e : ElementosTrasFirma(raiz)) {
+        if (extensionSobre.isEmpty())
+            extensionSobre = MotivoExtensionNoAdmitida(e, SetDeEnvio(), IdsReferenciados(raiz));
+    }
     QString errorLectura;
     try {
         TDTEDocumentosAdapter lector;
-        lector.FillBytes(Docs, envio, codificacion);
+        lector.FillArbol(Docs, raiz);
     } catch (const Exception& e) {
         errorLectura = e.Message();
     }
     r.Documentos = Docs.Count() - primero;
+    if (!extensionSobre.isEmpty())
+        return rechazarEnvio(ereErrorFirma,
+                             QStringLiteral("La firma del envío no es válida (%1).").arg(extensionSobre));
 
     // 2. Schema.
     if (Config.CarpetaEsquemas.trimmed().isEmpty())
@@ -343,27 +410,10 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
                              QStringLiteral("No se ha definido la carpeta de los esquemas del SII."));
     try {
         const std::shared_ptr<const xml::Schema> esquema = EsquemaEnvio(Config.CarpetaEsquemas);
-        QString errores;
-        if (ExtensionesNoFirmadas(doc.Root()).isEmpty()) {
-            // Read in the encoding the envelope was read in (its own, or the one forced or guessed for it).
-            errores = esquema->Validate(envio, doc.Encoding().toLatin1());
-        } else {
-            // What suppliers' systems add after a DTE's signature is theirs, not the authority's: it is left out of
-            // a copy that is checked instead; the signatures are still checked on the envelope as it came.
-            const xml::Document copia = TDTESIIDocXMLUtils::ParseRecibido(envio, codificacion);
-            for (_xmlNode* n : ExtensionesNoFirmadas(copia.Root())) {
-                ManagedLog().Write(ltAudit,
-                                   QStringLiteral("Recepción: se omite del control de esquema el elemento %1 agregado "
-                                                  "después de la firma del DTE %2 (no está firmado por el emisor).")
-                                       .arg(QString::fromUtf8(reinterpret_cast<const char*>(n->name)),
-                                            xml::Element(n->parent)
-                                                .FirstChild(QStringLiteral("Documento"))
-                                                .Attribute(QStringLiteral("ID"))));
-                xmlUnlinkNode(n);
-                xmlFreeNode(n);
-            }
-            errores = esquema->ValidateTree(copia.Native());
-        }
+        // The bytes as they came when nothing was taken out (read in the encoding the envelope was read in: its own,
+        // or the one forced or guessed for it), else the tree that is left.
+        const QString errores = extensionesQuitadas ? esquema->ValidateTree(doc.Native())
+                                                    : esquema->Validate(envio, doc.Encoding().toLatin1());
         if (!errores.isEmpty())
             return rechazarEnvio(ereErrorSchema, errores);
     } catch (const Exception& e) {
@@ -372,20 +422,9 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     if (!errorLectura.isEmpty())
         return rechazarEnvio(ereErrorSchema, errorLectura);
 
-    // 3. The envelope signature, over the SetDTE that was read.
-    const xml::Element raiz = doc.Root();
-    const xml::Element set = SetDTEFirmado(raiz);
-    const xml::Element firma = raiz.FirstChild(QStringLiteral("Signature"));
-    if (!firma)
-        return rechazarEnvio(ereErrorFirma, QStringLiteral("El envío no está firmado."));
-    QString errorFirma;
-    if (!VerificarFirmaElemento(raiz, raiz, errorFirma))
-        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no es válida (%1).").arg(errorFirma));
-    const QString uri = firma.FirstChild(QStringLiteral("SignedInfo"))
-                            .FirstChild(QStringLiteral("Reference"))
-                            .Attribute(QStringLiteral("URI"));
-    if (!uri.isEmpty() && uri != u'#' + set.Attribute(QStringLiteral("ID")))
-        return rechazarEnvio(ereErrorFirma, QStringLiteral("La firma del envío no cubre su SetDTE."));
+    // 3. The envelope signature (checked above).
+    if (!errorFirmaSobre.isEmpty())
+        return rechazarEnvio(ereErrorFirma, errorFirmaSobre);
 
     // The signers' certificates come from a recognised certification authority, when the installation names them.
     std::shared_ptr<const crypto::Certificadoras> certificadoras;
@@ -439,7 +478,10 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
         TEstadoRecepDTE estado = erdRecibidoOK;
         QString motivo;
         QString error;
-        if (!VerificarFirmaDTE(dte, error)) {
+        if (const auto no = extensionesNoAdmitidas.constFind(dte.Native()); no != extensionesNoAdmitidas.constEnd()) {
+            estado = erdErrorFirma;
+            motivo = QStringLiteral("La firma del documento no es válida (%1).").arg(*no);
+        } else if (!VerificarFirmaDTE(dte, error)) {
             estado = erdErrorFirma;
             motivo = QStringLiteral("La firma del documento no es válida (%1).").arg(error);
         } else if (certificadoras &&

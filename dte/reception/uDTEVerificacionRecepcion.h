@@ -5,14 +5,19 @@
 //
 // In order, the first failure deciding:
 //  1. the text is XML (else 91, Archivo Ilegible);
+//  Elements a supplier's system adds to a DTE after its Signature (outside what the issuer signed) are taken out
+//  of the one tree the reader, the schema and the DTEs' signatures work on, and logged (the envelope signature is
+//  checked before, since the supplier signed the envelope over them); one that
+//  holds a Documento, a Signature or an element with the ID the DTE's signature references refuses that DTE (1,
+//  Error de Firma), and such a copy after the envelope's Signature (a SetDTE, a Signature, the SetDTE's ID) refuses
+//  the envelope (2, Error de Firma);
 //  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema);
-//     Elements a supplier's system adds to a DTE after its Signature (outside what the issuer signed) are left out
-//     of this check only, and logged;
-//  3. the envelope signature verifies, with the key of the certificate it shows, covers the SetDTE that is read,
-//     and its certificate was issued by a recognised certification authority and valid when the envelope was
-//     signed (else 2, Error de Firma);
+//  3. the envelope signature verifies, with the key of the certificate it shows, has one Reference, to the ID of
+//     the one SetDTE before it, which is the one read, and its certificate was issued by a recognised
+//     certification authority and valid when the envelope was signed (else 2, Error de Firma);
 //  4. the cover's RutReceptor is our company (else 3, RUT Receptor No Corresponde);
 //  then for each document: its DTE signature, alone or in the envelope's context, with the key of its certificate,
+//  with one Reference, to the ID of the one Documento before it (the one read),
 //  issued by a recognised authority and valid at the document's TmstFirma (else 1, Error de Firma); its RUTEmisor
 //  is the cover's (else 2); its RUTRecep is our company (else 3); its stamp (TED) verifies with the key of the CAF it
 //  carries, agrees with the document (RE, TD, F, FE, RR, RSR, MNT, IT1) and was made after the CAF was authorised,
@@ -71,10 +76,14 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
 // The text every received document's line and log carry when the signers' certificates were not checked.
 inline constexpr char AvisoCertificadoNoVerificado[] = "certificado del emisor no verificado";
 
-// The machine setting (HKEY_LOCAL_MACHINE, RegKeyLlaves) naming the folder of recognised certification authorities;
-// the environment variable OVLN_CERTIFICADORAS, when set, takes precedence. Empty when none is configured.
+// The folder of recognised certification authorities the reception uses: the environment variable
+// OVLN_CERTIFICADORAS when set, else the user's setting of the settings dialog (TConfigOvln, "CarpetaCertificadoras"),
+// else the machine setting the installation fills (HKEY_LOCAL_MACHINE, RegKeyLlaves, "CarpetaCertificadoras").
+// Empty when none is configured.
 inline constexpr char AjusteCarpetaCertificadoras[] = "CarpetaCertificadoras";
 QString CarpetaCertificadorasInstalacion();
+// The machine setting alone.
+QString CarpetaCertificadorasMaquina();
 
 // RUTs compared the way they are written in different files: blanks, dots and leading zeros left out, upper case.
 QString NormalizarRut(const QString& Rut);

@@ -7,6 +7,7 @@
 #include <QUtf8StringView>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -389,6 +390,106 @@ xml::Element SetDTEFirmado(const xml::Element& raiz)
     return raiz.FirstChild(QStringLiteral("SetDTE"));
 }
 
+xml::Element ElementoFirmado(const xml::Element& firmado, const QStringList& nombres, QString& motivo)
+{
+    motivo.clear();
+    const xml::Element firma = firmado.FirstChild(QStringLiteral("Signature"));
+    if (!firma) {
+        motivo = QStringLiteral("%1 no está firmado").arg(firmado.Name());
+        return xml::Element();
+    }
+    // What stands before the signature: one element, the one the reader takes.
+    QList<xml::Element> antes;
+    for (xml::Element e = firmado.FirstChild(); e && !(e == firma); e = e.NextSibling())
+        antes << e;
+    if (antes.size() != 1 || !nombres.contains(antes.first().Name())) {
+        QStringList vistos;
+        for (const xml::Element& e : antes)
+            vistos << e.Name();
+        motivo = QStringLiteral("%1 debe tener antes de su firma un solo elemento %2 y tiene %3")
+                     .arg(firmado.Name(), nombres.join(QStringLiteral(" o ")),
+                          vistos.isEmpty() ? QStringLiteral("ninguno") : vistos.join(QStringLiteral(", ")));
+        return xml::Element();
+    }
+    const xml::Element objetivo = antes.first();
+    const QList<xml::Element> referencias =
+        firma.FirstChild(QStringLiteral("SignedInfo")).Children(QStringLiteral("Reference"));
+    if (referencias.size() != 1) {
+        motivo = QStringLiteral("la firma de %1 tiene %2 referencias y debe tener una sola")
+                     .arg(firmado.Name())
+                     .arg(referencias.size());
+        return xml::Element();
+    }
+    const QString id = objetivo.Attribute(QStringLiteral("ID"));
+    const QString uri = referencias.first().Attribute(QStringLiteral("URI"));
+    if (id.isEmpty() || uri != u'#' + id) {
+        motivo = QStringLiteral("la firma de %1 no cubre su %2 (la referencia es \"%3\" y el ID es \"%4\")")
+                     .arg(firmado.Name(), objetivo.Name(), uri, id);
+        return xml::Element();
+    }
+    return objetivo;
+}
+
+QStringList IdsReferenciados(const xml::Element& firmado)
+{
+    QStringList ids;
+    const xml::Element signedInfo =
+        firmado.FirstChild(QStringLiteral("Signature")).FirstChild(QStringLiteral("SignedInfo"));
+    for (const xml::Element& r : signedInfo.Children(QStringLiteral("Reference"))) {
+        const QString uri = r.Attribute(QStringLiteral("URI"));
+        if (uri.size() > 1 && uri.startsWith(u'#'))
+            ids << uri.mid(1);
+    }
+    return ids;
+}
+
+QList<xml::Element> ElementosTrasFirma(const xml::Element& firmado)
+{
+    QList<xml::Element> r;
+    bool trasFirma = false;
+    for (xml::Element hijo = firmado.FirstChild(); hijo; hijo = hijo.NextSibling()) {
+        if (trasFirma)
+            r << hijo;
+        else if (hijo.Name() == u"Signature")
+            trasFirma = true;
+    }
+    return r;
+}
+
+namespace {
+
+// The first element of `e` or below it (depth first) that `prohibido` answers a reason for; empty when none.
+QString PrimerProhibido(const xml::Element& e, const std::function<QString(const xml::Element&)>& prohibido)
+{
+    const QString motivo = prohibido(e);
+    if (!motivo.isEmpty())
+        return motivo;
+    for (xml::Element hijo = e.FirstChild(); hijo; hijo = hijo.NextSibling()) {
+        const QString m = PrimerProhibido(hijo, prohibido);
+        if (!m.isEmpty())
+            return m;
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString MotivoExtensionNoAdmitida(const xml::Element& extension, const QStringList& nombres, const QStringList& ids)
+{
+    const QString que = PrimerProhibido(extension, [&](const xml::Element& e) -> QString {
+        if (nombres.contains(e.Name()) || e.Name() == u"Signature")
+            return QStringLiteral("un elemento %1").arg(e.Name());
+        const QString id = e.Attribute(QStringLiteral("ID"));
+        if (!id.isEmpty() && ids.contains(id))
+            return QStringLiteral("un elemento %1 con el ID %2 que referencia la firma").arg(e.Name(), id);
+        return QString();
+    });
+    if (que.isEmpty())
+        return QString();
+    return QStringLiteral("el elemento %1 agregado después de la firma contiene %2, fuera de lo firmado")
+        .arg(extension.Name(), que);
+}
+
 bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg)
 {
     errorMsg.clear();
@@ -403,7 +504,11 @@ bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg)
         if (valida)
             errorMsg.clear();
     }
-    return valida && crypto::LlaveEsDelCertificado(dte.Native(), errorMsg);
+    if (!valida || !crypto::LlaveEsDelCertificado(dte.Native(), errorMsg))
+        return false;
+    static const QStringList documentos = {QStringLiteral("Documento"), QStringLiteral("Liquidacion"),
+                                           QStringLiteral("Exportaciones")};
+    return bool(ElementoFirmado(dte, documentos, errorMsg));
 }
 
 bool VerificarFirmaElemento(const xml::Element& elemento, const xml::Element& ambito, QString& errorMsg,

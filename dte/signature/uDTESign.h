@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -127,10 +128,29 @@ xml::Element SetDTEFirmado(const xml::Element& raiz);
 bool VerificarFirmaElemento(const xml::Element& elemento, const xml::Element& ambito, QString& errorMsg,
                             bool validarReferencias = true);
 
+// The one element a signature covers, by the rule every received DTE and envelope keeps: the Signature child of
+// `firmado` holds exactly one Reference, whose URI is "#" followed by the ID of the only element of `firmado` before
+// its Signature, that element being named one of `nombres`. Answers that element, or a null element with the reason
+// in `motivo` (Spanish, naming what is wrong).
+xml::Element ElementoFirmado(const xml::Element& firmado, const QStringList& nombres, QString& motivo);
+
+// The IDs the References of the Signature child of `firmado` name ("#id" without the "#"), in order; empty URIs
+// and other forms are left out.
+QStringList IdsReferenciados(const xml::Element& firmado);
+
+// The elements of `firmado` after its Signature child: what a supplier's system added outside what was signed.
+QList<xml::Element> ElementosTrasFirma(const xml::Element& firmado);
+
+// Why an element added after a signature cannot be left out harmlessly: it is, or holds, an element named one of
+// `nombres`, a Signature, or an element whose ID is one of `ids` (a copy of what the reader would take, or of what
+// the signature covers). Empty when it holds none of them.
+QString MotivoExtensionNoAdmitida(const xml::Element& extension, const QStringList& nombres, const QStringList& ids);
+
 // The signature of a DTE element of a received envelope. Issuers sign a DTE in one of two ways: alone, without the
 // envelope's default namespace (then placed into the envelope; the authority's own example), or already inside
 // it. Either form verifying is enough; when neither does, errorMsg holds the reason of the first. The key is the
-// certificate's (VerificarFirmaElemento).
+// certificate's (VerificarFirmaElemento), and the signature must cover the DTE's one document before it
+// (ElementoFirmado: Documento, Liquidacion or Exportaciones).
 bool VerificarFirmaDTE(const xml::Element& dte, QString& errorMsg);
 
 // The signed text as Sign writes it: with etISO_8859_1 an XML declaration at the start is dropped (with the line

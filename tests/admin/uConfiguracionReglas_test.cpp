@@ -136,3 +136,40 @@ TEST(ConfiguracionReglas, PagesGoIntoTheSettingsFileAndTheProxyOffKeepsOnlyThePo
     EXPECT_TRUE(apagada.ProxyServer.isEmpty() && apagada.ProxyUsername.isEmpty() && apagada.ProxyPassword.isEmpty());
     EXPECT_EQ(apagada.LibrosCantMaxComp, 250);
 }
+
+// The line under the folder of recognised certification authorities, and its check on accept: the folder's count,
+// the installation's folder when the user names none, and what happens without either.
+TEST(ConfiguracionReglas, TheFolderOfRecognisedAuthoritiesSaysWhatItHolds)
+{
+    const QString carpeta = QStringLiteral(OVLN_FIXTURES_DIR "/cert/certificadoras");
+    QTemporaryDir vacia;
+    ASSERT_TRUE(vacia.isValid());
+    struct Caso {
+        QString carpeta;
+        QString instalacion;
+        QString linea;  // the whole line, or a piece of it
+    };
+    const Caso casos[] = {
+        {carpeta, QString(), QStringLiteral("La carpeta tiene 1 certificado.")},
+        {QStringLiteral("  "), carpeta,
+         QStringLiteral("Se usa la carpeta de la instalación, %1: La carpeta tiene 1 certificado.").arg(carpeta)},
+        {QString(), QString(), QStringLiteral("(\"certificado del emisor no verificado\")")},
+        {vacia.path(), carpeta, QStringLiteral("no tiene certificados")},
+        {vacia.path() + QStringLiteral("/no-existe"), QString(), QStringLiteral("No existe la carpeta")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.carpeta.toStdString());
+        EXPECT_TRUE(LineaCertificadoras(c.carpeta, c.instalacion).contains(c.linea))
+            << LineaCertificadoras(c.carpeta, c.instalacion).toStdString();
+        TValoresConfiguracion v;
+        v.CantMaxComp = QStringLiteral("1000");
+        v.CarpetaCertificadoras = c.carpeta;
+        const TErrorConfiguracion e = ValidarConfiguracion(v);
+        const bool sirve = c.carpeta.trimmed().isEmpty() || c.carpeta == carpeta;
+        EXPECT_EQ(e.Hay(), !sirve);
+        if (!sirve) {
+            EXPECT_EQ(e.Campo, TCampoConfiguracion::CarpetaCertificadoras);
+            EXPECT_EQ(e.Texto, LineaCertificadoras(c.carpeta, QString()));
+        }
+    }
+}

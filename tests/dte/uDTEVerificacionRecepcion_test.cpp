@@ -98,7 +98,7 @@ QByteArray FirmarSobre(const QByteArray& sinFirma, TEncodingType codificacion = 
 // Signs a lone DTE text (its own signature removed first) as its issuer does; `declaracion` is the encoding the
 // bytes are in, put in front for the signer and taken out again.
 QByteArray FirmarDTE(QByteArray dte, const QByteArray& declaracion = "ISO-8859-1",
-                     const QString& certificado = Firmante)
+                     const QString& certificado = Firmante, const QString& elemento = QStringLiteral("Documento"))
 {
     const Tramo firma = Buscar(dte, "<Signature ", "</Signature>");
     if (firma.Inicio >= 0)
@@ -110,7 +110,7 @@ QByteArray FirmarDTE(QByteArray dte, const QByteArray& declaracion = "ISO-8859-1
     s.SetEncodingType(etNone);
     QByteArray salida;
     QString error;
-    EXPECT_TRUE(s.SignBytes(decl + dte, salida, QStringLiteral("Documento"), error)) << error.toStdString();
+    EXPECT_TRUE(s.SignBytes(decl + dte, salida, elemento, error)) << error.toStdString();
     salida.remove(0, salida.indexOf("<DTE"));
     while (salida.endsWith("\r\n"))
         salida.chop(2);
@@ -326,8 +326,9 @@ TEST_F(Recepcion, CadaEnvioAlteradoRecibeSuCodigoYSoloLoGenuinoSeDaPorRecibido)
              ajeno = CambiarValor(ajeno, Tramo{0, ajeno.size()}, "MntTotal", "5");
              return g.left(g.lastIndexOf("</EnvioDTE>")) + ajeno + "\r\n</EnvioDTE>\r\n";
          },
-         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
-         {}},
+         // A signed DTE after the envelope's signature could be taken for part of it.
+         {ereErrorFirma, {erdErrorFirma, erdErrorFirma}},
+         QStringLiteral("un elemento Signature")},
         {"segundo SetDTE con el mismo ID",
          [&](const QByteArray&, const QByteArray& g) {
              const Tramo set = Buscar(g, "<SetDTE", "</SetDTE>");
@@ -744,6 +745,149 @@ TEST_F(Recepcion, LoQueElProveedorAgregaTrasLaFirmaDelDTESeOmiteYSeRegistra)
     EXPECT_EQ(docs.GetDocumento(1)->estadoRecepcionDTE, "0");
     EXPECT_TRUE(TextoDelLog(FRaiz.path()).contains(QStringLiteral("DocPersonalizado")));
     CompararConXmlsec(envio, "extensión tras la firma del DTE");
+}
+
+namespace {
+
+// The signature of the root of `texto` (a lone DTE, or an envelope) made again over a SignedInfo that holds a second
+// copy of its Reference, with the fixture signer's key: a signature that verifies and covers two things.
+QByteArray ConDosReferencias(const QByteArray& texto)
+{
+    const qsizetype firma = texto.lastIndexOf("<Signature ");
+    const Tramo ref = Buscar(texto, "<Reference ", "</Reference>", firma);
+    QByteArray t = texto;
+    t.insert(ref.Fin, texto.mid(ref.Inicio, ref.Fin - ref.Inicio));
+    xml::ParseOptions po;
+    if (!t.startsWith("<?xml"))
+        po.Encoding = "ISO-8859-1";
+    const xml::Document doc = xml::Document::Parse(t, po);
+    const xml::Element signedInfo =
+        doc.Root().FirstChild(QStringLiteral("Signature")).FirstChild(QStringLiteral("SignedInfo"));
+    const crypto::Credencial firmante = crypto::Credencial::DesdeArchivo(Firmante, ClaveCertificado);
+    const QByteArray valor = crypto::ToBase64(
+        firmante.Llave().SignSha1(crypto::Canonicalizar(doc.Native(), signedInfo.Native(), nullptr, false)));
+    return Reemplazar(t, Buscar(t, "<SignatureValue>", "</SignatureValue>", t.lastIndexOf("<Signature ")),
+                      "<SignatureValue>" + valor + "</SignatureValue>");
+}
+
+}  // namespace
+
+// A signature covers the one Documento (or SetDTE) before it, and that is the one read: a forged document put in its
+// place, with the genuine signature and the genuine document moved after it (alone or inside an addition of the
+// supplier's system), is refused, and so is a signature with more than one reference or one whose reference names
+// an element added after it. The forged document keeps the genuine stamp (its changed amount is not in the stamp),
+// and the certification authorities know the signer.
+TEST_F(Recepcion, LaFirmaCubreElUnicoDocumentoQueSeLee)
+{
+    const auto dte = [](const QByteArray& e, int i) {
+        const Tramo t = TramoDTE(e, i);
+        return e.mid(t.Inicio, t.Fin - t.Inicio);
+    };
+    const auto conDTE = [](const QByteArray& e, int i, const QByteArray& nuevo) {
+        return Reemplazar(e, TramoDTE(e, i), nuevo);
+    };
+    // The first DTE as a forger rebuilds it: a Documento of a new ID with another net amount, the genuine signature,
+    // then `envolver` applied to the genuine Documento.
+    const auto envuelto = [&](const QByteArray& s, const std::function<QByteArray(const QByteArray&)>& envolver) {
+        const QByteArray d = dte(s, 0);
+        const Tramo doc = Buscar(d, "<Documento", "</Documento>");
+        const QByteArray genuino = d.mid(doc.Inicio, doc.Fin - doc.Inicio);
+        QByteArray falso = genuino;
+        falso.replace("ID=\"F20T33\"", "ID=\"F20T33b\"");
+        falso = CambiarValor(falso, Tramo{0, falso.size()}, "MntNeto", "1");
+        QByteArray nuevo = d;
+        nuevo.replace(doc.Inicio, doc.Fin - doc.Inicio, falso);
+        nuevo.insert(nuevo.lastIndexOf("</DTE>"), envolver(genuino));
+        return FirmarSobre(conDTE(s, 0, nuevo));
+    };
+
+    const Caso casos[] = {
+        {"Documento falso y el genuino suelto tras la firma",
+         [&](const QByteArray& s, const QByteArray&) { return envuelto(s, [](const QByteArray& g) { return g; }); },
+         {ereRecibidoConforme, {erdErrorFirma, erdRecibidoOK}},
+         QStringLiteral("un elemento Documento")},
+        {"Documento falso y el genuino en DocPersonalizado tras la firma",
+         [&](const QByteArray& s, const QByteArray&) {
+             return envuelto(s, [](const QByteArray& g) {
+                 return "<DocPersonalizado><Original>" + g + "</Original></DocPersonalizado>";
+             });
+         },
+         {ereRecibidoConforme, {erdErrorFirma, erdRecibidoOK}},
+         QStringLiteral("elemento DocPersonalizado")},
+        // The authority's schema admits one Reference: the whole envelope goes back, as at the authority (the file
+        // verifiers, which have no schema, refuse it by the signature's own rule, below).
+        {"firma del DTE con dos referencias",
+         [&](const QByteArray& s, const QByteArray&) {
+             return FirmarSobre(conDTE(s, 1, ConDosReferencias(dte(s, 1))));
+         },
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         QStringLiteral("Reference")},
+        {"firma del DTE que referencia un elemento agregado tras ella",
+         [&](const QByteArray& s, const QByteArray&) {
+             // Signed over an element of its own, which is then moved after the signature: the Documento itself is
+             // covered by nothing.
+             QByteArray d = dte(s, 1);
+             const Tramo firma = Buscar(d, "<Signature ", "</Signature>");
+             d.remove(firma.Inicio, firma.Fin - firma.Inicio);
+             const QByteArray anexo = "<Anexo ID=\"ANX1\"><Nota>Orden 4471</Nota></Anexo>";
+             d.insert(d.lastIndexOf("</DTE>"), anexo);
+             d = FirmarDTE(d, "ISO-8859-1", Firmante, QStringLiteral("Anexo"));
+             d.remove(d.indexOf(anexo), anexo.size());
+             d.insert(d.lastIndexOf("</DTE>"), anexo);
+             return FirmarSobre(conDTE(s, 1, d));
+         },
+         {ereRecibidoConforme, {erdRecibidoOK, erdErrorFirma}},
+         QStringLiteral("con el ID ANX1")},
+        {"SetDTE falso y el genuino tras la firma del sobre",
+         [&](const QByteArray&, const QByteArray& g) {
+             const Tramo set = Buscar(g, "<SetDTE", "</SetDTE>");
+             const QByteArray genuino = g.mid(set.Inicio, set.Fin - set.Inicio);
+             const QByteArray id = genuino.mid(genuino.indexOf("ID=\"") + 4).split('"').first();
+             QByteArray falso = genuino;
+             falso.replace("ID=\"" + id + "\"", "ID=\"" + id + "b\"");
+             QByteArray e = Reemplazar(g, set, falso);
+             e.insert(e.lastIndexOf("</EnvioDTE>"), genuino);
+             return e;
+         },
+         {ereErrorFirma, {erdErrorFirma, erdErrorFirma}},
+         QStringLiteral("un elemento SetDTE")},
+        {"firma del sobre con dos referencias",
+         [&](const QByteArray&, const QByteArray& g) { return ConDosReferencias(g); },
+         {ereErrorSchema, {erdErrorIndefinido, erdErrorIndefinido}},
+         QStringLiteral("Reference")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        const QByteArray envio = c.Armar(FSinFirma, FGenuino);
+        EscribirFixture(c.Nombre, envio);
+        TDocumentos docs;
+        const TResultadoRecepcion r = RecibirEnvioProveedor(envio, docs, FConfig);
+        EXPECT_EQ(r.EstadoEnvio, c.Resultado.Envio) << r.Fallas.join(u'\n').toStdString();
+        ASSERT_EQ(docs.Count(), c.Resultado.Documentos.size()) << r.Fallas.join(u'\n').toStdString();
+        for (int i = 0; i < docs.Count(); ++i) {
+            const TDocumento& d = *docs.GetDocumento(i);
+            EXPECT_EQ(d.estadoRecepcionDTE, QString::number(int(c.Resultado.Documentos[i])))
+                << "documento " << i << ": " << d.motivoRechazo.toStdString();
+            if (DocumentoRecibido(docs, d)) {
+                EXPECT_NE(d.cabecera.totales.mntNeto, 1.0) << "documento " << i;
+            }
+        }
+        EXPECT_TRUE(r.Fallas.join(u'\n').contains(c.Motivo)) << r.Fallas.join(u'\n').toStdString();
+    }
+
+    // Two references that both verify: the signature's own rule refuses them, without a schema.
+    for (const QByteArray& texto : {ConDosReferencias(dte(FSinFirma, 1)), ConDosReferencias(FGenuino)}) {
+        xml::ParseOptions po;
+        if (!texto.startsWith("<?xml"))
+            po.Encoding = "ISO-8859-1";
+        const xml::Document doc = xml::Document::Parse(texto, po);
+        QString error;
+        EXPECT_TRUE(crypto::VerificarFirmaXml(doc.Root().Native(), doc.Root().Native(), true, error))
+            << error.toStdString();
+        const QStringList nombres = {QStringLiteral("Documento"), QStringLiteral("SetDTE")};
+        EXPECT_FALSE(ElementoFirmado(doc.Root(), nombres, error));
+        EXPECT_TRUE(error.contains(QStringLiteral("tiene 2 referencias"))) << error.toStdString();
+    }
 }
 
 TEST_F(Recepcion, LosTotalesRecibidosSonLosDelDocumento)

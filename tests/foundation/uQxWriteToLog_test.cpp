@@ -269,6 +269,37 @@ TEST_F(ManagedLogTest, TheLogKeepsItsModesWhateverTheUmaskAndNeverFollowsALink)
     EXPECT_EQ(f.readAll(), QByteArray("intacto"));
 }
 
+// The log replaced by a hard link to another file of the user: nothing of that file changes (content, mode), and
+// standard error says why once, however many lines are refused.
+TEST_F(ManagedLogTest, AHardLinkInPlaceOfTheLogIsRefusedAndSaidOnce)
+{
+    ASSERT_TRUE(ManagedLog().Write(QStringLiteral("primera línea")));
+    const QFileInfo archivo(DefaultLog());
+    const QString objetivo = archivo.absolutePath() + QStringLiteral("/objetivo.txt");
+    WriteBytes(objetivo, "intacto");
+    ASSERT_EQ(::chmod(QFile::encodeName(objetivo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(archivo.filePath()));
+    ASSERT_EQ(::link(QFile::encodeName(objetivo).constData(), QFile::encodeName(archivo.filePath()).constData()), 0);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ManagedLog().Write(QStringLiteral("segunda línea")));
+    EXPECT_FALSE(ManagedLog().Write(QStringLiteral("tercera línea")));
+    const std::string errores = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadBytes(objetivo), QByteArray("intacto"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(objetivo).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const QString texto = QString::fromStdString(errores);
+    EXPECT_EQ(texto.count(QStringLiteral("enlace duro")), 1) << errores;
+    EXPECT_EQ(texto.count(u'\n'), 1) << errores;
+    EXPECT_TRUE(texto.contains(archivo.filePath())) << errores;
+
+    // Once the name is the log's own again, lines are written.
+    ASSERT_TRUE(QFile::remove(archivo.filePath()));
+    EXPECT_TRUE(ManagedLog().Write(QStringLiteral("cuarta línea")));
+    EXPECT_EQ(ReadBytes(objetivo), QByteArray("intacto"));
+}
+
 TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)
 {
     WriteLogIni({QStringLiteral("Archivo_Texto_Nivel=2055")});  // 7 + 2048

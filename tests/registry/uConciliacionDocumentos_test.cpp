@@ -83,14 +83,15 @@ TEST(ConciliacionDocumentos, ConversionTables)
         {"15/03/2018 01:05 P.M.", EncodeDateTime(2018, 3, 15, 13, 5, 0, 0)},
         {"15/03/2018 12:10 P.M.", EncodeDateTime(2018, 3, 15, 12, 10, 0, 0)},
         {"15/03/2018 12:10 A.M.", EncodeDateTime(2018, 3, 15, 12, 10, 0, 0)},  // A.M. is not handled
-        {"15/03/2018 10:30:45", EncodeDateTime(2018, 3, 15, 10, 30, 0, 0)},    // seconds ignored
+        {"15/03/2018 10:30:45", EncodeDateTime(2018, 3, 15, 10, 30, 45, 0)},
+        {"15/03/2018 03:56:27 P.M.", EncodeDateTime(2018, 3, 15, 15, 56, 27, 0)},
         {"  ", 0},
     };
     for (const Fecha& f : fechas) {
         SCOPED_TRACE(f.texto);
         EXPECT_DOUBLE_EQ(TextoAFecha(QString::fromUtf8(f.texto)), f.esperado);
     }
-    for (const char* malo : {"31/02/2018", "15/03", "ayer", "15/03/2018 xx"}) {
+    for (const char* malo : {"31/02/2018", "15/03", "ayer", "15/03/2018 xx", "15/03/2018 10:30:xx"}) {
         SCOPED_TRACE(malo);
         EXPECT_THROW(TextoAFecha(QString::fromUtf8(malo)), Exception);
     }
@@ -455,6 +456,40 @@ QStringList Resultados(TComprobanteChileResultadoComparacionList& AR)
 }
 
 }  // namespace
+
+// A sales registry file whose document carries other taxes on its own row and on two continuation rows, and whose
+// reception time has seconds.
+TEST_F(RegistroTest, ASalesFileGivesEachDocumentsOtherTaxesSummedAndItsReceptionSeconds)
+{
+    const auto con = [](QStringList f, std::initializer_list<std::pair<const char*, const char*>> valores) {
+        for (const auto& [columna, valor] : valores)
+            f[ColumnasVentas().indexOf(QLatin1String(columna))] = QString::fromUtf8(valor);
+        return f;
+    };
+    const QStringList vacia = con(FilaVenta("", "", "", "", "", ""), {{"Tipo Venta", ""}});
+    QTemporaryDir dir;
+    const QString ruta = EscribirRegistro(
+        dir, QStringLiteral("RCV_VENTA.csv"),
+        {con(FilaVenta("1", "33", "11111111-1", "501", "04/03/2024", "977299"),
+             {{"Fecha Recepcion", "04/03/2024 15:56:27"}, {"Codigo Otro Imp.", "27"}, {"Valor Otro Imp.", "275904"}}),
+         con(vacia, {{"Codigo Otro Imp.", "271"}, {"Valor Otro Imp.", "400000"}}),
+         con(vacia, {{"Codigo Otro Imp.", "24"}, {"Valor Otro Imp.", "301395"}}),
+         con(FilaVenta("2", "33", "22222222-2", "502", "05/03/2024", "11900"),
+             {{"Fecha Recepcion", "05/03/2024 09:05:00"}})});
+
+    const std::unique_ptr<db::Recordset> rs = TStringTokenizer::GetRecordsetFromCSV(ruta);
+    TConciliacionDocumentos c(Modulo());
+    c.SetEsCompras(false);
+    EXPECT_TRUE(c.ValidarArchivo(eResumenVenta, rs.get(), ruta));
+    c.CargarComprobantes(rs.get(), eResumenVenta, true);
+    TComprobanteChileList& sii = c.Comparador().ListaComprobantesSII();
+    ASSERT_EQ(sii.Count(), 2);
+    EXPECT_EQ(sii.GetComprobanteChileItem(0)->ValorOtrosImpuestos(), 977299.0L);  // 275,904 + 400,000 + 301,395
+    EXPECT_EQ(sii.GetComprobanteChileItem(0)->FechaRecepcionSII(), EncodeDateTime(2024, 3, 4, 15, 56, 27, 0));
+    EXPECT_EQ(sii.GetComprobanteChileItem(1)->ValorOtrosImpuestos(), 0.0L);
+    EXPECT_EQ(sii.GetComprobanteChileItem(1)->FechaRecepcionSII(), EncodeDateTime(2024, 3, 5, 9, 5, 0, 0));
+    EXPECT_EQ(c.ComprobantesInvalidos(), 0);
+}
 
 TEST_F(RegistroTest, ConciliarRunsTheWholeRoadOnTheBooks)
 {

@@ -9,6 +9,7 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "foundation/uQxRadUtils.h"
 #include "foundation/uQxStrUtils.h"
+#include "platform/crypto/Certificadoras.h"
 #include "platform/db/PgTestDatabase.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -174,4 +176,39 @@ TEST_F(VentanaConfiguracion, AcceptSavesTheFileAndOnlyTheChangedPasswordGoesHexa
     EXPECT_EQ(leida.ProxyPort, 3128);
     EXPECT_EQ(leida.LibrosCantMaxComp, 30000);
     EXPECT_FALSE(leida.RecepAutMails);
+}
+
+// The folder of recognised certification authorities: the line under it reads what the folder holds, a folder
+// without certificates refuses the accept on its page, and a good one is saved in the settings file.
+TEST_F(VentanaConfiguracion, TheFolderOfRecognisedAuthoritiesSaysHowManyCertificatesItHolds)
+{
+    TfrmConfiguracion& v = *Ventana;
+    EXPECT_TRUE(v.edCarpetaCertificadoras->text().isEmpty());
+    EXPECT_TRUE(v.btnCarpetaCertificadoras->isVisible());
+    EXPECT_TRUE(v.lblCertificadoras->text().contains(QStringLiteral("no se verifican")))
+        << v.lblCertificadoras->text().toStdString();
+
+    const QString carpeta = QStringLiteral(OVLN_FIXTURES_DIR "/cert/certificadoras");
+    const int cantidad = crypto::Certificadoras::DesdeCarpeta(carpeta).Cantidad();
+    ASSERT_GT(cantidad, 0);
+    v.edCarpetaCertificadoras->setText(carpeta);
+    EXPECT_EQ(v.lblCertificadoras->text(), cantidad == 1
+                                               ? QStringLiteral("La carpeta tiene 1 certificado.")
+                                               : QStringLiteral("La carpeta tiene %1 certificados.").arg(cantidad));
+    Capturar(v, QStringLiteral("TfrmConfiguracion-certificadoras.png"));
+
+    QTemporaryDir vacia;
+    v.edCarpetaCertificadoras->setText(vacia.path());
+    EXPECT_TRUE(v.lblCertificadoras->text().contains(QStringLiteral("no tiene certificados")));
+    v.Paginas->setCurrentIndex(3);
+    v.actAceptar->trigger();
+    EXPECT_TRUE(Cajas().contains(QStringLiteral("no tiene certificados"))) << Cajas().toStdString();
+    EXPECT_EQ(v.Paginas->currentIndex(), 0);
+    EXPECT_FALSE(QFile::exists(Archivo()));
+
+    v.edCarpetaCertificadoras->setText(carpeta);
+    Gui.Mensajes->Cajas.clear();
+    v.actAceptar->trigger();
+    EXPECT_TRUE(Gui.Mensajes->Cajas.isEmpty()) << Cajas().toStdString();
+    EXPECT_EQ(TConfigOvln(&Rad).CarpetaCertificadoras, carpeta);
 }
