@@ -10,6 +10,18 @@ double R(int decimales, double x) { return TEdicion::Redondear(x, decimales); }
 
 }  // namespace
 
+std::optional<double> CambioDescuentoRecargo(const TDescuentoRecargo& G, double Base)
+{
+    double cambio = 0;
+    if (G.tpoValor == u"%")
+        cambio = Base * G.valorDr / 100;
+    else if (G.tpoValor == u"$")
+        cambio = G.valorDr;
+    else
+        return std::nullopt;
+    return G.tipoMov == u"D" ? -cambio : cambio;
+}
+
 void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) const
 {
     const int tipo = ADocumento.cabecera.idDoc.tipoDTE;
@@ -61,14 +73,7 @@ void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) c
     // Global discounts and surcharges, in order, each on the total as the lines before it left it.
     for (const TDescuentoRecargo& g : ADocumento.descuentosRecargos) {
         double& objetivo = g.IndExeDr == 1 ? E : N;
-        double cambio = 0;
-        if (g.tpoValor == u"%")
-            cambio = objetivo * g.valorDr / 100;
-        else if (g.tpoValor == u"$")
-            cambio = g.valorDr;
-        else
-            continue;
-        objetivo += g.tipoMov == u"D" ? -cambio : cambio;
+        objetivo += CambioDescuentoRecargo(g, objetivo).value_or(0);
     }
 
     TTotales& t = ADocumento.cabecera.totales;

@@ -4,7 +4,14 @@
 // the sum of their lines, what the customer pays, and the net and VAT are the taxed lines' share of it; every other
 // type uses net prices.
 
+#include <optional>
+
 class TDocumento;
+struct TDescuentoRecargo;
+
+// What a global discount or surcharge adds to the amount it applies to (negative for a discount): a percentage of
+// that amount or a fixed value; nothing for a kind of value it does not know.
+std::optional<double> CambioDescuentoRecargo(const TDescuentoRecargo& G, double Base);
 
 class TCalculadorFacturaElectronica {
 public:

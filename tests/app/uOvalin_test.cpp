@@ -144,8 +144,8 @@ protected:
 
 TEST_F(OvalinProcesoTest, EnvioUnicoDesatendidoSinVentanaNiBucle)
 {
-    // Eight arguments: the suite's unattended send of one document. This company has no signing certificate, so the
-    // run cannot send: the send fails in the log and in the exit code, never as a success.
+    // Eight arguments: the suite's unattended send of one document. This company has no such document, so the run
+    // cannot send: the send fails in the log, naming the document, and in the exit code, never as a success.
     EXPECT_EQ(Ejecutar({"XXX", "XXX", "JUAN", "EMP01", "3054", "FAC", "33", "A0001000099999"}), 3)
         << Salida.toStdString();
     EXPECT_EQ(Pasos(), (QStringList{"AntesDeIniciar", "ActivateLogon", "VerificarBase", "DespuesDeValidarBase",
@@ -155,7 +155,9 @@ TEST_F(OvalinProcesoTest, EnvioUnicoDesatendidoSinVentanaNiBucle)
         log.filter(QStringLiteral("| T_AUDI | Parámetros = ||XXX|XXX|JUAN|EMP01|3054|FAC|33|A0001000099999")).size(), 1)
         << log.join(u'\n').toStdString();
     EXPECT_FALSE(
-        log.filter(QStringLiteral("Envío desatendido de FAC A0001000099999: No se pudo completar el envío")).isEmpty())
+        log.filter(QStringLiteral("Envío desatendido de FAC A0001000099999: El documento FAC A0001000099999 no existe "
+                                  "en la empresa"))
+            .isEmpty())
         << log.join(u'\n').toStdString();
     // No window was shown, so it never closed through the message loop.
     EXPECT_TRUE(log.filter(QStringLiteral("| T_AUDI | TfrmAncestroInicialERP.OnMessage:Close")).isEmpty());

@@ -1,5 +1,6 @@
 #include "tools/demo-envio/ImagenImpresionDemo.h"
 
+#include "dte/model/uCalculadorFacturaElectronica.h"
 #include "dte/model/uDocumentos.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -660,15 +661,11 @@ TDatosImagen DatosImagenDe(const TDocumento& d, const TResolucionSII& Resolucion
             linea(QStringLiteral("Subtotal exento"), exento);
         for (const TDescuentoRecargo& g : d.descuentosRecargos) {
             double& objetivo = g.IndExeDr == 1 ? exento : afecto;
-            double cambio = 0;
-            if (g.tpoValor == u"%")
-                cambio = objetivo * g.valorDr / 100;
-            else if (g.tpoValor == u"$")
-                cambio = g.valorDr;
-            else
+            const std::optional<double> cambio = CambioDescuentoRecargo(g, objetivo);
+            if (!cambio)
                 continue;
             const double antes = std::round(objetivo);
-            objetivo += g.tipoMov == u"D" ? -cambio : cambio;
+            objetivo += *cambio;
             QString glosa = g.tipoMov == u"D" ? QStringLiteral("Descuento") : QStringLiteral("Recargo");
             // A text of its own that already says what it is ("Descuento general") stands alone.
             if (g.glosaDr.trimmed().startsWith(glosa, Qt::CaseInsensitive))

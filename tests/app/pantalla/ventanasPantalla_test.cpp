@@ -50,17 +50,6 @@
 
 namespace {
 
-// The process's screen: 1366x768 (the offscreen platform's own is 800x600), set before the application starts. Under
-// another platform (xvfb-run with QT_QPA_PLATFORM=xcb, for the pictures) the screen is that display's.
-struct PantallaPruebas {
-    PantallaPruebas()
-    {
-        const char* plataforma = std::getenv("QT_QPA_PLATFORM");
-        if (!plataforma || std::string(plataforma) == "offscreen")
-            setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OVLN_FIXTURES_DIR "/pantalla/1366x768.json", 1);
-    }
-} const pantallaPruebas;
-
 // The whole screen as a person sees it, into OVLN_CAPTURAS when it is set.
 void CapturarPantalla(const QString& aNombre)
 {
