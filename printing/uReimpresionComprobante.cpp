@@ -11,6 +11,7 @@
 #include "printing/uXmLineCounter.h"
 
 #include "foundation/uQxWriteToLog.h"
+#include "platform/print/Printers.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -166,6 +167,11 @@ bool TCustom_ReimpresionComprobante::Imprimir(const QString& aXML, const QString
             ProcesarLinea(FXML[FXML_Pos].trimmed());
         EndDoc();
         ok = true;
+    } catch (const EPrintError& e) {
+        // The printer's own failure (none installed, the job refused): the caller, which knows the document, logs
+        // it once with its name from UltimaFalla; a line here would say the same thing twice.
+        Abandonar();
+        FUltimaFalla = e.Message();
     } catch (const Exception& e) {
         Abandonar();
         FUltimaFalla = e.Message();

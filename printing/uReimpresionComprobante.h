@@ -88,7 +88,8 @@ public:
     // Prints the image aXML with the replacements aReemplazos (lines "name=value"). True when the whole image was
     // printed; False after a logged failure: an exception on the way, an image over MaxCaracteresImagen, or a stamp
     // (PDF417) that could not be drawn (then the document is abandoned on the destination: a document without its
-    // readable stamp is not printed).
+    // readable stamp is not printed). A failure of the printer itself (EPrintError: no printer, the job
+    // refused) is not logged here: the caller reports it once, naming the document, from UltimaFalla.
     bool Imprimir(const QString& aXML, const QString& aReemplazos);
     // Why the last Imprimir answered False (its failure's message); empty after one that printed.
     const QString& UltimaFalla() const { return FUltimaFalla; }

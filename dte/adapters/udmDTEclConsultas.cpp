@@ -416,10 +416,11 @@ QString TdmDTEclConsultas::ComprobantesRelacionadosFactura(bool AConClaves) cons
          QStringLiteral("JOIN GVA12 gvaANU ON (gvaANU.T_DOC_DTE = GVA12.DTE_ANU AND "
                         "gvaANU.N_comp = GVA12.folio_anu) WHERE ") +
          documento + anulaEnBloque;
-    // References typed by the user.
+    // References typed by the user: a type, a number and a date; they carry no reason (an empty one, which the
+    // DTE leaves out and the print does not show, rather than a filler the receiver would read as one).
     s += QStringLiteral("UNION SELECT CAST(GVA12DE_REFERENCIA_ADICIONAL.TIPO_DOCUMENTO AS VARCHAR(3)), "
                         "CAST(GVA12DE_REFERENCIA_ADICIONAL.FOLIO AS VARCHAR(18)), GVA12DE_REFERENCIA_ADICIONAL.FECHA, "
-                        "0, '0'") +
+                        "0, ''") +
          clavesSinNombre +
          QStringLiteral(" FROM GVA12 JOIN GVA12DE_REFERENCIA_ADICIONAL ON "
                         "(GVA12DE_REFERENCIA_ADICIONAL.T_COMP = GVA12.T_COMP AND "
@@ -565,8 +566,9 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosRemito() const
         s += QStringLiteral("JOIN GVA54 ON (GVA54.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND "
                             "GVA54.NCOMP_IN_S = STA14DE.NCOMP_IN_S) "
                             "JOIN GVA12 ON (GVA12.T_COMP = GVA54.T_COMP_V AND GVA12.N_COMP = GVA54.N_COMP) ");
+    // The references typed by the user, with no reason of their own.
     s += QStringLiteral("WHERE %3.T_COMP = %1 AND %3.N_COMP = %2 "
-                        "UNION SELECT TIPO_DOCUMENTO, FOLIO, FECHA, '1' FROM GVA12DE_REFERENCIA_ADICIONAL "
+                        "UNION SELECT TIPO_DOCUMENTO, FOLIO, FECHA, '' FROM GVA12DE_REFERENCIA_ADICIONAL "
                         "WHERE T_COMP = %1 AND N_COMP = %2");
     return s.arg(QStringLiteral("%1"), QStringLiteral("%2"), guia);
 }

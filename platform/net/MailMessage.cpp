@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 // GLib names a struct member "signals", which Qt defines as a keyword macro; this file uses no Qt signals.
 #undef signals
@@ -70,6 +71,16 @@ QByteArray GuessType(const QString& fileName)
     return "application/octet-stream";
 }
 
+// The character set of a text file's bytes: UTF-8 when they read as UTF-8, otherwise the Windows code page the
+// suite's logs and text files are written in.
+const char* TextFileCharset(const QByteArray& data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    Q_UNUSED(text);
+    return utf8.hasError() ? "windows-1252" : "utf-8";
+}
+
 GMimePart* NewAttachment(const QString& path)
 {
     QFile f(path);
@@ -82,6 +93,8 @@ GMimePart* NewAttachment(const QString& path)
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), static_cast<size_t>(data.size())));
     GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, wrapper.get());
+    if (type.startsWith("text/"))
+        g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", TextFileCharset(data));
     g_mime_part_set_filename(part, Utf8(QFileInfo(path).fileName()).constData());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     return part;

@@ -40,7 +40,9 @@ struct OutgoingMail {
     // For BodyKind::Html: the content type as given ("text/HTML" followed by the caller's suffix); a charset
     // parameter of UTF-8 is added when the suffix names none.
     QString HtmlContentType = QStringLiteral("text/html");
-    QStringList AttachFiles;  // full paths, attached in order under their file names
+    // Full paths, attached in order under their file names; a text file (.txt, .log) declares its character set:
+    // UTF-8 when its bytes read as UTF-8, otherwise windows-1252 (the code page the suite's logs are written in).
+    QStringList AttachFiles;
 };
 
 // The whole message, lines ending with CR LF. EMailMessage when an attachment cannot be read or the content type

@@ -43,6 +43,16 @@ protected:
         return r;
     }
     // The references of a dataset as "TpoDocRef/FolioRef/CodRef", trimmed, in no particular order.
+    // The reason of each reference of type Tipo.
+    static QStringList Razones(TDataSet& d, const QString& Tipo)
+    {
+        QStringList r;
+        for (d.First(); !d.Eof(); d.Next())
+            if (S(d, "TpoDocRef").trimmed() == Tipo)
+                r << S(d, "RazonRef");
+        return r;
+    }
+
     static std::set<QString> Refs(TDataSet& d, bool conCodigo = true)
     {
         std::set<QString> r;
@@ -217,6 +227,8 @@ TEST_F(Consultas, ReferenciasDeFacturasYNotas)
     Ventas("FAC", "A0330100000081");
     EXPECT_EQ(Refs(Q.ADOQCompRelacionados),
               (std::set<QString>{"52/00000007/0", "802/ 0000100000123/0", "801/OC-4471/0"}));
+    // The purchase order the user typed has no reason: none is sent or printed ("Razón: 0" was).
+    EXPECT_EQ(Razones(Q.ADOQCompRelacionados, QStringLiteral("801")), QStringList{""});
     // The customer's purchase order instead of the sales order when the company refers to it.
     Ejecutar(QStringLiteral("UPDATE GVA16 SET COMP_REFERENCIA_FE = 'O'"));
     Ventas("FAC", "A0330100000081");
@@ -281,6 +293,7 @@ TEST_F(Consultas, LineasYReferenciasDeGuias)
     EXPECT_EQ(Columna(d, "porcentaje"), (QStringList{"19", "19", "19", "0"}));
     EXPECT_EQ(Columna(d, "unidad"), (QStringList{"UN", "CJ", "UN", "UN"}));
     EXPECT_EQ(Refs(Q.ADOQCompRelacDespacho, false), (std::set<QString>{"802/00000123", "33/00000081", "801/OC-4471"}));
+    EXPECT_EQ(Razones(Q.ADOQCompRelacDespacho, QStringLiteral("801")), QStringList{""});
 
     // A return is not valued.
     Despacho("DEV", "R0520100000008");

@@ -10,6 +10,7 @@
 #include "printing/uPrntDestPrnt.h"
 #include "printing/uXmLineCounter.h"
 
+#include "platform/print/Printers.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/xml/Dom.h"
@@ -317,6 +318,25 @@ TEST_F(ReimpresionTest, StampFailureAndOversizedImage)
     EXPECT_FALSE(ImprimirPdf(pdf, enorme, Reemplazos(TimbrePrueba())));
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(LogLines(QStringLiteral("#EXCEP"), QStringLiteral("supera el máximo de")).size(), 1);
+}
+
+// No printer: Imprimir answers False with the printer's own message for the caller, which logs it once with the
+// document's name; the engine adds no line of its own for it.
+TEST_F(ReimpresionTest, AMissingPrinterIsHandedBackWithItsCauseNotLoggedTwice)
+{
+    print::SetServer(QStringLiteral("127.0.0.1:1"));
+    TPrntDestPrnt d;
+    d.SetTitle(QStringLiteral("FACA0330100000084"));
+    TRC_Preview rc;
+    rc.SetPrntDestPrvJw(&d);
+    EXPECT_FALSE(rc.Imprimir(Fixture(QStringLiteral("factura.xml")), Reemplazos(TimbrePrueba())));
+    print::SetServer(St.CupsServer);
+    EXPECT_EQ(rc.UltimaFalla(),
+              QStringLiteral("No hay ninguna impresora disponible para imprimir \"FACA0330100000084\""));
+    EXPECT_TRUE(d.Trabajos().isEmpty());
+    for (const char* tipo : {"#EXCEP", "#FALLA"}) {
+        EXPECT_TRUE(LogLines(QLatin1String(tipo), QStringLiteral("No hay ninguna impresora")).isEmpty()) << tipo;
+    }
 }
 
 // The stamp's legends ("@TL") print only beside a stamp and the notice of a missing stamp ("@TS") only without one;

@@ -50,6 +50,44 @@ TEST(MailMessage, WrittenMessagesCarryTheStandardHeadersAndStaySevenBit)
     EXPECT_EQ(r.Attachments[0].Content, QByteArray("<Documento>año</Documento>"));
 }
 
+// A text file attached (the support mail's log) says which character set its bytes are in, so that its accents read
+// as written; its bytes travel unchanged.
+TEST(MailMessage, AnAttachedTextFileDeclaresItsCharset)
+{
+    const struct {
+        const char* Archivo;
+        QByteArray Bytes;
+        const char* Tipo;
+    } casos[] = {
+        {"ovalin.log", QByteArray("#FALLA Conexi\xF3n perdida con el SII\r\n"), "text/plain; charset=windows-1252"},
+        {"notas.txt", QStringLiteral("Conexión perdida\r\n").toUtf8(), "text/plain; charset=utf-8"},
+        {"solo-ascii.log", QByteArray("Envio correcto\r\n"), "text/plain; charset=utf-8"},
+        {"envio.xml", QByteArray("<a>\xF1</a>"), "application/xml"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Archivo);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QString::fromLatin1(c.Archivo)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.Bytes);
+        f.close();
+        net::OutgoingMail m;
+        m.From = QStringLiteral("dte@example.com");
+        m.To = net::ParseAddressList(QStringLiteral("soporte@example.com"));
+        m.Subject = QStringLiteral("Aviso");
+        m.Body = QStringLiteral("Adjunto el log.");
+        m.AttachFiles << f.fileName();
+        const QByteArray raw = net::BuildMessage(m);
+        EXPECT_TRUE(raw.contains(QByteArray("\r\nContent-Type: ") + c.Tipo)) << raw.toStdString();
+        if (!QByteArray(c.Tipo).contains("charset")) {
+            EXPECT_FALSE(raw.contains("charset=windows-1252")) << raw.toStdString();
+        }
+        const net::ReceivedMail r = net::ParseMessage(raw);
+        ASSERT_EQ(r.Attachments.size(), 1);
+        EXPECT_EQ(r.Attachments[0].Content, c.Bytes);
+    }
+}
+
 TEST(MailMessage, ALineBreakInTheSubjectStartsNoHeader)
 {
     net::OutgoingMail m;

@@ -468,8 +468,10 @@ TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
                 EXPECT_TRUE(PalabrasEnOrden(texto, razon)) << razon.toStdString() << "\n" << texto.toStdString();
             }
         }
+        static const QRegularExpression razonDeRelleno(QStringLiteral("Razón: \\d$"));
         for (const QString& l : lineas) {
             EXPECT_NE(l, QStringLiteral("Razón:")) << texto.toStdString();
+            EXPECT_FALSE(razonDeRelleno.match(l).hasMatch()) << texto.toStdString();
         }
         EXPECT_EQ(texto.contains(QStringLiteral("Referencias:")) || texto.contains(QStringLiteral("Documento que se "
                                                                                                   "modifica:")),
