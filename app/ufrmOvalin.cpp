@@ -770,7 +770,12 @@ void TfrmOvalin::showEvent(QShowEvent* e)
 {
     if (!FUbicada) {
         FUbicada = true;
+        // Where the user left the window; the first time it stays maximised as it was made (centring it would
+        // move it and so drop that state).
+        const Qt::WindowStates estado = windowState();
         FVentanas->SetWindowState();
+        if (!FVentanas->PosicionCargada() && (estado & Qt::WindowMaximized))
+            setWindowState(estado);
     }
     TfrmAncestroImpresionERP::showEvent(e);
     // Nobody is there to close the normal window in an unattended run: it closes once shown, which ends the loop.

@@ -132,6 +132,9 @@ protected:
         RegistrarVentanasRegistro();
         Dueno = std::make_unique<QMainWindow>();
         Dueno->setWindowTitle(QStringLiteral("Principal"));
+        // As the program's main window opens maximised: over the whole area also where no window manager
+        // maximises it (xvfb-run with QT_QPA_PLATFORM=xcb, for the pictures).
+        Dueno->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         Dueno->showMaximized();
         QApplication::processEvents();
     }
@@ -312,6 +315,11 @@ TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
     f->LeerAjustes = [] { return TAjustesAutomatizacion{}; };
     f->AbrirArchivo = [](const QString&) {};
     ASSERT_TRUE(f->Mostrar());
+    // Maximised by its own geometry as it shows, before any platform or window manager acts on the state (none
+    // does under a bare X server): the windows centred on it open at the screen's centre, not at its corner.
+    EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(f->size(), AreaDisponible(f.get()).size());
+    EXPECT_LE(f->frameGeometry().topLeft().manhattanLength(), 4);
     QApplication::processEvents();
     EXPECT_TRUE(AreaDisponible(f.get()).contains(f->frameGeometry()));
     EXPECT_TRUE(f->Pestanas[TfrmOvalin::tbPendSII].Fuente->DataSet()->Active());
