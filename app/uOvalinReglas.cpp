@@ -129,3 +129,9 @@ QString ArchivoAyudaOvalin(const QString& CarpetaSistema, const QString& Sistema
         archivo = A.SistemaX.trimmed();
     return CarpetaSistema.trimmed().isEmpty() ? archivo : IncludeTrailingPathDelimiter(CarpetaSistema) + archivo;
 }
+
+QString TextoColumnaDocumento(const QString& Documento, const QString& TDocDte)
+{
+    const QString texto = Documento.trimmed();
+    return texto.isEmpty() ? TDocDte.trimmed() : texto;
+}

@@ -33,6 +33,10 @@ QString TextoXMLAMostrar(const QString& Prefijo, const QString& Texto, const QSt
 // The file's bytes: ISO-8859-1 when the declaration says so (characters outside it as "?"), otherwise UTF-8.
 QByteArray BytesXMLAMostrar(const QString& Texto);
 
+// What the "Documento" column shows: the document's type and its name as the query joins them; a type the types
+// table does not name (the joined text empty) shows its code, so that the row still says what it is.
+QString TextoColumnaDocumento(const QString& Documento, const QString& TDocDte);
+
 // Where a run's result lines go: none nothing; one line a box, or the browser when it holds "DOCTYPE HTML"; several
 // the log window.
 enum class TRutaResultados { Ninguno, Caja, Html, Log };

@@ -12,6 +12,7 @@
 #include "app/uOvalinReglas.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/signature/uCertificadoActivo.h"
@@ -770,7 +771,12 @@ void TfrmOvalin::showEvent(QShowEvent* e)
 {
     if (!FUbicada) {
         FUbicada = true;
+        // Where the user left the window; the first time it stays maximised as it was made (centring it would
+        // move it and so drop that state).
+        const Qt::WindowStates estado = windowState();
         FVentanas->SetWindowState();
+        if (!FVentanas->PosicionCargada() && (estado & Qt::WindowMaximized))
+            setWindowState(estado);
     }
     TfrmAncestroImpresionERP::showEvent(e);
     // Nobody is there to close the normal window in an unattended run: it closes once shown, which ends the loop.
@@ -940,32 +946,40 @@ void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
             P.Grilla->SetColumnaBoton(d->FindField(campo)->FieldName(), QString());
     P.Grilla->SetColumnaMarca(d->FieldByName(QStringLiteral("Seleccionado"))->FieldName());
     // "Receptor electrónico": "Si" for a true value, "No" otherwise; a text the server gives as a memo (the
-    // document's type and description joined, on PostgreSQL) shows its text.
-    P.Grilla->SetDibujoCelda(
-        [](TDBGridJw* g, QPainter& pintor, const QStyleOptionViewItem& opcion, const QModelIndex& indice) {
-            const TField* f = g->Modelo()->FieldOfColumn(indice.column());
-            if (!f)
-                return false;
-            const bool receptor = f->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) == 0;
-            const bool memo = dynamic_cast<const TMemoField*>(f) != nullptr;
-            if (!receptor && !memo)
-                return false;
-            const QVariant v = indice.data(Qt::EditRole);
-            if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty())
-                return false;
-            QString texto;
-            if (receptor)
-                texto = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1")
-                            ? QStringLiteral("Si")
-                            : QStringLiteral("No");
-            else
-                texto = v.toString().trimmed();
-            const bool elegida = opcion.state & QStyle::State_Selected;
-            pintor.fillRect(opcion.rect, elegida ? opcion.palette.highlight() : opcion.palette.base());
-            pintor.setPen(elegida ? opcion.palette.highlightedText().color() : opcion.palette.text().color());
-            pintor.drawText(opcion.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, texto);
-            return true;
-        });
+    // document's type and description joined, on PostgreSQL) shows its text, the document's type code when the
+    // types table does not name it.
+    const TField* tipoDte = d->FindField(QStringLiteral("T_DOC_DTE"));
+    P.Grilla->SetDibujoCelda([d, tipoDte](TDBGridJw* g, QPainter& pintor, const QStyleOptionViewItem& opcion,
+                                          const QModelIndex& indice) {
+        const TField* f = g->Modelo()->FieldOfColumn(indice.column());
+        if (!f)
+            return false;
+        const bool receptor = f->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) == 0;
+        const bool memo = dynamic_cast<const TMemoField*>(f) != nullptr;
+        if (!receptor && !memo)
+            return false;
+        const QVariant v = indice.data(Qt::EditRole);
+        if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty())
+            return false;
+        QString texto;
+        if (receptor)
+            texto = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1")
+                        ? QStringLiteral("Si")
+                        : QStringLiteral("No");
+        else if (f->FieldName().compare(QLatin1String("DOCUMENTO"), Qt::CaseInsensitive) == 0 && tipoDte) {
+            // (The lists are read-only: a grid row is the dataset's record of the same position.)
+            const QVariant fuente = indice.data(GroupedTableModel::FilaFuenteRole);
+            const int fila = fuente.isValid() ? fuente.toInt() : indice.row();
+            texto = TextoColumnaDocumento(
+                v.toString(), fila >= 0 && fila < d->RecordCount() ? d->ValueAt(fila, tipoDte).ToString() : QString());
+        } else
+            texto = v.toString().trimmed();
+        const bool elegida = opcion.state & QStyle::State_Selected;
+        pintor.fillRect(opcion.rect, elegida ? opcion.palette.highlight() : opcion.palette.base());
+        pintor.setPen(elegida ? opcion.palette.highlightedText().color() : opcion.palette.text().color());
+        pintor.drawText(opcion.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, texto);
+        return true;
+    });
     if (Indice == tbPendSII) {
         // By folio, then the hidden order, then the document; the rows of each state counted in the footer.
         P.Grilla->OrdenarPor({{QStringLiteral("N_COMP")}, {QStringLiteral("ID")}, {QStringLiteral("DOCUMENTO")}});

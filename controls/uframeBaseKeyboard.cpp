@@ -211,8 +211,8 @@ void TframeBaseKeyboard::AccionTecla(TShapeJw* aTecla)
         const QString caption = aTecla->Caption();
         if (caption.isEmpty())
             break;
-        const QString letra = caption.left(1);
-        SendKey().PressKey((FShiftState ? letra.toUpper() : letra.toLower()).at(0));
+        // A key types what it shows: the keyboards that have letters show them in the case the shift gives.
+        SendKey().PressKey(caption.at(0));
         break;
     }
     }

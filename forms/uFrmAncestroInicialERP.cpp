@@ -453,7 +453,18 @@ bool TfrmAncestroInicialERP::Mostrar()
     // The first showing places the window on its screen: where the user left it, or centred on its owner (unless
     // the code placed it), and always inside the available area.
     const bool primera = !FConfigurado;
-    if (primera)
+    if (primera && (windowState() & Qt::WindowMaximized) && !(windowState() & Qt::WindowMinimized)) {
+        // A maximised window covers the available area by its own geometry too: where no window manager maximises
+        // it (the platform only passes the state on), it would keep its design size at the screen's corner, and
+        // the windows centred on it would open there.
+        // (Setting the geometry clears the state: set again.)
+        const QRect area = AreaDisponible(this);
+        if (!area.isEmpty()) {
+            const Qt::WindowStates estado = windowState();
+            setGeometry(area);
+            setWindowState(estado);
+        }
+    } else if (primera)
         ColocarVentana(this,
                        !(FAdministraVentanas && FAdministraVentanas->PosicionCargada()) && pos() == FPosicionCreada);
     FCerradaAlMostrar = false;

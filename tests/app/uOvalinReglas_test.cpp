@@ -44,6 +44,16 @@ TEST(OvalinReglas, XmlTextByPrefix)
     EXPECT_EQ(BytesXMLAMostrar("<R>ñ</R>"), QByteArray("<R>\xc3\xb1</R>"));
 }
 
+TEST(OvalinReglas, DocumentColumnSaysTheTypeEvenUnnamed)
+{
+    EXPECT_EQ(TextoColumnaDocumento(QStringLiteral("33 - Factura electrónica"), QStringLiteral("33")),
+              QStringLiteral("33 - Factura electrónica"));
+    // The types table does not name the type: the joined text is empty (null) or blank; the code stands for it.
+    EXPECT_EQ(TextoColumnaDocumento(QString(), QStringLiteral("39")), QStringLiteral("39"));
+    EXPECT_EQ(TextoColumnaDocumento(QStringLiteral("  "), QStringLiteral("61 ")), QStringLiteral("61"));
+    EXPECT_EQ(TextoColumnaDocumento(QString(), QString()), QString());
+}
+
 TEST(OvalinReglas, ResultRouting)
 {
     EXPECT_EQ(RutaResultados({}), TRutaResultados::Ninguno);

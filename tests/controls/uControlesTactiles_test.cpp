@@ -262,11 +262,40 @@ TEST_F(Tactiles, TecladoAlfabetico)
     teclado->AccionTecla(tecla("shpAlfaNumericLeft"));
     EXPECT_EQ(tecla("shpAlfaNumericLeft")->Caption(), "?123");
 
-    // Shift off types "ñ" for "Ñ"; latched on, "Ñ" for as long as it stays on; digits the same either way.
+    // A key types what it shows: lower case with the shift off, capitals while it is latched, digits and symbols
+    // the same either way. Every key of the page, in both states.
+    for (const bool shift : {false, true}) {
+        if (teclado->ShiftState() != shift)
+            teclado->AccionTecla(tecla("shpLeftShift"));
+        for (const bool letras : {true, false}) {
+            if ((teclado->KeyboardType() == kt_AlfaNum) != letras)
+                teclado->AccionTecla(tecla("shpAlfaNumericLeft"));
+            for (TShapeJw* t : teclado->findChildren<TShapeJw*>()) {
+                if (t->Tag() != ctCaracter || t->Caption().isEmpty())
+                    continue;
+                edit->clear();
+                teclado->AccionTecla(t);
+                EXPECT_EQ(edit->text(), t->Caption()) << t->objectName().toStdString() << " shift " << shift;
+                if (letras && t->Caption().at(0).isLetter()) {
+                    EXPECT_EQ(t->Caption(), shift ? t->Caption().toUpper() : t->Caption().toLower())
+                        << t->objectName().toStdString();
+                }
+            }
+        }
+    }
+    teclado->AccionTecla(tecla("shpLeftShift"));
+    teclado->AccionTecla(tecla("shpAlfaNumericLeft"));
+    ASSERT_FALSE(teclado->ShiftState());
+    ASSERT_EQ(teclado->KeyboardType(), kt_AlfaNum);
+    edit->clear();
+
+    // Shift off types "ñ" (shown "ñ"); latched on, "Ñ" for as long as it stays on; digits the same either way.
+    EXPECT_EQ(tecla("shpNn")->Caption(), QString::fromUtf8("ñ"));
     teclado->AccionTecla(tecla("shpNn"));
     teclado->AccionTecla(tecla("Shape1"));
     teclado->AccionTecla(tecla("shpLeftShift"));
     EXPECT_EQ(tecla("shpRightShift")->ColorNormal(), QColor(128, 0, 0));
+    EXPECT_EQ(tecla("shpNn")->Caption(), QString::fromUtf8("Ñ"));
     teclado->AccionTecla(tecla("shpNn"));
     teclado->AccionTecla(tecla("shpA"));
     teclado->AccionTecla(tecla("Shape1"));

@@ -132,6 +132,9 @@ protected:
         RegistrarVentanasRegistro();
         Dueno = std::make_unique<QMainWindow>();
         Dueno->setWindowTitle(QStringLiteral("Principal"));
+        // As the program's main window opens maximised: over the whole area also where no window manager
+        // maximises it (xvfb-run with QT_QPA_PLATFORM=xcb, for the pictures).
+        Dueno->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         Dueno->showMaximized();
         QApplication::processEvents();
     }
@@ -312,17 +315,20 @@ TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
     f->LeerAjustes = [] { return TAjustesAutomatizacion{}; };
     f->AbrirArchivo = [](const QString&) {};
     ASSERT_TRUE(f->Mostrar());
+    // Maximised by its own geometry as it shows, before any platform or window manager acts on the state (none
+    // does under a bare X server): the windows centred on it open at the screen's centre, not at its corner.
+    EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(f->size(), AreaDisponible(f.get()).size());
+    EXPECT_LE(f->frameGeometry().topLeft().manhattanLength(), 4);
     QApplication::processEvents();
     EXPECT_TRUE(AreaDisponible(f.get()).contains(f->frameGeometry()));
     EXPECT_TRUE(f->Pestanas[TfrmOvalin::tbPendSII].Fuente->DataSet()->Active());
     // The first load shows the values: the grid's own painter writes the memo texts and the receiver's "Si"/"No"
     // (the window's theme, applied after that load, leaves it), never "(MEMO)" or 1/0.
     TDBGridJw* g = f->Pestanas[TfrmOvalin::tbPendSII].Grilla;
-    QImage lienzo(200, 24, QImage::Format_RGB32);
-    QPainter pintor(&lienzo);
     QStyleOptionViewItem opcion;
-    opcion.rect = lienzo.rect();
-    int pintadas = 0;
+    opcion.rect = QRect(0, 0, 200, 24);
+    int pintadas = 0, documentos = 0;
     for (int fila = 0; fila < g->model()->rowCount() && pintadas == 0; ++fila)
         for (int c = 0; c < g->model()->columnCount(); ++c) {
             const TField* campo = g->Modelo()->FieldOfColumn(c);
@@ -331,10 +337,25 @@ TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
                 (campo->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) != 0 &&
                  !dynamic_cast<const TMemoField*>(campo)))
                 continue;
+            QImage lienzo(opcion.rect.size(), QImage::Format_RGB32);
+            lienzo.fill(Qt::white);
+            QPainter pintor(&lienzo);
             EXPECT_TRUE(g->DibujoCelda()(g, pintor, opcion, i)) << campo->FieldName().toStdString();
+            pintor.end();
+            // "Documento" says what the document is: its type's name, or its type code where the types table does
+            // not name it (the demo company's has no names), never an empty cell.
+            if (campo->FieldName().compare(QLatin1String("DOCUMENTO"), Qt::CaseInsensitive) == 0) {
+                int tinta = 0;
+                for (int y = 0; y < lienzo.height(); ++y)
+                    for (int x = 0; x < lienzo.width(); ++x)
+                        tinta += qGray(lienzo.pixel(x, y)) < 128;
+                EXPECT_GT(tinta, 10) << "fila " << fila;
+                ++documentos;
+            }
             ++pintadas;
         }
     EXPECT_GT(pintadas, 0);
+    EXPECT_GT(documentos, 0);
     // (The test's message service is unattended: the main window closes once shown, so its picture is its own.)
     if (const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS"); !carpeta.isEmpty())
         f->grab().save(carpeta + QStringLiteral("/TfrmOvalin.png"));
