@@ -81,13 +81,13 @@ void TEmitirComp::PrepararDestino()
 
 void TEmitirComp::Imprimir(const QString& aXML, const QString& Reemplazos)
 {
+    // The caller names the document in front of these texts.
     if (!ImagenImprimible(aXML))
-        throw Exception(QStringLiteral("No se pudo imprimir el comprobante: la imagen de impresión no se puede leer."));
+        throw Exception(QStringLiteral("La imagen de impresión no se puede leer."));
     PrepararDestino();
     if (!FRC->Imprimir(aXML, Reemplazos))
-        throw Exception(QStringLiteral("No se pudo imprimir el comprobante: ") +
-                        (FRC->UltimaFalla().isEmpty() ? QStringLiteral("la imagen de impresión no se pudo procesar.")
-                                                      : FRC->UltimaFalla()));
+        throw Exception(FRC->UltimaFalla().isEmpty() ? QStringLiteral("La imagen de impresión no se pudo procesar.")
+                                                     : FRC->UltimaFalla());
 }
 
 TEmitirCompPDF::TEmitirCompPDF() { Crear(); }

@@ -96,7 +96,14 @@ TEST(TEmitirCompPDF, UnreadableImageFailsAndTheItemIsNotPrinted)
     item.SetXmlTimbre(QStringLiteral("<TED/>"));
     bool archivado = false;
     item.SetArchivarPDF([&](const QString&, TCompIMP&) { archivado = true; });
-    EXPECT_THROW(item.EmitirComprobante(tdiPDF), Exception);
+    try {
+        item.EmitirComprobante(tdiPDF);
+        ADD_FAILURE() << "an unreadable image was printed";
+    } catch (const Exception& ex) {
+        // The document is named once, with the cause after it.
+        EXPECT_EQ(ex.Message(), QStringLiteral("No se pudo imprimir el comprobante FAC A0001000001520: La imagen de "
+                                               "impresión no se puede leer."));
+    }
     EXPECT_FALSE(item.DTEImpreso);
     EXPECT_FALSE(archivado);
 }
