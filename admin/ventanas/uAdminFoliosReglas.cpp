@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/rtl/RegistryStore.h"
+#include "platform/rtl/SystemFolders.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +36,16 @@ TConfigAdminFolios LeerConfigAdminFolios(db::Connection& AConexion, bool AConfig
     c.Usuario = args.value(3);
     c.Empresa = args.value(4);
     return c;
+}
+
+TAyudaTalonarios AyudaTalonarios(bool AConfigModoVentas, const TConfigAdminFolios& AConfig)
+{
+    const QString archivo = AConfigModoVentas      ? QStringLiteral("Ventas.chm")
+                            : AConfig.TieneCompras ? QStringLiteral("Compras.chm")
+                                                   : QStringLiteral("Proveedores.chm");
+    const QString carpeta = AConfig.DirSistema.trimmed();
+    return {carpeta.isEmpty() ? archivo : IncludeTrailingPathDelimiter(carpeta) + archivo,
+            AConfigModoVentas ? 100402 : 12890};
 }
 
 QString FiltroTalonarios(bool AVigentes, bool ATerminados)
