@@ -1,5 +1,6 @@
 #include "admin/ventanas/uAdminFoliosReglas.h"
 
+#include "environment/uInicializacion.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/rtl/RegistryStore.h"
@@ -35,6 +36,8 @@ TConfigAdminFolios LeerConfigAdminFolios(db::Connection& AConexion, bool AConfig
     const QStringList args = QCoreApplication::arguments();
     c.Usuario = args.value(3);
     c.Empresa = args.value(4);
+    if (HayInicializacion())
+        c.DirSistema = Inicializacion().SystemDir();
     return c;
 }
 
