@@ -518,9 +518,11 @@ TEST_F(VentanasLibros, LibroDeBoletasSoloEspecial)
     EXPECT_FALSE(v->actEnvRecSII->isVisible());
     // By document: the receipts' book rows without type, book type, sending type, state, sending number or correction.
     v->rgrTipoConsulta->SetIndice(1);
+    // (the test company's type table is empty: the receipt type is put in the list by hand)
+    v->lkpTComp->addItem(QStringLiteral("39"), QStringLiteral("Boleta electrónica"));
     v->lkpTComp->setCurrentIndex(v->lkpTComp->findText(QStringLiteral("39")));
     v->edtDesdeCompCons->setText(QStringLiteral("0"));
-    v->edtHastaCompCons->setText(QStringLiteral("99999999"));
+    v->edtHastaCompCons->setText(QStringLiteral("ZZZZZZZZZZZZZ"));
     v->actConsultarLibroComp->trigger();
     EXPECT_EQ(Cajas(), QStringList());
     const QStringList porDocumento = v->grdComp->Modelo()->FieldNames();
