@@ -54,7 +54,7 @@ TDateJw* EditorMes(QWidget* Padre, const QString& Nombre)
     e->SetEditPeriod(true);
     e->SetEmptyDate(true);
     e->SetLinkStyle(lsEllipsis);
-    e->setMinimumWidth(110);
+    e->setFixedWidth(100);
     return e;
 }
 
@@ -178,6 +178,7 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         neNotif->SetDecimalPlaces(0);
         neNotif->SetSeparator(false);
         neNotif->SetMaxLength(10);
+        neNotif->setMaximumWidth(140);
         meNotif = new QLineEdit(gbxLibroEspecial);
         meNotif->setObjectName(QStringLiteral("meNotif"));
         meNotif->setMaxLength(10);

@@ -189,7 +189,7 @@ TEST_F(VentanaConsolidado, ComprasConFactorYFoliosInvalidos)
     auto v = Abrir(true);
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Información electrónica de compras consolidada"));
     EXPECT_TRUE(v->neFactor->isVisible());
-    EXPECT_EQ(v->neFactor->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(v->neFactor->Value(), 0.0);
     // The demo's electronic purchase copy of branch 2 has a folio with a hyphen.
     v->SetSucursales(QStringLiteral("1,2"));
     v->cbxDocElect->setChecked(true);
