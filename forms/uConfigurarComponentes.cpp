@@ -58,7 +58,10 @@ void ConfigurarGrilla(TDBGridJw* aGrilla)
             menu->insertAction(menu->actions().value(p), s);
         }
     }
-    aGrilla->CanDelete = false;
+    // Rows are not deleted in a grid, unless the window made the grid for it (the property "PermiteEliminar"),
+    // and never with the grid's own question.
+    if (!aGrilla->property("PermiteEliminar").toBool())
+        aGrilla->CanDelete = false;
     aGrilla->ConfirmDelete = false;
 }
 

@@ -78,13 +78,16 @@ public:
             menu->addAction(QString::fromLatin1(t));
         grilla->setProperty("PopupMenu", QVariant::fromValue<QObject*>(menu));
         capaFrame->addWidget(grilla);
+        editable = new TDBGridJw(frame);
+        editable->setProperty("PermiteEliminar", true);
+        capaFrame->addWidget(editable);
         calendario = new TCalendarPopupJw(this);
         for (QWidget* w : {static_cast<QWidget*>(combo), static_cast<QWidget*>(propio), frame})
             capa->addWidget(w);
         setCentralWidget(central);
     }
     QComboBox *combo, *propio;
-    TDBGridJw* grilla;
+    TDBGridJw *grilla, *editable;
     QMenu* menu;
     TCalendarPopupJw* calendario;
 };
@@ -115,6 +118,9 @@ TEST_F(ConfigurarComponentesForm, ReglasAplicadasAlMostrarTambienDentroDeUnFrame
     EXPECT_EQ(items, QStringList({"Copiar", "-", "Exportar", "-", "Imprimir"}));
     EXPECT_FALSE(f->grilla->CanDelete);
     EXPECT_FALSE(f->grilla->ConfirmDelete);
+    // A grid the window made for deleting keeps it, without the question.
+    EXPECT_TRUE(f->editable->CanDelete);
+    EXPECT_FALSE(f->editable->ConfirmDelete);
     EXPECT_TRUE(f->calendario->DoubleSize());
 
     // Configured once: showing again adds nothing.
