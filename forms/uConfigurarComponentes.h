@@ -2,8 +2,9 @@
 // The set-up every form gives its components at its first showing, beside the lookup combos' ordering (which the
 // form does itself): a combo box empties itself on a double click and says so in its hint; a grid of the library
 // gets a separator between every two adjacent items of its popup menu and refuses deleting rows unless the
-// window allows it (property "PermiteEliminar"), never with the grid's own question; a calendar pop-up opens at double size. Components inside frames are reached as well: the rules go over every
-// descendant of the container, the first matching rule only.
+// window allows it (property "PermiteEliminar"), never with the grid's own question; a calendar pop-up opens at
+// double size. Components inside frames are reached as well: the rules go over every descendant of the container,
+// the first matching rule only.
 
 #include <QList>
 
