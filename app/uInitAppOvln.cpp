@@ -5,6 +5,7 @@
 #include "environment/uInicializacion.h"
 #include "forms/uQxKeyboard.h"
 #include "forms/uQxTecladoTactil.h"
+#include "foundation/uLogueoJW.h"
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uAplicacion.h"
 #include "platform/rtl/Params.h"
