@@ -20,12 +20,17 @@ public:
 protected:
     bool eventFilter(QObject* aObjeto, QEvent* aEvento) override
     {
-        if (aEvento->type() == QEvent::MouseButtonDblClick)
-            if (auto* c = qobject_cast<QComboBox*>(aObjeto)) {
-                if (c->isEditable())
-                    c->clearEditText();
-                c->setCurrentIndex(-1);
-            }
+        if (aEvento->type() != QEvent::MouseButtonDblClick)
+            return false;
+        // The combo itself, or its editor.
+        auto* c = qobject_cast<QComboBox*>(aObjeto);
+        if (!c && aObjeto)
+            c = qobject_cast<QComboBox*>(aObjeto->parent());
+        if (c) {
+            if (c->isEditable())
+                c->clearEditText();
+            c->setCurrentIndex(-1);
+        }
         return false;
     }
 };

@@ -17,7 +17,9 @@
 
 namespace {
 
-TEST(ConfigurarComponentes, ReglaDeCadaComponente)
+using ConfigurarComponentesForm = guiprueba::GuiTest;
+
+TEST_F(ConfigurarComponentesForm, ReglaDeCadaComponente)
 {
     QWidget padre;
     const struct {
@@ -91,8 +93,6 @@ public:
     QMenu* menu;
     TCalendarPopupJw* calendario;
 };
-
-using ConfigurarComponentesForm = guiprueba::GuiTest;
 
 TEST_F(ConfigurarComponentesForm, ReglasAplicadasAlMostrarTambienDentroDeUnFrame)
 {
