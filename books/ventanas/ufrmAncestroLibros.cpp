@@ -195,6 +195,8 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         c->addWidget(cbxDocElect, 1, 0, 1, 3);
         c->addWidget(cbxDocNoElect, 2, 0, 1, 3);
         c->addWidget(rgxDJ3328, 3, 0);
+        // The number and the code keep their width beside the label; the room left stays at the right.
+        c->setColumnStretch(3, 1);
     }
     capaGenerar->addWidget(gbxLibroEspecial);
     {
