@@ -10,7 +10,7 @@
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAplicacion.h"
 #include "gui/ufrmMsjBox.h"
-#include "gui/ventanas/uLogueoDulanInstalacion.h"
+#include "ventanas/uLogueoDulanInstalacion.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Params.h"
 #include "registry/ventanas/uVentanasRegistro.h"

@@ -1,13 +1,47 @@
 #include "app/uInitAppOvln.h"
 
+#include "app/uOvalinReglas.h"
 #include "app/ufrmOvalin.h"
+#include "environment/uInicializacion.h"
+#include "forms/uQxKeyboard.h"
+#include "forms/uQxTecladoTactil.h"
+#include "foundation/uLogueoJW.h"
+#include "foundation/uQxWriteToLog.h"
 #include "gui/uAplicacion.h"
 #include "platform/rtl/Params.h"
+#include "platform/rtl/RegistryStore.h"
+#include "platform/rtl/SystemFolders.h"
+
+void InstalarTecladoInicio(QWidget* aVentana, const QString& aValor)
+{
+    const TTecladoInicio teclado = TecladoSegunAjuste(aValor);
+    QString programa;
+    switch (teclado) {
+    case TTecladoInicio::Programa:
+        programa = IncludeTrailingPathDelimiter(Inicializacion().Logueo().DirComunes()) + ProgramaTeclado;
+        InstalarTeclado(std::make_unique<TProcessKeyboard>(programa, Inicializacion().AdministraProcesos()));
+        break;
+    case TTecladoInicio::Ninguno:
+        InstalarTeclado(std::make_unique<TNullKeyboard>());
+        break;
+    case TTecladoInicio::Tactil:
+        InstalarTeclado(std::make_unique<TQxTecladoTactil>(aVentana));
+        break;
+    }
+    ManagedLog().Write(ltTech, LineaTecladoInstalado(teclado, programa));
+}
+
+QString AjusteTecladoInicio()
+{
+    TRegistry registro(HKEY_LOCAL_MACHINE);
+    return registro.OpenKeyReadOnly(ClaveAjustesAyuda) ? registro.ReadString(AjusteTecladoEnPantalla) : QString();
+}
 
 void TInitAppOvln::CrearFormPrincipal()
 {
     Aplicacion().MainFormOnTaskBar = ParamCount() > 6;
     TfrmOvalin& principal = CrearFrmOvalin();
+    InstalarTecladoInicio(&principal, AjusteTecladoInicio());
     if (principal.PuedoEjecutarAutomatizacionOnLine())
         principal.showMinimized();
 }

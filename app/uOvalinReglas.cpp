@@ -135,3 +135,28 @@ QString TextoColumnaDocumento(const QString& Documento, const QString& TDocDte)
     const QString texto = Documento.trimmed();
     return texto.isEmpty() ? TDocDte.trimmed() : texto;
 }
+
+TTecladoInicio TecladoSegunAjuste(const QString& Valor)
+{
+    const QString v = Valor.trimmed().toUpper();
+    if (v == QStringLiteral("PROGRAMA"))
+        return TTecladoInicio::Programa;
+    if (v == QStringLiteral("NINGUNO"))
+        return TTecladoInicio::Ninguno;
+    return TTecladoInicio::Tactil;
+}
+
+QString LineaTecladoInstalado(TTecladoInicio Teclado, const QString& Programa)
+{
+    switch (Teclado) {
+    case TTecladoInicio::Programa:
+        return QStringLiteral("Teclado en pantalla: el programa %1.").arg(Programa);
+    case TTecladoInicio::Ninguno:
+        return QStringLiteral("Teclado en pantalla: ninguno (ajuste %1 = NINGUNO); las acciones de teclado no "
+                              "muestran nada.")
+            .arg(AjusteTecladoEnPantalla);
+    case TTecladoInicio::Tactil:
+        break;
+    }
+    return QStringLiteral("Teclado en pantalla: el teclado táctil sobre las ventanas.");
+}

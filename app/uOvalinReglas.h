@@ -86,3 +86,12 @@ inline const QString ArchivoAyudaPorDefecto = QStringLiteral("Ventas.chm");
 // The application's help file: the system folder followed by the file of the installed systems, the restaurant
 // module ("O") first, then system "X", else the default one; a module whose file is not set takes the default.
 QString ArchivoAyudaOvalin(const QString& CarpetaSistema, const QString& SistemasInstalados, const TArchivosAyuda& A);
+
+// The on-screen keyboard the program drives, from the machine setting "TecladoEnPantalla" under ClaveAjustesAyuda:
+// "PROGRAMA" the keyboard program of the common client folder run as a child, "NINGUNO" none (the null keyboard);
+// anything else, or no setting, the touch keyboard laid over the windows. Letter case and blanks do not count.
+enum class TTecladoInicio { Tactil, Programa, Ninguno };
+inline const QString AjusteTecladoEnPantalla = QStringLiteral("TecladoEnPantalla");
+TTecladoInicio TecladoSegunAjuste(const QString& Valor);
+// The line the start-up logs once about the keyboard it installed.
+QString LineaTecladoInstalado(TTecladoInicio Teclado, const QString& Programa);

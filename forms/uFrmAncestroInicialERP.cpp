@@ -2,6 +2,8 @@
 
 #include "forms/uFrmAncestroInicialERP.h"
 
+#include "forms/uConfigurarComponentes.h"
+
 #include "controls/UCWDBCombos.h"
 #include "data/UControlesKolvy_SQL.h"
 #include "data/uCustomMemDataJw.h"
@@ -695,8 +697,11 @@ void TfrmAncestroInicialERP::AbrirConfiguracionTeclas(bool aMostrarRestaurarSist
 
 void TfrmAncestroInicialERP::SetControlsProperties()
 {
+    ManagedLog().Write(ltStart, QStringLiteral("TfrmAncestroInicialERP.SetControlsProperties"));
     for (TDBLookupComboBoxJw* combo : findChildren<TDBLookupComboBoxJw*>())
         ConfigurarLookupComboBox(combo);
+    ConfigurarComponentes(this);
+    ManagedLog().Write(ltDown, QStringLiteral("TfrmAncestroInicialERP.SetControlsProperties"));
 }
 
 QMenu* TfrmAncestroInicialERP::PopupOrden(TDBLookupComboBoxJw* aCombo) const

@@ -1,8 +1,10 @@
 #include "admin/ventanas/uAdminFoliosReglas.h"
 
+#include "environment/uInicializacion.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/rtl/RegistryStore.h"
+#include "platform/rtl/SystemFolders.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +36,19 @@ TConfigAdminFolios LeerConfigAdminFolios(db::Connection& AConexion, bool AConfig
     const QStringList args = QCoreApplication::arguments();
     c.Usuario = args.value(3);
     c.Empresa = args.value(4);
+    if (HayInicializacion())
+        c.DirSistema = Inicializacion().SystemDir();
     return c;
+}
+
+TAyudaTalonarios AyudaTalonarios(bool AConfigModoVentas, const TConfigAdminFolios& AConfig)
+{
+    const QString archivo = AConfigModoVentas      ? QStringLiteral("Ventas.chm")
+                            : AConfig.TieneCompras ? QStringLiteral("Compras.chm")
+                                                   : QStringLiteral("Proveedores.chm");
+    const QString carpeta = AConfig.DirSistema.trimmed();
+    return {carpeta.isEmpty() ? archivo : IncludeTrailingPathDelimiter(carpeta) + archivo,
+            AConfigModoVentas ? 100402 : 12890};
 }
 
 QString FiltroTalonarios(bool AVigentes, bool ATerminados)

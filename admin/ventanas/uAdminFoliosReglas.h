@@ -25,7 +25,19 @@ struct TConfigAdminFolios {
     QString ProgramaImportacion;
     QString Usuario;
     QString Empresa;
+    // The installation's system folder (the help files) and whether the purchases module is installed (its help
+    // file, else the suppliers' one).
+    QString DirSistema;
+    bool TieneCompras = true;
 };
+
+// The list's help: with the sales side the sales module's file at 100402; otherwise the purchases module's file
+// ("Compras.chm", or "Proveedores.chm" without that module) at 12890; both in the system folder.
+struct TAyudaTalonarios {
+    QString Archivo;
+    int Contexto = 0;
+};
+TAyudaTalonarios AyudaTalonarios(bool AConfigModoVentas, const TConfigAdminFolios& AConfig);
 
 // The machine setting (under RegKeyLlaves) that names the folio-XML import program of this installation.
 inline const QString RegValueProgramaImportacionFolios = QStringLiteral("ProgramaImportacionFolios");

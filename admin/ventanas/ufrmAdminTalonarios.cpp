@@ -5,8 +5,10 @@
 #include "admin/ventanas/ufrmTipoDocumentoASolicitar.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/uHtmlHelp.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -103,6 +105,10 @@ void TfrmAdminTalonarios::FormCreate()
 {
     TfrmAncestroImpresionERP::FormCreate();
     SetTituloReporte(QStringLiteral("Administrador de folios"));
+    SetHelpContext(AyudaTalonarios(ConfigModoVentas, FConfig).Contexto);
+    // F1 opens the list's help, whatever the shortcut table holds (tag 1).
+    actAyuda->setShortcut(QKeySequence(Qt::Key_F1));
+    actAyuda->setProperty("Tag", 1);
 }
 
 void TfrmAdminTalonarios::FormShow()
@@ -117,6 +123,12 @@ void TfrmAdminTalonarios::FormShow()
     if (!ConfigModoVentas)
         chkTerminados->setText(QStringLiteral("Terminados"));
     Refrescar();
+}
+
+void TfrmAdminTalonarios::actAyudaExecute()
+{
+    const TAyudaTalonarios a = AyudaTalonarios(ConfigModoVentas, FConfig);
+    HtmlHelpContext(a.Contexto, a.Archivo, this);
 }
 
 void TfrmAdminTalonarios::Refrescar()
@@ -155,14 +167,22 @@ void TfrmAdminTalonarios::AplicarFiltro()
     d.SetFiltered(false);
     d.SetFilter(filtro);
     d.SetFiltered(!filtro.isEmpty());
-    // The books stand grouped by their document type.
-    grdTalonarios->SortByCol(1, false);
+    // The books stand grouped by their document type, ordered by book number inside; the first group is open.
+    grdTalonarios->AgruparPor({QStringLiteral("Comprobante")});
+    if (const TField* t = d.FindField(QStringLiteral("TalonarioCalc")))
+        grdTalonarios->OrdenarPor({TOrdenCampo(t->FieldName())});
+    grdTalonarios->ContraerGrupos();
+    if (grdTalonarios->Agrupacion()->rowCount() > 0)
+        grdTalonarios->Agrupacion()->SetExpandido(0, true);
     grdTalonarios->resizeColumnsToContents();
     d.First();
 }
 
 void TfrmAdminTalonarios::ClickCelda(const QModelIndex& aIndice)
 {
+    // A group row (a document type) opens nothing.
+    if (grdTalonarios->TieneAgrupacion() && grdTalonarios->Agrupacion()->FilaFuente(aIndice.row()) < 0)
+        return;
     const TField* f = grdTalonarios->Modelo()->FieldOfColumn(aIndice.column());
     if (!f)
         return;

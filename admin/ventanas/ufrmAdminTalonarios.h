@@ -58,6 +58,8 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // F1 and the help action: the list's help file and context (AyudaTalonarios).
+    void actAyudaExecute() override;
 
 private:
     void ClickCelda(const QModelIndex& aIndice);

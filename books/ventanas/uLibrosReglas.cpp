@@ -219,3 +219,12 @@ void ValidarTipoLibroBoletas(const QString& TipoLibro)
         throw ELibroValidacion(QStringLiteral("Sólo es posible generar un libro de tipo Especial."),
                                TControlLibro::TipoLibro);
 }
+
+QStringList ColumnasVisibles(const QStringList& Campos, const QStringList& Ocultas)
+{
+    QStringList r;
+    for (const QString& c : Campos)
+        if (!Ocultas.contains(c, Qt::CaseInsensitive))
+            r << c;
+    return r;
+}

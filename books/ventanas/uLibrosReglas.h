@@ -139,3 +139,6 @@ TLanzamientoModulo LanzamientoModificacion(const QString& IdMenu, const QString&
 
 // The receipts book only generates special books: any other choice is refused and the choice goes back to it.
 void ValidarTipoLibroBoletas(const QString& TipoLibro);
+
+// The grid's fields without those a window hides (names compared without regard to case), in their order.
+QStringList ColumnasVisibles(const QStringList& Campos, const QStringList& Ocultas);

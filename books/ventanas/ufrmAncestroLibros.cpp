@@ -4,7 +4,11 @@
 #include "books/ventanas/ufrmComprobantesConErrores.h"
 #include "books/ventanas/ufrmComprobantesGen.h"
 #include "books/ventanas/ufrmDetalleComprobantes.h"
+#include "controls/FileCtrlJw.h"
+#include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/core/DatasetTableModel.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "forms/UFrmLog.h"
@@ -19,10 +23,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,31 +42,30 @@ namespace {
 constexpr int Informacion = 0x40;
 constexpr int Exclamacion = 0x30;
 
-QDateEdit* EditorMes(QWidget* Padre, const QString& Nombre)
+// A month editor of the library: "mm/yyyy" shown and typed through the mask "00/0000", empty allowed (so a missing
+// period is refused by the window's checks); its ellipsis validates the text and opens the month calendar.
+TDateJw* EditorMes(QWidget* Padre, const QString& Nombre)
 {
-    auto* e = new QDateEdit(Padre);
+    auto* e = new TDateJw(Padre);
     e->setObjectName(Nombre);
-    e->setDisplayFormat(QStringLiteral("MM/yyyy"));
-    e->setCalendarPopup(true);
-    e->setMinimumWidth(110);
+    e->SetDisplayDate(QStringLiteral("mm/yyyy"));
+    e->SetEditDate(QStringLiteral("mm/yyyy"));
+    e->SetMaskDate(QStringLiteral("00/0000"));
+    e->SetEditPeriod(true);
+    e->SetEmptyDate(true);
+    e->SetLinkStyle(lsEllipsis);
+    e->setFixedWidth(100);
     return e;
 }
 
-TDateTime DeQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
-
-QDate AQDate(TDateTime f)
+std::optional<TDateTime> FechaDe(const TDateJw* e)
 {
-    int a = 0, m = 0, d = 0;
-    DecodeDate(f, a, m, d);
-    return QDate(a, m, d);
-}
-
-std::optional<TDateTime> FechaDe(const QDateEdit* e)
-{
-    if (!e->date().isValid())
+    if (e->IsEmpty())
         return std::nullopt;
-    return DeQDate(e->date());
+    return e->DateTime().ToDateTime();
 }
+
+void PonerMes(TDateJw* e, TDateTime f) { e->SetDateTime(Variant::FromDateTime(f)); }
 
 }  // namespace
 
@@ -142,14 +143,8 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         edtDirectorio = new QLineEdit(gbDestinoArchivos);
         edtDirectorio->setObjectName(QStringLiteral("edtDirectorio"));
         auto* examinar = new QPushButton(QStringLiteral("Examinar"), gbDestinoArchivos);
-        connect(examinar, &QPushButton::clicked, this, [this] {
-            const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Buscar Carpeta"),
-                                                                edtDirectorio->text(), QFileDialog::ShowDirsOnly);
-            if (!d.isEmpty()) {
-                edtDirectorio->setText(d);
-                EnfocarControl(edtDirectorio);
-            }
-        });
+        examinar->setObjectName(QStringLiteral("btnExaminar"));
+        connect(examinar, &QPushButton::clicked, this, [this] { Ejecutar([this] { Examinar(); }); });
         fila->addWidget(edtDirectorio);
         fila->addWidget(examinar);
         c->addLayout(fila);
@@ -178,10 +173,12 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
     {
         auto* c = new QGridLayout(gbxLibroEspecial);
         lblNroNotif = new QLabel(QStringLiteral("Nro. notificación:"), gbxLibroEspecial);
-        neNotif = new QLineEdit(gbxLibroEspecial);
+        neNotif = new TNumEditJw(gbxLibroEspecial);
         neNotif->setObjectName(QStringLiteral("neNotif"));
-        neNotif->setInputMask(QStringLiteral("9999999999;"));
-        CursorAlPrimerLibre(neNotif);
+        neNotif->SetDecimalPlaces(0);
+        neNotif->SetSeparator(false);
+        neNotif->SetMaxLength(10);
+        neNotif->setMaximumWidth(140);
         meNotif = new QLineEdit(gbxLibroEspecial);
         meNotif->setObjectName(QStringLiteral("meNotif"));
         meNotif->setMaxLength(10);
@@ -198,6 +195,8 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         c->addWidget(cbxDocElect, 1, 0, 1, 3);
         c->addWidget(cbxDocNoElect, 2, 0, 1, 3);
         c->addWidget(rgxDJ3328, 3, 0);
+        // The number and the code keep their width beside the label; the room left stays at the right.
+        c->setColumnStretch(3, 1);
     }
     capaGenerar->addWidget(gbxLibroEspecial);
     {
@@ -327,11 +326,21 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
     connect(rgxTipoLibro, &TRadioGrupo::Cambio, this, [this] { Ejecutar([this] { ConfigurarSegunTipoLibro(); }); });
     connect(rgxTipoEnvio, &TRadioGrupo::Cambio, this, [this] { ConfigurarSegunTipoEnvio(); });
     connect(rgrTipoConsulta, &TRadioGrupo::Cambio, this, [this] { MostrarGrupoConsulta(); });
-    connect(deDesdePeriodo, &QDateEdit::dateChanged, this, [this] {
+    deDesdePeriodo->OnChange = [this](QObject*) {
         AlinearHasta();
         CambioPeriodo();
-    });
-    connect(deHastaPeriodo, &QDateEdit::dateChanged, this, [this] { CambioPeriodo(); });
+    };
+    deHastaPeriodo->OnChange = [this](QObject*) { CambioPeriodo(); };
+    // The calendar of the month editors: months of the year, no clock; picking one writes it into the editor.
+    calMes = new TCalendarPopupJw(this);
+    calMes->SetCalendar(true);
+    calMes->SetStdCalendar(false);
+    calMes->SetClock(false);
+    for (TDateJw* e : {deDesdePeriodo, deHastaPeriodo, edtDesdeFechaLibro, edtHastaFechaLibro})
+        e->OnButtonClick = [this, e](QObject*) { Ejecutar([this, e] { AbrirCalendario(e); }); };
+    bdgDirectorio = new TBrowseFolderDlgJW(this);
+    bdgDirectorio->SetBrowseKind(bfFolders);
+    bdgDirectorio->Title = QStringLiteral("Buscar Carpeta");
     grdLibros->OnClickBoton = [this](const TRegistroGrilla&, const QString& Campo) { ClickLibro(Campo); };
     connect(lkpTComp, &QComboBox::currentIndexChanged, this,
             [this] { lblDescTComp->setText(lkpTComp->currentData().toString()); });
@@ -374,7 +383,7 @@ void TfrmAncestroLibros::FormShow()
     SetComponenteAImpremir(grdLibros);
     SetSubTitulosReporte(SolapaConsulta());
     if (Filtro->NroNotificacion() != 0)
-        neNotif->setText(QString::number(qint64(Filtro->NroNotificacion())));
+        neNotif->SetValue(Filtro->NroNotificacion());
     if (dj) {
         neNotif->setEnabled(false);
         resize(width(), height() + 107);
@@ -415,15 +424,15 @@ void TfrmAncestroLibros::CargarValoresDefecto()
 {
     LimpiarFiltros();
     Filtro->ValoresDefecto();
-    deDesdePeriodo->setDate(AQDate(Filtro->FechaDesde()));
-    deHastaPeriodo->setDate(AQDate(Filtro->FechaHasta()));
+    PonerMes(deDesdePeriodo, Filtro->FechaDesde());
+    PonerMes(deHastaPeriodo, Filtro->FechaHasta());
     if (!dynamic_cast<TFiltroLibroBoletas*>(Filtro.get()))
         rgxTipoLibro->SetIndice(0, false);
     rgxTipoEnvio->SetIndice(0, false);
     const bool dj = EsDeclaracionJurada(*Filtro);
     rgxDJ3328->setVisible(dj);
-    edtDesdeFechaLibro->setDate(AQDate(Filtro->FechaDesde()));
-    edtHastaFechaLibro->setDate(AQDate(Filtro->FechaHasta()));
+    PonerMes(edtDesdeFechaLibro, Filtro->FechaDesde());
+    PonerMes(edtHastaFechaLibro, Filtro->FechaHasta());
     if (dj) {
         if (dynamic_cast<TFiltroDJ3327*>(Filtro.get()))
             rgxDJ3328->setText(QStringLiteral("DJ3327"));
@@ -436,7 +445,7 @@ void TfrmAncestroLibros::CargarValoresDefecto()
         rgxDJ3328->setChecked(true);
         rgxTipoLibro->setEnabled(false);
         rgxDJ3328->setEnabled(false);
-        neNotif->setText(QString::number(qint64(Filtro->NroNotificacion())));
+        neNotif->SetValue(Filtro->NroNotificacion());
         cbxDocElect->setChecked(Filtro->DetalleDocElect());
         cbxDocNoElect->setChecked(Filtro->DetalleDocNoElect());
         actEnvRecSII->setVisible(false);
@@ -452,14 +461,14 @@ void TfrmAncestroLibros::InicializarControles()
 void TfrmAncestroLibros::CargarFiltro()
 {
     LimpiarFiltros();
-    Filtro->SetFechaDesde(DeQDate(deDesdePeriodo->date()));
-    Filtro->SetFechaHasta(DeQDate(deHastaPeriodo->date()));
+    Filtro->SetFechaDesde(FechaDe(deDesdePeriodo).value_or(TDateTime(0)));
+    Filtro->SetFechaHasta(FechaDe(deHastaPeriodo).value_or(TDateTime(0)));
     Filtro->SetTipoLibro(rgxTipoLibro->Texto());
     Filtro->SetTipoEnvio(rgxTipoEnvio->Texto());
     if (rgxTipoLibro->Texto() == QStringLiteral("Rectifica"))
         Filtro->SetCodNotificacion(meNotif->text());
     else
-        Filtro->SetNroNotificacion(neNotif->text().trimmed().toDouble());
+        Filtro->SetNroNotificacion(neNotif->Value());
     Filtro->SetDetalleDocElect(cbxDocElect->isChecked());
     Filtro->SetDetalleDocNoElect(cbxDocNoElect->isChecked());
     if (auto* v = dynamic_cast<TFiltroDJ3328*>(Filtro.get()))
@@ -488,7 +497,7 @@ void TfrmAncestroLibros::ConfigurarSegunTipoLibro()
         InicializarControles();
     }
     if (!EsDeclaracionJurada(*Filtro))
-        neNotif->clear();
+        neNotif->SetValue(0.0);
     meNotif->clear();
     CargarFiltro();
     FdmLibros->LimpiarSeleccion();
@@ -509,8 +518,26 @@ void TfrmAncestroLibros::AlinearHasta()
 {
     const QString libro = rgxTipoLibro->Texto();
     if ((libro == QStringLiteral("Mensual") || libro == QStringLiteral("Rectifica")) &&
-        deHastaPeriodo->date() != deDesdePeriodo->date())
-        deHastaPeriodo->setDate(deDesdePeriodo->date());
+        deHastaPeriodo->DateTime() != deDesdePeriodo->DateTime())
+        deHastaPeriodo->SetDateTime(deDesdePeriodo->DateTime());
+}
+
+void TfrmAncestroLibros::AbrirCalendario(TDateJw* Editor)
+{
+    // The typed text is read first: an invalid one keeps the focus and opens nothing.
+    Editor->ValidateEdit();
+    // A month editor picks a month; a day editor (the receipts reports' query) a day of the month's calendar.
+    calMes->SetStdCalendar(!Editor->EditPeriod());
+    calMes->PopupEx(Editor->DateTime(), Editor);
+}
+
+void TfrmAncestroLibros::Examinar()
+{
+    bdgDirectorio->FolderName = edtDirectorio->text();
+    if (bdgDirectorio->Execute(this)) {
+        edtDirectorio->setText(bdgDirectorio->FolderName);
+        EnfocarControl(edtDirectorio);
+    }
 }
 
 void TfrmAncestroLibros::CambioPeriodo()
@@ -603,7 +630,7 @@ void TfrmAncestroLibros::ConsultarComp()
 void TfrmAncestroLibros::GenerarLibro()
 {
     ValidarPeriodo(FechaDe(deDesdePeriodo), FechaDe(deHastaPeriodo));
-    ValidarLibroEspecial(rgxTipoLibro->Texto(), neNotif->text(), meNotif->text());
+    ValidarLibroEspecial(rgxTipoLibro->Texto(), neNotif->Text(), meNotif->text());
     TCursorEspera espera(*this);
     CargarFiltro();
     FdmLibros->LimpiarErrores();
@@ -638,8 +665,7 @@ void TfrmAncestroLibros::ConsultarLibro()
 {
     ValidarConsultaLibros(FechaDe(edtDesdeFechaLibro), FechaDe(edtHastaFechaLibro));
     FdsLibros->SetDataSet(nullptr);
-    TDataSet* libros =
-        FdmLibros->ConsultarLibros(DeQDate(edtDesdeFechaLibro->date()), DeQDate(edtHastaFechaLibro->date()));
+    TDataSet* libros = FdmLibros->ConsultarLibros(*FechaDe(edtDesdeFechaLibro), *FechaDe(edtHastaFechaLibro));
     const std::pair<const char*, const char*> columnas[] = {
         {"Seleccionado", "Enviar"}, {"tipo_envio", "Tipo envío"}, {"fecha_has", "Hasta fecha"},
         {"DescEstado", "Estado"},   {"track_id", "Nro. envío"},   {"ConsXML", "XML"},
@@ -654,11 +680,14 @@ void TfrmAncestroLibros::ConsultarLibro()
     if (TField* f = libros->FindField(QStringLiteral("fecha_has")))
         if (auto* d = dynamic_cast<TDateTimeField*>(f))
             d->SetDisplayFormat(QStringLiteral("mm/yyyy"));
+    nombres = ColumnasVisibles(nombres, ColumnasOcultasLibros());
     FdsLibros->SetDataSet(libros);
     grdLibros->Modelo()->SetFieldNames(nombres);
-    grdLibros->SetColumnaMarca(QStringLiteral("Seleccionado"));
+    if (nombres.contains(QStringLiteral("Seleccionado"), Qt::CaseInsensitive))
+        grdLibros->SetColumnaMarca(QStringLiteral("Seleccionado"));
     for (const char* boton : {"ConsXML", "Regenerar", "Eliminar", "Comprobantes"})
-        grdLibros->SetColumnaBoton(QString::fromLatin1(boton), QString());
+        if (nombres.contains(QString::fromLatin1(boton), Qt::CaseInsensitive))
+            grdLibros->SetColumnaBoton(QString::fromLatin1(boton), QString());
     grdLibros->resizeColumnsToContents();
 }
 
@@ -681,6 +710,7 @@ void TfrmAncestroLibros::ConsultarLibroComp()
             f->SetDisplayLabel(QString::fromUtf8(titulo));
             nombres << f->FieldName();
         }
+    nombres = ColumnasVisibles(nombres, ColumnasOcultasComprobantes());
     FdsLibrosComp->SetDataSet(libros);
     grdComp->Modelo()->SetFieldNames(nombres);
     grdComp->resizeColumnsToContents();

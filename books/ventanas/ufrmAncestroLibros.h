@@ -14,7 +14,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,7 +21,11 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class TBrowseFolderDlgJW;
+class TCalendarPopupJw;
 class TDBGridJw;
+class TDateJw;
+class TNumEditJw;
 class TDataSource;
 class TRadioGrupo;
 class TfrmDetalleComprobantes;
@@ -99,6 +102,10 @@ public:
     void Regenerar();
     void EliminarLibro();
     void DocumentosDelLibro();
+    // "Examinar": the library's folder dialog "Buscar Carpeta" from the folder typed; the chosen one is written back.
+    void Examinar();
+    // The ellipsis of a month editor: its text is validated, then the month calendar opens under it.
+    void AbrirCalendario(TDateJw* Editor);
 
     void MostrarResultados(const QStringList& aLista) override;
     bool UsarIconosGrandes() override { return false; }
@@ -111,11 +118,11 @@ public:
     TRadioGrupo* rgxTipoLibro = nullptr;
     TRadioGrupo* rgxTipoEnvio = nullptr;
     QGroupBox* gbxEnvio = nullptr;
-    QDateEdit* deDesdePeriodo = nullptr;
-    QDateEdit* deHastaPeriodo = nullptr;
+    TDateJw* deDesdePeriodo = nullptr;
+    TDateJw* deHastaPeriodo = nullptr;
     QGroupBox* gbxLibroEspecial = nullptr;
     QLabel* lblNroNotif = nullptr;
-    QLineEdit* neNotif = nullptr;
+    TNumEditJw* neNotif = nullptr;
     QLineEdit* meNotif = nullptr;
     QCheckBox* cbxDocElect = nullptr;
     QCheckBox* cbxDocNoElect = nullptr;
@@ -124,8 +131,8 @@ public:
     QPushButton* btnGenerarLibro = nullptr;
     TRadioGrupo* rgrTipoConsulta = nullptr;
     QGroupBox* gbxLibros = nullptr;
-    QDateEdit* edtDesdeFechaLibro = nullptr;
-    QDateEdit* edtHastaFechaLibro = nullptr;
+    TDateJw* edtDesdeFechaLibro = nullptr;
+    TDateJw* edtHastaFechaLibro = nullptr;
     TDBGridJw* grdLibros = nullptr;
     QGroupBox* gbxComp = nullptr;
     QComboBox* lkpTComp = nullptr;
@@ -138,6 +145,8 @@ public:
     QAction* actGenerarLibro = nullptr;
     QAction* actConsultarLibro = nullptr;
     QAction* actConsultarLibroComp = nullptr;
+    TCalendarPopupJw* calMes = nullptr;
+    TBrowseFolderDlgJW* bdgDirectorio = nullptr;
 
 protected:
     void FormCreate() override;
@@ -152,6 +161,9 @@ protected:
     virtual void InicializarControles();
     virtual TfrmDetalleComprobantes* CrearFormDetalleComprobantes() = 0;
     virtual void ConfigurarSegunTipoLibro();
+    // The fields a window leaves out of the books grid and of the documents grid (none here).
+    virtual QStringList ColumnasOcultasLibros() const { return {}; }
+    virtual QStringList ColumnasOcultasComprobantes() const { return {}; }
     // The help context of the window and the module's help file.
     virtual int ContextoAyuda() const = 0;
     // The head office's help file instead of the sales module's (uAyudaLibros.h).

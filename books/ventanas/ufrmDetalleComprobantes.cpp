@@ -210,6 +210,7 @@ void TfrmDetalleComprobantes::FormCreate()
         gbxTopComp->setVisible(true);
         FdmLibro.CopiarCompSelecATemporal();
         grdCompSelec->CanDelete = true;
+        grdCompSelec->setProperty("PermiteEliminar", true);
         Reenlazar();
     } else {
         gbxFiltros->setVisible(false);

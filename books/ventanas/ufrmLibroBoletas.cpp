@@ -61,3 +61,16 @@ TfrmDetalleComprobantes* TFrmLibroBoletas::CrearFormDetalleComprobantes()
 {
     return TfrmAncestroInicialERP::Crear<TfrmDetalleComprobantesVtas>(this, *Filtro, *FdmLibros);
 }
+
+QStringList TFrmLibroBoletas::ColumnasOcultasLibros() const
+{
+    // A receipts book is sent by itself: no selection, sending type, state, sending number or regeneration.
+    return {QStringLiteral("Seleccionado"), QStringLiteral("tipo_envio"), QStringLiteral("DescEstado"),
+            QStringLiteral("track_id"), QStringLiteral("Regenerar")};
+}
+
+QStringList TFrmLibroBoletas::ColumnasOcultasComprobantes() const
+{
+    return {QStringLiteral("t_doc_dte"),  QStringLiteral("tipo_libro"), QStringLiteral("tipo_envio"),
+            QStringLiteral("DescEstado"), QStringLiteral("track_id"),   QStringLiteral("correccion")};
+}

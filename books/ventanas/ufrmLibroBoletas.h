@@ -17,4 +17,6 @@ protected:
     void ConfigurarSegunTipoLibro() override;
     TfrmDetalleComprobantes* CrearFormDetalleComprobantes() override;
     int ContextoAyuda() const override { return 1004231; }
+    QStringList ColumnasOcultasLibros() const override;
+    QStringList ColumnasOcultasComprobantes() const override;
 };

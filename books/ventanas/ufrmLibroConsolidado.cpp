@@ -5,6 +5,7 @@
 #include "books/ventanas/uReporteConsumoReglas.h"
 #include "books/ventanas/ufrmDetalleComprobantesCompras.h"
 #include "books/ventanas/ufrmSeleccionadorSucursales.h"
+#include "controls/UCWNumEdit.h"
 #include "gui/uKolvyMessageBox.h"
 
 #include <QAction>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -38,11 +38,13 @@ TfrmLibroConsolidado::TfrmLibroConsolidado(QWidget* aOwner, const TContextoLibro
     if (auto* capa = qobject_cast<QVBoxLayout*>(tsGenerar->layout()))
         capa->insertWidget(0, lblInfo);
     cxLabelFactorProporcionalidad = new QLabel(QStringLiteral("Factor de proporcionalidad de IVA:"), gbxEnvio);
-    neFactor = new QLineEdit(QStringLiteral("0,00"), gbxEnvio);
+    // The library's numeric edit: two decimals, nine whole digits.
+    neFactor = new TNumEditJw(gbxEnvio);
     neFactor->setObjectName(QStringLiteral("neFactor"));
-    neFactor->setMaxLength(12);
-    neFactor->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}([.,]\\d{0,2})?")), neFactor));
+    neFactor->SetDecimalPlaces(2);
+    neFactor->SetMaxLength(12);
+    neFactor->SetValue(0.0);
+    neFactor->setMaximumWidth(120);
     if (auto* capa = qobject_cast<QHBoxLayout*>(gbxEnvio->layout())) {
         capa->addWidget(cxLabelFactorProporcionalidad);
         capa->addWidget(neFactor);
@@ -82,7 +84,7 @@ void TfrmLibroConsolidado::CargarFiltro()
     TfrmAncestroLibros::CargarFiltro();
     Filtro->SetEsLibroConsolidado(true);
     if (auto* c = dynamic_cast<TFiltroCompras*>(Filtro.get()))
-        c->FactorProp = FactorProporcionalidad(neFactor->text());
+        c->FactorProp = neFactor->Value();
 }
 
 void TfrmLibroConsolidado::InicializarControles()

@@ -7,6 +7,7 @@
 #include "books/ventanas/ufrmAncestroLibros.h"
 
 class QLabel;
+class TNumEditJw;
 
 class TfrmLibroConsolidado : public TfrmAncestroLibros {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
 
     QAction* actSucursales = nullptr;
     QLabel* lblInfo = nullptr;
-    QLineEdit* neFactor = nullptr;
+    TNumEditJw* neFactor = nullptr;
     QLabel* cxLabelFactorProporcionalidad = nullptr;
 
 protected:

@@ -4,6 +4,7 @@
 #include "books/ventanas/ufrmDetalleComprobantesBoletas.h"
 #include "books/ventanas/ufrmSeleccionadorSucursales.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWPeriod.h"
 #include "controls/core/DatasetTableModel.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "environment/uOvalinIni.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -153,11 +153,15 @@ void TfrmReporteConsumoFoliosBoletas::FormShow()
     rgxDJ3328->setVisible(false);
     rgrTipoConsulta->setVisible(false);
     actEnvRecSII->setVisible(false);
-    edtDesdeFechaLibro->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtHastaFechaLibro->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    const QDate ayer = ToQDate(Date()).addDays(-1);
-    edtDesdeFechaLibro->setDate(ayer);
-    edtHastaFechaLibro->setDate(ayer);
+    // The reports are daily: the query's editors take days ("dd/mm/yyyy") and their calendar shows the month's days.
+    const Variant ayer = Variant::FromDateTime(Date() - 1);
+    for (TDateJw* e : {edtDesdeFechaLibro, edtHastaFechaLibro}) {
+        e->SetEditPeriod(false);
+        e->SetDisplayDate(QStringLiteral("dd/mm/yyyy"));
+        e->SetEditDate(QStringLiteral("dd/mm/yyyy"));
+        e->SetMaskDate(QStringLiteral("00/00/0000"));
+        e->SetDateTime(ayer);
+    }
     actGenerarLibro->setText(QStringLiteral("Generar archivo"));
     actGenerarLibro->setToolTip(QStringLiteral("Generar archivo"));
     ActualizarAcciones();
@@ -320,7 +324,7 @@ void TfrmReporteConsumoFoliosBoletas::MostrarListaPorDia()
         grdLibros->OrdenarPor({TOrdenCampo(envio->FieldName())});
     grdLibros->AgruparPor({libros->FindField(QStringLiteral("fecha_has"))->FieldName()});
     // One day opens with its reports in sight; a longer range shows the days only.
-    if (edtDesdeFechaLibro->date() == edtHastaFechaLibro->date())
+    if (edtDesdeFechaLibro->DateTime() == edtHastaFechaLibro->DateTime())
         grdLibros->ExpandirGrupos();
     else
         grdLibros->ContraerGrupos();

@@ -151,3 +151,22 @@ TEST(OvalinReglas, HelpFileByTheInstalledSystems)
             << c.Sistemas;
     EXPECT_EQ(ArchivoAyudaOvalin(QString(), QStringLiteral("V"), {}), QStringLiteral("Ventas.chm"));
 }
+
+TEST(OvalinReglas, TecladoSegunElAjusteDeLaMaquina)
+{
+    const std::pair<const char*, TTecladoInicio> casos[] = {
+        {"", TTecladoInicio::Tactil},
+        {"TACTIL", TTecladoInicio::Tactil},
+        {"otro", TTecladoInicio::Tactil},
+        {"PROGRAMA", TTecladoInicio::Programa},
+        {" programa ", TTecladoInicio::Programa},
+        {"NINGUNO", TTecladoInicio::Ninguno},
+        {"Ninguno", TTecladoInicio::Ninguno},
+    };
+    for (const auto& [valor, teclado] : casos)
+        EXPECT_EQ(TecladoSegunAjuste(QString::fromLatin1(valor)), teclado) << valor;
+    // The log names the program, or says that the keyboard actions show nothing.
+    EXPECT_EQ(LineaTecladoInstalado(TTecladoInicio::Programa, QStringLiteral("/comun/prTeclado")),
+              QStringLiteral("Teclado en pantalla: el programa /comun/prTeclado."));
+    EXPECT_TRUE(LineaTecladoInstalado(TTecladoInicio::Ninguno, QString()).contains(QStringLiteral("ninguno")));
+}

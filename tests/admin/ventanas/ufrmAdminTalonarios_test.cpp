@@ -10,6 +10,9 @@
 #include "MundoVentanas.h"
 #include "admin/uDmAdminTalonarios.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/core/DatasetTableModel.h"
+#include "controls/core/GroupedTableModel.h"
+#include "gui/uHtmlHelp.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/RegistryStore.h"
@@ -21,7 +24,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -188,7 +193,8 @@ protected:
         return FLista.get();
     }
 
-    int Filas() { return FLista->grdTalonarios->model()->rowCount(); }
+    // The books listed (the grid groups them under their document types).
+    int Filas() { return FLista->grdTalonarios->Modelo()->rowCount(); }
 
     MundoGui Gui;
     std::shared_ptr<ServicioRespuestas> Cajas = std::make_shared<ServicioRespuestas>();
@@ -221,6 +227,75 @@ TEST_F(VentanasFoliosTest, BookListFilteredByItsTwoBoxes)
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     f->grab().save(carpeta + QStringLiteral("/TfrmAdminTalonarios.png"));
+}
+
+TEST(AdminFoliosReglas, HelpFileAndContextBySide)
+{
+    TConfigAdminFolios c;
+    c.DirSistema = QStringLiteral("/sistema");
+    const struct {
+        bool Ventas, TieneCompras;
+        const char* Archivo;
+        int Contexto;
+    } casos[] = {
+        {true, true, "/sistema/Ventas.chm", 100402},
+        {true, false, "/sistema/Ventas.chm", 100402},
+        {false, true, "/sistema/Compras.chm", 12890},
+        {false, false, "/sistema/Proveedores.chm", 12890},
+    };
+    for (const auto& k : casos) {
+        c.TieneCompras = k.TieneCompras;
+        const TAyudaTalonarios a = AyudaTalonarios(k.Ventas, c);
+        EXPECT_EQ(a.Archivo, QString::fromLatin1(k.Archivo));
+        EXPECT_EQ(a.Contexto, k.Contexto);
+    }
+    c.DirSistema.clear();
+    EXPECT_EQ(AyudaTalonarios(true, c).Archivo, QStringLiteral("Ventas.chm"));
+}
+
+// The books stand under their document types, the first type open; F1 opens the sales help at 100402.
+TEST_F(VentanasFoliosTest, BookListGroupedByDocumentTypeWithItsHelpOnF1)
+{
+    Libro(1, "33", 10, "20900101");
+    Libro(2, "39", 5, nullptr);
+    Libro(3, "33", 20, "20900101");
+    QTemporaryDir sistema;
+    ASSERT_TRUE(sistema.isValid());
+    const QString ventas = sistema.filePath(QStringLiteral("Ventas"));
+    ASSERT_TRUE(QDir().mkpath(ventas));
+    for (const auto& [nombre, texto] : {std::pair{"/index.html", "<html></html>"},
+                                        std::pair{"/contextos.txt", "100402=talonarios.html\n12890=otro.html\n"}}) {
+        QFile f(ventas + QString::fromLatin1(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    TConfigAdminFolios config;
+    config.DirSistema = sistema.path();
+    TfrmAdminTalonarios* f = Lista(config);
+    ASSERT_EQ(Filas(), 3);
+    ASSERT_TRUE(f->grdTalonarios->Agrupada());
+    GroupedTableModel* g = f->grdTalonarios->Agrupacion();
+    // Type 33 with its two books open, type 39 closed.
+    ASSERT_EQ(g->rowCount(), 4);
+    EXPECT_LT(g->FilaFuente(0), 0);
+    EXPECT_TRUE(g->Expandido(0));
+    EXPECT_EQ(g->CuentaFila(0), 2);
+    EXPECT_GE(g->FilaFuente(1), 0);
+    EXPECT_GE(g->FilaFuente(2), 0);
+    EXPECT_LT(g->FilaFuente(3), 0);
+    EXPECT_FALSE(g->Expandido(3));
+    EXPECT_EQ(g->CuentaFila(3), 1);
+
+    EXPECT_EQ(f->HelpContext(), 100402);
+    EXPECT_EQ(f->actAyuda->shortcut(), QKeySequence(Qt::Key_F1));
+    QStringList abiertas;
+    SetAbridorAyuda([&](const QUrl& url) {
+        abiertas << QDir(sistema.path()).relativeFilePath(url.toLocalFile());
+        return true;
+    });
+    f->actAyuda->trigger();
+    SetAbridorAyuda({});
+    EXPECT_EQ(abiertas, QStringList{QStringLiteral("Ventas/talonarios.html")});
 }
 
 TEST_F(VentanasFoliosTest, SalesBookAddedFromACafFile)

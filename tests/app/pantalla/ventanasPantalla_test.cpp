@@ -25,7 +25,7 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "foundation/uQxRadUtils.h"
 #include "gui/uAdministraVentanas.h"
-#include "gui/ventanas/ufrmLogueoDulan.h"
+#include "ventanas/ufrmLogueoDulan.h"
 #include "platform/services/ConnectionCipher.h"
 
 #include <QAction>

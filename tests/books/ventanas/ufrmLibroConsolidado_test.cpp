@@ -19,6 +19,8 @@
 #include "forms/uFrmLogResultados.h"
 #include "platform/dataset/DataSet.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/GroupedTableModel.h"
 #include "gui/uHtmlHelp.h"
@@ -104,10 +106,10 @@ protected:
             TfrmAncestroInicialERP::Crear<TfrmLibroConsolidado>(nullptr, Contexto, EsCompras));
         v->Mostrar();
         QApplication::processEvents();
-        v->deDesdePeriodo->setDate(QDate(2024, 3, 1));
-        v->deHastaPeriodo->setDate(QDate(2024, 3, 1));
-        v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 1));
-        v->edtHastaFechaLibro->setDate(QDate(2024, 3, 1));
+        v->deDesdePeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 1)));
+        v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 1)));
+        v->edtDesdeFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 1)));
+        v->edtHastaFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 1)));
         return v;
     }
     QStringList Cajas()
@@ -187,7 +189,7 @@ TEST_F(VentanaConsolidado, ComprasConFactorYFoliosInvalidos)
     auto v = Abrir(true);
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Información electrónica de compras consolidada"));
     EXPECT_TRUE(v->neFactor->isVisible());
-    EXPECT_EQ(v->neFactor->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(v->neFactor->Value(), 0.0);
     // The demo's electronic purchase copy of branch 2 has a folio with a hyphen.
     v->SetSucursales(QStringLiteral("1,2"));
     v->cbxDocElect->setChecked(true);

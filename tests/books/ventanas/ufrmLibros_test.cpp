@@ -20,9 +20,14 @@
 #include "LectoresArchivos.h"
 #include "RespuestasDialogos.h"
 #include "../../dte/ValidacionXml_support.h"
+#include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/GroupedTableModel.h"
+#include "controls/core/UCWCalenPopJwReglas.h"
+#include "controls/uControlesEntorno.h"
 #include "dte/signature/uCertificadoActivo.h"
 #include "forms/UFrmLog.h"
 #include "platform/dataset/DataSet.h"
@@ -34,7 +39,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -44,6 +48,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -121,10 +126,10 @@ protected:
 
     static void Periodo(TfrmAncestroLibros& v, int Mes, int MesHasta = 0)
     {
-        v.deDesdePeriodo->setDate(QDate(2024, Mes, 1));
-        v.deHastaPeriodo->setDate(QDate(2024, MesHasta ? MesHasta : Mes, 1));
-        v.edtDesdeFechaLibro->setDate(QDate(2024, Mes, 1));
-        v.edtHastaFechaLibro->setDate(QDate(2024, MesHasta ? MesHasta : Mes, 1));
+        v.deDesdePeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, Mes, 1)));
+        v.deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, MesHasta ? MesHasta : Mes, 1)));
+        v.edtDesdeFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, Mes, 1)));
+        v.edtHastaFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, MesHasta ? MesHasta : Mes, 1)));
     }
 
     // Ticks (or unticks) every row of the book list.
@@ -303,7 +308,7 @@ TEST_F(VentanasLibros, ChequeosDeLaGeneracion)
     EXPECT_FALSE(v->rgxTipoEnvio->isEnabled());
     EXPECT_TRUE(v->deHastaPeriodo->isEnabled());
     v->DataModule();
-    v->neNotif->setText(QStringLiteral("0"));
+    v->neNotif->SetText(QStringLiteral("0"));
     // Generation is not enabled without a choice; the check runs first when asked anyway.
     v->actGenerarLibro->setEnabled(true);
     v->actGenerarLibro->trigger();
@@ -314,9 +319,71 @@ TEST_F(VentanasLibros, ChequeosDeLaGeneracion)
     v->actGenerarLibro->trigger();
     EXPECT_EQ(Cajas(), QStringList{QStringLiteral("El código de autorización es un valor requerido.")});
     v->rgxTipoLibro->SetIndice(1);
-    v->deHastaPeriodo->setDate(QDate(2024, 2, 1));
+    v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 2, 1)));
     v->actConsultarComp->trigger();
     EXPECT_EQ(Cajas(), QStringList{QStringLiteral("El valor desde debe ser menor o igual al valor hasta")});
+}
+
+// The month editors are the library's: typed through their mask, or picked in the month calendar that the ellipsis
+// opens once the typed text is valid; an empty one stops the run with the required-value message.
+TEST_F(VentanasLibros, MesTecleadoOElegidoEnElCalendarioYPeriodoVacio)
+{
+    auto v = Abrir<TfrmLibroVentas>(false);
+    TDateJw* desde = v->deDesdePeriodo;
+    EXPECT_EQ(desde->DisplayDate(), QStringLiteral("mm/yyyy"));
+    EXPECT_EQ(desde->MaskDate(), QStringLiteral("00/0000"));
+    EXPECT_EQ(desde->LinkStyle(), lsEllipsis);
+    const auto mes = [](int m) { return Variant::FromDateTime(EncodeDate(2024, m, 1)); };
+
+    // Typed: the monthly book's "to" month follows the "from" month.
+    QApplication::setActiveWindow(v.get());
+    desde->setFocus();
+    desde->selectAll();
+    QTest::keyClicks(desde, QStringLiteral("052024"));
+    desde->ValidateEdit();
+    EXPECT_EQ(desde->DateTime(), mes(5));
+    EXPECT_EQ(v->deHastaPeriodo->DateTime(), mes(5));
+
+    // Picked: the calendar opens on the typed month; a double click on August writes it.
+    int vistas = 0;
+    QString abiertoEn;
+    SetEjecutorDialogos([&](QDialog& d) {
+        ++vistas;
+        auto* dlg = qobject_cast<TfrmDateTimeDlg*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_TRUE(dlg->sgrdMonths->isVisible());
+        abiertoEn = dlg->sgrdMonths->currentItem()->text() + u' ' + dlg->sbtnMonthYear->text();
+        const QPoint celda = PosMonthInGrid(8);
+        const QRect r = dlg->sgrdMonths->visualRect(dlg->sgrdMonths->model()->index(celda.y(), celda.x()));
+        QTest::mouseClick(dlg->sgrdMonths->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(dlg->sgrdMonths->viewport(), Qt::LeftButton, {}, r.center());
+        return d.result();
+    });
+    desde->ButtonClick();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(abiertoEn, QStringLiteral("May 2024"));
+    EXPECT_EQ(desde->DateTime(), mes(8));
+    EXPECT_EQ(v->deHastaPeriodo->DateTime(), mes(8));
+    EXPECT_EQ(Cajas(), QStringList());
+
+    // An invalid month is refused by the editor and no calendar opens.
+    desde->SetText(QStringLiteral("13/2024"));
+    desde->ButtonClick();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(Cajas().size(), 1);
+    SetEjecutorDialogos({});
+
+    // Empty: neither the documents nor the book go further than the message.
+    desde->Clear();
+    v->actConsultarComp->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Desde período es un valor requerido.")});
+    v->actGenerarLibro->setEnabled(true);
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Desde período es un valor requerido.")});
 }
 
 TEST_F(VentanasLibros, DeclaracionJuradaDelMenu2558)
@@ -354,8 +421,8 @@ TEST_F(VentanasLibros, LibroDeGuiasDeDespacho)
     EXPECT_FALSE(v->lkpTComp->isEnabled());
     Periodo(*v, 3);
     v->rgxTipoLibro->SetIndice(1);
-    v->deHastaPeriodo->setDate(QDate(2024, 3, 31));
-    v->neNotif->setText(QStringLiteral("102006"));
+    v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 31)));
+    v->neNotif->SetText(QStringLiteral("102006"));
     AlAbrir = [&](TfrmAncestroInicialERP& f) {
         auto& d = dynamic_cast<TfrmDetalleComprobantesDesp&>(f);
         EXPECT_FALSE(d.lkpTipoComp->isEnabled());
@@ -393,8 +460,8 @@ TEST_F(VentanasLibros, LibroDeBoletasSoloEspecial)
     EXPECT_EQ(v->rgxTipoLibro->Texto(), QStringLiteral("Especial"));
 
     Periodo(*v, 3);
-    v->deHastaPeriodo->setDate(QDate(2024, 3, 31));
-    v->neNotif->setText(QStringLiteral("555"));
+    v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 31)));
+    v->neNotif->SetText(QStringLiteral("555"));
     AlAbrir = [&](TfrmAncestroInicialERP& f) {
         auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
         d.RefrescarDatos();
@@ -442,6 +509,28 @@ TEST_F(VentanasLibros, LibroDeBoletasSoloEspecial)
                                                   "libros generados\".")});
     v->pcLibros->setCurrentWidget(v->tsPendientes);
     v->actConsultarLibro->trigger();
+    // A receipts book is sent by itself: its grid has no selection, sending type, state, sending number or
+    // regeneration, and no send button.
+    const QStringList columnas = v->grdLibros->Modelo()->FieldNames();
+    EXPECT_TRUE(columnas.contains(QStringLiteral("ConsXML"), Qt::CaseInsensitive)) << columnas.join(u',').toStdString();
+    for (const char* oculta : {"Seleccionado", "tipo_envio", "DescEstado", "track_id", "Regenerar"})
+        EXPECT_FALSE(columnas.contains(QString::fromLatin1(oculta), Qt::CaseInsensitive)) << oculta;
+    EXPECT_FALSE(v->actEnvRecSII->isVisible());
+    // By document: the receipts' book rows without type, book type, sending type, state, sending number or correction.
+    v->rgrTipoConsulta->SetIndice(1);
+    // (the test company's type table is empty: the receipt type is put in the list by hand)
+    v->lkpTComp->addItem(QStringLiteral("39"), QStringLiteral("Boleta electrónica"));
+    v->lkpTComp->setCurrentIndex(v->lkpTComp->findText(QStringLiteral("39")));
+    v->edtDesdeCompCons->setText(QStringLiteral("0"));
+    v->edtHastaCompCons->setText(QStringLiteral("ZZZZZZZZZZZZZ"));
+    v->actConsultarLibroComp->trigger();
+    EXPECT_EQ(Cajas(), QStringList());
+    const QStringList porDocumento = v->grdComp->Modelo()->FieldNames();
+    EXPECT_TRUE(porDocumento.contains(QStringLiteral("n_comp"), Qt::CaseInsensitive))
+        << porDocumento.join(u',').toStdString();
+    for (const char* oculta : {"t_doc_dte", "tipo_libro", "tipo_envio", "DescEstado", "track_id", "correccion"})
+        EXPECT_FALSE(porDocumento.contains(QString::fromLatin1(oculta), Qt::CaseInsensitive)) << oculta;
+    v->rgrTipoConsulta->SetIndice(0);
     v->ConsultarXML();
     ASSERT_EQ(Abiertos.size(), 1);
     const QByteArray xml = Leer(Abiertos[0]);

@@ -16,6 +16,8 @@
 #include "GuiPrueba.h"
 #include "RespuestasDialogos.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWNumEdit.h"
+#include "controls/UCWPeriod.h"
 #include "controls/core/GroupedTableModel.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/signature/uCertificadoActivo.h"
@@ -183,8 +185,8 @@ TEST_F(VentanasReporte, ReportesDelDiaEnLaCarpetaElegidaQueQuedaEnOvalinIni)
     EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS")), 5);
 
     // The list by day and the XML of a row.
-    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 14));
-    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 18));
+    v->edtDesdeFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 14)));
+    v->edtHastaFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 18)));
     v->actConsultarLibro->trigger();
     TDataSet* libros = v->DataModule().Libros();
     ASSERT_TRUE(libros && libros->Active());
@@ -260,8 +262,8 @@ TEST_F(VentanasReporte, CasaCentralUnaCarpetaPorRutYUnFalloDejaLoAnterior)
     Capturar(*v, QStringLiteral("reporte-consumo-folios-consolidado.png"));
 
     // The head office's list names each report's taxpayer.
-    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 17));
-    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 18));
+    v->edtDesdeFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 17)));
+    v->edtHastaFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 18)));
     v->actConsultarLibro->trigger();
     const GrillaVista lista = Ver(*v->grdLibros);
     EXPECT_EQ(lista.Columnas.value(0), QStringLiteral("Rut"));
@@ -434,8 +436,8 @@ TEST_F(VentanasReporte, ListaDeReportesAgrupadaPorDia)
         "XML_REPORTE FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240315'"));
 
     // A range: the days only, each with its reports counted.
-    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 14));
-    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 18));
+    v->edtDesdeFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 14)));
+    v->edtHastaFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 18)));
     v->actConsultarLibro->trigger();
     ASSERT_EQ(Cajas(), QStringList());
     GrillaVista rango = Ver(*v->grdLibros);
@@ -450,8 +452,8 @@ TEST_F(VentanasReporte, ListaDeReportesAgrupadaPorDia)
     EXPECT_EQ(rango.FilasDatos, 0);
 
     // One day: open, its reports by send number.
-    v->edtDesdeFechaLibro->setDate(QDate(2024, 3, 15));
-    v->edtHastaFechaLibro->setDate(QDate(2024, 3, 15));
+    v->edtDesdeFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 15)));
+    v->edtHastaFechaLibro->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 15)));
     v->actConsultarLibro->trigger();
     const auto secuencias = [&] {
         QStringList s;

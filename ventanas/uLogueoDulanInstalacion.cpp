@@ -1,10 +1,10 @@
-#include "gui/ventanas/uLogueoDulanInstalacion.h"
+#include "ventanas/uLogueoDulanInstalacion.h"
 
 #include "environment/uInicializacion.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxSysInfoGW.h"
 #include "gui/uLogueoDulanPresenter.h"
-#include "gui/ventanas/ufrmLogueoDulan.h"
+#include "ventanas/ufrmLogueoDulan.h"
 #include "platform/rtl/RegistryStore.h"
 #include "platform/services/LogonAutomation.h"
 

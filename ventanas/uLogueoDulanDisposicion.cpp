@@ -1,4 +1,4 @@
-#include "gui/ventanas/uLogueoDulanDisposicion.h"
+#include "ventanas/uLogueoDulanDisposicion.h"
 
 #include <QDir>
 #include <QFileInfo>

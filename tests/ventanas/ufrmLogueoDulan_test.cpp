@@ -6,8 +6,8 @@
 #include "controls/uContextualFunctionBar.h"
 #include "controls/uISelectableItemListView.h"
 #include "controls/uQxTouchKeyboard.h"
-#include "gui/ventanas/uLogueoDulanDisposicion.h"
-#include "gui/ventanas/ufrmLogueoDulan.h"
+#include "ventanas/uLogueoDulanDisposicion.h"
+#include "ventanas/ufrmLogueoDulan.h"
 #include "platform/dataset/MemData.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "gui/ventanas/ufrmLogueoDulan.h"
+#include "ventanas/ufrmLogueoDulan.h"
 
 #include "controls/uColoresTactiles.h"
 #include "controls/uContextualActions.h"
@@ -11,7 +11,7 @@
 #include "environment/uInicializacion.h"
 #include "foundation/uLogueoJW.h"
 #include "forms/uQxRepositoryImages.h"
-#include "gui/ventanas/uLogueoDulanDisposicion.h"
+#include "ventanas/uLogueoDulanDisposicion.h"
 #include "platform/dataset/Fields.h"
 #include "platform/dataset/MemData.h"
 
