@@ -1,5 +1,6 @@
 // The notification-area icon through a fake desktop: the tip, the default item on a double click, the right click
-// without a menu, activation with and without an icon, balloons and a desktop without a notification area.
+// without a menu, activation with and without an icon, balloons, a desktop without a notification area, the icon
+// list and its animation, the design-time flag and pointer moves; once on a virtual display with a tray host.
 #include "admin/ventanas/uTrayIconJw.h"
 
 #include "GuiPrueba.h"
@@ -7,6 +8,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QPixmap>
@@ -276,4 +283,65 @@ TEST_F(TrayIcon, AnotherDesktopSideTakesTheIcon)
     Bandeja = nueva;
     EXPECT_TRUE(nueva->Agregado);
     EXPECT_TRUE(Tray->Added());
+}
+
+// On a real notification area: a virtual display (xvfb-run) with a tray host (trayer), where the icon must be
+// added and drawn. The test runs itself again inside that display; the inner run leaves a picture of the screen
+// (OVLN_CAPTURA_BANDEJA) and finds the icon's colour in the tray host's strip at the top of it.
+TEST(TrayIconEnUnEscritorio, TheIconShowsInARealNotificationArea)
+{
+    const QByteArray captura = qgetenv("OVLN_CAPTURA_BANDEJA");
+    if (qEnvironmentVariableIsSet("OVLN_BANDEJA_INTERIOR")) {
+        guiprueba::AppPrueba();
+        TTrayIconJw tray;
+        // The host takes the selection a moment after it starts.
+        const QDeadlineTimer espera(30000);
+        while (!tray.Disponible() && !espera.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        ASSERT_TRUE(tray.Disponible());
+        QPixmap rojo(32, 32);
+        rojo.fill(QColor(255, 0, 0));
+        tray.SetHint(QStringLiteral("Administrador de documentos electrónicos"));
+        tray.SetIcon(QIcon(rojo));
+        ASSERT_TRUE(tray.Added());
+        bool visto = false;
+        QImage pantalla;
+        const QDeadlineTimer dibujo(30000);
+        while (!visto && !dibujo.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            pantalla = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            for (int y = 0; y < qMin(pantalla.height(), 64) && !visto; ++y)
+                for (int x = 0; x < pantalla.width() && !visto; ++x)
+                    visto = pantalla.pixel(x, y) == qRgb(255, 0, 0);
+        }
+        if (!captura.isEmpty())
+            pantalla.save(QString::fromLocal8Bit(captura));
+        EXPECT_TRUE(visto) << "the icon is not drawn in the notification area";
+        return;
+    }
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (xvfb.isEmpty() || trayer.isEmpty())
+        GTEST_SKIP() << "xvfb-run or trayer is not installed (scripts/install-deps installs both)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archivo =
+        captura.isEmpty() ? dir.filePath(QStringLiteral("bandeja.png")) : QString::fromLocal8Bit(captura);
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("OVLN_BANDEJA_INTERIOR"), QStringLiteral("1"));
+    entorno.insert(QStringLiteral("OVLN_CAPTURA_BANDEJA"), archivo);
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // No session bus: the icon goes by the display's own tray protocol.
+    entorno.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 640x240x24"),
+                   QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("\"$1\" --edge top --align right --widthtype request --height 40 --SetDockType true "
+                                  "& exec \"$0\" --gtest_filter=TrayIconEnUnEscritorio.*"),
+                   QCoreApplication::applicationFilePath(), trayer});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archivo));
 }
