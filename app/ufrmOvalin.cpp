@@ -792,14 +792,16 @@ void TfrmOvalin::showEvent(QShowEvent* e)
 {
     if (!FUbicada) {
         FUbicada = true;
-        // A start in automation mode waits minimised whatever place and state were saved: these are kept for the
-        // window's return.
-        const bool minimizada = (windowState() & Qt::WindowMinimized) || PuedoEjecutarAutomatizacionOnLine();
-        FUbicando = true;
-        FVentanas->SetWindowState();
-        if (minimizada && !(windowState() & Qt::WindowMinimized))
-            setWindowState(windowState() | Qt::WindowMinimized);
-        FUbicando = false;
+        // A start in automation mode waits minimised whatever place and state were saved (the window comes back
+        // maximised): the saved ones are not applied, a maximised state would end the wait as soon as it shows.
+        if (PuedoEjecutarAutomatizacionOnLine()) {
+            if (!(windowState() & Qt::WindowMinimized))
+                setWindowState(windowState() | Qt::WindowMinimized);
+        } else {
+            FUbicando = true;
+            FVentanas->SetWindowState();
+            FUbicando = false;
+        }
         // Once shown: a window hidden while it is being shown would show anyway.
         QTimer::singleShot(0, this, [this] {
             if (FAutomatizacion)

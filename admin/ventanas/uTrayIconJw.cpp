@@ -130,7 +130,18 @@ int TIconListJw::Add(const QIcon& Icono)
     return Count() - 1;
 }
 
-int TIconListJw::AddResource(const QString& Ruta) { return Add(QIcon(Ruta)); }
+namespace {
+
+// An icon of a file or resource; one that cannot be read is empty.
+QIcon IconoDe(const QString& Ruta)
+{
+    const QIcon i(Ruta);
+    return i.availableSizes().isEmpty() ? QIcon() : i;
+}
+
+}  // namespace
+
+int TIconListJw::AddResource(const QString& Ruta) { return Add(IconoDe(Ruta)); }
 
 void TIconListJw::LoadResource(const QStringList& Rutas)
 {
@@ -149,7 +160,7 @@ void TIconListJw::Insert(int Index, const QIcon& Icono)
     Cambio();
 }
 
-void TIconListJw::InsertResource(int Index, const QString& Ruta) { Insert(Index, QIcon(Ruta)); }
+void TIconListJw::InsertResource(int Index, const QString& Ruta) { Insert(Index, IconoDe(Ruta)); }
 
 void TIconListJw::Delete(int Index)
 {

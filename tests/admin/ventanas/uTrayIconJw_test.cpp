@@ -319,6 +319,7 @@ TEST(TrayIconEnUnEscritorio, TheIconShowsInARealNotificationArea)
         EXPECT_TRUE(visto) << "the icon is not drawn in the notification area";
         return;
     }
+    guiprueba::AppPrueba();
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
     if (xvfb.isEmpty() || trayer.isEmpty())
