@@ -125,7 +125,22 @@ public:
     void ActivarIcono(bool a) override { F.FTray->SetActive(a); }
     void SetHintIcono(const QString& h) override { F.FTray->SetHint(h); }
     void HabilitarAbrir(bool h) override { F.itmAbrir->setEnabled(h); }
-    void OcultarAplicacion() override { F.hide(); }
+    // Hidden only where its icon is in the notification area to bring it back; else the window waits minimised
+    // (restoring it from the task bar stops the automation).
+    void OcultarAplicacion() override
+    {
+        if (F.FTray->Disponible() && F.FTray->Added()) {
+            F.hide();
+            return;
+        }
+        if (!F.FSinAreaAvisado) {
+            F.FSinAreaAvisado = true;
+            ManagedLog().Write(ltAudit, QStringLiteral("El escritorio no tiene área de notificación: la ventana queda "
+                                                       "minimizada mientras la automatización espera"));
+        }
+        if (!(F.windowState() & Qt::WindowMinimized))
+            F.setWindowState(F.windowState() | Qt::WindowMinimized);
+    }
     void CerrarAvisos() override { F.FPopUp->close(); }
     void MostrarAviso(const TAvisoAutomatizacion& a) override
     {
@@ -176,6 +191,13 @@ TfrmOvalin::TfrmOvalin(QWidget* parent, db::Connection* Conexion)
     timer->setObjectName(QStringLiteral("TimerAutomatizacion"));
     FTemporizador = std::make_unique<TTemporizador>(*timer);
     FTray = new TTrayIconJw(this);
+    // Out of the notification area until the automation waits; then with the program's icon.
+    FTray->SetActive(false);
+    QIcon iconoBandeja;
+    TRadRepositoryImages::GetIcon(ieProductoVandrel, iconoBandeja, is32p);
+    if (iconoBandeja.isNull())
+        TRadRepositoryImages::GetIcon(ieProductoVandrel, iconoBandeja, is16p);
+    FTray->SetIcon(iconoBandeja);
     FTray->SetHint(HintAutomatizacion);
     FMenuTray = new QMenu(this);
     FMenuTray->setObjectName(QStringLiteral("pmnuAutomatiz"));
@@ -771,12 +793,26 @@ void TfrmOvalin::showEvent(QShowEvent* e)
 {
     if (!FUbicada) {
         FUbicada = true;
-        // Where the user left the window; the first time it stays maximised as it was made (centring it would
-        // move it and so drop that state).
-        const Qt::WindowStates estado = windowState();
-        FVentanas->SetWindowState();
-        if (!FVentanas->PosicionCargada() && (estado & Qt::WindowMaximized))
-            setWindowState(estado);
+        // A start in automation mode waits minimised whatever place and state were saved (the window comes back
+        // maximised): the saved ones are not applied, a maximised state would end the wait as soon as it shows.
+        if (PuedoEjecutarAutomatizacionOnLine()) {
+            if (!(windowState() & Qt::WindowMinimized))
+                setWindowState(windowState() | Qt::WindowMinimized);
+        } else {
+            // Where the user left the window; the first time it stays maximised as it was made (centring it would
+            // move it and so drop that state).
+            const Qt::WindowStates estado = windowState();
+            FUbicando = true;
+            FVentanas->SetWindowState();
+            FUbicando = false;
+            if (!FVentanas->PosicionCargada() && (estado & Qt::WindowMaximized))
+                setWindowState(estado);
+        }
+        // Once shown: a window hidden while it is being shown would show anyway.
+        QTimer::singleShot(0, this, [this] {
+            if (FAutomatizacion)
+                EstadoVentanaCambiado();
+        });
     }
     TfrmAncestroImpresionERP::showEvent(e);
     // Nobody is there to close the normal window in an unattended run: it closes once shown, which ends the loop.
@@ -795,11 +831,20 @@ void TfrmOvalin::closeEvent(QCloseEvent* e)
 void TfrmOvalin::changeEvent(QEvent* e)
 {
     TfrmAncestroImpresionERP::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange || !FAutomatizacion)
+    if (e->type() != QEvent::WindowStateChange || !FAutomatizacion || FUbicando)
         return;
+    EstadoVentanaCambiado();
+}
+
+void TfrmOvalin::EstadoVentanaCambiado()
+{
     const bool minimizado = windowState() & Qt::WindowMinimized;
-    if (minimizado && !FMinimizado && FAutomatizacionConfigurada && !FAutomatizacion->Esperando())
+    if (minimizado && !FMinimizado && FAutomatizacionConfigurada && !FAutomatizacion->Esperando()) {
+        // A window minimised before it shows starts once shown (showEvent asks again).
+        if (!isVisible())
+            return;
         Ejecutar([this] { FAutomatizacion->Iniciar(); });
+    }
     // Back only when the window shows again: a hidden window that leaves the minimised state (some platforms do so
     // on hiding) has not come back.
     else if (!minimizado && FMinimizado && FAutomatizacion->Esperando() && isVisible())

@@ -206,6 +206,13 @@ private:
     QLabel* FlblPie = nullptr;
     bool FAutomatizacionConfigurada = false;
     bool FMinimizado = false;
+    // The first showing is placing the window (its saved place and state): its state changes are not the user's.
+    bool FUbicando = false;
+    // Whether the missing notification area was already said in the log.
+    bool FSinAreaAvisado = false;
+    // The automation's part of a change of the window's state: minimised by the user it starts, shown again it
+    // stops. Only a visible window counts.
+    void EstadoVentanaCambiado();
 };
 
 // The main window of the process (nullptr until the start-up creates it).

@@ -19,6 +19,9 @@ public:
         QObject::connect(&FIcono, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
             if (!OnActivado)
                 return;
+            // The desktop tells no movement over the icon: the pointer was there when it was clicked.
+            if (r != QSystemTrayIcon::Unknown)
+                OnActivado(TActivacionBandeja::Movimiento);
             switch (r) {
             case QSystemTrayIcon::Trigger:
                 OnActivado(TActivacionBandeja::Clic);
@@ -104,16 +107,164 @@ QAction* AccionPorDefecto(const QMenu* Menu)
 
 std::unique_ptr<ITrayBackendJw> CrearBackendBandejaQt() { return std::make_unique<TBackendBandejaQt>(); }
 
+// --- TIconListJw ------------------------------------------------------------------------------------------------
+
+QIcon TIconListJw::Get(int Index) const { return Index >= 0 && Index < Count() ? FIconos[Index] : QIcon(); }
+
+void TIconListJw::Put(int Index, const QIcon& Icono)
+{
+    if (Index == Count()) {
+        Add(Icono);
+        return;
+    }
+    if (Index < 0 || Index > Count())
+        return;
+    FIconos[Index] = Icono;
+    Cambio();
+}
+
+int TIconListJw::Add(const QIcon& Icono)
+{
+    FIconos.push_back(Icono);
+    Cambio();
+    return Count() - 1;
+}
+
+namespace {
+
+// An icon of a file or resource; one that cannot be read is empty.
+QIcon IconoDe(const QString& Ruta)
+{
+    const QIcon i(Ruta);
+    return i.availableSizes().isEmpty() ? QIcon() : i;
+}
+
+}  // namespace
+
+int TIconListJw::AddResource(const QString& Ruta) { return Add(IconoDe(Ruta)); }
+
+void TIconListJw::LoadResource(const QStringList& Rutas)
+{
+    BeginUpdate();
+    Clear();
+    for (const QString& r : Rutas)
+        AddResource(r);
+    EndUpdate();
+}
+
+void TIconListJw::Insert(int Index, const QIcon& Icono)
+{
+    if (Index < 0 || Index > Count())
+        return;
+    FIconos.insert(FIconos.begin() + Index, Icono);
+    Cambio();
+}
+
+void TIconListJw::InsertResource(int Index, const QString& Ruta) { Insert(Index, IconoDe(Ruta)); }
+
+void TIconListJw::Delete(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    FIconos.erase(FIconos.begin() + Index);
+    Cambio();
+}
+
+void TIconListJw::Clear()
+{
+    if (FIconos.empty())
+        return;
+    FIconos.clear();
+    Cambio();
+}
+
+void TIconListJw::Exchange(int Index1, int Index2)
+{
+    if (Index1 < 0 || Index2 < 0 || Index1 >= Count() || Index2 >= Count() || Index1 == Index2)
+        return;
+    std::swap(FIconos[Index1], FIconos[Index2]);
+    Cambio();
+}
+
+void TIconListJw::Move(int CurIndex, int NewIndex)
+{
+    if (CurIndex < 0 || NewIndex < 0 || CurIndex >= Count() || NewIndex >= Count() || CurIndex == NewIndex)
+        return;
+    const QIcon icono = FIconos[CurIndex];
+    FIconos.erase(FIconos.begin() + CurIndex);
+    FIconos.insert(FIconos.begin() + NewIndex, icono);
+    Cambio();
+}
+
+int TIconListJw::IndexOf(const QIcon& Icono) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FIconos[i].cacheKey() == Icono.cacheKey())
+            return i;
+    return -1;
+}
+
+void TIconListJw::Assign(const TIconListJw& Otra)
+{
+    if (&Otra == this)
+        return;
+    FIconos = Otra.FIconos;
+    Cambio();
+}
+
+void TIconListJw::EndUpdate()
+{
+    if (FActualizando > 0 && --FActualizando == 0 && FPendiente) {
+        FPendiente = false;
+        if (OnChange)
+            OnChange();
+    }
+}
+
+void TIconListJw::Cambio()
+{
+    if (FActualizando > 0) {
+        FPendiente = true;
+        return;
+    }
+    if (OnChange)
+        OnChange();
+}
+
+// --- TTrayIconJw ------------------------------------------------------------------------------------------------
+
 TTrayIconJw::TTrayIconJw(QObject* aOwner, std::unique_ptr<ITrayBackendJw> aBackend)
     : QObject(aOwner), FBackend(aBackend ? std::move(aBackend) : CrearBackendBandejaQt())
 {
     FBackend->OnActivado = [this](TActivacionBandeja a) { Activado(a); };
+    FTimer.setInterval(FInterval);
+    connect(&FTimer, &QTimer::timeout, this, &TTrayIconJw::SiguienteCuadro);
+    FIcons.OnChange = [this] {
+        if (FIcons.Count() == 0 && FAnimated)
+            SetAnimated(false);
+        else
+            Actualizar();
+    };
 }
 
 TTrayIconJw::~TTrayIconJw()
 {
+    FTimer.stop();
+    FIcons.OnChange = nullptr;
     FBackend->OnActivado = nullptr;
     Quitar();
+}
+
+void TTrayIconJw::SetBackend(std::unique_ptr<ITrayBackendJw> aBackend)
+{
+    if (!aBackend)
+        return;
+    Quitar();
+    FBackend->OnActivado = nullptr;
+    FBackend = std::move(aBackend);
+    FBackend->OnActivado = [this](TActivacionBandeja a) { Activado(a); };
+    if (Querido())
+        Agregar();
 }
 
 bool TTrayIconJw::Disponible() const { return FBackend->Disponible(); }
@@ -121,10 +272,75 @@ bool TTrayIconJw::Disponible() const { return FBackend->Disponible(); }
 void TTrayIconJw::SetActive(bool aActive)
 {
     FActive = aActive;
+    if (FEnDiseno)
+        return;
     if (aActive)
         Agregar();
     else
         Quitar();
+}
+
+void TTrayIconJw::SetShowDesign(bool aShowDesign)
+{
+    FShowDesign = aShowDesign;
+    if (!FEnDiseno)
+        return;
+    if (aShowDesign)
+        Agregar();
+    else
+        Quitar();
+}
+
+void TTrayIconJw::SetEnDiseno(bool aEnDiseno)
+{
+    FEnDiseno = aEnDiseno;
+    if (Querido())
+        Agregar();
+    else
+        Quitar();
+}
+
+void TTrayIconJw::SetAnimated(bool aAnimated)
+{
+    aAnimated = aAnimated && FIcons.Count() > 0;
+    if (aAnimated == FAnimated)
+        return;
+    FAnimated = aAnimated;
+    FIconIndex = 0;
+    Animar();
+    Actualizar();
+}
+
+void TTrayIconJw::SetInterval(int aInterval)
+{
+    FInterval = qBound(1, aInterval, 65535);
+    FTimer.setInterval(FInterval);
+}
+
+void TTrayIconJw::Animar()
+{
+    if (FAnimated && FAdded) {
+        if (!FTimer.isActive())
+            FTimer.start();
+    } else {
+        FTimer.stop();
+    }
+}
+
+void TTrayIconJw::SiguienteCuadro()
+{
+    if (!FAnimated || FIcons.Count() == 0)
+        return;
+    FIconIndex = FIconIndex + 1 >= FIcons.Count() ? 0 : FIconIndex + 1;
+    Actualizar();
+}
+
+TTrayIconJw::TDatosIcono TTrayIconJw::ActualizarDatosIcono() const
+{
+    TDatosIcono d;
+    d.Icono = FAnimated && FIcons.Count() > 0 ? FIcons.Get(qBound(0, FIconIndex, FIcons.Count() - 1)) : FIcon;
+    d.Tip = TipDeHint(FHint);
+    return d;
 }
 
 void TTrayIconJw::SetIcon(const QIcon& aIcon)
@@ -144,9 +360,11 @@ void TTrayIconJw::SetHint(const QString& aHint)
 void TTrayIconJw::Agregar()
 {
     Quitar();
-    if (FIcon.isNull())
+    const TDatosIcono d = ActualizarDatosIcono();
+    if (d.Icono.isNull())
         return;
-    FAdded = FBackend->Agregar(FIcon, TipDeHint(FHint));
+    FAdded = FBackend->Agregar(d.Icono, d.Tip);
+    Animar();
 }
 
 void TTrayIconJw::Quitar()
@@ -154,24 +372,28 @@ void TTrayIconJw::Quitar()
     if (FAdded)
         FBackend->Quitar();
     FAdded = false;
+    Animar();
 }
 
 void TTrayIconJw::Actualizar()
 {
     if (FAdded) {
-        if (FIcon.isNull())
+        const TDatosIcono d = ActualizarDatosIcono();
+        if (d.Icono.isNull())
             Quitar();
         else
-            FBackend->Modificar(FIcon, TipDeHint(FHint));
-    } else if (FActive) {
+            FBackend->Modificar(d.Icono, d.Tip);
+    } else if (Querido()) {
         Agregar();
     }
 }
 
 void TTrayIconJw::Refresh()
 {
-    if (FAdded)
-        FBackend->Modificar(FIcon, TipDeHint(FHint));
+    if (FAdded) {
+        const TDatosIcono d = ActualizarDatosIcono();
+        FBackend->Modificar(d.Icono, d.Tip);
+    }
 }
 
 bool TTrayIconJw::ShowTip(const QString& aTitle, const QString& aMsg, int aInfo, int aTimeout)
@@ -224,6 +446,12 @@ void TTrayIconJw::Activado(TActivacionBandeja aActivacion)
     case TActivacionBandeja::ClicMedio:
         Disparar(OnMouseDown, mbMiddleJw);
         Disparar(OnMouseUp, mbMiddleJw);
+        break;
+    case TActivacionBandeja::Movimiento:
+        if (OnMouseMove) {
+            const QPoint p = FBackend->PosicionCursor();
+            OnMouseMove(QGuiApplication::queryKeyboardModifiers(), p.x(), p.y());
+        }
         break;
     }
 }

@@ -1317,6 +1317,37 @@ bool EnvioSinAceptadosDelTipo(const QString& XmlEstadoEnvio, int TipoDte)
     }
 }
 
+bool EnvioRechazoDocumento(const QString& XmlEstadoEnvio, int TipoDte, qint64 Folio)
+{
+    try {
+        const xml::Document doc = xml::Document::Parse(XmlEstadoEnvio.toUtf8());
+        const QString estado = doc.Root()
+                                   .FirstDescendant(QStringLiteral("RESP_HDR"))
+                                   .FirstChild(QStringLiteral("ESTADO"))
+                                   .Text()
+                                   .trimmed()
+                                   .toUpper();
+        if (estado == QLatin1String("EPR")) {
+            // The documents the envelope refused or repaired, where the answer lists them: those of the type tell.
+            const xml::Element cuerpo = doc.Root().FirstDescendant(QStringLiteral("RESP_BODY"));
+            bool listaDelTipo = false;
+            for (xml::Element e = cuerpo.FirstChild(QStringLiteral("DETALLE_REP_RECH")); e;
+                 e = e.NextSibling(QStringLiteral("DETALLE_REP_RECH"))) {
+                if (e.FirstChild(QStringLiteral("TIPO_DOCTO")).Text().trimmed() != QString::number(TipoDte))
+                    continue;
+                listaDelTipo = true;
+                if (e.FirstChild(QStringLiteral("FOLIO")).Text().trimmed() == QString::number(Folio))
+                    return e.FirstChild(QStringLiteral("ESTADO")).Text().trimmed().toUpper() != QLatin1String("RPR");
+            }
+            if (listaDelTipo)
+                return false;
+        }
+    } catch (const Exception&) {
+        return false;
+    }
+    return EnvioSinAceptadosDelTipo(XmlEstadoEnvio, TipoDte);
+}
+
 void TdmDTEcl::MarcarCopiaRepetida(TCompSII& Item)
 {
     const QString track = Item.NroEnvSII().trimmed();
@@ -1338,7 +1369,7 @@ void TdmDTEcl::MarcarCopiaRepetida(TCompSII& Item)
             return;
         it = FEstadosEnvioDTE.insert(track, xml);
     }
-    if (!EnvioSinAceptadosDelTipo(*it, Item.TipoDTE()))
+    if (!EnvioRechazoDocumento(*it, Item.TipoDTE(), qint64(Item.Folio())))
         return;
     Item.SetEnvioRepetido(true);
     ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 %3 rechazado por repetido, ya recibido por el SII en otro "

@@ -81,6 +81,13 @@ enum class TResultadoEnCurso {
 // that cannot be read included.
 bool EnvioSinAceptadosDelTipo(const QString& XmlEstadoEnvio, int TipoDte);
 
+// Whether an envelope's upload-state answer says it refused the document of that type and folio. Where the answer
+// lists, for the type, the documents the envelope refused or repaired (DETALLE_REP_RECH: type, folio, code), the
+// document refused is one listed with any code but a repair (RPR); where it gives the counts only, the document is
+// taken as refused only when the envelope took no document of its type (EnvioSinAceptadosDelTipo): among several of
+// a type with some refused, the counts do not tell which.
+bool EnvioRechazoDocumento(const QString& XmlEstadoEnvio, int TipoDte, qint64 Folio);
+
 class TdmDTEcl : public TdmDTEclConsultas {
 public:
     // The most receipts one REST envelope carries.
@@ -270,7 +277,7 @@ private:
     QHash<QString, TEstadoEnvioBoleta> FEstadosEnvio;
     // The upload-state answers of the invoices' envelopes asked in this state query, by track id.
     QHash<QString, QString> FEstadosEnvioDTE;
-    // Whether the invoice's upload (its track id) took no document of its type while the authority holds it
+    // Whether the invoice's upload (its track id) refused it (EnvioRechazoDocumento) while the authority holds it
     // accepted: the item is then marked a repeated copy.
     void MarcarCopiaRepetida(TCompSII& Item);
     TConfigRecepcion FConfigRecepcion;

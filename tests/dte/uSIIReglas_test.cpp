@@ -323,3 +323,51 @@ TEST(SIIReaders, AnEnvelopeThatTookNoDocumentOfAType)
     for (const auto& c : casos)
         EXPECT_EQ(EnvioSinAceptadosDelTipo(c.Xml, c.Tipo), c.SinAceptados) << c.Xml.toStdString();
 }
+
+// Which document of an envelope it refused: the answer's list of refused documents tells, where it gives one for the
+// type (a repair is no refusal); else only an envelope that took none of the type refused them all.
+TEST(SIIReaders, TheDocumentAnEnvelopeRefused)
+{
+    const auto respuesta = [](const char* estado, const char* cuerpo) {
+        return QStringLiteral("<?xml version=\"1.0\"?><SII:RESPUESTA xmlns:SII=\"http://www.sii.cl/XMLSchema\">"
+                              "<SII:RESP_BODY>%1</SII:RESP_BODY><SII:RESP_HDR><TRACKID>1</TRACKID><ESTADO>%2</ESTADO>"
+                              "</SII:RESP_HDR></SII:RESPUESTA>")
+            .arg(QString::fromLatin1(cuerpo), QString::fromLatin1(estado));
+    };
+    const char* tresUnaRepetida =
+        "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>3</INFORMADOS><ACEPTADOS>2</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
+        "<REPAROS>0</REPAROS><DETALLE_REP_RECH><TIPO_DOCTO>33</TIPO_DOCTO><FOLIO>97</FOLIO><ESTADO>RPT</ESTADO>"
+        "<DESCRIPCION>Repetido</DESCRIPCION></DETALLE_REP_RECH>";
+    const char* conReparo =
+        "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>1</INFORMADOS><ACEPTADOS>0</ACEPTADOS><RECHAZADOS>0</RECHAZADOS>"
+        "<REPAROS>1</REPAROS><DETALLE_REP_RECH><TIPO_DOCTO>33</TIPO_DOCTO><FOLIO>5</FOLIO><ESTADO>RPR</ESTADO>"
+        "</DETALLE_REP_RECH>";
+    const char* soloConteos =
+        "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>2</INFORMADOS><ACEPTADOS>1</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
+        "<REPAROS>0</REPAROS>";
+    const char* otroTipoListado =
+        "<TIPO_DOCTO>33</TIPO_DOCTO><INFORMADOS>1</INFORMADOS><ACEPTADOS>0</ACEPTADOS><RECHAZADOS>1</RECHAZADOS>"
+        "<REPAROS>0</REPAROS><TIPO_DOCTO>61</TIPO_DOCTO><INFORMADOS>1</INFORMADOS><ACEPTADOS>0</ACEPTADOS>"
+        "<RECHAZADOS>1</RECHAZADOS><REPAROS>0</REPAROS><DETALLE_REP_RECH><TIPO_DOCTO>61</TIPO_DOCTO><FOLIO>97</FOLIO>"
+        "<ESTADO>RPT</ESTADO></DETALLE_REP_RECH>";
+    const struct {
+        QString Xml;
+        int Tipo;
+        qint64 Folio;
+        bool Rechazado;
+    } casos[] = {
+        {respuesta("EPR", tresUnaRepetida), 33, 97, true},
+        {respuesta("EPR", tresUnaRepetida), 33, 98, false},
+        {respuesta("EPR", tresUnaRepetida), 61, 97, false},
+        {respuesta("EPR", conReparo), 33, 5, false},
+        {respuesta("EPR", soloConteos), 33, 1, false},
+        {respuesta("EPR", otroTipoListado), 33, 4, true},
+        {respuesta("EPR", otroTipoListado), 61, 97, true},
+        {respuesta("RPT", ""), 33, 1, true},
+        {respuesta("RCH", ""), 33, 1, false},
+        {QStringLiteral("<html>no</html"), 33, 1, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(EnvioRechazoDocumento(c.Xml, c.Tipo, c.Folio), c.Rechazado)
+            << c.Tipo << " " << c.Folio << " " << c.Xml.toStdString();
+}

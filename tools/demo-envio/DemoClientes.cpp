@@ -285,47 +285,52 @@ void CopiarFilas(db::Connection& c, const QString& Tabla, const QString& Clave, 
 DocumentoNuevo GuardarFacturaNueva(db::Connection& c, const QString& CarpetaPlantillas)
 {
     const QString modelo = QStringLiteral("T_COMP = 'FAC' AND N_COMP = 'A0330100000083'");
-    const auto libro = c.OpenRecordset(QStringLiteral(
-        "SELECT GVA43.ID_GVA43, GVA43.TALONARIO, GVA43.SUCURSAL, GVA43.PROXIMO, GVA43.NRO_HASTA FROM GVA43 INNER JOIN "
-        "GVA12 ON GVA12.TALONARIO = GVA43.TALONARIO WHERE GVA12.T_COMP = 'FAC' AND GVA12.N_COMP = 'A0330100000083'"));
-    if (!libro->IsOpen() || libro->Eof())
-        throw Exception(
-            QStringLiteral("La empresa de demostración no tiene la factura A0330100000083 ni su talonario."));
-    const int idLibro = libro->Fields(0).Value().ToInt();
-    const QString talonario = libro->Fields(1).Value().ToString().trimmed();
-    const QString sucursal = libro->Fields(2).Value().ToString().trimmed();
-    const QString guardado = libro->Fields(3).Value().ToString().trimmed();
-    const qint64 hasta = libro->Fields(4).Value().ToString().trimmed().toLongLong();
-    // The book's next number is enciphered once the book has been edited with the installation's key.
-    const bool cifrado = guardado.size() > 8;
-    const QString clave = cifrado ? ClaveProximoNumero() : QString();
-    const qint64 numero = (cifrado ? DecodificarProximoNumero(guardado, clave) : guardado).toLongLong();
-    if (numero <= 0 || numero > hasta)
-        throw Exception(QStringLiteral("El talonario %1 no tiene más números (el último es %2); `make clean-demo` "
-                                       "empieza la demostración de nuevo.")
-                            .arg(talonario)
-                            .arg(hasta));
-    // No authorisation covering the number reads as NULL.
-    const Variant cubre =
-        Valor(c, QStringLiteral("SELECT MAX(ID_GVA116) FROM GVA116 WHERE ID_GVA43 = %1 AND FOLIO_DES <= %2 AND "
-                                "FOLIO_HAS >= %2")
-                     .arg(idLibro)
-                     .arg(numero));
-    const int folio = cubre.IsClear() ? 0 : cubre.ToInt();
-    if (folio <= 0)
-        throw Exception(QStringLiteral("Ninguna autorización de folios (CAF) del talonario %1 cubre el número %2: "
-                                       "incorpore la que lo cubre, o `make clean-demo` empieza la demostración de "
-                                       "nuevo.")
-                            .arg(talonario)
-                            .arg(numero));
-    const QString nComp = QStringLiteral("A%1%2").arg(sucursal).arg(numero, 8, 10, QLatin1Char('0'));
-    const QString hoy = db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), Date()));
-    QString siguiente = QStringLiteral("%1").arg(numero + 1, 8, 10, QLatin1Char('0'));
-    if (cifrado)
-        siguiente = CodificarProximoNumero(siguiente, clave);
-
+    // The book's next number is read under the update lock of its row, in the transaction that stores the invoice
+    // and moves the number on: a second save at the same time waits for this one and then reads the next number.
+    DocumentoNuevo nuevo{QStringLiteral("FAC"), QStringLiteral("33"), QString()};
     c.BeginTrans();
     try {
+        const auto libro = c.OpenRecordset(QStringLiteral(
+            "SELECT GVA43.ID_GVA43, GVA43.TALONARIO, GVA43.SUCURSAL, GVA43.PROXIMO, GVA43.NRO_HASTA FROM GVA43 WITH "
+            "(UPDLOCK) INNER JOIN GVA12 ON GVA12.TALONARIO = GVA43.TALONARIO WHERE GVA12.T_COMP = 'FAC' AND "
+            "GVA12.N_COMP = 'A0330100000083'"));
+        if (!libro->IsOpen() || libro->Eof())
+            throw Exception(
+                QStringLiteral("La empresa de demostración no tiene la factura A0330100000083 ni su talonario."));
+        const int idLibro = libro->Fields(0).Value().ToInt();
+        const QString talonario = libro->Fields(1).Value().ToString().trimmed();
+        const QString sucursal = libro->Fields(2).Value().ToString().trimmed();
+        const QString leido = libro->Fields(3).Value().ToString();
+        const QString guardado = leido.trimmed();
+        const qint64 hasta = libro->Fields(4).Value().ToString().trimmed().toLongLong();
+        // The book's next number is enciphered once the book has been edited with the installation's key.
+        const bool cifrado = guardado.size() > 8;
+        const QString clave = cifrado ? ClaveProximoNumero() : QString();
+        const qint64 numero = (cifrado ? DecodificarProximoNumero(guardado, clave) : guardado).toLongLong();
+        if (numero <= 0 || numero > hasta)
+            throw Exception(QStringLiteral("El talonario %1 no tiene más números (el último es %2); `make clean-demo` "
+                                           "empieza la demostración de nuevo.")
+                                .arg(talonario)
+                                .arg(hasta));
+        // No authorisation covering the number reads as NULL.
+        const Variant cubre =
+            Valor(c, QStringLiteral("SELECT MAX(ID_GVA116) FROM GVA116 WHERE ID_GVA43 = %1 AND FOLIO_DES <= %2 AND "
+                                    "FOLIO_HAS >= %2")
+                         .arg(idLibro)
+                         .arg(numero));
+        const int folio = cubre.IsClear() ? 0 : cubre.ToInt();
+        if (folio <= 0)
+            throw Exception(QStringLiteral("Ninguna autorización de folios (CAF) del talonario %1 cubre el número %2: "
+                                           "incorpore la que lo cubre, o `make clean-demo` empieza la demostración de "
+                                           "nuevo.")
+                                .arg(talonario)
+                                .arg(numero));
+        const QString nComp = QStringLiteral("A%1%2").arg(sucursal).arg(numero, 8, 10, QLatin1Char('0'));
+        const QString hoy = db::SqlQuoted(FormatDateTime(QStringLiteral("yyyymmdd"), Date()));
+        QString siguiente = QStringLiteral("%1").arg(numero + 1, 8, 10, QLatin1Char('0'));
+        if (cifrado)
+            siguiente = CodificarProximoNumero(siguiente, clave);
+
         CopiarFilas(c, QStringLiteral("GVA12"), QStringLiteral("ID_GVA12"), modelo, nComp,
                     {{QStringLiteral("COD_CLIENT"), QStringLiteral("'C00003'")},
                      {QStringLiteral("FECHA_EMIS"), hoy},
@@ -340,17 +345,24 @@ DocumentoNuevo GuardarFacturaNueva(db::Connection& c, const QString& CarpetaPlan
                       .arg(id)
                       .arg(db::SqlQuoted(nComp))
                       .arg(folio));
-        c.Execute(QStringLiteral("UPDATE GVA43 SET PROXIMO = %1 WHERE ID_GVA43 = %2")
-                      .arg(db::SqlQuoted(siguiente))
-                      .arg(idLibro));
+        // Moved on only from the number read: a save that took it meanwhile makes this one fail whole.
+        if (c.Execute(QStringLiteral("UPDATE GVA43 SET PROXIMO = %1 WHERE ID_GVA43 = %2 AND PROXIMO = %3")
+                          .arg(db::SqlQuoted(siguiente))
+                          .arg(idLibro)
+                          .arg(db::SqlQuoted(leido))) != 1)
+            throw Exception(QStringLiteral("Otro usuario guardó el número %1 del talonario %2 al mismo tiempo; "
+                                           "guarde la factura de nuevo.")
+                                .arg(numero)
+                                .arg(talonario));
         PrepararClientes(c, CarpetaPlantillas);
         c.CommitTrans();
+        nuevo.NComp = nComp;
     } catch (...) {
         if (c.InTransaction())
             c.RollbackTrans();
         throw;
     }
-    return {QStringLiteral("FAC"), QStringLiteral("33"), nComp};
+    return nuevo;
 }
 
 ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, bool LeerCorreo)

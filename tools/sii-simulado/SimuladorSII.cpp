@@ -624,12 +624,26 @@ Respuesta SimuladorSII::Estado::Soap(Ruta ruta, const Guion& guion, const Petici
             codigo = guion.Valor;
         QString cuerpo;
         if (codigo == QLatin1String("EPR") && envio) {
-            cuerpo = QStringLiteral("<TIPO_DOCTO>%1</TIPO_DOCTO><INFORMADOS>%2</INFORMADOS><ACEPTADOS>%3</ACEPTADOS>"
-                                    "<RECHAZADOS>%4</RECHAZADOS><REPAROS>0</REPAROS>")
-                         .arg(envio->Documentos.isEmpty() ? 0 : envio->Documentos.first().Tipo)
-                         .arg(envio->Documentos.size())
-                         .arg(envio->Aceptados())
-                         .arg(envio->Rechazados());
+            // The counts per type of document, then the documents it refused, each with its code (a repeat: RPT).
+            std::map<int, std::pair<int, int>> porTipo;
+            for (const DocumentoRecibido& d : envio->Documentos)
+                (d.Aceptado ? porTipo[d.Tipo].first : porTipo[d.Tipo].second)++;
+            if (porTipo.empty())
+                porTipo[0] = {0, 0};
+            for (const auto& [tipo, par] : porTipo)
+                cuerpo += QStringLiteral("<TIPO_DOCTO>%1</TIPO_DOCTO><INFORMADOS>%2</INFORMADOS><ACEPTADOS>%3"
+                                         "</ACEPTADOS><RECHAZADOS>%4</RECHAZADOS><REPAROS>0</REPAROS>")
+                              .arg(tipo)
+                              .arg(par.first + par.second)
+                              .arg(par.first)
+                              .arg(par.second);
+            for (const DocumentoRecibido& d : envio->Documentos)
+                if (!d.Aceptado)
+                    cuerpo += QStringLiteral("<DETALLE_REP_RECH><TIPO_DOCTO>%1</TIPO_DOCTO><FOLIO>%2</FOLIO><ESTADO>%3"
+                                             "</ESTADO><DESCRIPCION>%4</DESCRIPCION></DETALLE_REP_RECH>")
+                                  .arg(d.Tipo)
+                                  .arg(d.Folio)
+                                  .arg(Escapar(d.Codigo), Escapar(d.Motivo));
         }
         r.Cuerpo = SobreRespuesta(
             s.Operacion,

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -149,22 +150,38 @@ protected:
 
     // The demo's tool stores the next invoice as the sales side saves it (and, the first time, the folio
     // authorisations and the user's certificate); answers its "<type> <tax type> <number>".
-    QStringList FacturaNueva()
+    QStringList ArgumentosFacturaNueva()
     {
-        const Corrida r =
-            Correr(Absoluta(OVLN_DEMO_ENVIO),
-                   {QStringLiteral("--factura-nueva"), QStringLiteral("--odbc"), Odbc(), QStringLiteral("--trabajo"),
-                    Trabajo.path(), QStringLiteral("--cafs"), Cafs, QStringLiteral("--certificado"),
-                    Absoluta(OVLN_FIXTURES_DIR "/cert/firmante.pfx"), QStringLiteral("--clave"), QStringLiteral("-"),
-                    QStringLiteral("--rut-envia"), QStringLiteral("12345678-5"), QStringLiteral("--plantillas"),
-                    Absoluta(OVLN_DEMO_PLANTILLAS)},
-                   "prueba-1234\n");
+        return {QStringLiteral("--factura-nueva"),
+                QStringLiteral("--odbc"),
+                Odbc(),
+                QStringLiteral("--trabajo"),
+                Trabajo.path(),
+                QStringLiteral("--cafs"),
+                Cafs,
+                QStringLiteral("--certificado"),
+                Absoluta(OVLN_FIXTURES_DIR "/cert/firmante.pfx"),
+                QStringLiteral("--clave"),
+                QStringLiteral("-"),
+                QStringLiteral("--rut-envia"),
+                QStringLiteral("12345678-5"),
+                QStringLiteral("--plantillas"),
+                Absoluta(OVLN_DEMO_PLANTILLAS)};
+    }
+
+    static QStringList NumeroFacturaNueva(const Corrida& r)
+    {
         EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString();
         for (const QString& linea : r.Salida.split(u'\n'))
             if (linea.startsWith(QStringLiteral("FACTURA_NUEVA=")))
                 return linea.mid(14).trimmed().split(u' ');
         ADD_FAILURE() << r.Salida.toStdString();
         return {};
+    }
+
+    QStringList FacturaNueva()
+    {
+        return NumeroFacturaNueva(Correr(Absoluta(OVLN_DEMO_ENVIO), ArgumentosFacturaNueva(), "prueba-1234\n"));
     }
 
     Corrida Ovalin(const QStringList& extra, const QProcessEnvironment* entorno = nullptr)
@@ -258,6 +275,32 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
                      .isEmpty())
         << LineasLogPrograma().join(u'\n').toStdString();
     EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FACA0330100000085")).isEmpty());
+}
+
+// Two invoices saved at the same time on a fresh data folder (the first-time preparations made by both at once):
+// each takes its own number of the book, and the book moves on past both.
+TEST_F(EnvioUnicoProcesoTest, DosFacturasGuardadasALaVezTomanNumerosDistintos)
+{
+    std::array<QProcess, 2> p;
+    for (QProcess& q : p) {
+        q.setProcessEnvironment(Entorno);
+        q.start(Absoluta(OVLN_DEMO_ENVIO), ArgumentosFacturaNueva());
+        q.write("prueba-1234\n");
+        q.closeWriteChannel();
+    }
+    QStringList numeros;
+    for (QProcess& q : p) {
+        ASSERT_TRUE(q.waitForFinished(240000));
+        Corrida r;
+        r.Salida = QString::fromUtf8(q.readAllStandardOutput() + q.readAllStandardError());
+        r.Codigo = q.exitStatus() == QProcess::NormalExit ? q.exitCode() : -1;
+        numeros << NumeroFacturaNueva(r).value(2);
+    }
+    numeros.sort();
+    EXPECT_EQ(numeros, (QStringList{"A0330100000084", "A0330100000085"}));
+    for (const QString& n : numeros)
+        EXPECT_EQ(Columna(n, QStringLiteral("ESTADO_DE")), QStringLiteral("P")) << n.toStdString();
+    EXPECT_EQ(FacturaNueva().value(2), QStringLiteral("A0330100000086"));
 }
 
 // The single send killed during its upload while the authority holds it (it registers it only seconds later), and

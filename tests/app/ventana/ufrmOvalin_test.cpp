@@ -8,6 +8,7 @@
 #include "MundoVentanas.h"
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDmAdminTalonarios.h"
+#include "admin/ventanas/uTrayIconJw.h"
 #include "admin/udmOvln.h"
 #include "admin/ventanas/ufrmSelectDestinosEnvio.h"
 #include "controls/UCWDBGridJw.h"
@@ -85,6 +86,32 @@ public:
         f.fecha_has = EncodeDate(2090, 1, 1);
         return f;
     }
+};
+
+// The desktop's side of the notification-area icon: with or without the area.
+struct BandejaDePrueba : ITrayBackendJw {
+    explicit BandejaDePrueba(bool hayArea) : HayArea(hayArea) {}
+    bool HayArea;
+    bool Agregado = false;
+    bool IconoNulo = true;
+    QString Tip;
+    bool Disponible() const override { return HayArea; }
+    bool Agregar(const QIcon& icono, const QString& tip) override
+    {
+        IconoNulo = icono.isNull();
+        Tip = tip;
+        Agregado = HayArea;
+        return Agregado;
+    }
+    void Modificar(const QIcon& icono, const QString& tip) override
+    {
+        IconoNulo = icono.isNull();
+        Tip = tip;
+    }
+    void Quitar() override { Agregado = false; }
+    bool Globo(const QString&, const QString&, TIconoGlobo, int) override { return Agregado; }
+    void MostrarMenu(QMenu*, const QPoint&) override {}
+    QPoint PosicionCursor() const override { return {}; }
 };
 
 class VentanaOvalinTest : public pgtest::PgTest {
@@ -392,8 +419,13 @@ TEST_F(VentanaOvalinTest, AutomationModeClosesWhenSwitchedOffAndWaitsMinimisedWh
         QApplication::processEvents();
         EXPECT_FALSE(f.isVisible());
     }
-    // Switched on: minimised, the window hides and the timer waits with the interval of the settings.
+    // Switched on, on a desktop with a notification area: minimised, the window hides behind the program's icon
+    // there and the timer waits with the interval of the settings.
     TfrmOvalin& f = Ventana();
+    auto bandeja = std::make_unique<BandejaDePrueba>(true);
+    BandejaDePrueba& area = *bandeja;
+    f.TrayIcon()->SetBackend(std::move(bandeja));
+    EXPECT_FALSE(area.Agregado);  // not before the automation waits
     f.LeerAjustes = [] { return TAjustesAutomatizacion{true, QStringLiteral("00:00:30"), true, false, false, false}; };
     EXPECT_TRUE(f.PuedoEjecutarAutomatizacionOnLine());
     f.ConfigurarAutomatizacion();
@@ -405,6 +437,9 @@ TEST_F(VentanaOvalinTest, AutomationModeClosesWhenSwitchedOffAndWaitsMinimisedWh
     EXPECT_TRUE(timer->isActive()) << Textos().join(u'|').toStdString();
     EXPECT_EQ(timer->interval(), 30000);
     EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(area.Agregado);
+    EXPECT_FALSE(area.IconoNulo);
+    EXPECT_EQ(area.Tip, QStringLiteral("Administrador de documentos electrónicos"));
     EXPECT_TRUE(f.Automatizacion().Esperando());
     // One tick: only the state query of the documents sent.
     f.Automatizacion().Ciclo();
@@ -412,11 +447,48 @@ TEST_F(VentanaOvalinTest, AutomationModeClosesWhenSwitchedOffAndWaitsMinimisedWh
     EXPECT_TRUE(f.Automatizacion().Log_Automatizacion().isEmpty())
         << f.Automatizacion().Log_Automatizacion().join(u'|').toStdString();
     EXPECT_EQ(f.dmOvln().mdstCompPendSII.RecordCount(), 1);
-    // The menu item brings the window back and stops the timer.
+    // The menu item brings the window back, stops the timer and takes the icon away.
     f.itmAbrir->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(area.Agregado);
+}
+
+// Without a notification area nothing could bring a hidden window back: it waits minimised, and restoring it stops
+// the automation. A saved place of a maximised window does not keep an automation start from waiting minimised.
+TEST_F(VentanaOvalinTest, WithoutANotificationAreaAutomationWaitsMinimised)
+{
+    {  // The window was last closed maximised: its place is saved so.
+        TfrmOvalin& f = Ventana();
+        f.showMaximized();
+        QApplication::processEvents();
+        f.close();
+    }
+    struct Linea {
+        Linea() { SetCommandLine({"ovalin", "XXX", "XXX", "JUAN", "EMP01", "3054", "automatizar"}); }
+        ~Linea() { SetCommandLine({"ovalin"}); }
+    } linea;
+    TfrmOvalin& f = Ventana();
+    auto bandeja = std::make_unique<BandejaDePrueba>(false);
+    BandejaDePrueba& area = *bandeja;
+    f.TrayIcon()->SetBackend(std::move(bandeja));
+    f.LeerAjustes = [] { return TAjustesAutomatizacion{true, QStringLiteral("00:00:30"), true, false, false, false}; };
+    f.ConfigurarAutomatizacion();
+    f.showMinimized();
+    QApplication::processEvents();
+    auto* timer = f.findChild<QTimer*>(QStringLiteral("TimerAutomatizacion"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(area.Agregado);
+    f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_TRUE(f.isVisible());
 }
 

@@ -923,6 +923,44 @@ TEST_F(EnvioUnaVezTest, ACopyRefusedAsARepeatTakesTheStateOfTheCopyTheAuthorityH
     }
 }
 
+// A re-sent invoice in an envelope with new ones: the authority takes the new ones and refuses the repeat alone. The
+// counts of the envelope do not say which was refused; its list of refused documents does: the repeat takes the state
+// of the copy the authority holds and keeps no track id of the refused copy, the others keep the envelope's.
+TEST_F(EnvioUnaVezTest, ARepeatRefusedInAnEnvelopeWithAcceptedInvoicesIsTheOneThatLosesTheTrackId)
+{
+    Agregar(33, 97);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    // Its first answer lost: back to pending, it goes out again with two new invoices.
+    Con->Execute(
+        QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = NULL WHERE N_COMP = '%1'").arg(NComp(97)));
+    for (TComprobante* item : Lote.Comprobantes())
+        Lote.Remove(item);
+    Agregar(33, 98);
+    Listar({33, 97});
+    Agregar(33, 99);
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    const QString compartido = Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII"));
+    const auto envio = Sim->Envio(compartido);
+    ASSERT_TRUE(envio);
+    ASSERT_EQ(envio->Documentos.size(), 3);
+    ASSERT_EQ(envio->Rechazados(), 1);
+
+    ASSERT_TRUE(Modulo.consultarDTEsTrackIds(Lote));
+    Lote.Recibir();
+    for (const int folio : {97, 98, 99}) {
+        SCOPED_TRACE(folio);
+        EXPECT_EQ(Estado(folio), QStringLiteral("A"));
+        const QString track =
+            Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(folio)))
+                .ToString()
+                .trimmed();
+        EXPECT_EQ(track, folio == 97 ? QString() : compartido);
+    }
+}
+
 TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainOnceItsWindowHasPassed)
 {
     const std::vector<Doc> docs = {{33, 90}};
