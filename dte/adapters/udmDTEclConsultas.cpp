@@ -13,9 +13,9 @@ using H = TNroComprobanteHelper;
 QString NC(const QString& Columna) { return H::NroComp_Substring_SQL(Columna); }
 QString PTOVTA(const QString& Columna) { return H::PtoVta_Substring_SQL(Columna); }
 
-// A document's references (a UNION, aliased R) in one order, whatever plan the server takes: first those the system
-// finds, then those the user typed in the order they were recorded in (a row that equals a typed one, by the marks
-// Tecleada tests and by type, folio and date, counts as typed), and within each by every column of the row; the
+// A document's references (a UNION, aliased R) in one order, whatever plan the server takes: first those the user
+// typed, in the order they were recorded in (a row that equals a typed one, by the marks Tecleada tests and by type,
+// folio and date, counts as typed), then those the system finds, and within each by every column of the row; the
 // UNION has removed duplicates, so no two rows tie and the order is total. TComp and NComp are the document's key
 // as the typed references' table compares it.
 QString EnOrdenDeReferencias(const QString& Union, const QString& Tecleada, const QString& TComp, const QString& NComp,
@@ -28,7 +28,7 @@ QString EnOrdenDeReferencias(const QString& Union, const QString& Tecleada, cons
         QStringLiteral(" AND A.TIPO_DOCUMENTO = R.TpoDocRef AND A.FOLIO = R.FolioRef AND (A.FECHA = R.FchRef OR "
                        "(A.FECHA IS NULL AND R.FchRef IS NULL)))");
     return QStringLiteral("SELECT R.* FROM (") + Union + QStringLiteral(") AS R ORDER BY CASE WHEN ") + orden +
-           QStringLiteral(" IS NULL THEN 0 ELSE 1 END, ") + orden + QStringLiteral(", ") + Columnas;
+           QStringLiteral(" IS NULL THEN 1 ELSE 0 END, ") + orden + QStringLiteral(", ") + Columnas;
 }
 
 // The date the suite writes where a line has no date (SQL Server's reading of '' as a date).

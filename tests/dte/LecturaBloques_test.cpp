@@ -404,7 +404,7 @@ TEST_F(LecturaBloques, LasReferenciasTienenUnOrdenQueNoDependeDelPlan)
     // Invoice 81 refers to its guide, its order and, typed by the user, the customer's purchase order; two more are
     // typed here, recorded in an order their columns do not follow, and the guide gets a second order of its own.
     // Whatever plan the server takes for the UNION (hashed or sorted, before and after ANALYZE), each document's
-    // references come in one order: those the system finds by their columns, then the typed ones as recorded.
+    // references come in one order: the typed ones as recorded, then those the system finds by their columns.
     Ejecutar(QStringLiteral("INSERT INTO GVA12DE_REFERENCIA_ADICIONAL (ID_GVA12DE_REFERENCIA_ADICIONAL, T_COMP, "
                             "N_COMP, TIPO_DOCUMENTO, FOLIO, FECHA) VALUES (905, 'FAC', 'A0330100000081', 'HES', "
                             "'H-2', '20240306'), (907, 'FAC', 'A0330100000081', '801', 'OC-1', NULL), (906, 'REM', "
@@ -429,20 +429,26 @@ TEST_F(LecturaBloques, LasReferenciasTienenUnOrdenQueNoDependeDelPlan)
     const QStringList factura = referencias(false);
     const QStringList guia = referencias(true);
     ASSERT_EQ(factura.size(), 5) << factura.join(u',').toStdString();
-    // The typed ones last, as recorded (801 OC-4471 is the first typed; the order's own row is the system's).
-    EXPECT_EQ(factura.mid(2), QStringList({QStringLiteral("801 OC-4471"), QStringLiteral("HES H-2"),
-                                           QStringLiteral("801 OC-1")}));
-    EXPECT_EQ(guia.size(), 3) << guia.join(u',').toStdString();
-    EXPECT_EQ(guia.value(2), QStringLiteral("801 A-9"));
-    for (const char* plan : {"SET enable_hashagg = off", "SET enable_hashagg = on", "ANALYZE",
-                             "SET enable_sort = off"}) {
+    // The typed ones first, as recorded (801 OC-4471 is the first typed), then the guide (52) before the order (802).
+    EXPECT_EQ(factura,
+              QStringList({QStringLiteral("801 OC-4471"), QStringLiteral("HES H-2"), QStringLiteral("801 OC-1"),
+                           QStringLiteral("52 00000007"), QStringLiteral("802 0000100000123")}));
+    ASSERT_EQ(guia.size(), 4) << guia.join(u',').toStdString();
+    EXPECT_EQ(guia, QStringList({QStringLiteral("801 OC-4471"), QStringLiteral("801 A-9"),
+                                 QStringLiteral("33 00000081"), QStringLiteral("802 00000123")}));
+    // The server's own settings, as they are (the statements of the module are T-SQL rewritten for it).
+    const auto servidor = [&](const char* sql) {
+        Conexion().Execute(db::ProceduralBatch{QStringLiteral("plan"), QString(), QString::fromLatin1(sql)});
+    };
+    for (const char* plan :
+         {"SET enable_hashagg = off", "SET enable_hashagg = on", "ANALYZE", "SET enable_sort = off"}) {
         SCOPED_TRACE(plan);
-        Ejecutar(QString::fromLatin1(plan));
+        servidor(plan);
         EXPECT_EQ(referencias(false), factura);
         EXPECT_EQ(referencias(true), guia);
     }
-    Ejecutar(QStringLiteral("RESET enable_hashagg"));
-    Ejecutar(QStringLiteral("RESET enable_sort"));
+    servidor("RESET enable_hashagg");
+    servidor("RESET enable_sort");
     // In a block each document gets them in the same order, from the block's one statement.
     CompararEnBloqueYUnoAUno();
 }
