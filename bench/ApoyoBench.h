@@ -12,10 +12,70 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
+
+// The cores of a cpu list as taskset -c takes it ("0-3", "4,6-7"); empty when the variable is unset or unreadable.
+inline std::vector<int> NucleosDeLista(const char* Variable)
+{
+    std::vector<int> r;
+    const QByteArray lista = qgetenv(Variable);
+    for (const QByteArray& tramo : lista.split(',')) {
+        if (tramo.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> ab = tramo.trimmed().split('-');
+        bool ok1 = false, ok2 = true;
+        const int a = ab.value(0).toInt(&ok1);
+        const int b = ab.size() > 1 ? ab.value(1).toInt(&ok2) : a;
+        if (!ok1 || !ok2 || a < 0 || b < a || b >= CPU_SETSIZE)
+            return {};
+        for (int n = a; n <= b; ++n)
+            r.push_back(n);
+    }
+    return r;
+}
+
+// While it lives, the calling thread (and every thread it starts, which take its cores) runs on the cores of the
+// cpu list in Variable (scripts/bench-run's OVLN_BENCH_NUCLEOS_OTROS: the database server's and the simulated
+// authority's); nothing when the variable is unset. The thread's cores are given back when it ends.
+class EnNucleos {
+public:
+    explicit EnNucleos(const char* Variable)
+    {
+        const std::vector<int> nucleos = NucleosDeLista(Variable);
+        if (nucleos.empty() || sched_getaffinity(0, sizeof(FAntes), &FAntes) != 0)
+            return;
+        cpu_set_t otros;
+        CPU_ZERO(&otros);
+        for (const int n : nucleos)
+            CPU_SET(n, &otros);
+        FPuesto = sched_setaffinity(0, sizeof(otros), &otros) == 0;
+    }
+    ~EnNucleos()
+    {
+        if (FPuesto)
+            sched_setaffinity(0, sizeof(FAntes), &FAntes);
+    }
+    EnNucleos(const EnNucleos&) = delete;
+    EnNucleos& operator=(const EnNucleos&) = delete;
+
+private:
+    cpu_set_t FAntes;
+    bool FPuesto = false;
+};
+
+// How many cores this process may run on (its affinity); the machine's when that cannot be read.
+inline int NucleosPropios()
+{
+    cpu_set_t s;
+    if (sched_getaffinity(0, sizeof(s), &s) == 0)
+        return CPU_COUNT(&s);
+    return int(sysconf(_SC_NPROCESSORS_ONLN));
+}
 
 // The machine's one-minute load average.
 inline double CargaMaquina()

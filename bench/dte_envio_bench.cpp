@@ -26,7 +26,8 @@
 // write-back; "docs/s_propio" is documents per second of cpu_propio and "ms_por_doc_propio" its cost per document;
 // "nucleos_ocupados" is cpu_propio over pared_propia (the cores the road kept busy on average) and "carga" the
 // machine's one-minute load average when the batch started ("carga_fin" when it ended), beside "nucleos", the cores
-// the process may use; "cpu_servidor_bd" is the database server's processor time in the same stretch (all of its
+// the process may use, and "nucleos_otros", those scripts/bench-run gave the database server and the simulated
+// authority (which this process starts there; 0 when they share the process's); "cpu_servidor_bd" is the database server's processor time in the same stretch (all of its
 // processes: the readers', the journal's, the write-back's and the batch's connections) and
 // "ms_por_doc_servidor_bd" its cost per document; "nucleos_ocupados_con_bd" is cpu_propio and cpu_servidor_bd
 // together over pared_propia (the cores the road kept busy, its statements' work on the server included). An
@@ -34,8 +35,8 @@
 // gives "x_boletas": its ms_por_doc_pared_propia over the receipts' ("x_boletas_cpu" the same for ms_por_doc_propio).
 //
 // The floors, measured once in the same process: "piso_1hilo_ms" one bare RSA-2048 and one RSA-512 signature (the
-// signing key and the CAF's key) on one thread, "piso_todos_ms" the same per document with every core signing at
-// once; "x_piso_todos" is ms_por_doc_pared_propia over piso_todos_ms.
+// signing key and the CAF's key) on one thread, "piso_todos_ms" the same per document with every core the process
+// may use signing at once; "x_piso_todos" is ms_por_doc_pared_propia over piso_todos_ms.
 //
 // "kb_pico_por_doc" is the process's peak resident memory during this benchmark (the peak is set back when it
 // starts, so an earlier, larger batch does not count; everything the process holds: libraries, schemas, simulator,
@@ -257,9 +258,13 @@ struct Entorno {
         // little of the cores the road is measured on, and little of the heap it is measured with.
         o.HilosVerificacion = 2;
         o.HilosServidor = 1;
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        if (!Sim->Iniciar())
-            throw std::runtime_error("simulator did not start");
+        {
+            // Started from the other cores (scripts/bench-run's split), its threads stay there.
+            const EnNucleos enOtros("OVLN_BENCH_NUCLEOS_OTROS");
+            Sim = std::make_unique<sim::SimuladorSII>(o);
+            if (!Sim->Iniciar())
+                throw std::runtime_error("simulator did not start");
+        }
         qputenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8());
         qputenv("OVLN_SII_CA", (Raiz() + QStringLiteral("tests/fixtures/sii/ca.cert.pem")).toUtf8());
         qputenv("NO_PROXY", "127.0.0.1,localhost");
@@ -352,7 +357,7 @@ const Pisos& ElPiso()
             firmar();
             r.UnHilo = std::min(r.UnHilo, t.nsecsElapsed() / 1e9 / Firmas);
         }
-        const int hilos = std::max(1, QThread::idealThreadCount());
+        const int hilos = std::max(1, NucleosPropios());
         r.Todos = 1e9;
         for (int ronda = 0; ronda < 3; ++ronda) {
             QElapsedTimer t;
@@ -487,7 +492,8 @@ double ContadoresEnvio(benchmark::State& state, int Documentos, const MedidaEnvi
     state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
     state.counters["cpu_propio"] = m.CpuPropio / it;
     state.counters["nucleos_ocupados"] = m.CpuPropio / propio;
-    state.counters["nucleos"] = QThread::idealThreadCount();
+    state.counters["nucleos"] = NucleosPropios();
+    state.counters["nucleos_otros"] = double(NucleosDeLista("OVLN_BENCH_NUCLEOS_OTROS").size());
     state.counters["carga"] = carga0;
     state.counters["piso_todos_ms"] = piso.Todos * 1000;
     state.counters["x_piso_todos"] = propio / (n * it) / piso.Todos;

@@ -2,10 +2,12 @@
 // envelope after envelope on all cores, its worker threads living from one envelope to the next. Each iteration
 // makes ten envelopes (500 receipts of three lines, or 200 invoices of five lines each) with the same writer.
 // Beside it, in the same process, the floor on all cores: the bare signatures each document holds (RSA-2048 of
-// the DTE and RSA-512 of the stamp) made by as many threads as cores, each taking the next document.
+// the DTE and RSA-512 of the stamp) made by as many threads as cores the process may use (scripts/bench-run keeps
+// it to half of the machine's), each taking the next document.
 // Counters: "ms_por_doc" wall per document; "x_piso_todos" that over the all-core floor per document (measured
 // right after each iteration); "nucleos_ocupados" the process's CPU time over the wall time while signing.
 
+#include "ApoyoBench.h"
 #include "EntornoFirmaBench.h"
 
 #include "dte/xml/UDTEXMLAdapter.h"
@@ -56,7 +58,7 @@ double PisoTodos(int Documentos)
     QElapsedTimer t;
     t.start();
     std::vector<std::thread> hilos;
-    for (unsigned h = 1; h < std::max(1u, std::thread::hardware_concurrency()); ++h)
+    for (int h = 1; h < std::max(1, NucleosPropios()); ++h)
         hilos.emplace_back(firmar);
     firmar();
     for (std::thread& h : hilos)
@@ -106,7 +108,7 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
     state.counters["piso_todos_ms"] = piso * 1000 / documentos;
     state.counters["x_piso_todos"] = piso > 0 ? pared / piso : 0;
     state.counters["nucleos_ocupados"] = pared > 0 ? cpu / pared : 0;
-    state.counters["nucleos"] = std::thread::hardware_concurrency();
+    state.counters["nucleos"] = NucleosPropios();
 }
 
 void BM_SobresBoletas(benchmark::State& state) { Sobres(state, 39, 500, 3); }

@@ -219,11 +219,9 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
                                       TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLPagos(), t, n));
             q.ADOQImpuestos.AbrirConFilas(*impuestos.Datos, impuestos.Datos->FieldDefs().Count(), impuestos.Filas[k],
                                           TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLImpuestos(), t, n));
-            if (relacionados.Filas[k].size() > 1)
-                q.abrirComprobantesRelacionadosFactura(t, n, error);
-            else
-                q.ADOQCompRelacionados.AbrirConFilas(*relacionados.Datos, camposRelacionados, relacionados.Filas[k],
-                                                     TdmDTEclConsultas::ConClaves(sqlRelacionados, t, n));
+            // The statement orders a document's references totally, so the block gives them in its own order.
+            q.ADOQCompRelacionados.AbrirConFilas(*relacionados.Datos, camposRelacionados, relacionados.Filas[k],
+                                                 TdmDTEclConsultas::ConClaves(sqlRelacionados, t, n));
             q.ADOQReferenciasBoleta.AbrirConFilas(
                 *referencias.Datos, camposReferencias, referencias.Filas[k],
                 TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLReferenciasBoleta(), t, n));

@@ -13,6 +13,24 @@ using H = TNroComprobanteHelper;
 QString NC(const QString& Columna) { return H::NroComp_Substring_SQL(Columna); }
 QString PTOVTA(const QString& Columna) { return H::PtoVta_Substring_SQL(Columna); }
 
+// A document's references (a UNION, aliased R) in one order, whatever plan the server takes: first those the user
+// typed, in the order they were recorded in (a row that equals a typed one, by the marks Tecleada tests and by type,
+// folio and date, counts as typed), then those the system finds, and within each by every column of the row; the
+// UNION has removed duplicates, so no two rows tie and the order is total. TComp and NComp are the document's key
+// as the typed references' table compares it.
+QString EnOrdenDeReferencias(const QString& Union, const QString& Tecleada, const QString& TComp, const QString& NComp,
+                             const QString& Columnas)
+{
+    const QString orden =
+        QStringLiteral("(SELECT MIN(A.ID_GVA12DE_REFERENCIA_ADICIONAL) FROM GVA12DE_REFERENCIA_ADICIONAL A WHERE "
+                       "A.T_COMP = ") +
+        TComp + QStringLiteral(" AND A.N_COMP = ") + NComp + QStringLiteral(" AND ") + Tecleada +
+        QStringLiteral(" AND A.TIPO_DOCUMENTO = R.TpoDocRef AND A.FOLIO = R.FolioRef AND (A.FECHA = R.FchRef OR "
+                       "(A.FECHA IS NULL AND R.FchRef IS NULL)))");
+    return QStringLiteral("SELECT R.* FROM (") + Union + QStringLiteral(") AS R ORDER BY CASE WHEN ") + orden +
+           QStringLiteral(" IS NULL THEN 1 ELSE 0 END, ") + orden + QStringLiteral(", ") + Columnas;
+}
+
 // The date the suite writes where a line has no date (SQL Server's reading of '' as a date).
 const QString SinFecha = QStringLiteral("CAST('1900-01-01 00:00:00.000' AS DATETIME)");
 
@@ -426,7 +444,10 @@ QString TdmDTEclConsultas::ComprobantesRelacionadosFactura(bool AConClaves) cons
                         "(GVA12DE_REFERENCIA_ADICIONAL.T_COMP = GVA12.T_COMP AND "
                         "GVA12DE_REFERENCIA_ADICIONAL.N_COMP = GVA12.N_COMP) WHERE ") +
          documento;
-    return s;
+    return EnOrdenDeReferencias(s, QStringLiteral("R.CodRef = 0 AND R.RazonRef = '0'"),
+                                AConClaves ? QStringLiteral("R.CLAVE_T_COMP") : QStringLiteral("%1"),
+                                AConClaves ? QStringLiteral("R.CLAVE_N_COMP") : QStringLiteral("%2"),
+                                QStringLiteral("R.TpoDocRef, R.FolioRef, R.FchRef, R.CodRef, R.RazonRef"));
 }
 
 QString TdmDTEclConsultas::SQLCabeceraRemito(const QString& TComp)
@@ -570,7 +591,9 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosRemito() const
     s += QStringLiteral("WHERE %3.T_COMP = %1 AND %3.N_COMP = %2 "
                         "UNION SELECT TIPO_DOCUMENTO, FOLIO, FECHA, '' FROM GVA12DE_REFERENCIA_ADICIONAL "
                         "WHERE T_COMP = %1 AND N_COMP = %2");
-    return s.arg(QStringLiteral("%1"), QStringLiteral("%2"), guia);
+    return EnOrdenDeReferencias(s.arg(QStringLiteral("%1"), QStringLiteral("%2"), guia),
+                                QStringLiteral("R.RazonRef = '1'"), QStringLiteral("%1"), QStringLiteral("%2"),
+                                QStringLiteral("R.TpoDocRef, R.FolioRef, R.FchRef, R.RazonRef"));
 }
 
 // --- Statements of a block ---------------------------------------------------------------------------------------

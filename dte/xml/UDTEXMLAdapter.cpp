@@ -19,6 +19,8 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
 
+#include <QThread>
+
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -1052,9 +1054,9 @@ int TDTEXMLAdapter::HilosEfectivos() const
 {
     if (FHilos > 0)
         return FHilos;
-    // Asking the system reads a file each time (some microseconds, as much as writing a small document): the
-    // number of cores is read once for the process.
-    static const int nucleos = qMax(1, int(std::thread::hardware_concurrency()));
+    // The cores the process may run on (its affinity: a process kept to some of the machine's cores runs no more
+    // writers than those), read once for the process.
+    static const int nucleos = qMax(1, QThread::idealThreadCount());
     return nucleos;
 }
 

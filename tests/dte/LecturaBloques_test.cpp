@@ -260,8 +260,8 @@ TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
 {
     // The ten demo sales documents, in four types: eight block statements per type, and the documents' own
     // statements only where the block leaves them: the detail of invoice 12, kept without article detail (its
-    // lookup and the detail), and of invoice 83, grouped under its description (two lookups and the detail), and
-    // invoice 81's three referenced documents. One by one they take eight statements each.
+    // lookup and the detail), and of invoice 83, grouped under its description (two lookups and the detail); invoice
+    // 81's three referenced documents come from the block too. One by one they take eight statements each.
     std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
     std::vector<TDocumentoEnBloque> docs;
     for (const Documento& d : Lote) {
@@ -278,7 +278,7 @@ TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
     bloque.SetConexion(&Conexion());
     LeerVentasEnBloque(bloque, docs);
     Conexion().SetStatementObserver(nullptr);
-    EXPECT_EQ(sentencias, 4 * 8 + 2 + 3 + 1);
+    EXPECT_EQ(sentencias, 4 * 8 + 2 + 3);
     for (const TDocumentoEnBloque& d : docs)
         EXPECT_TRUE(d.Leido) << d.NComp.toStdString();
 }
@@ -397,6 +397,60 @@ TEST_F(LecturaBloques, DocumentoQueAnulaOtroTieneSuReferenciaEnElBloque)
     r.First();
     EXPECT_EQ(r.FieldByName(QStringLiteral("TpoDocRef"))->AsString().trimmed(), QStringLiteral("33"));
     EXPECT_EQ(r.FieldByName(QStringLiteral("FolioRef"))->AsString().trimmed(), QStringLiteral("00000083"));
+}
+
+TEST_F(LecturaBloques, LasReferenciasTienenUnOrdenQueNoDependeDelPlan)
+{
+    // Invoice 81 refers to its guide, its order and, typed by the user, the customer's purchase order; two more are
+    // typed here, recorded in an order their columns do not follow, and the guide gets a second order of its own.
+    // Whatever plan the server takes for the UNION (hashed or sorted, before and after ANALYZE), each document's
+    // references come in one order: the typed ones as recorded, then those the system finds by their columns.
+    Ejecutar(QStringLiteral("INSERT INTO GVA12DE_REFERENCIA_ADICIONAL (ID_GVA12DE_REFERENCIA_ADICIONAL, T_COMP, "
+                            "N_COMP, TIPO_DOCUMENTO, FOLIO, FECHA) VALUES (905, 'FAC', 'A0330100000081', 'HES', "
+                            "'H-2', '20240306'), (907, 'FAC', 'A0330100000081', '801', 'OC-1', NULL), (906, 'REM', "
+                            "'R0520100000007', '801', 'A-9', '20240301')"));
+    const auto referencias = [&](bool guia) {
+        TdmDTEclConsultas q;
+        q.SetConexion(&Conexion());
+        QString error;
+        TCustomADODataSet& d = guia ? static_cast<TCustomADODataSet&>(q.ADOQCompRelacDespacho)
+                                    : static_cast<TCustomADODataSet&>(q.ADOQCompRelacionados);
+        const bool ok =
+            guia ? q.abrirComprobantesRelacionadosRemito(QStringLiteral("REM"), QStringLiteral("R0520100000007"), error)
+                 : q.abrirComprobantesRelacionadosFactura(QStringLiteral("FAC"), QStringLiteral("A0330100000081"),
+                                                          error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        QStringList filas;
+        for (d.First(); !d.Eof(); d.Next())
+            filas << d.FieldByName(QStringLiteral("TpoDocRef"))->AsString().trimmed() + u' ' +
+                         d.FieldByName(QStringLiteral("FolioRef"))->AsString().trimmed();
+        return filas;
+    };
+    const QStringList factura = referencias(false);
+    const QStringList guia = referencias(true);
+    ASSERT_EQ(factura.size(), 5) << factura.join(u',').toStdString();
+    // The typed ones first, as recorded (801 OC-4471 is the first typed), then the guide (52) before the order (802).
+    EXPECT_EQ(factura,
+              QStringList({QStringLiteral("801 OC-4471"), QStringLiteral("HES H-2"), QStringLiteral("801 OC-1"),
+                           QStringLiteral("52 00000007"), QStringLiteral("802 0000100000123")}));
+    ASSERT_EQ(guia.size(), 4) << guia.join(u',').toStdString();
+    EXPECT_EQ(guia, QStringList({QStringLiteral("801 OC-4471"), QStringLiteral("801 A-9"),
+                                 QStringLiteral("33 00000081"), QStringLiteral("802 00000123")}));
+    // The server's own settings, as they are (the statements of the module are T-SQL rewritten for it).
+    const auto servidor = [&](const char* sql) {
+        Conexion().Execute(db::ProceduralBatch{QStringLiteral("plan"), QString(), QString::fromLatin1(sql)});
+    };
+    for (const char* plan :
+         {"SET enable_hashagg = off", "SET enable_hashagg = on", "ANALYZE", "SET enable_sort = off"}) {
+        SCOPED_TRACE(plan);
+        servidor(plan);
+        EXPECT_EQ(referencias(false), factura);
+        EXPECT_EQ(referencias(true), guia);
+    }
+    servidor("RESET enable_hashagg");
+    servidor("RESET enable_sort");
+    // In a block each document gets them in the same order, from the block's one statement.
+    CompararEnBloqueYUnoAUno();
 }
 
 TEST(LecturaAnticipadaBloques, LosPrimerosBloquesSonPequenosYCrecenHastaElTamanoDado)
