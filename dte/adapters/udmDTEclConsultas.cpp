@@ -444,7 +444,7 @@ QString TdmDTEclConsultas::ComprobantesRelacionadosFactura(bool AConClaves) cons
                         "(GVA12DE_REFERENCIA_ADICIONAL.T_COMP = GVA12.T_COMP AND "
                         "GVA12DE_REFERENCIA_ADICIONAL.N_COMP = GVA12.N_COMP) WHERE ") +
          documento;
-    return EnOrdenDeReferencias(s, QStringLiteral("R.CodRef = 0 AND R.RazonRef = '0'"),
+    return EnOrdenDeReferencias(s, QStringLiteral("R.CodRef = 0 AND R.RazonRef = ''"),
                                 AConClaves ? QStringLiteral("R.CLAVE_T_COMP") : QStringLiteral("%1"),
                                 AConClaves ? QStringLiteral("R.CLAVE_N_COMP") : QStringLiteral("%2"),
                                 QStringLiteral("R.TpoDocRef, R.FolioRef, R.FchRef, R.CodRef, R.RazonRef"));
@@ -592,7 +592,7 @@ QString TdmDTEclConsultas::SQLComprobantesRelacionadosRemito() const
                         "UNION SELECT TIPO_DOCUMENTO, FOLIO, FECHA, '' FROM GVA12DE_REFERENCIA_ADICIONAL "
                         "WHERE T_COMP = %1 AND N_COMP = %2");
     return EnOrdenDeReferencias(s.arg(QStringLiteral("%1"), QStringLiteral("%2"), guia),
-                                QStringLiteral("R.RazonRef = '1'"), QStringLiteral("%1"), QStringLiteral("%2"),
+                                QStringLiteral("R.RazonRef = ''"), QStringLiteral("%1"), QStringLiteral("%2"),
                                 QStringLiteral("R.TpoDocRef, R.FolioRef, R.FchRef, R.RazonRef"));
 }
 
