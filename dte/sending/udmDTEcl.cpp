@@ -1279,16 +1279,26 @@ bool TdmDTEcl::consultarDTEsTrackIds(TComprobantes& CompSII)
     return items.empty() || exitosas > 0;
 }
 
+namespace {
+
+// The state an upload's state answer gives in its header (EPR, RPT...), upper case.
+QString EstadoDeEnvio(const xml::Document& Doc)
+{
+    return Doc.Root()
+        .FirstDescendant(QStringLiteral("RESP_HDR"))
+        .FirstChild(QStringLiteral("ESTADO"))
+        .Text()
+        .trimmed()
+        .toUpper();
+}
+
+}  // namespace
+
 bool EnvioSinAceptadosDelTipo(const QString& XmlEstadoEnvio, int TipoDte)
 {
     try {
         const xml::Document doc = xml::Document::Parse(XmlEstadoEnvio.toUtf8());
-        const QString estado = doc.Root()
-                                   .FirstDescendant(QStringLiteral("RESP_HDR"))
-                                   .FirstChild(QStringLiteral("ESTADO"))
-                                   .Text()
-                                   .trimmed()
-                                   .toUpper();
+        const QString estado = EstadoDeEnvio(doc);
         if (estado == QLatin1String("RPT"))
             return true;
         if (estado != QLatin1String("EPR"))
@@ -1321,12 +1331,7 @@ bool EnvioRechazoDocumento(const QString& XmlEstadoEnvio, int TipoDte, qint64 Fo
 {
     try {
         const xml::Document doc = xml::Document::Parse(XmlEstadoEnvio.toUtf8());
-        const QString estado = doc.Root()
-                                   .FirstDescendant(QStringLiteral("RESP_HDR"))
-                                   .FirstChild(QStringLiteral("ESTADO"))
-                                   .Text()
-                                   .trimmed()
-                                   .toUpper();
+        const QString estado = EstadoDeEnvio(doc);
         if (estado == QLatin1String("EPR")) {
             // The documents the envelope refused or repaired, where the answer lists them: those of the type tell.
             const xml::Element cuerpo = doc.Root().FirstDescendant(QStringLiteral("RESP_BODY"));
