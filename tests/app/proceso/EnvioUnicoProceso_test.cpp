@@ -354,21 +354,7 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaCuyoEnvioRetieneElSIINoSeSubeDosVeces)
 // and finds them made; each folio authorisation and the certificate are stored once.
 TEST_F(EnvioUnicoProcesoTest, DosPreparacionesALaVezGuardanCadaAutorizacionUnaVez)
 {
-    const QStringList args = {QStringLiteral("--factura-nueva"),
-                              QStringLiteral("--odbc"),
-                              Odbc(),
-                              QStringLiteral("--trabajo"),
-                              Trabajo.path(),
-                              QStringLiteral("--cafs"),
-                              Cafs,
-                              QStringLiteral("--certificado"),
-                              Absoluta(OVLN_FIXTURES_DIR "/cert/firmante.pfx"),
-                              QStringLiteral("--clave"),
-                              QStringLiteral("-"),
-                              QStringLiteral("--rut-envia"),
-                              QStringLiteral("12345678-5"),
-                              QStringLiteral("--plantillas"),
-                              Absoluta(OVLN_DEMO_PLANTILLAS)};
+    const QStringList args = ArgumentosFacturaNueva();
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {
         p->setProcessEnvironment(Entorno);

@@ -87,6 +87,20 @@ protected:
         return f;
     }
 
+    // March's special book generated with every guide of the period selected; answers its filter.
+    static TFiltroDespacho GenerarEspecialDeMarzo(TdmLibroDespacho& Modulo)
+    {
+        Modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
+        Modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
+        Modulo.DatosEmisor.ResSII = 80;
+        TFiltroDespacho filtro = Marzo(QStringLiteral("Especial"));
+        Modulo.ConsultarComprobantes(filtro);
+        for (Modulo.Comprobantes()->First(); !Modulo.Comprobantes()->Eof(); Modulo.Comprobantes()->Next())
+            Modulo.SeleccionarComprobante(QStringLiteral("Agregar"));
+        Modulo.GenerarLibro(filtro);
+        return filtro;
+    }
+
     static QStringList Columna(TDataSet& Ds, const QString& Campo)
     {
         QStringList v;
@@ -150,14 +164,7 @@ TEST_F(LibroGuias, LibroEspecialGeneradoYTotalesEnviados)
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
     TdmLibroDespacho modulo(*C, false);
     modulo.CertificadoActivo = &certificado;
-    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
-    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
-    modulo.DatosEmisor.ResSII = 80;
-    TFiltroDespacho filtro = Marzo(QStringLiteral("Especial"));
-    modulo.ConsultarComprobantes(filtro);
-    for (modulo.Comprobantes()->First(); !modulo.Comprobantes()->Eof(); modulo.Comprobantes()->Next())
-        modulo.SeleccionarComprobante(QStringLiteral("Agregar"));
-    modulo.GenerarLibro(filtro);
+    const TFiltroDespacho filtro = GenerarEspecialDeMarzo(modulo);
 
     EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT COUNT(*) FROM STA41")).ToInt(), 4);
     QFile f(modulo.ConsultarXMLLibro(modulo.IdLibro()));
@@ -218,14 +225,7 @@ TEST_F(LibroGuias, ElSIIRechazaUnSegundoLibroDeGuiasDelPeriodo)
     TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
     TdmLibroDespacho modulo(*C, false);
     modulo.CertificadoActivo = &certificado;
-    modulo.DatosEmisor.CUIT = QStringLiteral("76543210-3");
-    modulo.DatosEmisor.FecInsDE = EncodeDate(2014, 8, 22);
-    modulo.DatosEmisor.ResSII = 80;
-    TFiltroDespacho filtro = Marzo(QStringLiteral("Especial"));
-    modulo.ConsultarComprobantes(filtro);
-    for (modulo.Comprobantes()->First(); !modulo.Comprobantes()->Eof(); modulo.Comprobantes()->Next())
-        modulo.SeleccionarComprobante(QStringLiteral("Agregar"));
-    modulo.GenerarLibro(filtro);
+    GenerarEspecialDeMarzo(modulo);
     const QString archivo = modulo.ConsultarXMLLibro(modulo.IdLibro());
 
     TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, {QString(), Tmp.path()}, C);
