@@ -134,6 +134,8 @@ QString ClaseTeclado(const QWidget* aControl)
 TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner)
     : QMainWindow(aOwner), TecladoConfigurado(MostrarTecladoConfigurado)
 {
+    // Every form hears what the keyboard sends (the answer to its position request).
+    FOyenteTeclado = QxKeyboard().Escuchar([this](const TAvisoTeclado& aAviso) { AvisoTeclado(aAviso); });
     actSiguienteCampo = NuevaAccion(this, "actSiguienteCampo", QStringLiteral("Siguiente campo"),
                                     QStringLiteral("Siguiente campo"), QKeySequence(Qt::Key_F12));
     actConfigurarTeclas =
@@ -233,6 +235,7 @@ void TfrmAncestroInicialERP::ActualizarAcciones()
 TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
 {
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormDestroy inicio"));
+    QxKeyboard().DejarDeEscuchar(FOyenteTeclado);
     try {
         CerrarTeclado();
     } catch (const std::exception& e) {
@@ -397,6 +400,14 @@ void TfrmAncestroInicialERP::PasosFormularioPrincipal()
     app.OnHelp = &TInitApp::HtmlHelpHook;
     FGanchos = new TGanchosFormPrincipal(this);
     FGanchos->Minimizada = [this] { return isMinimized(); };
+    // What the keyboard sends while this window is the active one: the fixed flag, and the position for the last
+    // focused input control.
+    FGanchos->AlAvisoTeclado = [this](const TAvisoTeclado& aAviso) {
+        QWidget* control = FLastInputFocusedControl;
+        TomarAvisoTecladoPrincipal(
+            aAviso, QApplication::activeWindow() == this, control ? control->objectName() : QString(),
+            control && control->parentWidget() ? control->parentWidget()->objectName() : QString(), ConfigTeclado);
+    };
     FGanchos->Instalar();
     ManagedLog().Write(ltAudit, QStringLiteral("CierreCorrecto;1;") + QString::number(quint64(winId())));
     if (!HayInicializacion())
@@ -689,6 +700,7 @@ void TfrmAncestroInicialERP::AbrirConfiguracionTeclas(bool aMostrarRestaurarSist
 {
     std::unique_ptr<TfrmConfigureKeysERP> dialogo(Crear<TfrmConfigureKeysERP>(this, IDConfigKey(), ListasDeAcciones()));
     dialogo->setAttribute(Qt::WA_DeleteOnClose, false);
+    PrepararConfiguracionTeclas(dialogo.get());
     dialogo->actValoresAnteriorSistema->setVisible(aMostrarRestaurarSistema);
     dialogo->showModal();
 }
@@ -1122,10 +1134,28 @@ QString TfrmAncestroInicialERP::ParametrosTecladoControl()
     return QStringLiteral("%1 %2 %3 %4").arg(arriba).arg(c->height()).arg(derecha).arg(c->width());
 }
 
+QString TfrmAncestroInicialERP::ParametrosTecladoFormulario()
+{
+    QWidget* r = ControlReferenciaTeclado();
+    if (!r)
+        r = this;
+    const QPoint origen = r->mapToGlobal(QPoint(0, 0));
+    int titulo = 0;
+    int ancho = r->width();
+    if (r->isWindow()) {
+        // A window's width takes its borders; its caption is what the frame holds above the borders.
+        const QRect marco = r->frameGeometry();
+        const int borde = (marco.width() - r->width()) / 2;
+        titulo = marco.height() - r->height() - 2 * borde;
+        ancho = marco.width();
+    }
+    return ParametrosTecladoReferencia(origen, titulo, ancho);
+}
+
 void TfrmAncestroInicialERP::ActOnScreenKeyboardFullExecute()
 {
     ProgramasTeclado().Iniciar(QString::fromLatin1(metaObject()->className()) + QStringLiteral("FULL"),
-                               ParametrosTecladoControl() + QStringLiteral(" F"));
+                               ParametrosTecladoControl() + SufijoTeclado(kt_Full));
 }
 
 void TfrmAncestroInicialERP::ShowKeyboardForInput()
@@ -1164,12 +1194,16 @@ void TfrmAncestroInicialERP::PedirPosicionTeclado()
     FEsperandoRespuesta = true;
 }
 
+void TfrmAncestroInicialERP::AvisoTeclado(const TAvisoTeclado& aAviso)
+{
+    TomarPosicionPedida(aAviso, FEsperandoRespuesta, ConfigTeclado.Posicion);
+}
+
 void TfrmAncestroInicialERP::PosicionTecladoRecibida(const QPoint& aPunto)
 {
-    if (!FEsperandoRespuesta)
-        return;
-    ConfigTeclado.Posicion = aPunto;
-    FEsperandoRespuesta = false;
+    TAvisoTeclado aviso;
+    aviso.Punto = aPunto;
+    AvisoTeclado(aviso);
 }
 
 void TfrmAncestroInicialERP::changeEvent(QEvent* aEvento)

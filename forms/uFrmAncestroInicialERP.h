@@ -32,6 +32,7 @@ class QToolBar;
 class TAdministraVentanas;
 class TDBLookupComboBoxJw;
 class TConfigureKeys;
+class TfrmConfigureKeysERP;
 class TfrmKolvySplash;
 class TGanchosFormPrincipal;
 class TRadPureThemeStyler;
@@ -115,8 +116,9 @@ public:
     bool NoEjecutarAcciones = false;
 
     // Opens the shortcut dialog for this form's actions; putting back the whole table's defaults is offered only
-    // when asked.
+    // when asked. `PrepararConfiguracionTeclas` gets the dialog before it shows (nothing here).
     virtual void AbrirConfiguracionTeclas(bool aMostrarRestaurarSistema);
+    virtual void PrepararConfiguracionTeclas(TfrmConfigureKeysERP* aDialogo) { (void)aDialogo; }
     // The shortcut help line: the actions whose rows in the shortcut table carry an ORDEN, in that order ("Aceptar
     // (Ctrl+A) - Salir (Alt+F4)"); `TextoAccionesBase` when none does.
     QString TextoShortcuts(TConfigureKeys* aKeys = nullptr);  // nullptr: the environment's module
@@ -203,14 +205,23 @@ public:
     // parent, for a control without name) a position of its own.
     QPoint PosicionTecladoControl(QWidget* aControl);
     // "top height right width" of the focused control on the screen (a form's top without its caption).
-    QString ParametrosTecladoControl();
+    virtual QString ParametrosTecladoControl();
+    // "top 0 right 0 N" of `ControlReferenciaTeclado`: the top of its client area (a form's less its caption) and
+    // its right edge (the client area's left plus its width), for a numeric keyboard beside it.
+    virtual QString ParametrosTecladoFormulario();
+    // The control the form's keyboard stands beside: the form itself here.
+    virtual QWidget* ControlReferenciaTeclado() { return this; }
+    // Whether the form's keyboard is the keyboard program outside the window (true here).
+    virtual bool UsaTecladoExterno() { return true; }
     // Shows or moves the keyboard for the focused control.
     void MostrarTecladoEnFoco();
     // Closes the keyboard when it shows.
     void CerrarTeclado();
-    // Asks the keyboard where it stands; the answer comes back through `PosicionTecladoRecibida`.
+    // Asks the keyboard where it stands; the answer comes back through the driver (`AvisoTeclado`).
     void PedirPosicionTeclado();
-    // The keyboard's answer: taken as the fixed position while a request is outstanding.
+    // What the keyboard sent, as the driver hands it to every form: a position is taken as the fixed position
+    // while a request is outstanding. The main window's hooks take the rest while it is the active window.
+    void AvisoTeclado(const TAvisoTeclado& aAviso);
     void PosicionTecladoRecibida(const QPoint& aPunto);
     bool EsperandoRespuestaTeclado() const { return FEsperandoRespuesta; }
     QWidget* UltimoControlDeEntrada() const { return FLastInputFocusedControl; }
@@ -335,6 +346,7 @@ private:
     bool FShowKeyboardOnActivate = false;
     bool FPrimeraActivacion = true;
     QPointer<QWidget> FLastInputFocusedControl;
+    int FOyenteTeclado = 0;
 };
 
 // The busy cursor of a form for one block: started at construction, ended at destruction (also when the block

@@ -42,13 +42,22 @@ TGanchosFormPrincipal::TGanchosFormPrincipal(QObject* aParent)
     : QObject(aParent), Reloj(Tics), Minimizada([] { return false; }), Recortar(RecortarMemoriaProceso)
 {}
 
-TGanchosFormPrincipal::~TGanchosFormPrincipal() = default;
+TGanchosFormPrincipal::~TGanchosFormPrincipal()
+{
+    if (FOyenteTeclado)
+        QxKeyboard().DejarDeEscuchar(FOyenteTeclado);
+}
 
 void TGanchosFormPrincipal::Instalar()
 {
     QCoreApplication::instance()->installEventFilter(this);
     if (auto* d = QAbstractEventDispatcher::instance())
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TGanchosFormPrincipal::AlBloquear);
+    if (!FOyenteTeclado)
+        FOyenteTeclado = QxKeyboard().Escuchar([this](const TAvisoTeclado& aAviso) {
+            if (AlAvisoTeclado)
+                AlAvisoTeclado(aAviso);
+        });
 }
 
 void TGanchosFormPrincipal::AlBloquear()

@@ -1,8 +1,10 @@
 // The main window's application hooks: an event filter that stamps the last input (keys, mouse presses and double
-// clicks) and a pass when the application is about to wait for events (rate-limited) that ends the start-up mode and
-// trims the process's memory (`malloc_trim(0)`) by `DebeRecortarMemoria`. Clock, minimised state and the trim are
-// injectable.
+// clicks), a pass when the application is about to wait for events (rate-limited) that ends the start-up mode and
+// trims the process's memory (`malloc_trim(0)`) by `DebeRecortarMemoria`, and what the on-screen keyboard sends
+// (through its driver), handed to `AlAvisoTeclado`. Clock, minimised state and the trim are injectable.
 #pragma once
+
+#include "forms/uQxKeyboard.h"
 
 #include <QObject>
 
@@ -15,15 +17,17 @@ public:
     explicit TGanchosFormPrincipal(QObject* aParent = nullptr);
     ~TGanchosFormPrincipal() override;
 
-    // Installs the input filter on the application and the idle pass on the main thread's event dispatcher.
+    // Installs the input filter on the application, the idle pass on the main thread's event dispatcher and the
+    // listener of the keyboard driver.
     void Instalar();
 
     // One idle pass (the dispatcher calls it at most every `IntervaloOcioMs`).
     void Ocio();
 
-    std::function<std::uint32_t()> Reloj;  // milliseconds, modulo 2^32
-    std::function<bool()> Minimizada;      // the main window is minimised
-    std::function<void()> Recortar;        // the memory trim
+    std::function<std::uint32_t()> Reloj;                      // milliseconds, modulo 2^32
+    std::function<bool()> Minimizada;                          // the main window is minimised
+    std::function<void()> Recortar;                            // the memory trim
+    std::function<void(const TAvisoTeclado&)> AlAvisoTeclado;  // what the keyboard sent
     int IntervaloOcioMs = 250;
 
     bool ModoInicio() const { return FModoInicio; }
@@ -41,6 +45,7 @@ private:
     std::uint32_t FUltimoOcio = 0;
     bool FHuboOcio = false;
     int FRecortes = 0;
+    int FOyenteTeclado = 0;
 };
 
 // malloc_trim(0); a failure is logged and goes no further.

@@ -10,6 +10,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/services/ChildControl.h"
 
+#include <QTimer>
+#include <QWidget>
+
 namespace {
 
 const QString kMain = QStringLiteral("MAIN");
@@ -49,6 +52,11 @@ QString ParametrosTecladoControl(const QRect& aClienteEnPantalla, TKeyboardType 
 QString ParametrosTecladoPunto(const QPoint& aPunto, TKeyboardType aTipo)
 {
     return QStringLiteral("%1 0 %2 0").arg(aPunto.y()).arg(aPunto.x()) + SufijoTeclado(aTipo);
+}
+
+QString ParametrosTecladoReferencia(const QPoint& aOrigenCliente, int aAltoTitulo, int aAncho)
+{
+    return ParametrosTecladoPunto(QPoint(aOrigenCliente.x() + aAncho, aOrigenCliente.y() - aAltoTitulo), kt_Num);
 }
 
 bool EsClaseDeEntrada(const QString& aClase)
@@ -130,6 +138,59 @@ void GrabarConfigTeclado(TCustomIniFile& aIni, const TConfigTeclado& aConfig)
     aIni.WriteString(kMain, QStringLiteral("OverridenKeyboardPositions"), aConfig.Orden.join(QLatin1Char(';')));
 }
 
+qint64 PuntoEnParametro(const QPoint& aPunto)
+{
+    return qint64(aPunto.x() & 0xFFFF) | (qint64(aPunto.y() & 0xFFFF) << 16);
+}
+
+QPoint PuntoDeParametro(qint64 aLParam)
+{
+    return QPoint(qint16(quint16(aLParam & 0xFFFF)), qint16(quint16((aLParam >> 16) & 0xFFFF)));
+}
+
+std::optional<TAvisoTeclado> LeerMensajeTeclado(int aMensaje, qint64 aLParam)
+{
+    TAvisoTeclado aviso;
+    switch (aMensaje) {
+    case WM_QXKEYBOARDSENDPOS:
+        aviso.Clase = TAvisoTeclado::acPosicion;
+        aviso.Punto = PuntoDeParametro(aLParam);
+        return aviso;
+    case WM_QXKEYBOARDFIXEDSTATE:
+        aviso.Clase = TAvisoTeclado::acFijo;
+        aviso.Fijo = aLParam != 0;
+        return aviso;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool TomarPosicionPedida(const TAvisoTeclado& aAviso, bool& aEsperando, QPoint& aPosicion)
+{
+    if (aAviso.Clase != TAvisoTeclado::acPosicion || !aEsperando)
+        return false;
+    aPosicion = aAviso.Punto;
+    aEsperando = false;
+    return true;
+}
+
+bool TomarAvisoTecladoPrincipal(const TAvisoTeclado& aAviso, bool aPrincipalActiva, const QString& aNombreControl,
+                                const QString& aNombrePadre, TConfigTeclado& aConfig)
+{
+    if (!aPrincipalActiva)
+        return false;
+    if (aAviso.Clase == TAvisoTeclado::acFijo) {
+        const bool cambio = aConfig.Fijo != aAviso.Fijo;
+        aConfig.Fijo = aAviso.Fijo;
+        return cambio;
+    }
+    const QString nombre = aNombreControl.isEmpty() ? aNombrePadre : aNombreControl;
+    if (nombre.isEmpty())
+        return false;
+    aConfig.PonerPosicionControl(nombre, aAviso.Punto);
+    return true;
+}
+
 void TNullKeyboard::Iniciar(const QString& aParametros) { Registrar(QStringLiteral("iniciar ") + aParametros); }
 void TNullKeyboard::Cerrar() { Registrar(QStringLiteral("cerrar")); }
 void TNullKeyboard::Posicion(const QPoint& aPunto) { Registrar(QStringLiteral("posición ") + TextoPunto(aPunto)); }
@@ -141,10 +202,15 @@ TProcessKeyboard::TProcessKeyboard(QString aPrograma, TAdministraProcesos& aAdmi
     : FPrograma(std::move(aPrograma)), FAdministrador(aAdministrador)
 {}
 
+TProcessKeyboard::~TProcessKeyboard() = default;
+
 bool TProcessKeyboard::Ejecutando()
 {
     TProceso* proceso = FAdministrador.GetProceso(FPrograma, QString());
-    return proceso && proceso->AunVive();
+    const bool vive = proceso && proceso->AunVive();
+    if (vive)
+        Escuchar();
+    return vive;
 }
 
 void TProcessKeyboard::Iniciar(const QString& aParametros)
@@ -156,14 +222,42 @@ void TProcessKeyboard::Iniciar(const QString& aParametros)
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("No se pudo iniciar el teclado en pantalla ") + FPrograma + ": " +
                                         e.Message());
+        return;
     }
+    Escuchar();
 }
 
-void TProcessKeyboard::Cerrar() { FAdministrador.CerrarProceso(FPrograma, QString()); }
+void TProcessKeyboard::Cerrar()
+{
+    // What the program posted before it closes still counts (a position it sent on its way out).
+    LeerMensajes();
+    FAdministrador.CerrarProceso(FPrograma, QString());
+}
 
-namespace {
-qint64 PuntoEnParametro(const QPoint& aPunto) { return (aPunto.x() & 0xFFFF) | ((aPunto.y() & 0xFFFF) << 16); }
-}  // namespace
+void TProcessKeyboard::Escuchar()
+{
+    if (!FLectura) {
+        FLectura = std::make_unique<QTimer>();
+        FLectura->setInterval(IntervaloLecturaMs);
+        QObject::connect(FLectura.get(), &QTimer::timeout, [this] { LeerMensajes(); });
+    }
+    if (!FLectura->isActive())
+        FLectura->start();
+}
+
+void TProcessKeyboard::LeerMensajes()
+{
+    TProceso* proceso = FAdministrador.GetProceso(FPrograma, QString());
+    services::child::ChildLink* enlace = proceso ? proceso->Link() : nullptr;
+    if (!enlace || !enlace->Connected()) {
+        // The program ended or was let go: nothing more comes until it is started again.
+        if (FLectura)
+            FLectura->stop();
+        return;
+    }
+    for (const services::child::ChildLink::Posted& m : enlace->TakePosted())
+        Avisar(m.Message, m.LParam);
+}
 
 void TProcessKeyboard::Posicion(const QPoint& aPunto) { Enviar(WM_QXKEYBOARDPOS, PuntoEnParametro(aPunto)); }
 void TProcessKeyboard::Tipo(TKeyboardType aTipo) { Enviar(WM_QXKEYBOARDSETTYPE, int(aTipo) & 0xFFFF); }
@@ -178,16 +272,66 @@ void TProcessKeyboard::Enviar(int aMensaje, qint64 aLParam)
         proceso->Link()->Post(aMensaje, 0, aLParam);
 }
 
-TQxKeyboard::TQxKeyboard(std::unique_ptr<IOnScreenKeyboard> aTeclado) : FTeclado(std::move(aTeclado))
+QRect ClienteEnPantalla(const QWidget* aControl)
 {
-    if (!FTeclado)
-        FTeclado = std::make_unique<TNullKeyboard>();
+    return aControl ? QRect(aControl->mapToGlobal(QPoint(0, 0)), aControl->size()) : QRect();
 }
+
+TQxKeyboard::TQxKeyboard(std::unique_ptr<IOnScreenKeyboard> aTeclado) { CambiarTeclado(std::move(aTeclado)); }
+
+TQxKeyboard::~TQxKeyboard()
+{
+    if (FTeclado)
+        FTeclado->SetReceptor({});
+}
+
+void TQxKeyboard::CambiarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado)
+{
+    if (FTeclado)
+        FTeclado->SetReceptor({});
+    FTeclado = aTeclado ? std::move(aTeclado) : std::make_unique<TNullKeyboard>();
+    FTeclado->SetReceptor([this](int aMensaje, qint64 aLParam) { Recibir(aMensaje, aLParam); });
+}
+
+void TQxKeyboard::Recibir(int aMensaje, qint64 aLParam)
+{
+    const std::optional<TAvisoTeclado> aviso = LeerMensajeTeclado(aMensaje, aLParam);
+    if (!aviso)
+        return;
+    // A listener may stop listening (its window closes) while the others are told.
+    QList<int> numeros;
+    for (const auto& [numero, oyente] : FOyentes)
+        numeros << numero;
+    for (int numero : numeros) {
+        const auto it = FOyentes.find(numero);
+        if (it == FOyentes.end())
+            continue;
+        const TOyente oyente = it->second;
+        oyente(*aviso);
+    }
+}
+
+int TQxKeyboard::Escuchar(TOyente aOyente)
+{
+    const int numero = FSiguienteOyente++;
+    FOyentes.emplace(numero, std::move(aOyente));
+    return numero;
+}
+
+void TQxKeyboard::DejarDeEscuchar(int aNumero) { FOyentes.erase(aNumero); }
 
 void TQxKeyboard::Show(const QRect& aClienteEnPantalla, TKeyboardType aTipo)
 {
     if (!ShowingKeyboard())
         FTeclado->Iniciar(ParametrosTecladoControl(aClienteEnPantalla, aTipo));
+}
+
+void TQxKeyboard::Show(QWidget* aControl, TKeyboardType aTipo)
+{
+    if (!aControl || ShowingKeyboard())
+        return;
+    aControl->setFocus();
+    FTeclado->Iniciar(ParametrosTecladoControl(ClienteEnPantalla(aControl), aTipo));
 }
 
 void TQxKeyboard::Show(const QPoint& aPosicion, TKeyboardType aTipo)
@@ -217,10 +361,7 @@ TQxKeyboard& QxKeyboard()
     return *Driver();
 }
 
-void InstalarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado)
-{
-    Driver() = std::make_unique<TQxKeyboard>(std::move(aTeclado));
-}
+void InstalarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado) { QxKeyboard().CambiarTeclado(std::move(aTeclado)); }
 
 void AccionTeclado(TQxKeyboard& aDriver, const TConfigTeclado& aConfig, const TControlTeclado& aControl)
 {

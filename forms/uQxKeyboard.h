@@ -1,7 +1,9 @@
 // The on-screen keyboard driver: which keyboard a form asks for, where, with which parameter text, and the positions a
 // user gives it, kept in the form's General.ini. The keyboard program itself is outside the system and is reached
 // through `IOnScreenKeyboard`: the null keyboard by default (it only logs), a child program started with the same
-// parameter text through the child-process manager and driven by its posted messages, or a test double.
+// parameter text through the child-process manager and driven by its posted messages, the touch keyboard, or a test
+// double. What the keyboard tells the program (its position, the user fixing it) comes back through one entry point
+// of the driver, `TQxKeyboard::Recibir`, which hands it to the windows listening.
 #pragma once
 
 #include "controls/uQxKeyboardEnum.h"
@@ -13,8 +15,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
+class QTimer;
+class QWidget;
 class TCustomIniFile;
 class TAdministraProcesos;
 
@@ -24,6 +31,9 @@ QString SufijoTeclado(TKeyboardType aTipo);
 QString ParametrosTecladoControl(const QRect& aClienteEnPantalla, TKeyboardType aTipo);
 // "y 0 x 0", then the kind's suffix.
 QString ParametrosTecladoPunto(const QPoint& aPunto, TKeyboardType aTipo);
+// "top 0 right 0 N" beside a reference control: top = its client origin's y less aAltoTitulo (a form's caption),
+// right = its client origin's x plus aAncho.
+QString ParametrosTecladoReferencia(const QPoint& aOrigenCliente, int aAltoTitulo, int aAncho);
 
 // Input controls by class: the library's numeric edit and lookup combo and the plain text editors. An inner editor
 // ("TcxCustomInnerTextEdit", "TcxCustomInnerMemo") answers for its parent.
@@ -55,9 +65,47 @@ struct TConfigTeclado {
 void CargarConfigTeclado(TCustomIniFile& aIni, TConfigTeclado& aConfig);
 void GrabarConfigTeclado(TCustomIniFile& aIni, const TConfigTeclado& aConfig);
 
-// The keyboard program as the driver reaches it.
+// The messages between the program and the keyboard. The program posts the first four (with a zero wParam); the
+// keyboard answers a position request with WM_QXKEYBOARDSENDPOS and announces that the user fixed or released it
+// with WM_QXKEYBOARDFIXEDSTATE. A point packs x in the low 16 bits and y in the high 16 bits of lParam; the kind
+// and the fixed flag go in lParam.
+enum TMensajeTeclado {
+    WM_QXKEYBOARDPOS = 0xC101,
+    WM_QXKEYBOARDSETFIXED = 0xC102,
+    WM_QXKEYBOARDGETPOS = 0xC103,
+    WM_QXKEYBOARDSENDPOS = 0xC104,
+    WM_QXKEYBOARDSETTYPE = 0xC105,
+    WM_QXKEYBOARDFIXEDSTATE = 0xC106,
+};
+
+// A point in a message's lParam and back (each coordinate a signed 16-bit number, so a point left or above the
+// first screen comes back as it went).
+qint64 PuntoEnParametro(const QPoint& aPunto);
+QPoint PuntoDeParametro(qint64 aLParam);
+
+// What the keyboard told the program.
+struct TAvisoTeclado {
+    enum TClase { acPosicion, acFijo };
+    TClase Clase = acPosicion;
+    QPoint Punto;       // Posicion: where the keyboard stands
+    bool Fijo = false;  // Fijo: the user fixed (true) or released it
+};
+// The two messages the keyboard sends, read; none for any other message.
+std::optional<TAvisoTeclado> LeerMensajeTeclado(int aMensaje, qint64 aLParam);
+
+// A form that asked where the keyboard stands takes the answer as its fixed position and stops waiting; an answer
+// nobody waits for changes nothing. True when taken.
+bool TomarPosicionPedida(const TAvisoTeclado& aAviso, bool& aEsperando, QPoint& aPosicion);
+// The main window, while it is the active window: the fixed flag from the keyboard, and a position sent stored for
+// the last focused input control under its name, its parent's when it has none, nowhere when both are empty. True
+// when the settings changed.
+bool TomarAvisoTecladoPrincipal(const TAvisoTeclado& aAviso, bool aPrincipalActiva, const QString& aNombreControl,
+                                const QString& aNombrePadre, TConfigTeclado& aConfig);
+
+// The keyboard program as the driver reaches it. What the keyboard sends goes to the receiver the driver sets.
 class IOnScreenKeyboard {
 public:
+    using TReceptor = std::function<void(int aMensaje, qint64 aLParam)>;
     virtual ~IOnScreenKeyboard() = default;
     virtual bool Ejecutando() = 0;  // the program runs
     virtual void Iniciar(const QString& aParametros) = 0;
@@ -66,6 +114,18 @@ public:
     virtual void Tipo(TKeyboardType aTipo) = 0;
     virtual void Fijo(bool aFijo) = 0;
     virtual void PedirPosicion() = 0;
+    void SetReceptor(TReceptor aReceptor) { FReceptor = std::move(aReceptor); }
+
+protected:
+    // A message from the keyboard, handed to the driver.
+    void Avisar(int aMensaje, qint64 aLParam)
+    {
+        if (FReceptor)
+            FReceptor(aMensaje, aLParam);
+    }
+
+private:
+    TReceptor FReceptor;
 };
 
 // The default: no keyboard program on this platform; every call is logged and nothing else happens.
@@ -80,21 +140,14 @@ public:
     void PedirPosicion() override;
 };
 
-// The messages the keyboard program reads (posted with a zero wParam): the point packs x in the low 16 bits and y in
-// the high 16 bits of lParam; the kind and the fixed flag go in lParam.
-enum TMensajeTeclado {
-    WM_QXKEYBOARDPOS = 0xC101,
-    WM_QXKEYBOARDSETFIXED = 0xC102,
-    WM_QXKEYBOARDGETPOS = 0xC103,
-    WM_QXKEYBOARDSETTYPE = 0xC105,
-};
-
 // A child keyboard program, started and closed through the child-process manager (closed with it too) and driven
 // by the messages above on the manager's link to it. A program this object did not start is neither driven nor
-// closed.
+// closed. What the program posts back on that link is read while it runs (every `IntervaloLecturaMs`) and handed
+// to the driver.
 class TProcessKeyboard : public IOnScreenKeyboard {
 public:
     TProcessKeyboard(QString aPrograma, TAdministraProcesos& aAdministrador);
+    ~TProcessKeyboard() override;
     bool Ejecutando() override;
     void Iniciar(const QString& aParametros) override;
     void Cerrar() override;
@@ -103,32 +156,68 @@ public:
     void Fijo(bool aFijo) override;
     void PedirPosicion() override;
 
+    static constexpr int IntervaloLecturaMs = 50;
+
+    // Reads what the program posted since the last reading and hands it to the driver.
+    void LeerMensajes();
+
 private:
     void Enviar(int aMensaje, qint64 aLParam);
+    void Escuchar();
     QString FPrograma;
     TAdministraProcesos& FAdministrador;
+    std::unique_ptr<QTimer> FLectura;
 };
+
+// The client area of a control on the screen (its corner and its size).
+QRect ClienteEnPantalla(const QWidget* aControl);
 
 // The driver: one per process. A running keyboard is never started a second time: it is moved and retyped instead.
 class TQxKeyboard {
 public:
     explicit TQxKeyboard(std::unique_ptr<IOnScreenKeyboard> aTeclado);
+    ~TQxKeyboard();
+    // Starts the keyboard with "top height left width" of the area (or of the control's client area, the control
+    // taking the focus first), "y 0 x 0" of a point, or a parameter text used unchanged, then the kind's suffix.
     void Show(const QRect& aClienteEnPantalla, TKeyboardType aTipo);
+    void Show(QWidget* aControl, TKeyboardType aTipo);
     void Show(const QPoint& aPosicion, TKeyboardType aTipo);
     void ShowParametros(const QString& aParametros, TKeyboardType aTipo);
+    // The four kinds by name, for a parameter text or a control.
+    void ShowNumKeyboard(const QString& aParametros) { ShowParametros(aParametros, kt_Num); }
+    void ShowNumKeyboard(QWidget* aControl) { Show(aControl, kt_Num); }
+    void ShowAlfaNumKeyboard(const QString& aParametros) { ShowParametros(aParametros, kt_AlfaNum); }
+    void ShowAlfaNumKeyboard(QWidget* aControl) { Show(aControl, kt_AlfaNum); }
+    void ShowAlfaNumKeyboardSE(const QString& aParametros) { ShowParametros(aParametros, kt_AlfaNumSE); }
+    void ShowAlfaNumKeyboardSE(QWidget* aControl) { Show(aControl, kt_AlfaNumSE); }
+    void ShowFullKeyboard(const QString& aParametros) { ShowParametros(aParametros, kt_Full); }
+    void ShowFullKeyboard(QWidget* aControl) { Show(aControl, kt_Full); }
     void SetPosition(const QPoint& aPunto) { FTeclado->Posicion(aPunto); }
     void SetType(TKeyboardType aTipo) { FTeclado->Tipo(aTipo); }
     void SetFixed(bool aFijo) { FTeclado->Fijo(aFijo); }
     bool ShowingKeyboard() { return FTeclado->Ejecutando(); }
     void CloseKeyboard() { FTeclado->Cerrar(); }
     IOnScreenKeyboard& Teclado() { return *FTeclado; }
+    // Puts another keyboard in place of the current one (nullptr: the null keyboard); the listeners stay.
+    void CambiarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado);
+
+    // The one entry point of what the keyboard sends, whichever keyboard it is: the position and the fixed state
+    // are handed to every listener, in the order they began listening; other messages are ignored.
+    void Recibir(int aMensaje, qint64 aLParam);
+    using TOyente = std::function<void(const TAvisoTeclado&)>;
+    // Answers the listener's number, for `DejarDeEscuchar`.
+    int Escuchar(TOyente aOyente);
+    void DejarDeEscuchar(int aNumero);
 
 private:
     std::unique_ptr<IOnScreenKeyboard> FTeclado;
+    std::map<int, TOyente> FOyentes;
+    int FSiguienteOyente = 1;
 };
 
 // The process's driver (the null keyboard until the program installs another).
 TQxKeyboard& QxKeyboard();
+// Installs a keyboard in the process's driver; the windows listening to it keep listening.
 void InstalarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado);
 
 // What a form knows of its focused control for the keyboard.

@@ -1,5 +1,6 @@
 #include "forms/uQxTecladoTactil.h"
 
+#include <QTimer>
 #include <QWidget>
 
 TParametrosTactil LeerParametrosTactil(const QString& aParametros)
@@ -30,7 +31,9 @@ TParametrosTactil LeerParametrosTactil(const QString& aParametros)
 
 TKeyboardType TipoTactil(TKeyboardType aTipo) { return aTipo == kt_Num ? kt_Num : kt_AlfaNum; }
 
-TQxTecladoTactil::TQxTecladoTactil(QWidget* aVentana) : FVentana(aVentana), FTeclado(aVentana) {}
+TQxTecladoTactil::TQxTecladoTactil(QWidget* aVentana)
+    : FVentana(aVentana), FTeclado(aVentana), FContexto(std::make_unique<QObject>())
+{}
 
 bool TQxTecladoTactil::Ejecutando() { return FTeclado.Visible(); }
 
@@ -72,7 +75,11 @@ void TQxTecladoTactil::Tipo(TKeyboardType aTipo)
 
 void TQxTecladoTactil::Fijo(bool aFijo) { FFijo = aFijo; }
 
+QPoint TQxTecladoTactil::PosicionActual() const { return FArea ? FArea->topLeft() : AreaVentana().topLeft(); }
+
 void TQxTecladoTactil::PedirPosicion()
 {
-    // The touch keyboard is not moved by the user, so there is no position to report.
+    // Posted: the asking window marks itself waiting after it asked.
+    QTimer::singleShot(0, FContexto.get(),
+                       [this] { Avisar(WM_QXKEYBOARDSENDPOS, PuntoEnParametro(PosicionActual())); });
 }

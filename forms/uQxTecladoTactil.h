@@ -3,11 +3,14 @@
 // retype and hide the control library's floating keyboard (TQxTouchKeyboard) laid over a window, instead of
 // starting a keyboard program. The driver's parameter text ("top height left width" of the area on the screen, then
 // the kind's suffix) gives the area the keyboard lies along the bottom of; a point ("y 0 x 0") keeps the window's
-// own area. The numeric kind shows the keypad, every other kind the full keyboard.
+// own area. The numeric kind shows the keypad, every other kind the full keyboard. Asked where it stands, it answers
+// as a keyboard program would, a moment later (posted, not at once): the corner of the area it lies along, the point
+// a later `Posicion` takes back.
 
 #include "controls/uQxTouchKeyboard.h"
 #include "forms/uQxKeyboard.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 
@@ -40,6 +43,9 @@ public:
     TQxTouchKeyboard& Teclado() { return FTeclado; }
     bool EsFijo() const { return FFijo; }
 
+    // The point it answers a position request with.
+    QPoint PosicionActual() const;
+
 private:
     QRect AreaVentana() const;
     void Mostrar();
@@ -49,4 +55,6 @@ private:
     std::optional<QRect> FArea;
     TKeyboardType FTipo = kt_AlfaNum;
     bool FFijo = false;
+    // The context of the posted answers: they go with the keyboard.
+    std::unique_ptr<QObject> FContexto;
 };

@@ -284,11 +284,35 @@ bool ChildLink::Drain(int timeoutMs)
                 FTitle.clear();
             else if (line == "PONG")
                 pong = true;
+            else if (line.startsWith("POST ")) {
+                const QList<QByteArray> parts = line.mid(5).split(' ');
+                bool ok[3] = {false, false, false};
+                if (parts.size() == 3) {
+                    Posted m;
+                    m.Message = parts[0].toInt(&ok[0]);
+                    m.WParam = parts[1].toLongLong(&ok[1]);
+                    m.LParam = parts[2].toLongLong(&ok[2]);
+                    // A parent that never takes them keeps only the latest.
+                    if (ok[0] && ok[1] && ok[2]) {
+                        if (FPosted.size() >= 1000)
+                            FPosted.removeFirst();
+                        FPosted.append(m);
+                    }
+                }
+            }
         }
         if (pong)
             break;
     }
     return pong;
+}
+
+QList<ChildLink::Posted> ChildLink::TakePosted()
+{
+    Drain(0);
+    QList<Posted> taken;
+    taken.swap(FPosted);
+    return taken;
 }
 
 QString ChildLink::Title()
@@ -337,6 +361,12 @@ std::unique_ptr<ParentLink> ParentLink::Connect(const QString& title)
 ParentLink::~ParentLink() { ::close(FFd); }
 
 void ParentLink::SetTitle(const QString& title) { SendLine(FFd, "TITLE " + title.toUtf8()); }
+
+bool ParentLink::Post(int message, qint64 wParam, qint64 lParam)
+{
+    return SendLine(FFd, QByteArrayLiteral("POST ") + QByteArray::number(message) + ' ' + QByteArray::number(wParam) +
+                             ' ' + QByteArray::number(lParam));
+}
 
 QString ParentLink::Next(int timeoutMs)
 {

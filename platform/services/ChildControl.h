@@ -6,7 +6,8 @@
 // application window appearing) and keeps the connection open while it runs. Lines, each ended by "\n":
 //
 //   parent → child:  "POST <message> <wParam> <lParam>", "PING", "SHOW", "CLOSE"
-//   child → parent:  "TITLE <text>" (at once, and whenever its title changes), "PONG" (the answer to PING)
+//   child → parent:  "TITLE <text>" (at once, and whenever its title changes), "PONG" (the answer to PING),
+//                    "POST <message> <wParam> <lParam>" (a message for the parent, kept until the parent takes it)
 //
 // Children inherit no descriptor of ours. The ones that end are reaped at the next Spawn, ProcessExists or
 // ReapChildren.
@@ -14,6 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -75,6 +77,15 @@ public:
     bool Show();
     bool Close();
 
+    // The messages the child posted, in the order they came, read up to now; each is handed out once. A POST line
+    // that is not three whole numbers is dropped.
+    struct Posted {
+        int Message = 0;
+        qint64 WParam = 0;
+        qint64 LParam = 0;
+    };
+    QList<Posted> TakePosted();
+
 private:
     bool Send(const QByteArray& line);
     // Reads the lines available within timeoutMs; true when a PONG arrived.
@@ -83,6 +94,7 @@ private:
     bool FClosed = false;
     QString FTitle;
     QByteArray FBuffer;
+    QList<Posted> FPosted;
 };
 
 // Sends one line on a child's connection (for callers that only know the handle).
@@ -97,6 +109,8 @@ public:
     ~ParentLink();
     int Handle() const { return FFd; }
     void SetTitle(const QString& title);
+    // A message for the parent ("POST <message> <wParam> <lParam>").
+    bool Post(int message, qint64 wParam, qint64 lParam);
     // Waits up to timeoutMs for one line from the parent (PING is answered here and also returned); "" when none
     // came, "EOF" when the parent closed the connection.
     QString Next(int timeoutMs);

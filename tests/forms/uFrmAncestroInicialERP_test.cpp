@@ -10,6 +10,7 @@
 #include "gui/uHtmlHelp.h"
 #include "environment/uInicializacion.h"
 #include "forms/UFrmLog.h"
+#include "forms/UfrmConfigureKeysERP.h"
 #include "forms/uFrmAncestroInicialERP.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -227,6 +228,8 @@ public:
     void Tipo(TKeyboardType t) override { FLlamadas << QStringLiteral("Tipo(%1)").arg(int(t)); }
     void Fijo(bool f) override { FLlamadas << QStringLiteral("Fijo(%1)").arg(f ? 1 : 0); }
     void PedirPosicion() override { FLlamadas << QStringLiteral("PedirPosicion"); }
+    // What the keyboard sends, through the driver.
+    void Enviar(int aMensaje, qint64 aLParam) { Avisar(aMensaje, aLParam); }
 
 private:
     QStringList& FLlamadas;
@@ -500,6 +503,99 @@ TEST_F(FormAccionesTest, PosicionPedidaAlPerderLaActivacion)
     f->PosicionTecladoRecibida(QPoint(300, 400));
     EXPECT_EQ(f->ConfigTeclado.Posicion, QPoint(300, 400));
     EXPECT_FALSE(f->EsperandoRespuestaTeclado());
+}
+
+TEST_F(FormAccionesTest, LoQueEnviaElTecladoLlegaPorElDriver)
+{
+    auto f = AbrirTeclado();
+    ASSERT_NE(f->Ganchos(), nullptr);  // the first form without owner is the main window
+    f->TecladoConfigurado = [] { return true; };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->importe->setFocus();
+    f->ShowKeyboardForInput();
+    const QPoint punto(640, 480);
+
+    // The main window active: the position sent is kept for the last focused input control, the fixed state taken.
+    Teclado->Enviar(WM_QXKEYBOARDSENDPOS, PuntoEnParametro(punto));
+    EXPECT_EQ(f->ConfigTeclado.PorControl.value(QStringLiteral("edtImporte")), punto);
+    Teclado->Enviar(WM_QXKEYBOARDFIXEDSTATE, 1);
+    EXPECT_TRUE(f->ConfigTeclado.Fijo);
+    // The next action then opens the keyboard at the fixed position.
+    Teclado->corriendo = false;
+    Llamadas.clear();
+    f->ActOnScreenKeyboard->trigger();
+    EXPECT_EQ(Llamadas, QStringList({QStringLiteral("Iniciar(0 0 0 0 N)"), QStringLiteral("Fijo(1)")}));
+
+    // Another window active: the main window loses activation and asks where the keyboard stands; the answer goes
+    // to every window waiting for it and to no other, and the main window's hook takes nothing.
+    std::unique_ptr<TfrmTeclado> g(TfrmAncestroInicialERP::Crear<TfrmTeclado>(f.get()));
+    EXPECT_EQ(g->Ganchos(), nullptr);
+    g->Mostrar();
+    QApplication::setActiveWindow(g.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(g.get()));
+    EXPECT_TRUE(f->EsperandoRespuestaTeclado());
+    EXPECT_FALSE(g->EsperandoRespuestaTeclado());
+    Teclado->Enviar(WM_QXKEYBOARDFIXEDSTATE, 0);
+    Teclado->Enviar(WM_QXKEYBOARDSENDPOS, PuntoEnParametro(QPoint(300, 400)));
+    EXPECT_TRUE(f->ConfigTeclado.Fijo);
+    EXPECT_EQ(f->ConfigTeclado.PorControl.value(QStringLiteral("edtImporte")), punto);
+    EXPECT_EQ(f->ConfigTeclado.Posicion, QPoint(300, 400));
+    EXPECT_FALSE(f->EsperandoRespuestaTeclado());
+    EXPECT_EQ(g->ConfigTeclado.Posicion, QPoint(0, 0));
+    // A closed window hears nothing more.
+    g.reset();
+    f->PedirPosicionTeclado();
+    Teclado->Enviar(WM_QXKEYBOARDSENDPOS, PuntoEnParametro(QPoint(7, 8)));
+    EXPECT_EQ(f->ConfigTeclado.Posicion, QPoint(7, 8));
+}
+
+namespace {
+
+struct TParada {};
+
+// A form whose keyboard stands beside a panel of its own, and that looks at the shortcut dialog before it shows.
+class TfrmReferencia : public TfrmTeclado {
+public:
+    explicit TfrmReferencia(QWidget* aOwner) : TfrmTeclado(aOwner)
+    {
+        panel = new QWidget(centralWidget());
+        panel->setGeometry(50, 60, 200, 80);
+    }
+    QWidget* ControlReferenciaTeclado() override { return panel; }
+    void PrepararConfiguracionTeclas(TfrmConfigureKeysERP* aDialogo) override
+    {
+        dialogo = aDialogo;
+        visibleAlPreparar = aDialogo->isVisible();
+        dueno = aDialogo->parentWidget();
+        throw TParada{};  // the dialog needs the shortcut table to show: the hook is all this test looks at
+    }
+    QWidget* panel;
+    TfrmConfigureKeysERP* dialogo = nullptr;
+    bool visibleAlPreparar = true;
+    QWidget* dueno = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FormAccionesTest, GanchosDeTecladoDeLaVentanaBase)
+{
+    auto f = AbrirTeclado();
+    EXPECT_TRUE(f->UsaTecladoExterno());
+    EXPECT_EQ(f->ControlReferenciaTeclado(), f.get());
+    // The reference's top less a form's caption, its right edge, the numeric suffix.
+    EXPECT_EQ(ParametrosTecladoReferencia(QPoint(100, 80), 23, 640), QStringLiteral("57 0 740 0 N"));
+    EXPECT_EQ(ParametrosTecladoReferencia(QPoint(-10, 5), 0, 200), QStringLiteral("5 0 190 0 N"));
+
+    std::unique_ptr<TfrmReferencia> r(TfrmAncestroInicialERP::Crear<TfrmReferencia>(nullptr));
+    r->Mostrar();
+    const QPoint origen = r->panel->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(r->ParametrosTecladoFormulario(), QStringLiteral("%1 0 %2 0 N").arg(origen.y()).arg(origen.x() + 200));
+
+    // The shortcut dialog reaches the hook before it shows, owned by the form.
+    EXPECT_THROW(r->AbrirConfiguracionTeclas(false), TParada);
+    EXPECT_NE(r->dialogo, nullptr);
+    EXPECT_FALSE(r->visibleAlPreparar);
+    EXPECT_EQ(r->dueno, r.get());
 }
 
 TEST_F(FormAccionesTest, MenuContextualYAlturaDeControl)

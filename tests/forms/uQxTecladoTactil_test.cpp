@@ -66,11 +66,27 @@ TEST(QxTecladoTactil, ElDriverMuestraYCierraElTecladoTactil)
     AccionTeclado(driver, config, texto);
     EXPECT_FALSE(driver.ShowingKeyboard());
     // An area from the parameter text.
-    driver.ShowParametros(QStringLiteral("%1 700 %2 600 N")
-                              .arg(ventana.mapToGlobal(QPoint(0, 0)).y())
-                              .arg(ventana.mapToGlobal(QPoint(0, 0)).x()),
-                          kt_Num);
+    const QPoint origen = ventana.mapToGlobal(QPoint(0, 0));
+    driver.ShowNumKeyboard(QStringLiteral("%1 700 %2 600").arg(origen.y()).arg(origen.x()));
     EXPECT_EQ(form->geometry(), QRect(0, 395, 600, 300));
+    EXPECT_EQ(form->KeyboardType(), kt_Num);
+
+    // Asked where it stands, it answers a moment later through the driver with the corner of its area, which a
+    // later move takes back.
+    QList<QPoint> respuestas;
+    driver.Escuchar([&](const TAvisoTeclado& a) {
+        if (a.Clase == TAvisoTeclado::acPosicion)
+            respuestas << a.Punto;
+    });
+    tactil->PedirPosicion();
+    EXPECT_TRUE(respuestas.isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(respuestas, QList<QPoint>{origen});
+    driver.SetPosition(origen + QPoint(0, 100));
+    tactil->PedirPosicion();
+    QApplication::processEvents();
+    EXPECT_EQ(respuestas.last(), origen + QPoint(0, 100));
+    EXPECT_EQ(form->geometry(), QRect(0, 495, 600, 300));
 }
 
 TEST(QxTecladoTactil, LogosPorSuNombre)
