@@ -4,10 +4,12 @@
 #include "GuiPrueba.h"
 
 #include "forms/uQxKeyboard.h"
+#include "foundation/UAdministraprocesos.h"
 #include "platform/rtl/IniFile.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -357,4 +359,34 @@ TEST(QxKeyboard, ElDriverRecibeYAvisaATodosLosQueEscuchan)
     EXPECT_EQ(oidos, QStringList({"1:640;480", "1:fijo"}));
     d.driver.Recibir(WM_QXKEYBOARDSENDPOS, PuntoEnParametro(QPoint(-5, 7)));
     EXPECT_EQ(oidos.last(), QStringLiteral("1:-5;7"));
+}
+
+// The keyboard program as a child: started with the parameter text, moved by the driver's messages, and its answer
+// to a position request coming back on the child link to the driver's listeners.
+TEST(QxKeyboard, ElProgramaDeTecladoRespondePorElEnlace)
+{
+    guiprueba::AppPrueba();
+    TAdministraProcesos administrador;
+    administrador.EsperaVentanaMs = 10000;
+    const QString programa = QFileInfo(QStringLiteral(OVLN_TECLADO_SIMULADO)).absoluteFilePath();
+    TQxKeyboard driver(std::make_unique<TProcessKeyboard>(programa, administrador));
+    QList<QPoint> respuestas;
+    driver.Escuchar([&](const TAvisoTeclado& a) {
+        if (a.Clase == TAvisoTeclado::acPosicion)
+            respuestas << a.Punto;
+    });
+    driver.ShowNumKeyboard(QStringLiteral("480 0 640 0"));
+    ASSERT_TRUE(driver.ShowingKeyboard());
+    driver.Teclado().PedirPosicion();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !respuestas.isEmpty(); }, 10000));
+    EXPECT_EQ(respuestas, QList<QPoint>{QPoint(640, 480)});
+    // Started once only; moved by message, and the answer follows.
+    driver.ShowAlfaNumKeyboard(QStringLiteral("1 2 3 4"));
+    EXPECT_EQ(administrador.ListaProceso().size(), 1u);
+    driver.SetPosition(QPoint(-20, 35));
+    driver.Teclado().PedirPosicion();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return respuestas.size() == 2; }, 10000));
+    EXPECT_EQ(respuestas.value(1), QPoint(-20, 35));
+    driver.CloseKeyboard();
+    EXPECT_FALSE(driver.ShowingKeyboard());
 }
