@@ -78,6 +78,21 @@ TEST_F(TecladoInicio, ElTecladoTactilSinAjusteYElTecladoNuloSoloSiSePide)
     QApplication::processEvents();
     f->ShowKeyboardForInput();
     EXPECT_EQ(tactil->Teclado().Form()->KeyboardType(), kt_AlfaNum);
+
+    // The form loses activation and asks where the keyboard stands: the touch keyboard answers through the driver
+    // with the corner of the window it lies over.
+    QWidget otra;
+    otra.show();
+    QApplication::setActiveWindow(&otra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&otra));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->EsperandoRespuestaTeclado(); }, 5000));
+    EXPECT_EQ(f->ConfigTeclado.Posicion, principal.mapToGlobal(QPoint(0, 0)));
+
+    // The named numeric keyboard for a control: the keypad along the bottom of the window.
+    QxKeyboard().CloseKeyboard();
+    QxKeyboard().ShowNumKeyboard(f->numero);
+    ASSERT_TRUE(QxKeyboard().ShowingKeyboard());
+    EXPECT_EQ(tactil->Teclado().Form()->KeyboardType(), kt_Num);
 }
 
 }  // namespace
