@@ -236,6 +236,8 @@ TfrmAncestroInicialERP::~TfrmAncestroInicialERP()
 {
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.FormDestroy inicio"));
     QxKeyboard().DejarDeEscuchar(FOyenteTeclado);
+    if (FGanchos)
+        FGanchos->AlAvisoTeclado = {};
     try {
         CerrarTeclado();
     } catch (const std::exception& e) {
