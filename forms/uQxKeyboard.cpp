@@ -239,7 +239,7 @@ void TProcessKeyboard::Escuchar()
     if (!FLectura) {
         FLectura = std::make_unique<QTimer>();
         FLectura->setInterval(IntervaloLecturaMs);
-        QObject::connect(FLectura.get(), &QTimer::timeout, [this] { LeerMensajes(); });
+        QObject::connect(FLectura.get(), &QTimer::timeout, FLectura.get(), [this] { LeerMensajes(); });
     }
     if (!FLectura->isActive())
         FLectura->start();
