@@ -67,7 +67,7 @@ struct TEnviosEnCurso::TEstadoSobre {
     std::vector<TPorConexion> Conexiones;
     // On the caller's thread: each document handed over, with the connection its record went to, and the
     // connections given anything.
-    std::map<QPair<QString, QString>, std::pair<size_t, TEnvioEnCurso>> Dados;
+    QHash<QPair<QString, QString>, std::pair<size_t, TEnvioEnCurso>> Dados;
     std::vector<char> Usadas;
 };
 
@@ -426,7 +426,7 @@ void TEnviosEnCurso::TRegistroSobre::Agregar(std::vector<TEnvioEnCurso> Envios)
     for (TEnvioEnCurso& e : Envios) {
         const auto clave = qMakePair(e.TComp, e.NComp);
         const auto dado = estado.Dados.find(clave);
-        const size_t c = dado != estado.Dados.end() ? dado->second.first : enTurno;
+        const size_t c = dado != estado.Dados.end() ? dado->first : enTurno;
         estado.Dados[clave] = {c, e};
         std::vector<TEnvioEnCurso>& v = porConexion[c];
         const auto en = posicion[c].constFind(clave);
@@ -548,8 +548,8 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
         const auto dado = estado.Dados.find(qMakePair(f->TComp, f->NComp));
         size_t c;
         if (dado != estado.Dados.end()) {
-            c = dado->second.first;
-            if (!MismoRegistro(dado->second.second, *f))
+            c = dado->first;
+            if (!MismoRegistro(dado->second, *f))
                 escribir[c].push_back(*f);
         } else {
             c = FDiario.FSobreEnVarias ? FSiguiente++ % n : 0;
@@ -562,9 +562,9 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
         clave.NComp = f->NComp;
         suyos[c].push_back(std::move(clave));
     }
-    for (const auto& [clave, dado] : estado.Dados)
-        if (!posicion.contains(clave))
-            quitar[dado.first].push_back(clave);
+    for (auto it = estado.Dados.cbegin(); it != estado.Dados.cend(); ++it)
+        if (!posicion.contains(it.key()))
+            quitar[it->first].push_back(it.key());
     estado.Dados.clear();
 
     // Every connection writes what it still has to and names the envelope's file on its records; only when all of
