@@ -108,7 +108,8 @@ QString SentenciaDesdeRegistro(const QString& Cabeza, const QString& Tabla, cons
                           "encode(sha256(convert_to(r.xml_comp, 'UTF8')), 'hex') = v.huella_comp");
 }
 
-// Documents per set-based statement.
+// Documents per statement that carries their texts as parameters (two each: the PostgreSQL driver fails with some
+// more than 1,000 in one statement). The statements whose values are literals take the whole envelope.
 constexpr size_t PorSentencia = 200;
 
 // Runs a set-based statement that must write exactly Filas rows.
@@ -318,7 +319,7 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
     const QString track = NroEnvSII().trimmed();
     ManagedLog().Write(ltStart, QStringLiteral("TCompSII.EnviarConjunto"));
     ManagedLog().Write(ltAudit, QStringLiteral("Envío %1: %2 documentos").arg(track).arg(items.size()));
-    // By kind of document, in statements of at most PorSentencia documents.
+    // By kind of document.
     QMap<QString, std::vector<TCompSII*>> porTipo;
     for (TCompSII* s : items)
         porTipo[s->TComp()].push_back(s);
@@ -348,23 +349,24 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                      ->Eof();
             for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
                 const std::vector<TCompSII*>& delTipo = it.value();
-                for (size_t k = 0; k < delTipo.size(); k += PorSentencia) {
-                    const size_t hasta = qMin(delTipo.size(), k + PorSentencia);
-                    QStringList parte;
-                    for (size_t j = k; j < hasta; ++j)
-                        parte << q(delTipo[j]->NComp());
-                    const std::vector<TCompSII*> grupo(delTipo.begin() + qsizetype(k),
-                                                       delTipo.begin() + qsizetype(hasta));
-                    // The texts are taken from the upload records when these hold exactly them; the rows any
-                    // record does not match are all written again from the texts themselves.
-                    if (!desdeRegistro ||
-                        c.Execute(SentenciaDesdeRegistro(SentenciaUpdate() + asignacionesComunes, tabla, it.key(),
-                                                         grupo, parte)) != parte.size()) {
+                QStringList claves;
+                claves.reserve(qsizetype(delTipo.size()));
+                for (const TCompSII* d : delTipo)
+                    claves << q(d->NComp());
+                // The texts are taken from the upload records when these hold exactly them, in one statement for
+                // the whole envelope (its values are literals: no parameter limit). When any record does not match,
+                // the rows are all written again from the texts themselves, which go as parameters (two each), in
+                // statements of PorSentencia documents, under the driver's limit.
+                if (!desdeRegistro || c.Execute(SentenciaDesdeRegistro(SentenciaUpdate() + asignacionesComunes, tabla,
+                                                                       it.key(), delTipo, claves)) != claves.size()) {
+                    for (size_t k = 0; k < delTipo.size(); k += PorSentencia) {
+                        const size_t hasta = qMin(delTipo.size(), k + PorSentencia);
+                        const QStringList parte = claves.mid(qsizetype(k), qsizetype(hasta - k));
                         QStringList filas;
                         QList<db::Parameter> textos;
                         textos.reserve(parte.size() * 2);
                         for (size_t j = k; j < hasta; ++j) {
-                            filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte[qsizetype(j - k)] +
+                            filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + claves[qsizetype(j)] +
                                          QStringLiteral(", ?, ?)");
                             textos << Texto(delTipo[j]->XmlTimbreTexto()) << Texto(delTipo[j]->XmlCompTexto());
                         }
@@ -376,9 +378,9 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                         if (escritas != parte.size())
                             throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
                     }
-                    // Stored as sent with their track id: their uploads are no longer under way.
-                    TEnviosEnCurso::QuitarVariosEn(c, it.key(), parte);
                 }
+                // Stored as sent with their track id: their uploads are no longer under way.
+                TEnviosEnCurso::QuitarVariosEn(c, it.key(), claves);
             }
             // The amounts are those of the DTE that was sent, from tables of values: receipts correct only their
             // taxed amount and VAT, the other sales documents every amount, their single VAT line and their
@@ -395,34 +397,26 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                 else
                     completos[s->TComp()].push_back(s);
             }
-            for (auto it = completos.cbegin(); it != completos.cend(); ++it) {
-                const std::vector<TCompSII*>& delTipo = it.value();
-                for (size_t k = 0; k < delTipo.size(); k += PorSentencia)
-                    CorregirImportesConjunto(
-                        c, it.key(),
-                        std::vector<TCompSII*>(delTipo.begin() + qsizetype(k),
-                                               delTipo.begin() + qsizetype(qMin(delTipo.size(), k + PorSentencia))));
-            }
+            // One statement per table for the envelope's documents of a kind: their values are literals.
+            for (auto it = completos.cbegin(); it != completos.cend(); ++it)
+                CorregirImportesConjunto(c, it.key(), it.value());
             for (auto it = soloGravado.cbegin(); it != soloGravado.cend(); ++it) {
                 const std::vector<TCompSII*>& delTipo = it.value();
-                for (size_t k = 0; k < delTipo.size(); k += PorSentencia) {
-                    const size_t hasta = qMin(delTipo.size(), k + PorSentencia);
-                    QStringList filas, parte;
-                    for (size_t j = k; j < hasta; ++j) {
-                        parte << q(delTipo[j]->NComp());
-                        filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte.last() +
-                                     QStringLiteral(", ") + n(delTipo[j]->MontoGravado()) + QStringLiteral(", ") +
-                                     n(delTipo[j]->MontoIVA()) + u')';
-                    }
-                    const qint64 escritas =
-                        c.Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = "
-                                                 "v.importe_iv FROM (VALUES ") +
-                                  filas.join(QStringLiteral(", ")) +
-                                  QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv)") +
-                                  condicion(QStringLiteral("GVA12"), it.key(), parte));
-                    if (escritas != parte.size())
-                        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+                QStringList filas, parte;
+                for (size_t j = 0; j < delTipo.size(); ++j) {
+                    parte << q(delTipo[j]->NComp());
+                    filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte.last() +
+                                 QStringLiteral(", ") + n(delTipo[j]->MontoGravado()) + QStringLiteral(", ") +
+                                 n(delTipo[j]->MontoIVA()) + u')';
                 }
+                const qint64 escritas =
+                    c.Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = "
+                                             "v.importe_iv FROM (VALUES ") +
+                              filas.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv)") +
+                              condicion(QStringLiteral("GVA12"), it.key(), parte));
+                if (escritas != parte.size())
+                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
             }
         });
     } catch (const Exception& e) {

@@ -1,4 +1,5 @@
 #include "dte/sending/uEnviosEnCurso.h"
+#include "dte/sending/uHiloDeTareas.h"
 
 #include "data/uTransaccion.h"
 #include "foundation/uQxWriteToLog.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <map>
 
 namespace {
 
@@ -35,8 +37,39 @@ constexpr size_t RegistrosPorSentencia = 50;
 constexpr size_t RegistrosPorParte = 100;
 constexpr size_t MaximoPartesRegistro = 3;
 const QString kQuitar = QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?");
+// An envelope recorded while it is signed: on up to this many connections, in tandas of RegistrosPorSentencia.
+constexpr size_t ConexionesSobre = 3;
+// The envelope's records carry its mark (ARCHIVO) until the last statement before the commit gives them the
+// envelope's file, digest and time of record.
+const QString kCerrarSobre = QStringLiteral("UPDATE OVLN_ENVIO_EN_CURSO SET ARCHIVO = ?, DIGEST = ?, FECHA_REG = ? "
+                                            "WHERE CORRIDA = ? AND ARCHIVO = ?");
 
 }  // namespace
+
+// One connection an envelope is recorded on while it is signed, and the thread that runs its statements in order.
+struct TEnviosEnCurso::TConexionSobre {
+    db::Connection Con;
+    THiloDeTareas Hilo;
+};
+
+// What the record of one envelope under way holds, shared with the tasks on the journal's threads.
+struct TEnviosEnCurso::TEstadoSobre {
+    QString Marca;
+    // Per connection, touched only on its thread: its transaction was begun; the first failure there (nothing
+    // more is written on it, and the envelope cannot be confirmed); its records written for the envelope.
+    // Elsewhere than on PostgreSQL the records are held until the envelope is confirmed (Pendientes) and written in
+    // one short transaction, as a record made in one step.
+    struct TPorConexion {
+        bool Abierta = false;
+        std::exception_ptr Falla;
+        std::vector<TEnvioEnCurso> Pendientes;
+    };
+    std::vector<TPorConexion> Conexiones;
+    // On the caller's thread: each document handed over, with the connection its record went to, and the
+    // connections given anything.
+    QHash<QPair<QString, QString>, std::pair<size_t, TEnvioEnCurso>> Dados;
+    std::vector<char> Usadas;
+};
 
 TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
     : FPropia(std::make_unique<db::Connection>()), FConexion(FPropia.get()),
@@ -47,18 +80,35 @@ TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
         FParalelas.push_back(std::make_unique<db::Connection>());
         FParalelas.back()->SetConnectionString(ConnectionString);
     }
-    // The connections are opened in the background, while the first envelope is read and signed; one that does
-    // not open is opened again where it is used, and its failure raised there.
-    FApertura = std::async(std::launch::async, [this] {
-        try {
-            FPropia->Open();
-            // The parts of an envelope go on more connections only on PostgreSQL (Registrar).
-            if (FPropia->GetBackend() == db::Backend::PostgreSQL)
-                for (const auto& c : FParalelas)
-                    c->Open();
-        } catch (...) {
-        }
-    });
+    for (size_t k = 0; k < ConexionesSobre; ++k) {
+        FSobre.push_back(std::make_unique<TConexionSobre>());
+        FSobre.back()->Con.SetConnectionString(ConnectionString);
+    }
+    // The connections an envelope is recorded on are opened in the background, while the first envelope is read and
+    // signed, and their last statement is prepared and planned there (with the table's description, which a new
+    // session reads on its first statement over it): none of that stands before the first upload. One that does
+    // not open is opened again where it is used, and its failure raised there. (The connections for an envelope
+    // given whole, Registrar, are opened where they are used.)
+    FApertura =
+        std::async(std::launch::async, [this] {
+            try {
+                FPropia->Open();
+                // An envelope goes on more connections only on PostgreSQL.
+                const size_t sobre = FPropia->GetBackend() == db::Backend::PostgreSQL ? FSobre.size() : 1;
+                FSobreEnVarias = sobre > 1;
+                std::vector<std::future<void>> otras;
+                for (size_t k = 0; k < sobre; ++k)
+                    otras.push_back(std::async(std::launch::async, [this, k] {
+                        db::Connection& c = FSobre[k]->Con;
+                        c.Open();
+                        c.ExecutePrepared(kCerrarSobre, {P(QString()), P(QString()), P(Variant::FromDateTime(Now())),
+                                                         P(FCorrida), P(QStringLiteral("~"))});
+                    }));
+                for (auto& o : otras)
+                    o.wait();
+            } catch (...) {
+            }
+        }).share();
 }
 
 TEnviosEnCurso::TEnviosEnCurso(db::Connection& Conexion)
@@ -69,12 +119,19 @@ TEnviosEnCurso::~TEnviosEnCurso()
 {
     if (FApertura.valid())
         FApertura.wait();
+    // Each envelope thread finishes what it was given (an envelope left open is rolled back) before it goes.
+    FSobre.clear();
+}
+
+void TEnviosEnCurso::EsperarApertura() const
+{
+    if (FApertura.valid())
+        FApertura.wait();
 }
 
 db::Connection& TEnviosEnCurso::Conexion()
 {
-    if (FApertura.valid())
-        FApertura.get();
+    EsperarApertura();
     if (!FConexion->Connected())
         FConexion->Open();
     return *FConexion;
@@ -82,13 +139,13 @@ db::Connection& TEnviosEnCurso::Conexion()
 
 namespace {
 
-// The records of some documents in one transaction of their own: each document's earlier record goes and its new
-// one is written, in statements of RegistrosPorSentencia.
-void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso* const* Registros, size_t Cantidad)
+// The records of some documents, in the caller's transaction: each document's earlier record goes and its new one is
+// written, in statements of RegistrosPorSentencia, dated Registro. With Archivo, every record carries that file name
+// and Digest instead of its own.
+void EscribirRegistros(db::Connection& c, const QString& Corrida, const Variant& Registro,
+                       const TEnvioEnCurso* const* Registros, size_t Cantidad, const QString* Archivo = nullptr,
+                       const QString* Digest = nullptr)
 {
-    // Dated by the program's clock, the one the next run compares it with.
-    const Variant registro = Variant::FromDateTime(Now());
-    TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Registrar"));
     for (size_t k = 0; k < Cantidad; k += RegistrosPorSentencia) {
         const size_t hasta = qMin(Cantidad, k + RegistrosPorSentencia);
         QMap<QString, QList<db::Parameter>> quitarPorTipo;
@@ -101,7 +158,8 @@ void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso*
             filas << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             valores << P(e.TComp) << P(e.NComp) << P(e.TDocDte) << P(e.Folio) << P(Variant::FromDateTime(e.FechaEmis))
                     << P(e.RutReceptor) << P(e.MontoExento) << P(e.MontoGravado) << P(e.MontoIVA) << P(e.MontoTotal)
-                    << P(e.XmlTimbre) << P(e.XmlComp) << P(e.Archivo) << P(e.Digest) << P(Corrida) << P(registro);
+                    << P(e.XmlTimbre) << P(e.XmlComp) << P(Archivo ? *Archivo : e.Archivo)
+                    << P(Digest ? *Digest : e.Digest) << P(Corrida) << P(Registro);
         }
         for (auto it = quitarPorTipo.cbegin(); it != quitarPorTipo.cend(); ++it) {
             QStringList marcas;
@@ -111,15 +169,64 @@ void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso*
                           .arg(marcas.join(QStringLiteral(", "))),
                       QList<db::Parameter>{P(it.key())} + it.value());
         }
-        // Kept prepared: the statement of so many records is the same on every run, and the server's planning of
-        // it costs about half of writing its rows. (The DELETE above is planned with its keys each time: its
-        // planning costs little, and a plan made once would serve a table that fills and empties.)
-        c.ExecutePrepared(kInsertarVarios + filas.join(QStringLiteral(", ")), valores);
+        // A statement of RegistrosPorSentencia records is kept prepared: it is the same on every run, and the server's
+        // planning of it costs about half of writing its rows. One of fewer (the last of an envelope) is planned
+        // with its values, as the DELETE above is: its planning costs little, and kept prepared it would take the
+        // place of the one that matters. (A plan made once would also serve a table that fills and empties.)
+        const QString sql = kInsertarVarios + filas.join(QStringLiteral(", "));
+        if (hasta - k == RegistrosPorSentencia)
+            c.ExecutePrepared(sql, valores);
+        else
+            c.Execute(sql, valores);
     }
+}
+
+// The records of some documents in one transaction of their own (EscribirRegistros), dated now.
+void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso* const* Registros, size_t Cantidad)
+{
+    // Dated by the program's clock, the one the next run compares it with.
+    const Variant registro = Variant::FromDateTime(Now());
+    TTransaccion t(c, QStringLiteral("TEnviosEnCurso.Registrar"));
+    EscribirRegistros(c, Corrida, registro, Registros, Cantidad);
     t.Confirmar();
 }
 
+// The records of these documents go, in the caller's transaction.
+void QuitarRegistros(db::Connection& c, const std::vector<QPair<QString, QString>>& Claves)
+{
+    QMap<QString, QList<db::Parameter>> porTipo;
+    for (const auto& [tcomp, ncomp] : Claves)
+        porTipo[tcomp] << P(ncomp);
+    for (auto it = porTipo.cbegin(); it != porTipo.cend(); ++it) {
+        for (qsizetype k = 0; k < it.value().size(); k += qsizetype(RegistrosPorSentencia)) {
+            const QList<db::Parameter> parte = it.value().mid(k, qsizetype(RegistrosPorSentencia));
+            QStringList marcas;
+            for (qsizetype m = 0; m < parte.size(); ++m)
+                marcas << QStringLiteral("?");
+            c.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
+                          .arg(marcas.join(QStringLiteral(", "))),
+                      QList<db::Parameter>{P(it.key())} + parte);
+        }
+    }
+}
+
+// The same record: what Confirmar leaves as it was added.
+bool MismoTexto(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+bool MismoRegistro(const TEnvioEnCurso& a, const TEnvioEnCurso& b)
+{
+    return a.TComp == b.TComp && a.NComp == b.NComp && a.TDocDte == b.TDocDte && a.Folio == b.Folio &&
+           a.FechaEmis == b.FechaEmis && a.RutReceptor == b.RutReceptor && a.MontoExento == b.MontoExento &&
+           a.MontoGravado == b.MontoGravado && a.MontoIVA == b.MontoIVA && a.MontoTotal == b.MontoTotal &&
+           MismoTexto(a.XmlTimbre, b.XmlTimbre) && MismoTexto(a.XmlComp, b.XmlComp);
+}
+
 }  // namespace
+
+size_t RegistrosPorTanda() { return RegistrosPorSentencia; }
 
 bool VentanaProcesoCumplida(TDateTime Registro, TDateTime Ahora, int Minutos)
 {
@@ -278,6 +385,290 @@ void TEnviosEnCurso::QuitarVariosEn(db::Connection& Conexion, const QString& TCo
     Conexion.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
                          .arg(NCompsCitados.join(QStringLiteral(", "))),
                      {P(TComp)});
+}
+
+// ---- An envelope recorded while it is signed ---------------------------------------------------------------------
+
+db::Connection& TEnviosEnCurso::ConexionSobre(size_t K)
+{
+    EsperarApertura();
+    db::Connection& c = FSobre[K]->Con;
+    if (!c.Connected())
+        c.Open();
+    return c;
+}
+
+std::unique_ptr<TEnviosEnCurso::TRegistroSobre> TEnviosEnCurso::EmpezarSobre()
+{
+    return std::unique_ptr<TRegistroSobre>(new TRegistroSobre(*this));
+}
+
+TEnviosEnCurso::TRegistroSobre::TRegistroSobre(TEnviosEnCurso& Diario)
+    : FDiario(Diario), FEstado(std::make_shared<TEstadoSobre>())
+{
+    FEstado->Marca = QStringLiteral("~%1").arg(++Diario.FSobres);
+    FEstado->Conexiones.resize(Diario.FSobre.size());
+    FEstado->Usadas.assign(Diario.FSobre.size(), 0);
+}
+
+TEnviosEnCurso::TRegistroSobre::~TRegistroSobre() { Descartar(); }
+
+void TEnviosEnCurso::TRegistroSobre::Agregar(std::vector<TEnvioEnCurso> Envios)
+{
+    if (FTerminado || Envios.empty() || FDiario.FSobre.empty())
+        return;
+    TEstadoSobre& estado = *FEstado;
+    // The tanda goes to the next connection in turn (to the first until the journal knows it may use several); a
+    // document handed over before goes again where its record is, and replaces it there.
+    const size_t enTurno = FDiario.FSobreEnVarias ? FSiguiente++ % FDiario.FSobre.size() : 0;
+    std::map<size_t, std::vector<TEnvioEnCurso>> porConexion;
+    std::map<size_t, QHash<QPair<QString, QString>, size_t>> posicion;
+    for (TEnvioEnCurso& e : Envios) {
+        const auto clave = qMakePair(e.TComp, e.NComp);
+        const auto dado = estado.Dados.find(clave);
+        const size_t c = dado != estado.Dados.end() ? dado->first : enTurno;
+        estado.Dados[clave] = {c, e};
+        std::vector<TEnvioEnCurso>& v = porConexion[c];
+        const auto en = posicion[c].constFind(clave);
+        if (en != posicion[c].cend()) {
+            v[*en] = std::move(e);
+        } else {
+            posicion[c].insert(clave, v.size());
+            v.push_back(std::move(e));
+        }
+    }
+    for (auto& [c, registros] : porConexion) {
+        estado.Usadas[c] = 1;
+        FAgregados += registros.size();
+        FDiario.FSobre[c]->Hilo.Encolar([d = &FDiario, estado = FEstado, c = c, registros = std::move(registros)] {
+            TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
+            if (pc.Falla)
+                return;
+            try {
+                db::Connection& con = d->ConexionSobre(c);
+                if (con.GetBackend() != db::Backend::PostgreSQL) {
+                    pc.Pendientes.insert(pc.Pendientes.end(), registros.begin(), registros.end());
+                    return;
+                }
+                if (!pc.Abierta) {
+                    con.BeginTrans();
+                    pc.Abierta = true;
+                }
+                std::vector<const TEnvioEnCurso*> p;
+                p.reserve(registros.size());
+                for (const TEnvioEnCurso& e : registros)
+                    p.push_back(&e);
+                // Marked as the envelope's until it is confirmed; dated when it is.
+                const QString sinDigest;
+                EscribirRegistros(con, d->FCorrida, Variant::FromDateTime(Now()), p.data(), p.size(), &estado->Marca,
+                                  &sinDigest);
+            } catch (...) {
+                pc.Falla = std::current_exception();
+            }
+        });
+    }
+}
+
+namespace {
+
+// Gives up what a connection holds of an envelope (on its thread).
+void DeshacerEn(db::Connection& Con, bool& Abierta)
+{
+    if (!Abierta)
+        return;
+    Abierta = false;
+    try {
+        if (Con.InTransaction())
+            Con.RollbackTrans();
+    } catch (const Exception& e) {
+        // A lost connection cannot roll back: the server drops the transaction.
+        ManagedLog().Write(ltError, QStringLiteral("TEnviosEnCurso.Descartar"), e);
+    }
+}
+
+}  // namespace
+
+void TEnviosEnCurso::TRegistroSobre::Descartar()
+{
+    if (FTerminado)
+        return;
+    FTerminado = true;
+    for (size_t c = 0; c < FEstado->Usadas.size(); ++c) {
+        if (!FEstado->Usadas[c])
+            continue;
+        FDiario.FSobre[c]->Hilo.Encolar([d = &FDiario, estado = FEstado, c] {
+            TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
+            pc.Pendientes.clear();
+            DeshacerEn(d->FSobre[c]->Con, pc.Abierta);
+        });
+    }
+}
+
+std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TEnvioEnCurso>& Envios)
+{
+    if (FTerminado)
+        throw Exception(QStringLiteral("El registro del envío en curso ya estaba terminado."));
+    // On the caller's connection (no connections of its own): recorded whole now.
+    if (FDiario.FSobre.empty()) {
+        FTerminado = true;
+        return std::async(std::launch::async, [d = &FDiario, envios = Envios] { d->Registrar(envios); });
+    }
+    TEstadoSobre& estado = *FEstado;
+    const size_t n = FDiario.FSobre.size();
+    // The envelope's documents, each as given last.
+    std::vector<const TEnvioEnCurso*> finales;
+    finales.reserve(Envios.size());
+    QHash<QPair<QString, QString>, size_t> posicion;
+    for (const TEnvioEnCurso& e : Envios) {
+        const auto clave = qMakePair(e.TComp, e.NComp);
+        const auto it = posicion.constFind(clave);
+        if (it != posicion.cend()) {
+            finales[*it] = &e;
+        } else {
+            posicion.insert(clave, finales.size());
+            finales.push_back(&e);
+        }
+    }
+    if (finales.empty()) {
+        Descartar();
+        std::promise<void> nada;
+        nada.set_value();
+        return nada.get_future();
+    }
+    FTerminado = true;
+    const QString archivo = finales.front()->Archivo;
+    const QString digest = finales.front()->Digest;
+    // What each connection still writes (a document not handed over, or changed since), the records that go, and
+    // how many of the envelope's records it holds in the end.
+    std::vector<std::vector<TEnvioEnCurso>> escribir(n);
+    std::vector<std::vector<QPair<QString, QString>>> quitar(n);
+    std::vector<std::vector<TEnvioEnCurso>> suyos(n);  // their keys, to take them back
+    std::vector<qint64> esperados(n, 0);
+    for (const TEnvioEnCurso* f : finales) {
+        const auto dado = estado.Dados.find(qMakePair(f->TComp, f->NComp));
+        size_t c;
+        if (dado != estado.Dados.end()) {
+            c = dado->first;
+            if (!MismoRegistro(dado->second, *f))
+                escribir[c].push_back(*f);
+        } else {
+            c = FDiario.FSobreEnVarias ? FSiguiente++ % n : 0;
+            escribir[c].push_back(*f);
+        }
+        estado.Usadas[c] = 1;
+        ++esperados[c];
+        TEnvioEnCurso clave;
+        clave.TComp = f->TComp;
+        clave.NComp = f->NComp;
+        suyos[c].push_back(std::move(clave));
+    }
+    for (auto it = estado.Dados.cbegin(); it != estado.Dados.cend(); ++it)
+        if (!posicion.contains(it.key()))
+            quitar[it->first].push_back(it.key());
+    estado.Dados.clear();
+
+    // Every connection writes what it still has to and names the envelope's file on its records; only when all of
+    // them did is each one committed (a failure before: all rolled back, nothing stays).
+    auto decision = std::make_shared<std::promise<bool>>();
+    const std::shared_future<bool> decidido = decision->get_future().share();
+    std::vector<std::future<void>> preparados, cerrados;
+    std::vector<std::vector<TEnvioEnCurso>> registrados;
+    for (size_t c = 0; c < n; ++c) {
+        if (!estado.Usadas[c])
+            continue;
+        TConexionSobre& cs = *FDiario.FSobre[c];
+        preparados.push_back(cs.Hilo.Encolar([d = &FDiario, estado = FEstado, c, escribir = std::move(escribir[c]),
+                                              quitar = std::move(quitar[c]), esperado = esperados[c], archivo, digest] {
+            TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
+            if (pc.Falla)
+                std::rethrow_exception(pc.Falla);
+            try {
+                db::Connection& con = d->ConexionSobre(c);
+                // Dated by the program's clock, the one the next run compares it with: the upload leaves right after.
+                const Variant registro = Variant::FromDateTime(Now());
+                if (!pc.Abierta) {
+                    con.BeginTrans();
+                    pc.Abierta = true;
+                }
+                std::vector<const TEnvioEnCurso*> p;
+                p.reserve(pc.Pendientes.size() + escribir.size());
+                for (const TEnvioEnCurso& e : pc.Pendientes)
+                    p.push_back(&e);
+                for (const TEnvioEnCurso& e : escribir)
+                    p.push_back(&e);
+                const QString sinDigest;
+                EscribirRegistros(con, d->FCorrida, registro, p.data(), p.size(), &estado->Marca, &sinDigest);
+                pc.Pendientes.clear();
+                QuitarRegistros(con, quitar);
+                const qint64 nombrados = con.ExecutePrepared(
+                    kCerrarSobre, {P(archivo), P(digest), P(registro), P(d->FCorrida), P(estado->Marca)});
+                if (nombrados != esperado)
+                    throw Exception(QStringLiteral("El registro del envío en curso %1 no quedó completo: %2 de %3 "
+                                                   "documentos. No se envía; vuelva a intentarlo.")
+                                        .arg(archivo)
+                                        .arg(nombrados)
+                                        .arg(esperado));
+            } catch (...) {
+                pc.Falla = std::current_exception();
+                throw;
+            }
+        }));
+        cerrados.push_back(cs.Hilo.Encolar([d = &FDiario, estado = FEstado, c, decidido] {
+            TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
+            db::Connection& con = d->FSobre[c]->Con;
+            if (!decidido.get()) {
+                DeshacerEn(con, pc.Abierta);
+                return;
+            }
+            pc.Abierta = false;
+            try {
+                con.CommitTrans();
+            } catch (...) {
+                bool abierta = con.InTransaction();
+                DeshacerEn(con, abierta);
+                throw;
+            }
+        }));
+        registrados.push_back(std::move(suyos[c]));
+    }
+    const size_t documentos = finales.size();
+    return std::async(std::launch::async, [d = &FDiario, decision, preparados = std::move(preparados),
+                                           cerrados = std::move(cerrados), registrados = std::move(registrados),
+                                           documentos]() mutable {
+        std::exception_ptr falla;
+        for (auto& p : preparados) {
+            try {
+                p.get();
+            } catch (...) {
+                if (!falla)
+                    falla = std::current_exception();
+            }
+        }
+        const bool confirmar = !falla;
+        decision->set_value(confirmar);
+        std::vector<TEnvioEnCurso> confirmados;
+        for (size_t k = 0; k < cerrados.size(); ++k) {
+            try {
+                cerrados[k].get();
+                if (confirmar)
+                    confirmados.insert(confirmados.end(), registrados[k].begin(), registrados[k].end());
+            } catch (...) {
+                if (!falla)
+                    falla = std::current_exception();
+            }
+        }
+        if (falla) {
+            // Committed on some connections and not on another: those committed are taken back. (Up to then
+            // nothing has left: should this fail too, the next run asks the authority about them first.)
+            try {
+                d->Quitar(confirmados);
+            } catch (const Exception& e) {
+                ManagedLog().Write(ltError, QStringLiteral("TEnviosEnCurso.Registrar"), e);
+            }
+            std::rethrow_exception(falla);
+        }
+        ManagedLog().Write(ltAudit, QStringLiteral("Envío en curso registrado: %1 documentos").arg(documentos));
+    });
 }
 
 QString DigestArchivo(const QString& Ruta)

@@ -22,11 +22,15 @@ enum class TEtapaEnvio {
     // The run's thread outside reading and signing, by what it does (with the waits above, the whole of its time
     // but for what none of them names):
     Limpieza,  // letting the previous envelope's documents and readings go before the next is read
-    Entregas,  // an envelope's journal records and what each item is handed back, once it is signed
+    // An envelope's journal records (handed to the journal as its documents are signed) and what each item is handed
+    // back, once it is signed.
+    Entregas,
     Cierre,    // settling an envelope: its items' stamps, DTEs, amounts and track ids, its result lines
     Despacho,  // starting an envelope's upload and write-back threads
     Corrida,   // the whole run (enviarDTEs), on its own thread
-    Registro,  // an envelope's journal record, on a thread of its own as soon as it is signed
+    // The rest of an envelope's journal record once it is signed (its last records and the commit), awaited on a
+    // thread of its own.
+    Registro,
 };
 inline constexpr int CantidadEtapasEnvio = 12;
 

@@ -1,4 +1,5 @@
 #include "dte/sending/udmDTEcl.h"
+#include "dte/sending/uHiloDeTareas.h"
 #include "dte/sending/uLecturaAnticipada.h"
 #include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/model/uTiposDTE.h"
@@ -46,64 +47,6 @@ QString TextoErrorConexion(const QString& Causa)
 }
 
 QString Monto(double v) { return TDTEXMLUtil::FloatToXmlString(std::fabs(v)); }
-
-// One thread of a run that carries out the tasks given to it one at a time, in the order given, until it goes (it
-// finishes the tasks given first). Kept for the whole run, its allocations stay in one arena of the heap, where the
-// next task finds the memory the last one freed.
-class THiloDeTareas {
-public:
-    THiloDeTareas() = default;
-    ~THiloDeTareas()
-    {
-        {
-            const std::lock_guard<std::mutex> g(FCerrojo);
-            FFin = true;
-        }
-        FAviso.notify_one();
-        if (FHilo.joinable())
-            FHilo.join();
-    }
-    THiloDeTareas(const THiloDeTareas&) = delete;
-    THiloDeTareas& operator=(const THiloDeTareas&) = delete;
-
-    // The task's outcome (its exception included) in the future.
-    std::future<void> Encolar(std::function<void()> Tarea)
-    {
-        std::packaged_task<void()> t(std::move(Tarea));
-        std::future<void> r = t.get_future();
-        {
-            const std::lock_guard<std::mutex> g(FCerrojo);
-            FCola.push_back(std::move(t));
-            if (!FHilo.joinable())
-                FHilo = std::thread([this] { Trabajar(); });
-        }
-        FAviso.notify_one();
-        return r;
-    }
-
-private:
-    void Trabajar()
-    {
-        for (;;) {
-            std::packaged_task<void()> t;
-            {
-                std::unique_lock<std::mutex> g(FCerrojo);
-                FAviso.wait(g, [this] { return FFin || !FCola.empty(); });
-                if (FCola.empty())
-                    return;
-                t = std::move(FCola.front());
-                FCola.pop_front();
-            }
-            t();
-        }
-    }
-
-    std::mutex FCerrojo;
-    std::condition_variable FAviso;
-    std::deque<std::packaged_task<void()>> FCola;
-    bool FFin = false;
-    std::thread FHilo;
-};
 
 void Resultado(const TComprobante& Item, const QString& Texto)
 {
@@ -229,8 +172,11 @@ struct TdmDTEcl::TSobre {
     QString Path;
     QString Digest;
     std::vector<TEnvioEnCurso> EnCurso;
-    // The journal record of EnCurso, made on a thread of its own as soon as the envelope is signed: the upload waits
-    // for it, and so does the envelope's end, whatever happens.
+    // Its journal record, its documents handed to the journal as they are signed (destroyed unconfirmed: nothing of
+    // it stays).
+    std::unique_ptr<TEnviosEnCurso::TRegistroSobre> RegistroSobre;
+    // The record of EnCurso confirmed as soon as the envelope is signed, its commit awaited on a thread of its own:
+    // the upload waits for it, and so does the envelope's end, whatever happens.
     std::future<void> Registro;
     std::future<TTokenBoleta> Token;
     std::vector<TEntrega> Entregas;
@@ -399,6 +345,25 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
 
 namespace {
 
+// The journal record of an item whose document went into the envelope (file name and digest not set).
+TEnvioEnCurso EnvioEnCursoDe(const TComprobante& Item, const TDocumento& Doc)
+{
+    TEnvioEnCurso e;
+    e.TComp = Item.TComp();
+    e.NComp = Item.NComp();
+    e.TDocDte = Item.TDocDte().trimmed();
+    e.Folio = Item.Folio();
+    e.FechaEmis = Doc.cabecera.idDoc.fchEmis;
+    e.RutReceptor = Doc.cabecera.receptor.rutRecep;
+    e.XmlTimbre = Doc.timbreElectronico;
+    e.XmlComp = Doc.xmlDTE;
+    e.MontoExento = Doc.cabecera.totales.mntExe;
+    e.MontoGravado = Doc.cabecera.totales.mntNeto;
+    e.MontoIVA = Doc.cabecera.totales.iva;
+    e.MontoTotal = Doc.cabecera.totales.mntTotal;
+    return e;
+}
+
 quint64 ClaveDocumento(qint16 Tipo, qint32 Folio) { return (quint64(quint16(Tipo)) << 32) | quint32(Folio); }
 
 // The first document of a type and folio in the writer's collection, as TDocumentos::obtenerDocumento finds it,
@@ -552,6 +517,52 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     escritor.SetTamanoMaximoSobre(FTamanoMaximoEnvio);
     escritor.SetHilos(FHilosFirma);
     FDTE.EmpezarSobre();
+    // The envelope's documents go to the journal as they are signed, in tandas, while the rest are read and signed:
+    // once the envelope is written only the last ones and the commit stand before its upload.
+    if (FEnCurso && !Corrida.SoloGeneraXML)
+        Sobre.RegistroSobre = FEnCurso->EmpezarSobre();
+    std::vector<char> asentado;  // per item of grupo: its record handed over, or it will have none
+    size_t primeroSinAsentar = 0;
+    qsizetype rechazosVistos = 0;
+    std::unordered_set<const TDocumento*> rechazados;
+    std::vector<TEnvioEnCurso> tanda;
+    const auto registrarFirmados = [&](bool Todo) {
+        TEnviosEnCurso::TRegistroSobre* registro = Sobre.RegistroSobre.get();
+        if (!registro)
+            return;
+        const TCronometroEtapa entregas(&FTiempos, TEtapaEnvio::Entregas);
+        const auto& r = escritor.DocumentosRechazados();
+        for (; rechazosVistos < r.size(); ++rechazosVistos)
+            rechazados.insert(r[rechazosVistos].Documento);
+        asentado.resize(grupo.size(), 0);
+        for (size_t k = primeroSinAsentar; k < grupo.size(); ++k) {
+            if (asentado[k])
+                continue;
+            const TComprobante* item = grupo[k];
+            const TDocumento* doc = indice.Buscar(static_cast<qint16>(item->TipoDTE()), item->Folio());
+            // Not read, or left out of the envelope: no record.
+            if (!doc || rechazados.count(doc)) {
+                asentado[k] = 1;
+                continue;
+            }
+            // Signed and in the envelope once it has its DTE (given on this thread, as the writer takes it in).
+            if (doc->xmlDTE.isEmpty())
+                continue;
+            asentado[k] = 1;
+            tanda.push_back(EnvioEnCursoDe(*item, *doc));
+        }
+        while (primeroSinAsentar < asentado.size() && asentado[primeroSinAsentar])
+            ++primeroSinAsentar;
+        // Whole tandas, so that their statement is the prepared one; the rest when asked for all.
+        const size_t porTanda = RegistrosPorTanda();
+        const size_t enteras = Todo ? tanda.size() : tanda.size() / porTanda * porTanda;
+        if (enteras == 0)
+            return;
+        std::vector<TEnvioEnCurso> van(std::make_move_iterator(tanda.begin()),
+                                       std::make_move_iterator(tanda.begin() + qsizetype(enteras)));
+        tanda.erase(tanda.begin(), tanda.begin() + qsizetype(enteras));
+        registro->Agregar(std::move(van));
+    };
     // However this ends, no worker is left on the collection.
     struct TAlSalir {
         TDTEXMLAdapter& Escritor;
@@ -571,8 +582,11 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
                 todo = true;
             } else if (!escritor.SobrePideMas()) {
                 // No more than the writer can still take is read ahead.
-                const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
-                escritor.EsperarDocumentoDelSobre();
+                {
+                    const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
+                    escritor.EsperarDocumentoDelSobre();
+                }
+                registrarFirmados(false);
                 continue;
             }
         }
@@ -619,8 +633,11 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             esBoleta = caf && EsBoletaDTE(CodigoTipoDTE(caf->dato_tipoDeDocumento));
             caminoConocido = true;
         }
-        const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
-        FDTE.AgregarAlSobre();
+        {
+            const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
+            FDTE.AgregarAlSobre();
+        }
+        registrarFirmados(false);
     }
     Sobre.Siguiente = i;
     if (!cargaOk) {
@@ -639,6 +656,8 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             servicio.ConfigService(&params);
             return servicio.ObtenerToken();
         });
+    // Those signed so far go while the envelope is finished and signed.
+    registrarFirmados(true);
     QString& path = Sobre.Path;
     {
         const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
@@ -730,16 +749,31 @@ void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const 
 
 void TdmDTEcl::Registrar(TSobre& Sobre)
 {
-    if (!FEnCurso || Sobre.EnCurso.empty())
+    if (!FEnCurso || Sobre.EnCurso.empty()) {
+        if (Sobre.RegistroSobre)
+            Sobre.RegistroSobre->Descartar();
         return;
-    Sobre.Registro = std::async(std::launch::async, [this, &Sobre] {
+    }
+    if (!Sobre.RegistroSobre)
+        Sobre.RegistroSobre = FEnCurso->EmpezarSobre();
+    std::future<void> confirmado;
+    try {
+        // What was handed over as it was signed stays; the rest is written now, then all is committed.
+        confirmado = Sobre.RegistroSobre->Confirmar(Sobre.EnCurso);
+    } catch (...) {
+        std::promise<void> falla;
+        falla.set_exception(std::current_exception());
+        confirmado = falla.get_future();
+    }
+    // The journal holds what it needs: from here on only which documents they are is needed (to take the record
+    // back).
+    for (TEnvioEnCurso& e : Sobre.EnCurso) {
+        e.XmlComp = QString();
+        e.XmlTimbre = QString();
+    }
+    Sobre.Registro = std::async(std::launch::async, [this, confirmado = std::move(confirmado)]() mutable {
         const TCronometroEtapa registro(&FTiempos, TEtapaEnvio::Registro);
-        FEnCurso->Registrar(Sobre.EnCurso);
-        // Recorded: from here on only which documents they are is needed (to take the record back).
-        for (TEnvioEnCurso& e : Sobre.EnCurso) {
-            e.XmlComp = QString();
-            e.XmlTimbre = QString();
-        }
+        confirmado.get();
     });
 }
 
@@ -1052,19 +1086,7 @@ std::vector<TEnvioEnCurso> TdmDTEcl::EnviosDelGrupo(const std::vector<TComproban
         const TDocumento* doc = Documentos[k];
         if (!doc || doc->xmlDTE.isEmpty())
             continue;  // not in the envelope
-        TEnvioEnCurso e;
-        e.TComp = item->TComp();
-        e.NComp = item->NComp();
-        e.TDocDte = item->TDocDte().trimmed();
-        e.Folio = item->Folio();
-        e.FechaEmis = doc->cabecera.idDoc.fchEmis;
-        e.RutReceptor = doc->cabecera.receptor.rutRecep;
-        e.XmlTimbre = doc->timbreElectronico;
-        e.XmlComp = doc->xmlDTE;
-        e.MontoExento = doc->cabecera.totales.mntExe;
-        e.MontoGravado = doc->cabecera.totales.mntNeto;
-        e.MontoIVA = doc->cabecera.totales.iva;
-        e.MontoTotal = doc->cabecera.totales.mntTotal;
+        TEnvioEnCurso e = EnvioEnCursoDe(*item, *doc);
         e.Archivo = Archivo;
         e.Digest = Digest;
         r.push_back(std::move(e));

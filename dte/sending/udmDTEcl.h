@@ -195,7 +195,8 @@ private:
     // once the envelope is signed and the documents that did not fit went back. Docs: each item's document (none:
     // not read).
     void TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const std::vector<TDocumento*>& Docs);
-    // Starts an envelope's journal record on a thread of its own.
+    // Confirms an envelope's journal record (its documents went to the journal as they were signed): the commit is
+    // awaited on a thread of its own.
     void Registrar(TSobre& Sobre);
     // The journal record of an envelope that will not leave, taken back (none started: nothing).
     void QuitarRegistro(TSobre* Sobre);

@@ -17,6 +17,11 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
+
 namespace {
 
 class CompSIITest : public pgtest::PgTest {
@@ -995,5 +1000,219 @@ TEST_F(CompSIITest, TheJournalKeepsItsRecordsRightAcrossManyEnvelopesAndAFailure
         EXPECT_EQ(r->FechaEmis, e.FechaEmis);
         EXPECT_EQ(r->MontoTotal, e.MontoTotal);
         EXPECT_EQ(r->Digest, e.Digest);
+    }
+}
+
+namespace {
+
+TEnvioEnCurso RegistroSobre(int i, const QString& texto)
+{
+    TEnvioEnCurso e;
+    e.TComp = QStringLiteral("BOL");
+    e.NComp = QStringLiteral("B00002%1").arg(i, 8, 10, QLatin1Char('0'));
+    e.TDocDte = QStringLiteral("39");
+    e.Folio = i;
+    e.FechaEmis = EncodeDate(2021, 2, 1 + i % 20);
+    e.RutReceptor = QStringLiteral("1111111-%1").arg(i % 10);
+    e.MontoGravado = 840.5 + i;
+    e.MontoIVA = 159.75;
+    e.MontoTotal = 1000.25 + i;
+    e.XmlTimbre = QStringLiteral("<TED>%1 ñ</TED>").arg(i);
+    e.XmlComp = QStringLiteral("<DTE>O'Higgins %1 %2</DTE>").arg(i).arg(texto);
+    e.Archivo = QStringLiteral("/tmp/F1T39_F130T39.Xml");
+    e.Digest = QString(64, u'c');
+    return e;
+}
+
+}  // namespace
+
+// An envelope recorded while it is signed: its tandas are invisible until it is confirmed, and then the journal holds
+// exactly the envelope as it went out: a document handed over and then left out goes, one changed since is written
+// again, the ones never handed over are written, and every record carries the envelope's file and digest.
+TEST_F(CompSIITest, AnEnvelopeRecordedAsItIsSignedHoldsExactlyTheEnvelopeOnceConfirmed)
+{
+    Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+    TEnviosEnCurso diario(Con->ConnectionString());
+    // An earlier record of one of its documents is replaced.
+    diario.Registrar({RegistroSobre(3, QStringLiteral("antes"))});
+    auto sobre = diario.EmpezarSobre();
+    std::vector<TEnvioEnCurso> dados;
+    for (int i = 1; i <= 130; ++i)
+        dados.push_back(RegistroSobre(i, QStringLiteral("€")));
+    for (size_t k = 0; k + RegistrosPorTanda() <= dados.size(); k += RegistrosPorTanda())
+        sobre->Agregar(std::vector<TEnvioEnCurso>(dados.begin() + qsizetype(k),
+                                                  dados.begin() + qsizetype(k + RegistrosPorTanda())));
+    // Written, not committed: nobody else sees them.
+    for (int i = 0; i < 500 && Valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'idle in "
+                                                    "transaction' AND datname = current_database()"))
+                                       .toInt() == 0;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 1);
+
+    std::vector<TEnvioEnCurso> envio = dados;
+    envio.erase(envio.begin() + 9);                                     // handed over, then left out of the envelope
+    envio[19].XmlComp = QStringLiteral("<DTE>firmado de nuevo</DTE>");  // changed since
+    envio[20].MontoTotal = 1;
+    sobre->Confirmar(envio).get();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), int(envio.size()));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO WHERE ARCHIVO = "
+                                   "'/tmp/F1T39_F130T39.Xml' AND DIGEST = '%1' AND FECHA_REG IS NOT NULL")
+                        .arg(QString(64, u'c')))
+                  .toInt(),
+              int(envio.size()));
+    EXPECT_FALSE(diario.Buscar(dados[9].TComp, dados[9].NComp).has_value());
+    for (const TEnvioEnCurso& e : envio) {
+        SCOPED_TRACE(e.NComp.toStdString());
+        const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->Folio, e.Folio);
+        EXPECT_EQ(r->FechaEmis, e.FechaEmis);
+        EXPECT_EQ(r->RutReceptor, e.RutReceptor);
+        EXPECT_EQ(r->MontoGravado, e.MontoGravado);
+        EXPECT_EQ(r->MontoTotal, e.MontoTotal);
+        EXPECT_EQ(r->XmlTimbre, e.XmlTimbre);
+        EXPECT_EQ(r->XmlComp, e.XmlComp);
+        EXPECT_EQ(r->Corrida, diario.Corrida());
+    }
+    // An envelope given up leaves nothing, and the next one goes on the same connections.
+    auto otro = diario.EmpezarSobre();
+    otro->Agregar({RegistroSobre(500, QStringLiteral("x"))});
+    otro.reset();
+    auto tercero = diario.EmpezarSobre();
+    tercero->Confirmar({RegistroSobre(501, QStringLiteral("y"))}).get();
+    EXPECT_FALSE(diario.Buscar(QStringLiteral("BOL"), RegistroSobre(500, QString()).NComp).has_value());
+    EXPECT_TRUE(diario.Buscar(QStringLiteral("BOL"), RegistroSobre(501, QString()).NComp).has_value());
+}
+
+// The process stopped while an envelope is recorded (its connections gone, as when it is killed): between two of
+// its tandas, or once every connection but one has written its last statement and waits for the commit. Nothing of
+// the envelope stays recorded, an earlier record of one of its documents stays as it was, and the same documents
+// are recorded again by the next run.
+TEST_F(CompSIITest, AnEnvelopeRecordOfAStoppedProcessLeavesNothingOfTheEnvelope)
+{
+    for (const bool antesDelCommit : {false, true}) {
+        SCOPED_TRACE(antesDelCommit);
+        Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        const TEnvioEnCurso anterior = RegistroSobre(5, QStringLiteral("antes"));
+        TEnviosEnCurso(*Con).Registrar({anterior});
+        std::vector<TEnvioEnCurso> envio;
+        for (int i = 1; i <= 9 + (antesDelCommit ? 0 : int(RegistrosPorTanda())); ++i)
+            envio.push_back(RegistroSobre(i, QStringLiteral("nuevo")));
+        db::Connection& cerrojo = Connect();
+        const QString propios =
+            QStringLiteral("%1, %2").arg(Valor(QStringLiteral("SELECT pg_backend_pid()")),
+                                         Scalar(cerrojo, QStringLiteral("SELECT pg_backend_pid()")).ToString());
+        const auto sesiones = [&](const QString& condicion) {
+            return Valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND pid NOT IN (%1) AND %2")
+                             .arg(propios, condicion))
+                .toInt();
+        };
+        const auto esperar = [&](const QString& condicion) {
+            for (int i = 0; i < 1000 && sesiones(condicion) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return sesiones(condicion) > 0;
+        };
+        {
+            TEnviosEnCurso diario(Con->ConnectionString());
+            diario.Buscar(QStringLiteral("BOL"), QStringLiteral("-"));  // its connections open
+            auto sobre = diario.EmpezarSobre();
+            std::future<void> confirmado;
+            if (!antesDelCommit) {
+                // One tanda written, the next not yet.
+                sobre->Agregar(
+                    std::vector<TEnvioEnCurso>(envio.begin(), envio.begin() + qsizetype(RegistrosPorTanda())));
+                ASSERT_TRUE(esperar(QStringLiteral("state = 'idle in transaction'")));
+            } else {
+                // The earlier record is held by another session: the connection that replaces it waits, the others
+                // have named the envelope's file on their records and wait for the commit.
+                cerrojo.BeginTrans();
+                cerrojo.Execute(
+                    QStringLiteral("UPDATE OVLN_ENVIO_EN_CURSO SET MONTO_TOTAL = MONTO_TOTAL WHERE N_COMP = '%1'")
+                        .arg(anterior.NComp));
+                confirmado = sobre->Confirmar(envio);
+                ASSERT_TRUE(esperar(QStringLiteral("wait_event_type = 'Lock'")));
+                for (int i = 0; i < 1000 && sesiones(QStringLiteral("state = 'idle in transaction'")) < 2; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ASSERT_EQ(sesiones(QStringLiteral("state = 'idle in transaction'")), 2);
+            }
+            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 1);
+            Valor(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                                 "current_database() AND pid NOT IN (%1)")
+                      .arg(propios));
+            if (antesDelCommit) {
+                cerrojo.RollbackTrans();
+                EXPECT_THROW(confirmado.get(), Exception);
+            }
+        }
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 1);
+        TEnviosEnCurso otro(*Con);
+        const std::optional<TEnvioEnCurso> r = otro.Buscar(anterior.TComp, anterior.NComp);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->XmlComp, anterior.XmlComp);
+        // The next run records them.
+        TEnviosEnCurso siguiente(Con->ConnectionString());
+        siguiente.EmpezarSobre()->Confirmar(envio).get();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), int(envio.size()));
+    }
+}
+
+// An envelope of more documents than a statement with two parameters each may carry is written back in one
+// statement per table (its texts copied from the upload records); when its records do not hold its texts, the texts
+// go as parameters in several statements. Either way every document is stored as sent and its record goes.
+TEST_F(CompSIITest, AnEnvelopePastTheParameterLimitIsWrittenBackInOneStatementPerTable)
+{
+    constexpr int Documentos = 620;
+    for (const bool registrosIguales : {true, false}) {
+        SCOPED_TRACE(registrosIguales);
+        Sql(QStringLiteral("DELETE FROM GVA12; DELETE FROM GVA12DE; DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        TComprobantes lote;
+        std::vector<TEnvioEnCurso> registros;
+        for (int i = 1; i <= Documentos; ++i) {
+            const QString n = QStringLiteral("B00003%1").arg(i, 8, 10, QLatin1Char('0'));
+            Venta(i, QStringLiteral("BOL"), n, QStringLiteral("39"));
+            auto item = Item(QStringLiteral("BOL"), n, QStringLiteral("39"));
+            item->SetEstadoDe(QStringLiteral("P"));
+            item->SetNroEnvSII(QStringLiteral("0012345678"));
+            item->SetXmlTimbre(QStringLiteral("<TED>%1</TED>").arg(i));
+            item->SetXmlComp(QStringLiteral("<DTE>Ñuñoa %1</DTE>").arg(i));
+            item->SetMontoGravado(840 + i);
+            item->SetMontoIVA(160);
+            item->SetDatosEnvio(true);
+            lote.Add(std::move(item));
+            TEnvioEnCurso e;
+            e.TComp = QStringLiteral("BOL");
+            e.NComp = n;
+            e.XmlTimbre = QStringLiteral("<TED>%1</TED>").arg(i);
+            e.XmlComp = QStringLiteral("<DTE>Ñuñoa %1</DTE>").arg(i);
+            if (!registrosIguales && i == Documentos)
+                e.XmlComp = QStringLiteral("<DTE>otro</DTE>");
+            registros.push_back(e);
+        }
+        TEnviosEnCurso(*Con).Registrar(registros);
+        std::map<QString, int> sentencias;
+        Con->SetStatementObserver([&](const QString& s) {
+            for (const char* t : {"UPDATE GVA12DE", "UPDATE GVA12 ", "DELETE FROM OVLN_ENVIO_EN_CURSO"})
+                if (s.contains(QLatin1String(t), Qt::CaseInsensitive))
+                    ++sentencias[QString::fromLatin1(t)];
+        });
+        lote.Enviar();
+        Con->SetStatementObserver({});
+        EXPECT_EQ(sentencias[QStringLiteral("UPDATE GVA12DE")], registrosIguales ? 1 : 1 + 4);
+        EXPECT_EQ(sentencias[QStringLiteral("UPDATE GVA12 ")], 1);
+        EXPECT_EQ(sentencias[QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO")], 1);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE ESTADO_DE = 'S' AND N_ENV_SII = "
+                                       "'0012345678'"))
+                      .toInt(),
+                  Documentos);
+        for (const int i : {1, 200, 201, Documentos}) {
+            const QString n = QStringLiteral("B00003%1").arg(i, 8, 10, QLatin1Char('0'));
+            EXPECT_EQ(
+                Scalar(*Con, QStringLiteral("SELECT XML_COMP FROM GVA12DE WHERE N_COMP = '%1'").arg(n)).ToString(),
+                QStringLiteral("<DTE>Ñuñoa %1</DTE>").arg(i));
+            EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE_GR"), n).toDouble(), 840 + i);
+        }
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 0);
     }
 }
