@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -491,6 +492,11 @@ TEST_F(VentanasLibros, TipoYRangoDeClientesElegidosEnLosLookups)
                     cliente.startsWith(QStringLiteral("Constructora")))
             << cliente.toStdString();
     }
+
+    // A listing window adds no buttons to its "Utiles" bar.
+    const QList<QAction*> botones = v->BarraUtiles()->actions();
+    v->AgregarBotonesUtiles();
+    EXPECT_EQ(v->BarraUtiles()->actions(), botones);
 
     // The query by document: the type chosen in the book window's lookup, its description beside it.
     v->pcLibros->setCurrentWidget(v->tsPendientes);
