@@ -112,7 +112,7 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
     lkpDesdeCli = CrearLookup(gbxTopComp, QStringLiteral("lkpDesdeCli"), CamposClientes(), 520);
     lkpHastaCli = CrearLookup(gbxTopComp, QStringLiteral("lkpHastaCli"), CamposClientes(), 520);
     for (TDBLookupComboBoxJw* c : {lkpDesdeCli, lkpHastaCli})
-        c->setFixedWidth(130);
+        c->setMinimumWidth(130);
     capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Datos receptor "), lkpDesdeCli, lkpHastaCli), 1, 1);
     capaTop->setColumnStretch(1, 1);
     capaFiltros->addWidget(gbxTopComp);

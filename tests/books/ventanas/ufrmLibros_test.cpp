@@ -504,6 +504,7 @@ TEST_F(VentanasLibros, TipoYRangoDeClientesElegidosEnLosLookups)
     QApplication::setActiveWindow(v.get());
     Elegir(v->lkpTComp, QStringLiteral("61"));
     EXPECT_EQ(v->lblDescTComp->text(), QStringLiteral("Nota de crédito electrónica"));
+    Capturar(*v, QStringLiteral("TfrmLibroVentas-consulta-por-documento.png"));
     QTest::mouseDClick(v->lkpTComp, Qt::LeftButton);
     EXPECT_EQ(v->lkpTComp->text(), QString());
     EXPECT_EQ(v->lblDescTComp->text(), QString());
