@@ -570,6 +570,46 @@ bool TfrmAncestroProcesoERP::CargarConfiguracionBarras()
     return cargado;
 }
 
+void TfrmAncestroProcesoERP::AgregarBotonesUtiles()
+{
+    auto* barra = findChild<QToolBar*>(QStringLiteral("Utiles"), Qt::FindDirectChildrenOnly);
+    if (!barra)
+        return;
+    for (QAction* a : {ActPopUp, ActOnScreenNumPad, ActOnScreenKeyboard, actSalir}) {
+        barra->setUpdatesEnabled(false);
+        barra->addAction(a);
+        barra->setUpdatesEnabled(true);
+    }
+}
+
+void TfrmAncestroProcesoERP::RestaurarBarras()
+{
+    CargarConfiguracionBarras();
+    menuBar()->setVisible(true);
+    auto* barra = findChild<QToolBar*>(QStringLiteral("Utiles"), Qt::FindDirectChildrenOnly);
+    if (!barra)
+        return;
+    // The first bar of the top row (by its place on the screen), the toolbar going before it on a row of its own.
+    QToolBar* primera = nullptr;
+    for (QToolBar* otra : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (otra == barra || toolBarArea(otra) != Qt::TopToolBarArea || otra->isFloating())
+            continue;
+        const auto lugar = [](const QToolBar* t) { return std::pair(t->y(), t->x()); };
+        if (!primera || lugar(otra) < lugar(primera))
+            primera = otra;
+    }
+    // Taking the bar out of the layout hides it: it shows again as the layout file left it.
+    const bool visible = !barra->isHidden();
+    removeToolBar(barra);
+    if (primera) {
+        insertToolBar(primera, barra);
+        insertToolBarBreak(primera);
+    } else {
+        addToolBar(Qt::TopToolBarArea, barra);
+    }
+    barra->setVisible(visible);
+}
+
 void TfrmAncestroProcesoERP::closeEvent(QCloseEvent* aEvento)
 {
     try {

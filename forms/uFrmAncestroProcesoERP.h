@@ -87,6 +87,16 @@ public:
     virtual void OcultarPopUp();
     virtual void OcultarConfigurarTeclas();
 
+    // A hook no one calls (kept for descendants).
+    virtual void HookSinUso() {}
+    // Appends the context menu, the numeric and the alphanumeric keyboard and Salir to the end of the toolbar named
+    // "Utiles" (an action the bar shows already moves there), the bar's painting held while each goes in. Nothing
+    // when no bar has that name.
+    virtual void AgregarBotonesUtiles();
+    // Reloads the bars' layout file, then puts the menu bar and the toolbar "Utiles" back at the top: the menu in
+    // its row, the toolbar on the first toolbar row, by itself.
+    virtual void RestaurarBarras();
+
     // The toolbar's images: 32-pixel icons unless the form wants small ones.
     virtual bool UsarIconosGrandes() { return true; }
     ImageList* GetImageList1() const { return FImageList1; }

@@ -1,11 +1,13 @@
 #include "books/ventanas/ufrmAncestroLibros.h"
 
 #include "books/ventanas/uAyudaLibros.h"
+#include "books/ventanas/uListasLookup.h"
 #include "books/ventanas/ufrmComprobantesConErrores.h"
 #include "books/ventanas/ufrmComprobantesGen.h"
 #include "books/ventanas/ufrmDetalleComprobantes.h"
 #include "controls/FileCtrlJw.h"
 #include "controls/UCWCalenPopJw.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
@@ -22,7 +24,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGridLayout>
@@ -257,9 +258,9 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
     {
         auto* c = new QVBoxLayout(gbxComp);
         auto* fila = new QHBoxLayout;
-        lkpTComp = new QComboBox(gbxComp);
-        lkpTComp->setObjectName(QStringLiteral("lkpTComp"));
-        lkpTComp->setMinimumWidth(80);
+        // The document types: searched by their code, listed with their description.
+        lkpTComp = CrearLookup(gbxComp, QStringLiteral("lkpTComp"), CamposTiposComp(), 320);
+        lkpTComp->setFixedWidth(90);
         lblDescTComp = new QLabel(gbxComp);
         edtDesdeCompCons = new QLineEdit(gbxComp);
         edtDesdeCompCons->setObjectName(QStringLiteral("edtDesdeCompCons"));
@@ -342,8 +343,13 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
     bdgDirectorio->SetBrowseKind(bfFolders);
     bdgDirectorio->Title = QStringLiteral("Buscar Carpeta");
     grdLibros->OnClickBoton = [this](const TRegistroGrilla&, const QString& Campo) { ClickLibro(Campo); };
-    connect(lkpTComp, &QComboBox::currentIndexChanged, this,
-            [this] { lblDescTComp->setText(lkpTComp->currentData().toString()); });
+    // The chosen type's description beside it: on every choice (typed, picked, emptied) and every new text.
+    const auto descripcion = [this](QObject*) {
+        lblDescTComp->setText(CampoElegido(lkpTComp, QStringLiteral("desc_dte")));
+    };
+    lkpTComp->OnClick = descripcion;
+    lkpTComp->OnKeyValueAccepted = descripcion;
+    connect(lkpTComp, &QLineEdit::textChanged, this, [descripcion] { descripcion(nullptr); });
     connect(pcLibros, &QTabWidget::currentChanged, this, [this] { ActualizarAcciones(); });
     resize(1000, 640);
 }
@@ -390,12 +396,7 @@ void TfrmAncestroLibros::FormShow()
     }
     // The document types of the query tab.
     try {
-        TDataSet* tipos = FdmLibros->ConsultarTiposComp();
-        lkpTComp->clear();
-        lkpTComp->addItem(QString(), QString());
-        for (tipos->First(); !tipos->Eof(); tipos->Next())
-            lkpTComp->addItem(tipos->FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed(),
-                              tipos->FieldByName(QStringLiteral("desc_dte"))->AsString().trimmed());
+        ListaDe(lkpTComp)->Llenar(FdmLibros->ConsultarTiposComp());
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
@@ -693,10 +694,10 @@ void TfrmAncestroLibros::ConsultarLibro()
 
 void TfrmAncestroLibros::ConsultarLibroComp()
 {
-    const auto [desde, hasta] =
-        ValidarConsultaComprobantes(lkpTComp->currentText(), edtDesdeCompCons->text(), edtHastaCompCons->text());
+    const auto [desde, hasta] = ValidarConsultaComprobantes(ClaveLookup(lkpTComp).ToString(), edtDesdeCompCons->text(),
+                                                            edtHastaCompCons->text());
     FdsLibrosComp->SetDataSet(nullptr);
-    TDataSet* libros = FdmLibros->ConsultarLibrosComprobantes(lkpTComp->currentText(), desde, hasta);
+    TDataSet* libros = FdmLibros->ConsultarLibrosComprobantes(ClaveLookup(lkpTComp).ToString(), desde, hasta);
     if (!libros)
         return;
     const std::pair<const char*, const char*> columnas[] = {

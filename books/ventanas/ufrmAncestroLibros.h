@@ -13,7 +13,6 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,7 @@ class QTabWidget;
 class TBrowseFolderDlgJW;
 class TCalendarPopupJw;
 class TDBGridJw;
+class TDBLookupComboBoxJw;
 class TDateJw;
 class TNumEditJw;
 class TDataSource;
@@ -135,7 +135,7 @@ public:
     TDateJw* edtHastaFechaLibro = nullptr;
     TDBGridJw* grdLibros = nullptr;
     QGroupBox* gbxComp = nullptr;
-    QComboBox* lkpTComp = nullptr;
+    TDBLookupComboBoxJw* lkpTComp = nullptr;
     QLabel* lblDescTComp = nullptr;
     QLineEdit* edtDesdeCompCons = nullptr;
     QLineEdit* edtHastaCompCons = nullptr;

@@ -2,6 +2,8 @@
 
 #include "books/udmLibroDespacho.h"
 #include "books/ventanas/uLibrosReglas.h"
+#include "books/ventanas/uListasLookup.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "foundation/UDulanException.h"
@@ -13,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QAbstractItemView>
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -62,12 +63,6 @@ void Mostrando(const std::function<void()>& Paso)
     }
 }
 
-Variant ValorCombo(const QComboBox* c)
-{
-    const QString v = c->currentData().toString().trimmed();
-    return v.isEmpty() ? Variant() : Variant(v);
-}
-
 }  // namespace
 
 TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFiltro, TdmLibro& aDmLibro)
@@ -95,9 +90,8 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
         cbxCompEnv->setObjectName(QStringLiteral("cbxCompEnv"));
         cbxCompNoEnv = new QCheckBox(QStringLiteral("No Enviados"), gbxComprobantes);
         cbxCompNoEnv->setObjectName(QStringLiteral("cbxCompNoEnv"));
-        lkpTipoComp = new QComboBox(gbxComprobantes);
-        lkpTipoComp->setObjectName(QStringLiteral("lkpTipoComp"));
-        lkpTipoComp->setMinimumWidth(160);
+        lkpTipoComp = CrearLookup(gbxComprobantes, QStringLiteral("lkpTipoComp"), CamposTiposComp(), 320);
+        lkpTipoComp->setFixedWidth(90);
         edtDesdeComp = new QLineEdit(gbxComprobantes);
         edtDesdeComp->setObjectName(QStringLiteral("edtDesdeComp"));
         edtDesdeComp->setMinimumWidth(130);
@@ -114,15 +108,11 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
         c->addWidget(edtHastaComp);
     }
     capaTop->addWidget(gbxComprobantes, 0, 0, 1, 2);
-    lkpDesdeCli = new QComboBox(gbxTopComp);
-    lkpDesdeCli->setObjectName(QStringLiteral("lkpDesdeCli"));
-    lkpHastaCli = new QComboBox(gbxTopComp);
-    lkpHastaCli->setObjectName(QStringLiteral("lkpHastaCli"));
-    // A customer's long name widens the open list, not the window.
-    for (QComboBox* c : {lkpDesdeCli, lkpHastaCli}) {
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(24);
-    }
+    // The customers by code; a long name widens the open list, not the window.
+    lkpDesdeCli = CrearLookup(gbxTopComp, QStringLiteral("lkpDesdeCli"), CamposClientes(), 520);
+    lkpHastaCli = CrearLookup(gbxTopComp, QStringLiteral("lkpHastaCli"), CamposClientes(), 520);
+    for (TDBLookupComboBoxJw* c : {lkpDesdeCli, lkpHastaCli})
+        c->setMinimumWidth(130);
     capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Datos receptor "), lkpDesdeCli, lkpHastaCli), 1, 1);
     capaTop->setColumnStretch(1, 1);
     capaFiltros->addWidget(gbxTopComp);
@@ -220,17 +210,10 @@ void TfrmDetalleComprobantes::FormCreate()
     setWindowState(Qt::WindowMaximized);
 }
 
-void TfrmDetalleComprobantes::LlenarLookup(QComboBox* Lookup, TDataSet* Datos, const QString& Clave,
-                                           const QString& Texto)
+void TfrmDetalleComprobantes::LlenarLookup(TDBLookupComboBoxJw* Lookup, TDataSet* Datos)
 {
-    Lookup->clear();
-    Lookup->addItem(QString(), QString());
-    if (!Datos)
-        return;
-    for (Datos->First(); !Datos->Eof(); Datos->Next())
-        Lookup->addItem(Datos->FieldByName(Clave)->AsString().trimmed() + QStringLiteral(" - ") +
-                            Datos->FieldByName(Texto)->AsString().trimmed(),
-                        Datos->FieldByName(Clave)->AsString().trimmed());
+    if (TListaLookup* lista = ListaDe(Lookup))
+        lista->Llenar(Datos);
 }
 
 QDoubleSpinBox* TfrmDetalleComprobantes::CrearMonto(QWidget* Padre, const QString& Nombre)
@@ -245,14 +228,11 @@ QGroupBox* TfrmDetalleComprobantes::CrearRango(QWidget* Padre, const QString& Ti
 
 void TfrmDetalleComprobantes::ConfigurarFuentesDatos()
 {
-    const auto llenar = &TfrmDetalleComprobantes::LlenarLookup;
     try {
-        llenar(lkpTipoComp, FdmLibro.ConsultarTiposComp(), QStringLiteral("t_doc_dte"), QStringLiteral("desc_dte"));
+        LlenarLookup(lkpTipoComp, FdmLibro.ConsultarTiposComp());
         TDataSet* clientes = FdmLibro.ConsultarClientes();
-        llenar(lkpDesdeCli, clientes, QStringLiteral("cod_client"), QStringLiteral("razon_soci"));
-        llenar(lkpHastaCli, clientes, QStringLiteral("cod_client"), QStringLiteral("razon_soci"));
-        for (QComboBox* c : {lkpDesdeCli, lkpHastaCli})
-            c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
+        LlenarLookup(lkpDesdeCli, clientes);
+        LlenarLookup(lkpHastaCli, clientes);
     } catch (const std::exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TfrmDetalleComprobantes.ConfigurarFuentesDatos: ") +
                                         QString::fromLocal8Bit(e.what()));
@@ -328,11 +308,11 @@ void TfrmDetalleComprobantes::ActualizarAcciones()
 void TfrmDetalleComprobantes::CargarFiltroDetalle()
 {
     FFiltro.LimpiarFiltros();
-    FFiltro.SetReceptorDesde(ValorCombo(lkpDesdeCli));
-    FFiltro.SetReceptorHasta(ValorCombo(lkpHastaCli));
+    FFiltro.SetReceptorDesde(ClaveLookup(lkpDesdeCli));
+    FFiltro.SetReceptorHasta(ClaveLookup(lkpHastaCli));
     FFiltro.SetEnviados(cbxCompEnv->isChecked());
     FFiltro.SetNoEnviados(cbxCompNoEnv->isChecked());
-    FFiltro.SetTipoComp(ValorCombo(lkpTipoComp));
+    FFiltro.SetTipoComp(ClaveLookup(lkpTipoComp));
     FFiltro.SetNCompDesde(edtDesdeComp->text().trimmed().isEmpty() ? Variant() : Variant(edtDesdeComp->text()));
     FFiltro.SetNCompHasta(edtHastaComp->text().trimmed().isEmpty() ? Variant() : Variant(edtHastaComp->text()));
     FFiltro.SetMontoTotalDesde(neMontoDesde->value());
@@ -507,16 +487,15 @@ void TfrmDetalleComprobantesDesp::CrearFiltrosPropios(QWidget* Area)
     ce->addWidget(cxcbEstadoFacturadas);
     ce->addWidget(cxcbEstadoEntregadas);
     ce->addWidget(cxcbEstadoAnuladas);
-    dblkpIndDesde = new QComboBox(Area);
-    dblkpIndHasta = new QComboBox(Area);
-    for (QComboBox* c : {dblkpIndDesde, dblkpIndHasta}) {
-        c->addItem(QString(), QString());
-        if (auto* desp = dynamic_cast<TdmLibroDespacho*>(&FdmLibro)) {
-            TDataSet* ind = desp->IndicadoresTraslado();
-            for (ind->First(); !ind->Eof(); ind->Next())
-                c->addItem(ind->FieldByName(QStringLiteral("Traslado"))->AsString(),
-                           ind->FieldByName(QStringLiteral("IdTraslado"))->AsString());
-        }
+    // The transfer indicators: keyed on their number, listed by their text.
+    const QList<TCampoLista> indicadores{{QStringLiteral("IdTraslado"), QStringLiteral("Indicador")},
+                                         {QStringLiteral("Traslado"), QStringLiteral("Traslado")}};
+    dblkpIndDesde = CrearLookup(Area, QStringLiteral("dblkpIndDesde"), indicadores, 0, QStringLiteral("Traslado"));
+    dblkpIndHasta = CrearLookup(Area, QStringLiteral("dblkpIndHasta"), indicadores, 0, QStringLiteral("Traslado"));
+    for (TDBLookupComboBoxJw* c : {dblkpIndDesde, dblkpIndHasta}) {
+        c->setFixedWidth(190);
+        if (auto* desp = dynamic_cast<TdmLibroDespacho*>(&FdmLibro))
+            LlenarLookup(c, desp->IndicadoresTraslado());
     }
     Area->layout()->addWidget(tipos);
     Area->layout()->addWidget(estados);
@@ -526,9 +505,8 @@ void TfrmDetalleComprobantesDesp::CrearFiltrosPropios(QWidget* Area)
 void TfrmDetalleComprobantesDesp::FormShow()
 {
     TfrmDetalleComprobantes::FormShow();
-    if (lkpTipoComp->findData(QStringLiteral("52")) < 0)
-        lkpTipoComp->addItem(QStringLiteral("52 - Guía de despacho electrónica"), QStringLiteral("52"));
-    lkpTipoComp->setCurrentIndex(lkpTipoComp->findData(QStringLiteral("52")));
+    ListaDe(lkpTipoComp)->Agregar({QStringLiteral("52"), QStringLiteral("Guía de despacho electrónica")});
+    lkpTipoComp->SetKeyValue(QStringLiteral("52"));
     lkpTipoComp->setEnabled(false);
 }
 
@@ -541,7 +519,7 @@ void TfrmDetalleComprobantesDesp::CargarFiltroDetalle()
         d->EstadoAnuladas = cxcbEstadoAnuladas->isChecked();
         d->TipoGuiaVta = cxcbTipoGuiaVentas->isChecked();
         d->TipoGuiaTraslado = cxcbTipoGuiaTraslado->isChecked();
-        d->IndicadorDesde = ValorCombo(dblkpIndDesde);
-        d->IndicadorHasta = ValorCombo(dblkpIndHasta);
+        d->IndicadorDesde = ClaveLookup(dblkpIndDesde);
+        d->IndicadorHasta = ClaveLookup(dblkpIndHasta);
     }
 }

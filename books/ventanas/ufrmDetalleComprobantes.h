@@ -14,12 +14,12 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QSplitter;
 class TDBGridJw;
+class TDBLookupComboBoxJw;
 class TDataSource;
 
 class TfrmDetalleComprobantes : public TfrmAncestroImpresionERP {
@@ -44,11 +44,11 @@ public:
     QDoubleSpinBox* neMontoHasta = nullptr;
     QCheckBox* cbxCompEnv = nullptr;
     QCheckBox* cbxCompNoEnv = nullptr;
-    QComboBox* lkpTipoComp = nullptr;
+    TDBLookupComboBoxJw* lkpTipoComp = nullptr;
     QLineEdit* edtDesdeComp = nullptr;
     QLineEdit* edtHastaComp = nullptr;
-    QComboBox* lkpDesdeCli = nullptr;
-    QComboBox* lkpHastaCli = nullptr;
+    TDBLookupComboBoxJw* lkpDesdeCli = nullptr;
+    TDBLookupComboBoxJw* lkpHastaCli = nullptr;
     TDBGridJw* grdComp = nullptr;
     QGroupBox* gbxAgregar = nullptr;
     QSplitter* Splitter = nullptr;
@@ -85,8 +85,8 @@ protected:
     // The grids shown on the documents of the moment (after a query, an addition, on opening); a variant then sets
     // its columns.
     virtual void Reenlazar();
-    // A lookup's items: a blank one, then "key - text" of each row, the key as the item's value.
-    static void LlenarLookup(QComboBox* Lookup, TDataSet* Datos, const QString& Clave, const QString& Texto);
+    // A lookup's list: the rows of the data module's dataset (none for no dataset).
+    static void LlenarLookup(TDBLookupComboBoxJw* Lookup, TDataSet* Datos);
     // The variants' filter controls: an amount edit, and a group " Title " with "Desde:" and "Hasta:".
     static QDoubleSpinBox* CrearMonto(QWidget* Padre, const QString& Nombre);
     static QGroupBox* CrearRango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta);
@@ -135,8 +135,8 @@ public:
     QCheckBox* cxcbEstadoFacturadas = nullptr;
     QCheckBox* cxcbEstadoEntregadas = nullptr;
     QCheckBox* cxcbEstadoAnuladas = nullptr;
-    QComboBox* dblkpIndDesde = nullptr;
-    QComboBox* dblkpIndHasta = nullptr;
+    TDBLookupComboBoxJw* dblkpIndDesde = nullptr;
+    TDBLookupComboBoxJw* dblkpIndHasta = nullptr;
 
 protected:
     QString TituloReporteDetalle() const override

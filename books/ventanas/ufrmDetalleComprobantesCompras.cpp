@@ -2,12 +2,13 @@
 
 #include "books/udmLibrosComprasConsolidado.h"
 #include "books/ventanas/uLibrosReglas.h"
+#include "books/ventanas/uListasLookup.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/DataSet.h"
 
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -86,7 +87,9 @@ void TfrmDetalleComprobantesCompras::FormCreate()
 
 void TfrmDetalleComprobantesCompras::CrearFiltrosPropios(QWidget* Area)
 {
-    // The receiver range is the supplier range here.
+    // The receiver range is the supplier range here: the lookups list the suppliers.
+    for (TDBLookupComboBoxJw* c : {lkpDesdeCli, lkpHastaCli})
+        CambiarLista(c, CamposProveedores());
     gbxProveedor = qobject_cast<QGroupBox*>(lkpDesdeCli->parentWidget());
     if (gbxProveedor) {
         gbxProveedor->setObjectName(QStringLiteral("gbxProveedor"));
@@ -113,18 +116,15 @@ void TfrmDetalleComprobantesCompras::ConfigurarFuentesDatos()
 {
     // The document types, and the company's suppliers (by code) instead of the customers.
     try {
-        LlenarLookup(lkpTipoComp, FdmLibro.ConsultarTiposComp(), QStringLiteral("t_doc_dte"),
-                     QStringLiteral("desc_dte"));
+        LlenarLookup(lkpTipoComp, FdmLibro.ConsultarTiposComp());
     } catch (const std::exception& e) {
         RegistrarFalla("ConfigurarFuentesDatos", e);
     }
     try {
         auto* compras = dynamic_cast<TdmLibrosComprasConsolidado*>(&FdmLibro);
         TDataSet* proveedores = compras ? compras->ConsultarProveedor(SQLProveedoresDetalleCompras) : nullptr;
-        for (QComboBox* c : {lkpDesdeCli, lkpHastaCli}) {
-            LlenarLookup(c, proveedores, QStringLiteral("cod_provee"), QStringLiteral("nom_provee"));
-            c->model()->sort(0);
-        }
+        for (TDBLookupComboBoxJw* c : {lkpDesdeCli, lkpHastaCli})
+            LlenarLookup(c, proveedores);
     } catch (const std::exception& e) {
         RegistrarFalla("ConfigurarFuentesDatos", e);
     }

@@ -1,10 +1,11 @@
 #include "books/ventanas/ufrmLibroDespacho.h"
 
 #include "books/udmLibroDespacho.h"
+#include "books/ventanas/uListasLookup.h"
 #include "books/ventanas/ufrmDetalleComprobantes.h"
+#include "controls/UCWDBCombos.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 
 TfrmLibroDespacho::TfrmLibroDespacho(QWidget* aOwner, const TContextoLibros& aContexto)
     : TfrmAncestroLibros(aOwner, aContexto)
@@ -32,9 +33,8 @@ void TfrmLibroDespacho::FormShow()
 {
     TfrmAncestroLibros::FormShow();
     // The guide type, also when the company's type table does not list it.
-    if (lkpTComp->findText(QStringLiteral("52")) < 0)
-        lkpTComp->addItem(QStringLiteral("52"), QStringLiteral("Guía de despacho electrónica"));
-    lkpTComp->setCurrentIndex(lkpTComp->findText(QStringLiteral("52")));
+    ListaDe(lkpTComp)->Agregar({QStringLiteral("52"), QStringLiteral("Guía de despacho electrónica")});
+    lkpTComp->SetKeyValue(QStringLiteral("52"));
     lkpTComp->setEnabled(false);
 }
 

@@ -87,6 +87,8 @@ public:
 
     // The print action: the destination asked, then the print.
     void Imprimir() override;
+    // Listing windows get no extra buttons in the "Utiles" bar.
+    void AgregarBotonesUtiles() override {}
     bool PrntDestDlgJw1Impresora(QObject* Sender);
     // The hidden plain-text editor that accumulates listings (created on first use).
     QTextEdit* EditorTextoPlano();

@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QIntValidator>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -546,4 +547,67 @@ TEST_F(FrmProcesoTest, BarraSinLugarVuelveASuSitioYCreacionFallidaCierra)
     g->FcreateFail = true;
     EXPECT_FALSE(g->Mostrar());
     EXPECT_FALSE(g->isVisible());
+}
+
+namespace {
+
+// Whether the bar painted while each action went in.
+struct TEspiaBarra : QObject {
+    QList<bool> Pintando;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ActionAdded)
+            Pintando << static_cast<QWidget*>(o)->updatesEnabled();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(FrmProcesoTest, BotonesUtilesAlFinalDeLaBarraSinPintarAlAgregar)
+{
+    auto f = AbrirSimple();
+    QToolBar* barra = f->BarraUtiles();
+    TEspiaBarra espia;
+    barra->installEventFilter(&espia);
+    f->AgregarBotonesUtiles();
+    EXPECT_EQ(espia.Pintando, QList<bool>(4, false));
+    EXPECT_TRUE(barra->updatesEnabled());
+    const QStringList textos = Textos(barra->actions());
+    EXPECT_EQ(textos.mid(textos.size() - 5),
+              QStringList({"A&yuda", "Menú", "Teclado numérico", "Teclado alfanumérico", "Salir"}));
+    EXPECT_EQ(textos.count(QStringLiteral("Salir")), 1);
+    // A form whose toolbar has another name: nothing is added anywhere.
+    barra->setObjectName(QStringLiteral("Herramientas"));
+    espia.Pintando.clear();
+    f->AgregarBotonesUtiles();
+    EXPECT_TRUE(espia.Pintando.isEmpty());
+}
+
+TEST_F(FrmProcesoTest, RestaurarBarrasReleeElArchivoYPoneLaBarraArriba)
+{
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("Toolbar.ini"));
+    {
+        auto f = Abrir(archivo);
+        f->addToolBar(Qt::LeftToolBarArea, f->BarraUtiles());
+        f->close();
+    }
+    auto g = Abrir(archivo);
+    ASSERT_EQ(g->toolBarArea(g->BarraUtiles()), Qt::LeftToolBarArea);
+    // Changed since the file was read (hidden), and another bar at the top.
+    g->BarraUtiles()->hide();
+    QToolBar* otra = g->addToolBar(QStringLiteral("Otra"));
+    otra->setObjectName(QStringLiteral("Otra"));
+    otra->addAction(QStringLiteral("Uno"));
+    g->RestaurarBarras();
+    QApplication::processEvents();
+    g->layout()->activate();
+    EXPECT_TRUE(g->menuBar()->isVisible());
+    EXPECT_EQ(g->toolBarArea(g->BarraUtiles()), Qt::TopToolBarArea);
+    EXPECT_TRUE(g->BarraUtiles()->isVisible());  // as the file has it
+    EXPECT_EQ(g->toolBarArea(otra), Qt::TopToolBarArea);
+    // The toolbar on the first row by itself, the other bar on the row below.
+    EXPECT_LT(g->BarraUtiles()->y(), otra->y());
+    EXPECT_TRUE(g->toolBarBreak(otra));
 }

@@ -5,6 +5,7 @@
 // book and report windows open.
 
 #include "books/udmLibrosComprasConsolidado.h"
+#include "books/ventanas/uListasLookup.h"
 #include "books/ventanas/ufrmDetalleComprobantesCompras.h"
 #include "books/ventanas/ufrmLibroConsolidado.h"
 #include "books/ventanas/ufrmReporteConsumoFoliosBoletas.h"
@@ -29,7 +30,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -246,8 +246,12 @@ TEST_F(VentanaConsolidado, ComprasDetalleMensualConColumnasYSumasDeCompras)
                   (QStringList{Folio301, Folio302, Folio303}));
         // The company's suppliers (CPA01), not the consolidated supplier copies, in the supplier range.
         EXPECT_EQ(d->gbxProveedor->title(), QStringLiteral("Datos proveedor"));
-        EXPECT_EQ(d->lkpDesdeCli->count(), 2);
-        EXPECT_EQ(d->lkpDesdeCli->itemText(1), QStringLiteral("P00001 - Distribuidora Ñielol S.A."));
+        TCustomMemDataJw& proveedores = ListaDe(d->lkpDesdeCli)->Tabla();
+        EXPECT_EQ(proveedores.RecordCount(), 1);
+        proveedores.First();
+        EXPECT_EQ(proveedores.FieldByName(QStringLiteral("cod_provee"))->AsString() + QStringLiteral(" - ") +
+                      proveedores.FieldByName(QStringLiteral("nom_provee"))->AsString(),
+                  QStringLiteral("P00001 - Distribuidora Ñielol S.A."));
         // The four amounts summed in currency under the grid, and shown in currency.
         GroupedTableModel* g = d->grdCompSelec->Agrupacion();
         const std::pair<const char*, qint64> sumas[] = {

@@ -6,6 +6,7 @@
 // printer (read back with pdftotext). Pictures go to OVLN_CAPTURAS when it is set.
 
 #include "books/udmLibroVentas.h"
+#include "books/ventanas/uListasLookup.h"
 #include "books/ventanas/ufrmComprobantesConErrores.h"
 #include "books/ventanas/ufrmComprobantesGen.h"
 #include "books/ventanas/ufrmDetalleComprobantes.h"
@@ -21,6 +22,7 @@
 #include "RespuestasDialogos.h"
 #include "../../dte/ValidacionXml_support.h"
 #include "controls/UCWCalenPopJw.h"
+#include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
@@ -44,7 +46,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -65,6 +70,20 @@ QByteArray Leer(const QString& Archivo)
 }
 
 using librosprueba::AutoridadFalsa;
+
+// Chooses in a lookup combo as the user does: the text selected, the code typed, Enter; while the list is open the
+// keys reach it (the open list holds the keyboard), as on a desktop.
+void Elegir(TDBLookupComboBoxJw* Combo, const QString& Codigo)
+{
+    Combo->setFocus();
+    Combo->selectAll();
+    const auto destino = [Combo]() -> QWidget* {
+        return Combo->ListVisible() ? static_cast<QWidget*>(Combo->DataList()->Vista()) : Combo;
+    };
+    for (const QChar c : Codigo)
+        QTest::keyClick(destino(), c.toLatin1());
+    QTest::keyClick(destino(), Qt::Key_Return);
+}
 
 class VentanasLibros : public demo::BaseDemo {
 protected:
@@ -386,6 +405,111 @@ TEST_F(VentanasLibros, MesTecleadoOElegidoEnElCalendarioYPeriodoVacio)
     EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Desde período es un valor requerido.")});
 }
 
+// The type and customer lookups are the library's: a type and a customer range chosen through them (typed, the
+// list following) give the documents the data module gives for the same values; the lists of several fields offer
+// their orders (the chosen one searched); a double click empties a choice.
+TEST_F(VentanasLibros, TipoYRangoDeClientesElegidosEnLosLookups)
+{
+    Ejecutar(QStringLiteral("INSERT INTO GVA113 (T_DOC_DTE, DESC_DTE) VALUES ('33', 'Factura electrónica'), "
+                            "('61', 'Nota de crédito electrónica')"));
+    auto v = Abrir<TfrmLibroVentas>(false);
+    Periodo(*v, 3);
+    v->rgxTipoLibro->SetIndice(1);
+    v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 31)));
+    v->neNotif->SetText(QStringLiteral("555"));
+    const auto folios = [](TDataSet* d) {
+        QStringList f;
+        for (d->First(); !d->Eof(); d->Next())
+            f << d->FieldByName(QStringLiteral("n_comp"))->AsString().trimmed();
+        f.sort();
+        return f;
+    };
+    QStringList elegidos;
+    bool enviados = false, noEnviados = false;
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
+        QApplication::setActiveWindow(&d);
+        Elegir(d.lkpTipoComp, QStringLiteral("33"));
+        Elegir(d.lkpDesdeCli, QStringLiteral("C00001"));
+        Elegir(d.lkpHastaCli, QStringLiteral("C00002"));
+        EXPECT_EQ(d.lkpTipoComp->text(), QStringLiteral("33"));
+        EXPECT_EQ(d.lkpDesdeCli->text(), QStringLiteral("C00001"));
+        EXPECT_EQ(d.lkpHastaCli->text(), QStringLiteral("C00002"));
+        enviados = d.cbxCompEnv->isChecked();
+        noEnviados = d.cbxCompNoEnv->isChecked();
+        d.RefrescarDatos();
+        elegidos = folios(d.grdComp->Modelo()->DataSource()->DataSet());
+        Capturar(d, QStringLiteral("TfrmDetalleComprobantesVtas-lookups.png"));
+
+        // The orders of each list of several fields, the first chosen; by name, the name is searched.
+        const auto items = [&](TDBLookupComboBoxJw* c) {
+            QStringList t;
+            if (QMenu* m = d.PopupOrden(c))
+                for (QAction* a : m->actions())
+                    t << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+            return t;
+        };
+        EXPECT_EQ(items(d.lkpTipoComp), (QStringList{QStringLiteral("Documento*"), QStringLiteral("Descripción")}));
+        EXPECT_EQ(items(d.lkpDesdeCli), (QStringList{QStringLiteral("Cód. cliente*"), QStringLiteral("Razón social"),
+                                                     QStringLiteral("R.U.T.")}));
+        d.PopupOrden(d.lkpHastaCli)->actions().at(1)->trigger();
+        Elegir(d.lkpHastaCli, QStringLiteral("Ferre"));
+        EXPECT_EQ(ClaveLookup(d.lkpHastaCli), Variant(QStringLiteral("C00001")));
+        EXPECT_EQ(ClaveLookup(d.lkpDesdeCli), Variant(QStringLiteral("C00001")));
+
+        // A double click empties the choice, as the hint says.
+        EXPECT_EQ(d.lkpDesdeCli->toolTip(), QStringLiteral("Doble click para limpiar"));
+        QTest::mouseDClick(d.lkpDesdeCli, Qt::LeftButton);
+        EXPECT_TRUE(ClaveLookup(d.lkpDesdeCli).IsEmpty());
+        EXPECT_EQ(d.lkpDesdeCli->text(), QString());
+        d.Cancelar();
+        return 2;
+    };
+    v->actConsultarComp->trigger();
+    EXPECT_EQ(Cajas(), QStringList());
+
+    // The same values given to the data module's query: the same documents, none of another customer or type.
+    TdmLibroVentas modulo(Conexion());
+    TFiltroVentas filtro;
+    filtro.SetTipoLibro(QStringLiteral("Especial"));
+    filtro.SetTipoEnvio(QStringLiteral("Total"));
+    filtro.SetFechaDesde(EncodeDate(2024, 3, 1));
+    filtro.SetFechaHasta(EncodeDate(2024, 3, 31));
+    filtro.SetTipoComp(QStringLiteral("33"));
+    filtro.SetReceptorDesde(QStringLiteral("C00001"));
+    filtro.SetReceptorHasta(QStringLiteral("C00002"));
+    filtro.SetEnviados(enviados);
+    filtro.SetNoEnviados(noEnviados);
+    modulo.ConsultarComprobantes(filtro);
+    EXPECT_EQ(elegidos, folios(modulo.ConsultaComp()));
+    EXPECT_FALSE(elegidos.isEmpty());
+    EXPECT_FALSE(elegidos.contains(QStringLiteral("A0300100000301")));  // the occasional customer's
+    TDataSet* docs = modulo.ConsultaComp();
+    for (docs->First(); !docs->Eof(); docs->Next()) {
+        EXPECT_EQ(docs->FieldByName(QStringLiteral("t_doc_dte"))->AsString().trimmed(), QStringLiteral("33"));
+        const QString cliente = docs->FieldByName(QStringLiteral("razon_soci"))->AsString().trimmed();
+        EXPECT_TRUE(cliente.startsWith(QStringLiteral("Ferretería")) ||
+                    cliente.startsWith(QStringLiteral("Constructora")))
+            << cliente.toStdString();
+    }
+
+    // A listing window adds no buttons to its "Utiles" bar.
+    const QList<QAction*> botones = v->BarraUtiles()->actions();
+    v->AgregarBotonesUtiles();
+    EXPECT_EQ(v->BarraUtiles()->actions(), botones);
+
+    // The query by document: the type chosen in the book window's lookup, its description beside it.
+    v->pcLibros->setCurrentWidget(v->tsPendientes);
+    v->rgrTipoConsulta->SetIndice(1);
+    QApplication::setActiveWindow(v.get());
+    Elegir(v->lkpTComp, QStringLiteral("61"));
+    EXPECT_EQ(v->lblDescTComp->text(), QStringLiteral("Nota de crédito electrónica"));
+    Capturar(*v, QStringLiteral("TfrmLibroVentas-consulta-por-documento.png"));
+    QTest::mouseDClick(v->lkpTComp, Qt::LeftButton);
+    EXPECT_EQ(v->lkpTComp->text(), QString());
+    EXPECT_EQ(v->lblDescTComp->text(), QString());
+}
+
 TEST_F(VentanasLibros, DeclaracionJuradaDelMenu2558)
 {
     SetClock([] { return EncodeDateTime(2024, 5, 20, 10, 0, 0, 0); });
@@ -417,7 +541,7 @@ TEST_F(VentanasLibros, LibroDeGuiasDeDespacho)
     auto v = Abrir<TfrmLibroDespacho>();
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Libro de guías de despacho electrónicas"));
     EXPECT_FALSE(v->cbxDocElect->isVisible());
-    EXPECT_EQ(v->lkpTComp->currentText(), QStringLiteral("52"));
+    EXPECT_EQ(v->lkpTComp->text(), QStringLiteral("52"));
     EXPECT_FALSE(v->lkpTComp->isEnabled());
     Periodo(*v, 3);
     v->rgxTipoLibro->SetIndice(1);
@@ -519,8 +643,8 @@ TEST_F(VentanasLibros, LibroDeBoletasSoloEspecial)
     // By document: the receipts' book rows without type, book type, sending type, state, sending number or correction.
     v->rgrTipoConsulta->SetIndice(1);
     // (the test company's type table is empty: the receipt type is put in the list by hand)
-    v->lkpTComp->addItem(QStringLiteral("39"), QStringLiteral("Boleta electrónica"));
-    v->lkpTComp->setCurrentIndex(v->lkpTComp->findText(QStringLiteral("39")));
+    ListaDe(v->lkpTComp)->Agregar({QStringLiteral("39"), QStringLiteral("Boleta electrónica")});
+    Elegir(v->lkpTComp, QStringLiteral("39"));
     v->edtDesdeCompCons->setText(QStringLiteral("0"));
     v->edtHastaCompCons->setText(QStringLiteral("ZZZZZZZZZZZZZ"));
     v->actConsultarLibroComp->trigger();
