@@ -1,7 +1,11 @@
 #pragma once
-// The signing benches' issuer, certificate and folio authorisations (the test fixtures), and a generic document of
-// that issuer with a number of detail lines.
+// The signing benches' issuer, certificate and folio authorisations (the test fixtures, their ranges widened to
+// 1..FolioMaximo and signed again with the test authority's key: a folio outside its CAF's range is refused before
+// stamping), and a generic document of that issuer with a number of detail lines.
 
+#include "ApoyoBench.h"
+
+#include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/model/uDTEFolio.h"
 #include "dte/model/uDocumentos.h"
 #include "dte/model/uSistema.h"
@@ -11,11 +15,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string>
+
 namespace {
 
 inline QString Fixtures() { return QStringLiteral(OVLN_SOURCE_DIR "/tests/fixtures/"); }
 
 const QString Clave = QStringLiteral("prueba-1234");
+
+// The highest folio the benches' documents take.
+constexpr int FolioMaximo = 100000;
 
 struct Entorno {
     QTemporaryDir Trabajo;
@@ -36,8 +45,8 @@ struct Entorno {
         Sistema.systemDir = Trabajo.path();
         Sistema.certFileName = Fixtures() + QStringLiteral("cert/firmante.pfx");
         Sistema.certPassword = Clave;
-        Caf33.loadSIIXml(Leer(QStringLiteral("caf/caf-33.xml")));
-        Caf39.loadSIIXml(Leer(QStringLiteral("caf/caf-39.xml")));
+        Caf33.loadSIIXml(CafAmplio(Leer(QStringLiteral("caf/caf-33.xml")), 1, FolioMaximo));
+        Caf39.loadSIIXml(CafAmplio(Leer(QStringLiteral("caf/caf-39.xml")), 1, FolioMaximo));
     }
 
     static QString Leer(const QString& archivo)
@@ -84,6 +93,16 @@ inline void Llenar(TDocumento& d, int tipo, qint32 folio, int lineas, const TDTE
         l->PorcIVA = 19;
     }
     d.folio = &caf;
+}
+
+// Why a Fill gave no envelope: its error, else the first refused document's reason.
+inline std::string MotivoFallaFill(const TDTEXMLAdapter& Escritor, const QString& Error)
+{
+    if (!Error.isEmpty())
+        return Error.toStdString();
+    if (!Escritor.DocumentosRechazados().isEmpty())
+        return Escritor.DocumentosRechazados().first().Error.toStdString();
+    return "Fill no armó el sobre";
 }
 
 }  // namespace

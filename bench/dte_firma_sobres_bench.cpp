@@ -90,7 +90,7 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
             QByteArray sobre;
             QString error;
             if (!escritor.Fill(*lote, sobre, error) || sobre.isEmpty()) {
-                state.SkipWithError(error.isEmpty() ? "Fill falló" : error.toUtf8().constData());
+                state.SkipWithError(MotivoFallaFill(escritor, error).c_str());
                 return;
             }
             benchmark::DoNotOptimize(sobre);

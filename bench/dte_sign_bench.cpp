@@ -141,7 +141,7 @@ void Lote(benchmark::State& state, int tipo, int documentos, int lineas, int hil
         QByteArray xml;  // the envelope's bytes, as the send road writes its file
         QString error;
         if (!adaptador.Fill(*docs, xml, error) || xml.isEmpty()) {
-            state.SkipWithError(error.isEmpty() ? "Fill falló" : error.toUtf8().constData());
+            state.SkipWithError(MotivoFallaFill(adaptador, error).c_str());
             break;
         }
         benchmark::DoNotOptimize(xml);

@@ -190,9 +190,12 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
         g.Leer(QStringLiteral("ADOQReferenciasBoleta"), TdmDTEclConsultas::SQLReferenciasBoletaBloque());
 
     // The documents' own statements, for the text each dataset shows and for the tables read alone.
-    const QString sqlCabecera = Bloque.SQLCabeceraFactura();
-    const QString sqlDetalle = Bloque.SQLDetalleArticulos();
-    const QString sqlRelacionados = Bloque.SQLComprobantesRelacionadosFactura();
+    const TdmDTEclConsultas::TConClaves sqlCabecera(Bloque.SQLCabeceraFactura());
+    const TdmDTEclConsultas::TConClaves sqlDetalle(Bloque.SQLDetalleArticulos());
+    const TdmDTEclConsultas::TConClaves sqlRelacionados(Bloque.SQLComprobantesRelacionadosFactura());
+    const TdmDTEclConsultas::TConClaves sqlPagos(TdmDTEclConsultas::SQLPagos());
+    const TdmDTEclConsultas::TConClaves sqlImpuestos(TdmDTEclConsultas::SQLImpuestos());
+    const TdmDTEclConsultas::TConClaves sqlReferencias(TdmDTEclConsultas::SQLReferenciasBoleta());
     const int camposRelacionados = relacionados.Datos->FieldDefs().Count() - 2;
     const int camposReferencias = referencias.Datos->FieldDefs().Count() - 2;
     for (size_t k = 0; k < g.Count(); ++k) {
@@ -208,23 +211,20 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
                 q.abrirCabeceraFactura(t, n, error);
             else
                 q.ADOQCabeceraFacturas.AbrirConFilas(*cabecera.Datos, cabecera.Datos->FieldDefs().Count(),
-                                                     cabecera.Filas[k],
-                                                     TdmDTEclConsultas::ConClaves(sqlCabecera, t, n));
+                                                     cabecera.Filas[k], sqlCabecera(t, n));
             if (articulos[k] && OrdenFijo(*detalle.Datos, detalle.Filas[k]))
                 q.ADOQDetalle.AbrirConFilas(*detalle.Datos, detalle.Datos->FieldDefs().Count(), detalle.Filas[k],
-                                            TdmDTEclConsultas::ConClaves(sqlDetalle, t, n));
+                                            sqlDetalle(t, n));
             else
                 q.abrirDetalleFactura(t, n, error);
-            q.ADOQPagos.AbrirConFilas(*pagos.Datos, pagos.Datos->FieldDefs().Count(), pagos.Filas[k],
-                                      TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLPagos(), t, n));
+            q.ADOQPagos.AbrirConFilas(*pagos.Datos, pagos.Datos->FieldDefs().Count(), pagos.Filas[k], sqlPagos(t, n));
             q.ADOQImpuestos.AbrirConFilas(*impuestos.Datos, impuestos.Datos->FieldDefs().Count(), impuestos.Filas[k],
-                                          TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLImpuestos(), t, n));
+                                          sqlImpuestos(t, n));
             // The statement orders a document's references totally, so the block gives them in its own order.
             q.ADOQCompRelacionados.AbrirConFilas(*relacionados.Datos, camposRelacionados, relacionados.Filas[k],
-                                                 TdmDTEclConsultas::ConClaves(sqlRelacionados, t, n));
-            q.ADOQReferenciasBoleta.AbrirConFilas(
-                *referencias.Datos, camposReferencias, referencias.Filas[k],
-                TdmDTEclConsultas::ConClaves(TdmDTEclConsultas::SQLReferenciasBoleta(), t, n));
+                                                 sqlRelacionados(t, n));
+            q.ADOQReferenciasBoleta.AbrirConFilas(*referencias.Datos, camposReferencias, referencias.Filas[k],
+                                                  sqlReferencias(t, n));
             doc.Leido = true;
         } catch (const Exception&) {
             // Its own statement failed: the caller reads it alone and reports that failure as the document's.

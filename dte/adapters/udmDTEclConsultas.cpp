@@ -184,6 +184,46 @@ QString TdmDTEclConsultas::ConClaves(const QString& ASql, const QString& TComp, 
     return QString(ASql).arg(db::SqlQuoted(TComp), db::SqlQuoted(NComp));
 }
 
+TdmDTEclConsultas::TConClaves::TConClaves(const QString& ASql) : FSql(ASql)
+{
+    // The keys' places are found by ConClaves itself, given two marks the statement does not hold.
+    const QChar marcas[2] = {QChar(0xE000), QChar(0xE001)};
+    if (ASql.contains(marcas[0]) || ASql.contains(marcas[1]))
+        return;
+    const QString marcado = QString(ASql).arg(QString(marcas[0]), QString(marcas[1]));
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < marcado.size(); ++i) {
+        const int clave = marcado[i] == marcas[0] ? 0 : marcado[i] == marcas[1] ? 1 : -1;
+        if (clave < 0)
+            continue;
+        FTramos << marcado.mid(desde, i - desde);
+        FClaves.push_back(clave);
+        desde = i + 1;
+    }
+    FTramos << marcado.mid(desde);
+    FPartida = true;
+}
+
+QString TdmDTEclConsultas::TConClaves::operator()(const QString& TComp, const QString& NComp) const
+{
+    if (!FPartida)
+        return ConClaves(FSql, TComp, NComp);
+    const QString claves[2] = {db::SqlQuoted(TComp), db::SqlQuoted(NComp)};
+    qsizetype largo = 0;
+    for (const QString& t : FTramos)
+        largo += t.size();
+    for (const int c : FClaves)
+        largo += claves[c].size();
+    QString r;
+    r.reserve(largo);
+    for (qsizetype k = 0; k < FTramos.size(); ++k) {
+        r += FTramos[k];
+        if (k < qsizetype(FClaves.size()))
+            r += claves[FClaves[size_t(k)]];
+    }
+    return r;
+}
+
 bool TdmDTEclConsultas::Abrir(TCustomADODataSet& ADataSet, const QString& ANombre, const QString& ASql,
                               bool AConSentencia, QString& Error)
 {

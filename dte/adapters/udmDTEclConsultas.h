@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace db {
 class Connection;
 }
@@ -104,6 +106,19 @@ public:
 
     // A statement with the document's keys in place, each quoted.
     static QString ConClaves(const QString& ASql, const QString& TComp, const QString& NComp);
+    // One statement given the keys of document after document: the text ConClaves gives, from the statement
+    // split once where its keys go (rather than searched again for each document).
+    class TConClaves {
+    public:
+        explicit TConClaves(const QString& ASql);
+        QString operator()(const QString& TComp, const QString& NComp) const;
+
+    private:
+        QString FSql;
+        bool FPartida = false;
+        QStringList FTramos;       // the text between the keys
+        std::vector<int> FClaves;  // after each piece but the last: 0 the T_COMP, 1 the N_COMP
+    };
 
     // --- Statements of a block of sales documents of one T_COMP ("%1" the quoted T_COMP, "%2" the quoted N_COMPs
     // separated by commas). Each gives the rows of every document of the block, with the document's key in its

@@ -162,6 +162,9 @@ struct Connection::Impl {
     bool TransactionAborted = false;
     bool AutoCommitOff = false;
     bool DescribeBaseColumns = true;
+    // The driver reads an unbound column of a fetched row whatever the other columns' bindings
+    // (SQL_GETDATA_EXTENSIONS with SQL_GD_ANY_COLUMN, SQL_GD_ANY_ORDER and SQL_GD_BOUND).
+    bool GetDataBesideBound = false;
     QList<ProviderError> Errors;
     std::function<void(const QString&)> Observer;
 
@@ -386,6 +389,11 @@ void Connection::Open()
     SQLSMALLINT nameLen = 0;
     if (SQL_SUCCEEDED(SQLGetInfoW(d->Dbc, SQL_DBMS_NAME, name, sizeof(name), &nameLen)))
         d->Dbms = FromWText(name, nameLen / qsizetype(sizeof(SQLWCHAR)));
+    SQLUINTEGER getData = 0;
+    constexpr SQLUINTEGER besideBound = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+    d->GetDataBesideBound =
+        SQL_SUCCEEDED(SQLGetInfoW(d->Dbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof(getData), nullptr)) &&
+        (getData & besideBound) == besideBound;
     if (d->Dbms.contains(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive))
         d->Server = Backend::PostgreSQL;
     else if (d->Dbms.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive))
@@ -1189,6 +1197,8 @@ constexpr SQLULEN MaxBlockRows = 128;
 constexpr SQLLEN BlockBudget = 256 * 1024;
 // Longest text column read into a bound buffer (characters); longer or unbounded ones are read cell by cell.
 constexpr SQLULEN MaxBoundText = 4000;
+// A column left unbound: read cell by cell (SQLGetData) once its row is fetched.
+constexpr SQLSMALLINT Unbound = 0;
 
 }  // namespace
 
@@ -1197,6 +1207,14 @@ void ResultStream::BindColumns()
     UnbindColumns();
     std::vector<BoundColumn> bound(FColumns.size());
     SQLLEN rowBytes = 0;
+    bool anyUnbound = false;
+    // A column that fits no fixed buffer is left unbound: where the driver reads it beside bound columns, the
+    // others are still bound and the rows fetched one at a time; otherwise the whole row is read cell by cell.
+    const auto leaveUnbound = [&](BoundColumn& b) {
+        b.CType = Unbound;
+        anyUnbound = true;
+        return FConnection.d->GetDataBesideBound;
+    };
     for (size_t i = 0; i < FColumns.size(); ++i) {
         BoundColumn& b = bound[i];
         switch (FColumns[i].Type) {
@@ -1238,21 +1256,29 @@ void ResultStream::BindColumns()
         case DataType::VarChar:
         case DataType::WChar:
         case DataType::VarWChar:
-            if (FColumnSizes[i] == 0 || FColumnSizes[i] > MaxBoundText)
-                return;
+            if (FColumnSizes[i] == 0 || FColumnSizes[i] > MaxBoundText) {
+                if (!leaveUnbound(b))
+                    return;
+                continue;
+            }
             // Room for every character as a surrogate pair and the terminator.
             b.CType = SQL_C_WCHAR;
             b.Width = SQLLEN((FColumnSizes[i] * 2 + 1) * sizeof(SQLWCHAR));
             break;
         default:
-            return;
+            if (!leaveUnbound(b))
+                return;
+            continue;
         }
         rowBytes += b.Width + SQLLEN(sizeof(SQLLEN));
     }
-    if (bound.empty())
+    if (bound.empty() || rowBytes == 0)
         return;
-    const SQLULEN rows = qBound<SQLULEN>(1, SQLULEN(BlockBudget / qMax<SQLLEN>(rowBytes, 1)), MaxBlockRows);
+    const SQLULEN rows =
+        anyUnbound ? 1 : qBound<SQLULEN>(1, SQLULEN(BlockBudget / qMax<SQLLEN>(rowBytes, 1)), MaxBlockRows);
     for (BoundColumn& b : bound) {
+        if (b.CType == Unbound)
+            continue;
         b.Data.reset(new char[size_t(b.Width) * rows]);
         b.Indicators.reset(new SQLLEN[rows]);
     }
@@ -1263,7 +1289,8 @@ void ResultStream::BindColumns()
               SQL_SUCCEEDED(SQLSetStmtAttr(FStmt, SQL_ATTR_ROWS_FETCHED_PTR, &FBlockRows, 0)) &&
               SQL_SUCCEEDED(SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_STATUS_PTR, FRowStatus.get(), 0));
     for (size_t i = 0; ok && i < bound.size(); ++i)
-        ok = SQL_SUCCEEDED(SQLBindCol(FStmt, SQLUSMALLINT(i + 1), bound[i].CType, bound[i].Data.get(), bound[i].Width,
+        ok = bound[i].CType == Unbound ||
+             SQL_SUCCEEDED(SQLBindCol(FStmt, SQLUSMALLINT(i + 1), bound[i].CType, bound[i].Data.get(), bound[i].Width,
                                       bound[i].Indicators.get()));
     FBound = std::move(bound);
     FBlockCapacity = rows;
@@ -1477,7 +1504,8 @@ bool ResultStream::FetchRow(QList<Variant>& values)
         values.clear();
         values.reserve(qsizetype(FColumns.size()));
         for (size_t i = 0; i < FColumns.size(); ++i)
-            values.append(CellValue(i, row));
+            values.append(FBound[i].CType == Unbound ? ReadValue(SQLUSMALLINT(i + 1), FColumns[i], FSqlTypes[i])
+                                                     : CellValue(i, row));
         return true;
     }
     const SQLRETURN rc = SQLFetch(FStmt);

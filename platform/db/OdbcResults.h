@@ -33,7 +33,8 @@ public:
     qint64 RowCount() const { return FRowCount; }
     // Reads the next row of the current result; false after its last row. Results whose columns all have a
     // bounded size are fetched a block of rows at a time into bound column buffers (SQLBindCol and a row array);
-    // the others one row at a time, cell by cell (SQLGetData).
+    // the others one row at a time: their bounded columns into bound buffers and the rest cell by cell
+    // (SQLGetData) where the driver allows that beside bound columns, every cell by SQLGetData otherwise.
     bool FetchRow(QList<Variant>& values);
     // Reads and drops every remaining result, then commits a wrapping transaction.
     void Finish();
@@ -46,8 +47,8 @@ private:
     void ReadColumns(SQLSMALLINT count);
     Variant ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMALLINT sqlType);
     void FreeStatement();
-    // Binds the current result's columns when every one of them fits a fixed buffer; otherwise leaves the statement
-    // fetching one row at a time.
+    // Binds the current result's columns that fit a fixed buffer (a block of rows when all of them do, one row
+    // when some are left for SQLGetData); binds none when the driver cannot read a column beside bound ones.
     void BindColumns();
     // Drops the bindings of the current result (before the next result of the same statement).
     void UnbindColumns();

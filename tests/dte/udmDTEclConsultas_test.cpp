@@ -355,3 +355,36 @@ TEST_F(Consultas, ClavesComoLiteralesYConsultaQueFalla)
         << error.toStdString();
     EXPECT_TRUE(error.endsWith(u')')) << error.toStdString();
 }
+
+// A statement split once for document after document gives, for every document, the text ConClaves gives: the
+// document's own statements of both editions, and texts whose escapes are repeated, missing, out of order, longer or
+// beside a percent sign of their own, with keys that hold quotes, percent signs and escapes.
+TEST(ConClavesPartidas, DanElTextoDeConClaves)
+{
+    QStringList sentencias = {
+        TdmDTEclConsultas::SQLPagos(),
+        TdmDTEclConsultas::SQLImpuestos(),
+        TdmDTEclConsultas::SQLReferenciasBoleta(),
+        QStringLiteral("WHERE A = %1 AND B = %2 OR C = %1 AND D LIKE '%ABC%' AND E = %2"),
+        QStringLiteral("WHERE B = %2 AND A = %1"),
+        QStringLiteral("WHERE A = %1 AND Z = %3"),
+        QStringLiteral("WHERE A = %1%2%10 AND B = '100%'"),
+        QStringLiteral("WHERE A = %1 AND B = '") + QChar(0xE000) + QStringLiteral("' AND C = %2"),
+    };
+    for (const bool dulan : {false, true}) {
+        TdmDTEclConsultas q;
+        q.SetEsDulan(dulan);
+        sentencias << q.SQLCabeceraFactura() << q.SQLDetalleArticulos() << q.SQLComprobantesRelacionadosFactura();
+    }
+    const std::pair<QString, QString> claves[] = {
+        {QStringLiteral("FAC"), QStringLiteral("A0330100000081")},
+        {QStringLiteral("F'C"), QStringLiteral("A'1 %1 %2")},
+        {QString(), QString()},
+    };
+    for (const QString& sql : sentencias) {
+        SCOPED_TRACE(sql.toStdString());
+        const TdmDTEclConsultas::TConClaves partida(sql);
+        for (const auto& [t, n] : claves)
+            EXPECT_EQ(partida(t, n), TdmDTEclConsultas::ConClaves(sql, t, n)) << t.toStdString() << n.toStdString();
+    }
+}

@@ -278,6 +278,43 @@ TEST_F(ConnectionTest, ManyRowsReadWholeAcrossBlocks)
         }
 }
 
+// Columns of unbounded text (read cell by cell) before, between and after bounded ones, Null or longer than one read
+// of the driver, beside bounded columns read from their buffers: every cell of every row, in both cursors.
+TEST_F(ConnectionTest, UnboundedColumnsAnywhereReadBesideBoundedOnes)
+{
+    Connection& c = Connect();
+    c.Execute(QStringLiteral("INSERT INTO PRUEBA (ID, NOMBRE, IMPORTE) SELECT g, 'Cliente ' || g, g * 1.5 "
+                             "FROM generate_series(10, 309) g"));
+    const QString largo = QString(5000, u'ñ') + u'z';
+    const QString sql = QStringLiteral(
+        "SELECT CASE WHEN ID % 4 = 0 THEN NULL ELSE repeat('ñ', 5000) || 'z' END AS PRIMERO, ID, "
+        "CAST('T' || ID AS varchar) AS MEDIO, NOMBRE, IMPORTE, CASE WHEN ID % 3 = 0 THEN NULL ELSE 'fin ' || ID END "
+        "AS ULTIMO FROM PRUEBA WHERE ID >= 10 ORDER BY ID");
+    for (const CursorType cursor : {CursorType::Static, CursorType::ForwardOnly}) {
+        auto rs = c.OpenRecordset(sql, cursor);
+        ASSERT_EQ(rs->FieldCount(), 6);
+        int g = 10;
+        for (; !rs->Eof(); rs->MoveNext(), ++g) {
+            SCOPED_TRACE(g);
+            const Variant primero = rs->Fields(0).Value();
+            if (g % 4 == 0)
+                EXPECT_TRUE(primero.IsNull());
+            else
+                EXPECT_EQ(primero.ToString(), largo);
+            EXPECT_EQ(rs->Fields(1).Value().ToInt(), g);
+            EXPECT_EQ(rs->Fields(2).Value().ToString(), QStringLiteral("T%1").arg(g));
+            EXPECT_EQ(rs->Fields(3).Value().ToString(), QStringLiteral("Cliente %1").arg(g));
+            EXPECT_EQ(rs->Fields(4).Value().ToCurrency().Raw(), qint64(g) * 15000);
+            const Variant ultimo = rs->Fields(5).Value();
+            if (g % 3 == 0)
+                EXPECT_TRUE(ultimo.IsNull());
+            else
+                EXPECT_EQ(ultimo.ToString(), QStringLiteral("fin %1").arg(g));
+        }
+        EXPECT_EQ(g, 310);
+    }
+}
+
 // A connection that does not describe base columns gives every result the same columns (names, types, sizes,
 // precision, scale, the long and fixed flags) and the same values, only without base table, base column and
 // updatability.
