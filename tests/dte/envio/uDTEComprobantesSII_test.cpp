@@ -872,6 +872,23 @@ TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExac
 // connections of the journal's own: every field of every document comes back as given, of both kinds and past a
 // statement's size; a document recorded before is replaced, and one given twice is recorded once, as given last.
 // When one part fails, nothing of the envelope stays recorded.
+namespace {
+// A journal record read back holds the document's data as it was given.
+void EsperarMismosDatos(const TEnvioEnCurso& r, const TEnvioEnCurso& e)
+{
+    EXPECT_EQ(r.TDocDte, e.TDocDte);
+    EXPECT_EQ(r.Folio, e.Folio);
+    EXPECT_EQ(r.FechaEmis, e.FechaEmis);
+    EXPECT_EQ(r.RutReceptor, e.RutReceptor);
+    EXPECT_EQ(r.MontoExento, e.MontoExento);
+    EXPECT_EQ(r.MontoGravado, e.MontoGravado);
+    EXPECT_EQ(r.MontoIVA, e.MontoIVA);
+    EXPECT_EQ(r.MontoTotal, e.MontoTotal);
+    EXPECT_EQ(r.XmlTimbre, e.XmlTimbre);
+    EXPECT_EQ(r.XmlComp, e.XmlComp);
+}
+}  // namespace
+
 TEST_F(CompSIITest, AnEnvelopesUploadRecordsHoldEveryDocumentAsGiven)
 {
     const auto registro = [](const QString& tcomp, int i, const QString& texto) {
@@ -913,16 +930,7 @@ TEST_F(CompSIITest, AnEnvelopesUploadRecordsHoldEveryDocumentAsGiven)
             SCOPED_TRACE(e.NComp.toStdString());
             const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
             ASSERT_TRUE(r.has_value());
-            EXPECT_EQ(r->TDocDte, e.TDocDte);
-            EXPECT_EQ(r->Folio, e.Folio);
-            EXPECT_EQ(r->FechaEmis, e.FechaEmis);
-            EXPECT_EQ(r->RutReceptor, e.RutReceptor);
-            EXPECT_EQ(r->MontoExento, e.MontoExento);
-            EXPECT_EQ(r->MontoGravado, e.MontoGravado);
-            EXPECT_EQ(r->MontoIVA, e.MontoIVA);
-            EXPECT_EQ(r->MontoTotal, e.MontoTotal);
-            EXPECT_EQ(r->XmlTimbre, e.XmlTimbre);
-            EXPECT_EQ(r->XmlComp, e.XmlComp);
+            EsperarMismosDatos(*r, e);
             EXPECT_EQ(r->Archivo, e.Archivo);
             EXPECT_EQ(r->Digest, e.Digest);
             EXPECT_EQ(r->Corrida, diario.Corrida());
@@ -1066,13 +1074,7 @@ TEST_F(CompSIITest, AnEnvelopeRecordedAsItIsSignedHoldsExactlyTheEnvelopeOnceCon
         SCOPED_TRACE(e.NComp.toStdString());
         const std::optional<TEnvioEnCurso> r = diario.Buscar(e.TComp, e.NComp);
         ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->Folio, e.Folio);
-        EXPECT_EQ(r->FechaEmis, e.FechaEmis);
-        EXPECT_EQ(r->RutReceptor, e.RutReceptor);
-        EXPECT_EQ(r->MontoGravado, e.MontoGravado);
-        EXPECT_EQ(r->MontoTotal, e.MontoTotal);
-        EXPECT_EQ(r->XmlTimbre, e.XmlTimbre);
-        EXPECT_EQ(r->XmlComp, e.XmlComp);
+        EsperarMismosDatos(*r, e);
         EXPECT_EQ(r->Corrida, diario.Corrida());
     }
     // An envelope given up leaves nothing, and the next one goes on the same connections.
