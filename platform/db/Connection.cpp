@@ -363,8 +363,15 @@ void Connection::Open()
                           0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
-    const SQLRETURN rc = SQLDriverConnectW(d->Dbc, nullptr, const_cast<SQLWCHAR*>(WText(odbc)), SQL_NTS, out,
-                                           SQLSMALLINT(sizeof(out) / sizeof(out[0])), &outLen, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc;
+    {
+        // The PostgreSQL driver reads and sets the process's locale while it connects, which two threads must not do
+        // at once (one frees the locale name the other is reading): connections are opened one at a time.
+        static std::mutex conectando;
+        const std::lock_guard<std::mutex> uno(conectando);
+        rc = SQLDriverConnectW(d->Dbc, nullptr, const_cast<SQLWCHAR*>(WText(odbc)), SQL_NTS, out,
+                               SQLSMALLINT(sizeof(out) / sizeof(out[0])), &outLen, SQL_DRIVER_NOPROMPT);
+    }
     // Nothing of the connection string stays in our buffers.
     std::memset(out, 0, sizeof(out));
     if (!SQL_SUCCEEDED(rc)) {

@@ -1111,10 +1111,15 @@ TEST_F(CompSIITest, AnEnvelopeRecordOfAStoppedProcessLeavesNothingOfTheEnvelope)
                              .arg(propios, condicion))
                 .toInt();
         };
-        const auto esperar = [&](const QString& condicion) {
-            for (int i = 0; i < 1000 && sesiones(condicion) == 0; ++i)
+        // A state the sessions stay in (seen on five looks in a row), not one they pass through between two
+        // statements of a tanda.
+        const auto esperar = [&](const QString& condicion, int cuantas = 1) {
+            int seguidas = 0;
+            for (int i = 0; i < 1000 && seguidas < 5; ++i) {
+                seguidas = sesiones(condicion) >= cuantas ? seguidas + 1 : 0;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return sesiones(condicion) > 0;
+            }
+            return seguidas == 5;
         };
         {
             TEnviosEnCurso diario(Con->ConnectionString());
@@ -1135,8 +1140,7 @@ TEST_F(CompSIITest, AnEnvelopeRecordOfAStoppedProcessLeavesNothingOfTheEnvelope)
                         .arg(anterior.NComp));
                 confirmado = sobre->Confirmar(envio);
                 ASSERT_TRUE(esperar(QStringLiteral("wait_event_type = 'Lock'")));
-                for (int i = 0; i < 1000 && sesiones(QStringLiteral("state = 'idle in transaction'")) < 2; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ASSERT_TRUE(esperar(QStringLiteral("state = 'idle in transaction'"), 2));
                 ASSERT_EQ(sesiones(QStringLiteral("state = 'idle in transaction'")), 2);
             }
             EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 1);
