@@ -1,6 +1,7 @@
 #include "dte/sending/uConexionesLectura.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 
 TConexionesLectura::TConexionesLectura() = default;
 
@@ -13,7 +14,7 @@ std::unique_ptr<db::Connection> TConexionesLectura::Tomar(const QString& Cadena)
         {
             std::lock_guard<std::mutex> l(FCandado);
             if (FGuardadas.empty() || FCadena != Cadena)
-                return nullptr;
+                break;
             c = std::move(FGuardadas.back());
             FGuardadas.pop_back();
         }
@@ -27,36 +28,41 @@ std::unique_ptr<db::Connection> TConexionesLectura::Tomar(const QString& Cadena)
             // Broken, whatever the failure: closed here (its destructor never raises); the next one is tried.
         }
     }
+    // One an earlier owner gave to the process's pool (it checks the same).
+    return db::ConnectionPool::Shared().Take(Cadena);
 }
 
 void TConexionesLectura::Devolver(const QString& Cadena, std::unique_ptr<db::Connection> Conexion)
 {
     if (!Conexion)
         return;
-    std::vector<std::unique_ptr<db::Connection>> cerrar;
+    std::vector<std::unique_ptr<db::Connection>> soltar;
     {
         std::lock_guard<std::mutex> l(FCandado);
         if (FCadena != Cadena) {
-            cerrar = std::move(FGuardadas);
+            soltar = std::move(FGuardadas);
             FGuardadas.clear();
             FCadena = Cadena;
         }
         if (Conexion->Connected() && !Conexion->InTransaction() && FGuardadas.size() < MaxGuardadas)
             FGuardadas.push_back(std::move(Conexion));
     }
-    // Closed outside the lock (a disconnection waits for the server).
-    cerrar.clear();
+    // Outside the lock (a disconnection waits for the server).
+    for (std::unique_ptr<db::Connection>& c : soltar)
+        db::ConnectionPool::Shared().Return(std::move(c));
     Conexion.reset();
 }
 
 void TConexionesLectura::Cerrar()
 {
-    std::vector<std::unique_ptr<db::Connection>> cerrar;
+    std::vector<std::unique_ptr<db::Connection>> soltar;
     {
         std::lock_guard<std::mutex> l(FCandado);
-        cerrar = std::move(FGuardadas);
+        soltar = std::move(FGuardadas);
         FGuardadas.clear();
     }
+    for (std::unique_ptr<db::Connection>& c : soltar)
+        db::ConnectionPool::Shared().Return(std::move(c));
 }
 
 size_t TConexionesLectura::Guardadas() const

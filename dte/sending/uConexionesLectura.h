@@ -4,10 +4,12 @@
 //
 // A reader takes a kept connection made with its connection string; before it is handed out it must answer a
 // round trip, and one that does not (the server closed it, or restarted) is closed and the next is tried; with
-// none left the reader opens a new one as before. A connection given back is kept only when it is connected and
-// outside any transaction (the readers only read, in autocommit: nothing kept holds a lock, a transaction or a
-// temporary table); one given back with another connection string drops those kept before. Closing the owner
-// closes every kept connection.
+// none left it takes one from the process's pool (db::ConnectionPool::Shared), and with none there either the reader
+// opens a new one as before. A connection given back is kept only when it is connected and outside any transaction
+// (the readers only read, in autocommit: nothing kept holds a lock, a transaction or a temporary table); one given
+// back with another connection string sends those kept before to the process's pool. Closing the owner hands every
+// kept connection to the process's pool, which keeps the clean ones for the next owner (the next module, the next
+// lot of a batch) and closes the rest.
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -32,7 +34,7 @@ public:
     // Gives back a connection made with Cadena: kept while there is room, when connected and outside any
     // transaction; closed otherwise.
     void Devolver(const QString& Cadena, std::unique_ptr<db::Connection> Conexion);
-    // Closes every kept connection.
+    // Hands every kept connection to the process's pool.
     void Cerrar();
     size_t Guardadas() const;
 

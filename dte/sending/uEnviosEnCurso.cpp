@@ -4,6 +4,7 @@
 #include "data/uTransaccion.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
 
 #include <QCryptographicHash>
@@ -48,7 +49,8 @@ const QString kCerrarSobre = QStringLiteral("UPDATE OVLN_ENVIO_EN_CURSO SET ARCH
 
 // One connection an envelope is recorded on while it is signed, and the thread that runs its statements in order.
 struct TEnviosEnCurso::TConexionSobre {
-    db::Connection Con;
+    // A session kept from an earlier journal of the process, or a new one (always there).
+    std::unique_ptr<db::Connection> Con = std::make_unique<db::Connection>();
     THiloDeTareas Hilo;
 };
 
@@ -82,25 +84,35 @@ TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
     }
     for (size_t k = 0; k < ConexionesSobre; ++k) {
         FSobre.push_back(std::make_unique<TConexionSobre>());
-        FSobre.back()->Con.SetConnectionString(ConnectionString);
+        FSobre.back()->Con->SetConnectionString(ConnectionString);
     }
     // The connections an envelope is recorded on are opened in the background, while the first envelope is read and
     // signed, and their last statement is prepared and planned there (with the table's description, which a new
     // session reads on its first statement over it): none of that stands before the first upload. One that does
     // not open is opened again where it is used, and its failure raised there. (The connections for an envelope
-    // given whole, Registrar, are opened where they are used.)
+    // given whole, Registrar, are opened where they are used.) Sessions the process's earlier journals gave back
+    // are taken first: they are open, their statements already prepared and planned.
     FApertura =
-        std::async(std::launch::async, [this] {
+        std::async(std::launch::async, [this, ConnectionString] {
             try {
-                FPropia->Open();
+                if (std::unique_ptr<db::Connection> k = db::ConnectionPool::Shared().Take(ConnectionString)) {
+                    FPropia = std::move(k);
+                    FConexion = FPropia.get();
+                } else {
+                    FPropia->Open();
+                }
                 // An envelope goes on more connections only on PostgreSQL.
                 const size_t sobre = FPropia->GetBackend() == db::Backend::PostgreSQL ? FSobre.size() : 1;
                 FSobreEnVarias = sobre > 1;
                 std::vector<std::future<void>> otras;
                 for (size_t k = 0; k < sobre; ++k)
-                    otras.push_back(std::async(std::launch::async, [this, k] {
-                        db::Connection& c = FSobre[k]->Con;
-                        c.Open();
+                    otras.push_back(std::async(std::launch::async, [this, k, &ConnectionString] {
+                        std::unique_ptr<db::Connection>& con = FSobre[k]->Con;
+                        if (std::unique_ptr<db::Connection> g = db::ConnectionPool::Shared().Take(ConnectionString))
+                            con = std::move(g);
+                        else
+                            con->Open();
+                        db::Connection& c = *con;
                         c.ExecutePrepared(kCerrarSobre, {P(QString()), P(QString()), P(Variant::FromDateTime(Now())),
                                                          P(FCorrida), P(QStringLiteral("~"))});
                     }));
@@ -119,8 +131,22 @@ TEnviosEnCurso::~TEnviosEnCurso()
 {
     if (FApertura.valid())
         FApertura.wait();
-    // Each envelope thread finishes what it was given (an envelope left open is rolled back) before it goes.
+    // Each envelope thread finishes what it was given (an envelope left open is rolled back) before it goes; then
+    // the journal's sessions go back to the process's pool, which keeps those left clean (outside any transaction)
+    // for the next journal.
+    db::ConnectionPool& pool = db::ConnectionPool::Shared();
+    for (const std::unique_ptr<TConexionSobre>& s : FSobre) {
+        try {
+            s->Hilo.Encolar([] {}).wait();
+        } catch (...) {
+        }
+        pool.Return(std::move(s->Con));
+    }
     FSobre.clear();
+    if (FPropia)
+        pool.Return(std::move(FPropia));
+    for (std::unique_ptr<db::Connection>& c : FParalelas)
+        pool.Return(std::move(c));
 }
 
 void TEnviosEnCurso::EsperarApertura() const
@@ -392,7 +418,7 @@ void TEnviosEnCurso::QuitarVariosEn(db::Connection& Conexion, const QString& TCo
 db::Connection& TEnviosEnCurso::ConexionSobre(size_t K)
 {
     EsperarApertura();
-    db::Connection& c = FSobre[K]->Con;
+    db::Connection& c = *FSobre[K]->Con;
     if (!c.Connected())
         c.Open();
     return c;
@@ -499,7 +525,7 @@ void TEnviosEnCurso::TRegistroSobre::Descartar()
         FDiario.FSobre[c]->Hilo.Encolar([d = &FDiario, estado = FEstado, c] {
             TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
             pc.Pendientes.clear();
-            DeshacerEn(d->FSobre[c]->Con, pc.Abierta);
+            DeshacerEn(*d->FSobre[c]->Con, pc.Abierta);
         });
     }
 }
@@ -615,7 +641,7 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
         }));
         cerrados.push_back(cs.Hilo.Encolar([d = &FDiario, estado = FEstado, c, decidido] {
             TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
-            db::Connection& con = d->FSobre[c]->Con;
+            db::Connection& con = *d->FSobre[c]->Con;
             if (!decidido.get()) {
                 DeshacerEn(con, pc.Abierta);
                 return;

@@ -182,6 +182,10 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
     const auto guardada = [&] {
         if (FConexiones)
             conexion = FConexiones->Tomar(FCadena);
+        // The readers only read into datasets, which take no base table or column from a result (one from the
+        // process's pool comes with a new connection's setting).
+        if (conexion)
+            conexion->SetDescribeBaseColumns(false);
         return conexion != nullptr;
     };
     // The connection is opened before a block is taken: the first blocks go to the readers that are ready first.

@@ -521,7 +521,7 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     // once the envelope is written only the last ones and the commit stand before its upload.
     if (FEnCurso && !Corrida.SoloGeneraXML)
         Sobre.RegistroSobre = FEnCurso->EmpezarSobre();
-    std::vector<char> asentado;  // per item of grupo: its record handed over, or it will have none
+    // The items of grupo before this one have their record handed over, or will have none.
     size_t primeroSinAsentar = 0;
     qsizetype rechazosVistos = 0;
     std::unordered_set<const TDocumento*> rechazados;
@@ -534,25 +534,21 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
         const auto& r = escritor.DocumentosRechazados();
         for (; rechazosVistos < r.size(); ++rechazosVistos)
             rechazados.insert(r[rechazosVistos].Documento);
-        asentado.resize(grupo.size(), 0);
-        for (size_t k = primeroSinAsentar; k < grupo.size(); ++k) {
-            if (asentado[k])
-                continue;
-            const TComprobante* item = grupo[k];
+        // The writer takes the documents into the envelope in the collection's order, which is grupo's: the first
+        // item whose document has no DTE yet is the one it waits for, and those after it are looked at once it is
+        // taken in (each item is looked at once, not once per signed document). One held back here is written when
+        // the envelope is confirmed.
+        for (; primeroSinAsentar < grupo.size(); ++primeroSinAsentar) {
+            const TComprobante* item = grupo[primeroSinAsentar];
             const TDocumento* doc = indice.Buscar(static_cast<qint16>(item->TipoDTE()), item->Folio());
             // Not read, or left out of the envelope: no record.
-            if (!doc || rechazados.count(doc)) {
-                asentado[k] = 1;
+            if (!doc || rechazados.count(doc))
                 continue;
-            }
             // Signed and in the envelope once it has its DTE (given on this thread, as the writer takes it in).
             if (doc->xmlDTE.isEmpty())
-                continue;
-            asentado[k] = 1;
+                break;
             tanda.push_back(EnvioEnCursoDe(*item, *doc));
         }
-        while (primeroSinAsentar < asentado.size() && asentado[primeroSinAsentar])
-            ++primeroSinAsentar;
         // Whole tandas, so that their statement is the prepared one; the rest when asked for all.
         const size_t porTanda = RegistrosPorTanda();
         const size_t enteras = Todo ? tanda.size() : tanda.size() / porTanda * porTanda;
