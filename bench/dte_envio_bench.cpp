@@ -85,6 +85,7 @@
 #include "tools/sii-simulado/SimuladorSII.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -152,18 +153,22 @@ public:
         FOdbcAdmin.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=postgres;"));
         FOdbc = odbc;
         FOdbc.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=") + FBase + u';');
+        FInfoPq = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres")
+                      .arg(v.value(QStringLiteral("PGHOST")), v.value(QStringLiteral("PGPORT")),
+                           v.value(QStringLiteral("PGUSER")));
         db::Connection admin;
         admin.Open(FOdbcAdmin);
         admin.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FBase, plantilla));
     }
 
+    // Runs at the program's exit, among the destructors of statics, some of which the data layer's statement
+    // rewriting may have used and lost already: the database is dropped through the server's own client library.
     ~Servidor()
     {
-        try {
-            db::Connection admin;
-            admin.Open(FOdbcAdmin);
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FBase));
-        } catch (...) {
+        if (PGconn* admin = PQconnectdb(FInfoPq.toUtf8().constData())) {
+            if (PQstatus(admin) == CONNECTION_OK)
+                PQclear(PQexec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FBase).toUtf8()));
+            PQfinish(admin);
         }
         if (FPropio) {
             const QString script = Raiz() + QStringLiteral("scripts/pg-server");
@@ -174,7 +179,7 @@ public:
     const QString& Odbc() const { return FOdbc; }
 
 private:
-    QString FEstado, FBase, FOdbc, FOdbcAdmin;
+    QString FEstado, FBase, FOdbc, FOdbcAdmin, FInfoPq;
     bool FPropio = false;
 };
 
