@@ -207,6 +207,17 @@ void EscribirRegistros(db::Connection& c, const QString& Corrida, const Variant&
     }
 }
 
+// Begins the transaction an envelope is recorded in. On PostgreSQL its statements run on plans made once per session
+// (their text is the same on every run; a plan made for each run's values, as the server makes them for a statement's
+// first runs, costs about as much as writing the rows): set for the transaction only, the session is left as it was.
+void EmpezarTransaccionSobre(db::Connection& c)
+{
+    c.BeginTrans();
+    if (c.GetBackend() == db::Backend::PostgreSQL)
+        c.Execute(db::ProceduralBatch{QStringLiteral("TEnviosEnCurso.PlanesGenericos"), QString(),
+                                      QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan")});
+}
+
 // The records of some documents in one transaction of their own (EscribirRegistros), dated now.
 void RegistrarEn(db::Connection& c, const QString& Corrida, const TEnvioEnCurso* const* Registros, size_t Cantidad)
 {
@@ -477,7 +488,7 @@ void TEnviosEnCurso::TRegistroSobre::Agregar(std::vector<TEnvioEnCurso> Envios)
                     return;
                 }
                 if (!pc.Abierta) {
-                    con.BeginTrans();
+                    EmpezarTransaccionSobre(con);
                     pc.Abierta = true;
                 }
                 std::vector<const TEnvioEnCurso*> p;
@@ -613,7 +624,7 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
                 // Dated by the program's clock, the one the next run compares it with: the upload leaves right after.
                 const Variant registro = Variant::FromDateTime(Now());
                 if (!pc.Abierta) {
-                    con.BeginTrans();
+                    EmpezarTransaccionSobre(con);
                     pc.Abierta = true;
                 }
                 std::vector<const TEnvioEnCurso*> p;
