@@ -8,6 +8,7 @@
 #include "platform/dataset/ADODataSet.h"
 #include "platform/xml/Dom.h"
 #include "tools/sii-simulado/FirmaXmlsec.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
@@ -1085,6 +1086,38 @@ TEST_F(CompSIITest, AnEnvelopeRecordedAsItIsSignedHoldsExactlyTheEnvelopeOnceCon
     tercero->Confirmar({RegistroSobre(501, QStringLiteral("y"))}).get();
     EXPECT_FALSE(diario.Buscar(QStringLiteral("BOL"), RegistroSobre(500, QString()).NComp).has_value());
     EXPECT_TRUE(diario.Buscar(QStringLiteral("BOL"), RegistroSobre(501, QString()).NComp).has_value());
+}
+
+// A journal's sessions go back to the process's pool when it goes, outside any transaction; the next journal of
+// the process records on them instead of connecting again.
+TEST_F(CompSIITest, TheNextJournalOfTheProcessRecordsOnTheSessionsTheLastOneGaveBack)
+{
+    Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+    db::ConnectionPool& pool = db::ConnectionPool::Shared();
+    pool.Clear();
+    const QString sesiones = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()");
+    {
+        TEnviosEnCurso diario(Con->ConnectionString());
+        diario.EmpezarSobre()->Confirmar({RegistroSobre(1, QStringLiteral("a"))}).get();
+        // Given up: rolled back before its session goes back.
+        diario.EmpezarSobre()->Agregar({RegistroSobre(2, QStringLiteral("b"))});
+    }
+    const size_t devueltas = pool.Kept();
+    EXPECT_GE(devueltas, 1u);
+    const int antes = Valor(sesiones).toInt();
+    {
+        TEnviosEnCurso diario(Con->ConnectionString());
+        diario.EmpezarSobre()->Confirmar({RegistroSobre(3, QStringLiteral("c"))}).get();
+        EXPECT_EQ(pool.Kept(), 0u);
+        EXPECT_EQ(Valor(sesiones).toInt(), antes);
+    }
+    EXPECT_EQ(pool.Kept(), devueltas);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 2);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                                   "state <> 'idle'"))
+                  .toInt(),
+              1);  // this query's own
+    pool.Clear();
 }
 
 // The process stopped while an envelope is recorded (its connections gone, as when it is killed): between two of
