@@ -978,16 +978,42 @@ qsizetype Ocurrencias(const QByteArray& texto, const QByteArray& marca)
     return n;
 }
 
+// The room kept in front of an envelope's DTEs for what goes before them: the declaration, the root and SetDTE
+// tags and the cover with a line for every document type.
+constexpr qsizetype HuecoCabeza = 4 * 1024;
+
+// An empty buffer for `Capacidad` bytes with `Hueco` bytes free in front of them: what is put in front of its
+// bytes later takes that room instead of moving them (a buffer keeps the room in front when it grows).
+QByteArray BufferConHuecoDelante(qsizetype Hueco, qsizetype Capacidad)
+{
+    QByteArray b;
+    b.reserve(Hueco + 1 + Capacidad);
+    // Taking bytes off the front moves the start only while some are left behind them.
+    b.resize(Hueco + 1);
+    b.remove(0, Hueco);
+    b.truncate(0);
+    return b;
+}
+
+// The bytes to set aside for an envelope's parts (DTEs or their canonical forms) when the first of `Previstos`
+// documents gave `Primero` of them: all of them at about that size, within the envelope's limit (0: none). A
+// batch whose documents come a few at a time grows its buffer as they come.
+qsizetype PrevisionSobre(qsizetype Primero, int Previstos, qsizetype Maximo)
+{
+    const qsizetype todos = Primero * qMax(1, Previstos) * 9 / 8;
+    return Maximo > 0 ? qMin(todos, Maximo) : todos;
+}
+
 }  // namespace
 
 QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
-                                                     const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
+                                                     const QByteArray& Esqueleto, QByteArray& Cuerpo,
                                                      const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                                     QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio,
-                                                     const QByteArray& Delante)
+                                                     QByteArray& Canonicos, QList<qsizetype>& FinesCanonicos,
+                                                     QList<qsizetype>* EnEnvio, const QByteArray& Delante)
 {
-    if (Posiciones.size() != Canonicos.size() || Dtes.size() != Canonicos.size() ||
-        Ocurrencias(Esqueleto, MarcaDTE) != Canonicos.size())
+    const qsizetype cuantos = FinesCanonicos.size();
+    if (Posiciones.size() != cuantos || cuantos == 0 || Ocurrencias(Esqueleto, MarcaDTE) != cuantos)
         return QByteArray();
     bool completo = false;
     const auto resumen = [&](const QByteArray& canonico) {
@@ -995,35 +1021,62 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
         qsizetype desde = 0;
         qsizetype i = 0;
         for (qsizetype p = canonico.indexOf(MarcaDTECanonica); p >= 0; p = canonico.indexOf(MarcaDTECanonica, desde)) {
-            if (i >= Canonicos.size())
+            if (i >= cuantos)
                 break;
             h.Add(canonico.constData() + desde, p - desde);
-            h.Add(Canonicos.at(i++));
+            const qsizetype inicio = i == 0 ? 0 : FinesCanonicos.at(i - 1);
+            h.Add(Canonicos.constData() + inicio, FinesCanonicos.at(i) - inicio);
+            ++i;
             desde = p + MarcaDTECanonica.size();
         }
         h.Add(canonico.constData() + desde, canonico.size() - desde);
-        completo = i == Canonicos.size() && canonico.indexOf(MarcaDTECanonica, desde) < 0;
+        completo = i == cuantos && canonico.indexOf(MarcaDTECanonica, desde) < 0;
         return h.Final();
     };
     const QByteArray firmado = Firmar(CertFileName, CertPassword, Esqueleto, QStringLiteral("SetDTE"), resumen);
-    const qsizetype cuantos = Canonicos.size();
-    Canonicos.clear();  // the digest is taken: they are not held while the envelope is put together
+    // The digest is taken: they are not held while the envelope is put together.
+    Canonicos = QByteArray();
+    FinesCanonicos.clear();
     if (!completo || Ocurrencias(firmado, MarcaDTE) != cuantos)
         return QByteArray();
+    const qsizetype primera = firmado.indexOf(MarcaDTE);
+    const qsizetype finUltima = firmado.lastIndexOf(MarcaDTE) + MarcaDTE.size();
+    const qsizetype primeraEsqueleto = Esqueleto.indexOf(MarcaDTE);
+    const qsizetype finUltimaEsqueleto = Esqueleto.lastIndexOf(MarcaDTE) + MarcaDTE.size();
+    const qsizetype desdeCuerpo = Posiciones.first().first;
+    const qsizetype hastaCuerpo = Posiciones.last().first + Posiciones.last().second;
+    if (QByteArrayView(firmado).sliced(primera, finUltima - primera) ==
+        QByteArrayView(Esqueleto).sliced(primeraEsqueleto, finUltimaEsqueleto - primeraEsqueleto)) {
+        // The signature left the DTEs' surroundings as they were: the envelope is the DTEs' bytes as they stand,
+        // from the first DTE element to the end of the last, with the signed head in front and the signed tail
+        // behind.
+        const qsizetype delante = Delante.size() + primera;
+        if (EnEnvio)
+            for (const auto& posicion : Posiciones)
+                EnEnvio->append(delante + posicion.first - desdeCuerpo);
+        QByteArray envio = std::move(Cuerpo);
+        Cuerpo = QByteArray();
+        envio.truncate(hastaCuerpo);
+        envio.remove(0, desdeCuerpo);
+        envio.prepend(QByteArrayView(firmado).first(primera));
+        envio.prepend(Delante);
+        envio.append(QByteArrayView(firmado).sliced(finUltima));
+        return envio;
+    }
+    // Otherwise each placeholder of the signed text takes its DTE.
     qsizetype total = Delante.size() + firmado.size();
     for (const auto& posicion : Posiciones)
         total += posicion.second;
     QByteArray envio;
     envio.reserve(total);
-    envio.append(Delante.constData(), Delante.size());
+    envio.append(Delante);
     qsizetype desde = 0;
-    for (qsizetype k = 0; k < Posiciones.size(); ++k) {
-        const auto& [inicio, largo] = Posiciones[k];
+    for (const auto& [inicio, largo] : Posiciones) {
         const qsizetype p = firmado.indexOf(MarcaDTE, desde);
         envio.append(firmado.constData() + desde, p - desde);
         if (EnEnvio)
             EnEnvio->append(envio.size());
-        envio.append(Dtes[k].constData() + inicio, largo);
+        envio.append(Cuerpo.constData() + inicio, largo);
         desde = p + MarcaDTE.size();
     }
     envio.append(firmado.constData() + desde, firmado.size() - desde);
@@ -1473,19 +1526,24 @@ struct TDTEXMLAdapter::TSobreEnCurso {
     int Corte = -1;       // the first document that did not fit
     bool Detenido = false;
     std::exception_ptr Falla;
-    // What the documents taken so far gave: the last one's answer, the signed DTEs as they go into the envelope
-    // (Windows-1252, CR LF), their size and types, and what signs the envelope from a skeleton.
+    // What the documents taken so far gave: the last one's answer, the signed DTEs one after the other as they go
+    // into the envelope (Windows-1252, CR LF), their size and types, and what signs the envelope from a skeleton.
+    // The DTEs' bytes are copied in as each one is taken, while the pool works on the next ones, into a buffer with
+    // room in front for the envelope's head: once signed, the envelope is that buffer with its head and tail put
+    // around it, and not a copy of every DTE made after the last one is in.
     bool Ok = false;
-    QList<QByteArray> Dtes;
+    QByteArray Cuerpo;
     qsizetype TamanoLote = 0;
     QList<int> TiposEscritos;
     // The envelope's signature is made from a skeleton with a placeholder for each DTE and each DTE's canonical
     // bytes (kept from its schema check), so the whole envelope is never parsed again. A DTE without them sends the
-    // envelope down the general road: it is signed whole.
+    // envelope down the general road: it is signed whole. The canonical bytes are kept one after the other, each
+    // ending at its entry of FinesCanonicos: no DTE holds a buffer of its own for them.
     bool DesdeCanonicos = true;
     QByteArray LoteEsqueleto;
-    QList<QPair<qsizetype, qsizetype>> Posiciones;  // each DTE element in its document's bytes
-    QList<QByteArray> Canonicos;
+    QList<QPair<qsizetype, qsizetype>> Posiciones;  // each DTE element in Cuerpo: where it starts, its size
+    QByteArray Canonicos;
+    QList<qsizetype> FinesCanonicos;
     QList<QPair<TDocumento*, qsizetype>> Escritos;  // each written document and where its DTE element starts
     // Each document taken and its amounts before it was written: a batch found mixed at the end leaves them as
     // they were given.
@@ -1570,21 +1628,31 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
         // Made by a worker, a copy of this thread's own: what outlives the envelope does not pin a worker's heap.
         // Made on this thread, the signed bytes themselves.
         doc.xmlDTECp1252 = s.Pool ? QByteArray(FDatosFirmados.constData(), FDatosFirmados.size()) : FDatosFirmados;
+        const qsizetype enCuerpo = s.Cuerpo.size();
+        if (s.Cuerpo.capacity() == 0)
+            s.Cuerpo = BufferConHuecoDelante(HuecoCabeza,
+                                             PrevisionSobre(FDatosFirmados.size(), s.Agregados, FTamanoMaximoSobre));
+        s.Cuerpo.append(FDatosFirmados);
         if (s.DesdeCanonicos) {
             const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
             const qsizetype fin = FDatosFirmados.lastIndexOf("</DTE>");
             if (r.Canonico.isEmpty() || inicio < 0 || fin < inicio) {
                 s.DesdeCanonicos = false;
+                s.Canonicos = QByteArray();
+                s.FinesCanonicos.clear();
             } else {
-                s.LoteEsqueleto += FDatosFirmados.left(inicio);
+                s.LoteEsqueleto += QByteArrayView(FDatosFirmados).first(inicio);
                 s.LoteEsqueleto += MarcaDTE;
-                s.LoteEsqueleto += FDatosFirmados.mid(fin + 6);
-                s.Posiciones.append({inicio, fin + 6 - inicio});
-                s.Canonicos.append(std::move(r.Canonico));
+                s.LoteEsqueleto += QByteArrayView(FDatosFirmados).sliced(fin + 6);
+                s.Posiciones.append({enCuerpo + inicio, fin + 6 - inicio});
+                if (s.Canonicos.capacity() == 0)
+                    s.Canonicos.reserve(PrevisionSobre(r.Canonico.size(), s.Agregados, FTamanoMaximoSobre));
+                s.Canonicos.append(r.Canonico);
+                s.FinesCanonicos.append(s.Canonicos.size());
+                r.Canonico = QByteArray();
                 s.Escritos.append({&doc, inicio});
             }
         }
-        s.Dtes.append(doc.xmlDTECp1252);
         s.TamanoLote += FDatosFirmados.size();
         s.TiposEscritos.append(FtipoDTE);
     } else {
@@ -1792,8 +1860,8 @@ bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByt
             QList<qsizetype> enEnvio;
             if (s.DesdeCanonicos) {
                 firmado = FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
-                                                    bytesCabeza + s.LoteEsqueleto + bytesPie, s.Dtes, s.Posiciones,
-                                                    s.Canonicos, &enEnvio, Delante);
+                                                    bytesCabeza + s.LoteEsqueleto + bytesPie, s.Cuerpo, s.Posiciones,
+                                                    s.Canonicos, s.FinesCanonicos, &enEnvio, Delante);
                 // Where each document's signed bytes stand in the envelope, when they stand there whole.
                 for (qsizetype k = 0; !firmado.isEmpty() && k < s.Escritos.size() && k < enEnvio.size(); ++k) {
                     TDocumento& d = *s.Escritos[k].first;
@@ -1805,12 +1873,10 @@ bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByt
                 }
             }
             if (firmado.isEmpty()) {
-                QByteArray entero;
-                entero.reserve(bytesCabeza.size() + s.TamanoLote + bytesPie.size());
-                entero += bytesCabeza;
-                for (const QByteArray& dte : std::as_const(s.Dtes))
-                    entero += dte;
-                entero += bytesPie;
+                QByteArray entero = std::move(s.Cuerpo);
+                s.Cuerpo = QByteArray();
+                entero.prepend(bytesCabeza);
+                entero.append(bytesPie);
                 firmado = Firmar(sistema->certFileName, sistema->certPassword, entero, QStringLiteral("SetDTE"));
                 if (!Delante.isEmpty())
                     firmado.prepend(Delante);

@@ -325,15 +325,17 @@ private:
                       const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {},
                       xml::Document* Arbol = nullptr, QByteArray* CanonicoReferencia = nullptr);
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
-    // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes, and the DTEs'
-    // own bytes (Posiciones: each DTE element within its entry of Dtes) replace the placeholders in the signed text.
-    // Canonicos is emptied once the digest is taken. Empty when the skeleton does not hold one placeholder per DTE
-    // (the caller then signs the whole envelope). The answer starts with `Delante` (the envelope is put together
-    // once, in the bytes it is written from); EnEnvio counts from its start.
+    // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes (Canonicos, the
+    // i-th ending at FinesCanonicos[i]), and the DTEs' own bytes (Posiciones: each DTE element within Cuerpo, the
+    // signed DTEs one after the other) replace the placeholders in the signed text. Canonicos is emptied once the
+    // digest is taken, and Cuerpo's buffer becomes the answer's when it can. Empty when the skeleton does not hold
+    // one placeholder per DTE (the caller then signs the whole envelope from Cuerpo, which is then left as it was).
+    // The answer starts with `Delante` (the envelope is put together once, in the bytes it is written from);
+    // EnEnvio counts from its start.
     QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
-                                         const QByteArray& Esqueleto, const QList<QByteArray>& Dtes,
-                                         const QList<QPair<qsizetype, qsizetype>>& Posiciones,
-                                         QList<QByteArray>& Canonicos, QList<qsizetype>* EnEnvio = nullptr,
+                                         const QByteArray& Esqueleto, QByteArray& Cuerpo,
+                                         const QList<QPair<qsizetype, qsizetype>>& Posiciones, QByteArray& Canonicos,
+                                         QList<qsizetype>& FinesCanonicos, QList<qsizetype>* EnEnvio = nullptr,
                                          const QByteArray& Delante = QByteArray());
 };
 

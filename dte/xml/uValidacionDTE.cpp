@@ -44,10 +44,32 @@ Esquemas& Cache()
     return e;
 }
 
+std::shared_ptr<const xml::Schema> EsquemaCompartido(bool boleta, const QString& carpeta);
+
 std::shared_ptr<const xml::Schema> EsquemaDe(bool boleta)
 {
-    Esquemas& c = Cache();
+    // Each thread keeps the schemas it last used with their folder: the threads that check document after
+    // document do not take the shared lock for each one.
+    struct TUltimos {
+        QString Carpeta;
+        std::shared_ptr<const xml::Schema> Dte;
+        std::shared_ptr<const xml::Schema> Boleta;
+    };
+    thread_local TUltimos ultimos;
     const QString carpeta = CarpetaEsquemasSII();
+    if (ultimos.Carpeta != carpeta) {
+        ultimos = TUltimos();
+        ultimos.Carpeta = carpeta;
+    }
+    auto& s = boleta ? ultimos.Boleta : ultimos.Dte;
+    if (!s)
+        s = EsquemaCompartido(boleta, carpeta);
+    return s;
+}
+
+std::shared_ptr<const xml::Schema> EsquemaCompartido(bool boleta, const QString& carpeta)
+{
+    Esquemas& c = Cache();
     std::lock_guard<std::mutex> g(c.M);
     if (c.Carpeta != carpeta) {
         c.Carpeta = carpeta;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
@@ -31,6 +32,10 @@ constexpr int kOpciones = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARN
 // Validates `doc`; `errores` may already hold the first error of its parse, which then is the one answered.
 QString Validar(xmlSchemaPtr esquema, xmlDocPtr doc, Errores& errores)
 {
+    // An attribute of type ID registers its value in the document's table of IDs, which libxml2 otherwise makes
+    // with 256 empty slots for a document that holds one or two: a small one grows when it has to.
+    if (!doc->ids)
+        doc->ids = xmlHashCreateDict(4, doc->dict);
     xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(esquema);
     if (!vctx)
         return QStringLiteral("sin memoria para validar el documento");
