@@ -216,6 +216,21 @@ void Recordset::Open(const QString& source, Connection& connection, CursorType c
     opened->FOpen = false;
 }
 
+std::unique_ptr<Recordset> Recordset::OpenPrepared(Connection& connection, const QString& sql, CursorType cursor,
+                                                   const QList<Parameter>& parameters)
+{
+    auto rs = std::make_unique<Recordset>();
+    std::shared_ptr<ResultStream> stream = connection.Run(sql, sql, true, parameters, true);
+    try {
+        rs->Attach(stream, cursor, sql);
+    } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
+        stream->Abandon();
+        throw;
+    }
+    return rs;
+}
+
 void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, const QString& source)
 {
     ResetState();
