@@ -216,6 +216,8 @@ void Recordset::Open(const QString& source, Connection& connection, CursorType c
     opened->FOpen = false;
 }
 
+// A kept text runs once at a time on its connection (its statement handle is the connection's): the recordset of its
+// last run is closed, or destroyed, before the text runs again there.
 std::unique_ptr<Recordset> Recordset::OpenPrepared(Connection& connection, const QString& sql, CursorType cursor,
                                                    const QList<Parameter>& parameters)
 {

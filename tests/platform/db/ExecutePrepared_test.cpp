@@ -181,7 +181,8 @@ TEST_F(ExecutePreparedTest, AReconnectedConnectionPreparesAfresh)
 }
 
 // A query kept prepared (Recordset::OpenPrepared) gives, run after run with other values, the rows and columns the
-// query run afresh gives: bound columns and long texts read cell by cell, a read left halfway, a run that fails.
+// query run afresh gives: bound columns and long texts read cell by cell, static and forward-only, a read left after
+// its first row, a run that fails.
 TEST_F(ExecutePreparedTest, AKeptQueryReadsTheRowsOfTheQueryRunAfresh)
 {
     Connection& c = Connect();
@@ -213,6 +214,7 @@ TEST_F(ExecutePreparedTest, AKeptQueryReadsTheRowsOfTheQueryRunAfresh)
             continue;
         }
         EXPECT_EQ(leer(*guardada), esperadas);
+        guardada->Close();
         auto estatica = Recordset::OpenPrepared(c, sql, CursorType::Static, valores);
         EXPECT_EQ(leer(*estatica), esperadas);
     }
