@@ -48,8 +48,9 @@ public:
     bool Ambiguo(size_t k) const { return FPorNumero.find(Normal(FDocs[k]->NComp)) == FPorNumero.end(); }
 
     // Runs one block statement for the documents (all, or those of Numeros) and splits its rows by the key columns
-    // (the named ones, else the last two).
-    TTablaBloque Leer(const QString& Nombre, const QString& Sql, const QStringList* Numeros = nullptr,
+    // (the named ones, else the last two). Preparada: a statement whose planning costs the server more than its
+    // run (it joins many tables), kept prepared on PostgreSQL.
+    TTablaBloque Leer(const QString& Nombre, const QString& Sql, bool Preparada, const QStringList* Numeros = nullptr,
                       const char* ColumnaT = nullptr, const char* ColumnaN = nullptr) const
     {
         TTablaBloque t;
@@ -62,7 +63,21 @@ public:
         d.SetEnableBCD(false);
         d.SetCursorType(ctStatic);
         d.SetConnection(FBloque.Conexion());
-        d.SetCommandText(TdmDTEclConsultas::ConClavesBloque(Sql, FDocs.front()->TComp, numeros));
+        // The N_COMPs go as values of a text that is the same for every block of the T_COMP: each reader's
+        // connection keeps it prepared, and the server plans it once rather than once per block (only a few texts
+        // are kept per connection, so only the costly ones). Elsewhere, or for a longer list, in the text.
+        const bool preparada = Preparada && FBloque.Conexion() &&
+                               FBloque.Conexion()->GetBackend() == db::Backend::PostgreSQL &&
+                               numeros.size() <= TdmDTEclConsultas::ClavesPorBloque;
+        const TdmDTEclConsultas::TConMarcadoresBloque marcado(preparada ? Sql : QString(),
+                                                              TdmDTEclConsultas::ClavesPorBloque);
+        if (preparada && marcado.Partida()) {
+            d.SetCommandText(marcado.Sql(FDocs.front()->TComp));
+            d.MarkerValues() = marcado.Valores(numeros);
+            d.SetKeepPrepared(true);
+        } else {
+            d.SetCommandText(TdmDTEclConsultas::ConClavesBloque(Sql, FDocs.front()->TComp, numeros));
+        }
         d.Open();
         const int campos = d.FieldDefs().Count();
         const int ct = ColumnaT ? d.FieldDefs().IndexOf(QString::fromLatin1(ColumnaT)) : campos - 2;
@@ -155,13 +170,18 @@ bool OrdenFijo(const TConsultaDocumento& d, const std::vector<int>& filas)
 
 void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
 {
-    // Every block statement of the group first: one that fails leaves every document unread.
-    const TTablaBloque cabecera =
-        g.Leer(QStringLiteral("ADOQCabeceraFacturas"), Bloque.SQLCabeceraFacturaBloque(), nullptr, "T_Comp", "N_Comp");
-    const TTablaBloque sinDetalle = g.Leer(
-        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLSinDetalleArticulosBloque(), nullptr, "t_comp", "n_comp");
-    const TTablaBloque descripcion = g.Leer(
-        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLDescripcionFacturaBloque(), nullptr, "t_comp", "n_comp");
+    // Every block statement of the group first: one that fails leaves every document unread. The header's date
+    // format is set on its own, so that the header's statement is one that its connection can keep prepared.
+    if (Bloque.Conexion())
+        Bloque.Conexion()->Execute(TdmDTEclConsultas::SQLFormatoFechaCabecera());
+    const TTablaBloque cabecera = g.Leer(QStringLiteral("ADOQCabeceraFacturas"), Bloque.SQLCabeceraFacturaBloque(),
+                                         true, nullptr, "T_Comp", "N_Comp");
+    const TTablaBloque sinDetalle =
+        g.Leer(QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLSinDetalleArticulosBloque(), false, nullptr,
+               "t_comp", "n_comp");
+    const TTablaBloque descripcion =
+        g.Leer(QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLDescripcionFacturaBloque(), false, nullptr,
+               "t_comp", "n_comp");
     // Only the article lines are read in a block; the grouped forms number their lines per document.
     std::vector<bool> articulos(g.Count());
     QStringList numerosArticulos;
@@ -178,16 +198,16 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
         if (articulos[k] && !numerosArticulos.contains(g.Doc(k).NComp))
             numerosArticulos << g.Doc(k).NComp;
     }
-    const TTablaBloque detalle = g.Leer(QStringLiteral("ADOQDetalle"), Bloque.SQLDetalleArticulosBloque(),
+    const TTablaBloque detalle = g.Leer(QStringLiteral("ADOQDetalle"), Bloque.SQLDetalleArticulosBloque(), true,
                                         &numerosArticulos, "T_COMP", "N_COMP");
     const TTablaBloque pagos =
-        g.Leer(QStringLiteral("ADOQPagos"), TdmDTEclConsultas::SQLPagosBloque(), nullptr, "T_COMP", "N_COMP");
-    const TTablaBloque impuestos =
-        g.Leer(QStringLiteral("ADOQImpuestos"), TdmDTEclConsultas::SQLImpuestosBloque(), nullptr, "T_COMP", "N_COMP");
+        g.Leer(QStringLiteral("ADOQPagos"), TdmDTEclConsultas::SQLPagosBloque(), false, nullptr, "T_COMP", "N_COMP");
+    const TTablaBloque impuestos = g.Leer(QStringLiteral("ADOQImpuestos"), TdmDTEclConsultas::SQLImpuestosBloque(),
+                                          false, nullptr, "T_COMP", "N_COMP");
     const TTablaBloque relacionados =
-        g.Leer(QStringLiteral("ADOQCompRelacionados"), Bloque.SQLComprobantesRelacionadosFacturaBloque());
+        g.Leer(QStringLiteral("ADOQCompRelacionados"), Bloque.SQLComprobantesRelacionadosFacturaBloque(), true);
     const TTablaBloque referencias =
-        g.Leer(QStringLiteral("ADOQReferenciasBoleta"), TdmDTEclConsultas::SQLReferenciasBoletaBloque());
+        g.Leer(QStringLiteral("ADOQReferenciasBoleta"), TdmDTEclConsultas::SQLReferenciasBoletaBloque(), false);
 
     // The documents' own statements, for the text each dataset shows and for the tables read alone.
     const TdmDTEclConsultas::TConClaves sqlCabecera(Bloque.SQLCabeceraFactura());

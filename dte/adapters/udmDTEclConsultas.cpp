@@ -5,6 +5,8 @@
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
+
 namespace {
 
 using H = TNroComprobanteHelper;
@@ -653,9 +655,11 @@ QString EnBloque(const QString& ASql)
 QString TdmDTEclConsultas::SQLCabeceraFacturaBloque() const
 {
     QString s = EnBloque(SQLCabeceraFactura());
-    s.replace(QStringLiteral("select Top 1 "), QStringLiteral("select "));
+    s.replace(SQLFormatoFechaCabecera() + QStringLiteral(" select Top 1 "), QStringLiteral("select "));
     return s;
 }
+
+QString TdmDTEclConsultas::SQLFormatoFechaCabecera() { return QStringLiteral("set dateformat dmy"); }
 
 QString TdmDTEclConsultas::SQLSinDetalleArticulosBloque()
 {
@@ -695,6 +699,60 @@ QString TdmDTEclConsultas::ConClavesBloque(const QString& ASql, const QString& T
         numeros += db::SqlQuoted(n);
     }
     return QString(ASql).arg(db::SqlQuoted(TComp), numeros);
+}
+
+TdmDTEclConsultas::TConMarcadoresBloque::TConMarcadoresBloque(const QString& ASql, int AClaves) : FNumeros(AClaves)
+{
+    const QChar marcas[2] = {QChar(0xE000), QChar(0xE001)};
+    if (AClaves < 1 || ASql.contains(marcas[0]) || ASql.contains(marcas[1]) || ASql.contains(u'?'))
+        return;
+    FLista = QStringLiteral("?");
+    for (int k = 1; k < AClaves; ++k)
+        FLista += QStringLiteral(", ?");
+    const QString marcado = QString(ASql).arg(QString(marcas[0]), QString(marcas[1]));
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < marcado.size(); ++i) {
+        const int clave = marcado[i] == marcas[0] ? 0 : marcado[i] == marcas[1] ? 1 : -1;
+        if (clave < 0)
+            continue;
+        FTramos << marcado.mid(desde, i - desde);
+        FClaves.push_back(clave);
+        desde = i + 1;
+    }
+    FTramos << marcado.mid(desde);
+    FPartida = std::find(FClaves.begin(), FClaves.end(), 1) != FClaves.end();
+}
+
+QString TdmDTEclConsultas::TConMarcadoresBloque::Sql(const QString& TComp) const
+{
+    const QString tipo = db::SqlQuoted(TComp);
+    QString r;
+    for (qsizetype k = 0; k < FTramos.size(); ++k) {
+        r += FTramos[k];
+        if (k < qsizetype(FClaves.size()))
+            r += FClaves[size_t(k)] == 0 ? tipo : FLista;
+    }
+    return r;
+}
+
+QList<db::Parameter> TdmDTEclConsultas::TConMarcadoresBloque::Valores(const QStringList& NComps) const
+{
+    if (!FPartida || NComps.isEmpty() || NComps.size() > FNumeros)
+        throw Exception(QStringLiteral("La lectura en bloque recibió %1 documentos para una sentencia de %2.")
+                            .arg(NComps.size())
+                            .arg(FNumeros));
+    QList<db::Parameter> numeros;
+    numeros.reserve(FNumeros);
+    for (int k = 0; k < FNumeros; ++k) {
+        db::Parameter p;
+        p.Value = NComps.at(qMin<qsizetype>(k, NComps.size() - 1));
+        numeros << p;
+    }
+    QList<db::Parameter> r;
+    for (const int c : FClaves)
+        if (c == 1)
+            r << numeros;
+    return r;
 }
 
 // --- Openers -------------------------------------------------------------------------------------------------------

@@ -18,7 +18,8 @@
 
 namespace db {
 class Connection;
-}
+struct Parameter;
+}  // namespace db
 
 class TdmDTEclConsultas {
 public:
@@ -125,7 +126,10 @@ public:
     // T_COMP and N_COMP columns (or, where the document's own statement has none, in two last columns CLAVE_T_COMP
     // and CLAVE_N_COMP), in the order the document's own statement gives its rows where that order is fixed by
     // the data: the detail by its ORDER BY, the instalments, taxes and receipt references by their identifiers.
-    QString SQLCabeceraFacturaBloque() const;  // every header row (a document's own statement takes one)
+    // Every header row (a document's own statement takes one), without the date format the document's own
+    // statement sets first: SQLFormatoFechaCabecera, run on its own before it.
+    QString SQLCabeceraFacturaBloque() const;
+    static QString SQLFormatoFechaCabecera();
     static QString SQLSinDetalleArticulosBloque();
     static QString SQLDescripcionFacturaBloque();
     QString SQLDetalleArticulosBloque() const;
@@ -135,6 +139,30 @@ public:
     QString SQLComprobantesRelacionadosFacturaBloque() const;
     // A block statement with the keys in place, each quoted.
     static QString ConClavesBloque(const QString& ASql, const QString& TComp, const QStringList& NComps);
+    // A block statement with its N_COMPs as "?" markers, for blocks of up to Claves documents of one T_COMP: the
+    // T_COMP in place, quoted, and Claves markers for each list of N_COMPs. Its text is the same for every block of
+    // a T_COMP, so that a connection keeps it prepared and the server plans it once rather than once per block
+    // (the T_COMP written in it lets the server plan for that type). Valores gives the markers' values, the list of
+    // N_COMPs filled up to Claves with its last one (the same rows).
+    class TConMarcadoresBloque {
+    public:
+        TConMarcadoresBloque(const QString& ASql, int AClaves);
+        // False when the statement could not be split where its keys go (ConClavesBloque serves it then).
+        bool Partida() const { return FPartida; }
+        int Claves() const { return FNumeros; }
+        QString Sql(const QString& TComp) const;
+        // NComps: 1 to Claves keys.
+        QList<db::Parameter> Valores(const QStringList& NComps) const;
+
+    private:
+        int FNumeros = 0;
+        bool FPartida = false;
+        QStringList FTramos;       // the text between the keys
+        std::vector<int> FClaves;  // after each piece but the last: 0 the T_COMP, 1 a list of N_COMPs
+        QString FLista;            // the markers of a list
+    };
+    // The documents a block statement takes as markers at most.
+    static constexpr int ClavesPorBloque = 64;
 
 private:
     QString ComprobantesRelacionadosFactura(bool AConClaves) const;

@@ -133,9 +133,12 @@ void TCustomADODataSet::Execute()
                 throw EDatabaseError(QStringLiteral("Parámetro '%1' no encontrado.").arg(n));
             params << *p;
         }
+    } else {
+        params = FMarkerValues;
     }
     TimeoutScope timeout(*FConnection, FCommandTimeout);
-    FRecordset = FConnection->OpenRecordset(sql, cursor, params);
+    FRecordset = FKeepPrepared ? db::Recordset::OpenPrepared(*FConnection, sql, cursor, params)
+                               : FConnection->OpenRecordset(sql, cursor, params);
     if (!FRecordset || !FRecordset->IsOpen())
         throw EDatabaseError(
             QStringLiteral("La instrucción del conjunto de datos '%1' no devolvió filas.").arg(Name()));

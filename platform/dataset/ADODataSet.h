@@ -48,6 +48,12 @@ public:
     // Parameters of the command (":Name" markers in the text).
     QList<db::Parameter>& Parameters() { return FParameters; }
     db::Parameter* FindParam(const QString& name);
+    // The values of a command written with "?" markers, in their order (used when it has no named parameters).
+    QList<db::Parameter>& MarkerValues() { return FMarkerValues; }
+    // The command is kept prepared on its connection from one opening to the next (db::Recordset::OpenPrepared):
+    // for a command opened again and again with other values and the same text.
+    bool KeepPrepared() const { return FKeepPrepared; }
+    void SetKeepPrepared(bool v) { FKeepPrepared = v; }
 
 protected:
     void InternalInitFieldDefs() override;
@@ -73,5 +79,7 @@ private:
     bool FPrepared = false;
     int FCacheSize = 1;
     QList<db::Parameter> FParameters;
+    QList<db::Parameter> FMarkerValues;
+    bool FKeepPrepared = false;
     std::unique_ptr<db::Recordset> FRecordset;
 };

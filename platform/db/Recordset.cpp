@@ -216,6 +216,23 @@ void Recordset::Open(const QString& source, Connection& connection, CursorType c
     opened->FOpen = false;
 }
 
+// A kept text runs once at a time on its connection (its statement handle is the connection's): the recordset of its
+// last run is closed, or destroyed, before the text runs again there.
+std::unique_ptr<Recordset> Recordset::OpenPrepared(Connection& connection, const QString& sql, CursorType cursor,
+                                                   const QList<Parameter>& parameters)
+{
+    auto rs = std::make_unique<Recordset>();
+    std::shared_ptr<ResultStream> stream = connection.Run(sql, sql, true, parameters, true);
+    try {
+        rs->Attach(stream, cursor, sql);
+    } catch (...) {
+        // Any failure, whatever its type: undo what this step began, then let it go on.
+        stream->Abandon();
+        throw;
+    }
+    return rs;
+}
+
 void Recordset::Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, const QString& source)
 {
     ResetState();

@@ -22,6 +22,7 @@
 namespace db {
 
 class Connection;
+struct Parameter;
 class Recordset;
 class ResultStream;
 class PendingResults;
@@ -107,6 +108,12 @@ public:
     // it moves (keyset and dynamic behave as static: the rows are fetched). The command time-out is the
     // connection's.
     void Open(const QString& source, Connection& connection, CursorType cursor = CursorType::Static);
+    // Connection::OpenRecordset for a statement run again and again with other values: on PostgreSQL a single
+    // statement is kept prepared on the connection by its text, as Connection::ExecutePrepared keeps it (its later
+    // runs send only the values, and the server plans it once for all of them after a few runs); the same rows,
+    // log and errors otherwise. A run that fails forgets the kept statement (the next run prepares it afresh).
+    static std::unique_ptr<Recordset> OpenPrepared(Connection& connection, const QString& sql, CursorType cursor,
+                                                   const QList<Parameter>& parameters);
     void Close();
     ObjectState State() const { return FOpen ? ObjectState::Open : ObjectState::Closed; }
     bool IsOpen() const { return FOpen; }

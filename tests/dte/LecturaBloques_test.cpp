@@ -258,10 +258,12 @@ TEST_F(LecturaBloques, DocumentosDemoIgualesEnBloqueYUnoAUno) { CompararEnBloque
 
 TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
 {
-    // The ten demo sales documents, in four types: eight block statements per type, and the documents' own
-    // statements only where the block leaves them: the detail of invoice 12, kept without article detail (its
-    // lookup and the detail), and of invoice 83, grouped under its description (two lookups and the detail); invoice
-    // 81's three referenced documents come from the block too. One by one they take eight statements each.
+    // The ten demo sales documents, in four types: eight block statements per type and the header's date format,
+    // and the documents' own statements only where the block leaves them: the detail of invoice 12, kept without
+    // article detail (its lookup and the detail), and of invoice 83, grouped under its description (two lookups and
+    // the detail); invoice 81's three referenced documents come from the block too. One by one they take eight
+    // statements each. The header, the detail and the referenced documents, whose planning costs the server most,
+    // carry no document number in their text: a block of other documents of the type runs the very same texts.
     std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
     std::vector<TDocumentoEnBloque> docs;
     for (const Documento& d : Lote) {
@@ -273,14 +275,36 @@ TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
     }
     ASSERT_EQ(docs.size(), 10u);
     int sentencias = 0;
-    Conexion().SetStatementObserver([&](const QString&) { ++sentencias; });
+    QStringList marcadas;
+    Conexion().SetStatementObserver([&](const QString& s) {
+        ++sentencias;
+        if (s.contains(u'?'))
+            marcadas << s;
+    });
     TdmDTEclConsultas bloque;
     bloque.SetConexion(&Conexion());
     LeerVentasEnBloque(bloque, docs);
-    Conexion().SetStatementObserver(nullptr);
-    EXPECT_EQ(sentencias, 4 * 8 + 2 + 3);
+    EXPECT_EQ(sentencias, 4 * 9 + 2 + 3);
     for (const TDocumentoEnBloque& d : docs)
         EXPECT_TRUE(d.Leido) << d.NComp.toStdString();
+    ASSERT_EQ(marcadas.size(), 4 * 3);
+    for (const QString& s : marcadas)
+        EXPECT_FALSE(s.contains(QStringLiteral("'A0")) || s.contains(QStringLiteral("'B0"))) << s.toStdString();
+
+    // The invoices again, one block each: the same texts.
+    const QStringList primeras = marcadas;
+    for (size_t k = 0; k < 4; ++k) {
+        marcadas.clear();
+        std::vector<TDocumentoEnBloque> uno{{docs[k].TComp, docs[k].NComp, docs[k].Consultas}};
+        ASSERT_EQ(uno.front().TComp, u"FAC");
+        LeerVentasEnBloque(bloque, uno);
+        EXPECT_TRUE(uno.front().Leido);
+        // Invoices 83 and 12 have no article lines read in a block: no detail statement.
+        EXPECT_EQ(marcadas.size(), k >= 2 ? 2 : 3) << k;
+        for (const QString& s : marcadas)
+            EXPECT_TRUE(primeras.contains(s)) << s.toStdString();
+    }
+    Conexion().SetStatementObserver(nullptr);
 }
 
 TEST_F(LecturaBloques, FilasQueElBloqueNoOrdenaSeLeenConLaSentenciaDelDocumento)

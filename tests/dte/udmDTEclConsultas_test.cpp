@@ -3,6 +3,8 @@
 // is reported.
 
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "platform/db/SqlText.h"
+#include "platform/rtl/Exceptions.h"
 
 #include "DocumentosDemo.h"
 
@@ -387,4 +389,51 @@ TEST(ConClavesPartidas, DanElTextoDeConClaves)
         for (const auto& [t, n] : claves)
             EXPECT_EQ(partida(t, n), TdmDTEclConsultas::ConClaves(sql, t, n)) << t.toStdString() << n.toStdString();
     }
+}
+
+// A block statement with its N_COMPs as markers is, with each marker's value put in its place, the text
+// ConClavesBloque gives for the list filled up to the markers with its last N_COMP (the same rows): the block
+// statements of both editions and texts whose escapes are repeated, out of order or beside a percent sign of their
+// own. A list of none or of more documents than markers is refused; a text that holds a "?" of its own, or no list
+// of N_COMPs, is not split.
+TEST(ConMarcadoresBloque, DanElTextoDeConClavesBloque)
+{
+    QStringList sentencias = {
+        TdmDTEclConsultas::SQLPagosBloque(),
+        TdmDTEclConsultas::SQLReferenciasBoletaBloque(),
+        QStringLiteral("WHERE A = %1 AND B IN (%2) OR C = %1 AND D LIKE '%ABC%' AND E IN (%2)"),
+        QStringLiteral("WHERE B IN (%2) AND A = %1"),
+    };
+    for (const bool dulan : {false, true}) {
+        TdmDTEclConsultas q;
+        q.SetEsDulan(dulan);
+        sentencias << q.SQLCabeceraFacturaBloque() << q.SQLDetalleArticulosBloque()
+                   << q.SQLComprobantesRelacionadosFacturaBloque();
+    }
+    const QStringList numeros = {QStringLiteral("A0330100000081"), QStringLiteral("A'1 %1 ?"),
+                                 QStringLiteral("A0330100000083")};
+    for (const QString& sql : sentencias) {
+        SCOPED_TRACE(sql.toStdString());
+        const TdmDTEclConsultas::TConMarcadoresBloque marcado(sql, 3);
+        ASSERT_TRUE(marcado.Partida());
+        for (const qsizetype n : {1, 2, 3}) {
+            const QStringList lista = numeros.mid(0, n);
+            QStringList lleno = lista;
+            while (lleno.size() < 3)
+                lleno << lista.last();
+            const QString texto = marcado.Sql(QStringLiteral("F'C"));
+            const QList<db::Parameter> valores = marcado.Valores(lista);
+            ASSERT_EQ(texto.count(u'?'), valores.size());
+            QString puesto;
+            qsizetype k = 0;
+            for (const QChar c : texto)
+                puesto += c == u'?' ? db::SqlQuoted(valores.at(k++).Value.ToString()) : QString(c);
+            EXPECT_EQ(puesto, TdmDTEclConsultas::ConClavesBloque(sql, QStringLiteral("F'C"), lleno)) << n;
+        }
+        EXPECT_THROW(marcado.Valores({}), Exception);
+        EXPECT_THROW(marcado.Valores(numeros + numeros), Exception);
+    }
+    EXPECT_FALSE(
+        TdmDTEclConsultas::TConMarcadoresBloque(QStringLiteral("WHERE A = %1 AND B IN (%2) AND C = '?'"), 3).Partida());
+    EXPECT_FALSE(TdmDTEclConsultas::TConMarcadoresBloque(QStringLiteral("WHERE A = %1"), 3).Partida());
 }

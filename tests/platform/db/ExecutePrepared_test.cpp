@@ -179,3 +179,50 @@ TEST_F(ExecutePreparedTest, AReconnectedConnectionPreparesAfresh)
     EXPECT_EQ(Preparadas(c), 1);
     EXPECT_EQ(Scalar(c, QStringLiteral("SELECT COUNT(*) FROM PREPARADA")).ToInt(), 6);
 }
+
+// A query kept prepared (Recordset::OpenPrepared) gives, run after run with other values, the rows and columns the
+// query run afresh gives: bound columns and long texts read cell by cell, static and forward-only, a read left after
+// its first row, a run that fails.
+TEST_F(ExecutePreparedTest, AKeptQueryReadsTheRowsOfTheQueryRunAfresh)
+{
+    Connection& c = Connect();
+    for (int k = 0; k < 6; ++k)
+        c.Execute(Insertar(QStringLiteral("PREPARADA")), Valores(k));
+    const QString sql = QStringLiteral("SELECT ID, NOMBRE, IMPORTE, FECHA, CANTIDAD, TEXTO, 10 / ? AS COCIENTE FROM "
+                                       "PREPARADA WHERE ID IN (?, ?, ?) ORDER BY ID");
+    const auto leer = [](Recordset& rs) {
+        QStringList filas;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QStringList celdas;
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                celdas << rs.Fields(i).Name() + u'=' + TestText(rs.Fields(i).Value());
+            filas << celdas.join(u'|');
+        }
+        return filas;
+    };
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        const QList<Parameter> valores{P(1 + k % 3), P(1 + k), P(2 + k), P(k % 2 ? 1 + k : 12)};
+        auto directa = c.OpenRecordset(sql, CursorType::ForwardOnly, valores);
+        const QStringList esperadas = leer(*directa);
+        ASSERT_EQ(esperadas.size(), k % 2 ? 2 : 3);
+        auto guardada = Recordset::OpenPrepared(c, sql, CursorType::ForwardOnly, valores);
+        if (k == 4) {
+            // Left after its first row: the next run reads every row again.
+            ASSERT_FALSE(guardada->Eof());
+            guardada.reset();
+            continue;
+        }
+        EXPECT_EQ(leer(*guardada), esperadas);
+        guardada->Close();
+        auto estatica = Recordset::OpenPrepared(c, sql, CursorType::Static, valores);
+        EXPECT_EQ(leer(*estatica), esperadas);
+    }
+    EXPECT_EQ(Preparadas(c), 1);
+    EXPECT_GT(Scalar(c, QStringLiteral("SELECT generic_plans FROM pg_prepared_statements")).ToInt(), 0);
+    // A run that fails (a division by zero) raises the query's error; the next run prepares it afresh.
+    EXPECT_THROW(Recordset::OpenPrepared(c, sql, CursorType::ForwardOnly, {P(0), P(1), P(2), P(3)}), EOleException);
+    EXPECT_EQ(c.Errors().first().SqlState, u"22012");
+    auto otra = Recordset::OpenPrepared(c, sql, CursorType::ForwardOnly, {P(5), P(1), P(2), P(3)});
+    EXPECT_EQ(leer(*otra).size(), 3);
+}
