@@ -110,7 +110,8 @@ QString QuoteIdent(const QString& name)
 
 QString DatePart(const QString& word)
 {
-    static const QHash<QString, QString> parts = {
+    // Never destroyed: a statement may still be rewritten while the process's statics go at exit.
+    static const auto& parts = *new const QHash<QString, QString>{
         {QStringLiteral("YEAR"), QStringLiteral("year")},
         {QStringLiteral("YY"), QStringLiteral("year")},
         {QStringLiteral("YYYY"), QStringLiteral("year")},
@@ -633,7 +634,8 @@ private:
 
     static bool IsHintList(const Tokens& t, int open, int close, bool& forUpdate)
     {
-        static const QSet<QString> hints = {
+        // Never destroyed: a statement may still be rewritten while the process's statics go at exit.
+        static const auto& hints = *new const QSet<QString>{
             QStringLiteral("NOLOCK"),       QStringLiteral("UPDLOCK"),         QStringLiteral("ROWLOCK"),
             QStringLiteral("HOLDLOCK"),     QStringLiteral("READPAST"),        QStringLiteral("XLOCK"),
             QStringLiteral("PAGLOCK"),      QStringLiteral("TABLOCK"),         QStringLiteral("TABLOCKX"),
@@ -888,7 +890,8 @@ private:
 
 QString PostgresTypeName(const QString& sqlServerType)
 {
-    static const QHash<QString, QString> map = {
+    // Never destroyed: a statement may still be rewritten while the process's statics go at exit.
+    static const auto& map = *new const QHash<QString, QString>{
         {QStringLiteral("BIT"), QStringLiteral("smallint")},
         {QStringLiteral("TINYINT"), QStringLiteral("smallint")},
         {QStringLiteral("DATETIME"), QStringLiteral("timestamp(3)")},
