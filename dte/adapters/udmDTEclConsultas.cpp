@@ -121,6 +121,29 @@ QString ColumnasClienteDespacho(const QString& Tabla, const QString& Cliente)
         .arg(Tabla + u'.' + Cliente);
 }
 
+// Splits a statement whose %1 is the T_COMP and %2 the N_COMP (or the list of N_COMPs) at its keys: the pieces of text
+// between them go to ATramos, and which key follows each piece but the last to AClaves (0 the T_COMP, 1 the N_COMP).
+// The keys' places are found by QString::arg itself, given two marks the statement does not hold; false, with nothing
+// split, when it holds one of them.
+bool PartirEnClaves(const QString& ASql, QStringList& ATramos, std::vector<int>& AClaves)
+{
+    const QChar marcas[2] = {QChar(0xE000), QChar(0xE001)};
+    if (ASql.contains(marcas[0]) || ASql.contains(marcas[1]))
+        return false;
+    const QString marcado = QString(ASql).arg(QString(marcas[0]), QString(marcas[1]));
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < marcado.size(); ++i) {
+        const int clave = marcado[i] == marcas[0] ? 0 : marcado[i] == marcas[1] ? 1 : -1;
+        if (clave < 0)
+            continue;
+        ATramos << marcado.mid(desde, i - desde);
+        AClaves.push_back(clave);
+        desde = i + 1;
+    }
+    ATramos << marcado.mid(desde);
+    return true;
+}
+
 }  // namespace
 
 TdmDTEclConsultas::TdmDTEclConsultas()
@@ -188,22 +211,7 @@ QString TdmDTEclConsultas::ConClaves(const QString& ASql, const QString& TComp, 
 
 TdmDTEclConsultas::TConClaves::TConClaves(const QString& ASql) : FSql(ASql)
 {
-    // The keys' places are found by ConClaves itself, given two marks the statement does not hold.
-    const QChar marcas[2] = {QChar(0xE000), QChar(0xE001)};
-    if (ASql.contains(marcas[0]) || ASql.contains(marcas[1]))
-        return;
-    const QString marcado = QString(ASql).arg(QString(marcas[0]), QString(marcas[1]));
-    qsizetype desde = 0;
-    for (qsizetype i = 0; i < marcado.size(); ++i) {
-        const int clave = marcado[i] == marcas[0] ? 0 : marcado[i] == marcas[1] ? 1 : -1;
-        if (clave < 0)
-            continue;
-        FTramos << marcado.mid(desde, i - desde);
-        FClaves.push_back(clave);
-        desde = i + 1;
-    }
-    FTramos << marcado.mid(desde);
-    FPartida = true;
+    FPartida = PartirEnClaves(ASql, FTramos, FClaves);
 }
 
 QString TdmDTEclConsultas::TConClaves::operator()(const QString& TComp, const QString& NComp) const
@@ -703,23 +711,11 @@ QString TdmDTEclConsultas::ConClavesBloque(const QString& ASql, const QString& T
 
 TdmDTEclConsultas::TConMarcadoresBloque::TConMarcadoresBloque(const QString& ASql, int AClaves) : FNumeros(AClaves)
 {
-    const QChar marcas[2] = {QChar(0xE000), QChar(0xE001)};
-    if (AClaves < 1 || ASql.contains(marcas[0]) || ASql.contains(marcas[1]) || ASql.contains(u'?'))
+    if (AClaves < 1 || ASql.contains(u'?') || !PartirEnClaves(ASql, FTramos, FClaves))
         return;
     FLista = QStringLiteral("?");
     for (int k = 1; k < AClaves; ++k)
         FLista += QStringLiteral(", ?");
-    const QString marcado = QString(ASql).arg(QString(marcas[0]), QString(marcas[1]));
-    qsizetype desde = 0;
-    for (qsizetype i = 0; i < marcado.size(); ++i) {
-        const int clave = marcado[i] == marcas[0] ? 0 : marcado[i] == marcas[1] ? 1 : -1;
-        if (clave < 0)
-            continue;
-        FTramos << marcado.mid(desde, i - desde);
-        FClaves.push_back(clave);
-        desde = i + 1;
-    }
-    FTramos << marcado.mid(desde);
     FPartida = std::find(FClaves.begin(), FClaves.end(), 1) != FClaves.end();
 }
 

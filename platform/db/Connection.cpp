@@ -581,16 +581,7 @@ qint64 Connection::Execute(const ProceduralBatch& batch)
 std::unique_ptr<Recordset> Connection::OpenRecordset(const QString& sql, CursorType cursor,
                                                      const QList<Parameter>& parameters)
 {
-    auto rs = std::make_unique<Recordset>();
-    std::shared_ptr<ResultStream> stream = Run(sql, sql, true, parameters);
-    try {
-        rs->Attach(stream, cursor, sql);
-    } catch (...) {
-        // Any failure, whatever its type: undo what this step began, then let it go on.
-        stream->Abandon();
-        throw;
-    }
-    return rs;
+    return Recordset::OnStream(Run(sql, sql, true, parameters), cursor, sql);
 }
 
 // --- ResultStream -----------------------------------------------------------------------------------------------

@@ -221,10 +221,15 @@ void Recordset::Open(const QString& source, Connection& connection, CursorType c
 std::unique_ptr<Recordset> Recordset::OpenPrepared(Connection& connection, const QString& sql, CursorType cursor,
                                                    const QList<Parameter>& parameters)
 {
+    return OnStream(connection.Run(sql, sql, true, parameters, true), cursor, sql);
+}
+
+std::unique_ptr<Recordset> Recordset::OnStream(std::shared_ptr<ResultStream> stream, CursorType cursor,
+                                               const QString& source)
+{
     auto rs = std::make_unique<Recordset>();
-    std::shared_ptr<ResultStream> stream = connection.Run(sql, sql, true, parameters, true);
     try {
-        rs->Attach(stream, cursor, sql);
+        rs->Attach(stream, cursor, source);
     } catch (...) {
         // Any failure, whatever its type: undo what this step began, then let it go on.
         stream->Abandon();

@@ -201,6 +201,9 @@ private:
     bool Visible(const Row& row) const;
     void RebuildView(int keepRow = -1);
     void Attach(std::shared_ptr<ResultStream> stream, CursorType cursor, const QString& source);
+    // A new recordset on a statement's results; the statement is abandoned when that fails.
+    static std::unique_ptr<Recordset> OnStream(std::shared_ptr<ResultStream> stream, CursorType cursor,
+                                               const QString& source);
     bool FetchForward();
     void ResetState();
 
