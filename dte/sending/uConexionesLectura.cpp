@@ -18,15 +18,10 @@ std::unique_ptr<db::Connection> TConexionesLectura::Tomar(const QString& Cadena)
             c = std::move(FGuardadas.back());
             FGuardadas.pop_back();
         }
-        // Kept since an earlier run: the server may have closed it meanwhile.
-        try {
-            if (c->Connected() && !c->InTransaction()) {
-                c->Execute(QStringLiteral("SELECT 1"));
-                return c;
-            }
-        } catch (...) {
-            // Broken, whatever the failure: closed here (its destructor never raises); the next one is tried.
-        }
+        // Kept since an earlier run: one that no longer answers is closed here (its destructor never raises) and the
+        // next one is tried.
+        if (db::ConnectionPool::Answers(*c))
+            return c;
     }
     // One an earlier owner gave to the process's pool (it checks the same).
     return db::ConnectionPool::Shared().Take(Cadena);

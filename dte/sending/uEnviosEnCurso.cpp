@@ -139,6 +139,7 @@ TEnviosEnCurso::~TEnviosEnCurso()
         try {
             s->Hilo.Encolar([] {}).wait();
         } catch (...) {
+            // A thread that cannot take the empty task has finished already: its session is given back as it is.
         }
         pool.Return(std::move(s->Con));
     }

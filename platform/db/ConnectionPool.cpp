@@ -53,6 +53,19 @@ bool ConnectionPool::IsClean(Connection& c)
     }
 }
 
+bool ConnectionPool::Answers(Connection& c)
+{
+    try {
+        if (!c.Connected() || c.InTransaction())
+            return false;
+        c.Execute(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (...) {
+        // Broken, whatever the failure.
+        return false;
+    }
+}
+
 void ConnectionPool::TakeExpired(std::vector<Entry>& out, std::chrono::steady_clock::time_point now)
 {
     const auto expired = [now](const Entry& e) { return now - e.Since > IdleLimit; };
@@ -82,15 +95,9 @@ std::unique_ptr<Connection> ConnectionPool::Take(const QString& connectionString
             Discard(std::move(e.Conn));
         if (!c)
             return nullptr;
-        // Kept for a while: the server may have closed it meanwhile.
-        try {
-            if (c->Connected() && !c->InTransaction()) {
-                c->Execute(QStringLiteral("SELECT 1"));
-                return c;
-            }
-        } catch (...) {
-            // Broken, whatever the failure: closed here; the next one is tried.
-        }
+        if (Answers(*c))
+            return c;
+        // Broken: closed here; the next one is tried.
         Discard(std::move(c));
     }
 }

@@ -48,6 +48,9 @@ public:
     // Connections kept now (all strings).
     size_t Kept() const;
 
+    // Whether a kept connection can be handed out: connected, outside any transaction, and answering a round trip
+    // (the server may have closed it meanwhile). Never raises.
+    static bool Answers(Connection& connection);
     // Whether a connection given back now would be kept (its state as above; asks the server).
     static bool IsClean(Connection& connection);
 
