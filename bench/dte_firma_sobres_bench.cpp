@@ -5,7 +5,10 @@
 // the DTE and RSA-512 of the stamp) made by as many threads as cores the process may use (scripts/bench-run keeps
 // it to half of the machine's), each taking the next document.
 // Counters: "ms_por_doc" wall per document; "x_piso_todos" that over the all-core floor per document (measured
-// right after each iteration); "nucleos_ocupados" the process's CPU time over the wall time while signing.
+// right after each iteration); "nucleos_ocupados" the process's CPU time over the wall time while signing;
+// "cpu_ms_por_doc" the process's CPU time per document while signing, and "x_cpu_piso" that over the floor's own CPU
+// per document (its signatures' CPU time on all cores): the figures that compare between runs on a shared machine,
+// where the wall times swing with the other processes.
 
 #include "ApoyoBench.h"
 #include "EntornoFirmaBench.h"
@@ -72,7 +75,7 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
     Entorno& e = ElEntorno();
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
     TDTEXMLAdapter escritor(e.Sistema.systemDir, e.Sistema.workingDir);
-    double pared = 0, cpu = 0, piso = 0;
+    double pared = 0, cpu = 0, piso = 0, cpuPiso = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<TDocumentos>> lotes;
         state.PauseTiming();
@@ -99,7 +102,9 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
         cpu += SegundosCpuProceso() - cpu0;
         state.PauseTiming();
         lotes.clear();
+        const double cpuPiso0 = SegundosCpuProceso();
         piso += PisoTodos(CantidadSobres * porSobre);
+        cpuPiso += SegundosCpuProceso() - cpuPiso0;
         state.ResumeTiming();
     }
     const double documentos = double(state.iterations()) * CantidadSobres * porSobre;
@@ -109,6 +114,8 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
     state.counters["x_piso_todos"] = piso > 0 ? pared / piso : 0;
     state.counters["nucleos_ocupados"] = pared > 0 ? cpu / pared : 0;
     state.counters["nucleos"] = NucleosPropios();
+    state.counters["cpu_ms_por_doc"] = cpu * 1000 / documentos;
+    state.counters["x_cpu_piso"] = cpuPiso > 0 ? cpu / cpuPiso : 0;
 }
 
 void BM_SobresBoletas(benchmark::State& state) { Sobres(state, 39, 500, 3); }

@@ -266,6 +266,10 @@ BENCHMARK(BM_DteBoleta)->Unit(benchmark::kMicrosecond);
 void BM_Envio500Boletas(benchmark::State& state) { Lote(state, 39, 500, 3, int(state.range(0))); }
 BENCHMARK(BM_Envio500Boletas)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// An envelope of 200 five-line invoices, on one thread and on every core.
+void BM_Envio200Facturas(benchmark::State& state) { Lote(state, 33, 200, 5, int(state.range(0))); }
+BENCHMARK(BM_Envio200Facturas)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FacturaCincoLineas(benchmark::State& state) { Lote(state, 33, 1, 5); }
 BENCHMARK(BM_FacturaCincoLineas)->Unit(benchmark::kMicrosecond);
 
