@@ -257,7 +257,7 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
 }
 
 bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg,
-                         xml::Document* arbol, QByteArray* canonicoReferencia)
+                         xml::Document* arbol, QByteArray* canonicoReferencia, QByteArray* canonicoFirma)
 {
     errorMsg.clear();
     try {
@@ -278,6 +278,8 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
             *arbol = std::move(firmado.Arbol);
         if (canonicoReferencia)
             *canonicoReferencia = firmado.CanonicoReferencia;
+        if (canonicoFirma)
+            *canonicoFirma = std::move(firmado.CanonicoFirma);
         return true;
     } catch (const Exception& e) {
         errorMsg = e.Message();

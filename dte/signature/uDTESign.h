@@ -81,9 +81,9 @@ public:
     // The same; `arbol` also receives the signed document as a parse of `salida` gives it (see
     // crypto::ResultadoFirmaXml::Arbol), for a caller that checks or canonicalises what it signed, and
     // `canonicoReferencia` the Canonical XML of the signed element as it was digested (empty when the whole document
-    // was signed).
+    // was signed), and `canonicoFirma` that of the Signature element (see crypto::ResultadoFirmaXml::CanonicoFirma).
     bool SignBytes(const QByteArray& entrada, QByteArray& salida, const QString& URIRefNode, QString& errorMsg,
-                   xml::Document* arbol, QByteArray* canonicoReferencia = nullptr);
+                   xml::Document* arbol, QByteArray* canonicoReferencia = nullptr, QByteArray* canonicoFirma = nullptr);
 
     // Verifies the signature of the element named nameNodeToVerify (the document's root or below it) in the
     // namespace nameSpaceURI, or in the root's namespace when that is empty. The file is read in the encoding it

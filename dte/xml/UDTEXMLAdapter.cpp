@@ -828,7 +828,7 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                                   const QString& URIRefNode,
                                   const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol,
-                                  QByteArray* CanonicoReferencia)
+                                  QByteArray* CanonicoReferencia, QByteArray* CanonicoFirma)
 {
     TDTESign firma;
     firma.SetResumenReferencia(Resumen);
@@ -839,7 +839,7 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
         firma.SetCredencial(*FCredencial);
     QByteArray firmado;
     QString error;
-    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error, Arbol, CanonicoReferencia))
+    if (!firma.SignBytes(Entrada, firmado, URIRefNode, error, Arbol, CanonicoReferencia, CanonicoFirma))
         throw EDTEXMLAdapter(QStringLiteral("Falla en la firma de la sección DTE.(%1)").arg(error));
     // The first line goes back as it was written (the signer need not write the start tag the same way).
     qsizetype finOriginal = 0;
@@ -857,9 +857,10 @@ bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QStrin
     FErrorFirma.clear();
     FArbolFirmado = xml::Document();
     FCanonicoDocumento.clear();
+    FCanonicoFirma.clear();
     try {
         FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
-                                &FArbolFirmado, &FCanonicoDocumento);
+                                &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma);
         FTextoFirmado = TextoCp1252(FDatosFirmados);
         // The lines of the signed text are split out only when asked for (Datos).
         Fdatos.clear();
@@ -1208,9 +1209,10 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             bool desdeArbol = false;
             QString errorEsquema =
                 ValidarArbolDTEContraEsquema(FArbolFirmado.Native(), EsBoleta(), conCanonico ? &r.Canonico : nullptr,
-                                             desdeArbol, FCanonicoDocumento);
+                                             desdeArbol, FCanonicoDocumento, FCanonicoFirma);
             FArbolFirmado = xml::Document();
             FCanonicoDocumento.clear();
+            FCanonicoFirma.clear();
             if (!desdeArbol)
                 errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
             if (!errorEsquema.isEmpty()) {

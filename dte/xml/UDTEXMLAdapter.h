@@ -315,15 +315,17 @@ private:
     QString FTextoFirmado;
     xml::Document FArbolFirmado;
     QByteArray FCanonicoDocumento;
+    QByteArray FCanonicoFirma;
 
     // Signs `Entrada` (Windows-1252 bytes, every line ending in CR LF) with `URIRefNode`, keeping its first line as
     // written; raises EDTEXMLAdapter "Falla en la firma de la sección DTE.(<reason>)" when the signer fails.
     // With `Resumen`, the digest of the referenced element comes from it (see crypto::OpcionesFirmaXml).
-    // With `Arbol`, it also receives the signed document as the signer left it parsed, and `CanonicoReferencia` the
-    // canonical bytes of the signed element as they were digested.
+    // With `Arbol`, it also receives the signed document as the signer left it parsed, `CanonicoReferencia` the
+    // canonical bytes of the signed element as they were digested and `CanonicoFirma` those of the signature.
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                       const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {},
-                      xml::Document* Arbol = nullptr, QByteArray* CanonicoReferencia = nullptr);
+                      xml::Document* Arbol = nullptr, QByteArray* CanonicoReferencia = nullptr,
+                      QByteArray* CanonicoFirma = nullptr);
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes (Canonicos, the
     // i-th ending at FinesCanonicos[i]), and the DTEs' own bytes (Posiciones: each DTE element within Cuerpo, the

@@ -127,10 +127,10 @@ QByteArray CanonicoEnElSobre(xmlDoc* doc)
 
 // The canonical bytes of the DTE in the envelope (as CanonicoEnElSobre writes them) put together from its parts:
 // its start tag, the text between its children, its Documento's canonical bytes as the signer digested them and
-// its signature's. Empty when the DTE is not just those parts, or declares a namespace (the caller then
-// canonicalises it whole). A root without namespace declarations gives nothing to its children, so each part is
-// written in it as it is alone.
-QByteArray CanonicoCompuesto(xmlNode* raiz, const QByteArray& canonicoDocumento)
+// its signature's (`canonicoFirma` when not empty, else written from the tree). Empty when the DTE is not just those
+// parts, or declares a namespace (the caller then canonicalises it whole). A root without namespace declarations
+// gives nothing to its children, so each part is written in it as it is alone.
+QByteArray CanonicoCompuesto(xmlNode* raiz, const QByteArray& canonicoDocumento, const QByteArray& canonicoFirma)
 {
     if (raiz->nsDef || raiz->ns || !canonicoDocumento.startsWith("<Documento") || raiz->doc->children != raiz ||
         raiz->next)
@@ -167,7 +167,11 @@ QByteArray CanonicoCompuesto(xmlNode* raiz, const QByteArray& canonicoDocumento)
             ++elementos;
         } else if (n->type == XML_ELEMENT_NODE && elementos == 1 &&
                    xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("Signature"))) {
-            crypto::AgregarCanonico(out, n->doc, n, nullptr);  // the root gives it nothing: as alone
+            // The root gives it nothing: as alone.
+            if (canonicoFirma.startsWith("<Signature"))
+                out += canonicoFirma;
+            else
+                crypto::AgregarCanonico(out, n->doc, n, nullptr);
             ++elementos;
         } else {
             return QByteArray();
@@ -243,7 +247,7 @@ QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByte
 }
 
 QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
-                                     const QByteArray& CanonicoDocumento)
+                                     const QByteArray& CanonicoDocumento, const QByteArray& CanonicoFirma)
 {
     xmlNode* raiz = Firmado ? xmlDocGetRootElement(Firmado) : nullptr;
     Aplicable = raiz && !raiz->ns && xmlStrEqual(raiz->name, reinterpret_cast<const xmlChar*>("DTE")) &&
@@ -253,7 +257,7 @@ QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* 
     const std::shared_ptr<const xml::Schema> esquema = EsquemaDe(Boleta);
     QByteArray compuesto;
     if (Canonico && !CanonicoDocumento.isEmpty())
-        compuesto = CanonicoCompuesto(raiz, CanonicoDocumento);
+        compuesto = CanonicoCompuesto(raiz, CanonicoDocumento, CanonicoFirma);
     DarEspacioPorDefecto(raiz, kEspacioDte);
     if (Canonico)
         *Canonico = compuesto.isEmpty() ? CanonicoEnElSobre(Firmado) : compuesto;

@@ -29,6 +29,8 @@ QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByte
 // of its text: the same answer and the same canonical bytes. The tree is given the DTE namespace, as the text is
 // given it; `Aplicable` is false (and nothing is checked) when its root is not a DTE without a namespace of its own,
 // for which the text is checked instead. With `CanonicoDocumento` (the canonical bytes of its Documento as the
-// signer digested them), the DTE's canonical bytes are put together from them and its signature's.
+// signer digested them), the DTE's canonical bytes are put together from them and its signature's: `CanonicoFirma`
+// when the signer gave them (crypto::ResultadoFirmaXml::CanonicoFirma), else those of its tree.
 QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
-                                     const QByteArray& CanonicoDocumento = QByteArray());
+                                     const QByteArray& CanonicoDocumento = QByteArray(),
+                                     const QByteArray& CanonicoFirma = QByteArray());

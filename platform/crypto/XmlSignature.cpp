@@ -205,6 +205,9 @@ struct Nodo {
     std::vector<Nodo> Hijos;
     xmlNode** Registro = nullptr;         // where to keep the tree node made for it
     const QByteArray* Escrito = nullptr;  // its text, already written at its level (see EscribirTexto)
+    // Its Canonical XML inside the signature (no namespace declarations of its own), already written at its level
+    // (see EscribirCanonicoDescrito).
+    const QByteArray* Canonico = nullptr;
 };
 
 Nodo Hoja(const char* nombre, const QString& texto, bool base64 = false)
@@ -911,6 +914,10 @@ void EscaparTexto(QByteArray& out, const QString& s, bool atributo)
 
 void EscribirCanonicoDescrito(const Nodo& n, int nivel, const QByteArray& declaraciones, QByteArray& out)
 {
+    if (n.Canonico && declaraciones.isEmpty()) {
+        out += *n.Canonico;
+        return;
+    }
     out += '<';
     out += n.Nombre;
     out += declaraciones;
@@ -969,6 +976,29 @@ std::optional<QByteArray> DeclaracionesDeLaFirma(const xmlNode* raiz, const QByt
         out += '"';
     }
     return out;
+}
+
+// The Canonical XML of a signature's KeyInfo inside its Signature (level 2, no declarations of its own) depends only on
+// the credential's values and the X509Data wanted: a thread writing signature after signature with one certificate
+// writes it once.
+const QByteArray& KeyInfoComoCanonico(const Credencial& c, ContenidoX509 x509)
+{
+    struct Escrito {
+        Credencial::DatosKeyInfo Valores;
+        ContenidoX509 X509 = ContenidoX509::SoloCertificado;
+        QByteArray Texto;
+    };
+    thread_local Escrito ultimo;
+    const Credencial::DatosKeyInfo& k = c.KeyInfo();
+    if (ultimo.Texto.isEmpty() || ultimo.X509 != x509 || !MismaKeyInfo(ultimo.Valores, k, x509)) {
+        QByteArray texto;
+        texto.reserve(4096);
+        EscribirCanonicoDescrito(DescribirKeyInfo(c, x509), 2, QByteArray(), texto);
+        ultimo.Valores = k;
+        ultimo.X509 = x509;
+        ultimo.Texto = texto;
+    }
+    return ultimo.Texto;
 }
 
 }  // namespace
@@ -1136,6 +1166,23 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
         result.Arbol = std::move(dom);
         if (objetivo)
             result.CanonicoReferencia = canonico;
+        if (declaraciones) {
+            // The Signature as the apex: the namespaces its ancestors give it are those declaraciones writes, and
+            // below it the tree holds its description with the values now known. SignedInfo's bytes are those just
+            // signed without the declarations (which its parent makes inside the signature), KeyInfo's this
+            // thread's for the credential.
+            QByteArray signedInfoDentro;
+            const QByteArray apertura = "<SignedInfo" + *declaraciones;
+            if (signedInfo.startsWith(apertura)) {
+                signedInfoDentro.reserve(signedInfo.size());
+                signedInfoDentro += "<SignedInfo";
+                signedInfoDentro += QByteArrayView(signedInfo).sliced(apertura.size());
+                firma.Hijos[0].Canonico = &signedInfoDentro;
+            }
+            firma.Hijos[2].Canonico = &KeyInfoComoCanonico(credencial, opciones.X509);
+            result.CanonicoFirma.reserve(signedInfo.size() + firma.Hijos[2].Canonico->size() + 1024);
+            EscribirCanonicoDescrito(firma, 1, *declaraciones, result.CanonicoFirma);
+        }
     }
     result.Texto.reserve(documento.size() + texto.size());
     result.Texto.append(documento.constData(), punto.Posicion);

@@ -78,6 +78,11 @@ struct ResultadoFirmaXml {
     xml::Document Arbol;
     // With ConservarArbol and a referenced element: that element's Canonical XML, as its digest was taken.
     QByteArray CanonicoReferencia;
+    // With ConservarArbol, when the root gives the signature nothing but namespace declarations: the Signature
+    // element's Canonical XML with it as the apex, as Canonicalizar gives it for the Signature of Arbol, written from
+    // what the signer already had (a caller putting together a larger canonical text need not walk it). Otherwise
+    // empty.
+    QByteArray CanonicoFirma;
 };
 
 // Signs `documento` with the private key of `credencial`. Throws ECryptoError (or a parse failure of the XML

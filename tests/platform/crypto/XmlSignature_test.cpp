@@ -221,6 +221,7 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
         QByteArray texto;
         QByteArray espacioFirma;
         ContenidoX509 x509;
+        bool canonicoFirma;  // the signer hands back the Signature's canonical bytes
     };
     const QByteArray sobre =
         "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:z=\"urn:z\" "
@@ -228,16 +229,17 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
         "xsi:schemaLocation=\"http://www.sii.cl/SiiDte EnvioDTE_v10.xsd\" version=\"1.0\">\r\n"
         "<SetDTE ID=\"SetDoc\">\r\n<Caratula version=\"1.0\">x</Caratula>\r\n</SetDTE>\r\n</EnvioDTE>";
     const Caso casos[] = {
-        {"sobre con espacios prefijados", sobre, EspacioXmlDsig, ContenidoX509::SoloCertificado},
+        {"sobre con espacios prefijados", sobre, EspacioXmlDsig, ContenidoX509::SoloCertificado, true},
         {"firma en el espacio DTE y X509 completo", sobre, "http://www.sii.cl/SiiDte",
-         ContenidoX509::EmisorSerieSujetoYCertificado},
+         ContenidoX509::EmisorSerieSujetoYCertificado, true},
         {"ID con caracteres escapados",
          "<DTE version=\"1.0\">\n<Documento ID=\"F&amp;1&lt;&quot;\">\n<A>1</A>\n</Documento>\n</DTE>", EspacioXmlDsig,
-         ContenidoX509::SoloCertificado},
+         ContenidoX509::SoloCertificado, true},
         {"ID con una letra fuera de ASCII", "<DTE version=\"1.0\">\n<Documento ID=\"F\xF1o\">x</Documento>\n</DTE>",
-         EspacioXmlDsig, ContenidoX509::SoloCertificado},
+         EspacioXmlDsig, ContenidoX509::SoloCertificado, true},
+        // Canonical XML carries the root's xml: attribute over to the signature: left to libxml2.
         {"raíz con atributo xml:", "<DTE xml:lang=\"es\" version=\"1.0\">\n<Documento ID=\"D1\">x</Documento>\n</DTE>",
-         EspacioXmlDsig, ContenidoX509::SoloCertificado},
+         EspacioXmlDsig, ContenidoX509::SoloCertificado, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -252,7 +254,17 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
         // Without the tree kept the signature may stay out of it: the signed text is the same byte for byte.
         OpcionesFirmaXml conArbol = op;
         conArbol.ConservarArbol = true;
-        EXPECT_EQ(FirmarXmlEnveloped(c.texto, Firmante(), conArbol).Texto, r.Texto);
+        const ResultadoFirmaXml a = FirmarXmlEnveloped(c.texto, Firmante(), conArbol);
+        EXPECT_EQ(a.Texto, r.Texto);
+        // The Signature's canonical bytes the signer writes are libxml2's for the signature of the tree (twice: the
+        // second time KeyInfo's come from what the thread kept).
+        const xml::Element firma = a.Arbol.Root().FirstChild(QStringLiteral("Signature"));
+        ASSERT_TRUE(firma);
+        EXPECT_EQ(!a.CanonicoFirma.isEmpty(), c.canonicoFirma);
+        if (c.canonicoFirma) {
+            EXPECT_EQ(a.CanonicoFirma, Canonicalizar(a.Arbol.Native(), firma.Native(), nullptr, true));
+            EXPECT_EQ(FirmarXmlEnveloped(c.texto, Firmante(), conArbol).CanonicoFirma, a.CanonicoFirma);
+        }
         // xmlsec1 takes the signature in its own namespace and an ID it can name.
         if (c.espacioFirma == EspacioXmlDsig && !r.UriReferencia.contains(u'&')) {
             const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, op.ElementoReferencia);
