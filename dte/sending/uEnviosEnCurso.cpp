@@ -40,6 +40,8 @@ constexpr size_t MaximoPartesRegistro = 3;
 const QString kQuitar = QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?");
 // An envelope recorded while it is signed: on up to this many connections, in tandas of RegistrosPorSentencia.
 constexpr size_t ConexionesSobre = 3;
+// Another of them is brought in when every one in use has this many tandas handed to it and not yet written.
+constexpr int TandasEnEsperaParaOtraConexion = 2;
 // The envelope's records carry its mark (ARCHIVO) until the last statement before the commit gives them the
 // envelope's file, digest and time of record.
 const QString kCerrarSobre = QStringLiteral("UPDATE OVLN_ENVIO_EN_CURSO SET ARCHIVO = ?, DIGEST = ?, FECHA_REG = ? "
@@ -465,17 +467,14 @@ size_t TEnviosEnCurso::ConexionEnTurno()
 {
     if (!FSobreEnVarias)
         return 0;
-    // The first of those in use with nothing left to write; when all of them are busy, one more is brought in (its
-    // thread opens it before writing); with all in use, the least busy.
+    // The least busy of those in use while it has no more than the tanda it writes; when every one of them has
+    // another waiting as well, one more is brought in (its thread opens it before writing); with all in use, the
+    // least busy.
     size_t menos = 0;
-    for (size_t k = 0; k < FEnUso; ++k) {
-        const int pendientes = FSobre[k]->Pendientes.load();
-        if (pendientes == 0)
-            return k;
-        if (pendientes < FSobre[menos]->Pendientes.load())
+    for (size_t k = 1; k < FEnUso; ++k)
+        if (FSobre[k]->Pendientes.load() < FSobre[menos]->Pendientes.load())
             menos = k;
-    }
-    if (FEnUso < FSobre.size())
+    if (FSobre[menos]->Pendientes.load() >= TandasEnEsperaParaOtraConexion && FEnUso < FSobre.size())
         return FEnUso++;
     return menos;
 }
