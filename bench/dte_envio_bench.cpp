@@ -582,6 +582,11 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         modulo.SetEnviosEnCurso(&diario);
         modulo.Tiempos().Reiniciar();
         MedicionEnvio medicion(env);
+        const auto marca = [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        };
+        // The measured stretch in the machine's clock, to match it with what the server logged (OVLN_BENCH_MARCAS).
+        const double desde = marca();
         t.restart();
         if (!modulo.enviarDTEs(lote, error, false))
             state.SkipWithError(error.toStdString().c_str());
@@ -594,6 +599,8 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         escritura += t.nsecsElapsed() / 1e9;
         medida.Total += envio + t.nsecsElapsed() / 1e9;
         medicion.Sumar(medida);
+        if (qEnvironmentVariableIsSet("OVLN_BENCH_MARCAS"))
+            fprintf(stderr, "marcas %s/%d %.3f %.3f\n", boleta ? "boletas" : "facturas", n, desde, marca());
         for (size_t k = 0; k < etapas.size(); ++k)
             etapas[k] += modulo.Tiempos().Segundos(static_cast<TEtapaEnvio>(k));
     }

@@ -40,6 +40,8 @@ constexpr size_t MaximoPartesRegistro = 3;
 const QString kQuitar = QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP = ?");
 // An envelope recorded while it is signed: on up to this many connections, in tandas of RegistrosPorSentencia.
 constexpr size_t ConexionesSobre = 3;
+// Another of them is brought in when every one in use has this many tandas handed to it and not yet written.
+constexpr int TandasEnEsperaParaOtraConexion = 2;
 // The envelope's records carry its mark (ARCHIVO) until the last statement before the commit gives them the
 // envelope's file, digest and time of record.
 const QString kCerrarSobre = QStringLiteral("UPDATE OVLN_ENVIO_EN_CURSO SET ARCHIVO = ?, DIGEST = ?, FECHA_REG = ? "
@@ -51,6 +53,11 @@ const QString kCerrarSobre = QStringLiteral("UPDATE OVLN_ENVIO_EN_CURSO SET ARCH
 struct TEnviosEnCurso::TConexionSobre {
     // A session kept from an earlier journal of the process, or a new one (always there).
     std::unique_ptr<db::Connection> Con = std::make_unique<db::Connection>();
+    // Whether the server compresses long texts with LZ4 in this session's transactions (asked once it is open; on
+    // its thread only).
+    bool Lz4 = false;
+    // Tandas handed to its thread and not yet written.
+    std::atomic<int> Pendientes{0};
     THiloDeTareas Hilo;
 };
 
@@ -74,7 +81,7 @@ struct TEnviosEnCurso::TEstadoSobre {
 };
 
 TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
-    : FPropia(std::make_unique<db::Connection>()), FConexion(FPropia.get()),
+    : FPropia(std::make_unique<db::Connection>()), FConexion(FPropia.get()), FCadena(ConnectionString),
       FCorrida(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     FPropia->SetConnectionString(ConnectionString);
@@ -86,41 +93,49 @@ TEnviosEnCurso::TEnviosEnCurso(const QString& ConnectionString)
         FSobre.push_back(std::make_unique<TConexionSobre>());
         FSobre.back()->Con->SetConnectionString(ConnectionString);
     }
-    // The connections an envelope is recorded on are opened in the background, while the first envelope is read and
-    // signed, and their last statement is prepared and planned there (with the table's description, which a new
-    // session reads on its first statement over it): none of that stands before the first upload. One that does
-    // not open is opened again where it is used, and its failure raised there. (The connections for an envelope
-    // given whole, Registrar, are opened where they are used.) Sessions the process's earlier journals gave back
-    // are taken first: they are open, their statements already prepared and planned.
-    FApertura =
-        std::async(std::launch::async, [this, ConnectionString] {
-            try {
-                if (std::unique_ptr<db::Connection> k = db::ConnectionPool::Shared().Take(ConnectionString)) {
-                    FPropia = std::move(k);
-                    FConexion = FPropia.get();
-                } else {
-                    FPropia->Open();
-                }
-                // An envelope goes on more connections only on PostgreSQL.
-                const size_t sobre = FPropia->GetBackend() == db::Backend::PostgreSQL ? FSobre.size() : 1;
-                FSobreEnVarias = sobre > 1;
-                std::vector<std::future<void>> otras;
-                for (size_t k = 0; k < sobre; ++k)
-                    otras.push_back(std::async(std::launch::async, [this, k, &ConnectionString] {
-                        std::unique_ptr<db::Connection>& con = FSobre[k]->Con;
-                        if (std::unique_ptr<db::Connection> g = db::ConnectionPool::Shared().Take(ConnectionString))
-                            con = std::move(g);
-                        else
-                            con->Open();
-                        db::Connection& c = *con;
-                        c.ExecutePrepared(kCerrarSobre, {P(QString()), P(QString()), P(Variant::FromDateTime(Now())),
-                                                         P(FCorrida), P(QStringLiteral("~"))});
-                    }));
-                for (auto& o : otras)
-                    o.wait();
-            } catch (...) {
-            }
-        }).share();
+    // The first connection an envelope is recorded on is opened in the background, while the first envelope is read
+    // and signed, and its last statement is prepared and planned there (with the table's description, which a new
+    // session reads on its first statement over it): none of that stands before the first upload. The others are
+    // brought in only when the tandas come faster than those in use write them (each new session costs the server
+    // its start and a catalogue read afresh: a small run stays on one), opened on their own thread ahead of their
+    // first tanda. One that does not open is opened again where it is used, and its failure raised there. The
+    // journal's own connection (Registrar, Quitar, Buscar) and those for an envelope given whole are opened where
+    // they are first used. Sessions the process's earlier journals gave back are taken first: they are open, their
+    // statements already prepared and planned.
+    FApertura = std::async(std::launch::async, [this] {
+                    try {
+                        TConexionSobre& s = *FSobre.front();
+                        AbrirConexionSobre(s);
+                        // An envelope goes on more connections only on PostgreSQL.
+                        FSobreEnVarias = s.Con->GetBackend() == db::Backend::PostgreSQL && FSobre.size() > 1;
+                    } catch (...) {
+                    }
+                }).share();
+}
+
+void TEnviosEnCurso::AbrirConexionSobre(TConexionSobre& S)
+{
+    std::unique_ptr<db::Connection>& con = S.Con;
+    if (std::unique_ptr<db::Connection> g = db::ConnectionPool::Shared().Take(FCadena))
+        con = std::move(g);
+    else if (!con->Connected())
+        con->Open();
+    db::Connection& c = *con;
+    // LZ4 where the server has it: the texts of a record (kilobytes each) are compressed as they are stored, several
+    // times faster than with the server's default method, and read back the same. A server without it refuses the
+    // setting, and keeps its own.
+    S.Lz4 = false;
+    if (c.GetBackend() == db::Backend::PostgreSQL) {
+        try {
+            c.Execute(
+                db::ProceduralBatch{QStringLiteral("TEnviosEnCurso.Compresion"), QString(),
+                                    QStringLiteral("SELECT set_config('default_toast_compression', 'lz4', true)")});
+            S.Lz4 = true;
+        } catch (const Exception&) {
+        }
+    }
+    c.ExecutePrepared(kCerrarSobre, {P(QString()), P(QString()), P(Variant::FromDateTime(Now())), P(FCorrida),
+                                     P(QStringLiteral("~"))});
 }
 
 TEnviosEnCurso::TEnviosEnCurso(db::Connection& Conexion)
@@ -159,8 +174,17 @@ void TEnviosEnCurso::EsperarApertura() const
 db::Connection& TEnviosEnCurso::Conexion()
 {
     EsperarApertura();
-    if (!FConexion->Connected())
-        FConexion->Open();
+    if (!FConexion->Connected()) {
+        // The journal's own session: one an earlier journal gave back, or a new one.
+        std::unique_ptr<db::Connection> k =
+            FPropia && FConexion == FPropia.get() ? db::ConnectionPool::Shared().Take(FCadena) : nullptr;
+        if (k) {
+            FPropia = std::move(k);
+            FConexion = FPropia.get();
+        } else {
+            FConexion->Open();
+        }
+    }
     return *FConexion;
 }
 
@@ -211,12 +235,15 @@ void EscribirRegistros(db::Connection& c, const QString& Corrida, const Variant&
 // Begins the transaction an envelope is recorded in. On PostgreSQL its statements run on plans made once per session
 // (their text is the same on every run; a plan made for each run's values, as the server makes them for a statement's
 // first runs, costs about as much as writing the rows): set for the transaction only, the session is left as it was.
-void EmpezarTransaccionSobre(db::Connection& c)
+// Lz4: the server compresses the records' texts with LZ4 (it has it).
+void EmpezarTransaccionSobre(db::Connection& c, bool Lz4)
 {
     c.BeginTrans();
     if (c.GetBackend() == db::Backend::PostgreSQL)
         c.Execute(db::ProceduralBatch{QStringLiteral("TEnviosEnCurso.PlanesGenericos"), QString(),
-                                      QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan")});
+                                      Lz4 ? QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan; "
+                                                           "SET LOCAL default_toast_compression = lz4")
+                                          : QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan")});
 }
 
 // The records of some documents in one transaction of their own (EscribirRegistros), dated now.
@@ -430,10 +457,26 @@ void TEnviosEnCurso::QuitarVariosEn(db::Connection& Conexion, const QString& TCo
 db::Connection& TEnviosEnCurso::ConexionSobre(size_t K)
 {
     EsperarApertura();
-    db::Connection& c = *FSobre[K]->Con;
-    if (!c.Connected())
-        c.Open();
-    return c;
+    TConexionSobre& s = *FSobre[K];
+    if (!s.Con->Connected())
+        AbrirConexionSobre(s);
+    return *s.Con;
+}
+
+size_t TEnviosEnCurso::ConexionEnTurno()
+{
+    if (!FSobreEnVarias)
+        return 0;
+    // The least busy of those in use while it has no more than the tanda it writes; when every one of them has
+    // another waiting as well, one more is brought in (its thread opens it before writing); with all in use, the
+    // least busy.
+    size_t menos = 0;
+    for (size_t k = 1; k < FEnUso; ++k)
+        if (FSobre[k]->Pendientes.load() < FSobre[menos]->Pendientes.load())
+            menos = k;
+    if (FSobre[menos]->Pendientes.load() >= TandasEnEsperaParaOtraConexion && FEnUso < FSobre.size())
+        return FEnUso++;
+    return menos;
 }
 
 std::unique_ptr<TEnviosEnCurso::TRegistroSobre> TEnviosEnCurso::EmpezarSobre()
@@ -456,9 +499,9 @@ void TEnviosEnCurso::TRegistroSobre::Agregar(std::vector<TEnvioEnCurso> Envios)
     if (FTerminado || Envios.empty() || FDiario.FSobre.empty())
         return;
     TEstadoSobre& estado = *FEstado;
-    // The tanda goes to the next connection in turn (to the first until the journal knows it may use several); a
-    // document handed over before goes again where its record is, and replaces it there.
-    const size_t enTurno = FDiario.FSobreEnVarias ? FSiguiente++ % FDiario.FSobre.size() : 0;
+    // The tanda goes to the connection in turn (to the first until the journal knows it may use several); a document
+    // handed over before goes again where its record is, and replaces it there.
+    const size_t enTurno = FDiario.ConexionEnTurno();
     std::map<size_t, std::vector<TEnvioEnCurso>> porConexion;
     std::map<size_t, QHash<QPair<QString, QString>, size_t>> posicion;
     for (TEnvioEnCurso& e : Envios) {
@@ -478,7 +521,13 @@ void TEnviosEnCurso::TRegistroSobre::Agregar(std::vector<TEnvioEnCurso> Envios)
     for (auto& [c, registros] : porConexion) {
         estado.Usadas[c] = 1;
         FAgregados += registros.size();
-        FDiario.FSobre[c]->Hilo.Encolar([d = &FDiario, estado = FEstado, c = c, registros = std::move(registros)] {
+        TConexionSobre& cs = *FDiario.FSobre[c];
+        ++cs.Pendientes;
+        cs.Hilo.Encolar([d = &FDiario, estado = FEstado, c = c, registros = std::move(registros)] {
+            struct THecho {
+                std::atomic<int>& Pendientes;
+                ~THecho() { --Pendientes; }
+            } hecho{d->FSobre[c]->Pendientes};
             TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
             if (pc.Falla)
                 return;
@@ -489,7 +538,7 @@ void TEnviosEnCurso::TRegistroSobre::Agregar(std::vector<TEnvioEnCurso> Envios)
                     return;
                 }
                 if (!pc.Abierta) {
-                    EmpezarTransaccionSobre(con);
+                    EmpezarTransaccionSobre(con, d->FSobre[c]->Lz4);
                     pc.Abierta = true;
                 }
                 std::vector<const TEnvioEnCurso*> p;
@@ -582,6 +631,7 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
     std::vector<std::vector<QPair<QString, QString>>> quitar(n);
     std::vector<std::vector<TEnvioEnCurso>> suyos(n);  // their keys, to take them back
     std::vector<qint64> esperados(n, 0);
+    const bool nadaDado = estado.Dados.empty();
     for (const TEnvioEnCurso* f : finales) {
         const auto dado = estado.Dados.find(qMakePair(f->TComp, f->NComp));
         size_t c;
@@ -590,7 +640,10 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
             if (!MismoRegistro(dado->second, *f))
                 escribir[c].push_back(*f);
         } else {
-            c = FDiario.FSobreEnVarias ? FSiguiente++ % n : 0;
+            // Among the connections in use, when tandas went before (none is opened now, right before the upload);
+            // an envelope given whole here goes on all of them.
+            c = !FDiario.FSobreEnVarias ? 0 : nadaDado ? FSiguiente++ % n : FSiguiente++ % FDiario.FEnUso;
+            FDiario.FEnUso = std::max(FDiario.FEnUso, c + 1);
             escribir[c].push_back(*f);
         }
         estado.Usadas[c] = 1;
@@ -625,7 +678,7 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
                 // Dated by the program's clock, the one the next run compares it with: the upload leaves right after.
                 const Variant registro = Variant::FromDateTime(Now());
                 if (!pc.Abierta) {
-                    EmpezarTransaccionSobre(con);
+                    EmpezarTransaccionSobre(con, d->FSobre[c]->Lz4);
                     pc.Abierta = true;
                 }
                 std::vector<const TEnvioEnCurso*> p;

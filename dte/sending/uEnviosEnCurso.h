@@ -86,6 +86,10 @@ private:
     void EsperarApertura() const;
     // Connection K of an envelope recorded while it is signed, open (on its own thread).
     db::Connection& ConexionSobre(size_t K);
+    // Opens (or takes from the process's pool) a connection an envelope is recorded on, and prepares it.
+    void AbrirConexionSobre(TConexionSobre& S);
+    // The connection the next tanda of an envelope goes to (the caller's thread).
+    size_t ConexionEnTurno();
     void QuitarSinCerrojo(const std::vector<TEnvioEnCurso>& Envios);
 
     std::mutex FCerrojo;
@@ -97,11 +101,15 @@ private:
     std::vector<std::unique_ptr<TConexionSobre>> FSobre;
     // Envelopes recorded so far (each one's records carry its number until it is confirmed).
     size_t FSobres = 0;
-    // Known once the journal's connections are open: an envelope goes on all of FSobre (PostgreSQL, where writers of
-    // other rows never wait for each other), not only on the first.
+    // The connections of FSobre brought in so far (the first ones): more are only when the tandas come faster than
+    // these write them.
+    size_t FEnUso = 1;
+    QString FCadena;
+    // Known once the first of FSobre is open: an envelope may go on all of FSobre (PostgreSQL, where writers of other
+    // rows never wait for each other), not only on the first.
     std::atomic<bool> FSobreEnVarias{false};
     QString FCorrida;
-    // The opening of the journal's own connections, under way when it was made (waited for before any use).
+    // The opening of the first of FSobre, under way when the journal was made (waited for before any use).
     std::shared_future<void> FApertura;
 };
 

@@ -179,6 +179,9 @@ struct TdmDTEcl::TSobre {
     // the upload waits for it, and so does the envelope's end, whatever happens.
     std::future<void> Registro;
     std::future<TTokenBoleta> Token;
+    // The authority's session (the SOAP module with its token), asked while the run's first envelope of DTEs is
+    // signed when the module has none yet; its upload waits for it.
+    std::future<void> SesionSII;
     std::vector<TEntrega> Entregas;
     QStringList Resultados;    // its result lines, in the order they are reported
     std::exception_ptr Falla;  // raised while it was prepared
@@ -197,6 +200,8 @@ struct TdmDTEcl::TCorridaEnvio {
     QString& Error;
     size_t Indice = 0;
     bool Resultado = true;
+    // The run's road is known (the first document read): the authority's session was asked for if it was needed.
+    bool SesionPedida = false;
     bool AlgunoSubido = false;
     // Items whose document did not load: an item taken again for the next envelope is not read twice.
     std::unordered_set<const TComprobante*> SinCargar;
@@ -629,6 +634,14 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             esBoleta = caf && EsBoletaDTE(CodigoTipoDTE(caf->dato_tipoDeDocumento));
             caminoConocido = true;
         }
+        // The upload of DTEs needs the authority's session, which a module that never uploaded has not: it is asked
+        // for now, while the envelope is read and signed, not once the envelope is done (no upload is under way yet:
+        // this is the run's first envelope with a document).
+        if (caminoConocido && !Corrida.SesionPedida) {
+            Corrida.SesionPedida = true;
+            if (!esBoleta && !Corrida.SoloGeneraXML && !FdmWScl)
+                Sobre.SesionSII = std::async(std::launch::async, [this] { dmWScl(); });
+        }
         {
             const TCronometroEtapa firma(&FTiempos, TEtapaEnvio::Firma);
             FDTE.AgregarAlSobre();
@@ -813,7 +826,7 @@ TdmDTEcl::TSubida TdmDTEcl::Subir(TSobre& Sobre)
     bool peticionEnviada = false;
     try {
         r.Ok = Sobre.EsBoleta ? EnviarBoletasAlSII(Sobre.Path, r.TrackId, r.Error, peticionEnviada, &Sobre.Token)
-                              : enviarDocumentosAlSII(Sobre.Path, r.TrackId, r.Error);
+                              : enviarDocumentosAlSII(Sobre.Path, r.TrackId, r.Error, &Sobre.SesionSII);
         // The DTE upload answers False only with the authority's own word that it did not take the file; the
         // receipt service's call tells whether its request left.
         r.SinRespuesta = (!r.Ok || !EsTrackIdValido(r.TrackId)) && Sobre.EsBoleta && peticionEnviada;
@@ -1046,11 +1059,14 @@ bool TdmDTEcl::CargarDocumentoLeido(TComprobante& Item, TLecturaAnticipada::TLei
     }
 }
 
-bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error)
+bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error, std::future<void>* Sesion)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDocumentosAlSII"));
     bool ok = false;
     try {
+        // The session asked for while the envelope was signed: its failure is raised as its own would be here.
+        if (Sesion && Sesion->valid())
+            Sesion->get();
         ok = dmWScl().uploadDTE(FSistema.RutEnvia, FSistema.RutCompany, Path, TrackId, Error);
         if (!ok)
             ManagedLog().Write(ltError, QStringLiteral("dmWScl.uploadDTE") + Error);

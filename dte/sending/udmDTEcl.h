@@ -220,7 +220,9 @@ private:
         QSet<QPair<int, qint64>> DocumentosRepetidos;  // type and folio of each document refused as a repeat
     };
 
-    bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error);
+    // Sesion: the authority's session asked for while the envelope was written (none: made here if needed).
+    bool enviarDocumentosAlSII(const QString& Path, QString& TrackId, QString& Error,
+                               std::future<void>* Sesion = nullptr);
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error);
     // Token: the receipt service's token obtained while the envelope was written (none: asked here).
     bool EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString& Error, bool& PeticionEnviada,

@@ -13,11 +13,13 @@ namespace {
 // What a user of the session left behind: settings made in it other than the driver's (it sets the date style's
 // output and the float digits as it connects, and the statement time-out before each statement), a date order
 // other than the session's default, and temporary tables. Zero for a clean session.
+// The settings are listed once (the server makes the whole list on each reading of it), and the catalogue is read
+// only for a session that ever had a temporary schema.
 const QString kLeftovers = QStringLiteral(
-    "SELECT (SELECT COUNT(*) FROM pg_settings WHERE source = 'session' AND name NOT IN ('statement_timeout', "
-    "'DateStyle', 'extra_float_digits')) + (SELECT COUNT(*) FROM pg_settings WHERE name = 'DateStyle' AND "
-    "RIGHT(setting, 3) <> RIGHT(reset_val, 3)) + (SELECT COUNT(*) FROM pg_class WHERE relnamespace = "
-    "pg_my_temp_schema())");
+    "SELECT (SELECT SUM(CASE WHEN source = 'session' AND name NOT IN ('statement_timeout', 'DateStyle', "
+    "'extra_float_digits') THEN 1 WHEN name = 'DateStyle' AND RIGHT(setting, 3) <> RIGHT(reset_val, 3) THEN 1 "
+    "ELSE 0 END) FROM pg_settings) + CASE WHEN pg_my_temp_schema() = 0 THEN 0 ELSE (SELECT COUNT(*) FROM pg_class "
+    "WHERE relnamespace = pg_my_temp_schema()) END");
 
 // Closes a connection whatever happens (a connection given up must not stop its caller).
 void Discard(std::unique_ptr<Connection> c)

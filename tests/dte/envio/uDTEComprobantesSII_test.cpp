@@ -1120,6 +1120,44 @@ TEST_F(CompSIITest, TheNextJournalOfTheProcessRecordsOnTheSessionsTheLastOneGave
     pool.Clear();
 }
 
+// A small run's envelopes, their tandas written as fast as they come, are recorded on one session of the journal's
+// (the server starts no other, and the journal's own is opened only where it is needed); their long texts are
+// stored compressed with LZ4 and read back as they were.
+TEST_F(CompSIITest, ASmallRunIsRecordedOnOneSessionWithItsTextsCompressedWithLz4)
+{
+    Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+    db::ConnectionPool& pool = db::ConnectionPool::Shared();
+    pool.Clear();
+    const QString largo = QStringLiteral("<Detalle>Artículo de prueba</Detalle>").repeated(200);
+    std::vector<TEnvioEnCurso> envio;
+    {
+        TEnviosEnCurso diario(Con->ConnectionString());
+        for (int sobre = 0; sobre < 3; ++sobre) {
+            std::vector<TEnvioEnCurso> tanda;
+            for (size_t i = 1; i <= RegistrosPorTanda(); ++i)
+                tanda.push_back(RegistroSobre(sobre * 100 + int(i), largo));
+            auto registro = diario.EmpezarSobre();
+            registro->Agregar(tanda);
+            registro->Confirmar(tanda).get();
+            envio.insert(envio.end(), tanda.begin(), tanda.end());
+        }
+        EXPECT_EQ(pool.Kept(), 0u);
+    }
+    // Given back: its only session.
+    EXPECT_EQ(pool.Kept(), 1u);
+    pool.Clear();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO WHERE "
+                                   "pg_column_compression(XML_COMP) = 'lz4'"))
+                  .toInt(),
+              int(envio.size()));
+    TEnviosEnCurso lector(*Con);
+    for (const TEnvioEnCurso& e : {envio.front(), envio.back()}) {
+        const std::optional<TEnvioEnCurso> r = lector.Buscar(e.TComp, e.NComp);
+        ASSERT_TRUE(r.has_value());
+        EsperarMismosDatos(*r, e);
+    }
+}
+
 // The process stopped while an envelope is recorded (its connections gone, as when it is killed): between two of
 // its tandas, or once every connection but one has written its last statement and waits for the commit. Nothing of
 // the envelope stays recorded, an earlier record of one of its documents stays as it was, and the same documents
