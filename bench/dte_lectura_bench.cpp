@@ -10,6 +10,10 @@
 // "sentencias_por_doc" the statements the server ran for the batch (pg_stat_database's committed transactions:
 // every statement of the reader's connection is one, as it runs in autocommit). For instruction counts per
 // document, run it under perf stat or callgrind with a filter of one batch.
+//
+// BM_LecturaFacturasTomaLenta reads 1,000 invoices for a taker that spends 2 ms on each (as the writer does while it
+// writes and signs) with the reader kept 128 documents ahead: the statements per document show how large the
+// reader's blocks stay once it waits for the taker.
 
 #include "ApoyoBench.h"
 
@@ -202,7 +206,9 @@ double Transacciones(db::Connection& c, const QString& base)
     return rs->Eof() ? 0 : rs->Fields(0).Value().ToDouble();
 }
 
-void Lectura(benchmark::State& state, bool boleta)
+// Pausa: microseconds the taker spends on each document before it takes the next (as the writer does while it
+// writes and signs), with the readers kept Adelanto documents ahead of it.
+void Lectura(benchmark::State& state, bool boleta, int Pausa = 0, size_t Adelanto = 0)
 {
     Entorno& env = Env();
     const int n = static_cast<int>(state.range(0));
@@ -235,9 +241,11 @@ void Lectura(benchmark::State& state, bool boleta)
         const double s0 = CpuServidor(env.Base.Estado());
         const double c0 = CpuProcesoPropio();
         {
-            TLecturaAnticipada lectura(env.Base.Odbc(), false, lote, 1, size_t(n), TLecturaAnticipada::BloquePorDefecto,
-                                       &llenado);
+            TLecturaAnticipada lectura(env.Base.Odbc(), false, lote, 1, Adelanto ? Adelanto : size_t(n),
+                                       TLecturaAnticipada::BloquePorDefecto, &llenado);
             for (int i = 0; i < n; ++i) {
+                if (Pausa)
+                    usleep(useconds_t(Pausa));
                 TLecturaAnticipada::TLeido* l = lectura.Tomar(size_t(i));
                 if (!l || !l->Ok || !l->Lleno)
                     ++errores;
@@ -261,8 +269,11 @@ void Lectura(benchmark::State& state, bool boleta)
 
 void BM_LecturaBoletas(benchmark::State& state) { Lectura(state, true); }
 void BM_LecturaFacturas(benchmark::State& state) { Lectura(state, false); }
+// The reader ahead of a taker slower than itself, as the send road's writer is: how large its blocks stay.
+void BM_LecturaFacturasTomaLenta(benchmark::State& state) { Lectura(state, false, 2000, 128); }
 
 }  // namespace
 
 BENCHMARK(BM_LecturaBoletas)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_LecturaFacturas)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_LecturaFacturasTomaLenta)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
