@@ -1,5 +1,7 @@
 #include "dte/adapters/uConsultaDocumento.h"
 
+#include <typeinfo>
+
 void TConsultaDocumento::AbrirConFilas(const TConsultaDocumento& Bloque, int Campos, const std::vector<int>& Filas,
                                        const QString& Sentencia)
 {
@@ -49,8 +51,15 @@ void TConsultaDocumento::InternalOpen()
         return;
     }
     // Each data field takes the block's column of its definition (the block's records hold one value per
-    // definition, in order).
-    std::vector<std::pair<const TField*, size_t>> campos;
+    // definition, in order). A value the block's field of that column stored is taken as it is where this field
+    // would store it unchanged (a field of the same kind and size: its values are already what this field makes of
+    // them); any other goes through the field, as a fetched value does.
+    struct TCampo {
+        const TField* Campo;
+        size_t Columna;
+        bool Directo;
+    };
+    std::vector<TCampo> campos;
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
         if (f->FieldKind() != fkData)
@@ -61,14 +70,30 @@ void TConsultaDocumento::InternalOpen()
                                 : FBloque->FieldDefs().IndexOf(f->FieldName());
         if (columna < 0 || columna >= FCampos)
             throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
-        campos.emplace_back(f, size_t(columna));
+        campos.push_back({f, size_t(columna), MismoValor(*f, *FBloque, columna)});
     }
     for (const int fila : *FFilas) {
         const TRecordData& origen = FBloque->StoredRecord(fila);
         TRecordData& r = AddStoredRecord();
-        for (const auto& [f, columna] : campos)
-            SetStoredValue(r, f, origen.Values.at(columna));
+        for (const TCampo& c : campos) {
+            if (c.Directo)
+                r.Values[size_t(c.Campo->Index())] = origen.Values.at(c.Columna);
+            else
+                SetStoredValue(r, c.Campo, origen.Values.at(c.Columna));
+        }
     }
+}
+
+bool TConsultaDocumento::MismoValor(const TField& Campo, const TConsultaDocumento& Bloque, int Columna)
+{
+    // The block's fields are its own default ones, one per definition, in order; a field of the block's column
+    // whose class, type and size are this field's stores the same value (a field's stored value depends on nothing
+    // else).
+    if (!Bloque.DefaultFields() || Columna >= Bloque.FieldCount())
+        return false;
+    const TField& origen = *Bloque.Fields(Columna);
+    return origen.FieldKind() == fkData && origen.FieldNo() == Columna + 1 && typeid(origen) == typeid(Campo) &&
+           origen.DataType() == Campo.DataType() && origen.Size() == Campo.Size();
 }
 
 void TConsultaDocumento::InternalClose()

@@ -31,6 +31,8 @@ protected:
 
 private:
     void OlvidarCopia();
+    // Whether the value the block stored in column Columna is the one Campo would store of it.
+    static bool MismoValor(const TField& Campo, const TConsultaDocumento& Bloque, int Columna);
 
     const TConsultaDocumento* FBloque = nullptr;
     int FCampos = 0;

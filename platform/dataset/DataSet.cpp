@@ -210,9 +210,11 @@ bool HashNombreAscii(QStringView Nombre, size_t& Hash)
 
 }  // namespace
 
+void TDataSet::ClearFieldIndex() { FFieldSlots.clear(); }
+
 void TDataSet::IndexFields()
 {
-    FFieldSlots.clear();
+    ClearFieldIndex();
     size_t n = 16;
     while (n < 2 * FFields.size())
         n *= 2;
@@ -230,20 +232,50 @@ void TDataSet::IndexFields()
             tabla[k] = int(i) + 1;
     }
     FFieldSlots = std::move(tabla);
+    // What was found by name stays right while the fields are the same objects with the same names (fields kept
+    // from one opening to the next).
+    bool mismos = FFoundFieldsOf.size() == FFields.size();
+    for (size_t i = 0; mismos && i < FFields.size(); ++i)
+        mismos = FFoundFieldsOf[i].first == FFields[i].get() && FFoundFieldsOf[i].second == FFields[i]->FieldName();
+    if (!mismos) {
+        ++FFoundGeneration;
+        FFoundFieldsOf.clear();
+        for (const auto& f : FFields)
+            FFoundFieldsOf.emplace_back(f.get(), f->FieldName());
+    }
 }
 
 TField* TDataSet::FindField(const QString& name) const
 {
+    const bool indexado = FState != dsInactive && FState != dsOpening && !FFieldSlots.empty();
+    // The same name text asked for again (a literal of the caller's, or a copy of a text kept alive by the entry,
+    // so that no other text can be at its address): the field found the first time.
+    TFoundField* visto = nullptr;
+    if (indexado) {
+        if (!FFoundFields)
+            FFoundFields = std::make_unique<TFoundField[]>(FoundFieldEntries);
+        const quintptr p = quintptr(name.constData());
+        visto = &FFoundFields[size_t((quint64(p) * 0x9E3779B97F4A7C15ull) >> 57) & (FoundFieldEntries - 1)];
+        if (visto->Generation == FFoundGeneration && visto->Name.constData() == name.constData() &&
+            visto->Name.size() == name.size())
+            return visto->Field;
+    }
     const QStringView n = QStringView(name).trimmed();
     size_t h = 0;
-    if (FState != dsInactive && FState != dsOpening && !FFieldSlots.empty() && HashNombreAscii(n, h)) {
+    if (indexado && HashNombreAscii(n, h)) {
         const size_t mascara = FFieldSlots.size() - 1;
+        TField* hallado = nullptr;
         for (size_t k = h & mascara; FFieldSlots[k]; k = (k + 1) & mascara) {
             TField* f = FFields[size_t(FFieldSlots[k] - 1)].get();
-            if (SameFieldName(f->FieldName(), n))
-                return f;
+            if (SameFieldName(f->FieldName(), n)) {
+                hallado = f;
+                break;
+            }
         }
-        return nullptr;
+        visto->Name = name;
+        visto->Field = hallado;
+        visto->Generation = FFoundGeneration;
+        return hallado;
     }
     for (const auto& f : FFields)
         if (SameFieldName(f->FieldName(), n))
@@ -267,7 +299,7 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field)
         throw EDatabaseError(QStringLiteral("Nombre de campo duplicado '%1'.").arg(field->FieldName()));
     FDefaultFields = false;
     FKeptFields.clear();
-    FFieldSlots.clear();
+    ClearFieldIndex();
     field->Bind(this, int(FFields.size()), 0);
     FFields.push_back(std::move(field));
     return FFields.back().get();
@@ -278,7 +310,7 @@ void TDataSet::DestroyFields()
     CheckInactive();
     FFields.clear();
     FKeptFields.clear();
-    FFieldSlots.clear();
+    ClearFieldIndex();
     FDefaultFields = false;
 }
 
@@ -397,7 +429,7 @@ void TDataSet::OpenCursor(bool withEvents)
             FDefaultFields = true;
         } else if (FFields.empty()) {
             FKeptFields.clear();
-            FFieldSlots.clear();
+            ClearFieldIndex();
             if (FKeepDefaultFields)
                 FKeptFieldDefs = FFieldDefs;
             for (int i = 0; i < FFieldDefs.Count(); ++i) {

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TDataSetState {
@@ -365,7 +366,21 @@ private:
     // open-addressing table of field index + 1 (0: free slot) by the name's hash with ASCII letters of either case
     // alike. Empty when some name is not ASCII (the fields are then looked through one by one).
     std::vector<int> FFieldSlots;
+    // The fields last found by name while the fields were indexed, by the address of the name's text: a name asked
+    // for again (the same literal, or the same string) is found without hashing or comparing it. Each entry keeps
+    // its name, so that the text at that address stays the same while it is there. Made on the first lookup; the
+    // entries of an earlier generation (fields of other objects or names, FFoundFieldsOf) are never used.
+    struct TFoundField {
+        QString Name;
+        TField* Field = nullptr;
+        quint64 Generation = 0;
+    };
+    static constexpr size_t FoundFieldEntries = 128;
+    mutable std::unique_ptr<TFoundField[]> FFoundFields;
+    quint64 FFoundGeneration = 1;
+    std::vector<std::pair<const TField*, QString>> FFoundFieldsOf;
     void IndexFields();
+    void ClearFieldIndex();
     TDataSetState FState = dsInactive;
     bool FModified = false;
     bool FReadOnly = false;

@@ -40,21 +40,25 @@ std::vector<Token> Tokenize(const QString& s)
             out.push_back({Tok::RParen, QStringLiteral(")"), pos});
             ++i;
         } else if (c == u'\'') {
+            // The text up to the closing quote, each doubled quote inside taken as one: copied a stretch at a time.
             QString text;
             ++i;
             bool closed = false;
             while (i < n) {
-                if (s.at(i) == u'\'') {
-                    if (i + 1 < n && s.at(i + 1) == u'\'') {
-                        text += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
+                const qsizetype q = s.indexOf(u'\'', i);
+                if (q < 0) {
+                    i = n;
                     break;
                 }
-                text += s.at(i++);
+                text += QStringView(s).mid(i, q - i);
+                if (q + 1 < n && s.at(q + 1) == u'\'') {
+                    text += u'\'';
+                    i = q + 2;
+                    continue;
+                }
+                i = q + 1;
+                closed = true;
+                break;
             }
             if (!closed)
                 SyntaxError(s, pos, QStringLiteral("falta la comilla de cierre"));
@@ -95,23 +99,39 @@ std::vector<Token> Tokenize(const QString& s)
             while (j < n && IsIdentChar(s.at(j)))
                 ++j;
             const QString word = s.mid(i, j - i);
-            const QString up = word.toUpper();
+            // A keyword in any case: an ASCII word compared letter by letter, any other as its upper case.
+            bool ascii = true;
+            for (const QChar x : word)
+                ascii = ascii && x.unicode() < 0x80;
+            const QString up = ascii ? QString() : word.toUpper();
+            const auto es = [&](QLatin1StringView k) {
+                if (!ascii)
+                    return up == k;
+                if (word.size() != k.size())
+                    return false;
+                for (qsizetype x = 0; x < word.size(); ++x) {
+                    const char16_t u = word.at(x).unicode();
+                    if ((u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u) != char16_t(k.at(x).unicode()))
+                        return false;
+                }
+                return true;
+            };
             Tok kind = Tok::Ident;
-            if (up == QStringLiteral("AND"))
+            if (es(QLatin1StringView("AND")))
                 kind = Tok::And;
-            else if (up == QStringLiteral("OR"))
+            else if (es(QLatin1StringView("OR")))
                 kind = Tok::Or;
-            else if (up == QStringLiteral("NOT"))
+            else if (es(QLatin1StringView("NOT")))
                 kind = Tok::Not;
-            else if (up == QStringLiteral("LIKE"))
+            else if (es(QLatin1StringView("LIKE")))
                 kind = Tok::Like;
-            else if (up == QStringLiteral("IS"))
+            else if (es(QLatin1StringView("IS")))
                 kind = Tok::Is;
-            else if (up == QStringLiteral("NULL"))
+            else if (es(QLatin1StringView("NULL")))
                 kind = Tok::Null;
-            else if (up == QStringLiteral("TRUE"))
+            else if (es(QLatin1StringView("TRUE")))
                 kind = Tok::True;
-            else if (up == QStringLiteral("FALSE"))
+            else if (es(QLatin1StringView("FALSE")))
                 kind = Tok::False;
             out.push_back({kind, word, pos});
             i = j;

@@ -8,9 +8,19 @@ namespace db {
 
 inline QString SqlQuoted(const QString& value)
 {
-    QString s = value;
-    s.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + s + u'\'';
+    // Made in one piece: the quotes around, each quote inside doubled.
+    const qsizetype n = value.size();
+    const qsizetype comillas = value.count(u'\'');
+    QString s(n + comillas + 2, Qt::Uninitialized);
+    QChar* q = s.data();
+    *q++ = u'\'';
+    for (const QChar c : value) {
+        *q++ = c;
+        if (c == u'\'')
+            *q++ = c;
+    }
+    *q = u'\'';
+    return s;
 }
 
 }  // namespace db

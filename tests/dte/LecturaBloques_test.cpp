@@ -516,6 +516,40 @@ TEST_F(LecturaBloques, UnBloqueAbiertoDeNuevoDaSusNuevosCamposASusDocumentos)
     }
 }
 
+TEST_F(LecturaBloques, CadaCampoDelDocumentoGuardaElValorDelBloqueComoLoGuardaria)
+{
+    // A document's field of the block field's kind and size holds the block's value as it is; a field of another
+    // kind or size holds what it makes of it, as when it reads the value from its own statement.
+    TConsultaDocumento bloque;
+    bloque.SetConnection(&Conexion());
+    bloque.SetEnableBCD(false);
+    bloque.SetCommandText(QStringLiteral("SELECT CAST('abcdef' AS VARCHAR(6)) AS TEXTO, 7 AS NUMERO, "
+                                         "CAST('xyz' AS VARCHAR(6)) AS OTRO, CAST(NULL AS VARCHAR(6)) AS NADA"));
+    bloque.Open();
+    const std::vector<int> fila{0};
+
+    TConsultaDocumento iguales;
+    iguales.AbrirConFilas(bloque, 4, fila, QString());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(iguales.Fields(i)->Value().Type(), bloque.Fields(i)->Value().Type()) << i;
+        EXPECT_EQ(iguales.Fields(i)->Value().ToString(), bloque.Fields(i)->Value().ToString()) << i;
+    }
+
+    TConsultaDocumento otros;
+    otros.AddField<TStringField>(QStringLiteral("TEXTO"), 3);
+    otros.AddField<TFloatField>(QStringLiteral("NUMERO"));
+    otros.AddField<TStringField>(QStringLiteral("OTRO"), 6);
+    otros.AddField<TIntegerField>(QStringLiteral("NADA"));
+    for (int vez = 0; vez < 2; ++vez) {
+        otros.AbrirConFilas(bloque, 4, fila, QString());
+        EXPECT_EQ(otros.FieldByName(QStringLiteral("TEXTO"))->Value().ToString(), QStringLiteral("abc"));
+        EXPECT_EQ(otros.FieldByName(QStringLiteral("NUMERO"))->Value().Type(), VarType::Double);
+        EXPECT_EQ(otros.FieldByName(QStringLiteral("NUMERO"))->AsFloat(), 7.0);
+        EXPECT_EQ(otros.FieldByName(QStringLiteral("OTRO"))->Value().ToString(), QStringLiteral("xyz"));
+        EXPECT_TRUE(otros.FieldByName(QStringLiteral("NADA"))->IsNull());
+    }
+}
+
 // Readers that take their connections from those kept by an earlier run and give them back.
 class LecturaConConexionesGuardadas : public LecturaBloques {
 protected:

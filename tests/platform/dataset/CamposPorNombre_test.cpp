@@ -112,4 +112,53 @@ TEST(CamposPorNombre, LosCamposConservadosVuelvenSoloConLasMismasColumnas)
     EXPECT_EQ(ds.FindField(QStringLiteral("T_Comp")), nullptr);
 }
 
+TEST(CamposPorNombre, UnNombrePedidoOtraVezDaLoQueDariaBuscarloDeNuevo)
+{
+    // The same text asked for again (the same literal, the same string, a copy of it) gives the field a new
+    // search gives, also after the fields changed: renamed while closed, new ones, or none by that name.
+    Columnas ds;
+    ds.AddField<TStringField>(QStringLiteral("T_Comp"), 3);
+    TField* importe = ds.AddField<TFloatField>(QStringLiteral("Importe"));
+    const QString enMemoria = QStringLiteral("IMP") + QStringLiteral("orte");
+    const auto buscar = [&](const QString& nombre) {
+        const TField* f = ds.FindField(nombre);
+        EXPECT_EQ(f, BuscadoUnoAUno(ds, nombre)) << nombre.toStdString();
+        return f;
+    };
+    ds.Open();
+    for (int vez = 0; vez < 3; ++vez) {
+        EXPECT_EQ(buscar(QStringLiteral("Importe")), importe);
+        EXPECT_EQ(buscar(enMemoria), importe);
+        EXPECT_EQ(buscar(QString(enMemoria)), importe);
+        EXPECT_EQ(buscar(QStringLiteral("Total")), nullptr);
+    }
+    ds.Close();
+    importe->SetFieldName(QStringLiteral("Total"));
+    ds.Open();
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(buscar(QStringLiteral("Importe")), nullptr);
+        EXPECT_EQ(buscar(enMemoria), nullptr);
+        EXPECT_EQ(buscar(QStringLiteral("Total")), importe);
+    }
+    ds.Close();
+    ds.DestroyFields();
+    ds.Definidas = {{QStringLiteral("importe"), ftInteger, 0}, {QStringLiteral("Total"), ftString, 5}};
+    ds.Open();
+    EXPECT_EQ(buscar(QStringLiteral("Importe")), ds.Fields(0));
+    EXPECT_EQ(buscar(enMemoria), ds.Fields(0));
+    EXPECT_EQ(buscar(QStringLiteral("Total")), ds.Fields(1));
+    ds.Close();
+    // Many names at once (more than are remembered): each still the one a search gives.
+    ds.Definidas.clear();
+    QStringList nombres;
+    for (int i = 0; i < 300; ++i) {
+        nombres << QStringLiteral("C%1").arg(i);
+        ds.Definidas.push_back({nombres.back(), ftInteger, 0});
+    }
+    ds.Open();
+    for (int vez = 0; vez < 2; ++vez)
+        for (int i = 0; i < nombres.size(); ++i)
+            EXPECT_EQ(buscar(nombres[i]), ds.Fields(i));
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ TEST(DataSetFilter, TextsTheProgramWrites)
         {"Cod_Client IS NULL", {}},
         {"Cod_Client IS NOT NULL and Cod_Client <> NULL", {"FAC A0001", "FAC A0002", "NCR A0002", "FAC B0003"}},
         {"  ", {"FAC A0001", "FAC A0002", "NCR A0002", "FAC B0003"}},
+        // Keywords in any case; a literal of quotes only, and one that ends with a doubled quote.
+        {"cod_client='O''B' oR t_comp='FAC' aNd importe>99", {"FAC A0001", "NCR A0002"}},
+        {"Cod_Client = '''' Or Cod_Client = 'O'''", {}},
+        {"Cod_Client = 'O''B' AnD nOt VENCIDO = tRuE", {"NCR A0002"}},
     };
     auto ds = Docs();
     ds->SetFiltered(true);
@@ -97,6 +101,7 @@ TEST(DataSetFilter, BadTextChangesNothing)
     const Case cases[] = {
         {"Codigo = 'X'", "campo inexistente: 'Codigo'"},
         {"T_Comp = 'FAC", "falta la comilla de cierre"},
+        {"T_Comp = 'FAC''", "falta la comilla de cierre"},
         {"T_Comp 'FAC'", "se esperaba un operador"},
         {"(T_Comp = 'FAC'", "falta el paréntesis de cierre"},
         {"T_Comp = 'FAC' and", "falta un valor al final"},

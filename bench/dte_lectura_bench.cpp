@@ -1,0 +1,279 @@
+// The send road's reading alone: the stored documents of a batch read ahead as the road reads them (one reader
+// thread on a connection of its own, blocks of sales documents with one statement per table, each document then
+// filled by the reader's adapter), without writing, signing or sending. The demo company (scripts/demo-data.sql,
+// scripts/demo-documentos.sql) is loaded in the test PostgreSQL server (scripts/pg-server) and its invoice
+// FAC A0330100000081 and receipt BOL B0390100000501 are copied, every row of every table that holds them, as the
+// invoices A03309<folio> and receipts B03909<folio> (folios 1..2,000).
+//
+// Counters, per document: "cpu_lector_us" the reader's processor time (the process's, less the waiting main
+// thread's, which is nearly none), "cpu_servidor_bd_us" the database server's (all of its processes),
+// "sentencias_por_doc" the statements the server ran for the batch (pg_stat_database's committed transactions:
+// every statement of the reader's connection is one, as it runs in autocommit). For instruction counts per
+// document, run it under perf stat or callgrind with a filter of one batch.
+//
+// BM_LecturaFacturasTomaLenta reads 1,000 invoices for a taker that spends 2 ms on each (as the writer does while it
+// writes and signs) with the reader kept 128 documents ahead: the statements per document show how large the
+// reader's blocks stay once it waits for the taker.
+
+#include "ApoyoBench.h"
+
+#include "dte/adapters/udmDTEclConsultas.h"
+#include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/uLecturaAnticipada.h"
+#include "dte/sending/udmDTEcl.h"
+#include "platform/dataset/ADODataSet.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/rtl/DateTime.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString Raiz() { return QStringLiteral(OVLN_SOURCE_DIR "/"); }
+
+// The test server of scripts/pg-server (the one of OVLN_PG_STATE_FILE, or one started here) with a database of its
+// own.
+class Servidor {
+public:
+    Servidor()
+    {
+        FEstado = qEnvironmentVariable("OVLN_PG_STATE_FILE");
+        const QString script = Raiz() + QStringLiteral("scripts/pg-server");
+        if (FEstado.isEmpty()) {
+            FEstado = QStringLiteral("/tmp/ovln-lectura-bench-%1.state").arg(::getpid());
+            const QString cmd =
+                QStringLiteral("'%1' start '%2' '%3' >/dev/null").arg(script, FEstado, QStringLiteral(OVLN_SQL_LOAD));
+            if (std::system(cmd.toLocal8Bit().constData()) != 0)
+                throw std::runtime_error("pg-server start failed");
+            FPropio = true;
+        }
+        QFile f(FEstado);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no state file");
+        QHash<QString, QString> v;
+        for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const int eq = linea.indexOf(u'=');
+            if (eq > 0)
+                v.insert(linea.left(eq), linea.mid(eq + 1));
+        }
+        qputenv("ODBCSYSINI", v.value(QStringLiteral("ODBCSYSINI")).toLocal8Bit());
+        const QString plantilla = v.value(QStringLiteral("PGDATABASE"));
+        FBase = QStringLiteral("lectura_bench_%1").arg(::getpid());
+        const QString odbc = v.value(QStringLiteral("OVLN_PG_ODBC"));
+        QString admin = odbc;
+        admin.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=postgres;"));
+        FOdbc = odbc;
+        FOdbc.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=") + FBase + u';');
+        FInfoPq = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres")
+                      .arg(v.value(QStringLiteral("PGHOST")), v.value(QStringLiteral("PGPORT")),
+                           v.value(QStringLiteral("PGUSER")));
+        db::Connection a;
+        a.Open(admin);
+        a.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FBase, plantilla));
+    }
+
+    // The database goes through the server's own client library (the data layer's statics may be gone by now).
+    ~Servidor()
+    {
+        if (PGconn* a = PQconnectdb(FInfoPq.toUtf8().constData())) {
+            if (PQstatus(a) == CONNECTION_OK)
+                PQclear(PQexec(a, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FBase).toUtf8()));
+            PQfinish(a);
+        }
+        if (FPropio)
+            std::system(QStringLiteral("'%1/scripts/pg-server' stop '%2' >/dev/null")
+                            .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstado)
+                            .toLocal8Bit()
+                            .constData());
+    }
+
+    const QString& Odbc() const { return FOdbc; }
+    const QString& Base() const { return FBase; }
+    const QString& Estado() const { return FEstado; }
+
+private:
+    QString FEstado, FBase, FOdbc, FInfoPq;
+    bool FPropio = false;
+};
+
+const TablaDocumento TablasDocumento[] = {
+    {"GVA12", "ID_GVA12", "T_COMP", "N_COMP"},
+    {"GVA12DE", "ID_GVA12DE", "T_COMP", "N_COMP"},
+    {"GVA38", "ID_GVA38", "T_COMP", "N_COMP"},
+    {"GVA53", "ID_GVA53", "T_COMP", "N_COMP"},
+    {"GVA45", "ID_GVA45", "T_COMP", "N_COMP"},
+    {"GVA46", "ID_GVA46", "T_COMP", "N_COMP"},
+    {"GVA42", "ID_GVA42", "T_COMP", "N_COMP"},
+    {"GVA07", "ID_GVA07", "T_COMP", "N_COMP"},
+    {"GVA54", "ID_GVA54", "T_COMP_V", "N_COMP"},
+    {"GVA105", "ID_GVA105", "TCOMP_V", "NCOMP_V"},
+    {"GVA12DE_INFORMACION_ADICIONAL", "ID_GVA12DE_INFORMACION_ADICIONAL", "T_COMP", "N_COMP"},
+    {"GVA12DE_TICKET_ESPECTACULO", "ID_GVA12DE_TICKET_ESPECTACULO", "T_COMP", "N_COMP"},
+    {"GVA12DE_REFERENCIA_BOLETA", "ID_GVA12DE_REFERENCIA_BOLETA", "T_COMP", "N_COMP"},
+    {"GVA12DE_REFERENCIA_ADICIONAL", "ID_GVA12DE_REFERENCIA_ADICIONAL", "T_COMP", "N_COMP"},
+};
+
+constexpr int MaxDocumentos = 2000;
+
+QString NComp(int folio, bool boleta)
+{
+    return QStringLiteral("%1%2")
+        .arg(boleta ? QStringLiteral("B03909") : QStringLiteral("A03309"))
+        .arg(folio, 8, 10, QLatin1Char('0'));
+}
+
+struct Entorno {
+    Servidor Base;
+    db::Connection Con;
+
+    Entorno()
+    {
+        SetClock([] { return EncodeDateTime(2024, 3, 20, 10, 0, 0, 0); });
+        Con.Open(Base.Odbc());
+        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
+        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-documentos.sql"));
+        Con.Execute(QStringLiteral("UPDATE GVA16 SET CUIT = '76543210-3'"));
+        for (const TablaDocumento& t : TablasDocumento) {
+            CopiarFilasDocumento(Con, t, QStringLiteral("FAC"), QStringLiteral("A0330100000081"),
+                                 QStringLiteral("A03309"), 1, MaxDocumentos);
+            CopiarFilasDocumento(Con, t, QStringLiteral("BOL"), QStringLiteral("B0390100000501"),
+                                 QStringLiteral("B03909"), 501, 500 + MaxDocumentos);
+        }
+        Con.Execute(QStringLiteral("ANALYZE"));
+    }
+};
+
+Entorno& Env()
+{
+    static Entorno e;
+    return e;
+}
+
+double CpuProcesoPropio()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time in seconds of the database server of the state file Estado (scripts/pg-server): its main
+// process, its processes alive now and those that ended (their time is the main process's children's); 0 when it
+// cannot be read.
+double CpuServidor(const QString& Estado)
+{
+    QFile estado(Estado);
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    QString dir;
+    for (const QByteArray& l : estado.readAll().split('\n'))
+        if (l.startsWith("PGDIR="))
+            dir = QString::fromLocal8Bit(l.mid(6));
+    QFile pidFile(dir + QStringLiteral("/data/postmaster.pid"));
+    if (dir.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray principal = pidFile.readLine().trimmed();
+    const QList<QByteArray> p = CamposProceso(QString::fromLatin1(principal));
+    if (p.size() < 15)
+        return 0;
+    double total = SegundosDeCampos(p, {11, 12, 13, 14});
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        const QList<QByteArray> c = CamposProceso(pid);
+        if (c.size() > 12 && c[1] == principal)
+            total += SegundosDeCampos(c, {11, 12});
+    }
+    return total;
+}
+
+double Transacciones(db::Connection& c, const QString& base)
+{
+    const auto rs = c.OpenRecordset(
+        QStringLiteral("SELECT xact_commit + xact_rollback FROM pg_stat_database WHERE datname = '%1'").arg(base));
+    return rs->Eof() ? 0 : rs->Fields(0).Value().ToDouble();
+}
+
+// Pausa: microseconds the taker spends on each document before it takes the next (as the writer does while it
+// writes and signs), with the readers kept Adelanto documents ahead of it.
+void Lectura(benchmark::State& state, bool boleta, int Pausa = 0, size_t Adelanto = 0)
+{
+    Entorno& env = Env();
+    const int n = static_cast<int>(state.range(0));
+    TdmDTEcl modulo;
+    modulo.SetConexion(&env.Con);
+    modulo.ADOQParametros.Open();
+    modulo.ADOQArticuloCliente.Open();
+    TCustomADODataSet consulta;
+    consulta.SetConnection(&env.Con);
+    std::vector<std::unique_ptr<TCompSII>> items;
+    std::vector<TComprobante*> lote;
+    for (int i = 1; i <= n; ++i) {
+        auto item = std::make_unique<TCompSII>(&consulta);
+        item->SetTComp(boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"));
+        item->SetNComp(NComp(boleta ? 500 + i : i, boleta));
+        item->SetTDocDte(boleta ? QStringLiteral("39") : QStringLiteral("33"));
+        lote.push_back(item.get());
+        items.push_back(std::move(item));
+    }
+    TLecturaAnticipada::TLlenado llenado;
+    llenado.Sistema = &modulo.Sistema();
+    llenado.Parametros = &modulo.ADOQParametros;
+    llenado.Articulos = &modulo.ADOQArticuloCliente;
+    double cpu = 0, servidor = 0, sentencias = 0;
+    int errores = 0;
+    for (auto _ : state) {
+        // The server's statistics of a database are sent by each backend when its transaction ends, at most every
+        // half second: the reader's connection is closed and the counts read after a pause.
+        const double t0 = Transacciones(env.Con, env.Base.Base());
+        const double s0 = CpuServidor(env.Base.Estado());
+        const double c0 = CpuProcesoPropio();
+        {
+            TLecturaAnticipada lectura(env.Base.Odbc(), false, lote, 1, Adelanto ? Adelanto : size_t(n),
+                                       TLecturaAnticipada::BloquePorDefecto, &llenado);
+            for (int i = 0; i < n; ++i) {
+                if (Pausa)
+                    usleep(useconds_t(Pausa));
+                TLecturaAnticipada::TLeido* l = lectura.Tomar(size_t(i));
+                if (!l || !l->Ok || !l->Lleno)
+                    ++errores;
+                lectura.Soltar(size_t(i));
+            }
+        }
+        cpu += CpuProcesoPropio() - c0;
+        servidor += CpuServidor(env.Base.Estado()) - s0;
+        state.PauseTiming();
+        usleep(700000);
+        sentencias += Transacciones(env.Con, env.Base.Base()) - t0 - 1;
+        state.ResumeTiming();
+    }
+    if (errores)
+        state.SkipWithError("documents not read");
+    const double docs = double(n) * double(state.iterations());
+    state.counters["cpu_lector_us"] = cpu * 1e6 / docs;
+    state.counters["cpu_servidor_bd_us"] = servidor * 1e6 / docs;
+    state.counters["sentencias_por_doc"] = sentencias / docs;
+}
+
+void BM_LecturaBoletas(benchmark::State& state) { Lectura(state, true); }
+void BM_LecturaFacturas(benchmark::State& state) { Lectura(state, false); }
+// The reader ahead of a taker slower than itself, as the send road's writer is: how large its blocks stay.
+void BM_LecturaFacturasTomaLenta(benchmark::State& state) { Lectura(state, false, 2000, 128); }
+
+}  // namespace
+
+BENCHMARK(BM_LecturaBoletas)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_LecturaFacturas)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_LecturaFacturasTomaLenta)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
