@@ -228,13 +228,17 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
         size_t hasta = 0;
         {
             std::unique_lock<std::mutex> l(FCandado);
-            FAviso.wait(l,
-                        [this] { return FParar || FSiguiente >= FItems.size() || FSiguiente < FTomado + FAdelanto; });
+            // The next block, whole, once it fits within Adelanto items beyond the furthest asked for: a reader
+            // that is ahead waits for room for a block rather than reading each freed place on its own (a statement
+            // per table for one document).
+            FAviso.wait(l, [this] {
+                return FParar || FSiguiente >= FItems.size() ||
+                       CabeBloque(FSiguiente, FTomado, FAdelanto, FBloque, FItems.size());
+            });
             if (FParar || FSiguiente >= FItems.size())
                 return;
-            // The next block, never past Adelanto items beyond the furthest asked for.
             desde = FSiguiente;
-            hasta = qMin(qMin(desde + TamanoBloque(desde, FBloque), FTomado + FAdelanto), FItems.size());
+            hasta = desde + TamanoBloqueLeido(desde, FBloque, FAdelanto, FItems.size());
             FSiguiente = hasta;
         }
         std::vector<std::unique_ptr<TLeido>> leidos(hasta - desde);
@@ -285,6 +289,16 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
         }
         publicar(leidos.size());
     }
+}
+
+size_t TLecturaAnticipada::TamanoBloqueLeido(size_t Desde, size_t Bloque, size_t Adelanto, size_t Total)
+{
+    return Desde >= Total ? 0 : qMin(qMin(TamanoBloque(Desde, Bloque), qMax<size_t>(1, Adelanto)), Total - Desde);
+}
+
+bool TLecturaAnticipada::CabeBloque(size_t Siguiente, size_t Tomado, size_t Adelanto, size_t Bloque, size_t Total)
+{
+    return Siguiente < Total && Siguiente + TamanoBloqueLeido(Siguiente, Bloque, Adelanto, Total) <= Tomado + Adelanto;
 }
 
 size_t TLecturaAnticipada::TamanoBloque(size_t Desde, size_t Bloque)

@@ -77,6 +77,13 @@ public:
     static constexpr size_t PrimerBloque = 8;
     // The items of the block that starts at Desde, with blocks of Bloque items.
     static size_t TamanoBloque(size_t Desde, size_t Bloque);
+    // The items a reader reads in the block that starts at Desde, in a batch of Total items read at most Adelanto
+    // items beyond the furthest asked for: TamanoBloque's, never more than Adelanto nor past the batch's end.
+    static size_t TamanoBloqueLeido(size_t Desde, size_t Bloque, size_t Adelanto, size_t Total);
+    // Whether the block that starts at Siguiente may be read now, the furthest item asked for being Tomado: only
+    // whole, so that a reader ahead of its taker waits for room for a block instead of reading each place the taker
+    // frees on its own.
+    static bool CabeBloque(size_t Siguiente, size_t Tomado, size_t Adelanto, size_t Bloque, size_t Total);
 
     // Items: the batch, in order (borrowed, alive while this reader is). Lectores: reader threads (at least one,
     // at most one per Bloque items). Bloque: the items a reader takes at a time once past the batch's first blocks (1:

@@ -490,6 +490,33 @@ TEST(LecturaAnticipadaBloques, LosPrimerosBloquesSonPequenosYCrecenHastaElTamano
         EXPECT_EQ(TLecturaAnticipada::TamanoBloque(c.desde, c.bloque), c.items) << c.desde << " " << c.bloque;
 }
 
+TEST(LecturaAnticipadaBloques, UnLectorAdelantadoLeeBloquesEnterosNuncaMasAllaDelAdelanto)
+{
+    // (next item to read, one past the furthest asked for, read-ahead, block size given, batch: whether that block
+    // is read now, and its items)
+    const struct {
+        size_t siguiente, tomado, adelanto, bloque, total;
+        bool cabe;
+        size_t items;
+    } casos[] = {
+        {0, 0, 1024, 64, 5000, true, 8},         // the batch's first block
+        {1024, 1, 1024, 64, 5000, false, 64},    // a reader ahead by the whole read-ahead waits
+        {1024, 63, 1024, 64, 5000, false, 64},   // one place freed short of a block: still waits, no block of one
+        {1024, 64, 1024, 64, 5000, true, 64},    // room for a whole block
+        {4990, 4000, 1024, 64, 5000, true, 10},  // the batch's last items, fewer than a block
+        {5000, 5000, 1024, 64, 5000, false, 0},  // nothing left
+        {10, 5, 4, 64, 100, false, 4},           // a read-ahead smaller than a block caps it
+        {5, 5, 4, 64, 100, true, 4},
+        {3, 3, 1, 64, 100, true, 1},  // a read-ahead of one reads one at a time
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(TLecturaAnticipada::CabeBloque(c.siguiente, c.tomado, c.adelanto, c.bloque, c.total), c.cabe)
+            << c.siguiente << " " << c.tomado;
+        EXPECT_EQ(TLecturaAnticipada::TamanoBloqueLeido(c.siguiente, c.bloque, c.adelanto, c.total), c.items)
+            << c.siguiente << " " << c.tomado;
+    }
+}
+
 TEST_F(LecturaBloques, UnBloqueAbiertoDeNuevoDaSusNuevosCamposASusDocumentos)
 {
     // A block's datasets take its fields as it has them now: opened again with another statement, the next
