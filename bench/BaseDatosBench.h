@@ -81,6 +81,8 @@ public:
     // The ODBC connection string of the bench's database.
     const QString& Odbc() const { return FOdbc; }
     const QString& Base() const { return FBase; }
+    // The server's state file (scripts/pg-server's KEY=value lines).
+    const QString& Estado() const { return FEstadoPg; }
 
     PGconn* Conectar(const QString& base) const
     {

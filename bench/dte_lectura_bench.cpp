@@ -16,6 +16,7 @@
 // reader's blocks stay once it waits for the taker.
 
 #include "ApoyoBench.h"
+#include "BaseDatosBench.h"
 
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/sending/uDTEComprobantesSII.h"
@@ -44,71 +45,6 @@ namespace {
 
 QString Raiz() { return QStringLiteral(OVLN_SOURCE_DIR "/"); }
 
-// The test server of scripts/pg-server (the one of OVLN_PG_STATE_FILE, or one started here) with a database of its
-// own.
-class Servidor {
-public:
-    Servidor()
-    {
-        FEstado = qEnvironmentVariable("OVLN_PG_STATE_FILE");
-        const QString script = Raiz() + QStringLiteral("scripts/pg-server");
-        if (FEstado.isEmpty()) {
-            FEstado = QStringLiteral("/tmp/ovln-lectura-bench-%1.state").arg(::getpid());
-            const QString cmd =
-                QStringLiteral("'%1' start '%2' '%3' >/dev/null").arg(script, FEstado, QStringLiteral(OVLN_SQL_LOAD));
-            if (std::system(cmd.toLocal8Bit().constData()) != 0)
-                throw std::runtime_error("pg-server start failed");
-            FPropio = true;
-        }
-        QFile f(FEstado);
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("no state file");
-        QHash<QString, QString> v;
-        for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            const int eq = linea.indexOf(u'=');
-            if (eq > 0)
-                v.insert(linea.left(eq), linea.mid(eq + 1));
-        }
-        qputenv("ODBCSYSINI", v.value(QStringLiteral("ODBCSYSINI")).toLocal8Bit());
-        const QString plantilla = v.value(QStringLiteral("PGDATABASE"));
-        FBase = QStringLiteral("lectura_bench_%1").arg(::getpid());
-        const QString odbc = v.value(QStringLiteral("OVLN_PG_ODBC"));
-        QString admin = odbc;
-        admin.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=postgres;"));
-        FOdbc = odbc;
-        FOdbc.replace(QStringLiteral("Database=") + plantilla + u';', QStringLiteral("Database=") + FBase + u';');
-        FInfoPq = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres")
-                      .arg(v.value(QStringLiteral("PGHOST")), v.value(QStringLiteral("PGPORT")),
-                           v.value(QStringLiteral("PGUSER")));
-        db::Connection a;
-        a.Open(admin);
-        a.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(FBase, plantilla));
-    }
-
-    // The database goes through the server's own client library (the data layer's statics may be gone by now).
-    ~Servidor()
-    {
-        if (PGconn* a = PQconnectdb(FInfoPq.toUtf8().constData())) {
-            if (PQstatus(a) == CONNECTION_OK)
-                PQclear(PQexec(a, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(FBase).toUtf8()));
-            PQfinish(a);
-        }
-        if (FPropio)
-            std::system(QStringLiteral("'%1/scripts/pg-server' stop '%2' >/dev/null")
-                            .arg(QStringLiteral(OVLN_SOURCE_DIR), FEstado)
-                            .toLocal8Bit()
-                            .constData());
-    }
-
-    const QString& Odbc() const { return FOdbc; }
-    const QString& Base() const { return FBase; }
-    const QString& Estado() const { return FEstado; }
-
-private:
-    QString FEstado, FBase, FOdbc, FInfoPq;
-    bool FPropio = false;
-};
-
 const TablaDocumento TablasDocumento[] = {
     {"GVA12", "ID_GVA12", "T_COMP", "N_COMP"},
     {"GVA12DE", "ID_GVA12DE", "T_COMP", "N_COMP"},
@@ -136,7 +72,7 @@ QString NComp(int folio, bool boleta)
 }
 
 struct Entorno {
-    Servidor Base;
+    TBaseDatosBench Base{QStringLiteral("lectura")};
     db::Connection Con;
 
     Entorno()
