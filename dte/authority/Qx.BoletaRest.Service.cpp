@@ -97,21 +97,13 @@ QString TBoletaRestService::DoPostMultipart(const QString& AXmlFileName, const Q
         ManagedLog().Write(ltFail, nombre + QStringLiteral(" - ") + AErrorMessage);
         return QString();
     }
-    QString numeroEnvia, dvEnvia, numeroCompania, dvCompania;
-    RutPartes(ARutSender, numeroEnvia, dvEnvia);
-    RutPartes(ARutCompany, numeroCompania, dvCompania);
+    archivo.close();
     dte::PeticionSII p = PeticionBase(*this, SeekProxyParams, EsperaMaximaMs);
     p.Metodo = "POST";
     p.Url = FUrl;
     p.EsperaTotalMs = std::max(EsperaMaximaMs, 1);
     p.Cabeceras.append(QByteArrayLiteral("Cookie: TOKEN=") + AToken.toUtf8());
-    p.Formulario = {
-        {"rutSender", numeroEnvia.toUtf8(), {}, {}},
-        {"dvSender", dvEnvia.toUtf8(), {}, {}},
-        {"rutCompany", numeroCompania.toUtf8(), {}, {}},
-        {"dvCompany", dvCompania.toUtf8(), {}, {}},
-        {"archivo", archivo.readAll(), QFileInfo(AXmlFileName).fileName().toUtf8(), "text/xml"},
-    };
+    p.Formulario = dte::FormularioEnvio(ARutSender, ARutCompany, AXmlFileName);
     return Ejecutar(nombre, p, AErrorMessage, &FPeticionEnviada);
 }
 

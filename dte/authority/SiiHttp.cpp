@@ -1,8 +1,10 @@
 #include "dte/authority/SiiHttp.h"
 
 #include "dte/authority/uConfigConnectWS.h"
+#include "dte/model/uSIIReglas.h"
 #include "platform/net/HttpClient.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -122,7 +124,7 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
     r.Headers = peticion.Cabeceras;
     r.Body = peticion.Cuerpo;
     for (const ParteFormulario& p : peticion.Formulario)
-        r.Form.append({p.Nombre, p.Valor, p.NombreArchivo, p.TipoContenido});
+        r.Form.append({p.Nombre, p.Valor, p.NombreArchivo, p.TipoContenido, p.RutaArchivo});
     r.UserAgent = peticion.AgenteUsuario;
     r.ConnectTimeoutMs = peticion.EsperaConexionMs;
     r.TimeoutMs = peticion.EsperaTotalMs;
@@ -244,6 +246,26 @@ QString TextoEstadoHttpSII(int Estado, const QByteArray& Cuerpo)
     if (Cuerpo.trimmed().isEmpty())
         return base;
     return base + QStringLiteral(" (%1)").arg(ResumenRespuestaSII(QString::fromUtf8(Cuerpo)));
+}
+
+QList<ParteFormulario> FormularioEnvio(const QString& RutEnvia, const QString& RutCompania, const QString& Archivo)
+{
+    QString numeroEnvia, dvEnvia, numeroCompania, dvCompania;
+    RutPartes(RutEnvia, numeroEnvia, dvEnvia);
+    RutPartes(RutCompania, numeroCompania, dvCompania);
+    const auto campo = [](const char* Nombre, const QString& Valor) {
+        ParteFormulario p;
+        p.Nombre = Nombre;
+        p.Valor = Valor.toUtf8();
+        return p;
+    };
+    ParteFormulario archivo;
+    archivo.Nombre = "archivo";
+    archivo.NombreArchivo = QFileInfo(Archivo).fileName().toUtf8();
+    archivo.TipoContenido = "text/xml";
+    archivo.RutaArchivo = Archivo;
+    return {campo("rutSender", numeroEnvia), campo("dvSender", dvEnvia), campo("rutCompany", numeroCompania),
+            campo("dvCompany", dvCompania), archivo};
 }
 
 }  // namespace dte

@@ -71,6 +71,7 @@ struct ParteFormulario {
     QByteArray Valor;          // the field's value or the file's bytes
     QByteArray NombreArchivo;  // set for a file part
     QByteArray TipoContenido;  // a file part's content type
+    QString RutaArchivo;       // set: the file's bytes are read from this file as the part is sent (Valor unused)
 };
 
 enum class ModoProxy {
@@ -109,6 +110,11 @@ struct RespuestaSII {
 };
 
 RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion);
+
+// The form of an upload of an envelope to the authority: the sender's and the company's RUT, number and check digit
+// apart ("rutSender", "dvSender", "rutCompany", "dvCompany"), and the envelope as the file part "archivo" (text/xml,
+// under its file's name), sent from the file as the request goes, so that it is never held whole in memory.
+QList<ParteFormulario> FormularioEnvio(const QString& RutEnvia, const QString& RutCompania, const QString& Archivo);
 
 // One overall deadline for a run of exchanges with the authority, so that a hung authority cannot hold the run (and
 // the rows it keeps locked) for hours: while a TPlazoCorrida lives, every request's time-out is cut to what is left

@@ -173,11 +173,7 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
         if (!archivo.open(QIODevice::ReadOnly))
             throw EInOutError(
                 QStringLiteral("No se pudo leer el archivo del envío %1 (%2)").arg(XMLDTE, archivo.errorString()));
-        const QByteArray contenido = archivo.readAll();
-
-        QString numeroEnvia, dvEnvia, numeroCompania, dvCompania;
-        RutPartes(rutEnvia, numeroEnvia, dvEnvia);
-        RutPartes(rutCompany, numeroCompania, dvCompania);
+        archivo.close();
 
         dte::PeticionSII peticion = FPlantillaUpload;
         peticion.Metodo = "POST";
@@ -186,13 +182,8 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
         // The cookie goes once per request: nothing is kept between uploads.
         peticion.Cabeceras = {QByteArrayLiteral("Cookie: TOKEN=") + Ftoken.toUtf8(),
                               QByteArrayLiteral("Accept: text/html, */*")};
-        peticion.Formulario = {
-            {"rutSender", numeroEnvia.toUtf8(), {}, {}},
-            {"dvSender", dvEnvia.toUtf8(), {}, {}},
-            {"rutCompany", numeroCompania.toUtf8(), {}, {}},
-            {"dvCompany", dvCompania.toUtf8(), {}, {}},
-            {"archivo", contenido, QFileInfo(XMLDTE).fileName().toUtf8(), "text/xml"},
-        };
+        // The envelope goes from its file as the request goes: one of thousands of documents is never held whole.
+        peticion.Formulario = dte::FormularioEnvio(rutEnvia, rutCompany, XMLDTE);
         const dte::RespuestaSII r = dte::EjecutarPeticionSII(peticion);
         respuesta = DecodeCp1252(r.Cuerpo);
         ManagedLog().Write(ltAudit, QStringLiteral("XML respuesta del upload = ") + respuesta);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
@@ -185,7 +186,10 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
         for (const HttpFormPart& p : request.Form) {
             curl_mimepart* part = curl_mime_addpart(guard.form);
             curl_mime_name(part, p.Name.constData());
-            curl_mime_data(part, p.Value.constData(), static_cast<size_t>(p.Value.size()));
+            if (!p.FilePath.isEmpty())
+                curl_mime_filedata(part, QFile::encodeName(p.FilePath).constData());
+            else
+                curl_mime_data(part, p.Value.constData(), static_cast<size_t>(p.Value.size()));
             if (!p.FileName.isEmpty())
                 curl_mime_filename(part, p.FileName.constData());
             if (!p.ContentType.isEmpty())

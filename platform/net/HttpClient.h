@@ -26,6 +26,7 @@ struct HttpFormPart {
     QByteArray Value;        // the field's value or the file's bytes
     QByteArray FileName;     // set for a file part
     QByteArray ContentType;  // a file part's content type
+    QString FilePath;        // set: the file's bytes are read from this file as the part is sent (Value unused)
 };
 
 enum class HttpProxyMode {
