@@ -185,4 +185,31 @@ inline void CopiarFilasDocumento(db::Connection& c, const TablaDocumento& t, con
                   .arg(QString::fromLatin1(t.TComp), TComp, QString::fromLatin1(t.NComp), NComp));
 }
 
+// The tables that hold a sales document's rows.
+inline const TablaDocumento TablasDocumentoVentas[] = {
+    {"GVA12", "ID_GVA12", "T_COMP", "N_COMP"},
+    {"GVA12DE", "ID_GVA12DE", "T_COMP", "N_COMP"},
+    {"GVA38", "ID_GVA38", "T_COMP", "N_COMP"},
+    {"GVA53", "ID_GVA53", "T_COMP", "N_COMP"},
+    {"GVA45", "ID_GVA45", "T_COMP", "N_COMP"},
+    {"GVA46", "ID_GVA46", "T_COMP", "N_COMP"},
+    {"GVA42", "ID_GVA42", "T_COMP", "N_COMP"},
+    {"GVA07", "ID_GVA07", "T_COMP", "N_COMP"},
+    {"GVA54", "ID_GVA54", "T_COMP_V", "N_COMP"},
+    {"GVA105", "ID_GVA105", "TCOMP_V", "NCOMP_V"},
+    {"GVA12DE_INFORMACION_ADICIONAL", "ID_GVA12DE_INFORMACION_ADICIONAL", "T_COMP", "N_COMP"},
+    {"GVA12DE_TICKET_ESPECTACULO", "ID_GVA12DE_TICKET_ESPECTACULO", "T_COMP", "N_COMP"},
+    {"GVA12DE_REFERENCIA_BOLETA", "ID_GVA12DE_REFERENCIA_BOLETA", "T_COMP", "N_COMP"},
+    {"GVA12DE_REFERENCIA_ADICIONAL", "ID_GVA12DE_REFERENCIA_ADICIONAL", "T_COMP", "N_COMP"},
+};
+
+// Copies every row of the stored document (TComp, NComp) as the documents Prefijo + folio (8 digits) for the folios
+// Desde..Hasta, each copy's rows with identifiers of their own.
+inline void CopiarDocumentoVentas(db::Connection& c, const QString& TComp, const QString& NComp, const QString& Prefijo,
+                                  int Desde, int Hasta)
+{
+    for (const TablaDocumento& t : TablasDocumentoVentas)
+        CopiarFilasDocumento(c, t, TComp, NComp, Prefijo, Desde, Hasta);
+}
+
 }  // namespace

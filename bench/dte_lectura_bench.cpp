@@ -45,23 +45,6 @@ namespace {
 
 QString Raiz() { return QStringLiteral(OVLN_SOURCE_DIR "/"); }
 
-const TablaDocumento TablasDocumento[] = {
-    {"GVA12", "ID_GVA12", "T_COMP", "N_COMP"},
-    {"GVA12DE", "ID_GVA12DE", "T_COMP", "N_COMP"},
-    {"GVA38", "ID_GVA38", "T_COMP", "N_COMP"},
-    {"GVA53", "ID_GVA53", "T_COMP", "N_COMP"},
-    {"GVA45", "ID_GVA45", "T_COMP", "N_COMP"},
-    {"GVA46", "ID_GVA46", "T_COMP", "N_COMP"},
-    {"GVA42", "ID_GVA42", "T_COMP", "N_COMP"},
-    {"GVA07", "ID_GVA07", "T_COMP", "N_COMP"},
-    {"GVA54", "ID_GVA54", "T_COMP_V", "N_COMP"},
-    {"GVA105", "ID_GVA105", "TCOMP_V", "NCOMP_V"},
-    {"GVA12DE_INFORMACION_ADICIONAL", "ID_GVA12DE_INFORMACION_ADICIONAL", "T_COMP", "N_COMP"},
-    {"GVA12DE_TICKET_ESPECTACULO", "ID_GVA12DE_TICKET_ESPECTACULO", "T_COMP", "N_COMP"},
-    {"GVA12DE_REFERENCIA_BOLETA", "ID_GVA12DE_REFERENCIA_BOLETA", "T_COMP", "N_COMP"},
-    {"GVA12DE_REFERENCIA_ADICIONAL", "ID_GVA12DE_REFERENCIA_ADICIONAL", "T_COMP", "N_COMP"},
-};
-
 constexpr int MaxDocumentos = 2000;
 
 QString NComp(int folio, bool boleta)
@@ -82,12 +65,10 @@ struct Entorno {
         EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
         EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-documentos.sql"));
         Con.Execute(QStringLiteral("UPDATE GVA16 SET CUIT = '76543210-3'"));
-        for (const TablaDocumento& t : TablasDocumento) {
-            CopiarFilasDocumento(Con, t, QStringLiteral("FAC"), QStringLiteral("A0330100000081"),
-                                 QStringLiteral("A03309"), 1, MaxDocumentos);
-            CopiarFilasDocumento(Con, t, QStringLiteral("BOL"), QStringLiteral("B0390100000501"),
-                                 QStringLiteral("B03909"), 501, 500 + MaxDocumentos);
-        }
+        CopiarDocumentoVentas(Con, QStringLiteral("FAC"), QStringLiteral("A0330100000081"), QStringLiteral("A03309"), 1,
+                              MaxDocumentos);
+        CopiarDocumentoVentas(Con, QStringLiteral("BOL"), QStringLiteral("B0390100000501"), QStringLiteral("B03909"),
+                              501, 500 + MaxDocumentos);
         Con.Execute(QStringLiteral("ANALYZE"));
     }
 };
