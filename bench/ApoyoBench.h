@@ -212,4 +212,20 @@ inline void CopiarDocumentoVentas(db::Connection& c, const QString& TComp, const
         CopiarFilasDocumento(c, t, TComp, NComp, Prefijo, Desde, Hasta);
 }
 
+// The demo company with its sales documents, issued by the fixture folio authorisations' company, and Documentos
+// copies of demo invoice 81 (A03309 + folio, folios 1..Documentos) and of demo receipt 501 (B03909 + folio, folios
+// 501..500 + Documentos).
+inline void CargarVentasDemo(db::Connection& Con, int Documentos)
+{
+    const QString raiz = QStringLiteral(OVLN_SOURCE_DIR "/");
+    EjecutarScript(Con, raiz + QStringLiteral("scripts/demo-data.sql"));
+    EjecutarScript(Con, raiz + QStringLiteral("scripts/demo-documentos.sql"));
+    Con.Execute(QStringLiteral("UPDATE GVA16 SET CUIT = '76543210-3'"));
+    CopiarDocumentoVentas(Con, QStringLiteral("FAC"), QStringLiteral("A0330100000081"), QStringLiteral("A03309"), 1,
+                          Documentos);
+    CopiarDocumentoVentas(Con, QStringLiteral("BOL"), QStringLiteral("B0390100000501"), QStringLiteral("B03909"), 501,
+                          500 + Documentos);
+    Con.Execute(QStringLiteral("ANALYZE"));
+}
+
 }  // namespace

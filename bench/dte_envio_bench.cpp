@@ -253,15 +253,7 @@ struct Entorno {
         Caf39.loadSIIXml(CafAmplio(Leer(QStringLiteral("caf/caf-39.xml")), 501, 500 + MaxDocumentos));
 
         Con.Open(Base.Odbc());
-        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
-        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-documentos.sql"));
-        // The issuer of the fixture folio authorisations.
-        Con.Execute(QStringLiteral("UPDATE GVA16 SET CUIT = '76543210-3'"));
-        CopiarDocumentoVentas(Con, QStringLiteral("FAC"), QStringLiteral("A0330100000081"), QStringLiteral("A03309"), 1,
-                              MaxDocumentos);
-        CopiarDocumentoVentas(Con, QStringLiteral("BOL"), QStringLiteral("B0390100000501"), QStringLiteral("B03909"),
-                              501, 500 + MaxDocumentos);
-        Con.Execute(QStringLiteral("ANALYZE"));
+        CargarVentasDemo(Con, MaxDocumentos);
     }
 
     static constexpr int MaxDocumentos = 20000;

@@ -43,8 +43,6 @@
 
 namespace {
 
-QString Raiz() { return QStringLiteral(OVLN_SOURCE_DIR "/"); }
-
 constexpr int MaxDocumentos = 2000;
 
 QString NComp(int folio, bool boleta)
@@ -62,14 +60,7 @@ struct Entorno {
     {
         SetClock([] { return EncodeDateTime(2024, 3, 20, 10, 0, 0, 0); });
         Con.Open(Base.Odbc());
-        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-data.sql"));
-        EjecutarScript(Con, Raiz() + QStringLiteral("scripts/demo-documentos.sql"));
-        Con.Execute(QStringLiteral("UPDATE GVA16 SET CUIT = '76543210-3'"));
-        CopiarDocumentoVentas(Con, QStringLiteral("FAC"), QStringLiteral("A0330100000081"), QStringLiteral("A03309"), 1,
-                              MaxDocumentos);
-        CopiarDocumentoVentas(Con, QStringLiteral("BOL"), QStringLiteral("B0390100000501"), QStringLiteral("B03909"),
-                              501, 500 + MaxDocumentos);
-        Con.Execute(QStringLiteral("ANALYZE"));
+        CargarVentasDemo(Con, MaxDocumentos);
     }
 };
 
