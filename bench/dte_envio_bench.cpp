@@ -7,7 +7,7 @@
 // ahead on the module's reader connections, or, in the "UnoPorUno" batches, one document after the other on the
 // module's connection (their db_lectura is that reading's time; it is 0 in the others). The documents are written,
 // stamped and signed, the envelopes saved, their documents recorded in the journal of uploads under way, the
-// envelopes uploaded to the embedded simulated authority, and the items' results written back. The fixture CAFs'
+// envelopes uploaded to the simulated authority, and the items' results written back. The fixture CAFs'
 // authorisations are rewritten here for those ranges and signed again with the test authority's key.
 //
 // Batches of 100, 500, 5,000 and 20,000 receipts (the REST road, envelopes of 500) and invoices (the SOAP road, an
@@ -15,14 +15,15 @@
 // the batch and a measuring run of the same batch with "only generate the XML" are left out of it. The counter
 // "docs/s" is documents per second of the whole road; the counters db_lectura, db_escritura, xml (writing + stamp +
 // signatures, measured by that run) and red (upload, the rest) say where the time goes, in seconds per iteration.
-// The simulator runs in this process: "espera_simulador" is the wall time the simulator spent answering (checks
+// The simulated authority runs in a process of its own (ovln-sii-simulado, on the other cores: in an installation
+// the authority is another machine): "espera_simulador" is the wall time the simulator spent answering (checks
 // included, the TLS transport not). The road reads and signs the next envelope while one is uploaded, so only the
 // part of that time during which the road's own thread stood waiting for an answer (etapa_espera_subida, below) is
 // the authority's time in the road: "pared_propia" is the road's wall time less the smaller of the two (our own
 // wall time), "docs/s_pared_propia" documents per second of it and "ms_por_doc_pared_propia"
 // its cost per document; "red_propia" is red less the simulator's wait (token, transport, envelope file, handing
-// the results back). "cpu_simulador" is the processor time its answers took, "cpu_propio" the process's processor
-// time less that one (so our own, the simulator's transport included), both per iteration of the send and
+// the results back). "cpu_simulador" is the processor time its answers took (in its process), "cpu_propio" this
+// process's processor time (our own), both per iteration of the send and
 // write-back; "docs/s_propio" is documents per second of cpu_propio and "ms_por_doc_propio" its cost per document;
 // "nucleos_ocupados" is cpu_propio over pared_propia (the cores the road kept busy on average) and "carga" the
 // machine's one-minute load average when the batch started ("carga_fin" when it ended), beside "nucleos", the cores
@@ -39,13 +40,11 @@
 // may use signing at once; "x_piso_todos" is ms_por_doc_pared_propia over piso_todos_ms.
 //
 // "kb_pico_por_doc" is the process's peak resident memory during this benchmark (the peak is set back when it
-// starts, so an earlier, larger batch does not count; everything the process holds: libraries, schemas, simulator,
-// database client) over the batch's documents, and "kb_crecimiento_por_doc" how much that peak grew over what the
+// starts, so an earlier, larger batch does not count; everything the process holds: libraries, schemas, database
+// client) over the batch's documents, and "kb_crecimiento_por_doc" how much that peak grew over what the
 // process held when the benchmark started; "kb_pico_sin_subida_por_doc" is that peak right after the first batch
 // that only generates the XML (read, written, stamped, signed, envelope files saved: the road without the upload,
-// the simulator and the write-back). The simulator keeps a record of every request it received, envelopes included,
-// which nothing here reads and which is no part of the road: while a batch is sent that record is emptied every
-// 20 ms, so that the peak is the road's (the simulator's verdicts stay). With OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch
+// the simulator and the write-back). With OVLN_BENCH_MALLOC_INFO set, the heap's arenas after each batch
 // (malloc_info) go to stderr.
 //
 // The send and write-back by stage, from the road's own stage times (TdmDTEcl::Tiempos, seconds per iteration of the
@@ -82,6 +81,7 @@
 #include "platform/crypto/Rsa.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/net/HttpClient.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +92,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -183,6 +186,73 @@ private:
     bool FPropio = false;
 };
 
+// The simulated authority in a process of its own (ovln-sii-simulado), as the authority is another machine in an
+// installation: its checks, its parse of each envelope and its transport take none of this process's processor
+// time and memory. It is started from the other cores (scripts/bench-run's split), where it stays, with few threads
+// (its checks on two, its answers on one). What the measures need of it is asked on its control interface.
+class SimuladorAparte {
+public:
+    SimuladorAparte()
+    {
+        const QString ca = Raiz() + QStringLiteral("tests/fixtures/sii/ca.cert.pem");
+        FCa = ca;
+        {
+            // The child inherits the cores of the thread that starts it.
+            const EnNucleos enOtros("OVLN_BENCH_NUCLEOS_OTROS");
+            FProceso.setProgram(QStringLiteral(OVLN_SII_SIMULADO));
+            FProceso.setArguments({QStringLiteral("--hasta-eof"), QStringLiteral("--hilos-verificacion"),
+                                   QStringLiteral("2"), QStringLiteral("--hilos-servidor"), QStringLiteral("1")});
+            FProceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            FProceso.start();
+        }
+        if (!FProceso.waitForStarted(10000))
+            throw std::runtime_error("simulator did not start");
+        QByteArray salida;
+        while (!salida.contains('\n') && FProceso.waitForReadyRead(10000))
+            salida += FProceso.readAllStandardOutput();
+        if (!salida.startsWith("PUERTO="))
+            throw std::runtime_error("simulator did not say its port");
+        FUrl = QStringLiteral("https://127.0.0.1:%1").arg(salida.mid(7).trimmed().toInt());
+    }
+    ~SimuladorAparte()
+    {
+        FProceso.closeWriteChannel();
+        if (!FProceso.waitForFinished(5000))
+            FProceso.kill();
+        FProceso.waitForFinished(5000);
+    }
+    SimuladorAparte(const SimuladorAparte&) = delete;
+    SimuladorAparte& operator=(const SimuladorAparte&) = delete;
+
+    const QString& Url() const { return FUrl; }
+    // Processor and wall seconds spent answering so far (sim::SimuladorSII::SegundosCpu, SegundosOcupado).
+    std::pair<double, double> Tiempos() const
+    {
+        const QJsonObject o = QJsonDocument::fromJson(Pedir("GET", sim::RutaControlTiempos)).object();
+        return {o.value(QStringLiteral("cpu")).toDouble(), o.value(QStringLiteral("ocupado")).toDouble()};
+    }
+    // Forgets the requests it received (envelopes included): nothing here reads them.
+    void LimpiarRegistro() const { Pedir("DELETE", sim::RutaControlRegistro); }
+
+private:
+    QByteArray Pedir(const QByteArray& metodo, const char* ruta) const
+    {
+        net::HttpRequest r;
+        r.Method = metodo;
+        r.Url = FUrl + QLatin1String(ruta);
+        r.CaFile = FCa;
+        r.ProxyMode = net::HttpProxyMode::None;
+        r.FailOnError = true;
+        const net::HttpResponse a = net::Perform(r);
+        if (!a.Ok())
+            throw std::runtime_error("simulator control failed: " + a.ErrorText.toStdString());
+        return a.Body;
+    }
+
+    QProcess FProceso;
+    QString FUrl, FCa;
+};
+
 // Reads each document whole as the send road does: the module's sales queries, then the sales adapter. The time
 // spent reading is kept apart.
 class CargaDesdeBase : public ICargaDocumentos {
@@ -219,7 +289,7 @@ private:
 struct Entorno {
     Servidor Base;
     QTemporaryDir Trabajo;
-    std::unique_ptr<sim::SimuladorSII> Sim;
+    SimuladorAparte Sim;
     db::Connection Con;
     TDTEFolio Caf33, Caf39;
 
@@ -228,23 +298,7 @@ struct Entorno {
         qputenv("OVLN_ESQUEMAS", OVLN_SOURCE_DIR "/sii/schemas");
         qputenv("OVLN_ROOT", QFile::encodeName(Trabajo.path()));
         SetClock([] { return EncodeDateTime(2024, 3, 20, 10, 0, 0, 0); });
-        sim::OpcionesSimulador o;
-        o.Certificado = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.cert.pem");
-        o.Llave = Raiz() + QStringLiteral("tests/fixtures/sii/servidor.key.pem");
-        o.CarpetaEsquemas = Raiz() + QStringLiteral("sii/schemas");
-        o.LlaveAutoridad = Raiz() + QStringLiteral("tests/fixtures/caf/autoridad-publica.pem");
-        // The authority is not on this machine: its checks and answers are kept to few threads, so that they take
-        // little of the cores the road is measured on, and little of the heap it is measured with.
-        o.HilosVerificacion = 2;
-        o.HilosServidor = 1;
-        {
-            // Started from the other cores (scripts/bench-run's split), its threads stay there.
-            const EnNucleos enOtros("OVLN_BENCH_NUCLEOS_OTROS");
-            Sim = std::make_unique<sim::SimuladorSII>(o);
-            if (!Sim->Iniciar())
-                throw std::runtime_error("simulator did not start");
-        }
-        qputenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8());
+        qputenv("OVLN_SII_SERVIDOR", Sim.Url().toUtf8());
         qputenv("OVLN_SII_CA", (Raiz() + QStringLiteral("tests/fixtures/sii/ca.cert.pem")).toUtf8());
         qputenv("NO_PROXY", "127.0.0.1,localhost");
         qputenv("no_proxy", "127.0.0.1,localhost");
@@ -402,46 +456,31 @@ struct MedidaEnvio {
     double Total = 0, EsperaSimulador = 0, CpuPropio = 0, CpuServidorBD = 0, CpuSimulador = 0;
 };
 
-// One measured send: from its making to Sumar, the processor times and the authority's answer time; meanwhile the
-// authority's sales registry is emptied every 20 ms (it would grow with every upload of the batch) until Parar.
+// One measured send: from its making to Sumar, the processor times and the authority's answer time. The authority's
+// record of requests is emptied before and after (it runs in its own process: it only grows there).
 class MedicionEnvio {
 public:
     explicit MedicionEnvio(Entorno& env)
-        : FEnv(env), FCpu0(CpuEsteProceso()), FBd0(CpuServidorBD()), FSim0(env.Sim->SegundosCpu()),
-          FOcupado0(env.Sim->SegundosOcupado()), FLimpieza([this] {
-              while (!FParado.load()) {
-                  FEnv.Sim->LimpiarRegistro();
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
-          })
+        : FEnv(env), FSim0((env.Sim.LimpiarRegistro(), env.Sim.Tiempos())), FCpu0(CpuEsteProceso()),
+          FBd0(CpuServidorBD())
     {}
-    ~MedicionEnvio() { Parar(); }
 
-    // Stops emptying the registry, and empties it once more.
-    void Parar()
-    {
-        if (!FLimpieza.joinable())
-            return;
-        FParado = true;
-        FLimpieza.join();
-        FEnv.Sim->LimpiarRegistro();
-    }
-    // Adds what was spent since the making to M (the registry no longer emptied).
+    // Adds what was spent since the making to M.
     void Sumar(MedidaEnvio& M)
     {
-        Parar();
-        const double sim = FEnv.Sim->SegundosCpu() - FSim0;
-        M.CpuSimulador += sim;
-        M.CpuServidorBD += CpuServidorBD() - FBd0;
-        M.CpuPropio += CpuEsteProceso() - FCpu0 - sim;
-        M.EsperaSimulador += FEnv.Sim->SegundosOcupado() - FOcupado0;
+        const double cpu = CpuEsteProceso(), bd = CpuServidorBD();
+        const auto [simCpu, simOcupado] = FEnv.Sim.Tiempos();
+        M.CpuSimulador += simCpu - FSim0.first;
+        M.CpuServidorBD += bd - FBd0;
+        M.CpuPropio += cpu - FCpu0;
+        M.EsperaSimulador += simOcupado - FSim0.second;
+        FEnv.Sim.LimpiarRegistro();
     }
 
 private:
     Entorno& FEnv;
-    const double FCpu0, FBd0, FSim0, FOcupado0;
-    std::atomic<bool> FParado{false};
-    std::thread FLimpieza;
+    const std::pair<double, double> FSim0;
+    const double FCpu0, FBd0;
 };
 
 const char* const NombresEtapas[CantidadEtapasEnvio] = {
@@ -558,7 +597,6 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
             state.SkipWithError(error.toStdString().c_str());
         const double envio = t.nsecsElapsed() / 1e9;
         modulo.SetEnviosEnCurso(nullptr);
-        medicion.Parar();
         lectura += carga.Segundos;
         t.restart();
         lote.Enviar();

@@ -1258,6 +1258,14 @@ bool SimuladorSII::Iniciar(int puerto)
         }
         res.set_content(lista.dump(), "application/json");
     });
+    s.Delete(RutaControlRegistro, [this](const httplib::Request&, httplib::Response& res) {
+        LimpiarRegistro();
+        res.set_content("{}", "application/json");
+    });
+    s.Get(RutaControlTiempos, [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(nlohmann::json{{"cpu", SegundosCpu()}, {"ocupado", SegundosOcupado()}}.dump(),
+                        "application/json");
+    });
     s.Get(std::string(RutaRegistroVentas) + R"(/([^/]+)/(\d{6}))",
           [this](const httplib::Request& req, httplib::Response& res) { F->PublicarRegistroVentas(req, res); });
     s.Post(RutaControlReiniciar, [this](const httplib::Request&, httplib::Response& res) {

@@ -147,7 +147,10 @@ private:
 };
 
 // Paths the simulator serves besides the authority's: its control interface for the standalone program.
+// GET lists the requests received (DELETE forgets them, the uploads' verdicts kept).
 inline constexpr char RutaControlRegistro[] = "/simulador/registro";
+// GET: {"cpu": SegundosCpu, "ocupado": SegundosOcupado}, for a caller that measures the simulator from outside.
+inline constexpr char RutaControlTiempos[] = "/simulador/tiempos";
 inline constexpr char RutaControlEscenario[] = "/simulador/escenario";
 inline constexpr char RutaControlReiniciar[] = "/simulador/reiniciar";
 // The sales registry of an issuer for a month, as the authority's web site gives it to download:

@@ -33,7 +33,8 @@ void Uso()
 {
     std::fprintf(stderr, "Uso: ovln-sii-simulado [--puerto N] [--archivo-puerto ARCHIVO] [--hasta-eof]\n"
                          "                       [--certificado PEM] [--llave PEM] [--esquemas CARPETA]\n"
-                         "                       [--llave-autoridad PEM] [--empresas ARCHIVO]... [--estado CARPETA]\n");
+                         "                       [--llave-autoridad PEM] [--empresas ARCHIVO]... [--estado CARPETA]\n"
+                         "                       [--hilos-verificacion N] [--hilos-servidor N]\n");
 }
 
 }  // namespace
@@ -84,6 +85,10 @@ int main(int argc, char** argv)
             opciones.ArchivosEmpresas.append(valor());
         else if (a == QLatin1String("--estado"))
             opciones.CarpetaEstado = valor();
+        else if (a == QLatin1String("--hilos-verificacion"))  // 0: one per core
+            opciones.HilosVerificacion = valor().toInt();
+        else if (a == QLatin1String("--hilos-servidor"))
+            opciones.HilosServidor = valor().toInt();
         else {
             Uso();
             return 2;
