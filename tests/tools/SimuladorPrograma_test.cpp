@@ -1,8 +1,14 @@
-// The standalone simulator: says its port, answers, and ends when its input (its parent's end) closes.
+// The standalone simulator: says its port, answers, keeps and forgets its record of requests on its control
+// interface, and ends when its input (its parent's end) closes.
 #include "EnvioPrueba_support.h"
 
 #include "dte/authority/SiiHttp.h"
+#include "platform/net/HttpClient.h"
+#include "tools/sii-simulado/SimuladorSII.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,7 +18,9 @@ TEST(SimuladorPrograma, SaysItsPortAnswersAndEndsWithItsParent)
     const QString archivoPuerto = carpeta.filePath(QStringLiteral("puerto"));
     QProcess proceso;
     proceso.start(QStringLiteral(OVLN_SII_SIMULADO_BIN),
-                  {QStringLiteral("--archivo-puerto"), archivoPuerto, QStringLiteral("--hasta-eof")});
+                  {QStringLiteral("--archivo-puerto"), archivoPuerto, QStringLiteral("--hasta-eof"),
+                   QStringLiteral("--hilos-verificacion"), QStringLiteral("2"), QStringLiteral("--hilos-servidor"),
+                   QStringLiteral("1")});
     // Ours to end by its id whatever the test's outcome.
     struct Fin {
         QProcess& P;
@@ -39,6 +47,26 @@ TEST(SimuladorPrograma, SaysItsPortAnswersAndEndsWithItsParent)
     p.Proxy = dte::ModoProxy::Ninguno;
     p.EsperaTotalMs = 5000;
     EXPECT_TRUE(dte::EjecutarPeticionSII(p).Cuerpo.contains("<ESTADO>00</ESTADO>"));
+
+    // Its control interface: the record of requests, emptied on demand, and its answer times.
+    const auto control = [&](const QByteArray& metodo, const char* ruta) {
+        net::HttpRequest r;
+        r.Method = metodo;
+        r.Url = QStringLiteral("https://127.0.0.1:%1%2").arg(puerto).arg(QLatin1String(ruta));
+        r.CaFile = p.ArchivoCA;
+        r.ProxyMode = net::HttpProxyMode::None;
+        const net::HttpResponse a = net::Perform(r);
+        EXPECT_EQ(a.Status, 200) << ruta;
+        return QJsonDocument::fromJson(a.Body);
+    };
+    const QJsonArray registro = control("GET", sim::RutaControlRegistro).array();
+    ASSERT_EQ(registro.size(), 1);
+    EXPECT_TRUE(registro[0].toObject().value(QStringLiteral("ruta")).toString().endsWith(u"semilla"));
+    const QJsonObject tiempos = control("GET", sim::RutaControlTiempos).object();
+    EXPECT_GT(tiempos.value(QStringLiteral("ocupado")).toDouble(), 0.0);
+    EXPECT_GE(tiempos.value(QStringLiteral("cpu")).toDouble(), 0.0);
+    control("DELETE", sim::RutaControlRegistro);
+    EXPECT_TRUE(control("GET", sim::RutaControlRegistro).array().isEmpty());
 
     // Without the test CA the peer is not trusted: verification is never turned off.
     p.ArchivoCA.clear();
