@@ -711,7 +711,7 @@ QString TdmDTEclConsultas::ConClavesBloque(const QString& ASql, const QString& T
 
 TdmDTEclConsultas::TConMarcadoresBloque::TConMarcadoresBloque(const QString& ASql, int AClaves) : FNumeros(AClaves)
 {
-    if (AClaves < 1 || ASql.contains(u'?') || !PartirEnClaves(ASql, FTramos, FClaves))
+    if (AClaves < 1 || ASql.isEmpty() || ASql.contains(u'?') || !PartirEnClaves(ASql, FTramos, FClaves))
         return;
     FLista = QStringLiteral("?");
     for (int k = 1; k < AClaves; ++k)

@@ -436,4 +436,13 @@ TEST(ConMarcadoresBloque, DanElTextoDeConClavesBloque)
     EXPECT_FALSE(
         TdmDTEclConsultas::TConMarcadoresBloque(QStringLiteral("WHERE A = %1 AND B IN (%2) AND C = '?'"), 3).Partida());
     EXPECT_FALSE(TdmDTEclConsultas::TConMarcadoresBloque(QStringLiteral("WHERE A = %1"), 3).Partida());
+    // A block read with its keys in the text asks with no statement: nothing split, and nothing written to the log
+    // (it was a Qt warning for every such block of a run).
+    static int avisos = 0;
+    const QtMessageHandler antes =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++avisos; });
+    const bool partida = TdmDTEclConsultas::TConMarcadoresBloque(QString(), 3).Partida();
+    qInstallMessageHandler(antes);
+    EXPECT_FALSE(partida);
+    EXPECT_EQ(avisos, 0);
 }
