@@ -65,6 +65,9 @@ public:
     {
         FResumenReferencia = std::move(resumen);
     }
+    // A text the program wrote itself in the simple form is signed without parsing it (see
+    // crypto::OpcionesFirmaXml::SinArbolSiEsSimple) when no tree is asked for; off by default.
+    void SetSinArbolSiEsSimple(bool v) { FSinArbolSiEsSimple = v; }
 
     // Signs the element named URIRefNode (a direct child of the root, exact name) of the document in inFilename and
     // writes the result to outFilename (replaced when present). The reference is "#" + the element's ID; without
@@ -111,6 +114,7 @@ private:
     QByteArray FSignatureNamespace;
     std::optional<crypto::Credencial> FCredencial;
     std::function<QByteArray(const QByteArray&)> FResumenReferencia;
+    bool FSinArbolSiEsSimple = false;
 
     const crypto::Credencial& Credencial();
     QByteArray Codificacion() const;
