@@ -66,7 +66,8 @@ public:
         FResumenReferencia = std::move(resumen);
     }
     // A text the program wrote itself in the simple form is signed without parsing it (see
-    // crypto::OpcionesFirmaXml::SinArbolSiEsSimple) when no tree is asked for; off by default.
+    // crypto::OpcionesFirmaXml::SinArbolSiEsSimple): SignBytes then gives no tree, even when asked for one, and the
+    // canonical bytes of the signed element; off by default.
     void SetSinArbolSiEsSimple(bool v) { FSinArbolSiEsSimple = v; }
 
     // Signs the element named URIRefNode (a direct child of the root, exact name) of the document in inFilename and

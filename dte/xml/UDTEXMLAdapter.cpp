@@ -865,11 +865,8 @@ bool TDTEXMLAdapter::FirmarDTE(const QString& CertFileName, const QString& CertP
     FCanonicoDocumento.clear();
     FCanonicoFirma.clear();
     try {
-        FDatosFirmados = ConArbol
-                             ? Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
-                                      &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma)
-                             : Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
-                                      nullptr, &FCanonicoDocumento, nullptr, true);
+        FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
+                                &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma, !ConArbol);
         FTextoFirmado = TextoCp1252(FDatosFirmados);
         // The lines of the signed text are split out only when asked for (Datos).
         Fdatos.clear();
@@ -1218,9 +1215,10 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             QString errorEsquema;
             bool comprobado = false;
             if (FArbolFirmado.IsNull()) {
-                // Signed without a parse: its bytes are read simply for the check. A DTE they do not show passing
-                // is signed again (the same text) with the signer's tree and checked on it as before, so that a
-                // failure is told as the parser reads it, with its line.
+                // Signed without a parse (a text outside the simple form is parsed, and its tree kept): its bytes
+                // are read simply for the check. A DTE they do not show passing is signed again (the same text)
+                // with the signer's tree and checked on it as before, so that a failure is told as the parser reads
+                // it, with its line.
                 bool simple = false;
                 comprobado =
                     ValidarDTESimpleContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr,

@@ -327,7 +327,7 @@ private:
                       xml::Document* Arbol = nullptr, QByteArray* CanonicoReferencia = nullptr,
                       QByteArray* CanonicoFirma = nullptr, bool SinArbolSiEsSimple = false);
     // FirmarSeccion_DTE; without `ConArbol` a DTE in the simple form the writer gives is signed without parsing it
-    // (FArbolFirmado then stays null).
+    // (FArbolFirmado then stays null and FCanonicoDocumento holds its Documento's canonical bytes).
     bool FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol);
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes (Canonicos, the

@@ -1043,9 +1043,8 @@ namespace {
 std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, const Credencial& credencial,
                                                 const OpcionesFirmaXml& opciones)
 {
-    if (opciones.ConservarArbol || opciones.Transformacion != TransformacionReferencia::Canonica ||
-        opciones.Codificacion.isEmpty() || documento.size() > opciones.TamanoMaximo ||
-        !UriConEsquema(X(opciones.EspacioNombresFirma.constData())))
+    if (opciones.Transformacion != TransformacionReferencia::Canonica || opciones.Codificacion.isEmpty() ||
+        documento.size() > opciones.TamanoMaximo || !UriConEsquema(X(opciones.EspacioNombresFirma.constData())))
         return std::nullopt;
     const Salida salida = SalidaPara(opciones.Codificacion, nullptr);
     if (salida != Salida::Latin1)

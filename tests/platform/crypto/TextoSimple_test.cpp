@@ -179,7 +179,14 @@ TEST(TextoSimple, FirmaSinArbolEsLaDelParser)
         EXPECT_EQ(simple.Texto, conArbol.Texto);
         EXPECT_EQ(simple.UriReferencia, conArbol.UriReferencia);
         EXPECT_TRUE(simple.Arbol.IsNull());
-        if (!texto.contains("<!--")) {
+        // Asked for a tree too, a simple text still gets none; another one is parsed and keeps its tree.
+        op.ConservarArbol = true;
+        const ResultadoFirmaXml ambos = FirmarXmlEnveloped(texto, Firmante(), op);
+        EXPECT_EQ(ambos.Texto, conArbol.Texto);
+        EXPECT_EQ(ambos.CanonicoReferencia, conArbol.CanonicoReferencia);
+        const bool esSimple = !texto.contains("<!--");
+        EXPECT_EQ(ambos.Arbol.IsNull(), esSimple);
+        if (esSimple) {
             EXPECT_EQ(simple.CanonicoReferencia, conArbol.CanonicoReferencia);
         }
     }
