@@ -11,6 +11,12 @@
 // every statement of the reader's connection is one, as it runs in autocommit). For instruction counts per
 // document, run it under perf stat or callgrind with a filter of one batch.
 //
+// BM_BloquesFacturas / BM_BloquesBoletas read 500 documents in blocks alone (LeerVentasEnBloque on one connection of
+// their own, nothing filled), the blocks sized as the send road sizes them with a first block of the argument's size:
+// 8 as the road has it (8, 8, 8, 12, 18, 27, 40, 60, then 64), 24 (24, 24, 24, 36, 54, 64...) or 64 (every block
+// whole); the counters show what larger first blocks would save in statements and in the server's processor time per
+// document.
+//
 // BM_LecturaFacturasTomaLenta reads 1,000 invoices for a taker that spends 2 ms on each (as the writer does while it
 // writes and signs) with the reader kept 128 documents ahead: the statements per document show how large the
 // reader's blocks stay once it waits for the taker.
@@ -18,6 +24,7 @@
 #include "ApoyoBench.h"
 #include "BaseDatosBench.h"
 
+#include "dte/adapters/uLecturaBloqueVentas.h"
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/uLecturaAnticipada.h"
@@ -175,13 +182,78 @@ void Lectura(benchmark::State& state, bool boleta, int Pausa = 0, size_t Adelant
     state.counters["sentencias_por_doc"] = sentencias / docs;
 }
 
+// The block sizes of a batch of Total documents as the send road sizes them (TLecturaAnticipada::TamanoBloque: half
+// the distance from the start, at least the first block's size, at most BloquePorDefecto), with a first block of
+// Primero documents.
+std::vector<size_t> Bloques(size_t Total, size_t Primero)
+{
+    std::vector<size_t> r;
+    for (size_t desde = 0; desde < Total;) {
+        const size_t tope = TLecturaAnticipada::BloquePorDefecto;
+        r.push_back(qMin(qBound(qMin(Primero, tope), desde / 2, tope), Total - desde));
+        desde += r.back();
+    }
+    return r;
+}
+
+void LecturaEnBloques(benchmark::State& state, bool boleta)
+{
+    Entorno& env = Env();
+    const int n = 500;
+    const std::vector<size_t> bloques = Bloques(size_t(n), size_t(state.range(0)));
+    double cpu = 0, servidor = 0, sentencias = 0;
+    int errores = 0;
+    for (auto _ : state) {
+        db::Connection con;
+        con.SetDescribeBaseColumns(false);
+        con.Open(env.Base.Odbc());
+        const double t0 = Transacciones(env.Con, env.Base.Base());
+        const double s0 = CpuServidor(env.Base.Estado());
+        const double c0 = CpuProcesoPropio();
+        int folio = 1;
+        for (const size_t b : bloques) {
+            std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
+            std::vector<TDocumentoEnBloque> docs;
+            for (size_t k = 0; k < b; ++k, ++folio) {
+                consultas.push_back(std::make_unique<TdmDTEclConsultas>());
+                consultas.back()->SetConexion(&con);
+                docs.push_back({boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"),
+                                NComp(boleta ? 500 + folio : folio, boleta), consultas.back().get()});
+            }
+            TdmDTEclConsultas bloque;
+            bloque.SetConexion(&con);
+            LeerVentasEnBloque(bloque, docs);
+            for (const TDocumentoEnBloque& d : docs)
+                errores += d.Leido ? 0 : 1;
+        }
+        cpu += CpuProcesoPropio() - c0;
+        servidor += CpuServidor(env.Base.Estado()) - s0;
+        con.Close();
+        state.PauseTiming();
+        usleep(700000);
+        sentencias += Transacciones(env.Con, env.Base.Base()) - t0 - 1;
+        state.ResumeTiming();
+    }
+    if (errores)
+        state.SkipWithError("documents not read");
+    const double docs = double(n) * double(state.iterations());
+    state.counters["bloques"] = double(bloques.size());
+    state.counters["cpu_lector_us"] = cpu * 1e6 / docs;
+    state.counters["cpu_servidor_bd_us"] = servidor * 1e6 / docs;
+    state.counters["sentencias_por_doc"] = sentencias / docs;
+}
+
 void BM_LecturaBoletas(benchmark::State& state) { Lectura(state, true); }
 void BM_LecturaFacturas(benchmark::State& state) { Lectura(state, false); }
 // The reader ahead of a taker slower than itself, as the send road's writer is: how large its blocks stay.
 void BM_LecturaFacturasTomaLenta(benchmark::State& state) { Lectura(state, false, 2000, 128); }
+void BM_BloquesBoletas(benchmark::State& state) { LecturaEnBloques(state, true); }
+void BM_BloquesFacturas(benchmark::State& state) { LecturaEnBloques(state, false); }
 
 }  // namespace
 
 BENCHMARK(BM_LecturaBoletas)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_LecturaFacturas)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_BloquesBoletas)->Arg(8)->Arg(24)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BloquesFacturas)->Arg(8)->Arg(24)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LecturaFacturasTomaLenta)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -72,8 +72,16 @@ void TConsultaDocumento::InternalOpen()
             throw EDatabaseError(DataSetText::FieldNotFound(f->FieldName()));
         campos.push_back({f, size_t(columna), MismoValor(*f, *FBloque, columna)});
     }
+    // Every field the block's column of its place, stored as the block stored it: each record copied whole.
+    bool entero = int(campos.size()) == FieldCount();
+    for (size_t k = 0; entero && k < campos.size(); ++k)
+        entero = campos[k].Directo && campos[k].Columna == k && campos[k].Campo->Index() == int(k);
     for (const int fila : *FFilas) {
         const TRecordData& origen = FBloque->StoredRecord(fila);
+        if (entero) {
+            AddStoredRecord(origen.Values);
+            continue;
+        }
         TRecordData& r = AddStoredRecord();
         for (const TCampo& c : campos) {
             if (c.Directo)

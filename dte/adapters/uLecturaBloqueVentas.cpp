@@ -173,7 +173,7 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
     // Every block statement of the group first: one that fails leaves every document unread. The header's date
     // format is set on its own, so that the header's statement is one that its connection can keep prepared.
     if (Bloque.Conexion())
-        Bloque.Conexion()->Execute(TdmDTEclConsultas::SQLFormatoFechaCabecera());
+        Bloque.Conexion()->Execute(TdmDTEclConsultas::SQLAntesDelBloque());
     const TTablaBloque cabecera = g.Leer(QStringLiteral("ADOQCabeceraFacturas"), Bloque.SQLCabeceraFacturaBloque(),
                                          true, nullptr, "T_Comp", "N_Comp");
     const TTablaBloque sinDetalle =

@@ -669,6 +669,14 @@ QString TdmDTEclConsultas::SQLCabeceraFacturaBloque() const
 
 QString TdmDTEclConsultas::SQLFormatoFechaCabecera() { return QStringLiteral("set dateformat dmy"); }
 
+db::ProceduralBatch TdmDTEclConsultas::SQLAntesDelBloque()
+{
+    // The date format as "set dateformat dmy" sets it there.
+    return {QStringLiteral("TdmDTEclConsultas.AntesDelBloque"), SQLFormatoFechaCabecera(),
+            QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
+                           "set_config('plan_cache_mode', 'force_generic_plan', false)")};
+}
+
 QString TdmDTEclConsultas::SQLSinDetalleArticulosBloque()
 {
     return QStringLiteral("SELECT t_comp, n_comp, SIN_DETALLE_ARTIC from gva12de where t_comp = %1 and n_comp IN (%2)");

@@ -19,6 +19,7 @@
 namespace db {
 class Connection;
 struct Parameter;
+struct ProceduralBatch;
 }  // namespace db
 
 class TdmDTEclConsultas {
@@ -130,6 +131,11 @@ public:
     // statement sets first: SQLFormatoFechaCabecera, run on its own before it.
     QString SQLCabeceraFacturaBloque() const;
     static QString SQLFormatoFechaCabecera();
+    // What a reader's connection runs before a block's statements, in one statement: the header's date format
+    // (SQLFormatoFechaCabecera) and, on PostgreSQL, plans made once for the connection for the statements it keeps
+    // prepared, rather than a plan for each block's values (planning the referenced documents' statement for a
+    // block's values cost the server more than running it).
+    static db::ProceduralBatch SQLAntesDelBloque();
     static QString SQLSinDetalleArticulosBloque();
     static QString SQLDescripcionFacturaBloque();
     QString SQLDetalleArticulosBloque() const;

@@ -76,7 +76,7 @@ QString CondicionConjunto(const QString& Tabla, const QString& TComp, const QStr
            Tabla + QStringLiteral(".t_comp = v.t_comp AND ") + Tabla + QStringLiteral(".n_comp = v.n_comp");
 }
 
-// The SHA-256 of a text's UTF-8 bytes, in hexadecimal, as a SQL literal.
+// The SHA-256 of a text's UTF-8 bytes, in hexadecimal.
 QString HuellaTexto(const QByteArray& Utf8)
 {
     static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
@@ -84,28 +84,7 @@ QString HuellaTexto(const QByteArray& Utf8)
     unsigned int largo = 0;
     if (!sha256 || EVP_Digest(Utf8.constData(), size_t(Utf8.size()), huella, &largo, sha256, nullptr) != 1)
         throw Exception(QStringLiteral("No se pudo calcular la huella de un texto del envío."));
-    return u'\'' + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(huella), int(largo)).toHex()) + u'\'';
-}
-
-// The statement that writes the stamp and DTE of Docs (one kind; NComps their keys, quoted) from their upload
-// records, only where a record holds exactly the texts the item holds (the SHA-256 of their UTF-8 bytes compared):
-// Cabeza is the update of the table and the envelope's columns. Each record is found through its key, the row's.
-QString SentenciaDesdeRegistro(const QString& Cabeza, const QString& Tabla, const QString& TComp,
-                               const std::vector<TCompSII*>& Docs, const QStringList& NComps)
-{
-    QStringList filas;
-    filas.reserve(NComps.size());
-    for (size_t j = 0; j < Docs.size(); ++j)
-        filas << u'(' + q(Docs[j]->TComp()) + QStringLiteral(", ") + NComps[qsizetype(j)] + QStringLiteral(", ") +
-                     HuellaTexto(Docs[j]->XmlTimbreUtf8()) + QStringLiteral(", ") +
-                     HuellaTexto(Docs[j]->XmlCompUtf8()) + u')';
-    return Cabeza + QStringLiteral(", xml_timbre = r.xml_timbre, xml_comp = r.xml_comp FROM (VALUES ") +
-           filas.join(QStringLiteral(", ")) +
-           QStringLiteral(") AS v (t_comp, n_comp, huella_timbre, huella_comp), OVLN_ENVIO_EN_CURSO r") +
-           CondicionConjunto(Tabla, TComp, NComps) + QStringLiteral(" AND r.t_comp = ") + Tabla +
-           QStringLiteral(".t_comp AND r.n_comp = ") + Tabla +
-           QStringLiteral(".n_comp AND encode(sha256(convert_to(r.xml_timbre, 'UTF8')), 'hex') = v.huella_timbre AND "
-                          "encode(sha256(convert_to(r.xml_comp, 'UTF8')), 'hex') = v.huella_comp");
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(huella), int(largo)).toHex());
 }
 
 // Documents per statement that carries their texts as parameters (two each: the PostgreSQL driver fails with some
@@ -117,6 +96,76 @@ void EjecutarConjunto(db::Connection& c, const QString& Sql, qsizetype Filas)
 {
     if (Filas > 0 && c.Execute(Sql) != Filas)
         throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+}
+
+// The taxed amount and VAT of receipts of one kind from a table of values (elsewhere than on PostgreSQL), in one
+// statement whose values are literals.
+void CorregirGravadoConjunto(db::Connection& c, const QString& TComp, const std::vector<TCompSII*>& delTipo)
+{
+    QStringList filas, parte;
+    for (size_t j = 0; j < delTipo.size(); ++j) {
+        parte << q(delTipo[j]->NComp());
+        filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte.last() + QStringLiteral(", ") +
+                     n(delTipo[j]->MontoGravado()) + QStringLiteral(", ") + n(delTipo[j]->MontoIVA()) + u')';
+    }
+    const qint64 escritas =
+        c.Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = "
+                                 "v.importe_iv FROM (VALUES ") +
+                  filas.join(QStringLiteral(", ")) + QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv)") +
+                  CondicionConjunto(QStringLiteral("GVA12"), TComp, parte));
+    if (escritas != parte.size())
+        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+}
+
+// On PostgreSQL the set-based statements of an envelope take its documents' keys and values as arrays, one parameter
+// each (PgArray): their text is the same whatever the number of documents, so it is neither rewritten nor parsed and
+// planned with hundreds of literals for each envelope. A row is found through the table's key, the keys cast to the
+// key's own type.
+db::Parameter PgArray(const QStringList& Valores) { return Texto(db::PgArrayLiteral(Valores)); }
+
+db::ProceduralBatch SentenciaPg(const char* Nombre, const QString& Texto)
+{
+    return db::ProceduralBatch{QString::fromLatin1(Nombre), QString(), Texto};
+}
+
+// The same as EjecutarConjunto, for such a statement.
+void EjecutarConjuntoPg(db::Connection& c, const db::ProceduralBatch& Sentencia, const QList<db::Parameter>& Valores,
+                        qsizetype Filas)
+{
+    if (Filas > 0 && c.Execute(Sentencia, Valores) != Filas)
+        throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+}
+
+// The state, track id and send date of an envelope's documents of one kind in Tabla, with each one's stamp and DTE
+// copied from its upload record where the record holds exactly the item's texts (the SHA-256 of their UTF-8 bytes
+// compared; each record found through its key, the row's). Returns the rows written.
+qint64 EscribirDesdeRegistroPg(db::Connection& c, const QString& Tabla, const QString& TComp, const QString& Track,
+                               const QString& Estado, const std::vector<TCompSII*>& Docs)
+{
+    QStringList claves, timbres, comps;
+    claves.reserve(qsizetype(Docs.size()));
+    timbres.reserve(qsizetype(Docs.size()));
+    comps.reserve(qsizetype(Docs.size()));
+    for (const TCompSII* d : Docs) {
+        claves << d->NComp();
+        timbres << HuellaTexto(d->XmlTimbreUtf8());
+        comps << HuellaTexto(d->XmlCompUtf8());
+    }
+    const QString sql =
+        QStringLiteral(
+            "UPDATE %1 SET mo_rechazo = '', estado_de = ?, n_env_sii = ?, fe_env_sii = ?, xml_res_si = '', "
+            "xml_timbre = r.xml_timbre, xml_comp = r.xml_comp "
+            "FROM unnest(CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[])) AS v (n_comp, huella_timbre, "
+            "huella_comp), OVLN_ENVIO_EN_CURSO r "
+            "WHERE %1.t_comp = CAST(? AS bpchar) AND %1.n_comp = CAST(v.n_comp AS bpchar) AND r.t_comp = %1.t_comp "
+            "AND r.n_comp = %1.n_comp AND encode(sha256(convert_to(r.xml_timbre, 'UTF8')), 'hex') = v.huella_timbre "
+            "AND encode(sha256(convert_to(r.xml_comp, 'UTF8')), 'hex') = v.huella_comp")
+            .arg(Tabla);
+    db::Parameter fecha;
+    fecha.Value = Variant::FromDateTime(Date());
+    return c.Execute(
+        SentenciaPg("TCompSII.EnviadosDesdeRegistro", sql),
+        {Texto(Estado), Texto(Track), fecha, PgArray(claves), PgArray(timbres), PgArray(comps), Texto(TComp)});
 }
 
 }  // namespace
@@ -335,6 +384,7 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
         asignacionesComunes + QStringLiteral(", xml_timbre = v.xml_timbre, xml_comp = v.xml_comp FROM (VALUES ");
     const auto condicion = CondicionConjunto;
     db::Connection& c = Conexion();
+    const bool pg = c.GetBackend() == db::Backend::PostgreSQL;
     try {
         EnTransaccion(c, [&] {
             // On PostgreSQL each text is stored compressed: copied from the upload record that holds it already
@@ -354,11 +404,12 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                 for (const TCompSII* d : delTipo)
                     claves << q(d->NComp());
                 // The texts are taken from the upload records when these hold exactly them, in one statement for
-                // the whole envelope (its values are literals: no parameter limit). When any record does not match,
-                // the rows are all written again from the texts themselves, which go as parameters (two each), in
-                // statements of PorSentencia documents, under the driver's limit.
-                if (!desdeRegistro || c.Execute(SentenciaDesdeRegistro(SentenciaUpdate() + asignacionesComunes, tabla,
-                                                                       it.key(), delTipo, claves)) != claves.size()) {
+                // the whole envelope (its keys and the texts' hashes as arrays: no parameter limit). When any record
+                // does not match, the rows are all written again from the texts themselves, which go as parameters
+                // (two each), in statements of PorSentencia documents, under the driver's limit.
+                if (!desdeRegistro ||
+                    EscribirDesdeRegistroPg(c, tabla, it.key(), track, TextoEstadoDE(TEstadoDE::Enviado), delTipo) !=
+                        claves.size()) {
                     for (size_t k = 0; k < delTipo.size(); k += PorSentencia) {
                         const size_t hasta = qMin(delTipo.size(), k + PorSentencia);
                         const QStringList parte = claves.mid(qsizetype(k), qsizetype(hasta - k));
@@ -380,7 +431,11 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                     }
                 }
                 // Stored as sent with their track id: their uploads are no longer under way.
-                TEnviosEnCurso::QuitarVariosEn(c, it.key(), claves);
+                QStringList ncomps;
+                ncomps.reserve(qsizetype(delTipo.size()));
+                for (const TCompSII* d : delTipo)
+                    ncomps << d->NComp();
+                TEnviosEnCurso::QuitarVariosEn(c, it.key(), ncomps);
             }
             // The amounts are those of the DTE that was sent, from tables of values: receipts correct only their
             // taxed amount and VAT, the other sales documents every amount, their single VAT line and their
@@ -397,26 +452,30 @@ bool TCompSII::EnviarConjunto(const std::vector<TComprobante*>& Items)
                 else
                     completos[s->TComp()].push_back(s);
             }
-            // One statement per table for the envelope's documents of a kind: their values are literals.
+            // One statement per table for the envelope's documents of a kind: their values are literals, on
+            // PostgreSQL arrays.
             for (auto it = completos.cbegin(); it != completos.cend(); ++it)
                 CorregirImportesConjunto(c, it.key(), it.value());
             for (auto it = soloGravado.cbegin(); it != soloGravado.cend(); ++it) {
                 const std::vector<TCompSII*>& delTipo = it.value();
-                QStringList filas, parte;
-                for (size_t j = 0; j < delTipo.size(); ++j) {
-                    parte << q(delTipo[j]->NComp());
-                    filas << u'(' + q(delTipo[j]->TComp()) + QStringLiteral(", ") + parte.last() +
-                                 QStringLiteral(", ") + n(delTipo[j]->MontoGravado()) + QStringLiteral(", ") +
-                                 n(delTipo[j]->MontoIVA()) + u')';
+                if (!pg) {
+                    CorregirGravadoConjunto(c, it.key(), delTipo);
+                    continue;
                 }
-                const qint64 escritas =
-                    c.Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = "
-                                             "v.importe_iv FROM (VALUES ") +
-                              filas.join(QStringLiteral(", ")) +
-                              QStringLiteral(") AS v (t_comp, n_comp, importe_gr, importe_iv)") +
-                              condicion(QStringLiteral("GVA12"), it.key(), parte));
-                if (escritas != parte.size())
-                    throw Exception(QStringLiteral("Los datos fueron modificados por otro usuario."));
+                QStringList claves, gravados, ivas;
+                for (const TCompSII* d : delTipo) {
+                    claves << d->NComp();
+                    gravados << n(d->MontoGravado());
+                    ivas << n(d->MontoIVA());
+                }
+                EjecutarConjuntoPg(
+                    c,
+                    SentenciaPg("TCompSII.GravadoEIvaConjunto",
+                                QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = v.importe_gr, IMPORTE_IV = v.importe_iv "
+                                               "FROM unnest(CAST(? AS text[]), CAST(? AS numeric[]), CAST(? AS "
+                                               "numeric[])) AS v (n_comp, importe_gr, importe_iv) WHERE GVA12.t_comp "
+                                               "= CAST(? AS bpchar) AND GVA12.n_comp = CAST(v.n_comp AS bpchar)")),
+                    {PgArray(claves), PgArray(gravados), PgArray(ivas), Texto(it.key())}, claves.size());
             }
         });
     } catch (const Exception& e) {
@@ -482,8 +541,122 @@ void TCompSII::CorregirImportes(db::Connection& c)
     }
 }
 
+namespace {
+
+// CorregirImportesConjunto on PostgreSQL: the same reads and writes, each statement with the documents' keys and
+// values as arrays (PgArray).
+void CorregirImportesConjuntoPg(db::Connection& c, const QString& TComp, const std::vector<TCompSII*>& Docs)
+{
+    QStringList claves, exentos, gravados, ivas, totales;
+    QHash<QString, TCompSII*> porClave;  // by the stored key, blanks trimmed
+    for (TCompSII* s : Docs) {
+        claves << s->NComp();
+        porClave.insert(s->NComp().trimmed(), s);
+        exentos << n(s->MontoExento());
+        gravados << n(s->MontoGravado());
+        ivas << n(s->MontoIVA());
+        totales << n(s->MontoTotal());
+    }
+    EjecutarConjuntoPg(
+        c,
+        SentenciaPg("TCompSII.ImportesConjunto",
+                    QStringLiteral("UPDATE GVA12 SET IMPORTE_EX = v.importe_ex, IMPORTE_GR = v.importe_gr, "
+                                   "IMPORTE_IV = v.importe_iv, IMPORTE = v.importe FROM unnest(CAST(? AS text[]), "
+                                   "CAST(? AS numeric[]), CAST(? AS numeric[]), CAST(? AS numeric[]), CAST(? AS "
+                                   "numeric[])) AS v (n_comp, importe_ex, importe_gr, importe_iv, importe) WHERE "
+                                   "GVA12.t_comp = CAST(? AS bpchar) AND GVA12.n_comp = CAST(v.n_comp AS bpchar)")),
+        {PgArray(claves), PgArray(exentos), PgArray(gravados), PgArray(ivas), PgArray(totales), Texto(TComp)},
+        claves.size());
+    const QList<db::Parameter> deLosDocumentos{Texto(TComp), PgArray(claves)};
+
+    // The single VAT line of each document with VAT: what each reads alone, read for all of them at once.
+    QStringList conIVA, importesIVA, netosIVA;
+    {
+        const auto rs = c.OpenRecordset(
+            SentenciaPg("TCompSII.LineasIvaConjunto",
+                        QStringLiteral("SELECT N_COMP, COUNT(1) AS REGISTROS, SUM(IMPORTE) AS IMPORTE FROM GVA42 "
+                                       "WHERE T_COMP = CAST(? AS bpchar) AND N_COMP = ANY (CAST(? AS bpchar[])) AND "
+                                       "COD_ALICUO < 11 GROUP BY N_COMP")),
+            db::CursorType::ForwardOnly, deLosDocumentos);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            TCompSII* s = porClave.value(rs->Fields(0).Value().ToString().trimmed());
+            if (!s || !(s->MontoIVA() > 0) ||
+                !CorrigeLineaIVA(rs->Fields(1).Value().ToInt(), rs->Fields(2).Value(), s->MontoIVA()))
+                continue;
+            conIVA << s->NComp();
+            importesIVA << n(s->MontoIVA());
+            netosIVA << n(s->MontoGravado());
+        }
+    }
+    EjecutarConjuntoPg(
+        c,
+        SentenciaPg("TCompSII.LineaIvaConjunto",
+                    QStringLiteral("UPDATE GVA42 SET IMPORTE = v.importe, NETO_GRAV = v.neto_grav FROM "
+                                   "unnest(CAST(? AS text[]), CAST(? AS numeric[]), CAST(? AS numeric[])) AS v "
+                                   "(n_comp, importe, neto_grav) WHERE GVA42.t_comp = CAST(? AS bpchar) AND "
+                                   "GVA42.n_comp = CAST(v.n_comp AS bpchar) AND GVA42.COD_ALICUO < 11")),
+        {PgArray(conIVA), PgArray(importesIVA), PgArray(netosIVA), Texto(TComp)}, conIVA.size());
+
+    // The instalments of the types whose instalments follow the total: a single one takes the total, the last of
+    // several (the highest ID_GVA46) the difference.
+    bool conCuotas = false;
+    for (TCompSII* s : Docs) {
+        const TTipoDTEInfo* tipo = TipoDTEInfo(s->TipoDTE());
+        conCuotas = conCuotas || (tipo && tipo->CorrigeCuotas);
+    }
+    if (!conCuotas)
+        return;
+    QStringList unica, totalUnica, ultimas, diferencias;
+    {
+        const auto rs = c.OpenRecordset(
+            SentenciaPg("TCompSII.CuotasConjunto",
+                        QStringLiteral("SELECT N_COMP, COUNT(1) AS CUOTAS, SUM(IMPORTE_VT) AS IMPORTE_VT, "
+                                       "MAX(ID_GVA46) AS ULTIMA FROM GVA46 WHERE T_COMP = CAST(? AS bpchar) AND "
+                                       "N_COMP = ANY (CAST(? AS bpchar[])) GROUP BY N_COMP")),
+            db::CursorType::ForwardOnly, deLosDocumentos);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            TCompSII* s = porClave.value(rs->Fields(0).Value().ToString().trimmed());
+            const TTipoDTEInfo* tipo = s ? TipoDTEInfo(s->TipoDTE()) : nullptr;
+            if (!tipo || !tipo->CorrigeCuotas)
+                continue;
+            double diferencia = 0;
+            switch (AjusteCuotas(rs->Fields(1).Value().ToInt(), rs->Fields(2).Value(), s->MontoTotal(), diferencia)) {
+            case TAjusteCuotas::Unica:
+                unica << s->NComp();
+                totalUnica << n(s->MontoTotal());
+                break;
+            case TAjusteCuotas::Ultima:
+                ultimas << rs->Fields(3).Value().ToString().trimmed();
+                diferencias << n(diferencia);
+                break;
+            case TAjusteCuotas::Ninguno:
+                break;
+            }
+        }
+    }
+    EjecutarConjuntoPg(c,
+                       SentenciaPg("TCompSII.CuotaUnicaConjunto",
+                                   QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = v.importe_vt FROM unnest(CAST(? AS "
+                                                  "text[]), CAST(? AS numeric[])) AS v (n_comp, importe_vt) WHERE "
+                                                  "GVA46.t_comp = CAST(? AS bpchar) AND GVA46.n_comp = CAST(v.n_comp "
+                                                  "AS bpchar)")),
+                       {PgArray(unica), PgArray(totalUnica), Texto(TComp)}, unica.size());
+    EjecutarConjuntoPg(c,
+                       SentenciaPg("TCompSII.UltimaCuotaConjunto",
+                                   QStringLiteral("UPDATE GVA46 SET IMPORTE_VT = IMPORTE_VT + v.diferencia FROM "
+                                                  "unnest(CAST(? AS integer[]), CAST(? AS numeric[])) AS v (id_gva46, "
+                                                  "diferencia) WHERE GVA46.ID_GVA46 = v.id_gva46")),
+                       {PgArray(ultimas), PgArray(diferencias)}, ultimas.size());
+}
+
+}  // namespace
+
 void TCompSII::CorregirImportesConjunto(db::Connection& c, const QString& TComp, const std::vector<TCompSII*>& Docs)
 {
+    if (c.GetBackend() == db::Backend::PostgreSQL) {
+        CorregirImportesConjuntoPg(c, TComp, Docs);
+        return;
+    }
     QStringList claves, filas;
     QHash<QString, TCompSII*> porClave;  // by the stored key, blanks trimmed
     for (TCompSII* s : Docs) {

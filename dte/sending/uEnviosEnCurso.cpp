@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -443,12 +444,24 @@ void TEnviosEnCurso::QuitarEn(db::Connection& Conexion, const QString& TComp, co
     Conexion.Execute(kQuitar, {P(TComp), P(NComp)});
 }
 
-void TEnviosEnCurso::QuitarVariosEn(db::Connection& Conexion, const QString& TComp, const QStringList& NCompsCitados)
+void TEnviosEnCurso::QuitarVariosEn(db::Connection& Conexion, const QString& TComp, const QStringList& NComps)
 {
-    if (NCompsCitados.isEmpty())
+    if (NComps.isEmpty())
         return;
+    // On PostgreSQL the keys go as one array: the statement's text is the same for any number of them.
+    if (Conexion.GetBackend() == db::Backend::PostgreSQL) {
+        Conexion.Execute(db::ProceduralBatch{QStringLiteral("TEnviosEnCurso.QuitarVarios"), QString(),
+                                             QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = CAST(? AS "
+                                                            "bpchar) AND N_COMP = ANY (CAST(? AS bpchar[]))")},
+                         {P(TComp), P(db::PgArrayLiteral(NComps))});
+        return;
+    }
+    QStringList citados;
+    citados.reserve(NComps.size());
+    for (const QString& n : NComps)
+        citados << db::SqlQuoted(n);
     Conexion.Execute(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = ? AND N_COMP IN (%1)")
-                         .arg(NCompsCitados.join(QStringLiteral(", "))),
+                         .arg(citados.join(QStringLiteral(", "))),
                      {P(TComp)});
 }
 

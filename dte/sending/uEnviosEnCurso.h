@@ -74,8 +74,8 @@ public:
 
     // The statement that removes a document's record, run by the caller inside its own transaction (the write-back).
     static void QuitarEn(db::Connection& Conexion, const QString& TComp, const QString& NComp);
-    // The same for several documents of one kind (NComps already quoted as SQL literals).
-    static void QuitarVariosEn(db::Connection& Conexion, const QString& TComp, const QStringList& NCompsCitados);
+    // The same for several documents of one kind.
+    static void QuitarVariosEn(db::Connection& Conexion, const QString& TComp, const QStringList& NComps);
 
 private:
     friend class TRegistroSobre;

@@ -4,6 +4,8 @@
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/SystemFolders.h"
 
+#include <optional>
+
 QString UnirLineasRecortadas(const QString& Texto)
 {
     if (Texto.isEmpty() ||
@@ -47,8 +49,18 @@ bool TDTETimbre::timbrar(QString& error)
 {
     Fencode.clear();
     try {
-        const crypto::RsaKey llave = crypto::RsaKey::FromPrivatePemRecordada(FprivateKey.toLatin1());
-        Fencode = QString::fromLatin1(crypto::ToBase64(llave.SignSha1(EncodeCp1252(FtextoAFirmar))));
+        // Each thread keeps the key of the last authorisation it stamped with: document after document of one
+        // authorisation neither converts its text nor takes the process's shared lock.
+        thread_local struct {
+            QString Pem;
+            std::optional<crypto::RsaKey> Llave;
+        } ultima;
+        if (!ultima.Llave || ultima.Pem != FprivateKey) {
+            ultima.Llave.reset();
+            ultima.Llave = crypto::RsaKey::FromPrivatePemRecordada(FprivateKey.toLatin1());
+            ultima.Pem = FprivateKey;
+        }
+        Fencode = QString::fromLatin1(crypto::ToBase64(ultima.Llave->SignSha1(EncodeCp1252(FtextoAFirmar))));
         return true;
     } catch (const Exception& e) {
         error = QStringLiteral("Falla al invocar rutinas de openSSL (%1)").arg(e.Message());

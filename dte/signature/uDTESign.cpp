@@ -271,6 +271,7 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
         op.Codificacion = Codificacion();
         op.ResumenReferencia = FResumenReferencia;
         op.ConservarArbol = arbol != nullptr;
+        op.SinArbolSiEsSimple = FSinArbolSiEsSimple;
         crypto::ResultadoFirmaXml firmado = crypto::FirmarXmlEnveloped(entrada, Credencial(), op);
         // Dropping the declaration and normalising line breaks leave the parsed document as it is.
         salida = TextoFirmadoFinal(firmado.Texto, FEncodingType);

@@ -65,6 +65,10 @@ public:
     {
         FResumenReferencia = std::move(resumen);
     }
+    // A text the program wrote itself in the simple form is signed without parsing it (see
+    // crypto::OpcionesFirmaXml::SinArbolSiEsSimple): SignBytes then gives no tree, even when asked for one, and the
+    // canonical bytes of the signed element; off by default.
+    void SetSinArbolSiEsSimple(bool v) { FSinArbolSiEsSimple = v; }
 
     // Signs the element named URIRefNode (a direct child of the root, exact name) of the document in inFilename and
     // writes the result to outFilename (replaced when present). The reference is "#" + the element's ID; without
@@ -111,6 +115,7 @@ private:
     QByteArray FSignatureNamespace;
     std::optional<crypto::Credencial> FCredencial;
     std::function<QByteArray(const QByteArray&)> FResumenReferencia;
+    bool FSinArbolSiEsSimple = false;
 
     const crypto::Credencial& Credencial();
     QByteArray Codificacion() const;

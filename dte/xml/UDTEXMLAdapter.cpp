@@ -828,10 +828,11 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                                   const QString& URIRefNode,
                                   const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol,
-                                  QByteArray* CanonicoReferencia, QByteArray* CanonicoFirma)
+                                  QByteArray* CanonicoReferencia, QByteArray* CanonicoFirma, bool SinArbolSiEsSimple)
 {
     TDTESign firma;
     firma.SetResumenReferencia(Resumen);
+    firma.SetSinArbolSiEsSimple(SinArbolSiEsSimple);
     firma.SetCertFilename(CertFileName);
     firma.SetCertPassword(CertPassword);
     AsegurarCredencial(CertFileName, CertPassword);
@@ -854,13 +855,18 @@ QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& Ce
 
 bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QString& CertPassword)
 {
+    return FirmarDTE(CertFileName, CertPassword, true);
+}
+
+bool TDTEXMLAdapter::FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol)
+{
     FErrorFirma.clear();
     FArbolFirmado = xml::Document();
     FCanonicoDocumento.clear();
     FCanonicoFirma.clear();
     try {
         FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
-                                &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma);
+                                &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma, !ConArbol);
         FTextoFirmado = TextoCp1252(FDatosFirmados);
         // The lines of the signed text are split out only when asked for (Datos).
         Fdatos.clear();
@@ -1198,30 +1204,55 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             if (!r.Ok) {
                 ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + r.Error);
             } else {
-                r.Ok = FirmarSeccion_DTE(sistema.certFileName, sistema.certPassword);
+                // The DTE the writer wrote is signed and checked without parsing it, when it reads simply.
+                r.Ok = FirmarDTE(sistema.certFileName, sistema.certPassword, false);
                 r.Error = FErrorFirma;
             }
         }
         // Checked against the schema before it joins the envelope: one document the authority would refuse
         // leaves the batch with its reason instead of taking the whole envelope down.
         if (r.Ok && r.Valido) {
-            // The signer's tree of the DTE serves the check; the text is parsed again only without it.
-            bool desdeArbol = false;
-            QString errorEsquema =
-                ValidarArbolDTEContraEsquema(FArbolFirmado.Native(), EsBoleta(), conCanonico ? &r.Canonico : nullptr,
-                                             desdeArbol, FCanonicoDocumento, FCanonicoFirma);
-            FArbolFirmado = xml::Document();
-            FCanonicoDocumento.clear();
-            FCanonicoFirma.clear();
-            if (!desdeArbol)
-                errorEsquema = ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
-            if (!errorEsquema.isEmpty()) {
+            QString errorEsquema;
+            bool comprobado = false;
+            if (FArbolFirmado.IsNull()) {
+                // Signed without a parse (a text outside the simple form is parsed, and its tree kept): its bytes
+                // are read simply for the check. A DTE they do not show passing is signed again (the same text)
+                // with the signer's tree and checked on it as before, so that a failure is told as the parser reads
+                // it, with its line.
+                bool simple = false;
+                comprobado =
+                    ValidarDTESimpleContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
+                                                  simple, FCanonicoDocumento)
+                        .isEmpty() &&
+                    simple;
+                FCanonicoDocumento.clear();
+                if (!comprobado && !FirmarDTE(sistema.certFileName, sistema.certPassword, true)) {
+                    r.Ok = false;
+                    r.Error = FErrorFirma;
+                }
+            }
+            if (r.Ok && !comprobado) {
+                // The signer's tree of the DTE serves the check; the text is parsed again only without it.
+                bool desdeArbol = false;
+                errorEsquema = ValidarArbolDTEContraEsquema(FArbolFirmado.Native(), EsBoleta(),
+                                                            conCanonico ? &r.Canonico : nullptr, desdeArbol,
+                                                            FCanonicoDocumento, FCanonicoFirma);
+                FArbolFirmado = xml::Document();
+                FCanonicoDocumento.clear();
+                FCanonicoFirma.clear();
+                if (!desdeArbol)
+                    errorEsquema =
+                        ValidarDTEContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr);
+            }
+            if (r.Ok && !errorEsquema.isEmpty()) {
                 r.Valido = false;
                 r.Error = QStringLiteral("El DTE no cumple el esquema del SII: ") + errorEsquema;
                 ManagedLog().Write(ltError, QStringLiteral("Fill: ") + r.Error);
             }
-            r.Firmado = FDatosFirmados;
-            r.Texto = FTextoFirmado;
+            if (r.Ok) {
+                r.Firmado = FDatosFirmados;
+                r.Texto = FTextoFirmado;
+            }
         }
     } catch (...) {
         r.Excepcion = std::current_exception();

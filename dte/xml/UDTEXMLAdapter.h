@@ -325,7 +325,10 @@ private:
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                       const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {},
                       xml::Document* Arbol = nullptr, QByteArray* CanonicoReferencia = nullptr,
-                      QByteArray* CanonicoFirma = nullptr);
+                      QByteArray* CanonicoFirma = nullptr, bool SinArbolSiEsSimple = false);
+    // FirmarSeccion_DTE; without `ConArbol` a DTE in the simple form the writer gives is signed without parsing it
+    // (FArbolFirmado then stays null and FCanonicoDocumento holds its Documento's canonical bytes).
+    bool FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol);
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes (Canonicos, the
     // i-th ending at FinesCanonicos[i]), and the DTEs' own bytes (Posiciones: each DTE element within Cuerpo, the

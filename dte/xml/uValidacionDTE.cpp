@@ -3,6 +3,7 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/xml/Schema.h"
+#include "platform/xml/TextoSimple.h"
 
 #include <libxml/tree.h>
 
@@ -262,4 +263,20 @@ QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* 
     if (Canonico)
         *Canonico = compuesto.isEmpty() ? CanonicoEnElSobre(Firmado) : compuesto;
     return esquema->ValidateTree(Firmado);
+}
+
+QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
+                                      const QByteArray& CanonicoDocumento)
+{
+    QByteArray canonico;
+    const xml::Document arbol =
+        xml::ArbolSimple(DTEFirmado, kEspacioDte, Canonico ? &canonico : nullptr, "Documento", CanonicoDocumento);
+    const xmlNode* raiz = arbol.IsNull() ? nullptr : xmlDocGetRootElement(arbol.Native());
+    Aplicable = raiz && xmlStrEqual(raiz->name, reinterpret_cast<const xmlChar*>("DTE"));
+    if (!Aplicable)
+        return QString();
+    const QString error = EsquemaDe(Boleta)->ValidateTree(arbol.Native());
+    if (Canonico)
+        *Canonico = error.isEmpty() ? canonico : QByteArray();
+    return error;
 }

@@ -1,5 +1,7 @@
 #include "platform/crypto/XmlSignature.h"
 
+#include "platform/xml/TextoSimple.h"
+
 #include "platform/xml/Dom.h"
 
 #include <libxml/c14n.h>
@@ -98,7 +100,7 @@ enum class Salida { Utf8, Latin1, Ascii };
 Salida SalidaPara(const QByteArray& codificacionForzada, const xmlDoc* doc)
 {
     QByteArray enc = codificacionForzada;
-    if (enc.isEmpty() && doc->encoding)
+    if (enc.isEmpty() && doc && doc->encoding)
         enc = reinterpret_cast<const char*>(doc->encoding);
     enc = enc.toUpper();
     if (enc.isEmpty() || enc == "UTF-8" || enc == "UTF8")
@@ -1032,6 +1034,68 @@ void AgregarCanonico(QByteArray& out, _xmlDoc* doc, _xmlNode* raiz, _xmlNode* ex
         out += Canonicalizar(doc, raiz, excluido, false);
 }
 
+namespace {
+
+// The signature of a document of the simple form (xml::CanonicoDeHijoSimple) whose referenced element is read
+// without a tree: the same text FirmarXmlEnveloped writes when it keeps no tree, the digest taken over that
+// element's canonical bytes as the reader gives them. Nothing when the document is not of that form, has no such
+// element with an ID, or the root's end tag is not where the signature can go: the caller then signs it as usual.
+std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, const Credencial& credencial,
+                                                const OpcionesFirmaXml& opciones)
+{
+    if (opciones.Transformacion != TransformacionReferencia::Canonica || opciones.Codificacion.isEmpty() ||
+        documento.size() > opciones.TamanoMaximo || !UriConEsquema(X(opciones.EspacioNombresFirma.constData())))
+        return std::nullopt;
+    const Salida salida = SalidaPara(opciones.Codificacion, nullptr);
+    if (salida != Salida::Latin1)
+        return std::nullopt;
+    std::optional<xml::CanonicoHijoSimple> leido =
+        xml::CanonicoDeHijoSimple(documento, opciones.ElementoReferencia.toUtf8());
+    if (!leido || QString::fromUtf8(leido->Id).trimmed().isEmpty())
+        return std::nullopt;
+    const PuntoInsercion punto = UbicarCierreRaiz(documento, leido->Raiz);
+    if (punto.Posicion < 0)
+        return std::nullopt;
+
+    PartesFirma partes;
+    partes.Uri = u'#' + QString::fromUtf8(leido->Id);
+    Nodo firma = DescribirFirma(partes, credencial, opciones.X509, false);
+    Nodo& valorDigest = firma.Hijos[0].Hijos[2].Hijos[2];
+    Nodo& valorFirma = firma.Hijos[1];
+    const QByteArray declaraciones = " xmlns=\"" + opciones.EspacioNombresFirma + '"';
+
+    const QByteArray resumen =
+        opciones.ResumenReferencia ? opciones.ResumenReferencia(leido->Canonico) : Sha1(leido->Canonico);
+    partes.DigestValue = QString::fromLatin1(ToBase64(resumen));
+    valorDigest.Texto = partes.DigestValue;
+    QByteArray signedInfo;
+    signedInfo.reserve(1024);
+    EscribirCanonicoDescrito(firma.Hijos[0], 2, declaraciones, signedInfo);
+    partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
+
+    const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    valorFirma.Texto = partes.SignatureValue;
+    firma.Hijos[2].Escrito =
+        &KeyInfoComoTexto(DescribirKeyInfo(credencial, opciones.X509), credencial, opciones.X509, salida, fin);
+    QByteArray texto;
+    texto.reserve(4096);
+    if (!punto.InicioDeLinea)
+        texto += fin;
+    EscribirTexto(firma, 1, opciones.EspacioNombresFirma, salida, fin, texto);
+    texto += fin;
+
+    ResultadoFirmaXml result;
+    result.UriReferencia = partes.Uri;
+    result.CanonicoReferencia = std::move(leido->Canonico);
+    result.Texto.reserve(documento.size() + texto.size());
+    result.Texto.append(documento.constData(), punto.Posicion);
+    result.Texto += texto;
+    result.Texto.append(documento.constData() + punto.Posicion, documento.size() - punto.Posicion);
+    return result;
+}
+
+}  // namespace
+
 ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credencial& credencial,
                                      const OpcionesFirmaXml& opciones)
 {
@@ -1039,6 +1103,10 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
         throw ECryptoError(QStringLiteral("No hay un certificado con el cual firmar."));
     if (!credencial.TieneLlavePrivada())
         throw ECryptoError(QStringLiteral("El certificado no contiene la llave privada con la cual firmar."));
+    if (opciones.SinArbolSiEsSimple) {
+        if (std::optional<ResultadoFirmaXml> r = FirmarSinArbol(documento, credencial, opciones))
+            return std::move(*r);
+    }
 
     xml::ParseOptions po;
     po.Encoding = opciones.Codificacion;

@@ -67,6 +67,11 @@ struct OpcionesFirmaXml {
     // Keep the parsed document with the signature in it, its values included (ResultadoFirmaXml::Arbol): the tree
     // a parse of the signed text would give, for a caller that would otherwise parse that text again.
     bool ConservarArbol = false;
+    // A document the program wrote itself in the simple form xml::CanonicoDeHijoSimple reads is signed without
+    // parsing it: the referenced element's canonical bytes come from that reader (CanonicoReferencia), and no tree
+    // is kept even with ConservarArbol (Arbol stays null, CanonicoFirma empty). The text is the same; any other
+    // document is parsed as usual.
+    bool SinArbolSiEsSimple = false;
 };
 
 struct ResultadoFirmaXml {
@@ -76,7 +81,8 @@ struct ResultadoFirmaXml {
     // numbers included for everything before the signature; the signature's own nodes carry no line. Its short
     // texts are kept inside their nodes (xml::ParseOptions::CompactText). Otherwise null.
     xml::Document Arbol;
-    // With ConservarArbol and a referenced element: that element's Canonical XML, as its digest was taken.
+    // With ConservarArbol and a referenced element, or when signed without a parse (SinArbolSiEsSimple): that
+    // element's Canonical XML, as its digest was taken.
     QByteArray CanonicoReferencia;
     // With ConservarArbol, when the root gives the signature nothing but namespace declarations: the Signature
     // element's Canonical XML with it as the apex, as Canonicalizar gives it for the Signature of Arbol, written from

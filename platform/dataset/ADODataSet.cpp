@@ -193,7 +193,7 @@ void TCustomADODataSet::LoadRows()
     while (!FRecordset->Eof()) {
         TRecordData& r = AddStoredRecord();
         for (const auto& [f, col] : map)
-            SetStoredValue(r, f, FetchedValue(f, FRecordset->Fields(col).Value()));
+            SetStoredValue(r, f, FetchedValue(f, FRecordset->CurrentValue(col)));
         FRecordset->MoveNext();
     }
     // Every row is here: the rest of the batch is read (a failure there fails the opening, as it failed the

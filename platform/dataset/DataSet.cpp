@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <typeinfo>
 #include <unordered_set>
 
 // --- Texts ----------------------------------------------------------------------------------------------------
@@ -514,10 +515,62 @@ TDataSet::TRecordData& TDataSet::AddStoredRecord()
     return *FRecords.back();
 }
 
+TDataSet::TRecordData& TDataSet::AddStoredRecord(const std::vector<Variant>& Values)
+{
+    ++FDataVersion;
+    auto r = std::make_unique<TRecordData>();
+    r->Id = FNextId++;
+    const size_t n = qMin(Values.size(), FFields.size());
+    r->Values.reserve(FFields.size());
+    r->Values.assign(Values.begin(), Values.begin() + qsizetype(n));
+    r->Values.resize(FFields.size(), Variant::Null());
+    FRecords.push_back(std::move(r));
+    return *FRecords.back();
+}
+
 void TDataSet::SetStoredValue(TRecordData& r, const TField* f, const Variant& v)
 {
     ++FDataVersion;
     r.Values.at(size_t(f->Index())) = f->Normalize(v);
+}
+
+namespace {
+
+// Whether the field stores v as it is (its Normalize gives v again: the same kind and value), for the kinds of value
+// a result's columns give the fields made for them. Only for these classes, whose Normalize is known here.
+bool GuardaTalCual(const TField& f, const Variant& v)
+{
+    const std::type_info& clase = typeid(f);
+    if (v.IsNull())
+        return clase == typeid(TStringField) || clase == typeid(TWideStringField) || clase == typeid(TFloatField) ||
+               clase == typeid(TIntegerField) || clase == typeid(TDateTimeField) || clase == typeid(TBooleanField);
+    switch (v.Type()) {
+    case VarType::String:
+        return (clase == typeid(TStringField) || clase == typeid(TWideStringField)) &&
+               (f.Size() <= 0 || v.ToString().size() <= f.Size());
+    case VarType::Double:
+        return clase == typeid(TFloatField);
+    case VarType::Integer:
+        return clase == typeid(TIntegerField);
+    case VarType::Date:
+        return clase == typeid(TDateTimeField) && f.DataType() == ftDateTime;
+    case VarType::Boolean:
+        return clase == typeid(TBooleanField);
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void TDataSet::SetStoredValue(TRecordData& r, const TField* f, Variant&& v)
+{
+    ++FDataVersion;
+    Variant& destino = r.Values.at(size_t(f->Index()));
+    if (GuardaTalCual(*f, v))
+        destino = std::move(v);
+    else
+        destino = f->Normalize(v);
 }
 
 void TDataSet::ClearStoredRecords()

@@ -308,7 +308,12 @@ protected:
 
     // Record store for descendants.
     TRecordData& AddStoredRecord();  // a new record at the end, all values Null
+    // A new record at the end with the first FieldCount() values from Values (as SetStoredValue would store each,
+    // the caller answers for that), Null where it has fewer.
+    TRecordData& AddStoredRecord(const std::vector<Variant>& Values);
     void SetStoredValue(TRecordData& r, const TField* f, const Variant& v);
+    // The same for a value of the caller's own: taken as it is where the field would store it unchanged.
+    void SetStoredValue(TRecordData& r, const TField* f, Variant&& v);
     void ClearStoredRecords();
     int StoredRecordCount() const { return int(FRecords.size()); }
     TRecordData& StoredRecord(int i) { return *FRecords.at(size_t(i)); }

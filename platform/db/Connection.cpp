@@ -504,7 +504,8 @@ std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString
                                               const QList<Parameter>& parameters, bool keep)
 {
     d->CheckConnected();
-    Log(tsql);
+    // A batch for PostgreSQL only shows its own text.
+    Log(tsql.isEmpty() && !rewrite ? pgsql : tsql);
     if (d->TransactionAborted)
         RaiseAdoError(hr::Fail, SqlServerProviderSource(),
                       QStringLiteral("La transacción actual se anuló por un error anterior; deshágala antes de "
@@ -561,9 +562,9 @@ qint64 Connection::ExecutePrepared(const QString& sql, const QList<Parameter>& p
     return RowsAffected(*Run(sql, sql, true, parameters, true));
 }
 
-qint64 Connection::Execute(const ProceduralBatch& batch)
+qint64 Connection::Execute(const ProceduralBatch& batch, const QList<Parameter>& parameters)
 {
-    std::shared_ptr<ResultStream> stream = Run(batch.SqlServer, batch.PostgreSQL, false, {});
+    std::shared_ptr<ResultStream> stream = Run(batch.SqlServer, batch.PostgreSQL, false, parameters);
     qint64 affected = -1;
     try {
         while (stream->NextResult()) {
@@ -582,6 +583,36 @@ std::unique_ptr<Recordset> Connection::OpenRecordset(const QString& sql, CursorT
                                                      const QList<Parameter>& parameters)
 {
     return Recordset::OnStream(Run(sql, sql, true, parameters), cursor, sql);
+}
+
+std::unique_ptr<Recordset> Connection::OpenRecordset(const ProceduralBatch& batch, CursorType cursor,
+                                                     const QList<Parameter>& parameters)
+{
+    const QString& shown = batch.SqlServer.isEmpty() ? batch.PostgreSQL : batch.SqlServer;
+    return Recordset::OnStream(Run(batch.SqlServer, batch.PostgreSQL, false, parameters), cursor, shown);
+}
+
+QString PgArrayLiteral(const QStringList& values)
+{
+    qsizetype size = 2;
+    for (const QString& v : values)
+        size += v.size() + 3;
+    QString out;
+    out.reserve(size);
+    out += u'{';
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        if (k > 0)
+            out += u',';
+        out += u'"';
+        for (const QChar c : values.at(k)) {
+            if (c == u'"' || c == u'\\')
+                out += u'\\';
+            out += c;
+        }
+        out += u'"';
+    }
+    out += u'}';
+    return out;
 }
 
 // --- ResultStream -----------------------------------------------------------------------------------------------

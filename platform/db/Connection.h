@@ -95,7 +95,9 @@ public:
     // Runs a batch and returns the rows affected by the first statement that reports a count (-1 when none does).
     // Result rows are read and discarded.
     qint64 Execute(const QString& sql, const QList<Parameter>& parameters = {});
-    qint64 Execute(const ProceduralBatch& batch);
+    // A procedural batch, with values for the "?" markers of the text that runs (a batch for one server only leaves
+    // the other's text empty; the statement log then shows the one given).
+    qint64 Execute(const ProceduralBatch& batch, const QList<Parameter>& parameters = {});
     // Execute for a statement run many times with new values (the same text, log, rows affected and errors). On
     // PostgreSQL a single statement is kept prepared on this connection, by its text, from its first run: later runs
     // send only the values, and the server, after a few runs, plans it once for all of them. A few texts are kept
@@ -104,6 +106,9 @@ public:
     qint64 ExecutePrepared(const QString& sql, const QList<Parameter>& parameters);
     // Runs a batch and returns its first result that has rows or columns, as a recordset of that cursor type.
     std::unique_ptr<Recordset> OpenRecordset(const QString& sql, CursorType cursor = CursorType::Static,
+                                             const QList<Parameter>& parameters = {});
+    // The same for a procedural batch (its text for the connected server, with values for its "?" markers).
+    std::unique_ptr<Recordset> OpenRecordset(const ProceduralBatch& batch, CursorType cursor,
                                              const QList<Parameter>& parameters = {});
 
     // Transactions. BeginTrans inside a transaction raises EOleException (the provider does not nest them) and
@@ -149,5 +154,10 @@ QString EffectiveOdbcConnectionString(const QString& text);
 // A value as a SQL literal of the connected back end ('text' with doubled quotes, numbers with ".", NULL, dates as
 // 'yyyy-mm-dd hh:nn:ss.zzz'); used for the values the rewriter keeps between the statements of a batch.
 QString SqlLiteral(const Variant& value);
+
+// A PostgreSQL array literal of texts ({"a","b"}: each element quoted, its quotes and backslashes escaped), the value
+// of one parameter cast to an array type (CAST(? AS text[])): a statement that takes a list this way has the same
+// text whatever the list's length.
+QString PgArrayLiteral(const QStringList& values);
 
 }  // namespace db

@@ -148,6 +148,12 @@ Field& Recordset::Fields(int index)
 
 const Field& Recordset::Fields(int index) const { return const_cast<Recordset*>(this)->Fields(index); }
 
+const Variant& Recordset::CurrentValue(int index) const
+{
+    const Field& f = Fields(index);
+    return CurrentRow().Current.at(f.FIndex);
+}
+
 Field* Recordset::FindField(const QString& name)
 {
     for (const auto& f : FFields)

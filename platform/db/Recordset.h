@@ -98,6 +98,9 @@ public:
     const Field& Fields(int index) const;
     // The field of that name ignoring case; nullptr when absent.
     Field* FindField(const QString& name);
+    // The current row's value of column `index` as Fields(index).Value() gives it, without a copy: valid until the
+    // recordset moves, changes or closes (for a reader that copies a row's values where they go).
+    const Variant& CurrentValue(int index) const;
     // The field of that name ignoring case; raises the ADO error 3265 when absent.
     Field& FieldByName(const QString& name);
 

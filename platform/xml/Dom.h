@@ -114,6 +114,8 @@ public:
     // Parses `bytes`; throws EXmlParseError for text that is not well-formed and EXmlRefusedError for text refused
     // by the options.
     static Document Parse(const QByteArray& bytes, const ParseOptions& options = ParseOptions());
+    // Takes ownership of a tree built elsewhere (may be null).
+    static Document Adopt(_xmlDoc* doc) { return Document(doc); }
 
     bool IsNull() const { return FDoc == nullptr; }
     Element Root() const;

@@ -290,6 +290,14 @@ TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
     ASSERT_EQ(marcadas.size(), 4 * 3);
     for (const QString& s : marcadas)
         EXPECT_FALSE(s.contains(QStringLiteral("'A0")) || s.contains(QStringLiteral("'B0"))) << s.toStdString();
+    // The statement before the blocks left the header's date order and plans made once for the kept texts (the
+    // server plans them for the connection, not for each block's numbers).
+    const auto ajuste = [&](const char* nombre) {
+        const auto rs = Conexion().OpenRecordset(QStringLiteral("SELECT current_setting('%1')").arg(nombre));
+        return rs->Fields(0).Value().ToString();
+    };
+    EXPECT_EQ(ajuste("DateStyle"), u"ISO, DMY");
+    EXPECT_EQ(ajuste("plan_cache_mode"), u"force_generic_plan");
 
     // The invoices again, one block each: the same texts.
     const QStringList primeras = marcadas;

@@ -1293,3 +1293,72 @@ TEST_F(CompSIITest, AnEnvelopePastTheParameterLimitIsWrittenBackInOneStatementPe
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 0);
     }
 }
+
+TEST_F(CompSIITest, AnEnvelopesWriteBackRunsTheSameStatementsWhateverItsNumberOfDocuments)
+{
+    // On PostgreSQL the write-back's statements take the envelope's keys and values as arrays: envelopes of two and
+    // of five invoices and of receipts run statements of the same texts (nothing to rewrite or plan afresh for each
+    // size), and every row is written as before.
+    for (const char* tipo : {"33", "39"}) {
+        const QString tdoc = QString::fromLatin1(tipo);
+        const QString tcomp = tdoc == u"33" ? QStringLiteral("FAC") : QStringLiteral("BOL");
+        QStringList textos[2];
+        for (const int documentos : {2, 5}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(tdoc).arg(documentos).toStdString());
+            Sql(QStringLiteral("DELETE FROM GVA12; DELETE FROM GVA12DE; DELETE FROM OVLN_ENVIO_EN_CURSO"));
+            TComprobantes lote;
+            std::vector<TEnvioEnCurso> registros;
+            for (int i = 1; i <= documentos; ++i) {
+                const QString n = QStringLiteral("A00004%1").arg(i, 8, 10, QLatin1Char('0'));
+                Venta(i, tcomp, n, tdoc);
+                auto item = Item(tcomp, n, tdoc);
+                item->SetEstadoDe(QStringLiteral("P"));
+                item->SetNroEnvSII(QStringLiteral("0012345678"));
+                item->SetXmlTimbre(QStringLiteral("<TED>%1</TED>").arg(i));
+                item->SetXmlComp(QStringLiteral("<DTE>O'Higgins \"%1\"</DTE>").arg(i));
+                item->SetMontoExento(i);
+                item->SetMontoGravado(840.5 + i);
+                item->SetMontoIVA(159 + i);
+                item->SetMontoTotal(2000 + i);
+                item->SetDatosEnvio(true);
+                lote.Add(std::move(item));
+                TEnvioEnCurso e;
+                e.TComp = tcomp;
+                e.NComp = n;
+                e.XmlTimbre = QStringLiteral("<TED>%1</TED>").arg(i);
+                e.XmlComp = QStringLiteral("<DTE>O'Higgins \"%1\"</DTE>").arg(i);
+                registros.push_back(e);
+            }
+            TEnviosEnCurso(*Con).Registrar(registros);
+            QStringList& vistos = textos[documentos == 2 ? 0 : 1];
+            Con->SetStatementObserver([&](const QString& s) { vistos << s; });
+            lote.Enviar();
+            Con->SetStatementObserver({});
+            for (int i = 1; i <= documentos; ++i) {
+                SCOPED_TRACE(i);
+                const QString n = QStringLiteral("A00004%1").arg(i, 8, 10, QLatin1Char('0'));
+                EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("ESTADO_DE"), n), u"S");
+                EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("N_ENV_SII"), n), u"0012345678");
+                EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("MO_RECHAZO"), n), QString());
+                EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_RES_SI"), n), QString());
+                EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT FE_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(n))
+                              .ToDateTime(),
+                          EncodeDate(2021, 2, 26));
+                EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_COMP"), n),
+                          QStringLiteral("<DTE>O'Higgins \"%1\"</DTE>").arg(i));
+                EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("XML_TIMBRE"), n),
+                          QStringLiteral("<TED>%1</TED>").arg(i));
+                EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE_GR"), n).toDouble(), 840.5 + i);
+                EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE_IV"), n).toDouble(), 159 + i);
+                // A receipt keeps its stored exempt amount and total.
+                EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE"), n).toDouble(),
+                          tdoc == u"33" ? 2000 + i : 1190);
+                EXPECT_EQ(Columna(QStringLiteral("GVA12"), QStringLiteral("IMPORTE_EX"), n).toDouble(),
+                          tdoc == u"33" ? i : 0);
+            }
+            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 0);
+        }
+        EXPECT_FALSE(textos[0].isEmpty());
+        EXPECT_EQ(textos[0], textos[1]);
+    }
+}

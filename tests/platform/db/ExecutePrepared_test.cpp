@@ -226,3 +226,44 @@ TEST_F(ExecutePreparedTest, AKeptQueryReadsTheRowsOfTheQueryRunAfresh)
     auto otra = Recordset::OpenPrepared(c, sql, CursorType::ForwardOnly, {P(5), P(1), P(2), P(3)});
     EXPECT_EQ(leer(*otra).size(), 3);
 }
+
+TEST_F(ExecutePreparedTest, AListGivenAsOneArrayValueComesBackAsGiven)
+{
+    // A batch for PostgreSQL alone takes values for its markers; a list written as one array literal is read back by
+    // the server element by element, whatever it holds: quotes, backslashes, braces, commas, blanks, NULL as a word,
+    // non-ASCII letters, nothing at all.
+    Connection& c = Connect();
+    const ProceduralBatch sql{QStringLiteral("Prueba.Arreglo"), QString(),
+                              QStringLiteral("SELECT k, e FROM unnest(CAST(? AS text[])) WITH ORDINALITY AS u (e, k) "
+                                             "ORDER BY k")};
+    const QList<QStringList> casos{
+        {},
+        {QStringLiteral("A0001")},
+        {QStringLiteral("O'Higgins"), QStringLiteral("dice \"hola\""), QStringLiteral("c:\\ruta\\"),
+         QStringLiteral("{a,b}"), QStringLiteral(" con blancos "), QStringLiteral("NULL"), QString(),
+         QStringLiteral("Ñuñoa €")},
+    };
+    for (const QStringList& caso : casos) {
+        SCOPED_TRACE(caso.join(u'|').toStdString());
+        auto rs = c.OpenRecordset(sql, CursorType::ForwardOnly, {P(PgArrayLiteral(caso))});
+        QStringList leidos;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            EXPECT_FALSE(rs->Fields(1).Value().IsNull());
+            leidos << rs->Fields(1).Value().ToString();
+        }
+        EXPECT_EQ(leidos, caso);
+    }
+    // A statement of that kind writes as any other, and the statement log shows its text.
+    QStringList registro;
+    c.SetStatementObserver([&](const QString& s) { registro << s; });
+    const ProceduralBatch insertar{QStringLiteral("Prueba.Insertar"), QString(),
+                                   QStringLiteral("INSERT INTO DIRECTA (ID, NOMBRE) SELECT CAST(u.id AS integer), "
+                                                  "u.nombre FROM unnest(CAST(? AS text[]), CAST(? AS text[])) AS u "
+                                                  "(id, nombre)")};
+    EXPECT_EQ(c.Execute(insertar, {P(PgArrayLiteral({QStringLiteral("7"), QStringLiteral("8")})),
+                                   P(PgArrayLiteral({QStringLiteral("siete"), QStringLiteral("o'cho")}))}),
+              2);
+    c.SetStatementObserver({});
+    EXPECT_EQ(registro, QStringList{insertar.PostgreSQL});
+    EXPECT_EQ(Scalar(c, QStringLiteral("SELECT NOMBRE FROM DIRECTA WHERE ID = 8")).ToString(), u"o'cho");
+}

@@ -1,0 +1,621 @@
+#include "platform/xml/TextoSimple.h"
+
+#include <libxml/tree.h>
+
+#include <string>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace xml {
+
+namespace {
+
+constexpr qsizetype MaximoAtributos = 8;
+
+bool EsBlanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool EsInicioNombre(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+bool EsDeNombre(char c) { return EsInicioNombre(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// One byte read as ISO-8859-1 that XML takes as text as it is: not a control character other than TAB, LF and CR
+// (those are handled by the reader), and none of 0x80-0x9F (kept for the parser, which has its own view of them).
+bool EsTextoLatin1(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; }
+
+void AgregarUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool EsCaracterXml(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+struct Atributo {
+    QByteArrayView Nombre;
+    std::string Valor;  // UTF-8, references resolved
+};
+
+// Reads the simple form, telling `v` each start tag (name, attributes, whether it is empty), each run of text inside
+// the root (UTF-8, line breaks as the parser leaves them) and each end tag. False when the text is not of the form or
+// `v` gives up.
+class Lector {
+public:
+    explicit Lector(QByteArrayView texto) : p(texto.data()), fin(texto.data() + texto.size()) {}
+
+    template <class Visitante> bool Leer(Visitante& v)
+    {
+        std::vector<QByteArrayView> abiertos;
+        abiertos.reserve(16);
+        bool raizCerrada = false;
+        std::string texto;
+        texto.reserve(256);
+        while (p < fin) {
+            if (*p != '<') {
+                if (abiertos.empty()) {
+                    // Outside the root only blanks.
+                    if (!EsBlanco(*p))
+                        return false;
+                    ++p;
+                    continue;
+                }
+                texto.clear();
+                if (!LeerTexto(texto) || !v.Texto(texto))
+                    return false;
+                continue;
+            }
+            ++p;
+            if (p < fin && *p == '/') {
+                ++p;
+                const QByteArrayView nombre = LeerNombre();
+                if (nombre.isEmpty() || abiertos.empty() || abiertos.back() != nombre)
+                    return false;
+                SaltarBlancos();
+                if (p >= fin || *p != '>')
+                    return false;
+                ++p;
+                abiertos.pop_back();
+                if (!v.Fin(nombre))
+                    return false;
+                if (abiertos.empty())
+                    raizCerrada = true;
+                continue;
+            }
+            if (raizCerrada)
+                return false;
+            const QByteArrayView nombre = LeerNombre();
+            if (nombre.isEmpty())
+                return false;
+            qsizetype n = 0;
+            bool vacio = false;
+            for (;;) {
+                const bool blanco = p < fin && EsBlanco(*p);
+                SaltarBlancos();
+                if (p >= fin)
+                    return false;
+                if (*p == '>') {
+                    ++p;
+                    break;
+                }
+                if (*p == '/') {
+                    if (p + 1 >= fin || p[1] != '>')
+                        return false;
+                    p += 2;
+                    vacio = true;
+                    break;
+                }
+                if (!blanco || n >= MaximoAtributos)
+                    return false;
+                Atributo& a = FAtributos[size_t(n)];
+                a.Nombre = LeerNombre();
+                if (a.Nombre.isEmpty())
+                    return false;
+                for (qsizetype k = 0; k < n; ++k)
+                    if (FAtributos[size_t(k)].Nombre == a.Nombre)
+                        return false;
+                SaltarBlancos();
+                if (p >= fin || *p != '=')
+                    return false;
+                ++p;
+                SaltarBlancos();
+                a.Valor.clear();
+                if (!LeerValor(a.Valor))
+                    return false;
+                ++n;
+            }
+            if (!v.Inicio(nombre, FAtributos.data(), n, vacio))
+                return false;
+            if (vacio) {
+                if (!v.Fin(nombre))
+                    return false;
+                if (abiertos.empty())
+                    raizCerrada = true;
+            } else {
+                abiertos.push_back(nombre);
+            }
+        }
+        return raizCerrada && abiertos.empty();
+    }
+
+private:
+    const char* p;
+    const char* fin;
+    std::array<Atributo, MaximoAtributos> FAtributos;
+
+    void SaltarBlancos()
+    {
+        while (p < fin && EsBlanco(*p))
+            ++p;
+    }
+
+    // A name without prefix; empty when there is none.
+    QByteArrayView LeerNombre()
+    {
+        const char* inicio = p;
+        if (p >= fin || !EsInicioNombre(*p))
+            return {};
+        ++p;
+        while (p < fin && EsDeNombre(*p))
+            ++p;
+        // A prefix (or a character a name may hold that this form does not) is left to the parser.
+        if (p < fin && !EsBlanco(*p) && *p != '>' && *p != '/' && *p != '=')
+            return {};
+        return QByteArrayView(inicio, p - inicio);
+    }
+
+    // A reference after '&', appended as UTF-8.
+    bool LeerReferencia(std::string& out)
+    {
+        const char* inicio = p;
+        while (p < fin && *p != ';' && p - inicio < 12)
+            ++p;
+        if (p >= fin || *p != ';')
+            return false;
+        const QByteArrayView r(inicio, p - inicio);
+        ++p;
+        if (r == "amp")
+            out += '&';
+        else if (r == "lt")
+            out += '<';
+        else if (r == "gt")
+            out += '>';
+        else if (r == "quot")
+            out += '"';
+        else if (r == "apos")
+            out += '\'';
+        else if (r.size() >= 2 && r[0] == '#') {
+            char32_t c = 0;
+            const bool hex = r[1] == 'x';
+            const QByteArrayView digitos = r.sliced(hex ? 2 : 1);
+            if (digitos.isEmpty() || digitos.size() > 8)
+                return false;
+            for (const char d : digitos) {
+                int valor = -1;
+                if (d >= '0' && d <= '9')
+                    valor = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    valor = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    valor = d - 'A' + 10;
+                if (valor < 0)
+                    return false;
+                c = c * (hex ? 16 : 10) + char32_t(valor);
+            }
+            if (!EsCaracterXml(c))
+                return false;
+            AgregarUtf8(out, c);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Text up to the next '<' (or the end), line breaks as the parser leaves them (CR LF and CR alone become LF).
+    bool LeerTexto(std::string& out)
+    {
+        // The bytes that stand for themselves in text: ASCII other than controls (TAB and LF aside), '&', '<', CR
+        // and ']'.
+        static constexpr std::array<bool, 256> llano = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0x20; c < 0x7F; ++c)
+                t[size_t(c)] = c != '&' && c != '<' && c != ']';
+            t['\t'] = t['\n'] = true;
+            return t;
+        }();
+        const char* tramo = p;
+        while (p < fin && *p != '<') {
+            while (p < fin && llano[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p >= fin || *p == '<')
+                break;
+            const unsigned char c = static_cast<unsigned char>(*p);
+            out.append(tramo, size_t(p - tramo));
+            if (c == '&') {
+                ++p;
+                if (!LeerReferencia(out))
+                    return false;
+            } else if (c == '\r') {
+                out += '\n';
+                ++p;
+                if (p < fin && *p == '\n')
+                    ++p;
+            } else if (c == ']') {
+                // "]]>" may not stand in text.
+                if (fin - p >= 3 && p[1] == ']' && p[2] == '>')
+                    return false;
+                out += ']';
+                ++p;
+            } else if (EsTextoLatin1(c)) {
+                AgregarUtf8(out, c);
+                ++p;
+            } else {
+                return false;
+            }
+            tramo = p;
+        }
+        out.append(tramo, p - tramo);
+        return true;
+    }
+
+    // A quoted attribute value. Blanks other than the space, which the parser would turn into spaces, and '<' are
+    // left to the parser.
+    bool LeerValor(std::string& out)
+    {
+        if (p >= fin || (*p != '"' && *p != '\''))
+            return false;
+        const char comilla = *p++;
+        while (p < fin && *p != comilla) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c == '&') {
+                ++p;
+                if (!LeerReferencia(out))
+                    return false;
+                continue;
+            }
+            if (c == '<' || !EsTextoLatin1(c))
+                return false;
+            AgregarUtf8(out, c);
+            ++p;
+        }
+        if (p >= fin)
+            return false;
+        ++p;
+        return true;
+    }
+};
+
+// Canonical XML of elements read with Lector: attributes in order of their names after the namespace declaration,
+// the default namespace written where it differs from the one the output parent has, empty elements with an end
+// tag of their own.
+class EscritorCanonico {
+public:
+    // `Heredado`: the default namespace the parent already has in the output ("" for an apex without namespaces).
+    EscritorCanonico(std::string& out, const std::string& heredado) : FOut(out)
+    {
+        FDeclarados.push_back(heredado);
+        FEspacios.push_back(0);
+    }
+
+    void Inicio(QByteArrayView nombre, const Atributo* atributos, qsizetype n)
+    {
+        const size_t padre = FEspacios.back();
+        const Atributo* declaracion = nullptr;
+        std::array<const Atributo*, MaximoAtributos> orden{};
+        qsizetype m = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (atributos[i].Nombre == "xmlns")
+                declaracion = &atributos[i];
+            else
+                orden[size_t(m++)] = &atributos[i];
+        }
+        // A few attributes at most: in place, by their names' bytes.
+        for (qsizetype i = 1; i < m; ++i)
+            for (qsizetype j = i; j > 0 && orden[size_t(j)]->Nombre < orden[size_t(j - 1)]->Nombre; --j)
+                std::swap(orden[size_t(j)], orden[size_t(j - 1)]);
+        FOut += '<';
+        FOut.append(nombre.data(), size_t(nombre.size()));
+        size_t propio = padre;
+        if (declaracion && declaracion->Valor != FDeclarados[padre]) {
+            FOut += " xmlns=\"";
+            Escapar(declaracion->Valor, true);
+            FOut += '"';
+            propio = FDeclarados.size();
+            FDeclarados.push_back(declaracion->Valor);
+        }
+        for (qsizetype i = 0; i < m; ++i) {
+            FOut += ' ';
+            FOut.append(orden[size_t(i)]->Nombre.data(), size_t(orden[size_t(i)]->Nombre.size()));
+            FOut += "=\"";
+            Escapar(orden[size_t(i)]->Valor, true);
+            FOut += '"';
+        }
+        FOut += '>';
+        FEspacios.push_back(propio);
+    }
+
+    void Texto(const std::string& texto) { Escapar(texto, false); }
+
+    void Fin(QByteArrayView nombre)
+    {
+        FOut += "</";
+        FOut.append(nombre.data(), size_t(nombre.size()));
+        FOut += '>';
+        FEspacios.pop_back();
+    }
+
+private:
+    std::string& FOut;
+    std::vector<std::string> FDeclarados;  // the default namespaces met, the inherited one first
+    std::vector<size_t> FEspacios;         // each open element's, in FDeclarados
+
+    void Escapar(const std::string& s, bool atributo)
+    {
+        // The bytes Canonical XML writes otherwise: in text &, <, > and CR; in an attribute &, <, ", TAB, LF and CR.
+        static constexpr auto especiales = [](bool enAtributo) {
+            std::array<bool, 256> t{};
+            t['&'] = t['<'] = t['\r'] = true;
+            if (enAtributo)
+                t['"'] = t['\t'] = t['\n'] = true;
+            else
+                t['>'] = true;
+            return t;
+        };
+        static constexpr std::array<bool, 256> enTexto = especiales(false);
+        static constexpr std::array<bool, 256> enAtributo = especiales(true);
+        const std::array<bool, 256>& especial = atributo ? enAtributo : enTexto;
+        const char* q = s.data();
+        const char* const f = q + s.size();
+        const char* tramo = q;
+        for (; q < f; ++q) {
+            const char c = *q;
+            if (!especial[static_cast<unsigned char>(c)])
+                continue;
+            const char* r = nullptr;
+            if (c == '&')
+                r = "&amp;";
+            else if (c == '<')
+                r = "&lt;";
+            else if (c == '\r')
+                r = "&#xD;";
+            else if (!atributo && c == '>')
+                r = "&gt;";
+            else if (atributo && c == '"')
+                r = "&quot;";
+            else if (atributo && c == '\t')
+                r = "&#x9;";
+            else if (atributo && c == '\n')
+                r = "&#xA;";
+            if (!r)
+                continue;
+            FOut.append(tramo, size_t(q - tramo));
+            FOut += r;
+            tramo = q + 1;
+        }
+        FOut.append(tramo, size_t(f - tramo));
+    }
+};
+
+// A name as a C string, in a buffer of the caller's: null when it does not fit.
+const xmlChar* NombreC(QByteArrayView nombre, std::array<char, 64>& buffer)
+{
+    if (size_t(nombre.size()) >= buffer.size())
+        return nullptr;
+    std::memcpy(buffer.data(), nombre.data(), size_t(nombre.size()));
+    buffer[size_t(nombre.size())] = '\0';
+    return reinterpret_cast<const xmlChar*>(buffer.data());
+}
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+}  // namespace
+
+std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QByteArrayView Hijo)
+{
+    struct Visitante {
+        QByteArrayView Hijo;
+        CanonicoHijoSimple R;
+        std::string Canonico;
+        std::optional<EscritorCanonico> Escritor;
+        int Nivel = 0;       // elements open
+        bool Hecho = false;  // the child was written
+
+        bool Inicio(QByteArrayView nombre, const Atributo* a, qsizetype n, bool)
+        {
+            ++Nivel;
+            if (Nivel == 1) {
+                R.Raiz = nombre.toByteArray();
+                // Nothing of the root reaches its child in Canonical XML but namespaces and xml: attributes, which
+                // this form has none of besides a default namespace.
+                for (qsizetype i = 0; i < n; ++i)
+                    if (a[i].Nombre == "xmlns")
+                        return false;
+            } else if (Nivel == 2 && !Hecho && !Escritor && nombre == Hijo) {
+                Escritor.emplace(Canonico, std::string());
+                for (qsizetype i = 0; i < n; ++i)
+                    if (a[i].Nombre == "ID")
+                        R.Id = QByteArray(a[i].Valor.data(), qsizetype(a[i].Valor.size()));
+            }
+            if (Escritor)
+                Escritor->Inicio(nombre, a, n);
+            return true;
+        }
+        bool Texto(const std::string& t)
+        {
+            if (Escritor)
+                Escritor->Texto(t);
+            return true;
+        }
+        bool Fin(QByteArrayView nombre)
+        {
+            if (Escritor) {
+                Escritor->Fin(nombre);
+                if (Nivel == 2) {
+                    Escritor.reset();
+                    Hecho = true;
+                }
+            }
+            --Nivel;
+            return true;
+        }
+    } v{Hijo, {}, {}, std::nullopt};
+    v.Canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
+    Lector lector(Texto);
+    if (!lector.Leer(v) || !v.Hecho)
+        return std::nullopt;
+    v.R.Canonico = QByteArray(v.Canonico.data(), qsizetype(v.Canonico.size()));
+    return std::move(v.R);
+}
+
+Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto,
+                     QByteArrayView Hijo, const QByteArray& CanonicoHijo)
+{
+    struct Visitante {
+        xmlDoc* Doc = nullptr;
+        xmlNode* Actual = nullptr;
+        xmlNs* EspacioRaiz = nullptr;
+        const QByteArray* Raiz = nullptr;
+        std::vector<xmlNs*> Espacios;  // the default namespace in scope at each open element
+        std::vector<bool> ConHijos;    // whether each open element has child elements
+        std::string Pendiente;         // text not yet placed: it goes in unless it is blanks beside an element
+        bool HayPendiente = false;
+        std::optional<EscritorCanonico> Escritor;
+        std::string* Canonico = nullptr;
+        QByteArrayView Hijo;
+        const QByteArray* CanonicoHijo = nullptr;
+        int Nivel = 0;
+        bool Sustituido = false;  // the child's canonical bytes were written for it
+        bool EnSustituido = false;
+        std::array<char, 64> Nombre{};
+
+        void ColocarPendiente(bool junto)
+        {
+            if (!HayPendiente)
+                return;
+            HayPendiente = false;
+            if (junto && std::all_of(Pendiente.cbegin(), Pendiente.cend(), EsBlanco))
+                return;
+            xmlAddChild(Actual, xmlNewDocTextLen(Doc, X(Pendiente.c_str()), int(Pendiente.size())));
+        }
+        bool Inicio(QByteArrayView nombre, const Atributo* a, qsizetype n, bool)
+        {
+            if (Actual) {
+                ColocarPendiente(true);
+                ConHijos.back() = true;
+            }
+            const xmlChar* nombreC = NombreC(nombre, Nombre);
+            xmlNode* e = nombreC ? xmlNewDocNode(Doc, nullptr, nombreC, nullptr) : nullptr;
+            if (!e)
+                return false;
+            if (Actual) {
+                xmlAddChild(Actual, e);
+            } else {
+                xmlDocSetRootElement(Doc, e);
+                EspacioRaiz = xmlNewNs(e, X(Raiz->constData()), nullptr);
+            }
+            xmlNs* espacio = Actual ? Espacios.back() : EspacioRaiz;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (a[i].Nombre == "xmlns") {
+                    // The root takes the given namespace; one of its own is left to the parser.
+                    if (!Actual || a[i].Valor.empty())
+                        return false;
+                    espacio = xmlNewNs(e, X(a[i].Valor.c_str()), nullptr);
+                } else {
+                    const xmlChar* nombreAtributo = NombreC(a[i].Nombre, Nombre);
+                    if (!nombreAtributo)
+                        return false;
+                    xmlNewProp(e, nombreAtributo, X(a[i].Valor.c_str()));
+                }
+            }
+            xmlSetNs(e, espacio);
+            Actual = e;
+            Espacios.push_back(espacio);
+            ConHijos.push_back(false);
+            ++Nivel;
+            if (Escritor && Nivel == 2 && !Sustituido && !CanonicoHijo->isEmpty() && nombre == Hijo &&
+                espacio == Espacios[0]) {
+                Canonico->append(CanonicoHijo->constData(), size_t(CanonicoHijo->size()));
+                Sustituido = EnSustituido = true;
+            } else if (Escritor && !EnSustituido) {
+                Escritor->Inicio(nombre, a, n);
+            }
+            return true;
+        }
+        bool Texto(const std::string& t)
+        {
+            if (Escritor && !EnSustituido)
+                Escritor->Texto(t);
+            if (HayPendiente) {
+                Pendiente += t;
+            } else {
+                Pendiente.assign(t);
+                HayPendiente = true;
+            }
+            return true;
+        }
+        bool Fin(QByteArrayView nombre)
+        {
+            ColocarPendiente(ConHijos.back());
+            Espacios.pop_back();
+            ConHijos.pop_back();
+            Actual = Actual->parent && Actual->parent->type == XML_ELEMENT_NODE ? Actual->parent : nullptr;
+            if (Escritor && !EnSustituido)
+                Escritor->Fin(nombre);
+            if (Nivel == 2)
+                EnSustituido = false;
+            --Nivel;
+            return true;
+        }
+    } v;
+    v.Doc = xmlNewDoc(X("1.0"));
+    if (!v.Doc)
+        return Document();
+    Document doc = Document::Adopt(v.Doc);
+    std::string canonico;
+    // Element names come from one dictionary per thread, kept from one document to the next: they are not copied
+    // for each node, nor freed with it.
+    thread_local struct Diccionario {
+        xmlDict* D = xmlDictCreate();
+        ~Diccionario() { xmlDictFree(D); }
+    } diccionario;
+    if (diccionario.D && xmlDictReference(diccionario.D) == 0)
+        v.Doc->dict = diccionario.D;
+    v.Raiz = &EspacioRaiz;
+    v.Hijo = Hijo;
+    v.CanonicoHijo = &CanonicoHijo;
+    v.Canonico = &canonico;
+    v.Espacios.reserve(16);
+    v.ConHijos.reserve(16);
+    v.Pendiente.reserve(256);
+    if (CanonicoEnContexto) {
+        CanonicoEnContexto->clear();
+        canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
+        v.Escritor.emplace(canonico, EspacioRaiz.toStdString());
+    }
+    Lector lector(Texto);
+    if (!lector.Leer(v))
+        return Document();
+    if (CanonicoEnContexto)
+        *CanonicoEnContexto = QByteArray(canonico.data(), qsizetype(canonico.size()));
+    return doc;
+}
+
+}  // namespace xml

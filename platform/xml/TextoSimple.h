@@ -1,0 +1,40 @@
+#pragma once
+// XML the program writes itself, read without libxml2's parser: elements, attributes in double or single quotes,
+// text with the predefined entities and character references, default namespace declarations, and nothing else
+// (no prefix, comment, processing instruction, CDATA section, document type, declaration or byte outside what
+// ISO-8859-1 and XML both allow as text). The bytes are read as ISO-8859-1. What lies outside that form is not read
+// (the functions answer nothing) and the caller parses it as usual: anything they accept, the parser reads to the
+// same tree, so their answers are those the parser's tree gives.
+
+#include "platform/xml/Dom.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+namespace xml {
+
+// The Canonical XML 1.0 (without comments) of one child of the root element, taken alone (a document subset with
+// it as the apex), as the signer digests it.
+struct CanonicoHijoSimple {
+    QByteArray Raiz;      // the root element's name
+    QByteArray Canonico;  // the child's Canonical XML
+    QByteArray Id;        // its ID attribute (UTF-8), empty when it has none
+};
+
+// The first child element of the root named `Hijo`, when the text has the simple form, the root declares no
+// namespace and that child exists. Nothing otherwise.
+std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QByteArrayView Hijo);
+
+// The tree of a text of the simple form, for a schema check: the root and every element without a default
+// namespace of its own in scope take `EspacioRaiz`; text made only of blanks beside child elements is left out
+// (element-only content ignores it), every other text is kept; no node carries a line number. `CanonicoEnContexto`,
+// when given, receives the root's Canonical XML as it stands below a parent whose default namespace is
+// `EspacioRaiz`; in it the first child of the root named `Hijo`, when it declares no namespace, is written as
+// `CanonicoHijo` (that child's Canonical XML taken alone, which is the same there) when that is not empty. A null
+// document when the text is not of the simple form or its root declares a default namespace.
+Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto = nullptr,
+                     QByteArrayView Hijo = {}, const QByteArray& CanonicoHijo = QByteArray());
+
+}  // namespace xml
