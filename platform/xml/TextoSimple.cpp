@@ -50,6 +50,27 @@ bool EsCaracterXml(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// A namespace URI with a scheme and nothing Canonical XML would write otherwise or refuse (a relative one is left
+// to the parser and its canonicaliser, which decide on it).
+bool UriAbsolutaLlana(const std::string& uri)
+{
+    size_t i = 0;
+    if (uri.empty() || !((uri[0] >= 'a' && uri[0] <= 'z') || (uri[0] >= 'A' && uri[0] <= 'Z')))
+        return false;
+    while (i < uri.size() && ((uri[i] >= 'a' && uri[i] <= 'z') || (uri[i] >= 'A' && uri[i] <= 'Z') ||
+                              (uri[i] >= '0' && uri[i] <= '9') || uri[i] == '+' || uri[i] == '-' || uri[i] == '.'))
+        ++i;
+    if (i >= uri.size() || uri[i] != ':')
+        return false;
+    for (; i < uri.size(); ++i) {
+        const char c = uri[i];
+        const bool letraODigito = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letraODigito && !std::strchr("-._~:/?#@!$()*+,;=", c))
+            return false;
+    }
+    return true;
+}
+
 struct Atributo {
     QByteArrayView Nombre;
     std::string Valor;  // UTF-8, references resolved
@@ -139,6 +160,8 @@ public:
                 SaltarBlancos();
                 a.Valor.clear();
                 if (!LeerValor(a.Valor))
+                    return false;
+                if (a.Nombre == "xmlns" && !a.Valor.empty() && !UriAbsolutaLlana(a.Valor))
                     return false;
                 ++n;
             }

@@ -92,6 +92,8 @@ TEST(TextoSimple, LoQueNoEsDeLaFormaSimpleQuedaParaElParser)
         "<R><Documento ID=\"a\nb\"/></R>",
         "<R><Documento ID=\"a\"ref=\"b\"/></R>",
         "<R><Documento ID=\"a\"/>",
+        "<R><Documento ID=\"a\"><A xmlns=\"relativa\"/></Documento></R>",
+        "<R><Documento ID=\"a\"><A xmlns=\"urn:a b\"/></Documento></R>",
     };
     for (const QByteArray& texto : otros) {
         SCOPED_TRACE(texto.toStdString());
