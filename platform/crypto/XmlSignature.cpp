@@ -570,53 +570,8 @@ template <class Bufer> void Escapar(Bufer& out, const unsigned char* texto, bool
 {
     if (!texto)
         return;
-    // The bytes Canonical XML writes otherwise than as they are (the end of the text too): in text &, <, > and CR;
-    // in an attribute value &, <, ", TAB, LF and CR.
-    static constexpr auto especiales = [](bool enAtributo) {
-        std::array<bool, 256> t{};
-        t[0] = t['&'] = t['<'] = t['\r'] = true;
-        if (enAtributo)
-            t['"'] = t['\t'] = t['\n'] = true;
-        else
-            t['>'] = true;
-        return t;
-    };
-    static constexpr std::array<bool, 256> enTexto = especiales(false);
-    static constexpr std::array<bool, 256> enAtributo = especiales(true);
-    const std::array<bool, 256>& especial = atributo ? enAtributo : enTexto;
-    const unsigned char* p = texto;
-    for (;;) {
-        const unsigned char* tramo = p;  // the bytes up to the next special one go in at once
-        while (!especial[*p])
-            ++p;
-        out.append(reinterpret_cast<const char*>(tramo), p - tramo);
-        switch (*p) {
-        case '\0':
-            return;
-        case '&':
-            out.append("&amp;");
-            break;
-        case '<':
-            out.append("&lt;");
-            break;
-        case '>':
-            out.append("&gt;");
-            break;
-        case '"':
-            out.append("&quot;");
-            break;
-        case '\t':
-            out.append("&#x9;");
-            break;
-        case '\n':
-            out.append("&#xA;");
-            break;
-        default:  // '\r'
-            out.append("&#xD;");
-            break;
-        }
-        ++p;
-    }
+    const char* t = reinterpret_cast<const char*>(texto);
+    xml::AgregarCanonico(out, t, t + std::strlen(t), atributo);
 }
 
 // --- Canonical XML of the program's own trees ----------------------------------------------------------------------

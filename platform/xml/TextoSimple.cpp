@@ -392,48 +392,7 @@ private:
 
     void Escapar(const std::string& s, bool atributo)
     {
-        // The bytes Canonical XML writes otherwise: in text &, <, > and CR; in an attribute &, <, ", TAB, LF and CR.
-        static constexpr auto especiales = [](bool enAtributo) {
-            std::array<bool, 256> t{};
-            t['&'] = t['<'] = t['\r'] = true;
-            if (enAtributo)
-                t['"'] = t['\t'] = t['\n'] = true;
-            else
-                t['>'] = true;
-            return t;
-        };
-        static constexpr std::array<bool, 256> enTexto = especiales(false);
-        static constexpr std::array<bool, 256> enAtributo = especiales(true);
-        const std::array<bool, 256>& especial = atributo ? enAtributo : enTexto;
-        const char* q = s.data();
-        const char* const f = q + s.size();
-        const char* tramo = q;
-        for (; q < f; ++q) {
-            const char c = *q;
-            if (!especial[static_cast<unsigned char>(c)])
-                continue;
-            const char* r = nullptr;
-            if (c == '&')
-                r = "&amp;";
-            else if (c == '<')
-                r = "&lt;";
-            else if (c == '\r')
-                r = "&#xD;";
-            else if (!atributo && c == '>')
-                r = "&gt;";
-            else if (atributo && c == '"')
-                r = "&quot;";
-            else if (atributo && c == '\t')
-                r = "&#x9;";
-            else if (atributo && c == '\n')
-                r = "&#xA;";
-            if (!r)
-                continue;
-            FOut.append(tramo, size_t(q - tramo));
-            FOut += r;
-            tramo = q + 1;
-        }
-        FOut.append(tramo, size_t(f - tramo));
+        AgregarCanonico(FOut, s.data(), s.data() + s.size(), atributo);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
 #include <optional>
 
 namespace xml {
@@ -36,5 +37,55 @@ std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QBy
 // document when the text is not of the simple form or its root declares a default namespace.
 Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto = nullptr,
                      QByteArrayView Hijo = {}, const QByteArray& CanonicoHijo = QByteArray());
+
+// Appends the bytes [Texto, Fin) as Canonical XML writes them in a text node or, with `Atributo`, in an attribute
+// value (in text &, <, > and CR escaped; in an attribute value &, <, ", TAB, LF and CR), to a QByteArray or a
+// std::string.
+template <class Bufer> void AgregarCanonico(Bufer& Out, const char* Texto, const char* Fin, bool Atributo)
+{
+    static constexpr auto especiales = [](bool enAtributo) {
+        std::array<bool, 256> t{};
+        t['&'] = t['<'] = t['\r'] = true;
+        if (enAtributo)
+            t['"'] = t['\t'] = t['\n'] = true;
+        else
+            t['>'] = true;
+        return t;
+    };
+    static constexpr std::array<bool, 256> enTexto = especiales(false);
+    static constexpr std::array<bool, 256> enAtributo = especiales(true);
+    const std::array<bool, 256>& especial = Atributo ? enAtributo : enTexto;
+    const char* tramo = Texto;  // the bytes up to the next special one go in at once
+    for (const char* q = Texto; q < Fin; ++q) {
+        if (!especial[static_cast<unsigned char>(*q)])
+            continue;
+        Out.append(tramo, q - tramo);
+        switch (*q) {
+        case '&':
+            Out.append("&amp;");
+            break;
+        case '<':
+            Out.append("&lt;");
+            break;
+        case '>':
+            Out.append("&gt;");
+            break;
+        case '"':
+            Out.append("&quot;");
+            break;
+        case '\t':
+            Out.append("&#x9;");
+            break;
+        case '\n':
+            Out.append("&#xA;");
+            break;
+        default:  // '\r'
+            Out.append("&#xD;");
+            break;
+        }
+        tramo = q + 1;
+    }
+    Out.append(tramo, Fin - tramo);
+}
 
 }  // namespace xml
