@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +108,45 @@ inline double SegundosDeCampos(const QList<QByteArray>& Campos, std::initializer
 
 // Processor time of a process (utime + stime) in seconds.
 inline double CpuProceso(qint64 pid) { return SegundosDeCampos(CamposProceso(QString::number(pid)), {11, 12}); }
+
+// This process's processor time in seconds (every thread's, user and system).
+inline double CpuEsteProceso()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time in seconds of the database server of the state file Estado (scripts/pg-server): its main
+// process, its processes alive now and those that ended (their time is the main process's children's); -1 when it
+// cannot be read.
+inline double CpuServidorBD(const QString& Estado)
+{
+    QFile estado(Estado);
+    if (!estado.open(QIODevice::ReadOnly))
+        return -1;
+    QString dir;
+    for (const QByteArray& l : estado.readAll().split('\n'))
+        if (l.startsWith("PGDIR="))
+            dir = QString::fromLocal8Bit(l.mid(6));
+    QFile pidFile(dir + QStringLiteral("/data/postmaster.pid"));
+    if (dir.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray principal = pidFile.readLine().trimmed();
+    const QList<QByteArray> p = CamposProceso(QString::fromLatin1(principal));
+    if (p.size() < 15)
+        return -1;
+    double total = SegundosDeCampos(p, {11, 12, 13, 14});
+    const QStringList procesos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : procesos) {
+        if (!pid.front().isDigit())
+            continue;
+        const QList<QByteArray> c = CamposProceso(pid);
+        if (c.size() > 12 && c[1] == principal)
+            total += SegundosDeCampos(c, {11, 12});
+    }
+    return total;
+}
 
 // Runs a T-SQL script whose batches are separated by lines holding only "GO".
 inline void EjecutarScript(db::Connection& c, const QString& archivo)

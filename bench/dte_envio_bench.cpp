@@ -411,44 +411,8 @@ std::map<std::pair<bool, int>, PorDocumento>& BoletasPorDocumento()
     return m;
 }
 
-// The processor time in seconds of the database server that scripts/pg-server started (OVLN_PG_STATE_FILE): its
-// main process, its processes alive now and those that ended (their time is the main process's children's); -1
-// when it cannot be read.
-double CpuServidorBD()
-{
-    QFile estado(QString::fromLocal8Bit(qgetenv("OVLN_PG_STATE_FILE")));
-    if (!estado.open(QIODevice::ReadOnly))
-        return -1;
-    QString dir;
-    for (const QByteArray& l : estado.readAll().split('\n'))
-        if (l.startsWith("PGDIR="))
-            dir = QString::fromLocal8Bit(l.mid(6));
-    QFile pidFile(dir + QStringLiteral("/data/postmaster.pid"));
-    if (dir.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray principal = pidFile.readLine().trimmed();
-    const QList<QByteArray> p = CamposProceso(QString::fromLatin1(principal));
-    if (p.size() < 15)
-        return -1;
-    double total = SegundosDeCampos(p, {11, 12, 13, 14});
-    const QStringList procesos = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : procesos) {
-        if (!pid.front().isDigit())
-            continue;
-        const QList<QByteArray> c = CamposProceso(pid);
-        if (c.size() > 12 && c[1] == principal)
-            total += SegundosDeCampos(c, {11, 12});
-    }
-    return total;
-}
-
-// This process's processor time in seconds (every thread's, user and system).
-double CpuEsteProceso()
-{
-    struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+// The processor time in seconds of the database server that scripts/pg-server started (OVLN_PG_STATE_FILE).
+double CpuServidorBD() { return CpuServidorBD(QString::fromLocal8Bit(qgetenv("OVLN_PG_STATE_FILE"))); }
 
 // What the send benchmarks add up over their iterations: wall time, the simulated authority's answer time, and the
 // processor time of this process (the simulated authority's apart), of the database server and of the authority.

@@ -77,43 +77,6 @@ Entorno& Env()
     return e;
 }
 
-double CpuProcesoPropio()
-{
-    struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// The processor time in seconds of the database server of the state file Estado (scripts/pg-server): its main
-// process, its processes alive now and those that ended (their time is the main process's children's); 0 when it
-// cannot be read.
-double CpuServidor(const QString& Estado)
-{
-    QFile estado(Estado);
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    QString dir;
-    for (const QByteArray& l : estado.readAll().split('\n'))
-        if (l.startsWith("PGDIR="))
-            dir = QString::fromLocal8Bit(l.mid(6));
-    QFile pidFile(dir + QStringLiteral("/data/postmaster.pid"));
-    if (dir.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray principal = pidFile.readLine().trimmed();
-    const QList<QByteArray> p = CamposProceso(QString::fromLatin1(principal));
-    if (p.size() < 15)
-        return 0;
-    double total = SegundosDeCampos(p, {11, 12, 13, 14});
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!pid.front().isDigit())
-            continue;
-        const QList<QByteArray> c = CamposProceso(pid);
-        if (c.size() > 12 && c[1] == principal)
-            total += SegundosDeCampos(c, {11, 12});
-    }
-    return total;
-}
-
 double Transacciones(db::Connection& c, const QString& base)
 {
     const auto rs = c.OpenRecordset(
@@ -153,8 +116,8 @@ void Lectura(benchmark::State& state, bool boleta, int Pausa = 0, size_t Adelant
         // The server's statistics of a database are sent by each backend when its transaction ends, at most every
         // half second: the reader's connection is closed and the counts read after a pause.
         const double t0 = Transacciones(env.Con, env.Base.Base());
-        const double s0 = CpuServidor(env.Base.Estado());
-        const double c0 = CpuProcesoPropio();
+        const double s0 = CpuServidorBD(env.Base.Estado());
+        const double c0 = CpuEsteProceso();
         {
             TLecturaAnticipada lectura(env.Base.Odbc(), false, lote, 1, Adelanto ? Adelanto : size_t(n),
                                        TLecturaAnticipada::BloquePorDefecto, &llenado);
@@ -167,8 +130,8 @@ void Lectura(benchmark::State& state, bool boleta, int Pausa = 0, size_t Adelant
                 lectura.Soltar(size_t(i));
             }
         }
-        cpu += CpuProcesoPropio() - c0;
-        servidor += CpuServidor(env.Base.Estado()) - s0;
+        cpu += CpuEsteProceso() - c0;
+        servidor += CpuServidorBD(env.Base.Estado()) - s0;
         state.PauseTiming();
         usleep(700000);
         sentencias += Transacciones(env.Con, env.Base.Base()) - t0 - 1;
@@ -208,8 +171,8 @@ void LecturaEnBloques(benchmark::State& state, bool boleta)
         con.SetDescribeBaseColumns(false);
         con.Open(env.Base.Odbc());
         const double t0 = Transacciones(env.Con, env.Base.Base());
-        const double s0 = CpuServidor(env.Base.Estado());
-        const double c0 = CpuProcesoPropio();
+        const double s0 = CpuServidorBD(env.Base.Estado());
+        const double c0 = CpuEsteProceso();
         int folio = 1;
         for (const size_t b : bloques) {
             std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
@@ -226,8 +189,8 @@ void LecturaEnBloques(benchmark::State& state, bool boleta)
             for (const TDocumentoEnBloque& d : docs)
                 errores += d.Leido ? 0 : 1;
         }
-        cpu += CpuProcesoPropio() - c0;
-        servidor += CpuServidor(env.Base.Estado()) - s0;
+        cpu += CpuEsteProceso() - c0;
+        servidor += CpuServidorBD(env.Base.Estado()) - s0;
         con.Close();
         state.PauseTiming();
         usleep(700000);
