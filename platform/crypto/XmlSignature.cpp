@@ -991,6 +991,34 @@ void AgregarCanonico(QByteArray& out, _xmlDoc* doc, _xmlNode* raiz, _xmlNode* ex
 
 namespace {
 
+// The Signature's text, from its description with the values now known, to go in at `punto` of `documento`: its
+// lines end as the document's do, and it starts on a line of its own.
+QByteArray TextoFirma(Nodo& firma, const Credencial& credencial, const OpcionesFirmaXml& opciones, Salida salida,
+                      const PuntoInsercion& punto, const QByteArray& documento)
+{
+    const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    firma.Hijos[2].Escrito =
+        &KeyInfoComoTexto(DescribirKeyInfo(credencial, opciones.X509), credencial, opciones.X509, salida, fin);
+    QByteArray texto;
+    texto.reserve(4096);
+    if (!punto.InicioDeLinea)
+        texto += fin;
+    EscribirTexto(firma, 1, opciones.EspacioNombresFirma, salida, fin, texto);
+    texto += fin;
+    return texto;
+}
+
+// `documento` with `texto` put in at `posicion`.
+QByteArray ConTextoEn(const QByteArray& documento, qsizetype posicion, const QByteArray& texto)
+{
+    QByteArray r;
+    r.reserve(documento.size() + texto.size());
+    r.append(documento.constData(), posicion);
+    r += texto;
+    r.append(documento.constData() + posicion, documento.size() - posicion);
+    return r;
+}
+
 // The signature of a document of the simple form (xml::CanonicoDeHijoSimple) whose referenced element is read
 // without a tree: the same text FirmarXmlEnveloped writes when it keeps no tree, the digest taken over that
 // element's canonical bytes as the reader gives them. Nothing when the document is not of that form, has no such
@@ -1028,24 +1056,13 @@ std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, con
     EscribirCanonicoDescrito(firma.Hijos[0], 2, declaraciones, signedInfo);
     partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
 
-    const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     valorFirma.Texto = partes.SignatureValue;
-    firma.Hijos[2].Escrito =
-        &KeyInfoComoTexto(DescribirKeyInfo(credencial, opciones.X509), credencial, opciones.X509, salida, fin);
-    QByteArray texto;
-    texto.reserve(4096);
-    if (!punto.InicioDeLinea)
-        texto += fin;
-    EscribirTexto(firma, 1, opciones.EspacioNombresFirma, salida, fin, texto);
-    texto += fin;
+    const QByteArray texto = TextoFirma(firma, credencial, opciones, salida, punto, documento);
 
     ResultadoFirmaXml result;
     result.UriReferencia = partes.Uri;
     result.CanonicoReferencia = std::move(leido->Canonico);
-    result.Texto.reserve(documento.size() + texto.size());
-    result.Texto.append(documento.constData(), punto.Posicion);
-    result.Texto += texto;
-    result.Texto.append(documento.constData() + punto.Posicion, documento.size() - punto.Posicion);
+    result.Texto = ConTextoEn(documento, punto.Posicion, texto);
     return result;
 }
 
@@ -1167,17 +1184,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
 
     // The text: the same description, now with its values.
-    const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     valorFirma.Texto = partes.SignatureValue;
-    Nodo& final_ = firma;
-    final_.Hijos[2].Escrito =
-        &KeyInfoComoTexto(DescribirKeyInfo(credencial, opciones.X509), credencial, opciones.X509, salida, fin);
-    QByteArray texto;
-    texto.reserve(4096);
-    if (!punto.InicioDeLinea)
-        texto += fin;
-    EscribirTexto(final_, 1, opciones.EspacioNombresFirma, salida, fin, texto);
-    texto += fin;
+    const QByteArray texto = TextoFirma(firma, credencial, opciones, salida, punto, documento);
 
     ResultadoFirmaXml result;
     result.UriReferencia = partes.Uri;
@@ -1207,10 +1215,7 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
             EscribirCanonicoDescrito(firma, 1, *declaraciones, result.CanonicoFirma);
         }
     }
-    result.Texto.reserve(documento.size() + texto.size());
-    result.Texto.append(documento.constData(), punto.Posicion);
-    result.Texto += texto;
-    result.Texto.append(documento.constData() + punto.Posicion, documento.size() - punto.Posicion);
+    result.Texto = ConTextoEn(documento, punto.Posicion, texto);
     return result;
 }
 
