@@ -48,9 +48,8 @@ public:
     bool Ambiguo(size_t k) const { return FPorNumero.find(Normal(FDocs[k]->NComp)) == FPorNumero.end(); }
 
     // Runs one block statement for the documents (all, or those of Numeros) and splits its rows by the key columns
-    // (the named ones, else the last two). Preparada: a statement whose planning costs the server more than its
-    // run (it joins many tables), kept prepared on PostgreSQL.
-    TTablaBloque Leer(const QString& Nombre, const QString& Sql, bool Preparada, const QStringList* Numeros = nullptr,
+    // (the named ones, else the last two).
+    TTablaBloque Leer(const QString& Nombre, const QString& Sql, const QStringList* Numeros = nullptr,
                       const char* ColumnaT = nullptr, const char* ColumnaN = nullptr) const
     {
         TTablaBloque t;
@@ -64,10 +63,9 @@ public:
         d.SetCursorType(ctStatic);
         d.SetConnection(FBloque.Conexion());
         // The N_COMPs go as values of a text that is the same for every block of the T_COMP: each reader's
-        // connection keeps it prepared, and the server plans it once rather than once per block (only a few texts
-        // are kept per connection, so only the costly ones). Elsewhere, or for a longer list, in the text.
-        const bool preparada = Preparada && FBloque.Conexion() &&
-                               FBloque.Conexion()->GetBackend() == db::Backend::PostgreSQL &&
+        // connection keeps it prepared, and neither the server nor the reader reads, plans or describes it again for
+        // each block. Elsewhere, or for a longer list, in the text.
+        const bool preparada = FBloque.Conexion() && FBloque.Conexion()->GetBackend() == db::Backend::PostgreSQL &&
                                numeros.size() <= TdmDTEclConsultas::ClavesPorBloque;
         const TdmDTEclConsultas::TConMarcadoresBloque marcado(preparada ? Sql : QString(),
                                                               TdmDTEclConsultas::ClavesPorBloque);
@@ -174,14 +172,12 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
     // format is set on its own, so that the header's statement is one that its connection can keep prepared.
     if (Bloque.Conexion())
         Bloque.Conexion()->Execute(TdmDTEclConsultas::SQLAntesDelBloque());
-    const TTablaBloque cabecera = g.Leer(QStringLiteral("ADOQCabeceraFacturas"), Bloque.SQLCabeceraFacturaBloque(),
-                                         true, nullptr, "T_Comp", "N_Comp");
-    const TTablaBloque sinDetalle =
-        g.Leer(QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLSinDetalleArticulosBloque(), false, nullptr,
-               "t_comp", "n_comp");
-    const TTablaBloque descripcion =
-        g.Leer(QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLDescripcionFacturaBloque(), false, nullptr,
-               "t_comp", "n_comp");
+    const TTablaBloque cabecera =
+        g.Leer(QStringLiteral("ADOQCabeceraFacturas"), Bloque.SQLCabeceraFacturaBloque(), nullptr, "T_Comp", "N_Comp");
+    const TTablaBloque sinDetalle = g.Leer(
+        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLSinDetalleArticulosBloque(), nullptr, "t_comp", "n_comp");
+    const TTablaBloque descripcion = g.Leer(
+        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLDescripcionFacturaBloque(), nullptr, "t_comp", "n_comp");
     // Only the article lines are read in a block; the grouped forms number their lines per document.
     std::vector<bool> articulos(g.Count());
     QStringList numerosArticulos;
@@ -198,16 +194,16 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
         if (articulos[k] && !numerosArticulos.contains(g.Doc(k).NComp))
             numerosArticulos << g.Doc(k).NComp;
     }
-    const TTablaBloque detalle = g.Leer(QStringLiteral("ADOQDetalle"), Bloque.SQLDetalleArticulosBloque(), true,
+    const TTablaBloque detalle = g.Leer(QStringLiteral("ADOQDetalle"), Bloque.SQLDetalleArticulosBloque(),
                                         &numerosArticulos, "T_COMP", "N_COMP");
     const TTablaBloque pagos =
-        g.Leer(QStringLiteral("ADOQPagos"), TdmDTEclConsultas::SQLPagosBloque(), false, nullptr, "T_COMP", "N_COMP");
-    const TTablaBloque impuestos = g.Leer(QStringLiteral("ADOQImpuestos"), TdmDTEclConsultas::SQLImpuestosBloque(),
-                                          false, nullptr, "T_COMP", "N_COMP");
+        g.Leer(QStringLiteral("ADOQPagos"), TdmDTEclConsultas::SQLPagosBloque(), nullptr, "T_COMP", "N_COMP");
+    const TTablaBloque impuestos =
+        g.Leer(QStringLiteral("ADOQImpuestos"), TdmDTEclConsultas::SQLImpuestosBloque(), nullptr, "T_COMP", "N_COMP");
     const TTablaBloque relacionados =
-        g.Leer(QStringLiteral("ADOQCompRelacionados"), Bloque.SQLComprobantesRelacionadosFacturaBloque(), true);
+        g.Leer(QStringLiteral("ADOQCompRelacionados"), Bloque.SQLComprobantesRelacionadosFacturaBloque());
     const TTablaBloque referencias =
-        g.Leer(QStringLiteral("ADOQReferenciasBoleta"), TdmDTEclConsultas::SQLReferenciasBoletaBloque(), false);
+        g.Leer(QStringLiteral("ADOQReferenciasBoleta"), TdmDTEclConsultas::SQLReferenciasBoletaBloque());
 
     // The documents' own statements, for the text each dataset shows and for the tables read alone.
     const TdmDTEclConsultas::TConClaves sqlCabecera(Bloque.SQLCabeceraFactura());

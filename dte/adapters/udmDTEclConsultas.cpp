@@ -677,6 +677,14 @@ db::ProceduralBatch TdmDTEclConsultas::SQLAntesDelBloque()
                            "set_config('plan_cache_mode', 'force_generic_plan', false)")};
 }
 
+db::ProceduralBatch TdmDTEclConsultas::SQLDespuesDeLaLectura()
+{
+    return {QStringLiteral("TdmDTEclConsultas.DespuesDeLaLectura"), QString(),
+            QStringLiteral("SELECT set_config('datestyle', split_part(current_setting('datestyle'), ',', 1) || ', ' "
+                           "|| btrim(split_part(reset_val, ',', 2)), false) FROM pg_settings WHERE name = 'DateStyle'; "
+                           "RESET plan_cache_mode")};
+}
+
 QString TdmDTEclConsultas::SQLSinDetalleArticulosBloque()
 {
     return QStringLiteral("SELECT t_comp, n_comp, SIN_DETALLE_ARTIC from gva12de where t_comp = %1 and n_comp IN (%2)");

@@ -136,6 +136,10 @@ public:
     // prepared, rather than a plan for each block's values (planning the referenced documents' statement for a
     // block's values cost the server more than running it).
     static db::ProceduralBatch SQLAntesDelBloque();
+    // What undoes SQLAntesDelBloque on PostgreSQL, in one statement: the date order and the plans back to the
+    // session's defaults (the date's output form as the driver left it), so that a reader's connection goes back to
+    // the process's pool as clean as a new one.
+    static db::ProceduralBatch SQLDespuesDeLaLectura();
     static QString SQLSinDetalleArticulosBloque();
     static QString SQLDescripcionFacturaBloque();
     QString SQLDetalleArticulosBloque() const;

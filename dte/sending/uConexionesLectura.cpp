@@ -1,7 +1,26 @@
 #include "dte/sending/uConexionesLectura.h"
 
+#include "dte/adapters/udmDTEclConsultas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+
+namespace {
+
+// Hands a reader's connection to the process's pool with what the readers set on it undone (the pool keeps only a
+// connection as clean as a new one: one whose undoing fails is closed there).
+void AlPool(std::unique_ptr<db::Connection> c)
+{
+    if (c && c->Connected() && !c->InTransaction() && c->GetBackend() == db::Backend::PostgreSQL) {
+        try {
+            c->Execute(TdmDTEclConsultas::SQLDespuesDeLaLectura());
+        } catch (...) {
+            // Left as it is: the pool finds it unclean and closes it.
+        }
+    }
+    db::ConnectionPool::Shared().Return(std::move(c));
+}
+
+}  // namespace
 
 TConexionesLectura::TConexionesLectura() = default;
 
@@ -44,7 +63,7 @@ void TConexionesLectura::Devolver(const QString& Cadena, std::unique_ptr<db::Con
     }
     // Outside the lock (a disconnection waits for the server).
     for (std::unique_ptr<db::Connection>& c : soltar)
-        db::ConnectionPool::Shared().Return(std::move(c));
+        AlPool(std::move(c));
     Conexion.reset();
 }
 
@@ -57,7 +76,7 @@ void TConexionesLectura::Cerrar()
         FGuardadas.clear();
     }
     for (std::unique_ptr<db::Connection>& c : soltar)
-        db::ConnectionPool::Shared().Return(std::move(c));
+        AlPool(std::move(c));
 }
 
 size_t TConexionesLectura::Guardadas() const

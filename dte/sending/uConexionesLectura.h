@@ -8,8 +8,9 @@
 // opens a new one as before. A connection given back is kept only when it is connected and outside any transaction
 // (the readers only read, in autocommit: nothing kept holds a lock, a transaction or a temporary table); one given
 // back with another connection string sends those kept before to the process's pool. Closing the owner hands every
-// kept connection to the process's pool, which keeps the clean ones for the next owner (the next module, the next
-// lot of a batch) and closes the rest.
+// kept connection to the process's pool, with the settings the readers made on it undone (the date order and the
+// plans, TdmDTEclConsultas::SQLDespuesDeLaLectura); the pool keeps the clean ones for the next owner (the next
+// module, the next lot of a batch) and closes the rest.
 #include <QString>
 #include <memory>
 #include <mutex>

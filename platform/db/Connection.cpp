@@ -11,8 +11,11 @@
 
 #include <sqlucode.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -169,12 +172,32 @@ struct Connection::Impl {
     std::function<void(const QString&)> Observer;
 
     // The statements kept prepared on this connection (ExecutePrepared), by their text as sent.
+    // A value bound to a kept statement: it stays bound from one run to the next, and a run whose value has the
+    // same types and sizes and fits the buffer only copies its bytes there (the driver reads the buffers as the
+    // statement runs).
+    struct KeptParameter {
+        SQLSMALLINT CType = 0;
+        SQLSMALLINT SqlType = 0;
+        SQLULEN ColumnSize = 0;
+        SQLSMALLINT Digits = 0;
+        SQLLEN Capacity = 0;
+        std::unique_ptr<char[]> Data;
+        std::unique_ptr<SQLLEN> Indicator;
+    };
     struct KeptStatement {
         QString Sql;
         SQLHSTMT Stmt = SQL_NULL_HSTMT;
         quint64 LastUse = 0;
+        std::vector<KeptParameter> Parameters;
+        // Its result's columns as described on its first run (with the base tables and columns, or without),
+        // the same on every run: a prepared statement whose result would change fails instead.
+        bool Described = false;
+        bool DescribedBase = false;
+        std::vector<FieldDef> Columns;
+        std::vector<SQLSMALLINT> SqlTypes;
+        std::vector<SQLULEN> ColumnSizes;
     };
-    static constexpr size_t MaxKept = 8;
+    static constexpr size_t MaxKept = 16;
     std::vector<KeptStatement> Kept;
     quint64 KeptUses = 0;
 
@@ -203,18 +226,40 @@ struct Connection::Impl {
             auto oldest =
                 std::min_element(Kept.begin(), Kept.end(),
                                  [](const KeptStatement& a, const KeptStatement& b) { return a.LastUse < b.LastUse; });
+            SQLFreeStmt(oldest->Stmt, SQL_RESET_PARAMS);
             SQLFreeHandle(SQL_HANDLE_STMT, oldest->Stmt);
             Kept.erase(oldest);
         }
-        Kept.push_back(KeptStatement{sql, stmt, ++KeptUses});
+        KeptStatement k;
+        k.Sql = sql;
+        k.Stmt = stmt;
+        k.LastUse = ++KeptUses;
+        Kept.push_back(std::move(k));
         return stmt;
     }
+
+    KeptStatement* KeptEntry(SQLHSTMT stmt)
+    {
+        for (KeptStatement& k : Kept)
+            if (k.Stmt == stmt)
+                return &k;
+        return nullptr;
+    }
+
+    // The statements of the texts run to be kept prepared, as rewritten for PostgreSQL (a kept text runs again and
+    // again: its rewriting is looked up here by the whole text rather than made again).
+    static constexpr qsizetype MaxKeptRewrites = 64;
+    QHash<QString, QList<PgStep>> KeptRewrites;
 
     // Forgets a kept statement (its run failed: the next run prepares it afresh).
     void DropKept(SQLHSTMT stmt)
     {
         for (auto it = Kept.begin(); it != Kept.end(); ++it)
             if (it->Stmt == stmt) {
+                // Let go of its values and its result before the handle (the driver frees a failed prepared
+                // statement's state only so).
+                SQLFreeStmt(stmt, SQL_CLOSE);
+                SQLFreeStmt(stmt, SQL_RESET_PARAMS);
                 SQLFreeHandle(SQL_HANDLE_STMT, stmt);
                 Kept.erase(it);
                 return;
@@ -223,8 +268,10 @@ struct Connection::Impl {
 
     void FreeKept()
     {
-        for (const KeptStatement& k : Kept)
+        for (const KeptStatement& k : Kept) {
+            SQLFreeStmt(k.Stmt, SQL_RESET_PARAMS);
             SQLFreeHandle(SQL_HANDLE_STMT, k.Stmt);
+        }
         Kept.clear();
     }
 
@@ -512,7 +559,17 @@ std::shared_ptr<ResultStream> Connection::Run(const QString& tsql, const QString
                                      "continuar."));
     QList<PgStep> steps;
     if (d->Server == Backend::PostgreSQL) {
-        if (rewrite)
+        if (rewrite && keep) {
+            const auto known = d->KeptRewrites.constFind(pgsql);
+            if (known != d->KeptRewrites.constEnd()) {
+                steps = *known;
+            } else {
+                steps = CachedRewriteForPostgres(pgsql).Steps;
+                if (d->KeptRewrites.size() >= Impl::MaxKeptRewrites)
+                    d->KeptRewrites.clear();
+                d->KeptRewrites.insert(pgsql, steps);
+            }
+        } else if (rewrite)
             steps = CachedRewriteForPostgres(pgsql).Steps;
         else
             steps.append(PgStep{pgsql, false, QString()});
@@ -638,9 +695,8 @@ void ResultStream::FreeStatement()
 {
     if (FStmt != SQL_NULL_HSTMT) {
         if (FStmtKept) {
-            // Kept for the next run: its cursor closed and its values let go (their buffers go below).
+            // Kept for the next run: its cursor closed, its values left bound to the buffers it keeps.
             SQLFreeStmt(FStmt, SQL_CLOSE);
-            SQLFreeStmt(FStmt, SQL_RESET_PARAMS);
         } else {
             SQLFreeHandle(SQL_HANDLE_STMT, FStmt);
         }
@@ -939,10 +995,41 @@ bool ResultStream::ExecuteNextStep()
             RaiseAdoError(hr::BadArguments, QStringLiteral("ADODB.Command"),
                           QStringLiteral("Faltan valores para uno o más parámetros requeridos."));
         }
-        FBuffers.reserve(size_t(markers));
-        FIndicators.reserve(size_t(markers));
+        Connection::Impl::KeptStatement* entry = FStmtKept ? c.KeptEntry(FStmt) : nullptr;
+        std::vector<Connection::Impl::KeptParameter>* kept = entry ? &entry->Parameters : nullptr;
+        if (kept)
+            kept->resize(size_t(markers));
+        else {
+            FBuffers.reserve(size_t(markers));
+            FIndicators.reserve(size_t(markers));
+        }
         for (int k = 0; k < markers; ++k) {
             BoundValue b = Bind(FParameters.at(FNextParameter++));
+            if (kept) {
+                Connection::Impl::KeptParameter& kp = (*kept)[size_t(k)];
+                const SQLLEN size = SQLLEN(b.Data.size());
+                if (kp.Data && kp.CType == b.CType && kp.SqlType == b.SqlType && kp.ColumnSize == b.ColumnSize &&
+                    kp.Digits == b.Digits && size <= kp.Capacity) {
+                    std::memcpy(kp.Data.get(), b.Data.constData(), size_t(size));
+                    *kp.Indicator = b.Indicator;
+                    continue;
+                }
+                kp = Connection::Impl::KeptParameter{b.CType,
+                                                     b.SqlType,
+                                                     b.ColumnSize,
+                                                     b.Digits,
+                                                     size,
+                                                     std::make_unique<char[]>(size_t(size)),
+                                                     std::make_unique<SQLLEN>(b.Indicator)};
+                std::memcpy(kp.Data.get(), b.Data.constData(), size_t(size));
+                const SQLRETURN rc = SQLBindParameter(FStmt, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, b.CType, b.SqlType,
+                                                      b.ColumnSize, b.Digits, kp.Data.get(), size, kp.Indicator.get());
+                if (!SQL_SUCCEEDED(rc)) {
+                    kp = Connection::Impl::KeptParameter{};
+                    Fail(SQL_HANDLE_STMT, FStmt);
+                }
+                continue;
+            }
             FBuffers.push_back(b.Data);
             FIndicators.push_back(b.Indicator);
             const SQLRETURN rc =
@@ -1014,7 +1101,24 @@ bool ResultStream::Examine()
         return false;
     }
     if (cols > 0) {
+        Connection::Impl& c = *FConnection.d;
+        Connection::Impl::KeptStatement* kept = FStmtKept ? c.KeptEntry(FStmt) : nullptr;
+        if (kept && kept->Described && kept->DescribedBase == c.DescribeBaseColumns &&
+            kept->Columns.size() == size_t(cols)) {
+            FColumns = kept->Columns;
+            FSqlTypes = kept->SqlTypes;
+            FColumnSizes = kept->ColumnSizes;
+            BindColumns();
+            return true;
+        }
         ReadColumns(cols);
+        if (kept) {
+            kept->Described = true;
+            kept->DescribedBase = c.DescribeBaseColumns;
+            kept->Columns = FColumns;
+            kept->SqlTypes = FSqlTypes;
+            kept->ColumnSizes = FColumnSizes;
+        }
         return true;
     }
     SQLLEN count = -1;

@@ -17,6 +17,7 @@
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/uLecturaAnticipada.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
@@ -262,8 +263,8 @@ TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
     // and the documents' own statements only where the block leaves them: the detail of invoice 12, kept without
     // article detail (its lookup and the detail), and of invoice 83, grouped under its description (two lookups and
     // the detail); invoice 81's three referenced documents come from the block too. One by one they take eight
-    // statements each. The header, the detail and the referenced documents, whose planning costs the server most,
-    // carry no document number in their text: a block of other documents of the type runs the very same texts.
+    // statements each. No block statement carries a document number in its text: a block of other documents of the
+    // type runs the very same texts.
     std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
     std::vector<TDocumentoEnBloque> docs;
     for (const Documento& d : Lote) {
@@ -287,7 +288,8 @@ TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
     EXPECT_EQ(sentencias, 4 * 9 + 2 + 3);
     for (const TDocumentoEnBloque& d : docs)
         EXPECT_TRUE(d.Leido) << d.NComp.toStdString();
-    ASSERT_EQ(marcadas.size(), 4 * 3);
+    // Every block statement but the one before them goes with its keys as values.
+    ASSERT_EQ(marcadas.size(), 4 * 8);
     for (const QString& s : marcadas)
         EXPECT_FALSE(s.contains(QStringLiteral("'A0")) || s.contains(QStringLiteral("'B0"))) << s.toStdString();
     // The statement before the blocks left the header's date order and plans made once for the kept texts (the
@@ -308,7 +310,7 @@ TEST_F(LecturaBloques, UnaSentenciaPorTablaParaLosDocumentosDeUnTipo)
         LeerVentasEnBloque(bloque, uno);
         EXPECT_TRUE(uno.front().Leido);
         // Invoices 83 and 12 have no article lines read in a block: no detail statement.
-        EXPECT_EQ(marcadas.size(), k >= 2 ? 2 : 3) << k;
+        EXPECT_EQ(marcadas.size(), k >= 2 ? 7 : 8) << k;
         for (const QString& s : marcadas)
             EXPECT_TRUE(primeras.contains(s)) << s.toStdString();
     }
@@ -658,11 +660,64 @@ TEST_F(LecturaConConexionesGuardadas, UnaCorridaTomaLasConexionesDeLaAnteriorYRe
     EXPECT_EQ(LeerConGuardadas(conexiones, 3), modelos);
     ASSERT_GE(conexiones.Guardadas(), 1u);
 
-    // Kept connections are never handed out for another connection string, and one given back with another
-    // drops them; closing closes every one.
+    // Kept connections are never handed out for another connection string; closing hands every one to the
+    // process's pool.
     EXPECT_EQ(conexiones.Tomar(Conexion().ConnectionString() + QStringLiteral("APP=otra;")), nullptr);
     EXPECT_GE(conexiones.Guardadas(), 1u);
     conexiones.Cerrar();
     EXPECT_EQ(conexiones.Guardadas(), 0u);
+    db::ConnectionPool::Shared().Clear();
+    EXPECT_EQ(EsperarSesiones(0), QStringList());
+}
+
+TEST_F(LecturaConConexionesGuardadas, CerradasVuelvenAlPoolComoNuevasYLaLecturaSiguienteLasToma)
+{
+    const std::vector<QString> modelos = ModelosUnoAUno(false);
+    db::ConnectionPool& pool = db::ConnectionPool::Shared();
+    pool.Clear();
+    ASSERT_EQ(EsperarSesiones(0), QStringList());
+    size_t guardadas = 0;
+    {
+        TConexionesLectura conexiones;
+        EXPECT_EQ(LeerConGuardadas(conexiones, 3), modelos);
+        guardadas = conexiones.Guardadas();
+        ASSERT_GE(guardadas, 1u);
+        // The readers' own settings, while the connections are theirs.
+        std::unique_ptr<db::Connection> c = conexiones.Tomar(Conexion().ConnectionString());
+        ASSERT_TRUE(c);
+        EXPECT_EQ(Scalar(*c, QStringLiteral("SELECT current_setting('plan_cache_mode')")).ToString(),
+                  u"force_generic_plan");
+        conexiones.Devolver(Conexion().ConnectionString(), std::move(c));
+    }
+    // Kept by the pool (not closed), each as a new connection is: the server's plans and date order, the driver's
+    // date output.
+    EXPECT_EQ(pool.Kept(), guardadas);
+    EXPECT_EQ(EsperarSesiones(qsizetype(guardadas)).size(), qsizetype(guardadas));
+    std::vector<std::unique_ptr<db::Connection>> tomadas;
+    for (size_t k = 0; k < guardadas; ++k) {
+        tomadas.push_back(pool.Take(Conexion().ConnectionString()));
+        ASSERT_TRUE(tomadas.back());
+        db::Connection& c = *tomadas.back();
+        EXPECT_EQ(Scalar(c, QStringLiteral("SELECT COUNT(*) FROM pg_settings WHERE name = 'plan_cache_mode' AND "
+                                           "setting = reset_val AND source <> 'session'"))
+                      .ToInt(),
+                  1);
+        EXPECT_EQ(Scalar(c, QStringLiteral("SELECT current_setting('DateStyle')")).ToString(),
+                  Scalar(Conexion(), QStringLiteral("SELECT 'ISO, ' || btrim(split_part(reset_val, ',', 2)) FROM "
+                                                    "pg_settings WHERE name = 'DateStyle'"))
+                      .ToString());
+        EXPECT_TRUE(db::ConnectionPool::IsClean(c));
+    }
+    for (std::unique_ptr<db::Connection>& c : tomadas)
+        pool.Return(std::move(c));
+    EXPECT_EQ(pool.Kept(), guardadas);
+
+    // The next owner's readers take them: the server starts no session.
+    TConexionesLectura siguientes;
+    EXPECT_EQ(LeerConGuardadas(siguientes, int(guardadas)), modelos);
+    EXPECT_EQ(siguientes.Guardadas(), guardadas);
+    EXPECT_EQ(EsperarSesiones(qsizetype(guardadas)).size(), qsizetype(guardadas));
+    siguientes.Cerrar();
+    pool.Clear();
     EXPECT_EQ(EsperarSesiones(0), QStringList());
 }
