@@ -102,7 +102,7 @@ TEST_F(ExecutePreparedTest, ManyRunsWriteTheRowsOfTheStatementRunAfresh)
 TEST_F(ExecutePreparedTest, OnlyAFewTextsAreKeptAndBatchesRunAfresh)
 {
     Connection& c = Connect();
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < 24; ++k) {
         QStringList marcas;
         for (int m = 0; m <= k; ++m)
             marcas << QStringLiteral("?");
@@ -111,13 +111,13 @@ TEST_F(ExecutePreparedTest, OnlyAFewTextsAreKeptAndBatchesRunAfresh)
             ids << P(m);
         c.ExecutePrepared(QStringLiteral("DELETE FROM PREPARADA WHERE ID IN (%1)").arg(marcas.join(u',')), ids);
     }
-    EXPECT_EQ(Preparadas(c), 8);
+    EXPECT_EQ(Preparadas(c), 16);
     EXPECT_EQ(c.ExecutePrepared(QStringLiteral("SET DATEFORMAT dmy; INSERT INTO PREPARADA (ID, FECHA) VALUES (?, "
                                                "'01/02/2021')"),
                                 {P(1)}),
               1);
     EXPECT_EQ(TestText(Scalar(c, QStringLiteral("SELECT FECHA FROM PREPARADA WHERE ID = 1"))), u"2021-02-01 00:00:00");
-    EXPECT_EQ(Preparadas(c), 8);
+    EXPECT_EQ(Preparadas(c), 16);
 }
 
 // A failed run, inside a transaction or out of it, leaves the statement usable for the next good run; so does a
