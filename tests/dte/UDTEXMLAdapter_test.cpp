@@ -1078,6 +1078,18 @@ TEST_F(Adaptador, ArbolDelFirmanteValidaYCanonicalizaComoElTextoFirmado)
         const QString errorTexto = ValidarDTEContraEsquema(firmado, boleta, &canonicoTexto);
         EXPECT_EQ(errorTexto.isEmpty(), c.valido) << errorTexto.toStdString();
         EXPECT_EQ(canonicoTexto.isEmpty(), !c.conCanonico);
+        // Read without a tree (a root with no attribute of a namespace): the same answer and the same bytes, whether
+        // its Documento's canonical bytes are given or written.
+        for (const QByteArray& dado : {canonicoDocumento, QByteArray()}) {
+            bool simple = false;
+            QByteArray canonicoSimple = "x";
+            const QString errorSimple = ValidarDTESimpleContraEsquema(firmado, boleta, &canonicoSimple, simple, dado);
+            EXPECT_EQ(simple, *c.atributos == '\0');
+            if (!simple)
+                continue;
+            EXPECT_EQ(errorSimple.isEmpty(), c.valido) << errorSimple.toStdString();
+            EXPECT_EQ(canonicoSimple, c.valido ? canonicoTexto : QByteArray());
+        }
         // From the tree: its canonical bytes made whole, and put together from its parts.
         bool aplicable = false;
         QByteArray canonicoArbol;
