@@ -7,7 +7,9 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace xml {
@@ -54,13 +56,17 @@ struct Schema::Private {
     xmlSchemaPtr Esquema = nullptr;
     // Validation contexts made for the schema and free again: each validation takes one (or makes one) and gives
     // it back, so that its dictionaries and tables are not made again for every document. One per thread that
-    // validates at the same time.
+    // validates at the same time; a thread takes back the one it last used, whose memory its own allocator gave.
+    struct Libre {
+        xmlSchemaValidCtxtPtr Contexto;
+        std::thread::id Hilo;
+    };
     mutable std::mutex M;
-    mutable std::vector<xmlSchemaValidCtxtPtr> Libres;
+    mutable std::vector<Libre> Libres;
     ~Private()
     {
-        for (xmlSchemaValidCtxtPtr c : Libres)
-            xmlSchemaFreeValidCtxt(c);
+        for (const Libre& l : Libres)
+            xmlSchemaFreeValidCtxt(l.Contexto);
         if (Esquema)
             xmlSchemaFree(Esquema);
     }
@@ -69,7 +75,12 @@ struct Schema::Private {
         {
             const std::lock_guard<std::mutex> g(M);
             if (!Libres.empty()) {
-                xmlSchemaValidCtxtPtr c = Libres.back();
+                const std::thread::id hilo = std::this_thread::get_id();
+                auto l = std::find_if(Libres.begin(), Libres.end(), [&](const Libre& x) { return x.Hilo == hilo; });
+                if (l == Libres.end())
+                    l = Libres.end() - 1;
+                xmlSchemaValidCtxtPtr c = l->Contexto;
+                *l = Libres.back();
                 Libres.pop_back();
                 return c;
             }
@@ -81,7 +92,7 @@ struct Schema::Private {
         if (!c)
             return;
         const std::lock_guard<std::mutex> g(M);
-        Libres.push_back(c);
+        Libres.push_back({c, std::this_thread::get_id()});
     }
     // Validates `doc` with a context of the pool.
     QString ValidarDoc(xmlDocPtr doc, Errores& errores) const
