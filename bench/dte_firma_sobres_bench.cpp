@@ -111,10 +111,11 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
         cpu += SegundosCpuProceso() - cpu0;
         state.PauseTiming();
         lotes.clear();
-        const double cpuPiso0 = SegundosCpuProceso();
-        if (SobresDePerfil() == 0)
+        if (SobresDePerfil() == 0) {
+            const double cpuPiso0 = SegundosCpuProceso();
             piso += PisoTodos(CantidadSobres * porSobre);
-        cpuPiso += SegundosCpuProceso() - cpuPiso0;
+            cpuPiso += SegundosCpuProceso() - cpuPiso0;
+        }
         state.ResumeTiming();
     }
     const double documentos = double(state.iterations()) * CantidadSobres * porSobre;
