@@ -9,6 +9,8 @@
 // "cpu_ms_por_doc" the process's CPU time per document while signing, and "x_cpu_piso" that over the floor's own CPU
 // per document (its signatures' CPU time on all cores): the figures that compare between runs on a shared machine,
 // where the wall times swing with the other processes.
+// For a profiler (valgrind's callgrind or dhat), OVLN_BENCH_SOBRES_PERFIL=N makes N envelopes per iteration and
+// leaves the floor out: the run is short and holds only the writer's work.
 
 #include "ApoyoBench.h"
 #include "EntornoFirmaBench.h"
@@ -69,9 +71,16 @@ double PisoTodos(int Documentos)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The envelopes a profiler's run asks for (OVLN_BENCH_SOBRES_PERFIL), 0 when none does.
+int SobresDePerfil()
+{
+    static const int n = qMax(0, qEnvironmentVariableIntValue("OVLN_BENCH_SOBRES_PERFIL"));
+    return n;
+}
+
 void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
 {
-    constexpr int CantidadSobres = 10;
+    const int CantidadSobres = SobresDePerfil() > 0 ? SobresDePerfil() : 10;
     Entorno& e = ElEntorno();
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
     TDTEXMLAdapter escritor(e.Sistema.systemDir, e.Sistema.workingDir);
@@ -102,9 +111,11 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
         cpu += SegundosCpuProceso() - cpu0;
         state.PauseTiming();
         lotes.clear();
-        const double cpuPiso0 = SegundosCpuProceso();
-        piso += PisoTodos(CantidadSobres * porSobre);
-        cpuPiso += SegundosCpuProceso() - cpuPiso0;
+        if (SobresDePerfil() == 0) {
+            const double cpuPiso0 = SegundosCpuProceso();
+            piso += PisoTodos(CantidadSobres * porSobre);
+            cpuPiso += SegundosCpuProceso() - cpuPiso0;
+        }
         state.ResumeTiming();
     }
     const double documentos = double(state.iterations()) * CantidadSobres * porSobre;

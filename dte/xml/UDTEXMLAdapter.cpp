@@ -31,6 +31,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <unordered_map>
 
 namespace {
@@ -1002,6 +1003,28 @@ QByteArray BufferConHuecoDelante(qsizetype Hueco, qsizetype Capacidad)
     return b;
 }
 
+// A buffer for `Capacidad` bytes with `Hueco` bytes free in front of them, made of `Anterior`'s memory when nobody
+// else holds it and it has the room (its pages are already the process's: none is faulted in again), else a new one
+// (BufferConHuecoDelante). `Anterior` is left null.
+QByteArray BufferReusado(QByteArray& Anterior, qsizetype Hueco, qsizetype Capacidad)
+{
+    QByteArray b = std::exchange(Anterior, QByteArray());
+    if (b.isNull() || !b.isDetached())
+        return BufferConHuecoDelante(Hueco, Capacidad);
+    b.resize(0);  // its memory stays
+    const qsizetype delante = b.data_ptr().freeSpaceAtBegin();
+    const qsizetype falta = qMax<qsizetype>(0, Hueco - delante);
+    if (b.data_ptr().freeSpaceAtEnd() < falta + Capacidad + 1)
+        return BufferConHuecoDelante(Hueco, Capacidad);
+    if (falta > 0) {
+        // As in BufferConHuecoDelante: the start moves up by what is taken off the front.
+        b.resize(falta + 1);
+        b.remove(0, falta);
+        b.truncate(0);
+    }
+    return b;
+}
+
 // The bytes to set aside for an envelope's parts (DTEs or their canonical forms) when the first of `Previstos`
 // documents gave `Primero` of them: all of them at about that size, within the envelope's limit (0: none). A
 // batch whose documents come a few at a time grows its buffer as they come.
@@ -1041,8 +1064,10 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
         return h.Final();
     };
     const QByteArray firmado = Firmar(CertFileName, CertPassword, Esqueleto, QStringLiteral("SetDTE"), resumen);
-    // The digest is taken: they are not held while the envelope is put together.
-    Canonicos = QByteArray();
+    // The digest is taken: they are not held while the envelope is put together (their memory serves the next
+    // envelope's).
+    Canonicos.resize(0);
+    FCanonicosLibres = std::exchange(Canonicos, QByteArray());
     FinesCanonicos.clear();
     if (!completo || Ocurrencias(firmado, MarcaDTE) != cuantos)
         return QByteArray();
@@ -1663,8 +1688,8 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
         doc.xmlDTECp1252 = s.Pool ? QByteArray(FDatosFirmados.constData(), FDatosFirmados.size()) : FDatosFirmados;
         const qsizetype enCuerpo = s.Cuerpo.size();
         if (s.Cuerpo.capacity() == 0)
-            s.Cuerpo = BufferConHuecoDelante(HuecoCabeza,
-                                             PrevisionSobre(FDatosFirmados.size(), s.Agregados, FTamanoMaximoSobre));
+            s.Cuerpo = BufferReusado(FSobreAnterior, HuecoCabeza,
+                                     PrevisionSobre(FDatosFirmados.size(), s.Agregados, FTamanoMaximoSobre));
         s.Cuerpo.append(FDatosFirmados);
         if (s.DesdeCanonicos) {
             const qsizetype inicio = FDatosFirmados.indexOf("<DTE");
@@ -1678,8 +1703,10 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
                 s.LoteEsqueleto += MarcaDTE;
                 s.LoteEsqueleto += QByteArrayView(FDatosFirmados).sliced(fin + 6);
                 s.Posiciones.append({enCuerpo + inicio, fin + 6 - inicio});
-                if (s.Canonicos.capacity() == 0)
+                if (s.Canonicos.capacity() == 0) {
+                    s.Canonicos = std::exchange(FCanonicosLibres, QByteArray());
                     s.Canonicos.reserve(PrevisionSobre(r.Canonico.size(), s.Agregados, FTamanoMaximoSobre));
+                }
                 s.Canonicos.append(r.Canonico);
                 s.FinesCanonicos.append(s.Canonicos.size());
                 r.Canonico = QByteArray();
@@ -1915,6 +1942,7 @@ bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByt
                     firmado.prepend(Delante);
             }
             Firmado = std::move(firmado);
+            FSobreAnterior = Firmado;
         }
         return ok;
     } catch (const EEsquemasSII&) {

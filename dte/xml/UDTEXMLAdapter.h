@@ -278,6 +278,11 @@ private:
     // The envelope under way (EmpezarSobre to TerminarSobre).
     struct TSobreEnCurso;
     std::unique_ptr<TSobreEnCurso> FSobre;
+    // Memory kept from one envelope to the next, so that an envelope's large buffers are not new pages each time:
+    // the last envelope handed back (shared with its holder, and taken for the next one only once nobody else holds
+    // it) and the last envelope's buffer of canonical bytes (emptied).
+    QByteArray FSobreAnterior;
+    QByteArray FCanonicosLibres;
     // Previstos: the documents the envelope will have (-1: not known), which bounds the threads used.
     void EmpezarSobre(TDocumentos& Docs, int Previstos);
     // Takes the result of document i (every one before it taken) into the envelope under way.

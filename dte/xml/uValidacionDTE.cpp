@@ -269,14 +269,13 @@ QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta,
                                       const QByteArray& CanonicoDocumento)
 {
     QByteArray canonico;
-    const xml::Document arbol =
-        xml::ArbolSimple(DTEFirmado, kEspacioDte, Canonico ? &canonico : nullptr, "Documento", CanonicoDocumento);
-    const xmlNode* raiz = arbol.IsNull() ? nullptr : xmlDocGetRootElement(arbol.Native());
-    Aplicable = raiz && xmlStrEqual(raiz->name, reinterpret_cast<const xmlChar*>("DTE"));
+    const std::optional<QString> error =
+        xml::ValidarSimple(*EsquemaDe(Boleta), DTEFirmado, "DTE", kEspacioDte, Canonico ? &canonico : nullptr,
+                           "Documento", CanonicoDocumento);
+    Aplicable = error.has_value();
     if (!Aplicable)
         return QString();
-    const QString error = EsquemaDe(Boleta)->ValidateTree(arbol.Native());
     if (Canonico)
-        *Canonico = error.isEmpty() ? canonico : QByteArray();
-    return error;
+        *Canonico = error->isEmpty() ? canonico : QByteArray();
+    return *error;
 }

@@ -7,6 +7,11 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace xml {
 
 namespace {
@@ -29,19 +34,17 @@ void RecogerError(void* ctx, xmlErrorPtr e) { Errores::Recoger(ctx, e); }
 
 constexpr int kOpciones = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-// Validates `doc`; `errores` may already hold the first error of its parse, which then is the one answered.
-QString Validar(xmlSchemaPtr esquema, xmlDocPtr doc, Errores& errores)
+// Validates `doc` with `vctx`; `errores` may already hold the first error of its parse, which then is the one
+// answered.
+QString Validar(xmlSchemaValidCtxtPtr vctx, xmlDocPtr doc, Errores& errores)
 {
     // An attribute of type ID registers its value in the document's table of IDs, which libxml2 otherwise makes
     // with 256 empty slots for a document that holds one or two: a small one grows when it has to.
     if (!doc->ids)
         doc->ids = xmlHashCreateDict(4, doc->dict);
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(esquema);
-    if (!vctx)
-        return QStringLiteral("sin memoria para validar el documento");
     xmlSchemaSetValidStructuredErrors(vctx, &RecogerError, &errores);
     const int r = xmlSchemaValidateDoc(vctx, doc);
-    xmlSchemaFreeValidCtxt(vctx);
+    xmlSchemaSetValidStructuredErrors(vctx, nullptr, nullptr);
     if (r == 0)
         return QString();
     return errores.Primero.isEmpty() ? QStringLiteral("el documento no cumple el esquema") : errores.Primero;
@@ -51,10 +54,55 @@ QString Validar(xmlSchemaPtr esquema, xmlDocPtr doc, Errores& errores)
 
 struct Schema::Private {
     xmlSchemaPtr Esquema = nullptr;
+    // Validation contexts made for the schema and free again: each validation takes one (or makes one) and gives
+    // it back, so that its dictionaries and tables are not made again for every document. One per thread that
+    // validates at the same time; a thread takes back the one it last used, whose memory its own allocator gave.
+    struct Libre {
+        xmlSchemaValidCtxtPtr Contexto;
+        std::thread::id Hilo;
+    };
+    mutable std::mutex M;
+    mutable std::vector<Libre> Libres;
     ~Private()
     {
+        for (const Libre& l : Libres)
+            xmlSchemaFreeValidCtxt(l.Contexto);
         if (Esquema)
             xmlSchemaFree(Esquema);
+    }
+    xmlSchemaValidCtxtPtr Tomar() const
+    {
+        {
+            const std::lock_guard<std::mutex> g(M);
+            if (!Libres.empty()) {
+                const std::thread::id hilo = std::this_thread::get_id();
+                auto l = std::find_if(Libres.begin(), Libres.end(), [&](const Libre& x) { return x.Hilo == hilo; });
+                if (l == Libres.end())
+                    l = Libres.end() - 1;
+                xmlSchemaValidCtxtPtr c = l->Contexto;
+                *l = Libres.back();
+                Libres.pop_back();
+                return c;
+            }
+        }
+        return xmlSchemaNewValidCtxt(Esquema);
+    }
+    void Devolver(xmlSchemaValidCtxtPtr c) const
+    {
+        if (!c)
+            return;
+        const std::lock_guard<std::mutex> g(M);
+        Libres.push_back({c, std::this_thread::get_id()});
+    }
+    // Validates `doc` with a context of the pool.
+    QString ValidarDoc(xmlDocPtr doc, Errores& errores) const
+    {
+        xmlSchemaValidCtxtPtr c = Tomar();
+        if (!c)
+            return QStringLiteral("sin memoria para validar el documento");
+        const QString r = Validar(c, doc, errores);
+        Devolver(c);
+        return r;
     }
 };
 
@@ -127,7 +175,7 @@ QString Schema::Validate(const QByteArray& document, const QByteArray& encoding,
             throw;
         }
     }
-    const QString r = Validar(d->Esquema, doc, errores);
+    const QString r = d->ValidarDoc(doc, errores);
     xmlFreeDoc(doc);
     return r;
 }
@@ -135,7 +183,74 @@ QString Schema::Validate(const QByteArray& document, const QByteArray& encoding,
 QString Schema::ValidateTree(_xmlDoc* parsed) const
 {
     Errores errores;
-    return Validar(d->Esquema, parsed, errores);
+    return d->ValidarDoc(parsed, errores);
+}
+
+struct Schema::Flujo::Estado {
+    const Schema::Private& P;
+    Errores E;
+    xmlSchemaValidCtxtPtr C = nullptr;
+    xmlSchemaSAXPlugPtr Enchufe = nullptr;
+    xmlSAXHandlerPtr Sax = nullptr;
+    void* Datos = nullptr;
+    bool Terminado = false;
+    explicit Estado(const Schema::Private& p) : P(p) {}
+};
+
+Schema::Flujo::Flujo(const Schema& esquema) : e(std::make_unique<Estado>(*esquema.d))
+{
+    e->C = e->P.Tomar();
+    if (!e->C)
+        return;
+    xmlSchemaSetValidStructuredErrors(e->C, &RecogerError, &e->E);
+    // Plugged into no handler of its own, the validator's handlers are answered: they are called directly.
+    e->Enchufe = xmlSchemaSAXPlug(e->C, &e->Sax, &e->Datos);
+    if (!e->Enchufe || !e->Sax) {
+        if (e->Enchufe)
+            xmlSchemaSAXUnplug(e->Enchufe);
+        e->Enchufe = nullptr;
+        e->Sax = nullptr;
+    }
+}
+
+Schema::Flujo::~Flujo()
+{
+    // Unplugging ends the run and clears what a run left half done.
+    if (e->Enchufe)
+        xmlSchemaSAXUnplug(e->Enchufe);
+    if (e->C) {
+        xmlSchemaSetValidStructuredErrors(e->C, nullptr, nullptr);
+        e->P.Devolver(e->C);
+    }
+}
+
+void Schema::Flujo::Inicio(const unsigned char* nombre, const unsigned char* espacio, int declaraciones,
+                           const unsigned char** espacios, int n, const unsigned char** atributos)
+{
+    if (e->Sax && !e->Terminado)
+        e->Sax->startElementNs(e->Datos, nombre, nullptr, espacio, declaraciones, espacios, n, 0, atributos);
+}
+
+void Schema::Flujo::Texto(const char* texto, int largo)
+{
+    if (e->Sax && !e->Terminado && largo > 0)
+        e->Sax->characters(e->Datos, reinterpret_cast<const xmlChar*>(texto), largo);
+}
+
+void Schema::Flujo::Fin(const unsigned char* nombre, const unsigned char* espacio)
+{
+    if (e->Sax && !e->Terminado)
+        e->Sax->endElementNs(e->Datos, nombre, nullptr, espacio);
+}
+
+QString Schema::Flujo::Resultado()
+{
+    if (!e->Sax)
+        return QStringLiteral("sin memoria para validar el documento");
+    e->Terminado = true;
+    if (xmlSchemaIsValid(e->C) == 1 && e->E.Primero.isEmpty())
+        return QString();
+    return e->E.Primero.isEmpty() ? QStringLiteral("el documento no cumple el esquema") : e->E.Primero;
 }
 
 }  // namespace xml

@@ -35,6 +35,33 @@ public:
     // when the node has one. The document is not changed.
     QString ValidateTree(_xmlDoc* parsed) const;
 
+    // A validation fed with a reading's events (start tags, text, end tags, as a SAX2 parser gives them) instead of
+    // a tree: the same answer as ValidateTree on the tree those events describe, but that ID values are not
+    // registered (two equal ID values are not told; the caller rules them out). Element and attribute names and
+    // namespace URIs must stay as they are until the validation ends (interned, as a parser's dictionary keeps
+    // them); values and text are copied. The schema outlives it; one thread feeds it.
+    class Flujo {
+    public:
+        explicit Flujo(const Schema& esquema);
+        ~Flujo();
+        Flujo(const Flujo&) = delete;
+        Flujo& operator=(const Flujo&) = delete;
+
+        // `espacios`: `declaraciones` pairs (prefix, URI) declared on the element; `atributos`: `n` groups of five
+        // (name, prefix, URI, start of the value, end of the value), as SAX2's startElementNs gives them.
+        void Inicio(const unsigned char* nombre, const unsigned char* espacio, int declaraciones,
+                    const unsigned char** espacios, int n, const unsigned char** atributos);
+        void Texto(const char* texto, int largo);
+        void Fin(const unsigned char* nombre, const unsigned char* espacio);
+        // Empty when what was fed is valid; otherwise the first error (without a line: the events carry none).
+        // Only once, after the root's end.
+        QString Resultado();
+
+    private:
+        struct Estado;
+        std::unique_ptr<Estado> e;
+    };
+
 private:
     Schema() = default;
     struct Private;

@@ -408,6 +408,19 @@ const xmlChar* NombreC(QByteArrayView nombre, std::array<char, 64>& buffer)
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
+// Element names come from one dictionary per thread, kept from one document to the next: they are not copied for
+// each node or each check, nor freed with them.
+xmlDict* DiccionarioDelHilo()
+{
+    thread_local struct Diccionario {
+        xmlDict* D = xmlDictCreate();
+        ~Diccionario() { xmlDictFree(D); }
+    } diccionario;
+    return diccionario.D;
+}
+
+bool TodoBlancos(const std::string& s) { return std::all_of(s.cbegin(), s.cend(), EsBlanco); }
+
 }  // namespace
 
 std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QByteArrayView Hijo)
@@ -493,7 +506,7 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
             if (!HayPendiente)
                 return;
             HayPendiente = false;
-            if (junto && std::all_of(Pendiente.cbegin(), Pendiente.cend(), EsBlanco))
+            if (junto && TodoBlancos(Pendiente))
                 return;
             xmlAddChild(Actual, xmlNewDocTextLen(Doc, X(Pendiente.c_str()), int(Pendiente.size())));
         }
@@ -572,14 +585,9 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
         return Document();
     Document doc = Document::Adopt(v.Doc);
     std::string canonico;
-    // Element names come from one dictionary per thread, kept from one document to the next: they are not copied
-    // for each node, nor freed with it.
-    thread_local struct Diccionario {
-        xmlDict* D = xmlDictCreate();
-        ~Diccionario() { xmlDictFree(D); }
-    } diccionario;
-    if (diccionario.D && xmlDictReference(diccionario.D) == 0)
-        v.Doc->dict = diccionario.D;
+    xmlDict* diccionario = DiccionarioDelHilo();
+    if (diccionario && xmlDictReference(diccionario) == 0)
+        v.Doc->dict = diccionario;
     v.Raiz = &EspacioRaiz;
     v.Hijo = Hijo;
     v.CanonicoHijo = &CanonicoHijo;
@@ -598,6 +606,175 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
     if (CanonicoEnContexto)
         *CanonicoEnContexto = QByteArray(canonico.data(), qsizetype(canonico.size()));
     return doc;
+}
+
+std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
+                                     const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto, QByteArrayView Hijo,
+                                     const QByteArray& CanonicoHijo)
+{
+    // The events ArbolSimple's tree would give the validator, in its order: a text goes in where the tree would hold
+    // it (blanks beside an element left out), as one run.
+    struct Visitante {
+        Schema::Flujo* Flujo = nullptr;
+        xmlDict* Diccionario = nullptr;
+        QByteArrayView Raiz;
+        const xmlChar* EspacioRaiz = nullptr;
+        std::vector<const xmlChar*> Nombres;   // each open element's name, interned
+        std::vector<const xmlChar*> Espacios;  // the default namespace in scope at each open element, interned
+        std::vector<char> Propios;             // whether it or an element above it below the root declares one
+        std::vector<char> ConHijos;            // whether each open element has child elements
+        std::string Pendiente;
+        bool HayPendiente = false;
+        std::vector<std::string> Ids;  // the values of attributes named ID or Id met
+        std::array<const xmlChar*, 5 * MaximoAtributos> Atributos{};
+        std::array<const xmlChar*, 2> Declaracion{};
+        std::optional<EscritorCanonico> Escritor;
+        std::string* Canonico = nullptr;
+        QByteArrayView Hijo;
+        const QByteArray* CanonicoHijo = nullptr;
+        int Nivel = 0;
+        bool Sustituido = false;
+        bool EnSustituido = false;
+
+        const xmlChar* Interno(const char* s, qsizetype n)
+        {
+            return xmlDictLookup(Diccionario, reinterpret_cast<const xmlChar*>(s), int(n));
+        }
+        void ColocarPendiente(bool junto)
+        {
+            if (!HayPendiente)
+                return;
+            HayPendiente = false;
+            if (junto && TodoBlancos(Pendiente))
+                return;
+            Flujo->Texto(Pendiente.data(), int(Pendiente.size()));
+        }
+        bool Inicio(QByteArrayView nombre, const Atributo* a, qsizetype n, bool)
+        {
+            const bool raiz = Nombres.empty();
+            if (raiz && nombre != Raiz)
+                return false;
+            if (!raiz) {
+                ColocarPendiente(true);
+                ConHijos.back() = 1;
+            }
+            const xmlChar* nombreI = Interno(nombre.data(), nombre.size());
+            if (!nombreI)
+                return false;
+            const xmlChar* espacio = raiz ? EspacioRaiz : Espacios.back();
+            bool propio = !raiz && Propios.back();
+            int declaraciones = 0;
+            if (raiz) {
+                Declaracion = {nullptr, EspacioRaiz};
+                declaraciones = 1;
+            }
+            int m = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                const std::string& valor = a[i].Valor;
+                if (a[i].Nombre == "xmlns") {
+                    // The root takes the given namespace; one of its own is left to the parser.
+                    if (raiz || valor.empty())
+                        return false;
+                    espacio = Interno(valor.data(), qsizetype(valor.size()));
+                    if (!espacio)
+                        return false;
+                    propio = true;
+                    Declaracion = {nullptr, espacio};
+                    declaraciones = 1;
+                    continue;
+                }
+                // The validator's handler reads "&#38;" in a value as '&' (the parser's own way of passing one).
+                if (valor.find("&#38;") != std::string::npos)
+                    return false;
+                if (a[i].Nombre == "ID" || a[i].Nombre == "Id") {
+                    if (std::find(Ids.cbegin(), Ids.cend(), valor) != Ids.cend())
+                        return false;
+                    Ids.push_back(valor);
+                }
+                const xmlChar* nombreAtributo = Interno(a[i].Nombre.data(), a[i].Nombre.size());
+                if (!nombreAtributo)
+                    return false;
+                const xmlChar* v = reinterpret_cast<const xmlChar*>(valor.data());
+                const size_t k = size_t(5 * m);
+                Atributos[k] = nombreAtributo;
+                Atributos[k + 1] = nullptr;
+                Atributos[k + 2] = nullptr;
+                Atributos[k + 3] = v;
+                Atributos[k + 4] = v + valor.size();
+                ++m;
+            }
+            Flujo->Inicio(nombreI, espacio, declaraciones, Declaracion.data(), m, Atributos.data());
+            Nombres.push_back(nombreI);
+            Espacios.push_back(espacio);
+            Propios.push_back(propio ? 1 : 0);
+            ConHijos.push_back(0);
+            ++Nivel;
+            if (Escritor && Nivel == 2 && !Sustituido && !CanonicoHijo->isEmpty() && nombre == Hijo && !propio) {
+                Canonico->append(CanonicoHijo->constData(), size_t(CanonicoHijo->size()));
+                Sustituido = EnSustituido = true;
+            } else if (Escritor && !EnSustituido) {
+                Escritor->Inicio(nombre, a, n);
+            }
+            return true;
+        }
+        bool Texto(const std::string& t)
+        {
+            if (Escritor && !EnSustituido)
+                Escritor->Texto(t);
+            if (HayPendiente) {
+                Pendiente += t;
+            } else {
+                Pendiente.assign(t);
+                HayPendiente = true;
+            }
+            return true;
+        }
+        bool Fin(QByteArrayView nombre)
+        {
+            ColocarPendiente(ConHijos.back());
+            Flujo->Fin(Nombres.back(), Espacios.back());
+            Nombres.pop_back();
+            Espacios.pop_back();
+            Propios.pop_back();
+            ConHijos.pop_back();
+            if (Escritor && !EnSustituido)
+                Escritor->Fin(nombre);
+            if (Nivel == 2)
+                EnSustituido = false;
+            --Nivel;
+            return true;
+        }
+    } v;
+    v.Diccionario = DiccionarioDelHilo();
+    if (!v.Diccionario)
+        return std::nullopt;
+    v.EspacioRaiz = v.Interno(EspacioRaiz.constData(), EspacioRaiz.size());
+    if (!v.EspacioRaiz)
+        return std::nullopt;
+    Schema::Flujo flujo(Esquema);
+    std::string canonico;
+    v.Flujo = &flujo;
+    v.Raiz = Raiz;
+    v.Hijo = Hijo;
+    v.CanonicoHijo = &CanonicoHijo;
+    v.Canonico = &canonico;
+    v.Nombres.reserve(16);
+    v.Espacios.reserve(16);
+    v.Propios.reserve(16);
+    v.ConHijos.reserve(16);
+    v.Pendiente.reserve(256);
+    if (CanonicoEnContexto) {
+        CanonicoEnContexto->clear();
+        canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
+        v.Escritor.emplace(canonico, EspacioRaiz.toStdString());
+    }
+    Lector lector(Texto);
+    if (!lector.Leer(v))
+        return std::nullopt;
+    QString error = flujo.Resultado();
+    if (CanonicoEnContexto)
+        *CanonicoEnContexto = QByteArray(canonico.data(), qsizetype(canonico.size()));
+    return error;
 }
 
 }  // namespace xml

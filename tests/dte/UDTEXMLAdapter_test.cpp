@@ -692,6 +692,44 @@ TEST_F(Adaptador, UnEscritorConHilosSirveSobreTrasSobreComoUnoNuevoEnUnHilo)
     }
 }
 
+// The writer makes an envelope in the memory of the one before once nobody holds that one any more: an envelope
+// still held stays as it was, and every envelope comes out whole (its signatures check, each DTE where it says).
+TEST_F(Adaptador, SobreRetenidoQuedaIntactoYElSiguienteSaleEntero)
+{
+    TDTEXMLAdapter a{QString(), QString()};
+    a.SetHilos(2);
+    std::vector<std::unique_ptr<TDocumentos>> lotes;
+    const auto hacer = [&](int desde) {
+        lotes.push_back(std::make_unique<TDocumentos>());
+        TDocumentos& docs = *lotes.back();
+        docs.Sistema = &FSistema;
+        for (int i = 0; i < 6; ++i)
+            LlenarDocumento(*docs.AddDocumento(), 33, desde + i, 1 + i % 3);
+        QByteArray envio;
+        QString error;
+        EXPECT_TRUE(a.Fill(docs, envio, error)) << error.toStdString();
+        EXPECT_EQ(ExtraerDTEs(envio).size(), docs.Count());
+        for (int i = 0; i < docs.Count(); ++i) {
+            const TDocumento& d = *docs.GetDocumento(i);
+            EXPECT_GE(d.desdeEnEnvio, 0);
+            EXPECT_EQ(envio.mid(d.desdeEnEnvio, d.xmlDTECp1252.size()), d.xmlDTECp1252);
+        }
+        VerificarFirmas(envio);
+        return envio;
+    };
+    QByteArray primero = hacer(300);
+    const QByteArray copia(primero.constData(), primero.size());
+    QByteArray segundo = hacer(310);
+    EXPECT_EQ(primero, copia);
+    const QByteArray copiaSegundo(segundo.constData(), segundo.size());
+    primero = QByteArray();
+    const QByteArray tercero = hacer(320);
+    EXPECT_EQ(segundo, copiaSegundo);
+    segundo = QByteArray();
+    const QByteArray cuarto = hacer(330);
+    EXPECT_EQ(ExtraerDTEs(tercero).size(), 6);
+}
+
 TEST_F(Adaptador, DocumentoConCafDeOtroEmisorQuedaFueraSinTimbrarYLosDemasSeEnvian)
 {
     TDocumentos docs;
@@ -1078,6 +1116,18 @@ TEST_F(Adaptador, ArbolDelFirmanteValidaYCanonicalizaComoElTextoFirmado)
         const QString errorTexto = ValidarDTEContraEsquema(firmado, boleta, &canonicoTexto);
         EXPECT_EQ(errorTexto.isEmpty(), c.valido) << errorTexto.toStdString();
         EXPECT_EQ(canonicoTexto.isEmpty(), !c.conCanonico);
+        // Read without a tree (a root with no attribute of a namespace): the same answer and the same bytes, whether
+        // its Documento's canonical bytes are given or written.
+        for (const QByteArray& dado : {canonicoDocumento, QByteArray()}) {
+            bool simple = false;
+            QByteArray canonicoSimple = "x";
+            const QString errorSimple = ValidarDTESimpleContraEsquema(firmado, boleta, &canonicoSimple, simple, dado);
+            EXPECT_EQ(simple, *c.atributos == '\0');
+            if (!simple)
+                continue;
+            EXPECT_EQ(errorSimple.isEmpty(), c.valido) << errorSimple.toStdString();
+            EXPECT_EQ(canonicoSimple, c.valido ? canonicoTexto : QByteArray());
+        }
         // From the tree: its canonical bytes made whole, and put together from its parts.
         bool aplicable = false;
         QByteArray canonicoArbol;

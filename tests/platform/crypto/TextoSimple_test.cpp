@@ -6,10 +6,18 @@
 #include "platform/crypto/VerificacionExterna.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/xml/Dom.h"
+#include "platform/xml/Schema.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <libxml/tree.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace crypto;
 using prueba::Fixture;
@@ -192,4 +200,150 @@ TEST(TextoSimple, FirmaSinArbolEsLaDelParser)
             EXPECT_EQ(simple.CanonicoReferencia, conArbol.CanonicoReferencia);
         }
     }
+}
+
+namespace {
+
+// A small schema with what a DTE's has: a sequence, a choice, optional and repeated elements, patterns, lengths and
+// numbers, required and optional attributes, an ID, and an element of another namespace with its own schema.
+const char* const EsquemaPrueba =
+    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:r=\"urn:r\" xmlns:f=\"urn:f\""
+    " targetNamespace=\"urn:r\" elementFormDefault=\"qualified\">"
+    "<xs:import namespace=\"urn:f\" schemaLocation=\"firma.xsd\"/>"
+    "<xs:element name=\"R\"><xs:complexType><xs:sequence>"
+    "<xs:element name=\"Documento\"><xs:complexType><xs:sequence>"
+    "<xs:element name=\"Folio\"><xs:simpleType><xs:restriction base=\"xs:positiveInteger\">"
+    "<xs:totalDigits value=\"6\"/></xs:restriction></xs:simpleType></xs:element>"
+    "<xs:element name=\"Rut\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+    "<xs:pattern value=\"[0-9]{1,8}-[0-9K]\"/></xs:restriction></xs:simpleType></xs:element>"
+    "<xs:element name=\"Nombre\" minOccurs=\"0\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+    "<xs:minLength value=\"1\"/><xs:maxLength value=\"10\"/></xs:restriction></xs:simpleType></xs:element>"
+    "<xs:choice><xs:element name=\"Neto\" type=\"xs:decimal\"/><xs:element name=\"Exento\" type=\"xs:decimal\"/>"
+    "</xs:choice>"
+    "<xs:element name=\"Linea\" maxOccurs=\"3\"><xs:complexType><xs:simpleContent>"
+    "<xs:extension base=\"xs:string\"><xs:attribute name=\"n\" type=\"xs:positiveInteger\" use=\"required\"/>"
+    "</xs:extension></xs:simpleContent></xs:complexType></xs:element>"
+    "<xs:element name=\"Vacio\" minOccurs=\"0\"><xs:complexType/></xs:element>"
+    "</xs:sequence><xs:attribute name=\"ID\" type=\"xs:ID\" use=\"required\"/></xs:complexType></xs:element>"
+    "<xs:element ref=\"f:Firma\" minOccurs=\"0\"/>"
+    "</xs:sequence><xs:attribute name=\"version\" type=\"xs:decimal\" use=\"required\" fixed=\"1.0\"/>"
+    "</xs:complexType></xs:element></xs:schema>";
+
+const char* const EsquemaFirma =
+    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:f\""
+    " elementFormDefault=\"qualified\"><xs:element name=\"Firma\"><xs:complexType><xs:sequence>"
+    "<xs:element name=\"Valor\" type=\"xs:base64Binary\"/></xs:sequence>"
+    "<xs:attribute name=\"Id\" type=\"xs:ID\"/></xs:complexType></xs:element></xs:schema>";
+
+std::shared_ptr<const xml::Schema> SchemaPrueba()
+{
+    static const std::shared_ptr<const xml::Schema> s = [] {
+        QTemporaryDir carpeta;
+        QFile firma(carpeta.filePath(QStringLiteral("firma.xsd")));
+        EXPECT_TRUE(firma.open(QIODevice::WriteOnly));
+        firma.write(EsquemaFirma);
+        firma.close();
+        return xml::Schema::FromText(EsquemaPrueba, carpeta.path());
+    }();
+    return s;
+}
+
+QByteArray ConDocumento(const char* documento, const char* resto = "")
+{
+    return QByteArray("<R version=\"1.0\">\r\n<Documento ID=\"F1T33\">\r\n") + documento + "</Documento>\r\n" + resto +
+           "</R>\r\n";
+}
+
+}  // namespace
+
+// Read without a tree, a text gets the answer the tree ArbolSimple makes of it gets, and the same canonical bytes;
+// what the check without a tree would not see as the tree's check does is left to it.
+TEST(TextoSimple, ValidarSinArbolEsComoValidarElArbol)
+{
+    const xml::Schema& esquema = *SchemaPrueba();
+    const char* const linea = "<Linea n=\"1\">uno</Linea>";
+    const QList<QByteArray> textos = {
+        ConDocumento("<Folio>12</Folio><Rut>7654321-K</Rut><Neto>10.5</Neto><Linea n=\"1\">a &amp; b</Linea>"
+                     "<Linea n=\"2\"></Linea><Vacio/>",
+                     "<Firma xmlns=\"urn:f\" Id=\"x1\">\r\n<Valor>QUJD</Valor>\r\n</Firma>\r\n"),
+        ConDocumento("<Folio>\r\n12\r\n</Folio>\r\n\t<Rut>1-9</Rut>  <Exento>0</Exento>\r\n<Linea n=\"3\">x</Linea>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Nombre>Compa\xF1\xED"
+                     "a</Nombre><Neto>1</Neto><Linea n=\"1\"/>"),
+        // Refused: a value out of its type, pattern, length or digits; an element missing, out of order, repeated
+        // too often or unknown; text in element-only or empty content; an attribute missing, unknown or invalid;
+        // the fixed version; an element of the other namespace out of its place or invalid there.
+        ConDocumento("<Folio>0</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1234567</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-X</Rut><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Nombre></Nombre><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Nombre>ABCDEFGHIJK</Nombre><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>uno</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1</Folio><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Rut>1-9</Rut><Folio>1</Folio><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Exento>1</Exento><Linea n=\"1\"/>"),
+        ConDocumento(QByteArray("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto>") + linea + linea + linea + linea),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/><Otro/>"),
+        ConDocumento("<Folio>1</Folio>suelto<Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/><Vacio>x</Vacio>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\" m=\"2\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"-1\"/>"),
+        QByteArray("<R version=\"2.0\"><Documento ID=\"a\"><Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto>"
+                   "<Linea n=\"1\"/></Documento></R>"),
+        QByteArray("<R version=\"1.0\"><Documento><Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto>"
+                   "<Linea n=\"1\"/></Documento></R>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>",
+                     "<Firma xmlns=\"urn:f\"><Valor>no es base 64!</Valor></Firma>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>",
+                     "<Firma xmlns=\"urn:f\"><Valor xmlns=\"urn:r\">QUJD</Valor></Firma>"),
+        ConDocumento("<Firma xmlns=\"urn:f\"><Valor>QUJD</Valor></Firma>"),
+        QByteArray("<R version=\"1.0\"><Firma xmlns=\"urn:f\"><Valor>QUJD</Valor></Firma></R>"),
+    };
+    int validos = 0;
+    for (const QByteArray& texto : textos) {
+        SCOPED_TRACE(texto.toStdString());
+        QByteArray canonicoArbol;
+        const xml::Document arbol = xml::ArbolSimple(texto, "urn:r", &canonicoArbol);
+        ASSERT_FALSE(arbol.IsNull());
+        const QString errorArbol = esquema.ValidateTree(arbol.Native());
+        QByteArray canonico;
+        const std::optional<QString> error = xml::ValidarSimple(esquema, texto, "R", "urn:r", &canonico);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->isEmpty(), errorArbol.isEmpty()) << errorArbol.toStdString() << " / " << error->toStdString();
+        EXPECT_EQ(canonico, canonicoArbol);
+        validos += error->isEmpty() ? 1 : 0;
+    }
+    EXPECT_EQ(validos, 3);
+
+    // Several threads at once, each document after document, with the schema's contexts: the same answers.
+    std::vector<std::thread> hilos;
+    std::atomic<int> distintos{0};
+    for (int h = 0; h < 4; ++h)
+        hilos.emplace_back([&] {
+            for (int vuelta = 0; vuelta < 5; ++vuelta)
+                for (qsizetype i = 0; i < textos.size(); ++i)
+                    if (xml::ValidarSimple(esquema, textos[i], "R", "urn:r")->isEmpty() != (i < 3))
+                        ++distintos;
+        });
+    for (std::thread& h : hilos)
+        h.join();
+    EXPECT_EQ(distintos, 0);
+
+    // Left to the tree's check: another root, a text outside the simple form, two equal IDs, a value the validator's
+    // handler would read otherwise.
+    const QList<QByteArray> otros = {
+        QByteArray("<Otra version=\"1.0\"/>"),
+        QByteArray("<R version=\"1.0\"><!-- x --></R>"),
+        QByteArray("<R xmlns=\"urn:r\" version=\"1.0\"/>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>",
+                     "<Firma xmlns=\"urn:f\" Id=\"F1T33\"><Valor>QUJD</Valor></Firma>"),
+        ConDocumento("<Folio>1</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1&amp;#38;\"/>"),
+    };
+    for (const QByteArray& texto : otros) {
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_FALSE(xml::ValidarSimple(esquema, texto, "R", "urn:r"));
+    }
+    // Refused by the tree's check too, the two equal IDs.
+    const xml::Document arbol = xml::ArbolSimple(otros[3], "urn:r");
+    EXPECT_FALSE(esquema.ValidateTree(arbol.Native()).isEmpty());
 }
