@@ -190,10 +190,7 @@ QString TComprobante::XmlTimbreTexto() const
     return FXmlTimbreCp1252.isEmpty() ? FXmlTimbre : DecodeCp1252(FXmlTimbreCp1252);
 }
 
-namespace {
-
-// Windows-1252 bytes as the UTF-8 bytes of their text: each byte's UTF-8 form, taken from DecodeCp1252 itself.
-// Text that is all ASCII is given back as it is.
+// Each byte's UTF-8 form is taken from DecodeCp1252 itself; text that is all ASCII is given back as it is.
 QByteArray Cp1252AUtf8(const QByteArray& Bytes)
 {
     static const std::array<QByteArray, 128> alto = [] {
@@ -229,8 +226,6 @@ QByteArray Cp1252AUtf8(const QByteArray& Bytes)
     }
     return out;
 }
-
-}  // namespace
 
 QByteArray TComprobante::XmlCompUtf8() const
 {

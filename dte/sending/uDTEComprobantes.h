@@ -86,12 +86,14 @@ public:
         FXmlComp = v;
         FXmlCompCp1252.clear();
         FXmlCompTramo = {};
+        FHuellaComp.clear();
     }
     const QString& XmlTimbre();
     void SetXmlTimbre(const QString& v)
     {
         FXmlTimbre = v;
         FXmlTimbreCp1252.clear();
+        FHuellaTimbre.clear();
     }
     const QString& ImgTyp();
     void SetImgTyp(const QString& v) { FImgTyp = v; }
@@ -102,11 +104,13 @@ public:
         FXmlComp.clear();
         FXmlCompCp1252 = v;
         FXmlCompTramo = {};
+        FHuellaComp.clear();
     }
     void SetXmlTimbreCp1252(const QByteArray& v)
     {
         FXmlTimbre.clear();
         FXmlTimbreCp1252 = v;
+        FHuellaTimbre.clear();
     }
     // The signed DTE as a stretch of the envelope file it went out in (the send road, once that file is written):
     // nothing of it is held; it is read back from the file when asked for, checked against its length and hash
@@ -116,7 +120,18 @@ public:
         FXmlComp.clear();
         FXmlCompCp1252.clear();
         FXmlCompTramo = {Archivo, Desde, Largo, Huella};
+        FHuellaComp.clear();
     }
+    // The SHA-256 of XmlTimbreUtf8() and XmlCompUtf8() in hexadecimal, given by whoever set those texts and knew it
+    // (the send road works them out while the envelope is uploaded); empty when not given. Setting a text forgets
+    // its own.
+    void SetHuellasUtf8(const QString& Timbre, const QString& Comp)
+    {
+        FHuellaTimbre = Timbre;
+        FHuellaComp = Comp;
+    }
+    const QString& HuellaTimbreUtf8() const { return FHuellaTimbre; }
+    const QString& HuellaCompUtf8() const { return FHuellaComp; }
     // The values as they stand, without loading.
     const QString& XmlCompActual() const;
     const QString& XmlTimbreActual() const;
@@ -197,6 +212,8 @@ private:
         size_t Huella = 0;
     };
     mutable TTramo FXmlCompTramo;
+    QString FHuellaTimbre;
+    QString FHuellaComp;
     QString FImgTyp;
     TDTEFolio FDTEFolio;
     bool FCargando = false;
@@ -248,6 +265,8 @@ private:
 
 // The hash a stretch of an envelope file is checked against (SetXmlCompEnArchivo).
 size_t HuellaTramo(const QByteArray& Bytes);
+// Windows-1252 bytes as the UTF-8 bytes of their text (DecodeCp1252(Bytes).toUtf8()).
+QByteArray Cp1252AUtf8(const QByteArray& Bytes);
 // Frees the envelope file kept from the last stretch read (the write-back calls it when it is done).
 void OlvidarArchivoDeEnvio();
 // How many times this process has read the logged user's certificate for a customer copy (tests).

@@ -76,7 +76,8 @@ QString CondicionConjunto(const QString& Tabla, const QString& TComp, const QStr
            Tabla + QStringLiteral(".t_comp = v.t_comp AND ") + Tabla + QStringLiteral(".n_comp = v.n_comp");
 }
 
-// The SHA-256 of a text's UTF-8 bytes, in hexadecimal.
+}  // namespace
+
 QString HuellaTexto(const QByteArray& Utf8)
 {
     static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
@@ -86,6 +87,8 @@ QString HuellaTexto(const QByteArray& Utf8)
         throw Exception(QStringLiteral("No se pudo calcular la huella de un texto del envío."));
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(huella), int(largo)).toHex());
 }
+
+namespace {
 
 // Documents per statement that carries their texts as parameters (two each: the PostgreSQL driver fails with some
 // more than 1,000 in one statement). The statements whose values are literals take the whole envelope.
@@ -148,8 +151,9 @@ qint64 EscribirDesdeRegistroPg(db::Connection& c, const QString& Tabla, const QS
     comps.reserve(qsizetype(Docs.size()));
     for (const TCompSII* d : Docs) {
         claves << d->NComp();
-        timbres << HuellaTexto(d->XmlTimbreUtf8());
-        comps << HuellaTexto(d->XmlCompUtf8());
+        // Worked out while the envelope was uploaded, where the road gave them.
+        timbres << (d->HuellaTimbreUtf8().isEmpty() ? HuellaTexto(d->XmlTimbreUtf8()) : d->HuellaTimbreUtf8());
+        comps << (d->HuellaCompUtf8().isEmpty() ? HuellaTexto(d->XmlCompUtf8()) : d->HuellaCompUtf8());
     }
     const QString sql =
         QStringLiteral(

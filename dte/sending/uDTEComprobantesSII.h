@@ -82,3 +82,6 @@ private:
     // one statement per table for all of them.
     static void CorregirImportesConjunto(db::Connection& c, const QString& TComp, const std::vector<TCompSII*>& Docs);
 };
+
+// The SHA-256 of a text's UTF-8 bytes, in hexadecimal (what the write-back compares with an upload record's texts).
+QString HuellaTexto(const QByteArray& Utf8);

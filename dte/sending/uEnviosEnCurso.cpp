@@ -47,6 +47,25 @@ constexpr int TandasEnEsperaParaOtraConexion = 2;
 // envelope's file, digest and time of record.
 const QString kCerrarSobre = QStringLiteral("UPDATE OVLN_ENVIO_EN_CURSO SET ARCHIVO = ?, DIGEST = ?, FECHA_REG = ? "
                                             "WHERE CORRIDA = ? AND ARCHIVO = ?");
+// The same on PostgreSQL, each record found through its key (the keys as two arrays): the table holds no index on the
+// run and the mark, and after a large run, until the server vacuums it, a scan of it reads every record that run
+// left behind.
+const QString kCerrarSobrePg = QStringLiteral(
+    "UPDATE OVLN_ENVIO_EN_CURSO SET ARCHIVO = ?, DIGEST = ?, FECHA_REG = ? FROM unnest(CAST(? AS bpchar[]), CAST(? AS "
+    "bpchar[])) AS v (t_comp, n_comp) WHERE OVLN_ENVIO_EN_CURSO.T_COMP = v.t_comp AND OVLN_ENVIO_EN_CURSO.N_COMP = "
+    "v.n_comp AND OVLN_ENVIO_EN_CURSO.CORRIDA = ? AND OVLN_ENVIO_EN_CURSO.ARCHIVO = ?");
+
+// Names an envelope's file, digest and time of record on the records of these documents that carry its mark (those
+// written on this connection); returns how many it named.
+qint64 CerrarSobreEn(db::Connection& c, const QString& Archivo, const QString& Digest, const Variant& Registro,
+                     const QString& Corrida, const QString& Marca, const QStringList& TComps, const QStringList& NComps)
+{
+    if (c.GetBackend() == db::Backend::PostgreSQL)
+        return c.Execute(db::ProceduralBatch{QStringLiteral("TEnviosEnCurso.CerrarSobre"), QString(), kCerrarSobrePg},
+                         {P(Archivo), P(Digest), P(Registro), P(db::PgArrayLiteral(TComps)),
+                          P(db::PgArrayLiteral(NComps)), P(Corrida), P(Marca)});
+    return c.ExecutePrepared(kCerrarSobre, {P(Archivo), P(Digest), P(Registro), P(Corrida), P(Marca)});
+}
 
 }  // namespace
 
@@ -59,6 +78,8 @@ struct TEnviosEnCurso::TConexionSobre {
     bool Lz4 = false;
     // Tandas handed to its thread and not yet written.
     std::atomic<int> Pendientes{0};
+    // Opened and prepared (set on its thread, read on the caller's).
+    std::atomic<bool> Abierta{false};
     THiloDeTareas Hilo;
 };
 
@@ -135,8 +156,8 @@ void TEnviosEnCurso::AbrirConexionSobre(TConexionSobre& S)
         } catch (const Exception&) {
         }
     }
-    c.ExecutePrepared(kCerrarSobre, {P(QString()), P(QString()), P(Variant::FromDateTime(Now())), P(FCorrida),
-                                     P(QStringLiteral("~"))});
+    CerrarSobreEn(c, QString(), QString(), Variant::FromDateTime(Now()), FCorrida, QStringLiteral("~"), {}, {});
+    S.Abierta = true;
 }
 
 TEnviosEnCurso::TEnviosEnCurso(db::Connection& Conexion)
@@ -298,6 +319,13 @@ bool VentanaProcesoCumplida(TDateTime Registro, TDateTime Ahora, int Minutos)
 {
     const qint64 transcurridoMs = qRound64((Ahora - Registro) * 86400000.0);
     return transcurridoMs >= qint64(std::max(Minutos, 0)) * 60000;
+}
+
+size_t ConexionesAnticipadas(size_t Documentos, size_t Maximo)
+{
+    if (Maximo <= 1)
+        return std::max<size_t>(Maximo, 1);
+    return std::clamp<size_t>(Documentos / (RegistrosPorSentencia * TandasEnEsperaParaOtraConexion), 1, Maximo);
 }
 
 size_t PartesRegistro(size_t Registros, size_t MaximoPartes)
@@ -492,6 +520,25 @@ size_t TEnviosEnCurso::ConexionEnTurno()
     return menos;
 }
 
+void TEnviosEnCurso::Anticipar(size_t Documentos)
+{
+    const size_t conexiones = ConexionesAnticipadas(Documentos, FSobre.size());
+    // The first is opened when the journal is made; each other on its own thread once the first is open (the server
+    // is known then: several only on PostgreSQL). One that does not open is opened again where it is used.
+    for (size_t k = 1; k < conexiones; ++k)
+        FSobre[k]->Hilo.Encolar([this, k] {
+            EsperarApertura();
+            TConexionSobre& s = *FSobre[k];
+            if (!FSobreEnVarias || s.Con->Connected())
+                return;
+            try {
+                AbrirConexionSobre(s);
+            } catch (const Exception& e) {
+                ManagedLog().Write(ltError, QStringLiteral("TEnviosEnCurso.Anticipar"), e);
+            }
+        });
+}
+
 std::unique_ptr<TEnviosEnCurso::TRegistroSobre> TEnviosEnCurso::EmpezarSobre()
 {
     return std::unique_ptr<TRegistroSobre>(new TRegistroSobre(*this));
@@ -645,6 +692,11 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
     std::vector<std::vector<TEnvioEnCurso>> suyos(n);  // their keys, to take them back
     std::vector<qint64> esperados(n, 0);
     const bool nadaDado = estado.Dados.empty();
+    // The first connection, and the others already open.
+    std::vector<size_t> abiertas{0};
+    for (size_t k = 1; k < n; ++k)
+        if (FDiario.FSobre[k]->Abierta)
+            abiertas.push_back(k);
     for (const TEnvioEnCurso* f : finales) {
         const auto dado = estado.Dados.find(qMakePair(f->TComp, f->NComp));
         size_t c;
@@ -653,9 +705,11 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
             if (!MismoRegistro(dado->second, *f))
                 escribir[c].push_back(*f);
         } else {
-            // Among the connections in use, when tandas went before (none is opened now, right before the upload);
-            // an envelope given whole here goes on all of them.
-            c = !FDiario.FSobreEnVarias ? 0 : nadaDado ? FSiguiente++ % n : FSiguiente++ % FDiario.FEnUso;
+            // Among the connections in use, when tandas went before; an envelope given whole here goes on all of
+            // those open already. None is opened now, right before the upload.
+            c = !FDiario.FSobreEnVarias ? 0
+                : nadaDado              ? abiertas[FSiguiente++ % abiertas.size()]
+                                        : FSiguiente++ % FDiario.FEnUso;
             FDiario.FEnUso = std::max(FDiario.FEnUso, c + 1);
             escribir[c].push_back(*f);
         }
@@ -681,8 +735,16 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
         if (!estado.Usadas[c])
             continue;
         TConexionSobre& cs = *FDiario.FSobre[c];
+        QStringList tcomps, ncomps;
+        tcomps.reserve(qsizetype(suyos[c].size()));
+        ncomps.reserve(qsizetype(suyos[c].size()));
+        for (const TEnvioEnCurso& e : suyos[c]) {
+            tcomps << e.TComp;
+            ncomps << e.NComp;
+        }
         preparados.push_back(cs.Hilo.Encolar([d = &FDiario, estado = FEstado, c, escribir = std::move(escribir[c]),
-                                              quitar = std::move(quitar[c]), esperado = esperados[c], archivo, digest] {
+                                              quitar = std::move(quitar[c]), esperado = esperados[c], archivo, digest,
+                                              tcomps = std::move(tcomps), ncomps = std::move(ncomps)] {
             TEstadoSobre::TPorConexion& pc = estado->Conexiones[c];
             if (pc.Falla)
                 std::rethrow_exception(pc.Falla);
@@ -704,8 +766,8 @@ std::future<void> TEnviosEnCurso::TRegistroSobre::Confirmar(const std::vector<TE
                 EscribirRegistros(con, d->FCorrida, registro, p.data(), p.size(), &estado->Marca, &sinDigest);
                 pc.Pendientes.clear();
                 QuitarRegistros(con, quitar);
-                const qint64 nombrados = con.ExecutePrepared(
-                    kCerrarSobre, {P(archivo), P(digest), P(registro), P(d->FCorrida), P(estado->Marca)});
+                const qint64 nombrados =
+                    CerrarSobreEn(con, archivo, digest, registro, d->FCorrida, estado->Marca, tcomps, ncomps);
                 if (nombrados != esperado)
                     throw Exception(QStringLiteral("El registro del envío en curso %1 no quedó completo: %2 de %3 "
                                                    "documentos. No se envía; vuelva a intentarlo.")

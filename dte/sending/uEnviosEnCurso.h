@@ -64,6 +64,10 @@ public:
     // Records the documents of one envelope, committed before this returns; on a failure none stays recorded (as far
     // as the database lets them be taken back). The journal may be used from several threads, one call at a time.
     void Registrar(const std::vector<TEnvioEnCurso>& Envios);
+    // The run about to be recorded has so many documents: the connections its envelopes will likely be recorded on
+    // are opened now, in the background, while its first envelope is read and signed (not when its tandas come
+    // faster than one connection writes them, nor right before an upload). Any thread, before EmpezarSobre.
+    void Anticipar(size_t Documentos);
     // Starts the record of an envelope that is being signed (see TRegistroSobre). One envelope's record is confirmed
     // or given up before the next one is started.
     std::unique_ptr<TRegistroSobre> EmpezarSobre();
@@ -155,6 +159,10 @@ size_t RegistrosPorTanda();
 // document is asked about again later rather than uploaded a second time. A record dated after Ahora (another
 // machine's clock ahead) is not past the window.
 bool VentanaProcesoCumplida(TDateTime Registro, TDateTime Ahora, int Minutos);
+
+// On how many connections a run of so many documents is recorded as it is signed, of at most Maximo: one for a
+// couple of tandas, more for more.
+size_t ConexionesAnticipadas(size_t Documentos, size_t Maximo);
 
 // Into how many parts an envelope of so many records is recorded, on at most MaximoPartes connections.
 size_t PartesRegistro(size_t Registros, size_t MaximoPartes);

@@ -303,10 +303,16 @@ bool TLecturaAnticipada::CabeBloque(size_t Siguiente, size_t Tomado, size_t Adel
 
 size_t TLecturaAnticipada::TamanoBloque(size_t Desde, size_t Bloque)
 {
-    // The first documents in small blocks, so that the first of a batch are ready soon and every reader starts at
-    // once; then blocks grow to Bloque.
+    // The batch's first documents in a small block, so that the first of them are ready soon; the next block reaches
+    // Bloque's first multiple, and every later one takes Bloque (each block costs a statement per table, whatever
+    // its size).
     const size_t bloque = qMax<size_t>(1, Bloque);
-    return qBound(qMin(bloque, PrimerBloque), Desde / 2, bloque);
+    const size_t primero = qMin(bloque, PrimerBloque);
+    if (Desde < primero)
+        return primero;
+    if (Desde < bloque)
+        return bloque - Desde;
+    return bloque;
 }
 
 std::unique_ptr<TdmDTEclConsultas> TLecturaAnticipada::NuevasConsultas(db::Connection& Conexion,

@@ -70,9 +70,8 @@ public:
         QString Error;
     };
 
-    // Sales documents read together, one statement per table (LeerVentasEnBloque): the first blocks of a batch
-    // take PrimerBloque items, and the blocks grow with the distance from the batch's start (half of it) up to
-    // the block size given.
+    // Sales documents read together, one statement per table (LeerVentasEnBloque): the first block of a batch
+    // takes PrimerBloque items, the second reaches the block size given, and every later block takes that size.
     static constexpr size_t BloquePorDefecto = 64;
     static constexpr size_t PrimerBloque = 8;
     // The items of the block that starts at Desde, with blocks of Bloque items.

@@ -183,6 +183,10 @@ struct TdmDTEcl::TSobre {
     // signed when the module has none yet; its upload waits for it.
     std::future<void> SesionSII;
     std::vector<TEntrega> Entregas;
+    // The SHA-256 of the UTF-8 bytes of each delivery's stamp and DTE (empty for one not signed), worked out on a
+    // thread of their own while the envelope is recorded and uploaded: the write-back compares them with the upload
+    // records' texts.
+    std::future<std::vector<std::pair<QString, QString>>> Huellas;
     QStringList Resultados;    // its result lines, in the order they are reported
     std::exception_ptr Falla;  // raised while it was prepared
     std::future<TSubida> Subida;
@@ -241,6 +245,9 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
         VerificarVigenciaCertificado();
 
     TCorridaEnvio corrida(compSII, items, ASoloGeneraXML, Error);
+    // The journal opens the connections the run's records will likely need while its first envelope is read.
+    if (FEnCurso && !ASoloGeneraXML)
+        FEnCurso->Anticipar(items.size());
     // A batch of some size is read ahead on connections of its own while the envelopes are written, signed and
     // uploaded; the module keeps them for its next run.
     // The readers also fill the sales documents, from copies of the module's own parameters and customers' article
@@ -716,6 +723,13 @@ void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const 
     for (const auto& r : FDTE.XMLDTEAdapter().DocumentosRechazados())
         motivos.insert(r.Documento, r.Error);  // the last reason given for it, as it was always taken
     Sobre.Entregas.reserve(grupo.size());
+    // The bytes the write-back's hashes are worked out from: the same the items are given when the answer is in.
+    struct THuellaDe {
+        QByteArray TimbreCp1252, CompCp1252;
+        QString Timbre, Comp;
+    };
+    const bool conHuellas = Sobre.HayEnvio && !Corrida.SoloGeneraXML && FEnCurso;
+    std::vector<THuellaDe> huellas;
     for (size_t k = 0; k < grupo.size(); ++k) {
         TComprobante* item = grupo[k];
         const TDocumento* doc = Docs[k];
@@ -752,7 +766,30 @@ void TdmDTEcl::TomarEntregas(const TCorridaEnvio& Corrida, TSobre& Sobre, const 
         } else {
             e.Xml = doc->xmlDTE;
         }
+        if (conHuellas) {
+            huellas.resize(Sobre.Entregas.size() + 1);
+            THuellaDe& h = huellas.back();
+            h.TimbreCp1252 = e.TimbreCp1252;
+            h.Timbre = e.Timbre;
+            h.CompCp1252 = doc->xmlDTECp1252;
+            if (h.CompCp1252.isEmpty())
+                h.Comp = doc->xmlDTE;
+        }
         Sobre.Entregas.push_back(std::move(e));
+    }
+    if (conHuellas && !huellas.empty()) {
+        huellas.resize(Sobre.Entregas.size());
+        Sobre.Huellas = std::async(std::launch::async, [huellas = std::move(huellas)] {
+            std::vector<std::pair<QString, QString>> r(huellas.size());
+            for (size_t k = 0; k < huellas.size(); ++k) {
+                const THuellaDe& h = huellas[k];
+                if (h.TimbreCp1252.isEmpty() && h.Timbre.isEmpty())
+                    continue;  // not signed
+                r[k] = {HuellaTexto(h.TimbreCp1252.isEmpty() ? h.Timbre.toUtf8() : Cp1252AUtf8(h.TimbreCp1252)),
+                        HuellaTexto(h.CompCp1252.isEmpty() ? h.Comp.toUtf8() : Cp1252AUtf8(h.CompCp1252))};
+            }
+            return r;
+        });
     }
 }
 
@@ -886,8 +923,18 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
         Corrida.AlgunoSubido = true;
     }
 
+    // The hashes of the texts handed back, when they were worked out (otherwise the write-back works them out).
+    std::vector<std::pair<QString, QString>> huellas;
+    if (Sobre.Huellas.valid()) {
+        try {
+            huellas = Sobre.Huellas.get();
+        } catch (const Exception& e) {
+            ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.Cerrar"), e);
+        }
+    }
     // Handing back: only what went into this envelope.
-    for (TSobre::TEntrega& e : Sobre.Entregas) {
+    for (size_t k = 0; k < Sobre.Entregas.size(); ++k) {
+        TSobre::TEntrega& e = Sobre.Entregas[k];
         TComprobante* item = e.Item;
         if (!e.Firmado) {
             resultado(*item, QStringLiteral("No se incluyó en el envío (%1)").arg(e.Motivo));
@@ -907,6 +954,8 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
         item->SetMontoGravado(e.Gravado);
         item->SetMontoIVA(e.Iva);
         item->SetMontoTotal(e.Total);
+        if (k < huellas.size() && !huellas[k].first.isEmpty())
+            item->SetHuellasUtf8(huellas[k].first, huellas[k].second);
         if (auto* sii = dynamic_cast<TCompSII*>(item))
             sii->SetDatosEnvio(true);
         if (subido && Sobre.HayEnvio)

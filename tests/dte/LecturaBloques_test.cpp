@@ -487,14 +487,15 @@ TEST_F(LecturaBloques, LasReferenciasTienenUnOrdenQueNoDependeDelPlan)
     CompararEnBloqueYUnoAUno();
 }
 
-TEST(LecturaAnticipadaBloques, LosPrimerosBloquesSonPequenosYCrecenHastaElTamanoDado)
+TEST(LecturaAnticipadaBloques, ElPrimerBloqueEsPequenoYElSegundoLlegaAlTamanoDado)
 {
     // (start of the block, block size given, items of that block)
     const struct {
         size_t desde, bloque, items;
     } casos[] = {
-        {0, 64, 8},     {8, 64, 8}, {16, 64, 8}, {17, 64, 8}, {18, 64, 9},  {40, 64, 20}, {127, 64, 63}, {128, 64, 64},
-        {5000, 64, 64}, {0, 3, 3},  {100, 3, 3}, {0, 1, 1},   {1000, 1, 1}, {0, 0, 1},    {0, 12, 8},    {30, 12, 12},
+        {0, 64, 8},   {3, 64, 8},    {8, 64, 56},    {16, 64, 48}, {40, 64, 24}, {63, 64, 1},
+        {64, 64, 64}, {127, 64, 64}, {5000, 64, 64}, {0, 3, 3},    {100, 3, 3},  {0, 1, 1},
+        {1000, 1, 1}, {0, 0, 1},     {0, 12, 8},     {8, 12, 4},   {30, 12, 12},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TLecturaAnticipada::TamanoBloque(c.desde, c.bloque), c.items) << c.desde << " " << c.bloque;

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <thread>
@@ -799,19 +800,47 @@ TEST(Comprobantes, TheTextsAsUtf8AreTheirDecodedTextsBytes)
     EXPECT_EQ(texto.XmlCompUtf8(), QStringLiteral("<DTE>Ñuñoa Ω</DTE>").toUtf8());
 }
 
+// Hashes given with an item's texts stand for those texts only: setting a text in any form forgets its own.
+TEST(Comprobantes, AGivenHashIsForgottenWhenItsTextIsSet)
+{
+    const std::function<void(TCompSII&)> cambios[] = {
+        [](TCompSII& i) { i.SetXmlComp(QStringLiteral("<DTE>otro</DTE>")); },
+        [](TCompSII& i) { i.SetXmlCompCp1252("<DTE>otro</DTE>"); },
+        [](TCompSII& i) { i.SetXmlCompEnArchivo(QStringLiteral("/tmp/sobre.xml"), 0, 10, 1); },
+        [](TCompSII& i) { i.SetXmlTimbre(QStringLiteral("<TED>otro</TED>")); },
+        [](TCompSII& i) { i.SetXmlTimbreCp1252("<TED>otro</TED>"); },
+    };
+    for (size_t k = 0; k < std::size(cambios); ++k) {
+        SCOPED_TRACE(k);
+        TCompSII item(nullptr);
+        item.SetXmlComp(QStringLiteral("<DTE>1</DTE>"));
+        item.SetXmlTimbre(QStringLiteral("<TED>1</TED>"));
+        item.SetHuellasUtf8(HuellaTexto("<TED>1</TED>"), HuellaTexto("<DTE>1</DTE>"));
+        cambios[k](item);
+        const bool comp = k < 3;
+        EXPECT_EQ(item.HuellaCompUtf8().isEmpty(), comp);
+        EXPECT_EQ(item.HuellaTimbreUtf8().isEmpty(), !comp);
+    }
+}
+
 // The texts of an envelope's documents are copied from their upload records only where a record holds exactly the
 // texts the item holds; when any record of the statement holds another text, or none, every row of it is written
 // from the items' own texts. Either way each row gets its item's own stamp and DTE and the records go.
 TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExactlyThem)
 {
     enum class Registro { Iguales, UnoDistinto, UnoFalta, PrimeroFalta };
+    // The items' hashes: worked out by the write-back, or given (as the send road gives them).
+    enum class Huellas { Ninguna, Dadas };
     struct Caso {
         Registro Registros;
         bool DesdeLosTextos;  // the statement with the texts themselves runs
+        Huellas Dadas = Huellas::Ninguna;
     };
-    for (const Caso& caso : {Caso{Registro::Iguales, false}, Caso{Registro::UnoDistinto, true},
-                             Caso{Registro::UnoFalta, true}, Caso{Registro::PrimeroFalta, true}}) {
-        SCOPED_TRACE(int(caso.Registros));
+    for (const Caso& caso :
+         {Caso{Registro::Iguales, false}, Caso{Registro::UnoDistinto, true}, Caso{Registro::UnoFalta, true},
+          Caso{Registro::PrimeroFalta, true}, Caso{Registro::Iguales, false, Huellas::Dadas},
+          Caso{Registro::UnoDistinto, true, Huellas::Dadas}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(caso.Registros)).arg(int(caso.Dadas)).toStdString());
         Sql(QStringLiteral("DELETE FROM GVA12; DELETE FROM GVA12DE; DELETE FROM OVLN_ENVIO_EN_CURSO"));
         TComprobantes lote;
         std::vector<TEnvioEnCurso> registros;
@@ -831,7 +860,6 @@ TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExac
             item->SetMontoGravado(840);
             item->SetMontoIVA(160);
             item->SetDatosEnvio(true);
-            lote.Add(std::move(item));
             TEnvioEnCurso e;
             e.TComp = QStringLiteral("BOL");
             e.NComp = n;
@@ -839,6 +867,10 @@ TEST_F(CompSIITest, AnEnvelopesTextsComeFromItsUploadRecordsOnlyWhenTheyHoldExac
             e.XmlComp = DecodeCp1252(dtes.back());
             if (caso.Registros == Registro::UnoDistinto && i == 3)
                 e.XmlComp.replace(u'?', QStringLiteral("Ω"));
+            if (caso.Dadas == Huellas::Dadas)
+                item->SetHuellasUtf8(HuellaTexto(DecodeCp1252(timbres.back()).toUtf8()),
+                                     HuellaTexto(DecodeCp1252(dtes.back()).toUtf8()));
+            lote.Add(std::move(item));
             const bool falta = (caso.Registros == Registro::UnoFalta && i == 3) ||
                                (caso.Registros == Registro::PrimeroFalta && i == 1);
             if (!falta)
@@ -957,6 +989,18 @@ TEST(PartesRegistro, EachPartHoldsAHundredRecordsAtLeast)
                  {300, 3, 3}, {5000, 3, 3}, {5000, 1, 1}, {5000, 0, 1}};
     for (const auto& c : casos)
         EXPECT_EQ(PartesRegistro(c.Registros, c.Maximo), c.Partes) << c.Registros << " / " << c.Maximo;
+}
+
+// How many connections a run's records go on, opened while its first envelope is signed: one for a couple of tandas.
+TEST(ConexionesAnticipadas, OneForACoupleOfTandasMoreForMore)
+{
+    const size_t tanda = RegistrosPorTanda();
+    const struct {
+        size_t Documentos, Maximo, Conexiones;
+    } casos[] = {{0, 3, 1},         {1, 3, 1},     {4 * tanda - 1, 3, 1}, {4 * tanda, 3, 2},
+                 {6 * tanda, 3, 3}, {20000, 3, 3}, {20000, 1, 1},         {20000, 0, 1}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ConexionesAnticipadas(c.Documentos, c.Maximo), c.Conexiones) << c.Documentos << " / " << c.Maximo;
 }
 
 // The journal's statements run again and again on one connection (envelopes of one shape, each replacing documents
@@ -1158,6 +1202,46 @@ TEST_F(CompSIITest, ASmallRunIsRecordedOnOneSessionWithItsTextsCompressedWithLz4
     }
 }
 
+// A run tells the journal its size: a large one has its sessions opened while its first envelope is signed, a small
+// one stays on one. An envelope given whole (none of it handed over as it was signed) goes on the sessions open
+// already, never on one opened right before its upload, and every record of it, of two kinds, is named with the
+// envelope's file.
+TEST_F(CompSIITest, ARunsSessionsAreOpenedAheadForItsSizeAndAnEnvelopeGivenWholeGoesOnThoseOpen)
+{
+    db::ConnectionPool& pool = db::ConnectionPool::Shared();
+    const QString sesiones = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()");
+    for (const size_t documentos : {size_t(10), size_t(5000)}) {
+        SCOPED_TRACE(documentos);
+        Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
+        pool.Clear();
+        const int antes = Valor(sesiones).toInt();
+        const int esperadas = int(ConexionesAnticipadas(documentos, 3));
+        std::vector<TEnvioEnCurso> envio;
+        for (int i = 1; i <= 130; ++i) {
+            envio.push_back(RegistroSobre(i, QStringLiteral("x")));
+            if (i % 2)
+                envio.back().TComp = QStringLiteral("FAC");
+        }
+        {
+            TEnviosEnCurso diario(Con->ConnectionString());
+            diario.Anticipar(documentos);
+            for (int k = 0; k < 1000 && Valor(sesiones).toInt() < antes + esperadas; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(Valor(sesiones).toInt(), antes + esperadas);
+            diario.EmpezarSobre()->Confirmar(envio).get();
+            EXPECT_EQ(Valor(sesiones).toInt(), antes + esperadas);
+        }
+        EXPECT_EQ(pool.Kept(), size_t(esperadas));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO WHERE ARCHIVO = "
+                                       "'/tmp/F1T39_F130T39.Xml' AND DIGEST = '%1'")
+                            .arg(QString(64, u'c')))
+                      .toInt(),
+                  130);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO WHERE T_COMP = 'FAC'")).toInt(), 65);
+    }
+    pool.Clear();
+}
+
 // The process stopped while an envelope is recorded (its connections gone, as when it is killed): between two of
 // its tandas, or once every connection but one has written its last statement and waits for the commit. Nothing of
 // the envelope stays recorded, an earlier record of one of its documents stays as it was, and the same documents
@@ -1194,7 +1278,11 @@ TEST_F(CompSIITest, AnEnvelopeRecordOfAStoppedProcessLeavesNothingOfTheEnvelope)
         };
         {
             TEnviosEnCurso diario(Con->ConnectionString());
-            diario.Buscar(QStringLiteral("BOL"), QStringLiteral("-"));  // its connections open
+            // Its connections open: its own, and those of a large run's envelopes (an envelope given whole goes on
+            // those open).
+            diario.Buscar(QStringLiteral("BOL"), QStringLiteral("-"));
+            diario.Anticipar(20000);
+            ASSERT_TRUE(esperar(QStringLiteral("state = 'idle'"), 4));
             auto sobre = diario.EmpezarSobre();
             std::future<void> confirmado;
             if (!antesDelCommit) {

@@ -839,6 +839,38 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityRefusedOrThatNeverLeftGoesOutAgainIn
     EXPECT_EQ(EnCurso(), 0);
 }
 
+// The texts' hashes worked out while an envelope is uploaded are those of the texts its items are given: the
+// write-back copies every stamp and DTE from the upload records.
+TEST_F(EnvioUnaVezTest, AnUploadedEnvelopesTextsAreCopiedFromItsUploadRecords)
+{
+    const std::vector<Doc> docs = {{33, 97}, {33, 98}, {33, 99}};
+    for (const Doc& d : docs)
+        Agregar(d.Tipo, d.Folio);
+    TEnviosEnCurso diario(Odbc());
+    std::atomic<bool> desdeRegistros{false}, desdeTextos{false};
+    Con->SetStatementObserver([&](const QString& s) {
+        if (s.contains(QStringLiteral("huella_comp")))
+            desdeRegistros = true;
+        if (s.contains(QStringLiteral("AS v (t_comp, n_comp, xml_timbre, xml_comp)")))
+            desdeTextos = true;
+    });
+    ListaResultados().clear();
+    Correr(docs, diario);
+    Con->SetStatementObserver({});
+    EXPECT_TRUE(desdeRegistros) << ListaResultados().join(u'\n').toStdString();
+    EXPECT_FALSE(desdeTextos);
+    EXPECT_EQ(EnCurso(), 0);
+    for (const Doc& d : docs) {
+        SCOPED_TRACE(d.Folio);
+        EXPECT_EQ(Estado(d.Folio), QStringLiteral("S"));
+        const QString dte =
+            Scalar(*Con, QStringLiteral("SELECT XML_COMP FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(d.Folio)))
+                .ToString();
+        EXPECT_TRUE(dte.startsWith(QStringLiteral("<DTE"))) << dte.left(40).toStdString();
+        EXPECT_TRUE(dte.contains(QStringLiteral("<Folio>%1</Folio>").arg(d.Folio)));
+    }
+}
+
 // A receipt the authority rejected goes out again at the head of an envelope with new receipts: the envelope takes
 // its set ID from that receipt, as the first envelope did, and still the new receipts are accepted.
 TEST_F(EnvioUnaVezTest, AReceiptRejectedAndSentAgainDoesNotHoldBackTheNewOnes)
