@@ -13,9 +13,8 @@
 //
 // BM_BloquesFacturas / BM_BloquesBoletas read 500 documents in blocks alone (LeerVentasEnBloque on one connection of
 // their own, nothing filled), the blocks sized as the send road sizes them with a first block of the argument's size:
-// 8 as the road has it (8, 8, 8, 12, 18, 27, 40, 60, then 64), 24 (24, 24, 24, 36, 54, 64...) or 64 (every block
-// whole); the counters show what larger first blocks would save in statements and in the server's processor time per
-// document.
+// 8 as the road has it (8, 56, then 64), 24 (24, 40, then 64) or 64 (every block whole); the counters show what a
+// larger first block would save in statements and in the server's processor time per document.
 //
 // BM_LecturaFacturasTomaLenta reads 1,000 invoices for a taker that spends 2 ms on each (as the writer does while it
 // writes and signs) with the reader kept 128 documents ahead: the statements per document show how large the
@@ -145,15 +144,16 @@ void Lectura(benchmark::State& state, bool boleta, int Pausa = 0, size_t Adelant
     state.counters["sentencias_por_doc"] = sentencias / docs;
 }
 
-// The block sizes of a batch of Total documents as the send road sizes them (TLecturaAnticipada::TamanoBloque: half
-// the distance from the start, at least the first block's size, at most BloquePorDefecto), with a first block of
+// The block sizes of a batch of Total documents as the send road sizes them (TLecturaAnticipada::TamanoBloque: a
+// small first block, a second that reaches BloquePorDefecto, then blocks of that size), with a first block of
 // Primero documents.
 std::vector<size_t> Bloques(size_t Total, size_t Primero)
 {
+    const size_t tope = TLecturaAnticipada::BloquePorDefecto;
     std::vector<size_t> r;
     for (size_t desde = 0; desde < Total;) {
-        const size_t tope = TLecturaAnticipada::BloquePorDefecto;
-        r.push_back(qMin(qBound(qMin(Primero, tope), desde / 2, tope), Total - desde));
+        const size_t tamano = desde == 0 ? qMin(Primero, tope) : desde < tope ? tope - desde : tope;
+        r.push_back(qMin(tamano, Total - desde));
         desde += r.back();
     }
     return r;
