@@ -480,35 +480,100 @@ std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QBy
     return std::move(v.R);
 }
 
+namespace {
+
+// What the two readers below share: the canonical bytes written as the text is read (the child named Hijo of the
+// root, when its canonical bytes are given, put in whole instead of its own), and the text between two tags kept
+// until the next tag says whether it stands beside an element.
+struct CanonicoAlPaso {
+    std::string Pendiente;  // text not yet placed: it goes in unless it is blanks beside an element
+    bool HayPendiente = false;
+    std::optional<EscritorCanonico> Escritor;
+    std::string Canonico;
+    QByteArrayView Hijo;
+    const QByteArray* CanonicoHijo = nullptr;
+    int Nivel = 0;
+    bool Sustituido = false;  // the child's canonical bytes were written for it
+    bool EnSustituido = false;
+
+    // Clears CanonicoEnContexto; the canonical bytes are written only when it is given.
+    void Preparar(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto,
+                  QByteArrayView HijoDado, const QByteArray& CanonicoHijoDado)
+    {
+        Hijo = HijoDado;
+        CanonicoHijo = &CanonicoHijoDado;
+        Pendiente.reserve(256);
+        if (CanonicoEnContexto) {
+            CanonicoEnContexto->clear();
+            Canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
+            Escritor.emplace(Canonico, EspacioRaiz.toStdString());
+        }
+    }
+    // After an element's start: `enEspacioRaiz` says whether it is in the root's own namespace.
+    void Entrar(QByteArrayView nombre, const Atributo* a, qsizetype n, bool enEspacioRaiz)
+    {
+        ++Nivel;
+        if (Escritor && Nivel == 2 && !Sustituido && !CanonicoHijo->isEmpty() && nombre == Hijo && enEspacioRaiz) {
+            Canonico.append(CanonicoHijo->constData(), size_t(CanonicoHijo->size()));
+            Sustituido = EnSustituido = true;
+        } else if (Escritor && !EnSustituido) {
+            Escritor->Inicio(nombre, a, n);
+        }
+    }
+    bool Texto(const std::string& t)
+    {
+        if (Escritor && !EnSustituido)
+            Escritor->Texto(t);
+        if (HayPendiente) {
+            Pendiente += t;
+        } else {
+            Pendiente.assign(t);
+            HayPendiente = true;
+        }
+        return true;
+    }
+    // After an element's end.
+    void Salir(QByteArrayView nombre)
+    {
+        if (Escritor && !EnSustituido)
+            Escritor->Fin(nombre);
+        if (Nivel == 2)
+            EnSustituido = false;
+        --Nivel;
+    }
+    // Whether junto (the text stands beside an element) and the text is all blanks: then it is left out.
+    bool Tomar(bool junto)
+    {
+        if (!HayPendiente)
+            return false;
+        HayPendiente = false;
+        return !(junto && TodoBlancos(Pendiente));
+    }
+    void Entregar(QByteArray* CanonicoEnContexto) const
+    {
+        if (CanonicoEnContexto)
+            *CanonicoEnContexto = QByteArray(Canonico.data(), qsizetype(Canonico.size()));
+    }
+};
+
+}  // namespace
+
 Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto,
                      QByteArrayView Hijo, const QByteArray& CanonicoHijo)
 {
-    struct Visitante {
+    struct Visitante : CanonicoAlPaso {
         xmlDoc* Doc = nullptr;
         xmlNode* Actual = nullptr;
         xmlNs* EspacioRaiz = nullptr;
         const QByteArray* Raiz = nullptr;
         std::vector<xmlNs*> Espacios;  // the default namespace in scope at each open element
         std::vector<bool> ConHijos;    // whether each open element has child elements
-        std::string Pendiente;         // text not yet placed: it goes in unless it is blanks beside an element
-        bool HayPendiente = false;
-        std::optional<EscritorCanonico> Escritor;
-        std::string* Canonico = nullptr;
-        QByteArrayView Hijo;
-        const QByteArray* CanonicoHijo = nullptr;
-        int Nivel = 0;
-        bool Sustituido = false;  // the child's canonical bytes were written for it
-        bool EnSustituido = false;
         std::array<char, 64> Nombre{};
 
         void ColocarPendiente(bool junto)
         {
-            if (!HayPendiente)
-                return;
-            HayPendiente = false;
-            if (junto && TodoBlancos(Pendiente))
-                return;
-            xmlAddChild(Actual, xmlNewDocTextLen(Doc, X(Pendiente.c_str()), int(Pendiente.size())));
+            if (Tomar(junto))
+                xmlAddChild(Actual, xmlNewDocTextLen(Doc, X(Pendiente.c_str()), int(Pendiente.size())));
         }
         bool Inicio(QByteArrayView nombre, const Atributo* a, qsizetype n, bool)
         {
@@ -544,26 +609,7 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
             Actual = e;
             Espacios.push_back(espacio);
             ConHijos.push_back(false);
-            ++Nivel;
-            if (Escritor && Nivel == 2 && !Sustituido && !CanonicoHijo->isEmpty() && nombre == Hijo &&
-                espacio == Espacios[0]) {
-                Canonico->append(CanonicoHijo->constData(), size_t(CanonicoHijo->size()));
-                Sustituido = EnSustituido = true;
-            } else if (Escritor && !EnSustituido) {
-                Escritor->Inicio(nombre, a, n);
-            }
-            return true;
-        }
-        bool Texto(const std::string& t)
-        {
-            if (Escritor && !EnSustituido)
-                Escritor->Texto(t);
-            if (HayPendiente) {
-                Pendiente += t;
-            } else {
-                Pendiente.assign(t);
-                HayPendiente = true;
-            }
+            Entrar(nombre, a, n, espacio == Espacios[0]);
             return true;
         }
         bool Fin(QByteArrayView nombre)
@@ -572,11 +618,7 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
             Espacios.pop_back();
             ConHijos.pop_back();
             Actual = Actual->parent && Actual->parent->type == XML_ELEMENT_NODE ? Actual->parent : nullptr;
-            if (Escritor && !EnSustituido)
-                Escritor->Fin(nombre);
-            if (Nivel == 2)
-                EnSustituido = false;
-            --Nivel;
+            Salir(nombre);
             return true;
         }
     } v;
@@ -584,27 +626,17 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
     if (!v.Doc)
         return Document();
     Document doc = Document::Adopt(v.Doc);
-    std::string canonico;
     xmlDict* diccionario = DiccionarioDelHilo();
     if (diccionario && xmlDictReference(diccionario) == 0)
         v.Doc->dict = diccionario;
     v.Raiz = &EspacioRaiz;
-    v.Hijo = Hijo;
-    v.CanonicoHijo = &CanonicoHijo;
-    v.Canonico = &canonico;
     v.Espacios.reserve(16);
     v.ConHijos.reserve(16);
-    v.Pendiente.reserve(256);
-    if (CanonicoEnContexto) {
-        CanonicoEnContexto->clear();
-        canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
-        v.Escritor.emplace(canonico, EspacioRaiz.toStdString());
-    }
+    v.Preparar(Texto, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo);
     Lector lector(Texto);
     if (!lector.Leer(v))
         return Document();
-    if (CanonicoEnContexto)
-        *CanonicoEnContexto = QByteArray(canonico.data(), qsizetype(canonico.size()));
+    v.Entregar(CanonicoEnContexto);
     return doc;
 }
 
@@ -614,7 +646,7 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
 {
     // The events ArbolSimple's tree would give the validator, in its order: a text goes in where the tree would hold
     // it (blanks beside an element left out), as one run.
-    struct Visitante {
+    struct Visitante : CanonicoAlPaso {
         Schema::Flujo* Flujo = nullptr;
         xmlDict* Diccionario = nullptr;
         QByteArrayView Raiz;
@@ -623,18 +655,9 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
         std::vector<const xmlChar*> Espacios;  // the default namespace in scope at each open element, interned
         std::vector<char> Propios;             // whether it or an element above it below the root declares one
         std::vector<char> ConHijos;            // whether each open element has child elements
-        std::string Pendiente;
-        bool HayPendiente = false;
-        std::vector<std::string> Ids;  // the values of attributes named ID or Id met
+        std::vector<std::string> Ids;          // the values of attributes named ID or Id met
         std::array<const xmlChar*, 5 * MaximoAtributos> Atributos{};
         std::array<const xmlChar*, 2> Declaracion{};
-        std::optional<EscritorCanonico> Escritor;
-        std::string* Canonico = nullptr;
-        QByteArrayView Hijo;
-        const QByteArray* CanonicoHijo = nullptr;
-        int Nivel = 0;
-        bool Sustituido = false;
-        bool EnSustituido = false;
 
         const xmlChar* Interno(const char* s, qsizetype n)
         {
@@ -642,12 +665,8 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
         }
         void ColocarPendiente(bool junto)
         {
-            if (!HayPendiente)
-                return;
-            HayPendiente = false;
-            if (junto && TodoBlancos(Pendiente))
-                return;
-            Flujo->Texto(Pendiente.data(), int(Pendiente.size()));
+            if (Tomar(junto))
+                Flujo->Texto(Pendiente.data(), int(Pendiente.size()));
         }
         bool Inicio(QByteArrayView nombre, const Atributo* a, qsizetype n, bool)
         {
@@ -708,25 +727,7 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
             Espacios.push_back(espacio);
             Propios.push_back(propio ? 1 : 0);
             ConHijos.push_back(0);
-            ++Nivel;
-            if (Escritor && Nivel == 2 && !Sustituido && !CanonicoHijo->isEmpty() && nombre == Hijo && !propio) {
-                Canonico->append(CanonicoHijo->constData(), size_t(CanonicoHijo->size()));
-                Sustituido = EnSustituido = true;
-            } else if (Escritor && !EnSustituido) {
-                Escritor->Inicio(nombre, a, n);
-            }
-            return true;
-        }
-        bool Texto(const std::string& t)
-        {
-            if (Escritor && !EnSustituido)
-                Escritor->Texto(t);
-            if (HayPendiente) {
-                Pendiente += t;
-            } else {
-                Pendiente.assign(t);
-                HayPendiente = true;
-            }
+            Entrar(nombre, a, n, !propio);
             return true;
         }
         bool Fin(QByteArrayView nombre)
@@ -737,11 +738,7 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
             Espacios.pop_back();
             Propios.pop_back();
             ConHijos.pop_back();
-            if (Escritor && !EnSustituido)
-                Escritor->Fin(nombre);
-            if (Nivel == 2)
-                EnSustituido = false;
-            --Nivel;
+            Salir(nombre);
             return true;
         }
     } v;
@@ -752,28 +749,18 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
     if (!v.EspacioRaiz)
         return std::nullopt;
     Schema::Flujo flujo(Esquema);
-    std::string canonico;
     v.Flujo = &flujo;
     v.Raiz = Raiz;
-    v.Hijo = Hijo;
-    v.CanonicoHijo = &CanonicoHijo;
-    v.Canonico = &canonico;
     v.Nombres.reserve(16);
     v.Espacios.reserve(16);
     v.Propios.reserve(16);
     v.ConHijos.reserve(16);
-    v.Pendiente.reserve(256);
-    if (CanonicoEnContexto) {
-        CanonicoEnContexto->clear();
-        canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
-        v.Escritor.emplace(canonico, EspacioRaiz.toStdString());
-    }
+    v.Preparar(Texto, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo);
     Lector lector(Texto);
     if (!lector.Leer(v))
         return std::nullopt;
     QString error = flujo.Resultado();
-    if (CanonicoEnContexto)
-        *CanonicoEnContexto = QByteArray(canonico.data(), qsizetype(canonico.size()));
+    v.Entregar(CanonicoEnContexto);
     return error;
 }
 
