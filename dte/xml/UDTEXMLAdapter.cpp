@@ -992,14 +992,20 @@ constexpr qsizetype HuecoCabeza = 4 * 1024;
 
 // An empty buffer for `Capacidad` bytes with `Hueco` bytes free in front of them: what is put in front of its
 // bytes later takes that room instead of moving them (a buffer keeps the room in front when it grows).
-QByteArray BufferConHuecoDelante(qsizetype Hueco, qsizetype Capacidad)
+// Moves the start of the empty buffer `b` up by `Hueco` bytes of its room (it must have them, and one more).
+void CorrerInicio(QByteArray& b, qsizetype Hueco)
 {
-    QByteArray b;
-    b.reserve(Hueco + 1 + Capacidad);
     // Taking bytes off the front moves the start only while some are left behind them.
     b.resize(Hueco + 1);
     b.remove(0, Hueco);
     b.truncate(0);
+}
+
+QByteArray BufferConHuecoDelante(qsizetype Hueco, qsizetype Capacidad)
+{
+    QByteArray b;
+    b.reserve(Hueco + 1 + Capacidad);
+    CorrerInicio(b, Hueco);
     return b;
 }
 
@@ -1016,12 +1022,8 @@ QByteArray BufferReusado(QByteArray& Anterior, qsizetype Hueco, qsizetype Capaci
     const qsizetype falta = qMax<qsizetype>(0, Hueco - delante);
     if (b.data_ptr().freeSpaceAtEnd() < falta + Capacidad + 1)
         return BufferConHuecoDelante(Hueco, Capacidad);
-    if (falta > 0) {
-        // As in BufferConHuecoDelante: the start moves up by what is taken off the front.
-        b.resize(falta + 1);
-        b.remove(0, falta);
-        b.truncate(0);
-    }
+    if (falta > 0)
+        CorrerInicio(b, falta);
     return b;
 }
 
