@@ -35,9 +35,11 @@
 // invoice batch run after the receipt batch of the same size and reading in the same process
 // gives "x_boletas": its ms_por_doc_pared_propia over the receipts' ("x_boletas_cpu" the same for ms_por_doc_propio).
 //
-// The floors, measured once in the same process: "piso_1hilo_ms" one bare RSA-2048 and one RSA-512 signature (the
-// signing key and the CAF's key) on one thread, "piso_todos_ms" the same per document with every core the process
-// may use signing at once; "x_piso_todos" is ms_por_doc_pared_propia over piso_todos_ms.
+// The floors, measured in the same process right before and right after each benchmark's runs (the lower of the
+// two counts: the machine's speed drifts over a long session, and a floor measured minutes earlier flatters or wrongs
+// the run): "piso_1hilo_ms" one bare RSA-2048 and one RSA-512 signature (the signing key and the CAF's key) on one
+// thread, "piso_todos_ms" the same per document with every core the process may use signing at once; "x_piso_todos"
+// is ms_por_doc_pared_propia over piso_todos_ms, "x_piso_1hilo_cpu" ms_por_doc_propio over piso_1hilo_ms.
 //
 // "kb_pico_por_doc" is the process's peak resident memory during this benchmark (the peak is set back when it
 // starts, so an earlier, larger batch does not count; everything the process holds: libraries, schemas, database
@@ -352,51 +354,49 @@ double PicoMemoriaKB()
     return double(u.ru_maxrss);
 }
 
-// The floors of one document, measured once per process: its two bare signatures (the signing key's RSA-2048 and
-// the CAF's RSA-512) on one thread, best of three rounds of 200, and the same per document with every core signing
-// at once (each thread 200 pairs; the wall time over all of them).
+// The floors of one document: its two bare signatures (the signing key's RSA-2048 and the CAF's RSA-512) on one
+// thread, best of three rounds of 200, and the same per document with every core signing at once (each thread 200
+// pairs; the wall time over all of them). Measured again around every benchmark: `Menor` keeps the lower of two.
 struct Pisos {
     double UnHilo = 0;
     double Todos = 0;
+    Pisos Menor(const Pisos& o) const { return {std::min(UnHilo, o.UnHilo), std::min(Todos, o.Todos)}; }
 };
 
-const Pisos& ElPiso()
+Pisos MedirPiso()
 {
-    static const Pisos p = [] {
-        const crypto::Credencial certificado = crypto::Credencial::DesdeArchivo(
-            Raiz() + QStringLiteral("tests/fixtures/cert/firmante.pfx"), QStringLiteral("prueba-1234"));
-        const crypto::RsaKey caf = crypto::RsaKey::FromPrivatePemRecordada(Env().Caf33.llavePrivada.toLatin1());
-        const QByteArray datos(560, 'x');
-        constexpr int Firmas = 200;
-        const auto firmar = [&] {
-            for (int i = 0; i < Firmas; ++i) {
-                benchmark::DoNotOptimize(certificado.Llave().SignSha1(datos));
-                benchmark::DoNotOptimize(caf.SignSha1(datos));
-            }
-        };
-        Pisos r;
-        r.UnHilo = 1e9;
-        for (int ronda = 0; ronda < 3; ++ronda) {
-            QElapsedTimer t;
-            t.start();
-            firmar();
-            r.UnHilo = std::min(r.UnHilo, t.nsecsElapsed() / 1e9 / Firmas);
+    static const crypto::Credencial certificado = crypto::Credencial::DesdeArchivo(
+        Raiz() + QStringLiteral("tests/fixtures/cert/firmante.pfx"), QStringLiteral("prueba-1234"));
+    static const crypto::RsaKey caf = crypto::RsaKey::FromPrivatePemRecordada(Env().Caf33.llavePrivada.toLatin1());
+    const QByteArray datos(560, 'x');
+    constexpr int Firmas = 200;
+    const auto firmar = [&] {
+        for (int i = 0; i < Firmas; ++i) {
+            benchmark::DoNotOptimize(certificado.Llave().SignSha1(datos));
+            benchmark::DoNotOptimize(caf.SignSha1(datos));
         }
-        const int hilos = std::max(1, NucleosPropios());
-        r.Todos = 1e9;
-        for (int ronda = 0; ronda < 3; ++ronda) {
-            QElapsedTimer t;
-            t.start();
-            std::vector<std::thread> h;
-            for (int k = 0; k < hilos; ++k)
-                h.emplace_back(firmar);
-            for (std::thread& x : h)
-                x.join();
-            r.Todos = std::min(r.Todos, t.nsecsElapsed() / 1e9 / (double(Firmas) * hilos));
-        }
-        return r;
-    }();
-    return p;
+    };
+    Pisos r;
+    r.UnHilo = 1e9;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        QElapsedTimer t;
+        t.start();
+        firmar();
+        r.UnHilo = std::min(r.UnHilo, t.nsecsElapsed() / 1e9 / Firmas);
+    }
+    const int hilos = std::max(1, NucleosPropios());
+    r.Todos = 1e9;
+    for (int ronda = 0; ronda < 3; ++ronda) {
+        QElapsedTimer t;
+        t.start();
+        std::vector<std::thread> h;
+        for (int k = 0; k < hilos; ++k)
+            h.emplace_back(firmar);
+        for (std::thread& x : h)
+            x.join();
+        r.Todos = std::min(r.Todos, t.nsecsElapsed() / 1e9 / (double(Firmas) * hilos));
+    }
+    return r;
 }
 
 // The own wall and processor time per document of the receipt batches run so far in this process, by reading and
@@ -477,6 +477,7 @@ double ContadoresEnvio(benchmark::State& state, int Documentos, const MedidaEnvi
     state.counters["nucleos_ocupados_con_bd"] = (m.CpuPropio + m.CpuServidorBD) / propio;
     state.counters["docs/s_propio"] = n * it / m.CpuPropio;
     state.counters["ms_por_doc_propio"] = m.CpuPropio * 1000 / (n * it);
+    state.counters["x_piso_1hilo_cpu"] = m.CpuPropio / (n * it) / piso.UnHilo;
     state.counters["carga_fin"] = CargaMaquina();
     for (size_t k = 0; k < etapas.size(); ++k) {
         state.counters[std::string("etapa_") + NombresEtapas[k]] = etapas[k] / it;
@@ -508,7 +509,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         modulo.SetCargaDocumentos(&carga);
     modulo.SetEspera([](int) {});
 
-    const Pisos& piso = ElPiso();
+    Pisos piso = MedirPiso();
     const double carga0 = CargaMaquina();
     std::array<double, CantidadEtapasEnvio> etapas{};
     double lectura = 0, escritura = 0, xml = 0;
@@ -572,6 +573,7 @@ void Envio(benchmark::State& state, bool boleta, bool unoPorUno)
         for (size_t k = 0; k < etapas.size(); ++k)
             etapas[k] += modulo.Tiempos().Segundos(static_cast<TEtapaEnvio>(k));
     }
+    piso = piso.Menor(MedirPiso());
     const double it = static_cast<double>(state.iterations());
     const double propio = ContadoresEnvio(state, n, medida, etapas, piso, carga0);
     const double total = medida.Total;
@@ -778,7 +780,7 @@ void BM_EnvioBoletasLotes(benchmark::State& state)
         return d;
     });
 
-    const Pisos& piso = ElPiso();
+    Pisos piso = MedirPiso();
     const double carga0 = CargaMaquina();
     MedidaEnvio medida;
     ReiniciarPicoMemoria();
@@ -824,6 +826,7 @@ void BM_EnvioBoletasLotes(benchmark::State& state)
         if (enviados != n)
             state.SkipWithError(QStringLiteral("%1 de %2 boletas enviadas").arg(enviados).arg(n).toStdString().c_str());
     }
+    piso = piso.Menor(MedirPiso());
     const double it = static_cast<double>(state.iterations());
     const double propio = ContadoresEnvio(state, n, medida, tiempos.Etapas, piso, carga0);
     state.counters["ms_por_doc_pared"] = medida.Total * 1000 / (n * it);

@@ -27,6 +27,25 @@ function(ovln_program_path var exe)
   set(${var} "${_rel}" PARENT_SCOPE)
 endfunction()
 
+# ovln_allocator(<executable target>): the program allocates from per-thread caches (tcmalloc_minimal) instead of
+# glibc's arenas. The send road's threads (readers, writers, journal) allocate and free small blocks by the million
+# and hand buffers from one thread to another; glibc spends close to a fifth of the road's CPU on that (consolidating,
+# growing and trimming its heaps, and the page faults that follow). Linked as needed or not, ahead of libc, so every
+# library of the process (Qt, libxml2, the ODBC driver) allocates from it too. Left out with the sanitizers, which
+# bring their own allocator, and when OVLN_TCMALLOC is OFF.
+function(ovln_allocator target)
+  if(OVLN_SANITIZE OR NOT OVLN_TCMALLOC)
+    return()
+  endif()
+  find_library(OVLN_TCMALLOC_LIBRARY NAMES tcmalloc_minimal)
+  if(NOT OVLN_TCMALLOC_LIBRARY)
+    message(FATAL_ERROR "tcmalloc_minimal not found: run scripts/install-deps (libgoogle-perftools-dev), or configure "
+                        "with -DOVLN_TCMALLOC=OFF")
+  endif()
+  target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" "${OVLN_TCMALLOC_LIBRARY}"
+                                          "-Wl,--pop-state")
+endfunction()
+
 # The tax authority's published schemas and its official example, copied into the repository (sii/README.md).
 set(OVLN_SII_DIR "${PROJECT_SOURCE_DIR}/sii")
 

@@ -14,6 +14,10 @@
 
 #include <malloc.h>
 
+// The thread-caching allocator the program is linked with (cmake/Ovln.cmake ovln_allocator) keeps its free memory
+// itself: glibc's malloc_trim does not reach it. Weak, so a build without it (the sanitizers') trims glibc's heap.
+extern "C" void MallocExtension_ReleaseFreeMemory() __attribute__((weak));
+
 namespace {
 
 std::uint32_t Tics()
@@ -31,7 +35,10 @@ std::uint32_t Tics()
 void RecortarMemoriaProceso()
 {
     try {
-        malloc_trim(0);
+        if (MallocExtension_ReleaseFreeMemory)
+            MallocExtension_ReleaseFreeMemory();
+        else
+            malloc_trim(0);
     } catch (const std::exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroInicialERP.TrimAppMemorySize: ") +
                                         QString::fromLocal8Bit(e.what()));

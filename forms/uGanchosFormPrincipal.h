@@ -1,6 +1,6 @@
 // The main window's application hooks: an event filter that stamps the last input (keys, mouse presses and double
 // clicks), a pass when the application is about to wait for events (rate-limited) that ends the start-up mode and
-// trims the process's memory (`malloc_trim(0)`) by `DebeRecortarMemoria`, and what the on-screen keyboard sends
+// trims the process's memory (`RecortarMemoriaProceso`) by `DebeRecortarMemoria`, and what the on-screen keyboard sends
 // (through its driver), handed to `AlAvisoTeclado`. Clock, minimised state and the trim are injectable.
 #pragma once
 
@@ -48,5 +48,6 @@ private:
     int FOyenteTeclado = 0;
 };
 
+// Gives the process's free memory back to the system: the linked allocator's (tcmalloc) when there is one, else
 // malloc_trim(0); a failure is logged and goes no further.
 void RecortarMemoriaProceso();
