@@ -281,7 +281,9 @@ TEST(Documentos, ListsAreWalkedInOrderAndMovedWithTheirItems)
 // them; a text given later replaces them.
 TEST(Documentos, TextoDelDteDesdeLosBytesDelSobre)
 {
-    const QByteArray bytes("<DTE version=\"1.0\">\r\n<RznSoc>Compa\xF1\xEDa \x80 \x93x\x94</RznSoc>\r\n</DTE>\r\n");
+    const QByteArray bytes("<DTE version=\"1.0\">\r\n<RznSoc>Compa\xF1\xED"
+                           "a \x80 \x93"
+                           "x\x94</RznSoc>\r\n</DTE>\r\n");
     TDocumento d;
     EXPECT_TRUE(d.xmlDTE.isEmpty());
     d.xmlDTECp1252 = bytes;
