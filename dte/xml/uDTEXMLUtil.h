@@ -91,8 +91,9 @@ public:
 private:
     friend QString TextoIso88591(const QString& Texto);
     QString FDocumento;
+    bool FEsDTE = false;  // a DTE's scope, named from FFolio and FTipoDTE
     qint32 FFolio = 0;
-    int FTipoDTE = 0;  // not 0: a DTE's scope, named from FFolio and it
+    int FTipoDTE = 0;
     int FReemplazos = 0;
     std::set<char32_t> FCaracteres;
     TAmbitoIso88591* FAnterior = nullptr;
