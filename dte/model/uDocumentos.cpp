@@ -1,5 +1,7 @@
 #include "dte/model/uDocumentos.h"
 
+#include "platform/rtl/Codecs.h"
+
 #include <algorithm>
 
 QString TIdDoc::identificacionDTE() const
@@ -40,6 +42,15 @@ TDocumento* TDocumentos::obtenerDocumento(qint16 tipoDte, qint32 folio)
     }
     return nullptr;
 }
+
+TTextoDTE TTextoDTE::DesdeCp1252(const QByteArray& Bytes)
+{
+    TTextoDTE t;
+    t.FCp1252 = Bytes;
+    return t;
+}
+
+QString TTextoDTE::Texto() const { return FCp1252.isEmpty() ? FTexto : DecodeCp1252(FCp1252); }
 
 bool TDocumentos::obtenerDatos(qint16 tipoDte, qint32 folio, QString& Timbre, QString& Xml, double& pExento,
                                double& pGravado, double& pIva, double& pTotal) const

@@ -232,6 +232,36 @@ struct TCabecera {  // Encabezado
 
 // --- Document and root --------------------------------------------------------------------------------------------
 
+// A document's signed DTE as text. The send road keeps it only as the bytes that went into the envelope
+// (Windows-1252, CR LF), shared with the document's xmlDTECp1252, and the text is decoded from them each time a
+// caller asks for it; a DTE read from elsewhere keeps its text as given.
+class TTextoDTE {
+public:
+    TTextoDTE() = default;
+    TTextoDTE(const QString& Texto) : FTexto(Texto) {}
+    TTextoDTE& operator=(const QString& Texto)
+    {
+        FTexto = Texto;
+        FCp1252.clear();
+        return *this;
+    }
+    // The text the Windows-1252 bytes say (sharing them, not copying them).
+    static TTextoDTE DesdeCp1252(const QByteArray& Bytes);
+
+    bool isEmpty() const { return FTexto.isEmpty() && FCp1252.isEmpty(); }
+    void clear()
+    {
+        FTexto.clear();
+        FCp1252.clear();
+    }
+    QString Texto() const;
+    operator QString() const { return Texto(); }
+
+private:
+    QString FTexto;
+    QByteArray FCp1252;  // when not empty, the text instead of FTexto
+};
+
 class TDocumento {
 public:
     QString id;
@@ -245,7 +275,7 @@ public:
     // the document. nullptr until the coordinator assigns it.
     const TDTEFolio* folio = nullptr;
     QString timbreElectronico;
-    QString xmlDTE;
+    TTextoDTE xmlDTE;
     // The same signed DTE as the bytes that went into the envelope (Windows-1252, CR LF); empty when the document
     // was not signed by the send road.
     QByteArray xmlDTECp1252;

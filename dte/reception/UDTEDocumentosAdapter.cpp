@@ -195,7 +195,9 @@ xml::Element BuscarSeccion(const xml::Element& padre, const QString& nombre)
 
 void LlenarDocumento(TDocumento& doc, const xml::Element& documento)
 {
-    TDTESIIDocXMLUtils::GetdomNodeAsXML(documento, doc.xmlDTE);
+    QString texto;
+    TDTESIIDocXMLUtils::GetdomNodeAsXML(documento, texto);
+    doc.xmlDTE = texto;
     doc.id = documento.Attribute(QStringLiteral("ID"));
     const QString nombre = doc.id.isEmpty() ? QStringLiteral("sin ID") : doc.id;
 

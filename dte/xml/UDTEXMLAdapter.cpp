@@ -282,7 +282,7 @@ TDTEXMLAdapter::TDTEXMLAdapter() : TDTEXMLAdapter(Inicializacion().SystemDir(), 
 const QStringList& TDTEXMLAdapter::Datos() const
 {
     if (FDatosEnElFirmado) {
-        Fdatos = Lineas(FTextoFirmado);
+        Fdatos = Lineas(TextoCp1252(FDatosFirmados));
         FDatosEnElFirmado = false;
     }
     return Fdatos;
@@ -868,7 +868,6 @@ bool TDTEXMLAdapter::FirmarDTE(const QString& CertFileName, const QString& CertP
     try {
         FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
                                 &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma, !ConArbol);
-        FTextoFirmado = TextoCp1252(FDatosFirmados);
         // The lines of the signed text are split out only when asked for (Datos).
         Fdatos.clear();
         FDatosEnElFirmado = true;
@@ -1215,8 +1214,7 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
         doc.timbreElectronico.clear();
         // Its text values are brought into ISO-8859-1 before they are cut, stamped and signed; a replacement is
         // logged once for the document (the scope is this thread's).
-        const TAmbitoIso88591 ambito(
-            QStringLiteral("DTE %1").arg(IdentificacionDocumento(doc.cabecera.idDoc.folio, FtipoDTE)));
+        const TAmbitoIso88591 ambito(doc.cabecera.idDoc.folio, FtipoDTE);
         // A folio authorisation of another issuer would be refused by the authority: the document is neither
         // stamped nor signed, and leaves the batch with its reason.
         r.Error = CafDeOtroEmisor(doc);
@@ -1278,7 +1276,6 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             }
             if (r.Ok) {
                 r.Firmado = FDatosFirmados;
-                r.Texto = FTextoFirmado;
             }
         }
     } catch (...) {
@@ -1672,7 +1669,6 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
     const bool valido = r.Valido;
     const QString errorDocumento = r.Error;
     FDatosFirmados = r.Firmado;
-    FTextoFirmado = r.Texto;
     if (ok && valido && FTamanoMaximoSobre > 0 && !s.TiposEscritos.isEmpty() &&
         s.TamanoLote + FDatosFirmados.size() + ReservaSobre > FTamanoMaximoSobre) {
         // It does not fit: it and every later document wait for the next envelope, as they were.
@@ -1684,10 +1680,11 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
     }
     s.Tocados.emplace_back(&doc, std::move(r.Importes));
     if (ok && valido) {
-        doc.xmlDTE = FTextoFirmado;  // the lines of Fdatos, each ending in CR LF
         // Made by a worker, a copy of this thread's own: what outlives the envelope does not pin a worker's heap.
-        // Made on this thread, the signed bytes themselves.
+        // Made on this thread, the signed bytes themselves. The text is those bytes (the lines of Fdatos, each
+        // ending in CR LF), decoded only where it is asked for.
         doc.xmlDTECp1252 = s.Pool ? QByteArray(FDatosFirmados.constData(), FDatosFirmados.size()) : FDatosFirmados;
+        doc.xmlDTE = TTextoDTE::DesdeCp1252(doc.xmlDTECp1252);
         const qsizetype enCuerpo = s.Cuerpo.size();
         if (s.Cuerpo.capacity() == 0)
             s.Cuerpo = BufferReusado(FSobreAnterior, HuecoCabeza,

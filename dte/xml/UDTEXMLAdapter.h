@@ -236,7 +236,7 @@ protected:
 private:
     QStringList Fcaratula;
     mutable QStringList Fdatos;
-    // Fdatos stands for the lines of FTextoFirmado, not split out yet.
+    // Fdatos stands for the lines of FDatosFirmados, not split out yet.
     mutable bool FDatosEnElFirmado = false;
     int FtipoDTE = 0;
     int FIndicadorServicio = 0;
@@ -269,7 +269,6 @@ private:
         bool Valido = true;
         QString Error;
         QByteArray Firmado;
-        QString Texto;
         QByteArray Canonico;
         std::exception_ptr Excepcion;
         TImportesDocumento Importes;  // the document's amounts before it was written
@@ -314,10 +313,9 @@ private:
     QString FArchivoCertificado;
     QString FClaveCertificado;
     std::optional<crypto::Credencial> FCredencial;
-    // The last document FirmarSeccion_DTE signed, as bytes, as text and as the signer's tree of it (checked
-    // against the schema and canonicalised for the envelope without parsing the text again).
+    // The last document FirmarSeccion_DTE signed, as bytes (Datos decodes them when asked) and as the signer's
+    // tree of it (checked against the schema and canonicalised for the envelope without parsing the text again).
     QByteArray FDatosFirmados;
-    QString FTextoFirmado;
     xml::Document FArbolFirmado;
     QByteArray FCanonicoDocumento;
     QByteArray FCanonicoFirma;

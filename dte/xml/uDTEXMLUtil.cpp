@@ -414,6 +414,12 @@ TAmbitoIso88591::TAmbitoIso88591(const QString& Documento) : FDocumento(Document
     gAmbitoIso88591 = this;
 }
 
+TAmbitoIso88591::TAmbitoIso88591(qint32 Folio, int TipoDTE)
+    : FEsDTE(true), FFolio(Folio), FTipoDTE(TipoDTE), FAnterior(gAmbitoIso88591)
+{
+    gAmbitoIso88591 = this;
+}
+
 TAmbitoIso88591::~TAmbitoIso88591()
 {
     gAmbitoIso88591 = FAnterior;
@@ -422,9 +428,11 @@ TAmbitoIso88591::~TAmbitoIso88591()
             QStringList caracteres;
             for (const char32_t c : FCaracteres)
                 caracteres << QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
-            ManagedLog().Write(ltAudit, QStringLiteral("%1: caracteres fuera de ISO-8859-1 reemplazados por su "
-                                                       "equivalente simple o por \"?\" (%2)")
-                                            .arg(FDocumento, caracteres.join(QStringLiteral(", "))));
+            ManagedLog().Write(ltAudit,
+                               QStringLiteral("%1: caracteres fuera de ISO-8859-1 reemplazados por su "
+                                              "equivalente simple o por \"?\" (%2)")
+                                   .arg(FEsDTE ? QStringLiteral("DTE F%1T%2").arg(FFolio).arg(FTipoDTE) : FDocumento,
+                                        caracteres.join(QStringLiteral(", "))));
         } catch (...) {
             // A log that cannot be written must not undo the document.
         }

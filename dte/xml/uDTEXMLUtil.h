@@ -79,6 +79,8 @@ QString TextoIso88591(const QString& Texto);
 class TAmbitoIso88591 {
 public:
     explicit TAmbitoIso88591(const QString& Documento);
+    // For a DTE: named "DTE F<folio>T<tipo>", a name made only when the line is written.
+    TAmbitoIso88591(qint32 Folio, int TipoDTE);
     ~TAmbitoIso88591();
     TAmbitoIso88591(const TAmbitoIso88591&) = delete;
     TAmbitoIso88591& operator=(const TAmbitoIso88591&) = delete;
@@ -89,6 +91,9 @@ public:
 private:
     friend QString TextoIso88591(const QString& Texto);
     QString FDocumento;
+    bool FEsDTE = false;  // a DTE's scope, named from FFolio and FTipoDTE
+    qint32 FFolio = 0;
+    int FTipoDTE = 0;
     int FReemplazos = 0;
     std::set<char32_t> FCaracteres;
     TAmbitoIso88591* FAnterior = nullptr;

@@ -228,9 +228,14 @@ QString CarpetaEsquemasSII()
     const QString ajuste = ConfigOvln().CarpetaEsquemas;
     if (!ajuste.isEmpty())
         return ajuste;
-    const QString programa = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return QDir(programa).filePath(QStringLiteral("esquemas"));
+    // The program's own folder does not change while it runs: it is looked up once, not for every document checked.
+    static const QString junto = [] {
+        const QString programa = QCoreApplication::instance()
+                                     ? QCoreApplication::applicationDirPath()
+                                     : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        return QDir(programa).filePath(QStringLiteral("esquemas"));
+    }();
+    return junto;
 }
 
 QString ValidarDTEContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico)

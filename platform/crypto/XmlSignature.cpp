@@ -991,31 +991,23 @@ void AgregarCanonico(QByteArray& out, _xmlDoc* doc, _xmlNode* raiz, _xmlNode* ex
 
 namespace {
 
-// The Signature's text, from its description with the values now known, to go in at `punto` of `documento`: its
-// lines end as the document's do, and it starts on a line of its own.
-QByteArray TextoFirma(Nodo& firma, const Credencial& credencial, const OpcionesFirmaXml& opciones, Salida salida,
-                      const PuntoInsercion& punto, const QByteArray& documento)
+// `documento` with the Signature's text, from its description with the values now known, put in at `punto`: its
+// lines end as the document's do, and it starts on a line of its own. Written straight into the one buffer that is
+// answered.
+QByteArray DocumentoConFirma(Nodo& firma, const Credencial& credencial, const OpcionesFirmaXml& opciones,
+                             Salida salida, const PuntoInsercion& punto, const QByteArray& documento)
 {
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     firma.Hijos[2].Escrito =
         &KeyInfoComoTexto(DescribirKeyInfo(credencial, opciones.X509), credencial, opciones.X509, salida, fin);
-    QByteArray texto;
-    texto.reserve(4096);
-    if (!punto.InicioDeLinea)
-        texto += fin;
-    EscribirTexto(firma, 1, opciones.EspacioNombresFirma, salida, fin, texto);
-    texto += fin;
-    return texto;
-}
-
-// `documento` with `texto` put in at `posicion`.
-QByteArray ConTextoEn(const QByteArray& documento, qsizetype posicion, const QByteArray& texto)
-{
     QByteArray r;
-    r.reserve(documento.size() + texto.size());
-    r.append(documento.constData(), posicion);
-    r += texto;
-    r.append(documento.constData() + posicion, documento.size() - posicion);
+    r.reserve(documento.size() + 4096);
+    r.append(documento.constData(), punto.Posicion);
+    if (!punto.InicioDeLinea)
+        r += fin;
+    EscribirTexto(firma, 1, opciones.EspacioNombresFirma, salida, fin, r);
+    r += fin;
+    r.append(documento.constData() + punto.Posicion, documento.size() - punto.Posicion);
     return r;
 }
 
@@ -1057,12 +1049,10 @@ std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, con
     partes.SignatureValue = QString::fromLatin1(ToBase64(credencial.Llave().SignSha1(signedInfo)));
 
     valorFirma.Texto = partes.SignatureValue;
-    const QByteArray texto = TextoFirma(firma, credencial, opciones, salida, punto, documento);
-
     ResultadoFirmaXml result;
+    result.Texto = DocumentoConFirma(firma, credencial, opciones, salida, punto, documento);
     result.UriReferencia = partes.Uri;
     result.CanonicoReferencia = std::move(leido->Canonico);
-    result.Texto = ConTextoEn(documento, punto.Posicion, texto);
     return result;
 }
 
@@ -1185,9 +1175,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 
     // The text: the same description, now with its values.
     valorFirma.Texto = partes.SignatureValue;
-    const QByteArray texto = TextoFirma(firma, credencial, opciones, salida, punto, documento);
-
     ResultadoFirmaXml result;
+    result.Texto = DocumentoConFirma(firma, credencial, opciones, salida, punto, documento);
     result.UriReferencia = partes.Uri;
     if (opciones.ConservarArbol) {
         // The value goes into the tree as the text carries it: on lines of its own, as AgregarAlArbol would.
@@ -1215,7 +1204,6 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
             EscribirCanonicoDescrito(firma, 1, *declaraciones, result.CanonicoFirma);
         }
     }
-    result.Texto = ConTextoEn(documento, punto.Posicion, texto);
     return result;
 }
 

@@ -71,6 +71,51 @@ bool UriAbsolutaLlana(const std::string& uri)
     return true;
 }
 
+// A container kept by each thread from one reading to the next, so that reading a document does not allocate its
+// room again: it is taken (emptied, with the room it had) for as long as the Prestado lives, then given back. Calls
+// that overlap on a thread take different ones. One that grew past a few megabytes (a very large text) is not kept.
+// With Vaciar false it is taken as it was left (a vector of strings whose strings keep their room).
+// Out of line, so that the readers' loops stay as small as they were.
+template <class T, bool Vaciar = true> class Prestado {
+public:
+    [[gnu::noinline]] Prestado()
+    {
+        std::vector<T>& libres = Libres();
+        if (!libres.empty()) {
+            FValor = std::move(libres.back());
+            libres.pop_back();
+            if constexpr (Vaciar)
+                FValor.clear();
+        }
+    }
+    [[gnu::noinline]] ~Prestado()
+    {
+        std::vector<T>& libres = Libres();
+        if (libres.size() < libres.capacity() && FValor.capacity() * sizeof(typename T::value_type) <= MaximoGuardado)
+            libres.push_back(std::move(FValor));
+    }
+    Prestado(const Prestado&) = delete;
+    Prestado& operator=(const Prestado&) = delete;
+
+    T& operator*() { return FValor; }
+    const T& operator*() const { return FValor; }
+    T* operator->() { return &FValor; }
+    const T* operator->() const { return &FValor; }
+
+private:
+    static constexpr size_t MaximoGuardado = size_t(4) << 20;
+    static std::vector<T>& Libres()
+    {
+        thread_local std::vector<T> libres = [] {
+            std::vector<T> v;
+            v.reserve(8);
+            return v;
+        }();
+        return libres;
+    }
+    T FValor;
+};
+
 struct Atributo {
     QByteArrayView Nombre;
     std::string Valor;  // UTF-8, references resolved
@@ -85,10 +130,12 @@ public:
 
     template <class Visitante> bool Leer(Visitante& v)
     {
-        std::vector<QByteArrayView> abiertos;
+        Prestado<std::vector<QByteArrayView>> prestadoAbiertos;
+        std::vector<QByteArrayView>& abiertos = *prestadoAbiertos;
         abiertos.reserve(16);
         bool raizCerrada = false;
-        std::string texto;
+        Prestado<std::string> prestadoTexto;
+        std::string& texto = *prestadoTexto;
         texto.reserve(256);
         while (p < fin) {
             if (*p != '<') {
@@ -191,7 +238,7 @@ private:
     }
 
     // A name without prefix; empty when there is none.
-    QByteArrayView LeerNombre()
+    [[gnu::always_inline]] QByteArrayView LeerNombre()
     {
         const char* inicio = p;
         if (p >= fin || !EsInicioNombre(*p))
@@ -332,15 +379,15 @@ private:
 class EscritorCanonico {
 public:
     // `Heredado`: the default namespace the parent already has in the output ("" for an apex without namespaces).
-    EscritorCanonico(std::string& out, const std::string& heredado) : FOut(out)
+    EscritorCanonico(std::string& out, QByteArrayView heredado) : FOut(out)
     {
-        FDeclarados.push_back(heredado);
-        FEspacios.push_back(0);
+        Declarar(heredado.data(), size_t(heredado.size()));
+        FEspacios->push_back(0);
     }
 
     void Inicio(QByteArrayView nombre, const Atributo* atributos, qsizetype n)
     {
-        const size_t padre = FEspacios.back();
+        const size_t padre = FEspacios->back();
         const Atributo* declaracion = nullptr;
         std::array<const Atributo*, MaximoAtributos> orden{};
         qsizetype m = 0;
@@ -357,12 +404,12 @@ public:
         FOut += '<';
         FOut.append(nombre.data(), size_t(nombre.size()));
         size_t propio = padre;
-        if (declaracion && declaracion->Valor != FDeclarados[padre]) {
+        if (declaracion && declaracion->Valor != (*FDeclarados)[padre]) {
             FOut += " xmlns=\"";
             Escapar(declaracion->Valor, true);
             FOut += '"';
-            propio = FDeclarados.size();
-            FDeclarados.push_back(declaracion->Valor);
+            propio = FNumDeclarados;
+            Declarar(declaracion->Valor.data(), declaracion->Valor.size());
         }
         for (qsizetype i = 0; i < m; ++i) {
             FOut += ' ';
@@ -372,7 +419,7 @@ public:
             FOut += '"';
         }
         FOut += '>';
-        FEspacios.push_back(propio);
+        FEspacios->push_back(propio);
     }
 
     void Texto(const std::string& texto) { Escapar(texto, false); }
@@ -382,13 +429,25 @@ public:
         FOut += "</";
         FOut.append(nombre.data(), size_t(nombre.size()));
         FOut += '>';
-        FEspacios.pop_back();
+        FEspacios->pop_back();
     }
 
 private:
     std::string& FOut;
-    std::vector<std::string> FDeclarados;  // the default namespaces met, the inherited one first
-    std::vector<size_t> FEspacios;         // each open element's, in FDeclarados
+    // The default namespaces met, the inherited one first: the first FNumDeclarados of FDeclarados (the strings
+    // after them are kept for their room).
+    Prestado<std::vector<std::string>, false> FDeclarados;
+    size_t FNumDeclarados = 0;
+    Prestado<std::vector<size_t>> FEspacios;  // each open element's, in FDeclarados
+
+    void Declarar(const char* valor, size_t n)
+    {
+        if (FNumDeclarados < FDeclarados->size())
+            (*FDeclarados)[FNumDeclarados].assign(valor, n);
+        else
+            FDeclarados->emplace_back(valor, n);
+        ++FNumDeclarados;
+    }
 
     void Escapar(const std::string& s, bool atributo)
     {
@@ -428,7 +487,8 @@ std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QBy
     struct Visitante {
         QByteArrayView Hijo;
         CanonicoHijoSimple R;
-        std::string Canonico;
+        Prestado<std::string> FCanonico;
+        std::string& Canonico = *FCanonico;
         std::optional<EscritorCanonico> Escritor;
         int Nivel = 0;       // elements open
         bool Hecho = false;  // the child was written
@@ -444,7 +504,7 @@ std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QBy
                     if (a[i].Nombre == "xmlns")
                         return false;
             } else if (Nivel == 2 && !Hecho && !Escritor && nombre == Hijo) {
-                Escritor.emplace(Canonico, std::string());
+                Escritor.emplace(Canonico, QByteArrayView());
                 for (qsizetype i = 0; i < n; ++i)
                     if (a[i].Nombre == "ID")
                         R.Id = QByteArray(a[i].Valor.data(), qsizetype(a[i].Valor.size()));
@@ -471,7 +531,8 @@ std::optional<CanonicoHijoSimple> CanonicoDeHijoSimple(QByteArrayView Texto, QBy
             --Nivel;
             return true;
         }
-    } v{Hijo, {}, {}, std::nullopt};
+    } v;
+    v.Hijo = Hijo;
     v.Canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
     Lector lector(Texto);
     if (!lector.Leer(v) || !v.Hecho)
@@ -486,10 +547,12 @@ namespace {
 // root, when its canonical bytes are given, put in whole instead of its own), and the text between two tags kept
 // until the next tag says whether it stands beside an element.
 struct CanonicoAlPaso {
-    std::string Pendiente;  // text not yet placed: it goes in unless it is blanks beside an element
+    Prestado<std::string> FPendiente;
+    std::string& Pendiente = *FPendiente;  // text not yet placed: it goes in unless it is blanks beside an element
     bool HayPendiente = false;
+    Prestado<std::string> FCanonico;
+    std::string& Canonico = *FCanonico;
     std::optional<EscritorCanonico> Escritor;
-    std::string Canonico;
     QByteArrayView Hijo;
     const QByteArray* CanonicoHijo = nullptr;
     int Nivel = 0;
@@ -506,7 +569,7 @@ struct CanonicoAlPaso {
         if (CanonicoEnContexto) {
             CanonicoEnContexto->clear();
             Canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
-            Escritor.emplace(Canonico, EspacioRaiz.toStdString());
+            Escritor.emplace(Canonico, EspacioRaiz);
         }
     }
     // After an element's start: `enEspacioRaiz` says whether it is in the root's own namespace.
@@ -566,8 +629,10 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
         xmlNode* Actual = nullptr;
         xmlNs* EspacioRaiz = nullptr;
         const QByteArray* Raiz = nullptr;
-        std::vector<xmlNs*> Espacios;  // the default namespace in scope at each open element
-        std::vector<bool> ConHijos;    // whether each open element has child elements
+        Prestado<std::vector<xmlNs*>> FEspacios;
+        std::vector<xmlNs*>& Espacios = *FEspacios;  // the default namespace in scope at each open element
+        Prestado<std::vector<char>> FConHijos;
+        std::vector<char>& ConHijos = *FConHijos;  // whether each open element has child elements
         std::array<char, 64> Nombre{};
 
         void ColocarPendiente(bool junto)
@@ -651,11 +716,17 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
         xmlDict* Diccionario = nullptr;
         QByteArrayView Raiz;
         const xmlChar* EspacioRaiz = nullptr;
-        std::vector<const xmlChar*> Nombres;   // each open element's name, interned
-        std::vector<const xmlChar*> Espacios;  // the default namespace in scope at each open element, interned
-        std::vector<char> Propios;             // whether it or an element above it below the root declares one
-        std::vector<char> ConHijos;            // whether each open element has child elements
-        std::vector<std::string> Ids;          // the values of attributes named ID or Id met
+        Prestado<std::vector<const xmlChar*>> FNombres;
+        std::vector<const xmlChar*>& Nombres = *FNombres;  // each open element's name, interned
+        Prestado<std::vector<const xmlChar*>> FEspacios;
+        // The default namespace in scope at each open element, interned.
+        std::vector<const xmlChar*>& Espacios = *FEspacios;
+        Prestado<std::vector<char>> FPropios;
+        std::vector<char>& Propios = *FPropios;  // whether it or an element above it below the root declares one
+        Prestado<std::vector<char>> FConHijos;
+        std::vector<char>& ConHijos = *FConHijos;  // whether each open element has child elements
+        Prestado<std::vector<std::string>> FIds;
+        std::vector<std::string>& Ids = *FIds;  // the values of attributes named ID or Id met
         std::array<const xmlChar*, 5 * MaximoAtributos> Atributos{};
         std::array<const xmlChar*, 2> Declaracion{};
 

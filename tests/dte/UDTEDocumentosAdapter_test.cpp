@@ -147,11 +147,12 @@ TEST(DTEDocumentosAdapter, ReadsASuppliersEnvelopeWithLatin1Text)
         EXPECT_DOUBLE_EQ(f.detalles.GetDetalle(1)->qtyItem, 2.5);
         EXPECT_DOUBLE_EQ(f.detalles.GetDetalle(1)->montoItem, 10000);
 
-        EXPECT_TRUE(f.xmlDTE.startsWith("<Documento ID=\"F1520T33\">")) << f.xmlDTE.left(40).toStdString();
-        EXPECT_TRUE(f.xmlDTE.endsWith("</Documento>"));
-        EXPECT_TRUE(f.xmlDTE.contains("Distribuidora Ñuñoa Ltda."));
-        EXPECT_TRUE(f.xmlDTE.contains("<TED version=\"1.0\">"));
-        EXPECT_FALSE(f.xmlDTE.contains("SignatureValue"));  // the DTE's signature is outside Documento
+        EXPECT_TRUE(f.xmlDTE.Texto().startsWith("<Documento ID=\"F1520T33\">"))
+            << f.xmlDTE.Texto().left(40).toStdString();
+        EXPECT_TRUE(f.xmlDTE.Texto().endsWith("</Documento>"));
+        EXPECT_TRUE(f.xmlDTE.Texto().contains("Distribuidora Ñuñoa Ltda."));
+        EXPECT_TRUE(f.xmlDTE.Texto().contains("<TED version=\"1.0\">"));
+        EXPECT_FALSE(f.xmlDTE.Texto().contains("SignatureValue"));  // the DTE's signature is outside Documento
 
         const TDocumento& nc = *docs.GetDocumento(2);
         EXPECT_EQ(nc.cabecera.idDoc.tipoDTE, 61);

@@ -276,3 +276,25 @@ TEST(Documentos, ListsAreWalkedInOrderAndMovedWithTheirItems)
     EXPECT_EQ(movido.detalles.begin(), movido.detalles.end());
     EXPECT_NE(movido.detalles.AddDetalle(), nullptr);
 }
+
+// The signed DTE kept as the envelope's bytes reads as the text those bytes say in Windows-1252, without a copy of
+// them; a text given later replaces them.
+TEST(Documentos, TextoDelDteDesdeLosBytesDelSobre)
+{
+    const QByteArray bytes("<DTE version=\"1.0\">\r\n<RznSoc>Compa\xF1\xED"
+                           "a \x80 \x93"
+                           "x\x94</RznSoc>\r\n</DTE>\r\n");
+    TDocumento d;
+    EXPECT_TRUE(d.xmlDTE.isEmpty());
+    d.xmlDTECp1252 = bytes;
+    d.xmlDTE = TTextoDTE::DesdeCp1252(d.xmlDTECp1252);
+    EXPECT_FALSE(d.xmlDTE.isEmpty());
+    const QString texto = d.xmlDTE;
+    EXPECT_EQ(texto, QStringLiteral("<DTE version=\"1.0\">\r\n<RznSoc>Compañía € “x”</RznSoc>\r\n</DTE>\r\n"));
+    d.xmlDTE = QStringLiteral("<DTE/>");
+    EXPECT_EQ(d.xmlDTE.Texto(), QStringLiteral("<DTE/>"));
+    EXPECT_EQ(d.xmlDTECp1252, bytes);
+    d.xmlDTE.clear();
+    EXPECT_TRUE(d.xmlDTE.isEmpty());
+    EXPECT_TRUE(TTextoDTE::DesdeCp1252(QByteArray()).isEmpty());
+}

@@ -76,6 +76,34 @@ TEST(TextoSimple, CanonicoDelHijoEsElDelParser)
     EXPECT_FALSE(xml::CanonicoDeHijoSimple(QByteArray("<R><Otro/></R>"), "Documento"));
 }
 
+// Each thread keeps the readers' buffers from one text to the next: a reading that stopped halfway, with namespaces
+// declared, open elements and text pending, leaves nothing of it to the next one.
+TEST(TextoSimple, UnaLecturaCortadaNoDejaNadaALaSiguiente)
+{
+    const QList<QByteArray> cortados = {
+        "<R><Documento ID=\"a\"><A xmlns=\"urn:a\"><B xmlns=\"urn:b\">texto<C xmlns=\"relativa\"/></B></A>"
+        "</Documento></R>",
+        "<R><Documento ID=\"a\"><A xmlns=\"urn:a\">pendiente &desconocida;</A></Documento></R>",
+        "<R><Documento ID=\"a\"><A xmlns=\"urn:a\"><B>",
+    };
+    for (const QByteArray& cortado : cortados) {
+        EXPECT_FALSE(xml::CanonicoDeHijoSimple(cortado, "Documento"));
+        QByteArray canonico;
+        EXPECT_TRUE(xml::ArbolSimple(cortado, "urn:sobre", &canonico).IsNull());
+        for (const QByteArray& texto : Simples()) {
+            SCOPED_TRACE(cortado.toStdString() + " / " + texto.toStdString());
+            const std::optional<xml::CanonicoHijoSimple> simple = xml::CanonicoDeHijoSimple(texto, "Documento");
+            ASSERT_TRUE(simple);
+            const xml::Document doc = Leer(texto);
+            EXPECT_EQ(simple->Canonico,
+                      Canonicalizar(doc.Native(), doc.Root().FirstChild(QStringLiteral("Documento")).Native(), nullptr,
+                                    false));
+            EXPECT_FALSE(xml::ArbolSimple(texto, "urn:sobre", &canonico).IsNull());
+            EXPECT_FALSE(canonico.contains("urn:a")) << canonico.toStdString();
+        }
+    }
+}
+
 TEST(TextoSimple, LoQueNoEsDeLaFormaSimpleQuedaParaElParser)
 {
     const QList<QByteArray> otros = {
