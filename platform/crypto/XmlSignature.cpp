@@ -994,8 +994,8 @@ namespace {
 // `documento` with the Signature's text, from its description with the values now known, put in at `punto`: its
 // lines end as the document's do, and it starts on a line of its own. Written straight into the one buffer that is
 // answered.
-QByteArray DocumentoConFirma(Nodo& firma, const Credencial& credencial, const OpcionesFirmaXml& opciones,
-                             Salida salida, const PuntoInsercion& punto, const QByteArray& documento)
+QByteArray DocumentoConFirma(Nodo& firma, const Credencial& credencial, const OpcionesFirmaXml& opciones, Salida salida,
+                             const PuntoInsercion& punto, const QByteArray& documento)
 {
     const QByteArray fin = documento.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     firma.Hijos[2].Escrito =
