@@ -1,7 +1,10 @@
 // The database platform against plain libpq on the same PostgreSQL server: a one-row query round trip and the
-// fetch of 10,000 rows, with the bare ODBC driver in between (the same bound C types and row array as the
-// platform, no values built) to show how much of the platform's time is the driver's. The server is the test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE, or
-// a throwaway one started (and removed) by this program.
+// fetch of 10,000 rows, with the bare ODBC driver in between (the platform's bound C types, text as UTF-16, and its
+// row array, no values built) to show how much of the platform's time is the driver's; and the fetch of 10,000 rows
+// of text (names, addresses and notes with accents, ñ and €) with text cells fetched as UTF-16 or as the server's
+// UTF-8 (Connection::SetFetchTextAsUtf8), its bounded columns alone or beside an unbounded one. The server is the
+// test one of scripts/pg-server: the one named by OVLN_PG_STATE_FILE, or a throwaway one started (and removed) by
+// this program.
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -65,6 +68,14 @@ public:
                                "fecha timestamp(3))"));
         Exec(c, QStringLiteral("INSERT INTO bench SELECT g, 'Cliente ' || g, g * 1.25, timestamp '2021-01-01' + g * "
                                "interval '1 hour' FROM generate_series(1, %1) g")
+                    .arg(Rows));
+        Exec(c, QStringLiteral("CREATE TABLE bench_textos (id integer PRIMARY KEY, nombre varchar(60), direccion "
+                               "varchar(120), giro varchar(80), codigo char(10), nota text)"));
+        Exec(c, QStringLiteral("INSERT INTO bench_textos SELECT g, 'Comercializadora Ñandú Pérez y Cía. Ltda. ' || g, "
+                               "'Avenida Libertador Bernardo O''Higgins ' || g || ', Ñuñoa, Región Metropolitana', "
+                               "'Venta al por menor de artículos de ferretería', 'C' || g, "
+                               "'Nota de crédito por € ' || g || ': ' || repeat('corrección de precio, ', 4) "
+                               "FROM generate_series(1, %1) g")
                     .arg(Rows));
         PQfinish(c);
     }
@@ -160,6 +171,32 @@ void Fetch10000_PlatformDb(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
+// Arguments: text cells as UTF-8 (0/1), with the unbounded column "nota" (read cell by cell) or without (0/1).
+void Fetch10000Textos_PlatformDb(benchmark::State& state)
+{
+    db::Connection c;
+    c.Open(Server().Odbc());
+    c.SetFetchTextAsUtf8(state.range(0) != 0);
+    if (c.FetchTextAsUtf8() != (state.range(0) != 0)) {
+        state.SkipWithError("text as UTF-8 not possible in this process (its character set is not UTF-8)");
+        return;
+    }
+    const QString sql = QStringLiteral("SELECT ID, NOMBRE, DIRECCION, GIRO, CODIGO%1 FROM BENCH_TEXTOS ORDER BY ID")
+                            .arg(state.range(1) != 0 ? QStringLiteral(", NOTA") : QString());
+    for (auto _ : state) {
+        auto rs = c.OpenRecordset(sql);
+        qint64 sum = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            sum += rs->Fields(0).Value().ToInt64();
+            for (int i = 1; i < rs->FieldCount(); ++i)
+                benchmark::DoNotOptimize(rs->Fields(i).Value());
+        }
+        if (sum != qint64(Rows) * (Rows + 1) / 2)
+            state.SkipWithError("wrong rows");
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
 void Fetch10000_OdbcDriver(benchmark::State& state)
 {
     SQLHENV env = SQL_NULL_HENV;
@@ -236,5 +273,9 @@ BENCHMARK(OneRow_PlatformDb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneRow_Libpq)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Fetch10000_PlatformDb)->Arg(0)->ArgName("forward_only")->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10000_PlatformDb)->Arg(1)->ArgName("forward_only")->Unit(benchmark::kMillisecond);
+BENCHMARK(Fetch10000Textos_PlatformDb)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"utf8", "nota"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10000_OdbcDriver)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fetch10000_Libpq)->Unit(benchmark::kMillisecond);

@@ -11,10 +11,12 @@
 
 #include <sqlucode.h>
 
+#include <QByteArray>
 #include <QHash>
 
 #include <algorithm>
 #include <cstring>
+#include <langinfo.h>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -56,6 +58,13 @@ bool LooksLikePostgresDriver(const QString& odbc)
     const QString driver = ConnectionStringValue(ParseConnectionString(odbc), QStringLiteral("Driver"));
     return driver.contains(QStringLiteral("psqlodbc"), Qt::CaseInsensitive) ||
            driver.contains(QStringLiteral("postgres"), Qt::CaseInsensitive);
+}
+
+// Whether the process's character set (LC_CTYPE) is UTF-8: the one the PostgreSQL driver gives narrow text in.
+bool CharacterSetIsUtf8()
+{
+    const char* codeset = ::nl_langinfo(CODESET);
+    return codeset && (qstricmp(codeset, "UTF-8") == 0 || qstricmp(codeset, "UTF8") == 0);
 }
 
 SQLUINTEGER OdbcIsolation(IsolationLevel level)
@@ -165,6 +174,9 @@ struct Connection::Impl {
     bool TransactionAborted = false;
     bool AutoCommitOff = false;
     bool DescribeBaseColumns = true;
+    // Text cells fetched as UTF-8 bytes (FetchTextAsUtf8), and whether that may be (decided at Open).
+    bool TextAsUtf8 = false;
+    bool TextAsUtf8Possible = false;
     // The driver reads an unbound column of a fetched row whatever the other columns' bindings
     // (SQL_GETDATA_EXTENSIONS with SQL_GD_ANY_COLUMN, SQL_GD_ANY_ORDER and SQL_GD_BOUND).
     bool GetDataBesideBound = false;
@@ -411,6 +423,7 @@ void Connection::Open()
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
     SQLRETURN rc;
+    bool utf8 = false;
     {
         // The PostgreSQL driver reads and sets the process's locale while it connects, which two threads must not do
         // at once (one frees the locale name the other is reading): connections are opened one at a time.
@@ -418,6 +431,8 @@ void Connection::Open()
         const std::lock_guard<std::mutex> uno(conectando);
         rc = SQLDriverConnectW(d->Dbc, nullptr, const_cast<SQLWCHAR*>(WText(odbc)), SQL_NTS, out,
                                SQLSMALLINT(sizeof(out) / sizeof(out[0])), &outLen, SQL_DRIVER_NOPROMPT);
+        // The character set as the driver left it, before another connection's driver can change it.
+        utf8 = SQL_SUCCEEDED(rc) && CharacterSetIsUtf8();
     }
     // Nothing of the connection string stays in our buffers.
     std::memset(out, 0, sizeof(out));
@@ -452,6 +467,8 @@ void Connection::Open()
         d->Server = Backend::PostgreSQL;
     else if (d->Dbms.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive))
         d->Server = Backend::SqlServer;
+    d->TextAsUtf8Possible = d->Server == Backend::PostgreSQL && utf8;
+    d->TextAsUtf8 = d->TextAsUtf8Possible;
     if (d->Isolation != IsolationLevel::Unspecified)
         SetIsolationLevel(d->Isolation);
     try {
@@ -489,6 +506,8 @@ void Connection::SetStatementObserver(std::function<void(const QString&)> observ
 
 bool Connection::DescribeBaseColumns() const { return d->DescribeBaseColumns; }
 void Connection::SetDescribeBaseColumns(bool on) { d->DescribeBaseColumns = on; }
+bool Connection::FetchTextAsUtf8() const { return d->TextAsUtf8; }
+void Connection::SetFetchTextAsUtf8(bool on) { d->TextAsUtf8 = on && d->TextAsUtf8Possible; }
 
 void Connection::Log(const QString& text) const
 {
@@ -1394,6 +1413,15 @@ void ResultStream::BindColumns()
                     return;
                 continue;
             }
+            if (FConnection.d->TextAsUtf8) {
+                // The server's bytes: room for whatever the UTF-16 buffer below holds (two units per character,
+                // each at most three bytes of UTF-8) and the terminator.
+                b.CType = SQL_C_CHAR;
+                b.Utf8Text = true;
+                b.Units = qsizetype(FColumnSizes[i] * 2);
+                b.Width = SQLLEN(FColumnSizes[i] * 6 + 1);
+                break;
+            }
             // Room for every character as a surrogate pair and the terminator.
             b.CType = SQL_C_WCHAR;
             b.Width = SQLLEN((FColumnSizes[i] * 2 + 1) * sizeof(SQLWCHAR));
@@ -1445,6 +1473,17 @@ void ResultStream::UnbindColumns()
     FBlockEnd = false;
 }
 
+namespace {
+
+// A cell longer than its column's declared size cannot be told apart from a cut one: it is refused.
+[[noreturn]] void RaiseLongerThanDeclared(const FieldDef& def)
+{
+    RaiseAdoError(hr::CantConvertValue, SqlServerProviderSource(),
+                  QStringLiteral("El valor de la columna %1 es más largo que su tamaño declarado.").arg(def.Name));
+}
+
+}  // namespace
+
 Variant ResultStream::CellValue(size_t column, SQLULEN row) const
 {
     const BoundColumn& b = FBound[column];
@@ -1453,6 +1492,14 @@ Variant ResultStream::CellValue(size_t column, SQLULEN row) const
     if (ind == SQL_NULL_DATA)
         return Variant::Null();
     const char* cell = b.Data.get() + size_t(b.Width) * row;
+    if (b.Utf8Text) {
+        if (ind == SQL_NO_TOTAL || ind > b.Width - 1)
+            RaiseLongerThanDeclared(def);
+        QString out = QString::fromUtf8(cell, qsizetype(ind));
+        if (out.size() > b.Units)
+            RaiseLongerThanDeclared(def);
+        return Variant(out);
+    }
     switch (b.CType) {
     case SQL_C_SBIGINT: {
         qint64 v = 0;
@@ -1490,11 +1537,8 @@ Variant ResultStream::CellValue(size_t column, SQLULEN row) const
         return TimestampValue(ts, def);
     }
     default: {
-        // A cell longer than its column's declared size cannot be told apart from a cut one: refuse it.
         if (ind == SQL_NO_TOTAL || ind > b.Width - SQLLEN(sizeof(SQLWCHAR)))
-            RaiseAdoError(
-                hr::CantConvertValue, SqlServerProviderSource(),
-                QStringLiteral("El valor de la columna %1 es más largo que su tamaño declarado.").arg(def.Name));
+            RaiseLongerThanDeclared(def);
         QString out(qsizetype(ind / SQLLEN(sizeof(SQLWCHAR))), Qt::Uninitialized);
         std::memcpy(out.data(), cell, size_t(out.size()) * sizeof(SQLWCHAR));
         return Variant(out);
@@ -1590,6 +1634,15 @@ Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMA
         }
         return Variant(out);
     }
+    case DataType::Char:
+    case DataType::VarChar:
+    case DataType::LongVarChar:
+    case DataType::WChar:
+    case DataType::VarWChar:
+    case DataType::LongVarWChar:
+        if (FConnection.d->TextAsUtf8)
+            return ReadUtf8Text(column);
+        [[fallthrough]];
     default: {
         QString out;
         SQLWCHAR buf[4096];
@@ -1612,6 +1665,35 @@ Variant ResultStream::ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMA
         return Variant(out);
     }
     }
+}
+
+Variant ResultStream::ReadUtf8Text(SQLUSMALLINT column)
+{
+    // The driver gives a long text in pieces that may cut a character's bytes in two: the bytes are joined before
+    // they are decoded.
+    char buf[8192];
+    constexpr qsizetype room = qsizetype(sizeof(buf)) - 1;
+    QByteArray bytes;
+    while (true) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(FStmt, column, SQL_C_CHAR, buf, sizeof(buf), &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            Fail(SQL_HANDLE_STMT, FStmt);
+        if (ind == SQL_NULL_DATA)
+            return Variant::Null();
+        // A piece that fills the buffer ends at its terminator (text holds no NUL).
+        const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? qsizetype(qstrnlen(buf, size_t(room))) : ind;
+        if (rc == SQL_SUCCESS && bytes.isEmpty())
+            return Variant(QString::fromUtf8(buf, got));
+        if (bytes.isEmpty() && ind != SQL_NO_TOTAL)
+            bytes.reserve(qsizetype(ind));
+        bytes.append(buf, got);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    return Variant(QString::fromUtf8(bytes));
 }
 
 bool ResultStream::FetchRow(QList<Variant>& values)

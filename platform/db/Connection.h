@@ -131,6 +131,14 @@ public:
     bool DescribeBaseColumns() const;
     void SetDescribeBaseColumns(bool on);
 
+    // Whether text cells are fetched as the server's UTF-8 bytes (SQL_C_CHAR, one decoding into QString) rather than
+    // as UTF-16 the driver converts them to (SQL_C_WCHAR). Decided by Open: on for PostgreSQL when the process's
+    // character set (LC_CTYPE, which the driver uses for narrow text, as it is once connected) is UTF-8; off for SQL
+    // Server and any other character set. Both ways give the same values; the switch affects the statements run
+    // afterwards, and turning it on where Open would not does nothing.
+    bool FetchTextAsUtf8() const;
+    void SetFetchTextAsUtf8(bool on);
+
 protected:
     // Runs inside Open() once the driver has connected (descendants set up the session here); an exception
     // disconnects again and reaches the caller of Open().

@@ -46,6 +46,8 @@ private:
     bool Examine();  // looks at the statement's current result; false when it must be skipped
     void ReadColumns(SQLSMALLINT count);
     Variant ReadValue(SQLUSMALLINT column, const FieldDef& def, SQLSMALLINT sqlType);
+    // A text cell read by SQLGetData as the server's UTF-8 bytes (Connection::FetchTextAsUtf8).
+    Variant ReadUtf8Text(SQLUSMALLINT column);
     void FreeStatement();
     // Binds the current result's columns that fit a fixed buffer (a block of rows when all of them do, one row
     // when some are left for SQLGetData); binds none when the driver cannot read a column beside bound ones.
@@ -77,6 +79,10 @@ private:
     struct BoundColumn {
         SQLSMALLINT CType = 0;
         SQLLEN Width = 0;
+        // A text column fetched as UTF-8 bytes (SQL_C_CHAR): at most Units UTF-16 units once decoded, as the
+        // UTF-16 buffer of the same column would hold.
+        bool Utf8Text = false;
+        qsizetype Units = 0;
         std::unique_ptr<char[]> Data;
         std::unique_ptr<SQLLEN[]> Indicators;
     };

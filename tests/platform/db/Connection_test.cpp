@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <langinfo.h>
+
 using namespace db;
 
 namespace {
@@ -364,5 +367,100 @@ TEST_F(ConnectionTest, ResultsWithoutBaseColumnsHaveTheSameColumnsAndValues)
             }
         }
         EXPECT_TRUE(b->Eof());
+    }
+}
+
+// Text fetched as the server's UTF-8 bytes gives, cell for cell, the values fetched as UTF-16: from bound buffers in
+// blocks of rows, from bound buffers beside cells read one by one, and from cells read in several pieces of the
+// driver whose cuts fall inside a character; a value longer than its column's declared size is refused either way.
+TEST_F(ConnectionTest, TextAsUtf8GivesTheValuesOfTextAsUtf16)
+{
+    Connection& c = Connect();
+    const char* codeset = nl_langinfo(CODESET);
+    const bool utf8 = qstricmp(codeset, "UTF-8") == 0 || qstricmp(codeset, "UTF8") == 0;
+    EXPECT_EQ(c.FetchTextAsUtf8(), utf8);
+    if (!utf8)
+        GTEST_SKIP() << "the process's character set is " << codeset << ": text is fetched as UTF-16 only";
+
+    const QString clave = QString::fromUtf8("\xF0\x9D\x84\x9E");  // outside the BMP: a surrogate pair in UTF-16
+    const QString mezcla = QString::fromUtf8("ñ€") + clave;       // 2, 3 and 4 bytes of UTF-8
+    // A long text's pieces (8 KB each) end inside a character, at another byte of it for each prefix.
+    const auto largo = [&](int prefijo) { return QString(prefijo, u'x') + mezcla.repeated(3000); };
+    struct Fila {
+        QString Corto, Fijo, FijoLeido, Largo;  // a null QString is NULL
+    };
+    const QString nulo;
+    const QList<Fila> filas = {
+        {QStringLiteral("Cliente"), QStringLiteral("A1"), QStringLiteral("A1    "), largo(0)},
+        {QString::fromUtf8("Ñandú Pérez & Cía. ü"), QString::fromUtf8("ñu"), QString::fromUtf8("ñu    "), largo(1)},
+        {QString::fromUtf8("€ 1.000"), QString::fromUtf8("€"), QString::fromUtf8("€     "), largo(2)},
+        // As many characters as the column's declared size, every one a surrogate pair.
+        {clave.repeated(40), clave.repeated(3), clave.repeated(3) + QStringLiteral("   "), largo(3)},
+        {nulo, nulo, nulo, nulo},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral("      "), QStringLiteral("")},
+        {QStringLiteral("  con espacios  "), QStringLiteral(" b "), QStringLiteral(" b    "),
+         QStringLiteral("fin con espacios   ")},
+        {QString::fromUtf8("€").repeated(40), QString::fromUtf8("€").repeated(6), QString::fromUtf8("€").repeated(6),
+         QString::fromUtf8("€").repeated(40)},
+    };
+    c.Execute(QStringLiteral("CREATE TABLE TEXTOS (ID INT NOT NULL PRIMARY KEY, CORTO VARCHAR(40) NULL, "
+                             "FIJO CHAR(6) NULL, LARGO TEXT NULL)"));
+    const auto valor = [](const QString& s) { return s.isNull() ? Variant::Null() : Variant(s); };
+    for (int i = 0; i < filas.size(); ++i) {
+        QList<Parameter> p(4);
+        p[0].Value = i;
+        p[1].Value = valor(filas[i].Corto);
+        p[2].Value = valor(filas[i].Fijo);
+        p[3].Value = valor(filas[i].Largo);
+        c.Execute(QStringLiteral("INSERT INTO TEXTOS (ID, CORTO, FIJO, LARGO) VALUES (?, ?, ?, ?)"), p);
+    }
+
+    const QString acotadas = QStringLiteral("SELECT ID, CORTO, FIJO, CAST(CORTO AS varchar) AS SINTAMANO FROM TEXTOS");
+    const QString conLargas = QStringLiteral("SELECT LARGO, ID, CORTO, FIJO, LARGO + CORTO AS JUNTOS FROM TEXTOS");
+    for (const QString& sql : {acotadas, conLargas})
+        for (const CursorType cursor : {CursorType::Static, CursorType::ForwardOnly}) {
+            SCOPED_TRACE(sql.toStdString());
+            c.SetFetchTextAsUtf8(false);
+            EXPECT_FALSE(c.FetchTextAsUtf8());
+            auto comoUtf16 = c.OpenRecordset(sql + QStringLiteral(" ORDER BY ID"), cursor);
+            c.SetFetchTextAsUtf8(true);
+            EXPECT_TRUE(c.FetchTextAsUtf8());
+            auto comoUtf8 = c.OpenRecordset(sql + QStringLiteral(" ORDER BY ID"), cursor);
+            int n = 0;
+            for (; !comoUtf16->Eof(); comoUtf16->MoveNext(), comoUtf8->MoveNext(), ++n) {
+                ASSERT_FALSE(comoUtf8->Eof());
+                for (int i = 0; i < comoUtf16->FieldCount(); ++i) {
+                    SCOPED_TRACE(comoUtf16->Fields(i).Name().toStdString() + " " + std::to_string(n));
+                    const Variant a = comoUtf16->Fields(i).Value();
+                    const Variant b = comoUtf8->Fields(i).Value();
+                    EXPECT_EQ(b.Type(), a.Type());
+                    // Compared whole, shown by their lengths (the long texts run to thousands of characters).
+                    EXPECT_TRUE(b.ToString() == a.ToString()) << b.ToString().size() << " / " << a.ToString().size();
+                    EXPECT_EQ(b.ToString().isNull(), a.ToString().isNull());
+                }
+            }
+            EXPECT_TRUE(comoUtf8->Eof());
+            EXPECT_EQ(n, filas.size());
+        }
+
+    // And the values are those written (the char column padded by the server).
+    auto rs = c.OpenRecordset(QStringLiteral("SELECT CORTO, FIJO, LARGO FROM TEXTOS ORDER BY ID"));
+    for (const Fila& f : filas) {
+        SCOPED_TRACE(f.Corto.toStdString());
+        ASSERT_FALSE(rs->Eof());
+        const QString leidos[] = {f.Corto, f.FijoLeido, f.Largo};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(rs->Fields(i).Value().IsNull(), leidos[i].isNull());
+            EXPECT_TRUE(rs->Fields(i).Value().ToString() == leidos[i])
+                << rs->Fields(i).Value().ToString().size() << " / " << leidos[i].size();
+        }
+        rs->MoveNext();
+    }
+
+    for (const bool comoUtf8 : {false, true}) {
+        c.SetFetchTextAsUtf8(comoUtf8);
+        EXPECT_THROW(c.OpenRecordset(QStringLiteral("SELECT CAST(repeat('a', 600) AS varchar) AS MUCHO")),
+                     EOleException)
+            << comoUtf8;
     }
 }
