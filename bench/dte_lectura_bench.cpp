@@ -174,6 +174,9 @@ void LecturaEnBloques(benchmark::State& state, bool boleta)
         const double s0 = CpuServidorBD(env.Base.Estado());
         const double c0 = CpuEsteProceso();
         int folio = 1;
+        // One set of queries reads every block, as each reader of the send road keeps one.
+        TdmDTEclConsultas bloque;
+        bloque.SetConexion(&con);
         for (const size_t b : bloques) {
             std::vector<std::unique_ptr<TdmDTEclConsultas>> consultas;
             std::vector<TDocumentoEnBloque> docs;
@@ -183,8 +186,6 @@ void LecturaEnBloques(benchmark::State& state, bool boleta)
                 docs.push_back({boleta ? QStringLiteral("BOL") : QStringLiteral("FAC"),
                                 NComp(boleta ? 500 + folio : folio, boleta), consultas.back().get()});
             }
-            TdmDTEclConsultas bloque;
-            bloque.SetConexion(&con);
             LeerVentasEnBloque(bloque, docs);
             for (const TDocumentoEnBloque& d : docs)
                 errores += d.Leido ? 0 : 1;

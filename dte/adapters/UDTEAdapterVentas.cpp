@@ -95,6 +95,87 @@ bool LlevaDobleUnidad(const TDataSet& D)
     return f->AsBoolean();
 }
 
+// Appends Valor to s between single quotes, each quote inside doubled.
+void AgregarLiteral(QString& s, const QString& Valor)
+{
+    s.reserve(s.size() + Valor.size() + 2 + Valor.count(u'\''));
+    s += u'\'';
+    for (const QChar c : Valor) {
+        s += c;
+        if (c == u'\'')
+            s += c;
+    }
+    s += u'\'';
+}
+
+// Whether the filter "<CampoT>='<TComp>' and <CampoN>='<NComp>'" would show every record the dataset shows now, in
+// the same order: the dataset is neither filtered nor a detail, compares texts as they are, both are text fields and
+// every record holds exactly TComp and NComp in them (a document's rows, as its own statement or the block gives
+// them). The filter is then not applied; the cursor moves as it would.
+bool SoloDelDocumento(const TDataSet& D, const QString& CampoT, const QString& CampoN, const QString& TComp,
+                      const QString& NComp)
+{
+    if (D.Filtered() || D.MasterSource() || D.FilterOptions() != TFilterOptions())
+        return false;
+    const TField* t = D.FindField(CampoT);
+    const TField* n = D.FindField(CampoN);
+    const auto texto = [](const TField* f) {
+        return f && f->FieldKind() == fkData &&
+               (f->DataType() == ftString || f->DataType() == ftFixedChar || f->DataType() == ftWideString ||
+                f->DataType() == ftFixedWideChar);
+    };
+    if (!texto(t) || !texto(n))
+        return false;
+    const auto es = [&D](int Fila, const TField* f, const QString& Valor) {
+        const Variant v = D.ValueAt(Fila, f);
+        return v.IsString() && v.ToString() == Valor;
+    };
+    for (int i = 0; i < D.ViewRecordCount(); ++i)
+        if (!es(i, t, TComp) || !es(i, n, NComp))
+            return false;
+    return true;
+}
+
+// Shows only the document's rows of D through its filter (set, as always, to "<CampoT>='<TComp>' <Y>
+// <CampoN>='<NComp>'"), the cursor on the first; where the rows are all the document's already (SoloDelDocumento) the
+// filter stays off and the cursor goes to the first as the filter would leave it. Quitar takes the filter away again,
+// the cursor back on the first.
+class TFiltroDocumento {
+public:
+    TFiltroDocumento(TDataSet& D, const QString& CampoT, const QString& Y, const QString& CampoN, const QString& TComp,
+                     const QString& NComp)
+        : FD(D)
+    {
+        FD.SetFiltered(false);
+        QString texto;
+        texto.reserve(CampoT.size() + Y.size() + CampoN.size() + 2 * (TComp.size() + NComp.size()) + 6);
+        texto += CampoT;
+        texto += u'=';
+        AgregarLiteral(texto, TComp);
+        texto += Y;
+        texto += CampoN;
+        texto += u'=';
+        AgregarLiteral(texto, NComp);
+        FD.SetFilter(texto);
+        FFiltrado = !SoloDelDocumento(FD, CampoT, CampoN, TComp, NComp);
+        if (FFiltrado)
+            FD.SetFiltered(true);
+        else
+            FD.First();
+    }
+    void Quitar()
+    {
+        if (FFiltrado)
+            FD.SetFiltered(false);
+        else
+            FD.First();
+    }
+
+private:
+    TDataSet& FD;
+    bool FFiltrado = true;
+};
+
 }  // namespace
 
 // --- Reading the rows ------------------------------------------------------------------------------------------
@@ -125,9 +206,9 @@ bool EsNulo(const TDataSet& D, const QString& Campo) { return D.FieldByName(Camp
 
 QString Literal(const QString& Valor)
 {
-    QString s = Valor;
-    s.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + s + u'\'';
+    QString s;
+    AgregarLiteral(s, Valor);
+    return s;
 }
 
 QString FolioNormalizado(const QString& Folio, bool* Ok)
@@ -328,9 +409,8 @@ void TDTEAdapterVentas::AsignarDatosTransporte(TDataSet& H, TDocumento& Document
 void TDTEAdapterVentas::AsignarDatosPagos(TDataSet& Pagos, const QString& NComp, const QString& TComp,
                                           TDocumento& Documento)
 {
-    Pagos.SetFiltered(false);
-    Pagos.SetFilter(QStringLiteral("T_Comp=") + Literal(TComp) + QStringLiteral(" and N_Comp=") + Literal(NComp));
-    Pagos.SetFiltered(true);
+    TFiltroDocumento filtro(Pagos, QStringLiteral("T_Comp"), QStringLiteral(" and "), QStringLiteral("N_Comp"), TComp,
+                            NComp);
     if (Pagos.RecordCount() > MaximoCuotas)
         throw ELimiteExcedido(QStringLiteral("La factura ") + NComp + QStringLiteral(" tiene más de ") +
                               QString::number(MaximoCuotas) +
@@ -340,7 +420,7 @@ void TDTEAdapterVentas::AsignarDatosPagos(TDataSet& Pagos, const QString& NComp,
         pago->fchPagos = Fecha(Pagos, QStringLiteral("FECHA_VTO"));
         pago->mntPago = Flotante(Pagos, QStringLiteral("IMPORTE_VT"));
     }
-    Pagos.SetFiltered(false);
+    filtro.Quitar();
 }
 
 void TDTEAdapterVentas::AgregarDescuentoRecargo(TDocumento& Documento, const QString& ATipoMov, const QString& AGlosa,
@@ -468,9 +548,8 @@ void TDTEAdapterVentas::AsignarInformacionReferencia(TDataSet& R, TDocumento& Do
 void TDTEAdapterVentas::AsignarDatosDetalle(TDataSet& D, TDataSet& ArticuloCliente, const QString& NComp,
                                             const QString& TComp, TDocumento& Documento)
 {
-    D.SetFiltered(false);
-    D.SetFilter(QStringLiteral("T_COMP=") + Literal(TComp) + QStringLiteral(" AND N_COMP=") + Literal(NComp));
-    D.SetFiltered(true);
+    TFiltroDocumento filtro(D, QStringLiteral("T_COMP"), QStringLiteral(" AND "), QStringLiteral("N_COMP"), TComp,
+                            NComp);
     D.First();
 
     const TIdDoc& id = Documento.cabecera.idDoc;
@@ -562,7 +641,7 @@ void TDTEAdapterVentas::AsignarDatosDetalle(TDataSet& D, TDataSet& ArticuloClien
         l.nmbItem = a;
         l.esExento = true;
     }
-    D.SetFiltered(false);
+    filtro.Quitar();
 }
 
 void TDTEAdapterVentas::AsignarCodigosItem(TDetalle& Linea, TDataSet& C, TDataSet& D)

@@ -60,6 +60,7 @@ void TConsultaDocumento::InternalOpen()
         bool Directo;
     };
     std::vector<TCampo> campos;
+    campos.reserve(size_t(FieldCount()));
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
         if (f->FieldKind() != fkData)

@@ -15,11 +15,130 @@ namespace {
 // A key as the server compares it (trailing blanks and case aside): rows are handed to documents by it.
 QString Normal(const QString& s) { return TrimRight(s).toUpper(); }
 
-// The rows of one block statement, each document's in statement order.
+// A key as written without its trailing blanks and control characters (what TrimRight leaves).
+QStringView SinFinal(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).unicode() <= 0x20)
+        --n;
+    return QStringView(s).left(n);
+}
+
+char16_t MayusculaAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c; }
+
+// The hash of a key's normal form. From the normal form itself (Normal), or from the key as written (SinFinal) when
+// it is ASCII, where its normal form is its letters in capitals: both give the same hash. False for a written key
+// with another character (its normal form is made then).
+bool HashClave(QStringView s, bool Escrita, size_t& Hash)
+{
+    quint64 h = 1469598103934665603ull;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (Escrita && u >= 0x80)
+            return false;
+        h = (h ^ quint64(MayusculaAscii(u))) * 1099511628211ull;
+    }
+    Hash = size_t(h ^ (h >> 29));
+    return true;
+}
+
+// Whether an ASCII key as written (SinFinal) has the normal form n.
+bool MismaClaveAscii(QStringView s, const QString& n)
+{
+    if (s.size() != n.size())
+        return false;
+    const QChar* a = s.data();
+    const QChar* b = n.constData();
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (MayusculaAscii(a[i].unicode()) != b[i].unicode())
+            return false;
+    return true;
+}
+
+bool EsAscii(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether a cell's text, as the server compares it, is the normal form n.
+bool EsClave(const QString& Celda, const QString& n)
+{
+    const QStringView s = SinFinal(Celda);
+    return EsAscii(s) ? MismaClaveAscii(s, n) : Normal(Celda) == n;
+}
+
+// Whether two texts are the same as the server compares them.
+bool MismaNormal(const QString& a, const QString& b)
+{
+    const QStringView x = SinFinal(a);
+    const QStringView y = SinFinal(b);
+    if (!EsAscii(x) || !EsAscii(y))
+        return Normal(a) == Normal(b);
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        if (MayusculaAscii(x[i].unicode()) != MayusculaAscii(y[i].unicode()))
+            return false;
+    return true;
+}
+
+// The rows of one block statement, each document's in statement order; kept from one block to the next with its
+// dataset, and with its statement as split for the block's keys.
 struct TTablaBloque {
-    std::unique_ptr<TConsultaDocumento> Datos = std::make_unique<TConsultaDocumento>();
+    TConsultaDocumento Datos;
     std::vector<std::vector<int>> Filas;  // per document of the group
+    QString Fuente;                       // the block statement Marcado was made from
+    std::unique_ptr<TdmDTEclConsultas::TConMarcadoresBloque> Marcado;
+    QString TipoMarcado;  // the T_COMP of Texto, Marcado's text for it
+    QString Texto;
+
+    TTablaBloque() { Datos.SetConservarCampos(true); }
 };
+
+}  // namespace
+
+struct TLecturaBloqueVentas::TDatos {
+    TTablaBloque Cabecera, SinDetalle, Descripcion, Detalle, Pagos, Impuestos, Relacionados, Referencias;
+    // The first columns of every row of a one-value lookup's block statement (Valores).
+    TConsultaDocumento TodasSinDetalle, TodasDescripcion;
+    std::vector<int> FilasTodas;
+    // The documents' own statements, each split once for the keys of document after document.
+    std::vector<std::pair<QString, std::unique_ptr<TdmDTEclConsultas::TConClaves>>> Propias;
+
+    TDatos()
+    {
+        TodasSinDetalle.SetConservarCampos(true);
+        TodasDescripcion.SetConservarCampos(true);
+    }
+
+    const TdmDTEclConsultas::TConClaves& Propia(const QString& Sql)
+    {
+        for (const auto& [fuente, partida] : Propias)
+            if (fuente == Sql)
+                return *partida;
+        Propias.emplace_back(Sql, std::make_unique<TdmDTEclConsultas::TConClaves>(Sql));
+        return *Propias.back().second;
+    }
+
+    void Cerrar()
+    {
+        for (TConsultaDocumento* d :
+             {&Cabecera.Datos, &SinDetalle.Datos, &Descripcion.Datos, &Detalle.Datos, &Pagos.Datos, &Impuestos.Datos,
+              &Relacionados.Datos, &Referencias.Datos, &TodasSinDetalle, &TodasDescripcion})
+            d->Close();
+    }
+};
+
+TLecturaBloqueVentas::TLecturaBloqueVentas() : FDatos(std::make_unique<TDatos>()) {}
+
+TLecturaBloqueVentas::~TLecturaBloqueVentas() = default;
+
+void TLecturaBloqueVentas::Cerrar() { FDatos->Cerrar(); }
+
+namespace {
 
 class TGrupo {
 public:
@@ -41,23 +160,42 @@ public:
         }
         for (const QString& n : FAmbiguos)
             FPorNumero.erase(n);
+        // The numbers by the hash of their normal form, for the rows' keys.
+        size_t n = 16;
+        while (n < 2 * FPorNumero.size())
+            n *= 2;
+        FTabla.assign(n, TLugar{});
+        for (auto& e : FPorNumero) {
+            size_t h = 0;
+            HashClave(e.first, false, h);
+            size_t k = h & (n - 1);
+            while (FTabla[k].Entrada)
+                k = (k + 1) & (n - 1);
+            FTabla[k] = {h, &e};
+        }
+        FTipo = Normal(FDocs.front()->TComp);
     }
 
     size_t Count() const { return FDocs.size(); }
     TDocumentoEnBloque& Doc(size_t k) const { return *FDocs[k]; }
     bool Ambiguo(size_t k) const { return FPorNumero.find(Normal(FDocs[k]->NComp)) == FPorNumero.end(); }
 
-    // Runs one block statement for the documents (all, or those of Numeros) and splits its rows by the key columns
-    // (the named ones, else the last two).
-    TTablaBloque Leer(const QString& Nombre, const QString& Sql, const QStringList* Numeros = nullptr,
-                      const char* ColumnaT = nullptr, const char* ColumnaN = nullptr) const
+    // Runs one block statement for the documents (all, or those of Numeros) into the table's dataset and splits its
+    // rows by the key columns (the named ones, else the last two).
+    TTablaBloque& Leer(TTablaBloque& t, const QString& Nombre, const QString& Sql, const QStringList* Numeros = nullptr,
+                       const char* ColumnaT = nullptr, const char* ColumnaN = nullptr) const
     {
-        TTablaBloque t;
         t.Filas.resize(FDocs.size());
+        for (std::vector<int>& f : t.Filas)
+            f.clear();
+        TConsultaDocumento& d = t.Datos;
+        d.Close();
         const QStringList& numeros = Numeros ? *Numeros : FNumeros;
-        if (numeros.isEmpty())
+        if (numeros.isEmpty()) {
+            // Not opened, as a new one.
+            d.FieldDefs().Clear();
             return t;
-        TConsultaDocumento& d = *t.Datos;
+        }
         d.SetName(Nombre);
         d.SetEnableBCD(false);
         d.SetCursorType(ctStatic);
@@ -67,14 +205,26 @@ public:
         // each block. Elsewhere, or for a longer list, in the text.
         const bool preparada = FBloque.Conexion() && FBloque.Conexion()->GetBackend() == db::Backend::PostgreSQL &&
                                numeros.size() <= TdmDTEclConsultas::ClavesPorBloque;
-        const TdmDTEclConsultas::TConMarcadoresBloque marcado(preparada ? Sql : QString(),
-                                                              TdmDTEclConsultas::ClavesPorBloque);
-        if (preparada && marcado.Partida()) {
-            d.SetCommandText(marcado.Sql(FDocs.front()->TComp));
-            d.MarkerValues() = marcado.Valores(numeros);
+        if (preparada && (!t.Marcado || t.Fuente != Sql)) {
+            t.Marcado =
+                std::make_unique<TdmDTEclConsultas::TConMarcadoresBloque>(Sql, TdmDTEclConsultas::ClavesPorBloque);
+            t.Fuente = Sql;
+            t.TipoMarcado.clear();
+            t.Texto.clear();
+        }
+        if (preparada && t.Marcado->Partida()) {
+            const QString& tipo = FDocs.front()->TComp;
+            if (t.Texto.isEmpty() || t.TipoMarcado != tipo) {
+                t.Texto = t.Marcado->Sql(tipo);
+                t.TipoMarcado = tipo;
+            }
+            d.SetCommandText(t.Texto);
+            d.MarkerValues() = t.Marcado->Valores(numeros);
             d.SetKeepPrepared(true);
         } else {
             d.SetCommandText(TdmDTEclConsultas::ConClavesBloque(Sql, FDocs.front()->TComp, numeros));
+            d.MarkerValues().clear();
+            d.SetKeepPrepared(false);
         }
         d.Open();
         const int campos = d.FieldDefs().Count();
@@ -82,25 +232,53 @@ public:
         const int cn = ColumnaN ? d.FieldDefs().IndexOf(QString::fromLatin1(ColumnaN)) : campos - 1;
         if (ct < 0 || cn < 0)
             throw Exception(QStringLiteral("La lectura en bloque de %1 no trae la clave del documento.").arg(Nombre));
-        const QString tipo = Normal(FDocs.front()->TComp);
         for (int fila = 0; fila < d.Filas(); ++fila) {
-            if (Normal(d.ValorGuardado(fila, ct).ToString()) != tipo)
+            if (!EsClave(d.ValorGuardado(fila, ct).ToString(), FTipo))
                 continue;
-            const auto docs = FPorNumero.find(Normal(d.ValorGuardado(fila, cn).ToString()));
-            if (docs == FPorNumero.end())
+            const std::vector<size_t>* docs = Buscar(d.ValorGuardado(fila, cn).ToString());
+            if (!docs)
                 continue;
-            for (const size_t k : docs->second)
+            for (const size_t k : *docs)
                 t.Filas[k].push_back(fila);
         }
         return t;
     }
 
 private:
+    using TEntrada = std::pair<const QString, std::vector<size_t>>;
+
+    // The documents of a key as a cell writes it (the same normal form); nullptr for none.
+    const std::vector<size_t>* Buscar(const QString& Celda) const
+    {
+        const QStringView s = SinFinal(Celda);
+        size_t h = 0;
+        const bool ascii = HashClave(s, true, h);
+        QString normal;
+        if (!ascii) {
+            normal = Normal(Celda);
+            HashClave(normal, false, h);
+        }
+        const size_t mascara = FTabla.size() - 1;
+        for (size_t k = h & mascara; FTabla[k].Entrada; k = (k + 1) & mascara) {
+            const TLugar& l = FTabla[k];
+            if (l.Hash == h && (ascii ? MismaClaveAscii(s, l.Entrada->first) : l.Entrada->first == normal))
+                return &l.Entrada->second;
+        }
+        return nullptr;
+    }
+
     TdmDTEclConsultas& FBloque;
     std::vector<TDocumentoEnBloque*> FDocs;
     std::map<QString, std::vector<size_t>> FPorNumero;
     std::vector<QString> FAmbiguos;
     QStringList FNumeros;
+    QString FTipo;
+    // FPorNumero's entries by the hash of their number (open addressing).
+    struct TLugar {
+        size_t Hash = 0;
+        const TEntrada* Entrada = nullptr;
+    };
+    std::vector<TLugar> FTabla;
 };
 
 // What a one-value lookup of the document's own answers (its first row's value, read through a field of the
@@ -113,17 +291,17 @@ struct TConsulta {
 
 // The value a one-value lookup reads from each row of its block statement (read through a field of the column's
 // type, the third): none where it cannot be read.
-std::vector<std::optional<bool>> Valores(const TTablaBloque& t, const std::function<bool(const TField&)>& Valor)
+std::vector<std::optional<bool>> Valores(const TTablaBloque& t, TConsultaDocumento& todas, std::vector<int>& filas,
+                                         const std::function<bool(const TField&)>& Valor)
 {
-    std::vector<int> filas(size_t(t.Datos->Filas()));
+    filas.resize(size_t(t.Datos.Filas()));
     for (size_t k = 0; k < filas.size(); ++k)
         filas[k] = int(k);
     std::vector<std::optional<bool>> r(filas.size());
     if (filas.empty())
         return r;
-    TConsultaDocumento todas;
     todas.SetEnableBCD(false);
-    todas.AbrirConFilas(*t.Datos, 3, filas, QString());
+    todas.AbrirConFilas(t.Datos, 3, filas, QString());
     size_t k = 0;
     for (todas.First(); !todas.Eof(); todas.Next(), ++k) {
         try {
@@ -153,7 +331,7 @@ TConsulta Consultar(const TTablaBloque& t, const std::vector<std::optional<bool>
 bool Distinguibles(const TConsultaDocumento& d, int a, int b)
 {
     for (int c = 0; c < 4; ++c)
-        if (Normal(d.ValorGuardado(a, c).ToString()) != Normal(d.ValorGuardado(b, c).ToString()))
+        if (!MismaNormal(d.ValorGuardado(a, c).ToString(), d.ValorGuardado(b, c).ToString()))
             return true;
     return false;
 }
@@ -168,23 +346,32 @@ bool OrdenFijo(const TConsultaDocumento& d, const std::vector<int>& filas)
 
 void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
 {
+    TLecturaBloqueVentas::TDatos& datos = Bloque.LecturaBloque().Datos();
+    // The block's rows go once its documents hold theirs (or a statement failed); the datasets stay for the next.
+    struct TCerrar {
+        TLecturaBloqueVentas::TDatos& Datos;
+        ~TCerrar() { Datos.Cerrar(); }
+    } cerrar{datos};
     // Every block statement of the group first: one that fails leaves every document unread. The header's date
     // format is set on its own, so that the header's statement is one that its connection can keep prepared.
     if (Bloque.Conexion())
         Bloque.Conexion()->Execute(TdmDTEclConsultas::SQLAntesDelBloque());
-    const TTablaBloque cabecera =
-        g.Leer(QStringLiteral("ADOQCabeceraFacturas"), Bloque.SQLCabeceraFacturaBloque(), nullptr, "T_Comp", "N_Comp");
-    const TTablaBloque sinDetalle = g.Leer(
-        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLSinDetalleArticulosBloque(), nullptr, "t_comp", "n_comp");
-    const TTablaBloque descripcion = g.Leer(
-        QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLDescripcionFacturaBloque(), nullptr, "t_comp", "n_comp");
+    const TTablaBloque& cabecera = g.Leer(datos.Cabecera, QStringLiteral("ADOQCabeceraFacturas"),
+                                          Bloque.SQLCabeceraFacturaBloque(), nullptr, "T_Comp", "N_Comp");
+    const TTablaBloque& sinDetalle =
+        g.Leer(datos.SinDetalle, QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLSinDetalleArticulosBloque(),
+               nullptr, "t_comp", "n_comp");
+    const TTablaBloque& descripcion =
+        g.Leer(datos.Descripcion, QStringLiteral("adoConsulta"), TdmDTEclConsultas::SQLDescripcionFacturaBloque(),
+               nullptr, "t_comp", "n_comp");
     // Only the article lines are read in a block; the grouped forms number their lines per document.
     std::vector<bool> articulos(g.Count());
     QStringList numerosArticulos;
     const std::vector<std::optional<bool>> sinDetalleValores =
-        Valores(sinDetalle, [](const TField& f) { return f.AsBoolean(); });
+        Valores(sinDetalle, datos.TodasSinDetalle, datos.FilasTodas, [](const TField& f) { return f.AsBoolean(); });
     const std::vector<std::optional<bool>> descripcionValores =
-        Valores(descripcion, [](const TField& f) { return !Trim(f.AsString()).isEmpty(); });
+        Valores(descripcion, datos.TodasDescripcion, datos.FilasTodas,
+                [](const TField& f) { return !Trim(f.AsString()).isEmpty(); });
     for (size_t k = 0; k < g.Count(); ++k) {
         if (g.Ambiguo(k))
             continue;
@@ -194,26 +381,26 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
         if (articulos[k] && !numerosArticulos.contains(g.Doc(k).NComp))
             numerosArticulos << g.Doc(k).NComp;
     }
-    const TTablaBloque detalle = g.Leer(QStringLiteral("ADOQDetalle"), Bloque.SQLDetalleArticulosBloque(),
-                                        &numerosArticulos, "T_COMP", "N_COMP");
-    const TTablaBloque pagos =
-        g.Leer(QStringLiteral("ADOQPagos"), TdmDTEclConsultas::SQLPagosBloque(), nullptr, "T_COMP", "N_COMP");
-    const TTablaBloque impuestos =
-        g.Leer(QStringLiteral("ADOQImpuestos"), TdmDTEclConsultas::SQLImpuestosBloque(), nullptr, "T_COMP", "N_COMP");
-    const TTablaBloque relacionados =
-        g.Leer(QStringLiteral("ADOQCompRelacionados"), Bloque.SQLComprobantesRelacionadosFacturaBloque());
-    const TTablaBloque referencias =
-        g.Leer(QStringLiteral("ADOQReferenciasBoleta"), TdmDTEclConsultas::SQLReferenciasBoletaBloque());
+    const TTablaBloque& detalle = g.Leer(datos.Detalle, QStringLiteral("ADOQDetalle"),
+                                         Bloque.SQLDetalleArticulosBloque(), &numerosArticulos, "T_COMP", "N_COMP");
+    const TTablaBloque& pagos = g.Leer(datos.Pagos, QStringLiteral("ADOQPagos"), TdmDTEclConsultas::SQLPagosBloque(),
+                                       nullptr, "T_COMP", "N_COMP");
+    const TTablaBloque& impuestos = g.Leer(datos.Impuestos, QStringLiteral("ADOQImpuestos"),
+                                           TdmDTEclConsultas::SQLImpuestosBloque(), nullptr, "T_COMP", "N_COMP");
+    const TTablaBloque& relacionados = g.Leer(datos.Relacionados, QStringLiteral("ADOQCompRelacionados"),
+                                              Bloque.SQLComprobantesRelacionadosFacturaBloque());
+    const TTablaBloque& referencias = g.Leer(datos.Referencias, QStringLiteral("ADOQReferenciasBoleta"),
+                                             TdmDTEclConsultas::SQLReferenciasBoletaBloque());
 
     // The documents' own statements, for the text each dataset shows and for the tables read alone.
-    const TdmDTEclConsultas::TConClaves sqlCabecera(Bloque.SQLCabeceraFactura());
-    const TdmDTEclConsultas::TConClaves sqlDetalle(Bloque.SQLDetalleArticulos());
-    const TdmDTEclConsultas::TConClaves sqlRelacionados(Bloque.SQLComprobantesRelacionadosFactura());
-    const TdmDTEclConsultas::TConClaves sqlPagos(TdmDTEclConsultas::SQLPagos());
-    const TdmDTEclConsultas::TConClaves sqlImpuestos(TdmDTEclConsultas::SQLImpuestos());
-    const TdmDTEclConsultas::TConClaves sqlReferencias(TdmDTEclConsultas::SQLReferenciasBoleta());
-    const int camposRelacionados = relacionados.Datos->FieldDefs().Count() - 2;
-    const int camposReferencias = referencias.Datos->FieldDefs().Count() - 2;
+    const TdmDTEclConsultas::TConClaves& sqlCabecera = datos.Propia(Bloque.SQLCabeceraFactura());
+    const TdmDTEclConsultas::TConClaves& sqlDetalle = datos.Propia(Bloque.SQLDetalleArticulos());
+    const TdmDTEclConsultas::TConClaves& sqlRelacionados = datos.Propia(Bloque.SQLComprobantesRelacionadosFactura());
+    const TdmDTEclConsultas::TConClaves& sqlPagos = datos.Propia(TdmDTEclConsultas::SQLPagos());
+    const TdmDTEclConsultas::TConClaves& sqlImpuestos = datos.Propia(TdmDTEclConsultas::SQLImpuestos());
+    const TdmDTEclConsultas::TConClaves& sqlReferencias = datos.Propia(TdmDTEclConsultas::SQLReferenciasBoleta());
+    const int camposRelacionados = relacionados.Datos.FieldDefs().Count() - 2;
+    const int camposReferencias = referencias.Datos.FieldDefs().Count() - 2;
     for (size_t k = 0; k < g.Count(); ++k) {
         TDocumentoEnBloque& doc = g.Doc(k);
         if (g.Ambiguo(k))
@@ -226,20 +413,20 @@ void LeerGrupo(TdmDTEclConsultas& Bloque, TGrupo& g)
             if (cabecera.Filas[k].size() > 1)
                 q.abrirCabeceraFactura(t, n, error);
             else
-                q.ADOQCabeceraFacturas.AbrirConFilas(*cabecera.Datos, cabecera.Datos->FieldDefs().Count(),
+                q.ADOQCabeceraFacturas.AbrirConFilas(cabecera.Datos, cabecera.Datos.FieldDefs().Count(),
                                                      cabecera.Filas[k], sqlCabecera(t, n));
-            if (articulos[k] && OrdenFijo(*detalle.Datos, detalle.Filas[k]))
-                q.ADOQDetalle.AbrirConFilas(*detalle.Datos, detalle.Datos->FieldDefs().Count(), detalle.Filas[k],
+            if (articulos[k] && OrdenFijo(detalle.Datos, detalle.Filas[k]))
+                q.ADOQDetalle.AbrirConFilas(detalle.Datos, detalle.Datos.FieldDefs().Count(), detalle.Filas[k],
                                             sqlDetalle(t, n));
             else
                 q.abrirDetalleFactura(t, n, error);
-            q.ADOQPagos.AbrirConFilas(*pagos.Datos, pagos.Datos->FieldDefs().Count(), pagos.Filas[k], sqlPagos(t, n));
-            q.ADOQImpuestos.AbrirConFilas(*impuestos.Datos, impuestos.Datos->FieldDefs().Count(), impuestos.Filas[k],
+            q.ADOQPagos.AbrirConFilas(pagos.Datos, pagos.Datos.FieldDefs().Count(), pagos.Filas[k], sqlPagos(t, n));
+            q.ADOQImpuestos.AbrirConFilas(impuestos.Datos, impuestos.Datos.FieldDefs().Count(), impuestos.Filas[k],
                                           sqlImpuestos(t, n));
             // The statement orders a document's references totally, so the block gives them in its own order.
-            q.ADOQCompRelacionados.AbrirConFilas(*relacionados.Datos, camposRelacionados, relacionados.Filas[k],
+            q.ADOQCompRelacionados.AbrirConFilas(relacionados.Datos, camposRelacionados, relacionados.Filas[k],
                                                  sqlRelacionados(t, n));
-            q.ADOQReferenciasBoleta.AbrirConFilas(*referencias.Datos, camposReferencias, referencias.Filas[k],
+            q.ADOQReferenciasBoleta.AbrirConFilas(referencias.Datos, camposReferencias, referencias.Filas[k],
                                                   sqlReferencias(t, n));
             doc.Leido = true;
         } catch (const Exception&) {

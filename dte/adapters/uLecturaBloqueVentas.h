@@ -13,9 +13,30 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class TdmDTEclConsultas;
+
+// What a set of queries keeps for reading blocks (TdmDTEclConsultas::LecturaBloque): the block statements' datasets,
+// opened again for each block with its keys (their fields and the room of their records kept from one block to the
+// next) and closed once the block's documents hold their rows, and the statements split once where their keys go.
+class TLecturaBloqueVentas {
+public:
+    TLecturaBloqueVentas();
+    ~TLecturaBloqueVentas();
+    TLecturaBloqueVentas(const TLecturaBloqueVentas&) = delete;
+    TLecturaBloqueVentas& operator=(const TLecturaBloqueVentas&) = delete;
+
+    // Closes every dataset (what they read goes, their fields stay).
+    void Cerrar();
+
+    struct TDatos;
+    TDatos& Datos() { return *FDatos; }
+
+private:
+    std::unique_ptr<TDatos> FDatos;
+};
 
 struct TDocumentoEnBloque {
     QString TComp;

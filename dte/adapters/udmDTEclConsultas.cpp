@@ -1,5 +1,7 @@
 #include "dte/adapters/udmDTEclConsultas.h"
 
+#include "dte/adapters/uLecturaBloqueVentas.h"
+
 #include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/db/SqlText.h"
@@ -202,6 +204,15 @@ void TdmDTEclConsultas::Reiniciar()
         ds->SetFiltered(false);
         ds->SetFilter(QString());
     }
+    if (FLecturaBloque)
+        FLecturaBloque->Cerrar();
+}
+
+TLecturaBloqueVentas& TdmDTEclConsultas::LecturaBloque()
+{
+    if (!FLecturaBloque)
+        FLecturaBloque = std::make_unique<TLecturaBloqueVentas>();
+    return *FLecturaBloque;
 }
 
 QString TdmDTEclConsultas::ConClaves(const QString& ASql, const QString& TComp, const QString& NComp)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -21,6 +22,8 @@ class Connection;
 struct Parameter;
 struct ProceduralBatch;
 }  // namespace db
+
+class TLecturaBloqueVentas;
 
 class TdmDTEclConsultas {
 public:
@@ -42,6 +45,9 @@ public:
     // dataset and takes its filter away, as a new set has them, before the next document.
     void ConservarCampos();
     void Reiniciar();
+    // The block reader's datasets and statements when these queries read a block (LeerVentasEnBloque), kept for the
+    // next block: made on first use; Reiniciar closes them.
+    TLecturaBloqueVentas& LecturaBloque();
 
     // --- Datasets (decimal columns are read as floating point) -------------------------------------------------
     TConsultaDocumento ADOQParametros;         // the issuer's parameters (one row); the adapter opens it when closed
@@ -185,4 +191,5 @@ private:
 
     db::Connection* FConexion = nullptr;
     bool FEsDulan = false;
+    std::unique_ptr<TLecturaBloqueVentas> FLecturaBloque;
 };

@@ -256,10 +256,17 @@ TField* TDataSet::FindField(const QString& name) const
         if (!FFoundFields)
             FFoundFields = std::make_unique<TFoundField[]>(FoundFieldEntries);
         const quintptr p = quintptr(name.constData());
-        visto = &FFoundFields[size_t((quint64(p) * 0x9E3779B97F4A7C15ull) >> 57) & (FoundFieldEntries - 1)];
-        if (visto->Generation == FFoundGeneration && visto->Name.constData() == name.constData() &&
-            visto->Name.size() == name.size())
-            return visto->Field;
+        visto = &FFoundFields[2 * (size_t((quint64(p) * 0x9E3779B97F4A7C15ull) >> 58) & (FoundFieldEntries / 2 - 1))];
+        const auto es = [&](const TFoundField& e) {
+            return e.Generation == FFoundGeneration && e.Name.constData() == name.constData() &&
+                   e.Name.size() == name.size();
+        };
+        if (es(visto[0]))
+            return visto[0].Field;
+        // The other name of the slot goes first; the first goes second, or the new one takes its place.
+        std::swap(visto[0], visto[1]);
+        if (es(visto[0]))
+            return visto[0].Field;
     }
     const QStringView n = QStringView(name).trimmed();
     size_t h = 0;
@@ -505,27 +512,39 @@ void TDataSet::CloseCursor(bool withEvents)
 
 // --- TDataSet: record store and view --------------------------------------------------------------------------
 
+TDataSet::TRecordData& TDataSet::NewStoredRecord()
+{
+    // A record let go earlier, with the room of its values, where there is one (its values are none).
+    std::unique_ptr<TRecordData> r;
+    if (!FFreeRecords.empty()) {
+        r = std::move(FFreeRecords.back());
+        FFreeRecords.pop_back();
+        FFreeValues -= r->Values.capacity();
+    } else {
+        r = std::make_unique<TRecordData>();
+    }
+    r->Id = FNextId++;
+    FRecords.push_back(std::move(r));
+    return *FRecords.back();
+}
+
 TDataSet::TRecordData& TDataSet::AddStoredRecord()
 {
     ++FDataVersion;
-    auto r = std::make_unique<TRecordData>();
-    r->Id = FNextId++;
-    r->Values.assign(FFields.size(), Variant::Null());
-    FRecords.push_back(std::move(r));
-    return *FRecords.back();
+    TRecordData& r = NewStoredRecord();
+    r.Values.assign(FFields.size(), Variant::Null());
+    return r;
 }
 
 TDataSet::TRecordData& TDataSet::AddStoredRecord(const std::vector<Variant>& Values)
 {
     ++FDataVersion;
-    auto r = std::make_unique<TRecordData>();
-    r->Id = FNextId++;
+    TRecordData& r = NewStoredRecord();
     const size_t n = qMin(Values.size(), FFields.size());
-    r->Values.reserve(FFields.size());
-    r->Values.assign(Values.begin(), Values.begin() + qsizetype(n));
-    r->Values.resize(FFields.size(), Variant::Null());
-    FRecords.push_back(std::move(r));
-    return *FRecords.back();
+    r.Values.reserve(FFields.size());
+    r.Values.assign(Values.begin(), Values.begin() + qsizetype(n));
+    r.Values.resize(FFields.size(), Variant::Null());
+    return r;
 }
 
 void TDataSet::SetStoredValue(TRecordData& r, const TField* f, const Variant& v)
@@ -577,6 +596,18 @@ void TDataSet::ClearStoredRecords()
 {
     ++FDataVersion;
     FView.clear();
+    // The records' values go now; their room stays for the next records, up to FreeRecordValues values.
+    try {
+        for (std::unique_ptr<TRecordData>& r : FRecords) {
+            if (FFreeValues + r->Values.capacity() > FreeRecordValues)
+                break;
+            r->Values.clear();
+            FFreeRecords.push_back(std::move(r));
+            FFreeValues += FFreeRecords.back()->Values.capacity();
+        }
+    } catch (...) {
+        // No room to keep them: the rest go with their values.
+    }
     FRecords.clear();
     FCur = -1;
     FBof = FEof = true;

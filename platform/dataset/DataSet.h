@@ -373,14 +373,16 @@ private:
     std::vector<int> FFieldSlots;
     // The fields last found by name while the fields were indexed, by the address of the name's text: a name asked
     // for again (the same literal, or the same string) is found without hashing or comparing it. Each entry keeps
-    // its name, so that the text at that address stays the same while it is there. Made on the first lookup; the
-    // entries of an earlier generation (fields of other objects or names, FFoundFieldsOf) are never used.
+    // its name, so that the text at that address stays the same while it is there. The entries go in pairs, one pair
+    // per slot of the address, the last found first: two names of one slot asked for in turn are both kept. Made on
+    // the first lookup; the entries of an earlier generation (fields of other objects or names, FFoundFieldsOf) are
+    // never used.
     struct TFoundField {
         QString Name;
         TField* Field = nullptr;
         quint64 Generation = 0;
     };
-    static constexpr size_t FoundFieldEntries = 128;
+    static constexpr size_t FoundFieldEntries = 128;  // FoundFieldEntries / 2 slots
     mutable std::unique_ptr<TFoundField[]> FFoundFields;
     quint64 FFoundGeneration = 1;
     std::vector<std::pair<const TField*, QString>> FFoundFieldsOf;
@@ -393,8 +395,15 @@ private:
     bool FEof = true;
 
     std::vector<std::unique_ptr<TRecordData>> FRecords;  // store order
-    std::vector<TRecordData*> FView;                     // visible records, in order
-    int FCur = -1;                                       // index in FView
+    // Records let go when the store is emptied (closing, refreshing), with the room of their values, for the next
+    // records stored: a dataset filled again and again allocates no record. At most FreeRecordValues values' room
+    // is kept (FFreeValues counts it).
+    std::vector<std::unique_ptr<TRecordData>> FFreeRecords;
+    size_t FFreeValues = 0;
+    static constexpr size_t FreeRecordValues = 16384;
+    TRecordData& NewStoredRecord();
+    std::vector<TRecordData*> FView;  // visible records, in order
+    int FCur = -1;                    // index in FView
     TBookmark FNextId = 1;
     std::unique_ptr<TRecordData> FEditBuffer;
     TRecordData* FEditRecord = nullptr;    // record being edited (dsEdit)

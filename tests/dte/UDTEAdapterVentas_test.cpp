@@ -678,3 +678,47 @@ TEST_F(AdaptadorVentas, SesentaLineasSeAceptanLaSexagesimoPrimeraSacaElDocumento
     ASSERT_EQ(FDocs.Count(), 1);
     EXPECT_EQ(FDocs.GetDocumento(0)->detalles.Count(), 60);
 }
+
+// --- Rows of the document ------------------------------------------------------------------------------------------
+
+TEST_F(AdaptadorVentas, CuotasYLineasSoloDelDocumentoComoLasDejaSuFiltro)
+{
+    // The instalments and lines are the rows whose T_COMP and N_COMP are exactly the document's, whether the tables
+    // hold only those or others as well (a key written with a trailing blank or in lower case is another); each
+    // table is left unfiltered with the document's filter text, on its first row.
+    struct Caso {
+        const char* otroT;  // the key of a second instalment and line; nullptr: none
+        const char* otroN;
+        int cuotas;
+    };
+    for (const Caso& caso :
+         {Caso{nullptr, nullptr, 1}, Caso{"FAC", "A0330100000001", 2}, Caso{"FAC", "A0330100000001 ", 1},
+          Caso{"fac", "A0330100000001", 1}, Caso{"FAC", "A0330100000002", 1}}) {
+        SCOPED_TRACE(std::string(caso.otroT ? caso.otroT : "-") + "/" + (caso.otroN ? caso.otroN : "-"));
+        filas::Tabla cab = filas::Cabeceras();
+        filas::Tabla det = filas::Detalles();
+        filas::Tabla pagos = filas::Pagos();
+        cab.Fila();
+        det.Fila({{"DESCRIPCIO", "Primera"}});
+        pagos.Fila({{"IMPORTE_VT", 100.0}});
+        if (caso.otroT) {
+            det.Fila({{"T_COMP", caso.otroT}, {"N_COMP", caso.otroN}, {"N_RENGL_V", 2}, {"DESCRIPCIO", "Segunda"}});
+            pagos.Fila({{"T_COMP", caso.otroT}, {"N_COMP", caso.otroN}, {"IMPORTE_VT", 200.0}});
+        }
+        TDTEAdapterVentas a;
+        TDocumentos docs;
+        docs.Sistema = &FSistema;
+        ASSERT_TRUE(a.Fill(docs, FParametros, cab, det, FArticulos, pagos, FImpuestos, FReferencias));
+        ASSERT_EQ(docs.Count(), 1);
+        const TDocumento& d = *docs.GetDocumento(0);
+        EXPECT_EQ(Lineas(d), caso.cuotas == 2 ? (QStringList{"Primera|", "Segunda|"}) : QStringList{"Primera|"});
+        ASSERT_EQ(d.cabecera.idDoc.mntPagos.Count(), caso.cuotas);
+        EXPECT_EQ(d.cabecera.idDoc.mntPagos.GetMontoPago(caso.cuotas - 1)->mntPago, caso.cuotas == 2 ? 200 : 100);
+        for (TMemData* t : {&det.ds(), &pagos.ds()}) {
+            EXPECT_FALSE(t->Filtered());
+            EXPECT_EQ(t->RecNo(), 1);
+        }
+        EXPECT_EQ(det.ds().Filter(), "T_COMP='FAC' AND N_COMP='A0330100000001'");
+        EXPECT_EQ(pagos.ds().Filter(), "T_Comp='FAC' and N_Comp='A0330100000001'");
+    }
+}

@@ -159,6 +159,17 @@ TEST(CamposPorNombre, UnNombrePedidoOtraVezDaLoQueDariaBuscarloDeNuevo)
     for (int vez = 0; vez < 2; ++vez)
         for (int i = 0; i < nombres.size(); ++i)
             EXPECT_EQ(buscar(nombres[i]), ds.Fields(i));
+    // Asked for in turns (each name and another, the kept texts and copies of them): each the one a search gives.
+    QStringList copias;
+    for (const QString& nombre : nombres)
+        copias << QString(nombre.constData(), nombre.size());
+    for (int vez = 0; vez < 3; ++vez)
+        for (int i = 0; i < nombres.size(); ++i) {
+            const int j = (i * 7 + vez) % int(nombres.size());
+            EXPECT_EQ(buscar(nombres[i]), ds.Fields(i));
+            EXPECT_EQ(buscar(copias[j]), ds.Fields(j));
+            EXPECT_EQ(buscar(nombres[j]), ds.Fields(j));
+        }
 }
 
 }  // namespace

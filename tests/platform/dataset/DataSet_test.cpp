@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -534,4 +535,118 @@ TEST(DataSetControls, LinksAreToldAndDisableControlsHoldsThemBack)
     ds->Close();
     EXPECT_EQ(link.active, 2);
     EXPECT_FALSE(link.Active());
+}
+
+// --- The record store ----------------------------------------------------------------------------------------
+
+namespace {
+
+// A dataset whose columns and rows are given before each opening, stored as a reader stores what it fetched (some
+// values left Null).
+class Filas : public TDataSet {
+public:
+    QStringList Columnas;
+    std::vector<std::vector<Variant>> Datos;
+
+protected:
+    void InternalInitFieldDefs() override
+    {
+        FieldDefs().Clear();
+        for (const QString& c : Columnas)
+            FieldDefs().Add(c, ftString, 20);
+    }
+    void InternalOpen() override { Cargar(); }
+    void InternalRefresh() override
+    {
+        ClearStoredRecords();
+        Cargar();
+    }
+
+private:
+    void Cargar()
+    {
+        for (const std::vector<Variant>& fila : Datos) {
+            TRecordData& r = AddStoredRecord();
+            for (size_t c = 0; c < fila.size(); ++c)
+                if (!fila[c].IsNull())
+                    SetStoredValue(r, Fields(int(c)), Variant(fila[c]));
+        }
+    }
+};
+
+// Every value of every record in view order, Null written as "<null>".
+QStringList Volcado(TDataSet& ds)
+{
+    QStringList out;
+    for (int i = 0; i < ds.ViewRecordCount(); ++i) {
+        QStringList fila;
+        for (int c = 0; c < ds.FieldCount(); ++c) {
+            const Variant v = ds.ValueAt(i, ds.Fields(c));
+            fila << (v.IsNull() ? QStringLiteral("<null>") : v.ToString());
+        }
+        out << fila.join(u'|');
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DataSetStore, AFilledAgainDatasetHoldsOnlyItsNewRecordsWithNewBookmarks)
+{
+    // Filled again after closing or refreshing, with fewer or more columns and rows, values left Null where the
+    // reader stores none: nothing of the earlier records shows, and no bookmark of theirs is given again. A store
+    // larger than the room kept for records is filled again as well.
+    const Variant n = Variant::Null();
+    const auto v = [](const char* s) { return Variant(QString::fromLatin1(s)); };
+    std::vector<std::vector<Variant>> grande;
+    for (int i = 0; i < 9000; ++i)
+        grande.push_back({Variant(QString::number(i)), n});
+    struct Paso {
+        QStringList columnas;
+        std::vector<std::vector<Variant>> datos;
+        bool refrescar;
+        QStringList esperado;
+    };
+    const std::vector<Paso> pasos = {
+        {{"A", "B", "C"},
+         {{v("a1"), v("b1"), v("c1")}, {v("a2"), v("b2"), v("c2")}, {v("a3"), n, v("c3")}},
+         false,
+         {"a1|b1|c1", "a2|b2|c2", "a3|<null>|c3"}},
+        {{"A", "B", "C"}, {{n, v("x"), n}}, false, {"<null>|x|<null>"}},
+        {{"A", "B", "C", "D"},
+         {{v("1"), n, n, v("4")}, {n, n, n, n}},
+         false,
+         {"1|<null>|<null>|4", "<null>|<null>|<null>|<null>"}},
+        {{"A", "B", "C", "D"}, {{v("r"), n, n, n}}, true, {"r|<null>|<null>|<null>"}},
+        {{"A"}, {{v("s")}, {n}}, false, {"s", "<null>"}},
+        {{"A", "B"}, grande, false, {}},
+        {{"A", "B"}, grande, true, {}},
+        {{"A", "B"}, {{n, v("y")}}, false, {"<null>|y"}},
+    };
+    Filas ds;
+    std::vector<TBookmark> vistos;
+    for (size_t p = 0; p < pasos.size(); ++p) {
+        SCOPED_TRACE(p);
+        const Paso& paso = pasos[p];
+        ds.Columnas = paso.columnas;
+        ds.Datos = paso.datos;
+        if (paso.refrescar)
+            ds.Refresh();
+        else {
+            ds.Close();
+            ds.Open();
+        }
+        ASSERT_EQ(ds.FieldCount(), int(paso.columnas.size()));
+        ASSERT_EQ(ds.RecordCount(), int(paso.datos.size()));
+        if (!paso.esperado.isEmpty())
+            EXPECT_EQ(Volcado(ds), paso.esperado);
+        else
+            EXPECT_EQ(ds.ValueAt(8999, ds.Fields(0)).ToString(), u"8999");
+        for (int i = 0; i < ds.ViewRecordCount(); ++i) {
+            const TBookmark b = ds.BookmarkAt(i);
+            EXPECT_EQ(std::find(vistos.begin(), vistos.end(), b), vistos.end()) << i;
+            if (paso.datos.size() < 100)
+                vistos.push_back(b);
+        }
+    }
 }
