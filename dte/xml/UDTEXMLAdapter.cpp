@@ -1247,10 +1247,11 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
                 bool simple = false;
                 comprobado =
                     ValidarDTESimpleContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
-                                                  simple, FCanonicoDocumento)
+                                                  simple, FCanonicoDocumento, FCanonicoFirma)
                         .isEmpty() &&
                     simple;
                 FCanonicoDocumento.clear();
+                FCanonicoFirma.clear();
                 if (!comprobado && !FirmarDTE(sistema.certFileName, sistema.certPassword, true)) {
                     r.Ok = false;
                     r.Error = FErrorFirma;

@@ -271,12 +271,12 @@ QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* 
 }
 
 QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
-                                      const QByteArray& CanonicoDocumento)
+                                      const QByteArray& CanonicoDocumento, const QByteArray& CanonicoFirma)
 {
     QByteArray canonico;
     const std::optional<QString> error =
         xml::ValidarSimple(*EsquemaDe(Boleta), DTEFirmado, "DTE", kEspacioDte, Canonico ? &canonico : nullptr,
-                           "Documento", CanonicoDocumento);
+                           "Documento", CanonicoDocumento, "Signature", CanonicoFirma);
     Aplicable = error.has_value();
     if (!Aplicable)
         return QString();

@@ -39,6 +39,8 @@ QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* 
 // program wrote itself. `Aplicable` is false (and nothing is checked) when the text is not of that simple form or its
 // root is not a DTE. It says only whether the DTE passes: a DTE that fails is checked again by the others, whose
 // answer names the line of the error. `CanonicoDocumento`, when not empty, is its Documento's Canonical XML as the
-// signer digested it, which the DTE's canonical bytes take as they are.
+// signer digested it, and `CanonicoFirma` its Signature's as the signer gave it
+// (crypto::ResultadoFirmaXml::CanonicoFirma), which the DTE's canonical bytes take as they are.
 QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
-                                      const QByteArray& CanonicoDocumento = QByteArray());
+                                      const QByteArray& CanonicoDocumento = QByteArray(),
+                                      const QByteArray& CanonicoFirma = QByteArray());

@@ -555,22 +555,45 @@ struct CanonicoAlPaso {
     std::optional<EscritorCanonico> Escritor;
     QByteArrayView Hijo;
     const QByteArray* CanonicoHijo = nullptr;
+    QByteArrayView HijoPropio;
+    const QByteArray* CanonicoHijoPropio = nullptr;
+    const QByteArray* Espacio = nullptr;  // the root's namespace
     int Nivel = 0;
-    bool Sustituido = false;  // the child's canonical bytes were written for it
+    bool Sustituido = false;        // the child's canonical bytes were written for it
+    bool SustituidoPropio = false;  // and those of the child with a namespace of its own
     bool EnSustituido = false;
 
     // Clears CanonicoEnContexto; the canonical bytes are written only when it is given.
     void Preparar(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto,
-                  QByteArrayView HijoDado, const QByteArray& CanonicoHijoDado)
+                  QByteArrayView HijoDado, const QByteArray& CanonicoHijoDado, QByteArrayView HijoPropioDado = {},
+                  const QByteArray* CanonicoHijoPropioDado = nullptr)
     {
         Hijo = HijoDado;
         CanonicoHijo = &CanonicoHijoDado;
+        HijoPropio = HijoPropioDado;
+        CanonicoHijoPropio = CanonicoHijoPropioDado;
+        Espacio = &EspacioRaiz;
         Pendiente.reserve(256);
         if (CanonicoEnContexto) {
             CanonicoEnContexto->clear();
             Canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
             Escritor.emplace(Canonico, EspacioRaiz);
         }
+    }
+    // Whether a child of the root that declares a namespace of its own starts as its canonical bytes taken alone
+    // do: its only attribute is that declaration, written there as the writer would below the root.
+    bool ComoSuCanonico(QByteArrayView nombre, const Atributo* a, qsizetype n, const QByteArray& canonico) const
+    {
+        if (n != 1 || a[0].Nombre != "xmlns" || a[0].Valor.empty() ||
+            QByteArrayView(a[0].Valor.data(), qsizetype(a[0].Valor.size())) == *Espacio)
+            return false;
+        const QByteArrayView c(canonico);
+        const qsizetype largo = 1 + nombre.size() + 8 + qsizetype(a[0].Valor.size()) + 2;
+        return c.size() > largo && c[0] == '<' && c.sliced(1, nombre.size()) == nombre &&
+               c.sliced(1 + nombre.size(), 8) == " xmlns=\"" &&
+               c.sliced(1 + nombre.size() + 8, qsizetype(a[0].Valor.size())) ==
+                   QByteArrayView(a[0].Valor.data(), qsizetype(a[0].Valor.size())) &&
+               c.sliced(largo - 2, 2) == "\">";
     }
     // After an element's start: `enEspacioRaiz` says whether it is in the root's own namespace.
     void Entrar(QByteArrayView nombre, const Atributo* a, qsizetype n, bool enEspacioRaiz)
@@ -579,6 +602,11 @@ struct CanonicoAlPaso {
         if (Escritor && Nivel == 2 && !Sustituido && !CanonicoHijo->isEmpty() && nombre == Hijo && enEspacioRaiz) {
             Canonico.append(CanonicoHijo->constData(), size_t(CanonicoHijo->size()));
             Sustituido = EnSustituido = true;
+        } else if (Escritor && Nivel == 2 && !SustituidoPropio && CanonicoHijoPropio &&
+                   !CanonicoHijoPropio->isEmpty() && nombre == HijoPropio && !enEspacioRaiz &&
+                   ComoSuCanonico(nombre, a, n, *CanonicoHijoPropio)) {
+            Canonico.append(CanonicoHijoPropio->constData(), size_t(CanonicoHijoPropio->size()));
+            SustituidoPropio = EnSustituido = true;
         } else if (Escritor && !EnSustituido) {
             Escritor->Inicio(nombre, a, n);
         }
@@ -707,7 +735,8 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
 
 std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
                                      const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto, QByteArrayView Hijo,
-                                     const QByteArray& CanonicoHijo)
+                                     const QByteArray& CanonicoHijo, QByteArrayView HijoPropio,
+                                     const QByteArray& CanonicoHijoPropio)
 {
     // The events ArbolSimple's tree would give the validator, in its order: a text goes in where the tree would hold
     // it (blanks beside an element left out), as one run.
@@ -826,7 +855,7 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
     v.Espacios.reserve(16);
     v.Propios.reserve(16);
     v.ConHijos.reserve(16);
-    v.Preparar(Texto, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo);
+    v.Preparar(Texto, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo, HijoPropio, &CanonicoHijoPropio);
     Lector lector(Texto);
     if (!lector.Leer(v))
         return std::nullopt;

@@ -42,13 +42,18 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
 
 // The schema check of a text of the simple form without a tree: what it reads goes straight to the validator, as
 // the tree ArbolSimple makes of it would (the same namespaces, the same texts), and `CanonicoEnContexto`,
-// `Hijo` and `CanonicoHijo` are as there. Nothing when the text is not of the simple form, its root is not named
+// `Hijo` and `CanonicoHijo` are as there; the first child of the root named `HijoPropio` that declares a default
+// namespace of its own, other than `EspacioRaiz`, and no attribute besides is written as `CanonicoHijoPropio` (its
+// Canonical XML taken alone, which is the same there) when that is not empty and starts with that declaration.
+// Nothing when the text is not of the simple form, its root is not named
 // `Raiz` or declares a default namespace, or it holds what the check without a tree does not see as the tree's check
 // does (two equal values of attributes named ID or Id, a value holding "&#38;"); otherwise empty when the text
 // follows `Esquema`, else its first error (without a line).
 std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
                                      const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto = nullptr,
-                                     QByteArrayView Hijo = {}, const QByteArray& CanonicoHijo = QByteArray());
+                                     QByteArrayView Hijo = {}, const QByteArray& CanonicoHijo = QByteArray(),
+                                     QByteArrayView HijoPropio = {},
+                                     const QByteArray& CanonicoHijoPropio = QByteArray());
 
 // Appends the bytes [Texto, Fin) as Canonical XML writes them in a text node or, with `Atributo`, in an attribute
 // value (in text &, <, > and CR escaped; in an attribute value &, <, ", TAB, LF and CR), to a QByteArray or a

@@ -340,6 +340,28 @@ TEST(TextoSimple, ValidarSinArbolEsComoValidarElArbol)
         EXPECT_EQ(error->isEmpty(), errorArbol.isEmpty()) << errorArbol.toStdString() << " / " << error->toStdString();
         EXPECT_EQ(canonico, canonicoArbol);
         validos += error->isEmpty() ? 1 : 0;
+        // A child of the root with a namespace of its own takes the canonical bytes given for it when they start
+        // with its declaration, and its own otherwise.
+        const qsizetype firma = canonicoArbol.indexOf("<Firma xmlns=\"urn:f\">");
+        if (firma >= 0 && canonicoArbol.indexOf("</Documento>") < firma) {
+            const QByteArray suyo = canonicoArbol.mid(firma, canonicoArbol.indexOf("</Firma>") + 8 - firma);
+            const struct {
+                QByteArray dado;
+                bool puesto;
+            } sustituciones[] = {
+                {suyo, true},
+                {"<Firma xmlns=\"urn:f\">X</Firma>", true},
+                {"<Firma xmlns=\"urn:g\">X</Firma>", false},
+                {"<Firma xmlns=\"urn:f\" a=\"1\">X</Firma>", false},
+                {"<Otra xmlns=\"urn:f\">X</Otra>", false},
+            };
+            for (const auto& s : sustituciones) {
+                QByteArray conFirma;
+                ASSERT_TRUE(xml::ValidarSimple(esquema, texto, "R", "urn:r", &conFirma, {}, {}, "Firma", s.dado));
+                EXPECT_EQ(conFirma, s.puesto ? QByteArray(canonicoArbol).replace(suyo, s.dado) : canonicoArbol)
+                    << s.dado.toStdString();
+            }
+        }
     }
     EXPECT_EQ(validos, 3);
 
