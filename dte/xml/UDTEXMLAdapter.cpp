@@ -1,5 +1,6 @@
 #include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/xml/uValidacionDTE.h"
+#include "platform/xml/TextoSimple.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "dte/signature/UDTETimbre.h"
@@ -829,11 +830,13 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                                   const QString& URIRefNode,
                                   const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol,
-                                  QByteArray* CanonicoReferencia, QByteArray* CanonicoFirma, bool SinArbolSiEsSimple)
+                                  QByteArray* CanonicoReferencia, QByteArray* CanonicoFirma, bool SinArbolSiEsSimple,
+                                  xml::CanonicoHijoSimple* Leido)
 {
     TDTESign firma;
     firma.SetResumenReferencia(Resumen);
     firma.SetSinArbolSiEsSimple(SinArbolSiEsSimple);
+    firma.SetLeido(Leido);
     firma.SetCertFilename(CertFileName);
     firma.SetCertPassword(CertPassword);
     AsegurarCredencial(CertFileName, CertPassword);
@@ -859,15 +862,17 @@ bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QStrin
     return FirmarDTE(CertFileName, CertPassword, true);
 }
 
-bool TDTEXMLAdapter::FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol)
+bool TDTEXMLAdapter::FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol,
+                               const QByteArray* Entrada, xml::CanonicoHijoSimple* Leido)
 {
     FErrorFirma.clear();
     FArbolFirmado = xml::Document();
     FCanonicoDocumento.clear();
     FCanonicoFirma.clear();
     try {
-        FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
-                                &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma, !ConArbol);
+        FDatosFirmados =
+            Firmar(CertFileName, CertPassword, Entrada ? *Entrada : BytesLineas(Datos()), QStringLiteral("Documento"),
+                   {}, &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma, !ConArbol, Leido);
         // The lines of the signed text are split out only when asked for (Datos).
         Fdatos.clear();
         FDatosEnElFirmado = true;
@@ -1204,6 +1209,8 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
                                                                 bool conCanonico)
 {
     TResultadoDTE r;
+    // The schema check made while the DTE was signed, when it was.
+    std::optional<QString> unaLectura;
     try {
         FtipoDTE = doc.cabecera.idDoc.tipoDTE;
         r.Importes = TImportesDocumento::De(doc);
@@ -1229,8 +1236,21 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             if (!r.Ok) {
                 ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + r.Error);
             } else {
-                // The DTE the writer wrote is signed and checked without parsing it, when it reads simply.
-                r.Ok = FirmarDTE(sistema.certFileName, sistema.certPassword, false);
+                // The DTE the writer wrote is signed and checked without parsing it, when it reads simply: its text
+                // is read once, signed when its Documento has been read, and the reading goes on in the signed text.
+                const QByteArray sinFirmar = BytesLineas(Datos());
+                bool pedida = false;
+                unaLectura = ValidarDTESimpleFirmandoContraEsquema(
+                    sinFirmar, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
+                    [&](xml::CanonicoHijoSimple& leido, QByteArrayView& firmado, const QByteArray*& canonicoFirma) {
+                        pedida = true;
+                        r.Ok = FirmarDTE(sistema.certFileName, sistema.certPassword, false, &sinFirmar, &leido);
+                        firmado = FDatosFirmados;
+                        canonicoFirma = &FCanonicoFirma;
+                        return r.Ok;
+                    });
+                if (!pedida)
+                    r.Ok = FirmarDTE(sistema.certFileName, sistema.certPassword, false, &sinFirmar);
                 r.Error = FErrorFirma;
             }
         }
@@ -1241,15 +1261,18 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             bool comprobado = false;
             if (FArbolFirmado.IsNull()) {
                 // Signed without a parse (a text outside the simple form is parsed, and its tree kept): its bytes
-                // are read simply for the check. A DTE they do not show passing is signed again (the same text)
-                // with the signer's tree and checked on it as before, so that a failure is told as the parser reads
-                // it, with its line.
+                // are read simply for the check, when they were not read already as it was signed. A DTE they do
+                // not show passing is signed again (the same text) with the signer's tree and checked on it as
+                // before, so that a failure is told as the parser reads it, with its line.
                 bool simple = false;
-                comprobado =
-                    ValidarDTESimpleContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
-                                                  simple, FCanonicoDocumento, FCanonicoFirma)
-                        .isEmpty() &&
-                    simple;
+                if (unaLectura)
+                    comprobado = unaLectura->isEmpty();
+                else
+                    comprobado =
+                        ValidarDTESimpleContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
+                                                      simple, FCanonicoDocumento, FCanonicoFirma)
+                            .isEmpty() &&
+                        simple;
                 FCanonicoDocumento.clear();
                 FCanonicoFirma.clear();
                 if (!comprobado && !FirmarDTE(sistema.certFileName, sistema.certPassword, true)) {

@@ -284,3 +284,17 @@ QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta,
         *Canonico = error->isEmpty() ? canonico : QByteArray();
     return *error;
 }
+
+std::optional<QString>
+ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta, QByteArray* Canonico,
+                                      const std::function<bool(xml::CanonicoHijoSimple& Leido, QByteArrayView& Firmado,
+                                                               const QByteArray*& CanonicoFirma)>& Firmar)
+{
+    QByteArray canonico;
+    std::optional<QString> error =
+        xml::ValidarSimpleFirmando(*EsquemaDe(Boleta), DTESinFirmar, "DTE", kEspacioDte, Canonico ? &canonico : nullptr,
+                                   "Documento", "Signature", Firmar);
+    if (error && Canonico)
+        *Canonico = error->isEmpty() ? std::move(canonico) : QByteArray();
+    return error;
+}

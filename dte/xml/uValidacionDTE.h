@@ -10,6 +10,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+namespace xml {
+struct CanonicoHijoSimple;
+}
+
 struct _xmlDoc;
 
 OVLN_DECLARE_EXCEPTION(EEsquemasSII, Exception)
@@ -44,3 +51,13 @@ QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* 
 QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
                                       const QByteArray& CanonicoDocumento = QByteArray(),
                                       const QByteArray& CanonicoFirma = QByteArray());
+
+// The same check on a DTE the program wrote itself and signs while it is read (xml::ValidarSimpleFirmando), reading
+// its text once: when its Documento has been read, `Firmar` is given what was read of it (as xml::CanonicoDeHijoSimple
+// gives it) and answers the signed text (which must outlive the check) and its Signature's canonical bytes (or null),
+// or false when it could not sign. The answer is ValidarDTESimpleContraEsquema's for the signed text; nothing when
+// that check does not apply, or when `Firmar` was not asked or failed.
+std::optional<QString>
+ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta, QByteArray* Canonico,
+                                      const std::function<bool(xml::CanonicoHijoSimple& Leido, QByteArrayView& Firmado,
+                                                               const QByteArray*& CanonicoFirma)>& Firmar);

@@ -1049,7 +1049,8 @@ std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, con
     if (salida != Salida::Latin1)
         return std::nullopt;
     std::optional<xml::CanonicoHijoSimple> leido =
-        xml::CanonicoDeHijoSimple(documento, opciones.ElementoReferencia.toUtf8());
+        opciones.Leido ? std::optional<xml::CanonicoHijoSimple>(std::move(*opciones.Leido))
+                       : xml::CanonicoDeHijoSimple(documento, opciones.ElementoReferencia.toUtf8());
     if (!leido || QString::fromUtf8(leido->Id).trimmed().isEmpty())
         return std::nullopt;
     const PuntoInsercion punto = UbicarCierreRaiz(documento, leido->Raiz);

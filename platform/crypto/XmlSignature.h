@@ -22,6 +22,10 @@
 
 #include <functional>
 
+namespace xml {
+struct CanonicoHijoSimple;
+}
+
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -72,6 +76,10 @@ struct OpcionesFirmaXml {
     // is kept even with ConservarArbol (Arbol stays null). The text is the same; any other document is parsed as
     // usual.
     bool SinArbolSiEsSimple = false;
+    // With SinArbolSiEsSimple: what xml::CanonicoDeHijoSimple gives for this document and the referenced element,
+    // when the caller has read it already (its canonical bytes are taken, not copied); the document is not read
+    // again.
+    xml::CanonicoHijoSimple* Leido = nullptr;
 };
 
 struct ResultadoFirmaXml {
