@@ -1209,7 +1209,8 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
                                                                 bool conCanonico)
 {
     TResultadoDTE r;
-    // The schema check made while the DTE was signed, when it was.
+    // The DTE's text as the writer wrote it, and the schema check made while it was signed, when it was.
+    QByteArray sinFirmar;
     std::optional<QString> unaLectura;
     try {
         FtipoDTE = doc.cabecera.idDoc.tipoDTE;
@@ -1238,7 +1239,9 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             } else {
                 // The DTE the writer wrote is signed and checked without parsing it, when it reads simply: its text
                 // is read once, signed when its Documento has been read, and the reading goes on in the signed text.
-                const QByteArray sinFirmar = BytesLineas(Datos());
+                sinFirmar = BytesLineas(Datos());
+                // The lines are not the text's any more: they are freed while the conversion has just read them.
+                Fdatos.clear();
                 bool pedida = false;
                 unaLectura = ValidarDTESimpleFirmandoContraEsquema(
                     sinFirmar, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
@@ -1275,7 +1278,9 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
                         simple;
                 FCanonicoDocumento.clear();
                 FCanonicoFirma.clear();
-                if (!comprobado && !FirmarDTE(sistema.certFileName, sistema.certPassword, true)) {
+                // The text signed again is the one written, not the signed one.
+                if (!comprobado && !FirmarDTE(sistema.certFileName, sistema.certPassword, true,
+                                              sinFirmar.isEmpty() ? nullptr : &sinFirmar)) {
                     r.Ok = false;
                     r.Error = FErrorFirma;
                 }
