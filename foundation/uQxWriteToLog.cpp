@@ -23,6 +23,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -173,8 +174,8 @@ void ReportRefusedLog(const QByteArray& path, const char* why)
 
 // Opens the file for appending (creating it) and takes its exclusive lock without waiting. A file that another
 // writer set aside between our open and our lock is left, and the new one is opened. -1 when the file cannot be
-// opened or is locked.
-int OpenLocked(const QByteArray& path)
+// opened or is locked; otherwise `size` is the file's size once locked.
+int OpenLocked(const QByteArray& path, qint64& size)
 {
     for (int i = 0; i < 20; ++i) {
         // A link in place of the log is never followed (it could point anywhere the user may write).
@@ -202,8 +203,10 @@ int OpenLocked(const QByteArray& path)
         struct stat opened {
         }, named{};
         if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
-            opened.st_dev == named.st_dev)
+            opened.st_dev == named.st_dev) {
+            size = qint64(opened.st_size);
             return fd;
+        }
         ::close(fd);
     }
     return -1;
@@ -223,12 +226,6 @@ bool WriteAll(int fd, const QByteArray& bytes)
         left -= n;
     }
     return true;
-}
-
-qint64 SizeOf(int fd)
-{
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
 // Renames the full log. The ".bak" file is replaced; a history copy never is (two roll-overs within the same
@@ -263,14 +260,34 @@ KeptLogFile& KeptLog()
     return kept;
 }
 
+// This process's id, asked of the system once (and again in a child made by fork), not for every line.
+std::atomic<pid_t> ProcesoConocido{0};
+
+pid_t ProcessId()
+{
+    static std::once_flag registrado;
+    std::call_once(registrado, [] { ::pthread_atfork(nullptr, nullptr, [] { ProcesoConocido.store(0); }); });
+    pid_t pid = ProcesoConocido.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        ProcesoConocido.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
 // True while `path` still names the file open as `fd` and nothing else names it (a link put in its place does not,
-// and a file that gained another name is dropped: opening it anew refuses it).
-bool NamesOpenFile(int fd, const QByteArray& path)
+// and a file that gained another name is dropped: opening it anew refuses it); `size`, when given, then receives its
+// size.
+bool NamesOpenFile(int fd, const QByteArray& path, qint64* size = nullptr)
 {
     struct stat opened {
     }, named{};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
-           opened.st_dev == named.st_dev && opened.st_nlink == 1;
+    if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev || opened.st_nlink != 1)
+        return false;
+    if (size)
+        *size = qint64(opened.st_size);
+    return true;
 }
 
 // The log's folder, made when missing; it has the same mode whatever the umask it was made under (when it is ours).
@@ -290,31 +307,27 @@ bool PrepareFolder(const QString& file)
 
 enum class KeptLock { Locked, Busy, Gone };
 
-// Takes the exclusive lock of the kept file when it is still the one `path` names.
-KeptLock LockKept(const QByteArray& path)
+// Takes the exclusive lock of the kept file when it is still the one `path` names; `size` is then its size.
+KeptLock LockKept(const QByteArray& path, qint64& size)
 {
     KeptLogFile& kept = KeptLog();
-    if (kept.Fd.Get() < 0 || kept.Path != path || kept.Owner != ::getpid())
+    if (kept.Fd.Get() < 0 || kept.Path != path || kept.Owner != ProcessId())
         return KeptLock::Gone;
-    if (!NamesOpenFile(kept.Fd.Get(), path)) {
+    // The name is checked once the lock is taken: another writer may set the file aside up to then. A file set
+    // aside is dropped whether its lock was free (closing it releases it) or not.
+    const bool bloqueado = ::flock(kept.Fd.Get(), LOCK_EX | LOCK_NB) == 0;
+    if (!NamesOpenFile(kept.Fd.Get(), path, &size)) {
         kept.Fd.Reset();
         return KeptLock::Gone;
     }
-    if (::flock(kept.Fd.Get(), LOCK_EX | LOCK_NB) != 0)
-        return KeptLock::Busy;
-    // Another writer may have set the file aside between the check and the lock.
-    if (!NamesOpenFile(kept.Fd.Get(), path)) {
-        kept.Fd.Reset();
-        return KeptLock::Gone;
-    }
-    return KeptLock::Locked;
+    return bloqueado ? KeptLock::Locked : KeptLock::Busy;
 }
 
-// The locked log file for one line: the kept one, or the file opened anew (and kept). -1 when it cannot be opened
-// or another writer holds the lock.
-int AcquireLocked(const QString& file, const QByteArray& path)
+// The locked log file for one line: the kept one, or the file opened anew (and kept), and its size. -1 when it
+// cannot be opened or another writer holds the lock.
+int AcquireLocked(const QString& file, const QByteArray& path, qint64& size)
 {
-    switch (LockKept(path)) {
+    switch (LockKept(path, size)) {
     case KeptLock::Locked:
         return KeptLog().Fd.Get();
     case KeptLock::Busy:
@@ -327,11 +340,11 @@ int AcquireLocked(const QString& file, const QByteArray& path)
     kept.Path.clear();
     if (!PrepareFolder(file))
         return -1;
-    const int fd = OpenLocked(path);
+    const int fd = OpenLocked(path, size);
     if (fd >= 0) {
         kept.Fd.Reset(fd);
         kept.Path = path;
-        kept.Owner = ::getpid();
+        kept.Owner = ProcessId();
     }
     return fd;
 }
@@ -354,17 +367,16 @@ bool AppendToLog(const QString& file, int maxSizeKB, bool saveHistory, const std
 
     for (int attempt = 0; attempt < AppendAttempts; ++attempt) {
         const LineLock unlock;
-        int fd = AcquireLocked(file, path);
+        qint64 size = -1;
+        int fd = AcquireLocked(file, path, size);
         if (fd >= 0) {
-            qint64 size = SizeOf(fd);
             bool ok = true;
             if (LogNeedsRollOver(size, maxSizeKB)) {
                 const QByteArray rolled = QFile::encodeName(LogRolledFileName(file, saveHistory, Now()));
                 if (SetAside(path, rolled, saveHistory)) {
                     KeptLog().Fd.Reset();  // closing releases the lock on the file set aside
-                    fd = AcquireLocked(file, path);
+                    fd = AcquireLocked(file, path, size);
                     ok = fd >= 0;
-                    size = ok ? SizeOf(fd) : -1;
                 }
                 // A rename that fails is ignored: the line goes to the old file.
             }

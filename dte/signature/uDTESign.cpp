@@ -272,6 +272,7 @@ bool TDTESign::SignBytes(const QByteArray& entrada, QByteArray& salida, const QS
         op.ResumenReferencia = FResumenReferencia;
         op.ConservarArbol = arbol != nullptr;
         op.SinArbolSiEsSimple = FSinArbolSiEsSimple;
+        op.Leido = FLeido;
         crypto::ResultadoFirmaXml firmado = crypto::FirmarXmlEnveloped(entrada, Credencial(), op);
         // Dropping the declaration and normalising line breaks leave the parsed document as it is.
         salida = TextoFirmadoFinal(firmado.Texto, FEncodingType);

@@ -18,6 +18,10 @@
 #include <functional>
 #include <optional>
 
+namespace xml {
+struct CanonicoHijoSimple;
+}
+
 enum TEncodingType {
     etISO_8859_1,  // read and write as "ISO-8859-1" (the files of the DTE family)
     etNone,        // the document's own declaration, UTF-8 without one
@@ -69,6 +73,8 @@ public:
     // crypto::OpcionesFirmaXml::SinArbolSiEsSimple): SignBytes then gives no tree, even when asked for one, and the
     // canonical bytes of the signed element; off by default.
     void SetSinArbolSiEsSimple(bool v) { FSinArbolSiEsSimple = v; }
+    // What the caller already read of the text to sign (see crypto::OpcionesFirmaXml::Leido); none by default.
+    void SetLeido(xml::CanonicoHijoSimple* leido) { FLeido = leido; }
 
     // Signs the element named URIRefNode (a direct child of the root, exact name) of the document in inFilename and
     // writes the result to outFilename (replaced when present). The reference is "#" + the element's ID; without
@@ -116,6 +122,7 @@ private:
     std::optional<crypto::Credencial> FCredencial;
     std::function<QByteArray(const QByteArray&)> FResumenReferencia;
     bool FSinArbolSiEsSimple = false;
+    xml::CanonicoHijoSimple* FLeido = nullptr;
 
     const crypto::Credencial& Credencial();
     QByteArray Codificacion() const;

@@ -1,5 +1,6 @@
 #include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/xml/uValidacionDTE.h"
+#include "platform/xml/TextoSimple.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "dte/signature/UDTETimbre.h"
@@ -829,11 +830,13 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
 QByteArray TDTEXMLAdapter::Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                                   const QString& URIRefNode,
                                   const std::function<QByteArray(const QByteArray&)>& Resumen, xml::Document* Arbol,
-                                  QByteArray* CanonicoReferencia, QByteArray* CanonicoFirma, bool SinArbolSiEsSimple)
+                                  QByteArray* CanonicoReferencia, QByteArray* CanonicoFirma, bool SinArbolSiEsSimple,
+                                  xml::CanonicoHijoSimple* Leido)
 {
     TDTESign firma;
     firma.SetResumenReferencia(Resumen);
     firma.SetSinArbolSiEsSimple(SinArbolSiEsSimple);
+    firma.SetLeido(Leido);
     firma.SetCertFilename(CertFileName);
     firma.SetCertPassword(CertPassword);
     AsegurarCredencial(CertFileName, CertPassword);
@@ -859,15 +862,17 @@ bool TDTEXMLAdapter::FirmarSeccion_DTE(const QString& CertFileName, const QStrin
     return FirmarDTE(CertFileName, CertPassword, true);
 }
 
-bool TDTEXMLAdapter::FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol)
+bool TDTEXMLAdapter::FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol,
+                               const QByteArray* Entrada, xml::CanonicoHijoSimple* Leido)
 {
     FErrorFirma.clear();
     FArbolFirmado = xml::Document();
     FCanonicoDocumento.clear();
     FCanonicoFirma.clear();
     try {
-        FDatosFirmados = Firmar(CertFileName, CertPassword, BytesLineas(Datos()), QStringLiteral("Documento"), {},
-                                &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma, !ConArbol);
+        FDatosFirmados =
+            Firmar(CertFileName, CertPassword, Entrada ? *Entrada : BytesLineas(Datos()), QStringLiteral("Documento"),
+                   {}, &FArbolFirmado, &FCanonicoDocumento, &FCanonicoFirma, !ConArbol, Leido);
         // The lines of the signed text are split out only when asked for (Datos).
         Fdatos.clear();
         FDatosEnElFirmado = true;
@@ -1204,6 +1209,9 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
                                                                 bool conCanonico)
 {
     TResultadoDTE r;
+    // The DTE's text as the writer wrote it, and the schema check made while it was signed, when it was.
+    QByteArray sinFirmar;
+    std::optional<QString> unaLectura;
     try {
         FtipoDTE = doc.cabecera.idDoc.tipoDTE;
         r.Importes = TImportesDocumento::De(doc);
@@ -1229,8 +1237,23 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             if (!r.Ok) {
                 ManagedLog().Write(ltError, QStringLiteral("ArmarDTE: ") + r.Error);
             } else {
-                // The DTE the writer wrote is signed and checked without parsing it, when it reads simply.
-                r.Ok = FirmarDTE(sistema.certFileName, sistema.certPassword, false);
+                // The DTE the writer wrote is signed and checked without parsing it, when it reads simply: its text
+                // is read once, signed when its Documento has been read, and the reading goes on in the signed text.
+                sinFirmar = BytesLineas(Datos());
+                // The lines are not the text's any more: they are freed while the conversion has just read them.
+                Fdatos.clear();
+                bool pedida = false;
+                unaLectura = ValidarDTESimpleFirmandoContraEsquema(
+                    sinFirmar, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
+                    [&](xml::CanonicoHijoSimple& leido, QByteArrayView& firmado, const QByteArray*& canonicoFirma) {
+                        pedida = true;
+                        r.Ok = FirmarDTE(sistema.certFileName, sistema.certPassword, false, &sinFirmar, &leido);
+                        firmado = FDatosFirmados;
+                        canonicoFirma = &FCanonicoFirma;
+                        return r.Ok;
+                    });
+                if (!pedida)
+                    r.Ok = FirmarDTE(sistema.certFileName, sistema.certPassword, false, &sinFirmar);
                 r.Error = FErrorFirma;
             }
         }
@@ -1241,17 +1264,23 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             bool comprobado = false;
             if (FArbolFirmado.IsNull()) {
                 // Signed without a parse (a text outside the simple form is parsed, and its tree kept): its bytes
-                // are read simply for the check. A DTE they do not show passing is signed again (the same text)
-                // with the signer's tree and checked on it as before, so that a failure is told as the parser reads
-                // it, with its line.
+                // are read simply for the check, when they were not read already as it was signed. A DTE they do
+                // not show passing is signed again (the same text) with the signer's tree and checked on it as
+                // before, so that a failure is told as the parser reads it, with its line.
                 bool simple = false;
-                comprobado =
-                    ValidarDTESimpleContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
-                                                  simple, FCanonicoDocumento)
-                        .isEmpty() &&
-                    simple;
+                if (unaLectura)
+                    comprobado = unaLectura->isEmpty();
+                else
+                    comprobado =
+                        ValidarDTESimpleContraEsquema(FDatosFirmados, EsBoleta(), conCanonico ? &r.Canonico : nullptr,
+                                                      simple, FCanonicoDocumento, FCanonicoFirma)
+                            .isEmpty() &&
+                        simple;
                 FCanonicoDocumento.clear();
-                if (!comprobado && !FirmarDTE(sistema.certFileName, sistema.certPassword, true)) {
+                FCanonicoFirma.clear();
+                // The text signed again is the one written, not the signed one.
+                if (!comprobado && !FirmarDTE(sistema.certFileName, sistema.certPassword, true,
+                                              sinFirmar.isEmpty() ? nullptr : &sinFirmar)) {
                     r.Ok = false;
                     r.Error = FErrorFirma;
                 }

@@ -38,6 +38,10 @@
 #include <vector>
 #include <optional>
 
+namespace xml {
+struct CanonicoHijoSimple;
+}
+
 class TDocumento;
 class TDocumentos;
 class TSistema;
@@ -328,10 +332,14 @@ private:
     QByteArray Firmar(const QString& CertFileName, const QString& CertPassword, const QByteArray& Entrada,
                       const QString& URIRefNode, const std::function<QByteArray(const QByteArray&)>& Resumen = {},
                       xml::Document* Arbol = nullptr, QByteArray* CanonicoReferencia = nullptr,
-                      QByteArray* CanonicoFirma = nullptr, bool SinArbolSiEsSimple = false);
+                      QByteArray* CanonicoFirma = nullptr, bool SinArbolSiEsSimple = false,
+                      xml::CanonicoHijoSimple* Leido = nullptr);
     // FirmarSeccion_DTE; without `ConArbol` a DTE in the simple form the writer gives is signed without parsing it
-    // (FArbolFirmado then stays null and FCanonicoDocumento holds its Documento's canonical bytes).
-    bool FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol);
+    // (FArbolFirmado then stays null and FCanonicoDocumento holds its Documento's canonical bytes). `Entrada`, when
+    // given, is the DTE's text as written (BytesLineas of Datos) and `Leido` what was read of it already (see
+    // crypto::OpcionesFirmaXml::Leido).
+    bool FirmarDTE(const QString& CertFileName, const QString& CertPassword, bool ConArbol,
+                   const QByteArray* Entrada = nullptr, xml::CanonicoHijoSimple* Leido = nullptr);
     // The signed envelope from a skeleton in which each DTE stands as an empty placeholder: the envelope's digest
     // is that of the canonical SetDTE with each placeholder replaced by its DTE's canonical bytes (Canonicos, the
     // i-th ending at FinesCanonicos[i]), and the DTEs' own bytes (Posiciones: each DTE element within Cuerpo, the

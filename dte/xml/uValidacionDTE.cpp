@@ -271,16 +271,30 @@ QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* 
 }
 
 QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
-                                      const QByteArray& CanonicoDocumento)
+                                      const QByteArray& CanonicoDocumento, const QByteArray& CanonicoFirma)
 {
     QByteArray canonico;
     const std::optional<QString> error =
         xml::ValidarSimple(*EsquemaDe(Boleta), DTEFirmado, "DTE", kEspacioDte, Canonico ? &canonico : nullptr,
-                           "Documento", CanonicoDocumento);
+                           "Documento", CanonicoDocumento, "Signature", CanonicoFirma);
     Aplicable = error.has_value();
     if (!Aplicable)
         return QString();
     if (Canonico)
         *Canonico = error->isEmpty() ? canonico : QByteArray();
     return *error;
+}
+
+std::optional<QString>
+ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta, QByteArray* Canonico,
+                                      const std::function<bool(xml::CanonicoHijoSimple& Leido, QByteArrayView& Firmado,
+                                                               const QByteArray*& CanonicoFirma)>& Firmar)
+{
+    QByteArray canonico;
+    std::optional<QString> error =
+        xml::ValidarSimpleFirmando(*EsquemaDe(Boleta), DTESinFirmar, "DTE", kEspacioDte, Canonico ? &canonico : nullptr,
+                                   "Documento", "Signature", Firmar);
+    if (error && Canonico)
+        *Canonico = error->isEmpty() ? std::move(canonico) : QByteArray();
+    return error;
 }

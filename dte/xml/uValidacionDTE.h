@@ -10,6 +10,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+namespace xml {
+struct CanonicoHijoSimple;
+}
+
 struct _xmlDoc;
 
 OVLN_DECLARE_EXCEPTION(EEsquemasSII, Exception)
@@ -39,6 +46,18 @@ QString ValidarArbolDTEContraEsquema(_xmlDoc* Firmado, bool Boleta, QByteArray* 
 // program wrote itself. `Aplicable` is false (and nothing is checked) when the text is not of that simple form or its
 // root is not a DTE. It says only whether the DTE passes: a DTE that fails is checked again by the others, whose
 // answer names the line of the error. `CanonicoDocumento`, when not empty, is its Documento's Canonical XML as the
-// signer digested it, which the DTE's canonical bytes take as they are.
+// signer digested it, and `CanonicoFirma` its Signature's as the signer gave it
+// (crypto::ResultadoFirmaXml::CanonicoFirma), which the DTE's canonical bytes take as they are.
 QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta, QByteArray* Canonico, bool& Aplicable,
-                                      const QByteArray& CanonicoDocumento = QByteArray());
+                                      const QByteArray& CanonicoDocumento = QByteArray(),
+                                      const QByteArray& CanonicoFirma = QByteArray());
+
+// The same check on a DTE the program wrote itself and signs while it is read (xml::ValidarSimpleFirmando), reading
+// its text once: when its Documento has been read, `Firmar` is given what was read of it (as xml::CanonicoDeHijoSimple
+// gives it) and answers the signed text (which must outlive the check) and its Signature's canonical bytes (or null),
+// or false when it could not sign. The answer is ValidarDTESimpleContraEsquema's for the signed text; nothing when
+// that check does not apply, or when `Firmar` was not asked or failed.
+std::optional<QString>
+ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta, QByteArray* Canonico,
+                                      const std::function<bool(xml::CanonicoHijoSimple& Leido, QByteArrayView& Firmado,
+                                                               const QByteArray*& CanonicoFirma)>& Firmar);

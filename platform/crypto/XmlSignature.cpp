@@ -1015,6 +1015,30 @@ QByteArray DocumentoConFirma(Nodo& firma, const Credencial& credencial, const Op
 // without a tree: the same text FirmarXmlEnveloped writes when it keeps no tree, the digest taken over that
 // element's canonical bytes as the reader gives them. Nothing when the document is not of that form, has no such
 // element with an ID, or the root's end tag is not where the signature can go: the caller then signs it as usual.
+// The Signature element's Canonical XML with it as the apex, written from its description (`firma`, its values
+// known): `declaraciones` are the namespaces its ancestors give it, SignedInfo's bytes those just signed
+// (`signedInfo`, written as the apex with those declarations) without them, since its parent makes them inside the
+// signature, and KeyInfo's this thread's for the credential.
+QByteArray CanonicoDeLaFirma(Nodo& firma, const QByteArray& signedInfo, const QByteArray& declaraciones,
+                             const Credencial& credencial, ContenidoX509 x509)
+{
+    QByteArray signedInfoDentro;
+    const QByteArray apertura = "<SignedInfo" + declaraciones;
+    if (signedInfo.startsWith(apertura)) {
+        signedInfoDentro.reserve(signedInfo.size());
+        signedInfoDentro += "<SignedInfo";
+        signedInfoDentro += QByteArrayView(signedInfo).sliced(apertura.size());
+        firma.Hijos[0].Canonico = &signedInfoDentro;
+    }
+    firma.Hijos[2].Canonico = &KeyInfoComoCanonico(credencial, x509);
+    QByteArray out;
+    out.reserve(signedInfo.size() + firma.Hijos[2].Canonico->size() + 1024);
+    EscribirCanonicoDescrito(firma, 1, declaraciones, out);
+    firma.Hijos[0].Canonico = nullptr;
+    firma.Hijos[2].Canonico = nullptr;
+    return out;
+}
+
 std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, const Credencial& credencial,
                                                 const OpcionesFirmaXml& opciones)
 {
@@ -1025,7 +1049,8 @@ std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, con
     if (salida != Salida::Latin1)
         return std::nullopt;
     std::optional<xml::CanonicoHijoSimple> leido =
-        xml::CanonicoDeHijoSimple(documento, opciones.ElementoReferencia.toUtf8());
+        opciones.Leido ? std::optional<xml::CanonicoHijoSimple>(std::move(*opciones.Leido))
+                       : xml::CanonicoDeHijoSimple(documento, opciones.ElementoReferencia.toUtf8());
     if (!leido || QString::fromUtf8(leido->Id).trimmed().isEmpty())
         return std::nullopt;
     const PuntoInsercion punto = UbicarCierreRaiz(documento, leido->Raiz);
@@ -1053,6 +1078,9 @@ std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, con
     result.Texto = DocumentoConFirma(firma, credencial, opciones, salida, punto, documento);
     result.UriReferencia = partes.Uri;
     result.CanonicoReferencia = std::move(leido->Canonico);
+    // The root declares no namespace: the signature's canonical bytes are the same inside an envelope, whose default
+    // namespace is not the signature's.
+    result.CanonicoFirma = CanonicoDeLaFirma(firma, signedInfo, declaraciones, credencial, opciones.X509);
     return result;
 }
 
@@ -1187,21 +1215,8 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
         if (objetivo)
             result.CanonicoReferencia = canonico;
         if (declaraciones) {
-            // The Signature as the apex: the namespaces its ancestors give it are those declaraciones writes, and
-            // below it the tree holds its description with the values now known. SignedInfo's bytes are those just
-            // signed without the declarations (which its parent makes inside the signature), KeyInfo's this
-            // thread's for the credential.
-            QByteArray signedInfoDentro;
-            const QByteArray apertura = "<SignedInfo" + *declaraciones;
-            if (signedInfo.startsWith(apertura)) {
-                signedInfoDentro.reserve(signedInfo.size());
-                signedInfoDentro += "<SignedInfo";
-                signedInfoDentro += QByteArrayView(signedInfo).sliced(apertura.size());
-                firma.Hijos[0].Canonico = &signedInfoDentro;
-            }
-            firma.Hijos[2].Canonico = &KeyInfoComoCanonico(credencial, opciones.X509);
-            result.CanonicoFirma.reserve(signedInfo.size() + firma.Hijos[2].Canonico->size() + 1024);
-            EscribirCanonicoDescrito(firma, 1, *declaraciones, result.CanonicoFirma);
+            // Below the Signature the tree holds its description with the values now known.
+            result.CanonicoFirma = CanonicoDeLaFirma(firma, signedInfo, *declaraciones, credencial, opciones.X509);
         }
     }
     return result;

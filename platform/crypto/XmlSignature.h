@@ -22,6 +22,10 @@
 
 #include <functional>
 
+namespace xml {
+struct CanonicoHijoSimple;
+}
+
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -69,9 +73,13 @@ struct OpcionesFirmaXml {
     bool ConservarArbol = false;
     // A document the program wrote itself in the simple form xml::CanonicoDeHijoSimple reads is signed without
     // parsing it: the referenced element's canonical bytes come from that reader (CanonicoReferencia), and no tree
-    // is kept even with ConservarArbol (Arbol stays null, CanonicoFirma empty). The text is the same; any other
-    // document is parsed as usual.
+    // is kept even with ConservarArbol (Arbol stays null). The text is the same; any other document is parsed as
+    // usual.
     bool SinArbolSiEsSimple = false;
+    // With SinArbolSiEsSimple: what xml::CanonicoDeHijoSimple gives for this document and the referenced element,
+    // when the caller has read it already (its canonical bytes are taken, not copied); the document is not read
+    // again.
+    xml::CanonicoHijoSimple* Leido = nullptr;
 };
 
 struct ResultadoFirmaXml {
@@ -84,10 +92,10 @@ struct ResultadoFirmaXml {
     // With ConservarArbol and a referenced element, or when signed without a parse (SinArbolSiEsSimple): that
     // element's Canonical XML, as its digest was taken.
     QByteArray CanonicoReferencia;
-    // With ConservarArbol, when the root gives the signature nothing but namespace declarations: the Signature
-    // element's Canonical XML with it as the apex, as Canonicalizar gives it for the Signature of Arbol, written from
-    // what the signer already had (a caller putting together a larger canonical text need not walk it). Otherwise
-    // empty.
+    // With ConservarArbol, when the root gives the signature nothing but namespace declarations, and when signed
+    // without a parse: the Signature element's Canonical XML with it as the apex, as Canonicalizar gives it for the
+    // Signature of a parse of Texto, written from what the signer already had (a caller putting together a larger
+    // canonical text need not walk it). Otherwise empty.
     QByteArray CanonicoFirma;
 };
 

@@ -126,7 +126,20 @@ struct Atributo {
 // `v` gives up.
 class Lector {
 public:
-    explicit Lector(QByteArrayView texto) : p(texto.data()), fin(texto.data() + texto.size()) {}
+    explicit Lector(QByteArrayView texto) : FBase(texto.data()), p(texto.data()), fin(texto.data() + texto.size()) {}
+
+    // Goes on reading in `otro` from where it stands, when `otro` starts with every byte read so far (the names of
+    // the open elements stay those read, which must outlive the reading).
+    bool Continuar(QByteArrayView otro)
+    {
+        const qsizetype leido = p - FBase;
+        if (otro.size() < leido || std::memcmp(otro.data(), FBase, size_t(leido)) != 0)
+            return false;
+        FBase = otro.data();
+        p = FBase + leido;
+        fin = FBase + otro.size();
+        return true;
+    }
 
     template <class Visitante> bool Leer(Visitante& v)
     {
@@ -227,6 +240,7 @@ public:
     }
 
 private:
+    const char* FBase;  // the start of the text being read
     const char* p;
     const char* fin;
     std::array<Atributo, MaximoAtributos> FAtributos;
@@ -555,22 +569,45 @@ struct CanonicoAlPaso {
     std::optional<EscritorCanonico> Escritor;
     QByteArrayView Hijo;
     const QByteArray* CanonicoHijo = nullptr;
+    QByteArrayView HijoPropio;
+    const QByteArray* CanonicoHijoPropio = nullptr;
+    const QByteArray* Espacio = nullptr;  // the root's namespace
     int Nivel = 0;
-    bool Sustituido = false;  // the child's canonical bytes were written for it
+    bool Sustituido = false;        // the child's canonical bytes were written for it
+    bool SustituidoPropio = false;  // and those of the child with a namespace of its own
     bool EnSustituido = false;
 
     // Clears CanonicoEnContexto; the canonical bytes are written only when it is given.
     void Preparar(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto,
-                  QByteArrayView HijoDado, const QByteArray& CanonicoHijoDado)
+                  QByteArrayView HijoDado, const QByteArray& CanonicoHijoDado, QByteArrayView HijoPropioDado = {},
+                  const QByteArray* CanonicoHijoPropioDado = nullptr)
     {
         Hijo = HijoDado;
         CanonicoHijo = &CanonicoHijoDado;
+        HijoPropio = HijoPropioDado;
+        CanonicoHijoPropio = CanonicoHijoPropioDado;
+        Espacio = &EspacioRaiz;
         Pendiente.reserve(256);
         if (CanonicoEnContexto) {
             CanonicoEnContexto->clear();
             Canonico.reserve(size_t(Texto.size() + Texto.size() / 8));
             Escritor.emplace(Canonico, EspacioRaiz);
         }
+    }
+    // Whether a child of the root that declares a namespace of its own starts as its canonical bytes taken alone
+    // do: its only attribute is that declaration, written there as the writer would below the root.
+    bool ComoSuCanonico(QByteArrayView nombre, const Atributo* a, qsizetype n, const QByteArray& canonico) const
+    {
+        if (n != 1 || a[0].Nombre != "xmlns" || a[0].Valor.empty() ||
+            QByteArrayView(a[0].Valor.data(), qsizetype(a[0].Valor.size())) == *Espacio)
+            return false;
+        const QByteArrayView c(canonico);
+        const qsizetype largo = 1 + nombre.size() + 8 + qsizetype(a[0].Valor.size()) + 2;
+        return c.size() > largo && c[0] == '<' && c.sliced(1, nombre.size()) == nombre &&
+               c.sliced(1 + nombre.size(), 8) == " xmlns=\"" &&
+               c.sliced(1 + nombre.size() + 8, qsizetype(a[0].Valor.size())) ==
+                   QByteArrayView(a[0].Valor.data(), qsizetype(a[0].Valor.size())) &&
+               c.sliced(largo - 2, 2) == "\">";
     }
     // After an element's start: `enEspacioRaiz` says whether it is in the root's own namespace.
     void Entrar(QByteArrayView nombre, const Atributo* a, qsizetype n, bool enEspacioRaiz)
@@ -579,6 +616,11 @@ struct CanonicoAlPaso {
         if (Escritor && Nivel == 2 && !Sustituido && !CanonicoHijo->isEmpty() && nombre == Hijo && enEspacioRaiz) {
             Canonico.append(CanonicoHijo->constData(), size_t(CanonicoHijo->size()));
             Sustituido = EnSustituido = true;
+        } else if (Escritor && Nivel == 2 && !SustituidoPropio && CanonicoHijoPropio &&
+                   !CanonicoHijoPropio->isEmpty() && nombre == HijoPropio && !enEspacioRaiz &&
+                   ComoSuCanonico(nombre, a, n, *CanonicoHijoPropio)) {
+            Canonico.append(CanonicoHijoPropio->constData(), size_t(CanonicoHijoPropio->size()));
+            SustituidoPropio = EnSustituido = true;
         } else if (Escritor && !EnSustituido) {
             Escritor->Inicio(nombre, a, n);
         }
@@ -705,114 +747,155 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
     return doc;
 }
 
-std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
-                                     const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto, QByteArrayView Hijo,
-                                     const QByteArray& CanonicoHijo)
-{
-    // The events ArbolSimple's tree would give the validator, in its order: a text goes in where the tree would hold
-    // it (blanks beside an element left out), as one run.
-    struct Visitante : CanonicoAlPaso {
-        Schema::Flujo* Flujo = nullptr;
-        xmlDict* Diccionario = nullptr;
-        QByteArrayView Raiz;
-        const xmlChar* EspacioRaiz = nullptr;
-        Prestado<std::vector<const xmlChar*>> FNombres;
-        std::vector<const xmlChar*>& Nombres = *FNombres;  // each open element's name, interned
-        Prestado<std::vector<const xmlChar*>> FEspacios;
-        // The default namespace in scope at each open element, interned.
-        std::vector<const xmlChar*>& Espacios = *FEspacios;
-        Prestado<std::vector<char>> FPropios;
-        std::vector<char>& Propios = *FPropios;  // whether it or an element above it below the root declares one
-        Prestado<std::vector<char>> FConHijos;
-        std::vector<char>& ConHijos = *FConHijos;  // whether each open element has child elements
-        Prestado<std::vector<std::string>> FIds;
-        std::vector<std::string>& Ids = *FIds;  // the values of attributes named ID or Id met
-        std::array<const xmlChar*, 5 * MaximoAtributos> Atributos{};
-        std::array<const xmlChar*, 2> Declaracion{};
+namespace {
 
-        const xmlChar* Interno(const char* s, qsizetype n)
-        {
-            return xmlDictLookup(Diccionario, reinterpret_cast<const xmlChar*>(s), int(n));
+// The events ArbolSimple's tree would give the validator, in its order: a text goes in where the tree would hold
+// it (blanks beside an element left out), as one run.
+struct VisitanteEsquema : CanonicoAlPaso {
+    Schema::Flujo* Flujo = nullptr;
+    xmlDict* Diccionario = nullptr;
+    QByteArrayView Raiz;
+    const xmlChar* EspacioRaiz = nullptr;
+    Prestado<std::vector<const xmlChar*>> FNombres;
+    std::vector<const xmlChar*>& Nombres = *FNombres;  // each open element's name, interned
+    Prestado<std::vector<const xmlChar*>> FEspacios;
+    // The default namespace in scope at each open element, interned.
+    std::vector<const xmlChar*>& Espacios = *FEspacios;
+    Prestado<std::vector<char>> FPropios;
+    std::vector<char>& Propios = *FPropios;  // whether it or an element above it below the root declares one
+    Prestado<std::vector<char>> FConHijos;
+    std::vector<char>& ConHijos = *FConHijos;  // whether each open element has child elements
+    Prestado<std::vector<std::string>> FIds;
+    std::vector<std::string>& Ids = *FIds;  // the values of attributes named ID or Id met
+    std::array<const xmlChar*, 5 * MaximoAtributos> Atributos{};
+    std::array<const xmlChar*, 2> Declaracion{};
+    // Signing while the text is read (ValidarSimpleFirmando): the root's first child named HijoFirmado, once read, is
+    // handed to Firmar with its canonical bytes, and the reading goes on in the signed text answered.
+    const FirmaAlLeer* Firmar = nullptr;
+    Lector* L = nullptr;
+    QByteArrayView HijoFirmado;
+    bool EnHijoFirmado = false;
+    bool HijoFirmadoVisto = false;
+    bool Firmado = false;
+    size_t InicioHijoFirmado = 0;
+    CanonicoHijoSimple Leido;
+
+    const xmlChar* Interno(const char* s, qsizetype n)
+    {
+        return xmlDictLookup(Diccionario, reinterpret_cast<const xmlChar*>(s), int(n));
+    }
+    void ColocarPendiente(bool junto)
+    {
+        if (Tomar(junto))
+            Flujo->Texto(Pendiente.data(), int(Pendiente.size()));
+    }
+    bool Inicio(QByteArrayView nombre, const Atributo* a, qsizetype n, bool)
+    {
+        const bool raiz = Nombres.empty();
+        if (raiz && nombre != Raiz)
+            return false;
+        if (!raiz) {
+            ColocarPendiente(true);
+            ConHijos.back() = 1;
         }
-        void ColocarPendiente(bool junto)
-        {
-            if (Tomar(junto))
-                Flujo->Texto(Pendiente.data(), int(Pendiente.size()));
+        const xmlChar* nombreI = Interno(nombre.data(), nombre.size());
+        if (!nombreI)
+            return false;
+        const xmlChar* espacio = raiz ? EspacioRaiz : Espacios.back();
+        bool propio = !raiz && Propios.back();
+        int declaraciones = 0;
+        if (raiz) {
+            Declaracion = {nullptr, EspacioRaiz};
+            declaraciones = 1;
         }
-        bool Inicio(QByteArrayView nombre, const Atributo* a, qsizetype n, bool)
-        {
-            const bool raiz = Nombres.empty();
-            if (raiz && nombre != Raiz)
-                return false;
-            if (!raiz) {
-                ColocarPendiente(true);
-                ConHijos.back() = 1;
-            }
-            const xmlChar* nombreI = Interno(nombre.data(), nombre.size());
-            if (!nombreI)
-                return false;
-            const xmlChar* espacio = raiz ? EspacioRaiz : Espacios.back();
-            bool propio = !raiz && Propios.back();
-            int declaraciones = 0;
-            if (raiz) {
-                Declaracion = {nullptr, EspacioRaiz};
+        int m = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const std::string& valor = a[i].Valor;
+            if (a[i].Nombre == "xmlns") {
+                // The root takes the given namespace; one of its own is left to the parser.
+                if (raiz || valor.empty())
+                    return false;
+                espacio = Interno(valor.data(), qsizetype(valor.size()));
+                if (!espacio)
+                    return false;
+                propio = true;
+                Declaracion = {nullptr, espacio};
                 declaraciones = 1;
+                continue;
             }
-            int m = 0;
-            for (qsizetype i = 0; i < n; ++i) {
-                const std::string& valor = a[i].Valor;
-                if (a[i].Nombre == "xmlns") {
-                    // The root takes the given namespace; one of its own is left to the parser.
-                    if (raiz || valor.empty())
-                        return false;
-                    espacio = Interno(valor.data(), qsizetype(valor.size()));
-                    if (!espacio)
-                        return false;
-                    propio = true;
-                    Declaracion = {nullptr, espacio};
-                    declaraciones = 1;
-                    continue;
-                }
-                // The validator's handler reads "&#38;" in a value as '&' (the parser's own way of passing one).
-                if (valor.find("&#38;") != std::string::npos)
+            // The validator's handler reads "&#38;" in a value as '&' (the parser's own way of passing one).
+            if (valor.find("&#38;") != std::string::npos)
+                return false;
+            if (a[i].Nombre == "ID" || a[i].Nombre == "Id") {
+                if (std::find(Ids.cbegin(), Ids.cend(), valor) != Ids.cend())
                     return false;
-                if (a[i].Nombre == "ID" || a[i].Nombre == "Id") {
-                    if (std::find(Ids.cbegin(), Ids.cend(), valor) != Ids.cend())
-                        return false;
-                    Ids.push_back(valor);
-                }
-                const xmlChar* nombreAtributo = Interno(a[i].Nombre.data(), a[i].Nombre.size());
-                if (!nombreAtributo)
-                    return false;
-                const xmlChar* v = reinterpret_cast<const xmlChar*>(valor.data());
-                const size_t k = size_t(5 * m);
-                Atributos[k] = nombreAtributo;
-                Atributos[k + 1] = nullptr;
-                Atributos[k + 2] = nullptr;
-                Atributos[k + 3] = v;
-                Atributos[k + 4] = v + valor.size();
-                ++m;
+                Ids.push_back(valor);
             }
-            Flujo->Inicio(nombreI, espacio, declaraciones, Declaracion.data(), m, Atributos.data());
-            Nombres.push_back(nombreI);
-            Espacios.push_back(espacio);
-            Propios.push_back(propio ? 1 : 0);
-            ConHijos.push_back(0);
-            Entrar(nombre, a, n, !propio);
-            return true;
+            const xmlChar* nombreAtributo = Interno(a[i].Nombre.data(), a[i].Nombre.size());
+            if (!nombreAtributo)
+                return false;
+            const xmlChar* v = reinterpret_cast<const xmlChar*>(valor.data());
+            const size_t k = size_t(5 * m);
+            Atributos[k] = nombreAtributo;
+            Atributos[k + 1] = nullptr;
+            Atributos[k + 2] = nullptr;
+            Atributos[k + 3] = v;
+            Atributos[k + 4] = v + valor.size();
+            ++m;
         }
-        bool Fin(QByteArrayView nombre)
-        {
-            ColocarPendiente(ConHijos.back());
-            Flujo->Fin(Nombres.back(), Espacios.back());
-            Nombres.pop_back();
-            Espacios.pop_back();
-            Propios.pop_back();
-            ConHijos.pop_back();
-            Salir(nombre);
-            return true;
+        if (Firmar && !raiz) {
+            // The child's canonical bytes taken alone are those written for it here while nothing in it declares a
+            // namespace.
+            if (Nombres.size() == 1 && !HijoFirmadoVisto && nombre == HijoFirmado) {
+                HijoFirmadoVisto = EnHijoFirmado = true;
+                InicioHijoFirmado = Canonico.size();
+                for (qsizetype i = 0; i < n; ++i)
+                    if (a[i].Nombre == "ID")
+                        Leido.Id = QByteArray(a[i].Valor.data(), qsizetype(a[i].Valor.size()));
+            }
+            if (EnHijoFirmado && declaraciones > 0)
+                return false;
         }
-    } v;
+        Flujo->Inicio(nombreI, espacio, declaraciones, Declaracion.data(), m, Atributos.data());
+        Nombres.push_back(nombreI);
+        Espacios.push_back(espacio);
+        Propios.push_back(propio ? 1 : 0);
+        ConHijos.push_back(0);
+        Entrar(nombre, a, n, !propio);
+        return true;
+    }
+    bool Fin(QByteArrayView nombre)
+    {
+        ColocarPendiente(ConHijos.back());
+        Flujo->Fin(Nombres.back(), Espacios.back());
+        Nombres.pop_back();
+        Espacios.pop_back();
+        Propios.pop_back();
+        ConHijos.pop_back();
+        Salir(nombre);
+        if (EnHijoFirmado && Nombres.size() == 1) {
+            EnHijoFirmado = false;
+            Leido.Raiz = Raiz.toByteArray();
+            Leido.Canonico =
+                QByteArray(Canonico.data() + InicioHijoFirmado, qsizetype(Canonico.size() - InicioHijoFirmado));
+            QByteArrayView firmado;
+            const QByteArray* canonicoPropio = nullptr;
+            if (!(*Firmar)(Leido, firmado, canonicoPropio) || !L->Continuar(firmado))
+                return false;
+            CanonicoHijoPropio = canonicoPropio;
+            Firmado = true;
+        }
+        return true;
+    }
+};
+
+// Reads `Texto` with `v` for the schema check: nothing when it is not of the simple form or `v` gives up.
+std::optional<QString> LeerParaElEsquema(VisitanteEsquema& v, const Schema& Esquema, QByteArrayView Texto,
+                                         QByteArrayView Raiz, const QByteArray& EspacioRaiz,
+                                         QByteArray* CanonicoEnContexto, QByteArrayView Hijo,
+                                         const QByteArray& CanonicoHijo, QByteArrayView HijoPropio,
+                                         const QByteArray* CanonicoHijoPropio)
+{
     v.Diccionario = DiccionarioDelHilo();
     if (!v.Diccionario)
         return std::nullopt;
@@ -826,13 +909,44 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
     v.Espacios.reserve(16);
     v.Propios.reserve(16);
     v.ConHijos.reserve(16);
-    v.Preparar(Texto, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo);
+    v.Preparar(Texto, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo, HijoPropio, CanonicoHijoPropio);
     Lector lector(Texto);
+    v.L = &lector;
     if (!lector.Leer(v))
         return std::nullopt;
     QString error = flujo.Resultado();
     v.Entregar(CanonicoEnContexto);
     return error;
+}
+
+}  // namespace
+
+std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
+                                     const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto, QByteArrayView Hijo,
+                                     const QByteArray& CanonicoHijo, QByteArrayView HijoPropio,
+                                     const QByteArray& CanonicoHijoPropio)
+{
+    VisitanteEsquema v;
+    return LeerParaElEsquema(v, Esquema, Texto, Raiz, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo, HijoPropio,
+                             &CanonicoHijoPropio);
+}
+
+std::optional<QString> ValidarSimpleFirmando(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
+                                             const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto,
+                                             QByteArrayView Hijo, QByteArrayView HijoPropio, const FirmaAlLeer& Firmar)
+{
+    VisitanteEsquema v;
+    v.Firmar = &Firmar;
+    v.HijoFirmado = Hijo;
+    // The child's canonical bytes come from those of the root, written whether they were asked for or not.
+    QByteArray canonico;
+    std::optional<QString> r =
+        LeerParaElEsquema(v, Esquema, Texto, Raiz, EspacioRaiz, &canonico, {}, QByteArray(), HijoPropio, nullptr);
+    if (!r || !v.Firmado)
+        return std::nullopt;
+    if (CanonicoEnContexto)
+        *CanonicoEnContexto = std::move(canonico);
+    return r;
 }
 
 }  // namespace xml

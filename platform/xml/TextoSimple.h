@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace xml {
@@ -42,13 +43,36 @@ Document ArbolSimple(QByteArrayView Texto, const QByteArray& EspacioRaiz, QByteA
 
 // The schema check of a text of the simple form without a tree: what it reads goes straight to the validator, as
 // the tree ArbolSimple makes of it would (the same namespaces, the same texts), and `CanonicoEnContexto`,
-// `Hijo` and `CanonicoHijo` are as there. Nothing when the text is not of the simple form, its root is not named
+// `Hijo` and `CanonicoHijo` are as there; the first child of the root named `HijoPropio` that declares a default
+// namespace of its own, other than `EspacioRaiz`, and no attribute besides is written as `CanonicoHijoPropio` (its
+// Canonical XML taken alone, which is the same there) when that is not empty and starts with that declaration.
+// Nothing when the text is not of the simple form, its root is not named
 // `Raiz` or declares a default namespace, or it holds what the check without a tree does not see as the tree's check
 // does (two equal values of attributes named ID or Id, a value holding "&#38;"); otherwise empty when the text
 // follows `Esquema`, else its first error (without a line).
 std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
                                      const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto = nullptr,
-                                     QByteArrayView Hijo = {}, const QByteArray& CanonicoHijo = QByteArray());
+                                     QByteArrayView Hijo = {}, const QByteArray& CanonicoHijo = QByteArray(),
+                                     QByteArrayView HijoPropio = {},
+                                     const QByteArray& CanonicoHijoPropio = QByteArray());
+
+// What ValidarSimpleFirmando asks of its caller once the root's child is read: to sign the text, given that child's
+// canonical bytes taken alone, the root's name and the child's ID (as CanonicoDeHijoSimple gives them), answering in
+// `Firmado` the signed text (it must start with every byte of the text up to the end of that child, and outlive the
+// reading) and in `CanonicoHijoPropio` the canonical bytes of the signature (as ValidarSimple takes them) or null.
+// False when it could not sign.
+using FirmaAlLeer =
+    std::function<bool(CanonicoHijoSimple& Leido, QByteArrayView& Firmado, const QByteArray*& CanonicoHijoPropio)>;
+
+// ValidarSimple of a text signed while it is read, reading it once: when the root's first child named `Hijo` ends,
+// `Firmar` signs the text, and the reading goes on in the signed text from there. The answer and
+// `CanonicoEnContexto` are those ValidarSimple gives for the signed text (the child named `HijoPropio` taking the
+// canonical bytes `Firmar` gave). Nothing when that gives nothing, when the child or an element in it declares a
+// namespace, when `Firmar` was not asked (no such child) or failed, or when the signed text does not start with the
+// bytes read.
+std::optional<QString> ValidarSimpleFirmando(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
+                                             const QByteArray& EspacioRaiz, QByteArray* CanonicoEnContexto,
+                                             QByteArrayView Hijo, QByteArrayView HijoPropio, const FirmaAlLeer& Firmar);
 
 // Appends the bytes [Texto, Fin) as Canonical XML writes them in a text node or, with `Atributo`, in an attribute
 // value (in text &, <, > and CR escaped; in an attribute value &, <, ", TAB, LF and CR), to a QByteArray or a

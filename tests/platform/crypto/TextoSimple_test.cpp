@@ -340,6 +340,28 @@ TEST(TextoSimple, ValidarSinArbolEsComoValidarElArbol)
         EXPECT_EQ(error->isEmpty(), errorArbol.isEmpty()) << errorArbol.toStdString() << " / " << error->toStdString();
         EXPECT_EQ(canonico, canonicoArbol);
         validos += error->isEmpty() ? 1 : 0;
+        // A child of the root with a namespace of its own takes the canonical bytes given for it when they start
+        // with its declaration, and its own otherwise.
+        const qsizetype firma = canonicoArbol.indexOf("<Firma xmlns=\"urn:f\">");
+        if (firma >= 0 && canonicoArbol.indexOf("</Documento>") < firma) {
+            const QByteArray suyo = canonicoArbol.mid(firma, canonicoArbol.indexOf("</Firma>") + 8 - firma);
+            const struct {
+                QByteArray dado;
+                bool puesto;
+            } sustituciones[] = {
+                {suyo, true},
+                {"<Firma xmlns=\"urn:f\">X</Firma>", true},
+                {"<Firma xmlns=\"urn:g\">X</Firma>", false},
+                {"<Firma xmlns=\"urn:f\" a=\"1\">X</Firma>", false},
+                {"<Otra xmlns=\"urn:f\">X</Otra>", false},
+            };
+            for (const auto& s : sustituciones) {
+                QByteArray conFirma;
+                ASSERT_TRUE(xml::ValidarSimple(esquema, texto, "R", "urn:r", &conFirma, {}, {}, "Firma", s.dado));
+                EXPECT_EQ(conFirma, s.puesto ? QByteArray(canonicoArbol).replace(suyo, s.dado) : canonicoArbol)
+                    << s.dado.toStdString();
+            }
+        }
     }
     EXPECT_EQ(validos, 3);
 
@@ -374,4 +396,77 @@ TEST(TextoSimple, ValidarSinArbolEsComoValidarElArbol)
     // Refused by the tree's check too, the two equal IDs.
     const xml::Document arbol = xml::ArbolSimple(otros[3], "urn:r");
     EXPECT_FALSE(esquema.ValidateTree(arbol.Native()).isEmpty());
+}
+
+// Signed while it is read: the answer and the canonical bytes are those of reading the signed text, and the signer is
+// given the Documento's canonical bytes taken alone, its ID and the root's name; whatever would make the one reading
+// differ from the two gives nothing.
+TEST(TextoSimple, ValidarFirmandoEsComoValidarElFirmado)
+{
+    const xml::Schema& esquema = *SchemaPrueba();
+    const QByteArray firma = "<Firma xmlns=\"urn:f\">\r\n<Valor>QUJD</Valor>\r\n</Firma>\r\n";
+    const QByteArray canonicoFirma = "<Firma xmlns=\"urn:f\">\n<Valor>QUJD</Valor>\n</Firma>";
+    // The signer puts the signature before the root's end tag.
+    const auto firmar = [&](const QByteArray& texto) {
+        QByteArray firmado = texto;
+        firmado.insert(firmado.lastIndexOf("</R>"), firma);
+        return firmado;
+    };
+    const QList<QByteArray> textos = {
+        ConDocumento("<Folio>12</Folio><Rut>7654321-K</Rut><Neto>10.5</Neto><Linea n=\"1\">a &amp; b</Linea>"),
+        ConDocumento("<Folio>\r\n12\r\n</Folio>\r\n\t<Rut>1-9</Rut>  <Exento>0</Exento>\r\n<Linea n=\"3\">x</Linea>"),
+        ConDocumento("<Folio>0</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>"),
+    };
+    for (const QByteArray& texto : textos) {
+        SCOPED_TRACE(texto.toStdString());
+        const QByteArray firmado = firmar(texto);
+        QByteArray esperado;
+        const std::optional<QString> error = xml::ValidarSimple(esquema, firmado, "R", "urn:r", &esperado);
+        ASSERT_TRUE(error);
+        const std::optional<xml::CanonicoHijoSimple> documento = xml::CanonicoDeHijoSimple(texto, "Documento");
+        ASSERT_TRUE(documento);
+        int pedidas = 0;
+        QByteArray canonico;
+        const std::optional<QString> unaLectura = xml::ValidarSimpleFirmando(
+            esquema, texto, "R", "urn:r", &canonico, "Documento", "Firma",
+            [&](xml::CanonicoHijoSimple& leido, QByteArrayView& texto, const QByteArray*& propio) {
+                ++pedidas;
+                EXPECT_EQ(leido.Canonico, documento->Canonico);
+                EXPECT_EQ(leido.Id, documento->Id);
+                EXPECT_EQ(leido.Raiz, documento->Raiz);
+                texto = firmado;
+                propio = &canonicoFirma;
+                return true;
+            });
+        EXPECT_EQ(pedidas, 1);
+        ASSERT_TRUE(unaLectura);
+        EXPECT_EQ(*unaLectura, *error);
+        EXPECT_EQ(canonico, esperado);
+    }
+
+    // Nothing: the signer failed, the signed text does not start as the text read, a namespace declared inside
+    // the Documento, no Documento to sign.
+    const QByteArray texto = textos[0];
+    const QByteArray firmado = firmar(texto);
+    const struct {
+        const char* nombre;
+        QByteArray texto;
+        bool firma;
+        QByteArray firmado;
+    } casos[] = {
+        {"falla la firma", texto, false, firmado},
+        {"otro comienzo", texto, true, QByteArray(firmado).replace("F1T33", "F1T34")},
+        {"espacio en el documento",
+         ConDocumento("<Folio xmlns=\"urn:r\">12</Folio><Rut>1-9</Rut><Neto>1</Neto><Linea n=\"1\"/>"), true, firmado},
+        {"sin documento", "<R version=\"1.0\"></R>", true, firmado},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QByteArray canonico;
+        EXPECT_FALSE(xml::ValidarSimpleFirmando(esquema, c.texto, "R", "urn:r", &canonico, "Documento", "Firma",
+                                                [&](xml::CanonicoHijoSimple&, QByteArrayView& t, const QByteArray*&) {
+                                                    t = c.firmado;
+                                                    return c.firma;
+                                                }));
+    }
 }

@@ -241,6 +241,7 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
         {"raíz con atributo xml:", "<DTE xml:lang=\"es\" version=\"1.0\">\n<Documento ID=\"D1\">x</Documento>\n</DTE>",
          EspacioXmlDsig, ContenidoX509::SoloCertificado, false},
     };
+    int sinParse = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         OpcionesFirmaXml op;
@@ -265,12 +266,22 @@ TEST(FirmaXml, SignedInfoFirmadoEsElCanonicoDelTextoFirmado)
             EXPECT_EQ(a.CanonicoFirma, Canonicalizar(a.Arbol.Native(), firma.Native(), nullptr, true));
             EXPECT_EQ(FirmarXmlEnveloped(c.texto, Firmante(), conArbol).CanonicoFirma, a.CanonicoFirma);
         }
+        // Signed without a parse (a DTE alone): the same text and the same Signature's bytes.
+        OpcionesFirmaXml sinArbol = op;
+        sinArbol.SinArbolSiEsSimple = true;
+        const ResultadoFirmaXml s = FirmarXmlEnveloped(c.texto, Firmante(), sinArbol);
+        EXPECT_EQ(s.Texto, r.Texto);
+        if (!s.CanonicoReferencia.isEmpty()) {
+            ++sinParse;
+            EXPECT_EQ(s.CanonicoFirma, a.CanonicoFirma);
+        }
         // xmlsec1 takes the signature in its own namespace and an ID it can name.
         if (c.espacioFirma == EspacioXmlDsig && !r.UriReferencia.contains(u'&')) {
             const auto xmlsec = VerificarConXmlsec(DeclaracionLatin1 + r.Texto, op.ElementoReferencia);
             EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
         }
     }
+    EXPECT_EQ(sinParse, 2);
 }
 
 // The trees the program signs are canonicalised without libxml2's walk; the bytes are libxml2's. Canonical XML with
