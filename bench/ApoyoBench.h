@@ -117,6 +117,14 @@ inline double CpuEsteProceso()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// This process's minor page faults so far (pages the system gave it on first touch).
+inline double FallosPaginaEsteProceso()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt);
+}
+
 // The processor time in seconds of the database server of the state file Estado (scripts/pg-server): its main
 // process, its processes alive now and those that ended (their time is the main process's children's); -1 when it
 // cannot be read.

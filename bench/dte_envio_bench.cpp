@@ -25,6 +25,7 @@
 // the results back). "cpu_simulador" is the processor time its answers took (in its process), "cpu_propio" this
 // process's processor time (our own), both per iteration of the send and
 // write-back; "docs/s_propio" is documents per second of cpu_propio and "ms_por_doc_propio" its cost per document;
+// "fallos_pagina_por_doc" the pages the system gave this process on first touch in the same stretch, per document;
 // "nucleos_ocupados" is cpu_propio over pared_propia (the cores the road kept busy on average) and "carga" the
 // machine's one-minute load average when the batch started ("carga_fin" when it ended), beside "nucleos", the cores
 // the process may use, and "nucleos_otros", those scripts/bench-run gave the database server and the simulated
@@ -417,7 +418,7 @@ double CpuServidorBD() { return CpuServidorBD(QString::fromLocal8Bit(qgetenv("OV
 // What the send benchmarks add up over their iterations: wall time, the simulated authority's answer time, and the
 // processor time of this process (the simulated authority's apart), of the database server and of the authority.
 struct MedidaEnvio {
-    double Total = 0, EsperaSimulador = 0, CpuPropio = 0, CpuServidorBD = 0, CpuSimulador = 0;
+    double Total = 0, EsperaSimulador = 0, CpuPropio = 0, CpuServidorBD = 0, CpuSimulador = 0, FallosPagina = 0;
 };
 
 // One measured send: from its making to Sumar, the processor times and the authority's answer time. The authority's
@@ -426,7 +427,7 @@ class MedicionEnvio {
 public:
     explicit MedicionEnvio(Entorno& env)
         : FEnv(env), FSim0((env.Sim.LimpiarRegistro(), env.Sim.Tiempos())), FCpu0(CpuEsteProceso()),
-          FBd0(CpuServidorBD())
+          FBd0(CpuServidorBD()), FFallos0(FallosPaginaEsteProceso())
     {}
 
     // Adds what was spent since the making to M.
@@ -437,6 +438,7 @@ public:
         M.CpuSimulador += simCpu - FSim0.first;
         M.CpuServidorBD += bd - FBd0;
         M.CpuPropio += cpu - FCpu0;
+        M.FallosPagina += FallosPaginaEsteProceso() - FFallos0;
         M.EsperaSimulador += simOcupado - FSim0.second;
         FEnv.Sim.LimpiarRegistro();
     }
@@ -444,7 +446,7 @@ public:
 private:
     Entorno& FEnv;
     const std::pair<double, double> FSim0;
-    const double FCpu0, FBd0;
+    const double FCpu0, FBd0, FFallos0;
 };
 
 const char* const NombresEtapas[CantidadEtapasEnvio] = {
@@ -461,6 +463,7 @@ double ContadoresEnvio(benchmark::State& state, int Documentos, const MedidaEnvi
     const double propio = m.Total - std::min(m.EsperaSimulador, etapas[size_t(TEtapaEnvio::EsperaSubida)]);
     state.counters["docs/s"] = benchmark::Counter(n * it / m.Total);
     state.counters["espera_simulador"] = m.EsperaSimulador / it;
+    state.counters["fallos_pagina_por_doc"] = m.FallosPagina / (n * it);
     state.counters["pared_propia"] = propio / it;
     state.counters["docs/s_pared_propia"] = n * it / propio;
     state.counters["ms_por_doc_pared_propia"] = propio * 1000 / (n * it);
