@@ -285,10 +285,8 @@ QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta,
     return *error;
 }
 
-std::optional<QString>
-ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta, QByteArray* Canonico,
-                                      const std::function<bool(xml::CanonicoHijoSimple& Leido, QByteArrayView& Firmado,
-                                                               const QByteArray*& CanonicoFirma)>& Firmar)
+std::optional<QString> ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta,
+                                                             QByteArray* Canonico, const xml::FirmaAlLeer& Firmar)
 {
     QByteArray canonico;
     std::optional<QString> error =

@@ -6,16 +6,12 @@
 // else the folder "esquemas" beside the program. A folder without the schemas stops the send with a clear error.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/xml/TextoSimple.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-namespace xml {
-struct CanonicoHijoSimple;
-}
 
 struct _xmlDoc;
 
@@ -57,7 +53,5 @@ QString ValidarDTESimpleContraEsquema(const QByteArray& DTEFirmado, bool Boleta,
 // gives it) and answers the signed text (which must outlive the check) and its Signature's canonical bytes (or null),
 // or false when it could not sign. The answer is ValidarDTESimpleContraEsquema's for the signed text; nothing when
 // that check does not apply, or when `Firmar` was not asked or failed.
-std::optional<QString>
-ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta, QByteArray* Canonico,
-                                      const std::function<bool(xml::CanonicoHijoSimple& Leido, QByteArrayView& Firmado,
-                                                               const QByteArray*& CanonicoFirma)>& Firmar);
+std::optional<QString> ValidarDTESimpleFirmandoContraEsquema(const QByteArray& DTESinFirmar, bool Boleta,
+                                                             QByteArray* Canonico, const xml::FirmaAlLeer& Firmar);
