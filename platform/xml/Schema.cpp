@@ -1,5 +1,7 @@
 #include "platform/xml/Schema.h"
 
+#include "platform/xml/EsquemaCompilado.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -54,6 +58,8 @@ QString Validar(xmlSchemaValidCtxtPtr vctx, xmlDocPtr doc, Errores& errores)
 
 struct Schema::Private {
     xmlSchemaPtr Esquema = nullptr;
+    // The same schema for the quick check of a reading (null when it could not be made).
+    std::shared_ptr<const EsquemaCompilado> Compilado;
     // Validation contexts made for the schema and free again: each validation takes one (or makes one) and gives
     // it back, so that its dictionaries and tables are not made again for every document. One per thread that
     // validates at the same time; a thread takes back the one it last used, whose memory its own allocator gave.
@@ -123,6 +129,10 @@ std::shared_ptr<const Schema> Schema::FromFile(const QString& path)
     std::shared_ptr<Schema> r(new Schema);
     r->d = std::make_unique<Private>();
     r->d->Esquema = s;
+    if (xmlDocPtr doc = xmlReadFile(ruta.constData(), nullptr, kOpciones)) {
+        r->d->Compilado = EsquemaCompilado::Compilar(doc);
+        xmlFreeDoc(doc);
+    }
     return r;
 }
 
@@ -139,12 +149,15 @@ std::shared_ptr<const Schema> Schema::FromText(const QByteArray& text, const QSt
     xmlSchemaSetParserStructuredErrors(ctx, &RecogerError, &errores);
     xmlSchemaPtr s = xmlSchemaParse(ctx);
     xmlSchemaFreeParserCtxt(ctx);
-    xmlFreeDoc(doc);
-    if (!s)
+    if (!s) {
+        xmlFreeDoc(doc);
         throw EXmlError(QStringLiteral("No se pudo leer el esquema en %1: %2").arg(folder, errores.Primero));
+    }
     std::shared_ptr<Schema> r(new Schema);
     r->d = std::make_unique<Private>();
     r->d->Esquema = s;
+    r->d->Compilado = EsquemaCompilado::Compilar(doc);
+    xmlFreeDoc(doc);
     return r;
 }
 
@@ -188,6 +201,8 @@ QString Schema::ValidateTree(_xmlDoc* parsed) const
 
 struct Schema::Flujo::Estado {
     const Schema::Private& P;
+    // The quick check, when it was asked for and the schema has one: the validator is not used then.
+    std::optional<EsquemaCompilado::Verificacion> Rapida;
     Errores E;
     xmlSchemaValidCtxtPtr C = nullptr;
     xmlSchemaSAXPlugPtr Enchufe = nullptr;
@@ -197,8 +212,12 @@ struct Schema::Flujo::Estado {
     explicit Estado(const Schema::Private& p) : P(p) {}
 };
 
-Schema::Flujo::Flujo(const Schema& esquema) : e(std::make_unique<Estado>(*esquema.d))
+Schema::Flujo::Flujo(const Schema& esquema, bool Rapido) : e(std::make_unique<Estado>(*esquema.d))
 {
+    if (Rapido && e->P.Compilado) {
+        e->Rapida.emplace(*e->P.Compilado);
+        return;
+    }
     e->C = e->P.Tomar();
     if (!e->C)
         return;
@@ -224,27 +243,55 @@ Schema::Flujo::~Flujo()
     }
 }
 
+namespace {
+
+std::string_view Vista(const unsigned char* s)
+{
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+}  // namespace
+
+bool Schema::Flujo::Rapido() const { return e->Rapida.has_value(); }
+
+EsquemaCompilado::Verificacion* Schema::Flujo::Rapida() { return e->Rapida ? &*e->Rapida : nullptr; }
+
 void Schema::Flujo::Inicio(const unsigned char* nombre, const unsigned char* espacio, int declaraciones,
                            const unsigned char** espacios, int n, const unsigned char** atributos)
 {
+    if (e->Rapida) {
+        std::vector<EsquemaCompilado::Verificacion::Atributo> a(size_t(std::max(0, n)));
+        for (int i = 0; i < n; ++i) {
+            const unsigned char** t = atributos + 5 * i;
+            a[size_t(i)] = {Vista(t[0]), Vista(t[2]),
+                            std::string_view(reinterpret_cast<const char*>(t[3]), size_t(t[4] - t[3]))};
+        }
+        return e->Rapida->Inicio(Vista(nombre), Vista(espacio), n, a.data());
+    }
     if (e->Sax && !e->Terminado)
         e->Sax->startElementNs(e->Datos, nombre, nullptr, espacio, declaraciones, espacios, n, 0, atributos);
 }
 
 void Schema::Flujo::Texto(const char* texto, int largo)
 {
+    if (e->Rapida)
+        return e->Rapida->Texto(texto, largo);
     if (e->Sax && !e->Terminado && largo > 0)
         e->Sax->characters(e->Datos, reinterpret_cast<const xmlChar*>(texto), largo);
 }
 
 void Schema::Flujo::Fin(const unsigned char* nombre, const unsigned char* espacio)
 {
+    if (e->Rapida)
+        return e->Rapida->Fin();
     if (e->Sax && !e->Terminado)
         e->Sax->endElementNs(e->Datos, nombre, nullptr, espacio);
 }
 
 QString Schema::Flujo::Resultado()
 {
+    if (e->Rapida)
+        return e->Rapida->Valido() ? QString() : QStringLiteral("la verificación rápida no lo confirma");
     if (!e->Sax)
         return QStringLiteral("sin memoria para validar el documento");
     e->Terminado = true;

@@ -4,6 +4,7 @@
 // the validated documents has the same guards as the DOM: no network, no DTD, no entity expansion.
 
 #include "platform/xml/Dom.h"
+#include "platform/xml/EsquemaCompilado.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +43,15 @@ public:
     // them); values and text are copied. The schema outlives it; one thread feeds it.
     class Flujo {
     public:
-        explicit Flujo(const Schema& esquema);
+        // With `Rapido`, and when the schema could be compiled for it, the quick check (EsquemaCompilado) takes
+        // the events instead of the validator: an empty answer is then as sure as the validator's, but any other
+        // answer only says that the quick check did not confirm the document, which the validator must then be
+        // asked about.
+        explicit Flujo(const Schema& esquema, bool Rapido = false);
+        // Whether the quick check takes the events.
+        bool Rapido() const;
+        // The quick check, when it takes the events: a reader may feed it directly.
+        EsquemaCompilado::Verificacion* Rapida();
         ~Flujo();
         Flujo(const Flujo&) = delete;
         Flujo& operator=(const Flujo&) = delete;

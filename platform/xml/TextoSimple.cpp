@@ -768,7 +768,10 @@ struct VisitanteEsquema : CanonicoAlPaso {
     Prestado<std::vector<std::string>> FIds;
     std::vector<std::string>& Ids = *FIds;  // the values of attributes named ID or Id met
     std::array<const xmlChar*, 5 * MaximoAtributos> Atributos{};
+    std::array<EsquemaCompilado::Verificacion::Atributo, MaximoAtributos> AtributosRapida{};
     std::array<const xmlChar*, 2> Declaracion{};
+    // The quick check, when it takes the events: names go to it as they stand in the text (not interned).
+    EsquemaCompilado::Verificacion* Rapida = nullptr;
     // Signing while the text is read (ValidarSimpleFirmando): the root's first child named HijoFirmado, once read, is
     // handed to Firmar with its canonical bytes, and the reading goes on in the signed text answered.
     const FirmaAlLeer* Firmar = nullptr;
@@ -777,6 +780,7 @@ struct VisitanteEsquema : CanonicoAlPaso {
     bool EnHijoFirmado = false;
     bool HijoFirmadoVisto = false;
     bool Firmado = false;
+    QByteArrayView TextoFirmado;  // the signed text the reading went on in
     size_t InicioHijoFirmado = 0;
     CanonicoHijoSimple Leido;
 
@@ -798,8 +802,8 @@ struct VisitanteEsquema : CanonicoAlPaso {
             ColocarPendiente(true);
             ConHijos.back() = 1;
         }
-        const xmlChar* nombreI = Interno(nombre.data(), nombre.size());
-        if (!nombreI)
+        const xmlChar* nombreI = Rapida ? nullptr : Interno(nombre.data(), nombre.size());
+        if (!Rapida && !nombreI)
             return false;
         const xmlChar* espacio = raiz ? EspacioRaiz : Espacios.back();
         bool propio = !raiz && Propios.back();
@@ -831,6 +835,11 @@ struct VisitanteEsquema : CanonicoAlPaso {
                     return false;
                 Ids.push_back(valor);
             }
+            if (Rapida) {
+                AtributosRapida[size_t(m++)] = {std::string_view(a[i].Nombre.data(), size_t(a[i].Nombre.size())),
+                                                std::string_view(), std::string_view(valor)};
+                continue;
+            }
             const xmlChar* nombreAtributo = Interno(a[i].Nombre.data(), a[i].Nombre.size());
             if (!nombreAtributo)
                 return false;
@@ -856,7 +865,12 @@ struct VisitanteEsquema : CanonicoAlPaso {
             if (EnHijoFirmado && declaraciones > 0)
                 return false;
         }
-        Flujo->Inicio(nombreI, espacio, declaraciones, Declaracion.data(), m, Atributos.data());
+        if (Rapida)
+            Rapida->Inicio(std::string_view(nombre.data(), size_t(nombre.size())),
+                           espacio ? std::string_view(reinterpret_cast<const char*>(espacio)) : std::string_view(), m,
+                           AtributosRapida.data());
+        else
+            Flujo->Inicio(nombreI, espacio, declaraciones, Declaracion.data(), m, Atributos.data());
         Nombres.push_back(nombreI);
         Espacios.push_back(espacio);
         Propios.push_back(propio ? 1 : 0);
@@ -883,18 +897,22 @@ struct VisitanteEsquema : CanonicoAlPaso {
             if (!(*Firmar)(Leido, firmado, canonicoPropio) || !L->Continuar(firmado))
                 return false;
             CanonicoHijoPropio = canonicoPropio;
+            TextoFirmado = firmado;
             Firmado = true;
         }
         return true;
     }
 };
 
-// Reads `Texto` with `v` for the schema check: nothing when it is not of the simple form or `v` gives up.
+// Reads `Texto` with `v` for the schema check: nothing when it is not of the simple form or `v` gives up. With
+// `Rapido`, the quick check is made where the schema has one; `*SinConfirmar` then says whether it left the answer
+// to the validator (the answer given is not the document's then).
 std::optional<QString> LeerParaElEsquema(VisitanteEsquema& v, const Schema& Esquema, QByteArrayView Texto,
                                          QByteArrayView Raiz, const QByteArray& EspacioRaiz,
                                          QByteArray* CanonicoEnContexto, QByteArrayView Hijo,
                                          const QByteArray& CanonicoHijo, QByteArrayView HijoPropio,
-                                         const QByteArray* CanonicoHijoPropio)
+                                         const QByteArray* CanonicoHijoPropio, bool Rapido = false,
+                                         bool* SinConfirmar = nullptr)
 {
     v.Diccionario = DiccionarioDelHilo();
     if (!v.Diccionario)
@@ -902,8 +920,9 @@ std::optional<QString> LeerParaElEsquema(VisitanteEsquema& v, const Schema& Esqu
     v.EspacioRaiz = v.Interno(EspacioRaiz.constData(), EspacioRaiz.size());
     if (!v.EspacioRaiz)
         return std::nullopt;
-    Schema::Flujo flujo(Esquema);
+    Schema::Flujo flujo(Esquema, Rapido);
     v.Flujo = &flujo;
+    v.Rapida = flujo.Rapida();
     v.Raiz = Raiz;
     v.Nombres.reserve(16);
     v.Espacios.reserve(16);
@@ -915,8 +934,18 @@ std::optional<QString> LeerParaElEsquema(VisitanteEsquema& v, const Schema& Esqu
     if (!lector.Leer(v))
         return std::nullopt;
     QString error = flujo.Resultado();
+    if (SinConfirmar)
+        *SinConfirmar = flujo.Rapido() && !error.isEmpty();
     v.Entregar(CanonicoEnContexto);
     return error;
+}
+
+// The validator's answer for `Texto`, read again without the quick check (its canonical bytes are not made again).
+std::optional<QString> ValidarSinConfirmar(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
+                                           const QByteArray& EspacioRaiz)
+{
+    VisitanteEsquema v;
+    return LeerParaElEsquema(v, Esquema, Texto, Raiz, EspacioRaiz, nullptr, {}, QByteArray(), {}, nullptr);
 }
 
 }  // namespace
@@ -927,8 +956,12 @@ std::optional<QString> ValidarSimple(const Schema& Esquema, QByteArrayView Texto
                                      const QByteArray& CanonicoHijoPropio)
 {
     VisitanteEsquema v;
-    return LeerParaElEsquema(v, Esquema, Texto, Raiz, EspacioRaiz, CanonicoEnContexto, Hijo, CanonicoHijo, HijoPropio,
-                             &CanonicoHijoPropio);
+    bool sinConfirmar = false;
+    std::optional<QString> r = LeerParaElEsquema(v, Esquema, Texto, Raiz, EspacioRaiz, CanonicoEnContexto, Hijo,
+                                                 CanonicoHijo, HijoPropio, &CanonicoHijoPropio, true, &sinConfirmar);
+    if (r && sinConfirmar)
+        return ValidarSinConfirmar(Esquema, Texto, Raiz, EspacioRaiz);
+    return r;
 }
 
 std::optional<QString> ValidarSimpleFirmando(const Schema& Esquema, QByteArrayView Texto, QByteArrayView Raiz,
@@ -940,10 +973,17 @@ std::optional<QString> ValidarSimpleFirmando(const Schema& Esquema, QByteArrayVi
     v.HijoFirmado = Hijo;
     // The child's canonical bytes come from those of the root, written whether they were asked for or not.
     QByteArray canonico;
-    std::optional<QString> r =
-        LeerParaElEsquema(v, Esquema, Texto, Raiz, EspacioRaiz, &canonico, {}, QByteArray(), HijoPropio, nullptr);
+    bool sinConfirmar = false;
+    std::optional<QString> r = LeerParaElEsquema(v, Esquema, Texto, Raiz, EspacioRaiz, &canonico, {}, QByteArray(),
+                                                 HijoPropio, nullptr, true, &sinConfirmar);
     if (!r || !v.Firmado)
         return std::nullopt;
+    // The validator answers for the signed text the quick check did not confirm.
+    if (sinConfirmar) {
+        r = ValidarSinConfirmar(Esquema, v.TextoFirmado, Raiz, EspacioRaiz);
+        if (!r)
+            return std::nullopt;
+    }
     if (CanonicoEnContexto)
         *CanonicoEnContexto = std::move(canonico);
     return r;
