@@ -16,6 +16,7 @@
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/crypto/Rsa.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
@@ -952,13 +953,34 @@ void AgregarSubTotDTE(QString& Texto, int Tipo, int Cantidad)
 void TDTEXMLAdapter::ArmarCaratula(const TDocumentos& Docs, const QList<int>& TiposEscritos, const QString& RutEnvia,
                                    qint32 NroResol, TDateTime FchResol, const QString& RutReceptor)
 {
+    Fcaratula = QStringList{TextoCaratula(Docs, TiposEscritos, RutEnvia, NroResol, FchResol, RutReceptor)};
+}
+
+QString TDTEXMLAdapter::TextoCaratula(const TDocumentos& Docs, const QList<int>& TiposEscritos, const QString& RutEnvia,
+                                      qint32 NroResol, TDateTime FchResol, const QString& RutReceptor) const
+{
     const TDocumento* primero = Docs.GetDocumento(0);
     QString texto = CabezaCaratula(primero ? primero->cabecera.emisor.rutEmisor : QString(), RutEnvia, RutReceptor,
                                    FchResol, NroResol, FTimeStamp);
     for (const auto& [tipo, cantidad] : ConteoPorTipo(TiposEscritos))
         AgregarSubTotDTE(texto, tipo, cantidad);
     texto += QStringLiteral("</Caratula>");
-    Fcaratula = QStringList{texto};
+    return texto;
+}
+
+QByteArray TDTEXMLAdapter::CabezaSobre(const TDocumento& Primero, const QStringList& Caratula) const
+{
+    const QString cabeza =
+        AperturaEnvio() + CR +
+        QStringLiteral("<SetDTE ID=\"Documento%1\">")
+            .arg(IdentificacionDocumento(Primero.cabecera.idDoc.folio, Primero.cabecera.idDoc.tipoDTE)) +
+        CR + TextoLista(Caratula);
+    return LineasConCrLf(EncodeCp1252(cabeza));
+}
+
+QByteArray TDTEXMLAdapter::PieSobre() const
+{
+    return LineasConCrLf(EncodeCp1252(QStringLiteral("</SetDTE>") + CR + CierreEnvio() + CR));
 }
 
 void TDTEXMLAdapter::ArmarCaratulaCliente(const QString& RutEmisor, const QString& RutEnvia, int TipoDte, int NroResol,
@@ -1046,13 +1068,20 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
                                                      const QByteArray& Esqueleto, QByteArray& Cuerpo,
                                                      const QList<QPair<qsizetype, qsizetype>>& Posiciones,
                                                      QByteArray& Canonicos, QList<qsizetype>& FinesCanonicos,
-                                                     QList<qsizetype>* EnEnvio, const QByteArray& Delante)
+                                                     QList<qsizetype>* EnEnvio, const QByteArray& Delante,
+                                                     const TResumenDado& Dado)
 {
     const qsizetype cuantos = FinesCanonicos.size();
     if (Posiciones.size() != cuantos || cuantos == 0 || Ocurrencias(Esqueleto, MarcaDTE) != cuantos)
         return QByteArray();
     bool completo = false;
     const auto resumen = [&](const QByteArray& canonico) {
+        if (Dado) {
+            if (std::optional<QByteArray> r = Dado(canonico)) {
+                completo = true;
+                return std::move(*r);
+            }
+        }
         crypto::Sha1Incremental h;
         qsizetype desde = 0;
         qsizetype i = 0;
@@ -1634,7 +1663,119 @@ struct TDTEXMLAdapter::TSobreEnCurso {
     // Each document taken and its amounts before it was written: a batch found mixed at the end leaves them as
     // they were given.
     std::vector<std::pair<TDocumento*, TImportesDocumento>> Tocados;
+    // Once the collection is closed (CerrarSobre), the envelope's digest is taken as its DTEs come in, while the
+    // pool still works on the last ones, instead of all at once after the last one. Its canonical head is foreseen
+    // from the documents still to come (every one written, none left out: the cover's counts) and the canonical text
+    // between two DTEs from the first ones; the envelope's signature takes that digest only when the real canonical
+    // skeleton is, byte for byte, the one hashed (otherwise the digest is taken whole, as before).
+    struct TResumenPrevisto {
+        bool Cerrando = false;
+        bool Abandonado = false;
+        std::optional<crypto::Sha1Incremental> Resumen;
+        QByteArray Cabeza;          // canonical text before the first DTE
+        QByteArray Entre;           // canonical text between two DTEs
+        QByteArray AntesEsqueleto;  // skeleton bytes before the first placeholder
+        QByteArray EntreEsqueleto;  // skeleton bytes between two placeholders
+        qsizetype EnEsqueleto = 0;  // in LoteEsqueleto, past the last placeholder hashed
+        qsizetype Hechos = 0;       // DTEs hashed
+    } Previsto;
 };
+
+void TDTEXMLAdapter::AvanzarResumenPrevisto(TSobreEnCurso& s) const
+{
+    TSobreEnCurso::TResumenPrevisto& p = s.Previsto;
+    if (!p.Cerrando || p.Abandonado || !s.Pool || !s.DesdeCanonicos || s.Detenido)
+        return;
+    const qsizetype hechos = s.FinesCanonicos.size();
+    if (hechos == p.Hechos)
+        return;
+    if (!p.Resumen && !PreverResumen(s)) {
+        p.Abandonado = true;
+        return;
+    }
+    for (qsizetype k = p.Hechos; k < hechos; ++k) {
+        const qsizetype marca = s.LoteEsqueleto.indexOf(MarcaDTE, p.EnEsqueleto);
+        const QByteArray& esperado = k == 0 ? p.AntesEsqueleto : p.EntreEsqueleto;
+        if (marca < 0 || QByteArrayView(s.LoteEsqueleto).sliced(p.EnEsqueleto, marca - p.EnEsqueleto) != esperado) {
+            p.Abandonado = true;
+            p.Resumen.reset();
+            return;
+        }
+        p.Resumen->Add(k == 0 ? p.Cabeza : p.Entre);
+        const qsizetype inicio = k == 0 ? 0 : s.FinesCanonicos.at(k - 1);
+        p.Resumen->Add(s.Canonicos.constData() + inicio, s.FinesCanonicos.at(k) - inicio);
+        p.EnEsqueleto = marca + MarcaDTE.size();
+    }
+    p.Hechos = hechos;
+}
+
+bool TDTEXMLAdapter::PreverResumen(TSobreEnCurso& s) const
+{
+    TSobreEnCurso::TResumenPrevisto& p = s.Previsto;
+    const TSistema* sistema = s.Sistema;
+    const qsizetype primera = s.LoteEsqueleto.indexOf(MarcaDTE);
+    if (!sistema || primera < 0 || s.Docs->Count() == 0)
+        return false;
+    const qsizetype finPrimera = primera + MarcaDTE.size();
+    const qsizetype segunda = s.LoteEsqueleto.indexOf(MarcaDTE, finPrimera);
+    p.AntesEsqueleto = s.LoteEsqueleto.first(primera);
+    // Between two DTEs: what the first two have between them, or what follows the first and goes before it.
+    p.EntreEsqueleto = segunda >= 0 ? s.LoteEsqueleto.sliced(finPrimera, segunda - finPrimera)
+                                    : s.LoteEsqueleto.sliced(finPrimera) + p.AntesEsqueleto;
+    // The cover as it will be if every document still to come is written.
+    QList<int> tipos = s.TiposEscritos;
+    for (int j = s.Unidos; j < s.Agregados; ++j)
+        tipos.append(s.Docs->GetDocumento(j)->cabecera.idDoc.tipoDTE);
+    const QStringList caratula{TextoCaratula(*s.Docs, tipos, sistema->RutEnvia, NumeroResolucion(*sistema),
+                                             FechaResolucion(*sistema), sistema->rutSII())};
+    // Its canonical text, with two DTEs' placeholders, as the envelope's signature will take it.
+    const QByteArray esqueleto = CabezaSobre(*s.Docs->GetDocumento(0), caratula) + p.AntesEsqueleto + MarcaDTE +
+                                 p.EntreEsqueleto + MarcaDTE + PieSobre();
+    crypto::OpcionesFirmaXml opciones;
+    opciones.ElementoReferencia = QStringLiteral("SetDTE");
+    const std::optional<QByteArray> canonico = crypto::CanonicoDeReferenciaXml(esqueleto, opciones);
+    if (!canonico)
+        return false;
+    const qsizetype a = canonico->indexOf(MarcaDTECanonica);
+    const qsizetype b = a < 0 ? -1 : canonico->indexOf(MarcaDTECanonica, a + MarcaDTECanonica.size());
+    if (b < 0 || canonico->indexOf(MarcaDTECanonica, b + MarcaDTECanonica.size()) >= 0)
+        return false;
+    p.Cabeza = canonico->first(a);
+    p.Entre = canonico->sliced(a + MarcaDTECanonica.size(), b - a - MarcaDTECanonica.size());
+    p.Resumen.emplace();
+    return true;
+}
+
+std::optional<QByteArray> TDTEXMLAdapter::ResumenPrevisto(TSobreEnCurso& s, const QByteArray& Canonico)
+{
+    TSobreEnCurso::TResumenPrevisto& p = s.Previsto;
+    const qsizetype n = s.FinesCanonicos.size();
+    if (!p.Resumen || p.Abandonado || p.Hechos != n || n == 0)
+        return std::nullopt;
+    // The real canonical skeleton must be the foreseen head, the placeholders with the foreseen text between
+    // them, and a tail without any placeholder.
+    const QByteArrayView c(Canonico);
+    qsizetype en = p.Cabeza.size();
+    if (!c.startsWith(p.Cabeza))
+        return std::nullopt;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (k > 0) {
+            if (c.sliced(en).first(qMin(p.Entre.size(), c.size() - en)) != QByteArrayView(p.Entre))
+                return std::nullopt;
+            en += p.Entre.size();
+        }
+        if (!c.sliced(en).startsWith(MarcaDTECanonica))
+            return std::nullopt;
+        en += MarcaDTECanonica.size();
+    }
+    const QByteArrayView cola = c.sliced(en);
+    if (cola.indexOf(MarcaDTECanonica) >= 0)
+        return std::nullopt;
+    p.Resumen->Add(cola.data(), cola.size());
+    QByteArray r = p.Resumen->Final();
+    p.Resumen.reset();
+    return r;
+}
 
 TDTEXMLAdapter::~TDTEXMLAdapter()
 {
@@ -1743,6 +1884,7 @@ void TDTEXMLAdapter::UnirDocumento(int i, TResultadoDTE r)
         }
         s.TamanoLote += FDatosFirmados.size();
         s.TiposEscritos.append(FtipoDTE);
+        AvanzarResumenPrevisto(s);
     } else {
         // Nothing half made stays with the document: no stamp, no XML.
         doc.timbreElectronico.clear();
@@ -1883,6 +2025,9 @@ bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByt
     AgregarAlSobre();
     TSobreEnCurso& s = *FSobre;
     TDocumentos& Docs = *s.Docs;
+    // The collection is closed: the envelope's digest is taken from here on as its DTEs come in.
+    s.Previsto.Cerrando = true;
+    AvanzarResumenPrevisto(s);
     // However it ends, no worker touches the collection any more and the envelope is over.
     struct TAlTerminar {
         TDTEXMLAdapter& Escritor;
@@ -1935,21 +2080,19 @@ bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByt
         if (ok && !s.TiposEscritos.isEmpty()) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).
-            const TDocumento* primero = Docs.GetDocumento(0);
-            const QString cabeza =
-                AperturaEnvio() + CR +
-                QStringLiteral("<SetDTE ID=\"Documento%1\">")
-                    .arg(IdentificacionDocumento(primero->cabecera.idDoc.folio, primero->cabecera.idDoc.tipoDTE)) +
-                CR + TextoLista(Fcaratula);
-            const QString pie = QStringLiteral("</SetDTE>") + CR + CierreEnvio() + CR;
-            const QByteArray bytesCabeza = LineasConCrLf(EncodeCp1252(cabeza));
-            const QByteArray bytesPie = LineasConCrLf(EncodeCp1252(pie));
+            const QByteArray bytesCabeza = CabezaSobre(*Docs.GetDocumento(0), Fcaratula);
+            const QByteArray bytesPie = PieSobre();
             QByteArray firmado;
             QList<qsizetype> enEnvio;
             if (s.DesdeCanonicos) {
                 firmado = FirmarEnvioDesdeCanonicos(sistema->certFileName, sistema->certPassword,
                                                     bytesCabeza + s.LoteEsqueleto + bytesPie, s.Cuerpo, s.Posiciones,
-                                                    s.Canonicos, s.FinesCanonicos, &enEnvio, Delante);
+                                                    s.Canonicos, s.FinesCanonicos, &enEnvio, Delante,
+                                                    [this, &s](const QByteArray& canonico) {
+                                                        std::optional<QByteArray> r = ResumenPrevisto(s, canonico);
+                                                        FResumenesPrevistos += r ? 1 : 0;
+                                                        return r;
+                                                    });
                 // Where each document's signed bytes stand in the envelope, when they stand there whole.
                 for (qsizetype k = 0; !firmado.isEmpty() && k < s.Escritos.size() && k < enEnvio.size(); ++k) {
                     TDocumento& d = *s.Escritos[k].first;

@@ -193,6 +193,8 @@ public:
 
     // The time stamp of the last run ("yyyy-mm-ddThh:mm:ss").
     const QString& TimeStamp() const { return FTimeStamp; }
+    // How many of its envelopes had their digest taken as their DTEs came in (TSobreEnCurso::TResumenPrevisto).
+    int ResumenesPrevistos() const { return FResumenesPrevistos; }
 
 protected:
     // The steps, in the order Fill calls them for each document; open to derived classes and tests.
@@ -245,6 +247,7 @@ private:
     int FtipoDTE = 0;
     int FIndicadorServicio = 0;
     QString FTimeStamp;
+    int FResumenesPrevistos = 0;
     QString FSystemDir;
     QString FWorkingDir;
     QString FEtapaDE;
@@ -348,11 +351,26 @@ private:
     // one placeholder per DTE (the caller then signs the whole envelope from Cuerpo, which is then left as it was).
     // The answer starts with `Delante` (the envelope is put together once, in the bytes it is written from);
     // EnEnvio counts from its start.
+    // `Dado`, when it answers, gives the envelope's digest for the skeleton's canonical text it is shown (one taken
+    // already as the DTEs came in), in place of hashing that text with the DTEs' canonical bytes.
+    using TResumenDado = std::function<std::optional<QByteArray>(const QByteArray& CanonicoEsqueleto)>;
     QByteArray FirmarEnvioDesdeCanonicos(const QString& CertFileName, const QString& CertPassword,
                                          const QByteArray& Esqueleto, QByteArray& Cuerpo,
                                          const QList<QPair<qsizetype, qsizetype>>& Posiciones, QByteArray& Canonicos,
                                          QList<qsizetype>& FinesCanonicos, QList<qsizetype>* EnEnvio = nullptr,
-                                         const QByteArray& Delante = QByteArray());
+                                         const QByteArray& Delante = QByteArray(), const TResumenDado& Dado = {});
+    // The envelope's cover text for the documents of `TiposEscritos`; the envelope's bytes in front of its first
+    // DTE (declaration aside) with that cover, and behind its last.
+    QString TextoCaratula(const TDocumentos& Docs, const QList<int>& TiposEscritos, const QString& RutEnvia,
+                          qint32 NroResol, TDateTime FchResol, const QString& RutReceptor) const;
+    QByteArray CabezaSobre(const TDocumento& Primero, const QStringList& Caratula) const;
+    QByteArray PieSobre() const;
+    // The envelope's digest as its DTEs come in (TSobreEnCurso::TResumenPrevisto): hashes those taken since the
+    // last call; foresees the canonical head first; and, for the skeleton's real canonical text, the digest when it
+    // is the one foreseen.
+    void AvanzarResumenPrevisto(TSobreEnCurso& s) const;
+    bool PreverResumen(TSobreEnCurso& s) const;
+    static std::optional<QByteArray> ResumenPrevisto(TSobreEnCurso& s, const QByteArray& Canonico);
 };
 
 // Brings a document's amounts to those the writer writes: they are recomputed from the rounded lines

@@ -1086,6 +1086,52 @@ std::optional<ResultadoFirmaXml> FirmarSinArbol(const QByteArray& documento, con
 
 }  // namespace
 
+namespace {
+
+// The document to sign, parsed as the signer reads it.
+xml::Document LeerParaFirmar(const QByteArray& documento, const OpcionesFirmaXml& opciones)
+{
+    xml::ParseOptions po;
+    po.Encoding = opciones.Codificacion;
+    po.MaxBytes = opciones.TamanoMaximo;
+    po.Description = QStringLiteral("el documento a firmar");
+    // The tree is only read, and changed through libxml2's own functions.
+    po.CompactText = true;
+    return xml::Document::Parse(documento, po);
+}
+
+// The element to sign: a direct child of the root with that exact name and a non-blank ID (`uri` takes "#" and the
+// ID); null when there is none.
+xmlNode* ElementoAFirmar(xmlNode* raiz, const OpcionesFirmaXml& opciones, QString& uri)
+{
+    for (xmlNode* c = raiz->children; c; c = c->next) {
+        if (EsElemento(c) && NombreCalificado(c) == opciones.ElementoReferencia) {
+            const QString id = PropiedadSinEspacio(c, "ID");
+            if (id.trimmed().isEmpty())
+                return nullptr;
+            uri = u'#' + id;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<QByteArray> CanonicoDeReferenciaXml(const QByteArray& documento, const OpcionesFirmaXml& opciones)
+{
+    try {
+        xml::Document dom = LeerParaFirmar(documento, opciones);
+        QString uri;
+        xmlNode* objetivo = ElementoAFirmar(xmlDocGetRootElement(dom.Native()), opciones, uri);
+        if (!objetivo)
+            return std::nullopt;
+        return Canonicalizar(dom.Native(), objetivo, nullptr, false);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
 ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credencial& credencial,
                                      const OpcionesFirmaXml& opciones)
 {
@@ -1098,29 +1144,12 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
             return std::move(*r);
     }
 
-    xml::ParseOptions po;
-    po.Encoding = opciones.Codificacion;
-    po.MaxBytes = opciones.TamanoMaximo;
-    po.Description = QStringLiteral("el documento a firmar");
-    // The tree is only read, and changed through libxml2's own functions.
-    po.CompactText = true;
-    xml::Document dom = xml::Document::Parse(documento, po);
+    xml::Document dom = LeerParaFirmar(documento, opciones);
     xmlDoc* doc = dom.Native();
     xmlNode* raiz = xmlDocGetRootElement(doc);
 
-    // The element to sign: a direct child of the root with that exact name and a non-blank ID.
-    xmlNode* objetivo = nullptr;
     PartesFirma partes;
-    for (xmlNode* c = raiz->children; c; c = c->next) {
-        if (EsElemento(c) && NombreCalificado(c) == opciones.ElementoReferencia) {
-            const QString id = PropiedadSinEspacio(c, "ID");
-            if (!id.trimmed().isEmpty()) {
-                objetivo = c;
-                partes.Uri = u'#' + id;
-            }
-            break;
-        }
-    }
+    xmlNode* objetivo = ElementoAFirmar(raiz, opciones, partes.Uri);
     // The empty URI covers the whole document, which will hold the signature itself: only the enveloped-signature
     // transform leaves it out, so it is the transform whatever was asked.
     partes.Enveloped = !objetivo || opciones.Transformacion == TransformacionReferencia::Enveloped;

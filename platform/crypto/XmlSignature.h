@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace xml {
 struct CanonicoHijoSimple;
@@ -103,6 +104,11 @@ struct ResultadoFirmaXml {
 // layer, xml::EXmlError) with a Spanish message; nothing is written anywhere.
 ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credencial& credencial,
                                      const OpcionesFirmaXml& opciones);
+
+// The canonical bytes of the element `opciones` names in `documento`, exactly as FirmarXmlEnveloped (without
+// SinArbolSiEsSimple) takes them for its digest; nothing when no such element with an ID is there or the document
+// cannot be read. Nothing is signed.
+std::optional<QByteArray> CanonicoDeReferenciaXml(const QByteArray& documento, const OpcionesFirmaXml& opciones);
 
 // Checks the Signature child of `elemento` (an element of a parsed document). A reference "#id" is looked for
 // among `ambito` and its descendants by the ID attribute; the empty URI is the whole document. The key is the RSA

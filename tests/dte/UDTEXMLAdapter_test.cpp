@@ -692,6 +692,55 @@ TEST_F(Adaptador, UnEscritorConHilosSirveSobreTrasSobreComoUnoNuevoEnUnHilo)
     }
 }
 
+// On several threads the envelope's digest is taken as its DTEs come in, from the cover foreseen for the documents
+// still to come: the envelope is the one a single thread makes, whose digest is taken whole. A refused document or
+// one that does not fit changes the cover: the digest is then taken whole, and the envelope is the same too.
+TEST_F(Adaptador, ElResumenDelSobreTomadoAlLlegarSusDTEsDaElMismoSobre)
+{
+    struct Caso {
+        const char* Nombre;
+        int Tipo;
+        int Cuantos;
+        int Rechazado;  // -1: none
+        bool Limite;
+        bool Previsto;
+    };
+    for (const Caso& c : {Caso{"facturas y notas", 33, 12, -1, false, true}, Caso{"boletas", 39, 10, -1, false, true},
+                          Caso{"uno rechazado", 33, 12, 4, false, false}, Caso{"no caben", 33, 12, -1, true, false}}) {
+        SCOPED_TRACE(c.Nombre);
+        QString unHilo;
+        for (const int hilos : {1, 3}) {
+            TDocumentos docs;
+            docs.Sistema = &FSistema;
+            for (int i = 0; i < c.Cuantos; ++i) {
+                TDocumento& d = *docs.AddDocumento();
+                if (c.Tipo == 39)
+                    LlenarBoleta(d, 39, 400 + i, 1 + i % 3);
+                else
+                    LlenarDocumento(d, i % 5 == 2 ? 61 : 33, 400 + i, 1 + i % 3);
+            }
+            if (c.Rechazado >= 0)
+                docs.GetDocumento(c.Rechazado)->folio = nullptr;
+            TDTEXMLAdapter a{QString(), QString()};
+            a.SetHilos(hilos);
+            if (c.Limite)
+                a.SetTamanoMaximoSobre(unHilo.size() / 2);
+            bool ok = false;
+            QString error;
+            const QString xml = Envolver(a, docs, ok, error);
+            ASSERT_FALSE(xml.isEmpty()) << error.toStdString();
+            if (hilos == 1) {
+                unHilo = xml;
+                EXPECT_EQ(a.ResumenesPrevistos(), 0);
+                continue;
+            }
+            EXPECT_TRUE(xml == unHilo || c.Limite);
+            EXPECT_EQ(a.ResumenesPrevistos(), c.Previsto ? 1 : 0);
+            VerificarFirmas(EncodeCp1252(xml));
+        }
+    }
+}
+
 // The writer makes an envelope in the memory of the one before once nobody holds that one any more: an envelope
 // still held stays as it was, and every envelope comes out whole (its signatures check, each DTE where it says).
 TEST_F(Adaptador, SobreRetenidoQuedaIntactoYElSiguienteSaleEntero)
