@@ -1209,12 +1209,16 @@ TEST_F(CompSIITest, ASmallRunIsRecordedOnOneSessionWithItsTextsCompressedWithLz4
 TEST_F(CompSIITest, ARunsSessionsAreOpenedAheadForItsSizeAndAnEnvelopeGivenWholeGoesOnThoseOpen)
 {
     db::ConnectionPool& pool = db::ConnectionPool::Shared();
-    const QString sesiones = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()");
     for (const size_t documentos : {size_t(10), size_t(5000)}) {
         SCOPED_TRACE(documentos);
         Sql(QStringLiteral("DELETE FROM OVLN_ENVIO_EN_CURSO"));
         pool.Clear();
-        const int antes = Valor(sesiones).toInt();
+        // The sessions the server started from here on: those the journal opens (a session closed before may still
+        // be ending, and is not one of them).
+        const QString desde = Valor(QStringLiteral("SELECT clock_timestamp()::text"));
+        const QString sesiones = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                "current_database() AND backend_start >= '%1'::timestamptz")
+                                     .arg(desde);
         const int esperadas = int(ConexionesAnticipadas(documentos, 3));
         std::vector<TEnvioEnCurso> envio;
         for (int i = 1; i <= 130; ++i) {
@@ -1225,11 +1229,11 @@ TEST_F(CompSIITest, ARunsSessionsAreOpenedAheadForItsSizeAndAnEnvelopeGivenWhole
         {
             TEnviosEnCurso diario(Con->ConnectionString());
             diario.Anticipar(documentos);
-            for (int k = 0; k < 1000 && Valor(sesiones).toInt() < antes + esperadas; ++k)
+            for (int k = 0; k < 1000 && Valor(sesiones).toInt() < esperadas; ++k)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            EXPECT_EQ(Valor(sesiones).toInt(), antes + esperadas);
+            EXPECT_EQ(Valor(sesiones).toInt(), esperadas);
             diario.EmpezarSobre()->Confirmar(envio).get();
-            EXPECT_EQ(Valor(sesiones).toInt(), antes + esperadas);
+            EXPECT_EQ(Valor(sesiones).toInt(), esperadas);
         }
         EXPECT_EQ(pool.Kept(), size_t(esperadas));
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO WHERE ARCHIVO = "
