@@ -189,15 +189,15 @@ const std::vector<std::string>& ValoresDudosos()
         "99999999999999999999",
         "999999999999999999",
         "123456789012345678901234567890",
-        "2026-02-29",
+        "2021-02-29",
         "2024-02-29",
-        "2026-13-01",
+        "2021-13-01",
         "0999-01-01",
-        "2026-12-15Z",
-        "2026-12-15T10:00:00",
-        "2026-12-15T24:00:00",
-        "2026-12-15T10:00:00Z",
-        "2026-12-15T10:00:00.5",
+        "2021-03-15Z",
+        "2021-03-15T10:00:00",
+        "2021-03-15T24:00:00",
+        "2021-03-15T10:00:00Z",
+        "2021-03-15T10:00:00.5",
         "1999-12-31T23:59:59",
         "AAAA",
         "AAA=",
@@ -448,7 +448,7 @@ TEST(EsquemaCompilado, ContentModelsAndFacetsOfASmallSchema)
         "<A>x</A> texto <A>y</A>",
     };
     int confirmados = 0;
-    for (const std::string fecha : {"2026-12-15", "2024-02-29", "2026-02-29", "2026-12-15+03:00"}) {
+    for (const std::string fecha : {"2021-03-15", "2024-02-29", "2021-02-29", "2021-03-15+03:00"}) {
         for (const std::string& cuerpo : cuerpos) {
             const QByteArray texto =
                 QByteArray::fromStdString("<R xmlns=\"urn:p\" v=\"" + fecha + "\">" + cuerpo + "</R>");
@@ -457,7 +457,7 @@ TEST(EsquemaCompilado, ContentModelsAndFacetsOfASmallSchema)
             EXPECT_TRUE(!confirma || valido) << texto.toStdString();
             confirmados += confirma;
             // Plain forms of valid documents are confirmed.
-            if (valido && fecha == "2026-12-15" && cuerpo.find('\n') == std::string::npos &&
+            if (valido && fecha == "2021-03-15" && cuerpo.find('\n') == std::string::npos &&
                 cuerpo != "<B>0.05</B><B>1</B>") {
                 EXPECT_TRUE(confirma) << texto.toStdString();
             }
