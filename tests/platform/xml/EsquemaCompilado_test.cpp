@@ -50,29 +50,24 @@ std::shared_ptr<const xml::Schema> EsquemaDte()
     return s;
 }
 
+// A receipt's DTE as a document of its own: the receipts' schema names it only inside its envelope.
+const QByteArray kEsquemaBoleta =
+    "<xs:schema targetNamespace=\"http://www.sii.cl/SiiDte\" xmlns:SiiDte=\"http://www.sii.cl/SiiDte\" "
+    "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" elementFormDefault=\"qualified\" "
+    "attributeFormDefault=\"unqualified\"><xs:include schemaLocation=\"EnvioBOLETA_v11.xsd\"/>"
+    "<xs:element name=\"DTE\" type=\"SiiDte:BOLETADefType\"/></xs:schema>";
+
 std::shared_ptr<const xml::Schema> EsquemaBoleta()
 {
-    static const auto s = xml::Schema::FromText(
-        "<xs:schema targetNamespace=\"http://www.sii.cl/SiiDte\" xmlns:SiiDte=\"http://www.sii.cl/SiiDte\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" elementFormDefault=\"qualified\" "
-        "attributeFormDefault=\"unqualified\"><xs:include schemaLocation=\"EnvioBOLETA_v11.xsd\"/>"
-        "<xs:element name=\"DTE\" type=\"SiiDte:BOLETADefType\"/></xs:schema>",
-        QStringLiteral(OVLN_SCHEMAS_DIR));
+    static const auto s = xml::Schema::FromText(kEsquemaBoleta, QStringLiteral(OVLN_SCHEMAS_DIR));
     return s;
 }
 
+// The tables of a schema given as text whose includes and imports resolve in `carpeta`.
 std::shared_ptr<const xml::EsquemaCompilado> Compilado(const QByteArray& xsd, const QString& carpeta)
 {
     const QByteArray url = QFile::encodeName(QDir(carpeta).absoluteFilePath(QStringLiteral("prueba.xsd")));
     xmlDocPtr doc = xmlReadMemory(xsd.constData(), int(xsd.size()), url.constData(), nullptr, XML_PARSE_NONET);
-    auto r = xml::EsquemaCompilado::Compilar(doc);
-    xmlFreeDoc(doc);
-    return r;
-}
-
-std::shared_ptr<const xml::EsquemaCompilado> CompiladoDeArchivo(const QString& ruta)
-{
-    xmlDocPtr doc = xmlReadFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET);
     auto r = xml::EsquemaCompilado::Compilar(doc);
     xmlFreeDoc(doc);
     return r;
@@ -236,26 +231,19 @@ const std::vector<std::string>& ValoresDudosos()
 struct Caso {
     const char* Nombre;
     std::function<std::shared_ptr<const xml::Schema>()> Esquema;
-    QString Archivo;  // of the compiled schema (empty: the receipts' small schema over EnvioBOLETA_v11.xsd)
+    QByteArray Xsd;  // the schema's text, whose includes and imports resolve in the schemas' folder
     const char* Envio;
 };
 
 std::shared_ptr<const xml::EsquemaCompilado> CompiladoDe(const Caso& c)
 {
-    if (!c.Archivo.isEmpty())
-        return CompiladoDeArchivo(c.Archivo);
-    return Compilado("<xs:schema targetNamespace=\"http://www.sii.cl/SiiDte\" "
-                     "xmlns:SiiDte=\"http://www.sii.cl/SiiDte\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                     "elementFormDefault=\"qualified\" attributeFormDefault=\"unqualified\">"
-                     "<xs:include schemaLocation=\"EnvioBOLETA_v11.xsd\"/>"
-                     "<xs:element name=\"DTE\" type=\"SiiDte:BOLETADefType\"/></xs:schema>",
-                     QStringLiteral(OVLN_SCHEMAS_DIR));
+    return Compilado(c.Xsd, QStringLiteral(OVLN_SCHEMAS_DIR));
 }
 
 std::vector<Caso> Casos()
 {
-    return {{"factura", EsquemaDte, QStringLiteral(OVLN_SCHEMAS_DIR "/DTE_v10.xsd"), "EnvioDTE-F84T33.xml"},
-            {"boleta", EsquemaBoleta, QString(), "EnvioBOLETA-F777T39.xml"}};
+    return {{"factura", EsquemaDte, Leer(QStringLiteral(OVLN_SCHEMAS_DIR "/DTE_v10.xsd")), "EnvioDTE-F84T33.xml"},
+            {"boleta", EsquemaBoleta, kEsquemaBoleta, "EnvioBOLETA-F777T39.xml"}};
 }
 
 // Checks every variant: none the validator refuses is confirmed. Answers how many were confirmed.
