@@ -1283,9 +1283,13 @@ TEST_F(CompSIITest, AnEnvelopeRecordOfAStoppedProcessLeavesNothingOfTheEnvelope)
         {
             TEnviosEnCurso diario(Con->ConnectionString());
             // Its connections open: its own, and those of a large run's envelopes (an envelope given whole goes on
-            // those open).
+            // those open). An envelope's session is open once it has prepared the envelope's last statement, its
+            // last one then; idle before that, it may still be opening, and the envelope would go on fewer.
             diario.Buscar(QStringLiteral("BOL"), QStringLiteral("-"));
             diario.Anticipar(20000);
+            ASSERT_TRUE(esperar(QStringLiteral("state = 'idle' AND query LIKE 'UPDATE OVLN_ENVIO_EN_CURSO SET "
+                                               "ARCHIVO%'"),
+                                3));
             ASSERT_TRUE(esperar(QStringLiteral("state = 'idle'"), 4));
             auto sobre = diario.EmpezarSobre();
             std::future<void> confirmado;
@@ -1307,7 +1311,8 @@ TEST_F(CompSIITest, AnEnvelopeRecordOfAStoppedProcessLeavesNothingOfTheEnvelope)
                 ASSERT_EQ(sesiones(QStringLiteral("state = 'idle in transaction'")), 2);
             }
             EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 1);
-            Valor(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+            // Each of them gone before the lock is given up (a session still ending might yet write).
+            Valor(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity WHERE datname = "
                                  "current_database() AND pid NOT IN (%1)")
                       .arg(propios));
             if (antesDelCommit) {
