@@ -18,8 +18,6 @@
 
 #include <cmath>
 
-#include <openssl/evp.h>
-
 namespace {
 
 QString q(const QString& v) { return db::SqlQuoted(v); }
@@ -78,15 +76,7 @@ QString CondicionConjunto(const QString& Tabla, const QString& TComp, const QStr
 
 }  // namespace
 
-QString HuellaTexto(const QByteArray& Utf8)
-{
-    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    unsigned char huella[EVP_MAX_MD_SIZE];
-    unsigned int largo = 0;
-    if (!sha256 || EVP_Digest(Utf8.constData(), size_t(Utf8.size()), huella, &largo, sha256, nullptr) != 1)
-        throw Exception(QStringLiteral("No se pudo calcular la huella de un texto del envío."));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(huella), int(largo)).toHex());
-}
+QString HuellaTexto(const QByteArray& Utf8) { return DigestBytes(Utf8); }
 
 namespace {
 

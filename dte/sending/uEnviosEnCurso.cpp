@@ -6,9 +6,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
+#include "platform/crypto/Rsa.h"
 #include "platform/db/SqlText.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -842,13 +842,17 @@ QString DigestArchivo(const QString& Ruta)
     QFile f(Ruta);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f))
-        return QString();
-    return QString::fromLatin1(h.result().toHex());
+    crypto::ResumenIncremental h(crypto::Resumen::Sha256);
+    QByteArray parte(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 leidos = f.read(parte.data(), parte.size());
+        if (leidos < 0)
+            return QString();
+        if (leidos == 0)
+            break;
+        h.Add(parte.constData(), leidos);
+    }
+    return QString::fromLatin1(h.Final().toHex());
 }
 
-QString DigestBytes(const QByteArray& Bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex());
-}
+QString DigestBytes(const QByteArray& Bytes) { return QString::fromLatin1(crypto::Sha256(Bytes).toHex()); }

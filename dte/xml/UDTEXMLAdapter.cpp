@@ -1082,7 +1082,7 @@ QByteArray TDTEXMLAdapter::FirmarEnvioDesdeCanonicos(const QString& CertFileName
                 return std::move(*r);
             }
         }
-        crypto::Sha1Incremental h;
+        crypto::ResumenIncremental h;
         qsizetype desde = 0;
         qsizetype i = 0;
         for (qsizetype p = canonico.indexOf(MarcaDTECanonica); p >= 0; p = canonico.indexOf(MarcaDTECanonica, desde)) {
@@ -1671,7 +1671,7 @@ struct TDTEXMLAdapter::TSobreEnCurso {
     struct TResumenPrevisto {
         bool Cerrando = false;
         bool Abandonado = false;
-        std::optional<crypto::Sha1Incremental> Resumen;
+        std::optional<crypto::ResumenIncremental> Resumen;
         QByteArray Cabeza;          // canonical text before the first DTE
         QByteArray Entre;           // canonical text between two DTEs
         QByteArray AntesEsqueleto;  // skeleton bytes before the first placeholder

@@ -80,6 +80,37 @@ const EVP_MD* AlgoritmoSha1()
     return md ? md : EVP_sha1();
 }
 
+// The same for SHA-256.
+const EVP_MD* AlgoritmoSha256()
+{
+    static EVP_MD* const md = [] {
+        AsegurarProveedores();
+        EVP_MD* m = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        ERR_clear_error();
+        return m;
+    }();
+    return md ? md : EVP_sha256();
+}
+
+const EVP_MD* AlgoritmoDe(Resumen a) { return a == Resumen::Sha256 ? AlgoritmoSha256() : AlgoritmoSha1(); }
+
+QString NombreDe(Resumen a) { return a == Resumen::Sha256 ? QStringLiteral("SHA-256") : QStringLiteral("SHA-1"); }
+
+[[noreturn]] void FallaResumen(Resumen a)
+{
+    ERR_clear_error();
+    throw ECryptoError(QStringLiteral("No fue posible calcular el resumen %1.").arg(NombreDe(a)));
+}
+
+QByteArray ResumenDe(Resumen a, const QByteArray& data)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data.constData(), size_t(data.size()), md, &len, AlgoritmoDe(a), nullptr) != 1)
+        FallaResumen(a);
+    return QByteArray(reinterpret_cast<const char*>(md), int(len));
+}
+
 // A signing context of `key` (PKCS #1 v1.5, SHA-1), ready for EVP_PKEY_sign: setting one up costs OpenSSL 3 the
 // look-up of the signature algorithm and of the digest. Each thread keeps those of its last few keys; an entry holds
 // a reference on its key, so no other key can come to have its address while it is kept.
@@ -268,41 +299,29 @@ bool RsaKey::VerifySha1(const QByteArray& data, const QByteArray& signature) con
     return ok;
 }
 
-QByteArray Sha1(const QByteArray& data)
+QByteArray Sha1(const QByteArray& data) { return ResumenDe(Resumen::Sha1, data); }
+
+QByteArray Sha256(const QByteArray& data) { return ResumenDe(Resumen::Sha256, data); }
+
+ResumenIncremental::ResumenIncremental(Resumen algoritmo)
+    : FCtx(EVP_MD_CTX_new(), EVP_MD_CTX_free), FAlgoritmo(algoritmo)
+{
+    if (!FCtx || EVP_DigestInit_ex(FCtx.get(), AlgoritmoDe(algoritmo), nullptr) != 1)
+        FallaResumen(algoritmo);
+}
+
+void ResumenIncremental::Add(const char* data, qsizetype size)
+{
+    if (size > 0 && EVP_DigestUpdate(FCtx.get(), data, size_t(size)) != 1)
+        FallaResumen(FAlgoritmo);
+}
+
+QByteArray ResumenIncremental::Final()
 {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (EVP_Digest(data.constData(), size_t(data.size()), md, &len, AlgoritmoSha1(), nullptr) != 1) {
-        ERR_clear_error();
-        throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
-    }
-    return QByteArray(reinterpret_cast<const char*>(md), int(len));
-}
-
-Sha1Incremental::Sha1Incremental() : FCtx(EVP_MD_CTX_new(), EVP_MD_CTX_free)
-{
-    if (!FCtx || EVP_DigestInit_ex(FCtx.get(), AlgoritmoSha1(), nullptr) != 1) {
-        ERR_clear_error();
-        throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
-    }
-}
-
-void Sha1Incremental::Add(const char* data, qsizetype size)
-{
-    if (size > 0 && EVP_DigestUpdate(FCtx.get(), data, size_t(size)) != 1) {
-        ERR_clear_error();
-        throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
-    }
-}
-
-QByteArray Sha1Incremental::Final()
-{
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(FCtx.get(), md, &len) != 1) {
-        ERR_clear_error();
-        throw ECryptoError(QStringLiteral("No fue posible calcular el resumen SHA-1."));
-    }
+    if (EVP_DigestFinal_ex(FCtx.get(), md, &len) != 1)
+        FallaResumen(FAlgoritmo);
     return QByteArray(reinterpret_cast<const char*>(md), int(len));
 }
 

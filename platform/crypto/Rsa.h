@@ -60,20 +60,26 @@ private:
     bool FPrivate = false;
 };
 
+// The digests taken here.
+enum class Resumen { Sha1, Sha256 };
+
 // SHA-1 digest of `data` (20 bytes).
 QByteArray Sha1(const QByteArray& data);
+// SHA-256 digest of `data` (32 bytes).
+QByteArray Sha256(const QByteArray& data);
 
-// SHA-1 of bytes given in pieces.
-class Sha1Incremental {
+// A digest of bytes given in pieces.
+class ResumenIncremental {
 public:
-    Sha1Incremental();
+    explicit ResumenIncremental(Resumen algoritmo = Resumen::Sha1);
     void Add(const char* data, qsizetype size);
     void Add(const QByteArray& data) { Add(data.constData(), data.size()); }
-    // The digest (20 bytes) of everything added; the object is spent afterwards.
+    // The digest of everything added; the object is spent afterwards.
     QByteArray Final();
 
 private:
     std::shared_ptr<evp_md_ctx_st> FCtx;
+    Resumen FAlgoritmo;
 };
 
 // Base64 without line breaks; and its reverse, which skips blanks and line breaks (ECryptoError for other bad

@@ -1003,6 +1003,24 @@ TEST(ConexionesAnticipadas, OneForACoupleOfTandasMoreForMore)
         EXPECT_EQ(ConexionesAnticipadas(c.Documentos, c.Maximo), c.Conexiones) << c.Documentos << " / " << c.Maximo;
 }
 
+// An envelope's digest is the same whether taken from its bytes or read back from its file (longer than the part
+// the file is read in); a file that cannot be read has none.
+TEST(DigestArchivo, TheFilesDigestIsThatOfItsBytes)
+{
+    QTemporaryDir carpeta;
+    QByteArray bytes(2500001, Qt::Uninitialized);
+    for (qsizetype k = 0; k < bytes.size(); ++k)
+        bytes[k] = char(k * 7 + k / 251);
+    QFile f(carpeta.filePath(QStringLiteral("F1T33.Xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(DigestArchivo(f.fileName()), DigestBytes(bytes));
+    EXPECT_EQ(DigestBytes("abc"), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(HuellaTexto("abc"), DigestBytes("abc"));
+    EXPECT_TRUE(DigestArchivo(carpeta.filePath(QStringLiteral("no-existe.Xml"))).isEmpty());
+}
+
 // The journal's statements run again and again on one connection (envelopes of one shape, each replacing documents
 // of the one before, a failed envelope among them, removals one by one): what stays recorded is always what was
 // given last.

@@ -119,3 +119,26 @@ TEST(Base64, IgnoraSaltosYRechazaBasura)
     EXPECT_THROW(FromBase64("aG9s*YQ=="), ECryptoError);
     EXPECT_EQ(Sha1("abc").toHex(), QByteArray("a9993e364706816aba3e25717850c26c9cd0d89d"));
 }
+
+// Each digest, whole and given in pieces (the published vectors of "abc" and of a million 'a').
+TEST(Resumenes, DeUnaVezYEnPartesSonLosPublicados)
+{
+    const QByteArray millon(1000000, 'a');
+    const struct {
+        Resumen Algoritmo;
+        QByteArray Datos, Esperado;
+    } casos[] = {
+        {Resumen::Sha1, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {Resumen::Sha256, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {Resumen::Sha256, millon, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {Resumen::Sha256, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Esperado.toStdString());
+        EXPECT_EQ((c.Algoritmo == Resumen::Sha1 ? Sha1(c.Datos) : Sha256(c.Datos)).toHex(), c.Esperado);
+        ResumenIncremental r(c.Algoritmo);
+        for (qsizetype k = 0; k < c.Datos.size(); k += 65537)
+            r.Add(c.Datos.mid(k, 65537));
+        EXPECT_EQ(r.Final().toHex(), c.Esperado);
+    }
+}
