@@ -70,6 +70,7 @@ QString TBoletaRestService::DoGet(const QString& AUrl, const QString& AToken, co
 {
     dte::PeticionSII p = PeticionBase(*this, SeekProxyParams, EsperaMaximaMs);
     p.Url = AUrl;
+    p.Repetible = true;
     if (!AToken.isNull())
         p.Cabeceras.append(QByteArrayLiteral("Cookie: TOKEN=") + AToken.toUtf8());
     return Ejecutar(ANombre, p, AErrorMessage);
@@ -80,6 +81,8 @@ QString TBoletaRestService::DoPost(const QString& AXml, const QString& ANombre, 
     dte::PeticionSII p = PeticionBase(*this, SeekProxyParams, EsperaMaximaMs);
     p.Metodo = "POST";
     p.Url = FUrl;
+    // The signed seed for a token: a query as well.
+    p.Repetible = true;
     p.Cabeceras.append(QByteArrayLiteral("Content-Type: application/xml"));
     p.Cuerpo = AXml.toUtf8();
     return Ejecutar(ANombre, p, AErrorMessage);

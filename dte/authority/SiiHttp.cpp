@@ -147,6 +147,7 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
     r.ProxyPort = peticion.DatosProxy.Puerto;
     r.ProxyUser = peticion.DatosProxy.Usuario;
     r.ProxyPassword = peticion.DatosProxy.Clave;
+    r.KeepAlive = peticion.Repetible && peticion.Formulario.isEmpty();
 
     net::HttpResponse a = net::Perform(r);
     if (a.TooLarge)

@@ -101,6 +101,9 @@ struct PeticionSII {
     int EsperaTotalMs = 300000;
     qint64 TamanoMaximo = 8 * 1024 * 1024;
     bool FallarPorEstado = true;  // an HTTP status of 400 or more raises EHttpErrorSII
+    // A query (a seed, a token, a state): it may go on a connection left open by an earlier one, and be sent again
+    // should that connection turn out closed. An upload never is.
+    bool Repetible = false;
 };
 
 struct RespuestaSII {

@@ -118,6 +118,8 @@ QString TCanalSoapSII::Llamar(const QString& Operacion, const ParametrosSoap& Pa
                           QByteArrayLiteral("SOAPAction: \"\"")};
     peticion.Cuerpo = SobreSolicitudSoap(Operacion, Parametros);
     peticion.FallarPorEstado = false;
+    // Every operation of these services is a query.
+    peticion.Repetible = true;
     const dte::RespuestaSII respuesta = dte::EjecutarPeticionSII(peticion);
     if (respuesta.Estado >= 400) {
         // A Fault travels with status 500: its faultstring says more than the status.

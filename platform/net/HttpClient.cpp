@@ -17,6 +17,29 @@ void GlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The connections, TLS sessions and name lookups the process keeps for KeepAlive requests, shared by every thread
+// (one lock per kind of data).
+std::mutex gCerrojos[CURL_LOCK_DATA_LAST];
+
+void Bloquear(CURL*, curl_lock_data dato, curl_lock_access, void*) { gCerrojos[dato].lock(); }
+void Desbloquear(CURL*, curl_lock_data dato, void*) { gCerrojos[dato].unlock(); }
+
+CURLSH* Compartido()
+{
+    static CURLSH* const compartido = [] {
+        CURLSH* s = curl_share_init();
+        if (s) {
+            curl_share_setopt(s, CURLSHOPT_LOCKFUNC, &Bloquear);
+            curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, &Desbloquear);
+            curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+            curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        }
+        return s;
+    }();
+    return compartido;
+}
+
 struct Transfer {
     const HttpRequest* Request = nullptr;
     const HttpSink* Sink = nullptr;
@@ -126,6 +149,12 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (request.KeepAlive) {
+        if (CURLSH* compartido = Compartido())
+            curl_easy_setopt(curl, CURLOPT_SHARE, compartido);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.TimeoutMs));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);

@@ -58,6 +58,11 @@ struct HttpRequest {
     int ProxyPort = 0;  // 0: the proxy's default
     QString ProxyUser;
     QString ProxyPassword;  // never logged
+    // May go on a connection an earlier such request to the same server left open (and leave its own open for the
+    // next), as the platform's HTTP stack keeps them: no new TCP and TLS handshake each time. Only for requests that
+    // may be sent twice: should a kept connection turn out closed before any answer, libcurl sends the request again
+    // on a new one. Otherwise a connection of its own, closed after the answer.
+    bool KeepAlive = false;
 };
 
 struct HttpResponse {

@@ -97,6 +97,36 @@ TEST(HttpClient, OversizedAnswerFailsAndSinkReceivesBlocks)
     EXPECT_EQ(collected.size(), 5000);
 }
 
+// Requests that may be sent twice go on the connection an earlier one left open; the others on one of their own
+// each, closed after the answer. A kept connection the server has closed since is replaced by a new one.
+TEST(HttpClient, KeptConnectionsServeOnlyTheRequestsThatMaySendTwice)
+{
+    LoopbackHttpServer server([](const HttpRequestSeen& r) {
+        return HttpAnswer(200, "eco:" + r.Target, r.Target == "/cierra" ? "X-Cerrar: si\r\n" : QByteArray(), true);
+    });
+    const auto pedir = [&](const char* ruta, bool mantener) {
+        net::HttpRequest r;
+        r.Url = server.Base() + QString::fromLatin1(ruta);
+        r.KeepAlive = mantener;
+        const net::HttpResponse a = net::Perform(r);
+        EXPECT_TRUE(a.Ok()) << ruta << ": " << a.ErrorText.toStdString();
+        EXPECT_EQ(a.Body, "eco:" + QByteArray(ruta));
+    };
+    for (const char* ruta : {"/a", "/b", "/c"})
+        pedir(ruta, true);
+    EXPECT_EQ(server.Connections(), 1);
+    for (const char* ruta : {"/d", "/e"})
+        pedir(ruta, false);
+    EXPECT_EQ(server.Connections(), 3);
+    pedir("/f", true);
+    EXPECT_EQ(server.Connections(), 3);
+    // The server drops it after this answer: the next one goes on a new connection, and is seen once.
+    pedir("/cierra", true);
+    pedir("/g", true);
+    EXPECT_EQ(server.Connections(), 4);
+    EXPECT_EQ(server.Requests().size(), 8);
+}
+
 TEST(HttpClient, ProxyEntriesSplitIntoHostAndPort)
 {
     struct Case {

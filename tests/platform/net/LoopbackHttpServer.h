@@ -1,6 +1,8 @@
 #pragma once
 // A small HTTP server for tests: listens on 127.0.0.1 on a free port, serves each connection on its own thread
-// with the answer the test's handler builds, and records every request. Every wait is bounded.
+// with the answer the test's handler builds, and records every request. A connection serves one request unless the
+// answer keeps it open (HttpAnswer with keepAlive), and is closed after an answer that carries "X-Cerrar: si" even
+// then, as a server that drops an idle connection. Every wait is bounded.
 
 #include <QByteArray>
 #include <QList>
@@ -41,10 +43,11 @@ struct HttpRequestSeen {
 // The raw bytes to answer, or an empty array to close the connection without answering.
 using HttpHandler = std::function<QByteArray(const HttpRequestSeen&)>;
 
-inline QByteArray HttpAnswer(int status, const QByteArray& body, const QByteArray& extraHeaders = {})
+inline QByteArray HttpAnswer(int status, const QByteArray& body, const QByteArray& extraHeaders = {},
+                             bool keepAlive = false)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+           (keepAlive ? "\r\n" : "\r\nConnection: close\r\n") + extraHeaders + "\r\n" + body;
 }
 
 class LoopbackHttpServer {
@@ -82,6 +85,9 @@ public:
         return FRequests;
     }
 
+    // The connections accepted so far.
+    int Connections() const { return FConnections.load(); }
+
 private:
     void AcceptLoop()
     {
@@ -92,58 +98,73 @@ private:
             const int fd = ::accept(FListen, nullptr, nullptr);
             if (fd < 0)
                 continue;
+            ++FConnections;
             FWorkers.emplace_back([this, fd] { Serve(fd); });
         }
     }
 
-    static bool ReadSome(int fd, QByteArray& into)
+    // Waits up to five seconds for more bytes (less when the server stops).
+    bool ReadSome(int fd, QByteArray& into) const
     {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0)
-            return false;
-        char buf[4096];
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        into.append(buf, n);
-        return true;
+        for (int espera = 0; espera < 5000 && !FStop; espera += 50) {
+            pollfd p{fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, 50);
+            if (r < 0)
+                return false;
+            if (r == 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            into.append(buf, n);
+            return true;
+        }
+        return false;
     }
 
     void Serve(int fd)
     {
         QByteArray data;
-        int headerEnd = -1;
-        while ((headerEnd = data.indexOf("\r\n\r\n")) < 0)
-            if (!ReadSome(fd, data)) {
-                ::close(fd);
-                return;
+        for (;;) {
+            int headerEnd = -1;
+            while ((headerEnd = data.indexOf("\r\n\r\n")) < 0)
+                if (!ReadSome(fd, data)) {
+                    ::close(fd);
+                    return;
+                }
+            HttpRequestSeen req;
+            const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            req.Method = first.value(0);
+            req.Target = first.value(1);
+            req.Version = first.value(2);
+            for (int i = 1; i < lines.size(); ++i)
+                req.Headers.append(lines[i].trimmed());
+            const qsizetype length = req.Header("Content-Length").toLongLong();
+            QByteArray body = data.mid(headerEnd + 4);
+            while (body.size() < length)
+                if (!ReadSome(fd, body))
+                    break;
+            req.Body = body.left(length);
+            data = body.mid(length);
+            {
+                std::lock_guard<std::mutex> lock(FMutex);
+                FRequests.append(req);
             }
-        HttpRequestSeen req;
-        const QList<QByteArray> lines = data.left(headerEnd).split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        req.Method = first.value(0);
-        req.Target = first.value(1);
-        req.Version = first.value(2);
-        for (int i = 1; i < lines.size(); ++i)
-            req.Headers.append(lines[i].trimmed());
-        const qsizetype length = req.Header("Content-Length").toLongLong();
-        QByteArray body = data.mid(headerEnd + 4);
-        while (body.size() < length)
-            if (!ReadSome(fd, body))
+            const QByteArray answer = FHandler(req);
+            qsizetype sent = 0;
+            while (sent < answer.size()) {
+                const ssize_t n =
+                    ::send(fd, answer.constData() + sent, static_cast<size_t>(answer.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            const QByteArray head = answer.left(answer.indexOf("\r\n\r\n"));
+            if (answer.isEmpty() || head.contains("Connection: close") || head.contains("X-Cerrar: si") ||
+                req.Version != "HTTP/1.1")
                 break;
-        req.Body = body.left(length);
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FRequests.append(req);
-        }
-        const QByteArray answer = FHandler(req);
-        qsizetype sent = 0;
-        while (sent < answer.size()) {
-            const ssize_t n =
-                ::send(fd, answer.constData() + sent, static_cast<size_t>(answer.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += n;
         }
         ::shutdown(fd, SHUT_WR);
         ::close(fd);
@@ -153,6 +174,7 @@ private:
     int FListen = -1;
     int FPort = 0;
     std::atomic<bool> FStop{false};
+    std::atomic<int> FConnections{0};
     std::thread FAcceptor;
     std::vector<std::thread> FWorkers;
     mutable std::mutex FMutex;
