@@ -68,28 +68,26 @@ std::unique_ptr<BIO, BioFree> BioDe(const QByteArray& bytes)
 // A PEM callback that never asks for a password: the keys read here are not encrypted.
 int SinClave(char*, int, int, void*) { return 0; }
 
-// SHA-1 fetched from the providers once: an algorithm named by its legacy handle is looked up again on every use.
-const EVP_MD* AlgoritmoSha1()
+// A digest fetched from the providers (the legacy handle when they do not have it).
+const EVP_MD* Buscado(const char* nombre, const EVP_MD* heredado)
 {
-    static EVP_MD* const md = [] {
-        AsegurarProveedores();
-        EVP_MD* m = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-        ERR_clear_error();
-        return m;
-    }();
-    return md ? md : EVP_sha1();
+    AsegurarProveedores();
+    EVP_MD* m = EVP_MD_fetch(nullptr, nombre, nullptr);
+    ERR_clear_error();
+    return m ? m : heredado;
 }
 
-// The same for SHA-256.
+// Each digest fetched once: an algorithm named by its legacy handle is looked up again on every use.
+const EVP_MD* AlgoritmoSha1()
+{
+    static const EVP_MD* const md = Buscado("SHA1", EVP_sha1());
+    return md;
+}
+
 const EVP_MD* AlgoritmoSha256()
 {
-    static EVP_MD* const md = [] {
-        AsegurarProveedores();
-        EVP_MD* m = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        ERR_clear_error();
-        return m;
-    }();
-    return md ? md : EVP_sha256();
+    static const EVP_MD* const md = Buscado("SHA256", EVP_sha256());
+    return md;
 }
 
 const EVP_MD* AlgoritmoDe(Resumen a) { return a == Resumen::Sha256 ? AlgoritmoSha256() : AlgoritmoSha1(); }
