@@ -3,10 +3,10 @@
 
 #include "data/uTransaccion.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/crypto/Rsa.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
-#include "platform/crypto/Rsa.h"
 #include "platform/db/SqlText.h"
 
 #include <QFile>
