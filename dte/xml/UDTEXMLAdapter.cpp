@@ -1760,7 +1760,7 @@ std::optional<QByteArray> TDTEXMLAdapter::ResumenPrevisto(TSobreEnCurso& s, cons
         return std::nullopt;
     for (qsizetype k = 0; k < n; ++k) {
         if (k > 0) {
-            if (c.sliced(en).first(qMin(p.Entre.size(), c.size() - en)) != QByteArrayView(p.Entre))
+            if (!c.sliced(en).startsWith(p.Entre))
                 return std::nullopt;
             en += p.Entre.size();
         }
