@@ -32,6 +32,9 @@ struct MdCtxFree {
 struct PkeyCtxFree {
     void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
 };
+struct PkeyFree {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
 struct BnFree {
     void operator()(BIGNUM* b) const { BN_free(b); }
 };
@@ -112,10 +115,16 @@ QByteArray ResumenDe(Resumen a, const QByteArray& data)
 // A signing context of `key` (PKCS #1 v1.5, SHA-1), ready for EVP_PKEY_sign: setting one up costs OpenSSL 3 the
 // look-up of the signature algorithm and of the digest. Each thread keeps those of its last few keys; an entry holds
 // a reference on its key, so no other key can come to have its address while it is kept.
+//
+// Each thread signs with a copy of the key of its own: OpenSSL keeps one set of blinding values per key for the
+// thread that signed first and makes every other thread share a second set under a lock, which costs threads signing
+// at once with one key about a tenth of each signature. The copy is taken once per thread and key (the key as it is
+// where it cannot be copied); the signatures are the same.
 EVP_PKEY_CTX* ContextoFirma(const std::shared_ptr<EVP_PKEY>& key)
 {
     struct Entrada {
         std::shared_ptr<EVP_PKEY> Llave;
+        std::unique_ptr<EVP_PKEY, PkeyFree> Copia;
         std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> Ctx;
     };
     constexpr size_t MaximoLlaves = 4;
@@ -124,13 +133,16 @@ EVP_PKEY_CTX* ContextoFirma(const std::shared_ptr<EVP_PKEY>& key)
         if (e.Llave == key)
             return e.Ctx.get();
     }
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    std::unique_ptr<EVP_PKEY, PkeyFree> copia(EVP_PKEY_dup(key.get()));
+    ERR_clear_error();
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(
+        EVP_PKEY_CTX_new_from_pkey(nullptr, copia ? copia.get() : key.get(), nullptr));
     if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
         EVP_PKEY_CTX_set_signature_md(ctx.get(), AlgoritmoSha1()) != 1)
         return nullptr;
     if (contextos.size() >= MaximoLlaves)
         contextos.erase(contextos.begin());
-    contextos.push_back(Entrada{key, std::move(ctx)});
+    contextos.push_back(Entrada{key, std::move(copia), std::move(ctx)});
     return contextos.back().Ctx.get();
 }
 

@@ -68,9 +68,9 @@ TEST(RsaKey, FirmaSha1ConLlaveDeCafYVerificaConRsapk)
     EXPECT_EQ(rsapubk.Exponent(), QByteArray("\x03", 1));
 }
 
-// Each thread keeps a ready signing context per key: signatures with keys taken in turn (more of them than a thread
-// keeps, copies of one key, a key read again) and on several threads at once are those of a one-step
-// digest-and-sign.
+// Each thread keeps a ready signing context per key, on a copy of the key of its own: signatures with keys taken in
+// turn (more of them than a thread keeps, copies of one key, a key read again) and on several threads at once are
+// those of a one-step digest-and-sign with the key itself.
 TEST(RsaKey, FirmasConVariasLlavesYVariosHilosSonLasDeReferencia)
 {
     std::vector<RsaKey> llaves;
