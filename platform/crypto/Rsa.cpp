@@ -113,13 +113,15 @@ QByteArray ResumenDe(Resumen a, const QByteArray& data)
 }
 
 // A signing context of `key` (PKCS #1 v1.5, SHA-1), ready for EVP_PKEY_sign: setting one up costs OpenSSL 3 the
-// look-up of the signature algorithm and of the digest. Each thread keeps those of its last few keys; an entry holds
-// a reference on its key, so no other key can come to have its address while it is kept.
+// look-up of the signature algorithm and of the digest. Each thread keeps those of its last keys (the signing
+// certificate's and the CAFs' of a batch's document types, well within MaximoLlaves); an entry holds a reference on
+// its key, so no other key can come to have its address while it is kept.
 //
 // Each thread signs with a copy of the key of its own: OpenSSL keeps one set of blinding values per key for the
 // thread that signed first and makes every other thread share a second set under a lock, which costs threads signing
 // at once with one key about a tenth of each signature. The copy is taken once per thread and key (the key as it is
-// where it cannot be copied); the signatures are the same.
+// where it cannot be copied), and its first signature sets up what the later ones reuse (about the time of a second
+// signature), so a thread keeps room for every key a batch takes in turn. The signatures are the same.
 EVP_PKEY_CTX* ContextoFirma(const std::shared_ptr<EVP_PKEY>& key)
 {
     struct Entrada {
@@ -127,7 +129,7 @@ EVP_PKEY_CTX* ContextoFirma(const std::shared_ptr<EVP_PKEY>& key)
         std::unique_ptr<EVP_PKEY, PkeyFree> Copia;
         std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> Ctx;
     };
-    constexpr size_t MaximoLlaves = 4;
+    constexpr size_t MaximoLlaves = 16;
     thread_local std::vector<Entrada> contextos;
     for (const Entrada& e : contextos) {
         if (e.Llave == key)

@@ -74,9 +74,11 @@ TEST(RsaKey, FirmaSha1ConLlaveDeCafYVerificaConRsapk)
 TEST(RsaKey, FirmasConVariasLlavesYVariosHilosSonLasDeReferencia)
 {
     std::vector<RsaKey> llaves;
-    for (const char* caf :
-         {"caf/caf-33.xml", "caf/caf-39.xml", "caf/caf-52.xml", "caf/caf-61.xml", "cert/caf-34.xml", "cert/caf-41.xml"})
-        llaves.push_back(RsaKey::FromPrivatePem(Elemento(prueba::LeerArchivo(prueba::Fixture(caf)), "RSASK")));
+    // Each file read three times: eighteen keys, more than a thread keeps.
+    for (int vez = 0; vez < 3; ++vez)
+        for (const char* caf : {"caf/caf-33.xml", "caf/caf-39.xml", "caf/caf-52.xml", "caf/caf-61.xml",
+                                "cert/caf-34.xml", "cert/caf-41.xml"})
+            llaves.push_back(RsaKey::FromPrivatePem(Elemento(prueba::LeerArchivo(prueba::Fixture(caf)), "RSASK")));
     llaves.push_back(llaves.front());  // a copy shares the key
     llaves.push_back(RsaKey::FromPrivatePem(Elemento(prueba::LeerArchivo(prueba::Fixture("caf/caf-33.xml")), "RSASK")));
     const QByteArray datos("<DD><RE>76543210-3</RE><TD>33</TD><F>1</F></DD>");
