@@ -11,11 +11,16 @@
 // kept connection to the process's pool, with the settings the readers made on it undone (the date order and the
 // plans, TdmDTEclConsultas::SQLDespuesDeLaLectura); the pool keeps the clean ones for the next owner (the next
 // module, the next lot of a batch) and closes the rest.
+//
+// With each connection go the queries its reader kept for the next documents (closed, without filters, their
+// datasets' fields made): the next run's reader on that connection takes them too, and fills its first documents
+// without making their datasets again. They go before the connection they run on whenever it goes.
 #include <QString>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+class TdmDTEclConsultas;
 namespace db {
 class Connection;
 }
@@ -30,17 +35,25 @@ public:
     TConexionesLectura(const TConexionesLectura&) = delete;
     TConexionesLectura& operator=(const TConexionesLectura&) = delete;
 
-    // A kept connection made with Cadena that answers; nullptr when there is none.
+    using TConsultas = std::vector<std::unique_ptr<TdmDTEclConsultas>>;
+
+    // A kept connection made with Cadena that answers; nullptr when there is none. With Consultas, the queries kept
+    // with it are added there (the caller's from then on; they run on that connection and go before it).
     std::unique_ptr<db::Connection> Tomar(const QString& Cadena);
-    // Gives back a connection made with Cadena: kept while there is room, when connected and outside any
-    // transaction; closed otherwise.
+    std::unique_ptr<db::Connection> Tomar(const QString& Cadena, TConsultas& Consultas);
+    // Gives back a connection made with Cadena, and the queries kept for it: kept while there is room, when
+    // connected and outside any transaction; closed otherwise, its queries first.
     void Devolver(const QString& Cadena, std::unique_ptr<db::Connection> Conexion);
-    // Hands every kept connection to the process's pool.
+    void Devolver(const QString& Cadena, std::unique_ptr<db::Connection> Conexion, TConsultas&& Consultas);
+    // Hands every kept connection to the process's pool (its queries go first).
     void Cerrar();
     size_t Guardadas() const;
+    // The queries kept with the connections.
+    size_t ConsultasGuardadas() const;
 
 private:
+    struct TGuardada;
     mutable std::mutex FCandado;
     QString FCadena;
-    std::vector<std::unique_ptr<db::Connection>> FGuardadas;
+    std::vector<TGuardada> FGuardadas;
 };

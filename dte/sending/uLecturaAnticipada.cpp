@@ -37,8 +37,8 @@ struct TLecturaAnticipada::TLlenador {
     const TLlenador* Origen = nullptr;
     bool Copiado = false;
     // The queries of documents already filled, closed and without filters, for the next ones this reader reads on
-    // its connection: their datasets keep their fields from one document to the next. Emptied before the reader's
-    // connection goes.
+    // its connection: their datasets keep their fields from one document to the next. They go back with the
+    // connection, for the next run's reader on it, or go before it.
     std::vector<std::unique_ptr<TdmDTEclConsultas>> Reserva;
 };
 
@@ -158,30 +158,26 @@ void TLecturaAnticipada::Leer(TLlenador* Llenador, bool Primero)
     std::unique_ptr<db::Connection> conexion;
     QString errorConexion;
     std::exception_ptr fallaConexion;
-    // The connection goes back to be kept for the next run, however the reader ends.
+    // The connection goes back to be kept for the next run, with the queries kept for the next documents, however
+    // the reader ends; those queries go before the connection they run on when it is not kept.
     struct TDevolver {
         TConexionesLectura* Conexiones;
         const QString& Cadena;
         std::unique_ptr<db::Connection>& Conexion;
+        TLlenador* Llenador;
         ~TDevolver()
         {
-            if (Conexiones)
-                Conexiones->Devolver(Cadena, std::move(Conexion));
-        }
-    } devolver{FConexiones, FCadena, conexion};
-    // The queries kept for the next documents go before the connection they run on.
-    struct TVaciarReserva {
-        TLlenador* Llenador;
-        ~TVaciarReserva()
-        {
+            TConexionesLectura::TConsultas reserva;
             if (Llenador)
-                Llenador->Reserva.clear();
+                reserva.swap(Llenador->Reserva);
+            if (Conexiones && Conexion)
+                Conexiones->Devolver(Cadena, std::move(Conexion), std::move(reserva));
         }
-    } vaciar{Llenador};
-    // A connection kept from an earlier run, if one answers.
+    } devolver{FConexiones, FCadena, conexion, Llenador};
+    // A connection kept from an earlier run, if one answers, and the queries its reader kept for it.
     const auto guardada = [&] {
         if (FConexiones)
-            conexion = FConexiones->Tomar(FCadena);
+            conexion = Llenador ? FConexiones->Tomar(FCadena, Llenador->Reserva) : FConexiones->Tomar(FCadena);
         // The readers only read into datasets, which take no base table or column from a result (one from the
         // process's pool comes with a new connection's setting).
         if (conexion)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -667,6 +668,58 @@ TEST_F(LecturaConConexionesGuardadas, UnaCorridaTomaLasConexionesDeLaAnteriorYRe
     EXPECT_GE(conexiones.Guardadas(), 1u);
     conexiones.Cerrar();
     EXPECT_EQ(conexiones.Guardadas(), 0u);
+    db::ConnectionPool::Shared().Clear();
+    EXPECT_EQ(EsperarSesiones(0), QStringList());
+}
+
+// A reader's queries, their datasets' fields made, go back with its connection; the next run's reader on that
+// connection fills its documents with them, the same documents, and gives them back again. Those of a connection
+// the server closed go with it.
+TEST_F(LecturaConConexionesGuardadas, LasConsultasDeUnLectorVuelvenConSuConexionYLasTomaLaCorridaSiguiente)
+{
+    const std::vector<QString> modelos = ModelosUnoAUno(false);
+    ASSERT_EQ(EsperarSesiones(0), QStringList());
+    const QString cadena = Conexion().ConnectionString();
+    TConexionesLectura conexiones;
+    EXPECT_EQ(LeerConGuardadas(conexiones, 2), modelos);
+    EXPECT_GT(conexiones.ConsultasGuardadas(), 0u);
+
+    // One kept connection and its queries, given back: the next run's only reader takes them.
+    TConexionesLectura::TConsultas suyas;
+    std::unique_ptr<db::Connection> c = conexiones.Tomar(cadena, suyas);
+    ASSERT_TRUE(c);
+    ASSERT_FALSE(suyas.empty());
+    std::vector<const TdmDTEclConsultas*> antes;
+    for (const auto& q : suyas)
+        antes.push_back(q.get());
+    conexiones.Devolver(cadena, std::move(c), std::move(suyas));
+    EXPECT_EQ(LeerConGuardadas(conexiones, 1), modelos);
+    std::vector<const TdmDTEclConsultas*> despues;
+    std::vector<std::pair<std::unique_ptr<db::Connection>, TConexionesLectura::TConsultas>> tomadas;
+    for (;;) {
+        TConexionesLectura::TConsultas q;
+        std::unique_ptr<db::Connection> t = conexiones.Tomar(cadena, q);
+        if (!t)
+            break;
+        for (const auto& x : q)
+            despues.push_back(x.get());
+        tomadas.emplace_back(std::move(t), std::move(q));
+    }
+    // Those its sales documents were filled with came back (a dispatch guide's go with its reading).
+    const auto vueltas = std::count_if(antes.begin(), antes.end(), [&](const TdmDTEclConsultas* q) {
+        return std::find(despues.begin(), despues.end(), q) != despues.end();
+    });
+    EXPECT_GT(vueltas, 0);
+    for (auto& [t, q] : tomadas)
+        conexiones.Devolver(cadena, std::move(t), std::move(q));
+
+    // The server closes the connections: their queries go with them, and the next run reads every document again.
+    Scalar(Conexion(), QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                      "datname = current_database() AND pid <> pg_backend_pid()"));
+    ASSERT_EQ(EsperarSesiones(0), QStringList());
+    EXPECT_EQ(LeerConGuardadas(conexiones, 2), modelos);
+    conexiones.Cerrar();
+    EXPECT_EQ(conexiones.ConsultasGuardadas(), 0u);
     db::ConnectionPool::Shared().Clear();
     EXPECT_EQ(EsperarSesiones(0), QStringList());
 }
