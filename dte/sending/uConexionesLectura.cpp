@@ -38,6 +38,15 @@ struct TConexionesLectura::TGuardada {
     }
 };
 
+void TConexionesLectura::Soltar(std::vector<TGuardada>& Guardadas)
+{
+    for (TGuardada& g : Guardadas) {
+        g.Consultas.clear();
+        AlPool(std::move(g.Conexion));
+    }
+    Guardadas.clear();
+}
+
 TConexionesLectura::TConexionesLectura() = default;
 
 TConexionesLectura::~TConexionesLectura() { Cerrar(); }
@@ -101,10 +110,7 @@ void TConexionesLectura::Devolver(const QString& Cadena, std::unique_ptr<db::Con
     // Outside the lock (a disconnection waits for the server); the queries of one not kept go before it.
     consultas.clear();
     Conexion.reset();
-    for (TGuardada& g : soltar) {
-        g.Consultas.clear();
-        AlPool(std::move(g.Conexion));
-    }
+    Soltar(soltar);
 }
 
 void TConexionesLectura::Cerrar()
@@ -115,10 +121,7 @@ void TConexionesLectura::Cerrar()
         soltar = std::move(FGuardadas);
         FGuardadas.clear();
     }
-    for (TGuardada& g : soltar) {
-        g.Consultas.clear();
-        AlPool(std::move(g.Conexion));
-    }
+    Soltar(soltar);
 }
 
 size_t TConexionesLectura::Guardadas() const

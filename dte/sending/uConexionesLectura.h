@@ -53,6 +53,8 @@ public:
 
 private:
     struct TGuardada;
+    // Hands each of Guardadas to the process's pool, its queries gone first (outside the lock).
+    static void Soltar(std::vector<TGuardada>& Guardadas);
     mutable std::mutex FCandado;
     QString FCadena;
     std::vector<TGuardada> FGuardadas;
