@@ -1,6 +1,9 @@
 // The signing stage as the send road runs it: one writer (TDTEXMLAdapter) writes, stamps, signs and envelopes
 // envelope after envelope on all cores, its worker threads living from one envelope to the next. Each iteration
-// makes ten envelopes (500 receipts of three lines, or 200 invoices of five lines each) with the same writer.
+// makes ten envelopes (500 receipts of three lines, or 500 invoices of five lines each: the one envelope the road
+// makes of a batch of 500, well under the size at which it starts another) with the same writer. One envelope made
+// before the timing takes what a process and a writer do once (the schemas, the certificate, the threads and their
+// keys, the allocator's first pages): the figures are those of the envelopes that follow.
 // Beside it, in the same process, the floor on all cores: the bare signatures each document holds (RSA-2048 of
 // the DTE and RSA-512 of the stamp) made by as many threads as cores the process may use (scripts/bench-run keeps
 // it to half of the machine's), each taking the next document.
@@ -84,6 +87,18 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
     Entorno& e = ElEntorno();
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
     TDTEXMLAdapter escritor(e.Sistema.systemDir, e.Sistema.workingDir);
+    {
+        TDocumentos previo;
+        previo.Sistema = &e.Sistema;
+        for (int i = 0; i < porSobre; ++i)
+            Llenar(*previo.AddDocumento(), tipo, 1 + CantidadSobres * porSobre + i, lineas, caf);
+        QByteArray sobre;
+        QString error;
+        if (!escritor.Fill(previo, sobre, error) || sobre.isEmpty()) {
+            state.SkipWithError(MotivoFallaFill(escritor, error).c_str());
+            return;
+        }
+    }
     double pared = 0, cpu = 0, piso = 0, cpuPiso = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<TDocumentos>> lotes;
@@ -132,7 +147,7 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
 void BM_SobresBoletas(benchmark::State& state) { Sobres(state, 39, 500, 3); }
 BENCHMARK(BM_SobresBoletas)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_SobresFacturas(benchmark::State& state) { Sobres(state, 33, 200, 5); }
+void BM_SobresFacturas(benchmark::State& state) { Sobres(state, 33, 500, 5); }
 BENCHMARK(BM_SobresFacturas)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

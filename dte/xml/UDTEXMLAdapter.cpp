@@ -2093,13 +2093,21 @@ bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByt
                                                         FResumenesPrevistos += r ? 1 : 0;
                                                         return r;
                                                     });
-                // Where each document's signed bytes stand in the envelope, when they stand there whole.
-                for (qsizetype k = 0; !firmado.isEmpty() && k < s.Escritos.size() && k < enEnvio.size(); ++k) {
+                // Where each document's signed bytes stand in the envelope, when they stand there whole. Its DTE
+                // element went in from the body, a copy of the very bytes the document keeps; what the document has
+                // before and after that element is the signed text's around the DTEs, so only that is compared.
+                for (qsizetype k = 0;
+                     !firmado.isEmpty() && k < s.Escritos.size() && k < s.Posiciones.size() && k < enEnvio.size();
+                     ++k) {
                     TDocumento& d = *s.Escritos[k].first;
-                    const qsizetype desde = enEnvio[k] - s.Escritos[k].second;
-                    if (desde >= 0 && desde + d.xmlDTECp1252.size() <= firmado.size() &&
-                        std::memcmp(firmado.constData() + desde, d.xmlDTECp1252.constData(),
-                                    size_t(d.xmlDTECp1252.size())) == 0)
+                    const QByteArray& dte = d.xmlDTECp1252;
+                    const qsizetype inicio = s.Escritos[k].second;
+                    const qsizetype fin = inicio + s.Posiciones[k].second;
+                    const qsizetype desde = enEnvio[k] - inicio;
+                    if (desde >= 0 && fin <= dte.size() && desde + dte.size() <= firmado.size() &&
+                        std::memcmp(firmado.constData() + desde, dte.constData(), size_t(inicio)) == 0 &&
+                        std::memcmp(firmado.constData() + desde + fin, dte.constData() + fin,
+                                    size_t(dte.size() - fin)) == 0)
                         d.desdeEnEnvio = desde;
                 }
             }
