@@ -87,41 +87,40 @@ void Sobres(benchmark::State& state, int tipo, int porSobre, int lineas)
     Entorno& e = ElEntorno();
     const TDTEFolio& caf = tipo == 39 ? e.Caf39 : e.Caf33;
     TDTEXMLAdapter escritor(e.Sistema.systemDir, e.Sistema.workingDir);
-    {
-        TDocumentos previo;
-        previo.Sistema = &e.Sistema;
+    // The envelope of `porSobre` documents from folio `primero` on.
+    const auto lote = [&](int primero) {
+        auto docs = std::make_unique<TDocumentos>();
+        docs->Sistema = &e.Sistema;
         for (int i = 0; i < porSobre; ++i)
-            Llenar(*previo.AddDocumento(), tipo, 1 + CantidadSobres * porSobre + i, lineas, caf);
-        QByteArray sobre;
+            Llenar(*docs->AddDocumento(), tipo, primero + i, lineas, caf);
+        return docs;
+    };
+    // Writes, signs and envelopes one; false (the benchmark skipped with the reason) when it fails.
+    const auto sobre = [&](TDocumentos& docs) {
+        QByteArray firmado;
         QString error;
-        if (!escritor.Fill(previo, sobre, error) || sobre.isEmpty()) {
+        if (!escritor.Fill(docs, firmado, error) || firmado.isEmpty()) {
             state.SkipWithError(MotivoFallaFill(escritor, error).c_str());
-            return;
+            return false;
         }
-    }
+        benchmark::DoNotOptimize(firmado);
+        return true;
+    };
+    if (!sobre(*lote(1 + CantidadSobres * porSobre)))
+        return;
     double pared = 0, cpu = 0, piso = 0, cpuPiso = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<TDocumentos>> lotes;
         state.PauseTiming();
-        for (int s = 0; s < CantidadSobres; ++s) {
-            lotes.push_back(std::make_unique<TDocumentos>());
-            lotes.back()->Sistema = &e.Sistema;
-            for (int i = 0; i < porSobre; ++i)
-                Llenar(*lotes.back()->AddDocumento(), tipo, 1 + s * porSobre + i, lineas, caf);
-        }
+        for (int s = 0; s < CantidadSobres; ++s)
+            lotes.push_back(lote(1 + s * porSobre));
         state.ResumeTiming();
         const double cpu0 = SegundosCpuProceso();
         QElapsedTimer t;
         t.start();
-        for (auto& lote : lotes) {
-            QByteArray sobre;
-            QString error;
-            if (!escritor.Fill(*lote, sobre, error) || sobre.isEmpty()) {
-                state.SkipWithError(MotivoFallaFill(escritor, error).c_str());
+        for (auto& docs : lotes)
+            if (!sobre(*docs))
                 return;
-            }
-            benchmark::DoNotOptimize(sobre);
-        }
         pared += t.nsecsElapsed() / 1e9;
         cpu += SegundosCpuProceso() - cpu0;
         state.PauseTiming();
