@@ -227,6 +227,8 @@ QString SentenciaActualizarEstadoLibro(const QString& TablaLibros, TEstadoDE Est
     return s + QStringLiteral(" WHERE ID_") + TablaLibros + QStringLiteral(" = ") + TextoIdLibro(IdLibro);
 }
 
+bool RechazoPorLibroYaAceptado(const QString& Motivo) { return Motivo.trimmed().startsWith(QLatin1String("LRH")); }
+
 QString CorreccionInicial(bool SinLibro, TEstadoDE EstadoLibro)
 {
     return SinLibro || EstadoLibro == TEstadoDE::Pendiente ? QStringLiteral("Agregar") : QStringLiteral("No informar");
@@ -460,6 +462,57 @@ void TdmLibro::ConsultarComprobantes(TFiltro& Filtro)
 
 void TdmLibro::RefrescarComprobantes(const TFiltro& Filtro) { (void)Filtro; }
 
+QString RecursoBloqueoLibro(const QString& TablaLibros, TDateTime Desde)
+{
+    return QStringLiteral("ovln-libro:") + TablaLibros.toUpper() + u':' +
+           FormatDateTime(QStringLiteral("yyyymm"), Desde);
+}
+
+namespace {
+
+db::ProceduralBatch SentenciaBloqueoLibro(const QString& Recurso)
+{
+    const QString r = db::SqlQuoted(Recurso);
+    // The lock belongs to the transaction: it goes with its commit or rollback, or with a lost connection.
+    return db::ProceduralBatch{
+        QStringLiteral("TdmLibro.BloquearPeriodo"),
+        QStringLiteral("DECLARE @r int; EXEC @r = sp_getapplock @Resource = ") + r +
+            QStringLiteral(", @LockMode = 'Exclusive', @LockOwner = 'Transaction', @LockTimeout = -1; "
+                           "IF @r < 0 RAISERROR('No se obtuvo el bloqueo del período del libro.', 16, 1);"),
+        QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(") + r + QStringLiteral("))")};
+}
+
+}  // namespace
+
+void TdmLibro::BloquearPeriodo(const TFiltro& Filtro) { BloquearMes(Filtro.FechaDesde()); }
+
+void TdmLibro::BloquearMes(TDateTime Desde)
+{
+    if (!FConexion.InTransaction())
+        throw EInvalidOperation(QStringLiteral("El bloqueo del período del libro se toma dentro de una transacción."));
+    FConexion.Execute(SentenciaBloqueoLibro(RecursoBloqueoLibro(TablaLibros(), Desde)));
+}
+
+bool TdmLibro::GenerarLibroSiFalta(TFiltro& Filtro)
+{
+    TTransaccion transaccion(FConexion, QStringLiteral("Generación del libro del período"));
+    BloquearPeriodo(Filtro);
+    const TDateTime mes = InicioMesAnterior(InicioMesSiguiente(Filtro.FechaDesde()));
+    auto q = std::make_unique<TADODataSetJW>();
+    q->SetConnection(&FConexion);
+    q->SetCommandText(SQLListaLibros(mes, FinDeMes(mes)));
+    q->Open();
+    if (!q->IsEmpty())
+        return false;
+    q.reset();
+    ConsultarComprobantes(Filtro);
+    if (DeboSeleccionarComp(Filtro))
+        SeleccionarTodosLosComprobantes();
+    GenerarLibro(Filtro);
+    transaccion.Confirmar();
+    return true;
+}
+
 void TdmLibro::GenerarLibro(TFiltro& Filtro)
 {
     const auto* reporte = dynamic_cast<const TFiltroReporteBoletas*>(&Filtro);
@@ -468,6 +521,10 @@ void TdmLibro::GenerarLibro(TFiltro& Filtro)
     FFiltro = &Filtro;
     TTransaccion transaccion(FConexion, QStringLiteral("Generación del libro"));
     const bool declaracion = dynamic_cast<const TFiltroDJ3328*>(&Filtro) || dynamic_cast<const TFiltroDJ3327*>(&Filtro);
+    const bool mensual = Filtro.TipoLibro() == Mensual && (Filtro.TipoEnvio() == Total || Filtro.TipoEnvio() == Ajuste);
+    if (mensual || declaracion || Filtro.TipoLibro() == QStringLiteral("Especial") ||
+        Filtro.TipoLibro() == QStringLiteral("Rectifica"))
+        BloquearPeriodo(Filtro);
     if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Total)
         GenerarLibroMensualTotal();
     else if (Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Ajuste)
@@ -1080,17 +1137,36 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
         TTransaccion transaccion(FConexion, QStringLiteral("TdmLibro.EnviarLibro"));
         // Claim: the book's row read again under the update lock, held until its state is written. A book that is
         // no longer pending or rejected was sent by another run meanwhile.
-        auto rs = FConexion.OpenRecordset(QStringLiteral("SELECT estado FROM ") + tabla +
-                                          QStringLiteral(" WITH (UPDLOCK) WHERE ") + CampoIdLibro() +
-                                          QStringLiteral(" = ") + id);
+        // The period's lock first, as a generation takes it: a book is never sent while its period's book is
+        // being built again (the pending one it replaces would be gone), nor built again while one is sent.
+        if (LibrosConPeriodo()) {
+            auto periodo =
+                FConexion.OpenRecordset(QStringLiteral("SELECT fecha_des FROM ") + tabla + QStringLiteral(" WHERE ") +
+                                        CampoIdLibro() + QStringLiteral(" = ") + id);
+            if (!periodo->Eof() && !periodo->Fields(0).Value().IsClear())
+                BloquearMes(periodo->Fields(0).Value().ToDateTime());
+        }
+        auto rs = FConexion.OpenRecordset(QStringLiteral("SELECT estado, ") +
+                                          (LibrosConPeriodo() ? CampoMotivoRechazo() : QStringLiteral("NULL")) +
+                                          QStringLiteral(" FROM ") + tabla + QStringLiteral(" WITH (UPDLOCK) WHERE ") +
+                                          CampoIdLibro() + QStringLiteral(" = ") + id);
         if (rs->Eof()) {
             ListaResultados() << LineaConsultaFallida(IdLibro, QStringLiteral("El libro no existe."));
             return;
         }
         const TEstadoDE actual = EstadoDEDesdeTexto(rs->Fields(0).Value().ToString().trimmed());
+        const QString motivo = rs->Fields(1).Value().IsClear() ? QString() : rs->Fields(1).Value().ToString();
         rs.reset();
         if (actual != TEstadoDE::Pendiente && actual != TEstadoDE::Rechazado) {
             ListaResultados() << LineaResultadoLibro(IdLibro, actual);
+            return;
+        }
+        if (actual == TEstadoDE::Rechazado && RechazoPorLibroYaAceptado(motivo)) {
+            // Another copy would be refused the same way: the period's book is the one the authority accepted.
+            ListaResultados() << LineaResultadoLibro(
+                IdLibro, actual,
+                motivo.trimmed() + QStringLiteral(" (el SII ya tiene aceptado el libro completo de este período; "
+                                                  "este libro no se envía de nuevo)"));
             return;
         }
 
@@ -1205,6 +1281,10 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
         e = TEstadoDE::Aceptado;
         texto = QStringLiteral("El SII ya tenía el libro completo de este período, recibido en un envío anterior "
                                "cuya respuesta no llegó.");
+    } else if (e == TEstadoDE::Rechazado && CodigoRespuestaEstado(xml) == QLatin1String("LRH") &&
+               !RechazoPorLibroYaAceptado(texto)) {
+        // The code kept with the reason: the book is not sent again.
+        texto = QStringLiteral("LRH - ") + texto.trimmed();
     }
     {
         TTransaccion transaccion(FConexion, QStringLiteral("TdmLibro.RecibirLibro"));

@@ -94,6 +94,13 @@ QStringList SentenciasBorrarLibrosPendientes(const TFiltro& Filtro, const QStrin
 QString SentenciaActualizarEstadoLibro(const QString& TablaLibros, TEstadoDE Estado, const QString& Motivo,
                                        double TrackId, double IdLibro, bool Consolidado);
 
+// The name of the lock a book is generated under: one per book table (the book's kind) and month of Desde.
+QString RecursoBloqueoLibro(const QString& TablaLibros, TDateTime Desde);
+
+// A rejection reason that says the authority already holds an accepted complete book of the period ("LRH"): that
+// book is never sent again, as every copy would get the same answer.
+bool RechazoPorLibroYaAceptado(const QString& Motivo);
+
 // The correction a document offered for selection starts with: "Agregar" when no monthly book holds it or the one
 // that does is pending, "No informar" otherwise. EstadoLibro is the stored letter; Null reads as empty.
 QString CorreccionInicial(bool SinLibro, TEstadoDE EstadoLibro);
@@ -327,8 +334,16 @@ public:
     // How many documents the filter's run would offer (SQLCantidadComprobantes).
     int CantidadComprobantes(const TFiltro& Filtro);
 
-    // Generates the filter's book in one transaction: nothing is written when anything fails.
+    // Generates the filter's book in one transaction: nothing is written when anything fails. The period's lock
+    // (BloquearPeriodo) is taken before the stored books are checked, so two runs never build the same book.
     virtual void GenerarLibro(TFiltro& Filtro);
+    // Takes the lock of the filter's book kind (the module's book table) and month for the connection's open
+    // transaction, waiting while another run holds it; released when that transaction ends.
+    void BloquearPeriodo(const TFiltro& Filtro);
+    // The demo's monthly step: under the period's lock, generates the filter's book (all its documents chosen)
+    // unless the module already holds a book of the filter's month; answers whether it generated one. A second
+    // run at once waits for the first and finds its book.
+    bool GenerarLibroSiFalta(TFiltro& Filtro);
     // The key of the last book written.
     double IdLibro() const { return FIdLibro; }
 
@@ -402,6 +417,11 @@ protected:
     }
     // The documents' date column for the sworn statements' months.
     virtual QString CampoFechaDeclaracion() const { return QStringLiteral("fecha_emis"); }
+    // Whether the book table keeps each book's period (fecha_des) and rejection reason: the day reports keep a day
+    // and no reason, and are sent without the period's lock.
+    virtual bool LibrosConPeriodo() const { return true; }
+    // The book table's column of the rejection reason.
+    virtual QString CampoMotivoRechazo() const { return QStringLiteral("motivorech"); }
     // The statement of the book list (ConsultarLibros), key as id_libro.
     virtual QString SQLListaLibros(TDateTime Desde, TDateTime Hasta) const;
     // The key that tells a chosen document apart (a document already chosen stays one row): its type and number.
@@ -435,6 +455,8 @@ protected:
     const TFiltro& Filtro() const { return *FFiltro; }
 
 private:
+    // BloquearPeriodo for the month of Desde.
+    void BloquearMes(TDateTime Desde);
     void GenerarLibroMensualTotal();
     void GenerarDesdeSeleccion();
     void GenerarLibroMensualAjuste();

@@ -48,6 +48,7 @@ public:
     void ActualizarEstadoLibro(TEstadoDE Estado, const QString& Motivo, double TrackId, double IdLibro) override;
 
 protected:
+    QString CampoMotivoRechazo() const override { return QStringLiteral("motivo_rech"); }
     // The branches as the text of an IN list; raises when none was chosen.
     QString ListaSucursales() const;
 

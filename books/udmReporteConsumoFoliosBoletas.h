@@ -137,6 +137,7 @@ public:
 
     QString TablaComprobantes() const override { return QStringLiteral("GVA12"); }
     QString TablaLibros() const override { return QStringLiteral("REPORTES_CONSUMO_FOLIOS"); }
+    bool LibrosConPeriodo() const override { return false; }
     QString TablaRelacion() const override { return QStringLiteral("RELACION_DTES_CONSUMO_FOLIOS"); }
 
     // The statement pieces (public for the daily summary and the tests).

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +44,86 @@ QString CarpetaPrivadaEn(const QString& Base)
     return carpeta;
 }
 
-QString CarpetaTemporalUsuario() { return CarpetaPrivadaEn(QDir::tempPath()); }
+namespace {
+
+const QString PrefijoCorrida = QStringLiteral("corrida-");
+
+// The run folders this process made, removed when it ends normally (never by a forked child that exits through
+// the parent's code: the folders are the parent's).
+struct TCorridas {
+    std::mutex Mutex;
+    pid_t Pid = 0;
+    std::vector<QString> Carpetas;
+
+    ~TCorridas()
+    {
+        if (Pid != ::getpid())
+            return;
+        for (const QString& c : Carpetas)
+            QDir(c).removeRecursively();
+    }
+};
+
+TCorridas& Corridas()
+{
+    static TCorridas c;
+    return c;
+}
+
+bool ProcesoVivo(qint64 Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno != ESRCH); }
+
+// The run folders of processes that no longer exist (a killed run's), with whatever they hold.
+void QuitarCorridasTerminadas(const QString& CarpetaUsuario)
+{
+    const QStringList nombres =
+        QDir(CarpetaUsuario).entryList({PrefijoCorrida + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& n : nombres) {
+        bool ok = false;
+        const qint64 pid = n.mid(PrefijoCorrida.size()).toLongLong(&ok);
+        if (ok && pid != ::getpid() && !ProcesoVivo(pid))
+            QDir(CarpetaUsuario + u'/' + n).removeRecursively();
+    }
+}
+
+}  // namespace
+
+QString CarpetaCorridaEn(const QString& Base)
+{
+    const QString usuario = CarpetaPrivadaEn(Base);
+    const QString carpeta = usuario + u'/' + PrefijoCorrida + QString::number(::getpid());
+    TCorridas& corridas = Corridas();
+    const std::lock_guard<std::mutex> guarda(corridas.Mutex);
+    if (corridas.Pid != ::getpid()) {
+        // First use in this process (or in a forked child): the parent's folders are not this run's.
+        corridas.Pid = ::getpid();
+        corridas.Carpetas.clear();
+    }
+    const QByteArray ruta = QFile::encodeName(carpeta);
+    struct stat st {};
+    const bool propia =
+        std::find(corridas.Carpetas.begin(), corridas.Carpetas.end(), carpeta) != corridas.Carpetas.end();
+    if (propia && ::lstat(ruta.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return carpeta;
+    QuitarCorridasTerminadas(usuario);
+    // A folder of this number not made by this process is a dead run's that had the same number.
+    if (!propia && ::lstat(ruta.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            QDir(carpeta).removeRecursively();
+        else
+            QFile::remove(carpeta);
+    }
+    if (::mkdir(ruta.constData(), 0700) != 0 && errno != EEXIST)
+        Rechazar(carpeta, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::lstat(ruta.constData(), &st) != 0)
+        Rechazar(carpeta, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        Rechazar(carpeta, QStringLiteral("no es una carpeta propia."));
+    if (!propia)
+        corridas.Carpetas.push_back(carpeta);
+    return carpeta;
+}
+
+QString CarpetaTemporalUsuario() { return CarpetaCorridaEn(QDir::tempPath()); }
 
 QString ArchivoTemporalUsuario(const QString& Nombre)
 {

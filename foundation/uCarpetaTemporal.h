@@ -7,12 +7,21 @@
 // taken only when it is a real folder (not a link) owned by this user; its mode is then brought back to 0700.
 // Anything else raises EInOutError with the reason, and nothing is written.
 
+//
+// Inside it each run (each process) works in a folder of its own, "corrida-<process id>", mode 0700: two runs of the
+// same user at once (two companies, two windows) never write or read back each other's files under those fixed
+// names. The run's folder goes when the process ends normally; the folders a killed run left behind are removed by
+// the next run that makes its own (a folder whose process no longer exists).
+
 #include <QString>
 
-// The folder's path, without a trailing separator; created when missing.
+// The run's folder's path, without a trailing separator; created when missing.
 QString CarpetaTemporalUsuario();
-// The same check on any folder (for the tests): Base + "/ovln-<user id>".
+// The user's folder check on any folder (for the tests): Base + "/ovln-<user id>".
 QString CarpetaPrivadaEn(const QString& Base);
+// The run's folder in the user's folder of Base (for the tests): Base + "/ovln-<user id>/corrida-<process id>",
+// the leftovers of runs no longer alive removed first.
+QString CarpetaCorridaEn(const QString& Base);
 
 // CarpetaTemporalUsuario() + "/" + Nombre, with every "/" of Nombre replaced by "_".
 QString ArchivoTemporalUsuario(const QString& Nombre);

@@ -1,23 +1,36 @@
 #include "dte/authority/UDTEToken.h"
 
 #include "dte/signature/uDTESign.h"
+#include "foundation/uCarpetaTemporal.h"
 
 #include "platform/rtl/Codecs.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SystemFolders.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 bool TDTEToken::obtenerXMLToken(const QString& seed, const QString& certFileName, const QString& certPassword,
-                                const QString& WorkDirDTE, QString& XML, QString& Error)
+                                QString& XML, QString& Error)
 {
-    const QString carpeta = IncludeTrailingPathDelimiter(WorkDirDTE);
-    const QString entrada = carpeta + QStringLiteral("Token.XML");
-    const QString salida = carpeta + QStringLiteral("TokenOut.XML");
-    QFile::remove(entrada);
-    QFile::remove(salida);
+    QString corrida;
+    try {
+        corrida = CarpetaTemporalUsuario();
+    } catch (const Exception& e) {
+        Error = e.Message();
+        return false;
+    }
+    QTemporaryDir solicitud(corrida + QStringLiteral("/token-XXXXXX"));
+    if (!solicitud.isValid()) {
+        Error =
+            QStringLiteral("No se pudo crear la carpeta temporal de la solicitud de token: ") + solicitud.errorString();
+        return false;
+    }
+    const QString entrada = solicitud.filePath(QStringLiteral("Token.XML"));
+    const QString salida = solicitud.filePath(QStringLiteral("TokenOut.XML"));
 
-    const QString solicitud = QStringLiteral("<getToken><Item><Semilla>%1</Semilla></Item></getToken>").arg(seed);
-    if (!ReemplazarArchivo(entrada, EncodeCp1252(solicitud + QStringLiteral("\r\n")), Error))
+    const QString texto = QStringLiteral("<getToken><Item><Semilla>%1</Semilla></Item></getToken>").arg(seed);
+    if (!ReemplazarArchivo(entrada, EncodeCp1252(texto + QStringLiteral("\r\n")), Error))
         return false;
 
     TDTESign firma;

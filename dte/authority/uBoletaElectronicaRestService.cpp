@@ -6,6 +6,7 @@
 #include "dte/signature/uDTESign.h"
 #include "dte/model/uSIIReglas.h"
 
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/uJSONUtils.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"
@@ -183,8 +184,16 @@ void TTokenService::ConfigService(TServiceParams* AParam)
 QString TTokenService::GetSignedXML(const QString& ASeed, QString& AErrorMessage)
 {
     const QString declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    // A private folder (0700) of this call: no other user can plant or read Token.XML or TokenOut.XML.
-    QTemporaryDir carpeta;
+    // A private folder of this call inside the run's own one: no other user, run or thread can plant or read
+    // Token.XML or TokenOut.XML, and a killed run's is removed by the next run.
+    QString corrida;
+    try {
+        corrida = CarpetaTemporalUsuario();
+    } catch (const Exception& e) {
+        AErrorMessage = e.Message();
+        return QString();
+    }
+    QTemporaryDir carpeta(corrida + QStringLiteral("/token-XXXXXX"));
     if (!carpeta.isValid()) {
         AErrorMessage = QStringLiteral("No se pudo crear la carpeta temporal de la solicitud de token");
         return QString();

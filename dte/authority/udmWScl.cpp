@@ -135,7 +135,7 @@ bool Tdmwscl::obtenerToken()
             resultado = false;
         } else {
             QString xml, error;
-            if (!TDTEToken::obtenerXMLToken(seed, FcertFileName, FcertPassword, FWorkDirDte, xml, error)) {
+            if (!TDTEToken::obtenerXMLToken(seed, FcertFileName, FcertPassword, xml, error)) {
                 ManagedLog().Write(ltFail, QStringLiteral("TDTEToken.obtenerXMLToken devolvio false"));
                 Festado = error;
                 resultado = false;

@@ -1,11 +1,13 @@
 #include "dte/authority/UDTEToken.h"
 
 #include "DocumentosPrueba.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "platform/crypto/VerificacionExterna.h"
 #include "platform/rtl/Codecs.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,23 +16,19 @@ using namespace prueba;
 
 TEST(TDTEToken, SolicitudFirmadaConLaFormaQueEsperaElSii)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    // A leftover answer of an earlier request must not be taken for the new one.
-    {
-        QFile viejo(dir.path() + QStringLiteral("/TokenOut.XML"));
-        ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
-        viejo.write("respuesta vieja");
-    }
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray anterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     QString xml;
     QString error;
     ASSERT_TRUE(TDTEToken::obtenerXMLToken(QStringLiteral("033912345678"), Fixture("cert/firmante.pfx"),
-                                           ClaveCertificado, dir.path(), xml, error))
+                                           ClaveCertificado, xml, error))
         << error.toStdString();
+    // The request's files went with it: nothing is left in the run's folder for another request to read.
+    EXPECT_TRUE(QDir(CarpetaTemporalUsuario()).isEmpty());
+    qputenv("TMPDIR", anterior);
 
-    EXPECT_EQ(LeerArchivo(dir.path() + QStringLiteral("/Token.XML")),
-              QByteArray("<getToken><Item><Semilla>033912345678</Semilla></Item></getToken>\r\n"));
-    EXPECT_EQ(EncodeCp1252(xml), LeerArchivo(dir.path() + QStringLiteral("/TokenOut.XML")));
     // The whole request is signed (empty URI, enveloped-signature transform), the signature sits inside
     // getToken, and X509Data names issuer, serial number and subject before the certificate.
     const QRegularExpression forma(QStringLiteral(
@@ -51,8 +49,8 @@ TEST(TDTEToken, SolicitudFirmadaConLaFormaQueEsperaElSii)
         VerificarConXmlsec("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + EncodeCp1252(xml), QString());
     EXPECT_TRUE(xmlsec.Ok) << xmlsec.Salida.toStdString();
 
-    EXPECT_FALSE(TDTEToken::obtenerXMLToken(QStringLiteral("1"), Fixture("cert/firmante.pfx"), QStringLiteral("x"),
-                                            dir.path(), xml, error));
+    EXPECT_FALSE(
+        TDTEToken::obtenerXMLToken(QStringLiteral("1"), Fixture("cert/firmante.pfx"), QStringLiteral("x"), xml, error));
     EXPECT_EQ(error, QStringLiteral("No se ha podido leer el certificado PFX"));
 }
 

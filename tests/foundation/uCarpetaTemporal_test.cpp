@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,4 +45,46 @@ TEST(CarpetaTemporal, PrivadaDelUsuario)
     EXPECT_THROW(CarpetaPrivadaEn(conArchivo.path()), EInOutError);
 }
 
+// Each run works in a folder of its own: a run killed half-way leaves its files behind, the next run removes them,
+// and two runs at once never share one.
+TEST(CarpetaTemporal, UnaCarpetaPorCorrida)
+{
+    QTemporaryDir base;
+    int canal[2];
+    ASSERT_EQ(::pipe(canal), 0);
+    const pid_t muerta = ::fork();
+    ASSERT_GE(muerta, 0);
+    if (muerta == 0) {
+        // A run that dies without ending: its folder and its book file stay.
+        const QByteArray carpeta = QFile::encodeName(CarpetaCorridaEn(base.path()));
+        QFile f(QFile::decodeName(carpeta) + QStringLiteral("/MensualTotal202403.xml"));
+        const bool ok = f.open(QIODevice::WriteOnly) && f.write("<LibroCompraVenta/>") > 0;
+        f.close();
+        const bool escrito = ::write(canal[1], carpeta.constData(), size_t(carpeta.size())) == carpeta.size();
+        ::_exit(ok && escrito ? 0 : 1);
+    }
+    ::close(canal[1]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(muerta, &estado, 0), muerta);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    char ruta[4096] = {};
+    const ssize_t leidos = ::read(canal[0], ruta, sizeof ruta - 1);
+    ::close(canal[0]);
+    ASSERT_GT(leidos, 0);
+    const QString dejada = QFile::decodeName(QByteArray(ruta, int(leidos)));
+    ASSERT_TRUE(QFile::exists(dejada + QStringLiteral("/MensualTotal202403.xml")));
+
+    const QString propia = CarpetaCorridaEn(base.path());
+    EXPECT_EQ(propia, CarpetaPrivadaEn(base.path()) + QStringLiteral("/corrida-") + QString::number(::getpid()));
+    EXPECT_NE(propia, dejada);
+    EXPECT_EQ(Permisos(propia), 0700);
+    EXPECT_FALSE(QFileInfo::exists(dejada));
+    // Taken again within the run, it is the same folder and keeps its files.
+    QFile f(propia + QStringLiteral("/LibroGVA1141.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(CarpetaCorridaEn(base.path()), propia);
+    EXPECT_TRUE(QFile::exists(propia + QStringLiteral("/LibroGVA1141.xml")));
+    QDir(propia).removeRecursively();
+}
 }  // namespace

@@ -452,11 +452,8 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
             }
             return v;
         };
-        if (libros().empty()) {
-            modulo.ConsultarComprobantes(filtro);
-            if (DeboSeleccionarComp(filtro))
-                modulo.SeleccionarTodosLosComprobantes();
-            modulo.GenerarLibro(filtro);
+        // Under the period's lock: a run started at the same time waits and finds this one's book.
+        if (modulo.GenerarLibroSiFalta(filtro)) {
             Escribir(
                 QStringLiteral("  %1 de marzo de 2024 generado: libro %2").arg(nombre, TextoIdLibro(modulo.IdLibro())));
         }

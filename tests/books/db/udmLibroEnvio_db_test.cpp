@@ -99,14 +99,15 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
     const double id = modulo.IdLibro();
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
 
-    // The send data module works in the installation's folders: the token request is signed in the working
-    // folder's "DTE" folder, never in the process's current folder.
+    // The send data module works in the installation's folders; the token request is signed in a folder of the
+    // run's own, never in the shared working folder nor in the process's current folder.
     const TCarpetasEnvio carpetas{Tmp.path() + QStringLiteral("/sistema"), Tmp.path() + QStringLiteral("/trabajo")};
     TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, carpetas, C);
     modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
     ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"))
         << ListaResultados().join(u'\n').toStdString();
-    EXPECT_TRUE(QFile::exists(carpetas.Trabajo + QStringLiteral("/DTE/Token.XML")));
+    EXPECT_FALSE(QFile::exists(carpetas.Trabajo + QStringLiteral("/DTE/Token.XML")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Token.XML")));
     const QString track = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114"));
     ASSERT_FALSE(track.isEmpty());
     const auto recibido = Sim->Envio(track);
