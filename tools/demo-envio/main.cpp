@@ -808,7 +808,16 @@ int main(int argc, char** argv)
                                     "causa y ejecute de nuevo."));
         else
             libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
-        const bool reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
+        // Nor the receipts' reports: each day's report declares the folios its receipts used, and those receipts
+        // did not reach the authority.
+        bool reportes = true;
+        if (corridaFallida)
+            Escribir(QStringLiteral("Reportes de consumo de folios de las boletas: no se generan, porque el envío de "
+                                    "los documentos no se pudo completar (vea sus líneas de resultado); las boletas "
+                                    "siguen pendientes y los reportes declararían folios que el SII no recibió. "
+                                    "Solucione la causa y ejecute de nuevo."));
+        else
+            reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
         const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs, plantillas);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
