@@ -2,6 +2,7 @@
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/model/uTiposDTE.h"
 #include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 
@@ -22,8 +23,11 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -268,6 +272,42 @@ QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsi
     return QString();
 }
 
+// An amount of Totales: nothing when the element is absent (or not a number, which the schema refuses).
+std::optional<double> Monto(const xml::Element& totales, const QString& nombre)
+{
+    const xml::Element e = totales.FirstChild(nombre);
+    if (!e)
+        return std::nullopt;
+    bool ok = false;
+    const double v = e.Text().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+// An amount as the reasons show it: as written, without trailing zeros.
+QString TextoMonto(double v)
+{
+    return QString::number(v, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// How the authority's codes of additional taxes and retentions (ImptoReten/TipoImp) weigh on the total.
+enum class PesoImpuesto { Suma, Resta, Incierto };
+
+PesoImpuesto PesoDe(const QString& tipo)
+{
+    // VAT the buyer retains (total or partial, and the partial forms 301 to 481): not paid to the issuer.
+    static const QSet<int> retenciones = {15, 16, 30, 31, 32, 33,  34,  36,  37,  38,  39,  40, 41,
+                                          46, 47, 48, 49, 53, 301, 321, 331, 341, 361, 371, 481};
+    // Additional and specific taxes, and VAT collected in advance: paid by the buyer on top.
+    static const QSet<int> adicionales = {14, 17, 18, 19, 23, 24, 25, 26, 27, 28, 35, 44, 45, 50, 51, 52, 271};
+    bool ok = false;
+    const int codigo = tipo.trimmed().toInt(&ok);
+    if (ok && retenciones.contains(codigo))
+        return PesoImpuesto::Resta;
+    if (ok && adicionales.contains(codigo))
+        return PesoImpuesto::Suma;
+    return PesoImpuesto::Incierto;
+}
+
 void MarcarDocumento(TDocumento& d, TEstadoRecepDTE estado, const QString& motivo)
 {
     d.estadoRecepcionDTE = QString::number(int(estado));
@@ -334,6 +374,78 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
     if (const xml::Element detalle = documento.FirstChild(QStringLiteral("Detalle")))
         cuarenta("IT1", detalle, QStringLiteral("NmbItem"));
     return d;
+}
+
+QString ContradiccionMontos(const xml::Element& documento)
+{
+    const xml::Element totales =
+        documento.FirstChild(QStringLiteral("Encabezado")).FirstChild(QStringLiteral("Totales"));
+    const std::optional<double> total = Monto(totales, QStringLiteral("MntTotal"));
+    const std::optional<double> neto = Monto(totales, QStringLiteral("MntNeto"));
+    const std::optional<double> exento = Monto(totales, QStringLiteral("MntExe"));
+    const std::optional<double> iva = Monto(totales, QStringLiteral("IVA"));
+    const bool boleta = EsBoletaDTE(Valor(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")).toInt());
+
+    // The parts add up to the total. Only what the document informs is added: a document of the total alone (a
+    // guide, a receipt without its breakdown) has nothing to contradict it, and a receipt need not inform its exempt
+    // amount (without it, its net and VAT are only a part of its total).
+    if (total && (neto || exento || iva) && !(boleta && !(neto && iva))) {
+        double adicionales = 0;
+        double retenido = 0;
+        double inciertos = 0;  // taxes whose weight this check does not know: either way is taken
+        for (xml::Element i = totales.FirstChild(QStringLiteral("ImptoReten")); i;
+             i = i.NextSibling(QStringLiteral("ImptoReten"))) {
+            const double monto = Monto(i, QStringLiteral("MontoImp")).value_or(0);
+            switch (PesoDe(Valor(i, QStringLiteral("TipoImp")))) {
+            case PesoImpuesto::Suma:
+                adicionales += monto;
+                break;
+            case PesoImpuesto::Resta:
+                retenido += monto;
+                break;
+            case PesoImpuesto::Incierto:
+                inciertos += std::abs(monto);
+                break;
+            }
+        }
+        const double suma = neto.value_or(0) + exento.value_or(0) + iva.value_or(0) + adicionales - retenido;
+        // Amounts the authority's format carries beside the total, which issuers count in it or not (the VAT not
+        // retained, the constructors' special credit, the deposit on containers, a settlement's commissions): the
+        // total may take each or leave it.
+        double abajo = -inciertos;
+        double arriba = inciertos;
+        arriba += Monto(totales, QStringLiteral("IVANoRet")).value_or(0);
+        abajo -= Monto(totales, QStringLiteral("CredEC")).value_or(0);
+        arriba += Monto(totales, QStringLiteral("GrntDep")).value_or(0);
+        const xml::Element comisiones = totales.FirstChild(QStringLiteral("Comisiones"));
+        for (const char* c : {"ValComNeto", "ValComExe", "ValComIVA"})
+            abajo -= std::abs(Monto(comisiones, QLatin1String(c)).value_or(0));
+        const double diferencia = *total - suma;
+        // Less than a peso apart (amounts in a currency with decimals); a receipt without its exempt amount may
+        // have more in its total.
+        const bool cuadra =
+            (diferencia > abajo - 0.5 && diferencia < arriba + 0.5) || (boleta && !exento && diferencia > 0);
+        if (!cuadra)
+            return QStringLiteral("Los montos del documento no cuadran: neto %1 + exento %2 + IVA %3 + impuestos "
+                                  "adicionales %4 - IVA retenido %5 suman %6 y el total es %7.")
+                .arg(TextoMonto(neto.value_or(0)), TextoMonto(exento.value_or(0)), TextoMonto(iva.value_or(0)),
+                     TextoMonto(adicionales), TextoMonto(retenido), TextoMonto(suma), TextoMonto(*total));
+    }
+
+    // The VAT is the net amount at the rate, within a peso, or half a peso a detail line for issuers that round line
+    // by line. A receipt informs no rate: its lines carry the VAT in their prices.
+    const std::optional<double> tasa = Monto(totales, QStringLiteral("TasaIVA"));
+    if (neto && iva && tasa && *tasa > 0) {
+        int lineas = 0;
+        for (xml::Element d = documento.FirstChild(QStringLiteral("Detalle")); d;
+             d = d.NextSibling(QStringLiteral("Detalle")))
+            ++lineas;
+        const double calculado = *neto * *tasa / 100;
+        if (std::abs(*iva - calculado) > std::max(1.0, 0.5 * lineas))
+            return QStringLiteral("El IVA del documento (%1) no es el %2 % de su monto neto (%3), que es %4.")
+                .arg(TextoMonto(*iva), TextoMonto(*tasa), TextoMonto(*neto), TextoMonto(std::round(calculado)));
+    }
+    return QString();
 }
 
 TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& Docs, const TConfigRecepcion& Config,
@@ -504,6 +616,9 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
             } catch (const Exception& e) {
                 motivo = QStringLiteral("No se pudo verificar el timbre electrónico (%1).").arg(e.Message());
             }
+            // The stamp binds the total only: the amounts behind it must agree with it and with each other.
+            if (motivo.isEmpty())
+                motivo = ContradiccionMontos(documento);
             if (!motivo.isEmpty()) {
                 estado = erdErrorIndefinido;
             } else if (vistos.contains(clave) ||

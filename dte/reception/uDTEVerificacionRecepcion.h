@@ -22,7 +22,8 @@
 //  is the cover's (else 2); its RUTRecep is our company (else 3); its stamp (TED) verifies with the key of the CAF it
 //  carries, agrees with the document (RE, TD, F, FE, RR, RSR, MNT, IT1) and was made after the CAF was authorised,
 //  and the CAF covers the document and is signed by the authority with the key of its IDK (else 99; a CAF whose IDK
-//  has no known key is refused too); it was not received before, nor earlier in the same envelope (else 4, DTE
+//  has no known key is refused too); its amounts agree with each other (ContradiccionMontos, else 99); it was not
+//  received before, nor earlier in the same envelope (else 4, DTE
 //  Repetido).
 // Without a folder of recognised certification authorities the certificates' issuers are not checked: every
 // received document's result line (Avisos) and the log then say "certificado del emisor no verificado".
@@ -93,3 +94,12 @@ QString NormalizarRut(const QString& Rut);
 // characters of the first NmbItem), as the authority compares them. Answers the disagreements, one "<tag>" per
 // value, empty when they agree.
 QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& documento);
+
+// The amounts of a document's Totales against each other, as the authority checks them when the document is issued:
+// the VAT is the net amount at the VAT rate (within a peso, or half a peso a detail line), and the net, exempt and VAT
+// amounts, plus the additional taxes, less the VAT retained (ImptoReten, by the authority's codes), make the total
+// (within less than a peso; the VAT not retained, the constructors' credit, the deposit on containers, the
+// commissions and a tax code of unknown weight may count in it or not). Only what the document informs is checked: a
+// receipt's lines carry their VAT, so it has no rate to check, and without its exempt amount its net and VAT may be
+// less than its total. Empty when they agree, else the reason naming the amounts.
+QString ContradiccionMontos(const xml::Element& documento);

@@ -323,6 +323,12 @@ bool TDTESign::SignToken(const QString& inFilename, const QString& outFilename, 
 bool TDTESign::Verify(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
                       QString& errorMsg)
 {
+    return VerificarArchivo(inFilename, nameNodeToVerify, nameSpaceURI, false, errorMsg);
+}
+
+bool TDTESign::VerificarArchivo(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
+                                bool conDTEs, QString& errorMsg)
+{
     errorMsg.clear();
     QByteArray bytes;
     if (!LeerArchivo(inFilename, bytes, errorMsg))
@@ -341,7 +347,25 @@ bool TDTESign::Verify(const QString& inFilename, const QString& nameNodeToVerify
             errorMsg = QStringLiteral("Node to verifier not found");
             return false;
         }
-        return VerificarFirmaElemento(nodo, raiz, errorMsg);
+        // A DTE is checked as every received one is: alone or in place, covering its one document.
+        if (nodo.Name() == u"DTE")
+            return VerificarFirmaDTE(nodo, errorMsg);
+        if (!VerificarFirmaElemento(nodo, raiz, errorMsg))
+            return false;
+        if (nodo.Name() != u"EnvioDTE")
+            return true;
+        // An envelope's signature covers its one SetDTE, the one read.
+        static const QStringList sets = {QStringLiteral("SetDTE")};
+        const xml::Element set = ElementoFirmado(nodo, sets, errorMsg);
+        if (!set)
+            return false;
+        if (conDTEs) {
+            for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+                if (!VerificarFirmaDTE(dte, errorMsg))
+                    return false;
+            }
+        }
+        return true;
     } catch (const Exception& e) {
         errorMsg = e.Message();
     }
@@ -360,25 +384,7 @@ bool TDTESign::VerifyEnvioDTE(const QString& inFilename, QString& errorMsg)
 
 bool TDTESign::VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg)
 {
-    if (!VerifyEnvioDTE(inFilename, errorMsg))
-        return false;
-    QByteArray bytes;
-    if (!LeerArchivo(inFilename, bytes, errorMsg))
-        return false;
-    try {
-        xml::ParseOptions po;
-        po.Encoding = CodificacionLectura(bytes);
-        po.Description = QStringLiteral("el documento a verificar");
-        const xml::Document doc = xml::Document::Parse(bytes, po);
-        for (const xml::Element& dte : SetDTEFirmado(doc.Root()).Children(QStringLiteral("DTE"))) {
-            if (!VerificarFirmaDTE(dte, errorMsg))
-                return false;
-        }
-        return true;
-    } catch (const Exception& e) {
-        errorMsg = e.Message();
-    }
-    return false;
+    return VerificarArchivo(inFilename, QStringLiteral("EnvioDTE"), QString::fromLatin1(EspacioDte), true, errorMsg);
 }
 
 xml::Element SetDTEFirmado(const xml::Element& raiz)
@@ -387,9 +393,14 @@ xml::Element SetDTEFirmado(const xml::Element& raiz)
                             .FirstChild(QStringLiteral("SignedInfo"))
                             .FirstChild(QStringLiteral("Reference"))
                             .Attribute(QStringLiteral("URI"));
-    for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
-        if (!uri.isEmpty() && uri == u'#' + set.Attribute(QStringLiteral("ID")))
-            return set;
+    // The element the reference names by the verifiers' own rule, when it is a SetDTE of the root.
+    if (uri.size() > 1 && uri.startsWith(u'#')) {
+        if (_xmlNode* nombrado = crypto::ElementoPorId(raiz.Native(), uri.mid(1).toUtf8())) {
+            for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
+                if (set.Native() == nombrado)
+                    return set;
+            }
+        }
     }
     return raiz.FirstChild(QStringLiteral("SetDTE"));
 }
@@ -424,11 +435,22 @@ xml::Element ElementoFirmado(const xml::Element& firmado, const QStringList& nom
                      .arg(referencias.size());
         return xml::Element();
     }
-    const QString id = objetivo.Attribute(QStringLiteral("ID"));
+    // Its own ID (an attribute ID of another namespace is none), and the element the reference names by the rule
+    // the signature was checked with must be that very element.
+    const QString id = QString::fromUtf8(crypto::IdDe(objetivo.Native()));
     const QString uri = referencias.first().Attribute(QStringLiteral("URI"));
     if (id.isEmpty() || uri != u'#' + id) {
         motivo = QStringLiteral("la firma de %1 no cubre su %2 (la referencia es \"%3\" y el ID es \"%4\")")
                      .arg(firmado.Name(), objetivo.Name(), uri, id);
+        return xml::Element();
+    }
+    // The ID is one element's within what the signature signs (a DTE verifies on its own, as its issuer signed it
+    // alone; a copy elsewhere in an envelope is the envelope's to answer for).
+    QString porque;
+    if (crypto::ElementoPorId(firmado.Native(), id.toUtf8(), &porque, crypto::AlcanceId::Ambito) != objetivo.Native()) {
+        motivo = QStringLiteral("la firma de %1 no cubre su %2 (%3)")
+                     .arg(firmado.Name(), objetivo.Name(),
+                          porque.isEmpty() ? QStringLiteral("la referencia nombra otro elemento") : porque);
         return xml::Element();
     }
     return objetivo;

@@ -98,12 +98,14 @@ public:
     // Verifies the signature of the element named nameNodeToVerify (the document's root or below it) in the
     // namespace nameSpaceURI, or in the root's namespace when that is empty. The file is read in the encoding it
     // declares (declaration or byte-order mark); one that names none as UTF-8 when it is, else in EncodingType's.
+    // A DTE is checked as VerificarFirmaDTE checks it (alone or in place, covering its one document), an EnvioDTE's
+    // signature must cover its one SetDTE (ElementoFirmado).
     bool Verify(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
                 QString& errorMsg);
     bool VerifyDTE(const QString& inFilename, QString& errorMsg);
     bool VerifyEnvioDTE(const QString& inFilename, QString& errorMsg);
-    // The envelope's signature, then each DTE's signature (VerificarFirmaDTE). Like Verify, the file is read in
-    // the encoding it declares, and its DTEs in the envelope's.
+    // The envelope's signature, then each DTE's signature (VerificarFirmaDTE) of the SetDTE it covers. Like Verify,
+    // the file is read in the encoding it declares, and its DTEs in the envelope's.
     bool VerifyDocEnvioDTE(const QString& inFilename, QString& errorMsg);
     // The signature (Signature child) of an element of a parsed document; "#id" references are looked for from
     // aNode down. With ValidateRef false only the signature value is checked. nameSpaceURI is accepted for the
@@ -125,13 +127,16 @@ private:
     xml::CanonicoHijoSimple* FLeido = nullptr;
 
     const crypto::Credencial& Credencial();
+    // Verify, and with `conDTEs` the DTEs of the envelope's SetDTE too.
+    bool VerificarArchivo(const QString& inFilename, const QString& nameNodeToVerify, const QString& nameSpaceURI,
+                          bool conDTEs, QString& errorMsg);
     QByteArray Codificacion() const;
     // What to read `bytes` in: nothing forced when they name their encoding or are UTF-8, else EncodingType's.
     QByteArray CodificacionLectura(const QByteArray& bytes) const;
 };
 
-// The SetDTE of an envelope (its root) that the envelope signature references, else the first one: what a reader
-// of the envelope may take as signed.
+// The SetDTE of an envelope (its root) that the envelope signature references (crypto::ElementoPorId), else the first
+// one: what a reader of the envelope may take as signed.
 xml::Element SetDTEFirmado(const xml::Element& raiz);
 
 // The one rule of every verifier of the program: the Signature child of `elemento` verifies ("#id" references looked
@@ -142,7 +147,8 @@ bool VerificarFirmaElemento(const xml::Element& elemento, const xml::Element& am
 
 // The one element a signature covers, by the rule every received DTE and envelope keeps: the Signature child of
 // `firmado` holds exactly one Reference, whose URI is "#" followed by the ID of the only element of `firmado` before
-// its Signature, that element being named one of `nombres`. Answers that element, or a null element with the reason
+// its Signature, that element being named one of `nombres`, and the element the reference names
+// (crypto::ElementoPorId: the ID without a namespace, one element of that ID in the document) is that very one. Answers that element, or a null element with the reason
 // in `motivo` (Spanish, naming what is wrong).
 xml::Element ElementoFirmado(const xml::Element& firmado, const QStringList& nombres, QString& motivo);
 

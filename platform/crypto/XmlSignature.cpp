@@ -522,40 +522,6 @@ QByteArray NombreEnSalida(const QString& nombre, Salida salida)
     return salida == Salida::Utf8 ? nombre.toUtf8() : nombre.toLatin1();
 }
 
-// The element of `desde` or below it, depth first, whose ID attribute is `id`.
-xmlNode* BuscarPorId(xmlNode* desde, const QByteArray& id)
-{
-    if (!EsElemento(desde))
-        return nullptr;
-    xmlChar* v = xmlGetNoNsProp(desde, X("ID"));
-    const bool es = v && id == reinterpret_cast<const char*>(v);
-    xmlFree(v);
-    if (es)
-        return desde;
-    for (xmlNode* c = desde->children; c; c = c->next) {
-        if (xmlNode* n = BuscarPorId(c, id))
-            return n;
-    }
-    return nullptr;
-}
-
-// How many elements of `desde` and below carry the ID attribute `id`; stops counting at two.
-int ContarPorId(xmlNode* desde, const QByteArray& id)
-{
-    int n = 0;
-    for (xmlNode* c = desde; c && n < 2; c = c->next) {
-        if (!EsElemento(c))
-            continue;
-        xmlChar* v = xmlGetNoNsProp(c, X("ID"));
-        if (v && id == reinterpret_cast<const char*>(v))
-            ++n;
-        xmlFree(v);
-        if (c->children)
-            n += ContarPorId(c->children, id);
-    }
-    return n;
-}
-
 struct OutputBufferClose {
     void operator()(xmlOutputBuffer* b) const { xmlOutputBufferClose(b); }
 };
@@ -1251,6 +1217,81 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
     return result;
 }
 
+namespace {
+
+// The value of the attribute ID of `n` without a namespace, as written in the text (a default a document type would
+// give is none); nothing when it has none.
+std::optional<QByteArray> IdSinEspacio(const xmlNode* n)
+{
+    for (const xmlAttr* a = n->properties; a; a = a->next) {
+        if (a->ns || !xmlStrEqual(a->name, X("ID")))
+            continue;
+        xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+        QByteArray valor(v ? reinterpret_cast<const char*>(v) : "");
+        xmlFree(v);
+        return valor;
+    }
+    return std::nullopt;
+}
+
+// Whether `n` carries an attribute named ID in a namespace (x:ID).
+bool TieneIdConEspacio(const xmlNode* n)
+{
+    for (const xmlAttr* a = n->properties; a; a = a->next) {
+        if (a->ns && xmlStrEqual(a->name, X("ID")))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QByteArray IdDe(_xmlNode* elemento)
+{
+    return EsElemento(elemento) ? IdSinEspacio(elemento).value_or(QByteArray()) : QByteArray();
+}
+
+_xmlNode* ElementoPorId(_xmlNode* ambito, const QByteArray& id, QString* motivo, AlcanceId alcance)
+{
+    const auto falla = [motivo](const QString& m) -> xmlNode* {
+        if (motivo)
+            *motivo = m;
+        return nullptr;
+    };
+    if (!EsElemento(ambito) || id.isEmpty())
+        return falla(QStringLiteral("la referencia no nombra un ID"));
+    // With the whole document walked, not only `ambito`, a copy anywhere else makes the ID ambiguous.
+    xmlNode* raiz = alcance == AlcanceId::Documento ? xmlDocGetRootElement(ambito->doc) : ambito;
+    xmlNode* hallado = nullptr;
+    for (xmlNode* n = raiz; n;) {
+        if (EsElemento(n) && IdSinEspacio(n) == id) {
+            if (hallado)
+                return falla(QStringLiteral("el ID \"%1\" está en más de un elemento").arg(QString::fromUtf8(id)));
+            hallado = n;
+        }
+        if (EsElemento(n) && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != raiz && !n->next)
+            n = n->parent;
+        n = (n && n != raiz) ? n->next : nullptr;
+    }
+    if (!hallado)
+        return falla(QStringLiteral("ningún elemento tiene el ID \"%1\"").arg(QString::fromUtf8(id)));
+    bool dentro = false;
+    for (xmlNode* p = hallado; p && !dentro; p = p->parent)
+        dentro = p == ambito;
+    if (!dentro)
+        return falla(
+            QStringLiteral("el elemento con el ID \"%1\" está fuera de lo verificado").arg(QString::fromUtf8(id)));
+    if (TieneIdConEspacio(hallado))
+        return falla(QStringLiteral("el elemento %1 con el ID \"%2\" lleva además un atributo ID de otro espacio de "
+                                    "nombres")
+                         .arg(QString::fromUtf8(reinterpret_cast<const char*>(hallado->name)), QString::fromUtf8(id)));
+    return hallado;
+}
+
 bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferencias, QString& error)
 {
     error.clear();
@@ -1310,11 +1351,10 @@ bool VerificarFirmaXml(_xmlNode* elemento, _xmlNode* ambito, bool validarReferen
             if (!uri.isEmpty()) {
                 if (!uri.startsWith(u'#'))
                     return carga(QStringLiteral("referencia no admitida: %1").arg(uri));
-                // One ID, one element: a second element with the referenced ID anywhere in the document (a
-                // wrapped copy) makes the reference ambiguous, and ambiguity is refused.
-                const QByteArray id = uri.mid(1).toUtf8();
-                objetivo = BuscarPorId(ambito, id);
-                if (!objetivo || ContarPorId(xmlDocGetRootElement(doc), id) > 1) {
+                // One ID, one element (ElementoPorId): a second element with the referenced ID anywhere in the
+                // document (a wrapped copy) makes the reference ambiguous, and ambiguity is refused.
+                objetivo = ElementoPorId(ambito, uri.mid(1).toUtf8());
+                if (!objetivo) {
                     error = QStringLiteral("References invalid");
                     return false;
                 }

@@ -110,8 +110,24 @@ ResultadoFirmaXml FirmarXmlEnveloped(const QByteArray& documento, const Credenci
 // cannot be read. Nothing is signed.
 std::optional<QByteArray> CanonicoDeReferenciaXml(const QByteArray& documento, const OpcionesFirmaXml& opciones);
 
-// Checks the Signature child of `elemento` (an element of a parsed document). A reference "#id" is looked for
-// among `ambito` and its descendants by the ID attribute; the empty URI is the whole document. The key is the RSA
+// Where an ID must be carried by one element only.
+enum class AlcanceId {
+    Documento,  // the whole document of the element looked from
+    Ambito,     // that element and what is below it
+};
+
+// The element a reference "#id" names, by the one rule of every verifier: the element whose attribute ID without a
+// namespace is `id` (an attribute named ID in a namespace, x:ID, is no ID), when `alcance` holds exactly one, it is
+// `ambito` or below it, and it carries no namespaced attribute named ID besides (a reader could take that one for its
+// ID). Null otherwise, with the reason (Spanish) in `motivo` when given.
+_xmlNode* ElementoPorId(_xmlNode* ambito, const QByteArray& id, QString* motivo = nullptr,
+                        AlcanceId alcance = AlcanceId::Documento);
+
+// The attribute ID of `elemento` without a namespace, as written; empty when it has none.
+QByteArray IdDe(_xmlNode* elemento);
+
+// Checks the Signature child of `elemento` (an element of a parsed document). A reference "#id" is the element
+// ElementoPorId gives for `ambito`; the empty URI is the whole document. The key is the RSA
 // key value when there is one, else the certificate of X509Data. With `validarReferencias` false only the
 // signature value over SignedInfo is checked. Answers true, or false with the reason in `error`:
 // "Node to validate not found" (no Signature child), "Signature data loading failed. (<reason>)",

@@ -1109,6 +1109,30 @@ TEST_F(Adaptador, CanonicoDeCadaDTEEsElQueTieneDentroDelSobre)
     }
 }
 
+// A DTE the one-pass check refuses (here one the schema does not take) is signed again, with a tree, from the text
+// the writer wrote, not from the signed one: what it leaves signed carries one signature, which verifies.
+TEST_F(Adaptador, DTEQueLaComprobacionDeUnaPasadaNoTomaSeFirmaUnaVez)
+{
+    TDocumentos docs;
+    docs.Sistema = &FSistema;
+    LlenarDocumento(*docs.AddDocumento(), 33, 60, 2);
+    docs.GetDocumento(0)->cabecera.emisor.giroEmis.clear();
+    TAdaptadorPrueba a{QString(), QString()};
+    a.SetHilos(1);
+    QString xml;
+    QString error;
+    ASSERT_TRUE(a.Fill(docs, xml, error)) << error.toStdString();
+    ASSERT_EQ(a.DocumentosRechazados().size(), 1);
+    // The error names its line: the check was the tree's.
+    EXPECT_TRUE(a.DocumentosRechazados()[0].Error.contains(QStringLiteral("(línea ")));
+    const QByteArray firmado = EncodeCp1252(a.Datos().join(QStringLiteral("\r\n")));
+    ASSERT_TRUE(firmado.startsWith("<DTE ")) << firmado.left(200).toStdString();
+    EXPECT_EQ(firmado.count("<Signature "), 1);
+    const xml::Document doc = xml::Document::Parse("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + firmado);
+    QString errorFirma;
+    EXPECT_TRUE(VerificarFirmaDTE(doc.Root(), errorFirma)) << errorFirma.toStdString();
+}
+
 // The schema check and the canonical bytes of a signed DTE come from the tree its signer left: the answer (first
 // error and its line included) and the bytes are those a parse of the signed text gives. A DTE with a default
 // namespace of its own is left to the text check.

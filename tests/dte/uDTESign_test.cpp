@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace prueba;
 
 namespace {
@@ -135,6 +137,167 @@ TEST_F(Firma, VerificacionInformaCadaFalla)
         SCOPED_TRACE(c.archivo);
         EXPECT_FALSE(s.VerifyDTE(Ruta(c.archivo), error));
         EXPECT_EQ(error, c.error);
+    }
+}
+
+namespace {
+
+const QByteArray DteConMonto("<DTE version=\"1.0\">\r\n<Documento ID=\"F33T1\">\r\n<MntTotal>119000</MntTotal>\r\n"
+                             "<TmstFirma>2021-02-26T14:30:15</TmstFirma>\r\n</Documento>\r\n</DTE>\r\n");
+
+// `texto` with `a` (which must be there) replaced by `por`, once.
+QByteArray Cambiar(QByteArray texto, const QByteArray& a, const QByteArray& por)
+{
+    const qsizetype i = texto.indexOf(a);
+    EXPECT_GE(i, 0) << a.toStdString();
+    return i < 0 ? texto : texto.replace(i, a.size(), por);
+}
+
+// `texto` with its last `a` (the root's own, for a Signature's tags) replaced by `por`.
+QByteArray CambiarUltimo(QByteArray texto, const QByteArray& a, const QByteArray& por)
+{
+    const qsizetype i = texto.lastIndexOf(a);
+    EXPECT_GE(i, 0) << a.toStdString();
+    return i < 0 ? texto : texto.replace(i, a.size(), por);
+}
+
+// The element `nombre` of `texto` (its first one), tags included.
+QByteArray Elemento(const QByteArray& texto, const QByteArray& nombre)
+{
+    const qsizetype i = texto.indexOf("<" + nombre);
+    const qsizetype f = texto.indexOf("</" + nombre + ">", i);
+    return texto.mid(i, f + nombre.size() + 3 - i);
+}
+
+// A forger's rebuild of a signed text: `genuino` (the signed element) replaced by a copy that shows its ID only as
+// x:ID, with another amount, and the genuine element hidden where `ocultar` puts it. The digest is then taken over the
+// hidden copy while a reader reads the forged one.
+QByteArray Envuelto(const QByteArray& firmado, const QByteArray& genuino, const QByteArray& id,
+                    const std::function<QByteArray(const QByteArray& texto, const QByteArray& genuino)>& ocultar)
+{
+    QByteArray falso = Cambiar(genuino, "ID=\"" + id + "\"", "xmlns:x=\"urn:example:ajeno\" x:ID=\"" + id + "\"");
+    falso = Cambiar(falso, "119000", "1");
+    return ocultar(Cambiar(firmado, genuino, falso), genuino);
+}
+
+}  // namespace
+
+// A Documento (or SetDTE) that shows the signed ID only in a namespace of its own, with the genuine one hidden in the
+// signature's Object or KeyInfo, after the signature, or below an element of a foreign namespace: the digest verifies
+// (it is taken over the hidden copy), but no verifier takes it, since the reference names the hidden element and not
+// the one read.
+TEST_F(Firma, UnIdDeOtroEspacioNoEsElIdQueLaFirmaReferencia)
+{
+    TDTESign s;
+    s.SetCertFilename(Fixture("cert/firmante.pfx"));
+    s.SetCertPassword(ClaveCertificado);
+    QByteArray dte;
+    QString error;
+    ASSERT_TRUE(s.SignBytes(DteConMonto, dte, QStringLiteral("Documento"), error)) << error.toStdString();
+    const QByteArray documento = Elemento(dte, "Documento");
+
+    // Where the genuine element goes; `propio` is it declaring the default namespace it was signed in, for where
+    // another one is in scope (its canonical bytes then stay those signed).
+    const auto enObject = [](const QByteArray& t, const QByteArray&, const QByteArray& propio) {
+        return CambiarUltimo(t, "</Signature>", "<Object>" + propio + "</Object></Signature>");
+    };
+    const auto enKeyInfo = [](const QByteArray& t, const QByteArray&, const QByteArray& propio) {
+        return CambiarUltimo(t, "</KeyInfo>", propio + "</KeyInfo>");
+    };
+    const auto trasLaFirma = [](const QByteArray& t, const QByteArray& g, const QByteArray&) {
+        return CambiarUltimo(t, "</Signature>", "</Signature>" + g);
+    };
+    const auto bajoEspacioAjeno = [](const QByteArray& t, const QByteArray&, const QByteArray& propio) {
+        return CambiarUltimo(t, "</Signature>",
+                             "</Signature><Anexo xmlns=\"urn:example:ajeno\">" + propio + "</Anexo>");
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<QByteArray(const QByteArray&, const QByteArray&, const QByteArray&)> ocultar;
+    };
+    const Caso casos[] = {
+        {"en el Object de la firma", enObject},
+        {"en el KeyInfo de la firma", enKeyInfo},
+        {"tras la firma", trasLaFirma},
+        {"bajo un elemento de otro espacio", bajoEspacioAjeno},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QByteArray falso = Envuelto(dte, documento, "F33T1", [&](const QByteArray& t, const QByteArray& g) {
+            return c.ocultar(t, g, Cambiar(g, "<Documento ", "<Documento xmlns=\"\" "));
+        });
+        const xml::Document doc = xml::Document::Parse(falso, xml::ParseOptions());
+        const xml::Element raiz = doc.Root();
+        EXPECT_TRUE(crypto::VerificarFirmaXml(raiz.Native(), raiz.Native(), true, error)) << error.toStdString();
+        EXPECT_FALSE(VerificarFirmaDTE(raiz, error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("la firma de DTE no cubre su Documento"))) << error.toStdString();
+        Escribir("falso.xml", falso);
+        EXPECT_FALSE(s.VerifyDTE(Ruta("falso.xml"), error));
+        EXPECT_TRUE(error.contains(QStringLiteral("no cubre su Documento"))) << error.toStdString();
+
+        // The same DTE in an envelope its sender signed: the envelope verifies, the DTE does not.
+        const QByteArray sinFirmar = "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" version=\"1.0\">\r\n<SetDTE "
+                                     "ID=\"SetDoc\">\r\n<Caratula version=\"1.0\"/>\r\n" +
+                                     falso + "</SetDTE>\r\n</EnvioDTE>\r\n";
+        QByteArray envio;
+        ASSERT_TRUE(s.SignBytes(sinFirmar, envio, QStringLiteral("SetDTE"), error)) << error.toStdString();
+        Escribir("envio.xml", envio);
+        EXPECT_TRUE(s.VerifyEnvioDTE(Ruta("envio.xml"), error)) << error.toStdString();
+        EXPECT_FALSE(s.VerifyDocEnvioDTE(Ruta("envio.xml"), error));
+        EXPECT_TRUE(error.contains(QStringLiteral("no cubre su Documento"))) << error.toStdString();
+
+        // The envelope's own SetDTE rebuilt the same way (the SetDTE keeps the envelope's default namespace).
+        const QByteArray set = Elemento(envio, "SetDTE");
+        const QByteArray falsoSobre = Envuelto(envio, set, "SetDoc", [&](const QByteArray& t, const QByteArray& g) {
+            return c.ocultar(t, g, Cambiar(g, "<SetDTE ", "<SetDTE xmlns=\"http://www.sii.cl/SiiDte\" "));
+        });
+        const xml::Document docSobre = xml::Document::Parse(falsoSobre, xml::ParseOptions());
+        EXPECT_TRUE(crypto::VerificarFirmaXml(docSobre.Root().Native(), docSobre.Root().Native(), true, error))
+            << error.toStdString();
+        Escribir("sobre-falso.xml", falsoSobre);
+        for (const bool conDTEs : {false, true}) {
+            EXPECT_FALSE(conDTEs ? s.VerifyDocEnvioDTE(Ruta("sobre-falso.xml"), error)
+                                 : s.VerifyEnvioDTE(Ruta("sobre-falso.xml"), error));
+            EXPECT_TRUE(error.contains(QStringLiteral("no cubre su SetDTE"))) << error.toStdString();
+        }
+        // The reader is not led to the hidden SetDTE either.
+        EXPECT_EQ(SetDTEFirmado(docSobre.Root()).Attribute(QStringLiteral("ID")), QStringLiteral("SetDoc"));
+    }
+}
+
+// A DTE in an envelope is checked by VerifyDTE as by the reception: signed alone (without the envelope's default
+// namespace) and then put in the envelope, or signed already inside it.
+TEST_F(Firma, VerifyDTECompruebaUnDTESoloOEnElContextoDelSobre)
+{
+    TDTESign s;
+    s.SetCertFilename(Fixture("cert/firmante.pfx"));
+    s.SetCertPassword(ClaveCertificado);
+    const QByteArray abre =
+        "<EnvioDTE xmlns=\"http://www.sii.cl/SiiDte\" version=\"1.0\">\r\n<SetDTE ID=\"SetDoc\">\r\n";
+    const QByteArray cierra = "</SetDTE>\r\n</EnvioDTE>\r\n";
+    QString error;
+    QByteArray solo;
+    ASSERT_TRUE(s.SignBytes(DteConMonto, solo, QStringLiteral("Documento"), error)) << error.toStdString();
+    // Signed with the envelope's default namespace in scope, then put in the envelope (which declares it).
+    QByteArray enContexto;
+    {
+        const QByteArray conEspacio =
+            Cambiar(DteConMonto, "<DTE version=\"1.0\">", "<DTE xmlns=\"http://www.sii.cl/SiiDte\" version=\"1.0\">");
+        QByteArray firmado;
+        ASSERT_TRUE(s.SignBytes(conEspacio, firmado, QStringLiteral("Documento"), error));
+        firmado = Cambiar(firmado, "<DTE xmlns=\"http://www.sii.cl/SiiDte\" version=\"1.0\">", "<DTE version=\"1.0\">");
+        ASSERT_TRUE(s.SignBytes(abre + firmado + cierra, enContexto, QStringLiteral("SetDTE"), error));
+    }
+    QByteArray conSolo;
+    ASSERT_TRUE(s.SignBytes(abre + solo + cierra, conSolo, QStringLiteral("SetDTE"), error));
+    for (const QByteArray& envio : {conSolo, enContexto}) {
+        Escribir("envio.xml", envio);
+        EXPECT_TRUE(s.VerifyDTE(Ruta("envio.xml"), error)) << error.toStdString();
+        EXPECT_TRUE(s.VerifyDocEnvioDTE(Ruta("envio.xml"), error)) << error.toStdString();
+        // Spoiled, it is refused in either form.
+        Escribir("alterado.xml", Cambiar(envio, "119000", "119001"));
+        EXPECT_FALSE(s.VerifyDTE(Ruta("alterado.xml"), error));
+        EXPECT_EQ(error, QStringLiteral("References invalid"));
     }
 }
 

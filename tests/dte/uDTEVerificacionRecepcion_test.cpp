@@ -4,6 +4,7 @@
 #include "dte/reception/UDTEDocumentosAdapter.h"
 #include "dte/reception/uDTEAdapterEnvioMail.h"
 #include "dte/reception/uDTEAdapterReciboMercaderia.h"
+#include "dte/model/uCalculadorFacturaElectronica.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/signature/uDTESign.h"
 #include "platform/crypto/Certificate.h"
@@ -656,10 +657,11 @@ TEST_F(Recepcion, UnCafQueElSIINoFirmoNoSeRecibeNiSeCarga)
 TEST_F(Recepcion, ElFirmanteDebeVenirDeUnaAutoridadCertificadoraReconocida)
 {
     const auto reFirmado = [&](const QString& certificado) {
-        // The second document re-signed with changes outside its stamp (MntNeto is not in the TED).
+        // The second document re-signed with a change outside its stamp (the receiver's address is not in the TED;
+        // its amounts, which must agree with each other, are left as they were).
         const Tramo t = TramoDTE(FSinFirma, 1);
         QByteArray d = FSinFirma.mid(t.Inicio, t.Fin - t.Inicio);
-        d = CambiarValor(d, Tramo{0, d.size()}, "MntNeto", "1");
+        d = CambiarValor(d, Tramo{0, d.size()}, "DirRecep", "Pasaje Falso 1");
         return FirmarSobre(Reemplazar(FSinFirma, t, FirmarDTE(d, "ISO-8859-1", certificado)));
     };
     struct Caso {
@@ -705,7 +707,7 @@ TEST_F(Recepcion, ElFirmanteDebeVenirDeUnaAutoridadCertificadoraReconocida)
     const QString aviso = QString::fromLatin1(AvisoCertificadoNoVerificado);
     EXPECT_EQ(error.count(aviso), 2) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("T33F21: DTE Recibido OK, ") + aviso)) << error.toStdString();
-    EXPECT_EQ(modulo.DTE().Documentos().GetDocumento(1)->cabecera.totales.mntNeto, 1.0);
+    EXPECT_EQ(modulo.DTE().Documentos().GetDocumento(1)->cabecera.receptor.dirRecep, QStringLiteral("Pasaje Falso 1"));
     EXPECT_EQ(TextoDelLog(FRaiz.path()).count(aviso), 2);
 }
 
@@ -902,6 +904,211 @@ TEST_F(Recepcion, LosTotalesRecibidosSonLosDelDocumento)
         EXPECT_EQ(recibido.iva, std::round(enviado.iva));
         EXPECT_EQ(recibido.mntNeto, std::round(enviado.mntNeto));
         EXPECT_EQ(recibido.mntTotal, std::round(enviado.mntTotal));
+    }
+}
+
+// Genuine documents of the kinds a supplier sends (exempt lines, additional taxes, VAT the buyer retains) are
+// received; the same document re-signed by a holder of a trusted certificate with its net amount changed (the stamp
+// binds the total only) is not, nor one whose net amount went to the exempt one, which keeps the sum.
+TEST_F(Recepcion, LosMontosDeCadaDocumentoDebenCuadrar)
+{
+    TDocumentos enviados;
+    enviados.Sistema = &FSistema;
+    const auto agregar = [&](qint32 folio, const std::function<void(TDocumento&)>& ajustar) {
+        TDocumento& d = *enviados.AddDocumento();
+        LlenarDocumento(d, 33, folio, 3);
+        ajustar(d);
+        TCalculadorFacturaElectronica().RecalcularImportes(d);
+    };
+    const auto impuesto = [](TDocumento& d, const char* tipo, double tasa, double signo) {
+        TImpuestoAdicionalyRetencion& i =
+            *d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+        i.tipoImp = QLatin1String(tipo);
+        i.tasaImp = tasa;
+        i.montoImp = std::round(d.cabecera.totales.mntNeto * tasa / 100);
+        // An additional tax is paid on top of the total, a retention is taken off it.
+        d.cabecera.totales.mntTotal += signo * i.montoImp;
+    };
+    agregar(30, [](TDocumento& d) {
+        TDetalle& l = *d.detalles.GetDetalle(1);
+        l.esExento = true;
+        l.indExe = 1;
+        l.PorcIVA = 0;
+    });
+    agregar(31, [](TDocumento&) {});
+    agregar(32, [](TDocumento&) {});
+    impuesto(*enviados.GetDocumento(1), "27", 10, 1);   // soft drinks
+    impuesto(*enviados.GetDocumento(1), "271", 18, 1);  // sugared soft drinks
+    impuesto(*enviados.GetDocumento(2), "32", 8, -1);   // VAT retained on livestock
+    // Written with the amounts as set here.
+    TDTEXMLAdapter a{QString(), QString()};
+    a.SetEsDulan(true);
+    QString xml;
+    QString error;
+    ASSERT_TRUE(a.Fill(enviados, xml, error)) << error.toStdString();
+    QByteArray envio = EncodeCp1252(xml);
+    envio.replace("<RutReceptor>60803000-K</RutReceptor>", "<RutReceptor>77777777-7</RutReceptor>");
+    const QByteArray sinFirma = SinFirmaDelSobre(envio);
+    ASSERT_TRUE(sinFirma.contains("<MntExe>")) << "exempt line";
+    ASSERT_TRUE(sinFirma.contains("<TipoImp>32</TipoImp>"));
+
+    const auto dte = [&](int i) {
+        const Tramo t = TramoDTE(sinFirma, i);
+        return sinFirma.mid(t.Inicio, t.Fin - t.Inicio);
+    };
+    const auto valor = [](const QByteArray& d, const QByteArray& tag) {
+        const Tramo v = Buscar(d, "<" + tag + ">", "</" + tag + ">");
+        return d.mid(v.Inicio + tag.size() + 2, v.Fin - v.Inicio - 2 * tag.size() - 5).toLongLong();
+    };
+    // Each one re-signed by the fixture signer, whom the recognised authorities know.
+    const auto reFirmado = [&](int i, const std::function<QByteArray(const QByteArray&)>& cambiar) {
+        return FirmarSobre(Reemplazar(sinFirma, TramoDTE(sinFirma, i), FirmarDTE(cambiar(dte(i)))));
+    };
+    const QByteArray primero = dte(0);
+    const qint64 neto = valor(primero, "MntNeto");
+    const qint64 exento = valor(primero, "MntExe");
+    const qint64 iva = valor(primero, "IVA");
+    const qint64 total = valor(primero, "MntTotal");
+    struct Caso {
+        const char* nombre;
+        QByteArray envio;
+        QList<TEstadoRecepDTE> documentos;
+        QString motivo;
+    };
+    const Caso casos[] = {
+        {"genuinos", FirmarSobre(sinFirma), {erdRecibidoOK, erdRecibidoOK, erdRecibidoOK}, {}},
+        {"neto cambiado",
+         reFirmado(0,
+                   [](const QByteArray& d) {
+                       return CambiarValor(d, Tramo{0, d.size()}, "MntNeto", "1");
+                   }),
+         {erdErrorIndefinido, erdRecibidoOK, erdRecibidoOK},
+         QStringLiteral("Los montos del documento no cuadran: neto 1 + exento %1 + IVA %2 + impuestos adicionales 0 - "
+                        "IVA retenido 0 suman %3 y el total es %4.")
+             .arg(exento)
+             .arg(iva)
+             .arg(1 + exento + iva)
+             .arg(total)},
+        {"neto pasado a exento",
+         reFirmado(0,
+                   [&](const QByteArray& d) {
+                       const QByteArray e = CambiarValor(d, Tramo{0, d.size()}, "MntNeto", "1");
+                       return CambiarValor(e, Tramo{0, e.size()}, "MntExe", QByteArray::number(exento + neto - 1));
+                   }),
+         {erdErrorIndefinido, erdRecibidoOK, erdRecibidoOK},
+         QStringLiteral("El IVA del documento (%1) no es el 19 % de su monto neto (1)").arg(iva)},
+        {"retención sumada al total",
+         reFirmado(2,
+                   [](const QByteArray& d) {
+                       // The retention's amount moved from the retained side: the issuer adds VAT nobody paid.
+                       return CambiarValor(d, Tramo{0, d.size()}, "TipoImp", "24");
+                   }),
+         {erdRecibidoOK, erdRecibidoOK, erdErrorIndefinido},
+         QStringLiteral("impuestos adicionales")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDocumentos docs;
+        const TResultadoRecepcion r = RecibirEnvioProveedor(c.envio, docs, FConfig);
+        EXPECT_EQ(r.EstadoEnvio, ereRecibidoConforme) << r.Fallas.join(u'\n').toStdString();
+        ASSERT_EQ(docs.Count(), c.documentos.size()) << r.Fallas.join(u'\n').toStdString();
+        for (int i = 0; i < docs.Count(); ++i) {
+            const TDocumento& d = *docs.GetDocumento(i);
+            EXPECT_EQ(d.estadoRecepcionDTE, QString::number(int(c.documentos[i])))
+                << "documento " << i << ": " << d.motivoRechazo.toStdString();
+            if (c.documentos[i] != erdRecibidoOK) {
+                EXPECT_TRUE(d.motivoRechazo.contains(c.motivo)) << d.motivoRechazo.toStdString();
+            }
+        }
+    }
+}
+
+// The amounts rule on documents written by hand: what genuine documents of each kind carry agrees, a contradiction
+// is named with its amounts.
+TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
+{
+    struct Caso {
+        const char* nombre;
+        int tipo;
+        const char* totales;
+        int lineas;
+        const char* motivo;  // empty: agrees
+    };
+    const Caso casos[] = {
+        {"factura", 33, "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><MntTotal>119000</MntTotal>", 1,
+         ""},
+        {"con exento", 33,
+         "<MntNeto>100000</MntNeto><MntExe>5000</MntExe><TasaIVA>19</TasaIVA><IVA>19000</IVA>"
+         "<MntTotal>124000</MntTotal>",
+         2, ""},
+        {"IVA redondeado", 33, "<MntNeto>1003</MntNeto><TasaIVA>19</TasaIVA><IVA>191</IVA><MntTotal>1194</MntTotal>", 1,
+         ""},
+        {"IVA redondeado línea a línea", 33,
+         "<MntNeto>1003</MntNeto><TasaIVA>19</TasaIVA><IVA>193</IVA><MntTotal>1196</MntTotal>", 6, ""},
+        {"impuestos adicionales", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>24</TipoImp>"
+         "<TasaImp>31.5</TasaImp><MontoImp>31500</MontoImp></ImptoReten><ImptoReten><TipoImp>27</TipoImp>"
+         "<TasaImp>10</TasaImp><MontoImp>10000</MontoImp></ImptoReten><MntTotal>160500</MntTotal>",
+         1, ""},
+        {"factura de compra con IVA retenido total", 46,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>15</TipoImp>"
+         "<TasaImp>19</TasaImp><MontoImp>19000</MontoImp></ImptoReten><MntTotal>100000</MntTotal>",
+         1, ""},
+        {"retención parcial con IVA no retenido", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>16</TipoImp>"
+         "<TasaImp>10</TasaImp><MontoImp>10000</MontoImp></ImptoReten><IVANoRet>9000</IVANoRet>"
+         "<MntTotal>109000</MntTotal>",
+         1, ""},
+        {"crédito de empresas constructoras", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><CredEC>12350</CredEC>"
+         "<MntTotal>106650</MntTotal>",
+         1, ""},
+        {"boleta con su desglose", 39, "<MntNeto>8403</MntNeto><IVA>1597</IVA><MntTotal>10000</MntTotal>", 3, ""},
+        {"boleta con exento sin informarlo", 39, "<MntNeto>8403</MntNeto><IVA>1597</IVA><MntTotal>12500</MntTotal>", 3,
+         ""},
+        {"boleta solo con el total", 39, "<MntTotal>10000</MntTotal>", 3, ""},
+        {"boleta exenta", 41, "<MntExe>4500</MntExe><MntTotal>4500</MntTotal>", 2, ""},
+        {"exportación en dólares", 110,
+         "<TpoMoneda>DOLAR USA</TpoMoneda><MntExe>1234.56</MntExe>"
+         "<MntTotal>1234.56</MntTotal>",
+         1, ""},
+        {"guía solo con el total", 52, "<MntTotal>0</MntTotal>", 1, ""},
+        {"neto cambiado", 33, "<MntNeto>1</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><MntTotal>119000</MntTotal>", 1,
+         "Los montos del documento no cuadran: neto 1 + exento 0 + IVA 19000 + impuestos adicionales 0 - IVA retenido "
+         "0 suman 19001 y el total es 119000."},
+        {"IVA que no es el de la tasa", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>18000</IVA><MntExe>1000</MntExe>"
+         "<MntTotal>119000</MntTotal>",
+         1, "El IVA del documento (18000) no es el 19 % de su monto neto (100000), que es 19000."},
+        {"total que no es la suma", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><MntTotal>119001</MntTotal>", 1,
+         "Los montos del documento no cuadran: neto 100000 + exento 0 + IVA 19000 + impuestos adicionales 0 - IVA "
+         "retenido 0 suman 119000 y el total es 119001."},
+        {"IVA retenido sumado", 46,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>15</TipoImp>"
+         "<TasaImp>19</TasaImp><MontoImp>19000</MontoImp></ImptoReten><MntTotal>138000</MntTotal>",
+         1, "IVA retenido 19000 suman 100000 y el total es 138000."},
+        {"boleta cuyo desglose pasa el total", 39, "<MntNeto>9403</MntNeto><IVA>1597</IVA><MntTotal>10000</MntTotal>",
+         3, "suman 11000 y el total es 10000."},
+        {"exportación que no cuadra", 110,
+         "<TpoMoneda>DOLAR USA</TpoMoneda><MntExe>1234.56</MntExe>"
+         "<MntTotal>1244.56</MntTotal>",
+         1, "exento 1234.56"},
+    };
+    for (const Caso& c : casos) {
+        QString detalle;
+        for (int i = 0; i < c.lineas; ++i)
+            detalle += QStringLiteral("<Detalle><NroLinDet>%1</NroLinDet></Detalle>").arg(i + 1);
+        const QString texto = QStringLiteral("<Documento><Encabezado><IdDoc><TipoDTE>%1</TipoDTE></IdDoc><Totales>%2"
+                                             "</Totales></Encabezado>%3</Documento>")
+                                  .arg(c.tipo)
+                                  .arg(QString::fromUtf8(c.totales), detalle);
+        const xml::Document doc = xml::Document::Parse(texto.toUtf8());
+        const QString motivo = ContradiccionMontos(doc.Root());
+        if (*c.motivo == '\0')
+            EXPECT_TRUE(motivo.isEmpty()) << c.nombre << ": " << motivo.toStdString();
+        else
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo))) << c.nombre << ": " << motivo.toStdString();
     }
 }
 
