@@ -209,9 +209,11 @@ QString TSQLLibroVentas::CondicionLibroFinal(double IdLibroFinal)
 QString TSQLLibroVentas::SQLResumenPeriodo(const QString& Condicion)
 {
     TFiltro generacion;  // the generation form of the amounts
-    return QStringLiteral(" SELECT t_doc_dte, SUM(signo) cantidad, SUM(signo*Anulado) Anulado, SUM(signo*importe) "
-                          "importe, SUM(signo*importe_gr) importe_gr, SUM(signo*importe_ex) importe_ex, "
-                          "SUM(signo*importe_iv) importe_iv FROM ( SELECT CASE gva115.correccion WHEN 'Eliminar' THEN "
+    // An annulled document counts, but declares no amount.
+    return QStringLiteral(" SELECT t_doc_dte, SUM(signo) cantidad, SUM(signo*Anulado) Anulado, "
+                          "SUM(signo*(1-Anulado)*importe) importe, SUM(signo*(1-Anulado)*importe_gr) importe_gr, "
+                          "SUM(signo*(1-Anulado)*importe_ex) importe_ex, SUM(signo*(1-Anulado)*importe_iv) importe_iv "
+                          "FROM ( SELECT CASE gva115.correccion WHEN 'Eliminar' THEN "
                           "-1 ELSE +1 END signo, gva12.t_doc_dte, CASE gva12.estado WHEN 'ANU' THEN 1 ELSE 0 END "
                           "Anulado, ") +
            Importes(generacion) +
@@ -231,8 +233,8 @@ QString TSQLLibroVentas::SQLImpuestosPeriodo(const QString& Condicion)
                           "ON (gva12.t_comp = gva12de.t_comp AND gva12.n_comp = gva12de.n_comp ) JOIN gva42 ON "
                           "(gva42.t_comp = gva12.t_comp AND gva42.n_comp = gva12.n_comp) LEFT JOIN GVA41 ON "
                           "GVA42.COD_ALICUO = GVA41.COD_ALICUO ") +
-           Condicion + QStringLiteral(" AND gva42.cod_alicuo > 10 GROUP BY ") + CodSii +
-           QStringLiteral(", gva12.t_doc_dte,gva115.correccion) AS Impuestos GROUP BY t_doc_dte, cod_sii");
+           Condicion + QStringLiteral(" AND gva42.cod_alicuo > 10 AND ISNULL(gva12.estado, '') <> 'ANU' GROUP BY ") +
+           CodSii + QStringLiteral(", gva12.t_doc_dte,gva115.correccion) AS Impuestos GROUP BY t_doc_dte, cod_sii");
 }
 
 QString TSQLLibroVentas::SQLLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp,

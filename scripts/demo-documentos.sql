@@ -20,8 +20,9 @@
 --   BOL B0410100000031  exempt receipt 41: a book
 --   BOL B0390100000504  receipt 39 annulled at the counter
 --   BOL B0390100000505  receipt 39 in the second currency (exchange rate 950)
---   BOL B0390100000506  receipt 39 of the internal seller "**", which no folio-consumption report counts
---   N/C A0610100000046  credit note 61 cancelling receipt 501, accepted by the authority
+--   BOL B0390100000506  receipt 39 of the internal seller "**": electronic, so its folio is reported and booked
+--   N/C A0610100000046  credit note 61 cancelling receipt 501, accepted by the authority; its lines are the
+--                       receipt's net prices, so its VAT is 19 % of 8387 (1594) and its total 9981, as its DTE says
 --   (the four above were sent and answered before: the send run leaves them alone)
 --   REM R0520100000007  dispatch guide 52 from stock: the goods of invoice 81, with an exempt line
 --   DEV R0520100000008  dispatch guide 52 returning goods to an occasional supplier: a supplier-side movement
@@ -488,7 +489,7 @@ INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, 
         0, NULL, NULL, '20240316', 1),
     (13, 'BOL', 'B0390100000506', 'C00003', '20240316', '39', 12, 2490, 0, 2092, 398, 1, 1, 1, '**', '', '***', 0,
         0, NULL, NULL, '20240316', 1),
-    (14, 'N/C', 'A0610100000046', 'C00003', '20240318', '61', 15, 9980, 0, 8387, 1593, 3, 1, 1, 'V003', '', '', 1,
+    (14, 'N/C', 'A0610100000046', 'C00003', '20240318', '61', 15, 9981, 0, 8387, 1594, 3, 1, 1, 'V003', '', '', 1,
         1, '39', 'B0390100000501', '20240318', 1)
 GO
 INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, IND_SERVIC, SIN_DETALLE_ARTIC, REF_GLOBAL) VALUES
@@ -509,7 +510,7 @@ INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NE
     (11, 'BOL', 'B0390100000504', 1, 19, 956, 5034),
     (12, 'BOL', 'B0390100000505', 1, 19, 1.6, 8.4),
     (13, 'BOL', 'B0390100000506', 1, 19, 398, 2092),
-    (14, 'N/C', 'A0610100000046', 1, 19, 1593, 8387)
+    (14, 'N/C', 'A0610100000046', 1, 19, 1594, 8387)
 GO
 INSERT INTO GVA07 (ID_GVA07, T_COMP, N_COMP, T_COMP_CAN, N_COMP_CAN, IMPORTE) VALUES
     (2, 'BOL', 'B0390100000501', 'N/C', 'A0610100000046', 9980)

@@ -186,6 +186,18 @@ TEST_F(LibroVentasSql, LibrosYaEnviadosDelPeriodo)
     QStringList codigos = Columna(*impuestos, QStringLiteral("cod_sii"));
     codigos.sort();
     EXPECT_EQ(codigos, (QStringList{QStringLiteral("27"), QStringLiteral("28")}));
+    EXPECT_EQ(resumen->FieldByName(QStringLiteral("importe"))->AsFloat(), 1290);
+    // Once annulled, the document still counts but declares no amount nor tax.
+    C->Execute(QStringLiteral("UPDATE GVA12 SET ESTADO = 'ANU' WHERE N_COMP = 'A0000100000001'"));
+    resumen = Abrir(TSQLLibroVentas::SQLResumenPeriodo(TSQLLibroVentas::CondicionPeriodo(Mes(3))));
+    ASSERT_TRUE(resumen->Locate(QStringLiteral("t_doc_dte"), QStringLiteral("33 ")) ||
+                resumen->Locate(QStringLiteral("t_doc_dte"), QStringLiteral("33")));
+    EXPECT_EQ(resumen->FieldByName(QStringLiteral("Anulado"))->AsInteger(), 1);
+    for (const char* c : {"importe", "importe_gr", "importe_iv"})
+        EXPECT_EQ(resumen->FieldByName(QString::fromLatin1(c))->AsFloat(), 0) << c;
+    EXPECT_EQ(Abrir(TSQLLibroVentas::SQLImpuestosPeriodo(TSQLLibroVentas::CondicionPeriodo(Mes(3))))->RecordCount(),
+              codigos.size() - 1);
+    C->Execute(QStringLiteral("UPDATE GVA12 SET ESTADO = '' WHERE N_COMP = 'A0000100000001'"));
     // The final-book condition names the book's columns with their table.
     auto final = Abrir(TSQLLibroVentas::SQLResumenPeriodo(TSQLLibroVentas::CondicionLibroFinal(1)));
     EXPECT_EQ(final->RecordCount(), 2);

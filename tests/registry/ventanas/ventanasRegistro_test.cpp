@@ -179,12 +179,13 @@ TEST_F(VentanasRegistroTest, CancelarDevuelveCadaFilaYAceptarLasDeja)
     Modulo().SetTipoArchivoAGenerar(taNoElectVentas);
     Modulo().ConsultarComprobantes(Marzo2024());
     TDataSet& d = *Modulo().cmdDetalleComprobantes;
-    // Both tax lines of document 1 and one more row.
+    // Document 1 (one row, its VAT and its other tax together), the next row and one more.
     QList<int> filas;
     for (int i = 0; i < d.ViewRecordCount(); ++i)
         if (d.ValueAt(i, d.FieldByName(QStringLiteral("ID_COMP"))).ToInt() == 1)
             filas << i;
-    ASSERT_EQ(filas.size(), 2);
+    ASSERT_EQ(filas.size(), 1);
+    filas << (filas[0] + 1 < d.ViewRecordCount() ? filas[0] + 1 : filas[0] - 1);
     filas << (filas[0] == 0 ? d.ViewRecordCount() - 1 : 0);
     const QList<bool> todas(d.ViewRecordCount(), true);
     {
