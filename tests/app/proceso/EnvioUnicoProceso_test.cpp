@@ -280,7 +280,29 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
                      .filter(QStringLiteral("Envío desatendido de FAC A0330100000085: No se pudo completar el envío"))
                      .isEmpty())
         << LineasLogPrograma().join(u'\n').toStdString();
+    // Unattended, the failure goes to standard error too.
+    EXPECT_TRUE(sinCertificado.Salida.contains(QStringLiteral("No se pudo completar el envío")))
+        << sinCertificado.Salida.toStdString();
     EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FACA0330100000085")).isEmpty());
+}
+
+// A first run given a password that does not open the certificate: one message that says so and where the password
+// comes from, no line that claims something was stored, and nothing stored.
+TEST_F(EnvioUnicoProcesoTest, UnaClaveQueNoAbreElCertificadoNoGuardaNadaNiDiceQueGuardo)
+{
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), ArgumentosFacturaNueva(), "otra-clave\n");
+    EXPECT_EQ(r.Codigo, 1) << r.Salida.toStdString();
+    EXPECT_FALSE(r.Salida.contains(QStringLiteral("guardad"))) << r.Salida.toStdString();
+    EXPECT_EQ(r.Salida.count(QStringLiteral("No se puede leer el certificado con la clave ingresada")), 1)
+        << r.Salida.toStdString();
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("Revise la clave del certificado"))) << r.Salida.toStdString();
+    const auto contar = [this](const char* tabla) {
+        const auto rs = Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla)));
+        return rs->Fields(0).Value().ToInt();
+    };
+    EXPECT_EQ(contar("GVA116"), 0);
+    EXPECT_EQ(contar("GVA112"), 0);
+    EXPECT_EQ(contar("CPA132"), 0);
 }
 
 // Two invoices saved at the same time on a fresh data folder (the first-time preparations made by both at once):
