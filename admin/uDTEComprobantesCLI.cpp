@@ -88,18 +88,23 @@ QString CuerpoMailCliente(const QString& Configurado, const QString& Documento, 
     return lineas.join(QStringLiteral("\r\n"));
 }
 
-QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial)
+QString ClienteNombrado(const QString& CodCliente, const QString& RazonSocial)
 {
     QString cliente;
     const QString codigo = CodCliente.trimmed();
     const QString nombre = RazonSocial.trimmed();
     // The occasional customer's code says nothing: its data are the document's own.
-    const bool ocasional = codigo == QLatin1String("000000");
-    if (!codigo.isEmpty() && !ocasional)
+    if (!codigo.isEmpty() && codigo != QLatin1String("000000"))
         cliente = codigo;
     if (!nombre.isEmpty())
         cliente += (cliente.isEmpty() ? QString() : QStringLiteral(" ")) + nombre;
-    const QString quien = cliente.isEmpty() ? QStringLiteral("el cliente") : QStringLiteral("el cliente ") + cliente;
+    return cliente.isEmpty() ? QStringLiteral("el cliente") : QStringLiteral("el cliente ") + cliente;
+}
+
+QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial)
+{
+    const bool ocasional = CodCliente.trimmed() == QLatin1String("000000");
+    const QString quien = ClienteNombrado(CodCliente, RazonSocial);
     const QString donde = ocasional ? QStringLiteral("en los datos del cliente ocasional del documento")
                                     : QStringLiteral("en la ficha del cliente");
     return QStringLiteral("No se envió por mail: %1 no tiene una cuenta de correo para documentos electrónicos. "
@@ -321,12 +326,14 @@ void TCompCLI::Enviar()
     if (!SeEnviaPorMail() && !SeImprime()) {
         const bool destinoMail =
             DestinoEnvio() == QLatin1String("E-mail") || DestinoEnvio() == QLatin1String("Mail/Papel");
-        sinEnvio(destinoMail ? QStringLiteral("No se envió por mail: el cliente no recibe documentos electrónicos "
-                                              "(no está marcado como receptor electrónico ni autorizado). Márquelo "
-                                              "en su ficha o elija el destino papel.")
-                             : QStringLiteral("No se envió por mail ni se imprimió: el cliente no tiene un destino de "
-                                              "envío de documentos electrónicos (mail o papel). Indíquelo en su "
-                                              "ficha."));
+        const QString cliente = ClienteNombrado(CodCliente, RazonSocialCliente);
+        sinEnvio(destinoMail ? QStringLiteral("No se envió por mail: %1 no recibe documentos electrónicos (no está "
+                                              "marcado como receptor electrónico ni autorizado). Márquelo en su ficha "
+                                              "o elija el destino papel.")
+                                   .arg(cliente)
+                             : QStringLiteral("No se envió por mail ni se imprimió: %1 no tiene un destino de envío de "
+                                              "documentos electrónicos (mail o papel). Indíquelo en su ficha.")
+                                   .arg(cliente));
     }
     if (MailEnviado || DTEImpreso)
         GrabarEnvio();

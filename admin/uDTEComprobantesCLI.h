@@ -66,6 +66,8 @@ private:
 // The result of a document whose customer has no mail address: the customer named (code and name; the occasional
 // customer by name) and what to do.
 QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial);
+// "el cliente C00002 Constructora ..." (the occasional customer "000000" by name only; "el cliente" when unknown).
+QString ClienteNombrado(const QString& CodCliente, const QString& RazonSocial);
 
 // The DTE text as the bytes of the file mailed to the customer: Windows-1252 (its declaration says ISO-8859-1),
 // every line, the last one too, ended by CR LF.

@@ -33,6 +33,7 @@
 #include "forms/ImageList.h"
 #include "forms/uRadRepositoryImages.h"
 
+#include <cstdio>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -723,7 +724,13 @@ void TfrmOvalin::EnvioUnico()
     // Nobody sees this run: no box waits, every failure goes to the log and to the exit code.
     SetModoDesatendido(true);
     TOperacionesEnvioUnicoOvln operaciones(*FDm);
+    const qsizetype antes = Log_Automatizacion.size();
     const TResultadoEnvioUnico r = EjecutarEnvioUnico(operaciones, Argumentos(), Log_Automatizacion);
+    // As every unattended message, each failure goes to standard error too: the caller that started the run reads
+    // it there.
+    for (qsizetype i = antes; i < Log_Automatizacion.size(); ++i)
+        std::fprintf(stderr, "ovalin: %s\n", Log_Automatizacion.at(i).toUtf8().constData());
+    std::fflush(stderr);
     FCodigoSalidaEnvioUnico = r.Exito ? 0 : 3;
     hide();
 }

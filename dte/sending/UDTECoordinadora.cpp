@@ -7,6 +7,7 @@
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"
 
+#include <QSet>
 #include <QDir>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -122,10 +123,26 @@ QString TDTECoordinadora::NombreArchivoEnvio()
     TDocumentos& docs = Documentos();
     if (docs.Count() == 0)
         return QString();
-    // The last document that went into the envelope: those left for another one are not in it.
-    const int ultimo = qMax(0, docs.Count() - 1 - int(XMLDTEAdapter().DocumentosQueNoCupieron().size()));
-    return docs.GetDocumento(0)->obtenerIdentificacion() + u'_' + docs.GetDocumento(ultimo)->obtenerIdentificacion() +
-           QStringLiteral(".Xml");
+    // Named for the first and last documents the envelope holds: those refused before it (no stamp, a folio outside
+    // its authorisation, a schema failure) and those left for another one are not in it.
+    QSet<const TDocumento*> fuera;
+    for (const auto& r : XMLDTEAdapter().DocumentosRechazados())
+        fuera.insert(r.Documento);
+    for (const TDocumento* d : XMLDTEAdapter().DocumentosQueNoCupieron())
+        fuera.insert(d);
+    TDocumento* primero = nullptr;
+    TDocumento* ultimo = nullptr;
+    for (int i = 0; i < docs.Count(); ++i) {
+        TDocumento* d = docs.GetDocumento(i);
+        if (fuera.contains(d))
+            continue;
+        if (!primero)
+            primero = d;
+        ultimo = d;
+    }
+    if (!primero)
+        primero = ultimo = docs.GetDocumento(0);
+    return primero->obtenerIdentificacion() + u'_' + ultimo->obtenerIdentificacion() + QStringLiteral(".Xml");
 }
 
 QString MotivoFallaEscritura(int CodigoError, const QString& TextoArchivo)

@@ -6,6 +6,7 @@
 #include "admin/uDTEComprobantesIMP.h"
 
 #include "admin/uQxMails.h"
+#include "../books/db/CertificadoLibros.h"
 
 #include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantesSII.h"
@@ -297,18 +298,13 @@ TEST_F(AdministraSIITest, SendsPendingAndRejectedAsksSentAndIgnoresUnselected)
 // sends and asks nothing; the documents stay as they were.
 TEST_F(AdministraSIITest, AStoredPasswordThatDoesNotOpenTheCertificateIsSaidOnceAndNothingIsSigned)
 {
-    struct CertificadoReal : IConsultaCertificados {
-        std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+    // The fixtures' certificate with the password the test gives.
+    struct CertificadoReal : CertificadoLibros {
+        std::optional<TFilaCertificado> PrimeraFila(const QString& Usuario) override
         {
-            QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-            if (!pfx.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            TFilaCertificado f;
-            f.cuit_envio = QStringLiteral("0012345678-5");
-            f.clave = StrToHex(Clave);
-            f.certif = pfx.readAll();
-            f.fecha_des = EncodeDate(2020, 1, 1);
-            f.fecha_has = EncodeDate(2030, 1, 1);
+            std::optional<TFilaCertificado> f = CertificadoLibros::PrimeraFila(Usuario);
+            if (f)
+                f->clave = StrToHex(Clave);
             return f;
         }
         QString Clave;

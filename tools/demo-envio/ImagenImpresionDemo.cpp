@@ -205,6 +205,15 @@ private:
     {
         if (Nombre == u"COPIA")
             return {FCopia, pdftString, QString()};
+        // The acknowledgement of receipt, on the transferable copy only: elsewhere its lines are empty and do not
+        // print.
+        if (Nombre.startsWith(QLatin1String("ACUSE"))) {
+            const QStringList acuse = LineasAcuseRecibo();
+            bool numero = false;
+            const int i = Nombre.mid(5).toInt(&numero) - 1;
+            if (numero && i >= 0 && i < acuse.size())
+                return {EsCopiaCedible(FCopia) ? acuse[i] : QString(), pdftString, QString()};
+        }
         if (Registro && Registro->contains(Nombre))
             return *Registro->find(Nombre);
         const auto it = FDatos.Cabecera.find(Nombre);
@@ -515,6 +524,19 @@ QString ImagenDesdePlantilla(const QStringList& Plantilla, const TDatosImagen& D
     return TEscritorImagen(Datos).Escribir(Plantilla);
 }
 
+bool EsCopiaCedible(const QString& Copia) { return Copia.startsWith(QLatin1String("CEDIBLE")); }
+
+QStringList LineasAcuseRecibo()
+{
+    return {QStringLiteral("ACUSE DE RECIBO"),
+            QStringLiteral("Nombre: ____________________________________________ R.U.T.: ________________"),
+            QStringLiteral("Fecha: ______________________ Recinto: ______________________________________"),
+            QStringLiteral("Firma: ______________________________________________________________________"),
+            QStringLiteral("El acuse de recibo que se declara en este acto, de acuerdo a lo dispuesto en la"),
+            QStringLiteral("letra b) del Art. 4°, y la letra c) del Art. 5° de la Ley 19.983, acredita que"),
+            QStringLiteral("la entrega de mercaderías o servicio(s) prestado(s) ha(n) sido recibido(s).")};
+}
+
 QString RutConPuntos(const QString& Rut)
 {
     const QString r = Rut.trimmed().toUpper();
@@ -608,7 +630,10 @@ TDatosImagen DatosImagenDe(const TDocumento& d, const TResolucionSII& Resolucion
         r.Copias = {QString(), QStringLiteral("CEDIBLE")};
         break;
     case 52:
-        r.Copias = {QString(), QStringLiteral("CEDIBLE CON SU FACTURA")};
+        // Only a guide of a sale goes with an invoice that can be transferred; a return, an internal transfer or any
+        // other transfer that is not a sale has no transferable copy.
+        if (c.idDoc.indTraslado == 1 || c.idDoc.indTraslado == 2)
+            r.Copias = {QString(), QStringLiteral("CEDIBLE CON SU FACTURA")};
         break;
     default:
         break;

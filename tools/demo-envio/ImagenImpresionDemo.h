@@ -17,7 +17,8 @@
 //   drawn as PDF417) are stored empty under their own name; "@TS" keeps its text, which the reprint shows only on a
 //   document without a stamp;
 // - the marker "@TL" (no columns) makes the fixed texts of its line the stamp's legends, which the reprint shows only
-//   on a document with a stamp.
+//   on a document with a stamp;
+// - "@ACUSE1" to "@ACUSE7" hold the acknowledgement of receipt on a transferable copy and are empty on the others.
 // Field values hold "<" and ">" as "&lt;" and "&gt;" and every other character as it is: the reprint decodes only
 // those two.
 
@@ -73,6 +74,13 @@ TDatosImagen DatosImagenDe(const TDocumento& Documento, const TResolucionSII& Re
 // The template file of a DTE type in the demo's template folder ("factura.typ", "boleta.typ", "guia.typ",
 // "nota.typ"); empty for a type without one.
 QString ArchivoPlantilla(int TipoDTE);
+
+// A copy that goes with the document's transfer ("CEDIBLE", "CEDIBLE CON SU FACTURA").
+bool EsCopiaCedible(const QString& Copia);
+// The acknowledgement-of-receipt block of a transferable copy, one text per line (the variables "@ACUSE1" to
+// "@ACUSE7", empty on any other copy): receiver's name, RUT, date, premises and signature, and the declaration of
+// Law 19.983.
+QStringList LineasAcuseRecibo();
 
 // "76.354.771-K" for "76354771-K".
 QString RutConPuntos(const QString& Rut);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -280,7 +281,74 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
                      .filter(QStringLiteral("Envío desatendido de FAC A0330100000085: No se pudo completar el envío"))
                      .isEmpty())
         << LineasLogPrograma().join(u'\n').toStdString();
+    // Unattended, the failure goes to standard error too.
+    EXPECT_TRUE(sinCertificado.Salida.contains(QStringLiteral("No se pudo completar el envío")))
+        << sinCertificado.Salida.toStdString();
     EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FACA0330100000085")).isEmpty());
+}
+
+// A first run given a password that does not open the certificate: one message that says so and where the password
+// comes from, no line that claims something was stored, and nothing stored.
+TEST_F(EnvioUnicoProcesoTest, UnaClaveQueNoAbreElCertificadoNoGuardaNadaNiDiceQueGuardo)
+{
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), ArgumentosFacturaNueva(), "otra-clave\n");
+    EXPECT_EQ(r.Codigo, 1) << r.Salida.toStdString();
+    EXPECT_FALSE(r.Salida.contains(QStringLiteral("guardad"))) << r.Salida.toStdString();
+    EXPECT_EQ(r.Salida.count(QStringLiteral("No se puede leer el certificado con la clave ingresada")), 1)
+        << r.Salida.toStdString();
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("Revise la clave del certificado"))) << r.Salida.toStdString();
+    const auto contar = [this](const char* tabla) {
+        const auto rs = Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla)));
+        return rs->Fields(0).Value().ToInt();
+    };
+    EXPECT_EQ(contar("GVA116"), 0);
+    EXPECT_EQ(contar("GVA112"), 0);
+    EXPECT_EQ(contar("CPA132"), 0);
+}
+
+// The company's database lost while the receipts' reports are stored: the run says so once, in the program's own
+// Spanish, ends with the code of a run that did not finish, and tries nothing more; the driver's text goes to the
+// log only, once.
+TEST_F(EnvioUnicoProcesoTest, UnaBaseDeDatosPerdidaEnLosReportesSeDiceUnaVezEnCastellano)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    // The server drops the connection that stores the first report (PostgreSQL's own statements, through psql).
+    const auto parte = [this](const char* clave) {
+        const QRegularExpression e(QStringLiteral("(?:^|;)%1=([^;]*)").arg(QLatin1String(clave)));
+        return e.match(Odbc()).captured(1);
+    };
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+                parte("Server"), QStringLiteral("-p"), parte("Port"), QStringLiteral("-U"), parte("Uid"),
+                QStringLiteral("-d"), parte("Database"), QStringLiteral("-c"),
+                QStringLiteral("CREATE FUNCTION cortar_conexion() RETURNS trigger AS $$ BEGIN PERFORM "
+                               "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql; "
+                               "CREATE TRIGGER cortar_conexion BEFORE INSERT ON REPORTES_CONSUMO_FOLIOS FOR EACH ROW "
+                               "EXECUTE FUNCTION cortar_conexion()")});
+    ASSERT_TRUE(psql.waitForFinished(60000) && psql.exitCode() == 0) << psql.readAllStandardError().toStdString();
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    Ejecutar(QStringLiteral("DROP TRIGGER cortar_conexion ON REPORTES_CONSUMO_FOLIOS"));
+    EXPECT_EQ(r.Codigo, 3) << r.Salida.toStdString();
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("Reportes de consumo de folios"))) << r.Salida.toStdString();
+    EXPECT_EQ(r.Salida.count(QStringLiteral("Se perdió la conexión con el servidor de base de datos.")), 1)
+        << r.Salida.toStdString();
+    for (const char* driver : {"server closed", "terminating connection", "Connection failure", "SELECT ", "INSERT "})
+        EXPECT_FALSE(r.Salida.contains(QString::fromLatin1(driver), Qt::CaseInsensitive)) << driver << "\n"
+                                                                                          << r.Salida.toStdString();
+    // Nothing after the loss: no customer run.
+    EXPECT_FALSE(r.Salida.contains(QStringLiteral("Pendientes de aceptar por los clientes"))) << r.Salida.toStdString();
+    QStringList log;
+    for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+    EXPECT_EQ(log.filter(QStringLiteral("terminating connection"), Qt::CaseInsensitive).size(), 1)
+        << log.filter(QStringLiteral("T_ERROR")).join(u'\n').toStdString();
 }
 
 // Two invoices saved at the same time on a fresh data folder (the first-time preparations made by both at once):

@@ -255,6 +255,7 @@ TEST_F(EnvioTest, OnlyGeneratingTheXmlStoresStampAndDteAndKeepsTheState)
 
 TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
 {
+    TCompSII& primeroSinCaf = Agregar(33, 20, false);
     TCompSII& a = Agregar(33, 21);
     TCompSII& sinCaf = Agregar(33, 22, false);  // cannot be stamped
     TCompSII& ilegible = Agregar(33, 23);
@@ -262,7 +263,11 @@ TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
     TCompSII& b = Agregar(33, 24);
     QString error;
     ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
-    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    ASSERT_EQ(Sim->TrackIds().size(), 1) << ListaResultados().join(u'\n').toStdString();
+    // The envelope's file is named for the documents it holds.
+    const QStringList archivos = QDir(Modulo.Sistema().workingDirDTE()).entryList({QStringLiteral("*.Xml")});
+    EXPECT_TRUE(archivos.contains(QStringLiteral("F21T33_F24T33.Xml"))) << archivos.join(u' ').toStdString();
+    EXPECT_TRUE(archivos.filter(QStringLiteral("F20T33")).isEmpty()) << archivos.join(u' ').toStdString();
     const QString track = Sim->TrackIds().first();
     const auto veredicto = Sim->Envio(track);
     ASSERT_NE(veredicto, nullptr);
@@ -279,7 +284,7 @@ TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
 
     Lote.Enviar();
     EXPECT_EQ(Columna(a, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
-    for (TCompSII* item : {&sinCaf, &ilegible}) {
+    for (TCompSII* item : {&sinCaf, &ilegible, &primeroSinCaf}) {
         EXPECT_EQ(Columna(*item, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
         EXPECT_TRUE(Columna(*item, QStringLiteral("N_ENV_SII")).isEmpty());
         EXPECT_TRUE(Columna(*item, QStringLiteral("XML_COMP")).isEmpty());

@@ -486,16 +486,24 @@ TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
                     EXPECT_TRUE(declarados.contains(palabra)) << palabra.toStdString() << "\n" << texto.toStdString();
                 }
 
-        // The transferable copy: invoices and guides print it on a page of its own.
+        // The transferable copy: invoices and the guides of a sale print it on a page of its own, with the
+        // acknowledgement of receipt; a guide whose transfer is not a sale (a return, an internal transfer) has none.
         const QString copia = TextoPdf(p, 2);
         const QString cedible = tipo == 52 ? QStringLiteral("CEDIBLE CON SU FACTURA") : QStringLiteral("CEDIBLE");
-        if (tipo == 33 || tipo == 34 || tipo == 52) {
+        const int traslado = Elemento(xml, QStringLiteral("IndTraslado")).toInt();
+        const bool transferible = tipo == 33 || tipo == 34 || (tipo == 52 && (traslado == 1 || traslado == 2));
+        if (transferible) {
             EXPECT_TRUE(copia.contains(cedible)) << copia.toStdString();
             EXPECT_EQ(LineaTotal(copia), LineaTotal(texto));
+            for (const char* t :
+                 {"ACUSE DE RECIBO", "Nombre:", "R.U.T.:", "Fecha:", "Recinto:", "Firma:", "Ley 19.983"}) {
+                EXPECT_TRUE(copia.contains(QString::fromUtf8(t))) << t << "\n" << copia.toStdString();
+            }
         } else {
-            EXPECT_TRUE(copia.trimmed().isEmpty()) << copia.toStdString();
+            EXPECT_TRUE(copia.trimmed().isEmpty()) << traslado << "\n" << copia.toStdString();
         }
         EXPECT_FALSE(texto.contains(QStringLiteral("CEDIBLE")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("ACUSE DE RECIBO")));
     }
 }
 

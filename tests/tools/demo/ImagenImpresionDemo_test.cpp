@@ -196,6 +196,32 @@ TEST(ImagenImpresionDemo, WrappedTextsEmptyLinesAmountLinesAndCopies)
     EXPECT_EQ(imagen.count(QStringLiteral("<LINEA ")), 16);
 }
 
+// The acknowledgement of receipt prints on the transferable copy only, each of its lines within the page's 79
+// columns.
+TEST(ImagenImpresionDemo, AcknowledgementOfReceiptOnTheTransferableCopyOnly)
+{
+    const QStringList acuse = demo::LineasAcuseRecibo();
+    ASSERT_EQ(acuse.size(), 7);
+    for (const QString& l : acuse)
+        EXPECT_LE(l.size(), 79) << l.toStdString();
+    demo::TDatosImagen d;
+    d.Cabecera[QStringLiteral("TOTAL")] = {QStringLiteral("1190"), pdftImporte, QStringLiteral("#,##0")};
+    d.Copias = {QString(), QStringLiteral("CEDIBLE")};
+    QStringList plantilla = {QStringLiteral("TOTAL $ @TOTAL.8"), QStringLiteral("@COPIA=10")};
+    for (int i = 1; i <= 7; ++i)
+        plantilla << QStringLiteral("@ACUSE%1=79").arg(i);
+    const QString imagen = demo::ImagenDesdePlantilla(plantilla, d);
+    const qsizetype corte = imagen.indexOf(QStringLiteral("<COPIA NUMERO=\"2\">"));
+    ASSERT_GT(corte, 0);
+    const QString receptor = imagen.left(corte);
+    const QString cedible = imagen.mid(corte);
+    EXPECT_EQ(receptor.count(QStringLiteral("<LINEA ")), 1);  // the empty block and copy name do not print
+    EXPECT_EQ(cedible.count(QStringLiteral("<LINEA ")), 9);
+    EXPECT_FALSE(receptor.contains(QStringLiteral("ACUSE DE RECIBO")));
+    for (const QString& l : acuse)
+        EXPECT_TRUE(cedible.contains(l.left(40))) << l.toStdString();
+}
+
 TEST(ImagenImpresionDemo, TextIsCutAtBlanksIntoItsColumns)
 {
     using demo::PartirTexto;
