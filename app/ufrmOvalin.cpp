@@ -52,6 +52,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -280,6 +281,7 @@ void TfrmOvalin::CrearAcciones()
         {actEnviarCli, "Enviar: pendientes de aceptar por los clientes"},
         {actEnviarAceptados, "Enviar: aceptados"},
         {actEnviarBoletas, "Enviar: boletas"},
+        {actImprimirComp, "Imprimir: pendientes de imprimir"},
     };
     for (const auto& [a, descripcion] : porPestana)
         a->setStatusTip(QString::fromUtf8(descripcion));
@@ -340,6 +342,12 @@ void TfrmOvalin::CrearAcciones()
                        actRegComprasVentas, actResumenVentasDiarias})
         barra->addAction(a);
     addToolBar(Qt::TopToolBarArea, barra);
+    // The books, reports and registry in a menu too: the tool bar may not have room to show them.
+    auto* libros = new QMenu(QStringLiteral("&Libros y reportes"), this);
+    libros->setObjectName(QStringLiteral("mnuLibrosReportes"));
+    libros->addActions({actLibrosElectVta, actLibrosElectDes, actLibroBoletas, actReporteConsumoFolios,
+                        actRegComprasVentas, actResumenVentasDiarias});
+    menuBar()->insertMenu(MenuAyuda() ? MenuAyuda()->menuAction() : nullptr, libros);
 }
 
 QWidget* TfrmOvalin::CrearFiltros(TPestanaOvalin& P, bool Boletas)

@@ -23,6 +23,8 @@
 #include "platform/rtl/RegistryStore.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -310,6 +312,12 @@ TEST_F(VentanaOvalinTest, ActionImagesOfTheWindowAndOfTheReports)
         EXPECT_EQ(a->property("ImageIndex").toInt(), 116) << a->objectName().toStdString();
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
     }
+    // The reports and the registry are in a menu of the menu bar as well as on the tool bar.
+    auto* libros = f.findChild<QMenu*>(QStringLiteral("mnuLibrosReportes"));
+    ASSERT_NE(libros, nullptr);
+    EXPECT_TRUE(f.menuBar()->actions().contains(libros->menuAction()));
+    for (QAction* a : {f.actReporteConsumoFolios, f.actRegComprasVentas, f.actResumenVentasDiarias})
+        EXPECT_TRUE(libros->actions().contains(a)) << a->objectName().toStdString();
 }
 
 TEST_F(VentanaOvalinTest, AFileTheDesktopDoesNotOpenIsSaidWithItsPlace)

@@ -591,8 +591,13 @@ TEST_F(VentanasLibros, LibroDeGuiasDeDespacho)
     };
     v->actConsultarComp->trigger();
     ASSERT_TRUE(v->actGenerarLibro->isEnabled());
+    // The query tab shows another month: once the book is generated it lists the one generated.
+    for (TDateJw* e : {v->edtDesdeFechaLibro, v->edtHastaFechaLibro})
+        e->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 6, 1)));
     v->actGenerarLibro->trigger();
     Cajas();
+    EXPECT_EQ(v->edtDesdeFechaLibro->text(), QStringLiteral("03/2024"));
+    EXPECT_EQ(v->edtHastaFechaLibro->text(), QStringLiteral("03/2024"));
     v->pcLibros->setCurrentWidget(v->tsPendientes);
     v->actConsultarLibro->trigger();
     MarcarLibros(*v);
