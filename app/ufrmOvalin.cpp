@@ -88,6 +88,30 @@ bool ResumenDiarioEnVigencia(const QString& EtapaBoleta, const QString& HoyAAAAM
 
 namespace {
 
+// A grid's columns fitted again when its titles change their look (the window's theme, applied once the lists are
+// loaded, draws them bold and with more room): otherwise the captions come out cut.
+class TAjusteColumnas : public QObject {
+public:
+    explicit TAjusteColumnas(QTableView* aGrilla) : QObject(aGrilla), FGrilla(aGrilla) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvento) override
+    {
+        if ((aEvento->type() == QEvent::StyleChange || aEvento->type() == QEvent::FontChange) && !FPendiente) {
+            FPendiente = true;
+            QTimer::singleShot(0, this, [this] {
+                FPendiente = false;
+                FGrilla->resizeColumnsToContents();
+            });
+        }
+        return false;
+    }
+
+private:
+    QTableView* FGrilla;
+    bool FPendiente = false;
+};
+
 QStringList Argumentos()
 {
     QStringList a;
@@ -647,6 +671,7 @@ void TfrmOvalin::FormCreate()
     for (int i = 0; i < 5; ++i) {
         Pestanas[i].Fuente = fuentes[i];
         Pestanas[i].Modelo->SetDataSource(fuentes[i]);
+        Pestanas[i].Grilla->horizontalHeader()->installEventFilter(new TAjusteColumnas(Pestanas[i].Grilla));
         // A listing reopened by the data module alone (the automation's cycle, a run's refresh) gets the tab's
         // columns and captions back once the event that reopened it ends.
         connect(Pestanas[i].Modelo, &QAbstractItemModel::modelReset, this, [this, i] {
@@ -1041,16 +1066,17 @@ void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
         const bool memo = dynamic_cast<const TMemoField*>(f) != nullptr;
         if (!receptor && !memo)
             return false;
+        const bool documento = f->FieldName().compare(QLatin1String("DOCUMENTO"), Qt::CaseInsensitive) == 0;
         const QVariant v = indice.data(Qt::EditRole);
-        if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty())
+        // (An empty "Documento" still shows its type code.)
+        if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty() && !documento)
             return false;
         QString texto;
         if (receptor)
             texto = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1")
                         ? QStringLiteral("Si")
                         : QStringLiteral("No");
-        else if (const TField* tipoDte = d->FindField(QStringLiteral("T_DOC_DTE"));
-                 f->FieldName().compare(QLatin1String("DOCUMENTO"), Qt::CaseInsensitive) == 0 && tipoDte) {
+        else if (const TField* tipoDte = d->FindField(QStringLiteral("T_DOC_DTE")); documento && tipoDte) {
             // (The lists are read-only: a grid row is the dataset's record of the same position.)
             const QVariant fuente = indice.data(GroupedTableModel::FilaFuenteRole);
             const int fila = fuente.isValid() ? fuente.toInt() : indice.row();
