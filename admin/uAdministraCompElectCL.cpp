@@ -573,10 +573,11 @@ void TAdministraCompElectCL::CrearComprobantes(TComprobantes& AEnviar, TComproba
         if (m->FieldByName(QStringLiteral("Seleccionado"))->AsBoolean()) {
             const QString estado = m->FieldByName(QStringLiteral("ESTADO_DE"))->AsString();
             if (EstadoDEDesdeTexto(estado) != TEstadoDE::Enviado && !CAFVigente()) {
+                // A document without an authorisation of its own is held back for that, not for an expired one.
+                const TField* caf = m->FindField(QStringLiteral("ID_FOLIO"));
                 ListaResultados().append(m->FieldByName(QStringLiteral("DOCUMENTO"))->AsString() +
                                          QStringLiteral(" - ") + m->FieldByName(QStringLiteral("N_COMP"))->AsString() +
-                                         QStringLiteral(" - ") +
-                                         QStringLiteral("Estado: El DTE tiene asociado un CAF vencido."));
+                                         QStringLiteral(" - ") + EstadoCAFNoVigente(caf && !caf->IsNull()));
             } else {
                 std::unique_ptr<TComprobante> c = NuevoComprobante();
                 if (CargarComprobante(*c)) {
@@ -793,6 +794,13 @@ void TAdministraCompElectCL::Enviar(TComprobantes& AComprobantes) { AComprobante
 void TAdministraCompElectCL::Recibir(TComprobantes& AComprobantes) { AComprobantes.Recibir(); }
 
 bool TAdministraCompElectCL::CAFVigente() { return true; }
+
+QString EstadoCAFNoVigente(bool Asociado)
+{
+    return Asociado ? QStringLiteral("Estado: El DTE tiene asociado un CAF vencido.")
+                    : QStringLiteral("Estado: El DTE no tiene asociado un CAF. Cargue la autorización de folios (CAF) "
+                                     "en su talonario y vuelva a enviarlo.");
+}
 
 // --- One run ------------------------------------------------------------------------------------------------------
 

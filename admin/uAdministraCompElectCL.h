@@ -33,6 +33,10 @@ namespace db {
 class Connection;
 }
 
+// The result state of a document not yet sent whose authorisation is not in force: expired when it has a CAF of
+// its own (Asociado), missing otherwise.
+QString EstadoCAFNoVigente(bool Asociado);
+
 // What a batch needs of the send data module.
 class IModuloEnvioDTE {
 public:

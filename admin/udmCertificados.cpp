@@ -74,7 +74,10 @@ void TdmCertificados::CrearCampos()
     lista->SetLookupResultField(QStringLiteral("USUARIO"));
     auto* cargar = t.AddField<TStringField>(QStringLiteral("LoadCert"), 10, fkCalculated);
     cargar->SetDisplayLabel(QStringLiteral("Certificado"));
-    t.OnCalcFields = [](TDataSet* ds) { ds->FieldByName(QStringLiteral("LoadCert"))->SetAsString(TextoCargar()); };
+    t.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName(QStringLiteral("LoadCert"))
+            ->SetAsString(TextoCargar(!ds->FieldByName(QStringLiteral("CERTIF"))->AsBytes().isEmpty()));
+    };
     auto* clave = t.AddField<TStringField>(QStringLiteral("CLAVE"), 120);
     clave->SetDisplayLabel(QStringLiteral("Clave"));
     // The grid shows the password masked and takes it as typed; the row keeps its hexadecimal form.

@@ -59,8 +59,12 @@ public:
     // The options the certificate is judged with (TQxCertValidator's defaults when not set).
     void SetOpcionesValidacion(std::function<crypto::OpcionesValidacion()> v) { FOpciones = std::move(v); }
 
-    // The link column's text.
-    static QString TextoCargar() { return QStringLiteral("Cargar"); }
+    // The link column's text: "Cargar" while the row has no certificate file, "Cargado" once it has one (the link
+    // still loads another).
+    static QString TextoCargar(bool Cargado = false)
+    {
+        return Cargado ? QStringLiteral("Cargado") : QStringLiteral("Cargar");
+    }
 
 private:
     void CrearCampos();

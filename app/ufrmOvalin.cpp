@@ -24,6 +24,7 @@
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAdministraVentanas.h"
 #include "gui/uAplicarMascaras.h"
+#include "gui/uAbrirEnEscritorio.h"
 #include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/dataset/Fields.h"
@@ -52,6 +53,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -86,6 +88,30 @@ bool ResumenDiarioEnVigencia(const QString& EtapaBoleta, const QString& HoyAAAAM
 }
 
 namespace {
+
+// A grid's columns fitted again when its titles change their look (the window's theme, applied once the lists are
+// loaded, draws them bold and with more room): otherwise the captions come out cut.
+class TAjusteColumnas : public QObject {
+public:
+    explicit TAjusteColumnas(QTableView* aGrilla) : QObject(aGrilla), FGrilla(aGrilla) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvento) override
+    {
+        if ((aEvento->type() == QEvent::StyleChange || aEvento->type() == QEvent::FontChange) && !FPendiente) {
+            FPendiente = true;
+            QTimer::singleShot(0, this, [this] {
+                FPendiente = false;
+                FGrilla->resizeColumnsToContents();
+            });
+        }
+        return false;
+    }
+
+private:
+    QTableView* FGrilla;
+    bool FPendiente = false;
+};
 
 QStringList Argumentos()
 {
@@ -280,6 +306,7 @@ void TfrmOvalin::CrearAcciones()
         {actEnviarCli, "Enviar: pendientes de aceptar por los clientes"},
         {actEnviarAceptados, "Enviar: aceptados"},
         {actEnviarBoletas, "Enviar: boletas"},
+        {actImprimirComp, "Imprimir: pendientes de imprimir"},
     };
     for (const auto& [a, descripcion] : porPestana)
         a->setStatusTip(QString::fromUtf8(descripcion));
@@ -340,6 +367,12 @@ void TfrmOvalin::CrearAcciones()
                        actRegComprasVentas, actResumenVentasDiarias})
         barra->addAction(a);
     addToolBar(Qt::TopToolBarArea, barra);
+    // The books, reports and registry in a menu too: the tool bar may not have room to show them.
+    auto* libros = new QMenu(QStringLiteral("&Libros y reportes"), this);
+    libros->setObjectName(QStringLiteral("mnuLibrosReportes"));
+    libros->addActions({actLibrosElectVta, actLibrosElectDes, actLibroBoletas, actReporteConsumoFolios,
+                        actRegComprasVentas, actResumenVentasDiarias});
+    menuBar()->insertMenu(MenuAyuda() ? MenuAyuda()->menuAction() : nullptr, libros);
 }
 
 QWidget* TfrmOvalin::CrearFiltros(TPestanaOvalin& P, bool Boletas)
@@ -423,7 +456,7 @@ void TfrmOvalin::CrearPestanas()
           {"COD_CLIENT", "Cliente"},
           {"RAZON_SOCI", "Razón social"},
           {"IMPORTE", "Importe"},
-          {"RESULTADO_WS", "RESULTADO_WS"},
+          {"RESULTADO_WS", "Resultado Servicio FE"},
           {"RECIBE_DE", "Receptor electrónico"},
           {"DESTINO", "Destino"},
           {"COD_VENDED", "Vendedor"},
@@ -639,6 +672,21 @@ void TfrmOvalin::FormCreate()
     for (int i = 0; i < 5; ++i) {
         Pestanas[i].Fuente = fuentes[i];
         Pestanas[i].Modelo->SetDataSource(fuentes[i]);
+        Pestanas[i].Grilla->horizontalHeader()->installEventFilter(new TAjusteColumnas(Pestanas[i].Grilla));
+        // A listing reopened by the data module alone (the automation's cycle, a run's refresh) gets the tab's
+        // columns and captions back once the event that reopened it ends.
+        connect(Pestanas[i].Modelo, &QAbstractItemModel::modelReset, this, [this, i] {
+            if (FRotularPendientes.contains(i))
+                return;
+            FRotularPendientes.insert(i);
+            QTimer::singleShot(0, this, [this, i] {
+                FRotularPendientes.remove(i);
+                TPestanaOvalin& p = Pestanas[i];
+                const TDataSet* d = p.Fuente->DataSet();
+                if (d && d->Active() && !ColumnasAlDia(p))
+                    Columnas(p);
+            });
+        });
         if (i == tbPendSII)
             continue;
         const auto llenar = [](QComboBox* c, TDataSet& d, const char* clave, const char* texto) {
@@ -990,6 +1038,21 @@ void TfrmOvalin::Columnas(TPestanaOvalin& P)
     P.Grilla->resizeColumnsToContents();
 }
 
+bool TfrmOvalin::ColumnasAlDia(const TPestanaOvalin& P) const
+{
+    const TDataSet* d = P.Fuente ? P.Fuente->DataSet() : nullptr;
+    if (!d || !d->Active())
+        return true;
+    QStringList nombres;
+    for (const auto& [campo, titulo] : P.Columnas)
+        if (const TField* f = d->FindField(campo)) {
+            if (f->DisplayLabel() != titulo)
+                return false;
+            nombres << f->FieldName();
+        }
+    return P.Modelo->FieldNames() == nombres;
+}
+
 void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
 {
     TDataSet* d = P.Fuente->DataSet();
@@ -1000,9 +1063,9 @@ void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
     // "Receptor electrónico": "Si" for a true value, "No" otherwise; a text the server gives as a memo (the
     // document's type and description joined, on PostgreSQL) shows its text, the document's type code when the
     // types table does not name it.
-    const TField* tipoDte = d->FindField(QStringLiteral("T_DOC_DTE"));
-    P.Grilla->SetDibujoCelda([d, tipoDte](TDBGridJw* g, QPainter& pintor, const QStyleOptionViewItem& opcion,
-                                          const QModelIndex& indice) {
+    // (The type's field is looked up at each cell: a reopened listing has new field objects.)
+    P.Grilla->SetDibujoCelda([d](TDBGridJw* g, QPainter& pintor, const QStyleOptionViewItem& opcion,
+                                 const QModelIndex& indice) {
         const TField* f = g->Modelo()->FieldOfColumn(indice.column());
         if (!f)
             return false;
@@ -1010,15 +1073,17 @@ void TfrmOvalin::Agrupar(TPestanaOvalin& P, TIndicePestana Indice)
         const bool memo = dynamic_cast<const TMemoField*>(f) != nullptr;
         if (!receptor && !memo)
             return false;
+        const bool documento = f->FieldName().compare(QLatin1String("DOCUMENTO"), Qt::CaseInsensitive) == 0;
         const QVariant v = indice.data(Qt::EditRole);
-        if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty())
+        // (An empty "Documento" still shows its type code.)
+        if (!v.isValid() && indice.data(Qt::DisplayRole).toString().isEmpty() && !documento)
             return false;
         QString texto;
         if (receptor)
             texto = v.toBool() || indice.data(Qt::DisplayRole).toString().trimmed() == QLatin1String("1")
                         ? QStringLiteral("Si")
                         : QStringLiteral("No");
-        else if (f->FieldName().compare(QLatin1String("DOCUMENTO"), Qt::CaseInsensitive) == 0 && tipoDte) {
+        else if (const TField* tipoDte = d->FindField(QStringLiteral("T_DOC_DTE")); documento && tipoDte) {
             // (The lists are read-only: a grid row is the dataset's record of the same position.)
             const QVariant fuente = indice.data(GroupedTableModel::FilaFuenteRole);
             const int fila = fuente.isValid() ? fuente.toInt() : indice.row();
@@ -1175,13 +1240,18 @@ void TfrmOvalin::AbrirEnEscritorio(const QString& Archivo)
         AbrirArchivo(Archivo);
         return;
     }
-    const bool abierto =
-        AbrirUrl ? AbrirUrl(QUrl::fromLocalFile(Archivo)) : QDesktopServices::openUrl(QUrl::fromLocalFile(Archivo));
-    if (abierto)
+    const auto avisar = [Archivo](const QString& Motivo) {
+        const QString texto = MensajeArchivoNoAbierto(Archivo, Motivo);
+        ManagedLog().Write(ltError, QStringLiteral("TfrmOvalin.AbrirEnEscritorio: ") + texto);
+        MostrarMensaje({texto, QStringLiteral("Atención"), 0x30, 0, false, nullptr});
+    };
+    if (!AbrirUrl) {
+        // The desktop's opener answers later: a file it cannot open is said then, with its reason.
+        ::AbrirEnEscritorio(Archivo, avisar);
         return;
-    const QString texto = MensajeArchivoNoAbierto(Archivo);
-    ManagedLog().Write(ltError, QStringLiteral("TfrmOvalin.AbrirEnEscritorio: ") + texto);
-    MostrarMensaje({texto, QStringLiteral("Atención"), 0x30, 0, false, nullptr});
+    }
+    if (!AbrirUrl(QUrl::fromLocalFile(Archivo)))
+        avisar(QString());
 }
 
 void TfrmOvalin::MostrarResultados(const QStringList& aLista)

@@ -13,6 +13,7 @@
 #include "platform/rtl/Variant.h"
 #include "printing/ventanas/ufrmAncestroImpresionERP.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -165,6 +166,9 @@ private:
     void Enlazar(TPestanaOvalin& P, QAction* Actualizar);
     // The grid's columns from the table's fields after a listing.
     void Columnas(TPestanaOvalin& P);
+    // Whether the grid shows the tab's columns with their captions (a listing reopened by the data module alone,
+    // as the automation's cycle does, brings the bare fields back).
+    bool ColumnasAlDia(const TPestanaOvalin& P) const;
     // Runs an action; its failure goes to the application's handler.
     void Ejecutar(const std::function<void()>& Accion);
     void Consultar(TIndicePestana Indice);
@@ -210,6 +214,8 @@ private:
     bool FUbicando = false;
     // Whether the missing notification area was already said in the log.
     bool FSinAreaAvisado = false;
+    // The tabs whose captions are to be put back once the current event ends.
+    QSet<int> FRotularPendientes;
     // The automation's part of a change of the window's state: minimised by the user it starts, shown again it
     // stops. Only a visible window counts.
     void EstadoVentanaCambiado();

@@ -400,6 +400,19 @@ TDataSet* TdmLibroDespacho::IndicadoresTraslado()
 
 void TdmLibroDespacho::ConfigurarCampos(TDataSet& Documentos)
 {
+    // The guides' columns as the lists show them; the others are the book's working values.
+    const std::pair<const char*, const char*> etiquetas[] = {
+        {"n_comp", "Folio Documento"},   {"fecha_emis", "Fecha"},   {"cod_client", "Cliente"},
+        {"razon_soci", "Razón Social"},  {"cuit", "R.U.T."},        {"importe", "Monto Total"},
+        {"tipo_guia_desc", "Tipo Guía"}, {"estado_desc", "Estado"}, {"traslado_desc", "Tipo de traslado"},
+    };
+    for (const auto& [campo, etiqueta] : etiquetas)
+        if (TField* f = Documentos.FindField(QString::fromLatin1(campo)))
+            f->SetDisplayLabel(QString::fromUtf8(etiqueta));
+    for (const char* oculto : {"t_comp", "tipo_guia", "estado", "traslado", "EstadoLibro", "origen", "estado_de",
+                               "lote_de", "tcomp_in_s", "imp_iva", "montoneto", "porcentaje", "n_comp_ori"})
+        if (TField* f = Documentos.FindField(QString::fromLatin1(oculto)))
+            f->SetVisible(false);
     TField* numero = Documentos.FindField(QStringLiteral("N_COMP"));
     if (!numero)
         return;

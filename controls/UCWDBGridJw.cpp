@@ -52,6 +52,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         auto e = static_cast<TDBGridInplaceEditJW*>(editor);
+        // What the user is typing stays while the record changes elsewhere (another field written, the record
+        // refreshed): it is written when the cell is left or the record posted.
+        if (e->isModified())
+            return;
         TField* f = FGrilla->Modelo()->FieldOfColumn(index.column());
         TDataSet* ds = f ? f->DataSet() : nullptr;
         const int fila = FGrilla->FilaModelo(index.row());
@@ -789,6 +793,15 @@ TDBGridJw::TDBGridJw(QWidget* parent) : QTableView(parent), FModelo(new DatasetT
     setMouseTracking(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     FUnOrderTitleColor = palette().color(QPalette::Button);
+    // The value typed in the open cell is written before the record is posted (an action that posts it, such as a
+    // toolbar button, does not take the focus, so the editor is still open).
+    FModelo->OnUpdateData = [this] {
+        if (state() != QAbstractItemView::EditingState)
+            return;
+        for (auto* editor : viewport()->findChildren<TDBGridInplaceEditJW*>())
+            if (editor->isVisible())
+                commitData(editor);
+    };
     // The model tells of a source set and of the link's own change alike: the event fires only when the link's
     // state changes.
     connect(FModelo, &DatasetTableModel::LinkActiveChanged, this, [this, activo = false]() mutable {
@@ -995,7 +1008,11 @@ void TDBGridJw::MoverColumna(int aPaso)
     setCurrentIndex(model()->index(qMax(0, i.row()), c));
 }
 
-TDBGridJw::~TDBGridJw() { disconnect(FModelo, nullptr, this, nullptr); }
+TDBGridJw::~TDBGridJw()
+{
+    FModelo->OnUpdateData = {};
+    disconnect(FModelo, nullptr, this, nullptr);
+}
 
 void TDBGridJw::SetMultiSelect(bool v)
 {

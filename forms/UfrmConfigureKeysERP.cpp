@@ -30,7 +30,8 @@ QString DescripcionAccion(const QAction& a)
 {
     if (!a.statusTip().isEmpty())
         return a.statusTip();
-    QString texto = a.text();
+    // A button that shows only its image keeps its name in the tip.
+    QString texto = a.text().isEmpty() ? a.toolTip() : a.text();
     if (const qsizetype i = texto.indexOf(QLatin1Char('&')); i >= 0)
         texto.remove(i, 1);
     return texto.isEmpty() ? a.objectName() : texto;
@@ -55,6 +56,9 @@ void TListaTeclas::Llenar(const QList<QList<QAction*>>& aListas, TConfigureKeys&
             f.Descripcio = DescripcionAccion(*a);
             f.Accion = a->objectName();
             f.Teclas = aKeys.GetTeclas(f.Accion, aOwnerKey);
+            // Without a row of its own the action keeps the keys the window gave it.
+            if (f.Teclas.isEmpty() && !a->shortcut().isEmpty())
+                f.Teclas = ShortCutToText(a->shortcut()[0]).trimmed();
             f.Objeto = a;
             Filas << f;
         }

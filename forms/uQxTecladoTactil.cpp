@@ -1,7 +1,11 @@
 #include "forms/uQxTecladoTactil.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 TParametrosTactil LeerParametrosTactil(const QString& aParametros)
 {
@@ -31,20 +35,78 @@ TParametrosTactil LeerParametrosTactil(const QString& aParametros)
 
 TKeyboardType TipoTactil(TKeyboardType aTipo) { return aTipo == kt_Num ? kt_Num : kt_AlfaNum; }
 
+namespace {
+
+// Brings the keyboard back to its own window when the modal window it lies over hides (before that window, and the
+// keyboard with it, could go).
+class TGuardiaPrestada : public QObject {
+public:
+    explicit TGuardiaPrestada(std::function<void()> aVolver) : FVolver(std::move(aVolver)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvento) override
+    {
+        if (aEvento->type() == QEvent::Hide || aEvento->type() == QEvent::Close)
+            FVolver();
+        return false;
+    }
+
+private:
+    std::function<void()> FVolver;
+};
+
+}  // namespace
+
 TQxTecladoTactil::TQxTecladoTactil(QWidget* aVentana)
-    : FVentana(aVentana), FTeclado(aVentana), FContexto(std::make_unique<QObject>())
+    : FVentana(aVentana), FTeclado(aVentana), FContexto(std::make_unique<QObject>()),
+      FGuardia(std::make_unique<TGuardiaPrestada>([this] { Volver(); }))
 {}
+
+TQxTecladoTactil::~TQxTecladoTactil() { Volver(); }
 
 bool TQxTecladoTactil::Ejecutando() { return FTeclado.Visible(); }
 
 QRect TQxTecladoTactil::AreaVentana() const
 {
-    if (!FVentana)
+    const QWidget* ventana = FPrestada ? FPrestada.data() : FVentana.data();
+    if (!ventana)
         return QRect();
-    return QRect(FVentana->mapToGlobal(QPoint(0, 0)), FVentana->size());
+    return QRect(ventana->mapToGlobal(QPoint(0, 0)), ventana->size());
 }
 
-void TQxTecladoTactil::Mostrar() { FTeclado.Show(FTipo, FArea ? *FArea : AreaVentana()); }
+void TQxTecladoTactil::Ubicar()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !FVentana || modal == FVentana || !modal->isVisible()) {
+        Volver();
+        return;
+    }
+    if (FPrestada == modal)
+        return;
+    Volver();
+    FPrestada = modal;
+    modal->installEventFilter(FGuardia.get());
+    FTeclado.SetContainer(modal);
+}
+
+void TQxTecladoTactil::Volver()
+{
+    if (!FPrestada)
+        return;
+    FPrestada->removeEventFilter(FGuardia.get());
+    FPrestada = nullptr;
+    FTeclado.Hide();
+    if (FVentana)
+        FTeclado.SetContainer(FVentana);
+}
+
+void TQxTecladoTactil::Mostrar()
+{
+    Ubicar();
+    FTeclado.Show(FTipo, FArea ? *FArea : AreaVentana());
+    if (QWidget* panel = FTeclado.Form())
+        panel->raise();
+}
 
 void TQxTecladoTactil::Iniciar(const QString& aParametros)
 {

@@ -29,8 +29,11 @@ TKeyboardType TipoTactil(TKeyboardType aTipo);
 
 class TQxTecladoTactil : public IOnScreenKeyboard {
 public:
-    // The keyboard lies over aVentana (fails with "Parent not assigned" without one).
+    // The keyboard lies over aVentana (fails with "Parent not assigned" without one). Shown while a modal window is
+    // open, it lies over that window instead (where its keys reach the focused control), and comes back to
+    // aVentana when that window hides.
     explicit TQxTecladoTactil(QWidget* aVentana);
+    ~TQxTecladoTactil() override;
 
     bool Ejecutando() override;
     void Iniciar(const QString& aParametros) override;
@@ -49,6 +52,9 @@ public:
 private:
     QRect AreaVentana() const;
     void Mostrar();
+    // Lays the keyboard over the window that asks for it: the open modal window, else aVentana.
+    void Ubicar();
+    void Volver();
 
     QPointer<QWidget> FVentana;
     TQxTouchKeyboard FTeclado;
@@ -57,4 +63,7 @@ private:
     bool FFijo = false;
     // The context of the posted answers: they go with the keyboard.
     std::unique_ptr<QObject> FContexto;
+    // Watches the modal window the keyboard lies over.
+    std::unique_ptr<QObject> FGuardia;
+    QPointer<QWidget> FPrestada;
 };

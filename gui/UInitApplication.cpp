@@ -10,6 +10,7 @@
 #include "gui/uAplicacion.h"
 #include "gui/uHtmlHelp.h"
 #include "gui/uKolvyMessageBox.h"
+#include "gui/uModalesEncima.h"
 #include "gui/uQxFrmTransient.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/RegistryStore.h"
@@ -73,7 +74,7 @@ TAccionEnter DecidirEnterPorTab(const TControlEnter& c)
                                          QStringLiteral("TDXINPLACEDBTREELISTPICKEDIT"),
                                          QStringLiteral("TDXINPLACEDBTREELISTLOOKUPEDIT")};
     const QString clase = c.Clase.toUpper();
-    if (enterQuedaEnter.contains(clase))
+    if (c.DialogoComun || enterQuedaEnter.contains(clase))
         return TAccionEnter::Ignorar;
     if (c.TieneDueno &&
         (c.ClaseDueno == QLatin1String("TfrmDateTimeDlg") || c.ClaseDueno == QLatin1String("TfrmPrntDestDlgJw")))
@@ -117,6 +118,11 @@ TControlEnter DatosControlEnter(const QWidget* aControl)
         datos.ListaVisible = combo->view() && combo->view()->isVisible();
     if (auto edit = qobject_cast<const QLineEdit*>(aControl))
         datos.TextoVacio = edit->text().isEmpty();
+    const QWidget* ventana = aControl->window();
+    for (const char* dialogo :
+         {"QFileDialog", "QAbstractPrintDialog", "QPageSetupDialog", "QColorDialog", "QFontDialog"})
+        if (ventana && ventana->inherits(dialogo))
+            datos.DialogoComun = true;
     return datos;
 }
 
@@ -185,6 +191,7 @@ void TInitApp::Inicializar(int Modulo, const QString& Titulo, const QString& IdM
 
         app.OnException = &TInitApp::AppException;
         app.OnHelp = &TInitApp::HtmlHelpHook;
+        InstalarModalesEncima();
 
         QString usuario = ParamStr(3);
         QString empresa = ParamStr(4);

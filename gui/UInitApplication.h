@@ -37,7 +37,8 @@ enum class TAccionEnter {
 };
 
 // What the rule looks at: the focused control's class (the platform's name, see ClaseDePlataforma), its owner's
-// class, the classes of its parents, whether its drop-down list is open and whether its text is empty.
+// class, the classes of its parents, whether its drop-down list is open, whether its text is empty and whether it
+// lies in one of the platform's common dialogs (file, print, page set-up, colour, font), where Enter confirms.
 struct TControlEnter {
     QString Clase;
     bool TieneDueno = false;
@@ -45,6 +46,7 @@ struct TControlEnter {
     QStringList ClasesPadres;
     bool ListaVisible = false;
     bool TextoVacio = false;
+    bool DialogoComun = false;
 };
 
 TAccionEnter DecidirEnterPorTab(const TControlEnter& aControl);

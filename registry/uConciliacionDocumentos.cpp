@@ -293,41 +293,60 @@ void TConciliacionDocumentos::Vaciar()
 
 bool TConciliacionDocumentos::ValidarArchivo(TEnumEstados ATipo, db::Recordset* Rs, const QString& ANombre) const
 {
-    auto todas = [&](const QStringList& AColumnas) {
+    // The columns the kind needs and lacks, and those of another kind it has: the message names them.
+    QStringList faltan, sobran;
+    auto exigir = [&](const QStringList& AColumnas) {
         for (const QString& c : AColumnas)
             if (!TieneColumna(Rs, c))
-                return false;
-        return true;
+                faltan << c;
     };
-    auto ninguna = [&](const QStringList& AColumnas) {
+    auto prohibir = [&](const QStringList& AColumnas) {
         for (const QString& c : AColumnas)
             if (TieneColumna(Rs, c))
-                return false;
-        return true;
+                sobran << c;
     };
     const QStringList& distintivas = ColumnasDistintivasCompras();
     const QStringList tabacos = distintivas.mid(1);
-    bool valido = false;
+    bool conocido = true;
     switch (ATipo) {
     case eRegistro:
-        valido = todas(ColumnasCompras()) && todas(distintivas);
+        exigir(ColumnasCompras());
+        exigir(distintivas);
         break;
     case ePendiente:
     case eReclamado:
-        valido = todas(ColumnasCompras()) && ninguna(distintivas);
+        exigir(ColumnasCompras());
+        prohibir(distintivas);
         break;
     case eNoIncluir:
-        valido = todas(ColumnasCompras()) && TieneColumna(Rs, distintivas.front()) && ninguna(tabacos);
+        exigir(ColumnasCompras());
+        exigir({distintivas.front()});
+        prohibir(tabacos);
         break;
     case eResumenVenta:
-        valido = todas(ColumnasVentas());
+        exigir(ColumnasVentas());
         break;
     default:
+        conocido = false;
         break;
     }
-    if (!valido)
-        throw Exception(QStringLiteral("El archivo ") + ANombre + QStringLiteral(" es inválido"));
-    return true;
+    if (conocido && faltan.isEmpty() && sobran.isEmpty())
+        return true;
+    const auto lista = [](const QStringList& AColumnas) {
+        return u'"' + AColumnas.join(QStringLiteral("\", \"")) + u'"';
+    };
+    QString motivo;
+    if (!faltan.isEmpty())
+        motivo =
+            (faltan.size() == 1 ? QStringLiteral("le falta la columna ") : QStringLiteral("le faltan las columnas ")) +
+            lista(faltan);
+    if (!sobran.isEmpty())
+        motivo += (motivo.isEmpty() ? QString() : QStringLiteral(" y ")) +
+                  (sobran.size() == 1 ? QStringLiteral("tiene la columna %1, propia de otro tipo de archivo")
+                                      : QStringLiteral("tiene las columnas %1, propias de otro tipo de archivo"))
+                      .arg(lista(sobran));
+    throw Exception(QStringLiteral("El archivo ") + ANombre + QStringLiteral(" es inválido") +
+                    (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo + u'.'));
 }
 
 namespace {

@@ -652,6 +652,9 @@ void TfrmAncestroLibros::GenerarLibro()
     }
     FdmLibros->GenerarLibro(*Filtro);
     FdmLibros->LimpiarSeleccion();
+    // The query tab lists the period just generated.
+    edtDesdeFechaLibro->SetDateTime(Variant::FromDateTime(Filtro->FechaDesde()));
+    edtHastaFechaLibro->SetDateTime(Variant::FromDateTime(Filtro->FechaHasta()));
     const TClaseFiltro clase = ClaseFiltro(*Filtro);
     if (clase == TClaseFiltro::Reporte) {
         MostrarResultados(ListaResultados());

@@ -6,6 +6,7 @@
 #include "controls/UCWDBCombos.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 
 TfrmLibroDespacho::TfrmLibroDespacho(QWidget* aOwner, const TContextoLibros& aContexto)
     : TfrmAncestroLibros(aOwner, aContexto)
@@ -36,6 +37,11 @@ void TfrmLibroDespacho::FormShow()
     ListaDe(lkpTComp)->Agregar({QStringLiteral("52"), QStringLiteral("Guía de despacho electrónica")});
     lkpTComp->SetKeyValue(QStringLiteral("52"));
     lkpTComp->setEnabled(false);
+    // The authority takes a guide book only as a special book (its schema names no other kind): that is the one
+    // offered.
+    rgxTipoLibro->SetIndice(1);
+    rgxTipoLibro->Boton(0)->setEnabled(false);
+    rgxTipoLibro->Boton(2)->setEnabled(false);
 }
 
 TfrmDetalleComprobantes* TfrmLibroDespacho::CrearFormDetalleComprobantes()

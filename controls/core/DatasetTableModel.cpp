@@ -17,6 +17,11 @@ protected:
     void DataSetChanged() override { FModelo.Revisar(false); }
     void DataSetScrolled(int) override { FModelo.Revisar(false); }
     void EditingChanged() override { FModelo.Revisar(false); }
+    void UpdateData() override
+    {
+        if (FModelo.OnUpdateData)
+            FModelo.OnUpdateData();
+    }
     void RecordChanged(TField* aCampo) override
     {
         const int fila = FModelo.CurrentRow();
@@ -182,6 +187,12 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const
     const bool editando = fila < 0 || (ds->State() == dsEdit && fila == ds->CurrentViewIndex());
     switch (role) {
     case Qt::DisplayRole:
+        // A text column shows its text on one line (a memo field's display text would be "(MEMO)").
+        if (dynamic_cast<const TMemoField*>(f)) {
+            QString texto = editando ? f->AsString() : ds->FieldValueAt(fila, f).ToString();
+            texto.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+            return texto;
+        }
         return editando ? f->DisplayText() : ds->DisplayTextAt(fila, f);
     case Qt::EditRole:
         return AQVariant(editando ? f->AsVariant() : ds->ValueAt(fila, f));

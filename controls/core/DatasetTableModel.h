@@ -14,6 +14,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DatasetTableModel : public QAbstractTableModel {
@@ -43,6 +44,8 @@ public:
     // travel on to the caller.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool Editable = false;
+    // Asked when the dataset is about to post: the view writes the value still open in its cell editor.
+    std::function<void()> OnUpdateData;
 
     // The cursor's row (-1 without one); moving it moves the dataset's cursor.
     int CurrentRow() const;

@@ -262,10 +262,10 @@ void TfrmAncestroImpresionERP::ImprimirADestino()
         ImprimirComponente();
         break;
     case pmTxtFile:
-        // A cancelled save dialog writes nothing.
+        // A cancelled save dialog writes nothing. The window stays open (a listing shown modally is not closed by
+        // saving or printing it).
         if (PrntDestDlgJw1->SaveDialog()->Execute(this)) {
             fPrintingDestination = pmTxtFile;
-            SetModalResult(1);
             GuardarTexto();
         }
         break;
@@ -290,7 +290,6 @@ void TfrmAncestroImpresionERP::ImprimirADestino()
         }
         if (elegido) {
             fPrintingDestination = pmSelection;
-            SetModalResult(1);
             ImprimirComponente();
         }
         break;

@@ -336,19 +336,28 @@ TEST_F(AdministraSIITest, AStoredPasswordThatDoesNotOpenTheCertificateIsSaidOnce
 
 TEST_F(AdministraSIITest, ExpiredAuthorisationHoldsBackPendingButNotSent)
 {
+    // Held back: a pending document of an expired CAF, and one of an expired book with no CAF of its own (the cause
+    // named is the missing CAF).
     Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"), QStringLiteral("33"), 2);
+    Sql(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 9 WHERE N_COMP = 'A0001000000001'"));
     Venta(2, QStringLiteral("A0001000000002"), QStringLiteral("S"), QStringLiteral("33"), 2);
+    Venta(3, QStringLiteral("A0001000000003"), QStringLiteral("P"), QStringLiteral("33"), 2);
     M->ConsultarComprobantes();
     M->EnviarRecibir(false, 0);
 
-    for (const QStringList& e : R.Envios)
+    for (const QStringList& e : R.Envios) {
         EXPECT_FALSE(e.contains(QStringLiteral("A0001000000001")));
+        EXPECT_FALSE(e.contains(QStringLiteral("A0001000000003")));
+    }
     ASSERT_EQ(R.Consultas.size(), 1u);
     EXPECT_EQ(R.Consultas[0], QStringList{QStringLiteral("A0001000000002")});
     EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
-    EXPECT_TRUE(ListaResultados().contains(
-        QStringLiteral("33  - Factura electrónica - A0001000000001 - Estado: El DTE tiene asociado un CAF vencido.")))
-        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000003")), QStringLiteral("P"));
+    for (const QString& linea :
+         {QStringLiteral("33  - Factura electrónica - A0001000000001 - Estado: El DTE tiene asociado un CAF vencido."),
+          QStringLiteral("33  - Factura electrónica - A0001000000003 - Estado: El DTE no tiene asociado un CAF. Cargue "
+                         "la autorización de folios (CAF) en su talonario y vuelva a enviarlo.")})
+        EXPECT_TRUE(ListaResultados().contains(linea)) << ListaResultados().join(u'\n').toStdString();
 }
 
 TEST_F(AdministraSIITest, ReceiptsTravelInEnvelopesOfFiveHundredAndAreAskedInTheirEnvironment)

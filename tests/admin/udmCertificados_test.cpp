@@ -174,14 +174,17 @@ protected:
 
 }  // namespace
 
-TEST_F(Certificados, UsersListedSortedAndTheLinkColumnReadsCargar)
+TEST_F(Certificados, UsersListedSortedAndTheLinkColumnReadsCargarThenCargado)
 {
     TDataSet& u = Dm->dstUsuarios();
     ASSERT_EQ(u.RecordCount(), 2);
     u.First();
     EXPECT_EQ(u.FieldByName(QStringLiteral("USUARIO"))->AsString(), QStringLiteral("EMP01"));
-    NuevaFila(QStringLiteral("12345678-5"), QStringLiteral("autofirmado.pfx"));
+    Dm->dstCertificados().Append();
     EXPECT_EQ(Campo("LoadCert"), QStringLiteral("Cargar"));
+    Dm->dstCertificados().Cancel();
+    NuevaFila(QStringLiteral("12345678-5"), QStringLiteral("autofirmado.pfx"));
+    EXPECT_EQ(Campo("LoadCert"), QStringLiteral("Cargado"));
     EXPECT_EQ(Campo("ListUsuarios"), QStringLiteral("EMP01"));
 }
 

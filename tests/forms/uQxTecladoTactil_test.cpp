@@ -9,7 +9,9 @@
 #include "forms/uQxTecladoTactil.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,37 @@ TEST(QxTecladoTactil, ElDriverMuestraYCierraElTecladoTactil)
     QApplication::processEvents();
     EXPECT_EQ(respuestas.last(), origen + QPoint(0, 100));
     EXPECT_EQ(form->geometry(), QRect(0, 495, 600, 300));
+}
+
+TEST(QxTecladoTactil, PedidoDesdeUnaVentanaModalVaSobreElla)
+{
+    // Asked for while a modal window is open, the keyboard lies over that window (where its keys reach the focused
+    // control), and once that window closes it is back, hidden, over its own window.
+    AppPrueba();
+    QWidget ventana;
+    ventana.resize(1000, 700);
+    ventana.show();
+    auto tactil = new TQxTecladoTactil(&ventana);
+    TQxKeyboard driver{std::unique_ptr<IOnScreenKeyboard>(tactil)};
+    QDialog modal(&ventana);
+    modal.resize(600, 400);
+    QWidget* contenedor = nullptr;
+    bool visible = false;
+    QTimer::singleShot(0, &modal, [&] {
+        driver.ShowAlfaNumKeyboard(QString());
+        contenedor = tactil->Teclado().Container();
+        visible = tactil->Teclado().Visible();
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_EQ(contenedor, &modal);
+    EXPECT_TRUE(visible);
+    ASSERT_NE(tactil->Teclado().Form(), nullptr);
+    EXPECT_EQ(tactil->Teclado().Container(), &ventana);
+    EXPECT_FALSE(tactil->Teclado().Visible());
+    driver.ShowAlfaNumKeyboard(QString());
+    EXPECT_EQ(tactil->Teclado().Container(), &ventana);
+    EXPECT_TRUE(tactil->Teclado().Visible());
 }
 
 TEST(QxTecladoTactil, LogosPorSuNombre)

@@ -12,6 +12,8 @@
 #include "platform/rtl/RegistryStore.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -282,10 +284,37 @@ TEST(EnterPorTab, TablaDeDecision)
         {{"TEdit", true, "TQuickFinder", {}, false, true}, A::PublicarTab},
         {{"TEdit", true, "TQuickFinder", {}, false, false}, A::Ignorar},
         {{"TComboBox", true, "TQuickFinder", {}, false, true}, A::Ignorar},
+        // In a file, print, colour or font dialog Enter confirms, whatever the control.
+        {{"TEdit", true, "QFileDialog", {"QFileDialog"}, false, false, true}, A::Ignorar},
+        {{"TComboBox", true, "QFileDialog", {"QFileDialog"}, false, false, true}, A::Ignorar},
     };
     for (const auto& c : casos)
         EXPECT_EQ(DecidirEnterPorTab(c.control), c.accion)
             << c.control.Clase.toStdString() << " / " << c.control.ClaseDueno.toStdString();
+}
+
+TEST_F(GuiTest, EnterEnElNombreDeUnDialogoDeArchivoGuarda)
+{
+    // Enter-as-Tab on, as the program runs: Enter in the name field of a save dialog saves, as its button does.
+    Entorno().EnterPorTab = true;
+    Aplicacion().OnMessage = &TInitApp::OnMsgTabTranslate;
+    QTemporaryDir carpeta;
+    QFileDialog d(nullptr, QStringLiteral("Guardar"), carpeta.path());
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    auto* nombre = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nombre, nullptr);
+    nombre->setFocus();
+    nombre->setText(QStringLiteral("listado.txt"));
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(nombre, &tecla);
+    QApplication::processEvents();
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.selectedFiles(), QStringList{carpeta.filePath(QStringLiteral("listado.txt"))});
+    Aplicacion().OnMessage = {};
 }
 
 TEST_F(GuiTest, EnterEnUnaLineaPasaAlSiguienteYEnUnMemoNo)

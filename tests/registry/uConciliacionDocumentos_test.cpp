@@ -160,37 +160,54 @@ TEST_F(RegistroTest, ValidarArchivoAppliesTheColumnsOfEachKind)
     QStringList ventasMayusculas;
     for (const QString& n : ColumnasVentas())
         ventasMayusculas << n.toUpper();
+    // The reason names the columns missing or of another kind.
     struct Caso {
         const char* que;
         TEnumEstados tipo;
         QStringList columnas;
-        bool valido;
+        const char* motivo;  // nullptr: valid
     };
     const std::vector<Caso> casos = {
-        {"registro complete", eRegistro, compras + QStringList{"Fecha Acuse"} + tabacos, true},
+        {"registro complete", eRegistro, compras + QStringList{"Fecha Acuse"} + tabacos, nullptr},
         {"registro without Tabacos Elaborados", eRegistro, compras + QStringList{"Fecha Acuse"} + tabacos.mid(0, 2),
-         false},
-        {"pendientes", ePendiente, compras, true},
-        {"pendientes with Fecha Acuse", ePendiente, compras + QStringList{"Fecha Acuse"}, false},
-        {"reclamados with a Tabacos column", eReclamado, compras + tabacos.mid(0, 1), false},
-        {"no incluir", eNoIncluir, compras + QStringList{"Fecha Acuse"}, true},
-        {"no incluir without Fecha Acuse", eNoIncluir, compras, false},
-        {"no incluir with Tabacos Puros", eNoIncluir, compras + QStringList{"Fecha Acuse"} + tabacos.mid(0, 1), false},
-        {"sales in upper case", eResumenVenta, ventasMayusculas, true},
-        {"sales without Monto total", eResumenVenta, QStringList(ColumnasVentas()).mid(0, 13), false},
-        {"a purchase file as sales", eResumenVenta, compras, false},
+         ": le falta la columna \"Tabacos Elaborados\"."},
+        {"pendientes", ePendiente, compras, nullptr},
+        {"pendientes with Fecha Acuse", ePendiente, compras + QStringList{"Fecha Acuse"},
+         ": tiene la columna \"Fecha Acuse\", propia de otro tipo de archivo."},
+        {"reclamados with a Tabacos column", eReclamado, compras + tabacos.mid(0, 1),
+         ": tiene la columna \"Tabacos Puros\", propia de otro tipo de archivo."},
+        {"no incluir", eNoIncluir, compras + QStringList{"Fecha Acuse"}, nullptr},
+        {"no incluir without Fecha Acuse", eNoIncluir, compras, ": le falta la columna \"Fecha Acuse\"."},
+        {"no incluir with two Tabacos columns", eNoIncluir, compras + QStringList{"Fecha Acuse"} + tabacos.mid(0, 2),
+         ": tiene las columnas \"Tabacos Puros\", \"Tabacos Cigarrillos\", propias de otro tipo de archivo."},
+        {"sales in upper case", eResumenVenta, ventasMayusculas, nullptr},
+        {"sales without its last columns", eResumenVenta, QStringList(ColumnasVentas()).mid(0, 13),
+         ": le faltan las columnas \""},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
         auto rs = Tabla(caso.columnas);
-        if (caso.valido) {
+        if (!caso.motivo) {
             EXPECT_TRUE(c.ValidarArchivo(caso.tipo, rs.get(), QStringLiteral("x.csv")));
         } else {
             try {
                 c.ValidarArchivo(caso.tipo, rs.get(), QStringLiteral("C:/datos/x.csv"));
                 ADD_FAILURE() << "accepted";
             } catch (const Exception& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("El archivo C:/datos/x.csv es inválido"));
+                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("El archivo C:/datos/x.csv es inválido") +
+                                                   QString::fromUtf8(caso.motivo)))
+                    << e.Message().toStdString();
+            }
+        }
+    }
+    // A purchase file given as the sales summary names the sales columns it lacks.
+    try {
+        c.ValidarArchivo(eResumenVenta, Tabla(compras).get(), QStringLiteral("x.csv"));
+        ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+        for (const QString& columna : ColumnasVentas()) {
+            if (!compras.contains(columna, Qt::CaseInsensitive)) {
+                EXPECT_TRUE(e.Message().contains(u'"' + columna + u'"')) << columna.toStdString();
             }
         }
     }
@@ -532,14 +549,14 @@ TEST_F(RegistroTest, ConciliarRunsTheWholeRoadOnTheBooks)
         {{{vacio, eResumenVenta}}, QStringLiteral("El archivo seleccionado no tiene documentos.")},
         {{{vacio, eResumenVenta}, {vacio, eResumenVenta}},
          QStringLiteral("Los archivos seleccionados no tienen documentos.")},
-        {{{corto, eResumenVenta}}, QStringLiteral("El archivo ") + corto + QStringLiteral(" es inválido")},
+        {{{corto, eResumenVenta}}, QStringLiteral("El archivo ") + corto + QStringLiteral(" es inválido: le falta")},
     };
     for (const Caso& caso : casos) {
         try {
             c.Conciliar(caso.archivos, Marzo2024());
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), caso.mensaje);
+            EXPECT_TRUE(e.Message().startsWith(caso.mensaje)) << e.Message().toStdString();
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest/QTest>
 
 namespace {
@@ -129,6 +130,7 @@ TEST_F(VentanaCertificados, LoadsAPfxThroughCargarAndStoresTheRow)
     EXPECT_EQ(elegidos, 1);
     EXPECT_EQ(t.FieldByName(QStringLiteral("CERTIF"))->AsBytes().size(),
               QFileInfo(Fixture(QStringLiteral("autofirmado.pfx"))).size());
+    EXPECT_EQ(celda.data().toString(), QStringLiteral("Cargado"));
     // No password yet: the certificate does not open, so its fields stay empty.
     EXPECT_TRUE(t.FieldByName(QStringLiteral("PUBLICADOA"))->AsString().isEmpty());
 
@@ -171,6 +173,47 @@ TEST_F(VentanaCertificados, LoadsAPfxThroughCargarAndStoresTheRow)
     else
         qputenv("TMPDIR", tmpAnterior);
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(VentanaCertificados, TheRutStillBeingTypedIsStoredByTheAcceptButton)
+{
+    // The R.U.T. typed into its cell and the accept button of the toolbar clicked at once, without Enter: the row
+    // is stored with it.
+    Ventana.reset(TfrmAncestroInicialERP::Crear<TfrmCertificados>(nullptr, Db.get(),
+                                                                  [] { return QStringList{QStringLiteral("EMP01")}; }));
+    Ventana->dmCertificados().SetLegislacion(LChile);
+    ASSERT_TRUE(Ventana->Mostrar());
+    QApplication::setActiveWindow(Ventana.get());
+    Ventana->actNuevo->trigger();
+    TDataSet& t = Ventana->dmCertificados().dstCertificados();
+    t.FieldByName(QStringLiteral("USUARIO"))->SetAsString(QStringLiteral("EMP01"));
+    QFile pfx(Fixture(QStringLiteral("autofirmado.pfx")));
+    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
+    Ventana->dmCertificados().CargarCertificado(pfx.readAll());
+    Ventana->dmCertificados().SetClave(QStringLiteral("prueba-1234"));
+
+    TDBGridJw& g = *Ventana->Grilla();
+    const QModelIndex celdaRut =
+        g.Modelo()->index(g.Modelo()->CurrentRow(), ColumnaDe(g, QStringLiteral("CUIT_ENVIO")));
+    g.setCurrentIndex(celdaRut);
+    g.edit(celdaRut);
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("12345678-5"));
+    Ventana->ActualizarAcciones();
+    QWidget* boton = nullptr;
+    for (QToolBar* barra : Ventana->findChildren<QToolBar*>())
+        if (QWidget* w = barra->widgetForAction(Ventana->actAceptar); w && w->isVisible())
+            boton = w;
+    ASSERT_NE(boton, nullptr);
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(Gui.Mensajes->Cajas.isEmpty()) << Cajas(*Gui.Mensajes).toStdString();
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(Scalar(Connect(), QStringLiteral("SELECT CUIT_ENVIO FROM GVA112")).ToString().trimmed(),
+              QStringLiteral("12345678-5"));
+    Capturar(*Ventana, QStringLiteral("TfrmCertificados-aceptado.png"));
 }
 
 TEST_F(VentanaCertificados, ARefusedRowShowsTheReasonAndStaysInEdition)

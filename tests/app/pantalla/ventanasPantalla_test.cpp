@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -323,6 +324,17 @@ TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
     QApplication::processEvents();
     EXPECT_TRUE(AreaDisponible(f.get()).contains(f->frameGeometry()));
     EXPECT_TRUE(f->Pestanas[TfrmOvalin::tbPendSII].Fuente->DataSet()->Active());
+    {
+        // Every shown column is as wide as its caption, as the window's theme draws it.
+        TDBGridJw* grilla = f->Pestanas[TfrmOvalin::tbPendSII].Grilla;
+        QHeaderView* titulos = grilla->horizontalHeader();
+        for (int c = 0; c < grilla->model()->columnCount(); ++c) {
+            if (grilla->isColumnHidden(c))
+                continue;
+            const QString titulo = grilla->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(titulos->sectionSize(c), titulos->sectionSizeHint(c)) << titulo.toStdString();
+        }
+    }
     // The first load shows the values: the grid's own painter writes the memo texts and the receiver's "Si"/"No"
     // (the window's theme, applied after that load, leaves it), never "(MEMO)" or 1/0.
     TDBGridJw* g = f->Pestanas[TfrmOvalin::tbPendSII].Grilla;
@@ -336,6 +348,11 @@ TEST_F(VentanasPantallaTest, LaVentanaPrincipalYElIngresoTactil)
             if (!campo || i.data(GroupedTableModel::ClaseFilaRole).toInt() != GroupedTableModel::cfDato ||
                 (campo->FieldName().compare(QLatin1String("RECIBE_DE"), Qt::CaseInsensitive) != 0 &&
                  !dynamic_cast<const TMemoField*>(campo)))
+                continue;
+            // An empty text column is left to the grid, which shows it empty.
+            EXPECT_NE(i.data().toString().toUpper(), QStringLiteral("(MEMO)")) << campo->FieldName().toStdString();
+            if (!i.data(Qt::EditRole).isValid() &&
+                campo->FieldName().compare(QLatin1String("DOCUMENTO"), Qt::CaseInsensitive) != 0)
                 continue;
             QImage lienzo(opcion.rect.size(), QImage::Format_RGB32);
             lienzo.fill(Qt::white);

@@ -23,6 +23,8 @@
 #include "platform/rtl/RegistryStore.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -211,6 +213,24 @@ protected:
         return *F;
     }
     int Filas(TfrmOvalin::TIndicePestana i) { return F->Pestanas[i].Modelo->rowCount(); }
+    QStringList Titulos(TfrmOvalin::TIndicePestana i) const
+    {
+        const QAbstractItemModel* m = F->Pestanas[i].Modelo;
+        QStringList t;
+        for (int c = 0; c < m->columnCount(); ++c)
+            t << m->headerData(c, Qt::Horizontal).toString();
+        return t;
+    }
+    // The captions of the tab's columns, in their order, as the grid shows them: never a field's name.
+    void ConSusTitulos(TfrmOvalin::TIndicePestana i) const
+    {
+        QStringList esperados;
+        const TDataSet* d = F->Pestanas[i].Fuente->DataSet();
+        for (const auto& [campo, titulo] : F->Pestanas[i].Columnas)
+            if (d->FindField(campo))
+                esperados << titulo;
+        EXPECT_EQ(Titulos(i), esperados) << i;
+    }
     QStringList Textos() const
     {
         QStringList t;
@@ -245,6 +265,9 @@ TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
     EXPECT_EQ(Filas(P::tbAceptCli), 1);
     EXPECT_EQ(Filas(P::tbBoletas), 1);
     EXPECT_TRUE(Textos().isEmpty()) << Textos().join(u'|').toStdString();
+    for (auto i : {P::tbPendSII, P::tbPendCli, P::tbPendImp, P::tbAceptCli, P::tbBoletas})
+        ConSusTitulos(i);
+    EXPECT_TRUE(Titulos(P::tbPendCli).contains(QStringLiteral("Resultado Servicio FE")));
 
     // The grid shows the columns of its tab with their captions.
     const QAbstractItemModel* m = f.Pestanas[P::tbPendSII].Modelo;
@@ -289,6 +312,12 @@ TEST_F(VentanaOvalinTest, ActionImagesOfTheWindowAndOfTheReports)
         EXPECT_EQ(a->property("ImageIndex").toInt(), 116) << a->objectName().toStdString();
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
     }
+    // The reports and the registry are in a menu of the menu bar as well as on the tool bar.
+    auto* libros = f.findChild<QMenu*>(QStringLiteral("mnuLibrosReportes"));
+    ASSERT_NE(libros, nullptr);
+    EXPECT_TRUE(f.menuBar()->actions().contains(libros->menuAction()));
+    for (QAction* a : {f.actReporteConsumoFolios, f.actRegComprasVentas, f.actResumenVentasDiarias})
+        EXPECT_TRUE(libros->actions().contains(a)) << a->objectName().toStdString();
 }
 
 TEST_F(VentanaOvalinTest, AFileTheDesktopDoesNotOpenIsSaidWithItsPlace)
@@ -454,6 +483,9 @@ TEST_F(VentanaOvalinTest, AutomationModeClosesWhenSwitchedOffAndWaitsMinimisedWh
     EXPECT_FALSE(f.Automatizacion().Esperando());
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(area.Agregado);
+    // The cycle listed the documents: the first tab shows them under its own captions.
+    ConSusTitulos(TfrmOvalin::tbPendSII);
+    ventanasprueba::Capturar(f, QStringLiteral("ovalin-tras-ciclo.png"));
 }
 
 // Without a notification area nothing could bring a hidden window back: it waits minimised, and restoring it stops

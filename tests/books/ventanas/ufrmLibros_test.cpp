@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QToolBar>
 #include <QTableWidget>
@@ -70,6 +71,31 @@ QByteArray Leer(const QString& Archivo)
 }
 
 using librosprueba::AutoridadFalsa;
+
+// A guide list as the user reads it: every shown column under its caption, no cell "(MEMO)".
+void ConTitulosDeGuias(TDBGridJw& Grilla)
+{
+    static const QStringList titulos = {
+        QStringLiteral("Folio Documento"), QStringLiteral("Fecha"),  QStringLiteral("Cliente"),
+        QStringLiteral("Razón Social"),    QStringLiteral("R.U.T."), QStringLiteral("Monto Total"),
+        QStringLiteral("Tipo Guía"),       QStringLiteral("Estado"), QStringLiteral("Tipo de traslado")};
+    const QAbstractItemModel* m = Grilla.model();
+    QStringList vistos;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const TField* f = Grilla.Modelo()->FieldOfColumn(c);
+        if (Grilla.isColumnHidden(c) || !f ||
+            f->FieldName().compare(QLatin1String("Seleccionado"), Qt::CaseInsensitive) == 0 ||
+            f->FieldName().compare(QLatin1String("CORRECCION"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+        vistos << titulo;
+        EXPECT_TRUE(titulos.contains(titulo)) << titulo.toStdString() << " (" << f->FieldName().toStdString() << ")";
+        for (int r = 0; r < m->rowCount(); ++r)
+            EXPECT_NE(m->index(r, c).data().toString().toUpper(), QStringLiteral("(MEMO)")) << titulo.toStdString();
+    }
+    EXPECT_TRUE(vistos.contains(QStringLiteral("Tipo Guía"))) << vistos.join(u'|').toStdString();
+    EXPECT_TRUE(vistos.contains(QStringLiteral("Folio Documento"))) << vistos.join(u'|').toStdString();
+}
 
 // Chooses in a lookup combo as the user does: the text selected, the code typed, Enter; while the list is open the
 // keys reach it (the open list holds the keyboard), as on a desktop.
@@ -543,8 +569,12 @@ TEST_F(VentanasLibros, LibroDeGuiasDeDespacho)
     EXPECT_FALSE(v->cbxDocElect->isVisible());
     EXPECT_EQ(v->lkpTComp->text(), QStringLiteral("52"));
     EXPECT_FALSE(v->lkpTComp->isEnabled());
+    // The authority takes a guide book only as a special book: it is chosen, the other kinds cannot be.
+    EXPECT_EQ(v->rgxTipoLibro->Texto(), QStringLiteral("Especial"));
+    EXPECT_FALSE(v->rgxTipoLibro->Boton(0)->isEnabled());
+    EXPECT_FALSE(v->rgxTipoLibro->Boton(2)->isEnabled());
+    EXPECT_TRUE(v->neNotif->isEnabled());
     Periodo(*v, 3);
-    v->rgxTipoLibro->SetIndice(1);
     v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 31)));
     v->neNotif->SetText(QStringLiteral("102006"));
     AlAbrir = [&](TfrmAncestroInicialERP& f) {
@@ -553,14 +583,21 @@ TEST_F(VentanasLibros, LibroDeGuiasDeDespacho)
         d.RefrescarDatos();
         d.MarcarTodos(true);
         d.AgregarSeleccionados();
+        ConTitulosDeGuias(*d.grdComp);
+        ConTitulosDeGuias(*d.grdCompSelec);
         Capturar(d, QStringLiteral("TfrmDetalleComprobantesDesp.png"));
         d.Aceptar();
         return 1;
     };
     v->actConsultarComp->trigger();
     ASSERT_TRUE(v->actGenerarLibro->isEnabled());
+    // The query tab shows another month: once the book is generated it lists the one generated.
+    for (TDateJw* e : {v->edtDesdeFechaLibro, v->edtHastaFechaLibro})
+        e->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 6, 1)));
     v->actGenerarLibro->trigger();
     Cajas();
+    EXPECT_EQ(v->edtDesdeFechaLibro->text(), QStringLiteral("03/2024"));
+    EXPECT_EQ(v->edtHastaFechaLibro->text(), QStringLiteral("03/2024"));
     v->pcLibros->setCurrentWidget(v->tsPendientes);
     v->actConsultarLibro->trigger();
     MarcarLibros(*v);

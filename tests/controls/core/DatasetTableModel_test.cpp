@@ -123,3 +123,30 @@ TEST(ControlesModelo, CambiosDeLaTabla)
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(m.columnCount(), 0);
 }
+
+TEST(ControlesModelo, UnTextoLargoMuestraSuTextoEnUnaLinea)
+{
+    // A text column the server gives as a memo shows its text, its line breaks as blanks; an empty one nothing.
+    App();
+    TMemData t;
+    t.AddField<TMemoField>(QStringLiteral("GLOSA"));
+    t.Open();
+    for (const char* glosa : {"Guía por traslado\r\ninterno", ""}) {
+        t.Append();
+        if (*glosa)
+            t.FieldByName(QStringLiteral("GLOSA"))->SetAsString(QString::fromUtf8(glosa));
+        t.Post();
+    }
+    TDataSource ds(&t);
+    DatasetTableModel m;
+    m.SetDataSource(&ds);
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("Guía por traslado interno"));
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), QString());
+    // While the record is edited, its pending text.
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("GLOSA"))->SetAsString(QStringLiteral("Por ventas"));
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("Por ventas"));
+    t.Cancel();
+}

@@ -173,6 +173,27 @@ TEST_F(ConfigureKeysDb, DialogoRechazaUnaTeclaRepetidaYGuardaElBorrado)
     d->close();
 }
 
+TEST_F(ConfigureKeysDb, CadaAccionConSuNombreYSusTeclas)
+{
+    // An image-only button is listed by its tip; an action without a row shows the keys the window gave it; a row's
+    // keys stand over them.
+    QAction* estado = Accion("actCambiarEstadoCLI", {});
+    estado->setText(QString());
+    estado->setToolTip(QStringLiteral("Cambiar estado"));
+    QAction* propia = Accion("actPropia", QKeySequence(Qt::Key_F7));
+    propia->setText(QStringLiteral("Propia"));
+    QAction* cancelar = Accion("actCancelar", QKeySequence(Qt::Key_Escape));
+    cancelar->setText(QStringLiteral("Cancelar"));
+    TListaTeclas lista;
+    lista.Llenar({{estado, propia, cancelar}}, *Keys, kForm);
+    QStringList filas;
+    for (const TFilaAccionTeclas& f : lista.Filas)
+        filas << f.Descripcio + u'=' + f.Teclas;
+    EXPECT_EQ(filas, (QStringList{QStringLiteral("Cambiar estado="), QStringLiteral("Cancelar=Ctrl+L"),
+                                  QStringLiteral("Propia=F7")}));
+    EXPECT_FALSE(lista.HayCambios());
+}
+
 TEST_F(ConfigureKeysDb, UnFalloAlGuardarDeshaceTodo)
 {
     TListaTeclas lista;

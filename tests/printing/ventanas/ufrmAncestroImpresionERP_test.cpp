@@ -22,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <deque>
@@ -188,6 +189,27 @@ TEST_F(ListadoTest, UnClicEnImprimirEsUnaEleccionYUnArchivo)
         f.actImprimir->trigger();
     }
     EXPECT_EQ(Vistas.size(), 1);
+}
+
+TEST_F(ListadoTest, GuardarATextoDejaAbiertaLaVentanaModal)
+{
+    // A listing shown modally (as the book windows are) stays open once its text file is saved.
+    TfrmListadoPrueba& f = *Frm;
+    bool abierta = false;
+    QTimer::singleShot(0, &f, [&] {
+        f.actImprimir->setEnabled(true);
+        {
+            TRespuestas r;
+            r.Destino(Qt::Key_T).Archivo(Tmp(QStringLiteral("modal")));
+            f.actImprimir->trigger();
+        }
+        QApplication::processEvents();
+        abierta = f.isVisible();
+        f.close();
+    });
+    f.showModal();
+    EXPECT_TRUE(abierta);
+    EXPECT_TRUE(QFile::exists(Tmp(QStringLiteral("modal.txt"))));
 }
 
 TEST_F(ListadoTest, ArchivoDeTextoYExcel)
