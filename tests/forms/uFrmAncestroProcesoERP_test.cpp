@@ -29,8 +29,10 @@ namespace {
 
 class TfrmProcesoPrueba : public TfrmAncestroProcesoERP {
 public:
-    explicit TfrmProcesoPrueba(QWidget* aOwner) : TfrmAncestroProcesoERP(aOwner)
+    // The layout file is the form's from its creation on, as a descendant's own folder would be.
+    explicit TfrmProcesoPrueba(QWidget* aOwner, const QString& aBarras = {}) : TfrmAncestroProcesoERP(aOwner)
     {
+        ArchivoBarras = aBarras;
         edit = new QLineEdit(this);
         setCentralWidget(edit);
     }
@@ -54,7 +56,7 @@ class FrmProcesoTest : public guiprueba::GuiTest {
 protected:
     std::unique_ptr<TfrmProcesoPrueba> Abrir(const QString& aBarras = {})
     {
-        std::unique_ptr<TfrmProcesoPrueba> f(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(nullptr));
+        std::unique_ptr<TfrmProcesoPrueba> f(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(nullptr, aBarras));
         f->ArchivoBarras = aBarras;
         f->Mostrar();
         QApplication::setActiveWindow(f.get());
@@ -162,6 +164,24 @@ TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
     EXPECT_FALSE(h->isVisible());
     ASSERT_FALSE(Mensajes->Cajas.isEmpty());
     EXPECT_EQ(Mensajes->Cajas.last().Texto, QStringLiteral("Fallo la grabación en el INI de la barra de botones."));
+}
+
+// The layout is read when the form is made: showing it again keeps what the user changed since.
+TEST_F(FrmProcesoTest, BarrasLeidasUnaVezAlCrear)
+{
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("Toolbar.ini"));
+    {
+        auto f = Abrir(archivo);
+        f->BarraUtiles()->hide();
+        f->close();
+    }
+    auto g = Abrir(archivo);
+    ASSERT_TRUE(g->BarraUtiles()->isHidden());
+    g->BarraUtiles()->show();
+    g->hide();
+    ASSERT_TRUE(g->Mostrar());
+    EXPECT_FALSE(g->BarraUtiles()->isHidden());
 }
 
 TEST_F(FrmProcesoTest, LineaDeTiemposEnLaPrimeraActualizacion)

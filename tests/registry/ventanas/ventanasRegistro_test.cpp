@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -391,7 +392,12 @@ TEST_F(VentanasRegistroTest, PeriodoConsultaYMensajes)
     EXPECT_EQ(f->grdComprobantes->Modelo()->FieldNames().last(), QStringLiteral("DETALLE"));
 
     f->btnGenerarArchivoResumen->click();
-    f->actConciliarComprobantes->trigger();
+    // The reconciliation is reached from the "Archivo" menu, right before printing.
+    const QList<QAction*> archivo = f->MenuArchivo()->actions();
+    const qsizetype conciliar = archivo.indexOf(f->actConciliarComprobantes);
+    ASSERT_GE(conciliar, 0);
+    EXPECT_EQ(archivo.value(conciliar + 1), f->actImprimir);
+    archivo[conciliar]->trigger();
     EXPECT_EQ(Abiertas,
               QStringList({"TfrmGeneradorArchivoRegistroComprasVentas", "TfrmSeleccionArchivosCSVConciliacion"}));
 }
