@@ -248,7 +248,8 @@ TMaskEditJw* CrearEditorFolio(QWidget* Padre, const QString& Nombre)
     auto* e = new TMaskEditJw(Padre);
     e->setObjectName(Nombre);
     e->SetEditMask(MascaraFolio());
-    e->setMinimumWidth(130);
+    // As wide as a folio: the room left on the row stays beside it.
+    e->setFixedWidth(140);
     return e;
 }
 
