@@ -147,6 +147,11 @@ TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
     }
     auto g = Abrir(archivo);
     EXPECT_TRUE(g->BarraUtiles()->isHidden());
+    // The layout is read when the form is made: showing it again keeps what the user changed since.
+    g->BarraUtiles()->show();
+    g->hide();
+    ASSERT_TRUE(g->Mostrar());
+    EXPECT_FALSE(g->BarraUtiles()->isHidden());
 
     // A missing settings folder is made on the first save.
     auto n = Abrir(dir.filePath(QStringLiteral("nueva/sub/Toolbar.ini")));
@@ -164,24 +169,6 @@ TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
     EXPECT_FALSE(h->isVisible());
     ASSERT_FALSE(Mensajes->Cajas.isEmpty());
     EXPECT_EQ(Mensajes->Cajas.last().Texto, QStringLiteral("Fallo la grabación en el INI de la barra de botones."));
-}
-
-// The layout is read when the form is made: showing it again keeps what the user changed since.
-TEST_F(FrmProcesoTest, BarrasLeidasUnaVezAlCrear)
-{
-    QTemporaryDir dir;
-    const QString archivo = dir.filePath(QStringLiteral("Toolbar.ini"));
-    {
-        auto f = Abrir(archivo);
-        f->BarraUtiles()->hide();
-        f->close();
-    }
-    auto g = Abrir(archivo);
-    ASSERT_TRUE(g->BarraUtiles()->isHidden());
-    g->BarraUtiles()->show();
-    g->hide();
-    ASSERT_TRUE(g->Mostrar());
-    EXPECT_FALSE(g->BarraUtiles()->isHidden());
 }
 
 TEST_F(FrmProcesoTest, LineaDeTiemposEnLaPrimeraActualizacion)
