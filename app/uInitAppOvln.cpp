@@ -19,7 +19,7 @@ void InstalarTecladoInicio(QWidget* aVentana, const QString& aValor)
     switch (teclado) {
     case TTecladoInicio::Programa:
         programa = IncludeTrailingPathDelimiter(Inicializacion().Logueo().DirComunes()) + ProgramaTeclado;
-        InstalarTeclado(std::make_unique<TProcessKeyboard>(programa, Inicializacion().AdministraProcesos()));
+        InstalarTeclado(std::make_unique<TProcessKeyboard>(programa));
         break;
     case TTecladoInicio::Ninguno:
         InstalarTeclado(std::make_unique<TNullKeyboard>());

@@ -624,9 +624,7 @@ void TfrmOvalin::CrearPestanas()
     menu->setObjectName(QStringLiteral("mnuPendSII"));
     menu->addAction(actSIIAceptar);
     menu->addAction(actSIIRechazar);
-    Pestanas[tbPendSII].Grilla->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Pestanas[tbPendSII].Grilla, &QWidget::customContextMenuRequested, this,
-            [menu, g = Pestanas[tbPendSII].Grilla](const QPoint& p) { menu->popup(g->viewport()->mapToGlobal(p)); });
+    Pestanas[tbPendSII].Grilla->SetPopupMenu(menu);
 
     auto central = new QWidget(this);
     auto lc = new QVBoxLayout(central);

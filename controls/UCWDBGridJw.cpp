@@ -1008,6 +1008,19 @@ void TDBGridJw::MoverColumna(int aPaso)
     setCurrentIndex(model()->index(qMax(0, i.row()), c));
 }
 
+void TDBGridJw::SetPopupMenu(QMenu* aMenu)
+{
+    FPopupMenu = aMenu;
+    if (!aMenu || FPopupConectado)
+        return;
+    FPopupConectado = true;
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (FPopupMenu && !FPopupMenu->isEmpty())
+            FPopupMenu->popup(viewport()->mapToGlobal(p));
+    });
+}
+
 TDBGridJw::~TDBGridJw()
 {
     FModelo->OnUpdateData = {};

@@ -212,6 +212,10 @@ public:
     bool ConfirmDelete = true;
     bool TitleSort = false;
     bool ReadOnlyPickList = false;
+    // The grid's own popup menu (none by default), shown over the rows where the user asks for the context menu
+    // (while it has items). The grid does not own it.
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* aMenu);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool v);
     // The settings of a field's column (created on first use).
@@ -355,6 +359,8 @@ protected:
     void leaveEvent(QEvent* e) override;
 
 private:
+    QPointer<QMenu> FPopupMenu;
+    bool FPopupConectado = false;
     void TituloPulsado(int aColumna);
     void MostrarFlecha();
     DatasetTableModel* FModelo;

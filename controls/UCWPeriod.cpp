@@ -307,7 +307,21 @@ void TDateJw::keyPressEvent(QKeyEvent* e)
         if (digito && Text() == TextoVacio())
             FirstComplete = k;
     }
+    // A typed character the mask refuses where the caret stands leaves the text and the caret as they were: the
+    // user is told, as the masked edit of the forms does, instead of losing the key in silence. The mask's own
+    // separators are not refusals: the edit steps over them as they come (typed where one was already passed, too).
+    const bool caracter = tecla.size() == 1 && tecla[0].isPrint() && tecla[0] != u' ' &&
+                          !TextoVacio().contains(tecla[0]) &&
+                          !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QString antes = displayText();
+    const int caret = cursorPosition();
     TCustomMaskEditJw::keyPressEvent(e);
+    if (caracter && !isReadOnly() && !inputMask().isEmpty() && caret < antes.size() && displayText() == antes &&
+        cursorPosition() == caret) {
+        Aplicacion().HandleException(this,
+                                     EZelvoControl(ZelvoCodigoFecha::CaracterInvalido,
+                                                   QStringLiteral("El caracter ingresado es inválido."), QString()));
+    }
 }
 
 void TDateJw::SpinUp() { Paso(true); }

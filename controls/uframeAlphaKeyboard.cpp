@@ -83,12 +83,9 @@ void TframeAlphaKeyboard::InitButtons()
 void TframeAlphaKeyboard::Captions(bool aLetras)
 {
     Tecla(QStringLiteral("shpAlfaNumericLeft"))->SetCaption(aLetras ? QStringLiteral("?123") : QStringLiteral("ABC"));
-    // The letters in capitals while the shift is latched, in lower case otherwise: the key types what it shows.
-    for (const TeclaPagina& t : TeclasPagina) {
-        const QString letra = QString::fromUtf16(t.Letra);
-        Tecla(QString::fromLatin1(t.Nombre))
-            ->SetCaption(aLetras ? (FShiftState ? letra : letra.toLower()) : QString::fromUtf16(t.Simbolo));
-    }
+    // The letters are printed in capitals, as on a physical keyboard; the shift decides the case they type.
+    for (const TeclaPagina& t : TeclasPagina)
+        Tecla(QString::fromLatin1(t.Nombre))->SetCaption(QString::fromUtf16(aLetras ? t.Letra : t.Simbolo));
     Tecla(QStringLiteral("shpAccept"))->SetCaption(QStringLiteral("Aceptar"));
 }
 
@@ -98,7 +95,6 @@ void TframeAlphaKeyboard::ShowSymbolKeys() { Captions(false); }
 
 void TframeAlphaKeyboard::ShiftStateChanged(bool State)
 {
-    Captions(FKeyboardType == kt_AlfaNum);
     const QColor color = State ? QColor(128, 0, 0) : Tecla(QStringLiteral("shpAlfaNumericLeft"))->ColorNormal();
     for (const char* n : {"shpLeftShift", "shpRightShift"}) {
         TShapeJw* t = Tecla(QString::fromLatin1(n));

@@ -211,8 +211,9 @@ void TframeBaseKeyboard::AccionTecla(TShapeJw* aTecla)
         const QString caption = aTecla->Caption();
         if (caption.isEmpty())
             break;
-        // A key types what it shows: the keyboards that have letters show them in the case the shift gives.
-        SendKey().PressKey(caption.at(0));
+        // The caption's first character, in lower case unless the shift is latched ("Ñ" types "ñ").
+        const QString letra = caption.left(1);
+        SendKey().PressKey((FShiftState ? letra.toUpper() : letra.toLower()).at(0));
         break;
     }
     }

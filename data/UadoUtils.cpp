@@ -626,6 +626,40 @@ void TVandrelRecordset::ChangeRecordset(db::Recordset* Rs, QStringList& List)
         GetChangedFieldsList(Rs, List);
 }
 
+namespace {
+
+// The lines of every row of Rs from the first, each row's chapter rows right after it, seven blanks deeper per level.
+void LineasRecordset(Recordset* Rs, bool SoloModificados, int Nivel, QStringList& Lineas)
+{
+    if (!TQxDB::IsValid(Rs))
+        return;
+    const QString sangria(7 * Nivel, u' ');
+    // A child's row stays where its caller left it.
+    const quint64 fila = Nivel > 0 ? Rs->RowKey() : 0;
+    for (Rs->MoveFirst(); !Rs->Eof(); Rs->MoveNext()) {
+        QStringList names, values;
+        std::vector<Recordset*> capitulos;
+        for (int i = 0; i < Rs->FieldCount(); ++i) {
+            const Field& f = Rs->Fields(i);
+            if (IsChapter(f)) {
+                capitulos.push_back(f.Chapter());
+                continue;
+            }
+            if (SoloModificados && SameFieldValue(f.OriginalValue(), f.Value()))
+                continue;
+            names << Qualified(f);
+            values << ValueText(f.Value());
+        }
+        Lineas << sangria + names.join(QStringLiteral(", ")) << sangria + values.join(QStringLiteral(", "));
+        for (Recordset* capitulo : capitulos)
+            LineasRecordset(capitulo, SoloModificados, Nivel + 1, Lineas);
+    }
+    if (Nivel > 0 && !Rs->SeekRowKey(fila))
+        Rs->MoveFirst();
+}
+
+}  // namespace
+
 void TVandrelRecordset::LogRecordset(db::Recordset* Rs, const QString& FileName, const QString& Titulo,
                                      bool SoloModificados)
 {
@@ -637,21 +671,7 @@ void TVandrelRecordset::LogRecordset(db::Recordset* Rs, const QString& FileName,
             return;
         QStringList lines;
         lines << FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), Now()) + QStringLiteral(" - ") + Titulo;
-        if (IsValid(Rs)) {
-            for (Rs->MoveFirst(); !Rs->Eof(); Rs->MoveNext()) {
-                QStringList names, values;
-                for (int i = 0; i < Rs->FieldCount(); ++i) {
-                    const Field& f = Rs->Fields(i);
-                    if (IsChapter(f))
-                        continue;
-                    if (SoloModificados && SameFieldValue(f.OriginalValue(), f.Value()))
-                        continue;
-                    names << Qualified(f);
-                    values << ValueText(f.Value());
-                }
-                lines << names.join(QStringLiteral(", ")) << values.join(QStringLiteral(", "));
-            }
-        }
+        LineasRecordset(Rs, SoloModificados, 0, lines);
         file.write(EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     } catch (...) {
         // The log of a recordset never stops the caller.

@@ -53,7 +53,7 @@ void ConfigurarComboBox(QComboBox* aCombo)
 void ConfigurarGrilla(TDBGridJw* aGrilla)
 {
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroInicialERP.ConfigurarGrilla ") + aGrilla->objectName());
-    if (auto* menu = qobject_cast<QMenu*>(aGrilla->property("PopupMenu").value<QObject*>())) {
+    if (QMenu* menu = aGrilla->PopupMenu()) {
         QList<bool> separadores;
         for (const QAction* a : menu->actions())
             separadores << a->isSeparator();

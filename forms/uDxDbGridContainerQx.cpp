@@ -156,7 +156,6 @@ void TDxDbGridContainerQx::SetGridProperties(TDxDbgridJW* aGrid)
     // The grid's own footer (under it in this panel) shows the summaries.
     aGrid->Agrupacion();
     aGrid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    aGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(aGrid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this, aGrid](const QPoint& p) {
         const int columna = aGrid->horizontalHeader()->logicalIndexAt(p);
         if (columna < 0)
@@ -164,10 +163,8 @@ void TDxDbGridContainerQx::SetGridProperties(TDxDbgridJW* aGrid)
         PrepararMenuResumen(columna);
         FPMnuSummary->popup(aGrid->horizontalHeader()->mapToGlobal(p));
     });
-    connect(aGrid, &QWidget::customContextMenuRequested, this, [this, aGrid](const QPoint& p) {
-        if (!FPMnuGrilla->isEmpty())
-            FPMnuGrilla->popup(aGrid->viewport()->mapToGlobal(p));
-    });
+    // The rows' menu is the grid's popup: the window's set-up puts its separators in.
+    aGrid->SetPopupMenu(FPMnuGrilla);
 }
 
 void TDxDbGridContainerQx::PrepararMenuResumen(int aColumna)

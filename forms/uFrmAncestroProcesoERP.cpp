@@ -199,6 +199,8 @@ void TfrmAncestroProcesoERP::FormCreate()
     DefaultControl = nullptr;
     if (ArchivoBarras.isEmpty())
         ArchivoBarras = PathConfigToolbarForm();
+    // The layout is read once, here: a showing keeps what the user changed since (it is saved on closing).
+    CargarConfiguracionBarras();
     CargarImagenes();
     AsignarImagenesBarra();
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormCreate fin"));
@@ -449,7 +451,6 @@ void TfrmAncestroProcesoERP::FormShow()
         TMemIniFile ini(ArchivoGeneral);
         CargarConfigTeclado(ini, ConfigTeclado);
     }
-    CargarConfiguracionBarras();
     MostrarDatosBarraEstado();
     ActualizarAcciones();
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormShow fin"));

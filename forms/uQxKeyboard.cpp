@@ -198,15 +198,15 @@ void TNullKeyboard::Tipo(TKeyboardType aTipo) { Registrar(QStringLiteral("tipo %
 void TNullKeyboard::Fijo(bool aFijo) { Registrar(QStringLiteral("fijo %1").arg(aFijo ? 1 : 0)); }
 void TNullKeyboard::PedirPosicion() { Registrar(QStringLiteral("pedir posición")); }
 
-TProcessKeyboard::TProcessKeyboard(QString aPrograma, TAdministraProcesos& aAdministrador)
-    : FPrograma(std::move(aPrograma)), FAdministrador(aAdministrador)
+TProcessKeyboard::TProcessKeyboard(QString aPrograma)
+    : FPrograma(std::move(aPrograma)), FAdministrador(std::make_unique<TAdministraProcesos>())
 {}
 
 TProcessKeyboard::~TProcessKeyboard() = default;
 
 bool TProcessKeyboard::Ejecutando()
 {
-    TProceso* proceso = FAdministrador.GetProceso(FPrograma, QString());
+    TProceso* proceso = FAdministrador->GetProceso(FPrograma, QString());
     const bool vive = proceso && proceso->AunVive();
     if (vive)
         Escuchar();
@@ -218,7 +218,7 @@ void TProcessKeyboard::Iniciar(const QString& aParametros)
     if (Ejecutando())
         return;
     try {
-        FAdministrador.mensaje(FPrograma, aParametros, 0, 0, false, QString(), true, 0);
+        FAdministrador->mensaje(FPrograma, aParametros, 0, 0, false, QString(), true, 0);
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("No se pudo iniciar el teclado en pantalla ") + FPrograma + ": " +
                                         e.Message());
@@ -231,7 +231,7 @@ void TProcessKeyboard::Cerrar()
 {
     // What the program posted before it closes still counts (a position it sent on its way out).
     LeerMensajes();
-    FAdministrador.CerrarProceso(FPrograma, QString());
+    FAdministrador->CerrarProceso(FPrograma, QString());
 }
 
 void TProcessKeyboard::Escuchar()
@@ -247,7 +247,7 @@ void TProcessKeyboard::Escuchar()
 
 void TProcessKeyboard::LeerMensajes()
 {
-    TProceso* proceso = FAdministrador.GetProceso(FPrograma, QString());
+    TProceso* proceso = FAdministrador->GetProceso(FPrograma, QString());
     services::child::ChildLink* enlace = proceso ? proceso->Link() : nullptr;
     if (!enlace || !enlace->Connected()) {
         // The program ended or was let go: nothing more comes until it is started again.
@@ -267,7 +267,7 @@ void TProcessKeyboard::PedirPosicion() { Enviar(WM_QXKEYBOARDGETPOS, 0); }
 void TProcessKeyboard::Enviar(int aMensaje, qint64 aLParam)
 {
     // Messages to a keyboard that does not run go nowhere.
-    TProceso* proceso = FAdministrador.GetProceso(FPrograma, QString());
+    TProceso* proceso = FAdministrador->GetProceso(FPrograma, QString());
     if (proceso && proceso->AunVive() && proceso->Link())
         proceso->Link()->Post(aMensaje, 0, aLParam);
 }

@@ -140,14 +140,16 @@ public:
     void PedirPosicion() override;
 };
 
-// A child keyboard program, started and closed through the child-process manager (closed with it too) and driven
-// by the messages above on the manager's link to it. A program this object did not start is neither driven nor
+// A child keyboard program, started and closed through a child-process manager of the keyboard's own (so it closes
+// with the keyboard, whatever the environment's manager runs) and driven by the messages above on the manager's link
+// to it. A program this object did not start is neither driven nor
 // closed. What the program posts back on that link is read while it runs (every `IntervaloLecturaMs`) and handed
 // to the driver.
 class TProcessKeyboard : public IOnScreenKeyboard {
 public:
-    TProcessKeyboard(QString aPrograma, TAdministraProcesos& aAdministrador);
+    explicit TProcessKeyboard(QString aPrograma);
     ~TProcessKeyboard() override;
+    TAdministraProcesos& Administrador() { return *FAdministrador; }
     bool Ejecutando() override;
     void Iniciar(const QString& aParametros) override;
     void Cerrar() override;
@@ -165,7 +167,7 @@ private:
     void Enviar(int aMensaje, qint64 aLParam);
     void Escuchar();
     QString FPrograma;
-    TAdministraProcesos& FAdministrador;
+    std::unique_ptr<TAdministraProcesos> FAdministrador;
     std::unique_ptr<QTimer> FLectura;
 };
 

@@ -96,6 +96,17 @@ std::pair<QString, QString> ValidarConsultaComprobantes(const QString& TipoComp,
 enum class TClaseFiltro { Libro, DeclaracionJurada, LibroBoletas, Reporte, ReporteCentralizado };
 TClaseFiltro ClaseFiltro(const TFiltro& Filtro);
 QString MensajeLibroGenerado(TClaseFiltro Clase);
+// The edit masks of the folio edits (an optional letter, the point of sale, the number; the hyphen kept in the
+// text) and of the authorisation code of a correcting book (ten letters or digits).
+inline QString MascaraFolio() { return QStringLiteral("c9999-99999999;1; "); }
+inline QString MascaraCodigoAutorizacion() { return QStringLiteral("aaaaaaaaaa;0; "); }
+// The hint of the splitter over the chosen documents: what dragging it does.
+inline QString HintSplitterSeleccionados(bool Cerrado)
+{
+    return Cerrado ? QStringLiteral("Mostrar documentos seleccionados")
+                   : QStringLiteral("Ocultar documentos seleccionados");
+}
+
 // The query tab's caption the messages name.
 inline QString SolapaConsulta() { return QStringLiteral("Consulta de libros generados"); }
 

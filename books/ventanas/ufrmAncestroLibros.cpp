@@ -9,6 +9,7 @@
 #include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 #include "controls/core/DatasetTableModel.h"
@@ -180,9 +181,9 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         neNotif->SetSeparator(false);
         neNotif->SetMaxLength(10);
         neNotif->setMaximumWidth(140);
-        meNotif = new QLineEdit(gbxLibroEspecial);
+        meNotif = new TMaskEditJw(gbxLibroEspecial);
         meNotif->setObjectName(QStringLiteral("meNotif"));
-        meNotif->setMaxLength(10);
+        meNotif->SetEditMask(MascaraCodigoAutorizacion());
         cbxDocElect = new QCheckBox(QStringLiteral("Genera detalle con documentos electrónicos"), gbxLibroEspecial);
         cbxDocElect->setObjectName(QStringLiteral("cbxDocElect"));
         cbxDocNoElect =
@@ -262,12 +263,8 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
         lkpTComp = CrearLookup(gbxComp, QStringLiteral("lkpTComp"), CamposTiposComp(), 320);
         lkpTComp->setFixedWidth(90);
         lblDescTComp = new QLabel(gbxComp);
-        edtDesdeCompCons = new QLineEdit(gbxComp);
-        edtDesdeCompCons->setObjectName(QStringLiteral("edtDesdeCompCons"));
-        edtDesdeCompCons->setMinimumWidth(130);
-        edtHastaCompCons = new QLineEdit(gbxComp);
-        edtHastaCompCons->setObjectName(QStringLiteral("edtHastaCompCons"));
-        edtHastaCompCons->setMinimumWidth(130);
+        edtDesdeCompCons = CrearEditorFolio(gbxComp, QStringLiteral("edtDesdeCompCons"));
+        edtHastaCompCons = CrearEditorFolio(gbxComp, QStringLiteral("edtHastaCompCons"));
         fila->addWidget(new QLabel(QStringLiteral("Documento:"), gbxComp));
         fila->addWidget(lkpTComp);
         fila->addWidget(lblDescTComp);

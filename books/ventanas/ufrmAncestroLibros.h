@@ -25,6 +25,7 @@ class TCalendarPopupJw;
 class TDBGridJw;
 class TDBLookupComboBoxJw;
 class TDateJw;
+class TMaskEditJw;
 class TNumEditJw;
 class TDataSource;
 class TRadioGrupo;
@@ -123,7 +124,7 @@ public:
     QGroupBox* gbxLibroEspecial = nullptr;
     QLabel* lblNroNotif = nullptr;
     TNumEditJw* neNotif = nullptr;
-    QLineEdit* meNotif = nullptr;
+    TMaskEditJw* meNotif = nullptr;
     QCheckBox* cbxDocElect = nullptr;
     QCheckBox* cbxDocNoElect = nullptr;
     QRadioButton* rgxDJ3328 = nullptr;
@@ -137,8 +138,8 @@ public:
     QGroupBox* gbxComp = nullptr;
     TDBLookupComboBoxJw* lkpTComp = nullptr;
     QLabel* lblDescTComp = nullptr;
-    QLineEdit* edtDesdeCompCons = nullptr;
-    QLineEdit* edtHastaCompCons = nullptr;
+    TMaskEditJw* edtDesdeCompCons = nullptr;
+    TMaskEditJw* edtHastaCompCons = nullptr;
     TDBGridJw* grdComp = nullptr;
     QAction* actEnvRecSII = nullptr;
     QAction* actConsultarComp = nullptr;

@@ -5,6 +5,8 @@
 #include "books/ventanas/uListasLookup.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWMaskEdit.h"
+#include "controls/UCWNumEdit.h"
 #include "controls/core/DatasetTableModel.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uQxWriteToLog.h"
@@ -15,7 +17,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QAbstractItemView>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,25 +29,28 @@
 
 namespace {
 
-QDoubleSpinBox* Monto(QWidget* Padre, const QString& Nombre)
+// An amount bound: the library's numeric edit, two decimals with thousands separators, empty meaning no bound.
+TNumEditJw* Monto(QWidget* Padre, const QString& Nombre)
 {
-    auto* e = new QDoubleSpinBox(Padre);
+    auto* e = new TNumEditJw(Padre);
     e->setObjectName(Nombre);
-    e->setRange(0, 1e15);
-    e->setDecimals(2);
-    // As wide as an amount of hundreds of millions, not as the range's widest number: the filters fit a 1366-pixel
-    // screen.
+    e->SetDecimalPlaces(2);
+    e->SetSeparator(true);
+    e->SetDisplayFormat(QStringLiteral(",0.00"));
+    // As wide as an amount of hundreds of millions: the filters fit a 1366-pixel screen.
     e->setMaximumWidth(140);
     return e;
 }
 
-QGroupBox* Rango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta)
+QGroupBox* Rango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta,
+                 const QString& EtiquetaDesde = QStringLiteral("Desde:"),
+                 const QString& EtiquetaHasta = QStringLiteral("Hasta:"))
 {
     auto* g = new QGroupBox(Titulo, Padre);
     auto* c = new QHBoxLayout(g);
-    c->addWidget(new QLabel(QStringLiteral("Desde:"), g));
+    c->addWidget(new QLabel(EtiquetaDesde, g));
     c->addWidget(Desde);
-    c->addWidget(new QLabel(QStringLiteral("Hasta:"), g));
+    c->addWidget(new QLabel(EtiquetaHasta, g));
     c->addWidget(Hasta);
     return g;
 }
@@ -92,12 +96,8 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
         cbxCompNoEnv->setObjectName(QStringLiteral("cbxCompNoEnv"));
         lkpTipoComp = CrearLookup(gbxComprobantes, QStringLiteral("lkpTipoComp"), CamposTiposComp(), 320);
         lkpTipoComp->setFixedWidth(90);
-        edtDesdeComp = new QLineEdit(gbxComprobantes);
-        edtDesdeComp->setObjectName(QStringLiteral("edtDesdeComp"));
-        edtDesdeComp->setMinimumWidth(130);
-        edtHastaComp = new QLineEdit(gbxComprobantes);
-        edtHastaComp->setObjectName(QStringLiteral("edtHastaComp"));
-        edtHastaComp->setMinimumWidth(130);
+        edtDesdeComp = CrearEditorFolio(gbxComprobantes, QStringLiteral("edtDesdeComp"));
+        edtHastaComp = CrearEditorFolio(gbxComprobantes, QStringLiteral("edtHastaComp"));
         c->addWidget(cbxCompEnv);
         c->addWidget(cbxCompNoEnv);
         c->addWidget(new QLabel(QStringLiteral("Documento:"), gbxComprobantes));
@@ -113,7 +113,9 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
     lkpHastaCli = CrearLookup(gbxTopComp, QStringLiteral("lkpHastaCli"), CamposClientes(), 520);
     for (TDBLookupComboBoxJw* c : {lkpDesdeCli, lkpHastaCli})
         c->setMinimumWidth(130);
-    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Datos receptor "), lkpDesdeCli, lkpHastaCli), 1, 1);
+    capaTop->addWidget(Rango(gbxTopComp, QStringLiteral(" Datos receptor "), lkpDesdeCli, lkpHastaCli,
+                             QStringLiteral("Desde cliente:"), QStringLiteral("Hasta cliente:")),
+                       1, 1);
     capaTop->setColumnStretch(1, 1);
     capaFiltros->addWidget(gbxTopComp);
     auto* propios = new QWidget(gbxFiltros);
@@ -121,13 +123,16 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
     capaPropios->setContentsMargins(0, 0, 0, 0);
     capaFiltros->addWidget(propios);
     CrearFiltrosPropiosArea = propios;
-    capa->addWidget(gbxFiltros);
 
     Splitter = new QSplitter(Qt::Vertical, panel);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     auto* arriba = new QWidget(Splitter);
+    // Above the splitter, the filters and the offered documents keep more than 280 pixels: it is dragged no
+    // further up.
+    arriba->setMinimumHeight(AltoMinimoArriba);
     auto* capaArriba = new QVBoxLayout(arriba);
     capaArriba->setContentsMargins(0, 0, 0, 0);
+    capaArriba->addWidget(gbxFiltros);
     grdComp = new TDBGridJw(arriba);
     grdComp->setObjectName(QStringLiteral("grdComp"));
     grdComp->SetReadOnly(true);
@@ -155,7 +160,11 @@ TfrmDetalleComprobantes::TfrmDetalleComprobantes(QWidget* aOwner, TFiltro& aFilt
     grdCompSelec->CanInsert = false;
     grdCompSelec->SetDataSource(FdsCompSelec.get());
     capaSelec->addWidget(grdCompSelec);
-    Splitter->setToolTip(QStringLiteral("Ocultar documentos seleccionados"));
+    // The chosen documents may be closed by dragging the splitter down; its hint says what dragging it does.
+    Splitter->setCollapsible(0, false);
+    Splitter->setCollapsible(1, true);
+    ActualizarHintSplitter();
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] { ActualizarHintSplitter(); });
     capa->addWidget(Splitter, 1);
     setCentralWidget(panel);
 
@@ -216,9 +225,32 @@ void TfrmDetalleComprobantes::LlenarLookup(TDBLookupComboBoxJw* Lookup, TDataSet
         lista->Llenar(Datos);
 }
 
-QDoubleSpinBox* TfrmDetalleComprobantes::CrearMonto(QWidget* Padre, const QString& Nombre)
+TNumEditJw* TfrmDetalleComprobantes::CrearMonto(QWidget* Padre, const QString& Nombre) { return Monto(Padre, Nombre); }
+
+double TfrmDetalleComprobantes::ValorMonto(const TNumEditJw* Edit)
 {
-    return Monto(Padre, Nombre);
+    // The window's text, read whether or not the edit was left: an action may run while it is being typed in.
+    return Edit->Text().toDouble();
+}
+
+void TfrmDetalleComprobantes::ActualizarHintSplitter()
+{
+    const QList<int> alturas = Splitter->sizes();
+    const bool cerrado = alturas.size() > 1 && alturas[1] == 0 && Splitter->isVisible();
+    const QString hint = HintSplitterSeleccionados(cerrado);
+    Splitter->setToolTip(hint);
+    if (QSplitterHandle* h = Splitter->handle(1))
+        h->setToolTip(hint);
+}
+
+TMaskEditJw* CrearEditorFolio(QWidget* Padre, const QString& Nombre)
+{
+    auto* e = new TMaskEditJw(Padre);
+    e->setObjectName(Nombre);
+    e->SetEditMask(MascaraFolio());
+    // As wide as a folio: the room left on the row stays beside it.
+    e->setFixedWidth(140);
+    return e;
 }
 
 QGroupBox* TfrmDetalleComprobantes::CrearRango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta)
@@ -313,10 +345,14 @@ void TfrmDetalleComprobantes::CargarFiltroDetalle()
     FFiltro.SetEnviados(cbxCompEnv->isChecked());
     FFiltro.SetNoEnviados(cbxCompNoEnv->isChecked());
     FFiltro.SetTipoComp(ClaveLookup(lkpTipoComp));
-    FFiltro.SetNCompDesde(edtDesdeComp->text().trimmed().isEmpty() ? Variant() : Variant(edtDesdeComp->text()));
-    FFiltro.SetNCompHasta(edtHastaComp->text().trimmed().isEmpty() ? Variant() : Variant(edtHastaComp->text()));
-    FFiltro.SetMontoTotalDesde(neMontoDesde->value());
-    FFiltro.SetMontoTotalHasta(neMontoHasta->value());
+    const auto folio = [](const QLineEdit* e) {
+        const QString texto = TFiltro::SacarGuionNcomp(e->text());
+        return texto.isEmpty() ? Variant() : Variant(texto);
+    };
+    FFiltro.SetNCompDesde(folio(edtDesdeComp));
+    FFiltro.SetNCompHasta(folio(edtHastaComp));
+    FFiltro.SetMontoTotalDesde(ValorMonto(neMontoDesde));
+    FFiltro.SetMontoTotalHasta(ValorMonto(neMontoHasta));
 }
 
 void TfrmDetalleComprobantes::RefrescarDatos()
@@ -460,12 +496,12 @@ void TfrmDetalleComprobantesVtas::CargarFiltroDetalle()
 {
     TfrmDetalleComprobantes::CargarFiltroDetalle();
     if (auto* v = dynamic_cast<TFiltroVentas*>(&FFiltro)) {
-        v->ImporteIVADesde = neImpIVADesde->value();
-        v->ImporteIVAHasta = neImpIVAHasta->value();
-        v->MontoNetoDesde = neMontoNetoDesde->value();
-        v->MontoNetoHasta = neMontoNetoHasta->value();
-        v->NoAfectaDesde = neImpNoAfDesde->value();
-        v->NoAfectaHasta = neImpNoAfHasta->value();
+        v->ImporteIVADesde = ValorMonto(neImpIVADesde);
+        v->ImporteIVAHasta = ValorMonto(neImpIVAHasta);
+        v->MontoNetoDesde = ValorMonto(neMontoNetoDesde);
+        v->MontoNetoHasta = ValorMonto(neMontoNetoHasta);
+        v->NoAfectaDesde = ValorMonto(neImpNoAfDesde);
+        v->NoAfectaHasta = ValorMonto(neImpNoAfHasta);
     }
 }
 

@@ -14,13 +14,17 @@
 #include <memory>
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QSplitter;
 class TDBGridJw;
 class TDBLookupComboBoxJw;
+class TMaskEditJw;
+class TNumEditJw;
 class TDataSource;
+
+// A folio edit of the book windows: letter, point of sale and number through the folio mask.
+TMaskEditJw* CrearEditorFolio(QWidget* Padre, const QString& Nombre);
 
 class TfrmDetalleComprobantes : public TfrmAncestroImpresionERP {
     Q_OBJECT
@@ -40,13 +44,13 @@ public:
 
     QGroupBox* gbxFiltros = nullptr;
     QGroupBox* gbxTopComp = nullptr;
-    QDoubleSpinBox* neMontoDesde = nullptr;
-    QDoubleSpinBox* neMontoHasta = nullptr;
+    TNumEditJw* neMontoDesde = nullptr;
+    TNumEditJw* neMontoHasta = nullptr;
     QCheckBox* cbxCompEnv = nullptr;
     QCheckBox* cbxCompNoEnv = nullptr;
     TDBLookupComboBoxJw* lkpTipoComp = nullptr;
-    QLineEdit* edtDesdeComp = nullptr;
-    QLineEdit* edtHastaComp = nullptr;
+    TMaskEditJw* edtDesdeComp = nullptr;
+    TMaskEditJw* edtHastaComp = nullptr;
     TDBLookupComboBoxJw* lkpDesdeCli = nullptr;
     TDBLookupComboBoxJw* lkpHastaCli = nullptr;
     TDBGridJw* grdComp = nullptr;
@@ -88,10 +92,15 @@ protected:
     // A lookup's list: the rows of the data module's dataset (none for no dataset).
     static void LlenarLookup(TDBLookupComboBoxJw* Lookup, TDataSet* Datos);
     // The variants' filter controls: an amount edit, and a group " Title " with "Desde:" and "Hasta:".
-    static QDoubleSpinBox* CrearMonto(QWidget* Padre, const QString& Nombre);
+    static TNumEditJw* CrearMonto(QWidget* Padre, const QString& Nombre);
     static QGroupBox* CrearRango(QWidget* Padre, const QString& Titulo, QWidget* Desde, QWidget* Hasta);
+    // An amount edit's bound as typed (0 when empty).
+    static double ValorMonto(const TNumEditJw* Edit);
+    // The least height above the splitter (the filters and the offered documents): more than 280 pixels.
+    static constexpr int AltoMinimoArriba = 281;
 
 private:
+    void ActualizarHintSplitter();
     void ClickOfrecido(const QModelIndex& Indice);
     // The chosen grid by issue date, type and number (a field the documents lack is logged and left out).
     void OrdenarElegidos();
@@ -107,12 +116,12 @@ class TfrmDetalleComprobantesVtas : public TfrmDetalleComprobantes {
 public:
     using TfrmDetalleComprobantes::TfrmDetalleComprobantes;
 
-    QDoubleSpinBox* neImpNoAfDesde = nullptr;
-    QDoubleSpinBox* neImpNoAfHasta = nullptr;
-    QDoubleSpinBox* neMontoNetoDesde = nullptr;
-    QDoubleSpinBox* neMontoNetoHasta = nullptr;
-    QDoubleSpinBox* neImpIVADesde = nullptr;
-    QDoubleSpinBox* neImpIVAHasta = nullptr;
+    TNumEditJw* neImpNoAfDesde = nullptr;
+    TNumEditJw* neImpNoAfHasta = nullptr;
+    TNumEditJw* neMontoNetoDesde = nullptr;
+    TNumEditJw* neMontoNetoHasta = nullptr;
+    TNumEditJw* neImpIVADesde = nullptr;
+    TNumEditJw* neImpIVAHasta = nullptr;
 
 protected:
     QString TituloReporteDetalle() const override

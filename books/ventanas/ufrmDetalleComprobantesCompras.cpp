@@ -5,11 +5,11 @@
 #include "books/ventanas/uListasLookup.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWNumEdit.h"
 #include "controls/core/DatasetTableModel.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/DataSet.h"
 
-#include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -95,9 +95,9 @@ void TfrmDetalleComprobantesCompras::CrearFiltrosPropios(QWidget* Area)
         gbxProveedor->setObjectName(QStringLiteral("gbxProveedor"));
         gbxProveedor->setTitle(QStringLiteral("Datos proveedor"));
         for (QLabel* l : gbxProveedor->findChildren<QLabel*>()) {
-            if (l->text() == QStringLiteral("Desde:"))
+            if (l->text() == QStringLiteral("Desde cliente:"))
                 l->setText(QStringLiteral("Desde proveedor:"));
-            else if (l->text() == QStringLiteral("Hasta:"))
+            else if (l->text() == QStringLiteral("Hasta cliente:"))
                 l->setText(QStringLiteral("Hasta proveedor:"));
         }
     }
@@ -142,12 +142,12 @@ void TfrmDetalleComprobantesCompras::CargarFiltroDetalle()
 {
     TfrmDetalleComprobantes::CargarFiltroDetalle();
     if (auto* c = dynamic_cast<TFiltroCompras*>(&FFiltro)) {
-        c->ImporteIVADesde = neImpIVADesde->value();
-        c->ImporteIVAHasta = neImpIVAHasta->value();
-        c->MontoNetoDesde = neMontoNetoDesde->value();
-        c->MontoNetoHasta = neMontoNetoHasta->value();
-        c->NoAfectaDesde = neImpNoAfDesde->value();
-        c->NoAfectaHasta = neImpNoAfHasta->value();
+        c->ImporteIVADesde = ValorMonto(neImpIVADesde);
+        c->ImporteIVAHasta = ValorMonto(neImpIVAHasta);
+        c->MontoNetoDesde = ValorMonto(neMontoNetoDesde);
+        c->MontoNetoHasta = ValorMonto(neMontoNetoHasta);
+        c->NoAfectaDesde = ValorMonto(neImpNoAfDesde);
+        c->NoAfectaHasta = ValorMonto(neImpNoAfHasta);
     }
 }
 

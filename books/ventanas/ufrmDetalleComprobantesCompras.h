@@ -25,12 +25,12 @@ public:
     static const QStringList CamposSumados;
 
     QGroupBox* gbxProveedor = nullptr;
-    QDoubleSpinBox* neImpIVADesde = nullptr;
-    QDoubleSpinBox* neImpIVAHasta = nullptr;
-    QDoubleSpinBox* neMontoNetoDesde = nullptr;
-    QDoubleSpinBox* neMontoNetoHasta = nullptr;
-    QDoubleSpinBox* neImpNoAfDesde = nullptr;
-    QDoubleSpinBox* neImpNoAfHasta = nullptr;
+    TNumEditJw* neImpIVADesde = nullptr;
+    TNumEditJw* neImpIVAHasta = nullptr;
+    TNumEditJw* neMontoNetoDesde = nullptr;
+    TNumEditJw* neMontoNetoHasta = nullptr;
+    TNumEditJw* neImpNoAfDesde = nullptr;
+    TNumEditJw* neImpNoAfHasta = nullptr;
 
 protected:
     QString TituloReporteDetalle() const override

@@ -2,10 +2,10 @@
 
 #include "books/udmResumenVentasDiarias.h"
 #include "books/udmResumenVentasDiariasCentralizado.h"
+#include "controls/UCWPeriod.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/rtl/DateTime.h"
 
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,25 +15,23 @@ namespace {
 
 constexpr int Exclamacion = 0x30;
 
-QDateEdit* EditorDia(QWidget* Padre, const QString& Nombre)
+// A day editor of the library: "dd/mm/yyyy" through the mask "00/00/0000", which may be left blank (the window then
+// says which day is missing); its ellipsis validates the text and opens the day calendar.
+TDateJw* EditorDia(QWidget* Padre, const QString& Nombre)
 {
-    auto* e = new QDateEdit(Padre);
+    auto* e = new TDateJw(Padre);
     e->setObjectName(Nombre);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    e->setMinimumWidth(120);
-    // The edit can be left without a day: its minimum reads as blank.
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setMinimumDate(QDate(1900, 1, 1));
-    e->setDate(ToQDate(Date()).addDays(-1));
+    e->SetDisplayDate(QStringLiteral("dd/mm/yyyy"));
+    e->SetEditDate(QStringLiteral("dd/mm/yyyy"));
+    e->SetMaskDate(QStringLiteral("00/00/0000"));
+    e->SetEmptyDate(true);
+    e->SetLinkStyle(lsEllipsis);
+    e->setFixedWidth(120);
+    e->SetDateTime(Variant::FromDateTime(Date() - 1));
     return e;
 }
 
-TDateTime Fecha(const QDateEdit* e)
-{
-    const QDate d = e->date();
-    return EncodeDate(d.year(), d.month(), d.day());
-}
+QDate Dia(const TDateJw* e) { return e->IsEmpty() ? QDate() : ToQDate(e->DateTime().ToDateTime()); }
 
 }  // namespace
 
@@ -54,6 +52,8 @@ TfrmResumenVentasDiarias::TfrmResumenVentasDiarias(QWidget* aOwner, const TConte
     fila->addWidget(new QLabel(QStringLiteral("Hasta:"), gbDestinoArchivos));
     fila->addWidget(dtFechaHasta);
     fila->addStretch();
+    for (TDateJw* e : {dtFechaDesde, dtFechaHasta})
+        e->OnButtonClick = [this, e](QObject*) { Ejecutar([this, e] { AbrirCalendario(e); }); };
     if (auto* capa = qobject_cast<QBoxLayout*>(gbDestinoArchivos->layout()))
         capa->addLayout(fila);
 }
@@ -75,8 +75,10 @@ void TfrmResumenVentasDiarias::CargarDatosFiltro()
 
 bool TfrmResumenVentasDiarias::PuedeGenerar()
 {
-    const auto dia = [](const QDateEdit* e) { return e->date() == e->minimumDate() ? QDate() : e->date(); };
-    const TChequeoFechas r = ChequearFechasResumen(dia(dtFechaDesde), dia(dtFechaHasta));
+    // A day typed and not yet left is read first (an unreadable one is refused by the editor itself).
+    for (TDateJw* e : {dtFechaDesde, dtFechaHasta})
+        e->ValidateEdit();
+    const TChequeoFechas r = ChequearFechasResumen(Dia(dtFechaDesde), Dia(dtFechaHasta));
     if (r.Mensaje.isEmpty())
         return true;
     KolvyMessageBoxActiveForm(r.Mensaje, QStringLiteral("Atención"), Exclamacion);
@@ -87,7 +89,7 @@ bool TfrmResumenVentasDiarias::PuedeGenerar()
 void TfrmResumenVentasDiarias::PrepararGeneracion()
 {
     if (auto* m = dynamic_cast<TdmResumenVentasDiarias*>(&DataModule())) {
-        m->FechaDesde = Fecha(dtFechaDesde);
-        m->FechaHasta = Fecha(dtFechaHasta);
+        m->FechaDesde = FromQDate(Dia(dtFechaDesde));
+        m->FechaHasta = FromQDate(Dia(dtFechaHasta));
     }
 }

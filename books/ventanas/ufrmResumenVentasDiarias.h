@@ -5,15 +5,15 @@
 
 #include "books/ventanas/ufrmReporteConsumoFoliosBoletas.h"
 
-class QDateEdit;
+class TDateJw;
 
 class TfrmResumenVentasDiarias : public TfrmReporteConsumoFoliosBoletas {
     Q_OBJECT
 public:
     TfrmResumenVentasDiarias(QWidget* aOwner, const TContextoLibros& aContexto, bool EsCentralizado);
 
-    QDateEdit* dtFechaDesde = nullptr;
-    QDateEdit* dtFechaHasta = nullptr;
+    TDateJw* dtFechaDesde = nullptr;
+    TDateJw* dtFechaHasta = nullptr;
 
 protected:
     void CrearDataModule() override;

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -259,6 +260,9 @@ void TfrmRegistroComprasVentas::FormCreate()
     actBuscar->setVisible(false);
     if (QToolBar* barra = BarraUtiles())
         barra->insertAction(actImprimir, actConciliarComprobantes);
+    // The reconciliation is in the "Archivo" menu too, before printing.
+    if (QMenu* archivo = MenuArchivo())
+        archivo->insertAction(actImprimir, actConciliarComprobantes);
 }
 
 void TfrmRegistroComprasVentas::CargarImagenes()

@@ -224,3 +224,30 @@ TEST_F(ControlesTest, FechaCompletarRapido)
     EXPECT_EQ(periodo->DateTime(), Variant::FromDateTime(EncodeDate(2026, 12, 1)));
     EXPECT_EQ(periodo->Text(), QStringLiteral("12/2026"));
 }
+
+// A character the mask refuses where the caret stands is reported (1254) and changes nothing; an accepted one, and
+// the date separator, go in without a word.
+TEST_F(ControlesTest, CaracterRechazadoPorLaMascara)
+{
+    QWidget& v = Ventana();
+    TDateJw* e = EditorPeriodo(v);
+    e->setFocus();
+    ASSERT_TRUE(e->hasFocus());
+    e->setCursorPosition(0);
+    const QString vacio = e->Text();
+    for (char c : {'x', 'Z', '-'}) {
+        QTest::keyClick(e, c);
+        EXPECT_EQ(e->Text(), vacio) << c;
+        EXPECT_EQ(e->cursorPosition(), 0) << c;
+    }
+    ASSERT_EQ(Codigos, QList<int>({1254, 1254, 1254}));
+    EXPECT_EQ(Errores.value(0), QStringLiteral("El caracter ingresado es inválido."));
+    QTest::keyClicks(e, QStringLiteral("03/2026"));
+    EXPECT_EQ(e->Text(), QStringLiteral("03/2026"));
+    EXPECT_EQ(Codigos.size(), 3);
+    // A read-only edit refuses every key in silence, as any read-only text.
+    e->setReadOnly(true);
+    e->setCursorPosition(0);
+    QTest::keyClick(e, 'x');
+    EXPECT_EQ(Codigos.size(), 3);
+}

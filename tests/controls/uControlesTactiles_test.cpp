@@ -262,8 +262,9 @@ TEST_F(Tactiles, TecladoAlfabetico)
     teclado->AccionTecla(tecla("shpAlfaNumericLeft"));
     EXPECT_EQ(tecla("shpAlfaNumericLeft")->Caption(), "?123");
 
-    // A key types what it shows: lower case with the shift off, capitals while it is latched, digits and symbols
-    // the same either way. Every key of the page, in both states.
+    // The letters page shows capitals in both shift states, as a physical keyboard; a key types its caption in
+    // lower case with the shift off and as shown while it is latched; digits and symbols the same either way. Every
+    // key of the page, in both states.
     for (const bool shift : {false, true}) {
         if (teclado->ShiftState() != shift)
             teclado->AccionTecla(tecla("shpLeftShift"));
@@ -275,10 +276,11 @@ TEST_F(Tactiles, TecladoAlfabetico)
                     continue;
                 edit->clear();
                 teclado->AccionTecla(t);
-                EXPECT_EQ(edit->text(), t->Caption()) << t->objectName().toStdString() << " shift " << shift;
-                if (letras && t->Caption().at(0).isLetter()) {
-                    EXPECT_EQ(t->Caption(), shift ? t->Caption().toUpper() : t->Caption().toLower())
-                        << t->objectName().toStdString();
+                const QString caption = t->Caption().left(1);
+                EXPECT_EQ(edit->text(), shift ? caption.toUpper() : caption.toLower())
+                    << t->objectName().toStdString() << " shift " << shift;
+                if (letras && caption.at(0).isLetter()) {
+                    EXPECT_EQ(caption, caption.toUpper()) << t->objectName().toStdString();
                 }
             }
         }
@@ -287,10 +289,11 @@ TEST_F(Tactiles, TecladoAlfabetico)
     teclado->AccionTecla(tecla("shpAlfaNumericLeft"));
     ASSERT_FALSE(teclado->ShiftState());
     ASSERT_EQ(teclado->KeyboardType(), kt_AlfaNum);
+    EXPECT_EQ(tecla("shpQ")->Caption(), QStringLiteral("Q"));
     edit->clear();
 
-    // Shift off types "ñ" (shown "ñ"); latched on, "Ñ" for as long as it stays on; digits the same either way.
-    EXPECT_EQ(tecla("shpNn")->Caption(), QString::fromUtf8("ñ"));
+    // Shift off types "ñ" (shown "Ñ"); latched on, "Ñ" for as long as it stays on; digits the same either way.
+    EXPECT_EQ(tecla("shpNn")->Caption(), QString::fromUtf8("Ñ"));
     teclado->AccionTecla(tecla("shpNn"));
     teclado->AccionTecla(tecla("Shape1"));
     teclado->AccionTecla(tecla("shpLeftShift"));

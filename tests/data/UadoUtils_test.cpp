@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using db::DataType;
@@ -345,4 +346,97 @@ TEST(TQxDB, ChapterColumnsGiveTheirRowsAndAreCopiedWhenAsked)
     EXPECT_EQ(copied->Fields(1).Value().ToInt(), 9);
     auto flat = TQxDB::CopyStructureWithoutShape(rs.get());
     EXPECT_EQ(flat->FieldCount(), 1);
+}
+
+TEST(TVandrelRecordset, LogWritesEachRowWithItsChapterRowsIndentedAfterIt)
+{
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("sub/carpeta/registro.log"));
+    auto rs = MasterWithLines();
+    db::Recordset* lines = rs->Fields(1).Chapter();
+    lines->MoveLast();
+    lines->Fields(1).SetValue(Variant::Null());
+    lines->Update();
+    lines->MoveFirst();
+
+    TVandrelRecordset::LogRecordset(rs.get(), archivo, QStringLiteral("Todo"), false);
+    TVandrelRecordset::LogRecordset(rs.get(), archivo, QStringLiteral("Cambios"), true);
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = DecodeCp1252(f.readAll());
+    ASSERT_TRUE(texto.endsWith(QStringLiteral("\r\n")));
+    QStringList filas = texto.split(QStringLiteral("\r\n"));
+    filas.removeLast();
+    // The time stamp before each title is the clock's: only its shape is checked.
+    for (int i : {0, 7}) {
+        ASSERT_GT(filas.size(), i);
+        EXPECT_TRUE(filas[i].contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} - "))))
+            << filas[i].toStdString();
+        filas[i] = filas[i].mid(15);
+    }
+    const QString s = QStringLiteral("       ");
+    EXPECT_EQ(filas, QStringList({QStringLiteral("Todo"), QStringLiteral("DOC.ID"), QStringLiteral("7"),
+                                  s + QStringLiteral("LIN.ITEM, LIN.CANT"), s + QStringLiteral("A1, 2"),
+                                  s + QStringLiteral("LIN.ITEM, LIN.CANT"), s + QStringLiteral("B2, NULL"),
+                                  // Only what changed: the master row has nothing, the second line its quantity.
+                                  QStringLiteral("Cambios"), QString(), QString(), s, s, s + QStringLiteral("LIN.CANT"),
+                                  s + QStringLiteral("NULL")}));
+    // The child's row is where it was.
+    EXPECT_EQ(lines->AbsolutePosition(), 1);
+}
+
+TEST(TVandrelRecordset, ChangeRecordsetListsTheChangedFieldsOfEveryRow)
+{
+    auto rs = Fixture({{1, QStringLiteral("Uno"), 1}, {2, QStringLiteral("Dos"), 2}, {3, QStringLiteral("Tres"), 3}});
+    rs->MoveFirst();
+    rs->FieldByName(QStringLiteral("IMPORTE")).SetValue(10);
+    rs->Update();
+    rs->MoveLast();
+    rs->FieldByName(QStringLiteral("NOMBRE")).SetValue(QStringLiteral("Tres bis"));
+    rs->Update();
+    QStringList cambios;
+    TVandrelRecordset::ChangeRecordset(rs.get(), cambios);
+    // Qualified by the base table when the field has one.
+    EXPECT_EQ(cambios, QStringList({QStringLiteral("IMPORTE"), QStringLiteral("T.NOMBRE")}));
+    QStringList ninguno;
+    TVandrelRecordset::ChangeRecordset(nullptr, ninguno);
+    EXPECT_TRUE(ninguno.isEmpty());
+}
+
+TEST(TQxDB, StructureCopyThroughTheDefinitionCallbackNullsAndOptimizes)
+{
+    LogToTemporaryFolder log;
+    auto rs = Fixture({{1, QStringLiteral("Uno"), 1}, {2, QStringLiteral("Dos"), 2}});
+
+    // The callback sees each definition as read and may change it before the field is made.
+    QStringList vistos;
+    auto copia = TQxDB::CopyStructureEx(rs.get(), [&](TADOFieldDefinition& d) {
+        vistos << d.FieldName;
+        if (d.FieldName == QStringLiteral("NOMBRE")) {
+            d.FieldName = QStringLiteral("RAZON");
+            d.DefinedSize = 60;
+        }
+    });
+    EXPECT_EQ(vistos, QStringList({QStringLiteral("ID"), QStringLiteral("NOMBRE"), QStringLiteral("IMPORTE")}));
+    ASSERT_EQ(copia->FieldCount(), 3);
+    EXPECT_EQ(copia->Fields(1).Name(), QStringLiteral("RAZON"));
+    EXPECT_EQ(copia->Fields(1).DefinedSize(), 60);
+    EXPECT_EQ(copia->Fields(2).NumericScale(), 2);
+    EXPECT_TRUE(copia->IsOpen());
+    EXPECT_EQ(copia->RecordCount(), 0);
+
+    // Every row's named fields become null; the others keep their values.
+    TQxDB::AssignNullToFields(rs.get(), {QStringLiteral("NOMBRE"), QStringLiteral("IMPORTE")});
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        EXPECT_TRUE(rs->FieldByName(QStringLiteral("NOMBRE")).Value().IsNull());
+        EXPECT_TRUE(rs->FieldByName(QStringLiteral("IMPORTE")).Value().IsNull());
+        EXPECT_FALSE(rs->FieldByName(QStringLiteral("ID")).Value().IsNull());
+    }
+    TQxDB::AssignNullToFields(nullptr, {QStringLiteral("NOMBRE")});  // nothing to do, no failure
+
+    // A field that exists is marked; one that does not is logged and the others still go through.
+    TQxDB::Optimize(rs.get(), {QStringLiteral("NOEXISTE"), QStringLiteral("ID")});
+    EXPECT_TRUE(rs->FieldByName(QStringLiteral("ID")).Optimize());
+    EXPECT_FALSE(rs->FieldByName(QStringLiteral("NOMBRE")).Optimize());
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("No se optimizó el campo: NOEXISTE")));
 }

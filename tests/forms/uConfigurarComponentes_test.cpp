@@ -6,7 +6,9 @@
 #include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UdxDBGRidJW.h"
 #include "forms/uConfigurarComponentes.h"
+#include "forms/uDxDbGridContainerQx.h"
 #include "forms/uFrmAncestroInicialERP.h"
 
 #include <QAction>
@@ -78,8 +80,14 @@ public:
         menu = new QMenu(grilla);
         for (const char* t : {"Copiar", "Exportar", "Imprimir"})
             menu->addAction(QString::fromLatin1(t));
-        grilla->setProperty("PopupMenu", QVariant::fromValue<QObject*>(menu));
+        grilla->SetPopupMenu(menu);
         capaFrame->addWidget(grilla);
+        // A grid in the grid container: the rows' menu is the container's, which the window fills.
+        contenedor = new TDxDbGridContainerQx(frame);
+        contenedor->InsertarGrilla(new TDxDbgridJW(contenedor));
+        for (const char* t : {"Expandir", "Contraer"})
+            contenedor->PMnuGrilla()->addAction(QString::fromLatin1(t));
+        capaFrame->addWidget(contenedor);
         editable = new TDBGridJw(frame);
         editable->setProperty("PermiteEliminar", true);
         capaFrame->addWidget(editable);
@@ -91,6 +99,7 @@ public:
     QComboBox *combo, *propio;
     TDBGridJw *grilla, *editable;
     QMenu* menu;
+    TDxDbGridContainerQx* contenedor;
     TCalendarPopupJw* calendario;
 };
 
@@ -116,6 +125,11 @@ TEST_F(ConfigurarComponentesForm, ReglasAplicadasAlMostrarTambienDentroDeUnFrame
     for (QAction* a : f->menu->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(items, QStringList({"Copiar", "-", "Exportar", "-", "Imprimir"}));
+    ASSERT_EQ(f->contenedor->Grid()->PopupMenu(), f->contenedor->PMnuGrilla());
+    QStringList itemsContenedor;
+    for (QAction* a : f->contenedor->PMnuGrilla()->actions())
+        itemsContenedor << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(itemsContenedor, QStringList({"Expandir", "-", "Contraer"}));
     EXPECT_FALSE(f->grilla->CanDelete);
     EXPECT_FALSE(f->grilla->ConfirmDelete);
     // A grid the window made for deleting keeps it, without the question.

@@ -29,8 +29,10 @@ namespace {
 
 class TfrmProcesoPrueba : public TfrmAncestroProcesoERP {
 public:
-    explicit TfrmProcesoPrueba(QWidget* aOwner) : TfrmAncestroProcesoERP(aOwner)
+    // The layout file is the form's from its creation on, as a descendant's own folder would be.
+    explicit TfrmProcesoPrueba(QWidget* aOwner, const QString& aBarras = {}) : TfrmAncestroProcesoERP(aOwner)
     {
+        ArchivoBarras = aBarras;
         edit = new QLineEdit(this);
         setCentralWidget(edit);
     }
@@ -54,7 +56,7 @@ class FrmProcesoTest : public guiprueba::GuiTest {
 protected:
     std::unique_ptr<TfrmProcesoPrueba> Abrir(const QString& aBarras = {})
     {
-        std::unique_ptr<TfrmProcesoPrueba> f(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(nullptr));
+        std::unique_ptr<TfrmProcesoPrueba> f(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(nullptr, aBarras));
         f->ArchivoBarras = aBarras;
         f->Mostrar();
         QApplication::setActiveWindow(f.get());
@@ -145,6 +147,11 @@ TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
     }
     auto g = Abrir(archivo);
     EXPECT_TRUE(g->BarraUtiles()->isHidden());
+    // The layout is read when the form is made: showing it again keeps what the user changed since.
+    g->BarraUtiles()->show();
+    g->hide();
+    ASSERT_TRUE(g->Mostrar());
+    EXPECT_FALSE(g->BarraUtiles()->isHidden());
 
     // A missing settings folder is made on the first save.
     auto n = Abrir(dir.filePath(QStringLiteral("nueva/sub/Toolbar.ini")));

@@ -361,32 +361,40 @@ TEST(QxKeyboard, ElDriverRecibeYAvisaATodosLosQueEscuchan)
     EXPECT_EQ(oidos.last(), QStringLiteral("1:-5;7"));
 }
 
-// The keyboard program as a child: started with the parameter text, moved by the driver's messages, and its answer
-// to a position request coming back on the child link to the driver's listeners.
+// The keyboard program as a child of the keyboard's own manager: started with the parameter text, moved by the
+// driver's messages, its answer to a position request coming back on the child link to the driver's listeners, and
+// closed with the keyboard, not left to whoever else manages the process's children.
 TEST(QxKeyboard, ElProgramaDeTecladoRespondePorElEnlace)
 {
     guiprueba::AppPrueba();
-    TAdministraProcesos administrador;
-    administrador.EsperaVentanaMs = 10000;
     const QString programa = QFileInfo(QStringLiteral(OVLN_TECLADO_SIMULADO)).absoluteFilePath();
-    TQxKeyboard driver(std::make_unique<TProcessKeyboard>(programa, administrador));
-    QList<QPoint> respuestas;
-    driver.Escuchar([&](const TAvisoTeclado& a) {
-        if (a.Clase == TAvisoTeclado::acPosicion)
-            respuestas << a.Punto;
-    });
-    driver.ShowNumKeyboard(QStringLiteral("480 0 640 0"));
-    ASSERT_TRUE(driver.ShowingKeyboard());
-    driver.Teclado().PedirPosicion();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !respuestas.isEmpty(); }, 10000));
-    EXPECT_EQ(respuestas, QList<QPoint>{QPoint(640, 480)});
-    // Started once only; moved by message, and the answer follows.
-    driver.ShowAlfaNumKeyboard(QStringLiteral("1 2 3 4"));
-    EXPECT_EQ(administrador.ListaProceso().size(), 1u);
-    driver.SetPosition(QPoint(-20, 35));
-    driver.Teclado().PedirPosicion();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return respuestas.size() == 2; }, 10000));
-    EXPECT_EQ(respuestas.value(1), QPoint(-20, 35));
-    driver.CloseKeyboard();
-    EXPECT_FALSE(driver.ShowingKeyboard());
+    qint64 pid = 0;
+    {
+        auto propio = std::make_unique<TProcessKeyboard>(programa);
+        TAdministraProcesos& administrador = propio->Administrador();
+        administrador.EsperaVentanaMs = 10000;
+        TQxKeyboard driver(std::move(propio));
+        QList<QPoint> respuestas;
+        driver.Escuchar([&](const TAvisoTeclado& a) {
+            if (a.Clase == TAvisoTeclado::acPosicion)
+                respuestas << a.Punto;
+        });
+        driver.ShowNumKeyboard(QStringLiteral("480 0 640 0"));
+        ASSERT_TRUE(driver.ShowingKeyboard());
+        driver.Teclado().PedirPosicion();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !respuestas.isEmpty(); }, 10000));
+        EXPECT_EQ(respuestas, QList<QPoint>{QPoint(640, 480)});
+        // Started once only; moved by message, and the answer follows.
+        driver.ShowAlfaNumKeyboard(QStringLiteral("1 2 3 4"));
+        ASSERT_EQ(administrador.ListaProceso().size(), 1u);
+        pid = administrador.ListaProceso().front()->Hprocess();
+        ASSERT_NE(pid, 0);
+        driver.SetPosition(QPoint(-20, 35));
+        driver.Teclado().PedirPosicion();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return respuestas.size() == 2; }, 10000));
+        EXPECT_EQ(respuestas.value(1), QPoint(-20, 35));
+        // Left running: the keyboard's going takes it along.
+        EXPECT_TRUE(driver.ShowingKeyboard());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !services::child::ProcessExists(pid); }, 10000));
 }

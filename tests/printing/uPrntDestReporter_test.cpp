@@ -400,3 +400,49 @@ TEST_F(ReporterTest, StructureDump)
             << f;
     }
 }
+
+// Each kind of template word reaches its own event with the line it stands on: control, comment, special (whose
+// value the handler may replace) and typographic; a word of none of the lists is the user's. The structural words
+// "<-" and "->" cannot be written as a token (a token's characters are letters, digits and "$*,.:="): "@<-" reads
+// as an empty word of the user's.
+TEST_F(ReporterTest, EachTokenKindReachesItsEvent)
+{
+    TPrntDestReporter r;
+    QStringList oidos;
+    const auto oir = [&oidos](const char* clase) {
+        return [&oidos, clase](const QString& linea, TPDToken& t) {
+            oidos << QStringLiteral("%1:%2|%3").arg(QString::fromLatin1(clase), t.Text(), linea);
+        };
+    };
+    r.EventosToken.Control = oir("ctrl");
+    r.EventosToken.Comment = oir("coment");
+    r.EventosToken.Structr = oir("estr");
+    r.EventosToken.TypoGph = oir("tipo");
+    r.EventosToken.Special = [&](const QString& linea, TPDToken& t) {
+        oir("esp")(linea, t);
+        t.SetValue(QStringLiteral("7"));
+    };
+    r.EventosToken.UserDef = [&](const QString& linea, TPDToken& t) {
+        oir("usuario")(linea, t);
+        t.SetValue(QStringLiteral("Ana"));
+    };
+    r.Typ = QStringList{QStringLiteral("@LINEAS=10"),        QStringLiteral("@COMENTARIO no se imprime"),
+                        QStringLiteral("@NEGRITAON Titulo"), QStringLiteral("Hoja @NPAGINA"),
+                        QStringLiteral("@<- @NOMBRE"),       QStringLiteral("Fin")};
+    const QString archivo = Tmp(QStringLiteral("tokens.txt"));
+    r.SetPrintingMode(pmTxtFile);
+    r.FileName = archivo;
+    QString err;
+    ASSERT_TRUE(r.Prepare(err)) << err.toStdString();
+    ASSERT_TRUE(r.Execute(&err)) << err.toStdString();
+    EXPECT_EQ(oidos, (QStringList{QStringLiteral("ctrl:LINEAS|@LINEAS=10"),
+                                  QStringLiteral("coment:COMENTARIO|@COMENTARIO no se imprime"),
+                                  QStringLiteral("tipo:NEGRITAON|@NEGRITAON Titulo"),
+                                  QStringLiteral("esp:NPAGINA|Hoja @NPAGINA"), QStringLiteral("usuario:|@<- @NOMBRE"),
+                                  QStringLiteral("usuario:NOMBRE|@<- @NOMBRE")}));
+    // The control and comment lines are not printed, the typographic word takes its room in blanks, the special
+    // word shows the handler's value.
+    const QStringList lineas = QString::fromLatin1(Leer(archivo)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lineas.mid(0, 4), (QStringList{QStringLiteral("           Titulo"), QStringLiteral("Hoja        7"),
+                                             QStringLiteral("Ana Ana    "), QStringLiteral("Fin")}));
+}

@@ -18,11 +18,13 @@
 #include "dte/sending/udmDTEcl.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/rtl/DateTime.h"
+#include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/RegistryStore.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QMenuBar>
 #include <QMenu>
 #include <QCheckBox>
@@ -35,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -366,6 +369,37 @@ TEST_F(VentanaOvalinTest, AnUnreachableAuthorityIsSaidInItsOwnBoxWithItsDetailOn
     EXPECT_EQ(servicio->Cajas[1].Flags, 0x30);
     // The run's result lines still follow (the log window for several, a box for one).
     EXPECT_TRUE(!Resultados.isEmpty() || servicio->Cajas.size() > 2);
+}
+
+// The date filters' calendar pop-up speaks Spanish on a machine whose language is C: its month and day names are
+// the program's, set at start-up, not the machine's.
+TEST_F(VentanaOvalinTest, TheDateCalendarSpeaksSpanishUnderLangC)
+{
+    // As the program starts: the language set up before any window.
+    const QByteArray lang = qgetenv("LANG");
+    qputenv("LANG", "C");
+    QLocale::setDefault(QLocale::c());
+    InitialiseLocalisation();
+    TfrmOvalin& f = Ventana();
+    QDateEdit* fecha = f.Pestanas[TfrmOvalin::tbAceptCli].FechaDesde;
+    ASSERT_NE(fecha, nullptr);
+    ASSERT_TRUE(fecha->calendarPopup());
+    QCalendarWidget* calendario = fecha->calendarWidget();
+    calendario->setSelectedDate(QDate(2024, 3, 15));
+    calendario->setCurrentPage(2024, 3);
+    auto* mes = calendario->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(mes, nullptr);
+    EXPECT_EQ(mes->text(), QStringLiteral("marzo"));
+    auto* vista = calendario->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(vista, nullptr);
+    QStringList dias;
+    for (int c = 0; c < vista->model()->columnCount(); ++c)
+        dias << vista->model()->data(vista->model()->index(0, c)).toString();
+    EXPECT_TRUE(dias.contains(calendario->locale().dayName(1, QLocale::ShortFormat))) << dias.join(u',').toStdString();
+    EXPECT_EQ(calendario->locale().language(), QLocale::Spanish);
+    EXPECT_FALSE(dias.contains(QStringLiteral("Mon"))) << dias.join(u',').toStdString();
+    ResetLocalisation();
+    qputenv("LANG", lang);
 }
 
 TEST_F(VentanaOvalinTest, BoxesFiltersAndDatesActOnTheirOwnTab)

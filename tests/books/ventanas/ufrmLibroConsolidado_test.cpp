@@ -32,7 +32,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -280,7 +279,7 @@ TEST_F(VentanaConsolidado, ComprasDetalleLlevaLosSeisTopesAlFiltro)
     auto v = Abrir(true);
     v->SetSucursales(QStringLiteral("1,2,3"));
     v->rgxTipoLibro->SetIndice(1);  // a special book: the documents are chosen, with the filters
-    using E = QDoubleSpinBox* TfrmDetalleComprobantesCompras::*;
+    using E = TNumEditJw* TfrmDetalleComprobantesCompras::*;
     using C = double TFiltroCompras::*;
     struct Caso {
         E Edit;
@@ -307,8 +306,8 @@ TEST_F(VentanaConsolidado, ComprasDetalleLlevaLosSeisTopesAlFiltro)
         EXPECT_TRUE(d.gbxFiltros->isVisible());
         for (const Caso& c : casos) {
             for (const Caso& otro : casos)
-                (d.*otro.Edit)->setValue(0);
-            (d.*c.Edit)->setValue(c.Valor);
+                (d.*otro.Edit)->SetValue(0.0);
+            (d.*c.Edit)->SetValue(c.Valor);
             d.RefrescarDatos();
             const QString nombre = (d.*c.Edit)->objectName();
             for (const Caso& otro : casos)

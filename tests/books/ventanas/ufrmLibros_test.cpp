@@ -24,6 +24,7 @@
 #include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBCombos.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
 #include "controls/core/DatasetTableModel.h"
@@ -49,6 +50,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QTableWidget>
@@ -534,6 +536,82 @@ TEST_F(VentanasLibros, TipoYRangoDeClientesElegidosEnLosLookups)
     QTest::mouseDClick(v->lkpTComp, Qt::LeftButton);
     EXPECT_EQ(v->lkpTComp->text(), QString());
     EXPECT_EQ(v->lblDescTComp->text(), QString());
+}
+
+// The folio edits take a folio through their mask (a letter where a digit goes is not taken), the amount bounds are
+// the library's numeric edits, the splitter over the chosen documents says what dragging it does and leaves the
+// offered ones more than 280 pixels; the customers' range reads "Desde cliente:" / "Hasta cliente:".
+TEST_F(VentanasLibros, DetalleConMascarasMontosYDivisor)
+{
+    auto v = Abrir<TfrmLibroVentas>(false);
+    EXPECT_EQ(v->edtDesdeCompCons->EditMask(), QStringLiteral("c9999-99999999;1; "));
+    EXPECT_EQ(v->edtHastaCompCons->EditMask(), QStringLiteral("c9999-99999999;1; "));
+    EXPECT_EQ(v->meNotif->EditMask(), QStringLiteral("aaaaaaaaaa;0; "));
+    Periodo(*v, 3);
+    v->rgxTipoLibro->SetIndice(1);
+    v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 31)));
+    v->neNotif->SetText(QStringLiteral("555"));
+    auto& filtro = static_cast<TFiltroVentas&>(v->FiltroLibro());
+    bool abierta = false;
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantesVtas&>(f);
+        abierta = true;
+        QApplication::setActiveWindow(&d);
+        for (TMaskEditJw* e : {d.edtDesdeComp, d.edtHastaComp})
+            EXPECT_EQ(e->EditMask(), QStringLiteral("c9999-99999999;1; "));
+        d.edtDesdeComp->setFocus();
+        d.edtDesdeComp->setCursorPosition(0);
+        QTest::keyClicks(d.edtDesdeComp, QStringLiteral("A03X00100000301"));
+        EXPECT_EQ(d.edtDesdeComp->Text(), QStringLiteral("A0300-10000030"));
+
+        TNumEditJw* montos[] = {d.neMontoDesde,     d.neMontoHasta,     d.neImpNoAfDesde, d.neImpNoAfHasta,
+                                d.neMontoNetoDesde, d.neMontoNetoHasta, d.neImpIVADesde,  d.neImpIVAHasta};
+        double valor = 100;
+        for (TNumEditJw* e : montos) {
+            EXPECT_EQ(e->metaObject()->className(), QByteArray("TNumEditJw"));
+            e->SetText(QString::number(valor));
+            valor += 100;
+        }
+        d.neMontoHasta->SetText(QStringLiteral("1234567.5"));
+        d.RefrescarDatos();
+        EXPECT_EQ(filtro.NCompDesde(), Variant(QStringLiteral("A030010000030")));
+        EXPECT_TRUE(filtro.NCompHasta().ToString().isEmpty());
+        EXPECT_EQ(filtro.MontoTotalDesde().ToDouble(), 100.0);
+        EXPECT_EQ(filtro.MontoTotalHasta().ToDouble(), 1234567.5);
+        EXPECT_EQ((std::vector<double>{filtro.NoAfectaDesde, filtro.NoAfectaHasta, filtro.MontoNetoDesde,
+                                       filtro.MontoNetoHasta, filtro.ImporteIVADesde, filtro.ImporteIVAHasta}),
+                  (std::vector<double>{300, 400, 500, 600, 700, 800}));
+        EXPECT_EQ(d.neMontoHasta->DisplayText(), QStringLiteral("1,234,567.50"));
+
+        QStringList etiquetas;
+        for (QLabel* l : d.lkpDesdeCli->parentWidget()->findChildren<QLabel*>())
+            etiquetas << l->text();
+        EXPECT_EQ(etiquetas, (QStringList{QStringLiteral("Desde cliente:"), QStringLiteral("Hasta cliente:")}));
+
+        // The splitter: open, then dragged to the bottom (closed), then up as far as it goes.
+        QSplitterHandle* manija = d.Splitter->handle(1);
+        EXPECT_EQ(manija->toolTip(), QStringLiteral("Ocultar documentos seleccionados"));
+        const auto arrastrar = [&](int dy) {
+            const QPoint centro = manija->rect().center();
+            QTest::mousePress(manija, Qt::LeftButton, {}, centro);
+            QTest::mouseMove(manija, centro + QPoint(0, dy));
+            QTest::mouseRelease(manija, Qt::LeftButton, {}, centro + QPoint(0, dy));
+        };
+        Capturar(d, QStringLiteral("TfrmDetalleComprobantesVtas-filtros.png"));
+        arrastrar(2000);
+        EXPECT_EQ(d.Splitter->sizes().value(1), 0);
+        EXPECT_EQ(manija->toolTip(), QStringLiteral("Mostrar documentos seleccionados"));
+        EXPECT_EQ(d.Splitter->toolTip(), QStringLiteral("Mostrar documentos seleccionados"));
+        arrastrar(-4000);
+        EXPECT_GT(d.Splitter->sizes().value(0), 280);
+        EXPECT_GT(d.Splitter->sizes().value(1), 0);
+        EXPECT_EQ(manija->toolTip(), QStringLiteral("Ocultar documentos seleccionados"));
+        d.Cancelar();
+        return 2;
+    };
+    v->actConsultarComp->trigger();
+    EXPECT_TRUE(abierta);
+    EXPECT_EQ(Cajas(), QStringList());
 }
 
 TEST_F(VentanasLibros, DeclaracionJuradaDelMenu2558)

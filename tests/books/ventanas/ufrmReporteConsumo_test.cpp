@@ -276,14 +276,26 @@ TEST_F(VentanasReporte, ResumenDeVentasDiariasDelRangoElegido)
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Resumen de Ventas Diarias"));
     EXPECT_EQ(v->edtDirectorio->text(), Contexto.DirComunes + QStringLiteral("/ResumenVentasDiarias"));
     Cajas();
-    v->dtFechaDesde->setDate(QDate(2024, 3, 16));
-    v->dtFechaHasta->setDate(QDate(2024, 3, 15));
+    // The day editors are the library's: they open on yesterday and may be left blank, which the window names.
+    EXPECT_EQ(v->dtFechaDesde->metaObject()->className(), QByteArray("TDateJw"));
+    EXPECT_EQ(v->dtFechaHasta->DateTime(), Variant::FromDateTime(Date() - 1));
+    v->dtFechaDesde->Clear();
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Falta definir la fecha desde.")});
+    EXPECT_TRUE(v->dtFechaDesde->hasFocus());
+    v->dtFechaDesde->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 16)));
+    v->dtFechaHasta->Clear();
+    Capturar(*v, QStringLiteral("resumen-ventas-diarias-sin-hasta.png"));
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Falta definir la fecha hasta.")});
+    v->dtFechaDesde->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 16)));
+    v->dtFechaHasta->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 15)));
     v->actGenerarLibro->trigger();
     EXPECT_EQ(Cajas(), QStringList{QStringLiteral("Rango de fecha inválido.")});
 
     v->edtDirectorio->setText(Carpeta.path() + QStringLiteral("/resumen"));
-    v->dtFechaDesde->setDate(QDate(2024, 3, 15));
-    v->dtFechaHasta->setDate(QDate(2024, 3, 16));
+    v->dtFechaDesde->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 15)));
+    v->dtFechaHasta->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 16)));
     v->actGenerarLibro->trigger();
     EXPECT_EQ(Archivos(QStringLiteral("resumen")),
               (QStringList{QStringLiteral("Resumen_Ventas_Diarias_20240315_1.xml"),
@@ -291,8 +303,8 @@ TEST_F(VentanasReporte, ResumenDeVentasDiariasDelRangoElegido)
     Capturar(*v, QStringLiteral("resumen-ventas-diarias.png"));
 
     // Its documents are those of the chosen days, in the receipts' detail.
-    v->dtFechaDesde->setDate(QDate(2024, 3, 14));
-    v->dtFechaHasta->setDate(QDate(2024, 3, 14));
+    v->dtFechaDesde->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 14)));
+    v->dtFechaHasta->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 14)));
     GrillaVista vista;
     bool boletas = false;
     AlAbrir = [&](TfrmAncestroInicialERP& f) {

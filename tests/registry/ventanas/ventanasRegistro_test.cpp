@@ -9,7 +9,9 @@
 
 #include "GuiPrueba.h"
 #include "RegistroPrueba.h"
+#include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBGridJw.h"
+#include "controls/core/UCWCalenPopJwReglas.h"
 #include "controls/UCWPeriod.h"
 #include "controls/UCWStdJw.h"
 #include "controls/core/DatasetTableModel.h"
@@ -28,9 +30,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -392,9 +397,50 @@ TEST_F(VentanasRegistroTest, PeriodoConsultaYMensajes)
     EXPECT_EQ(f->grdComprobantes->Modelo()->FieldNames().last(), QStringLiteral("DETALLE"));
 
     f->btnGenerarArchivoResumen->click();
-    f->actConciliarComprobantes->trigger();
+    // The reconciliation is reached from the "Archivo" menu, right before printing.
+    const QList<QAction*> archivo = f->MenuArchivo()->actions();
+    const qsizetype conciliar = archivo.indexOf(f->actConciliarComprobantes);
+    ASSERT_GE(conciliar, 0);
+    EXPECT_EQ(archivo.value(conciliar + 1), f->actImprimir);
+    archivo[conciliar]->trigger();
     EXPECT_EQ(Abiertas,
               QStringList({"TfrmGeneradorArchivoRegistroComprasVentas", "TfrmSeleccionArchivosCSVConciliacion"}));
+}
+
+// The period's ellipsis reads the typed month and opens the month calendar on it; a month picked before August 2017
+// is refused with the registry's message, a later one is taken.
+TEST_F(VentanasRegistroTest, ElipsisDelPeriodoAbreElCalendarioDeMeses)
+{
+    auto f = Registro(Modulo());
+    EXPECT_EQ(f->edtPeriodo->LinkStyle(), lsEllipsis);
+    Periodo(*f, 2017, 9);
+    int mesElegido = 7;
+    QStringList abiertoEn;
+    SetEjecutorDialogos([&](QDialog& d) {
+        auto* dlg = qobject_cast<TfrmDateTimeDlg*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_TRUE(dlg->sgrdMonths->isVisible());
+        abiertoEn << dlg->sgrdMonths->currentItem()->text() + u' ' + dlg->sbtnMonthYear->text();
+        const QPoint celda = PosMonthInGrid(mesElegido);
+        const QRect r = dlg->sgrdMonths->visualRect(dlg->sgrdMonths->model()->index(celda.y(), celda.x()));
+        QTest::mouseClick(dlg->sgrdMonths->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(dlg->sgrdMonths->viewport(), Qt::LeftButton, {}, r.center());
+        return d.result();
+    });
+    f->edtPeriodo->ButtonClick();
+    EXPECT_EQ(Cajas(), QStringList({"El Registro de Compras y Ventas está disponible a partir del mes de Agosto "
+                                    "2017."}));
+    mesElegido = 10;
+    Periodo(*f, 2017, 9);
+    f->edtPeriodo->ButtonClick();
+    EXPECT_EQ(Cajas(), QStringList());
+    EXPECT_EQ(f->edtPeriodo->DateTime(), Variant::FromDateTime(EncodeDate(2017, 10, 1)));
+    EXPECT_EQ(abiertoEn, QStringList({"Sep 2017", "Sep 2017"}));
+    SetEjecutorDialogos({});
 }
 
 TEST_F(VentanasRegistroTest, SucursalesDelConsolidado)
