@@ -387,6 +387,58 @@ TEST_F(LibroUnaVez, UnLibroCuyaRespuestaSePerdioQuedaAceptadoSinSubirseEnBucle)
     }
 }
 
+// The simulated authority restarted between a book's upload and its state query keeps what it accepted: the query
+// finds the book accepted and nothing goes up again; a copy whose answer was lost, sent again after the restart,
+// is still taken for the book the authority already holds.
+TEST_F(LibroUnaVez, ElSimuladorReiniciadoRecuerdaElLibro)
+{
+    QTemporaryDir estadoSim;
+    sim::OpcionesSimulador o;
+    o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+    o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+    o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+    o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+    o.CarpetaEstado = estadoSim.path();
+    const auto arrancar = [&] {
+        Sim->Detener();
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        ResetConfigOvln();
+    };
+    arrancar();
+    Correr(*C);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"))
+        << ListaResultados().join(u'\n').toStdString();
+    const double track = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114")).toDouble();
+
+    arrancar();
+    {
+        TdmLibroVentas modulo(*C);
+        Preparar(modulo);
+        TEnvioLibrosSII sii(modulo.DatosEmisor, Certificado, false, {QString(), Tmp.path()}, C);
+        modulo.EnviarRecibirSII({{Id, QStringLiteral("Total"), TEstadoDE::Enviado, track, true}}, sii);
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Subidas(), 0);
+
+    // Our side lost the answer (the book back to pending, its upload under way without a track id): sent again
+    // after another restart, the authority answers LRH and the book is accepted.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'P', TRACK_ID = NULL"));
+    C->Execute(QStringLiteral("INSERT INTO OVLN_LIBRO_EN_CURSO (TABLA_LIBROS, ID_LIBRO, CORRIDA, FECHA_REG) VALUES "
+                              "('GVA114', ") +
+               TextoIdLibro(Id) + QStringLiteral(", 'anterior', getdate())"));
+    arrancar();
+    Correr(*C);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Subidas(), 1);
+    // One accepted copy, the first one, remembered; the new one was refused.
+    EXPECT_EQ(Aceptadas(), 1);
+    EXPECT_EQ(EnCurso(), 0);
+}
+
 // Two runs started at once on the same pending book: the second waits for the first's claim and finds it sent.
 TEST_F(LibroUnaVez, DosCorridasALaVezLoSubenUnaSolaVez)
 {
