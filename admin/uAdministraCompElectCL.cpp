@@ -12,6 +12,7 @@
 #include "environment/uInicializacion.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/crypto/Certificate.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
@@ -692,6 +693,41 @@ void TAdministraCompElectCL::RefrescarCertificados()
     ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL.RefrescarCertificados"));
 }
 
+QString TextoClaveCertificadoNoAbre(const QString& Rut)
+{
+    return QStringLiteral("No se firmó ni se envió ningún documento: la clave guardada no abre el certificado de "
+                          "firma%1. Corrija la clave (o cargue de nuevo el certificado con la suya) en \"Admin. "
+                          "certificados\" y ejecute de nuevo; los documentos siguen como estaban.")
+        .arg(Rut.trimmed().isEmpty() ? QString() : QStringLiteral(" del R.U.T. ") + Rut.trimmed());
+}
+
+QString TAdministraCompElectCL::FallaClaveCertificado()
+{
+    TCertificadoActivo* cert = nullptr;
+    try {
+        cert = &CertificadoActivo();
+    } catch (const Exception&) {
+        return {};  // without a certificate the lots say so themselves
+    }
+    if (cert->FileName().isEmpty())
+        return {};
+    QFile f(cert->FileName());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    // Only a file that is a certificate is judged: its password either opens it or not.
+    if (crypto::DetectarFormatoCertificado(bytes) == crypto::FormatoCertificado::Desconocido)
+        return {};
+    try {
+        crypto::Credencial::DesdeBytes(bytes, cert->Clave());
+    } catch (const crypto::ECertificadoIlegible&) {
+        return TextoClaveCertificadoNoAbre(cert->RUT());
+    } catch (const Exception&) {
+        return {};
+    }
+    return {};
+}
+
 void TAdministraCompElectCL::EliminarCertificado()
 {
     const QString archivo = FCertificadoActivo ? FCertificadoActivo->FileName() : QString();
@@ -775,6 +811,18 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
         CrearComprobantes(aEnviar, aRecibir);
         noBoletas = SepararComprobantes(aEnviar, false);
         boletas = SepararComprobantes(aEnviar, true);
+    }
+    // A stored password that does not open the certificate would fail every signature of the run, each document and
+    // each state query on its own: the run says it once and signs nothing.
+    if (noBoletas->HayComprobantes() || boletas->HayComprobantes() || aRecibir.HayComprobantes()) {
+        const QString falla = FallaClaveCertificado();
+        if (!falla.isEmpty()) {
+            ListaResultados().append(falla);
+            ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir: ") + falla);
+            if (RefrescarDocumentos)
+                ConsultarComprobantes();
+            return;
+        }
     }
     // A failed upload of one road does not hold back the other road nor the state queries of this run; the run
     // still ends with the failure (so that it is retried and reported).

@@ -83,6 +83,10 @@ TDatosEmisorDTE DatosEmisorDelEntorno();
 // The certificate table GVA112 read through a query dataset (the reading of dte/signature).
 using TConsultaCertificadosDataSet = TConsultaCertificadosADO;
 
+// The line of a run whose stored certificate password does not open the certificate (Rut: the certificate's, may be
+// empty): nothing was signed, where to correct it.
+QString TextoClaveCertificadoNoAbre(const QString& Rut);
+
 class TAdministraCompElectCL {
 public:
     // None of the four objects is owned.
@@ -159,6 +163,9 @@ public:
     void ConsultarFolios();
     void RefrescarCertificados();
     void EliminarCertificado();
+    // Empty when the active certificate's stored password opens it (or there is no certificate file to judge);
+    // otherwise the run's one line that says so and where to correct it.
+    QString FallaClaveCertificado();
 
     // Joins a condition to a WHERE clause: " AND " between two non-blank parts; the condition with one blank on
     // each side.

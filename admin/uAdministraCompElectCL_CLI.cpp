@@ -106,6 +106,10 @@ bool TAdministraCompElectCL_CLI::CargarComprobanteCLI(TComprobante& Comprobante)
         cli->FeEnvCli = envio->IsNull() ? TDateTime(0) : envio->AsDateTime();
         cli->ArEnvCli = m->FieldByName(QStringLiteral("AR_ENV_CLI"))->AsString();
         cli->RecepcionAutomatica = FRecepcionAutomaticaMail;
+        if (const TField* codigo = m->FindField(QStringLiteral("COD_CLIENT")))
+            cli->CodCliente = codigo->AsString().trimmed();
+        if (const TField* nombre = m->FindField(QStringLiteral("RAZON_SOCI")))
+            cli->RazonSocialCliente = nombre->AsString().trimmed();
     }
     if (FRecepcionAutomaticaMail && FAdministraLecturaMail && Comprobante.EstadoPosibleRecibir()) {
         // Every address of the customer, each read from its own folder of this run.
@@ -130,6 +134,8 @@ void TAdministraCompElectCL_CLI::CopiarDatos(TComprobante& Origen, TComprobante&
         c->ArEnvCli = o->ArEnvCli;
         c->XML_A_Evaluar = o->XML_A_Evaluar;
         c->RecepcionAutomatica = o->RecepcionAutomatica;
+        c->CodCliente = o->CodCliente;
+        c->RazonSocialCliente = o->RazonSocialCliente;
         if (FRecepcionAutomaticaMail && FAdministraLecturaMail)
             c->SetCarpetaRespuestas(FAdministraLecturaMail->Carpeta());
     }

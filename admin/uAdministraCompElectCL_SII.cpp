@@ -206,7 +206,7 @@ void TAdministraCompElectCL_SII::AgregarResultados(TComprobantes& AComprobantes)
     }
 }
 
-QString TextoFallaCorrida(const Exception& E)
+bool EsFallaDeBaseDeDatos(const Exception& E)
 {
     const TDatosExcepcion datos = DatosDeExcepcion(E);
     QString propio;
@@ -220,13 +220,20 @@ QString TextoFallaCorrida(const Exception& E)
          m.contains(QStringLiteral("no connection to the server")) ||
          m.contains(QStringLiteral("server closed the connection")) ||
          m.contains(QStringLiteral("communication link")));
-    const bool baseDeDatos = ConexionPerdida(datos) || textoDeConexion || numero == 74 || numero == 90 ||
-                             numero == 94 || numero == 109 || numero == 159 || numero == 160;
-    if (!baseDeDatos)
+    return ConexionPerdida(datos) || textoDeConexion || numero == 74 || numero == 90 || numero == 94 || numero == 109 ||
+           numero == 159 || numero == 160;
+}
+
+QString TextoFallaCorrida(const Exception& E)
+{
+    if (!EsFallaDeBaseDeDatos(E))
         return E.Message();
+    // The run was connected when it failed: whatever the driver's words (a server "not found" included), the
+    // connection was lost. Those words go to the log, once.
+    ManagedLog().Write(ltError, QStringLiteral("Falla de la base de datos de la empresa"), E);
     QString texto;
-    TranslateExc(E, texto);  // logs the driver's text
-    if (texto.trimmed().isEmpty() || texto == u"Falló la creación de la Excepción" || texto == E.Message())
+    MensajeDeArchivo(ArchivoDeMensajes(), 94, texto);
+    if (texto.trimmed().isEmpty() || texto == u"Falló la creación de la Excepción")
         texto = QStringLiteral("Se perdió la conexión con el servidor de base de datos.");
     return texto.trimmed() + QStringLiteral(" La falla es de la base de datos de la empresa, no del SII: revise que su "
                                             "servidor esté disponible y ejecute de nuevo; los documentos no enviados "
@@ -251,8 +258,9 @@ void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Rei
         ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
         return;
     } catch (const Exception& e) {
-        falla = TextoFallaCorrida(e);
-        if (Reintentos >= 2)
+        // Only the last attempt's failure is read by the user; a failure of the database logs itself there, once.
+        falla = Reintentos >= 2 ? TextoFallaCorrida(e) : e.Message();
+        if (Reintentos >= 2 && !EsFallaDeBaseDeDatos(e))
             ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir"), e);
     } catch (const std::exception& e) {
         falla = QString::fromLocal8Bit(e.what());

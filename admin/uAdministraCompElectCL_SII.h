@@ -39,6 +39,10 @@ struct TDatosInstalacionAviso {
 class TParamsGestion;
 class Exception;
 
+// A failure of the company's database connection (lost, refused, closed or not usable), by the exception's class,
+// code or the driver's words: a run that meets one cannot go on.
+bool EsFallaDeBaseDeDatos(const Exception& E);
+
 // What a user reads of a run's failure: for a failure of the company's database (its connection lost, refused or
 // closed) the message table's Spanish text and what to do, the driver's own text going to the log only; any other
 // failure's own message.

@@ -39,12 +39,23 @@ TDatosMailEmpresa DatosMailDeEmpresa()
 
 namespace {
 
+// The document as a person names it: its kind without the listing's type code ("33  - Factura electrónica"), its
+// number and the company.
 QString DocumentoNombrado(const QString& Documento, qint64 Folio, const QString& Empresa)
 {
-    QString texto = Documento.trimmed() + QStringLiteral(" N° ") + QString::number(Folio);
+    static const QRegularExpression codigo(QStringLiteral("^\\s*\\d+\\s*-\\s*"));
+    QString texto = QString(Documento).remove(codigo).simplified() + QStringLiteral(" N° ") + QString::number(Folio);
     if (!Empresa.trimmed().isEmpty())
         texto += QStringLiteral(" de ") + Empresa.trimmed();
     return texto;
+}
+
+bool Contiene(const QString& Texto, const QStringList& Palabras)
+{
+    for (const QString& p : Palabras)
+        if (Texto.contains(p, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -58,15 +69,43 @@ QString AsuntoMailCliente(const QString& Configurado, const QString& Documento, 
 
 QString CuerpoMailCliente(const QString& Configurado, const QString& Documento, qint64 Folio, const QString& Empresa)
 {
-    QStringList lineas = {QStringLiteral("Señor(es):"), QString(),
-                          QStringLiteral("Adjuntamos %1: su archivo XML y su representación impresa en PDF.")
-                              .arg(DocumentoNombrado(Documento, Folio, Empresa))};
-    if (!Configurado.trimmed().isEmpty())
-        lineas << QString() << Configurado.trimmed();
-    lineas << QString() << QStringLiteral("Atentamente,");
-    if (!Empresa.trimmed().isEmpty())
-        lineas << Empresa.trimmed();
+    const QString propio = Configurado.trimmed();
+    const QString nombrado = DocumentoNombrado(Documento, Folio, Empresa);
+    QStringList lineas = {QStringLiteral("Señor(es):"), QString()};
+    // The company's own text says each thing once: where it already speaks of the attachments or takes its leave,
+    // the mail does not say it again.
+    if (Contiene(propio, {QStringLiteral("adjunt")}))
+        lineas << QStringLiteral("Documento: %1.").arg(nombrado);
+    else
+        lineas << QStringLiteral("Adjuntamos %1: su archivo XML y su representación impresa en PDF.").arg(nombrado);
+    if (!propio.isEmpty())
+        lineas << QString() << propio;
+    if (!Contiene(propio, {QStringLiteral("atentamente"), QStringLiteral("saludos"), QStringLiteral("cordialmente")})) {
+        lineas << QString() << QStringLiteral("Atentamente,");
+        if (!Empresa.trimmed().isEmpty())
+            lineas << Empresa.trimmed();
+    }
     return lineas.join(QStringLiteral("\r\n"));
+}
+
+QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial)
+{
+    QString cliente;
+    const QString codigo = CodCliente.trimmed();
+    const QString nombre = RazonSocial.trimmed();
+    // The occasional customer's code says nothing: its data are the document's own.
+    const bool ocasional = codigo == QLatin1String("000000");
+    if (!codigo.isEmpty() && !ocasional)
+        cliente = codigo;
+    if (!nombre.isEmpty())
+        cliente += (cliente.isEmpty() ? QString() : QStringLiteral(" ")) + nombre;
+    const QString quien = cliente.isEmpty() ? QStringLiteral("el cliente") : QStringLiteral("el cliente ") + cliente;
+    const QString donde = ocasional ? QStringLiteral("en los datos del cliente ocasional del documento")
+                                    : QStringLiteral("en la ficha del cliente");
+    return QStringLiteral("No se envió por mail: %1 no tiene una cuenta de correo para documentos electrónicos. "
+                          "Registre una cuenta de correo del cliente %2 y envíe el documento de nuevo desde "
+                          "\"Pendientes de aceptar por los clientes\".")
+        .arg(quien, donde);
 }
 
 QByteArray BytesXMLCliente(const QString& Xml)
@@ -269,9 +308,7 @@ void TCompCLI::Enviar()
     };
     if (SeEnviaPorMail()) {
         if (Mail().trimmed().isEmpty()) {
-            sinEnvio(
-                QStringLiteral("No se pudo realizar el envío, debido a que el cliente no tiene asociada una cuenta "
-                               "de mail."));
+            sinEnvio(TextoClienteSinCorreo(CodCliente, RazonSocialCliente));
         } else {
             MailearComprobante();
             lineas << Linea(*this, QStringLiteral("Mail Enviado"));

@@ -63,6 +63,10 @@ private:
     int FConexiones = 0;
 };
 
+// The result of a document whose customer has no mail address: the customer named (code and name; the occasional
+// customer by name) and what to do.
+QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial);
+
 // The DTE text as the bytes of the file mailed to the customer: Windows-1252 (its declaration says ISO-8859-1),
 // every line, the last one too, ended by CR LF.
 QByteArray BytesXMLCliente(const QString& Xml);
@@ -83,6 +87,9 @@ public:
     QString XML_A_Evaluar;
     bool RecepcionAutomatica = false;
     QString XmlReciboLey;
+    // The customer the document is for (its code and name, as listed), named in the result lines.
+    QString CodCliente;
+    QString RazonSocialCliente;
 
     // --- Seams ---
     void SetEnviarMail(TEnviarMailCliente f) { FEnviarMail = std::move(f); }

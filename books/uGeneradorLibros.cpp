@@ -170,6 +170,27 @@ qint32 OperacionAjuste(const QString& Correccion)
     return 0;
 }
 
+TImportesDeclarados ImportesDeclarados(qint32 TpoDoc, bool Anulado, double Exento, double Neto, double Tasa,
+                                       double OtrosImp, double Total)
+{
+    TImportesDeclarados d;
+    if (Anulado)
+        return d;
+    d.Exento = Redondear(Exento);
+    d.Otros = OtrosImp;
+    if (TpoDoc == tdte39 || TpoDoc == tdte41) {
+        d.Total = Redondear(Total);
+        const double gravado = d.Total - d.Exento - d.Otros;
+        d.Neto = Tasa > 0 ? Redondear(gravado / (1 + Tasa / 100)) : gravado;
+        d.IVA = gravado - d.Neto;
+        return d;
+    }
+    d.Neto = Redondear(Neto);
+    d.IVA = Redondear(Tasa * d.Neto / 100);
+    d.Total = d.Exento + d.Neto + d.IVA + d.Otros;
+    return d;
+}
+
 bool UpdateXml(const QString& aFileName)
 {
     QFile archivo(aFileName);
@@ -358,21 +379,35 @@ bool TGeneradorLibrosVtas::ImpuestoDe(const TClave& Clave) const
     return FImp.Texto(QStringLiteral("N_COMP")) == Clave.NComp && FImp.Texto(QStringLiteral("T_COMP")) == Clave.TComp;
 }
 
+TImportesDeclarados TGeneradorLibrosVtas::Declarados(double OtrosImp, bool Absolutos) const
+{
+    TImportes imp = ImportesFila(false);
+    // A receipt's total, in pesos as its other amounts; a query without the column gives the sum of its parts.
+    double total = FDoc.Existe(QStringLiteral("IMPORTE")) ? FDoc.Numero(QStringLiteral("IMPORTE"))
+                                                          : imp.Exento + imp.Neto * (1 + imp.Tasa / 100) + OtrosImp;
+    if (Absolutos) {
+        imp.Exento = std::fabs(imp.Exento);
+        imp.Neto = std::fabs(imp.Neto);
+        OtrosImp = std::fabs(OtrosImp);
+        total = std::fabs(total);
+    }
+    return ImportesDeclarados(FDoc.Tipo(QStringLiteral("T_DOC_DTE")), FDoc.Logico(QStringLiteral("ANULADO")),
+                              imp.Exento, imp.Neto, imp.Tasa, OtrosImp, total);
+}
+
 void TGeneradorLibrosVtas::GenerarDetalle()
 {
     const TFiltro& filtro = ElFiltro();
-    const TImportes imp = ImportesFila(true);
-    const double iva = Redondear(imp.Tasa * imp.Neto / 100);
-    const double total = Redondear(imp.Exento + imp.Neto + iva);
+    const bool anulado = FDoc.Logico(QStringLiteral("ANULADO"));
 
     TDTEIEV_Detalle* d = FLibro->AddDetalle();
     d->TpoDoc = FDoc.Tipo(QStringLiteral("T_DOC_DTE"));
     d->NroDoc = NumeroComprobante(FDoc.Texto(QStringLiteral("N_COMP")));
-    if (FDoc.Logico(QStringLiteral("ANULADO")))
+    if (anulado)
         d->Anulado = QStringLiteral("A");
     if (filtro.TipoEnvio() == Ajuste)
         d->Operacion = OperacionAjuste(FDoc.Texto(QStringLiteral("CORRECCION")));
-    d->TasaImp = imp.Tasa;
+    d->TasaImp = ImportesFila(false).Tasa;
     const qint32 servicio = FDoc.Entero(QStringLiteral("IND_SERVIC"));
     if (servicio != 0)
         d->IndServicio = servicio;
@@ -391,66 +426,71 @@ void TGeneradorLibrosVtas::GenerarDetalle()
     }
     if (filtro.EsLibroConsolidado())
         d->CdgSIISucur = FDoc.Entero(QStringLiteral("NRO_SUCURS"));
-    d->MntExe = imp.Exento;
-    d->MntNeto = imp.Neto;
-    d->MntIVA = iva;
-    d->MntTotal = total;
-    if (FDoc.Texto(QStringLiteral("TCOMP_IN_V")) == FueraDePlazo && !FDoc.Logico(QStringLiteral("REBAJA_DEB")))
-        d->IVAFueraPlazo = d->MntIVA;
 
+    // The document's other taxes: on the line with their amounts, and in its total. An annulled document's line
+    // carries none of its amounts.
+    double otros = 0;
     TDataSet* ds = FImp.Abierto();
-    if (!ds)
-        return;
     const TClave clave = ClaveComprobante();
-    while (!ds->Eof() && ImpuestoDe(clave)) {
-        TDTEIECV_OtrosImp* o = d->AddTotOtrosImp();
-        o->CodImp = FImp.Entero(QStringLiteral("COD_SII"));
-        o->TasaImp = FImp.Numero(QStringLiteral("PORCENTAJE"));
-        o->MntImp = FImp.Numero(QStringLiteral("IMPORTE"));
+    while (ds && !ds->Eof() && ImpuestoDe(clave)) {
+        if (!anulado) {
+            TDTEIECV_OtrosImp* o = d->AddTotOtrosImp();
+            o->CodImp = FImp.Entero(QStringLiteral("COD_SII"));
+            o->TasaImp = FImp.Numero(QStringLiteral("PORCENTAJE"));
+            o->MntImp = FImp.Numero(QStringLiteral("IMPORTE"));
+            otros += Redondear(o->MntImp);
+        }
         ds->Next();
     }
+    const TImportesDeclarados imp = Declarados(otros);
+    d->MntExe = imp.Exento;
+    d->MntNeto = imp.Neto;
+    d->MntIVA = imp.IVA;
+    d->MntTotal = imp.Total;
+    if (FDoc.Texto(QStringLiteral("TCOMP_IN_V")) == FueraDePlazo && !FDoc.Logico(QStringLiteral("REBAJA_DEB")))
+        d->IVAFueraPlazo = d->MntIVA;
 }
 
 void TGeneradorLibrosVtas::AcumularSegmento()
 {
-    const TImportes imp = ImportesFila(false);
     const qint32 tipo = FDoc.Tipo(QStringLiteral("T_DOC_DTE"));
     TDTEIEV_ResumenSegmento* s = FLibro->GetResumenSegmentoByTpoDoc(tipo);
     if (!s) {
         s = FLibro->AddResumenSegmento();
         s->TpoDoc = tipo;
-        s->TasaIva = imp.Tasa;
+        s->TasaIva = ImportesFila(false).Tasa;
     }
     const int signo = SignoComprobante();
+    const bool anulado = FDoc.Logico(QStringLiteral("ANULADO"));
     s->TotDoc += signo;
-    if (FDoc.Logico(QStringLiteral("ANULADO")))
+    if (anulado)
         s->TotAnulado += signo;
     else
         s->TotEmitidos += signo;
-    const double exento = signo * imp.Exento;
-    const double neto = signo * imp.Neto;
-    const double iva = signo * Redondear(imp.Tasa * imp.Neto / 100);
-    s->TotMntExe += exento;
-    s->TotMntNeto += neto;
-    s->TotMntIVA += iva;
 
     // Only the document's own rows: the type alone would take the taxes of the documents that follow.
     double otros = 0;
     TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
-        const qint32 codigo = FImp.Entero(QStringLiteral("COD_SII"));
-        TDTEIECV_TotOtrosImp* t = s->GetTotOtrosImpByCodImp(codigo);
-        if (!t) {
-            t = s->AddTotOtrosImp();
-            t->CodImp = codigo;
+        if (!anulado) {
+            const qint32 codigo = FImp.Entero(QStringLiteral("COD_SII"));
+            TDTEIECV_TotOtrosImp* t = s->GetTotOtrosImpByCodImp(codigo);
+            if (!t) {
+                t = s->AddTotOtrosImp();
+                t->CodImp = codigo;
+            }
+            const double monto = FImp.Numero(QStringLiteral("IMPORTE"));
+            t->TotMntImp += signo * monto;
+            otros += Redondear(monto);
         }
-        const double monto = signo * FImp.Numero(QStringLiteral("IMPORTE"));
-        t->TotMntImp += monto;
-        otros += monto;
         ds->Next();
     }
-    s->TotMntTotal += exento + neto + iva + otros;
+    const TImportesDeclarados imp = Declarados(otros);
+    s->TotMntExe += signo * imp.Exento;
+    s->TotMntNeto += signo * imp.Neto;
+    s->TotMntIVA += signo * imp.IVA;
+    s->TotMntTotal += signo * imp.Total;
 }
 
 void TGeneradorLibrosVtas::AcumularPeriodo()
@@ -462,10 +502,10 @@ void TGeneradorLibrosVtas::AcumularPeriodo()
         p->TpoDoc = tipo;
     }
     const int signo = SignoComprobante();
+    const bool anulado = FDoc.Logico(QStringLiteral("ANULADO"));
     p->TotDoc += signo;
-    if (FDoc.Logico(QStringLiteral("ANULADO")))
+    if (anulado)
         p->TotAnulado += signo;
-    const TImportes imp = ImportesFila(true);
 
     double otros = 0;
     TDataSet* ds = FImp.Abierto();
@@ -474,37 +514,38 @@ void TGeneradorLibrosVtas::AcumularPeriodo()
         const QString codigo = FImp.Texto(QStringLiteral("COD_SII")).trimmed();
         if (codigo.isEmpty())
             throw Exception(QStringLiteral("Existen alícuotas sin código SII asociado."));
-        const qint32 cod = StrToInt(codigo);
-        TDTEIECV_TotOtrosImp* t = p->GetTotOtrosImpByCodImp(cod);
-        if (!t) {
-            t = p->AddTotOtrosImp();
-            t->CodImp = cod;
+        if (!anulado) {
+            const qint32 cod = StrToInt(codigo);
+            TDTEIECV_TotOtrosImp* t = p->GetTotOtrosImpByCodImp(cod);
+            if (!t) {
+                t = p->AddTotOtrosImp();
+                t->CodImp = cod;
+            }
+            const double monto = FImp.Numero(QStringLiteral("IMPORTE"));
+            t->TotMntImp += signo * monto;
+            otros += Redondear(monto);
         }
-        const double monto = FImp.Numero(QStringLiteral("IMPORTE"));
-        t->TotMntImp += signo * monto;
-        otros += signo * Redondear(monto);
         ds->Next();
     }
 
-    const double exento = signo * imp.Exento;
-    double neto = signo * imp.Neto;
-    p->TotMntExe += exento;
-    p->TotMntNeto += neto;
-    const bool rebaja = FDoc.Logico(QStringLiteral("REBAJA_DEB"));
-    double iva = 0;
+    // An annulled document adds nothing but its count; any other adds what it declares.
+    const TImportesDeclarados imp = Declarados(otros);
+    p->TotMntExe += signo * imp.Exento;
+    p->TotMntNeto += signo * imp.Neto;
+    // VAT out of term goes to its own total and, as the authority's book expects it, into the net as well; a
+    // credit note's VAT out of term goes there instead of the period's VAT.
+    const bool fueraDePlazo =
+        FDoc.Texto(QStringLiteral("TCOMP_IN_V")) == FueraDePlazo && !FDoc.Logico(QStringLiteral("REBAJA_DEB"));
     const bool notaCredito = tipo == NotaCreditoManual || tipo == tdte61;
-    if (!(notaCredito && !rebaja) && imp.Tasa > 0) {
-        iva = signo * Redondear(imp.Neto * imp.Tasa / 100);
-        p->TotMntIVA += iva;
-    }
-    // VAT out of term goes to its own total and, as the authority's book expects it, into the net as well.
-    if (FDoc.Texto(QStringLiteral("TCOMP_IN_V")) == FueraDePlazo && !rebaja) {
-        const double fuera = signo * Redondear(imp.Neto * imp.Tasa / 100);
+    const double iva = notaCredito && fueraDePlazo ? 0 : signo * imp.IVA;
+    p->TotMntIVA += iva;
+    double fuera = 0;
+    if (fueraDePlazo) {
+        fuera = signo * imp.IVA;
         p->TotIVAFueraPlazo += fuera;
         p->TotMntNeto += fuera;
-        neto += fuera;
     }
-    p->TotMntTotal += exento + neto + iva + otros;
+    p->TotMntTotal += signo * (imp.Exento + imp.Neto + imp.Otros) + iva + fuera;
 }
 
 void TGeneradorLibrosVtas::AcumularPeriodo(TDataSet* ResumenPeriodo)
@@ -672,10 +713,12 @@ void TGeneradorReporteConsumoFolios::AcumularSegmentoReporte()
         s->TotAnulado += 1;
     else
         s->TotEmitidos += 1;
-    const TImportes imp = ImportesFila(false);
-    s->TotMntExe += std::fabs(imp.Exento);
-    s->TotMntNeto += std::fabs(imp.Neto);
-    s->TotMntIVA += std::fabs(Redondear(imp.Neto * imp.Tasa / 100));
+    // The report carries what each document declares; an annulled one only its folio. Credit notes add positive
+    // amounts.
+    const TImportesDeclarados imp = Declarados(0, true);
+    s->TotMntExe += imp.Exento;
+    s->TotMntNeto += imp.Neto;
+    s->TotMntIVA += imp.IVA;
     s->TotMntTotal = s->TotMntExe + s->TotMntNeto + s->TotMntIVA;
 }
 

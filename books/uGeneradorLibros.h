@@ -104,6 +104,21 @@ QString RutLibro(const QString& Rut);
 int SignoSegunCorreccion(const QString& TipoEnvio, const QString& Correccion);
 // The adjustment operation of a detail line: 1 "Agregar", 2 "Eliminar", 0 otherwise.
 qint32 OperacionAjuste(const QString& Correccion);
+
+// The amounts one document declares to the authority, in pesos, as its DTE states them. An annulled document
+// declares none. A receipt (39, 41) holds its VAT inside its total: its net is what the total holds beyond the
+// exempt amount and the other taxes, divided by 1 + rate (rounded), and its VAT the rest, so the three add up to the
+// total the customer paid. Any other document declares its net and exempt amounts rounded, the rate on its net as
+// VAT (rounded) and their sum with its other taxes as total. Total is only read for a receipt.
+struct TImportesDeclarados {
+    double Exento = 0;
+    double Neto = 0;
+    double IVA = 0;
+    double Otros = 0;
+    double Total = 0;
+};
+TImportesDeclarados ImportesDeclarados(qint32 TpoDoc, bool Anulado, double Exento, double Neto, double Tasa,
+                                       double OtrosImp, double Total);
 // Removes a declaration the signer left in front of the root of a sales or purchase book: when the second line
 // holds "<LibroCompraVenta" (any case) after its first character, that line keeps only what follows its first ">"
 // and every line is written back followed by CR LF. Any other file is left untouched; answers whether it changed.
@@ -230,6 +245,9 @@ protected:
         double Tasa = 0;
     };
     TImportes ImportesFila(bool Redondeados) const;
+    // What the current document declares (ImportesDeclarados of its row), its other taxes being OtrosImp; amounts
+    // in absolute value when Absolutos (the day reports' credit notes).
+    TImportesDeclarados Declarados(double OtrosImp, bool Absolutos = false) const;
     // The current document's "T_COMP" and "N_COMP"; the tax row belongs to the document that has them.
     struct TClave {
         QString TComp;

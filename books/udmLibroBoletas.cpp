@@ -50,7 +50,7 @@ QString TSQLLibroBoletas::SQLFiltro(const TFiltro& Filtro)
     AgregarCondicion(TSQLLibroVentas::SQLFiltroComprobantes(Filtro), where);
     AgregarCondicion(SQLFiltroEnviados(Filtro, SQLComprobanteEnLibro()), where);
     AgregarCondicion(QStringLiteral("(gva12.t_doc_dte in ('39', '41'))"), where);
-    AgregarCondicion(QStringLiteral("(gva12.COD_VENDED <> '**')"), where);
+    AgregarCondicion(TSQLLibroVentas::SQLCondicionVendedor(Tabla), where);
     return QStringLiteral(" WHERE ") + where;
 }
 

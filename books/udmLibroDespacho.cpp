@@ -88,10 +88,11 @@ QString TSQLLibroDespacho::Uniones(bool Devoluciones) const
                               "(TRA84.t_comp = gva38.t_comp AND TRA84.NRO_DESP = Gva38.n_comp) JOIN gva41 on "
                               "(gva41.cod_alicuo = 1) ");
     if (Devoluciones)
-        return QStringLiteral(" sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND sta14.ncomp_in_s = "
-                              "sta14DE.ncomp_in_s) JOIN cpa01 ON (sta14.cod_pro_cl = cpa01.cod_provee) LEFT JOIN cpa20 "
-                              "ON (sta14.tcomp_in_s = cpa20.tcomp_in_c AND sta14.ncomp_in_s = cpa20.ncomp_in_c) JOIN "
-                              "gva41 on (gva41.cod_alicuo = 1) ");
+        return QStringLiteral(
+            " sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND sta14.ncomp_in_s = "
+            "sta14DE.ncomp_in_s) LEFT JOIN cpa01 ON (sta14.cod_pro_cl = cpa01.cod_provee) LEFT JOIN cpa20 "
+            "ON (sta14.tcomp_in_s = cpa20.tcomp_in_c AND sta14.ncomp_in_s = cpa20.ncomp_in_c) JOIN "
+            "gva41 on (gva41.cod_alicuo = 1) ");
     return QStringLiteral(" sta14DE JOIN sta14 ON (sta14.tcomp_in_s = sta14DE.tcomp_in_s AND sta14.ncomp_in_s = "
                           "sta14DE.ncomp_in_s) JOIN gva14 ON (sta14.cod_pro_cl = gva14.cod_client) LEFT JOIN gva38 ON "
                           "(sta14.t_comp = gva38.t_comp AND sta14.n_comp = Gva38.n_comp) JOIN gva41 on "
@@ -158,9 +159,13 @@ QString TSQLLibroDespacho::Condiciones(const TFiltro& Filtro) const
         if (TieneValor(d->IndicadorHasta))
             AgregarCondicion(de + QStringLiteral(".traslado <= ") + db::SqlQuoted(d->IndicadorHasta.ToString()), where);
     }
-    // Electronic guides count only when accepted.
-    AgregarCondicion(QStringLiteral("( (") + tabla + QStringLiteral(".DOC_ELECTR = 0) OR (") + de +
-                         QStringLiteral(".estado_de = 'A' OR ") + de + QStringLiteral(".estado_de = 'O'))"),
+    // The book declares electronic guides only (its lines have no document type: a paper guide's number would pass
+    // for an electronic folio): each once the authority accepted it, or annulled before it was ever sent (an
+    // annulled folio).
+    AgregarCondicion(QStringLiteral("(") + de + QStringLiteral(".estado_de = 'A' OR ") + de +
+                         QStringLiteral(".estado_de = 'O' OR (") + tabla + QStringLiteral(".DOC_ELECTR = 1 AND ") +
+                         tabla + QStringLiteral(".estado_mov = 'A' AND ") + de +
+                         QStringLiteral(".estado_de = 'P' AND ISNULL(") + de + QStringLiteral(".lote_de, 0) = 0))"),
                      where);
     return where;
 }
@@ -207,11 +212,13 @@ QString TSQLLibroDespacho::SQLComprobantesDeLibro(const TFiltro& Filtro, double 
            QStringLiteral("JOIN gva14 ON (sta14.cod_pro_cl = gva14.cod_client) LEFT JOIN gva38 ON (sta14.t_comp = "
                           "gva38.t_comp AND sta14.n_comp = Gva38.n_comp) JOIN gva41 on (gva41.cod_alicuo = 1) WHERE "
                           "sta40.id_sta40 = ") +
-           id + QStringLiteral(") UNION (SELECT ") + Columnas(true) + QStringLiteral(", ") + estado + desde +
-           QStringLiteral("JOIN cpa01 ON (sta14.cod_pro_cl = cpa01.cod_provee) LEFT JOIN cpa20 ON (sta14.tcomp_in_s = "
-                          "cpa20.tcomp_in_c AND sta14.ncomp_in_s = cpa20.ncomp_in_c) JOIN gva41 on (gva41.cod_alicuo "
-                          "= 1) WHERE sta40.id_sta40 = ") +
-           id + u')';
+           id + QStringLiteral(" AND sta14de.tcomp_in_s <> 'DS') UNION (SELECT ") + Columnas(true) +
+           QStringLiteral(", ") + estado + desde +
+           QStringLiteral(
+               "LEFT JOIN cpa01 ON (sta14.cod_pro_cl = cpa01.cod_provee) LEFT JOIN cpa20 ON (sta14.tcomp_in_s = "
+               "cpa20.tcomp_in_c AND sta14.ncomp_in_s = cpa20.ncomp_in_c) JOIN gva41 on (gva41.cod_alicuo "
+               "= 1) WHERE sta40.id_sta40 = ") +
+           id + QStringLiteral(" AND sta14de.tcomp_in_s = 'DS')");
 }
 
 QString TSQLLibroDespacho::SQLComprobanteEnLibro() const

@@ -23,17 +23,17 @@ bool TieneValor(const Variant& v) { return !v.IsClear() && !v.ToString().trimmed
 // Statement 2.
 QString Importes(const TFiltro& Filtro)
 {
+    // Every amount in pesos, a document in another currency at its exchange rate; a credit note shows its net and
+    // VAT as any other document.
     if (Filtro.EsConsultaDeDocumentos())
         return QStringLiteral(
-            " GVA12.IMPORTE, CASE GVA12.MON_CTE WHEN 0 THEN CASE WHEN (GVA12.REBAJA_DEB = 0 AND ((GVA12.T_DOC_DTE = "
-            "60) OR (GVA12.T_DOC_DTE = 61))) THEN (GVA12.IMPORTE - GVA12.IMPORTE_EX) * GVA12.COTIZ ELSE "
-            "GVA12.IMPORTE_GR * GVA12.COTIZ END ELSE CASE WHEN (GVA12.REBAJA_DEB = 0 AND ((GVA12.T_DOC_DTE = 60) OR "
-            "(GVA12.T_DOC_DTE = 61))) THEN GVA12.IMPORTE - GVA12.IMPORTE_EX ELSE GVA12.IMPORTE_GR END END importe_gr, "
-            "CASE GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE_EX * GVA12.COTIZ ELSE GVA12.IMPORTE_EX END importe_ex, CASE "
-            "WHEN (GVA12.REBAJA_DEB = 0 AND ((GVA12.T_DOC_DTE = 60) OR (GVA12.T_DOC_DTE = 61))) THEN 0 ELSE CASE "
-            "GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE_IV * GVA12.COTIZ ELSE GVA12.IMPORTE_IV END END importe_iv ");
+            " CASE GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE * GVA12.COTIZ ELSE GVA12.IMPORTE END importe, CASE "
+            "GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE_GR * GVA12.COTIZ ELSE GVA12.IMPORTE_GR END importe_gr, CASE "
+            "GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE_EX * GVA12.COTIZ ELSE GVA12.IMPORTE_EX END importe_ex, CASE "
+            "GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE_IV * GVA12.COTIZ ELSE GVA12.IMPORTE_IV END importe_iv ");
     return QStringLiteral(
-        " gva12.importe, case T_DOC_DTE when '39' then (select sum(NETO_GRAV) from gva42 where t_comp = gva12.t_comp "
+        " gva12.importe * CASE gva12.mon_cte WHEN 1 then 1 else gva12.cotiz end as importe, case T_DOC_DTE when '39' "
+        "then (select sum(NETO_GRAV) from gva42 where t_comp = gva12.t_comp "
         "and n_comp = gva12.n_comp and COD_ALICUO < 11 and COD_IMPUES = '' ) else gva12.importe_gr end * CASE "
         "gva12.mon_cte WHEN 1 then 1 else gva12.cotiz end as importe_gr, CASE gva12.mon_cte WHEN 0 THEN "
         "gva12.importe_ex * gva12.cotiz ELSE gva12.importe_ex END importe_ex, case T_DOC_DTE when '39' then (select "
@@ -106,6 +106,12 @@ QString TSQLLibroVentas::SQLCondicionAceptados()
                           "(gva12.T_DOC_DTE IN ('39','41')))");
 }
 
+QString TSQLLibroVentas::SQLCondicionVendedor(const QString& Tabla)
+{
+    return QStringLiteral("(") + Tabla + QStringLiteral(".COD_VENDED <> '**' OR ") + Tabla +
+           QStringLiteral(".DOC_ELECTR = 1)");
+}
+
 QString TSQLLibroVentas::SQLComprobanteEnLibro()
 {
     return QStringLiteral(" EXISTS (SELECT gva115.t_comp, gva115.n_comp, gva114.estado FROM gva115 JOIN gva114 ON "
@@ -135,7 +141,7 @@ QString TSQLLibroVentas::SQLFiltro(const TFiltro& Filtro)
     AgregarCondicion(SQLFiltroComprobantes(Filtro), where);
     AgregarCondicion(SQLFiltroEnviados(Filtro, SQLComprobanteEnLibro()), where);
     AgregarCondicion(QStringLiteral(" (") + Tabla + QStringLiteral(".t_doc_dte <> 00)"), where);
-    AgregarCondicion(QStringLiteral(" (") + Tabla + QStringLiteral(".COD_VENDED <> '**')"), where);
+    AgregarCondicion(u' ' + SQLCondicionVendedor(Tabla), where);
     if (EsDJ3328(Filtro)) {
         if (!Filtro.DetalleDocElect())
             AgregarCondicion(QStringLiteral(" (") + Tabla + QStringLiteral(".doc_electr = 0)"), where);

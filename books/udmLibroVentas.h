@@ -26,6 +26,9 @@ public:
     static QString SQLFrom(bool ConTabla);
     // Statement 6: electronic documents only when accepted; receipts always.
     static QString SQLCondicionAceptados();
+    // The internal seller's ("**") documents stay out of the books and reports, except an electronic one: it used
+    // a folio the authority has. Tabla is the documents' table or alias.
+    static QString SQLCondicionVendedor(const QString& Tabla);
     // Statement 7: the document is in an accepted or sent monthly book.
     static QString SQLComprobanteEnLibro();
     // Statement 8: type and number range.

@@ -1,6 +1,7 @@
 #include "books/udmReporteConsumoFoliosBoletas.h"
 
 #include "books/uGeneradorLibros.h"
+#include "books/udmLibroVentas.h"
 #include "data/uControlesKolvy.h"
 #include "data/uTransaccion.h"
 #include "dte/sending/uDTEComprobantes.h"
@@ -349,7 +350,10 @@ QString TdmReporteConsumoFoliosBoletas::SQLSelect() const
                           "   WHEN 'ANU' THEN CAST(1 AS BIT)\r"
                           "   ELSE CAST(0 AS BIT)\r"
                           " END AS ANULADO,\r"
-                          " CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * GVA12.IMPORTE AS IMPORTE,\r"
+                          " CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * GVA12.IMPORTE * CASE GVA12.MON_CTE\r"
+                          "            WHEN 0 THEN GVA12.COTIZ\r"
+                          "            ELSE 1\r"
+                          "          END AS IMPORTE,\r"
                           " CASE GVA12.T_DOC_DTE\r"
                           "      WHEN '39' THEN IMP39.NETO_GRAV\r"
                           "      ELSE GVA12.IMPORTE_GR\r"
@@ -459,7 +463,7 @@ QString TdmReporteConsumoFoliosBoletas::SQLFiltroTipos() const
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltroVendedor() const
 {
-    return CR + QStringLiteral("       AND (GVA12.COD_VENDED <> ") + QStringLiteral("'**'") + u')';
+    return CR + QStringLiteral("       AND ") + TSQLLibroVentas::SQLCondicionVendedor(QStringLiteral("GVA12"));
 }
 
 QString TdmReporteConsumoFoliosBoletas::SQLFiltro() const

@@ -1,3 +1,4 @@
+#include "books/udmLibroVentas.h"
 #include "books/udmReporteConsumoFoliosCentralizado.h"
 
 #include "platform/dataset/DataSet.h"
@@ -266,7 +267,8 @@ QString TdmReporteConsumoFoliosCentralizado::SQLFiltro() const
 {
     // The branches first: a refused list stops the statement.
     const QString sucursales = SucursalesSQL();
-    return SQLFiltroFechas() + SQLFiltroTipos() + CR + QStringLiteral("       AND (CTA02.COD_VENDED <> '**')") + CR +
+    return SQLFiltroFechas() + SQLFiltroTipos() + CR + QStringLiteral("       AND ") +
+           TSQLLibroVentas::SQLCondicionVendedor(QStringLiteral("CTA02")) + CR +
            QStringLiteral("       AND ( CTA02.NRO_SUCURS IN ( ") + sucursales + QStringLiteral(" )) ");
 }
 

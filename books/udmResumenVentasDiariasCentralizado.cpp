@@ -1,3 +1,4 @@
+#include "books/udmLibroVentas.h"
 #include "books/udmResumenVentasDiariasCentralizado.h"
 
 #include "books/uGeneradorLibros.h"
@@ -54,7 +55,8 @@ QString TdmResumenVentasDiariasCentralizado::SQLTablaFechas() const
                           "CTA02.NRO_SUCURS \r"
                           "WHERE D.T_COMP IS NULL \r"
                           "      AND ") +
-           SQLFiltroFechas() + SQLFiltroTipos() + CR + QStringLiteral("       AND (CTA02.COD_VENDED <> '**')") + CR +
+           SQLFiltroFechas() + SQLFiltroTipos() + CR + QStringLiteral("       AND ") +
+           TSQLLibroVentas::SQLCondicionVendedor(QStringLiteral("CTA02")) + CR +
            QStringLiteral("       AND ( CTA02.NRO_SUCURS IN ( ") + sucursales + QStringLiteral(" )) ") + CR +
            QStringLiteral("       AND CDE.ESTADO_DE IN ('A', 'O')");
 }

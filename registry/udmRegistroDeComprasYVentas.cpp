@@ -703,44 +703,48 @@ using namespace registro;
 
 void TdmRegistroDeComprasYVentas::SQLComprobantesVentas(QString& Result)
 {
-    const QString otroImpuesto = QStringLiteral("((GVA42.COD_ALICUO BETWEEN 21 AND 40) OR GVA42.COD_ALICUO = 82)");
-    Result = QStringLiteral("SELECT GVA12.ID_GVA12 AS ID_COMP, 0 AS SUCURSAL,\n") +
-             DescripcionTransaccionVenta(QStringLiteral("GVA12.TIPO_TRANSACCION_VENTA")) +
-             QStringLiteral(" AS TIPO_TRANSACCION_VENTA,\n") +
-             DescripcionTransaccionCompra(QStringLiteral("GVA12.TIPO_TRANSACCION_COMPRA")) +
-             QStringLiteral(" AS TIPO_TRANSACCION_COMPRA,\n"
-                            "LTRIM(RTRIM(GVA12.T_DOC_DTE)) AS T_DOC_DTE, GVA12.TALONARIO,\n") +
-             FechaTexto(QStringLiteral("GVA12.FECHA_EMIS")) +
-             QStringLiteral(" AS FECHA_EMIS,\n"
-                            "RIGHT(GVA12.N_COMP, 8) AS N_COMP, GVA12.COD_CLIENT AS CODIGO,\n") +
-             RutCliente() + QStringLiteral(" AS N_CUIT, LEFT(") + NombreCliente() +
-             QStringLiteral(", 40) AS RAZON_SOCI,\n"
-                            "GVA12.IMPORTE AS IMPORTE_TO, GVA42.PORCENTAJE AS TASA, GVA12.IMPORTE_EX,\n"
-                            "GVA12.IMPORTE_GR AS IMPORTE_NE, GVA12.IMPORTE_IV AS IMP_IVA,\n"
-                            "CASE WHEN GVA15.TIPO_COMP = 'C' AND GVA12.REBAJA_DEB = 0 THEN GVA12.IMPORTE_IV ELSE 0 END"
-                            " AS IMP_IVA_FUERA_PLAZO,\n"
-                            "CASE WHEN ") +
-             otroImpuesto +
-             QStringLiteral(" THEN GVA42.COD_SII ELSE 0 END AS COD_OTRO_IMPUESTO,\n"
-                            "GVA12.N_COMP AS NRO_COMPROBANTE, GVA12.T_COMP AS TIPO_COMPROBANTE,\n"
-                            "CASE WHEN ") +
-             otroImpuesto +
-             QStringLiteral(" THEN GVA42.PORCENTAJE ELSE 0 END AS TASA_OTRO_IMPUESTO,\n"
-                            "CASE WHEN ") +
-             otroImpuesto + QStringLiteral(" THEN GVA42.IMPORTE ELSE 0 END AS MONTO_OTRO_IMPUESTO,\n") +
-             ColumnasVaciasVentas(QStringLiteral("GVA12")) +
-             QStringLiteral("FROM GVA12\n"
-                            "LEFT JOIN GVA42 ON GVA12.T_COMP = GVA42.T_COMP AND GVA12.N_COMP = GVA42.N_COMP\n"
-                            "LEFT JOIN GVA38 ON GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP\n"
-                            "LEFT JOIN GVA14 ON GVA12.COD_CLIENT = GVA14.COD_CLIENT\n"
-                            "INNER JOIN GVA15 ON GVA12.T_COMP = GVA15.IDENT_COMP\n"
-                            "CROSS JOIN GVA16\n"
-                            "WHERE GVA12.T_DOC_DTE IN ('30', '32', '55', '60')\n"
-                            "AND ") +
-             Entre(QStringLiteral("GVA12.FECHA_EMIS"), FFechaDesde, FFechaHasta) +
-             QStringLiteral("\n"
-                            "AND GVA12.COD_VENDED <> '***'\n"
-                            "AND GVA15.IVA_VTAS = 'S'\n");
+    // One line per document: VAT's rate from its VAT row, its other tax (the first code, their amounts summed) from
+    // a grouped table; a join on every tax row would list a document with a second tax twice.
+    Result =
+        QStringLiteral("SELECT GVA12.ID_GVA12 AS ID_COMP, 0 AS SUCURSAL,\n") +
+        DescripcionTransaccionVenta(QStringLiteral("GVA12.TIPO_TRANSACCION_VENTA")) +
+        QStringLiteral(" AS TIPO_TRANSACCION_VENTA,\n") +
+        DescripcionTransaccionCompra(QStringLiteral("GVA12.TIPO_TRANSACCION_COMPRA")) +
+        QStringLiteral(" AS TIPO_TRANSACCION_COMPRA,\n"
+                       "LTRIM(RTRIM(GVA12.T_DOC_DTE)) AS T_DOC_DTE, GVA12.TALONARIO,\n") +
+        FechaTexto(QStringLiteral("GVA12.FECHA_EMIS")) +
+        QStringLiteral(" AS FECHA_EMIS,\n"
+                       "RIGHT(GVA12.N_COMP, 8) AS N_COMP, GVA12.COD_CLIENT AS CODIGO,\n") +
+        RutCliente() + QStringLiteral(" AS N_CUIT, LEFT(") + NombreCliente() +
+        QStringLiteral(", 40) AS RAZON_SOCI,\n"
+                       "GVA12.IMPORTE AS IMPORTE_TO, IVA42.PORCENTAJE AS TASA, GVA12.IMPORTE_EX,\n"
+                       "GVA12.IMPORTE_GR AS IMPORTE_NE, GVA12.IMPORTE_IV AS IMP_IVA,\n"
+                       "CASE WHEN GVA15.TIPO_COMP = 'C' AND GVA12.REBAJA_DEB = 0 THEN GVA12.IMPORTE_IV ELSE 0 END"
+                       " AS IMP_IVA_FUERA_PLAZO,\n"
+                       "ISNULL(OTRO42.COD_SII, 0) AS COD_OTRO_IMPUESTO,\n"
+                       "GVA12.N_COMP AS NRO_COMPROBANTE, GVA12.T_COMP AS TIPO_COMPROBANTE,\n"
+                       "ISNULL(OTRO42.PORCENTAJE, 0) AS TASA_OTRO_IMPUESTO,\n"
+                       "ISNULL(OTRO42.IMPORTE, 0) AS MONTO_OTRO_IMPUESTO,\n") +
+        ColumnasVaciasVentas(QStringLiteral("GVA12")) +
+        QStringLiteral("FROM GVA12\n"
+                       "LEFT JOIN (SELECT T_COMP, N_COMP, MAX(PORCENTAJE) AS PORCENTAJE FROM GVA42\n"
+                       "           WHERE COD_ALICUO = 1 GROUP BY T_COMP, N_COMP) AS IVA42\n"
+                       "       ON GVA12.T_COMP = IVA42.T_COMP AND GVA12.N_COMP = IVA42.N_COMP\n"
+                       "LEFT JOIN (SELECT T_COMP, N_COMP, MIN(COD_SII) AS COD_SII, MIN(PORCENTAJE) AS PORCENTAJE,\n"
+                       "                  SUM(IMPORTE) AS IMPORTE FROM GVA42\n"
+                       "           WHERE (COD_ALICUO BETWEEN 21 AND 40) OR COD_ALICUO = 82\n"
+                       "           GROUP BY T_COMP, N_COMP) AS OTRO42\n"
+                       "       ON GVA12.T_COMP = OTRO42.T_COMP AND GVA12.N_COMP = OTRO42.N_COMP\n"
+                       "LEFT JOIN GVA38 ON GVA12.T_COMP = GVA38.T_COMP AND GVA12.N_COMP = GVA38.N_COMP\n"
+                       "LEFT JOIN GVA14 ON GVA12.COD_CLIENT = GVA14.COD_CLIENT\n"
+                       "INNER JOIN GVA15 ON GVA12.T_COMP = GVA15.IDENT_COMP\n"
+                       "CROSS JOIN GVA16\n"
+                       "WHERE GVA12.T_DOC_DTE IN ('30', '32', '55', '60')\n"
+                       "AND ") +
+        Entre(QStringLiteral("GVA12.FECHA_EMIS"), FFechaDesde, FFechaHasta) +
+        QStringLiteral("\n"
+                       "AND GVA12.COD_VENDED <> '***'\n"
+                       "AND GVA15.IVA_VTAS = 'S'\n");
 }
 
 void TdmRegistroDeComprasYVentas::SQLResumenVentas(const QString& pIdsGva12, QString& Result)

@@ -168,6 +168,9 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
 {
     ManagedLog().Write(ltStart, QStringLiteral("Tdmwscl.uploadDTE"));
     QString respuesta;
+    // What the log keeps of the answer: the authority's own answer whole, anything else (a gateway's page) by its
+    // summary only.
+    QString respuestaLog;
     try {
         QFile archivo(XMLDTE);
         if (!archivo.open(QIODevice::ReadOnly))
@@ -186,13 +189,14 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
         peticion.Formulario = dte::FormularioEnvio(rutEnvia, rutCompany, XMLDTE);
         const dte::RespuestaSII r = dte::EjecutarPeticionSII(peticion);
         respuesta = DecodeCp1252(r.Cuerpo);
-        ManagedLog().Write(ltAudit, QStringLiteral("XML respuesta del upload = ") + respuesta);
 
         // Only the authority's own answer says what became of the file: a receipt with its track id, or a STATUS
         // saying it was not taken (False, with the answer in Error). Anything else (a gateway's page, a track id
         // that is not a number) leaves the upload unconfirmed: it may have been registered, so it is raised as an
         // answer that did not come.
         const TRecepcionUpload recepcion = TDTEResponesUpLoadClass::LeerRecepcion(respuesta);
+        respuestaLog = recepcion.Recibido() || recepcion.NoRecibido() ? respuesta : dte::ResumenRespuestaSII(respuesta);
+        ManagedLog().Write(ltAudit, QStringLiteral("XML respuesta del upload = ") + respuestaLog);
         if (recepcion.NoRecibido()) {
             TrackId.clear();
             Error = respuesta;
@@ -210,7 +214,9 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
         ManagedLog().Write(ltDown, QStringLiteral("Tdmwscl.uploadDTE"));
         return true;
     } catch (const Exception& e) {
-        ManagedLog().Write(ltError, QStringLiteral("uploadDTE Response Factura enviada") + respuesta, e);
+        if (respuestaLog.isEmpty() && !respuesta.isEmpty())
+            respuestaLog = dte::ResumenRespuestaSII(respuesta);
+        ManagedLog().Write(ltError, QStringLiteral("uploadDTE Response Factura enviada") + respuestaLog, e);
         Error = e.Message();
         TrackId.clear();
         throw;

@@ -421,6 +421,33 @@ TEST_F(AdministraCLITest, MailboxIsReadOnceAfterEveryFilterAndItsFolderGoesAlsoO
 
 namespace {
 
+// A customer without a mail address: its document's line names the document, the customer and what to do (the log
+// the same), and the run goes on with the other customers.
+TEST_F(AdministraCLITest, ACustomerWithoutAddressStopsNoOtherCustomer)
+{
+    Sql(QStringLiteral("INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT, AUT_DE, RECIBE_DE, DESTINO_DE, "
+                       "MAIL_DE) VALUES (3, 'C00009', 'Cliente Sin Correo', '0033333333-3', 0, 1, 'M', '  ')"));
+    Documento(1, QStringLiteral("FAC"), QStringLiteral("A0001000000001"), QStringLiteral("33"),
+              QStringLiteral("C00009"), QStringLiteral("A"), QString());
+    Documento(2, QStringLiteral("FAC"), QStringLiteral("A0001000000002"), QStringLiteral("33"),
+              QStringLiteral("ELECT1"), QStringLiteral("A"), QString());
+    auto m = Manager<AdministraCLIVentana>();
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Listados().size(), 2);
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    EXPECT_EQ(Mails, QStringList{QStringLiteral("compras@example.com; pagos@example.com")});
+    const QString linea = QStringLiteral("33  - Factura electrónica - A0001000000001: No se envió por mail: el cliente "
+                                         "C00009 Cliente Sin Correo no tiene una cuenta de correo para documentos "
+                                         "electrónicos. Registre una cuenta de correo del cliente en la ficha del "
+                                         "cliente y envíe el documento de nuevo desde \"Pendientes de aceptar por los "
+                                         "clientes\".");
+    EXPECT_TRUE(ListaResultados().contains(linea)) << ListaResultados().join(u'\n').toStdString();
+    EXPECT_TRUE(ListaResultados().contains(QStringLiteral("33  - Factura electrónica - A0001000000002: Mail Enviado")));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000001'")), "");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_MAIL FROM GVA12 WHERE N_COMP = 'A0001000000001'")), "0");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTADO_CLI FROM GVA12DE WHERE N_COMP = 'A0001000000002'")), "E");
+}
+
 TEST_F(AdministraCLITest, ARefusedRecipientStopsNoOtherCustomer)
 {
     Sql(QStringLiteral(

@@ -293,6 +293,51 @@ TEST_F(AdministraSIITest, SendsPendingAndRejectedAsksSentAndIgnoresUnselected)
     EXPECT_TRUE(R.ArchivoCertificadoExistia);
 }
 
+// A stored password that does not open the certificate: the run says so once, with where to correct it, and signs,
+// sends and asks nothing; the documents stay as they were.
+TEST_F(AdministraSIITest, AStoredPasswordThatDoesNotOpenTheCertificateIsSaidOnceAndNothingIsSigned)
+{
+    struct CertificadoReal : IConsultaCertificados {
+        std::optional<TFilaCertificado> PrimeraFila(const QString&) override
+        {
+            QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+            if (!pfx.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            TFilaCertificado f;
+            f.cuit_envio = QStringLiteral("0012345678-5");
+            f.clave = StrToHex(Clave);
+            f.certif = pfx.readAll();
+            f.fecha_des = EncodeDate(2020, 1, 1);
+            f.fecha_has = EncodeDate(2030, 1, 1);
+            return f;
+        }
+        QString Clave;
+    } real;
+    M->SetFabricaCertificado(
+        [&real] { return std::make_unique<TCertificadoActivo>(real, QStringLiteral("ANA"), true, false); });
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(2, QStringLiteral("A0001000000002"), QStringLiteral("S"));
+
+    real.Clave = QStringLiteral("clave-equivocada");
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    EXPECT_EQ(ListaResultados(), QStringList{TextoClaveCertificadoNoAbre(QStringLiteral("12345678-5"))});
+    EXPECT_TRUE(ListaResultados().first().contains(QStringLiteral("\"Admin. certificados\"")));
+    EXPECT_TRUE(R.Envios.empty());
+    EXPECT_TRUE(R.Consultas.empty());
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000002")), QStringLiteral("S"));
+
+    // The right password: the same run sends and asks.
+    real.Clave = QStringLiteral("prueba-1234");
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    EXPECT_FALSE(ListaResultados().contains(TextoClaveCertificadoNoAbre(QStringLiteral("12345678-5"))));
+    EXPECT_EQ(R.Envios.size(), 1u);
+    EXPECT_EQ(R.Consultas.size(), 1u);
+    SinCertificados();
+}
+
 TEST_F(AdministraSIITest, ExpiredAuthorisationHoldsBackPendingButNotSent)
 {
     Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"), QStringLiteral("33"), 2);

@@ -208,8 +208,9 @@ TEST_F(CompCLITest, DestinationMatrix)
          false,
          true,
          "E",
-         {"Factura electrónica - A0001000001520: No se pudo realizar el envío, debido a que el cliente no tiene "
-          "asociada una cuenta de mail.",
+         {"Factura electrónica - A0001000001520: No se envió por mail: el cliente no tiene una cuenta de correo "
+          "para documentos electrónicos. Registre una cuenta de correo del cliente en la ficha del cliente y envíe "
+          "el documento de nuevo desde \"Pendientes de aceptar por los clientes\".",
           "Factura electrónica - A0001000001520: Documento impreso"}},
         {"Mail/Papel",
          1,
@@ -511,22 +512,61 @@ TEST_F(CompCLICorreoTest, MailOnTheServerHoldsTheWindows1252XmlThenTheStampedPdf
 
 namespace {
 
-// The customer's mail names the document it carries; the company's own subject and text stay in it.
-TEST(MailCliente, SubjectAndBodyNameTheDocument)
+// The customer's mail names the document as a person does (the listing's type code left out) and says each thing
+// once: the company's own text, when it speaks of the attachments or takes its leave, is not said twice.
+TEST(MailCliente, SubjectAndBodyNameTheDocumentOnce)
 {
-    const QString doc = QStringLiteral("Factura electrónica");
+    const QString doc = QStringLiteral("33  - Factura electrónica");
     const QString empresa = QStringLiteral("Comercializadora Los Andes SpA");
-    EXPECT_EQ(AsuntoMailCliente(QString(), doc, 81, empresa),
-              QStringLiteral("Factura electrónica N° 81 de Comercializadora Los Andes SpA"));
-    EXPECT_EQ(AsuntoMailCliente(QStringLiteral(" Documento  tributario electrónico "), doc, 81, empresa),
-              QStringLiteral("Factura electrónica N° 81 de Comercializadora Los Andes SpA - Documento tributario "
-                             "electrónico"));
-    EXPECT_EQ(AsuntoMailCliente(QString(), doc, 81, QString()), QStringLiteral("Factura electrónica N° 81"));
-    EXPECT_EQ(CuerpoMailCliente(QStringLiteral("Gracias por su compra."), doc, 81, empresa),
-              QStringLiteral("Señor(es):\r\n\r\nAdjuntamos Factura electrónica N° 81 de Comercializadora Los Andes "
-                             "SpA: su archivo XML y su representación impresa en PDF.\r\n\r\nGracias por su "
-                             "compra.\r\n\r\nAtentamente,\r\nComercializadora Los Andes SpA"));
-    EXPECT_FALSE(CuerpoMailCliente(QString(), doc, 81, empresa).contains(QStringLiteral("\r\n\r\n\r\n")));
+    const struct {
+        const char* Configurado;
+        const char* Asunto;
+    } asuntos[] = {
+        {"", "Factura electrónica N° 81 de Comercializadora Los Andes SpA"},
+        {" Documento  tributario electrónico ",
+         "Factura electrónica N° 81 de Comercializadora Los Andes SpA - Documento tributario electrónico"},
+        {"Factura electrónica", "Factura electrónica N° 81 de Comercializadora Los Andes SpA"},
+    };
+    for (const auto& a : asuntos)
+        EXPECT_EQ(AsuntoMailCliente(QString::fromUtf8(a.Configurado), doc, 81, empresa), QString::fromUtf8(a.Asunto));
+    EXPECT_EQ(AsuntoMailCliente(QString(), QStringLiteral("Factura electrónica"), 81, QString()),
+              QStringLiteral("Factura electrónica N° 81"));
+
+    const struct {
+        const char* Configurado;
+        const char* Cuerpo;
+    } cuerpos[] = {
+        {"Gracias por su compra.",
+         "Señor(es):\r\n\r\nAdjuntamos Factura electrónica N° 81 de Comercializadora Los Andes SpA: su archivo XML y "
+         "su representación impresa en PDF.\r\n\r\nGracias por su compra.\r\n\r\nAtentamente,\r\n"
+         "Comercializadora Los Andes SpA"},
+        {"",
+         "Señor(es):\r\n\r\nAdjuntamos Factura electrónica N° 81 de Comercializadora Los Andes SpA: su archivo XML y "
+         "su representación impresa en PDF.\r\n\r\nAtentamente,\r\nComercializadora Los Andes SpA"},
+        {"Adjuntamos su documento tributario electrónico. Atentamente, Los Andes.",
+         "Señor(es):\r\n\r\nDocumento: Factura electrónica N° 81 de Comercializadora Los Andes SpA.\r\n\r\n"
+         "Adjuntamos su documento tributario electrónico. Atentamente, Los Andes."},
+    };
+    for (const auto& c : cuerpos) {
+        const QString cuerpo = CuerpoMailCliente(QString::fromUtf8(c.Configurado), doc, 81, empresa);
+        EXPECT_EQ(cuerpo, QString::fromUtf8(c.Cuerpo));
+        EXPECT_EQ(cuerpo.count(QStringLiteral("djunt")), 1) << c.Configurado;
+        EXPECT_EQ(cuerpo.count(QStringLiteral("tentamente")), 1) << c.Configurado;
+    }
+}
+
+// A document whose customer has no mail address names the customer and says what to do.
+TEST(MailCliente, CustomerWithoutAddressIsNamedWithWhatToDo)
+{
+    const QString registre = QStringLiteral("Registre una cuenta de correo del cliente");
+    const QString ficha = TextoClienteSinCorreo(QStringLiteral("C00002"), QStringLiteral("Ferretería Sur Ltda."));
+    EXPECT_TRUE(ficha.startsWith(QStringLiteral("No se envió por mail: el cliente C00002 Ferretería Sur Ltda. no "
+                                                "tiene una cuenta de correo")))
+        << ficha.toStdString();
+    EXPECT_TRUE(ficha.contains(registre + QStringLiteral(" en la ficha del cliente")));
+    const QString ocasional = TextoClienteSinCorreo(QStringLiteral("000000"), QStringLiteral("Juan Pérez"));
+    EXPECT_TRUE(ocasional.contains(QStringLiteral("el cliente Juan Pérez no tiene"))) << ocasional.toStdString();
+    EXPECT_TRUE(ocasional.contains(registre + QStringLiteral(" en los datos del cliente ocasional del documento")));
 }
 
 }  // namespace

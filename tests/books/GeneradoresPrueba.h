@@ -43,6 +43,7 @@ struct DocVenta {
     bool RebajaDeb = true;
     QString CodClient;
     double Tickets = 0;
+    double Total = 0;  // IMPORTE: the column is there when a row of the table sets it
 };
 
 // A tax row of a sales document.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 
 namespace generadores {
@@ -111,6 +112,8 @@ std::unique_ptr<TCustomMemDataJw> TablaVentas(const std::vector<DocVenta>& Docs,
     };
     if (ConCodCliente)
         cols.push_back({"COD_CLIENT", ftString, [](const DocVenta& d) { return Variant(d.CodClient); }});
+    if (std::any_of(Docs.begin(), Docs.end(), [](const DocVenta& d) { return d.Total != 0; }))
+        cols.push_back({"IMPORTE", ftFloat, [](const DocVenta& d) { return Variant(d.Total); }});
     return Construir(cols, Docs);
 }
 

@@ -198,8 +198,8 @@ TEST_F(GeneradoresVentas, LibroMensualDesdeTablas)
     EXPECT_EQ(d1.NroDoc, 1501);
     EXPECT_EQ(d1.MntExe, 1000);
     EXPECT_EQ(d1.MntNeto, 10001);
-    EXPECT_EQ(d1.MntIVA, 1900);  // 19 % of 10001 = 1900.19
-    EXPECT_EQ(d1.MntTotal, 12901);
+    EXPECT_EQ(d1.MntIVA, 1900);                 // 19 % of 10001 = 1900.19
+    EXPECT_EQ(d1.MntTotal, 12901 + 250 + 100);  // with its other taxes
     EXPECT_EQ(d1.RutDoc, QStringLiteral("11111111-1"));
     EXPECT_EQ(d1.CdgSIISucur, 81234567);
     EXPECT_EQ(d1.FchDoc, EncodeDate(2021, 3, 2));
@@ -218,6 +218,7 @@ TEST_F(GeneradoresVentas, LibroMensualDesdeTablas)
     const TDTEIEV_Detalle& d4 = *g.Libro()->Detalle().Items(3);
     EXPECT_EQ(d4.Anulado, QStringLiteral("A"));
     EXPECT_EQ(d4.TpoDocRef, 0);  // an invoice never refers
+    EXPECT_EQ(d4.MntTotal, 0);   // an annulled document declares no amount
     EXPECT_TRUE(d4.RutDoc.isEmpty());
 
     const TDTEIEV_ResumenPeriodo& p30 = *g.Libro()->GetResumenPeriodoByTpoDoc(30);
@@ -389,11 +390,12 @@ TEST_F(GeneradoresVentas, NotasDeCreditoYIvaFueraDePlazo)
         double IVA, FueraPlazo, Neto, Total, IVADetalle;
     };
     const Caso casos[] = {
-        // A credit note that does not lower the debit adds no VAT.
-        {61, false, "", 0, 0, 1000, 1000, 0},
-        {60, false, "", 0, 0, 1000, 1000, 0},
+        // A credit note declares its VAT as any document does, whether it lowers a debit or not.
+        {61, false, "", 190, 0, 1000, 1190, 0},
+        {60, false, "", 190, 0, 1000, 1190, 0},
         {61, true, "", 190, 0, 1000, 1190, 0},
-        // Out of term: the VAT goes to its own total and into the net as well.
+        // Out of term: the VAT goes to its own total and into the net as well (a credit note's instead of the
+        // period's VAT).
         {61, false, "CC", 0, 190, 1190, 1190, 190},
         {33, false, "CC", 190, 190, 1190, 1380, 190},
         {33, true, "CC", 190, 0, 1000, 1190, 0},
@@ -552,6 +554,38 @@ TEST_F(GeneradoresVentas, LibroDeBoletasFirmadoEnElEspacioDTE)
                     .contains("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"));
 }
 
+// What each kind of document declares: a receipt's total holds its VAT, the others' VAT is the rate on their net, an
+// annulled one declares nothing.
+TEST(ImportesDeclarados, CadaDocumentoComoLoDeclaraSuDTE)
+{
+    struct Caso {
+        const char* Que;
+        qint32 Tipo;
+        bool Anulado;
+        double Exento, Neto, Tasa, Otros, Total;
+        TImportesDeclarados Esperado;
+    };
+    const Caso casos[] = {
+        // Its net recomputed at 19 % would give 1594 of VAT: the receipt's total says 1593.
+        {"receipt", 39, false, 0, 8386.55, 19, 0, 9980, {0, 8387, 1593, 0, 9980}},
+        {"receipt in another currency, in pesos", 39, false, 0, 7980, 19, 0, 9500, {0, 7983, 1517, 0, 9500}},
+        {"receipt with an exempt line", 39, false, 1000, 0, 19, 0, 2190, {1000, 1000, 190, 0, 2190}},
+        {"exempt receipt", 41, false, 12900, 0, 0, 0, 12900, {12900, 0, 0, 0, 12900}},
+        {"annulled receipt", 39, true, 0, 5034, 19, 0, 5990, {}},
+        {"invoice with an additional tax", 30, false, 0, 20000, 19, 2200, 0, {0, 20000, 3800, 2200, 26000}},
+        {"credit note", 61, false, 0, 8386.55, 19, 0, 9980, {0, 8387, 1594, 0, 9981}},
+        {"annulled invoice", 30, true, 0, 10000, 19, 0, 11900, {}},
+    };
+    for (const Caso& c : casos) {
+        const TImportesDeclarados d = ImportesDeclarados(c.Tipo, c.Anulado, c.Exento, c.Neto, c.Tasa, c.Otros, c.Total);
+        EXPECT_EQ(d.Exento, c.Esperado.Exento) << c.Que;
+        EXPECT_EQ(d.Neto, c.Esperado.Neto) << c.Que;
+        EXPECT_EQ(d.IVA, c.Esperado.IVA) << c.Que;
+        EXPECT_EQ(d.Otros, c.Esperado.Otros) << c.Que;
+        EXPECT_EQ(d.Total, c.Esperado.Total) << c.Que;
+    }
+}
+
 TEST_F(GeneradoresVentas, ReporteDeConsumoDeFolios)
 {
     auto docs = TablaVentas({
@@ -559,18 +593,21 @@ TEST_F(GeneradoresVentas, ReporteDeConsumoDeFolios)
          .NComp = QStringLiteral("B0000100000007"),
          .Tipo = 39,
          .Exento = 10.4,
-         .Neto = 1000.4},
+         .Neto = 1000.4,
+         .Total = 1201},
         {.TComp = QStringLiteral("BOL"),
          .NComp = QStringLiteral("B0000100000008"),
          .Tipo = 39,
          .Neto = 2000,
-         .Anulado = true},
+         .Anulado = true,
+         .Total = 2380},
         // A credit note: its amounts count as positive.
         {.TComp = QStringLiteral("N/C"),
          .NComp = QStringLiteral("B0000100000003"),
          .Tipo = 61,
          .Exento = -100,
-         .Neto = -1000},
+         .Neto = -1000,
+         .Total = -1290},
     });
     TFiltroReporteBoletas filtro;
     filtro.SetTipoLibro(QStringLiteral("Reporte_Consumo_Folios"));
@@ -593,8 +630,11 @@ TEST_F(GeneradoresVentas, ReporteDeConsumoDeFolios)
     EXPECT_EQ(s39.TotDoc, 2);
     EXPECT_EQ(s39.TotAnulado, 1);
     EXPECT_EQ(s39.TotEmitidos, 1);
-    EXPECT_DOUBLE_EQ(s39.TotMntNeto, 3000.4);
-    EXPECT_EQ(s39.TotMntIVA, 190 + 380);
+    // The receipt's total holds its VAT: 1201 less 10 exempt is 1001 net and 190 VAT; the annulled one adds no amount.
+    EXPECT_EQ(s39.TotMntExe, 10);
+    EXPECT_EQ(s39.TotMntNeto, 1001);
+    EXPECT_EQ(s39.TotMntIVA, 190);
+    EXPECT_EQ(s39.TotMntTotal, 1201);
     const TDTEIEV_ResumenSegmento& s61 = *g.Reporte()->GetResumenSegmentoByTpoDoc(61);
     EXPECT_EQ(s61.TotMntExe, 100);
     EXPECT_EQ(s61.TotMntNeto, 1000);

@@ -107,17 +107,19 @@ TEST_F(RegistroTest, ArchivosDeLosCuatroTiposByteAByte)
     }
 }
 
-TEST_F(RegistroTest, CadaLineaDeImpuestoDeUnDocumentoConLaSuya)
+TEST_F(RegistroTest, UnDocumentoConOtroImpuestoEnUnaSolaLinea)
 {
     Modulo().SetTipoArchivoAGenerar(taNoElectVentas);
     Modulo().ConsultarComprobantes(Marzo2024());
     Seleccionar(*Modulo().cmdDetalleComprobantes, {1});
     const QStringList lineas = ContenidoComplemento(Modulo());
-    ASSERT_EQ(lineas.size(), 3);
-    // Column 11 is the other tax's code: the document's two tax lines, each once.
-    QStringList codigos{lineas[1].split(u';')[10], lineas[2].split(u';')[10]};
-    codigos.sort();
-    EXPECT_EQ(codigos, QStringList({"", "27"}));
+    // The header and the document once: VAT's rate (column 4), its net and VAT once, its other tax (columns 11 to 13).
+    ASSERT_EQ(lineas.size(), 2);
+    const QStringList c = lineas[1].split(u';');
+    EXPECT_EQ(c[3], QStringLiteral("19"));
+    EXPECT_EQ(c[7], QStringLiteral("100000"));
+    EXPECT_EQ(c[8], QStringLiteral("19000"));
+    EXPECT_EQ(c.mid(10, 3), QStringList({"27", "10", "10000"}));
 }
 
 TEST_F(RegistroTest, ResumenDeBoletasPorTablaTemporalIgualQuePorLista)

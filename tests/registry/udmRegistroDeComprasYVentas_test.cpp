@@ -136,10 +136,11 @@ TEST_F(RegistroTest, ComprobantesNoElectronicosDeVentas)
     Modulo().SetTipoArchivoAGenerar(taNoElectVentas);
     Modulo().ConsultarComprobantes(Marzo2024());
     TDataSet& m = *Modulo().cmdDetalleComprobantes;
-    // One row per tax line; the annulled 8 and the "**" 10 are listed, "***" (9) and IVA_VTAS "N" are not.
+    // One row per document, also for one with VAT and another tax; the annulled 8 and the "**" 10 are listed, "***"
+    // (9) and IVA_VTAS "N" are not.
     QStringList ids = Columna(m, QStringLiteral("ID_COMP"));
     ids.sort();
-    EXPECT_EQ(ids, QStringList({"1", "1", "10", "3", "4", "6", "8"}));
+    EXPECT_EQ(ids, QStringList({"1", "10", "3", "4", "6", "8"}));
     for (const QString& s : Columna(m, QStringLiteral("SELECCIONADO")))
         EXPECT_EQ(s, QStringLiteral("True"));
 
@@ -155,11 +156,12 @@ TEST_F(RegistroTest, ComprobantesNoElectronicosDeVentas)
             EXPECT_EQ(Texto(m, "T_DOC_DTE"), QStringLiteral("30"));
             EXPECT_EQ(Texto(m, "TIPO_TRANSACCION_VENTA"), QStringLiteral("Ventas del Giro (1)"));
             EXPECT_EQ(Texto(m, "CODIGO_SUCURSAL_SII"), QString());
+            EXPECT_EQ(Texto(m, "TASA"), QStringLiteral("19"));  // VAT's rate, not the other tax's
         }
         m.Next();
     }
     codigos.sort();
-    EXPECT_EQ(codigos, QStringList({"0/0/0", "27/10/10000"}));
+    EXPECT_EQ(codigos, QStringList({"27/10/10000"}));
 
     ASSERT_TRUE(IrA(m, QStringLiteral("ID_COMP"), QStringLiteral("3")));
     EXPECT_EQ(Texto(m, "RAZON_SOCI"), QStringLiteral("Comercializadora de Insumos Agricolas de"));

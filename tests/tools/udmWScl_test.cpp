@@ -8,6 +8,11 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "platform/xml/Dom.h"
 
+#include "foundation/uQxPaths.h"
+#include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/Codecs.h"
+
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 using namespace pruebas;
@@ -234,6 +239,43 @@ TEST_F(ModuloTest, UploadAnswersThatAreNotATrackId)
     Sim->InvalidarTokens();
     EXPECT_EQ(Subir(*m, envio, trackId, error), QStringLiteral("false"));
     EXPECT_TRUE(error.contains(QLatin1String("<STATUS>5</STATUS>")));
+}
+
+// A page in place of the authority's answer (a 200 holding HTML) reaches the log by its title only: neither the
+// audit line nor the failure line carries the page.
+TEST_F(ModuloTest, UploadLogOfAPageCarriesItsSummaryNeverThePage)
+{
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QByteArray anterior = qgetenv("OVLN_ROOT");
+    qputenv("OVLN_ROOT", QFile::encodeName(raiz.path()));
+    TQxPaths::ResetCache();
+    ResetManagedLog();
+    auto m = ModuloConToken();
+    Sim->Encolar(Ruta::Upload, G(TipoGuion::Html));
+    QString trackId, error;
+    EXPECT_THROW(Subir(*m, ArmarEnvio({Factura(1)}), trackId, error), ETransporteSII);
+    QStringList lineas;
+    for (QDirIterator it(raiz.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            lineas += DecodeCp1252(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+    ResetManagedLog();
+    if (anterior.isEmpty())
+        qunsetenv("OVLN_ROOT");
+    else
+        qputenv("OVLN_ROOT", anterior);
+    TQxPaths::ResetCache();
+    const QStringList upload = lineas.filter(QStringLiteral("upload"), Qt::CaseInsensitive);
+    ASSERT_FALSE(upload.isEmpty()) << lineas.join(u'\n').toStdString();
+    EXPECT_FALSE(upload.filter(QStringLiteral("XML respuesta del upload = página HTML \"Error\"")).isEmpty())
+        << upload.join(u'\n').toStdString();
+    for (const QString& l : lineas) {
+        EXPECT_FALSE(l.contains(QStringLiteral("<html"), Qt::CaseInsensitive)) << l.toStdString();
+        EXPECT_FALSE(l.contains(QStringLiteral("Intente m"))) << l.toStdString();
+    }
 }
 
 TEST_F(ModuloTest, RefusedConnectionRaisesTheSocketClass)

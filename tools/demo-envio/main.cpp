@@ -169,7 +169,7 @@ db::Parameter Valor(const Variant& v)
 // The demo's folio authorisations, once: each CAF file loaded into the demo book of its type through the book data
 // module, as a user loads it in the book editor (keeping the book's next number and giving it an expiry half a year
 // ahead), then linked to the documents of its type.
-void PrepararFolios(db::Connection& c, const QString& carpeta)
+void PrepararFolios(db::Connection& c, const QString& carpeta, QStringList& hechos)
 {
     if (carpeta.isEmpty() || Escalar(c, QStringLiteral("SELECT COUNT(*) FROM GVA116")).ToInt() > 0)
         return;
@@ -230,11 +230,11 @@ void PrepararFolios(db::Connection& c, const QString& carpeta)
                                  "STA14.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND "
                                  "STA14.T_DOC_DTE = %1)")
                       .arg(db::SqlQuoted(tipo)));
-        Escribir(QStringLiteral("  autorización de folios del tipo %1 (folios %2 a %3) guardada en el talonario %4")
-                     .arg(tipo)
-                     .arg(dm.RangoNroDesdeFolio)
-                     .arg(dm.RangoNroHastaFolio)
-                     .arg(dm.dstTalonarios.FieldByName(QStringLiteral("TALONARIO"))->AsString().trimmed()));
+        hechos << (QStringLiteral("  autorización de folios del tipo %1 (folios %2 a %3) guardada en el talonario %4")
+                       .arg(tipo)
+                       .arg(dm.RangoNroDesdeFolio)
+                       .arg(dm.RangoNroHastaFolio)
+                       .arg(dm.dstTalonarios.FieldByName(QStringLiteral("TALONARIO"))->AsString().trimmed()));
     }
 }
 
@@ -252,7 +252,7 @@ void PrepararTiposDocumento(db::Connection& c)
 // The demo user's signing certificate, once, stored as a user stores it: through the certificate table's data module
 // and its checks (required values, RUT, a certificate that opens with its password and is valid).
 void PrepararCertificado(const QString& odbc, const QString& archivo, const QString& clave, const QString& rut,
-                         const QString& usuario)
+                         const QString& usuario, QStringList& hechos)
 {
     if (archivo.isEmpty())
         return;
@@ -273,9 +273,18 @@ void PrepararCertificado(const QString& odbc, const QString& archivo, const QStr
     fila.FieldByName(QStringLiteral("CUIT_ENVIO"))->SetAsString(rut);
     certificados.CargarCertificado(f.readAll());
     certificados.SetClave(clave);
-    fila.Post();
-    Escribir(QStringLiteral("  certificado de firma del usuario %1 (RUT %2, %3) guardado")
-                 .arg(usuario, rut, fila.FieldByName(QStringLiteral("PUBLICADOA"))->AsString()));
+    try {
+        fila.Post();
+    } catch (const Exception& e) {
+        // Nothing of the first run's preparations is kept (one transaction): say so, and where the password comes
+        // from.
+        throw Exception(QStringLiteral("%1 (certificado %2). Revise la clave del certificado: es la primera línea de "
+                                       "la entrada estándar de ovln-demo-envio (--clave -). No se guardó nada: ni el "
+                                       "certificado ni las autorizaciones de folios.")
+                            .arg(e.Message().trimmed(), archivo));
+    }
+    hechos << QStringLiteral("  certificado de firma del usuario %1 (RUT %2, %3) guardado")
+                  .arg(usuario, rut, fila.FieldByName(QStringLiteral("PUBLICADOA"))->AsString());
 }
 
 TDatosEmisorDTE DatosEmisor(db::Connection& c, const QString& trabajo)
@@ -302,18 +311,25 @@ TDatosEmisorDTE DatosEmisor(db::Connection& c, const QString& trabajo)
 
 void ListarEstados(db::Connection& c)
 {
-    const auto rs = c.OpenRecordset(QStringLiteral(
-        "SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12DE.ESTADO_DE, GVA12DE.N_ENV_SII FROM GVA12DE "
-        "UNION ALL SELECT STA14DE.T_COMP, STA14DE.N_COMP, STA14DE.ESTADO_DE, STA14DE.N_ENV_SII FROM STA14DE "
-        "ORDER BY 1, 2"));
+    // An annulled guide is never sent: it says so instead of standing "P" run after run.
+    const auto rs = c.OpenRecordset(
+        QStringLiteral("SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12DE.ESTADO_DE, GVA12DE.N_ENV_SII, 0 FROM GVA12DE "
+                       "UNION ALL SELECT STA14DE.T_COMP, STA14DE.N_COMP, STA14DE.ESTADO_DE, STA14DE.N_ENV_SII, "
+                       "CASE WHEN STA14.ESTADO_MOV = 'A' THEN 1 ELSE 0 END FROM STA14DE LEFT JOIN STA14 ON "
+                       "STA14.TCOMP_IN_S = STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S "
+                       "ORDER BY 1, 2"));
     Escribir(QStringLiteral("Estado de los documentos en la base de la empresa:"));
-    for (; !rs->Eof(); rs->MoveNext())
-        Escribir(QStringLiteral("  %1 %2  %3  envío %4")
-                     .arg(rs->Fields(0).Value().ToString().trimmed(), -4)
-                     .arg(rs->Fields(1).Value().ToString().trimmed())
-                     .arg(rs->Fields(2).Value().ToString().trimmed())
-                     .arg(rs->Fields(3).Value().IsClear() ? QStringLiteral("-")
-                                                          : rs->Fields(3).Value().ToString().trimmed()));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString estado = rs->Fields(2).Value().ToString().trimmed();
+        const bool anulado = rs->Fields(4).Value().ToInt() != 0;
+        Escribir(
+            QStringLiteral("  %1 %2  %3  envío %4%5")
+                .arg(rs->Fields(0).Value().ToString().trimmed(), -4)
+                .arg(rs->Fields(1).Value().ToString().trimmed())
+                .arg(anulado ? QStringLiteral("-") : estado)
+                .arg(rs->Fields(3).Value().IsClear() ? QStringLiteral("-") : rs->Fields(3).Value().ToString().trimmed())
+                .arg(anulado ? QStringLiteral("  anulado: no se envía al SII") : QString()));
+    }
 }
 
 // The first value of a query's first row (Empty when there is none).
@@ -385,6 +401,8 @@ bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QStri
     try {
         resultado = &conciliacion.Conciliar({{archivo, eResumenVenta}}, periodo);
     } catch (const Exception& e) {
+        if (EsFallaDeBaseDeDatos(e))
+            throw;  // the run cannot go on: main says so once
         // A registry without our documents (a demo folder older than the authority's memory) is a finding, not a
         // failure of the run.
         Escribir(QStringLiteral("Conciliación del Registro de Ventas de %1: %2")
@@ -491,6 +509,8 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
         filtroGuias.SetDetalleDocNoElect(true);
         libro(guias, filtroGuias, QStringLiteral("Libro de guías de despacho"));
     } catch (const Exception& e) {
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
         Escribir(QStringLiteral("  ") + e.Message());
         return false;
     }
@@ -517,6 +537,8 @@ bool ReportesConsumoFolios(db::Connection& c, TCertificadoActivo& certificado, c
         const int n = modulo.GenerarReportes(filtro);
         Escribir(QStringLiteral("  %1 reporte(s) generado(s) en %2").arg(n).arg(carpeta));
     } catch (const Exception& e) {
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
         Escribir(QStringLiteral("  ") + e.Message());
         return false;
     }
@@ -526,8 +548,9 @@ bool ReportesConsumoFolios(db::Connection& c, TCertificadoActivo& certificado, c
 // A result line that says a document could not be sent (or the run could not finish).
 bool EsFalla(const QString& linea)
 {
-    for (const char* t : {"No se pudo completar el envío", "No se envió", "No se incluyó en el envío",
-                          "No se pudo leer el documento", "sin respuesta del SII", "sin confirmación del SII"})
+    for (const char* t :
+         {"No se pudo completar el envío", "No se envió", "No se incluyó en el envío", "No se pudo leer el documento",
+          "sin respuesta del SII", "sin confirmación del SII", "no abre el certificado"})
         if (linea.contains(QString::fromUtf8(t)))
             return true;
     return false;
@@ -564,12 +587,31 @@ bool EsFallaCliente(const QString& linea)
            !linea.endsWith(QStringLiteral(": Rechazado (comercialmente)"));
 }
 
+// Why a listed document went to its customer by no mail: its customer's destination and mail address.
+QString MotivoSinMail(const QString& Destino, bool Electronico, const QString& Mail)
+{
+    const QString d = Destino.trimmed().toUpper();
+    if (d == u"P")
+        return QStringLiteral("cliente con destino papel: se imprime");
+    if (d != u"M" && d != u"A" && d != u"T")
+        return QStringLiteral("el cliente no tiene destino de envío");
+    if (!Electronico)
+        return QStringLiteral("el cliente no recibe documentos electrónicos");
+    if (Mail.trimmed().isEmpty())
+        return QStringLiteral("el cliente no tiene cuenta de correo");
+    return QStringLiteral("aún no enviado");
+}
+
 void ListarEstadosClientes(db::Connection& c)
 {
     const auto rs = c.OpenRecordset(QStringLiteral(
         "SELECT GVA12DE.T_COMP, GVA12DE.N_COMP, GVA12DE.ESTADO_CLI, GVA12.CANT_MAIL, "
         "CASE WHEN GVA12DE.XML_RECIBOLEY IS NULL OR GVA12DE.XML_RECIBOLEY = '' THEN 0 ELSE 1 END, "
-        "CASE GVA12.COD_CLIENT WHEN '000000' THEN GVA38.E_MAIL ELSE GVA14.MAIL_DE END FROM GVA12DE "
+        "CASE GVA12.COD_CLIENT WHEN '000000' THEN GVA38.E_MAIL ELSE GVA14.MAIL_DE END, "
+        "CASE GVA12.COD_CLIENT WHEN '000000' THEN GVA38.DESTINO_DE ELSE GVA14.DESTINO_DE END, "
+        "CASE WHEN (CASE GVA12.COD_CLIENT WHEN '000000' THEN GVA38.RECIBE_DE ELSE GVA14.RECIBE_DE END) = 1 OR "
+        "(CASE GVA12.COD_CLIENT WHEN '000000' THEN GVA38.AUT_DE ELSE GVA14.AUT_DE END) = 1 THEN 1 ELSE 0 END "
+        "FROM GVA12DE "
         "INNER JOIN GVA12 ON GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP "
         "LEFT JOIN GVA14 ON GVA14.COD_CLIENT = GVA12.COD_CLIENT LEFT JOIN GVA38 ON GVA38.T_COMP = GVA12.T_COMP AND "
         "GVA38.N_COMP = GVA12.N_COMP WHERE GVA12DE.ESTADO_DE IN ('A', 'O') AND GVA12.T_DOC_DTE NOT IN ('39', '41') "
@@ -577,13 +619,20 @@ void ListarEstadosClientes(db::Connection& c)
     Escribir(QStringLiteral("Estado de los documentos ante sus clientes:"));
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString estado = rs->Fields(2).Value().ToString().trimmed();
-        Escribir(QStringLiteral("  %1 %2  %3  mails %4%5  %6")
+        const int mails = rs->Fields(3).Value().ToInt();
+        const QString mail = rs->Fields(5).Value().ToString().trimmed();
+        const QString motivo =
+            mails > 0 ? QString()
+                      : QStringLiteral(" (%1)").arg(
+                            MotivoSinMail(rs->Fields(6).Value().ToString(), rs->Fields(7).Value().ToInt() != 0, mail));
+        Escribir(QStringLiteral("  %1 %2  %3  mails %4%5%6  %7")
                      .arg(rs->Fields(0).Value().ToString().trimmed(), -4)
                      .arg(rs->Fields(1).Value().ToString().trimmed())
                      .arg(estado.isEmpty() ? QStringLiteral("-") : estado)
-                     .arg(rs->Fields(3).Value().ToInt())
+                     .arg(mails)
+                     .arg(motivo)
                      .arg(rs->Fields(4).Value().ToInt() ? QStringLiteral("  recibo de mercaderías") : QString())
-                     .arg(rs->Fields(5).Value().ToString().trimmed()));
+                     .arg(mail));
     }
 }
 
@@ -620,6 +669,8 @@ bool Clientes(db::Connection& c, const QString& odbc, const QString& usuario, co
             ok = ok && fallas.isEmpty();
         }
     } catch (const Exception& e) {
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
         Escribir(QStringLiteral("Pendientes de aceptar por los clientes: ") + e.Message());
         return false;
     }
@@ -629,6 +680,9 @@ bool Clientes(db::Connection& c, const QString& odbc, const QString& usuario, co
 }  // namespace
 
 constexpr int kModuloDemo = 3054;
+// Exit codes: 0 done; 1 could not start (logon, database, first run's preparations); 2 wrong arguments; 3 finished
+// with failures (each one a result line) or interrupted by a lost database.
+constexpr int kTerminoConFallas = 3;
 
 int main(int argc, char** argv)
 {
@@ -726,10 +780,14 @@ int main(int argc, char** argv)
             // time waits here until they are committed, and then finds them made.
             TTransaccion preparacion(con, QStringLiteral("Preparaciones de la demostración"));
             const auto bloqueo = con.OpenRecordset(QStringLiteral("SELECT CUIT FROM GVA16 WITH (UPDLOCK)"));
+            // What they stored is said once it is committed, never before.
+            QStringList hechos;
             PrepararTiposDocumento(con);
-            PrepararFolios(con, cafs);
-            PrepararCertificado(odbc, certificado, clave, rutEnvia, usuario);
+            PrepararFolios(con, cafs, hechos);
+            PrepararCertificado(odbc, certificado, clave, rutEnvia, usuario, hechos);
             preparacion.Confirmar();
+            for (const QString& h : hechos)
+                Escribir(h);
         }
         if (facturaNueva) {
             const demo::DocumentoNuevo d = demo::GuardarFacturaNueva(con, plantillas);
@@ -784,14 +842,24 @@ int main(int argc, char** argv)
             const bool ok = Clientes(con, odbc, usuario, ajustes, true, pdfs, plantillas);
             if (sesion.LogOnSvr())
                 sesion.DeActivateLogon();
-            return ok ? 0 : 6;
+            if (!ok)
+                std::fprintf(stderr, "ovln-demo-envio: terminó con fallas (hubo documentos que no pudieron enviarse a "
+                                     "sus clientes); vea las líneas de resultado\n");
+            return ok ? 0 : kTerminoConFallas;
         }
         bool corridaFallida = false;
         const bool fallaEnvio =
             Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"), &corridaFallida);
         const bool fallaConsulta =
             Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"));
-        Escribir(resumen.Descripcion().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("; ")));
+        // The two runs' counters: the documents this run sent, and the states the authority gave, which include
+        // documents sent before (by the single send, or an earlier run).
+        Escribir(QStringLiteral("Resumen: %1 DTE enviado(s) al SII en esta corrida; estados recibidos del SII (de "
+                                "estos y de los enviados antes): %2 aprobado(s), %3 rechazado(s), %4 sin cambios")
+                     .arg(resumen.EnviadosSII())
+                     .arg(resumen.AprobadosSII())
+                     .arg(resumen.RechazadosSII())
+                     .arg(resumen.SinCambiosSII()));
         ListarEstados(con);
         const bool conciliado = ConciliarRegistroVentas(con, odbc, trabajo);
         TCertificadoActivo certificadoLibros(certificados, usuario, true, false);
@@ -805,43 +873,51 @@ int main(int argc, char** argv)
                                     "causa y ejecute de nuevo."));
         else
             libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
-        const bool reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
+        // Nor the receipts' reports: each day's report declares the folios its receipts used, and those receipts
+        // did not reach the authority.
+        bool reportes = true;
+        if (corridaFallida)
+            Escribir(QStringLiteral("Reportes de consumo de folios de las boletas: no se generan, porque el envío de "
+                                    "los documentos no se pudo completar (vea sus líneas de resultado); las boletas "
+                                    "siguen pendientes y los reportes declararían folios que el SII no recibió. "
+                                    "Solucione la causa y ejecute de nuevo."));
+        else
+            reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
         const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs, plantillas);
         if (sesion.LogOnSvr())
             sesion.DeActivateLogon();
-        if (fallaEnvio || fallaConsulta) {
-            std::fprintf(stderr, "ovln-demo-envio: hubo documentos que no pudieron enviarse; vea las líneas de "
-                                 "resultado\n");
-            return 3;
-        }
-        if (!libros) {
-            std::fprintf(stderr, "ovln-demo-envio: hubo libros que no quedaron aceptados por el SII; vea las líneas "
-                                 "de resultado\n");
-            return 5;
-        }
-        if (!reportes) {
-            std::fprintf(stderr, "ovln-demo-envio: no se pudieron generar los reportes de consumo de folios; vea las "
-                                 "líneas de resultado\n");
-            return 7;
-        }
-        if (!clientes) {
-            std::fprintf(stderr, "ovln-demo-envio: hubo documentos que no pudieron enviarse a sus clientes; vea las "
-                                 "líneas de resultado\n");
-            return 6;
-        }
-        return conciliado ? 0 : 4;
+        // Every step ran; each failure was a result line. The run ends with the suite's code for "finished with
+        // failures", naming what failed.
+        QStringList fallas;
+        if (fallaEnvio || fallaConsulta)
+            fallas << QStringLiteral("documentos que no pudieron enviarse al SII");
+        if (!libros)
+            fallas << QStringLiteral("libros que no quedaron aceptados por el SII");
+        if (!reportes)
+            fallas << QStringLiteral("reportes de consumo de folios que no se pudieron generar");
+        if (!conciliado)
+            fallas << QStringLiteral("la conciliación del Registro de Ventas, que no se pudo hacer");
+        if (!clientes)
+            fallas << QStringLiteral("documentos que no pudieron enviarse a sus clientes");
+        if (fallas.isEmpty())
+            return 0;
+        std::fprintf(stderr, "ovln-demo-envio: terminó con fallas (hubo %s); vea las líneas de resultado\n",
+                     fallas.join(QStringLiteral("; ")).toUtf8().constData());
+        return kTerminoConFallas;
     } catch (const Exception& e) {
+        // A database lost half-way is a run that could not finish its documents: the program's own text, once (the
+        // driver's goes to the log), and nothing after it tries the database again.
+        if (conectado && EsFallaDeBaseDeDatos(e)) {
+            std::fprintf(stderr, "ovln-demo-envio: %s\n", TextoFallaCorrida(e).toUtf8().constData());
+            std::fprintf(stderr, "ovln-demo-envio: la corrida se interrumpió; la siguiente retoma lo pendiente\n");
+            return kTerminoConFallas;
+        }
         // The user reads the program's own text of the failure (the window shows the same); the raw one is logged.
         QString mensaje;
         TranslateExc(e, mensaje);
         if (mensaje.trimmed().isEmpty() || mensaje == u"Falló la creación de la Excepción")
             mensaje = e.Message();
         std::fprintf(stderr, "ovln-demo-envio: %s\n", mensaje.toUtf8().constData());
-        // A database lost half-way is a run that could not finish its documents.
-        if (conectado && ConexionPerdida(e)) {
-            std::fprintf(stderr, "ovln-demo-envio: la corrida se interrumpió; la siguiente retoma lo pendiente\n");
-            return 3;
-        }
         return 1;
     }
 }

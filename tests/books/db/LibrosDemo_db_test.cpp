@@ -47,11 +47,11 @@ protected:
 };
 
 // The receipts, and the credit note 46 that cancels receipt 501 and was accepted before the demo starts; the
-// receipt of the seller "**" never comes.
+// receipt of the seller "**" comes too, the authority having it.
 const QStringList Boletas{QStringLiteral("A0610100000046"), QStringLiteral("B0390100000501"),
                           QStringLiteral("B0390100000502"), QStringLiteral("B0390100000504"),
-                          QStringLiteral("B0390100000505"), QStringLiteral("B0390200000503"),
-                          QStringLiteral("B0410100000031")};
+                          QStringLiteral("B0390100000505"), QStringLiteral("B0390100000506"),
+                          QStringLiteral("B0390200000503"), QStringLiteral("B0410100000031")};
 const QStringList Manuales{QStringLiteral("A0300100000301"), QStringLiteral("A0300100000302"),
                            QStringLiteral("A0300100000303"), QStringLiteral("A0600100000015")};
 
@@ -60,7 +60,7 @@ const QStringList Manuales{QStringLiteral("A0300100000301"), QStringLiteral("A03
 TEST_F(LibrosDemo, VentasDeMarzoAntesYDespuesDeLaAceptacion)
 {
     // Before the authority accepted anything: receipts always, the documents written by hand, never the pending
-    // electronic invoices, the seller "**", the internal document or February's service.
+    // electronic invoices, the manual invoice of the seller "**", the internal document or February's service.
     auto marzo = Abrir(TSQLLibroVentas::SQLComprobantes(Mes<TFiltroVentas>(3, QStringLiteral("Mensual"))));
     QStringList antes = Manuales + Boletas;
     antes.sort();
@@ -94,14 +94,17 @@ TEST_F(LibrosDemo, VentasDeMarzoAntesYDespuesDeLaAceptacion)
 TEST_F(LibrosDemo, GuiasDeMarzo)
 {
     const TSQLLibroDespacho stock(false);
-    // The transfer written by hand is in; the electronic guides wait for their acceptance, and the guide annulled
-    // before it was sent never comes.
+    // The electronic guides wait for their acceptance, but the guide annulled before it was sent is there at once
+    // (an annulled folio); the transfer written by hand never comes: the book declares electronic guides.
     auto marzo = Abrir(stock.SQLComprobantes(Mes<TFiltroDespacho>(3, QStringLiteral("Especial"))));
-    EXPECT_EQ(Numeros(*marzo), QStringList{QStringLiteral("R0500100000041")});
-    ASSERT_TRUE(marzo->Locate(QStringLiteral("n_comp"), QStringLiteral("R0500100000041")));
-    EXPECT_EQ(marzo->FieldByName(QStringLiteral("importe"))->AsFloat(), 26970 + 5124);  // total plus VAT
+    EXPECT_EQ(Numeros(*marzo), QStringList{QStringLiteral("R0520100000010")});
 
-    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A' WHERE N_COMP = 'R0520100000007'"));
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A' WHERE N_COMP IN ('R0520100000007', "
+                            "'R0520100000008')"));
     auto aceptadas = Abrir(stock.SQLComprobantes(Mes<TFiltroDespacho>(3, QStringLiteral("Especial"))));
-    EXPECT_EQ(Numeros(*aceptadas), (QStringList{QStringLiteral("R0500100000041"), QStringLiteral("R0520100000007")}));
+    // The return to the occasional supplier too.
+    EXPECT_EQ(Numeros(*aceptadas), (QStringList{QStringLiteral("R0520100000007"), QStringLiteral("R0520100000008"),
+                                                QStringLiteral("R0520100000010")}));
+    ASSERT_TRUE(aceptadas->Locate(QStringLiteral("n_comp"), QStringLiteral("R0520100000007")));
+    EXPECT_EQ(aceptadas->FieldByName(QStringLiteral("importe"))->AsFloat(), 79704 + 12693);  // total plus VAT
 }

@@ -60,7 +60,8 @@ protected:
                  "INSERT INTO GVA41 (ID_GVA41, COD_ALICUO, DESCRIP, PORCENTAJE, COD_SII) VALUES (1, 1, 'IVA', 19, ''), "
                  "(2, 21, 'Bebidas', 10, '27')",
                  // 1 accepted invoice; 2 pending invoice; 3 receipt of the occasional customer, pending; 4 manual
-                 // invoice; 5 seller "**"; 6 a class outside the VAT book; 7 a service of February issued in March;
+                 // invoice; 5 a manual invoice of the seller "**"; 6 a class outside the VAT book; 7 a service of
+                 // February issued in March;
                  // 8 an invoice of April.
                  "INSERT INTO GVA12 (ID_GVA12, T_COMP, N_COMP, COD_CLIENT, FECHA_EMIS, T_DOC_DTE, IMPORTE, IMPORTE_EX, "
                  "IMPORTE_GR, IMPORTE_IV, DOC_ELECTR, COD_VENDED, SERV_DESDE, SERV_HASTA) VALUES "
@@ -69,7 +70,7 @@ protected:
                  "(3, 'BOL', 'B0000100000001', '000000', '07/03/2024', '39', 1190, 0, 0, 0, 1, '01', NULL, NULL), "
                  "(4, 'FAC', 'A0000100000003', 'C00001', '08/03/2024', '30', 2430, 200, 2000, 180, 0, '01', NULL, "
                  "NULL), "
-                 "(5, 'FAC', 'A0000100000004', 'C00001', '09/03/2024', '33', 1190, 0, 1000, 190, 1, '**', NULL, NULL), "
+                 "(5, 'FAC', 'A0000100000004', 'C00001', '09/03/2024', '30', 1190, 0, 1000, 190, 0, '**', NULL, NULL), "
                  "(6, 'INT', 'X0000100000001', 'C00001', '10/03/2024', '33', 1190, 0, 1000, 190, 0, '01', NULL, NULL), "
                  "(7, 'FAC', 'A0000100000005', 'C00001', '02/03/2024', '33', 1190, 0, 1000, 190, 1, '01', "
                  "'01/02/2024', '29/02/2024'), "

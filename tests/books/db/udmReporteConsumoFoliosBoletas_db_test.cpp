@@ -374,8 +374,8 @@ TEST_F(ReporteConsumoFoliosBd, NotasDeCreditoVendedorYMoneda)
         {{4, nc, QStringLiteral("N0610100000003"), 13, QStringLiteral("P")}, false, "not accepted"},
         {{5, nc, QStringLiteral("N0610100000004"), 13, QStringLiteral("A")}, false, "cancels an invoice"},
         {{6, QStringLiteral("39"), QStringLiteral("B0390100000506"), 13, QStringLiteral("A"), QStringLiteral("**")},
-         false,
-         "seller **"},
+         true,
+         "seller **, electronic: the authority has its folio"},
         {{7, QStringLiteral("39"), QStringLiteral("B0390100000507"), 13, QStringLiteral("A"), QStringLiteral("V01"), 10,
           1.9, 2, 0, 900},
          true,
@@ -438,7 +438,8 @@ QString ConsultaAnterior(const QString& TablaFechas, bool EsConsulta)
         "GVA38.RAZON_SOCI ELSE GVA14.RAZON_SOCI END AS RAZON_SOCI, CASE GVA12.COD_CLIENT WHEN '000000' THEN "
         "GVA38.N_CUIT ELSE GVA14.CUIT END AS CUIT, GVA12.DOC_ELECTR AS DOC_ELECTR, CASE GVA12.ESTADO WHEN 'ANU' THEN "
         "CAST(1 AS BIT) ELSE CAST(0 AS BIT) END AS ANULADO, CASE GVA12.T_DOC_DTE WHEN '61' THEN -1 ELSE 1 END * "
-        "GVA12.IMPORTE AS IMPORTE, CASE GVA12.T_DOC_DTE WHEN '39' THEN (SELECT Sum(NETO_GRAV) FROM GVA42 WHERE "
+        "GVA12.IMPORTE * CASE GVA12.MON_CTE WHEN 0 THEN GVA12.COTIZ ELSE 1 END AS IMPORTE, CASE GVA12.T_DOC_DTE "
+        "WHEN '39' THEN (SELECT Sum(NETO_GRAV) FROM GVA42 WHERE "
         "T_COMP = GVA12.T_COMP AND N_COMP = GVA12.N_COMP AND COD_ALICUO < 11 AND COD_IMPUES = '') ELSE "
         "GVA12.IMPORTE_GR END * CASE GVA12.MON_CTE WHEN 0 THEN GVA12.COTIZ ELSE 1 END * CASE GVA12.T_DOC_DTE WHEN "
         "'61' THEN -1 ELSE 1 END AS IMPORTE_GR, CASE GVA12.MON_CTE WHEN 0 THEN GVA12.IMPORTE_EX * GVA12.COTIZ ELSE "
@@ -466,7 +467,8 @@ QString ConsultaAnterior(const QString& TablaFechas, bool EsConsulta)
         " WHERE CAST(GVA12.FECHA_EMIS AS DATE) BETWEEN CAST(GVA16.FECHA_INC_BOLETA AS DATE) AND "
         "CAST(DATEADD(DAY, -1, GETDATE()) AS DATE) AND ( (GVA12.T_DOC_DTE IN ('39', '41')) OR ( (GVA12.T_DOC_DTE = "
         "'61') AND (GVA12DE.ESTADO_DE IN ('A', 'O')) AND ( (SUBSTRING(GVA07.N_COMP, 3, 2) IN ('39', '41')) OR "
-        "(SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39', '41')) ) ) ) AND (GVA12.COD_VENDED <> '**')");
+        "(SUBSTRING(GVA69.NCOMP_CANC, 3, 2) IN ('39', '41')) ) ) ) AND (GVA12.COD_VENDED <> '**' OR GVA12.DOC_ELECTR = "
+        "1)");
     QString consulta = seleccion + desde + filtro;
     if (!EsConsulta)
         consulta += QStringLiteral(

@@ -1,6 +1,6 @@
 // The folio-consumption reports of the demo company's March 2024 receipts: the annulled receipt, the one in the
 // second currency, the internal seller's and the accepted credit note cancelling receipt 501 each land where they
-// belong.
+// belong (the amounts against the documents: CifrasDemo_db_test.cpp).
 
 #include "CertificadoLibros.h"
 #include "books/udmReporteConsumoFoliosBoletas.h"
@@ -51,14 +51,15 @@ TEST_F(ReportesDemo, LasBoletasDeMarzo)
     // The 15th: receipt 503, the exempt one and the annulled one.
     EXPECT_TRUE(Resumen(leer("15"), 39).contains("<FoliosAnulados>1</FoliosAnulados>"))
         << Resumen(leer("15"), 39).toStdString();
-    // The 16th: the second-currency receipt at its rate (8.4 x 950); the internal seller's is not there.
-    EXPECT_TRUE(Resumen(leer("16"), 39).contains("<MntNeto>7980</MntNeto>")) << Resumen(leer("16"), 39).toStdString();
-    EXPECT_TRUE(Resumen(leer("16"), 39).contains("<FoliosEmitidos>1</FoliosEmitidos>"));
+    // The 16th: the second-currency receipt at its rate and the internal seller's, whose folio the authority has.
+    EXPECT_TRUE(Resumen(leer("16"), 39).contains("<MntTotal>11990</MntTotal>"))
+        << Resumen(leer("16"), 39).toStdString();
+    EXPECT_TRUE(Resumen(leer("16"), 39).contains("<FoliosEmitidos>2</FoliosEmitidos>"));
     EXPECT_TRUE(Resumen(leer("17"), 39).contains("<FoliosEmitidos>0</FoliosEmitidos>"));
     // The 18th: the accepted credit note cancelling receipt 501.
     EXPECT_TRUE(Resumen(leer("18"), 61).contains("<MntNeto>8387</MntNeto>")) << leer("18").toStdString();
     EXPECT_EQ(Scalar(Conexion(), QStringLiteral("SELECT COUNT(*) FROM RELACION_DTES_CONSUMO_FOLIOS WHERE N_COMP = "
                                                 "'B0390100000506'"))
                   .ToInt(),
-              0);
+              1);
 }
