@@ -439,6 +439,24 @@ TEST_F(LibroUnaVez, ElSimuladorReiniciadoRecuerdaElLibro)
     EXPECT_EQ(EnCurso(), 0);
 }
 
+// The authority does not take the book (its upload answered with a STATUS): the result line says so by the code and
+// its meaning, never with the answer's XML; the book stays pending and nothing is under way.
+TEST_F(LibroUnaVez, UnLibroNoRecibidoDiceElStatusSinElXml)
+{
+    sim::Guion status;
+    status.Tipo = sim::TipoGuion::Estado;
+    status.Valor = QStringLiteral("5");
+    Sim->Encolar(sim::Ruta::Upload, status);
+    Correr(*C);
+    ASSERT_EQ(ListaResultados().size(), 1);
+    const QString linea = ListaResultados()[0];
+    EXPECT_TRUE(linea.contains(QStringLiteral("El SII no recibió el archivo: STATUS 5, envío no autenticado")))
+        << linea.toStdString();
+    EXPECT_FALSE(linea.contains(u'<')) << linea.toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
+    EXPECT_EQ(EnCurso(), 0);
+}
+
 // Two runs started at once on the same pending book: the second waits for the first's claim and finds it sent.
 TEST_F(LibroUnaVez, DosCorridasALaVezLoSubenUnaSolaVez)
 {
