@@ -42,14 +42,9 @@ protected:
         if (HasFatalFailure())
             return;
         qputenv("TMPDIR", QFile::encodeName(Tmp.path()));
-        sim::OpcionesSimulador o;
-        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
-        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
-        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
-        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        Arrancar(QString());
+        if (HasFatalFailure())
+            return;
         setenv("OVLN_SII_CA", OVLN_FIXTURES_DIR "/sii/ca.cert.pem", 1);
         setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         setenv("no_proxy", "127.0.0.1,localhost", 1);
@@ -57,6 +52,24 @@ protected:
 
         C = &Connect();
         DatosDeMarzo(*C);
+    }
+
+    // A simulated authority of its own (a running one is stopped first), kept in CarpetaEstado when given, and
+    // the program pointed at it.
+    void Arrancar(const QString& CarpetaEstado)
+    {
+        if (Sim)
+            Sim->Detener();
+        sim::OpcionesSimulador o;
+        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+        o.CarpetaEstado = CarpetaEstado;
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        ResetConfigOvln();
     }
 
     // A customer and one invoice of March 2024.
@@ -393,19 +406,7 @@ TEST_F(LibroUnaVez, UnLibroCuyaRespuestaSePerdioQuedaAceptadoSinSubirseEnBucle)
 TEST_F(LibroUnaVez, ElSimuladorReiniciadoRecuerdaElLibro)
 {
     QTemporaryDir estadoSim;
-    sim::OpcionesSimulador o;
-    o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
-    o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
-    o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
-    o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
-    o.CarpetaEstado = estadoSim.path();
-    const auto arrancar = [&] {
-        Sim->Detener();
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
-        ResetConfigOvln();
-    };
+    const auto arrancar = [&] { Arrancar(estadoSim.path()); };
     arrancar();
     Correr(*C);
     ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"))
