@@ -46,6 +46,7 @@ public:
     {
         return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
     }
+    int SaldarCopiasRepetidas(TComprobantes& CompSII) override { return FModulo.SaldarCopiasRepetidas(CompSII); }
 
 private:
     TdmDTEcl FModulo;

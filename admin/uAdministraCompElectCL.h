@@ -62,6 +62,13 @@ public:
         Q_UNUSED(Resultados);
         return true;
     }
+    // After the write-back: the copies sent again after a recovery and refused as repeats take the state of the
+    // copy the authority holds (TdmDTEcl::SaldarCopiasRepetidas); answers how many.
+    virtual int SaldarCopiasRepetidas(TComprobantes& CompSII)
+    {
+        Q_UNUSED(CompSII);
+        return 0;
+    }
 };
 using TFabricaModuloEnvio = std::function<std::unique_ptr<IModuloEnvioDTE>()>;
 

@@ -154,6 +154,9 @@ void TAdministraCompElectCL_SII::Enviar(TComprobantes& AComprobantes)
             AComprobantes.SetEscrituraPorEnvio(true);
             if (DmDTE().enviarDTEs(AComprobantes, error, false)) {
                 TAdministraCompElectCL::Enviar(AComprobantes);
+                // A copy sent again after the authority said it had none, refused as a repeat of the one it holds:
+                // settled now, in this run (a single send ends as a full run would).
+                DmDTE().SaldarCopiasRepetidas(AComprobantes);
                 AgregarResultados(AComprobantes);
             } else {
                 ListaResultados().append(error);

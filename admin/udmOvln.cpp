@@ -343,6 +343,18 @@ public:
     {
         return Vigilar([&] { return FModulo->RecuperarEnvioEnCurso(Item, Diario, Resultados); }, false);
     }
+    int SaldarCopiasRepetidas(TComprobantes& CompSII) override
+    {
+        int n = 0;
+        // As the recovery: it may make no exchange at all, so only its failure counts.
+        Vigilar(
+            [&] {
+                n = FModulo->SaldarCopiasRepetidas(CompSII);
+                return true;
+            },
+            false);
+        return n;
+    }
 
 private:
     template <class F> bool Vigilar(F&& Llamada, bool Intercambio = true)

@@ -2,6 +2,7 @@
 
 #include "books/uLibrosEnCurso.h"
 #include "dte/authority/SiiHttp.h"
+#include "dte/authority/UDTEResponesUpLoadClass.h"
 #include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/sending/uEnviosEnCurso.h"
 
@@ -1223,6 +1224,8 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
                 // Nothing left, or the authority answered that it did not take the file: the book keeps its state.
                 if (!reenvio)
                     diario.Quitar(tabla, IdLibro);
+                if (TDTEResponesUpLoadClass::LeerRecepcion(error).NoRecibido())
+                    error = TextoRecepcionUpload(error);
                 ListaResultados() << LineaConsultaFallida(IdLibro, error);
                 return;
             }

@@ -174,15 +174,16 @@ void ReportRefusedLog(const QByteArray& path, const char* why)
 
 // Opens the file for appending (creating it) and takes its exclusive lock without waiting. A file that another
 // writer set aside between our open and our lock is left, and the new one is opened. -1 when the file cannot be
-// opened or is locked; otherwise `size` is the file's size once locked.
-int OpenLocked(const QByteArray& path, qint64& size)
+// opened or is locked (`busy` then tells the second: only that is worth another attempt); otherwise `size` is the
+// file's size once locked.
+int OpenLocked(const QByteArray& path, qint64& size, bool& busy)
 {
+    busy = false;
     for (int i = 0; i < 20; ++i) {
         // A link in place of the log is never followed (it could point anywhere the user may write).
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0640);
         if (fd < 0) {
-            if (errno == ELOOP)
-                ReportRefusedLog(path, "es un enlace simbólico");
+            ReportRefusedLog(path, errno == ELOOP ? "es un enlace simbólico" : "no se puede abrir ni crear");
             return -1;
         }
         // A file of more than one name is another file too (a hard link put in place of the log): nothing of it is
@@ -197,6 +198,7 @@ int OpenLocked(const QByteArray& path, qint64& size)
         if (propio.st_uid == ::geteuid() && (propio.st_mode & 07777) != 0640)
             ::fchmod(fd, 0640);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            busy = errno == EWOULDBLOCK;
             ::close(fd);
             return -1;
         }
@@ -324,13 +326,15 @@ KeptLock LockKept(const QByteArray& path, qint64& size)
 }
 
 // The locked log file for one line: the kept one, or the file opened anew (and kept), and its size. -1 when it
-// cannot be opened or another writer holds the lock.
-int AcquireLocked(const QString& file, const QByteArray& path, qint64& size)
+// cannot be opened or another writer holds the lock (`busy`).
+int AcquireLocked(const QString& file, const QByteArray& path, qint64& size, bool& busy)
 {
+    busy = false;
     switch (LockKept(path, size)) {
     case KeptLock::Locked:
         return KeptLog().Fd.Get();
     case KeptLock::Busy:
+        busy = true;
         return -1;
     case KeptLock::Gone:
         break;
@@ -338,9 +342,11 @@ int AcquireLocked(const QString& file, const QByteArray& path, qint64& size)
     KeptLogFile& kept = KeptLog();
     kept.Fd.Reset();
     kept.Path.clear();
-    if (!PrepareFolder(file))
+    if (!PrepareFolder(file)) {
+        ReportRefusedLog(path, "su carpeta no existe ni se puede crear");
         return -1;
-    const int fd = OpenLocked(path, size);
+    }
+    const int fd = OpenLocked(path, size, busy);
     if (fd >= 0) {
         kept.Fd.Reset(fd);
         kept.Path = path;
@@ -359,7 +365,10 @@ struct LineLock {
 };
 
 // One locked session on the log file: roll-over, header of a new file, then the line. The size check and the
-// rename run while the lock is held, so two writers never both set the file aside.
+// rename run while the lock is held, so two writers never both set the file aside. Only a file another writer holds
+// locked is tried again (AppendAttempts times, a pause before each); a file that cannot be used (a link in its
+// place, a folder or file that cannot be opened, a write refused, as on a full disk) loses the line at once, so a
+// run whose log is unusable goes on at its own pace: the refusal is said once on standard error.
 bool AppendToLog(const QString& file, int maxSizeKB, bool saveHistory, const std::function<QByteArray()>& header,
                  const QByteArray& line)
 {
@@ -368,28 +377,34 @@ bool AppendToLog(const QString& file, int maxSizeKB, bool saveHistory, const std
     for (int attempt = 0; attempt < AppendAttempts; ++attempt) {
         const LineLock unlock;
         qint64 size = -1;
-        int fd = AcquireLocked(file, path, size);
+        bool busy = false;
+        int fd = AcquireLocked(file, path, size, busy);
         if (fd >= 0) {
-            bool ok = true;
             if (LogNeedsRollOver(size, maxSizeKB)) {
                 const QByteArray rolled = QFile::encodeName(LogRolledFileName(file, saveHistory, Now()));
                 if (SetAside(path, rolled, saveHistory)) {
                     KeptLog().Fd.Reset();  // closing releases the lock on the file set aside
-                    fd = AcquireLocked(file, path, size);
-                    ok = fd >= 0;
+                    fd = AcquireLocked(file, path, size, busy);
                 }
                 // A rename that fails is ignored: the line goes to the old file.
             }
-            if (ok) {
+            if (fd >= 0) {
                 QByteArray bytes;
                 if (size == 0)
                     bytes += header();
                 bytes += line;
                 if (bytes.isEmpty() || WriteAll(fd, bytes))
                     return !line.isEmpty();
-                KeptLog().Fd.Reset();  // a file that refused the line is opened anew for the next attempt
+                const int error = errno;
+                KeptLog().Fd.Reset();  // a file that refused the line is opened anew for the next line
+                ReportRefusedLog(path, error == ENOSPC || error == EDQUOT || error == EFBIG
+                                           ? "no admite más texto (disco o cuota llenos)"
+                                           : "no admite escritura");
+                return false;
             }
         }
+        if (!busy)
+            return false;
         LogWait(AppendPauseMs);
     }
     return false;

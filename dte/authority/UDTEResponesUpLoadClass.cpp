@@ -1,5 +1,7 @@
 #include "dte/authority/UDTEResponesUpLoadClass.h"
 
+#include "dte/authority/SiiHttp.h"
+
 #include "platform/rtl/Codecs.h"
 
 namespace {
@@ -121,6 +123,47 @@ TRecepcionUpload TDTEResponesUpLoadClass::LeerRecepcion(const QString& AXmlRespo
     }
     r.EsRespuestaSII = hayStatus;
     return r;
+}
+
+QString TextoRecepcionUpload(const QString& AXmlResponse)
+{
+    const TRecepcionUpload r = TDTEResponesUpLoadClass::LeerRecepcion(AXmlResponse);
+    if (!r.NoRecibido())
+        return dte::ResumenRespuestaSII(AXmlResponse);
+    // The upload service's codes.
+    const char* significado = nullptr;
+    switch (r.Status) {
+    case 1:
+        significado = "el usuario que envía no tiene permiso para enviar";
+        break;
+    case 2:
+        significado = "error en el tamaño del archivo";
+        break;
+    case 3:
+        significado = "el archivo llegó cortado";
+        break;
+    case 5:
+        significado = "envío no autenticado";
+        break;
+    case 6:
+        significado = "la empresa no está autorizada a enviar documentos electrónicos";
+        break;
+    case 7:
+        significado = "el archivo no cumple el esquema";
+        break;
+    case 8:
+        significado = "error en la firma del archivo";
+        break;
+    case 9:
+        significado = "el sistema del SII está bloqueado";
+        break;
+    default:
+        significado = "error interno del SII";
+        break;
+    }
+    return QStringLiteral("El SII no recibió el archivo: STATUS %1, %2")
+        .arg(r.Status)
+        .arg(QString::fromUtf8(significado));
 }
 
 bool TDTEResponesUpLoadClass::obtenerResponseSegunTrackID(const QString& xmlResponse, QString& Estado,

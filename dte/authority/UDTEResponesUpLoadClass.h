@@ -20,6 +20,11 @@ struct TRecepcionUpload {
     bool NoRecibido() const { return EsRespuestaSII && Status != 0; }
 };
 
+// An upload answer for a result line: the authority's refusal by its STATUS and what that code means ("El SII no
+// recibió el archivo: STATUS 5, envío no autenticado"); any other text as it is, on one line and cut
+// (dte::ResumenRespuestaSII). Never the answer's XML.
+QString TextoRecepcionUpload(const QString& AXmlResponse);
+
 class TDTEResponesUpLoadClass {
 public:
     TDTEResponesUpLoadClass() = delete;

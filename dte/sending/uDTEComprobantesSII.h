@@ -58,6 +58,12 @@ public:
         FTrackIdAceptado = TrackIdAceptado;
     }
 
+    // Set by the recovery of an upload under way: the document goes out again because the authority said it never
+    // received it. Once uploaded, the run asks at once whether that copy was refused as a repeat of one the
+    // authority holds after all (TdmDTEcl::SaldarCopiasRepetidas).
+    bool ReenviadoSinConfirmar() const { return FReenviadoSinConfirmar; }
+    void SetReenviadoSinConfirmar(bool v) { FReenviadoSinConfirmar = v; }
+
     // The statements of a writer, as they are run (tests and the log). Sent: the first statement only; the
     // amount corrections depend on what the database holds and are built while running.
     QStringList SentenciasEstado(const QString& Estado);
@@ -66,6 +72,7 @@ private:
     bool FDatosEnvio = false;
     bool FConsultaFallida = false;
     bool FEnvioRepetido = false;
+    bool FReenviadoSinConfirmar = false;
     QString FTrackIdAceptado;
 
     QString Hoy() const;

@@ -1246,6 +1246,7 @@ bool TdmDTEcl::RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario,
         ManagedLog().Write(ltAudit,
                            QStringLiteral("Envío en curso no recibido por el SII, se envía de nuevo: ") + documento);
         Diario.Quitar({*registro});
+        sii->SetReenviadoSinConfirmar(true);
         return true;
     }
     case TResultadoEnCurso::Conocido: {
@@ -1434,6 +1435,36 @@ bool EnvioRechazoDocumento(const QString& XmlEstadoEnvio, int TipoDte, qint64 Fo
         return false;
     }
     return EnvioSinAceptadosDelTipo(XmlEstadoEnvio, TipoDte);
+}
+
+int TdmDTEcl::SaldarCopiasRepetidas(TComprobantes& CompSII)
+{
+    int saldadas = 0;
+    FEstadosEnvioDTE.clear();
+    for (TComprobante* c : CompSII.Comprobantes()) {
+        auto* item = dynamic_cast<TCompSII*>(c);
+        if (!item || !item->ReenviadoSinConfirmar())
+            continue;
+        item->SetReenviadoSinConfirmar(false);
+        if (EsBoletaDTE(item->TipoDTE()) || EstadoDEDesdeTexto(item->EstadoDe()) != TEstadoDE::Enviado ||
+            !EsTrackIdValido(item->NroEnvSII().trimmed()))
+            continue;
+        QString xml, estado;
+        QStringList motivos;
+        if (!ConsultarEstadoDocumento(*item, xml, motivos, estado) || !EsAceptadoDE(EstadoDEDesdeTexto(estado)))
+            continue;
+        item->SetEnvioRepetido(false);
+        MarcarCopiaRepetida(*item);
+        if (!item->EnvioRepetido())
+            continue;
+        item->SetConsultaFallida(false);
+        item->SetEstadoDe(estado);
+        item->SetXmlResSII(xml);
+        item->SetMotivoRechSII(TextoDelimitado(motivos));
+        item->Recibir();
+        ++saldadas;
+    }
+    return saldadas;
 }
 
 void TdmDTEcl::MarcarCopiaRepetida(TCompSII& Item)

@@ -165,6 +165,11 @@ public:
     // goes; it does not → the record goes and the document can be sent; no answer, or the record is of this very
     // run → it waits. False when the document must not be uploaded now; its result line goes to Resultados.
     bool RecuperarEnvioEnCurso(TComprobante& Item, TEnviosEnCurso& Diario, QStringList& Resultados);
+    // The invoices of the batch sent again by this run after their recovery found them not received
+    // (ReenviadoSinConfirmar) and now sent: when the authority holds the document accepted and refused this copy
+    // as a repeat, the item takes the state of the copy it holds, without the refused copy's track id, written at
+    // once (inside the caller's transaction), as the state query of a later run would. Answers how many.
+    int SaldarCopiasRepetidas(TComprobantes& CompSII);
     bool consultarTrackId(const QString& trackId, QString& xmlResponse, QString& estado, QStringList& motivoRechazo);
     bool enviarLibroAlSII(const QString& Path, QString& TrackId, QString& ErrorMsg);
     bool generarXMLEnvioCliente(TComprobantes& CompSII);

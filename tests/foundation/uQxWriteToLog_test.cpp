@@ -4,13 +4,17 @@
 #include "foundation/uVerInfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -298,6 +302,62 @@ TEST_F(ManagedLogTest, AHardLinkInPlaceOfTheLogIsRefusedAndSaidOnce)
     ASSERT_TRUE(QFile::remove(archivo.filePath()));
     EXPECT_TRUE(ManagedLog().Write(QStringLiteral("cuarta línea")));
     EXPECT_EQ(ReadBytes(objetivo), QByteArray("intacto"));
+}
+
+// A log file that cannot be used costs a run nothing: every line is refused at its first attempt (no pause, no
+// retry: a run with fifty lines takes as many attempts as one that writes them), and standard error says why once.
+// Only a file another writer holds locked is tried again.
+TEST_F(ManagedLogTest, AnUnusableLogIsRefusedAtOnceAndSaidOnce)
+{
+    struct Caso {
+        const char* Nombre;
+        std::function<void(const QString& log, const QString& otro)> Preparar;
+        const char* Motivo;
+    };
+    const Caso casos[] = {
+        {"enlace simbólico", [](const QString& log, const QString& otro) { QFile::link(otro, log); },
+         "enlace simbólico"},
+        {"enlace duro",
+         [](const QString& log, const QString& otro) {
+             ::link(QFile::encodeName(otro).constData(), QFile::encodeName(log).constData());
+         },
+         "enlace duro"},
+        {"escritura rechazada",
+         [](const QString& log, const QString&) {
+             // The process may not make the file any larger: every write fails, as on a full disk (standard
+             // error, captured in a smaller file, still takes its line).
+             WriteBytes(log, QByteArray(4096, 'x'));
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limite{4096, RLIM_INFINITY};
+             ::setrlimit(RLIMIT_FSIZE, &limite);
+         },
+         "disco o cuota llenos"},
+    };
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        ASSERT_TRUE(ManagedLog().Write(QStringLiteral("primera línea")));
+        const QString log = DefaultLog();
+        const QString otro = QFileInfo(log).absolutePath() + QStringLiteral("/otro.txt");
+        WriteBytes(otro, "intacto");
+        ASSERT_TRUE(QFile::remove(log));
+        testing::internal::CaptureStderr();
+        c.Preparar(log, otro);
+        Waits.clear();
+        int escritas = 0;
+        for (int i = 0; i < 50; ++i)
+            escritas += ManagedLog().Write(QStringLiteral("línea %1").arg(i)) ? 1 : 0;
+        ::setrlimit(RLIMIT_FSIZE, &original);
+        const QString errores = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(escritas, 0);
+        EXPECT_TRUE(Waits.empty()) << Waits.size();
+        EXPECT_EQ(errores.count(u'\n'), 1) << errores.toStdString();
+        EXPECT_TRUE(errores.contains(QString::fromUtf8(c.Motivo))) << errores.toStdString();
+        EXPECT_EQ(ReadBytes(otro), QByteArray("intacto"));
+        QFile::remove(log);
+        QFile::remove(otro);
+    }
 }
 
 TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)

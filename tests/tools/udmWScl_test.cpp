@@ -560,3 +560,54 @@ TEST_F(PlazoTest, AHungAuthorityCannotHoldARunBeyondItsDeadline)
 }
 
 }  // namespace
+
+// With a state folder the simulated authority keeps what it received across a restart, as the authority it stands
+// for never forgets: an upload's state, each document's state, and an envelope or a folio received before is
+// still a repeat. Its track ids go on from the last one.
+TEST_F(ModuloTest, LoRecibidoSobreviveAlReinicioDelSimulador)
+{
+    QTemporaryDir estadoSim;
+    sim::OpcionesSimulador o = Opciones();
+    o.CarpetaEstado = estadoSim.path();
+    const auto arrancar = [&] {
+        if (Sim)
+            Sim->Detener();
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        ResetConfigOvln();
+    };
+    arrancar();
+    DocPrueba timbre = Factura(2);
+    timbre.RomperTimbre = true;
+    const QByteArray envio = ArmarEnvio({Factura(1), timbre});
+    QString trackId, error;
+    ASSERT_EQ(Subir(*ModuloConToken(), envio, trackId, error), QStringLiteral("ok"));
+
+    arrancar();
+    auto m = ModuloConToken();
+    const QString emisor = QString::fromLatin1(RutEmisorPrueba), envia = QString::fromLatin1(RutEnviaPrueba);
+    QString xml, estado;
+    QStringList motivos;
+    EXPECT_TRUE(m->consultarEnvio(trackId, emisor, xml, estado, motivos));
+    EXPECT_EQ(estado, QStringLiteral("A"));
+    EXPECT_TRUE(xml.contains(QLatin1String("<RECHAZADOS>1</RECHAZADOS>"))) << xml.toStdString();
+    for (const auto& [folio, esperado] : {std::pair{"1", "A"}, std::pair{"2", "R"}}) {
+        SCOPED_TRACE(folio);
+        motivos.clear();
+        EXPECT_TRUE(m->consultarEstadoDTE(envia, emisor, QStringLiteral("11111111-1"), QStringLiteral("33"),
+                                          QString::fromLatin1(folio), QStringLiteral("01032021"),
+                                          QStringLiteral("11900"), xml, estado, motivos));
+        EXPECT_EQ(estado, QString::fromLatin1(esperado));
+    }
+    // The same envelope again is a repeat; the invoice accepted before, in a new envelope, too.
+    QString otro;
+    ASSERT_EQ(Subir(*m, envio, otro, error), QStringLiteral("ok"));
+    EXPECT_GT(otro.toLongLong(), trackId.toLongLong());
+    EXPECT_EQ(Sim->Envio(otro)->Estado, QStringLiteral("RPT"));
+    ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(1), Factura(3)}), otro, error), QStringLiteral("ok"));
+    const auto r = Sim->Envio(otro);
+    ASSERT_EQ(r->Documentos.size(), 2);
+    EXPECT_EQ(r->Documentos[0].Codigo, QStringLiteral("RPT"));
+    EXPECT_TRUE(r->Documentos[1].Aceptado);
+}

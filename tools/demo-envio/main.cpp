@@ -145,6 +145,7 @@ public:
     {
         return FModulo.RecuperarEnvioEnCurso(Item, Diario, Resultados);
     }
+    int SaldarCopiasRepetidas(TComprobantes& CompSII) override { return FModulo.SaldarCopiasRepetidas(CompSII); }
 
 private:
     CargaDemo FCarga;

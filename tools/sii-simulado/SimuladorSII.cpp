@@ -201,6 +201,107 @@ void GuardarTrackId(const QString& Carpeta, qint64 TrackId)
                      qPrintable(ArchivoTrackId(Carpeta)));
 }
 
+// Where what the authority received and judged is kept in the state folder: one line per upload (its track id,
+// date, verdict with its documents, and the envelope's key for the repeat check) and per registered event, in the
+// order they happened. A line cut short by a kill is skipped when read.
+QString ArchivoRecibidos(const QString& Carpeta) { return QDir(Carpeta).filePath(QStringLiteral("recibidos.jsonl")); }
+
+nlohmann::json AJson(const QString& v) { return v.toStdString(); }
+QString Texto(const nlohmann::json& j, const char* clave)
+{
+    const auto it = j.find(clave);
+    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+qint64 Numero(const nlohmann::json& j, const char* clave)
+{
+    const auto it = j.find(clave);
+    return it != j.end() && it->is_number_integer() ? it->get<qint64>() : 0;
+}
+
+nlohmann::json DocumentoAJson(const DocumentoRecibido& d)
+{
+    nlohmann::json motivos = nlohmann::json::array();
+    for (const QString& m : d.Motivos)
+        motivos.push_back(AJson(m));
+    return {{"rutEmisor", AJson(d.RutEmisor)},
+            {"tipo", d.Tipo},
+            {"folio", d.Folio},
+            {"fchEmis", AJson(d.FchEmis)},
+            {"rutRecep", AJson(d.RutRecep)},
+            {"mntTotal", d.MntTotal},
+            {"aceptado", d.Aceptado},
+            {"codigo", AJson(d.Codigo)},
+            {"motivo", AJson(d.Motivo)},
+            {"motivos", motivos},
+            {"firmaEnContexto", d.FirmaEnContexto}};
+}
+
+DocumentoRecibido DocumentoDeJson(const nlohmann::json& j)
+{
+    DocumentoRecibido d;
+    d.RutEmisor = Texto(j, "rutEmisor");
+    d.Tipo = int(Numero(j, "tipo"));
+    d.Folio = Numero(j, "folio");
+    d.FchEmis = Texto(j, "fchEmis");
+    d.RutRecep = Texto(j, "rutRecep");
+    d.MntTotal = Numero(j, "mntTotal");
+    d.Aceptado = j.value("aceptado", false);
+    d.Codigo = Texto(j, "codigo");
+    d.Motivo = Texto(j, "motivo");
+    if (const auto m = j.find("motivos"); m != j.end() && m->is_array())
+        for (const auto& e : *m)
+            if (e.is_string())
+                d.Motivos << QString::fromStdString(e.get<std::string>());
+    d.FirmaEnContexto = j.value("firmaEnContexto", false);
+    return d;
+}
+
+nlohmann::json EnvioAJson(const QString& TrackId, const QString& Fecha, const QString& ClaveEnvio,
+                          const ResultadoEnvio& r)
+{
+    nlohmann::json docs = nlohmann::json::array();
+    for (const DocumentoRecibido& d : r.Documentos)
+        docs.push_back(DocumentoAJson(d));
+    return {{"trackId", AJson(TrackId)},
+            {"fecha", AJson(Fecha)},
+            {"claveEnvio", AJson(ClaveEnvio)},
+            {"status", r.Status},
+            {"glosaStatus", AJson(r.GlosaStatus)},
+            {"estado", AJson(r.Estado)},
+            {"glosa", AJson(r.Glosa)},
+            {"raiz", AJson(r.Raiz)},
+            {"rutEmisor", AJson(r.RutEmisor)},
+            {"rutEnvia", AJson(r.RutEnvia)},
+            {"idEnvio", AJson(r.IdEnvio)},
+            {"periodoLibro", AJson(r.PeriodoLibro)},
+            {"operacionLibro", AJson(r.OperacionLibro)},
+            {"tipoLibro", AJson(r.TipoLibro)},
+            {"tipoEnvioLibro", AJson(r.TipoEnvioLibro)},
+            {"documentos", docs}};
+}
+
+std::shared_ptr<ResultadoEnvio> EnvioDeJson(const nlohmann::json& j)
+{
+    auto r = std::make_shared<ResultadoEnvio>();
+    r->Status = int(Numero(j, "status"));
+    r->GlosaStatus = Texto(j, "glosaStatus");
+    r->Estado = Texto(j, "estado");
+    r->Glosa = Texto(j, "glosa");
+    r->Raiz = Texto(j, "raiz");
+    r->RutEmisor = Texto(j, "rutEmisor");
+    r->RutEnvia = Texto(j, "rutEnvia");
+    r->IdEnvio = Texto(j, "idEnvio");
+    r->PeriodoLibro = Texto(j, "periodoLibro");
+    r->OperacionLibro = Texto(j, "operacionLibro");
+    r->TipoLibro = Texto(j, "tipoLibro");
+    r->TipoEnvioLibro = Texto(j, "tipoEnvioLibro");
+    if (const auto d = j.find("documentos"); d != j.end() && d->is_array())
+        for (const auto& e : *d)
+            if (e.is_object())
+                r->Documentos << DocumentoDeJson(e);
+    return r;
+}
+
 }  // namespace
 
 struct SimuladorSII::Estado {
@@ -212,6 +313,59 @@ struct SimuladorSII::Estado {
                                    CargarEmpresas(o.ArchivosEmpresas))
     {
         Verificador.FijarHilos(o.HilosVerificacion);
+        CargarRecibidos();
+    }
+
+    // What an earlier run with this state folder received, judged and registered, as it left it: the authority
+    // the simulator stands for never forgets a document, an envelope or a book.
+    void CargarRecibidos()
+    {
+        if (Opciones.CarpetaEstado.isEmpty())
+            return;
+        QFile f(ArchivoRecibidos(Opciones.CarpetaEstado));
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        while (!f.atEnd()) {
+            const QByteArray linea = f.readLine().trimmed();
+            const nlohmann::json j = nlohmann::json::parse(linea.toStdString(), nullptr, false);
+            if (j.is_discarded() || !j.is_object())
+                continue;
+            if (j.contains("evento")) {
+                Eventos[Texto(j, "evento")].append(Texto(j, "accion"));
+                continue;
+            }
+            const QString trackId = Texto(j, "trackId");
+            if (trackId.isEmpty())
+                continue;
+            const std::shared_ptr<ResultadoEnvio> r = EnvioDeJson(j);
+            Envios[trackId] = r;
+            FechasEnvio[trackId] = Texto(j, "fecha");
+            if (const QString clave = Texto(j, "claveEnvio"); !clave.isEmpty())
+                EnviosProcesados.insert(clave);
+            if (EsLibroConEstadosPropios(r->Raiz)) {
+                if (r->Estado == QLatin1String("LOK"))
+                    if (const QString clave = ClaveLibro(*r); !clave.isEmpty())
+                        LibrosAceptados.insert(clave);
+                continue;
+            }
+            for (const DocumentoRecibido& d : r->Documentos)
+                if (d.Aceptado)
+                    Documentos.try_emplace(ClaveDocumento(d.RutEmisor, d.Tipo, d.Folio), d);
+        }
+    }
+
+    // One line of the state folder's record (under the lock). A record that cannot be written is said on the
+    // standard error: the simulator goes on, as it does with its last track id.
+    void GuardarRecibido(const nlohmann::json& j)
+    {
+        if (Opciones.CarpetaEstado.isEmpty())
+            return;
+        QDir().mkpath(Opciones.CarpetaEstado);
+        QFile f(ArchivoRecibidos(Opciones.CarpetaEstado));
+        const QByteArray linea = QByteArray::fromStdString(j.dump()) + '\n';
+        if (!f.open(QIODevice::Append) || f.write(linea) != linea.size() || !f.flush())
+            std::fprintf(stderr, "ovln-sii-simulado: no se pudo guardar lo recibido en %s\n",
+                         qPrintable(ArchivoRecibidos(Opciones.CarpetaEstado)));
     }
 
     static EmpresasAutorizadas CargarEmpresas(const QStringList& archivos)
@@ -380,12 +534,22 @@ struct SimuladorSII::Estado {
         GuardarTrackId(Opciones.CarpetaEstado, SiguienteTrackId);
         Envios[trackId] = r;
         FechasEnvio[trackId] = Ahora();
+        JuzgarEnvio(*r, envio, claveEnvio);
+        GuardarRecibido(EnvioAJson(trackId, FechasEnvio[trackId],
+                                   envio && r->Estado == QLatin1String("EPR") ? claveEnvio : QString(), *r));
+        return trackId;
+    }
+
+    // The judgement of RegistrarEnvio that needs the authority's memory (under the lock).
+    void JuzgarEnvio(ResultadoEnvio& rr, bool envio, const QString& claveEnvio)
+    {
+        ResultadoEnvio* r = &rr;
         if (EsLibroConEstadosPropios(r->Raiz)) {
             RegistrarLibro(*r);
-            return trackId;
+            return;
         }
         if (!envio || r->Estado != QLatin1String("EPR"))
-            return trackId;
+            return;
         if (!EnviosProcesados.insert(claveEnvio).second) {
             r->Estado = QStringLiteral("RPT");
             r->Glosa = DescripcionEstadoEnvioBoleta(r->Estado) +
@@ -397,7 +561,7 @@ struct SimuladorSII::Estado {
                     d.Motivo = r->Glosa;
                 }
             }
-            return trackId;
+            return;
         }
         for (DocumentoRecibido& d : r->Documentos) {
             if (!d.Aceptado)
@@ -412,7 +576,6 @@ struct SimuladorSII::Estado {
                                .arg(d.RutEmisor);
             }
         }
-        return trackId;
     }
 
     // A book the schema and signature let through (under the lock): a complete book (TOTAL or FINAL) of a period
@@ -423,18 +586,28 @@ struct SimuladorSII::Estado {
     {
         if (r.Estado != QLatin1String("LOK") || !r.TipoLibro.compare(QLatin1String("RECTIFICA"), Qt::CaseInsensitive))
             return;
-        const QString envio = r.TipoEnvioLibro.toUpper();
-        if (envio != QLatin1String("TOTAL") && envio != QLatin1String("FINAL"))
+        const QString clave = ClaveLibro(r);
+        if (clave.isEmpty())
             return;
-        const QString clave = RutNormalizado(r.RutEmisor) + QLatin1Char('|') + r.Raiz + QLatin1Char('|') +
-                              r.OperacionLibro.toUpper() + QLatin1Char('|') + r.TipoLibro.toUpper() + QLatin1Char('|') +
-                              r.PeriodoLibro;
         if (!LibrosAceptados.insert(clave).second) {
             r.Estado = QStringLiteral("LRH");
             r.Glosa = QStringLiteral("Libro rechazado: el período %1 ya tiene un libro %2 aceptado")
                           .arg(r.PeriodoLibro,
                                r.OperacionLibro.isEmpty() ? QStringLiteral("mensual") : r.OperacionLibro.toLower());
         }
+    }
+
+    // The key of a complete book's period (issuer, book, operation, type, period); empty for the books not judged
+    // by it (rectifying, partial, adjustment).
+    static QString ClaveLibro(const ResultadoEnvio& r)
+    {
+        if (!r.TipoLibro.compare(QLatin1String("RECTIFICA"), Qt::CaseInsensitive))
+            return QString();
+        const QString envio = r.TipoEnvioLibro.toUpper();
+        if (envio != QLatin1String("TOTAL") && envio != QLatin1String("FINAL"))
+            return QString();
+        return RutNormalizado(r.RutEmisor) + QLatin1Char('|') + r.Raiz + QLatin1Char('|') + r.OperacionLibro.toUpper() +
+               QLatin1Char('|') + r.TipoLibro.toUpper() + QLatin1Char('|') + r.PeriodoLibro;
     }
 
     // The state code of one document as the authority computes it from what was uploaded.
@@ -713,6 +886,7 @@ Respuesta SimuladorSII::Estado::Soap(Ruta ruta, const Guion& guion, const Petici
         } else {
             std::lock_guard<std::mutex> g(M);
             Eventos[clave].append(accion + QLatin1Char('|') + Ahora());
+            GuardarRecibido({{"evento", AJson(clave)}, {"accion", AJson(Eventos[clave].back())}});
             retorno = QStringLiteral("<codResp>0</codResp><descResp>Acción Completada OK</descResp>");
         }
     } else if (s.Operacion == QLatin1String("listarEventosHistDoc")) {
@@ -1023,6 +1197,8 @@ void SimuladorSII::Reiniciar()
     F->Secuencias.clear();
     F->Eventos.clear();
     F->Log.clear();
+    if (!F->Opciones.CarpetaEstado.isEmpty())
+        QFile::remove(ArchivoRecibidos(F->Opciones.CarpetaEstado));
 }
 
 QList<PeticionRegistrada> SimuladorSII::Registro() const

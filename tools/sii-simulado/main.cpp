@@ -1,8 +1,9 @@
 // ovln-sii-simulado: the simulated tax authority as a program of its own, for the local demo and for manual runs
 // of the program against it. It listens on 127.0.0.1 on a free port (or --puerto), says which on its standard
 // output ("PUERTO=<n>") and, when asked, in a file (--archivo-puerto), and ends by itself when its parent process
-// ends (or, with --hasta-eof, when its standard input closes), on SIGTERM and on SIGINT. With --estado the documents
-// it accepted are kept in that folder, and a later run still publishes them in the sales registry.
+// ends (or, with --hasta-eof, when its standard input closes), on SIGTERM and on SIGINT. With --estado what it received
+// and judged (uploads, their states, the documents and books it accepted, the sales registry) is kept in that
+// folder, and a later run answers the same.
 //
 // Point the program at it with OVLN_SII_SERVIDOR=https://127.0.0.1:<n> and OVLN_SII_CA=<the test CA>.
 

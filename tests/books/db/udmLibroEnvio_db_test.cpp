@@ -9,17 +9,20 @@
 #include "dte/signature/uCertificadoActivo.h"
 #include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxStrUtils.h"
+#include "platform/dataset/DataSet.h"
 #include "tools/sii-simulado/SimuladorSII.h"
 
 #include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
 #include "ProxyFallas_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,20 +42,39 @@ protected:
         if (HasFatalFailure())
             return;
         qputenv("TMPDIR", QFile::encodeName(Tmp.path()));
-        sim::OpcionesSimulador o;
-        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
-        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
-        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
-        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        Arrancar(QString());
+        if (HasFatalFailure())
+            return;
         setenv("OVLN_SII_CA", OVLN_FIXTURES_DIR "/sii/ca.cert.pem", 1);
         setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         ResetConfigOvln();
 
         C = &Connect();
+        DatosDeMarzo(*C);
+    }
+
+    // A simulated authority of its own (a running one is stopped first), kept in CarpetaEstado when given, and
+    // the program pointed at it.
+    void Arrancar(const QString& CarpetaEstado)
+    {
+        if (Sim)
+            Sim->Detener();
+        sim::OpcionesSimulador o;
+        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+        o.CarpetaEstado = CarpetaEstado;
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        ResetConfigOvln();
+    }
+
+    // A customer and one invoice of March 2024.
+    static void DatosDeMarzo(db::Connection& c)
+    {
         for (const char* s : {
                  "SET DATEFORMAT dmy",
                  "INSERT INTO GVA14 (ID_GVA14, COD_CLIENT, RAZON_SOCI, CUIT) VALUES (1, 'C00001', 'Cliente Uno', "
@@ -62,7 +84,7 @@ protected:
                  "IMPORTE_GR, IMPORTE_IV, DOC_ELECTR, COD_VENDED) VALUES (1, 'FAC', 'A0000100000001', 'C00001', "
                  "'05/03/2024', '30', 1190, 0, 1000, 190, 0, '01')",
              })
-            C->Execute(QString::fromUtf8(s));
+            c.Execute(QString::fromUtf8(s));
     }
 
     void TearDown() override
@@ -199,6 +221,14 @@ TEST_F(LibroEnElSimulador, RechazosPropiosDeLosLibros)
     EXPECT_TRUE(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114"))
                     .contains(QStringLiteral("el período 2024-03 ya tiene un libro venta aceptado")))
         << Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")).toStdString();
+    // Refused because the authority holds the period's accepted book: a later run does not send it again.
+    const int subidas = Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload"));
+    modulo.EnviarRecibirSII({{segundo, QStringLiteral("Total"), TEstadoDE::Rechazado, 0, true}}, sii);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")), subidas);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("R"));
+    ASSERT_EQ(ListaResultados().size(), 1);
+    EXPECT_TRUE(ListaResultados()[0].contains(QStringLiteral("no se envía de nuevo")))
+        << ListaResultados()[0].toStdString();
 
     // Files changed after signing: received, then rejected with the book's code.
     QFile f(modulo.ConsultarXMLLibro(segundo));
@@ -370,6 +400,64 @@ TEST_F(LibroUnaVez, UnLibroCuyaRespuestaSePerdioQuedaAceptadoSinSubirseEnBucle)
     }
 }
 
+// The simulated authority restarted between a book's upload and its state query keeps what it accepted: the query
+// finds the book accepted and nothing goes up again; a copy whose answer was lost, sent again after the restart,
+// is still taken for the book the authority already holds.
+TEST_F(LibroUnaVez, ElSimuladorReiniciadoRecuerdaElLibro)
+{
+    QTemporaryDir estadoSim;
+    const auto arrancar = [&] { Arrancar(estadoSim.path()); };
+    arrancar();
+    Correr(*C);
+    ASSERT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"))
+        << ListaResultados().join(u'\n').toStdString();
+    const double track = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114")).toDouble();
+
+    arrancar();
+    {
+        TdmLibroVentas modulo(*C);
+        Preparar(modulo);
+        TEnvioLibrosSII sii(modulo.DatosEmisor, Certificado, false, {QString(), Tmp.path()}, C);
+        modulo.EnviarRecibirSII({{Id, QStringLiteral("Total"), TEstadoDE::Enviado, track, true}}, sii);
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Subidas(), 0);
+
+    // Our side lost the answer (the book back to pending, its upload under way without a track id): sent again
+    // after another restart, the authority answers LRH and the book is accepted.
+    C->Execute(QStringLiteral("UPDATE GVA114 SET ESTADO = 'P', TRACK_ID = NULL"));
+    C->Execute(QStringLiteral("INSERT INTO OVLN_LIBRO_EN_CURSO (TABLA_LIBROS, ID_LIBRO, CORRIDA, FECHA_REG) VALUES "
+                              "('GVA114', ") +
+               TextoIdLibro(Id) + QStringLiteral(", 'anterior', getdate())"));
+    arrancar();
+    Correr(*C);
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Subidas(), 1);
+    // One accepted copy, the first one, remembered; the new one was refused.
+    EXPECT_EQ(Aceptadas(), 1);
+    EXPECT_EQ(EnCurso(), 0);
+}
+
+// The authority does not take the book (its upload answered with a STATUS): the result line says so by the code and
+// its meaning, never with the answer's XML; the book stays pending and nothing is under way.
+TEST_F(LibroUnaVez, UnLibroNoRecibidoDiceElStatusSinElXml)
+{
+    sim::Guion status;
+    status.Tipo = sim::TipoGuion::Estado;
+    status.Valor = QStringLiteral("5");
+    Sim->Encolar(sim::Ruta::Upload, status);
+    Correr(*C);
+    ASSERT_EQ(ListaResultados().size(), 1);
+    const QString linea = ListaResultados()[0];
+    EXPECT_TRUE(linea.contains(QStringLiteral("El SII no recibió el archivo: STATUS 5, envío no autenticado")))
+        << linea.toStdString();
+    EXPECT_FALSE(linea.contains(u'<')) << linea.toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
+    EXPECT_EQ(EnCurso(), 0);
+}
+
 // Two runs started at once on the same pending book: the second waits for the first's claim and finds it sent.
 TEST_F(LibroUnaVez, DosCorridasALaVezLoSubenUnaSolaVez)
 {
@@ -402,5 +490,155 @@ TEST_F(LibroUnaVez, DosCorridasALaVezLoSubenUnaSolaVez)
         EXPECT_EQ(Subidas(), 1);
         EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
         EXPECT_EQ(EnCurso(), 0);
+    }
+}
+
+namespace {
+
+// A company's identity as its book covers and the simulated authority know it.
+struct Empresa {
+    const char* Rut;
+    TDateTime FechaResolucion;
+    double Resolucion;
+};
+
+const Empresa EmpresaUno{"76543210-3", EncodeDate(2014, 8, 22), 80};
+const Empresa EmpresaDos{"97975000-5", EncodeDate(2003, 9, 2), 0};
+
+// The demo's monthly step in a process of its own (a forked child): March's total sales book generated unless the
+// month has one, then a send run and a state-query run over the month's books. Never returns: the exit status is 0
+// when the step ran without an exception.
+[[noreturn]] void CorridaDelMes(const QString& Odbc, const Empresa& E, const QString& Trabajo)
+{
+    int salida = 0;
+    try {
+        db::Connection con;
+        con.Open(Odbc);
+        CertificadoLibros consulta;
+        TCertificadoActivo certificado(consulta, QStringLiteral("ANA"), true, false);
+        TdmLibroVentas modulo(con);
+        modulo.CertificadoActivo = &certificado;
+        modulo.DatosEmisor.CUIT = QString::fromLatin1(E.Rut);
+        modulo.DatosEmisor.FecInsDE = E.FechaResolucion;
+        modulo.DatosEmisor.ResSII = E.Resolucion;
+        TFiltroVentas filtro;
+        filtro.SetTipoLibro(QStringLiteral("Mensual"));
+        filtro.SetTipoEnvio(QStringLiteral("Total"));
+        filtro.SetFechaDesde(EncodeDate(2024, 3, 1));
+        filtro.SetFechaHasta(EncodeDate(2024, 3, 1));
+        modulo.GenerarLibroSiFalta(filtro);
+        TEnvioLibrosSII sii(modulo.DatosEmisor, certificado, false, {QString(), Trabajo}, &con);
+        for (int pasada = 0; pasada < 2; ++pasada) {
+            std::vector<TLibroListado> libros;
+            TDataSet* l = modulo.ConsultarLibros(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31));
+            for (l->First(); !l->Eof(); l->Next())
+                libros.push_back(modulo.LibroActual(true));
+            modulo.EnviarRecibirSII(libros, sii);
+        }
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        salida = 1;
+    }
+    ::_exit(salida);
+}
+
+// Runs each (connection string, company) pair's monthly step at once, each in a process of its own, and waits for
+// them all; true when each ended without an exception.
+bool CorridasALaVez(const std::vector<std::pair<QString, const Empresa*>>& Corridas, const QString& Trabajo)
+{
+    std::vector<pid_t> hijos;
+    for (const auto& [odbc, empresa] : Corridas) {
+        const pid_t hijo = ::fork();
+        if (hijo == 0)
+            CorridaDelMes(odbc, *empresa, Trabajo);
+        if (hijo < 0)
+            return false;
+        hijos.push_back(hijo);
+    }
+    bool ok = true;
+    for (const pid_t hijo : hijos) {
+        int estado = 0;
+        ok = ::waitpid(hijo, &estado, 0) == hijo && WIFEXITED(estado) && WEXITSTATUS(estado) == 0 && ok;
+    }
+    return ok;
+}
+
+void BorrarLibros(db::Connection& c)
+{
+    for (const char* s : {"DELETE FROM GVA115", "DELETE FROM GVA114", "DELETE FROM OVLN_LIBRO_EN_CURSO"})
+        c.Execute(QString::fromLatin1(s));
+}
+
+}  // namespace
+
+// Two runs of the month's step started at once on a month without a book: the second waits for the first's lock of
+// the period and finds its book; one book is generated and uploaded once.
+TEST_F(LibroEnElSimulador, DosCorridasALaVezGeneranUnSoloLibroDelPeriodo)
+{
+    const QString trabajo = Tmp.path() + QStringLiteral("/trabajo");
+    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        BorrarLibros(*C);
+        Sim->Reiniciar();
+        ASSERT_TRUE(CorridasALaVez({{Odbc(), &EmpresaUno}, {Odbc(), &EmpresaUno}}, trabajo));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM GVA114")), QStringLiteral("1"));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM GVA115")), QStringLiteral("1"));
+        EXPECT_EQ(Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")), 1);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("A"));
+    }
+}
+
+// Two companies' runs at once by the same user, in the same temporary and working folders, each with its March
+// book (the same period, the same book number: the same file names): each company stores and uploads its own book,
+// byte for byte as it was signed, and no file of theirs is left behind.
+TEST_F(LibroEnElSimulador, DosEmpresasALaVezNoCompartenSusArchivos)
+{
+    struct BaseDos {
+        QString Nombre;
+        std::unique_ptr<db::Connection> Admin = std::make_unique<db::Connection>();
+        ~BaseDos()
+        {
+            try {
+                Admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Nombre));
+            } catch (const Exception&) {
+            }
+        }
+    } dos{FDatabase + QStringLiteral("_dos")};
+    dos.Admin->Open(pgtest::OdbcFor(QStringLiteral("postgres")));
+    dos.Admin->Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dos.Nombre, pgtest::Server().Template));
+    const QString odbcDos = pgtest::OdbcFor(dos.Nombre);
+    db::Connection c2;
+    c2.Open(odbcDos);
+    DatosDeMarzo(c2);
+
+    const QString trabajo = Tmp.path() + QStringLiteral("/trabajo");
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        BorrarLibros(*C);
+        BorrarLibros(c2);
+        Sim->Reiniciar();
+        ASSERT_TRUE(CorridasALaVez({{Odbc(), &EmpresaUno}, {odbcDos, &EmpresaDos}}, trabajo));
+        QList<QByteArray> subidos;
+        for (const sim::PeticionRegistrada& p : Sim->Registro())
+            if (p.Ruta.startsWith(QStringLiteral("/cgi_dte/UPL/DTEUpload")))
+                for (const sim::ParteRecibida& parte : p.Partes)
+                    if (!parte.NombreArchivo.isEmpty())
+                        subidos << parte.Valor;
+        ASSERT_EQ(subidos.size(), 2);
+        for (const auto& [con, empresa] : {std::pair<db::Connection*, const Empresa*>{C, &EmpresaUno},
+                                           std::pair<db::Connection*, const Empresa*>{&c2, &EmpresaDos}}) {
+            const QByteArray xml = Scalar(*con, QStringLiteral("SELECT XML_LIBRO FROM GVA114")).ToString().toLatin1();
+            EXPECT_TRUE(xml.contains(QByteArray("<RutEmisorLibro>") + empresa->Rut + "</RutEmisorLibro>"))
+                << empresa->Rut;
+            EXPECT_TRUE(subidos.contains(xml)) << empresa->Rut;
+            EXPECT_EQ(Scalar(*con, QStringLiteral("SELECT ESTADO FROM GVA114")).ToString().trimmed(),
+                      QStringLiteral("A"));
+        }
+        // Nothing of theirs under a shared name: the user's folder holds only the runs' own folders, the working
+        // folder no token or book file.
+        EXPECT_EQ(QDir(CarpetaPrivadaEn(Tmp.path())).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(QDir(trabajo).entryList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files),
+                  QStringList());
+        EXPECT_EQ(QDir(trabajo + QStringLiteral("/DTE")).entryList(QDir::Files), QStringList());
     }
 }

@@ -636,8 +636,10 @@ protected:
             QString error;
             // As the batch manager: each uploaded envelope is written back as soon as its answer is in.
             Lote.SetEscrituraPorEnvio(true);
-            if (Lote.HayComprobantes() && Modulo.enviarDTEs(Lote, error, false))
+            if (Lote.HayComprobantes() && Modulo.enviarDTEs(Lote, error, false)) {
                 Lote.Enviar();
+                Modulo.SaldarCopiasRepetidas(Lote);
+            }
             c->CommitTrans();
         } catch (const Exception&) {
             try {
@@ -671,6 +673,21 @@ protected:
     }
 
     int EnCurso() { return Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).ToInt(); }
+
+    // The invoice's upload recorded under way by a run that ended without its answer.
+    void RegistrarEnvioDeOtraCorrida(int folio)
+    {
+        TEnviosEnCurso muerto(Odbc());
+        TEnvioEnCurso e;
+        e.TComp = QStringLiteral("FAC");
+        e.NComp = NComp(folio);
+        e.TDocDte = QStringLiteral("33");
+        e.Folio = folio;
+        e.FechaEmis = EncodeDate(2021, 2, 26);
+        e.RutReceptor = QStringLiteral("11111111-1");
+        e.MontoTotal = 11900;
+        muerto.Registrar({e});
+    }
 };
 
 TEST_F(EnvioUnaVezTest, AnAnswerLostAfterTheUploadWasRegisteredNeverSendsADocumentTwice)
@@ -1003,18 +1020,7 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainOnceItsWind
     const std::vector<Doc> docs = {{33, 90}};
     Agregar(33, 90);
     const TDateTime registro = Now();
-    {
-        TEnviosEnCurso muerto(Odbc());
-        TEnvioEnCurso e;
-        e.TComp = QStringLiteral("FAC");
-        e.NComp = NComp(90);
-        e.TDocDte = QStringLiteral("33");
-        e.Folio = 90;
-        e.FechaEmis = EncodeDate(2021, 2, 26);
-        e.RutReceptor = QStringLiteral("11111111-1");
-        e.MontoTotal = 11900;
-        muerto.Registrar({e});
-    }
+    RegistrarEnvioDeOtraCorrida(90);
     for (const int minutos : {0, 14}) {
         SCOPED_TRACE(minutos);
         SetClock([=] { return registro + minutos / 1440.0; });
@@ -1035,6 +1041,40 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainOnceItsWind
     EXPECT_EQ(EnCurso(), 0);
     EXPECT_EQ(Subidas(), 1);
     EXPECT_EQ(Subidos().size(), 1u);
+}
+
+// The authority answered "not received" for a document it holds (its document query lagging) once the window had
+// passed: the run sends it again, the authority refuses that copy as a repeat, and the same run settles it with the
+// state of the copy the authority holds and no track id of the refused copy, as a later run's state query would.
+TEST_F(EnvioUnaVezTest, ACopySentAgainAndRefusedAsARepeatIsSettledInTheSameRun)
+{
+    Agregar(33, 92);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    const QString primera = Columna(*Lote.Comprobantes().front(), QStringLiteral("N_ENV_SII"));
+    ASSERT_FALSE(primera.isEmpty());
+    // Its answer lost: the row back to pending, its upload under way since long ago.
+    Con->Execute(
+        QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', N_ENV_SII = NULL WHERE N_COMP = '%1'").arg(NComp(92)));
+    const TDateTime registro = Now();
+    RegistrarEnvioDeOtraCorrida(92);
+    SetClock([=] { return registro + 20 / 1440.0; });
+    sim::Guion noRecibido;
+    noRecibido.Tipo = sim::TipoGuion::Estado;
+    noRecibido.Valor = QStringLiteral("FAU");
+    Sim->Encolar(sim::Ruta::EstadoDocumento, noRecibido);
+    const int antes = Subidas();
+    {
+        TEnviosEnCurso diario(Odbc());
+        Correr({{33, 92}}, diario);
+    }
+    EXPECT_EQ(Subidas(), antes + 1);
+    EXPECT_EQ(Estado(92), QStringLiteral("A"));
+    const Variant track =
+        Scalar(*Con, QStringLiteral("SELECT N_ENV_SII FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(92)));
+    EXPECT_TRUE(track.IsClear() || track.ToString().trimmed().isEmpty()) << track.ToString().toStdString();
+    EXPECT_EQ(EnCurso(), 0);
 }
 
 // The authority holds an upload for seconds (it registers it only then) while the program that sent it is killed,
