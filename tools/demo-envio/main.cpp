@@ -867,21 +867,25 @@ int main(int argc, char** argv)
         // A book made while the month's documents could not be sent for the installation's reason would leave them
         // out: the books wait for the next run, which sends them first.
         bool libros = false;
+        // Both steps that wait for a run whose send failed say so in one form: what waits, then why.
+        const auto esperan = [](const QString& que, const QString& porque) {
+            Escribir(que +
+                     QStringLiteral(", porque el envío de los documentos no se pudo completar (vea sus líneas "
+                                    "de resultado); ") +
+                     porque + QStringLiteral(". Solucione la causa y ejecute de nuevo."));
+        };
         if (corridaFallida)
-            Escribir(QStringLiteral("Libros electrónicos de marzo de 2024: no se generan ni se envían, porque el envío "
-                                    "de los documentos no se pudo completar (vea sus líneas de resultado); los "
-                                    "documentos siguen pendientes y los libros quedarían sin ellos. Solucione la "
-                                    "causa y ejecute de nuevo."));
+            esperan(QStringLiteral("Libros electrónicos de marzo de 2024: no se generan ni se envían"),
+                    QStringLiteral("los documentos siguen pendientes y los libros quedarían sin ellos"));
         else
             libros = LibrosDelMes(con, certificadoLibros, emisor, trabajo);
         // Nor the receipts' reports: each day's report declares the folios its receipts used, and those receipts
         // did not reach the authority.
         bool reportes = true;
         if (corridaFallida)
-            Escribir(QStringLiteral("Reportes de consumo de folios de las boletas: no se generan, porque el envío de "
-                                    "los documentos no se pudo completar (vea sus líneas de resultado); las boletas "
-                                    "siguen pendientes y los reportes declararían folios que el SII no recibió. "
-                                    "Solucione la causa y ejecute de nuevo."));
+            esperan(QStringLiteral("Reportes de consumo de folios de las boletas: no se generan"),
+                    QStringLiteral("las boletas siguen pendientes y los reportes declararían folios que el SII no "
+                                   "recibió"));
         else
             reportes = ReportesConsumoFolios(con, certificadoLibros, emisor, trabajo);
         const bool clientes = Clientes(con, odbc, usuario, ajustes, false, pdfs, plantillas);
