@@ -681,7 +681,9 @@ TEST_F(LecturaConConexionesGuardadas, LasConsultasDeUnLectorVuelvenConSuConexion
     ASSERT_EQ(EsperarSesiones(0), QStringList());
     const QString cadena = Conexion().ConnectionString();
     TConexionesLectura conexiones;
-    EXPECT_EQ(LeerConGuardadas(conexiones, 2), modelos);
+    // One reader reads the whole lot, so that what it keeps does not hang on how two readers share the blocks (a
+    // reader that read only a dispatch guide keeps no query: a guide's go with its reading).
+    EXPECT_EQ(LeerConGuardadas(conexiones, 1), modelos);
     EXPECT_GT(conexiones.ConsultasGuardadas(), 0u);
 
     // One kept connection and its queries, given back: the next run's only reader takes them.
