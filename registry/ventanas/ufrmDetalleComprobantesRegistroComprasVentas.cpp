@@ -94,6 +94,8 @@ void TfrmDetalleComprobantesRegistroComprasVentas::FormCreate()
     actEliminar->setVisible(false);
     actNuevo->setVisible(false);
     actBuscar->setVisible(false);
+    // A list to choose from, without help of its own.
+    actAyuda->setVisible(false);
     if (QToolBar* barra = BarraUtiles()) {
         barra->addAction(actSelectAll);
         barra->addAction(actUnselectAll);

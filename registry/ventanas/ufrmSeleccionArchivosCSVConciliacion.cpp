@@ -96,7 +96,7 @@ TfrmSeleccionArchivosCSVConciliacion::TfrmSeleccionArchivosCSVConciliacion(QWidg
     edtPeriodo->SetEmptyDate(true);
     edtPeriodo->SetLinkStyle(lsEllipsis);
     edtPeriodo->setFixedWidth(90);
-    edtPeriodo->OnButtonClick = [this](QObject*) { ElegirPeriodo(); };
+    edtPeriodo->OnButtonClick = [this](QObject*) { Proteger(this, [this] { ElegirPeriodo(); }); };
     capaPeriodo->addWidget(lblInstruccion, 1);
     capaPeriodo->addWidget(lblPeriodo);
     // The period edit stays 62 pixels right of the left edge of its label.
@@ -164,6 +164,11 @@ TfrmSeleccionArchivosCSVConciliacion::TfrmSeleccionArchivosCSVConciliacion(QWidg
     calpt->SetCalendar(true);
     calpt->SetStdCalendar(false);
     calpt->SetClock(false);
+    // The month picked in the calendar (already in the edit): one before August 2017 is refused.
+    calpt->OnClick = [this](QObject*) {
+        if (!edtPeriodo->IsEmpty())
+            Fallar(ErrorPeriodoConciliacion(false, edtPeriodo->DateTime().ToDateTime()));
+    };
     resize(1027, 421);
 }
 
@@ -271,8 +276,6 @@ void TfrmSeleccionArchivosCSVConciliacion::ElegirPeriodo()
 {
     edtPeriodo->ValidateEdit();
     calpt->PopupEx(edtPeriodo->DateTime(), edtPeriodo);
-    if (!edtPeriodo->IsEmpty())
-        Fallar(ErrorPeriodoConciliacion(false, edtPeriodo->DateTime().ToDateTime()));
 }
 
 void TfrmSeleccionArchivosCSVConciliacion::Examinar(QLineEdit* aEdit)

@@ -46,8 +46,8 @@ public:
     void ConciliarDocumentos();
     // "Examinar" of a file row: the open dialog; on OK the chosen name replaces the edit's text.
     void Examinar(QLineEdit* aEdit);
-    // The period button: the edit's text validated, then the month calendar on its date; a month before August
-    // 2017 is refused.
+    // The period button: the edit's text validated, then the month calendar on its date; a month picked there before
+    // August 2017 is refused (closing the calendar refuses nothing).
     void ElegirPeriodo();
     void actAyudaExecute() override;
     void ActualizarAcciones() override;

@@ -5,11 +5,14 @@
 #include "registry/ventanas/uVentanasRegistro.h"
 #include "registry/ventanas/ufrmSeleccionArchivosCSVConciliacion.h"
 
+#include "AyudaPrueba.h"
 #include "GuiPrueba.h"
 #include "RegistroPrueba.h"
+#include "controls/UCWCalenPopJw.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/UCWPeriod.h"
 #include "controls/core/DatasetTableModel.h"
+#include "controls/core/UCWCalenPopJwReglas.h"
 #include "controls/uControlesEntorno.h"
 #include "forms/uFabricaVentanas.h"
 #include "foundation/UAdministraprocesos.h"
@@ -31,8 +34,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +260,59 @@ TEST_F(VentanasConciliacionTest, SelectionChecksRunInOrderWithTheirMessages)
     EXPECT_EQ(Resultados, 0);
 }
 
+// The period's ellipsis opens the month calendar on the typed month. A month picked before August 2017 is refused with
+// the registry's message (the pick stays in the edit, as the registry window's does), a later one is taken; closing
+// the calendar says nothing, and a typed year before the calendar's first gets the calendar's own message instead.
+TEST_F(VentanasConciliacionTest, PeriodEllipsisOpensTheMonthCalendar)
+{
+    auto f = Seleccion(true);
+    EXPECT_EQ(f->edtPeriodo->LinkStyle(), lsEllipsis);
+    int mesElegido = 0;  // 0 closes the calendar
+    QStringList abiertoEn;
+    SetEjecutorDialogos([&](QDialog& d) {
+        auto* dlg = qobject_cast<TfrmDateTimeDlg*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_TRUE(dlg->sgrdMonths->isVisible());
+        abiertoEn << dlg->sgrdMonths->currentItem()->text() + u' ' + dlg->sbtnMonthYear->text();
+        if (mesElegido == 0)
+            return int(QDialog::Rejected);
+        const QPoint celda = PosMonthInGrid(mesElegido);
+        const QRect r = dlg->sgrdMonths->visualRect(dlg->sgrdMonths->model()->index(celda.y(), celda.x()));
+        QTest::mouseClick(dlg->sgrdMonths->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(dlg->sgrdMonths->viewport(), Qt::LeftButton, {}, r.center());
+        return d.result();
+    });
+    const QString agosto =
+        QStringLiteral("El Registro de Compras y Ventas está disponible a partir del mes de Agosto 2017.");
+    struct Caso {
+        const char* que;
+        int ano, mes, elegido;
+        QStringList mensajes, abierto;
+        int anoFinal, mesFinal;
+    };
+    const std::vector<Caso> casos = {
+        {"July 2017 picked", 2017, 9, 7, {agosto}, {"Sep 2017"}, 2017, 7},
+        {"October 2017 picked", 2017, 9, 10, {}, {"Sep 2017"}, 2017, 10},
+        {"closed on a typed May 2017", 2017, 5, 0, {}, {"May 2017"}, 2017, 5},
+        {"a year before the calendar's", 2016, 12, 10, {"Fecha inválida."}, {}, 2016, 12},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        abiertoEn.clear();
+        mesElegido = c.elegido;
+        Periodo(*f, c.ano, c.mes);
+        f->edtPeriodo->ButtonClick();
+        EXPECT_EQ(Cajas(), c.mensajes);
+        EXPECT_EQ(abiertoEn, c.abierto);
+        EXPECT_EQ(f->edtPeriodo->DateTime(), Variant::FromDateTime(EncodeDate(c.anoFinal, c.mesFinal, 1)));
+    }
+    SetEjecutorDialogos({});
+}
+
 TEST_F(VentanasConciliacionTest, SelectionRunsPurchaseFilesOfWhichOnlyTheSecondHasRows)
 {
     QTemporaryDir dir;
@@ -321,6 +379,33 @@ TEST_F(VentanasConciliacionTest, SalesFileReconcilesEndToEndIntoTheResultWindow)
     EXPECT_EQ(ProcesadosVisto, 9);
     ASSERT_NE(ListaVista, nullptr);
     EXPECT_EQ(ListaVista->Count(), 10);
+}
+
+// The selection window's help opens the topic of its mode in the help file of the installation's system folder.
+TEST_F(VentanasConciliacionTest, SelectionHelpOpensTheTopicOfItsMode)
+{
+    TAyudaInstalada ayuda;
+    Servicio->Sistema = ayuda.Sistema();
+    struct Caso {
+        bool Compras, Consolidado;
+        const char* Modulos;
+        const char* Pagina;
+    };
+    // The installed modules are read once per session: the purchases module comes last.
+    const Caso casos[] = {
+        {false, false, "", "Ventas/1004301.html"},  {false, true, "", "CasaCentral/14500.html"},
+        {true, true, "", "CasaCentral/14501.html"}, {true, false, "", "Proveedores/12907.html"},
+        {true, false, "VP", "Compras/12907.html"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.Compras ? "compras" : "ventas") + (c.Consolidado ? " consolidada" : ""));
+        Servicio->Modulos = QString::fromLatin1(c.Modulos);
+        auto f = Seleccion(c.Compras, c.Consolidado);
+        EXPECT_TRUE(f->actAyuda->isVisible());
+        f->actAyuda->trigger();
+        EXPECT_EQ(ayuda.Abiertas(), QStringList{QString::fromLatin1(c.Pagina)});
+    }
+    EXPECT_EQ(Cajas(), QStringList());
 }
 
 TEST_F(VentanasConciliacionTest, ConsolidatedOpenerIsRegisteredForMenu3154)
@@ -470,6 +555,44 @@ TEST_F(ResultadoConciliacionTest, ColumnsOfSalesAndConsolidatedModes)
     // Neither mode opens anything from a folio.
     consolidado->AbrirDocumento(0);
     EXPECT_TRUE(Iniciados.empty());
+}
+
+// The result window's help opens the topic of its mode; its link "Haga clic aquí para conocer cómo solucionarlas",
+// clicked or reached by Ctrl+F3, opens the topic on solving differences.
+TEST_F(ResultadoConciliacionTest, HelpAndTheLinkOnSolvingDifferencesOpenTheirTopics)
+{
+    TAyudaInstalada ayuda;
+    Servicio->Sistema = ayuda.Sistema();
+    struct Caso {
+        bool Compras, Consolidado;
+        const char* Modulos;
+        const char* Ayuda;
+        const char* Guia;
+    };
+    // The installed modules are read once per session: the purchases module comes last.
+    const Caso casos[] = {
+        {false, false, "", "Ventas/1004301.html", "Ventas/100431.html"},
+        {false, true, "", "Ventas/1004301.html", "CasaCentral/14500.html"},
+        {true, true, "", "Proveedores/12907.html", "CasaCentral/14501.html"},
+        {true, false, "", "Proveedores/12907.html", "Proveedores/12911.html"},
+        {true, false, "VP", "Compras/12907.html", "Compras/12911.html"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.Compras ? "compras" : "ventas") + (c.Consolidado ? " consolidada" : ""));
+        Servicio->Modulos = QString::fromLatin1(c.Modulos);
+        auto f = Ventana(c.Compras, c.Consolidado, false);
+        f->actAyuda->trigger();
+        EXPECT_EQ(ayuda.Abiertas(), QStringList{QString::fromLatin1(c.Ayuda)});
+        QTest::mouseClick(f->lblLinkGuiaImplementacion, Qt::LeftButton);
+        EXPECT_EQ(ayuda.Abiertas(), QStringList{QString::fromLatin1(c.Guia)});
+    }
+    // The shortcut, as the link's hint announces it.
+    auto f = Ventana(false, false, false);
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTest::keyClick(f.get(), Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(ayuda.Abiertas(), QStringList{QStringLiteral("Ventas/100431.html")});
+    EXPECT_EQ(Cajas(), QStringList());
 }
 
 TEST_F(ResultadoConciliacionTest, PurchaseFolioOpensTheDocumentInThePurchasesProgram)

@@ -7,6 +7,7 @@
 #include "registry/ventanas/ufrmRegistroDeComprasYVentas.h"
 #include "registry/ventanas/ufrmSeleccionArchivosCSVConciliacion.h"
 
+#include "AyudaPrueba.h"
 #include "GuiPrueba.h"
 #include "RegistroPrueba.h"
 #include "controls/UCWCalenPopJw.h"
@@ -39,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace registroprueba;
 
 namespace {
@@ -56,6 +59,8 @@ struct UsuarioPrueba : services::IUser {
 };
 
 struct LogOnRegistro : guiprueba::LogOnFalso {
+    QString Sistema;
+    QString SystemDir() override { return Sistema; }
     std::shared_ptr<services::ICompany> ActiveCompany() override { return std::make_shared<EmpresaPrueba>(); }
     std::shared_ptr<services::IUser> ActiveUser() override { return std::make_shared<UsuarioPrueba>(); }
 };
@@ -531,6 +536,74 @@ TEST_F(VentanasRegistroTest, EnlacesDetalleEImpresion)
     f->Imprimir();
     EXPECT_EQ(f->ComponenteAImpremir(), f->grdComprobantes);
     EXPECT_EQ(f->DsGrilla, Modulo().dsResumenTipoDocVentas.get());
+}
+
+// The help of the registry window, its summary-row detail and the complement file generator opens the topic of their
+// registry in its help file of the installation's system folder; the document selection window offers none. A help
+// file missing from the folder is said, with the folder it is looked for in.
+TEST_F(VentanasRegistroTest, AyudaDeCadaVentanaEnSuArchivoYTema)
+{
+    TAyudaInstalada ayuda;
+    Servicio->Sistema = ayuda.Sistema();
+    using TCrear = std::function<TfrmAncestroInicialERP*(bool aCompras, bool aCentral)>;
+    const std::pair<const char*, TCrear> ventanas[] = {
+        {"registro",
+         [](bool aCompras, bool aCentral) {
+             auto* f = TfrmAncestroInicialERP::Crear<TfrmRegistroComprasVentas>(nullptr);
+             f->SetEsCompras(aCompras);
+             f->SetEsCentral(aCentral);
+             return static_cast<TfrmAncestroInicialERP*>(f);
+         }},
+        {"detalle",
+         [](bool aCompras, bool aCentral) {
+             auto* f = TfrmAncestroInicialERP::Crear<TfrmDetalleResumenPorTipoDocumento>(nullptr);
+             f->SetEsCompras(aCompras);
+             f->SetEsCentral(aCentral);
+             return static_cast<TfrmAncestroInicialERP*>(f);
+         }},
+        {"generador",
+         [](bool aCompras, bool aCentral) {
+             auto* f = TfrmAncestroInicialERP::Crear<TfrmGeneradorArchivoRegistroComprasVentas>(nullptr);
+             f->SetTipoArchivoAGenerar(aCompras ? taCaracterizacionCompra : taResumenVenta);
+             f->SetEsCentral(aCentral);
+             return static_cast<TfrmAncestroInicialERP*>(f);
+         }},
+    };
+    const auto abrirAyuda = [&](const TCrear& aCrear, bool aCompras, bool aCentral) {
+        std::unique_ptr<TfrmAncestroInicialERP> f(aCrear(aCompras, aCentral));
+        EXPECT_TRUE(f->actAyuda->isVisible());
+        f->actAyuda->trigger();
+        return ayuda.Abiertas();
+    };
+    struct Caso {
+        bool Compras, Central;
+        const char* Modulos;
+        const char* Pagina;
+    };
+    // The installed modules are read once per session: the purchases module comes last.
+    const Caso casos[] = {
+        {false, false, "", "Ventas/1004301.html"},  {false, true, "", "CasaCentral/11003.html"},
+        {true, true, "", "CasaCentral/11004.html"}, {true, false, "", "Proveedores/12907.html"},
+        {true, false, "VP", "Compras/12907.html"},
+    };
+    for (const Caso& c : casos) {
+        Servicio->Modulos = QString::fromLatin1(c.Modulos);
+        for (const auto& [nombre, crear] : ventanas) {
+            SCOPED_TRACE(std::string(nombre) + (c.Compras ? " compras" : " ventas") + (c.Central ? " central" : ""));
+            EXPECT_EQ(abrirAyuda(crear, c.Compras, c.Central), QStringList{QString::fromLatin1(c.Pagina)});
+        }
+    }
+    EXPECT_EQ(Cajas(), QStringList());
+
+    std::unique_ptr<TfrmDetalleComprobantesRegistroComprasVentas> seleccion(
+        TfrmAncestroInicialERP::Crear<TfrmDetalleComprobantesRegistroComprasVentas>(nullptr));
+    EXPECT_FALSE(seleccion->actAyuda->isVisible());
+
+    ayuda.Quitar(QStringLiteral("Ventas"));
+    EXPECT_EQ(abrirAyuda(ventanas[0].second, false, false), QStringList());
+    EXPECT_EQ(Cajas(), QStringList({QStringLiteral("La ayuda no está instalada (contexto 1004301): se busca en la "
+                                                   "carpeta %1, que debe tener index.html y contextos.txt.")
+                                        .arg(QDir::toNativeSeparators(ayuda.Sistema() + QStringLiteral("/Ventas/")))}));
 }
 
 TEST_F(VentanasRegistroTest, FabricaAbreElRegistroDeVentas)
