@@ -368,7 +368,9 @@ void TLecturaAnticipada::LeerBloque(db::Connection& Conexion, size_t Desde,
         if (leido.Ok)
             continue;
         try {
-            leido.Consultas = NuevasConsultas(Conexion, Llenador);
+            // A dispatch guide's queries go with its reading: it takes new ones and leaves the kept ones to the
+            // sales documents, which give theirs back.
+            leido.Consultas = NuevasConsultas(Conexion, EsVentas(*FItems[Desde + k]) ? Llenador : nullptr);
             LeerDocumento(*leido.Consultas, *FItems[Desde + k], leido);
             if (!leido.Ok)
                 leido.Consultas.reset();

@@ -681,8 +681,8 @@ TEST_F(LecturaConConexionesGuardadas, LasConsultasDeUnLectorVuelvenConSuConexion
     ASSERT_EQ(EsperarSesiones(0), QStringList());
     const QString cadena = Conexion().ConnectionString();
     TConexionesLectura conexiones;
-    // One reader reads the whole lot, so that what it keeps does not hang on how two readers share the blocks (a
-    // reader that read only a dispatch guide keeps no query: a guide's go with its reading).
+    // One reader reads the whole lot, so that the connection taken below is the one that kept queries (with two, the
+    // one that read only dispatch guides keeps none: a guide's go with its reading).
     EXPECT_EQ(LeerConGuardadas(conexiones, 1), modelos);
     EXPECT_GT(conexiones.ConsultasGuardadas(), 0u);
 
