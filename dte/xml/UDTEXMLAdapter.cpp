@@ -137,7 +137,8 @@ void RecortarLineaAgregada(QString& Texto, qsizetype Desde)
 QString MensajeSinCaf(const TDocumento& d)
 {
     return QStringLiteral("El documento %1 no tiene asignada una autorización de folios (CAF); no se puede "
-                          "timbrar.")
+                          "timbrar. No se envía y queda pendiente: incorpore la autorización de folios que cubre su "
+                          "folio y vuelva a enviarlo.")
         .arg(d.cabecera.idDoc.identificacionDTE());
 }
 
@@ -732,7 +733,8 @@ bool TDTEXMLAdapter::ArmarTED(TDocumento& Documento, QString& Error)
     const TCabecera& cab = Documento.cabecera;
     if (caf->bloqueDA.isEmpty()) {
         Error = QStringLiteral("La autorización de folios (CAF) del documento %1 no trae sus datos (DA); no se puede "
-                               "timbrar.")
+                               "timbrar. No se envía y queda pendiente: incorpore de nuevo el archivo de la "
+                               "autorización tal como lo entregó el SII y vuelva a enviarlo.")
                     .arg(cab.idDoc.identificacionDTE());
         return false;
     }
@@ -2074,9 +2076,9 @@ bool TDTEXMLAdapter::CerrarSobre(QByteArray& Firmado, QString& error, const QByt
         // The cover counts only the documents written into the envelope (TiposEscritos), never the refused ones.
         ArmarCaratula(Docs, s.TiposEscritos, sistema->RutEnvia, NumeroResolucion(*sistema), FechaResolucion(*sistema),
                       sistema->rutSII());
-        // As the rule stands, the last document decides: when it could not be written, no envelope is made; nor
-        // is one made without a single document in it.
-        const bool ok = s.Ok;
+        // A document that could not be written is only left out, wherever it stands (the last one too): the
+        // envelope is made whenever one document went in, and not without any.
+        const bool ok = s.Ok || !s.TiposEscritos.isEmpty();
         if (ok && !s.TiposEscritos.isEmpty()) {
             // The envelope is put together from bytes: the signed documents go in exactly as they were signed. The
             // line breaks are already those the signature leaves (CR LF everywhere).

@@ -118,9 +118,9 @@ public:
 
     // Writes, stamps, signs and envelopes the whole collection. Uses Docs.Sistema (folders, certificate,
     // RutEnvia, the authority's RUT, resolution) and Docs.AmbienteCertificacion. On success XML holds the signed
-    // envelope and each written document its signed DTE (xmlDTE) and stamp (timbreElectronico). The last
-    // document decides whether an envelope is made: when it fails the answer is False (its reason is in
-    // DocumentosRechazados and the log). Never raises: an exception gives False, an empty XML and the error
+    // envelope and each written document its signed DTE (xmlDTE) and stamp (timbreElectronico). A document that
+    // fails is left out wherever it stands, with its reason in DocumentosRechazados; when none is written the answer
+    // is False and there is no envelope. Never raises: an exception gives False, an empty XML and the error
     // "Se ha producido una excepción en el método TXmlDTEAdapter.Fill (<message>)".
     bool Fill(TDocumentos& Docs, QString& XML, QString& error);
     // The same with the envelope as bytes (Windows-1252: the declaration, CR LF, the signed envelope as the

@@ -365,7 +365,8 @@ TEST_F(Adaptador, DocumentoSinCafOConLlaveIlegibleNoSeEscribe)
     QString error;
     EXPECT_TRUE(Escribir(sinCaf, false, false, &error).isEmpty());
     EXPECT_EQ(error, QStringLiteral("El documento Tipo DTE: 33  Folio: 10 no tiene asignada una autorización de "
-                                    "folios (CAF); no se puede timbrar."));
+                                    "folios (CAF); no se puede timbrar. No se envía y queda pendiente: incorpore la "
+                                    "autorización de folios que cubre su folio y vuelva a enviarlo."));
 
     TDTEFolio roto = Caf(33);
     roto.llavePrivada = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIB\n-----END RSA PRIVATE KEY-----");
@@ -515,7 +516,8 @@ TEST_F(Adaptador, DocumentoQueFallaQuedaFueraYNoSeCuenta)
     const Caso casos[] = {
         {"único documento", 1, 0, false, {}},
         {"segundo de tres", 3, 1, true, {"33:2"}},
-        {"el último decide", 3, 2, false, {}},
+        {"el último no decide", 3, 2, true, {"33:2"}},
+        {"primero de tres", 3, 0, true, {"33:2"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

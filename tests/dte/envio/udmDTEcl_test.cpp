@@ -261,6 +261,7 @@ TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
     TCompSII& ilegible = Agregar(33, 23);
     Carga.NoCargar.insert(ilegible.NComp());
     TCompSII& b = Agregar(33, 24);
+    TCompSII& ultimoSinCaf = Agregar(33, 25, false);  // the batch's last document does not decide the envelope
     QString error;
     ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
     ASSERT_EQ(Sim->TrackIds().size(), 1) << ListaResultados().join(u'\n').toStdString();
@@ -268,6 +269,7 @@ TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
     const QStringList archivos = QDir(Modulo.Sistema().workingDirDTE()).entryList({QStringLiteral("*.Xml")});
     EXPECT_TRUE(archivos.contains(QStringLiteral("F21T33_F24T33.Xml"))) << archivos.join(u' ').toStdString();
     EXPECT_TRUE(archivos.filter(QStringLiteral("F20T33")).isEmpty()) << archivos.join(u' ').toStdString();
+    EXPECT_TRUE(archivos.filter(QStringLiteral("F25T33")).isEmpty()) << archivos.join(u' ').toStdString();
     const QString track = Sim->TrackIds().first();
     const auto veredicto = Sim->Envio(track);
     ASSERT_NE(veredicto, nullptr);
@@ -281,13 +283,110 @@ TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
     const QString resultados = ListaResultados().join(u'\n');
     EXPECT_TRUE(resultados.contains(sinCaf.NComp())) << resultados.toStdString();
     EXPECT_TRUE(resultados.contains(ilegible.NComp())) << resultados.toStdString();
+    EXPECT_TRUE(resultados.contains(ultimoSinCaf.NComp())) << resultados.toStdString();
 
     Lote.Enviar();
     EXPECT_EQ(Columna(a, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
-    for (TCompSII* item : {&sinCaf, &ilegible, &primeroSinCaf}) {
+    EXPECT_EQ(Columna(b, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    for (TCompSII* item : {&sinCaf, &ilegible, &primeroSinCaf, &ultimoSinCaf}) {
         EXPECT_EQ(Columna(*item, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
         EXPECT_TRUE(Columna(*item, QStringLiteral("N_ENV_SII")).isEmpty());
         EXPECT_TRUE(Columna(*item, QStringLiteral("XML_COMP")).isEmpty());
+    }
+}
+
+// A document that cannot be stamped (its folio authorisation without its data) is refused with a line of its own
+// wherever it stands in the batch: the others go in one envelope named for them, are uploaded and marked sent, as
+// when it stands first. When none can be stamped nothing is uploaded and every document keeps its state.
+TEST_F(EnvioTest, ADocumentThatCannotBeStampedIsLeftOutWhereverItStands)
+{
+    const struct Caso {
+        const char* Nombre;
+        QList<int> SinCaf;  // positions in a batch of three invoices
+    } casos[] = {
+        {"el primero", {0}},
+        {"el de en medio", {1}},
+        {"el último", {2}},
+        {"todos", {0, 1, 2}},
+    };
+    QDir carpeta(Modulo.Sistema().workingDirDTE());
+    int base = 30;  // folios within the fixture CAF's range
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.Nombre);
+        base += 10;
+        Lote.Clear();
+        ListaResultados().clear();
+        for (const QString& f : carpeta.entryList({QStringLiteral("*.Xml")}, QDir::Files))
+            carpeta.remove(f);
+        const QStringList antes = Sim->TrackIds();
+        QList<TCompSII*> buenos, malos;
+        for (int k = 0; k < 3; ++k) {
+            const bool falla = caso.SinCaf.contains(k);
+            (falla ? malos : buenos) << &Agregar(33, base + k, !falla);
+        }
+        QString error;
+        ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+        const QString resultados = ListaResultados().join(u'\n');
+        QStringList nuevos;
+        for (const QString& t : Sim->TrackIds())
+            if (!antes.contains(t))
+                nuevos << t;
+        const QStringList archivos = carpeta.entryList({QStringLiteral("*.Xml")}, QDir::Files);
+
+        // The envelope holds the documents that were stamped, and only them.
+        QString track;
+        if (buenos.isEmpty()) {
+            EXPECT_TRUE(nuevos.isEmpty());
+            EXPECT_TRUE(archivos.isEmpty()) << archivos.join(u' ').toStdString();
+        } else {
+            ASSERT_EQ(nuevos.size(), 1) << resultados.toStdString();
+            track = nuevos.first();
+            EXPECT_EQ(
+                archivos,
+                QStringList{
+                    QStringLiteral("F%1T33_F%2T33.Xml").arg(buenos.first()->Folio()).arg(buenos.last()->Folio())});
+            const auto veredicto = Sim->Envio(track);
+            ASSERT_NE(veredicto, nullptr);
+            EXPECT_EQ(veredicto->Estado, QStringLiteral("EPR")) << veredicto->Glosa.toStdString();
+            QList<qint64> folios;
+            for (const sim::DocumentoRecibido& d : veredicto->Documentos) {
+                folios << d.Folio;
+                EXPECT_TRUE(d.Aceptado) << d.Folio << ": " << d.Motivo.toStdString();
+            }
+            QList<qint64> esperados;
+            for (const TCompSII* b : buenos)
+                esperados << b->Folio();
+            EXPECT_EQ(folios, esperados);
+        }
+
+        // One line for each refused document, naming it and saying what to do; none for those sent.
+        EXPECT_EQ(ListaResultados().size(), malos.size()) << resultados.toStdString();
+        for (const TCompSII* m : malos) {
+            const QStringList suyas = ListaResultados().filter(m->NComp());
+            ASSERT_EQ(suyas.size(), 1) << resultados.toStdString();
+            EXPECT_TRUE(suyas.first().startsWith(QStringLiteral("FAC %1: No se incluyó en el envío").arg(m->NComp())))
+                << suyas.first().toStdString();
+            EXPECT_TRUE(suyas.first().contains(QStringLiteral("Folio: %1").arg(m->Folio())))
+                << suyas.first().toStdString();
+            EXPECT_TRUE(suyas.first().contains(QStringLiteral("vuelva a enviarlo"))) << suyas.first().toStdString();
+        }
+
+        Lote.Enviar();
+        for (const TCompSII* b : buenos) {
+            SCOPED_TRACE(b->NComp().toStdString());
+            EXPECT_EQ(b->NroEnvSII(), track);
+            EXPECT_EQ(Columna(*b, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+            EXPECT_EQ(Columna(*b, QStringLiteral("N_ENV_SII")), track);
+            EXPECT_TRUE(Columna(*b, QStringLiteral("XML_COMP")).contains(QStringLiteral("<DTE version=\"1.0\">")));
+        }
+        for (const TCompSII* m : malos) {
+            SCOPED_TRACE(m->NComp().toStdString());
+            EXPECT_TRUE(m->NroEnvSII().isEmpty());
+            EXPECT_EQ(Columna(*m, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+            EXPECT_TRUE(Columna(*m, QStringLiteral("N_ENV_SII")).isEmpty());
+            EXPECT_TRUE(Columna(*m, QStringLiteral("XML_COMP")).isEmpty());
+            EXPECT_TRUE(Columna(*m, QStringLiteral("XML_TIMBRE")).isEmpty());
+        }
     }
 }
 
