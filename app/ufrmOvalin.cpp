@@ -850,6 +850,8 @@ void TfrmOvalin::TecladoEnBarra()
     // Both actions carry the keyboard picture; on the bar it stands for the keyboard, which on a touch terminal is
     // the one way to type into the filters. The numeric keypad has no action of its own and stays hidden.
     ActOnScreenKeyboard->setVisible(true);
+    // The "Ver" menu holds it too, so that menu shows now.
+    actVerItemMenu->setVisible(true);
     if (QToolBar* barra = BarraUtiles())
         barra->removeAction(actConfigurarTeclas);
 }

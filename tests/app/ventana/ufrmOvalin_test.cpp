@@ -679,6 +679,8 @@ TEST_F(VentanaOvalinTest, TheToolBarKeyboardPictureShowsTheKeyboardAndTheShortcu
     // Pressed again, it closes the keyboard.
     boton->click();
     EXPECT_EQ(instalado.Teclado->Llamadas.last(), QStringLiteral("Cerrar"));
+    // In the "Ver" menu too.
+    EXPECT_TRUE(f.actVerItemMenu->isVisible());
     // The shortcut dialog is still in the "Configuración" menu.
     auto* config = f.findChild<QMenu*>(QStringLiteral("dxBarConfig"));
     ASSERT_NE(config, nullptr);
