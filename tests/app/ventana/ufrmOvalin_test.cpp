@@ -670,6 +670,7 @@ TEST_F(VentanaOvalinTest, TheToolBarKeyboardPictureShowsTheKeyboardAndTheShortcu
             a->property("ImageIndex").toInt() == f.ActOnScreenKeyboard->property("ImageIndex").toInt())
             conTeclado << a;
     ASSERT_EQ(conTeclado, QList<QAction*>{f.ActOnScreenKeyboard});
+    ventanasprueba::Capturar(f, QStringLiteral("ovalin-barra-teclado.png"));
     auto* boton = qobject_cast<QToolButton*>(barra->widgetForAction(f.ActOnScreenKeyboard));
     ASSERT_NE(boton, nullptr);
     EXPECT_FALSE(boton->icon().isNull());
