@@ -235,12 +235,14 @@ bool TeclearEn(QWidget* aVentana, const TTeclaTeclado& aTecla)
 {
     if (!aVentana)
         return false;
-    QWidget* destino = aVentana->focusWidget();
+    QPointer<QWidget> destino = aVentana->focusWidget();
     if (!destino || destino->window() != aVentana->window())
         destino = aVentana;
     QKeyEvent baja(QEvent::KeyPress, aTecla.Tecla, Qt::NoModifier, aTecla.Texto);
     QCoreApplication::sendEvent(destino, &baja);
-    // The press may have closed the window (Escape, Enter on a default button): the release goes nowhere then.
+    // The press may have closed and freed the window (Escape, Enter on a default button): no release then.
+    if (!destino)
+        return true;
     QKeyEvent sube(QEvent::KeyRelease, aTecla.Tecla, Qt::NoModifier, aTecla.Texto);
     QCoreApplication::sendEvent(destino, &sube);
     return true;
