@@ -655,6 +655,8 @@ void TfrmOvalin::FormCreate()
     ManagedLog().Write(ltStart, QStringLiteral("TfrmOvalin.FormCreate"));
     TfrmAncestroImpresionERP::FormCreate();
     setObjectName(QStringLiteral("frmOvalin"));
+    // With the keyboard setting on, the keyboard follows the focus into the window's text fields.
+    SeguirFocoConTeclado();
     if (HayInicializacion())
         Aplicacion().HelpFile = ArchivoAyudaOvalin(Inicializacion().Logueo().SystemDir(),
                                                    Inicializacion().Logueo().InstalledModules(), ArchivosAyuda());
@@ -815,6 +817,7 @@ void TfrmOvalin::FormShow()
     TfrmAncestroImpresionERP::FormShow();
     OcultarAccionesABM();
     OcultarAccionesTeclado();
+    TecladoEnBarra();
     OcultarPopUp();
     cbCambiarEstado->clear();
     cbCambiarEstado->addItems({QStringLiteral("Aceptado"), QStringLiteral("Aceptado c/ discrepancia"),
@@ -840,6 +843,17 @@ void TfrmOvalin::FormShow()
             Ejecutar([this] { Consultar(tbPendSII); });
         ValidarVigenciaCertificado();
     }
+}
+
+void TfrmOvalin::TecladoEnBarra()
+{
+    // Both actions carry the keyboard picture; on the bar it stands for the keyboard, which on a touch terminal is
+    // the one way to type into the filters. The numeric keypad has no action of its own and stays hidden.
+    ActOnScreenKeyboard->setVisible(true);
+    // The "Ver" menu holds it too, so that menu shows now.
+    actVerItemMenu->setVisible(true);
+    if (QToolBar* barra = BarraUtiles())
+        barra->removeAction(actConfigurarTeclas);
 }
 
 void TfrmOvalin::showEvent(QShowEvent* e)

@@ -162,6 +162,9 @@ private:
 
     void CrearPestanas();
     void CrearAcciones();
+    // The on-screen keyboard on the tool bar: its keyboard picture is the keyboard action; the shortcut dialog
+    // stays in the "Configuración" menu (Ctrl+F1).
+    void TecladoEnBarra();
     QWidget* CrearFiltros(TPestanaOvalin& P, bool Boletas);
     void Enlazar(TPestanaOvalin& P, QAction* Actualizar);
     // The grid's columns from the table's fields after a listing.

@@ -1176,6 +1176,24 @@ void TfrmAncestroInicialERP::ShowKeyboardForInput()
         MostrarTecladoEnFoco();
 }
 
+void TfrmAncestroInicialERP::SeguirFocoConTeclado()
+{
+    if (FSiguiendoFoco || !qApp)
+        return;
+    FSiguiendoFoco = true;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aAhora) {
+        if (!aAhora || aAhora->window() != this)
+            return;
+        // A keyboard that cannot be shown never stops the focus from moving.
+        try {
+            ShowKeyboardForInput();
+        } catch (const std::exception& e) {
+            ManagedLog().Write(
+                ltError, QStringLiteral("%1.ShowKeyboardForInput: %2").arg(objectName(), QString::fromUtf8(e.what())));
+        }
+    });
+}
+
 void TfrmAncestroInicialERP::MostrarTecladoEnFoco()
 {
     QWidget* foco = QApplication::focusWidget();

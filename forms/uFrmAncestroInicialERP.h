@@ -194,6 +194,9 @@ public:
     // Bound by descendants to their input controls' focus: with the setting on, an input control shows the
     // keyboard (at the next activation for a maximised form not yet activated), any other control closes it.
     void ShowKeyboardForInput();
+    // Binds `ShowKeyboardForInput` to the focus of every control of this window (once; a descendant calls it for
+    // its own controls): each time the focus lands on a control of the window, the keyboard follows it.
+    void SeguirFocoConTeclado();
     // Whether a control takes the keyboard (all of them here).
     virtual bool MostrarTecladoParaControl(QWidget* aControl);
     // The library's numeric edit and lookup combo and the plain text editors (standing for the pack's text, mask
@@ -347,6 +350,7 @@ private:
     bool FPrimeraActivacion = true;
     QPointer<QWidget> FLastInputFocusedControl;
     int FOyenteTeclado = 0;
+    bool FSiguiendoFoco = false;
 };
 
 // The busy cursor of a form for one block: started at construction, ended at destruction (also when the block

@@ -10,6 +10,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/services/ChildControl.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -165,6 +167,87 @@ std::optional<TAvisoTeclado> LeerMensajeTeclado(int aMensaje, qint64 aLParam)
     }
 }
 
+std::optional<TTeclaTeclado> LeerTeclaTeclado(int aMensaje, qint64 aWParam)
+{
+    if (aMensaje == WM_CHAR) {
+        switch (aWParam) {
+        case 8:
+            return TTeclaTeclado{Qt::Key_Backspace, QStringLiteral("\b")};
+        case 9:
+            return TTeclaTeclado{Qt::Key_Tab, QStringLiteral("\t")};
+        case 13:
+            return TTeclaTeclado{Qt::Key_Return, QStringLiteral("\r")};
+        case 27:
+            return TTeclaTeclado{Qt::Key_Escape, QStringLiteral("\x1b")};
+        default:
+            break;
+        }
+        // A control character other than those, or what is no UTF-16 code, types nothing.
+        if (aWParam < 32 || aWParam > 0xFFFF || (aWParam >= 0x7F && aWParam < 0xA0))
+            return std::nullopt;
+        const QChar c{char16_t(aWParam)};
+        if (c.isSurrogate())
+            return std::nullopt;
+        // The key of a letter is its capital's, as a physical keyboard gives it; the text is the character typed.
+        const QChar mayuscula = c.toUpper();
+        const int tecla = mayuscula.unicode() <= 0xFF || mayuscula.isLetter() ? int(mayuscula.unicode()) : 0;
+        return TTeclaTeclado{tecla, QString(c)};
+    }
+    if (aMensaje == WM_KEYDOWN) {
+        switch (aWParam) {
+        case 8:
+            return TTeclaTeclado{Qt::Key_Backspace, QStringLiteral("\b")};
+        case 9:
+            return TTeclaTeclado{Qt::Key_Tab, QStringLiteral("\t")};
+        case 13:
+            return TTeclaTeclado{Qt::Key_Return, QStringLiteral("\r")};
+        case 35:
+            return TTeclaTeclado{Qt::Key_End, QString()};
+        case 36:
+            return TTeclaTeclado{Qt::Key_Home, QString()};
+        case 37:
+            return TTeclaTeclado{Qt::Key_Left, QString()};
+        case 38:
+            return TTeclaTeclado{Qt::Key_Up, QString()};
+        case 39:
+            return TTeclaTeclado{Qt::Key_Right, QString()};
+        case 40:
+            return TTeclaTeclado{Qt::Key_Down, QString()};
+        case 46:
+            return TTeclaTeclado{Qt::Key_Delete, QString()};
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget* VentanaDelTeclado(QWidget* aModal, QWidget* aPedida, QWidget* aActiva)
+{
+    if (aModal && aModal->isVisible())
+        return aModal->window();
+    if (aPedida && aPedida->isVisible())
+        return aPedida->window();
+    return aActiva ? aActiva->window() : nullptr;
+}
+
+bool TeclearEn(QWidget* aVentana, const TTeclaTeclado& aTecla)
+{
+    if (!aVentana)
+        return false;
+    QPointer<QWidget> destino = aVentana->focusWidget();
+    if (!destino || destino->window() != aVentana->window())
+        destino = aVentana;
+    QKeyEvent baja(QEvent::KeyPress, aTecla.Tecla, Qt::NoModifier, aTecla.Texto);
+    QCoreApplication::sendEvent(destino, &baja);
+    // The press may have closed and freed the window (Escape, Enter on a default button): no release then.
+    if (!destino)
+        return true;
+    QKeyEvent sube(QEvent::KeyRelease, aTecla.Tecla, Qt::NoModifier, aTecla.Texto);
+    QCoreApplication::sendEvent(destino, &sube);
+    return true;
+}
+
 bool TomarPosicionPedida(const TAvisoTeclado& aAviso, bool& aEsperando, QPoint& aPosicion)
 {
     if (aAviso.Clase != TAvisoTeclado::acPosicion || !aEsperando)
@@ -224,7 +307,30 @@ void TProcessKeyboard::Iniciar(const QString& aParametros)
                                         e.Message());
         return;
     }
+    // A new program knows no window yet.
+    FVentanaDicha = 0;
+    DecirVentana();
     Escuchar();
+}
+
+void TProcessKeyboard::Ventana(QWidget* aVentana)
+{
+    FVentana = aVentana;
+    DecirVentana();
+}
+
+void TProcessKeyboard::DecirVentana()
+{
+    if (!FVentana)
+        return;
+    TProceso* proceso = FAdministrador->GetProceso(FPrograma, QString());
+    if (!proceso || !proceso->AunVive() || !proceso->Link())
+        return;
+    const quint64 id = quint64(FVentana->window()->winId());
+    if (id == 0 || id == FVentanaDicha)
+        return;
+    if (proceso->Link()->Post(WM_QXKEYBOARDOWNER, 0, qint64(id)))
+        FVentanaDicha = id;
 }
 
 void TProcessKeyboard::Cerrar()
@@ -256,7 +362,7 @@ void TProcessKeyboard::LeerMensajes()
         return;
     }
     for (const services::child::ChildLink::Posted& m : enlace->TakePosted())
-        Avisar(m.Message, m.LParam);
+        Avisar(m.Message, m.LParam, m.WParam);
 }
 
 void TProcessKeyboard::Posicion(const QPoint& aPunto) { Enviar(WM_QXKEYBOARDPOS, PuntoEnParametro(aPunto)); }
@@ -290,11 +396,29 @@ void TQxKeyboard::CambiarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado)
     if (FTeclado)
         FTeclado->SetReceptor({});
     FTeclado = aTeclado ? std::move(aTeclado) : std::make_unique<TNullKeyboard>();
-    FTeclado->SetReceptor([this](int aMensaje, qint64 aLParam) { Recibir(aMensaje, aLParam); });
+    FTeclado->SetReceptor(
+        [this](int aMensaje, qint64 aLParam, qint64 aWParam) { Recibir(aMensaje, aLParam, aWParam); });
 }
 
-void TQxKeyboard::Recibir(int aMensaje, qint64 aLParam)
+QWidget* TQxKeyboard::VentanaPedida() const { return FVentanaPedida; }
+
+void TQxKeyboard::AnotarVentana(QWidget* aPreferida)
 {
+    if (QWidget* w = VentanaDelTeclado(QApplication::activeModalWidget(), aPreferida, QApplication::activeWindow()))
+        FVentanaPedida = w;
+    FTeclado->Ventana(FVentanaPedida);
+}
+
+void TQxKeyboard::Recibir(int aMensaje, qint64 aLParam, qint64 aWParam)
+{
+    if (const std::optional<TTeclaTeclado> tecla = LeerTeclaTeclado(aMensaje, aWParam)) {
+        // Typed where the keyboard serves: the open modal window first, every other window being blocked by it.
+        QWidget* ventana =
+            VentanaDelTeclado(QApplication::activeModalWidget(), FVentanaPedida, QApplication::activeWindow());
+        if (!TeclearEn(ventana, *tecla))
+            ManagedLog().Write(ltTech, QStringLiteral("Teclado en pantalla: una tecla sin ventana donde escribir."));
+        return;
+    }
     const std::optional<TAvisoTeclado> aviso = LeerMensajeTeclado(aMensaje, aLParam);
     if (!aviso)
         return;
@@ -322,8 +446,10 @@ void TQxKeyboard::DejarDeEscuchar(int aNumero) { FOyentes.erase(aNumero); }
 
 void TQxKeyboard::Show(const QRect& aClienteEnPantalla, TKeyboardType aTipo)
 {
-    if (!ShowingKeyboard())
-        FTeclado->Iniciar(ParametrosTecladoControl(aClienteEnPantalla, aTipo));
+    if (ShowingKeyboard())
+        return;
+    AnotarVentana();
+    FTeclado->Iniciar(ParametrosTecladoControl(aClienteEnPantalla, aTipo));
 }
 
 void TQxKeyboard::Show(QWidget* aControl, TKeyboardType aTipo)
@@ -331,19 +457,24 @@ void TQxKeyboard::Show(QWidget* aControl, TKeyboardType aTipo)
     if (!aControl || ShowingKeyboard())
         return;
     aControl->setFocus();
+    AnotarVentana(aControl->window());
     FTeclado->Iniciar(ParametrosTecladoControl(ClienteEnPantalla(aControl), aTipo));
 }
 
 void TQxKeyboard::Show(const QPoint& aPosicion, TKeyboardType aTipo)
 {
-    if (!ShowingKeyboard())
-        FTeclado->Iniciar(ParametrosTecladoPunto(aPosicion, aTipo));
+    if (ShowingKeyboard())
+        return;
+    AnotarVentana();
+    FTeclado->Iniciar(ParametrosTecladoPunto(aPosicion, aTipo));
 }
 
 void TQxKeyboard::ShowParametros(const QString& aParametros, TKeyboardType aTipo)
 {
-    if (!ShowingKeyboard())
-        FTeclado->Iniciar(aParametros + SufijoTeclado(aTipo));
+    if (ShowingKeyboard())
+        return;
+    AnotarVentana();
+    FTeclado->Iniciar(aParametros + SufijoTeclado(aTipo));
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -76,7 +77,36 @@ enum TMensajeTeclado {
     WM_QXKEYBOARDSENDPOS = 0xC104,
     WM_QXKEYBOARDSETTYPE = 0xC105,
     WM_QXKEYBOARDFIXEDSTATE = 0xC106,
+    // The window the keyboard program stands over (lParam: its native window id): the program keeps itself above
+    // that window (a transient window of it) and comes to the front. Posted when the keyboard starts and whenever
+    // the window it serves changes (a modal window opened over the one that asked before).
+    WM_QXKEYBOARDOWNER = 0xC107,
 };
+
+// The keys a keyboard program types. It cannot type into another program's window here, so it posts them to this
+// program, which types them into the focused control of the window the keyboard serves: a character (wParam its
+// UTF-16 code; 8, 9, 13 and 27 are Backspace, Tab, Enter and Escape) or a key without a character (wParam its
+// virtual key: the arrows 37 to 40, Home 36, End 35, Delete 46, and Backspace 8, Tab 9, Enter 13).
+enum TMensajeTeclaTeclado {
+    WM_KEYDOWN = 0x0100,
+    WM_CHAR = 0x0102,
+};
+
+// A key to type: the key code and the text it carries; none for a message that is no key or a code it does not
+// know.
+struct TTeclaTeclado {
+    int Tecla = 0;  // Qt::Key
+    QString Texto;
+};
+std::optional<TTeclaTeclado> LeerTeclaTeclado(int aMensaje, qint64 aWParam);
+
+// The window whose focused control the keyboard types into and over which it stands: the open modal window (every
+// other window is blocked while it runs), else the window that last asked for the keyboard while it still shows,
+// else the active window.
+QWidget* VentanaDelTeclado(QWidget* aModal, QWidget* aPedida, QWidget* aActiva);
+// Types the key into the focused control of aVentana (the window itself when nothing in it has the focus): a press
+// and a release, as a key of the physical keyboard arrives. False when there is nowhere to type.
+bool TeclearEn(QWidget* aVentana, const TTeclaTeclado& aTecla);
 
 // A point in a message's lParam and back (each coordinate a signed 16-bit number, so a point left or above the
 // first screen comes back as it went).
@@ -105,7 +135,7 @@ bool TomarAvisoTecladoPrincipal(const TAvisoTeclado& aAviso, bool aPrincipalActi
 // The keyboard program as the driver reaches it. What the keyboard sends goes to the receiver the driver sets.
 class IOnScreenKeyboard {
 public:
-    using TReceptor = std::function<void(int aMensaje, qint64 aLParam)>;
+    using TReceptor = std::function<void(int aMensaje, qint64 aLParam, qint64 aWParam)>;
     virtual ~IOnScreenKeyboard() = default;
     virtual bool Ejecutando() = 0;  // the program runs
     virtual void Iniciar(const QString& aParametros) = 0;
@@ -114,14 +144,17 @@ public:
     virtual void Tipo(TKeyboardType aTipo) = 0;
     virtual void Fijo(bool aFijo) = 0;
     virtual void PedirPosicion() = 0;
+    // The window the keyboard serves now (the driver tells it before each show, move or retype); a keyboard that
+    // stands where its window is may keep itself above it. Nothing by default.
+    virtual void Ventana(QWidget* aVentana) { (void)aVentana; }
     void SetReceptor(TReceptor aReceptor) { FReceptor = std::move(aReceptor); }
 
 protected:
     // A message from the keyboard, handed to the driver.
-    void Avisar(int aMensaje, qint64 aLParam)
+    void Avisar(int aMensaje, qint64 aLParam, qint64 aWParam = 0)
     {
         if (FReceptor)
-            FReceptor(aMensaje, aLParam);
+            FReceptor(aMensaje, aLParam, aWParam);
     }
 
 private:
@@ -142,9 +175,10 @@ public:
 
 // A child keyboard program, started and closed through a child-process manager of the keyboard's own (so it closes
 // with the keyboard, whatever the environment's manager runs) and driven by the messages above on the manager's link
-// to it. A program this object did not start is neither driven nor
-// closed. What the program posts back on that link is read while it runs (every `IntervaloLecturaMs`) and handed
-// to the driver.
+// to it. A program this object did not start is neither driven nor closed. What the program posts back on that link
+// (its position, the fixed state, the keys it types) is read while it runs (every `IntervaloLecturaMs`) and handed
+// to the driver. The program is told which window it stands over (`WM_QXKEYBOARDOWNER`) when it starts and when it
+// is moved or retyped for another window, so that asked from a modal window it stands over that window.
 class TProcessKeyboard : public IOnScreenKeyboard {
 public:
     explicit TProcessKeyboard(QString aPrograma);
@@ -157,6 +191,7 @@ public:
     void Tipo(TKeyboardType aTipo) override;
     void Fijo(bool aFijo) override;
     void PedirPosicion() override;
+    void Ventana(QWidget* aVentana) override;
 
     static constexpr int IntervaloLecturaMs = 50;
 
@@ -166,7 +201,11 @@ public:
 private:
     void Enviar(int aMensaje, qint64 aLParam);
     void Escuchar();
+    // Tells the running program the window it serves, when that changed since it was last told.
+    void DecirVentana();
     QString FPrograma;
+    QPointer<QWidget> FVentana;
+    quint64 FVentanaDicha = 0;
     std::unique_ptr<TAdministraProcesos> FAdministrador;
     std::unique_ptr<QTimer> FLectura;
 };
@@ -194,8 +233,16 @@ public:
     void ShowAlfaNumKeyboardSE(QWidget* aControl) { Show(aControl, kt_AlfaNumSE); }
     void ShowFullKeyboard(const QString& aParametros) { ShowParametros(aParametros, kt_Full); }
     void ShowFullKeyboard(QWidget* aControl) { Show(aControl, kt_Full); }
-    void SetPosition(const QPoint& aPunto) { FTeclado->Posicion(aPunto); }
-    void SetType(TKeyboardType aTipo) { FTeclado->Tipo(aTipo); }
+    void SetPosition(const QPoint& aPunto)
+    {
+        AnotarVentana();
+        FTeclado->Posicion(aPunto);
+    }
+    void SetType(TKeyboardType aTipo)
+    {
+        AnotarVentana();
+        FTeclado->Tipo(aTipo);
+    }
     void SetFixed(bool aFijo) { FTeclado->Fijo(aFijo); }
     bool ShowingKeyboard() { return FTeclado->Ejecutando(); }
     void CloseKeyboard() { FTeclado->Cerrar(); }
@@ -204,15 +251,23 @@ public:
     void CambiarTeclado(std::unique_ptr<IOnScreenKeyboard> aTeclado);
 
     // The one entry point of what the keyboard sends, whichever keyboard it is: the position and the fixed state
-    // are handed to every listener, in the order they began listening; other messages are ignored.
-    void Recibir(int aMensaje, qint64 aLParam);
+    // are handed to every listener, in the order they began listening; a key is typed into the focused control of
+    // the window the keyboard serves (`VentanaDelTeclado`); other messages are ignored.
+    void Recibir(int aMensaje, qint64 aLParam, qint64 aWParam = 0);
+    // The window that asked for the keyboard last (the modal or active window when it was shown, moved or
+    // retyped); none once it is gone.
+    QWidget* VentanaPedida() const;
     using TOyente = std::function<void(const TAvisoTeclado&)>;
     // Answers the listener's number, for `DejarDeEscuchar`.
     int Escuchar(TOyente aOyente);
     void DejarDeEscuchar(int aNumero);
 
 private:
+    // Notes the window asking now (the open modal window, else aPreferida, else the active window; the last one
+    // noted when there is none) and tells the keyboard.
+    void AnotarVentana(QWidget* aPreferida = nullptr);
     std::unique_ptr<IOnScreenKeyboard> FTeclado;
+    QPointer<QWidget> FVentanaPedida;
     std::map<int, TOyente> FOyentes;
     int FSiguienteOyente = 1;
 };

@@ -12,6 +12,7 @@
 #include "forms/UFrmLog.h"
 #include "forms/UfrmConfigureKeysERP.h"
 #include "forms/uFrmAncestroInicialERP.h"
+#include "foundation/UAdministraprocesos.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -659,4 +661,90 @@ TEST_F(FormAccionesTest, TerminosDeLaLegislacionAlMostrar)
     f->Mostrar();
     EXPECT_EQ(provincia->text(), QStringLiteral("Región:"));
     EXPECT_EQ(cuit->text(), QStringLiteral("R.U.T.:"));
+}
+
+// "Teclado alfanumérico" pressed in a modal window with the keyboard program as the process's keyboard: the program
+// is told to stand over the modal window (not the main window behind it) and the keys it types reach the modal
+// window's focused control; back in the main window, the keyboard following the focus stands over it and types
+// there. With OVLN_CAPTURAS set (under a display) the stand-in draws itself and the screen is saved.
+TEST_F(FrmAncestroTest, ElProgramaDeTecladoPedidoEnUnaVentanaModalEstaSobreEllaYEscribeEnElla)
+{
+    constexpr int Pulsar = 0xC1F0, DecirVentana = 0xC1F1, VentanaDicha = 0xC1F2;
+    const QString capturas = qEnvironmentVariable("OVLN_CAPTURAS");
+    if (!capturas.isEmpty())
+        qputenv("OVLN_TECLADO_SIMULADO_VENTANA", "1");
+    const QString programa = QFileInfo(QStringLiteral(OVLN_TECLADO_SIMULADO)).absoluteFilePath();
+    auto* propio = new TProcessKeyboard(programa);
+    propio->Administrador().EsperaVentanaMs = 10000;
+    InstalarTeclado(std::unique_ptr<IOnScreenKeyboard>(propio));
+    struct Quitar {
+        ~Quitar()
+        {
+            InstalarTeclado(std::make_unique<TNullKeyboard>());
+            qunsetenv("OVLN_TECLADO_SIMULADO_VENTANA");
+        }
+    } quitar;
+    // What the program says reaches the driver as always; the window it was told to stand over is read here too.
+    QList<qint64> dichas;
+    propio->SetReceptor([&](int m, qint64 l, qint64 w) {
+        if (m == VentanaDicha)
+            dichas << l;
+        QxKeyboard().Recibir(m, l, w);
+    });
+    const auto enviar = [&](int m, qint64 w, qint64 l) {
+        TProceso* p = propio->Administrador().GetProceso(programa, QString());
+        ASSERT_TRUE(p && p->Link());
+        p->Link()->Post(m, w, l);
+    };
+    const auto ventanaDelPrograma = [&]() -> qint64 {
+        const qsizetype antes = dichas.size();
+        enviar(DecirVentana, 0, 0);
+        return QTest::qWaitFor([&] { return dichas.size() > antes; }, 10000) ? dichas.last() : -1;
+    };
+    const auto teclear = [&](const QList<QPair<int, int>>& teclas) {
+        for (const auto& [mensaje, codigo] : teclas)
+            enviar(Pulsar, mensaje, codigo);
+    };
+
+    std::unique_ptr<TfrmTeclado> f(TfrmAncestroInicialERP::Crear<TfrmTeclado>(nullptr));
+    f->setWindowTitle(QStringLiteral("Ventana principal"));
+    f->resize(1000, 650);
+    f->Mostrar();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    std::unique_ptr<TfrmTeclado> modal(TfrmAncestroInicialERP::Crear<TfrmTeclado>(f.get()));
+    modal->setWindowTitle(QStringLiteral("Ventana modal"));
+    modal->resize(520, 240);
+    QTimer::singleShot(0, modal.get(), [&] {
+        // The user presses the action in the modal window once it is the active one.
+        modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == modal.get(); }, 5000));
+        modal->nombre->setFocus();
+        modal->ActOnScreenKeyboard->trigger();
+        EXPECT_TRUE(QxKeyboard().ShowingKeyboard());
+        EXPECT_EQ(ventanaDelPrograma(), qint64(modal->winId()));
+        teclear({{WM_CHAR, 'h'}, {WM_CHAR, 'o'}, {WM_CHAR, 'l'}, {WM_CHAR, 'a'}, {WM_KEYDOWN, 36}, {WM_CHAR, 0xD1}});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return modal->nombre->text() == QStringLiteral("Ñhola"); }, 10000))
+            << modal->nombre->text().toStdString();
+        if (!capturas.isEmpty()) {
+            QTest::qWait(1500);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(capturas + QStringLiteral("/teclado-sobre-modal.png"));
+        }
+        modal->SetModalResult(1);
+    });
+    EXPECT_EQ(modal->showModal(), 1);
+    EXPECT_TRUE(f->nombre->text().isEmpty());
+
+    // Back in the main window, with the keyboard setting on: the keyboard follows the focus there.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->TecladoConfigurado = [] { return true; };
+    f->nombre->setFocus();
+    f->ShowKeyboardForInput();
+    EXPECT_EQ(ventanaDelPrograma(), qint64(f->winId()));
+    teclear({{WM_CHAR, 'x'}, {WM_CHAR, 8}, {WM_CHAR, 'y'}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->nombre->text() == QStringLiteral("y"); }, 10000))
+        << f->nombre->text().toStdString();
+    EXPECT_EQ(modal->nombre->text(), QStringLiteral("Ñhola"));
+    QxKeyboard().CloseKeyboard();
 }

@@ -398,3 +398,58 @@ TEST(QxKeyboard, ElProgramaDeTecladoRespondePorElEnlace)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !services::child::ProcessExists(pid); }, 10000));
 }
+
+TEST(QxKeyboard, LasTeclasDelProgramaYLaVentanaDondeEscriben)
+{
+    struct Caso {
+        int Mensaje;
+        qint64 Codigo;
+        std::optional<int> Tecla;
+        QString Texto;
+    };
+    const Caso casos[] = {
+        {WM_CHAR, 'a', Qt::Key_A, QStringLiteral("a")},
+        {WM_CHAR, 'A', Qt::Key_A, QStringLiteral("A")},
+        {WM_CHAR, 0xF1, Qt::Key_Ntilde, QStringLiteral("ñ")},
+        {WM_CHAR, '7', Qt::Key_7, QStringLiteral("7")},
+        {WM_CHAR, 32, Qt::Key_Space, QStringLiteral(" ")},
+        {WM_CHAR, 0x20AC, 0, QStringLiteral("€")},
+        {WM_CHAR, 8, Qt::Key_Backspace, QStringLiteral("\b")},
+        {WM_CHAR, 13, Qt::Key_Return, QStringLiteral("\r")},
+        {WM_CHAR, 27, Qt::Key_Escape, QStringLiteral("\x1b")},
+        // Other control characters, a half of a pair and what is no UTF-16 code type nothing.
+        {WM_CHAR, 7, std::nullopt, {}},
+        {WM_CHAR, 0x85, std::nullopt, {}},
+        {WM_CHAR, 0xD800, std::nullopt, {}},
+        {WM_CHAR, 0x10000, std::nullopt, {}},
+        {WM_KEYDOWN, 37, Qt::Key_Left, {}},
+        {WM_KEYDOWN, 40, Qt::Key_Down, {}},
+        {WM_KEYDOWN, 46, Qt::Key_Delete, {}},
+        {WM_KEYDOWN, 8, Qt::Key_Backspace, QStringLiteral("\b")},
+        // A key with a character comes as that character.
+        {WM_KEYDOWN, 65, std::nullopt, {}},
+        {WM_QXKEYBOARDSENDPOS, 65, std::nullopt, {}},
+    };
+    for (const Caso& c : casos) {
+        const std::optional<TTeclaTeclado> t = LeerTeclaTeclado(c.Mensaje, c.Codigo);
+        ASSERT_EQ(t.has_value(), c.Tecla.has_value()) << c.Mensaje << " " << c.Codigo;
+        if (!t)
+            continue;
+        EXPECT_EQ(t->Tecla, *c.Tecla) << c.Codigo;
+        EXPECT_EQ(t->Texto, c.Texto) << c.Codigo;
+    }
+
+    guiprueba::AppPrueba();
+    QWidget principal, otra;
+    QWidget modal;
+    principal.show();
+    otra.show();
+    // The open modal window first; then the window that asked while it shows; then the active one.
+    EXPECT_EQ(VentanaDelTeclado(nullptr, &principal, &otra), &principal);
+    EXPECT_EQ(VentanaDelTeclado(nullptr, nullptr, &otra), &otra);
+    EXPECT_EQ(VentanaDelTeclado(nullptr, nullptr, nullptr), nullptr);
+    principal.hide();
+    EXPECT_EQ(VentanaDelTeclado(nullptr, &principal, &otra), &otra);
+    modal.show();
+    EXPECT_EQ(VentanaDelTeclado(&modal, &otra, &otra), &modal);
+}

@@ -16,6 +16,8 @@
 #include "data/uControlesKolvy.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
+#include "forms/uQxKeyboard.h"
+#include "gui/uKolvyMessageBox.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/rtl/DateTime.h"
 #include "localisation/LocalisationStartup.h"
@@ -32,12 +34,15 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +122,34 @@ struct BandejaDePrueba : ITrayBackendJw {
     bool Globo(const QString&, const QString&, TIconoGlobo, int) override { return Agregado; }
     void MostrarMenu(QMenu*, const QPoint&) override {}
     QPoint PosicionCursor() const override { return {}; }
+};
+
+// The on-screen keyboard as the window drives it: what it was asked to do, while installed as the process's keyboard.
+class TecladoAnotado : public IOnScreenKeyboard {
+public:
+    QStringList Llamadas;
+    bool Corriendo = false;
+    bool Ejecutando() override { return Corriendo; }
+    void Iniciar(const QString& p) override
+    {
+        Corriendo = true;
+        Llamadas << QStringLiteral("Iniciar(%1)").arg(p);
+    }
+    void Cerrar() override
+    {
+        Corriendo = false;
+        Llamadas << QStringLiteral("Cerrar");
+    }
+    void Posicion(const QPoint& p) override { Llamadas << QStringLiteral("Posicion(%1)").arg(TextoPunto(p)); }
+    void Tipo(TKeyboardType t) override { Llamadas << QStringLiteral("Tipo(%1)").arg(int(t)); }
+    void Fijo(bool f) override { Llamadas << QStringLiteral("Fijo(%1)").arg(f ? 1 : 0); }
+    void PedirPosicion() override {}
+};
+
+struct TecladoInstalado {
+    TecladoAnotado* Teclado = new TecladoAnotado;
+    TecladoInstalado() { InstalarTeclado(std::unique_ptr<IOnScreenKeyboard>(Teclado)); }
+    ~TecladoInstalado() { InstalarTeclado(std::make_unique<TNullKeyboard>()); }
 };
 
 class VentanaOvalinTest : public pgtest::PgTest {
@@ -584,3 +617,75 @@ TEST_F(VentanaOvalinTest, ChooserAnswersItsOptionAndKeepsTheEditedDestination)
 }
 
 }  // namespace
+
+TEST_F(VentanaOvalinTest, WithTheKeyboardSettingOnTheKeyboardFollowsTheFocusIntoATextField)
+{
+    using P = TfrmOvalin;
+    // A user at the window (unattended, the window closes once shown).
+    struct Atendida {
+        Atendida() { SetModoDesatendido(false); }
+        ~Atendida() { SetModoDesatendido(true); }
+    } atendida;
+    for (const bool ajuste : {false, true}) {
+        SCOPED_TRACE(ajuste ? "setting on" : "setting off");
+        TecladoInstalado instalado;
+        TfrmOvalin& f = Ventana();
+        f.TecladoConfigurado = [ajuste] { return ajuste; };
+        ASSERT_TRUE(f.Mostrar());
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.pcFacturaElect->setCurrentIndex(P::tbPendCli);
+        QApplication::processEvents();
+        instalado.Teclado->Llamadas.clear();
+        // A text field takes the focus: the text keyboard at the field's bottom-right corner.
+        QLineEdit* desde = f.Pestanas[P::tbPendCli].NumeroDesde;
+        desde->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), desde);
+        const QPoint esquina = desde->mapToGlobal(QPoint(desde->width(), desde->height()));
+        EXPECT_EQ(instalado.Teclado->Llamadas,
+                  ajuste ? QStringList({QStringLiteral("Iniciar(%1 0 %2 0 P)").arg(esquina.y()).arg(esquina.x()),
+                                        QStringLiteral("Fijo(0)")})
+                         : QStringList());
+        // The grid takes no text: the keyboard closes.
+        instalado.Teclado->Llamadas.clear();
+        f.Pestanas[P::tbPendCli].Grilla->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(instalado.Teclado->Llamadas, ajuste ? QStringList{QStringLiteral("Cerrar")} : QStringList());
+        F.reset();
+    }
+}
+
+TEST_F(VentanaOvalinTest, TheToolBarKeyboardPictureShowsTheKeyboardAndTheShortcutDialogStaysInItsMenu)
+{
+    TecladoInstalado instalado;
+    TfrmOvalin& f = Ventana();
+    ASSERT_TRUE(f.Mostrar());
+    // The one button of the bar with the keyboard picture is the keyboard.
+    QToolBar* barra = f.BarraUtiles();
+    ASSERT_NE(barra, nullptr);
+    QList<QAction*> conTeclado;
+    for (QAction* a : barra->actions())
+        if (a->isVisible() &&
+            a->property("ImageIndex").toInt() == f.ActOnScreenKeyboard->property("ImageIndex").toInt())
+            conTeclado << a;
+    ASSERT_EQ(conTeclado, QList<QAction*>{f.ActOnScreenKeyboard});
+    ventanasprueba::Capturar(f, QStringLiteral("ovalin-barra-teclado.png"));
+    auto* boton = qobject_cast<QToolButton*>(barra->widgetForAction(f.ActOnScreenKeyboard));
+    ASSERT_NE(boton, nullptr);
+    EXPECT_FALSE(boton->icon().isNull());
+    boton->click();
+    ASSERT_EQ(instalado.Teclado->Llamadas.size(), 2) << instalado.Teclado->Llamadas.join(u'|').toStdString();
+    EXPECT_TRUE(instalado.Teclado->Llamadas.first().startsWith(QStringLiteral("Iniciar(")));
+    // Pressed again, it closes the keyboard.
+    boton->click();
+    EXPECT_EQ(instalado.Teclado->Llamadas.last(), QStringLiteral("Cerrar"));
+    // In the "Ver" menu too.
+    EXPECT_TRUE(f.actVerItemMenu->isVisible());
+    // The shortcut dialog is still in the "Configuración" menu.
+    auto* config = f.findChild<QMenu*>(QStringLiteral("dxBarConfig"));
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->actions().contains(f.actConfigurarTeclas));
+    EXPECT_TRUE(f.actConfigurarTeclas->isVisible());
+    EXPECT_TRUE(config->menuAction()->isVisible());
+}
