@@ -1,7 +1,8 @@
 #include "dte/model/uCalculadorFacturaElectronica.h"
-#include "dte/model/uTiposDTE.h"
 
 #include "dte/model/uDocumentos.h"
+#include "dte/model/uImpuestosDTE.h"
+#include "dte/model/uTiposDTE.h"
 #include "foundation/UEdicion.h"
 
 namespace {
@@ -88,9 +89,15 @@ void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) c
     } else {
         IVA = R(0, t.tasaIva / 100 * N);
     }
+    // Additional taxes are paid on top of the total; VAT the buyer retains is not paid to the issuer and comes off
+    // it. A code of unknown weight is added.
     double impuestos = 0;
-    for (const TImpuestoAdicionalyRetencion& i : t.impuestosAdicionalesYRetenciones)
-        impuestos += i.montoImp;
+    for (const TImpuestoAdicionalyRetencion& i : t.impuestosAdicionalesYRetenciones) {
+        if (PesoImpuestoDTE(i.tipoImp) == TPesoImpuesto::Resta)
+            impuestos -= i.montoImp;
+        else
+            impuestos += i.montoImp;
+    }
     t.iva = IVA;
     t.mntNeto = N;
     t.mntExe = E;

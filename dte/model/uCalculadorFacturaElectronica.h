@@ -17,6 +17,7 @@ class TCalculadorFacturaElectronica {
 public:
     // Rewrites qtyItem, prcItem, descuentoPct, descuentoMonto and montoItem of every line, and mntNeto, mntExe, iva
     // and mntTotal of the totals. Reads tipoDTE, each line's PorcIVA, esExento and indExe, the global discounts and
-    // surcharges, tasaIva and the additional taxes' montoImp (which are added, never recomputed).
+    // surcharges, tasaIva and the montoImp of the additional taxes and retentions, never recomputed: the total adds
+    // an additional tax's and takes off VAT retained by the buyer (by tipoImp, uImpuestosDTE.h).
     void RecalcularImportes(TDocumento& ADocumento) const;
 };

@@ -2,6 +2,7 @@
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
+#include "dte/model/uImpuestosDTE.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
@@ -289,25 +290,6 @@ QString TextoMonto(double v)
     return QString::number(v, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-// How the authority's codes of additional taxes and retentions (ImptoReten/TipoImp) weigh on the total.
-enum class PesoImpuesto { Suma, Resta, Incierto };
-
-PesoImpuesto PesoDe(const QString& tipo)
-{
-    // VAT the buyer retains (total or partial, and the partial forms 301 to 481): not paid to the issuer.
-    static const QSet<int> retenciones = {15, 16, 30, 31, 32, 33,  34,  36,  37,  38,  39,  40, 41,
-                                          46, 47, 48, 49, 53, 301, 321, 331, 341, 361, 371, 481};
-    // Additional and specific taxes, and VAT collected in advance: paid by the buyer on top.
-    static const QSet<int> adicionales = {14, 17, 18, 19, 23, 24, 25, 26, 27, 28, 35, 44, 45, 50, 51, 52, 271};
-    bool ok = false;
-    const int codigo = tipo.trimmed().toInt(&ok);
-    if (ok && retenciones.contains(codigo))
-        return PesoImpuesto::Resta;
-    if (ok && adicionales.contains(codigo))
-        return PesoImpuesto::Suma;
-    return PesoImpuesto::Incierto;
-}
-
 void MarcarDocumento(TDocumento& d, TEstadoRecepDTE estado, const QString& motivo)
 {
     d.estadoRecepcionDTE = QString::number(int(estado));
@@ -396,14 +378,14 @@ QString ContradiccionMontos(const xml::Element& documento)
         for (xml::Element i = totales.FirstChild(QStringLiteral("ImptoReten")); i;
              i = i.NextSibling(QStringLiteral("ImptoReten"))) {
             const double monto = Monto(i, QStringLiteral("MontoImp")).value_or(0);
-            switch (PesoDe(Valor(i, QStringLiteral("TipoImp")))) {
-            case PesoImpuesto::Suma:
+            switch (PesoImpuestoDTE(Valor(i, QStringLiteral("TipoImp")))) {
+            case TPesoImpuesto::Suma:
                 adicionales += monto;
                 break;
-            case PesoImpuesto::Resta:
+            case TPesoImpuesto::Resta:
                 retenido += monto;
                 break;
-            case PesoImpuesto::Incierto:
+            case TPesoImpuesto::Incierto:
                 inciertos += std::abs(monto);
                 break;
             }

@@ -97,8 +97,8 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 
 // The amounts of a document's Totales against each other, as the authority checks them when the document is issued:
 // the VAT is the net amount at the VAT rate (within a peso, or half a peso a detail line), and the net, exempt and VAT
-// amounts, plus the additional taxes, less the VAT retained (ImptoReten, by the authority's codes), make the total
-// (within less than a peso; the VAT not retained, the constructors' credit, the deposit on containers, the
+// amounts, plus the additional taxes, less the VAT retained (ImptoReten, by the table of uImpuestosDTE.h), make the
+// total (within less than a peso; the VAT not retained, the constructors' credit, the deposit on containers, the
 // commissions and a tax code of unknown weight may count in it or not). Only what the document informs is checked: a
 // receipt's lines carry their VAT, so it has no rate to check, and without its exempt amount its net and VAT may be
 // less than its total. Empty when they agree, else the reason naming the amounts.

@@ -237,3 +237,59 @@ TEST(CalculadorFacturaElectronica, InvoiceLinesAddUpToTheNetTotal)
     EXPECT_DOUBLE_EQ(doc.cabecera.totales.mntNeto, suma);
     EXPECT_DOUBLE_EQ(doc.cabecera.totales.mntTotal, doc.cabecera.totales.mntNeto + doc.cabecera.totales.iva);
 }
+
+// The total adds an additional tax and takes off the VAT the buyer retains, by the tax's code; the net, exempt and
+// VAT amounts never change with them.
+TEST(CalculadorFacturaElectronica, RetainedVatComesOffTheTotal)
+{
+    struct Impuesto {
+        const char* tipo;
+        double monto;
+    };
+    struct CasoImpuestos {
+        const char* nombre;
+        qint16 tipoDte;
+        std::vector<Impuesto> impuestos;
+        double total;
+    };
+    // One taxed line of 100000 at 19 %: net 100000, VAT 19000.
+    const CasoImpuestos casos[] = {
+        {"sin impuestos", 33, {}, 119000},
+        {"bebidas analcohólicas (27)", 33, {{"27", 10000}}, 129000},
+        {"licores (24) y faenamiento de carne (17)", 33, {{"24", 31500}, {"17", 5000}}, 155500},
+        {"IVA retenido total (15)", 46, {{"15", 19000}}, 100000},
+        {"IVA retenido parcial (16)", 33, {{"16", 10000}}, 109000},
+        {"IVA retenido ganado (32)", 33, {{"32", 8000}}, 111000},
+        {"forma parcial de una retención (321)", 33, {{"321", 4000}}, 115000},
+        {"código con blancos", 46, {{" 15 ", 19000}}, 100000},
+        {"impuesto adicional y retención", 33, {{"27", 10000}, {"15", 19000}}, 110000},
+        {"código de peso desconocido: se suma", 33, {{"54", 500}}, 119500},
+        {"código que no es número: se suma", 33, {{"", 500}}, 119500},
+    };
+    for (const CasoImpuestos& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDocumento doc;
+        doc.cabecera.idDoc.tipoDTE = c.tipoDte;
+        TTotales& t = doc.cabecera.totales;
+        t.tasaIva = 19;
+        TDetalle* d = doc.detalles.AddDetalle();
+        d->prcItem = 100000;
+        d->qtyItem = 1;
+        d->PorcIVA = 19;
+        for (const Impuesto& i : c.impuestos) {
+            TImpuestoAdicionalyRetencion* imp = t.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+            imp->tipoImp = QString::fromLatin1(i.tipo);
+            imp->montoImp = i.monto;
+        }
+
+        TCalculadorFacturaElectronica().RecalcularImportes(doc);
+
+        EXPECT_DOUBLE_EQ(t.mntNeto, 100000);
+        EXPECT_DOUBLE_EQ(t.iva, 19000);
+        EXPECT_DOUBLE_EQ(t.mntTotal, c.total);
+        ASSERT_EQ(t.impuestosAdicionalesYRetenciones.Count(), int(c.impuestos.size()));
+        for (int i = 0; i < t.impuestosAdicionalesYRetenciones.Count(); ++i)
+            EXPECT_DOUBLE_EQ(t.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(i)->montoImp,
+                             c.impuestos[i].monto);
+    }
+}

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace prueba;
 
@@ -1020,6 +1021,62 @@ TEST_F(Recepcion, LosMontosDeCadaDocumentoDebenCuadrar)
                 EXPECT_TRUE(d.motivoRechazo.contains(c.motivo)) << d.motivoRechazo.toStdString();
             }
         }
+    }
+}
+
+// Documents we issue with VAT the buyer retains (in full, in part, beside an additional tax), their totals recomputed
+// by the writer as it does for every document, pass our own reception's amount check with the total the authority
+// expects: the retained VAT taken off it, the additional tax added.
+TEST_F(Recepcion, ElIvaRetenidoQueEmitimosCuadraAlRecibirlo)
+{
+    struct Impuesto {
+        const char* tipo;
+        double tasa;
+    };
+    const std::vector<std::vector<Impuesto>> impuestos = {
+        {{"15", 19}},              // retained in full
+        {{"16", 10}, {"27", 10}},  // retained in part, and a soft-drinks tax
+        {{"32", 8}},               // retained on livestock
+    };
+    TDocumentos enviados;
+    enviados.Sistema = &FSistema;
+    std::vector<double> totales;
+    for (qint32 i = 0; i < qint32(impuestos.size()); ++i) {
+        TDocumento& d = *enviados.AddDocumento();
+        LlenarDocumento(d, 33, 40 + i, 3);
+        // The net amount the writer will compute, for the taxes' amounts as an adapter brings them.
+        TDocumento copia;
+        LlenarDocumento(copia, 33, 40 + i, 3);
+        TCalculadorFacturaElectronica().RecalcularImportes(copia);
+        const TTotales& c = copia.cabecera.totales;
+        double total = c.mntNeto + c.iva;
+        for (const Impuesto& imp : impuestos[i]) {
+            TImpuestoAdicionalyRetencion& r =
+                *d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+            r.tipoImp = QLatin1String(imp.tipo);
+            r.tasaImp = imp.tasa;
+            r.montoImp = std::round(c.mntNeto * imp.tasa / 100);
+            total += QByteArray(imp.tipo) == "27" ? r.montoImp : -r.montoImp;
+        }
+        totales.push_back(total);
+    }
+    TDTEXMLAdapter a{QString(), QString()};
+    QString xml;
+    QString error;
+    ASSERT_TRUE(a.Fill(enviados, xml, error)) << error.toStdString();
+    QByteArray envio = EncodeCp1252(xml);
+    envio.replace("<RutReceptor>60803000-K</RutReceptor>", "<RutReceptor>77777777-7</RutReceptor>");
+    ASSERT_TRUE(envio.contains("<TipoImp>15</TipoImp>"));
+
+    TDocumentos docs;
+    const TResultadoRecepcion r = RecibirEnvioProveedor(FirmarSobre(SinFirmaDelSobre(envio)), docs, FConfig);
+    EXPECT_EQ(r.EstadoEnvio, ereRecibidoConforme) << r.Fallas.join(u'\n').toStdString();
+    ASSERT_EQ(docs.Count(), int(impuestos.size())) << r.Fallas.join(u'\n').toStdString();
+    for (int i = 0; i < docs.Count(); ++i) {
+        const TDocumento& d = *docs.GetDocumento(i);
+        EXPECT_EQ(d.estadoRecepcionDTE, QString::number(int(erdRecibidoOK)))
+            << "documento " << i << ": " << d.motivoRechazo.toStdString();
+        EXPECT_EQ(d.cabecera.totales.mntTotal, totales[i]) << "documento " << i;
     }
 }
 

@@ -1,0 +1,21 @@
+#include "dte/model/uImpuestosDTE.h"
+
+#include <QSet>
+
+TPesoImpuesto PesoImpuestoDTE(const QString& TipoImp)
+{
+    // VAT the buyer retains: 15 in full, 16 in part, the retentions by product (30 to 34, 36 to 41), and the codes
+    // 46 to 49 and 53 and the partial forms 301 to 481, which the schema lists without a description.
+    static const QSet<int> retenciones = {15, 16, 30, 31, 32, 33,  34,  36,  37,  38,  39,  40, 41,
+                                          46, 47, 48, 49, 53, 301, 321, 331, 341, 361, 371, 481};
+    // Additional and specific taxes (with 50 to 52 and 271), and VAT collected in advance or on a trading margin:
+    // paid by the buyer on top. 54 and 55 are left out: nothing tells their weight.
+    static const QSet<int> adicionales = {14, 17, 18, 19, 23, 24, 25, 26, 27, 28, 35, 44, 45, 50, 51, 52, 271};
+    bool ok = false;
+    const int codigo = TipoImp.trimmed().toInt(&ok);
+    if (ok && retenciones.contains(codigo))
+        return TPesoImpuesto::Resta;
+    if (ok && adicionales.contains(codigo))
+        return TPesoImpuesto::Suma;
+    return TPesoImpuesto::Incierto;
+}
