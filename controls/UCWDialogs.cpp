@@ -1,43 +1,14 @@
 #include "controls/UCWDialogs.h"
 
 #include "controls/uControlesEntorno.h"
+#include "gui/uDialogosArchivo.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QFileSystemModel>
-#include <QHeaderView>
-#include <QLabel>
-#include <QTreeView>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QIdentityProxyModel>
+#include <QLabel>
 #include <QPrintDialog>
 
 namespace {
-
-// The file list in Spanish: the column headers, and the size, type and date columns in the program's formats
-// (the file system model writes them with the system's locale).
-class TEncabezadosArchivos : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        static const char* const textos[] = {"Nombre", "Tamaño", "Tipo", "Modificado", "Atributos"};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
-            return QString::fromUtf8(textos[section]);
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        auto modelo = qobject_cast<QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !modelo || index.column() < 1 || index.column() > 3)
-            return QIdentityProxyModel::data(index, role);
-        const QModelIndex fuente = mapToSource(index);
-        const QFileInfo info = modelo->fileInfo(fuente);
-        return ColumnaArchivo(index.column(), info.isDir(), info.size(), info.suffix(),
-                              FromQDateTime(info.lastModified()));
-    }
-};
 
 // A label's "&" marks its mnemonic only with a buddy to jump to.
 void Companero(QFileDialog& d, const char* aEtiqueta, const char* aControl)
@@ -48,29 +19,7 @@ void Companero(QFileDialog& d, const char* aEtiqueta, const char* aControl)
         etiqueta->setBuddy(control);
 }
 
-void Tip(QFileDialog& d, const char* aBoton, const QString& aTexto)
-{
-    if (auto b = d.findChild<QAbstractButton*>(QLatin1String(aBoton)))
-        b->setToolTip(aTexto);
-}
-
 }  // namespace
-
-QString ColumnaArchivo(int aColumna, bool aCarpeta, qint64 aTamano, const QString& aExtension, TDateTime aModificado)
-{
-    switch (aColumna) {
-    case 1:
-        return aCarpeta ? QString() : QStringLiteral("%1 KB").arg((aTamano + 1023) / 1024);
-    case 2:
-        if (aCarpeta)
-            return QStringLiteral("Carpeta");
-        return aExtension.isEmpty() ? QStringLiteral("Archivo") : QStringLiteral("Archivo ") + aExtension.toUpper();
-    case 3:
-        return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), aModificado);
-    default:
-        return QString();
-    }
-}
 
 QStringList FiltrosQt(const QString& aFilter)
 {
@@ -106,13 +55,6 @@ void TOpenDialogJw::Preparar(QFileDialog& d)
     Companero(d, "lookInLabel", "lookInCombo");
     Companero(d, "fileNameLabel", "fileNameEdit");
     Companero(d, "fileTypeLabel", "fileTypeCombo");
-    if (auto lista = d.findChild<QTreeView*>(QStringLiteral("treeView")))
-        lista->header()->resizeSection(3,
-                                       lista->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16);
-    Tip(d, "toParentButton", QStringLiteral("Subir un nivel"));
-    Tip(d, "newFolderButton", QStringLiteral("Crear nueva carpeta"));
-    Tip(d, "listModeButton", QStringLiteral("Lista"));
-    Tip(d, "detailModeButton", QStringLiteral("Detalles"));
 }
 
 bool TOpenDialogJw::Aceptable(const QString&) { return true; }
@@ -122,7 +64,8 @@ bool TOpenDialogJw::Execute(QWidget* aParent)
     QFileDialog d(aParent);
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setOption(QFileDialog::DontConfirmOverwrite);
-    d.setProxyModel(new TEncabezadosArchivos(&d));
+    // The Spanish list and tips; Preparar then sets the captions of the dialog's kind.
+    PrepararDialogoArchivo(d);
     const QStringList filtros = FiltrosQt(Filter);
     if (!filtros.isEmpty()) {
         d.setNameFilters(filtros);

@@ -1,14 +1,15 @@
 #pragma once
 // The common dialogs with Spanish captions: TOpenDialogJw (choose a file), TSaveDialogJw (choose a file to write)
 // and TPrintDialogJw (choose a printer). They run Qt's own dialogs, the file dialogs in their non-native form so
-// that the captions, the tool tips and the list's column headers are ours whatever the desktop; the rest of Qt's
-// texts come from its Spanish catalogue, which the program installs at start-up. The dialogs run through the
+// that the captions, the tool tips and the list (its column headers, types and dates) are ours whatever the desktop
+// and the system's locale (gui/uDialogosArchivo.h); the rest of Qt's texts come from its Spanish catalogue, which the
+// program installs at start-up with the program's own words over it. The dialogs run through the
 // controls' dialog runner (uControlesEntorno.h): an unattended run answers Cancel.
 //
 // The caller sets Title, Filter ("Archivos CSV (*.csv)|*.csv|Todos los archivos|*"), DefaultExt, InitialDir,
 // FileName and Options, calls Execute and reads FileName (or Files).
 
-#include "platform/rtl/DateTime.h"
+#include "gui/uDialogosArchivo.h"
 
 #include <QFlags>
 #include <QObject>
@@ -34,10 +35,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
 // filters ("description (patterns)").
 QStringList FiltrosQt(const QString& aFilter);
 
-// The text of the size (1), type (2) and modified (3) columns of the file list: "12 KB", "Carpeta" or
-// "Archivo CSV", "05/03/2026 14:07".
-QString ColumnaArchivo(int aColumna, bool aCarpeta, qint64 aTamano, const QString& aExtension, TDateTime aModificado);
-
 class TOpenDialogJw : public QObject {
     Q_OBJECT
 public:
@@ -62,7 +59,7 @@ public:
     TNotifyEvent OnTypeChange;
 
 protected:
-    // Sets up the dialog: mode, captions, tool tips and column headers.
+    // Sets up the dialog: mode and the captions of its kind (the list and the tips are set before).
     virtual void Preparar(QFileDialog& aDialogo);
     // Whether a chosen file may be taken (the save dialog asks before replacing one).
     virtual bool Aceptable(const QString& aArchivo);

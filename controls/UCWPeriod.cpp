@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QSignalBlocker>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -239,10 +240,43 @@ void TDateJw::focusInEvent(QFocusEvent* e)
     if (!Enfocado()) {
         FDisplayText = false;
         FirstComplete = QChar();
+        FEntradaConClic = e->reason() == Qt::MouseFocusReason;
         AplicarMascaraEdicion();
         ShowDateTime();
     }
     TCustomMaskEditJw::focusInEvent(e);
+}
+
+// A click that enters the control keeps the whole date selected, so that a date typed right away replaces it: were
+// the click to place the caret, one past the text would leave no place for the digits, and one on a digit would
+// write the date from the middle. A click in a control already entered places the caret as usual.
+void TDateJw::mousePressEvent(QMouseEvent* e)
+{
+    if (FEntradaConClic && e->button() == Qt::LeftButton) {
+        e->accept();
+        return;
+    }
+    FEntradaConClic = false;
+    TCustomMaskEditJw::mousePressEvent(e);
+}
+
+void TDateJw::mouseMoveEvent(QMouseEvent* e)
+{
+    if (FEntradaConClic && (e->buttons() & Qt::LeftButton)) {
+        e->accept();
+        return;
+    }
+    TCustomMaskEditJw::mouseMoveEvent(e);
+}
+
+void TDateJw::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (FEntradaConClic && e->button() == Qt::LeftButton) {
+        FEntradaConClic = false;
+        e->accept();
+        return;
+    }
+    TCustomMaskEditJw::mouseReleaseEvent(e);
 }
 
 void TDateJw::focusOutEvent(QFocusEvent* e)
@@ -271,6 +305,7 @@ void TDateJw::focusOutEvent(QFocusEvent* e)
     if (Text() == TextoVacio())
         FDateTime = Variant::Null();
     FirstComplete = QChar();
+    FEntradaConClic = false;
     FDisplayText = true;
     ShowDateTime();
     TCustomMaskEditJw::focusOutEvent(e);
@@ -278,6 +313,7 @@ void TDateJw::focusOutEvent(QFocusEvent* e)
 
 void TDateJw::keyPressEvent(QKeyEvent* e)
 {
+    FEntradaConClic = false;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (FSpinButton && mods == Qt::NoModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
         Paso(e->key() == Qt::Key_Up);

@@ -91,6 +91,9 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     int MargenDerecho() const override;
 
@@ -115,6 +118,8 @@ private:
     bool FError = false;
     bool FEsDateTime = false;
     bool FSinAviso = false;
+    // The click that entered the control is under way: it leaves the whole text selected, as entering by Tab does.
+    bool FEntradaConClic = false;
     TBotonesSpinFecha* FButton = nullptr;
 };
 

@@ -229,7 +229,10 @@ void TframeBaseKeyboard::PaintButtonImage(QObject* aSender, QPainter& aCanvas)
         return;
     static const QPixmap imagenes[] = {ImagenTecla(0), ImagenTecla(1), ImagenTecla(2), ImagenTecla(3),
                                        ImagenTecla(4), ImagenTecla(5), ImagenTecla(6)};
-    aCanvas.drawPixmap(0, 0, imagenes[indice]);
+    // In the middle of the key, whatever its width after a widening.
+    QRect lugar(QPoint(), imagenes[indice].size());
+    lugar.moveCenter(t->rect().center());
+    aCanvas.drawPixmap(lugar.topLeft(), imagenes[indice]);
 }
 
 void TframeBaseKeyboard::SetKeyboardType(TKeyboardType KeyboardType)

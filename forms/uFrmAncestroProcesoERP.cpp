@@ -19,6 +19,7 @@
 #include "platform/rtl/IniFile.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -44,6 +45,69 @@ QAction* Accion(QObject* aDueno, const char* aNombre, const QString& aTexto, con
     a->setProperty("ImageIndex", aImagen);
     a->setVisible(aVisible);
     return a;
+}
+
+// Keeps a toolbar's separators where they separate something: at every change of the bar's actions (one added,
+// removed, shown or hidden) each separator shows or hides by the rule of SeparadoresVisibles, so hiding a group
+// of actions never leaves a bar starting or ending with a separator, or two in a row.
+class TSeparadoresBarra : public QObject {
+public:
+    explicit TSeparadoresBarra(QToolBar* aBarra) : QObject(aBarra)
+    {
+        setObjectName(QStringLiteral("SeparadoresBarra"));
+        aBarra->installEventFilter(this);
+        Ajustar(*aBarra, nullptr);
+    }
+
+    // Watches a toolbar (once) and puts its separators right now.
+    static void Vigilar(QToolBar* aBarra)
+    {
+        for (QObject* hijo : aBarra->children())
+            if (auto* vigia = dynamic_cast<TSeparadoresBarra*>(hijo)) {
+                vigia->Ajustar(*aBarra, nullptr);
+                return;
+            }
+        new TSeparadoresBarra(aBarra);
+    }
+
+    bool eventFilter(QObject* aObjeto, QEvent* aEvento) override
+    {
+        const QEvent::Type tipo = aEvento->type();
+        if (tipo == QEvent::ActionAdded || tipo == QEvent::ActionRemoved || tipo == QEvent::ActionChanged)
+            if (auto* barra = qobject_cast<QToolBar*>(aObjeto))
+                Ajustar(*barra,
+                        tipo == QEvent::ActionRemoved ? static_cast<QActionEvent*>(aEvento)->action() : nullptr);
+        return QObject::eventFilter(aObjeto, aEvento);
+    }
+
+private:
+    void Ajustar(QToolBar& aBarra, const QAction* aQuitada)
+    {
+        if (FAjustando)
+            return;  // the separators' own changes
+        FAjustando = true;
+        QList<QAction*> acciones = aBarra.actions();
+        acciones.removeAll(const_cast<QAction*>(aQuitada));
+        QList<bool> separador, visible;
+        for (const QAction* a : acciones) {
+            separador << a->isSeparator();
+            visible << a->isVisible();
+        }
+        const QList<bool> mostrar = SeparadoresVisibles(separador, visible);
+        for (qsizetype i = 0; i < acciones.size(); ++i)
+            if (separador[i] && acciones[i]->isVisible() != mostrar[i])
+                acciones[i]->setVisible(mostrar[i]);
+        FAjustando = false;
+    }
+
+    bool FAjustando = false;
+};
+
+// Every toolbar of the form keeps its separators right.
+void VigilarSeparadores(QMainWindow& aForm)
+{
+    for (QToolBar* barra : aForm.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        TSeparadoresBarra::Vigilar(barra);
 }
 
 // A menu shows a visible item (separators aside).
@@ -126,6 +190,7 @@ TfrmAncestroProcesoERP::TfrmAncestroProcesoERP(QWidget* aOwner) : TfrmAncestroIn
     FUtiles->addActions({ActPopUp, ActOnScreenNumPad, ActOnScreenKeyboard});
     FUtiles->addSeparator();
     FUtiles->addActions({actConfigurarTeclas, actAyuda, actSalir});
+    TSeparadoresBarra::Vigilar(FUtiles);
     for (auto*& panel : FPaneles) {
         panel = new QLabel(this);
         statusBar()->addWidget(panel);
@@ -201,6 +266,8 @@ void TfrmAncestroProcesoERP::FormCreate()
         ArchivoBarras = PathConfigToolbarForm();
     // The layout is read once, here: a showing keeps what the user changed since (it is saved on closing).
     CargarConfiguracionBarras();
+    // The bars the descendants added are watched as well.
+    VigilarSeparadores(*this);
     CargarImagenes();
     AsignarImagenesBarra();
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormCreate fin"));
@@ -453,6 +520,7 @@ void TfrmAncestroProcesoERP::FormShow()
     }
     MostrarDatosBarraEstado();
     ActualizarAcciones();
+    VigilarSeparadores(*this);
     ManagedLog().Write(ltTech, QStringLiteral("TfrmAncestroProcesoERP.FormShow fin"));
 }
 

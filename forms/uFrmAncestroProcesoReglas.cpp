@@ -28,3 +28,24 @@ QString PreguntaSalirEnEdicion()
 }
 
 QString MensajeFalloBarras() { return QStringLiteral("Fallo la grabación en el INI de la barra de botones."); }
+
+QList<bool> SeparadoresVisibles(const QList<bool>& aEsSeparador, const QList<bool>& aVisible)
+{
+    QList<bool> r(aEsSeparador.size(), false);
+    bool itemAntes = false;    // an item shows before the place reached
+    qsizetype pendiente = -1;  // the first separator after the last item that shows
+    for (qsizetype i = 0; i < aEsSeparador.size(); ++i) {
+        if (aEsSeparador[i]) {
+            if (itemAntes && pendiente < 0)
+                pendiente = i;
+            continue;
+        }
+        if (!aVisible.value(i))
+            continue;
+        if (pendiente >= 0)
+            r[pendiente] = true;
+        pendiente = -1;
+        itemAntes = true;
+    }
+    return r;
+}

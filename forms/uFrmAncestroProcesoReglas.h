@@ -2,6 +2,7 @@
 // place of its master dataset; the texts of its questions and failures.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The master dataset as the actions see it; a form may have none.
@@ -27,3 +28,9 @@ THabilitacionAcciones HabilitacionAcciones(bool aModoEdit, const TEstadoMaestro&
 QString PreguntaSalirEnEdicion();
 // "Fallo la grabación en el INI de la barra de botones."
 QString MensajeFalloBarras();
+
+// Which separators of a toolbar show, its items given in order (aEsSeparador) with whether each shows
+// (aVisible, read for the items that are not separators): a separator shows only between two groups that each show
+// an item, so a bar never starts or ends with one and never shows two in a row (of a run, the first shows).
+// The answer has one entry per item, false for those that are not separators.
+QList<bool> SeparadoresVisibles(const QList<bool>& aEsSeparador, const QList<bool>& aVisible);

@@ -10,6 +10,7 @@
 #include "gui/uAplicacion.h"
 #include "gui/uHtmlHelp.h"
 #include "gui/uKolvyMessageBox.h"
+#include "gui/uDialogosArchivo.h"
 #include "gui/uModalesEncima.h"
 #include "gui/uQxFrmTransient.h"
 #include "platform/rtl/Params.h"
@@ -192,6 +193,7 @@ void TInitApp::Inicializar(int Modulo, const QString& Titulo, const QString& IdM
         app.OnException = &TInitApp::AppException;
         app.OnHelp = &TInitApp::HtmlHelpHook;
         InstalarModalesEncima();
+        InstalarDialogosArchivoEnEspanol();
 
         QString usuario = ParamStr(3);
         QString empresa = ParamStr(4);

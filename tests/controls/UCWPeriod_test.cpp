@@ -251,3 +251,36 @@ TEST_F(ControlesTest, CaracterRechazadoPorLaMascara)
     QTest::keyClick(e, 'x');
     EXPECT_EQ(Codigos.size(), 3);
 }
+
+// A day editor as the daily summary's: a click that enters it, wherever it lands (on the first digit, on the month,
+// past the text), leaves the whole date selected, so the date typed right after is taken whole; once inside, a
+// click places the caret as usual.
+TEST_F(ControlesTest, FechaTecleadaTrasEntrarConClic)
+{
+    QWidget& v = Ventana();
+    TEditJw* otro = Otro(v);
+    auto* e = new TDateJw(&v);
+    e->SetDisplayDate(QStringLiteral("dd/mm/yyyy"));
+    e->SetEditDate(QStringLiteral("dd/mm/yyyy"));
+    e->SetMaskDate(QStringLiteral("00/00/0000"));
+    e->setGeometry(10, 10, 120, 24);
+    e->show();
+    for (const int x : {3, 30, 100}) {
+        e->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 12, 14)));
+        otro->setFocus();
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(x, 12));
+        ASSERT_TRUE(e->hasFocus()) << x;
+        QTest::keyClicks(e, QStringLiteral("15032024"));
+        EXPECT_EQ(e->Text(), QStringLiteral("15/03/2024")) << x;
+        otro->setFocus();
+        EXPECT_EQ(e->DateTime(), Variant::FromDateTime(EncodeDate(2024, 3, 15))) << x;
+    }
+    EXPECT_TRUE(Codigos.isEmpty());
+
+    // Inside, a click on the first digit puts the caret there and a digit overwrites it.
+    QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(100, 12));
+    QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(3, 12));
+    EXPECT_EQ(e->cursorPosition(), 0);
+    QTest::keyClick(e, Qt::Key_2);
+    EXPECT_EQ(e->Text(), QStringLiteral("25/03/2024"));
+}

@@ -339,6 +339,38 @@ TEST_F(Tactiles, TecladoAlfabetico)
     EXPECT_EQ(numerico.Tecla(QStringLiteral("shpHide"))->Tag(), int(ctOcultar));
 }
 
+// The picture of a key (arrows, shift, backspace, hide) lies in the middle of the key, also after a widening:
+// the box of its white strokes is centred in the key within a pixel or two.
+TEST_F(Tactiles, ImagenEnElCentroDeLaTecla)
+{
+    QWidget& v = Ventana();
+    QWidget contenedor(&v);
+    auto teclado = new TframeAlphaKeyboard(&contenedor);
+    contenedor.show();
+    const auto centroDelDibujo = [](TShapeJw* t) {
+        const QImage img = t->grab().toImage();
+        QRect caja;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    caja |= QRect(x, y, 1, 1);
+            }
+        return caja;
+    };
+    for (const int ancho : {581, 1000}) {
+        teclado->ChangeSize(QRect(0, 0, ancho, 700), ancho == 581 ? 0.5 : 0.82, 0.70);
+        for (const char* n : {"shpUp", "shpLeft", "shpBackspace", "shpLeftShift", "shpRightShift", "shpHide"}) {
+            TShapeJw* t = teclado->Tecla(QString::fromLatin1(n));
+            const QRect caja = centroDelDibujo(t);
+            ASSERT_FALSE(caja.isEmpty()) << n;
+            const QPointF centro = QRectF(caja).center(), medio = QRectF(t->rect()).center();
+            EXPECT_LE(qAbs(centro.x() - medio.x()), 2.0) << n << " " << ancho << " key " << t->width();
+            EXPECT_LE(qAbs(centro.y() - medio.y()), 2.0) << n << " " << ancho << " key " << t->height();
+        }
+    }
+}
+
 TEST_F(Tactiles, TecladoFlotante)
 {
     EXPECT_THROW(TQxTouchKeyboard(nullptr), Exception);

@@ -323,6 +323,16 @@ QStringList Textos(const QList<QAction*>& aAcciones)
     return t;
 }
 
+// What a toolbar shows: its actions that show, "-" for a separator.
+QString VistaBarra(const QToolBar* aBarra)
+{
+    QStringList t;
+    for (const QAction* a : aBarra->actions())
+        if (a->isVisible())
+            t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return t.join(u',');
+}
+
 std::unique_ptr<TfrmProcesoSimple> AbrirSimple()
 {
     std::unique_ptr<TfrmProcesoSimple> f(TfrmAncestroInicialERP::Crear<TfrmProcesoSimple>(nullptr));
@@ -440,6 +450,58 @@ TEST_F(FrmProcesoTest, MenusYBarraDeLaParte)
                        f->actPrior, f->actNext, f->actLast, f->ActOnScreenKeyboard, f->ActOnScreenNumPad, f->ActPopUp})
         EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
     EXPECT_TRUE(f->actSalir->isVisible());
+}
+
+// Hiding groups of actions (as the windows do once the layout is loaded) never leaves the toolbar starting or ending
+// with a separator, nor two in a row; showing them again brings their separators back.
+TEST_F(FrmProcesoTest, BarraSinSeparadoresSobrantes)
+{
+    const auto enOrden = [](const QString& v) {
+        return !v.startsWith(u'-') && !v.endsWith(u'-') && !v.contains(QStringLiteral("-,-"));
+    };
+    using Ocultar = void (TfrmAncestroProcesoERP::*)();
+    const QList<QList<Ocultar>> casos = {
+        {&TfrmAncestroProcesoERP::OcultarAccionesABM},
+        {&TfrmAncestroProcesoERP::OcultarNavegacion, &TfrmAncestroProcesoERP::OcultarAccionesRegistro},
+        {&TfrmAncestroProcesoERP::OcultarAccionesABM, &TfrmAncestroProcesoERP::OcultarAccionesTeclado,
+         &TfrmAncestroProcesoERP::OcultarPopUp},
+        {&TfrmAncestroProcesoERP::OcultarAccionesTeclado, &TfrmAncestroProcesoERP::OcultarPopUp,
+         &TfrmAncestroProcesoERP::OcultarConfigurarTeclas},
+    };
+    for (qsizetype k = 0; k < casos.size(); ++k) {
+        auto f = AbrirSimple();
+        for (Ocultar o : casos[k])
+            (f.get()->*o)();
+        f->ActualizarAcciones();
+        const QString vista = VistaBarra(f->BarraUtiles());
+        EXPECT_TRUE(enOrden(vista)) << k << ": " << vista.toStdString();
+    }
+
+    auto f = AbrirSimple();
+    for (QAction* a : f->BarraUtiles()->actions())
+        if (!a->isSeparator() && a != f->actBuscar && a != f->actSalir)
+            a->setVisible(false);
+    EXPECT_EQ(VistaBarra(f->BarraUtiles()), QStringLiteral("Buscar,-,Salir"));
+    // The bar as drawn: its first widget that shows is Buscar's button.
+    QApplication::processEvents();
+    QWidget* primero = nullptr;
+    for (QAction* a : f->BarraUtiles()->actions())
+        if (QWidget* w = f->BarraUtiles()->widgetForAction(a);
+            w && w->isVisible() && (!primero || w->x() < primero->x()))
+            primero = w;
+    EXPECT_EQ(primero, f->BarraUtiles()->widgetForAction(f->actBuscar));
+    f->actBuscar->setVisible(false);
+    EXPECT_EQ(VistaBarra(f->BarraUtiles()), QStringLiteral("Salir"));
+    f->actAceptar->setVisible(true);
+    f->actNuevo->setVisible(true);
+    EXPECT_EQ(VistaBarra(f->BarraUtiles()), QStringLiteral("Aceptar,-,Nuevo,-,Salir"));
+    // An action added after a separator at the end, and one taken away.
+    auto* extra = new QAction(QStringLiteral("Extra"), f.get());
+    f->BarraUtiles()->addSeparator();
+    f->BarraUtiles()->addAction(extra);
+    EXPECT_EQ(VistaBarra(f->BarraUtiles()), QStringLiteral("Aceptar,-,Nuevo,-,Salir,-,Extra"));
+    f->BarraUtiles()->removeAction(extra);
+    EXPECT_EQ(VistaBarra(f->BarraUtiles()), QStringLiteral("Aceptar,-,Nuevo,-,Salir"));
 }
 
 TEST_F(FrmProcesoTest, EliminarPreguntaYNoNoCambiaNada)

@@ -47,3 +47,39 @@ TEST(FrmProcesoReglas, TablaDeHabilitacion)
         EXPECT_EQ(h.Actualizar, c.actualizar) << c.caso;
     }
 }
+
+// A bar written as its items: "a" an item that shows, "x" one hidden, "|" a separator; the answer as the bar shows
+// it (the items that show and the separators kept).
+TEST(FrmProcesoReglas, SeparadoresDeLaBarra)
+{
+    const auto muestra = [](const QString& aBarra) {
+        QList<bool> separador, visible;
+        for (QChar c : aBarra) {
+            separador << (c == u'|');
+            visible << (c == u'a');
+        }
+        const QList<bool> r = SeparadoresVisibles(separador, visible);
+        QString vista;
+        for (qsizetype i = 0; i < aBarra.size(); ++i)
+            if (aBarra[i] == u'a' || r[i])
+                vista += aBarra[i];
+        return vista;
+    };
+    const struct {
+        const char* barra;
+        const char* vista;
+    } casos[] = {
+        {"", ""},
+        {"|||", ""},
+        {"aa|a|a", "aa|a|a"},
+        {"xxx|xxx|a|a", "a|a"},  // hidden leading groups: no separator first
+        {"a|xx|a", "a|a"},       // a hidden group in the middle: one separator, not two
+        {"a|x|x|x|a", "a|a"},
+        {"a|a|xx|xx", "a|a"},  // hidden trailing groups: none last
+        {"|a||a|", "a|a"},     // separators at the ends and doubled in the design
+        {"xx|xx", ""},
+        {"x|a|x", "a"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(muestra(QString::fromLatin1(c.barra)), QString::fromLatin1(c.vista)) << c.barra;
+}

@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,6 +191,43 @@ TEST_F(VistaLogueoTest, TheUserPageKeys)
     // Esc exits.
     QTest::keyClick(Vista->edtUser, Qt::Key_Escape);
     EXPECT_EQ(Eventos.last(), QStringLiteral("salir"));
+}
+
+// On the login's keyboard (1366x768), the pictures of the arrow, shift, backspace and hide keys lie in the middle of
+// their keys: the box of each picture's white strokes is centred in its key within two pixels. With OVLN_CAPTURAS
+// the screen is kept as logueo-teclado.png.
+TEST_F(VistaLogueoTest, KeyPicturesInTheMiddleOfTheirKeys)
+{
+    Vista->resize(1366, 768);
+    Mostrar(tvUser);
+    Vista->actTeclado->trigger();
+    ASSERT_TRUE(Vista->KeyBoard()->Visible());
+    QApplication::processEvents();
+    QWidget* teclado = Vista->KeyBoard()->Form();
+    ASSERT_NE(teclado, nullptr);
+    int vistas = 0;
+    for (const char* n :
+         {"shpUp", "shpDown", "shpLeft", "shpRight", "shpBackspace", "shpLeftShift", "shpRightShift", "shpHide"}) {
+        auto* tecla = teclado->findChild<QWidget*>(QString::fromLatin1(n));
+        ASSERT_NE(tecla, nullptr) << n;
+        if (!tecla->isVisible())
+            continue;
+        const QImage img = tecla->grab().toImage();
+        QRect caja;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (const QColor c = img.pixelColor(x, y); c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    caja |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(caja.isEmpty()) << n;
+        const QPointF centro = QRectF(caja).center(), medio = QRectF(tecla->rect()).center();
+        EXPECT_LE(qAbs(centro.x() - medio.x()), 2.0) << n << " key " << tecla->width();
+        EXPECT_LE(qAbs(centro.y() - medio.y()), 2.0) << n << " key " << tecla->height();
+        ++vistas;
+    }
+    EXPECT_GE(vistas, 6);
+    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+    if (!carpeta.isEmpty() && QGuiApplication::primaryScreen())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + QStringLiteral("/logueo-teclado.png"));
 }
 
 TEST_F(VistaLogueoTest, TheCompanyPage)

@@ -36,6 +36,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -354,6 +355,28 @@ TEST_F(VentanaOvalinTest, ActionImagesOfTheWindowAndOfTheReports)
     EXPECT_TRUE(f.menuBar()->actions().contains(libros->menuAction()));
     for (QAction* a : {f.actReporteConsumoFolios, f.actRegComprasVentas, f.actResumenVentasDiarias})
         EXPECT_TRUE(libros->actions().contains(a)) << a->objectName().toStdString();
+}
+
+// The window's toolbars, once its layout is loaded and its hidden actions hidden, neither start nor end with a
+// separator nor show two in a row.
+TEST_F(VentanaOvalinTest, ToolbarsWithoutStraySeparators)
+{
+    TfrmOvalin& f = Ventana();
+    QApplication::processEvents();
+
+    // What each toolbar shows: its actions that show, "-" for a separator.
+    int barras = 0;
+    for (QToolBar* b : f.findChildren<QToolBar*>()) {
+        QStringList t;
+        for (const QAction* a : b->actions())
+            if (a->isVisible())
+                t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        const QString vista = t.join(u',');
+        EXPECT_FALSE(vista.startsWith(u'-') || vista.endsWith(u'-') || vista.contains(QStringLiteral("-,-")))
+            << b->objectName().toStdString() << ": " << vista.toStdString();
+        ++barras;
+    }
+    EXPECT_GT(barras, 0);
 }
 
 TEST_F(VentanaOvalinTest, AFileTheDesktopDoesNotOpenIsSaidWithItsPlace)

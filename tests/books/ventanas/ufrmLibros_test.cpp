@@ -373,6 +373,27 @@ TEST_F(VentanasLibros, ChequeosDeLaGeneracion)
 
 // The month editors are the library's: typed through their mask, or picked in the month calendar that the ellipsis
 // opens once the typed text is valid; an empty one stops the run with the required-value message.
+// The book window's toolbars neither start nor end with a separator nor show two in a row (its record and
+// navigation actions are hidden).
+TEST_F(VentanasLibros, BarrasSinSeparadoresSobrantes)
+{
+    auto v = Abrir<TfrmLibroVentas>(false);
+
+    // What each toolbar shows: its actions that show, "-" for a separator.
+    int barras = 0;
+    for (QToolBar* b : (*v).findChildren<QToolBar*>()) {
+        QStringList t;
+        for (const QAction* a : b->actions())
+            if (a->isVisible())
+                t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        const QString vista = t.join(u',');
+        EXPECT_FALSE(vista.startsWith(u'-') || vista.endsWith(u'-') || vista.contains(QStringLiteral("-,-")))
+            << b->objectName().toStdString() << ": " << vista.toStdString();
+        ++barras;
+    }
+    EXPECT_GT(barras, 0);
+}
+
 TEST_F(VentanasLibros, MesTecleadoOElegidoEnElCalendarioYPeriodoVacio)
 {
     auto v = Abrir<TfrmLibroVentas>(false);

@@ -33,7 +33,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -532,4 +534,39 @@ TEST_F(VentanasReporte, ListaDeReportesAgrupadaPorDia)
     EXPECT_EQ(dia.Columnas, rango.Columnas);
     EXPECT_EQ(dia.Cuentas, QList<int>{1});
     EXPECT_EQ(secuencias(), QStringList{QStringLiteral("1")});
+}
+
+namespace {
+// The whole screen as the user sees it (under Xvfb), when pictures are asked for.
+void CapturarPantalla(const QString& Nombre)
+{
+    const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+    QApplication::processEvents();
+    if (!carpeta.isEmpty() && QGuiApplication::primaryScreen())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + u'/' + Nombre);
+}
+}  // namespace
+
+// The days typed into the day editors right after clicking into them (past the date, where a user clicks into a
+// wide box) are the range generated.
+TEST_F(VentanasReporte, ResumenDeVentasDiariasConLosDiasTecleados)
+{
+    auto v = Abrir<TfrmResumenVentasDiarias>(false);
+    v->edtDirectorio->setText(Carpeta.path() + QStringLiteral("/tecleado"));
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    Cajas();
+    const std::pair<TDateJw*, const char*> dias[] = {{v->dtFechaDesde, "15032024"}, {v->dtFechaHasta, "16032024"}};
+    for (const auto& [editor, dia] : dias) {
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() - 30, editor->height() / 2));
+        ASSERT_TRUE(editor->hasFocus());
+        QTest::keyClicks(editor, QString::fromLatin1(dia));
+    }
+    EXPECT_EQ(v->dtFechaDesde->Text(), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(v->dtFechaHasta->Text(), QStringLiteral("16/03/2024"));
+    CapturarPantalla(QStringLiteral("resumen-ventas-diarias-tecleado.png"));
+    v->actGenerarLibro->trigger();
+    EXPECT_EQ(Archivos(QStringLiteral("tecleado")),
+              (QStringList{QStringLiteral("Resumen_Ventas_Diarias_20240315_1.xml"),
+                           QStringLiteral("Resumen_Ventas_Diarias_20240316_1.xml")}));
 }
