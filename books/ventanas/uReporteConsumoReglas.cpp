@@ -14,6 +14,9 @@ QString CarpetaReporte(TReporteDiario Reporte, const QString& Guardada, const QS
 {
     if (!Guardada.trimmed().isEmpty())
         return Guardada;
+    // Without the suite's common folder there is no default: never a folder at the root of the file system.
+    if (DirComunes.trimmed().isEmpty())
+        return QString();
     QString carpeta = DirComunes;
     if (!carpeta.endsWith(u'/') && !carpeta.endsWith(u'\\'))
         carpeta += u'/';

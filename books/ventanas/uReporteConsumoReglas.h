@@ -16,7 +16,7 @@ enum class TReporteDiario { ConsumoFolios, ResumenVentasDiarias };
 QString SeccionIniReporte(TReporteDiario Reporte, bool Centralizado);
 
 // The folder the window starts with: the stored one, or, when it is blank, the suite's common folder followed by
-// "ReporteConsumoFolios" or "ResumenVentasDiarias".
+// "ReporteConsumoFolios" or "ResumenVentasDiarias"; blank when the common folder is not known either.
 QString CarpetaReporte(TReporteDiario Reporte, const QString& Guardada, const QString& DirComunes);
 
 // Where a run writes: the folder, or in head-office mode with a RUT, the folder followed by the RUT.

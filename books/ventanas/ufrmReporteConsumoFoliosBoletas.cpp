@@ -134,7 +134,7 @@ void TfrmReporteConsumoFoliosBoletas::InicializarControles()
     FCarpetaLista = true;
     const QString carpeta = CarpetaPorDefecto();
     edtDirectorio->setText(carpeta);
-    if (!QDir(carpeta).exists() && !QDir().mkpath(carpeta))
+    if (!carpeta.isEmpty() && !QDir(carpeta).exists() && !QDir().mkpath(carpeta))
         ManagedLog().Write(ltError, QStringLiteral("%1.InicializarControles: no se pudo crear la carpeta %2")
                                         .arg(metaObject()->className(), carpeta));
 }

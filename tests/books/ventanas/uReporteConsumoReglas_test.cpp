@@ -30,6 +30,9 @@ TEST(ReporteConsumoReglas, SeccionYCarpetaPorDefectoSegunElReporte)
         EXPECT_EQ(CarpetaReporte(c.Reporte, QString(), QStringLiteral("/comun")), QString::fromLatin1(c.Carpeta));
         EXPECT_EQ(CarpetaReporte(c.Reporte, QStringLiteral("/mis/reportes"), QStringLiteral("/comun")),
                   QStringLiteral("/mis/reportes"));
+        // No common folder: no default, never one at the root of the file system.
+        EXPECT_EQ(CarpetaReporte(c.Reporte, QString(), QString()), QString());
+        EXPECT_EQ(CarpetaReporte(c.Reporte, QString(), QStringLiteral(" ")), QString());
     }
     EXPECT_EQ(CarpetaDeGeneracion(QStringLiteral("/r"), true, QStringLiteral(" 76111111-6 ")),
               QStringLiteral("/r/76111111-6"));
