@@ -6,8 +6,10 @@
 
 #include "GuiPrueba.h"
 #include "MundoVentanas.h"
+#include "admin/uAdministraCompElectCL_Imprimir.h"
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDmAdminTalonarios.h"
+#include "admin/ventanas/uPopUpAviso.h"
 #include "admin/ventanas/uTrayIconJw.h"
 #include "admin/udmOvln.h"
 #include "admin/ventanas/ufrmSelectDestinosEnvio.h"
@@ -17,6 +19,7 @@
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "platform/db/PgTestDatabase.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Exceptions.h"
@@ -28,6 +31,7 @@
 #include <QMenuBar>
 #include <QMenu>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -38,6 +42,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QTest>
+#include <QScreen>
+#include <QWindow>
+#include "gui/uAplicacion.h"
+#include "dte/authority/uConfigConnectWS.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +165,7 @@ protected:
     void TearDown() override
     {
         F.reset();
+        ResetConfigOvln();
         Base.reset();
         Gui.TearDown();
         PgTest::TearDown();
@@ -192,10 +202,13 @@ protected:
                      QString::fromLatin1(estadoCli)));
     }
 
-    TfrmOvalin& Ventana()
+    // Ajustes: the automation settings of the window; none: the program's own (TConfigOvln), as the start-up reads
+    // them.
+    TfrmOvalin& Ventana(std::optional<TAjustesAutomatizacion> Ajustes = TAjustesAutomatizacion{})
     {
         F.reset(TfrmAncestroInicialERP::Crear<TfrmOvalin>(nullptr, Con));
-        F->LeerAjustes = [] { return TAjustesAutomatizacion{}; };
+        if (Ajustes)
+            F->LeerAjustes = [a = *Ajustes] { return a; };
         F->AbrirArchivo = [this](const QString& a) { Abiertos << a; };
         F->PresentarResultados = [this](const QStringList& l) { Resultados << l; };
         F->dmOvln().SetPrepararAdministrador([this](TAdministraCompElectCL& a) {
@@ -211,9 +224,63 @@ protected:
                     d.ResSII = 80.9;
                     return d;
                 });
+            } else if (auto* imp = dynamic_cast<TAdministraCompElectCL_Imprimir*>(&a); imp && ImpresionPreparada) {
+                imp->SetFabricaModuloEnvio([this] { return std::make_unique<ModuloFalso>(Envios, FallaServicio); });
+                imp->SetDatosEmisor([] {
+                    TDatosEmisorDTE d;
+                    d.CUIT = QStringLiteral("0076543210-3");
+                    return d;
+                });
+                imp->SetFabricaCertificado([this] {
+                    return std::make_unique<TCertificadoActivo>(Certificados, QStringLiteral("ANA"), true, false);
+                });
             }
         });
         return *F;
+    }
+    // The program started in automation mode ("AUTOMATIZAR") with automation switched on in its own settings, as
+    // the start-up starts it, on a desktop with or without a notification area.
+    // MinimizadaDeVerdad: whether the desktop takes a minimised window out of view (offscreen it never does).
+    TfrmOvalin& VentanaAutomatizada(bool HayArea, bool Impresion, std::function<bool()> MinimizadaDeVerdad = {})
+    {
+        SetCommandLine({"ovalin", "XXX", "XXX", "JUAN", "EMP01", "3054", "AUTOMATIZAR"});
+        TConfigOvln& c = ConfigOvln();
+        c.Automatiza = true;
+        c.AutIntervalo = QStringLiteral("00:00:30");
+        c.AutRecepSII = true;
+        c.AutImpresion = Impresion;
+        TfrmOvalin& f = Ventana(std::nullopt);
+        auto bandeja = std::make_unique<BandejaDePrueba>(HayArea);
+        Area = bandeja.get();
+        f.TrayIcon()->SetBackend(std::move(bandeja));
+        f.EsperaMinimizar = 0;
+        f.MinimizadaDeVerdad = std::move(MinimizadaDeVerdad);
+        Aplicacion().SetMainForm(&f);
+        f.ArrancarAutomatizacion();
+        // The showing's own steps, then the automation's start and its check of the window.
+        QTest::qWait(20);
+        return f;
+    }
+    QTimer* Temporizador() const { return F->findChild<QTimer*>(QStringLiteral("TimerAutomatizacion")); }
+    QLabel* UltimoCiclo() const { return F->findChild<QLabel*>(QStringLiteral("lblUltimoCiclo")); }
+    // The program's log lines so far.
+    static QStringList LineasLog()
+    {
+        QStringList lineas;
+        const QDir carpeta(qEnvironmentVariable("OVLN_ROOT") + QStringLiteral("/machine/Zelvo/Logs"));
+        for (const QString& nombre : carpeta.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+            QFile archivo(carpeta.filePath(nombre));
+            if (archivo.open(QIODevice::ReadOnly))
+                lineas += DecodeCp1252(archivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        }
+        return lineas;
+    }
+    QString Estado(const char* ncomp, const char* columna = "ESTADO_DE")
+    {
+        return Scalar(*Con, QStringLiteral("SELECT %1 FROM GVA12DE WHERE N_COMP = '%2'")
+                                .arg(QLatin1String(columna), QLatin1String(ncomp)))
+            .ToString()
+            .trimmed();
     }
     int Filas(TfrmOvalin::TIndicePestana i) { return F->Pestanas[i].Modelo->rowCount(); }
     QStringList Titulos(TfrmOvalin::TIndicePestana i) const
@@ -250,6 +317,9 @@ protected:
     QString FallaServicio;
     QList<QStringList> Resultados;
     CertificadosFalsos Certificados;
+    BandejaDePrueba* Area = nullptr;
+    // The print runs get as far as each document (the send module and the certificate of the test).
+    bool ImpresionPreparada = false;
 };
 
 TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
@@ -581,6 +651,129 @@ TEST_F(VentanaOvalinTest, ChooserAnswersItsOptionAndKeepsTheEditedDestination)
     EXPECT_EQ(v->ModalResult(), 1);
     dm.mdstTalonario.First();
     EXPECT_EQ(dm.mdstTalonario.FieldByName(QStringLiteral("Destino"))->AsString(), QStringLiteral("Impresora nueva"));
+}
+
+}  // namespace
+
+namespace {
+
+// Started in automation mode the window goes out of view at once, behind its icon in the notification area, and the
+// start-up's message loop leaves it there; "Abrir" brings it back.
+TEST_F(VentanaOvalinTest, AutomationModeStartsHiddenBehindItsIconAndTheLoopLeavesItThere)
+{
+    TfrmOvalin& f = VentanaAutomatizada(true, false);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(Area->Agregado);
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    ASSERT_TRUE(Temporizador());
+    EXPECT_TRUE(Temporizador()->isActive());
+    EXPECT_EQ(f.MSNPopUpAut()->From, QStringLiteral("Comenzará la automatización"));
+    // The start-up's loop shows a main form that is not visible, unless told not to.
+    QTimer::singleShot(100, [] { Aplicacion().Terminate(0); });
+    Aplicacion().Run();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    EXPECT_EQ(LineasLog().filter(QStringLiteral("la ventana oculta; se abre desde su icono")).size(), 1);
+    f.itmAbrir->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_FALSE(Area->Agregado);
+}
+
+// After each cycle the window's footer and the icon's tip say what the cycle did, as counted in the database; the
+// next cycle's counters are its own.
+TEST_F(VentanaOvalinTest, EachAutomationCycleLeavesItsCountersInTheFooterAndTheIconTip)
+{
+    TfrmOvalin& f = VentanaAutomatizada(true, false);
+    ASSERT_EQ(Estado("A0001000000002"), QStringLiteral("S"));
+    f.Automatizacion().Ciclo();
+    // The one document sent was asked for and accepted.
+    const int aprobados =
+        Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE N_COMP = 'A0001000000002' AND ESTADO_DE = 'A'"))
+            .ToInt();
+    ASSERT_EQ(aprobados, 1);
+    ASSERT_TRUE(UltimoCiclo());
+    const QString texto = UltimoCiclo()->text();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Último ciclo automático ("))) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("): DTE aprobados: %1.").arg(aprobados))) << texto.toStdString();
+    EXPECT_TRUE(Area->Tip.endsWith(texto)) << Area->Tip.toStdString();
+    EXPECT_EQ(LineasLog().filter(texto).size(), 1);
+    EXPECT_EQ(f.MSNPopUpAut()->Text, QStringLiteral("\r\nDTE aprobados: 1\r\n"));
+    f.Automatizacion().Ciclo();
+    EXPECT_TRUE(UltimoCiclo()->text().endsWith(QStringLiteral("): sin documentos para procesar.")))
+        << UltimoCiclo()->text().toStdString();
+    // Opened from the icon, the window shows the last cycle.
+    f.itmAbrir->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(UltimoCiclo()->isVisible());
+}
+
+// A print run does not raise for a document it could not print: it lists it among its results. The cycle keeps each
+// such document in the automation log, and "Abrir" shows them.
+TEST_F(VentanaOvalinTest, ACyclesPrintFailuresAreShownWhenTheWindowIsOpenedFromTheIcon)
+{
+    ImpresionPreparada = true;
+    TfrmOvalin& f = VentanaAutomatizada(true, true);
+    f.Automatizacion().Ciclo();
+    // Every document accepted waits for printing; none could be printed (the user has no certificate stored).
+    const QStringList documentos = {"A0001000000002", "A0001000000003", "B0001000000001"};
+    for (const QString& d : documentos)
+        EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = '%1'").arg(d)).ToInt(), 0)
+            << d.toStdString();
+    const QStringList fallasLog = LineasLog().filter(QStringLiteral("TAdministraCompElectCL_Imprimir.Enviar: "));
+    ASSERT_EQ(fallasLog.size(), documentos.size()) << LineasLog().join(u'\n').toStdString();
+    EXPECT_TRUE(UltimoCiclo()->text().contains(QStringLiteral("inconvenientes: 3")))
+        << UltimoCiclo()->text().toStdString();
+    EXPECT_TRUE(Resultados.isEmpty());
+    f.itmAbrir->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Resultados.size(), 1);
+    const QStringList mostradas = Resultados.first();
+    ASSERT_EQ(mostradas.size(), documentos.size()) << mostradas.join(u'|').toStdString();
+    for (int i = 0; i < documentos.size(); ++i) {
+        EXPECT_TRUE(mostradas[i].startsWith(ErrorAutomatizacionImpresion + QStringLiteral("\r\n(")))
+            << mostradas[i].toStdString();
+        EXPECT_TRUE(mostradas[i].contains(documentos[i])) << mostradas[i].toStdString();
+        // The same failure the log holds.
+        EXPECT_TRUE(fallasLog[i].contains(mostradas[i].mid(ErrorAutomatizacionImpresion.size() + 3).chopped(1)))
+            << fallasLog[i].toStdString();
+    }
+}
+
+// Without a notification area the window waits minimised, and the log says so only when the desktop took it out of
+// view; where nothing minimises it (no window manager) the log says it stays in view, and the window offers to stop
+// the automation.
+TEST_F(VentanaOvalinTest, WithoutANotificationAreaTheLogSaysWhereTheWindowReallyWaits)
+{
+    const QString minimizada = QStringLiteral("la ventana queda minimizada mientras la automatización espera");
+    const QString aLaVista = QStringLiteral("la ventana queda a la vista mientras la automatización espera");
+    for (const bool seMinimiza : {false, true}) {
+        SCOPED_TRACE(seMinimiza);
+        const QStringList antes = LineasLog();
+        TfrmOvalin& f = VentanaAutomatizada(false, false, [seMinimiza] { return seMinimiza; });
+        const QStringList lineas = LineasLog().mid(antes.size());
+        EXPECT_TRUE(f.Automatizacion().Esperando());
+        EXPECT_TRUE(Temporizador()->isActive());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(Area->Agregado);
+        EXPECT_EQ(lineas.filter(minimizada).size(), seMinimiza ? 1 : 0) << lineas.join(u'\n').toStdString();
+        EXPECT_EQ(lineas.filter(aLaVista).size(), seMinimiza ? 0 : 1) << lineas.join(u'\n').toStdString();
+        auto* detener = f.findChild<QPushButton*>(QStringLiteral("btnDetenerAutomatizacion"));
+        ASSERT_TRUE(detener);
+        EXPECT_EQ(detener->isVisible(), !seMinimiza);
+        if (!seMinimiza) {
+            detener->click();
+            QApplication::processEvents();
+            EXPECT_FALSE(f.Automatizacion().Esperando());
+            EXPECT_FALSE(Temporizador()->isActive());
+            EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
+            EXPECT_FALSE(detener->isVisible());
+        }
+        F.reset();
+    }
 }
 
 }  // namespace
