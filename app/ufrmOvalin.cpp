@@ -163,6 +163,7 @@ public:
                                                        "su icono en el área de notificación"));
             return;
         }
+        F.FAsentandoMinimizada = true;
         if (!(F.windowState() & Qt::WindowMinimized))
             F.setWindowState(F.windowState() | Qt::WindowMinimized);
         QTimer::singleShot(F.EsperaMinimizar, &F, [f = &F] { f->ComprobarMinimizada(); });
@@ -919,8 +920,18 @@ void TfrmOvalin::EstadoVentanaCambiado()
     }
     // Back only when the window shows again: a hidden window that leaves the minimised state (some platforms do so
     // on hiding) has not come back.
-    else if (!minimizado && FMinimizado && FAutomatizacion->Esperando() && isVisible())
+    else if (!minimizado && FMinimizado && FAutomatizacion->Esperando() && isVisible()) {
+        // While the desktop is still placing the minimised window (some window managers map it normally at
+        // first) it was not the user who brought it back: minimised again.
+        if (FAsentandoMinimizada) {
+            QTimer::singleShot(0, this, [this] {
+                if (FAutomatizacion->Esperando() && !(windowState() & Qt::WindowMinimized))
+                    setWindowState(windowState() | Qt::WindowMinimized);
+            });
+            return;
+        }
         FAutomatizacion->Detener();
+    }
     FMinimizado = minimizado;
 }
 
@@ -945,6 +956,7 @@ bool TfrmOvalin::FueraDeVista() const
 
 void TfrmOvalin::ComprobarMinimizada()
 {
+    FAsentandoMinimizada = false;
     if (!FAutomatizacion->Esperando() || FAutomatizacion->EnCiclo() || !isVisible())
         return;
     if (FueraDeVista()) {

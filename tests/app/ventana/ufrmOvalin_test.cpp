@@ -241,7 +241,9 @@ protected:
     // The program started in automation mode ("AUTOMATIZAR") with automation switched on in its own settings, as
     // the start-up starts it, on a desktop with or without a notification area.
     // MinimizadaDeVerdad: whether the desktop takes a minimised window out of view (offscreen it never does).
-    TfrmOvalin& VentanaAutomatizada(bool HayArea, bool Impresion, std::function<bool()> MinimizadaDeVerdad = {})
+    // Espera: the time given to the desktop to minimise the window (ms).
+    TfrmOvalin& VentanaAutomatizada(bool HayArea, bool Impresion, std::function<bool()> MinimizadaDeVerdad = {},
+                                    int Espera = 0)
     {
         SetCommandLine({"ovalin", "XXX", "XXX", "JUAN", "EMP01", "3054", "AUTOMATIZAR"});
         TConfigOvln& c = ConfigOvln();
@@ -253,7 +255,7 @@ protected:
         auto bandeja = std::make_unique<BandejaDePrueba>(HayArea);
         Area = bandeja.get();
         f.TrayIcon()->SetBackend(std::move(bandeja));
-        f.EsperaMinimizar = 0;
+        f.EsperaMinimizar = Espera;
         f.MinimizadaDeVerdad = std::move(MinimizadaDeVerdad);
         Aplicacion().SetMainForm(&f);
         f.ArrancarAutomatizacion();
@@ -612,8 +614,9 @@ TEST_F(VentanaOvalinTest, WithoutANotificationAreaAutomationWaitsMinimised)
     f.TrayIcon()->SetBackend(std::move(bandeja));
     f.LeerAjustes = [] { return TAjustesAutomatizacion{true, QStringLiteral("00:00:30"), true, false, false, false}; };
     f.ConfigurarAutomatizacion();
+    f.EsperaMinimizar = 0;
     f.showMinimized();
-    QApplication::processEvents();
+    QTest::qWait(20);
     auto* timer = f.findChild<QTimer*>(QStringLiteral("TimerAutomatizacion"));
     ASSERT_TRUE(timer);
     EXPECT_TRUE(f.Automatizacion().Esperando());
@@ -774,6 +777,18 @@ TEST_F(VentanaOvalinTest, WithoutANotificationAreaTheLogSaysWhereTheWindowReally
         }
         F.reset();
     }
+    // A window manager that maps the minimised window normally at first has not brought it back for the user: it is
+    // minimised again while the desktop still has its time; after that a restore stops the automation.
+    TfrmOvalin& f = VentanaAutomatizada(
+        false, false, [] { return true; }, 500);
+    f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
+    QTest::qWait(600);
+    f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.Automatizacion().Esperando());
 }
 
 }  // namespace
