@@ -159,6 +159,9 @@ public:
     {
         if (F.FTray->Disponible() && F.FTray->Added()) {
             F.hide();
+            // Hidden, it no longer waits minimised: where the platform keeps a minimised state of its own (no
+            // window manager) it would report it again once the window is brought back, and start the wait again.
+            F.setWindowState(F.windowState() & ~Qt::WindowMinimized);
             ManagedLog().Write(ltAudit, QStringLiteral("La automatización espera con la ventana oculta; se abre desde "
                                                        "su icono en el área de notificación"));
             return;
@@ -188,6 +191,8 @@ public:
     }
     void VolverAVentana() override
     {
+        F.FVolviendo = true;
+        QTimer::singleShot(1500, &F, [f = &F] { f->FVolviendo = false; });
         F.EnVistaSinMinimizar(false);
         F.CerrarTablas();
         F.CargarPestana(F.PestanaActiva());
@@ -916,6 +921,15 @@ void TfrmOvalin::EstadoVentanaCambiado()
         // A window minimised before it shows starts once shown (showEvent asks again).
         if (!isVisible())
             return;
+        // Just brought back, the minimised state is the platform's own of before (without a window manager it
+        // reports it again once the window shows), not the user's: the window stays in view.
+        if (FVolviendo) {
+            QTimer::singleShot(0, this, [this] {
+                if (!FAutomatizacion->Esperando() && (windowState() & Qt::WindowMinimized))
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+            });
+            return;
+        }
         Ejecutar([this] { FAutomatizacion->Iniciar(); });
     }
     // Back only when the window shows again: a hidden window that leaves the minimised state (some platforms do so

@@ -224,6 +224,8 @@ private:
     // The automation waits minimised without a notification area and the desktop has not yet had its time to
     // minimise the window (EsperaMinimizar).
     bool FAsentandoMinimizada = false;
+    // The window has just come back from the automation (for a moment and a half).
+    bool FVolviendo = false;
     // The first showing is placing the window (its saved place and state): its state changes are not the user's.
     bool FUbicando = false;
     // The tabs whose captions are to be put back once the current event ends.

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -262,6 +263,15 @@ protected:
         // The showing's own steps, then the automation's start and its check of the window.
         QTest::qWait(20);
         return f;
+    }
+    // With OVLN_CAPTURAS set, under a real display: the whole screen (the window, the pop-up, a window over it).
+    static void CapturarPantalla(const QString& nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+        if (carpeta.isEmpty() || !QGuiApplication::primaryScreen())
+            return;
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + u'/' + nombre);
     }
     QTimer* Temporizador() const { return F->findChild<QTimer*>(QStringLiteral("TimerAutomatizacion")); }
     QLabel* UltimoCiclo() const { return F->findChild<QLabel*>(QStringLiteral("lblUltimoCiclo")); }
@@ -671,6 +681,7 @@ TEST_F(VentanaOvalinTest, AutomationModeStartsHiddenBehindItsIconAndTheLoopLeave
     ASSERT_TRUE(Temporizador());
     EXPECT_TRUE(Temporizador()->isActive());
     EXPECT_EQ(f.MSNPopUpAut()->From, QStringLiteral("Comenzará la automatización"));
+    CapturarPantalla(QStringLiteral("automatizacion-inicio.png"));
     // The start-up's loop shows a main form that is not visible, unless told not to.
     QTimer::singleShot(100, [] { Aplicacion().Terminate(0); });
     Aplicacion().Run();
@@ -678,11 +689,18 @@ TEST_F(VentanaOvalinTest, AutomationModeStartsHiddenBehindItsIconAndTheLoopLeave
     EXPECT_TRUE(f.Automatizacion().Esperando());
     EXPECT_EQ(LineasLog().filter(QStringLiteral("la ventana oculta; se abre desde su icono")).size(), 1);
     f.itmAbrir->trigger();
-    QApplication::processEvents();
+    QTest::qWait(50);
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(f.Automatizacion().Esperando());
     EXPECT_FALSE(Area->Agregado);
+    // Without a window manager the platform reports its minimised state of before once the window shows again:
+    // not the user's minimise, the window stays in view and the automation does not start again.
+    f.setWindowState(f.windowState() | Qt::WindowMinimized);
+    QTest::qWait(50);
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
 }
 
 // After each cycle the window's footer and the icon's tip say what the cycle did, as counted in the database; the
@@ -712,6 +730,7 @@ TEST_F(VentanaOvalinTest, EachAutomationCycleLeavesItsCountersInTheFooterAndTheI
     QApplication::processEvents();
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(UltimoCiclo()->isVisible());
+    CapturarPantalla(QStringLiteral("automatizacion-abrir-tras-ciclo.png"));
 }
 
 // A print run does not raise for a document it could not print: it lists it among its results. The cycle keeps each
@@ -731,6 +750,7 @@ TEST_F(VentanaOvalinTest, ACyclesPrintFailuresAreShownWhenTheWindowIsOpenedFromT
     EXPECT_TRUE(UltimoCiclo()->text().contains(QStringLiteral("inconvenientes: 3")))
         << UltimoCiclo()->text().toStdString();
     EXPECT_TRUE(Resultados.isEmpty());
+    CapturarPantalla(QStringLiteral("automatizacion-tras-ciclo.png"));
     f.itmAbrir->trigger();
     QApplication::processEvents();
     ASSERT_EQ(Resultados.size(), 1);
@@ -743,6 +763,20 @@ TEST_F(VentanaOvalinTest, ACyclesPrintFailuresAreShownWhenTheWindowIsOpenedFromT
         // The same failure the log holds.
         EXPECT_TRUE(fallasLog[i].contains(mostradas[i].mid(ErrorAutomatizacionImpresion.size() + 3).chopped(1)))
             << fallasLog[i].toStdString();
+    }
+    if (!qEnvironmentVariableIsEmpty("OVLN_CAPTURAS")) {
+        // The picture of what the user meets: the lines in the window's own results display.
+        f.PresentarResultados = nullptr;
+        QTimer::singleShot(1500, [] {
+            CapturarPantalla(QStringLiteral("automatizacion-abrir-inconvenientes.png"));
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        f.MostrarResultados(mostradas);
+        QTest::qWait(2500);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &f && w->isVisible() && w != f.MSNPopUpAut())
+                w->close();
     }
 }
 
