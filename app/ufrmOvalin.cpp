@@ -196,8 +196,17 @@ public:
         F.EnVistaSinMinimizar(false);
         F.CerrarTablas();
         F.CargarPestana(F.PestanaActiva());
-        if (!F.RestaurarAplicacion)
+        if (!F.RestaurarAplicacion) {
             F.showMaximized();
+            // Maximised by its own geometry too, as at its first showing: where no window manager maximises it the
+            // state alone would leave it at its design size in the screen's corner.
+            const QRect area = AreaDisponible(&F);
+            if (!area.isEmpty() && F.geometry() != area) {
+                const Qt::WindowStates estado = F.windowState();
+                F.setGeometry(area);
+                F.setWindowState(estado);
+            }
+        }
         F.raise();
         F.activateWindow();
         F.VigenciaValidada = false;
