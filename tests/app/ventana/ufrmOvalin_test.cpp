@@ -16,6 +16,8 @@
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "data/uControlesKolvy.h"
+#include "gui/uAplicacion.h"
+#include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "platform/db/PgTestDatabase.h"
@@ -42,12 +44,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QToolButton>
 #include <QTest>
-#include <QScreen>
-#include <QWindow>
-#include "gui/uAplicacion.h"
-#include "dte/authority/uConfigConnectWS.h"
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
