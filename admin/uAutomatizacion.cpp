@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <exception>
+#include <utility>
 
 bool EsModoAutomatizacion(const QStringList& Args)
 {
@@ -46,6 +47,19 @@ QString MensajeDeFalla(std::exception_ptr e)
 
 }  // namespace
 
+QString TextoUltimoCiclo(const QString& Hora, const QString& Descripcion, int Inconvenientes)
+{
+    QStringList partes;
+    for (const QString& linea : Descripcion.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (!linea.trimmed().isEmpty())
+            partes << linea.trimmed();
+    QString texto = QStringLiteral("Último ciclo automático (%1): ").arg(Hora);
+    texto += partes.isEmpty() ? QStringLiteral("sin documentos para procesar") : partes.join(QStringLiteral(", "));
+    if (Inconvenientes > 0)
+        texto += QStringLiteral(", inconvenientes: %1 (se muestran al abrir la ventana)").arg(Inconvenientes);
+    return texto + u'.';
+}
+
 bool NoQuedoEnviado(const QString& Linea)
 {
     static const char* const marcas[] = {"No se envió al SII", "No se incluyó en el envío", "Envío en curso"};
@@ -65,7 +79,16 @@ int TOperacionesAutomatizacionOvln::ConsultarPendientesSII(bool Pendiente, bool 
     return FDm.mdstCompPendSII.RecordCount();
 }
 
-void TOperacionesAutomatizacionOvln::Enviar_Recibir_SII() { FDm.Enviar_Recibir_SII(false); }
+void TOperacionesAutomatizacionOvln::Enviar_Recibir_SII()
+{
+    FFallas.clear();
+    FDm.Enviar_Recibir_SII(false);
+    // The run does not raise when it could not reach the authority or send: it says so among its results.
+    for (const QString& linea : ListaResultados())
+        if (linea.startsWith(QStringLiteral("No se pudo completar el envío y la recepción con el SII")) ||
+            linea.startsWith(QStringLiteral("No se envió al SII")))
+            FFallas << linea;
+}
 
 int TOperacionesAutomatizacionOvln::ConsultarPendientesCLI()
 {
@@ -74,9 +97,29 @@ int TOperacionesAutomatizacionOvln::ConsultarPendientesCLI()
     return FDm.mdstCompPendCLI.RecordCount();
 }
 
+void TOperacionesAutomatizacionOvln::SumandoImpresosYMails(const std::function<void()>& Corrida)
+{
+    TResumenDTE& r = FDm.ResumenDTE();
+    const int impresos = r.DTEImpresos();
+    const int mails = r.MailsEnviados();
+    struct Suma {
+        TResumenDTE& r;
+        int impresos, mails;
+        ~Suma()
+        {
+            r.SetDTEImpresos(impresos + r.DTEImpresos());
+            r.SetMailsEnviados(mails + r.MailsEnviados());
+        }
+    } suma{r, impresos, mails};
+    r.SetDTEImpresos(0);
+    r.SetMailsEnviados(0);
+    Corrida();
+}
+
 void TOperacionesAutomatizacionOvln::Enviar_Recibir_CLI(bool RecepcionAutomaticaMail)
 {
-    FDm.Enviar_Recibir_CLI(RecepcionAutomaticaMail, false);
+    FFallas.clear();
+    SumandoImpresosYMails([&] { FDm.Enviar_Recibir_CLI(RecepcionAutomaticaMail, false); });
 }
 
 int TOperacionesAutomatizacionOvln::ConsultarPendientesIMP()
@@ -86,11 +129,19 @@ int TOperacionesAutomatizacionOvln::ConsultarPendientesIMP()
     return FDm.mdstCompPendIMP.RecordCount();
 }
 
-void TOperacionesAutomatizacionOvln::ImprimirDocumentos() { FDm.ImprimirDocumentos(false); }
+void TOperacionesAutomatizacionOvln::ImprimirDocumentos()
+{
+    FFallas.clear();
+    SumandoImpresosYMails([this] { FDm.ImprimirDocumentos(false); });
+    // A print run lists only what it did not print: each document that failed, or that it held back.
+    FFallas = ListaResultados();
+}
 
 bool TOperacionesAutomatizacionOvln::HuboProcesamiento() { return FDm.ResumenDTE().HuboProcesamiento(); }
 
 QString TOperacionesAutomatizacionOvln::DescripcionResumen() { return FDm.ResumenDTE().Descripcion(); }
+
+QStringList TOperacionesAutomatizacionOvln::TomarFallasDeLaCorrida() { return std::exchange(FFallas, {}); }
 
 // --- The controller -------------------------------------------------------------------------------------------------
 
@@ -128,6 +179,12 @@ void AutomationController::Paso(const QString& TextoError, const std::function<v
     }
 }
 
+void AutomationController::FallasDelPaso(const QString& TextoError)
+{
+    for (const QString& linea : FOperaciones.TomarFallasDeLaCorrida())
+        FLog << LineaErrorAutomatizacion(TextoError, linea);
+}
+
 void AutomationController::Ciclo()
 {
     if (FEnCiclo || !FEsperando)
@@ -136,13 +193,16 @@ void AutomationController::Ciclo()
     FTemporizador.Detener();
     FVista.HabilitarAbrir(false);
     FVista.SetHintIcono(HintAutomatizacionEjecutando);
+    const qsizetype lineasAntes = FLog.size();
     Paso(QString(), [this] { FOperaciones.LimpiarResumen(); });
-    if (Ajustes.AutRecepSII)
+    if (Ajustes.AutRecepSII) {
         Paso(ErrorAutomatizacionSII, [this] {
             // Only the documents sent ("S"): their state is asked, nothing is sent.
             if (FOperaciones.ConsultarPendientesSII(false, true, false) > 0)
                 FOperaciones.Enviar_Recibir_SII();
         });
+        FallasDelPaso(ErrorAutomatizacionSII);
+    }
     if (Ajustes.AutEnvioMail)
         Paso(ErrorAutomatizacionMail, [this] {
             if (FOperaciones.ConsultarPendientesCLI() > 0)
@@ -154,12 +214,24 @@ void AutomationController::Ciclo()
             if (FOperaciones.ConsultarPendientesIMP() > 0)
                 FOperaciones.ImprimirDocumentos();
         });
+        FallasDelPaso(ErrorAutomatizacionImpresion);
         ManagedLog().Write(ltDown, QStringLiteral("TfrmOvalin.EjecutarAutomatizacionImpresion"));
     }
+    // What the cycle did stays in view (the pop-up goes after a few seconds).
+    QString descripcion;
+    try {
+        descripcion = FOperaciones.DescripcionResumen();
+    } catch (...) {
+        // The counters unreadable: the pop-up below logs why.
+    }
+    FUltimoCiclo = TextoUltimoCiclo(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), Now()), descripcion,
+                                    int(FLog.size() - lineasAntes));
+    ManagedLog().Write(ltAudit, FUltimoCiclo);
     // Always: the timer again, the hint, "Abrir", the pop-up.
     if (FIntervalo > 0)
         FTemporizador.Iniciar(FIntervalo);
     FVista.SetHintIcono(HintAutomatizacion);
+    FVista.MostrarUltimoCiclo(FUltimoCiclo);
     FVista.HabilitarAbrir(true);
     FEnCiclo = false;
     MostrarResumen();

@@ -47,6 +47,9 @@ public:
     virtual void ImprimirDocumentos() = 0;
     virtual bool HuboProcesamiento() = 0;
     virtual QString DescripcionResumen() = 0;
+    // The result lines of the documents the last run left undone without raising (a print that failed, a send run
+    // that could not reach the authority), taken once: the batches list them among their results, not as failures.
+    virtual QStringList TomarFallasDeLaCorrida() { return {}; }
 };
 
 // The data module's operations of a cycle over TdmOvln (no refresh after a run).
@@ -62,9 +65,15 @@ public:
     void ImprimirDocumentos() override;
     bool HuboProcesamiento() override;
     QString DescripcionResumen() override;
+    QStringList TomarFallasDeLaCorrida() override;
 
 private:
+    // Runs a batch that sets (not adds to) the mails sent and the documents printed: a cycle's mail run and print
+    // run both count.
+    void SumandoImpresosYMails(const std::function<void()>& Corrida);
+
     TdmOvln& FDm;
+    QStringList FFallas;
 };
 
 // The timer of the cycles.
@@ -103,6 +112,8 @@ public:
     virtual void VolverAVentana() = 0;
     virtual void MostrarResultados(const QStringList& Lineas) = 0;
     virtual void ProcesarMensajes() = 0;
+    // What the last cycle did (TextoUltimoCiclo), kept in view until the next one.
+    virtual void MostrarUltimoCiclo(const QString& Texto) { (void)Texto; }
 };
 
 inline const QString TituloAvisoAutomatizacion = QStringLiteral("Administrador documentos electrónicos");
@@ -120,6 +131,10 @@ inline const QString ErrorEnvioUnicoImpresion =
 
 // A failure's line of the automation log: the text, CR LF, the message in parentheses.
 QString LineaErrorAutomatizacion(const QString& Texto, const QString& Mensaje);
+
+// The line that tells what a cycle did: when it ended (Hora), the counters of the cycle (TResumenDTE::Descripcion,
+// one "label: number" per line) joined by ", " or "sin documentos para procesar", and how many failures it logged.
+QString TextoUltimoCiclo(const QString& Hora, const QString& Descripcion, int Inconvenientes);
 
 // Whether a send's result line for a document says that it did not end sent: not uploaded, left out of its envelope,
 // or uploaded without the authority's answer (under way, to be settled by a later run).
@@ -153,14 +168,19 @@ public:
     bool EnCiclo() const { return FEnCiclo; }
     bool Esperando() const { return FEsperando; }
     const QStringList& Log_Automatizacion() const { return FLog; }
+    // TextoUltimoCiclo of the last cycle (empty before the first one).
+    const QString& UltimoCiclo() const { return FUltimoCiclo; }
 
 private:
     void Paso(const QString& TextoError, const std::function<void()>& Accion);
+    // The documents the step's run left undone, each a line of the log under the step's text.
+    void FallasDelPaso(const QString& TextoError);
 
     IOperacionesAutomatizacion& FOperaciones;
     ITemporizadorAutomatizacion& FTemporizador;
     IVistaAutomatizacion& FVista;
     QStringList FLog;
+    QString FUltimoCiclo;
     bool FDeboDetener = false;
     bool FEnCiclo = false;
     bool FEsperando = false;

@@ -43,7 +43,7 @@ void TInitAppOvln::CrearFormPrincipal()
     TfrmOvalin& principal = CrearFrmOvalin();
     InstalarTecladoInicio(&principal, AjusteTecladoInicio());
     if (principal.PuedoEjecutarAutomatizacionOnLine())
-        principal.showMinimized();
+        principal.ArrancarAutomatizacion();
 }
 
 void TInitAppOvln::EjecutarAplicacion()

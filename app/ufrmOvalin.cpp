@@ -64,6 +64,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 QString ProcesoSecundarioDeMenu(const QString& IdMenu)
 {
@@ -153,20 +154,22 @@ public:
     void SetHintIcono(const QString& h) override { F.FTray->SetHint(h); }
     void HabilitarAbrir(bool h) override { F.itmAbrir->setEnabled(h); }
     // Hidden only where its icon is in the notification area to bring it back; else the window waits minimised
-    // (restoring it from the task bar stops the automation).
+    // (restoring it stops the automation), and whether the desktop took it out of view is known a moment later.
     void OcultarAplicacion() override
     {
         if (F.FTray->Disponible() && F.FTray->Added()) {
             F.hide();
+            // Hidden, it no longer waits minimised: where the platform keeps a minimised state of its own (no
+            // window manager) it would report it again once the window is brought back, and start the wait again.
+            F.setWindowState(F.windowState() & ~Qt::WindowMinimized);
+            ManagedLog().Write(ltAudit, QStringLiteral("La automatización espera con la ventana oculta; se abre desde "
+                                                       "su icono en el área de notificación"));
             return;
         }
-        if (!F.FSinAreaAvisado) {
-            F.FSinAreaAvisado = true;
-            ManagedLog().Write(ltAudit, QStringLiteral("El escritorio no tiene área de notificación: la ventana queda "
-                                                       "minimizada mientras la automatización espera"));
-        }
+        F.FAsentandoMinimizada = true;
         if (!(F.windowState() & Qt::WindowMinimized))
             F.setWindowState(F.windowState() | Qt::WindowMinimized);
+        QTimer::singleShot(F.EsperaMinimizar, &F, [f = &F] { f->ComprobarMinimizada(); });
     }
     void CerrarAvisos() override { F.FPopUp->close(); }
     void MostrarAviso(const TAvisoAutomatizacion& a) override
@@ -188,10 +191,22 @@ public:
     }
     void VolverAVentana() override
     {
+        F.FVolviendo = true;
+        QTimer::singleShot(1500, &F, [f = &F] { f->FVolviendo = false; });
+        F.EnVistaSinMinimizar(false);
         F.CerrarTablas();
         F.CargarPestana(F.PestanaActiva());
-        if (!F.RestaurarAplicacion)
+        if (!F.RestaurarAplicacion) {
             F.showMaximized();
+            // Maximised by its own geometry too, as at its first showing: where no window manager maximises it the
+            // state alone would leave it at its design size in the screen's corner.
+            const QRect area = AreaDisponible(&F);
+            if (!area.isEmpty() && F.geometry() != area) {
+                const Qt::WindowStates estado = F.windowState();
+                F.setGeometry(area);
+                F.setWindowState(estado);
+            }
+        }
         F.raise();
         F.activateWindow();
         F.VigenciaValidada = false;
@@ -199,6 +214,12 @@ public:
     }
     void MostrarResultados(const QStringList& l) override { F.MostrarResultados(l); }
     void ProcesarMensajes() override { QApplication::processEvents(); }
+    void MostrarUltimoCiclo(const QString& Texto) override
+    {
+        F.FlblUltimoCiclo->setText(Texto);
+        F.FlblUltimoCiclo->setVisible(true);
+        F.FTray->SetHint(HintAutomatizacion + u'\n' + Texto);
+    }
 
 private:
     TfrmOvalin& F;
@@ -634,7 +655,20 @@ void TfrmOvalin::CrearPestanas()
     auto lp = new QHBoxLayout(gbxPie);
     FlblPie = new QLabel(
         QStringLiteral("Para comenzar con la comunicación automática con el SII, minimice esta pantalla."), gbxPie);
-    lp->addWidget(FlblPie);
+    // What the automation's last cycle did, and the way to stop an automation that waits in view.
+    auto lv = new QVBoxLayout;
+    FlblUltimoCiclo = new QLabel(gbxPie);
+    FlblUltimoCiclo->setObjectName(QStringLiteral("lblUltimoCiclo"));
+    FlblUltimoCiclo->setWordWrap(true);
+    FlblUltimoCiclo->setVisible(false);
+    lv->addWidget(FlblPie);
+    lv->addWidget(FlblUltimoCiclo);
+    lp->addLayout(lv, 1);
+    FbtnDetenerAutomatizacion = new QPushButton(QStringLiteral("Detener la automatización"), gbxPie);
+    FbtnDetenerAutomatizacion->setObjectName(QStringLiteral("btnDetenerAutomatizacion"));
+    FbtnDetenerAutomatizacion->setVisible(false);
+    lp->addWidget(FbtnDetenerAutomatizacion, 0, Qt::AlignVCenter);
+    connect(FbtnDetenerAutomatizacion, &QPushButton::clicked, this, [this] { FAutomatizacion->Abrir(); });
     gbxPie->setVisible(false);
     lc->addWidget(gbxPie);
     setCentralWidget(central);
@@ -910,13 +944,76 @@ void TfrmOvalin::EstadoVentanaCambiado()
         // A window minimised before it shows starts once shown (showEvent asks again).
         if (!isVisible())
             return;
+        // Just brought back, the minimised state is the platform's own of before (without a window manager it
+        // reports it again once the window shows), not the user's: the window stays in view.
+        if (FVolviendo) {
+            QTimer::singleShot(0, this, [this] {
+                if (!FAutomatizacion->Esperando() && (windowState() & Qt::WindowMinimized))
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+            });
+            return;
+        }
         Ejecutar([this] { FAutomatizacion->Iniciar(); });
     }
     // Back only when the window shows again: a hidden window that leaves the minimised state (some platforms do so
     // on hiding) has not come back.
-    else if (!minimizado && FMinimizado && FAutomatizacion->Esperando() && isVisible())
+    else if (!minimizado && FMinimizado && FAutomatizacion->Esperando() && isVisible()) {
+        // While the desktop is still placing the minimised window (some window managers map it normally at
+        // first) it was not the user who brought it back: minimised again.
+        if (FAsentandoMinimizada) {
+            QTimer::singleShot(0, this, [this] {
+                if (FAutomatizacion->Esperando() && !(windowState() & Qt::WindowMinimized))
+                    setWindowState(windowState() | Qt::WindowMinimized);
+            });
+            return;
+        }
         FAutomatizacion->Detener();
+    }
     FMinimizado = minimizado;
+}
+
+void TfrmOvalin::ArrancarAutomatizacion()
+{
+    // The window waits out of view from the start: the start-up's loop does not show it again once the automation
+    // hid it behind its icon.
+    Aplicacion().ShowMainForm = false;
+    if (!(windowState() & Qt::WindowMinimized))
+        setWindowState(windowState() | Qt::WindowMinimized);
+    Mostrar();
+}
+
+bool TfrmOvalin::FueraDeVista() const
+{
+    if (MinimizadaDeVerdad)
+        return MinimizadaDeVerdad();
+    // Minimised by the desktop: its native window is no longer drawn. Where nothing minimises it (no window
+    // manager) it stays exposed, whatever state it was asked for.
+    return !isVisible() || !windowHandle() || !windowHandle()->isExposed();
+}
+
+void TfrmOvalin::ComprobarMinimizada()
+{
+    FAsentandoMinimizada = false;
+    if (!FAutomatizacion->Esperando() || FAutomatizacion->EnCiclo() || !isVisible())
+        return;
+    if (FueraDeVista()) {
+        ManagedLog().Write(ltAudit, QStringLiteral("El escritorio no tiene área de notificación: la ventana queda "
+                                                   "minimizada mientras la automatización espera"));
+        return;
+    }
+    ManagedLog().Write(ltAudit, QStringLiteral("El escritorio no tiene área de notificación ni minimizó la ventana: la "
+                                               "ventana queda a la vista mientras la automatización espera"));
+    EnVistaSinMinimizar(true);
+}
+
+void TfrmOvalin::EnVistaSinMinimizar(bool EnVista)
+{
+    FlblPie->setText(EnVista
+                         ? QStringLiteral("La comunicación automática con el SII está en curso. Esta pantalla no se "
+                                          "pudo minimizar; para usarla, detenga la automatización.")
+                         : QStringLiteral("Para comenzar con la comunicación automática con el SII, minimice esta "
+                                          "pantalla."));
+    FbtnDetenerAutomatizacion->setVisible(EnVista);
 }
 
 TfrmOvalin::TIndicePestana TfrmOvalin::PestanaActiva() const

@@ -28,6 +28,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 class TDBGridJw;
@@ -122,6 +123,10 @@ public:
     // The active tab's list, loaded when its table is closed.
     void CargarPestana(TIndicePestana Indice, bool Siempre = false);
 
+    // The automation mode's start (the start-up calls it after creating the window): the window shown minimised,
+    // the automation then waiting with it hidden behind its icon in the notification area, or minimised where there
+    // is none; the start-up's loop does not show it again.
+    void ArrancarAutomatizacion();
     AutomationController& Automatizacion() { return *FAutomatizacion; }
     QStringList Log_Automatizacion;
     TTrayIconJw* TrayIcon() const { return FTray; }
@@ -138,6 +143,10 @@ public:
     std::function<TAjustesAutomatizacion()> LeerAjustes;
     // The application minimised and brought back (the main window's state by default).
     std::function<void()> RestaurarAplicacion;
+    // How long the desktop is given to minimise the window before the automation tells whether it did (ms).
+    int EsperaMinimizar = 1500;
+    // Whether the desktop took the minimised window out of view (its native window no longer exposed by default).
+    std::function<bool()> MinimizadaDeVerdad;
     // Where result lines are shown (the box, the browser or the log window by default).
     std::function<void(const QStringList&)> PresentarResultados;
 
@@ -211,17 +220,27 @@ private:
     // The images of the window's own actions (refresh, accept); owned by the window.
     ImageList* FImagenesAcciones = nullptr;
     QLabel* FlblPie = nullptr;
+    QLabel* FlblUltimoCiclo = nullptr;
+    QPushButton* FbtnDetenerAutomatizacion = nullptr;
     bool FAutomatizacionConfigurada = false;
     bool FMinimizado = false;
+    // The automation waits minimised without a notification area and the desktop has not yet had its time to
+    // minimise the window (EsperaMinimizar).
+    bool FAsentandoMinimizada = false;
+    // The window has just come back from the automation (for a moment and a half).
+    bool FVolviendo = false;
     // The first showing is placing the window (its saved place and state): its state changes are not the user's.
     bool FUbicando = false;
-    // Whether the missing notification area was already said in the log.
-    bool FSinAreaAvisado = false;
     // The tabs whose captions are to be put back once the current event ends.
     QSet<int> FRotularPendientes;
     // The automation's part of a change of the window's state: minimised by the user it starts, shown again it
     // stops. Only a visible window counts.
     void EstadoVentanaCambiado();
+    bool FueraDeVista() const;
+    // Without a notification area, once the desktop had time to minimise the window: the log says where the window
+    // waits; a window still in view says the automation is running and offers to stop it.
+    void ComprobarMinimizada();
+    void EnVistaSinMinimizar(bool EnVista);
 };
 
 // The main window of the process (nullptr until the start-up creates it).

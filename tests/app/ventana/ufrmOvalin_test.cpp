@@ -6,19 +6,24 @@
 
 #include "GuiPrueba.h"
 #include "MundoVentanas.h"
+#include "admin/uAdministraCompElectCL_Imprimir.h"
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDmAdminTalonarios.h"
+#include "admin/ventanas/uPopUpAviso.h"
 #include "admin/ventanas/uTrayIconJw.h"
 #include "admin/udmOvln.h"
 #include "admin/ventanas/ufrmSelectDestinosEnvio.h"
 #include "controls/UCWDBGridJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "data/uControlesKolvy.h"
+#include "gui/uAplicacion.h"
+#include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "dte/sending/udmDTEcl.h"
 #include "forms/uQxKeyboard.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/db/PgTestDatabase.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Exceptions.h"
@@ -30,6 +35,8 @@
 #include <QMenuBar>
 #include <QMenu>
 #include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -41,7 +48,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QToolBar>
+#include <QTest>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -190,6 +197,7 @@ protected:
     void TearDown() override
     {
         F.reset();
+        ResetConfigOvln();
         Base.reset();
         Gui.TearDown();
         PgTest::TearDown();
@@ -226,10 +234,13 @@ protected:
                      QString::fromLatin1(estadoCli)));
     }
 
-    TfrmOvalin& Ventana()
+    // Ajustes: the automation settings of the window; none: the program's own (TConfigOvln), as the start-up reads
+    // them.
+    TfrmOvalin& Ventana(std::optional<TAjustesAutomatizacion> Ajustes = TAjustesAutomatizacion{})
     {
         F.reset(TfrmAncestroInicialERP::Crear<TfrmOvalin>(nullptr, Con));
-        F->LeerAjustes = [] { return TAjustesAutomatizacion{}; };
+        if (Ajustes)
+            F->LeerAjustes = [a = *Ajustes] { return a; };
         F->AbrirArchivo = [this](const QString& a) { Abiertos << a; };
         F->PresentarResultados = [this](const QStringList& l) { Resultados << l; };
         F->dmOvln().SetPrepararAdministrador([this](TAdministraCompElectCL& a) {
@@ -245,9 +256,74 @@ protected:
                     d.ResSII = 80.9;
                     return d;
                 });
+            } else if (auto* imp = dynamic_cast<TAdministraCompElectCL_Imprimir*>(&a); imp && ImpresionPreparada) {
+                imp->SetFabricaModuloEnvio([this] { return std::make_unique<ModuloFalso>(Envios, FallaServicio); });
+                imp->SetDatosEmisor([] {
+                    TDatosEmisorDTE d;
+                    d.CUIT = QStringLiteral("0076543210-3");
+                    return d;
+                });
+                imp->SetFabricaCertificado([this] {
+                    return std::make_unique<TCertificadoActivo>(Certificados, QStringLiteral("ANA"), true, false);
+                });
             }
         });
         return *F;
+    }
+    // The program started in automation mode ("AUTOMATIZAR") with automation switched on in its own settings, as
+    // the start-up starts it, on a desktop with or without a notification area.
+    // MinimizadaDeVerdad: whether the desktop takes a minimised window out of view (offscreen it never does).
+    // Espera: the time given to the desktop to minimise the window (ms).
+    TfrmOvalin& VentanaAutomatizada(bool HayArea, bool Impresion, std::function<bool()> MinimizadaDeVerdad = {},
+                                    int Espera = 0)
+    {
+        SetCommandLine({"ovalin", "XXX", "XXX", "JUAN", "EMP01", "3054", "AUTOMATIZAR"});
+        TConfigOvln& c = ConfigOvln();
+        c.Automatiza = true;
+        c.AutIntervalo = QStringLiteral("00:00:30");
+        c.AutRecepSII = true;
+        c.AutImpresion = Impresion;
+        TfrmOvalin& f = Ventana(std::nullopt);
+        auto bandeja = std::make_unique<BandejaDePrueba>(HayArea);
+        Area = bandeja.get();
+        f.TrayIcon()->SetBackend(std::move(bandeja));
+        f.EsperaMinimizar = Espera;
+        f.MinimizadaDeVerdad = std::move(MinimizadaDeVerdad);
+        Aplicacion().SetMainForm(&f);
+        f.ArrancarAutomatizacion();
+        // The showing's own steps, then the automation's start and its check of the window.
+        QTest::qWait(20);
+        return f;
+    }
+    // With OVLN_CAPTURAS set, under a real display: the whole screen (the window, the pop-up, a window over it).
+    static void CapturarPantalla(const QString& nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("OVLN_CAPTURAS");
+        if (carpeta.isEmpty() || !QGuiApplication::primaryScreen())
+            return;
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + u'/' + nombre);
+    }
+    QTimer* Temporizador() const { return F->findChild<QTimer*>(QStringLiteral("TimerAutomatizacion")); }
+    QLabel* UltimoCiclo() const { return F->findChild<QLabel*>(QStringLiteral("lblUltimoCiclo")); }
+    // The program's log lines so far.
+    static QStringList LineasLog()
+    {
+        QStringList lineas;
+        const QDir carpeta(qEnvironmentVariable("OVLN_ROOT") + QStringLiteral("/machine/Zelvo/Logs"));
+        for (const QString& nombre : carpeta.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+            QFile archivo(carpeta.filePath(nombre));
+            if (archivo.open(QIODevice::ReadOnly))
+                lineas += DecodeCp1252(archivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        }
+        return lineas;
+    }
+    QString Estado(const char* ncomp, const char* columna = "ESTADO_DE")
+    {
+        return Scalar(*Con, QStringLiteral("SELECT %1 FROM GVA12DE WHERE N_COMP = '%2'")
+                                .arg(QLatin1String(columna), QLatin1String(ncomp)))
+            .ToString()
+            .trimmed();
     }
     int Filas(TfrmOvalin::TIndicePestana i) { return F->Pestanas[i].Modelo->rowCount(); }
     QStringList Titulos(TfrmOvalin::TIndicePestana i) const
@@ -284,6 +360,9 @@ protected:
     QString FallaServicio;
     QList<QStringList> Resultados;
     CertificadosFalsos Certificados;
+    BandejaDePrueba* Area = nullptr;
+    // The print runs get as far as each document (the send module and the certificate of the test).
+    bool ImpresionPreparada = false;
 };
 
 TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
@@ -598,8 +677,9 @@ TEST_F(VentanaOvalinTest, WithoutANotificationAreaAutomationWaitsMinimised)
     f.TrayIcon()->SetBackend(std::move(bandeja));
     f.LeerAjustes = [] { return TAjustesAutomatizacion{true, QStringLiteral("00:00:30"), true, false, false, false}; };
     f.ConfigurarAutomatizacion();
+    f.EsperaMinimizar = 0;
     f.showMinimized();
-    QApplication::processEvents();
+    QTest::qWait(20);
     auto* timer = f.findChild<QTimer*>(QStringLiteral("TimerAutomatizacion"));
     ASSERT_TRUE(timer);
     EXPECT_TRUE(f.Automatizacion().Esperando());
@@ -712,3 +792,161 @@ TEST_F(VentanaOvalinTest, TheToolBarKeyboardPictureShowsTheKeyboardAndTheShortcu
     EXPECT_TRUE(f.actConfigurarTeclas->isVisible());
     EXPECT_TRUE(config->menuAction()->isVisible());
 }
+namespace {
+
+// Started in automation mode the window goes out of view at once, behind its icon in the notification area, and the
+// start-up's message loop leaves it there; "Abrir" brings it back.
+TEST_F(VentanaOvalinTest, AutomationModeStartsHiddenBehindItsIconAndTheLoopLeavesItThere)
+{
+    TfrmOvalin& f = VentanaAutomatizada(true, false);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(Area->Agregado);
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    ASSERT_TRUE(Temporizador());
+    EXPECT_TRUE(Temporizador()->isActive());
+    EXPECT_EQ(f.MSNPopUpAut()->From, QStringLiteral("Comenzará la automatización"));
+    CapturarPantalla(QStringLiteral("automatizacion-inicio.png"));
+    // The start-up's loop shows a main form that is not visible, unless told not to.
+    QTimer::singleShot(100, [] { Aplicacion().Terminate(0); });
+    Aplicacion().Run();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    EXPECT_EQ(LineasLog().filter(QStringLiteral("la ventana oculta; se abre desde su icono")).size(), 1);
+    f.itmAbrir->trigger();
+    QTest::qWait(50);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_FALSE(Area->Agregado);
+    // Without a window manager the platform reports its minimised state of before once the window shows again:
+    // not the user's minimise, the window stays in view and the automation does not start again.
+    f.setWindowState(f.windowState() | Qt::WindowMinimized);
+    QTest::qWait(50);
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
+}
+
+// After each cycle the window's footer and the icon's tip say what the cycle did, as counted in the database; the
+// next cycle's counters are its own.
+TEST_F(VentanaOvalinTest, EachAutomationCycleLeavesItsCountersInTheFooterAndTheIconTip)
+{
+    TfrmOvalin& f = VentanaAutomatizada(true, false);
+    ASSERT_EQ(Estado("A0001000000002"), QStringLiteral("S"));
+    f.Automatizacion().Ciclo();
+    // The one document sent was asked for and accepted.
+    const int aprobados =
+        Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM GVA12DE WHERE N_COMP = 'A0001000000002' AND ESTADO_DE = 'A'"))
+            .ToInt();
+    ASSERT_EQ(aprobados, 1);
+    ASSERT_TRUE(UltimoCiclo());
+    const QString texto = UltimoCiclo()->text();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Último ciclo automático ("))) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("): DTE aprobados: %1.").arg(aprobados))) << texto.toStdString();
+    EXPECT_TRUE(Area->Tip.endsWith(texto)) << Area->Tip.toStdString();
+    EXPECT_EQ(LineasLog().filter(texto).size(), 1);
+    EXPECT_EQ(f.MSNPopUpAut()->Text, QStringLiteral("\r\nDTE aprobados: 1\r\n"));
+    f.Automatizacion().Ciclo();
+    EXPECT_TRUE(UltimoCiclo()->text().endsWith(QStringLiteral("): sin documentos para procesar.")))
+        << UltimoCiclo()->text().toStdString();
+    // Opened from the icon, the window shows the last cycle.
+    f.itmAbrir->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(UltimoCiclo()->isVisible());
+    CapturarPantalla(QStringLiteral("automatizacion-abrir-tras-ciclo.png"));
+}
+
+// A print run does not raise for a document it could not print: it lists it among its results. The cycle keeps each
+// such document in the automation log, and "Abrir" shows them.
+TEST_F(VentanaOvalinTest, ACyclesPrintFailuresAreShownWhenTheWindowIsOpenedFromTheIcon)
+{
+    ImpresionPreparada = true;
+    TfrmOvalin& f = VentanaAutomatizada(true, true);
+    f.Automatizacion().Ciclo();
+    // Every document accepted waits for printing; none could be printed (the user has no certificate stored).
+    const QStringList documentos = {"A0001000000002", "A0001000000003", "B0001000000001"};
+    for (const QString& d : documentos)
+        EXPECT_EQ(Scalar(*Con, QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = '%1'").arg(d)).ToInt(), 0)
+            << d.toStdString();
+    const QStringList fallasLog = LineasLog().filter(QStringLiteral("TAdministraCompElectCL_Imprimir.Enviar: "));
+    ASSERT_EQ(fallasLog.size(), documentos.size()) << LineasLog().join(u'\n').toStdString();
+    EXPECT_TRUE(UltimoCiclo()->text().contains(QStringLiteral("inconvenientes: 3")))
+        << UltimoCiclo()->text().toStdString();
+    EXPECT_TRUE(Resultados.isEmpty());
+    CapturarPantalla(QStringLiteral("automatizacion-tras-ciclo.png"));
+    f.itmAbrir->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Resultados.size(), 1);
+    const QStringList mostradas = Resultados.first();
+    ASSERT_EQ(mostradas.size(), documentos.size()) << mostradas.join(u'|').toStdString();
+    for (int i = 0; i < documentos.size(); ++i) {
+        EXPECT_TRUE(mostradas[i].startsWith(ErrorAutomatizacionImpresion + QStringLiteral("\r\n(")))
+            << mostradas[i].toStdString();
+        EXPECT_TRUE(mostradas[i].contains(documentos[i])) << mostradas[i].toStdString();
+        // The same failure the log holds.
+        EXPECT_TRUE(fallasLog[i].contains(mostradas[i].mid(ErrorAutomatizacionImpresion.size() + 3).chopped(1)))
+            << fallasLog[i].toStdString();
+    }
+    if (!qEnvironmentVariableIsEmpty("OVLN_CAPTURAS")) {
+        // The picture of what the user meets: the lines in the window's own results display.
+        f.PresentarResultados = nullptr;
+        QTimer::singleShot(1500, [] {
+            CapturarPantalla(QStringLiteral("automatizacion-abrir-inconvenientes.png"));
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        f.MostrarResultados(mostradas);
+        QTest::qWait(2500);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &f && w->isVisible() && w != f.MSNPopUpAut())
+                w->close();
+    }
+}
+
+// Without a notification area the window waits minimised, and the log says so only when the desktop took it out of
+// view; where nothing minimises it (no window manager) the log says it stays in view, and the window offers to stop
+// the automation.
+TEST_F(VentanaOvalinTest, WithoutANotificationAreaTheLogSaysWhereTheWindowReallyWaits)
+{
+    const QString minimizada = QStringLiteral("la ventana queda minimizada mientras la automatización espera");
+    const QString aLaVista = QStringLiteral("la ventana queda a la vista mientras la automatización espera");
+    for (const bool seMinimiza : {false, true}) {
+        SCOPED_TRACE(seMinimiza);
+        const QStringList antes = LineasLog();
+        TfrmOvalin& f = VentanaAutomatizada(false, false, [seMinimiza] { return seMinimiza; });
+        const QStringList lineas = LineasLog().mid(antes.size());
+        EXPECT_TRUE(f.Automatizacion().Esperando());
+        EXPECT_TRUE(Temporizador()->isActive());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(Area->Agregado);
+        EXPECT_EQ(lineas.filter(minimizada).size(), seMinimiza ? 1 : 0) << lineas.join(u'\n').toStdString();
+        EXPECT_EQ(lineas.filter(aLaVista).size(), seMinimiza ? 0 : 1) << lineas.join(u'\n').toStdString();
+        auto* detener = f.findChild<QPushButton*>(QStringLiteral("btnDetenerAutomatizacion"));
+        ASSERT_TRUE(detener);
+        EXPECT_EQ(detener->isVisible(), !seMinimiza);
+        if (!seMinimiza) {
+            detener->click();
+            QApplication::processEvents();
+            EXPECT_FALSE(f.Automatizacion().Esperando());
+            EXPECT_FALSE(Temporizador()->isActive());
+            EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);
+            EXPECT_FALSE(detener->isVisible());
+        }
+        F.reset();
+    }
+    // A window manager that maps the minimised window normally at first has not brought it back for the user: it is
+    // minimised again while the desktop still has its time; after that a restore stops the automation.
+    TfrmOvalin& f = VentanaAutomatizada(
+        false, false, [] { return true; }, 500);
+    f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Automatizacion().Esperando());
+    EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
+    QTest::qWait(600);
+    f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.Automatizacion().Esperando());
+}
+
+}  // namespace
