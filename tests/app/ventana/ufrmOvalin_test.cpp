@@ -239,6 +239,9 @@ protected:
     TfrmOvalin& Ventana(std::optional<TAjustesAutomatizacion> Ajustes = TAjustesAutomatizacion{})
     {
         F.reset(TfrmAncestroInicialERP::Crear<TfrmOvalin>(nullptr, Con));
+        // The user's keyboard setting is off unless a test says otherwise (the machine's information service, which
+        // holds it, does not run here: asking it would wait for its time-out).
+        F->TecladoConfigurado = [] { return false; };
         if (Ajustes)
             F->LeerAjustes = [a = *Ajustes] { return a; };
         F->AbrirArchivo = [this](const QString& a) { Abiertos << a; };
