@@ -918,6 +918,13 @@ TEST_F(VentanaOvalinTest, WithoutANotificationAreaTheLogSaysWhereTheWindowReally
         SCOPED_TRACE(seMinimiza);
         const QStringList antes = LineasLog();
         TfrmOvalin& f = VentanaAutomatizada(false, false, [seMinimiza] { return seMinimiza; });
+        // The check of the window comes a moment after the start: on a loaded machine, later than the start's wait.
+        (void)QTest::qWaitFor(
+            [&] {
+                const QStringList l = LineasLog().mid(antes.size());
+                return !l.filter(minimizada).isEmpty() || !l.filter(aLaVista).isEmpty();
+            },
+            5000);
         const QStringList lineas = LineasLog().mid(antes.size());
         EXPECT_TRUE(f.Automatizacion().Esperando());
         EXPECT_TRUE(Temporizador()->isActive());
