@@ -167,21 +167,30 @@ std::optional<TAvisoTeclado> LeerMensajeTeclado(int aMensaje, qint64 aLParam)
     }
 }
 
+namespace {
+// Backspace, Tab and Enter: the same code as a character and as a key.
+std::optional<TTeclaTeclado> TeclaDeEdicion(qint64 aCodigo)
+{
+    switch (aCodigo) {
+    case 8:
+        return TTeclaTeclado{Qt::Key_Backspace, QStringLiteral("\b")};
+    case 9:
+        return TTeclaTeclado{Qt::Key_Tab, QStringLiteral("\t")};
+    case 13:
+        return TTeclaTeclado{Qt::Key_Return, QStringLiteral("\r")};
+    default:
+        return std::nullopt;
+    }
+}
+}  // namespace
+
 std::optional<TTeclaTeclado> LeerTeclaTeclado(int aMensaje, qint64 aWParam)
 {
     if (aMensaje == WM_CHAR) {
-        switch (aWParam) {
-        case 8:
-            return TTeclaTeclado{Qt::Key_Backspace, QStringLiteral("\b")};
-        case 9:
-            return TTeclaTeclado{Qt::Key_Tab, QStringLiteral("\t")};
-        case 13:
-            return TTeclaTeclado{Qt::Key_Return, QStringLiteral("\r")};
-        case 27:
+        if (const auto edicion = TeclaDeEdicion(aWParam))
+            return edicion;
+        if (aWParam == 27)
             return TTeclaTeclado{Qt::Key_Escape, QStringLiteral("\x1b")};
-        default:
-            break;
-        }
         // A control character other than those, or what is no UTF-16 code, types nothing.
         if (aWParam < 32 || aWParam > 0xFFFF || (aWParam >= 0x7F && aWParam < 0xA0))
             return std::nullopt;
@@ -194,13 +203,9 @@ std::optional<TTeclaTeclado> LeerTeclaTeclado(int aMensaje, qint64 aWParam)
         return TTeclaTeclado{tecla, QString(c)};
     }
     if (aMensaje == WM_KEYDOWN) {
+        if (const auto edicion = TeclaDeEdicion(aWParam))
+            return edicion;
         switch (aWParam) {
-        case 8:
-            return TTeclaTeclado{Qt::Key_Backspace, QStringLiteral("\b")};
-        case 9:
-            return TTeclaTeclado{Qt::Key_Tab, QStringLiteral("\t")};
-        case 13:
-            return TTeclaTeclado{Qt::Key_Return, QStringLiteral("\r")};
         case 35:
             return TTeclaTeclado{Qt::Key_End, QString()};
         case 36:

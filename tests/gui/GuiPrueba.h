@@ -21,6 +21,10 @@ namespace guiprueba {
 // The process's Qt application, created on first use.
 void AppPrueba();
 
+// Each toolbar of a window as it shows: its visible actions' texts, "-" for a separator, joined by ",". Checks that
+// none starts or ends with a separator or shows two in a row, and answers how many toolbars it read.
+int ComprobarSeparadoresDeBarras(QWidget& Ventana);
+
 // The logon service of the tests: accepts or refuses as told and writes "logon" into a shared step list.
 struct LogOnFalso : services::ILogOn {
     bool Acepta = true;

@@ -10,7 +10,9 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Params.h"
 
+#include <QAction>
 #include <QFile>
+#include <QToolBar>
 
 namespace guiprueba {
 
@@ -68,6 +70,22 @@ TInicializacion& GuiTest::Entorno()
         e.Logueo().CreateLogon(error);
     }
     return e;
+}
+
+int ComprobarSeparadoresDeBarras(QWidget& Ventana)
+{
+    int barras = 0;
+    for (QToolBar* b : Ventana.findChildren<QToolBar*>()) {
+        QStringList t;
+        for (const QAction* a : b->actions())
+            if (a->isVisible())
+                t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        const QString vista = t.join(u',');
+        EXPECT_FALSE(vista.startsWith(u'-') || vista.endsWith(u'-') || vista.contains(QStringLiteral("-,-")))
+            << b->objectName().toStdString() << ": " << vista.toStdString();
+        ++barras;
+    }
+    return barras;
 }
 
 }  // namespace guiprueba

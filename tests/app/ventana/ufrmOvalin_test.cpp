@@ -446,19 +446,7 @@ TEST_F(VentanaOvalinTest, ToolbarsWithoutStraySeparators)
     TfrmOvalin& f = Ventana();
     QApplication::processEvents();
 
-    // What each toolbar shows: its actions that show, "-" for a separator.
-    int barras = 0;
-    for (QToolBar* b : f.findChildren<QToolBar*>()) {
-        QStringList t;
-        for (const QAction* a : b->actions())
-            if (a->isVisible())
-                t << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        const QString vista = t.join(u',');
-        EXPECT_FALSE(vista.startsWith(u'-') || vista.endsWith(u'-') || vista.contains(QStringLiteral("-,-")))
-            << b->objectName().toStdString() << ": " << vista.toStdString();
-        ++barras;
-    }
-    EXPECT_GT(barras, 0);
+    EXPECT_GT(guiprueba::ComprobarSeparadoresDeBarras(f), 0);
 }
 
 TEST_F(VentanaOvalinTest, AFileTheDesktopDoesNotOpenIsSaidWithItsPlace)

@@ -379,19 +379,7 @@ TEST_F(VentanasLibros, BarrasSinSeparadoresSobrantes)
 {
     auto v = Abrir<TfrmLibroVentas>(false);
 
-    // What each toolbar shows: its actions that show, "-" for a separator.
-    int barras = 0;
-    for (QToolBar* b : (*v).findChildren<QToolBar*>()) {
-        QStringList t;
-        for (const QAction* a : b->actions())
-            if (a->isVisible())
-                t << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        const QString vista = t.join(u',');
-        EXPECT_FALSE(vista.startsWith(u'-') || vista.endsWith(u'-') || vista.contains(QStringLiteral("-,-")))
-            << b->objectName().toStdString() << ": " << vista.toStdString();
-        ++barras;
-    }
-    EXPECT_GT(barras, 0);
+    EXPECT_GT(guiprueba::ComprobarSeparadoresDeBarras(*v), 0);
 }
 
 TEST_F(VentanasLibros, MesTecleadoOElegidoEnElCalendarioYPeriodoVacio)
