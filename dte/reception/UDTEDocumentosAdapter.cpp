@@ -343,7 +343,9 @@ bool TDTEDocumentosAdapter::FillDocument(TDocumentos& Docs, const xml::Element& 
                             .arg(maximo));
 
     // A document that cannot be read is taken out again; the ones before it stay.
-    // A DTE holds one document: a second Documento wrapped into it is not read.
+    // A DTE holds one document: a second Documento wrapped into it is not read. A settlement invoice (Liquidacion)
+    // or an export document (Exportaciones) is not read either: the answer to its issuer cannot name its type, and
+    // the reception (RecibirEnvioProveedor) refuses it with its own line.
     for (const xml::Element& dte : dtes) {
         if (const xml::Element d = dte.FirstChild(QStringLiteral("Documento")))
             Docs.AgregarDocumento([&d](TDocumento& doc) { LlenarDocumento(doc, d); });

@@ -5,10 +5,11 @@
 // Only what the envelope signature covers is read: the ID of the root's SetDTE that the envelope signature
 // references (the first SetDTE when none matches), its cover RUTs (only when it holds
 // exactly one Caratula), the digest of the envelope's own signature (none for an unsigned envelope) and the
-// Documento of each DTE of that SetDTE in file order (never a Documento elsewhere), with the fields of IdDoc,
-// Emisor, Receptor, Totales and the Detalle lines. References, global discounts and surcharges, subtotals,
-// commissions, the VAT amount, additional taxes, other currencies, item codes, the stamp and the signatures are
-// not read; each document keeps its Documento element as text in xmlDTE.
+// Documento of each DTE of that SetDTE in file order (never a Documento elsewhere; a DTE that holds a Liquidacion or
+// Exportaciones adds nothing, since the answer cannot name its type: the reception refuses it by name), with the
+// fields of IdDoc, Emisor, Receptor, Totales and the Detalle lines. References, global discounts and surcharges,
+// subtotals, commissions, the VAT amount, additional taxes, other currencies, item codes, the stamp and the
+// signatures are not read; each document keeps its Documento element as text in xmlDTE.
 //
 // Section lookup: the name as written, else all upper case, else all lower case ("IDDOC" and "iddoc" are found,
 // "idDoc" is not, and the section is then left empty). Field names compare case-folded. Element names are

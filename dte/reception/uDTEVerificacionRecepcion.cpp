@@ -102,6 +102,16 @@ const QStringList& DocumentosDeDTE()
     return n;
 }
 
+// The one document of a DTE (Documento, Liquidacion or Exportaciones); null when it has none.
+xml::Element DocumentoDeDTE(const xml::Element& dte)
+{
+    for (const QString& nombre : DocumentosDeDTE()) {
+        if (const xml::Element e = dte.FirstChild(nombre))
+            return e;
+    }
+    return xml::Element();
+}
+
 // What the envelope's signature signs.
 const QStringList& SetDeEnvio()
 {
@@ -120,7 +130,7 @@ bool QuitarExtensionesDeDTEs(const xml::Element& raiz, QHash<_xmlNode*, QString>
     for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
         for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
             const QStringList ids = IdsReferenciados(dte);
-            const QString id = dte.FirstChild(QStringLiteral("Documento")).Attribute(QStringLiteral("ID"));
+            const QString id = DocumentoDeDTE(dte).Attribute(QStringLiteral("ID"));
             for (const xml::Element& e : ElementosTrasFirma(dte)) {
                 const QString motivo = MotivoExtensionNoAdmitida(e, DocumentosDeDTE(), ids);
                 if (!motivo.isEmpty() && !noAdmitidas.contains(dte.Native()))
@@ -150,6 +160,23 @@ QString Valor(const xml::Element& desde, const QString& ruta)
             return QString();
     }
     return e.Text().trimmed();
+}
+
+// Why a DTE's document cannot be received: a settlement invoice (Liquidacion) or an export document (Exportaciones)
+// has a type the answer to its issuer cannot name (RecepcionDTE and ResultadoDTE admit 33, 34, 46, 52, 56 and 61),
+// so it is not taken among the received documents and the user is told. Empty for a Documento.
+QString MotivoDocumentoNoAdmitido(const xml::Element& documento)
+{
+    const QString nombre = documento.Name();
+    if (nombre == QLatin1String("Documento"))
+        return QString();
+    const QString clase = nombre == QLatin1String("Liquidacion") ? QStringLiteral("La liquidación-factura")
+                                                                 : QStringLiteral("El documento de exportación");
+    return QStringLiteral("%1 (elemento %2) tipo %3 folio %4 no se recibe: la respuesta al emisor (RecepcionDTE, "
+                          "ResultadoDTE) no admite su tipo; no queda entre los documentos recibidos ni en la "
+                          "respuesta, y debe revisarse y registrarse aparte.")
+        .arg(clase, nombre, Valor(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")),
+             Valor(documento, QStringLiteral("Encabezado/IdDoc/Folio")));
 }
 
 // The received bytes as text, in the encoding the parser read them in.
@@ -493,7 +520,13 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
     } catch (const Exception& e) {
         errorLectura = e.Message();
     }
-    r.Documentos = Docs.Count() - primero;
+    // The DTEs whose document the answer cannot name are counted among the envelope's documents, not received.
+    int noAdmitidos = 0;
+    for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+        if (const xml::Element d = DocumentoDeDTE(dte); d && !MotivoDocumentoNoAdmitido(d).isEmpty())
+            ++noAdmitidos;
+    }
+    r.Documentos = Docs.Count() - primero + noAdmitidos;
     if (!extensionSobre.isEmpty())
         return rechazarEnvio(ereErrorFirma,
                              QStringLiteral("La firma del envío no es válida (%1).").arg(extensionSobre));
@@ -561,8 +594,23 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
         Config.LlavesCAF ? nullptr : TLlavesAutoridadCAF::Instalacion();
     const TLlavesAutoridadCAF& llavesCAF = Config.LlavesCAF ? *Config.LlavesCAF : *llavesInstalacion;
     for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
-        const xml::Element documento = dte.FirstChild(QStringLiteral("Documento"));
-        if (!documento || indice >= Docs.Count())
+        const xml::Element documento = DocumentoDeDTE(dte);
+        if (!documento)
+            continue;
+        // A settlement invoice or an export document is refused by name, never passed over: the reader does not take
+        // it, and its line says so.
+        if (const QString no = MotivoDocumentoNoAdmitido(documento); !no.isEmpty()) {
+            ++r.NoRecibidos;
+            const QString linea = QStringLiteral("T%1F%2: DTE No Recibido - %3")
+                                      .arg(Valor(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")),
+                                           Valor(documento, QStringLiteral("Encabezado/IdDoc/Folio")), no);
+            r.Fallas << linea;
+            ManagedLog().Write(ltError,
+                               QStringLiteral("Recepción de %1: %2")
+                                   .arg(Valor(documento, QStringLiteral("Encabezado/Emisor/RUTEmisor")), linea));
+            continue;
+        }
+        if (indice >= Docs.Count())
             continue;
         TDocumento& d = *Docs.GetDocumento(indice++);
         const QString clave = QStringLiteral("%1|%2|%3")

@@ -25,6 +25,10 @@
 //  has no known key is refused too); its amounts agree with each other (ContradiccionMontos, else 99); it was not
 //  received before, nor earlier in the same envelope (else 4, DTE
 //  Repetido).
+// A DTE that holds a settlement invoice (Liquidacion, type 43) or an export document (Exportaciones, 110 to 112)
+// instead of a Documento is not received: the answer to its issuer (RecepcionDTE, ResultadoDTE) cannot name its
+// type. The reader leaves it out of Docs, and it gets its own line in Fallas ("T43F12: DTE No Recibido - ... no se
+// recibe: ...") and in the log, and counts in Documentos and NoRecibidos, so it is never passed over in silence.
 // Without a folder of recognised certification authorities the certificates' issuers are not checked: every
 // received document's result line (Avisos) and the log then say "certificado del emisor no verificado".
 // When the envelope is refused its documents are marked not received too, with the envelope's reason, so that no
@@ -63,8 +67,8 @@ struct TResultadoRecepcion {
     QString MotivoEnvio;  // empty when the envelope was received
     QStringList Fallas;   // one Spanish line per failure (the envelope's or a document's)
     QStringList Avisos;   // one Spanish line per received document taken with a reservation
-    int Documentos = 0;   // documents read
-    int NoRecibidos = 0;  // documents not received
+    int Documentos = 0;   // documents of the envelope (the ones not read into Docs included)
+    int NoRecibidos = 0;  // documents not received (the ones not read into Docs included)
     bool Correcto() const { return EstadoEnvio == ereRecibidoConforme && NoRecibidos == 0; }
 };
 

@@ -893,6 +893,78 @@ TEST_F(Recepcion, LaFirmaCubreElUnicoDocumentoQueSeLee)
     }
 }
 
+// A DTE holds a Documento, a settlement invoice (Liquidacion) or an export document (Exportaciones), each signed by
+// its issuer: every one is received or refused with its own line, none passed over. The answer to the issuer cannot
+// name a settlement's or an export's type, so those two are refused by name and stay out of the received documents.
+TEST_F(Recepcion, CadaClaseDeDocumentoDelDTESeRecibeOSeRechazaConSuLinea)
+{
+    // The first DTE rebuilt as `elemento` of type `tipo` (in IdDoc, the stamp and its CAF), `ajustar` applied, and
+    // signed again by the fixture signer over the new element.
+    const auto comoClase = [&](const QByteArray& elemento, const QByteArray& tipo,
+                               const std::function<QByteArray(const QByteArray&)>& ajustar) {
+        const Tramo t = TramoDTE(FSinFirma, 0);
+        QByteArray d = FSinFirma.mid(t.Inicio, t.Fin - t.Inicio);
+        d.replace("<Documento ID=\"F20T33\">", "<" + elemento + " ID=\"F20T" + tipo + "\">");
+        d.replace("</Documento>", "</" + elemento + ">");
+        d.replace("<TipoDTE>33</TipoDTE>", "<TipoDTE>" + tipo + "</TipoDTE>");
+        d.replace("<TD>33</TD>", "<TD>" + tipo + "</TD>");
+        d = ajustar(d);
+        return FirmarSobre(
+            Reemplazar(FSinFirma, t, FirmarDTE(d, "ISO-8859-1", Firmante, QString::fromLatin1(elemento))));
+    };
+    const auto igual = [](const QByteArray& d) { return d; };
+    struct Clase {
+        const char* nombre;
+        QByteArray envio;
+        QString linea;  // empty: received
+    };
+    const Clase clases[] = {
+        {"DTE con Documento", comoClase("Documento", "33", igual), {}},
+        {"DTE con Liquidacion",
+         comoClase("Liquidacion", "43",
+                   [](QByteArray d) {
+                       // Each settled line names the kind of document it settles.
+                       return d.replace("</NroLinDet>", "</NroLinDet><TpoDocLiq>33</TpoDocLiq>");
+                   }),
+         QStringLiteral("T43F20: DTE No Recibido - La liquidación-factura (elemento Liquidacion) tipo 43 folio 20 no "
+                        "se recibe: ")},
+        {"DTE con Exportaciones",
+         comoClase("Exportaciones", "110",
+                   [](const QByteArray& d) {
+                       // In dollars, exempt only.
+                       return Reemplazar(d, Buscar(d, "<Totales>", "</Totales>"),
+                                         "<Totales><TpoMoneda>DOLAR USA</TpoMoneda><MntExe>6845</MntExe>"
+                                         "<MntTotal>6845</MntTotal></Totales>");
+                   }),
+         QStringLiteral("T110F20: DTE No Recibido - El documento de exportación (elemento Exportaciones) tipo 110 "
+                        "folio 20 no se recibe: ")},
+    };
+    for (const Clase& c : clases) {
+        SCOPED_TRACE(c.nombre);
+        if (!c.linea.isEmpty())
+            EscribirFixture(c.nombre, c.envio);
+        TDocumentos docs;
+        const TResultadoRecepcion r = RecibirEnvioProveedor(c.envio, docs, FConfig);
+        const std::string fallas = r.Fallas.join(u'\n').toStdString();
+        ASSERT_EQ(r.EstadoEnvio, ereRecibidoConforme) << fallas;
+        EXPECT_EQ(r.Documentos, 2);
+        // The second DTE, a genuine Documento, is received whatever the first one is.
+        ASSERT_EQ(docs.Count(), c.linea.isEmpty() ? 2 : 1) << fallas;
+        const TDocumento& segundo = *docs.GetDocumento(docs.Count() - 1);
+        EXPECT_EQ(segundo.cabecera.idDoc.folio, 21);
+        EXPECT_TRUE(DocumentoRecibido(docs, segundo)) << segundo.motivoRechazo.toStdString();
+        if (c.linea.isEmpty()) {
+            EXPECT_TRUE(r.Correcto()) << fallas;
+            EXPECT_TRUE(DocumentoRecibido(docs, *docs.GetDocumento(0))) << fallas;
+        } else {
+            EXPECT_FALSE(r.Correcto());
+            EXPECT_EQ(r.NoRecibidos, 1);
+            ASSERT_EQ(r.Fallas.size(), 1) << fallas;
+            EXPECT_TRUE(r.Fallas.first().startsWith(c.linea)) << fallas;
+        }
+    }
+}
+
 TEST_F(Recepcion, LosTotalesRecibidosSonLosDelDocumento)
 {
     TDocumentos docs;
