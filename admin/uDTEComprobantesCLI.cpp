@@ -101,12 +101,34 @@ QString ClienteNombrado(const QString& CodCliente, const QString& RazonSocial)
     return cliente.isEmpty() ? QStringLiteral("el cliente") : QStringLiteral("el cliente ") + cliente;
 }
 
+namespace {
+
+// Where the customer's mail account is kept: the customer's record, or the document's own data for the occasional
+// customer.
+QString DondeSeRegistraElCorreo(const QString& CodCliente)
+{
+    return CodCliente.trimmed() == QLatin1String("000000")
+               ? QStringLiteral("en los datos del cliente ocasional del documento")
+               : QStringLiteral("en la ficha del cliente");
+}
+
+}  // namespace
+
+QString TextoCorreoRechazado(const QString& CodCliente, const QString& RazonSocial, const QString& Direccion,
+                             const QString& Respuesta)
+{
+    const QString respuesta = RespuestaServidorBreve(Respuesta);
+    return QStringLiteral("No se envió por mail: el servidor de correo rechazó la dirección %1, registrada para %2 "
+                          "(respuesta del servidor: \"%3\"). Revise la cuenta de correo del cliente %4 y envíe el "
+                          "documento de nuevo desde \"Pendientes de aceptar por los clientes\".")
+        .arg(Direccion.trimmed(), ClienteNombrado(CodCliente, RazonSocial), respuesta,
+             DondeSeRegistraElCorreo(CodCliente));
+}
+
 QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial)
 {
-    const bool ocasional = CodCliente.trimmed() == QLatin1String("000000");
     const QString quien = ClienteNombrado(CodCliente, RazonSocial);
-    const QString donde = ocasional ? QStringLiteral("en los datos del cliente ocasional del documento")
-                                    : QStringLiteral("en la ficha del cliente");
+    const QString donde = DondeSeRegistraElCorreo(CodCliente);
     return QStringLiteral("No se envió por mail: %1 no tiene una cuenta de correo para documentos electrónicos. "
                           "Registre una cuenta de correo del cliente %2 y envíe el documento de nuevo desde "
                           "\"Pendientes de aceptar por los clientes\".")
@@ -315,7 +337,14 @@ void TCompCLI::Enviar()
         if (Mail().trimmed().isEmpty()) {
             sinEnvio(TextoClienteSinCorreo(CodCliente, RazonSocialCliente));
         } else {
-            MailearComprobante();
+            try {
+                MailearComprobante();
+            } catch (const EDestinatarioRechazado& e) {
+                // The batch writes the document's line with this text; the document keeps its state.
+                throw EDestinatarioRechazado(
+                    TextoCorreoRechazado(CodCliente, RazonSocialCliente, e.Direccion(), e.Respuesta()), e.Direccion(),
+                    e.Respuesta());
+            }
             lineas << Linea(*this, QStringLiteral("Mail Enviado"));
         }
     }

@@ -66,6 +66,10 @@ private:
 // The result of a document whose customer has no mail address: the customer named (code and name; the occasional
 // customer by name) and what to do.
 QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial);
+// The result of a document whose customer's address the mail server refused for good: the address, the customer, the
+// server's answer (first line) and what to do.
+QString TextoCorreoRechazado(const QString& CodCliente, const QString& RazonSocial, const QString& Direccion,
+                             const QString& Respuesta);
 // "el cliente C00002 Constructora ..." (the occasional customer "000000" by name only; "el cliente" when unknown).
 QString ClienteNombrado(const QString& CodCliente, const QString& RazonSocial);
 

@@ -31,6 +31,15 @@ QString ArchivoCACorreo()
 
 QString CasillaSoporteDTE() { return ValorMaquina(QStringLiteral("CasillaSoporteDTE")); }
 
+QString RespuestaServidorBreve(const QString& Respuesta)
+{
+    constexpr qsizetype Largo = 160;
+    QString linea = Respuesta.section(u'\n', 0, 0).simplified();
+    if (linea.size() > Largo)
+        linea = linea.left(Largo - 1).trimmed() + QChar(0x2026);
+    return linea;
+}
+
 net::OutgoingMail TQxMails::ArmarMensaje(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
                                          const QString& sDestino, const QStringList& AttachFiles, const QString& sCopia,
                                          const QString& AEnconding)
@@ -115,6 +124,16 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
     FConexionNueva = r.NewConnection;
     if (r.Failure == net::SmtpFailure::Connect)
         throw EQxMails(TextoErrorConexionSMTP + r.ErrorText);
+    if (r.Failure == net::SmtpFailure::Send && !r.RefusedRecipient.isEmpty()) {
+        const QString direccion = QString::fromUtf8(r.RefusedRecipient);
+        const QString respuesta =
+            RespuestaServidorBreve(r.ServerReply.isEmpty() ? QString::number(r.ResponseCode) : r.ServerReply);
+        ManagedLog().Write(ltError, QStringLiteral("TQxMails.EnviarMailSMTP: ") + r.ErrorText);
+        throw EDestinatarioRechazado(
+            QStringLiteral("El servidor de correo rechazó la dirección %1 (respuesta del servidor: \"%2\").")
+                .arg(direccion, respuesta),
+            direccion, respuesta);
+    }
     if (r.Failure == net::SmtpFailure::Send)
         throw EQxMails(r.ErrorText);
     ManagedLog().Write(ltDown, QStringLiteral("TQxMails.EnviarMailSMTP"));

@@ -7,8 +7,9 @@
 // run (the customer batch), made with its first mail and closed when it goes. No message is sent twice. A failure while
 // reaching the server (name, connection, TLS, STARTTLS refused, certificate not trusted) raises
 // "Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando correctamente " followed
-// by the library's text; a failure of the mail dialogue (login or recipient refused, lost connection) raises the
-// library's text unchanged.
+// by the library's text; a recipient that the server refuses for good raises EDestinatarioRechazado ("El servidor de
+// correo rechazó la dirección ..." with the server's answer); any other failure of the mail dialogue (login refused,
+// lost connection, a recipient refused for now) raises the library's text unchanged.
 //
 // The server's certificate is checked against the system's trust store plus the installation's extra certificate
 // file (ArchivoCACorreo).
@@ -22,6 +23,25 @@
 #include <memory>
 
 OVLN_DECLARE_EXCEPTION(EQxMails, Exception)
+
+// The server refused a recipient's address for good (a 5xx answer to its RCPT): the address and the first line of the
+// server's answer, so that the caller can say whose address it was and what to do.
+class EDestinatarioRechazado : public EQxMails {
+public:
+    EDestinatarioRechazado(const QString& Mensaje, const QString& Direccion, const QString& Respuesta)
+        : EQxMails(Mensaje), FDireccion(Direccion), FRespuesta(Respuesta)
+    {}
+    QString ClassName() const override { return QStringLiteral("EDestinatarioRechazado"); }
+    const QString& Direccion() const { return FDireccion; }
+    const QString& Respuesta() const { return FRespuesta; }
+
+private:
+    QString FDireccion;
+    QString FRespuesta;
+};
+
+// The server's answer as a result line shows it: its first line, trimmed and cut to a line's length.
+QString RespuestaServidorBreve(const QString& Respuesta);
 
 class TQxMails {
 public:

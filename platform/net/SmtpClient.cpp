@@ -27,6 +27,54 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* user)
 
 QByteArray Bracketed(const QByteArray& address) { return "<" + address.trimmed() + ">"; }
 
+// What the dialogue of one transfer said, as libcurl passes it to its debug callback: the first reply that refused
+// something (its first line and code) and, when that reply answered a RCPT with a permanent refusal (5xx), the
+// address of that RCPT. Nothing else is kept (the login goes by too), and what follows the refusal (QUIT) changes
+// nothing.
+struct Dialogo {
+    QByteArray UltimoRcpt;          // the address of the RCPT just sent (empty after any other command)
+    QByteArray PrimeraLinea;        // first line of the reply being read
+    bool RespuestaAbierta = false;  // the last reply line read was a continuation ("250-...")
+    QByteArray Rechazo;             // first line of the first reply of code 4xx or 5xx
+    int CodigoRechazo = 0;
+    QByteArray RcptRechazado;  // the address of a RCPT answered with 5xx
+};
+
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* d = static_cast<Dialogo*>(user);
+    if (!d || (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN))
+        return 0;
+    const QByteArray linea = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+    if (type == CURLINFO_HEADER_OUT) {
+        static const QByteArray rcpt("RCPT TO:");
+        if (linea.left(rcpt.size()).compare(rcpt, Qt::CaseInsensitive) == 0) {
+            QByteArray a = linea.mid(rcpt.size()).trimmed();
+            const qsizetype fin = a.indexOf('>');
+            if (a.startsWith('<') && fin > 0)
+                a = a.mid(1, fin - 1);
+            d->UltimoRcpt = a;
+        } else if (!linea.isEmpty()) {
+            d->UltimoRcpt.clear();
+        }
+        return 0;
+    }
+    if (!d->RespuestaAbierta)
+        d->PrimeraLinea = linea;
+    d->RespuestaAbierta = linea.size() > 3 && linea.at(3) == '-';
+    if (d->RespuestaAbierta || d->CodigoRechazo != 0)
+        return 0;
+    bool ok = false;
+    const int codigo = d->PrimeraLinea.left(3).toInt(&ok);
+    if (ok && codigo >= 400 && codigo < 600) {
+        d->Rechazo = d->PrimeraLinea;
+        d->CodigoRechazo = codigo;
+        if (codigo >= 500)
+            d->RcptRechazado = d->UltimoRcpt;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool IsConnectFailure(int curlCode, bool connected)
@@ -119,6 +167,10 @@ struct SmtpSession::Impl {
     CURLcode Perform(CURL* c, const QByteArray& from, const QList<QByteArray>& recipients, const QByteArray& message,
                      bool fresh, bool& reused, qsizetype& uploaded, bool& answered)
     {
+        Notas = {};
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &Notas);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
         const QByteArray mailFrom = Bracketed(from);
         curl_easy_setopt(c, CURLOPT_MAIL_FROM, mailFrom.constData());
         curl_slist* rcpt = nullptr;
@@ -136,6 +188,8 @@ struct SmtpSession::Impl {
         curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, fresh ? 1L : 0L);
         H->ClearError();
         const CURLcode code = curl_easy_perform(c);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, nullptr);
         curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
         curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
         curl_slist_free_all(rcpt);
@@ -146,8 +200,13 @@ struct SmtpSession::Impl {
         long respuesta = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &respuesta);
         answered = respuesta != 0 && respuesta != 421;
+        Respuesta = static_cast<int>(respuesta);
         return code;
     }
+
+    // The debug callback's notes of the last transfer and its reply code.
+    Dialogo Notas;
+    int Respuesta = 0;
 };
 
 SmtpSession::SmtpSession(const SmtpSettings& settings) : d(std::make_unique<Impl>()) { d->Settings = settings; }
@@ -175,6 +234,10 @@ SmtpResult SmtpSession::Send(const QByteArray& from, const QList<QByteArray>& re
         r.ErrorText = d->H->ErrorText(code);
         // A kept connection had been made: a time-out on it is not a failure to reach the server.
         r.Failure = IsConnectFailure(code, reused || d->H->Connected()) ? SmtpFailure::Connect : SmtpFailure::Send;
+        r.ResponseCode = d->Notas.CodigoRechazo ? d->Notas.CodigoRechazo : d->Respuesta;
+        r.ServerReply = QString::fromUtf8(d->Notas.Rechazo).trimmed();
+        if (r.Failure == SmtpFailure::Send)
+            r.RefusedRecipient = d->Notas.RcptRechazado;
     }
     return r;
 }

@@ -3,8 +3,9 @@
 // for the messages that follow; explicit STARTTLS when asked (never implicit TLS), authentication only when
 // credentials are given. libcurl connects and sends in one call, so a failure is reported
 // with the step it belongs to: reaching the server (name, TCP, TLS, STARTTLS refused) or the mail dialogue after it
-// (login or recipient refused, lost connection). Never throws; libcurl's verbose output stays off, so no password
-// reaches a log.
+// (login or recipient refused, lost connection); a recipient that the server refuses for good is named with the
+// server's reply. Never throws; libcurl's dialogue goes only to the client's own callback, which keeps the refusing
+// reply and the RCPT address it answered and nothing else, so no password reaches a log.
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,11 @@ struct SmtpResult {
     int ErrorCode = 0;           // libcurl's code
     QString ErrorText;           // libcurl's description, with the server's answer when there is one
     bool NewConnection = false;  // the message went over a connection made for it (not one kept from before)
+    int ResponseCode = 0;        // the code of the server's reply that refused (else its last reply's; 0: none)
+    QString ServerReply;         // the first line of the server's first refusing reply (4xx, 5xx), trimmed
+    // The address whose RCPT the server refused for good (a 5xx reply); empty for any other failure (a refusal for
+    // now, 4xx, is not one: it may pass later).
+    QByteArray RefusedRecipient;
     bool Ok() const { return Failure == SmtpFailure::None; }
 };
 

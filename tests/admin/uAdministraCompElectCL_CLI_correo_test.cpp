@@ -194,7 +194,8 @@ protected:
         return s;
     }
 
-    std::unique_ptr<AdministraCLIVentana> Manager(const QString& claveBuzon)
+    // puertoSmtp 0: the test server's port.
+    std::unique_ptr<AdministraCLIVentana> Manager(const QString& claveBuzon, int puertoSmtp = 0)
     {
         auto m = std::make_unique<AdministraCLIVentana>(&Listado, &Memoria, &Consulta, &Resumen);
         m->SetEsDulan(false);
@@ -206,7 +207,7 @@ protected:
             d.CUIT = QStringLiteral("0076543210-3");
             return d;
         });
-        m->SetPrepararComprobante([](TComprobante& c) {
+        m->SetPrepararComprobante([puertoSmtp](TComprobante& c) {
             c.SetImgTyp(QStringLiteral("<IMAGEN/>"));
             c.SetXmlTimbre(QStringLiteral("<TED/>"));
             c.SetXmlComp(QStringLiteral("<DTE/>"));
@@ -214,7 +215,7 @@ protected:
             cli.SetEmisor(std::make_unique<EmisorPDF>());
             cli.SetArchivarPDF([](const QString&, TCompIMP&) {});
             cli.SetRutEmpresa(RutEmpresa);
-            cli.SetDatosMail([] {
+            cli.SetDatosMail([puertoSmtp] {
                 TDatosMailEmpresa d;
                 d.Servidor = QStringLiteral("127.0.0.1");
                 d.Usuario = mailtest::Info().Get(QStringLiteral("SMTP_USER"));
@@ -223,7 +224,7 @@ protected:
                 d.Asunto = QStringLiteral("Documento tributario electrónico");
                 d.Cuerpo = QStringLiteral("Adjuntamos su documento.");
                 d.Autentica = true;
-                d.Puerto = mailtest::Info().Port(QStringLiteral("SMTP_PORT"));
+                d.Puerto = puertoSmtp ? puertoSmtp : mailtest::Info().Port(QStringLiteral("SMTP_PORT"));
                 d.SSL = true;
                 return d;
             });
@@ -326,9 +327,21 @@ TEST_F(AdministraCLICorreoTest, MailsThenReadsTheAnswersFromTheMailbox)
     EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
     const QString lineas = ListaResultados().join(u'\n');
     EXPECT_EQ(Estados(), (QStringList{QString(), QStringLiteral("E"), QStringLiteral("E")})) << lineas.toStdString();
-    EXPECT_TRUE(lineas.contains(QStringLiteral("33  - Factura electrónica - A0001000000001: ")) &&
-                lineas.contains(QStringLiteral("550")))
+    // The refused document's line names the customer of the database row, the address refused, the server's answer
+    // and what to do.
+    const QString cliente = Valor(QStringLiteral("SELECT COD_CLIENT || ' ' || RAZON_SOCI FROM GVA14 WHERE "
+                                                 "MAIL_DE = '%1'")
+                                      .arg(Rechazada));
+    EXPECT_EQ(cliente, QStringLiteral("RECHA Cliente Rechazado"));
+    EXPECT_TRUE(ListaResultados().contains(
+        QStringLiteral("33  - Factura electrónica - A0001000000001: No se envió por mail: el servidor de correo "
+                       "rechazó la dirección %1, registrada para el cliente %2 (respuesta del servidor: \"550 5.1.1 "
+                       "Destinatario rechazado\"). Revise la cuenta de correo del cliente en la ficha del cliente y "
+                       "envíe el documento de nuevo desde \"Pendientes de aceptar por los clientes\".")
+            .arg(Rechazada, cliente)))
         << lineas.toStdString();
+    EXPECT_TRUE(Columna(QStringLiteral("FE_ENV_CLI"), 1).isEmpty());
+    EXPECT_TRUE(Columna(QStringLiteral("AR_ENV_CLI"), 1).isEmpty());
     EXPECT_TRUE(lineas.contains(QStringLiteral("33  - Factura electrónica - A0001000000002: Mail Enviado")));
     EXPECT_TRUE(lineas.contains(QStringLiteral("33  - Factura electrónica - A0001000000003: Mail Enviado")));
     EXPECT_EQ(Resumen.MailsEnviados(), 2);
@@ -373,6 +386,30 @@ TEST_F(AdministraCLICorreoTest, MailsThenReadsTheAnswersFromTheMailbox)
     EXPECT_EQ(Resumen.MailsEnviados(), 0);
     EXPECT_EQ(mailtest::Received(A1).size(), 1);
     EXPECT_EQ(mailtest::Received(B).size(), 1);
+}
+
+// A mail server that cannot be reached: every document says so (the company's mail settings, not the customer's
+// address) and keeps its state.
+TEST_F(AdministraCLICorreoTest, AnUnreachableServerIsNotARefusedAddress)
+{
+    auto m = Manager(mailtest::Info().Get(QStringLiteral("POP3_PASSWORD")), 1);
+    m->SetRecepcionAutomaticaMail(false);
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Memoria.RecordCount(), 3);
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    const QString lineas = ListaResultados().join(u'\n');
+    for (int folio : {1, 2, 3}) {
+        const QString inicio = QStringLiteral("33  - Factura electrónica - %1: ").arg(NComp(folio));
+        QStringList suyas;
+        for (const QString& l : ListaResultados())
+            if (l.startsWith(inicio))
+                suyas << l.mid(inicio.size());
+        ASSERT_EQ(suyas.size(), 1) << lineas.toStdString();
+        EXPECT_TRUE(suyas[0].startsWith(TextoErrorConexionSMTP)) << suyas[0].toStdString();
+        EXPECT_FALSE(suyas[0].contains(QStringLiteral("rechazó"))) << suyas[0].toStdString();
+    }
+    EXPECT_EQ(Estados(), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(Resumen.MailsEnviados(), 0);
 }
 
 // Three documents of one customer answered in one message that holds the goods receipt of the second one only: all

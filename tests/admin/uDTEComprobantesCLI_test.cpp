@@ -569,4 +569,29 @@ TEST(MailCliente, CustomerWithoutAddressIsNamedWithWhatToDo)
     EXPECT_TRUE(ocasional.contains(registre + QStringLiteral(" en los datos del cliente ocasional del documento")));
 }
 
+// A refused address: the customer, the address and the server's first line only, never a whole page; the occasional
+// customer's account is in the document's own data.
+TEST(MailCliente, RefusedAddressNamesTheCustomerTheServersFirstLineAndWhatToDo)
+{
+    const QString pagina = QStringLiteral("  550 5.1.1 <x@example.com>: Recipient address rejected\r\n"
+                                          "<html><body>%1</body></html>")
+                               .arg(QString(400, u'x'));
+    EXPECT_EQ(TextoCorreoRechazado(QStringLiteral("C00002"), QStringLiteral("Ferretería Sur Ltda."),
+                                   QStringLiteral(" x@example.com "), pagina),
+              QStringLiteral("No se envió por mail: el servidor de correo rechazó la dirección x@example.com, "
+                             "registrada para el cliente C00002 Ferretería Sur Ltda. (respuesta del servidor: \"550 "
+                             "5.1.1 <x@example.com>: Recipient address rejected\"). Revise la cuenta de correo del "
+                             "cliente en la ficha del cliente y envíe el documento de nuevo desde \"Pendientes de "
+                             "aceptar por los clientes\"."));
+    const QString ocasional = TextoCorreoRechazado(QStringLiteral("000000"), QStringLiteral("Juan Pérez"),
+                                                   QStringLiteral("jp@example.com"), QString(300, u'5'));
+    EXPECT_TRUE(ocasional.contains(QStringLiteral("registrada para el cliente Juan Pérez (")))
+        << ocasional.toStdString();
+    EXPECT_TRUE(ocasional.contains(QStringLiteral("del cliente en los datos del cliente ocasional del documento")));
+    // A one-line answer as long as a page is cut.
+    EXPECT_TRUE(ocasional.contains(QString(159, u'5') + QChar(0x2026) + QStringLiteral("\").")))
+        << ocasional.toStdString();
+    EXPECT_FALSE(ocasional.contains(QString(160, u'5')));
+}
+
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(SmtpCorreoTest, ARunsMailsShareOneConnection)
     EXPECT_FALSE(mailtest::Received(otro)[0].value(QStringLiteral("tls")).toBool());
 }
 
-TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixAndSendFailuresPassUnchanged)
+TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixRefusedAddressesAreNamedOtherFailuresPassUnchanged)
 {
     const auto error = [](const QString& host, int puerto, const QString& destino, const QString& usuario,
                           const QString& clave) {
@@ -188,15 +188,44 @@ TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixAndSendFailuresPassUnchanged
     EXPECT_TRUE(cerrado.startsWith(TextoErrorConexionSMTP)) << cerrado.toStdString();
     EXPECT_GT(cerrado.size(), TextoErrorConexionSMTP.size());
 
+    // A refused address, also the second of two: the address itself and the server's answer; nothing was sent to
+    // the first one either.
+    const QString aceptada = mailtest::UniqueAddress();
     const QString destino = mailtest::UniqueAddress(QStringLiteral("rechazado"));
-    const QString rechazado = error(QStringLiteral("127.0.0.1"), puerto, destino, QStringLiteral("prueba"), clave);
-    EXPECT_FALSE(rechazado.startsWith(QStringLiteral("Ocurrió"))) << rechazado.toStdString();
-    EXPECT_TRUE(rechazado.contains(QStringLiteral("550"))) << rechazado.toStdString();
+    try {
+        TQxMails::EnviarMailSMTP(QStringLiteral("127.0.0.1"), QStringLiteral("prueba"), clave,
+                                 QStringLiteral("dte@example.com"), QStringLiteral("x"), QStringLiteral("x"),
+                                 aceptada + QStringLiteral(", ") + destino, true, {}, puerto, true, QString(),
+                                 QString());
+        ADD_FAILURE() << "sin error";
+    } catch (const EDestinatarioRechazado& e) {
+        EXPECT_EQ(e.Direccion(), destino);
+        EXPECT_EQ(e.Respuesta(), QStringLiteral("550 5.1.1 Destinatario rechazado"));
+        EXPECT_EQ(e.Message(), QStringLiteral("El servidor de correo rechazó la dirección %1 (respuesta del servidor: "
+                                              "\"550 5.1.1 Destinatario rechazado\").")
+                                   .arg(destino));
+    }
+    EXPECT_TRUE(mailtest::Received(aceptada).isEmpty());
 
+    // The other failures are no refused address: a wrong password passes unchanged, without the password.
+    const auto clase = [&](const QString& host, int p, const QString& usuario, const QString& c) {
+        try {
+            TQxMails::EnviarMailSMTP(host, usuario, c, QStringLiteral("dte@example.com"), QStringLiteral("x"),
+                                     QStringLiteral("x"), mailtest::UniqueAddress(), true, {}, p, true, QString(),
+                                     QString());
+        } catch (const Exception& e) {
+            return e.ClassName();
+        }
+        return QString();
+    };
+    EXPECT_EQ(clase(QStringLiteral("127.0.0.1"), 1, QStringLiteral("prueba"), clave), QStringLiteral("EQxMails"));
+    EXPECT_EQ(clase(QStringLiteral("127.0.0.1"), puerto, QStringLiteral("prueba"), QStringLiteral("otra")),
+              QStringLiteral("EQxMails"));
     const QString login = error(QStringLiteral("127.0.0.1"), puerto, mailtest::UniqueAddress(),
                                 QStringLiteral("prueba"), QStringLiteral("otra"));
     EXPECT_FALSE(login.startsWith(QStringLiteral("Ocurrió"))) << login.toStdString();
     EXPECT_FALSE(login.contains(QStringLiteral("otra"))) << login.toStdString();
+    EXPECT_FALSE(login.contains(QStringLiteral("rechazó"))) << login.toStdString();
 
     // Without the test authority the server's certificate is not trusted: a connect failure that says why.
     ::unsetenv("OVLN_CORREO_CA");
