@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <future>
 
 QByteArray LineasCrLf(const QByteArray& Texto)
@@ -142,7 +144,29 @@ QString TDTECoordinadora::NombreArchivoEnvio()
     }
     if (!primero)
         primero = ultimo = docs.GetDocumento(0);
-    return primero->obtenerIdentificacion() + u'_' + ultimo->obtenerIdentificacion() + QStringLiteral(".Xml");
+    // The company as the envelope's cover names it (its first document's issuer), else the run's own.
+    QString rut = docs.GetDocumento(0)->cabecera.emisor.rutEmisor;
+    if (RutEnNombreArchivo(rut).isEmpty() && FSistema)
+        rut = FSistema->RutCompany;
+    return NombreArchivoSobre(rut, primero->obtenerIdentificacion(), ultimo->obtenerIdentificacion());
+}
+
+QString RutEnNombreArchivo(const QString& Rut)
+{
+    QString r;
+    r.reserve(Rut.size());
+    for (const QChar c : Rut)
+        if ((c >= u'0' && c <= u'9') || c == u'-')
+            r += c;
+        else if (c == u'k' || c == u'K')
+            r += u'K';
+    return r;
+}
+
+QString NombreArchivoSobre(const QString& Rut, const QString& Primero, const QString& Ultimo)
+{
+    const QString rut = RutEnNombreArchivo(Rut);
+    return (rut.isEmpty() ? QString() : rut + u'_') + Primero + u'_' + Ultimo + QStringLiteral(".Xml");
 }
 
 QString MotivoFallaEscritura(int CodigoError, const QString& TextoArchivo)
@@ -197,6 +221,47 @@ void GrabarArchivoEnvio(const QString& Ruta, const QByteArray& Bytes)
         throw falla(errno, archivo.errorString());
 }
 
+QString NombreConOrdinal(const QString& Nombre, int N)
+{
+    if (N <= 1)
+        return Nombre;
+    const qsizetype punto = Nombre.lastIndexOf(u'.');
+    const QString sufijo = QStringLiteral("-%1").arg(N);
+    return punto < 0 ? Nombre + sufijo : Nombre.left(punto) + sufijo + Nombre.mid(punto);
+}
+
+QString GrabarArchivoEnvioNuevo(const QString& Carpeta, const QString& Nombre, const QByteArray& Bytes)
+{
+    constexpr int MaximoOrdinal = 1000;
+    const QDir carpeta(Carpeta);
+    for (int n = 1; n <= MaximoOrdinal; ++n) {
+        const QString ruta = carpeta.filePath(NombreConOrdinal(Nombre, n));
+        // The name is taken by creating the file, which fails when it is there already (another run's, or an
+        // earlier one's): no two runs ever hold the same name, and none overwrites what another wrote.
+        const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int codigo = errno;
+            if (codigo == EEXIST)
+                continue;
+            throw EInOutError(QStringLiteral("No se pudo escribir el archivo del envío %1 (%2)")
+                                  .arg(ruta, MotivoFallaEscritura(codigo)));
+        }
+        ::close(fd);
+        // The reserved (empty) file is then replaced whole by the envelope.
+        try {
+            GrabarArchivoEnvio(ruta, Bytes);
+        } catch (...) {
+            QFile::remove(ruta);
+            throw;
+        }
+        return ruta;
+    }
+    throw EInOutError(QStringLiteral("No se pudo escribir el archivo del envío %1 (ya existen %2 archivos con ese "
+                                     "nombre en la carpeta)")
+                          .arg(carpeta.filePath(Nombre))
+                          .arg(MaximoOrdinal));
+}
+
 QByteArray TDTECoordinadora::obtenerXMLDocumentos(QString& Path, QString* Digest)
 {
     QByteArray xml;
@@ -227,7 +292,8 @@ QByteArray TDTECoordinadora::GrabarSobre(bool Ok, QByteArray xml, const QString&
         return QByteArray();
     if (!FSistema)
         throw Exception(QStringLiteral("El lote no tiene asignados los datos del emisor (Sistema)."));
-    const QString ruta = QDir(FSistema->workingDirDTE()).filePath(NombreArchivoEnvio());
+    const QString carpeta = FSistema->workingDirDTE();
+    const QString nombre = NombreArchivoEnvio();
     const QByteArray escrito = LineasCrLf(xml);
     if (escrito.constData() != xml.constData()) {
         // Line breaks were mended: the documents' bytes no longer stand where the writer put them.
@@ -239,8 +305,9 @@ QByteArray TDTECoordinadora::GrabarSobre(bool Ok, QByteArray xml, const QString&
     std::future<QString> digest;
     if (Digest)
         digest = std::async(std::launch::async, [&xml] { return DigestBytes(xml); });
+    QString ruta;
     try {
-        GrabarArchivoEnvio(ruta, xml);
+        ruta = GrabarArchivoEnvioNuevo(carpeta, nombre, xml);
     } catch (...) {
         if (digest.valid())
             digest.wait();

@@ -27,6 +27,20 @@ void GrabarArchivoEnvio(const QString& Ruta, const QByteArray& Bytes);
 // Why a file could not be written, in Spanish, from the system's error number (0: unknown) and the text the file
 // gave (used when the number says nothing).
 QString MotivoFallaEscritura(int CodigoError, const QString& TextoArchivo = QString());
+// Saves an envelope file under a name no other file of Carpeta holds: Nombre, or when a file of that name is there
+// (another run's envelope, or an earlier one's) the first free of Nombre with "-2", "-3", ... before its extension.
+// Never replaces a file; the file is written whole or not at all, as GrabarArchivoEnvio writes it, and its name is
+// taken before it is written, so two runs writing at once never take the same one. Answers the path written.
+QString GrabarArchivoEnvioNuevo(const QString& Carpeta, const QString& Nombre, const QByteArray& Bytes);
+// Nombre with "-N" before its extension (N of 1 or less: Nombre as it is).
+QString NombreConOrdinal(const QString& Nombre, int N);
+
+// The RUT as an envelope's file name carries it: digits, the hyphen and the check letter K (upper case) only, no dots
+// nor spaces.
+QString RutEnNombreArchivo(const QString& Rut);
+// An envelope's file name: the issuing company's RUT (RutEnNombreArchivo; left out when there is none), then the
+// identification of its first and last documents, "76543210-3_F1T33_F5T33.Xml".
+QString NombreArchivoSobre(const QString& Rut, const QString& Primero, const QString& Ultimo);
 
 class TDTECoordinadora {
 public:
@@ -53,8 +67,9 @@ public:
     bool asignarFolio(qint16 tipoDte, int numFolio, const TDTEFolio* dteFolio);
 
     // Writes, stamps and signs the collection into one envelope and saves it in the DTE working folder as
-    // F<folio>T<type>_F<folio>T<type>.Xml (first and last document), replacing an earlier file, Windows-1252 with
-    // CR LF line ends; Path receives its name. When the writer answers False (its reason goes to the log) the
+    // <RUT>_F<folio>T<type>_F<folio>T<type>.Xml (the issuing company, the first and last document), under a name of
+    // its own when that one is taken (GrabarArchivoEnvioNuevo: never replacing another run's file), Windows-1252 with
+    // CR LF line ends; Path receives the path written, which is the one to upload and record. When the writer answers False (its reason goes to the log) the
     // answer is empty and Path is left as it was. The answer is the file's bytes. With Digest, it also receives
     // the digest of those bytes (DigestBytes), taken while the file is written.
     QByteArray obtenerXMLDocumentos(QString& Path, QString* Digest = nullptr);
@@ -86,7 +101,8 @@ public:
     // Frees the collection (a new one is made on next use); True.
     bool limpiarDocumentos();
 
-    // The envelope's file name after Fill: its first and last documents, "F1T33_F5T33.Xml".
+    // The envelope's file name after Fill: the issuing company's RUT (the cover's RutEmisor, else the run's company)
+    // and its first and last documents, "76543210-3_F1T33_F5T33.Xml".
     QString NombreArchivoEnvio();
 
 private:

@@ -12,10 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
+#include <future>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -90,17 +93,25 @@ TEST(ArchivoEnvio, AFailedWriteSaysWhyAndLeavesNothing)
     rlimit limite = antes;
     limite.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    QString mensaje;
+    QString mensaje, mensajeNuevo;
     try {
         GrabarArchivoEnvio(ruta, QByteArray(256 * 1024, 'x'));
     } catch (const EInOutError& e) {
         mensaje = e.Message();
+    }
+    // Under a name of its own: the name taken for it is given up again.
+    try {
+        GrabarArchivoEnvioNuevo(dir.path(), QStringLiteral("nuevo.Xml"), QByteArray(256 * 1024, 'x'));
+    } catch (const EInOutError& e) {
+        mensajeNuevo = e.Message();
     }
     setrlimit(RLIMIT_FSIZE, &antes);
     std::signal(SIGXFSZ, senal);
     EXPECT_EQ(mensaje, QStringLiteral("No se pudo escribir el archivo del envío %1 (el archivo supera el tamaño máximo "
                                       "permitido)")
                            .arg(ruta));
+    EXPECT_TRUE(mensajeNuevo.contains(QStringLiteral("el archivo supera el tamaño máximo permitido")))
+        << mensajeNuevo.toStdString();
     EXPECT_FALSE(QFile::exists(ruta));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 
@@ -117,4 +128,52 @@ TEST(ArchivoEnvio, AFailedWriteSaysWhyAndLeavesNothing)
     };
     for (const auto& c : casos)
         EXPECT_EQ(MotivoFallaEscritura(c.Codigo, QString::fromUtf8(c.Texto)), QString::fromUtf8(c.Motivo)) << c.Codigo;
+}
+
+// An envelope's name carries its company's RUT as digits, hyphen and K only (a RUT written with dots, spaces or a
+// lower-case k names the same file; nothing else of it reaches the name).
+TEST(ArchivoEnvio, TheNameCarriesTheCompanysRutFirst)
+{
+    const struct {
+        const char* Rut;
+        const char* Nombre;
+    } casos[] = {
+        {"76543210-3", "76543210-3_F1T33_F5T33.Xml"},
+        {" 76.543.210-3 ", "76543210-3_F1T33_F5T33.Xml"},
+        {"7654321-k", "7654321-K_F1T33_F5T33.Xml"},
+        {"../76543210-3", "76543210-3_F1T33_F5T33.Xml"},
+        {"", "F1T33_F5T33.Xml"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(NombreArchivoSobre(QString::fromUtf8(c.Rut), QStringLiteral("F1T33"), QStringLiteral("F5T33")),
+                  QString::fromUtf8(c.Nombre))
+            << c.Rut;
+}
+
+// A name already taken in the folder (another run's envelope of the same documents) is never overwritten: the new
+// envelope gets the first free name with an ordinal, and runs writing the same name at once each get a name of their
+// own holding their own bytes.
+TEST(ArchivoEnvio, ATakenNameIsNeverOverwritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString nombre = QStringLiteral("76543210-3_F1T33_F2T33.Xml");
+    EXPECT_EQ(GrabarArchivoEnvioNuevo(dir.path(), nombre, "primero"), dir.filePath(nombre));
+    EXPECT_EQ(GrabarArchivoEnvioNuevo(dir.path(), nombre, "segundo"),
+              dir.filePath(QStringLiteral("76543210-3_F1T33_F2T33-2.Xml")));
+    EXPECT_EQ(Leer(dir.filePath(nombre)), QByteArray("primero"));
+
+    const QString otro = QStringLiteral("76543210-3_F9T33_F9T33.Xml");
+    std::vector<std::future<QString>> escritos;
+    for (int k = 0; k < 8; ++k)
+        escritos.push_back(std::async(std::launch::async, [&dir, &otro, k] {
+            return GrabarArchivoEnvioNuevo(dir.path(), otro, QByteArray::number(k));
+        }));
+    QSet<QString> rutas;
+    for (int k = 0; k < 8; ++k) {
+        const QString ruta = escritos[size_t(k)].get();
+        rutas.insert(ruta);
+        EXPECT_EQ(Leer(ruta), QByteArray::number(k)) << ruta.toStdString();
+    }
+    EXPECT_EQ(rutas.size(), 8);
 }

@@ -7,6 +7,7 @@
 #include "data/uTransaccion.h"
 #include "dte/sending/uDTEComprobantes.h"
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/sending/UDTECoordinadora.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/xml/uDTEXMLUtil.h"
 #include "dte/adapters/udmDTEclConsultas.h"
@@ -97,11 +98,15 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
     TCompSII& guia = Agregar(QStringLiteral("REM"), QStringLiteral("R0520100000007"), 52);
     QString error;
     ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(Modulo.Sistema().workingDirDTE()).filePath(QStringLiteral("F81T33_F7T52.Xml"))));
     ASSERT_EQ(Sim->TrackIds().size(), 1);
     const QString track = Sim->TrackIds().first();
     const auto veredicto = Sim->Envio(track);
     ASSERT_NE(veredicto, nullptr);
+    // The envelope's file carries the issuing company and its first and last documents.
+    EXPECT_TRUE(
+        QFile::exists(QDir(Modulo.Sistema().workingDirDTE())
+                          .filePath(RutEnNombreArchivo(veredicto->RutEmisor) + QStringLiteral("_F81T33_F7T52.Xml"))))
+        << veredicto->RutEmisor.toStdString();
     EXPECT_EQ(veredicto->Estado, QStringLiteral("EPR")) << veredicto->Glosa.toStdString();
     EXPECT_EQ(veredicto->Documentos.size(), 3);
     for (const sim::DocumentoRecibido& d : veredicto->Documentos) {

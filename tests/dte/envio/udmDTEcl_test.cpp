@@ -38,6 +38,7 @@ public:
     QSet<QString> NoCargar;                       // NComp of items whose document cannot be read
     std::function<void(TComprobante&)> AlCargar;  // runs before each item is read
     int Lineas = 2;
+    QString RutEmisor;  // the issuer of the documents read (empty: the fixtures' company)
 
     bool CargarDocumento(TComprobante& Item, TDTECoordinadora& Coordinadora, bool, QString& Error) override
     {
@@ -53,6 +54,8 @@ public:
                 prueba::LlenarBoleta(doc, tipo, Item.Folio(), 1);
             else
                 prueba::LlenarDocumento(doc, tipo, Item.Folio(), Lineas);
+            if (!RutEmisor.isEmpty())
+                doc.cabecera.emisor.rutEmisor = RutEmisor;
         });
         Item.SetFechaEmis(d->cabecera.idDoc.fchEmis);
         Item.SetRutReceptor(d->cabecera.receptor.rutRecep);
@@ -71,14 +74,9 @@ protected:
         // On or after the day every fixture CAF was authorised (the latest, caf-39.xml, on 2021-03-01): the authority
         // refuses a stamp made before its CAF.
         SetClock([] { return EncodeDateTime(2021, 3, 1, 14, 30, 15, 0); });
-        sim::OpcionesSimulador o;
-        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
-        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
-        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
-        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+        IniciarSimulador();
+        if (HasFatalFailure())
+            return;
         setenv("OVLN_SII_CA", OVLN_FIXTURES_DIR "/sii/ca.cert.pem", 1);
         setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         setenv("no_proxy", "127.0.0.1,localhost", 1);
@@ -110,6 +108,22 @@ protected:
     }
 
     static QString NComp(int folio) { return QStringLiteral("A0001%1").arg(folio, 9, 10, QLatin1Char('0')); }
+
+    // The simulated authority (started anew), knowing the companies of these files besides its own.
+    void IniciarSimulador(const QStringList& ArchivosEmpresas = {})
+    {
+        if (Sim)
+            Sim->Detener();
+        sim::OpcionesSimulador o;
+        o.Certificado = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.cert.pem");
+        o.Llave = QStringLiteral(OVLN_FIXTURES_DIR "/sii/servidor.key.pem");
+        o.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        o.LlaveAutoridad = QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem");
+        o.ArchivosEmpresas = ArchivosEmpresas;
+        Sim = std::make_unique<sim::SimuladorSII>(o);
+        ASSERT_TRUE(Sim->Iniciar());
+        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
+    }
 
     // An item and its stored rows (state P): sales documents in GVA12/GVA12DE, guides in STA14/STA14DE.
     TCompSII& Agregar(int tipo, int folio, bool conCaf = true, const QString& estado = QStringLiteral("P"))
@@ -187,8 +201,9 @@ TEST_F(EnvioTest, InvoicesCreditNoteAndGuideGoInOneEnvelopeAndTheirStatesFollowT
     ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
 
-    // One envelope, named by its first and last documents, uploaded once and accepted whole.
-    const QString archivo = QDir(Modulo.Sistema().workingDirDTE()).filePath(QStringLiteral("F1T33_F7T52.Xml"));
+    // One envelope, named by its company and its first and last documents, uploaded once and accepted whole.
+    const QString archivo =
+        QDir(Modulo.Sistema().workingDirDTE()).filePath(QStringLiteral("76543210-3_F1T33_F7T52.Xml"));
     EXPECT_TRUE(QFile::exists(archivo));
     EXPECT_EQ(Subidas(), 1);
     ASSERT_EQ(Sim->TrackIds().size(), 1);
@@ -267,7 +282,7 @@ TEST_F(EnvioTest, ADocumentThatFailsIsNeitherInTheEnvelopeNorMarkedSent)
     ASSERT_EQ(Sim->TrackIds().size(), 1) << ListaResultados().join(u'\n').toStdString();
     // The envelope's file is named for the documents it holds.
     const QStringList archivos = QDir(Modulo.Sistema().workingDirDTE()).entryList({QStringLiteral("*.Xml")});
-    EXPECT_TRUE(archivos.contains(QStringLiteral("F21T33_F24T33.Xml"))) << archivos.join(u' ').toStdString();
+    EXPECT_TRUE(archivos.contains(QStringLiteral("76543210-3_F21T33_F24T33.Xml"))) << archivos.join(u' ').toStdString();
     EXPECT_TRUE(archivos.filter(QStringLiteral("F20T33")).isEmpty()) << archivos.join(u' ').toStdString();
     EXPECT_TRUE(archivos.filter(QStringLiteral("F25T33")).isEmpty()) << archivos.join(u' ').toStdString();
     const QString track = Sim->TrackIds().first();
@@ -341,10 +356,9 @@ TEST_F(EnvioTest, ADocumentThatCannotBeStampedIsLeftOutWhereverItStands)
         } else {
             ASSERT_EQ(nuevos.size(), 1) << resultados.toStdString();
             track = nuevos.first();
-            EXPECT_EQ(
-                archivos,
-                QStringList{
-                    QStringLiteral("F%1T33_F%2T33.Xml").arg(buenos.first()->Folio()).arg(buenos.last()->Folio())});
+            EXPECT_EQ(archivos, QStringList{QStringLiteral("76543210-3_F%1T33_F%2T33.Xml")
+                                                .arg(buenos.first()->Folio())
+                                                .arg(buenos.last()->Folio())});
             const auto veredicto = Sim->Envio(track);
             ASSERT_NE(veredicto, nullptr);
             EXPECT_EQ(veredicto->Estado, QStringLiteral("EPR")) << veredicto->Glosa.toStdString();
@@ -575,7 +589,7 @@ TEST_F(EnvioTest, EveryEnvelopeStaysWithinItsSizeLimit)
     }
     EXPECT_EQ(documentos, facturas.size());
     QDir carpeta(Modulo.Sistema().workingDirDTE());
-    const QFileInfoList archivos = carpeta.entryInfoList({QStringLiteral("F*T33_F*T33.Xml")}, QDir::Files);
+    const QFileInfoList archivos = carpeta.entryInfoList({QStringLiteral("*_F*T33_F*T33.Xml")}, QDir::Files);
     QStringList nombres;
     for (const QFileInfo& f : archivos)
         nombres.append(f.fileName());
@@ -773,8 +787,8 @@ protected:
 
     int EnCurso() { return Scalar(*Con, QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).ToInt(); }
 
-    // The invoice's upload recorded under way by a run that ended without its answer.
-    void RegistrarEnvioDeOtraCorrida(int folio)
+    // The invoice's upload recorded under way by a run that ended without its answer (its envelope file as named).
+    void RegistrarEnvioDeOtraCorrida(int folio, const QString& archivo = QString())
     {
         TEnviosEnCurso muerto(Odbc());
         TEnvioEnCurso e;
@@ -785,6 +799,7 @@ protected:
         e.FechaEmis = EncodeDate(2021, 2, 26);
         e.RutReceptor = QStringLiteral("11111111-1");
         e.MontoTotal = 11900;
+        e.Archivo = archivo;
         muerto.Registrar({e});
     }
 };
@@ -1112,6 +1127,91 @@ TEST_F(EnvioUnaVezTest, ARepeatRefusedInAnEnvelopeWithAcceptedInvoicesIsTheOneTh
                 .trimmed();
         EXPECT_EQ(track, folio == 97 ? QString() : compartido);
     }
+}
+
+// Two companies send envelopes of the same folio range into one working folder, one after the other, the first
+// written back only after the second was sent (its signed DTEs are read back from its own envelope file then). Each
+// envelope keeps a file of its own, named for its company, each upload carries its own company's envelope (the
+// authority refuses an envelope of another company than the upload's), and the first company's documents are stored
+// with the DTEs it signed. An upload recorded under way with an envelope named as before (no company) is still
+// settled from its record.
+TEST_F(EnvioUnaVezTest, TwoCompaniesSendingTheSameFoliosIntoOneFolderKeepTheirOwnEnvelopes)
+{
+    const QString otraEmpresa = QStringLiteral("22222222-2");
+    {
+        QFile empresas(Trabajo.filePath(QStringLiteral("empresas-otra.txt")));
+        ASSERT_TRUE(empresas.open(QIODevice::WriteOnly));
+        empresas.write(otraEmpresa.toUtf8() + "  2014-08-22  80\n");
+    }
+    IniciarSimulador({Trabajo.filePath(QStringLiteral("empresas-otra.txt"))});
+    ASSERT_FALSE(HasFatalFailure());
+
+    TCompSII& a1 = Agregar(33, 61);
+    TCompSII& a2 = Agregar(33, 62);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+
+    // The other company's run, in the same working folder, with its own folio authorisation.
+    TdmDTEcl otro;
+    prueba::LlenarSistema(otro.Sistema(), Trabajo.path() + u'/');
+    otro.Sistema().RutCompany = otraEmpresa;
+    otro.ADOConn = Con;
+    CargaPrueba cargaOtra;
+    cargaOtra.RutEmisor = otraEmpresa;
+    otro.SetCargaDocumentos(&cargaOtra);
+    TComprobantes loteOtro;
+    for (const int folio : {61, 62}) {
+        auto item = std::make_unique<TCompSII>(&Consulta);
+        item->SetTComp(QStringLiteral("FAC"));
+        item->SetNComp(NComp(folio));
+        item->SetTDocDte(QStringLiteral("33"));
+        item->SetEstadoDe(QStringLiteral("P"));
+        item->DTEFolio().loadSIIXml(prueba::Caf(33).XML());
+        item->DTEFolio().dato_RUT = otraEmpresa;
+        loteOtro.Add(std::move(item));
+    }
+    ASSERT_TRUE(otro.enviarDTEs(loteOtro, error, false)) << error.toStdString();
+
+    // Both envelopes are in the folder, each under its company's name and holding that company's cover.
+    const QDir carpeta(Modulo.Sistema().workingDirDTE());
+    for (const QString& rut : {prueba::RutEmisor, otraEmpresa}) {
+        SCOPED_TRACE(rut.toStdString());
+        QFile f(carpeta.filePath(rut + QStringLiteral("_F61T33_F62T33.Xml")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << carpeta.entryList(QDir::Files).join(u' ').toStdString();
+        EXPECT_TRUE(f.readAll().contains(("<RutEmisor>" + rut + "</RutEmisor>").toUtf8()));
+    }
+    // Each upload was taken as its own company's envelope.
+    const QString trackOtro = loteOtro.Comprobantes().front()->NroEnvSII();
+    ASSERT_EQ(Sim->TrackIds().size(), 2);
+    for (const auto& [track, rut] : {std::pair{a1.NroEnvSII(), prueba::RutEmisor}, std::pair{trackOtro, otraEmpresa}}) {
+        SCOPED_TRACE(rut.toStdString());
+        const auto veredicto = Sim->Envio(track);
+        ASSERT_NE(veredicto, nullptr);
+        EXPECT_EQ(veredicto->Status, 0) << veredicto->GlosaStatus.toStdString();
+        EXPECT_EQ(veredicto->RutEmisor, rut);
+    }
+
+    // The first company's documents are written back with the DTEs of its own envelope.
+    Lote.Enviar();
+    for (TCompSII* item : {&a1, &a2}) {
+        SCOPED_TRACE(item->NComp().toStdString());
+        EXPECT_EQ(Columna(*item, QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+        const QString xml = Columna(*item, QStringLiteral("XML_COMP"));
+        EXPECT_TRUE(xml.contains(prueba::RutEmisor)) << xml.left(600).toStdString();
+        EXPECT_FALSE(xml.contains(otraEmpresa)) << xml.left(600).toStdString();
+    }
+
+    // An upload recorded under way by an earlier version, its envelope named without the company.
+    Agregar(33, 63);
+    const QString archivoViejo = carpeta.filePath(QStringLiteral("F63T33_F63T33.Xml"));
+    RegistrarEnvioDeOtraCorrida(63, archivoViejo);
+    Sim->FijarEstadoDocumento(33, 63, QStringLiteral("DOK"));
+    const int subidas = Subidas();
+    TEnviosEnCurso diario(Odbc());
+    Correr({{33, 63}}, diario);
+    EXPECT_EQ(Estado(63), QStringLiteral("A")) << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(EnCurso(), 0);
+    EXPECT_EQ(Subidas(), subidas);
 }
 
 TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityNeverReceivedGoesOutAgainOnceItsWindowHasPassed)
