@@ -1,9 +1,9 @@
 #include "dte/reception/uDTEVerificacionRecepcion.h"
 
 #include "dte/authority/uConfigConnectWS.h"
-#include "dte/reception/UDTEDocumentosAdapter.h"
 #include "dte/model/uImpuestosDTE.h"
 #include "dte/model/uTiposDTE.h"
+#include "dte/reception/UDTEDocumentosAdapter.h"
 #include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 

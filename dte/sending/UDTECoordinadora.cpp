@@ -7,9 +7,9 @@
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Codecs.h"
 
-#include <QSet>
 #include <QDir>
 #include <QSaveFile>
+#include <QSet>
 #include <QThreadPool>
 
 #include <cerrno>

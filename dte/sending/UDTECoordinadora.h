@@ -69,9 +69,10 @@ public:
     // Writes, stamps and signs the collection into one envelope and saves it in the DTE working folder as
     // <RUT>_F<folio>T<type>_F<folio>T<type>.Xml (the issuing company, the first and last document), under a name of
     // its own when that one is taken (GrabarArchivoEnvioNuevo: never replacing another run's file), Windows-1252 with
-    // CR LF line ends; Path receives the path written, which is the one to upload and record. When the writer answers False (its reason goes to the log) the
-    // answer is empty and Path is left as it was. The answer is the file's bytes. With Digest, it also receives
-    // the digest of those bytes (DigestBytes), taken while the file is written.
+    // CR LF line ends; Path receives the path written, which is the one to upload and record. When the writer
+    // answers False (its reason goes to the log) the answer is empty and Path is left as it was. The answer is the
+    // file's bytes. With Digest, it also receives the digest of those bytes (DigestBytes), taken while the file is
+    // written.
     QByteArray obtenerXMLDocumentos(QString& Path, QString* Digest = nullptr);
 
     // The same envelope taken in steps while its documents are read: EmpezarSobre on the (empty) collection, with

@@ -266,7 +266,7 @@ TEST_F(ControlesTest, FechaTecleadaTrasEntrarConClic)
     e->setGeometry(10, 10, 120, 24);
     e->show();
     for (const int x : {3, 30, 100}) {
-        e->SetDateTime(Variant::FromDateTime(EncodeDate(2026, 12, 14)));
+        e->SetDateTime(Variant::FromDateTime(EncodeDate(2023, 6, 30)));
         otro->setFocus();
         QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(x, 12));
         ASSERT_TRUE(e->hasFocus()) << x;
