@@ -631,6 +631,10 @@ public:
             }
         }
         const QByteArray ruta = (carpeta + QLatin1Char('/') + nombre).toLocal8Bit();
+        // One schema read at a time in the process: two read at once (two uploads arriving together) lost part of
+        // what the reader builds.
+        static std::mutex lectura;
+        const std::lock_guard<std::mutex> g(lectura);
         xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(ruta.constData());
         xmlSchemaSetParserErrors(pctx, &ErrorEsquema, &ErrorEsquema, &errores);
         xmlSchemaPtr esquema = xmlSchemaParse(pctx);
