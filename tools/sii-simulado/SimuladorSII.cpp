@@ -428,6 +428,7 @@ struct SimuladorSII::Estado {
     }
     std::condition_variable CV;
     bool Deteniendo = false;
+    bool Liberadas = false;  // Liberar(): no Retenida scenario holds any more
 
     std::map<Ruta, std::deque<Guion>> Guiones;
     std::map<QString, bool> Semillas;  // issued seed → used
@@ -462,6 +463,16 @@ struct SimuladorSII::Estado {
     {
         std::unique_lock<std::mutex> l(M);
         CV.wait_for(l, std::chrono::milliseconds(ms), [this] { return Deteniendo; });
+    }
+
+    void Retener(int msMaximo)
+    {
+        std::unique_lock<std::mutex> l(M);
+        const auto listo = [this] { return Deteniendo || Liberadas; };
+        if (msMaximo > 0)
+            CV.wait_for(l, std::chrono::milliseconds(msMaximo), listo);
+        else
+            CV.wait(l, listo);
     }
 
     QString NuevaSemilla()
@@ -1207,9 +1218,19 @@ void SimuladorSII::InvalidarTokens()
     F->Tokens.clear();
 }
 
+void SimuladorSII::Liberar()
+{
+    {
+        std::lock_guard<std::mutex> g(F->M);
+        F->Liberadas = true;
+    }
+    F->CV.notify_all();
+}
+
 void SimuladorSII::Reiniciar()
 {
     std::lock_guard<std::mutex> g(F->M);
+    F->Liberadas = false;
     F->Guiones.clear();
     F->Semillas.clear();
     F->Tokens.clear();
@@ -1341,6 +1362,10 @@ bool SimuladorSII::Iniciar(int puerto)
             break;
         case TipoGuion::Lenta:
             e.Esperar(guion.DemoraMs);
+            r = calcular(Guion(), p);
+            break;
+        case TipoGuion::Retenida:
+            e.Retener(guion.DemoraMs);
             r = calcular(Guion(), p);
             break;
         default:

@@ -42,6 +42,9 @@ enum class TipoGuion {
     FaultSoap,     // HTTP 500 with a SOAP Fault whose faultstring is Valor
     Texto,         // Valor as the body, with TipoContenido and EstadoHttp
     Lenta,         // waits DemoraMs, then answers as Calcular
+    // Held until Liberar() (or the simulator stops), then answers as Calcular; DemoraMs, when above 0, bounds the
+    // hold. A test that must act while the authority holds a request decides itself when the hold ends.
+    Retenida,
 };
 
 struct Guion {
@@ -117,6 +120,8 @@ public:
     void FijarSecuenciaEnvio(const QString& trackId, const QStringList& codigos);
     // Every token issued so far stops being valid.
     void InvalidarTokens();
+    // The requests held by a Retenida scenario are answered now, and so is any such request that comes later.
+    void Liberar();
     // A scenario given as JSON (the standalone program's control interface); false when it cannot be read.
     bool AplicarEscenario(const QByteArray& json);
     // Forgets scenarios, uploads, tokens and the log.

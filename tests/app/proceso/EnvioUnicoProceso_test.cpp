@@ -391,18 +391,17 @@ TEST_F(EnvioUnicoProcesoTest, DosFacturasGuardadasALaVezTomanNumerosDistintos)
     EXPECT_EQ(FacturaNueva().value(2), QStringLiteral("A0330100000086"));
 }
 
-// The single send killed during its upload while the authority holds it (it registers it only seconds later), and
-// run again at once: the authority does not know the invoice yet, so nothing is uploaded; the invoice stays pending
-// and the run ends with code 3 and a log line naming it. Once the authority's processing window has passed (here
-// set to 0 minutes) the next run finds the first copy and uploads nothing either.
+// The single send killed during its upload while the authority holds it (it registers it only later), and run
+// again: the authority does not know the invoice yet, so nothing is uploaded; the invoice stays pending and the run
+// ends with code 3 and a log line naming it. Once the authority has registered the first copy and its processing
+// window has passed (here set to 0 minutes) the next run finds that copy and uploads nothing either.
 TEST_F(EnvioUnicoProcesoTest, LaFacturaCuyoEnvioRetieneElSIINoSeSubeDosVeces)
 {
     const QStringList doc = FacturaNueva();
     ASSERT_EQ(doc.size(), 3);
+    // Held until this test lets it go, however long the second run takes to start on a loaded machine.
     sim::Guion retenida;
-    retenida.Tipo = sim::TipoGuion::Lenta;
-    // Long enough for a second run of the program to start and ask (several seconds under the sanitizers).
-    retenida.DemoraMs = 45000;
+    retenida.Tipo = sim::TipoGuion::Retenida;
     Sim->Encolar(sim::Ruta::Upload, retenida);
     const QString subida = QStringLiteral("/cgi_dte/UPL/DTEUpload");
     {
@@ -417,7 +416,7 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaCuyoEnvioRetieneElSIINoSeSubeDosVeces)
         p.waitForFinished();
     }
     ASSERT_EQ(Sim->Contar(subida), 1);
-    ASSERT_TRUE(Sim->TrackIds().isEmpty()) << "the authority took the upload in too soon for this test";
+    ASSERT_TRUE(Sim->TrackIds().isEmpty());
 
     const Corrida otra = Ovalin(doc);
     EXPECT_EQ(otra.Codigo, 3) << otra.Salida.toStdString();
@@ -427,6 +426,7 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaCuyoEnvioRetieneElSIINoSeSubeDosVeces)
         QStringLiteral("Envío desatendido de %1 %2: %1 %2 no quedó enviado al SII").arg(doc[0], doc[2]);
     EXPECT_FALSE(LineasLogPrograma().filter(linea).isEmpty()) << LineasLogPrograma().join(u'\n').toStdString();
 
+    Sim->Liberar();
     for (int i = 0; i < 1200 && Sim->TrackIds().isEmpty(); ++i)
         QThread::msleep(100);
     ASSERT_EQ(Sim->TrackIds().size(), 1);
@@ -499,8 +499,8 @@ TEST_F(EnvioUnicoProcesoTest, AutomatizarConLaAutomatizacionApagadaCierraEnSegui
                 Absoluta(OVLN_OVALIN), QStringLiteral("XXX"), QStringLiteral("XXX"), QStringLiteral("DEMO"),
                 QStringLiteral("DEMO"), QStringLiteral("3054"), QStringLiteral("AUTOMATIZAR")},
                QByteArray(), &entorno, 90000);
-    EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString();
     const QStringList log = LineasLogPrograma();
+    EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString() << log.join(u'\n').toStdString();
     EXPECT_FALSE(log.filter(QStringLiteral("TfrmOvalin.FormCreate")).isEmpty()) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("Parámetros = |")).isEmpty());
     EXPECT_TRUE(Sim->TrackIds().isEmpty());

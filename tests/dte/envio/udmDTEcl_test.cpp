@@ -1430,8 +1430,8 @@ TEST_F(EnvioUnaVezTest, ACopySentAgainAndRefusedAsARepeatIsSettledInTheSameRun)
     EXPECT_EQ(EnCurso(), 0);
 }
 
-// The authority holds an upload for seconds (it registers it only then) while the program that sent it is killed,
-// and the document is sent again at once: the authority answers "not received", and nothing is uploaded a second
+// The authority holds an upload (it registers it only when the test lets it go) while the program that sent it is
+// killed, and the document is sent again: the authority answers "not received", and nothing is uploaded a second
 // time; the line says it is asked again later. Once the window has passed the next run finds the first copy.
 TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityStillHoldsIsNeverSentASecondTime)
 {
@@ -1441,8 +1441,7 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityStillHoldsIsNeverSentASecondTime)
     const std::vector<Doc> docs = {{33, folio}};
     Agregar(33, folio);
     sim::Guion retenida;
-    retenida.Tipo = sim::TipoGuion::Lenta;
-    retenida.DemoraMs = 4000;
+    retenida.Tipo = sim::TipoGuion::Retenida;
     Sim->Encolar(sim::Ruta::Upload, retenida);
     const TDateTime inicio = Now();
 
@@ -1473,15 +1472,15 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityStillHoldsIsNeverSentASecondTime)
         modulo.enviarDTEs(lote, error, false);
         ::_exit(3);  // never reached: killed during the upload
     }
-    for (int i = 0; i < 500 && Subidas() == 0; ++i)
+    for (int i = 0; i < 12000 && Subidas() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Subidas(), 1);
     ::kill(hijo, SIGKILL);
     int estado = 0;
     ::waitpid(hijo, &estado, 0);
-    ASSERT_TRUE(Sim->TrackIds().isEmpty()) << "the authority took the upload in too soon for this test";
+    ASSERT_TRUE(Sim->TrackIds().isEmpty());
 
-    // Run again at once, while the authority still holds the upload.
+    // Run again, while the authority still holds the upload.
     {
         TEnviosEnCurso diario(Odbc());
         ListaResultados().clear();
@@ -1495,7 +1494,8 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityStillHoldsIsNeverSentASecondTime)
     EXPECT_EQ(EnCurso(), 1);
 
     // The authority registers it; the window passes; the next run settles the document with the first copy.
-    for (int i = 0; i < 800 && Sim->TrackIds().isEmpty(); ++i)
+    Sim->Liberar();
+    for (int i = 0; i < 6000 && Sim->TrackIds().isEmpty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Sim->TrackIds().size(), 1);
     SetClock([=] { return inicio + 16 / 1440.0; });
@@ -1556,14 +1556,14 @@ TEST_F(EnvioUnaVezTest, AProcessKilledDuringTheUploadNeverSendsADocumentTwice)
                 ::_exit(3);  // never reached: killed during the upload
             }
             // Killed once the authority has the request in hand.
-            for (int i = 0; i < 500 && Subidas() == subidasAntes; ++i)
+            for (int i = 0; i < 12000 && Subidas() == subidasAntes; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_GT(Subidas(), subidasAntes);
             ::kill(hijo, senal);
             int estado = 0;
             ::waitpid(hijo, &estado, 0);
             EXPECT_TRUE(WIFSIGNALED(estado));
-            for (int i = 0; i < 300 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
+            for (int i = 0; i < 6000 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_EQ(Estado(folio), QStringLiteral("P"));
             EXPECT_EQ(EnCurso(), 1);
@@ -1596,7 +1596,7 @@ TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
         Sim->Encolar(sim::Ruta::Upload, lenta);
         db::Connection& propia = Connect();
         std::thread corte([&] {
-            for (int i = 0; i < 500 && Subidas() == subidasAntes; ++i)
+            for (int i = 0; i < 12000 && Subidas() == subidasAntes; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             // Every session of the test database but the fixture's own goes, as when the server dies.
             Scalar(*Con, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
@@ -1607,7 +1607,7 @@ TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
             Correr(docs, diario, &propia);
         }
         corte.join();
-        for (int i = 0; i < 300 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
+        for (int i = 0; i < 6000 && static_cast<int>(Sim->TrackIds().size()) == registradasAntes; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(Estado(folio), QStringLiteral("P"));
         EXPECT_EQ(EnCurso(), 1);
