@@ -492,13 +492,14 @@ TEST_F(EnvioUnicoProcesoTest, AutomatizarConLaAutomatizacionApagadaCierraEnSegui
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     entorno.remove(QStringLiteral("OVLN_DESATENDIDO"));
     // Through "timeout": a run that does not end is ended with the display server and every process under it, so none
-    // is left behind holding a display.
+    // is left behind holding a display. A loaded machine takes about a minute to start the program under the
+    // sanitizers; only a run waiting on something (a box nobody answers) reaches the limit.
     const Corrida r =
         Correr(QStringLiteral("timeout"),
-               {QStringLiteral("-k"), QStringLiteral("5"), QStringLiteral("80"), xvfb, QStringLiteral("-a"),
+               {QStringLiteral("-k"), QStringLiteral("5"), QStringLiteral("200"), xvfb, QStringLiteral("-a"),
                 Absoluta(OVLN_OVALIN), QStringLiteral("XXX"), QStringLiteral("XXX"), QStringLiteral("DEMO"),
                 QStringLiteral("DEMO"), QStringLiteral("3054"), QStringLiteral("AUTOMATIZAR")},
-               QByteArray(), &entorno, 90000);
+               QByteArray(), &entorno, 240000);
     const QStringList log = LineasLogPrograma();
     EXPECT_EQ(r.Codigo, 0) << r.Salida.toStdString() << log.join(u'\n').toStdString();
     EXPECT_FALSE(log.filter(QStringLiteral("TfrmOvalin.FormCreate")).isEmpty()) << log.join(u'\n').toStdString();
