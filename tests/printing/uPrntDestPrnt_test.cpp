@@ -21,8 +21,7 @@ QString TituloUnico() { return QStringLiteral("Factura-") + QUuid::createUuid().
 }  // namespace
 
 // The test page on the cups-pdf queue, one job per page: each job carries the title, and the stamp reads back from
-// the file the printer made (cups-pdf names it after the title, so the second page's job replaces the first's file:
-// both pages carry the stamp).
+// the files the printer made for them (one per job).
 TEST_F(PrntDestPrntTest, OneJobPerPageOnThePrinter)
 {
     ASSERT_TRUE(SelectPrinter(St.PdfQueue));

@@ -58,6 +58,24 @@ protected:
         return d.FieldByName(QString::fromLatin1(Campo))->AsFloat();
     }
 
+    // The summary's row of a type: its count and its sums are those of its documents.
+    static void FilaDelResumen(TDataSet& resumen, int tipo, const std::vector<Documento>& docs)
+    {
+        double exento = 0, neto = 0, iva = 0, total = 0;
+        for (const Documento& d : docs) {
+            exento += d.Exento;
+            neto += d.Neto;
+            iva += d.IVA;
+            total += d.Total;
+        }
+        ASSERT_TRUE(IrA(resumen, QStringLiteral("T_DOC_DTE"), QString::number(tipo)));
+        EXPECT_EQ(Importe(resumen, "TOTAL_DOCUMENTO"), double(docs.size()));
+        EXPECT_EQ(Importe(resumen, "MONTO_EXENTO"), exento);
+        EXPECT_EQ(Importe(resumen, "MONTO_NETO"), neto);
+        EXPECT_EQ(Importe(resumen, "MONTO_IVA"), iva);
+        EXPECT_EQ(Importe(resumen, "MONTO_TOTAL"), total);
+    }
+
     // The line of a file whose first two values are the type and the folio; empty when there is none.
     static QStringList Linea(const QStringList& Lineas, int Tipo, int Folio)
     {
@@ -90,19 +108,9 @@ TEST_F(CifrasDemoRegistro, ElResumenYSuDetalleSonLosDocumentos)
 
     for (const auto& [tipo, docs] : porTipo) {
         SCOPED_TRACE(tipo);
-        double exento = 0, neto = 0, iva = 0, total = 0;
-        for (const Documento& d : docs) {
-            exento += d.Exento;
-            neto += d.Neto;
-            iva += d.IVA;
-            total += d.Total;
-        }
-        ASSERT_TRUE(IrA(resumen, QStringLiteral("T_DOC_DTE"), QString::number(tipo)));
-        EXPECT_EQ(Importe(resumen, "TOTAL_DOCUMENTO"), double(docs.size()));
-        EXPECT_EQ(Importe(resumen, "MONTO_EXENTO"), exento);
-        EXPECT_EQ(Importe(resumen, "MONTO_NETO"), neto);
-        EXPECT_EQ(Importe(resumen, "MONTO_IVA"), iva);
-        EXPECT_EQ(Importe(resumen, "MONTO_TOTAL"), total);
+        FilaDelResumen(resumen, tipo, docs);
+        if (HasFatalFailure())
+            return;
 
         // The detail: one row per document, each as it declares itself.
         Modulo().ConsultarDetalleResumenVentaPorTipo(Marzo2024(), QString::number(tipo), false, tRegistros);
@@ -213,19 +221,9 @@ TEST_F(CifrasDemoRegistro, LaCasaMatrizDeclaraCadaCopiaSinSusLineasDeImpuestoCom
     EXPECT_EQ(resumen.RecordCount(), int(porTipo.size()));
     for (const auto& [tipo, docs] : porTipo) {
         SCOPED_TRACE(tipo);
-        double exento = 0, neto = 0, iva = 0, total = 0;
-        for (const Documento& d : docs) {
-            exento += d.Exento;
-            neto += d.Neto;
-            iva += d.IVA;
-            total += d.Total;
-        }
-        ASSERT_TRUE(IrA(resumen, QStringLiteral("T_DOC_DTE"), QString::number(tipo)));
-        EXPECT_EQ(Importe(resumen, "TOTAL_DOCUMENTO"), double(docs.size()));
-        EXPECT_EQ(Importe(resumen, "MONTO_EXENTO"), exento);
-        EXPECT_EQ(Importe(resumen, "MONTO_NETO"), neto);
-        EXPECT_EQ(Importe(resumen, "MONTO_IVA"), iva);
-        EXPECT_EQ(Importe(resumen, "MONTO_TOTAL"), total);
+        FilaDelResumen(resumen, tipo, docs);
+        if (HasFatalFailure())
+            return;
 
         m.ConsultarDetalleResumenVentaPorTipo(Marzo2024(), QString::number(tipo), false, tRegistros);
         TDataSet& detalle = *m.cmdDetalleResumenPorTipo;

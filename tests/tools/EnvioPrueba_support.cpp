@@ -236,12 +236,19 @@ sim::OpcionesSimulador SimuladorTest::Opciones() const
 
 void SimuladorTest::SetUp()
 {
-    Sim = std::make_unique<sim::SimuladorSII>(Opciones());
-    ASSERT_TRUE(Sim->Iniciar());
-    setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
     setenv("OVLN_SII_CA", OVLN_FIXTURES_DIR "/sii/ca.cert.pem", 1);
     setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     setenv("no_proxy", "127.0.0.1,localhost", 1);
+    Arrancar(Opciones());
+}
+
+void SimuladorTest::Arrancar(const sim::OpcionesSimulador& opciones)
+{
+    if (Sim)
+        Sim->Detener();
+    Sim = std::make_unique<sim::SimuladorSII>(opciones);
+    ASSERT_TRUE(Sim->Iniciar());
+    setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
     ResetConfigOvln();
 }
 

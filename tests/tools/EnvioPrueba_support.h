@@ -86,6 +86,9 @@ protected:
     void TearDown() override;
 
     sim::OpcionesSimulador Opciones() const;
+    // Stops the simulator and starts a new one with these options (a state folder: the same authority after a
+    // restart), every client pointed at it.
+    void Arrancar(const sim::OpcionesSimulador& opciones);
     std::unique_ptr<sim::SimuladorSII> Sim;
 };
 

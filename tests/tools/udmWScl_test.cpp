@@ -176,13 +176,10 @@ TEST_F(ModuloTest, TrackIdsGoOnAcrossRestartsOfTheSimulator)
     ASSERT_TRUE(estado.isValid());
     QStringList ids;
     for (int corrida = 0; corrida < 3; ++corrida) {
-        Sim->Detener();
         sim::OpcionesSimulador o = Opciones();
         o.CarpetaEstado = estado.path();
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
-        ResetConfigOvln();
+        Arrancar(o);
+        ASSERT_FALSE(HasFatalFailure());
         auto m = ModuloConToken();
         QString trackId, error;
         ASSERT_EQ(Subir(*m, ArmarEnvio({Factura(10 + corrida)}), trackId, error), QStringLiteral("ok"))
@@ -589,22 +586,14 @@ TEST_F(ModuloTest, LoRecibidoSobreviveAlReinicioDelSimulador)
     QTemporaryDir estadoSim;
     sim::OpcionesSimulador o = Opciones();
     o.CarpetaEstado = estadoSim.path();
-    const auto arrancar = [&] {
-        if (Sim)
-            Sim->Detener();
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
-        ResetConfigOvln();
-    };
-    arrancar();
+    Arrancar(o);
     DocPrueba timbre = Factura(2);
     timbre.RomperTimbre = true;
     const QByteArray envio = ArmarEnvio({Factura(1), timbre});
     QString trackId, error;
     ASSERT_EQ(Subir(*ModuloConToken(), envio, trackId, error), QStringLiteral("ok"));
 
-    arrancar();
+    Arrancar(o);
     auto m = ModuloConToken();
     const QString emisor = QString::fromLatin1(RutEmisorPrueba), envia = QString::fromLatin1(RutEnviaPrueba);
     QString xml, estado;
@@ -639,15 +628,7 @@ TEST_F(ModuloTest, UnaLineaCortadaNoSeLlevaLoQueSeRecibeDespues)
     QTemporaryDir estadoSim;
     sim::OpcionesSimulador o = Opciones();
     o.CarpetaEstado = estadoSim.path();
-    const auto arrancar = [&] {
-        if (Sim)
-            Sim->Detener();
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
-        ResetConfigOvln();
-    };
-    arrancar();
+    Arrancar(o);
     QString antes, cortado, error;
     ASSERT_EQ(Subir(*ModuloConToken(), ArmarEnvio({Factura(1)}), antes, error), QStringLiteral("ok"));
     ASSERT_EQ(Subir(*ModuloConToken(), ArmarEnvio({Factura(2)}), cortado, error), QStringLiteral("ok"));
@@ -658,11 +639,11 @@ TEST_F(ModuloTest, UnaLineaCortadaNoSeLlevaLoQueSeRecibeDespues)
     QStringList despues;
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
         SCOPED_TRACE(vuelta);
-        arrancar();
+        Arrancar(o);
         QString id;
         ASSERT_EQ(Subir(*ModuloConToken(), ArmarEnvio({Factura(3 + vuelta)}), id, error), QStringLiteral("ok"));
         despues << id;
-        arrancar();
+        Arrancar(o);
         ASSERT_TRUE(Sim->Envio(antes));
         EXPECT_FALSE(Sim->Envio(cortado));
         for (const QString& d : despues) {
@@ -708,15 +689,7 @@ TEST_F(ModuloTest, ElRegistroDeVentasSeRehaceDeLoRecibido)
     QTemporaryDir estadoSim;
     sim::OpcionesSimulador o = Opciones();
     o.CarpetaEstado = estadoSim.path();
-    const auto arrancar = [&] {
-        if (Sim)
-            Sim->Detener();
-        Sim = std::make_unique<sim::SimuladorSII>(o);
-        ASSERT_TRUE(Sim->Iniciar());
-        setenv("OVLN_SII_SERVIDOR", Sim->Url().toUtf8().constData(), 1);
-        ResetConfigOvln();
-    };
-    arrancar();
+    Arrancar(o);
     QString trackId, error;
     ASSERT_EQ(Subir(*ModuloConToken(), ArmarEnvio({Factura(1), Factura(2), Factura(3)}), trackId, error),
               QStringLiteral("ok"));
@@ -731,7 +704,7 @@ TEST_F(ModuloTest, ElRegistroDeVentasSeRehaceDeLoRecibido)
         QFile f(aparte);
         ASSERT_TRUE(f.resize(40));
     }
-    arrancar();
+    Arrancar(o);
     EXPECT_EQ(FoliosDelRegistro(*Sim, QStringLiteral("202103")), QList<qint64>({1, 2, 3, 4}));
 
     // An earlier version's registry file: its documents are published too.
@@ -742,6 +715,6 @@ TEST_F(ModuloTest, ElRegistroDeVentasSeRehaceDeLoRecibido)
         f.write(R"({"rutEmisor":")" + QByteArray(RutEmisorPrueba) +
                 R"(","tipo":33,"folio":90,"fchEmis":"2021-03-02","mntTotal":1190})" + '\n');
     }
-    arrancar();
+    Arrancar(o);
     EXPECT_EQ(FoliosDelRegistro(*Sim, QStringLiteral("202103")), QList<qint64>({90, 1, 2, 3, 4}));
 }

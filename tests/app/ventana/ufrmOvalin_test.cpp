@@ -400,6 +400,20 @@ protected:
                 esperados << titulo;
         EXPECT_EQ(Titulos(i), esperados) << i;
     }
+    // Every document's row of a tab (not a group's) shows its amount as `texto`; the tab lists at least one.
+    void ImportesComo(TfrmOvalin::TIndicePestana i, const QString& texto) const
+    {
+        const QAbstractItemModel* m = F->Pestanas[i].Modelo;
+        const int columna = Titulos(i).indexOf(QStringLiteral("Importe"));
+        ASSERT_GE(columna, 0) << i;
+        int vistos = 0;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, columna).data(GroupedTableModel::FilaFuenteRole).toInt() >= 0) {
+                EXPECT_EQ(m->index(r, columna).data().toString(), texto) << i << " row " << r;
+                ++vistos;
+            }
+        EXPECT_GT(vistos, 0) << i;
+    }
     QStringList Textos() const
     {
         QStringList t;
@@ -464,16 +478,7 @@ TEST_F(VentanaOvalinTest, TheAmountsTakeTheEnvironmentsFormat)
     f.actActualizarCompPendSII->trigger();
     f.actActualizarCompBoletas->trigger();
     for (auto i : {P::tbPendSII, P::tbBoletas}) {
-        const QAbstractItemModel* m = f.Pestanas[i].Modelo;
-        const int columna = Titulos(i).indexOf(QStringLiteral("Importe"));
-        ASSERT_GE(columna, 0) << i;
-        int vistos = 0;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, columna).data(GroupedTableModel::FilaFuenteRole).toInt() >= 0) {
-                EXPECT_EQ(m->index(r, columna).data().toString(), QStringLiteral("1,190.00")) << i << " row " << r;
-                ++vistos;
-            }
-        EXPECT_GT(vistos, 0) << i;
+        ImportesComo(i, QStringLiteral("1,190.00"));
     }
 }
 
@@ -497,16 +502,7 @@ TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
         ConSusTitulos(i);
     // Every tab's amounts in the installation's format: the documents' 1190 as "1,190.00".
     for (auto i : {P::tbPendSII, P::tbAceptCli, P::tbBoletas}) {
-        const QAbstractItemModel* m = f.Pestanas[i].Modelo;
-        const int columna = Titulos(i).indexOf(QStringLiteral("Importe"));
-        ASSERT_GE(columna, 0) << i;
-        int vistos = 0;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, columna).data(GroupedTableModel::FilaFuenteRole).toInt() >= 0) {
-                EXPECT_EQ(m->index(r, columna).data().toString(), QStringLiteral("1,190.00")) << i << " row " << r;
-                ++vistos;
-            }
-        EXPECT_GT(vistos, 0) << i;
+        ImportesComo(i, QStringLiteral("1,190.00"));
     }
     EXPECT_TRUE(Titulos(P::tbPendCli).contains(QStringLiteral("Resultado Servicio FE")));
 

@@ -13,6 +13,7 @@
 
 #include "CifrasDemo.h"
 #include "DocumentosDemo.h"
+#include "LibrosDeMarzoDemo.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,9 +102,7 @@ protected:
 
     template <class M> void Emisor(M& m)
     {
-        m.CertificadoActivo = &Certificado;
-        m.DatosEmisor.CUIT = QStringLiteral("76354771-K");
-        m.DatosEmisor.FecInsDE = EncodeDate(2021, 3, 15);
+        demo::EmisorDeLibros(m, Certificado);
         m.DatosEmisor.FechaInclusionBoleta = EncodeDate(2021, 1, 4);
     }
 
@@ -131,11 +130,7 @@ TEST_F(CifrasDemo, ElLibroDeVentasDeMarzoSumaLoQueDeclaranLosDocumentos)
 {
     TdmLibroVentas ventas(Conexion());
     Emisor(ventas);
-    TFiltroVentas f;
-    f.SetTipoLibro(QStringLiteral("Mensual"));
-    f.SetTipoEnvio(QStringLiteral("Total"));
-    f.SetFechaDesde(EncodeDate(2024, 3, 1));
-    f.SetFechaHasta(EncodeDate(2024, 3, 1));
+    TFiltroVentas f = demo::VentasDeMarzo();
     ventas.GenerarLibro(f);
     const QString xml = Leer(ventas.ConsultarXMLLibro(ventas.IdLibro()));
     ASSERT_FALSE(xml.isEmpty());
@@ -243,14 +238,7 @@ TEST_F(CifrasDemo, ElLibroDeGuiasDeclaraLasGuiasElectronicasDelMes)
 {
     TdmLibroDespacho guias(Conexion(), false);
     Emisor(guias);
-    TFiltroDespacho f;
-    f.SetTipoLibro(QStringLiteral("Especial"));
-    f.SetTipoEnvio(QStringLiteral("Total"));
-    f.SetFechaDesde(EncodeDate(2024, 3, 1));
-    f.SetFechaHasta(EncodeDate(2024, 3, 31));
-    f.SetNroNotificacion(102006);
-    f.SetDetalleDocElect(true);
-    f.SetDetalleDocNoElect(true);
+    TFiltroDespacho f = demo::GuiasDeMarzo();
     guias.ConsultarComprobantes(f);
     for (guias.Comprobantes()->First(); !guias.Comprobantes()->Eof(); guias.Comprobantes()->Next())
         guias.SeleccionarComprobante(QStringLiteral("Agregar"));

@@ -12,6 +12,7 @@
 
 #include "CertificadoLibros.h"
 #include "DocumentosDemo.h"
+#include "LibrosDeMarzoDemo.h"
 
 #include <QTemporaryDir>
 
@@ -127,30 +128,6 @@ TEST_F(LibrosDemo, LosLibrosDeMarzoEsperanLosEstadosDeLoEnviado)
     Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S' WHERE ESTADO_DE = 'P'"));
     Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'S' WHERE N_COMP IN ('R0520100000007', "
                             "'R0520100000008')"));
-    const auto emisor = [&](TdmLibro& m) {
-        m.CertificadoActivo = &certificado;
-        m.DatosEmisor.CUIT = QStringLiteral("76354771-K");
-        m.DatosEmisor.FecInsDE = EncodeDate(2021, 3, 15);
-    };
-    const auto ventasDeMarzo = [] {
-        TFiltroVentas f;
-        f.SetTipoLibro(QStringLiteral("Mensual"));
-        f.SetTipoEnvio(QStringLiteral("Total"));
-        f.SetFechaDesde(EncodeDate(2024, 3, 1));
-        f.SetFechaHasta(EncodeDate(2024, 3, 1));
-        return f;
-    };
-    const auto guiasDeMarzo = [] {
-        TFiltroDespacho f;
-        f.SetTipoLibro(QStringLiteral("Especial"));
-        f.SetTipoEnvio(QStringLiteral("Total"));
-        f.SetFechaDesde(EncodeDate(2024, 3, 1));
-        f.SetFechaHasta(EncodeDate(2024, 3, 31));
-        f.SetNroNotificacion(102006);
-        f.SetDetalleDocElect(true);
-        f.SetDetalleDocNoElect(true);
-        return f;
-    };
     const auto esperados = [](TdmLibro& m, TFiltro&& f) {
         QStringList nombrados;
         try {
@@ -169,16 +146,16 @@ TEST_F(LibrosDemo, LosLibrosDeMarzoEsperanLosEstadosDeLoEnviado)
     };
 
     TdmLibroVentas ventas(Conexion());
-    emisor(ventas);
+    demo::EmisorDeLibros(ventas, certificado);
     // The receipts count whatever their state; the invoices, the debit note and the credit note not yet answered
     // are named, the credit note accepted before is not.
-    EXPECT_EQ(esperados(ventas, ventasDeMarzo()),
+    EXPECT_EQ(esperados(ventas, demo::VentasDeMarzo()),
               (QStringList{QStringLiteral("A0330100000081"), QStringLiteral("A0330100000082"),
                            QStringLiteral("A0330100000083"), QStringLiteral("A0340100000012"),
                            QStringLiteral("A0560100000007"), QStringLiteral("A0610100000045")}));
     TdmLibroDespacho guias(Conexion(), false);
-    emisor(guias);
-    EXPECT_EQ(esperados(guias, guiasDeMarzo()),
+    demo::EmisorDeLibros(guias, certificado);
+    EXPECT_EQ(esperados(guias, demo::GuiasDeMarzo()),
               (QStringList{QStringLiteral("R0520100000007"), QStringLiteral("R0520100000008")}));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM STA40")), 0);
@@ -188,16 +165,16 @@ TEST_F(LibrosDemo, LosLibrosDeMarzoEsperanLosEstadosDeLoEnviado)
                             "'A0330100000083'"));
     Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'R' WHERE N_COMP = 'A0330100000083'"));
     Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'S'"));
-    TFiltroVentas fv = ventasDeMarzo();
+    TFiltroVentas fv = demo::VentasDeMarzo();
     ASSERT_TRUE(ventas.GenerarLibroSiFalta(fv));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM GVA115")), 8 + 4 + 5);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE N_COMP IN ('A0330100000081', "
                                     "'A0340100000012', 'A0560100000007', 'A0610100000045')")),
               4);
-    TFiltroDespacho fg = guiasDeMarzo();
+    TFiltroDespacho fg = demo::GuiasDeMarzo();
     ASSERT_TRUE(guias.GenerarLibroSiFalta(fg));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM STA41")), 3);
-    TFiltroVentas otra = ventasDeMarzo();
+    TFiltroVentas otra = demo::VentasDeMarzo();
     EXPECT_FALSE(ventas.GenerarLibroSiFalta(otra));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
     qputenv("TMPDIR", tmpAnterior);

@@ -13,8 +13,8 @@
 //   - Its PDF files are the files cups-pdf wrote for those jobs: cups-pdf names each "job_<job id>-<title>...pdf"
 //     in the server's own output folder (cups-server), and CupsPdfFiles() takes only this test's job ids.
 //   - A queue a test adds (RawListenerQueue) has a name of its own that sorts after every queue made before it, and
-//     stays until the server stops: the program picks a printer by its place in the server's list (as Delphi's
-//     Printer.Printers did), so no queue of another test may come or go before it while a test prints.
+//     stays until the server stops: the program picks a printer by its place in the server's list, so no
+//     queue of another test may come or go before it while a test prints.
 
 #include "platform/print/Printers.h"
 

@@ -122,7 +122,7 @@ TEST_F(ListadoTest, PantallaImpresoraYSeleccionCanceladaOElegida)
     EXPECT_FALSE(f.HayPSReportJW());  // a new component printer for every print
 
     ASSERT_TRUE(SeleccionarCola(St.PdfQueue));
-    // Titles of this test's own: other tests print on the same queue, and cups-pdf names its files by title.
+    // Titles of this test's own, so that a job or a file found by its title is the one this print made.
     const QString rapida = QStringLiteral("Rapida-EMP-%1").arg(QCoreApplication::applicationPid());
     const QString elegida = QStringLiteral("Elegida-EMP-%1").arg(QCoreApplication::applicationPid());
     f.SetTituloReporte(elegida);
