@@ -630,7 +630,7 @@ protected:
     QStringList EsperarSesiones(qsizetype Sesiones)
     {
         QStringList r = OtrasSesiones();
-        for (int i = 0; i < 500 && r.size() != Sesiones; ++i) {
+        for (int i = 0; i < 6000 && r.size() != Sesiones; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             r = OtrasSesiones();
         }

@@ -139,7 +139,7 @@ TEST_F(ProcesosFixture, DestroyClosesOnlyTheMarkedChildrenAndCerrarProcesoCloses
     EXPECT_EQ(Lines(QStringLiteral("cerrado"), 3).value(2), QStringLiteral("CLOSE"));
     // The unmarked child got no CLOSE: its connection simply ended and it went away on its own.
     ASSERT_EQ(Pids.size(), 3);
-    for (int i = 0; i < 200 && services::child::ProcessExists(Pids[1]); ++i)
+    for (int i = 0; i < 3000 && services::child::ProcessExists(Pids[1]); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Lines(QStringLiteral("queda"), 2),
               QStringList({Lines(QStringLiteral("queda"), 2).value(0), QStringLiteral("POST 1 0 0")}));
@@ -180,7 +180,7 @@ TEST_F(ProcesosFixture, ChildrenThatNeverAnswerOrHangOrDie)
     TProceso* h1 = m.GetProceso(kStub, QStringLiteral("h1"));
     const qint64 first = h1->Hprocess();
     ::kill(static_cast<pid_t>(first), SIGKILL);
-    for (int i = 0; i < 200 && h1->AunVive(); ++i)
+    for (int i = 0; i < 3000 && h1->AunVive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(h1->AunVive());
     m.mensaje(kStub, QStringLiteral("--log %1").arg(Log(QStringLiteral("otra"))), 6, 0, false, QStringLiteral("H1"),

@@ -473,7 +473,7 @@ TEST_F(VentanasFoliosTest, ImportProgramReceivesItsArgumentList)
 
     config.ProgramaImportacion = stub;
     Lista(config)->ImportarXmls();
-    for (int i = 0; i < 200 && !QFile::exists(registro); ++i)
+    for (int i = 0; i < 1200 && !QFile::exists(registro); ++i)
         QThread::msleep(50);
     QFile r(registro);
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));

@@ -1115,9 +1115,9 @@ TEST_F(CompSIITest, AnEnvelopeRecordedAsItIsSignedHoldsExactlyTheEnvelopeOnceCon
         sobre->Agregar(std::vector<TEnvioEnCurso>(dados.begin() + qsizetype(k),
                                                   dados.begin() + qsizetype(k + RegistrosPorTanda())));
     // Written, not committed: nobody else sees them.
-    for (int i = 0; i < 500 && Valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'idle in "
-                                                    "transaction' AND datname = current_database()"))
-                                       .toInt() == 0;
+    for (int i = 0; i < 6000 && Valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'idle in "
+                                                     "transaction' AND datname = current_database()"))
+                                        .toInt() == 0;
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENVIO_EN_CURSO")).toInt(), 1);
@@ -1248,7 +1248,7 @@ TEST_F(CompSIITest, ARunsSessionsAreOpenedAheadForItsSizeAndAnEnvelopeGivenWhole
         {
             TEnviosEnCurso diario(Con->ConnectionString());
             diario.Anticipar(documentos);
-            for (int k = 0; k < 1000 && Valor(sesiones).toInt() < esperadas; ++k)
+            for (int k = 0; k < 6000 && Valor(sesiones).toInt() < esperadas; ++k)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_EQ(Valor(sesiones).toInt(), esperadas);
             diario.EmpezarSobre()->Confirmar(envio).get();

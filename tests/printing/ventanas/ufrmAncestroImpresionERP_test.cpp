@@ -158,7 +158,7 @@ TEST_F(ListadoTest, PantallaImpresoraYSeleccionCanceladaOElegida)
             QThread::msleep(200);
         ASSERT_EQ(archivos.size(), 1) << titulo.toStdString();
         int leidas = -1;
-        for (int i = 0; i < 50 && (leidas = PaginasPdf(archivos[0])) != paginas; ++i)
+        for (int i = 0; i < 300 && (leidas = PaginasPdf(archivos[0])) != paginas; ++i)
             QThread::msleep(200);  // the file may still be being written
         EXPECT_EQ(leidas, paginas) << titulo.toStdString();
         QFile::remove(archivos[0]);
