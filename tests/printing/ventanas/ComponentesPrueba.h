@@ -4,6 +4,7 @@
 // the produced files (LectoresArchivos.h) and a listing table of invented rows.
 
 #include "LectoresArchivos.h"
+#include "VentanasPrueba.h"
 #include "platform/print/PrintServer_support.h"
 
 #include "gui/uKolvyMessageBox.h"
@@ -12,7 +13,6 @@
 #include "platform/rtl/DateTime.h"
 #include "printing/uPrinter.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,16 +21,9 @@
 
 namespace componentesprueba {
 
-inline void AppPrueba()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nombre[] = "ovln_printing_ventanas_tests";
-    static char* argv[] = {nombre, nullptr};
-    new QApplication(argc, argv);
-}
+// The program's own application object, as the windows' tests have it: it starts as the program does (the C
+// library's numbers in the C form under any desktop locale, as the workbook writer needs them).
+inline void AppPrueba() { ventanas::AppPrueba(); }
 
 // This test's jobs of a printer with that title, all states (other tests print on the same queues at the same time).
 inline int TrabajosDe(const QString& aImpresora, const QString& aTitulo) { return OwnJobsTitled(aImpresora, aTitulo); }

@@ -17,6 +17,7 @@
 #include "platform/rtl/Codecs.h"
 #include "printing/uPrntDestReporter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QPrintDialog>
