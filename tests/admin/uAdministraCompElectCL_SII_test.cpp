@@ -462,6 +462,9 @@ TEST_F(AdministraSIITest, ADocumentAnotherRunHoldsIsWaitedForBeyondTheCommandTim
     EXPECT_EQ(R.Envios[0], QStringList{QStringLiteral("A0001000000001")});
     EXPECT_FALSE(ListaResultados().join(u'\n').contains(QStringLiteral("Timeout")))
         << ListaResultados().join(u'\n').toStdString();
+    // One attempt: a claim that gave up at the time-out fails the attempt, and the run's next one (after its wait)
+    // would find the document free.
+    EXPECT_TRUE(Esperas.empty()) << Esperas.size();
     EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000002")), QStringLiteral("S"));
 }
 
