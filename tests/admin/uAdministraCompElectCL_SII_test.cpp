@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -462,6 +463,9 @@ TEST_F(AdministraSIITest, ADocumentAnotherRunHoldsIsWaitedForBeyondTheCommandTim
     EXPECT_EQ(R.Envios[0], QStringList{QStringLiteral("A0001000000001")});
     EXPECT_FALSE(ListaResultados().join(u'\n').contains(QStringLiteral("Timeout")))
         << ListaResultados().join(u'\n').toStdString();
+    // One attempt: a claim that gave up at the time-out fails the attempt, and the run's next one (after its wait)
+    // would find the document free.
+    EXPECT_TRUE(Esperas.empty()) << Esperas.size();
     EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000002")), QStringLiteral("S"));
 }
 
@@ -646,7 +650,8 @@ TEST_F(AdministraSIITest, RejectionReportNotSentOrStampedWhenSwitchedOffOrMailer
 }
 
 // The report's time is written before the report leaves: a run stopped right after the mail left (the time kept)
-// does not mail it again within the 180 minutes; the lock it takes is gone once it is done.
+// does not mail it again within the 180 minutes. The report leaves under the lock that keeps another run of the
+// installation out of it, and the lock is gone once it is done.
 TEST_F(AdministraSIITest, RejectionReportIsStampedBeforeItLeaves)
 {
     Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("S"));
@@ -655,14 +660,18 @@ TEST_F(AdministraSIITest, RejectionReportIsStampedBeforeItLeaves)
     M->EnviarRecibir(false, 0);
     const QString ini = Carpeta.filePath(QStringLiteral("Ovalin.ini"));
     QString alSalir;
+    bool tomado = false;
     int llamadas = 0;
     M->SetEnviarAviso([&](const TAvisoRechazos&) {
         alSalir = TIniFile(ini).ReadString(QStringLiteral("FECHA_ULITMO_MAIL"), QStringLiteral("FECHA_HORA"), {});
+        QLockFile otraCorrida(ini + QStringLiteral(".lock"));
+        tomado = !otraCorrida.tryLock(0);
         return ++llamadas > 0;
     });
     M->AvisarRechazos();
     EXPECT_EQ(llamadas, 1);
     EXPECT_FALSE(alSalir.isEmpty());
+    EXPECT_TRUE(tomado);
     EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".lock")));
     M->AvisarRechazos();
     EXPECT_EQ(llamadas, 1);

@@ -302,13 +302,10 @@ struct EnvioFalso : IOperacionesEnvioUnico {
     bool OnLine = false;
     bool FallaListado = false;
     bool FallaImpresion = false;
-    QString FallaEnvio;            // what the send raises, when set
-    bool FallaRegistrada = false;  // as a failure the run logged itself
+    QString FallaEnvio;  // what the send raises, when set
     void Enviar_Recibir_SII(const QString& t, const QString& n) override
     {
         Pasos << "enviar " + t + " " + n;
-        if (!FallaEnvio.isEmpty() && FallaRegistrada)
-            throw EFallaRegistrada(FallaEnvio);
         if (!FallaEnvio.isEmpty())
             throw Exception(FallaEnvio);
     }
@@ -441,8 +438,9 @@ QStringList LineasDelLog()
     return lineas;
 }
 
-// A failure of the single send names its document once, in the automation's line (standard error) and in the log's;
-// a failure the run logged itself (a stored password that does not open the certificate) is not logged again.
+// A failure of the single send names its document once, in the automation's line (standard error) and in the log's
+// line the single send writes for it. A failure the run logged itself, not logged again, is driven through the
+// program in EnvioUnicoProcesoTest.UnaClaveGuardadaQueNoAbreElCertificadoEsUnaFallaDelEnvioUnico.
 TEST(EnvioUnico, EachFailureNamesItsDocumentOnceAndIsLoggedOnce)
 {
     const struct {
@@ -461,19 +459,14 @@ TEST(EnvioUnico, EachFailureNamesItsDocumentOnceAndIsLoggedOnce)
             LineaLogEnvioUnico(QStringLiteral("FAC "), QStringLiteral("A0001000000007"), QString::fromUtf8(l.Falla)),
             QString::fromUtf8(l.Linea));
 
-    for (const bool registrada : {false, true}) {
-        SCOPED_TRACE(registrada);
-        EnvioFalso op;
-        op.FallaEnvio = QStringLiteral("FAC A0001000000007: No se envió al SII (falla %1)").arg(registrada);
-        op.FallaRegistrada = registrada;
-        QStringList log;
-        EXPECT_FALSE(EjecutarEnvioUnico(op, Ocho("33"), log).Exito);
-        EXPECT_EQ(log, QStringList{op.FallaEnvio});
-        const QStringList escritas = LineasDelLog().filter(op.FallaEnvio);
-        EXPECT_EQ(escritas.size(), registrada ? 0 : 1) << escritas.join(u'\n').toStdString();
-        for (const QString& e : escritas)
-            EXPECT_EQ(e.count(QStringLiteral("A0001000000007")), 1) << e.toStdString();
-    }
+    EnvioFalso op;
+    op.FallaEnvio = QStringLiteral("FAC A0001000000007: No se envió al SII (STATUS 5)");
+    QStringList log;
+    EXPECT_FALSE(EjecutarEnvioUnico(op, Ocho("33"), log).Exito);
+    EXPECT_EQ(log, QStringList{op.FallaEnvio});
+    const QStringList escritas = LineasDelLog().filter(op.FallaEnvio);
+    ASSERT_EQ(escritas.size(), 1) << LineasDelLog().join(u'\n').toStdString();
+    EXPECT_EQ(escritas[0].count(QStringLiteral("A0001000000007")), 1) << escritas[0].toStdString();
 }
 
 // The icon's tip holds 127 characters: the cycle's line whole when it fits with the hint, else a short line whose

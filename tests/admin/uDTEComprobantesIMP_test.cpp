@@ -10,7 +10,10 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -94,9 +97,10 @@ protected:
     void Sql(const QString& s) { Con->Execute(s); }
     QString Valor(const QString& sql) { return Scalar(*Con, sql).ToString().trimmed(); }
 
-    std::unique_ptr<TCompIMP> Item(const QString& tcomp, const QString& ncomp, bool falla = false)
+    std::unique_ptr<TCompIMP> Item(const QString& tcomp, const QString& ncomp, bool falla = false,
+                                   TCustomADODataSet* consulta = nullptr)
     {
-        auto c = std::make_unique<TCompIMP>(&Consulta);
+        auto c = std::make_unique<TCompIMP>(consulta ? consulta : &Consulta);
         c->SetTComp(tcomp);
         c->SetNComp(ncomp);
         c->SetTDocDte(tcomp == QLatin1String("REM") ? QStringLiteral("52") : QStringLiteral("33"));
@@ -222,6 +226,62 @@ TEST_F(CompIMPTest, EachDocumentIsPrintedOnceWhateverTheRunsThatMeet)
                        "imprimía este documento")))
         << ListaResultados().first().toStdString();
     EXPECT_TRUE(ListaResultados().first().contains(QStringLiteral("imprímala desde \"Aceptados\"")));
+}
+
+// Two runs printing the same document at once: the one that comes while the other prints it waits for that print's
+// record, then finds the document printed and leaves it; the document is printed once.
+TEST_F(CompIMPTest, ARunThatMeetsAnotherPrintingTheDocumentWaitsAndDoesNotPrintItAgain)
+{
+    db::Connection& otraConexion = Connect();
+    db::Connection& mirador = Connect();
+    TCustomADODataSet otraConsulta;
+    otraConsulta.SetConnection(&otraConexion);
+    QStringList vistosOtra;
+    auto otra = Item(QStringLiteral("FAC"), QStringLiteral("A0001000000001"), false, &otraConsulta);
+    otra->SetEmisor(std::make_unique<EmisorFalso>(&vistosOtra));
+    std::atomic<bool> otraTermino{false};
+    bool otraEspero = false;
+    std::thread corrida;
+
+    struct EmisorQueEspera : IEmisorComprobante {
+        std::function<void()> AlImprimir;
+        void Emitir(TipoDestinoImpresion, const QString&, const QString&, const QString&, bool, bool, const QString&,
+                    const QString&) override
+        {
+            AlImprimir();
+        }
+    };
+    auto emisor = std::make_unique<EmisorQueEspera>();
+    // While this run prints, the other one starts; this one goes on once the other waits for a lock (or ended).
+    emisor->AlImprimir = [&] {
+        corrida = std::thread([&] {
+            try {
+                otra->Enviar();
+            } catch (const Exception& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+            }
+            otraTermino = true;
+        });
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!otraTermino && std::chrono::steady_clock::now() < limite) {
+            otraEspero = Scalar(mirador, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                                        "current_database() AND wait_event_type = 'Lock'"))
+                             .ToInt() > 0;
+            if (otraEspero)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    auto esta = Item(QStringLiteral("FAC"), QStringLiteral("A0001000000001"));
+    esta->SetEmisor(std::move(emisor));
+    EXPECT_NO_THROW(esta->Enviar());
+    ASSERT_TRUE(corrida.joinable());
+    corrida.join();
+    EXPECT_TRUE(otraEspero);
+    EXPECT_TRUE(esta->DTEImpreso);
+    EXPECT_FALSE(otra->DTEImpreso);
+    EXPECT_TRUE(vistosOtra.isEmpty()) << vistosOtra.join(u'\n').toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = 'A0001000000001'")), "1");
 }
 
 }  // namespace

@@ -220,6 +220,16 @@ TEST(ArchivoNuevo, APendingFileStaysOnlyOnceKeptAndAKilledRunsOneGoesWithTheNext
     LimpiarTemporalesAbandonados(dir.path());
     EXPECT_EQ(Visibles(dir.path()).size(), 5);
 
+    // A question that fails (the database lost) leaves every file and mark as it was, for the next run to ask.
+    const QStringList ocultos = Ocultos(dir.path());
+    EXPECT_THROW(RetirarPendientesEnLote(dir.path(), tipo,
+                                         [](const QStringList&) -> QSet<QString> {
+                                             throw Exception(QStringLiteral("Se perdió la conexión"));
+                                         }),
+                 Exception);
+    EXPECT_EQ(Visibles(dir.path()).size(), 5);
+    EXPECT_EQ(Ocultos(dir.path()), ocultos);
+
     QStringList preguntados;
     EXPECT_EQ(RetirarPendientes(dir.path(), tipo,
                                 [&](const QString& Ruta) {

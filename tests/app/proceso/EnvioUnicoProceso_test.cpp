@@ -293,22 +293,29 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
 }
 
 // The stored password no longer opens the stored certificate: the single send fails (exit code 3) with one line on
-// standard error that says so and where to change it; nothing is signed or sent and the invoice stays pending.
+// standard error that says so and where to change it; nothing is signed or sent and the invoice stays pending. The
+// run logs the failure, the single send does not log it again: one failure line in the program's log for the run.
 TEST_F(EnvioUnicoProcesoTest, UnaClaveGuardadaQueNoAbreElCertificadoEsUnaFallaDelEnvioUnico)
 {
     const QStringList doc = FacturaNueva();
     ASSERT_EQ(doc.size(), 3);
     Ejecutar(QStringLiteral("UPDATE GVA112 SET CLAVE = '6D616C61'"));  // "mala"
+    const QStringList antes = LineasLogPrograma();
     const Corrida r = Ovalin(doc);
     EXPECT_EQ(r.Codigo, 3) << r.Salida.toStdString();
     EXPECT_EQ(r.Salida.count(QStringLiteral("la clave guardada no abre el certificado de firma")), 1)
         << r.Salida.toStdString();
     EXPECT_TRUE(r.Salida.contains(QStringLiteral("\"Admin. certificados\""))) << r.Salida.toStdString();
-    // One failure, one failure line in the log.
-    const QStringList fallas = LineasLogPrograma().filter(QStringLiteral("la clave guardada no abre el certificado"));
-    EXPECT_EQ(fallas.filter(QStringLiteral("| #FALLA |")).size() + fallas.filter(QStringLiteral("| #EXCEP |")).size(),
-              1)
-        << fallas.join(u'\n').toStdString();
+    // One failure, one failure line in the log, whoever writes it: of all the lines this run wrote.
+    QStringList nuevas = LineasLogPrograma();
+    for (const QString& l : antes)
+        nuevas.removeOne(l);
+    const QStringList fallas =
+        nuevas.filter(QStringLiteral("| #FALLA |")) + nuevas.filter(QStringLiteral("| #EXCEP |"));
+    ASSERT_EQ(fallas.size(), 1) << nuevas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("la clave guardada no abre el certificado")))
+        << fallas[0].toStdString();
+    EXPECT_LE(fallas[0].count(doc[2]), 1) << fallas[0].toStdString();
     EXPECT_TRUE(Sim->TrackIds().isEmpty());
     EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
     EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FAC") + doc[2]).isEmpty());
@@ -473,7 +480,8 @@ TEST_F(EnvioUnicoProcesoTest, UnaCorridaEsperaSuTurnoAunqueLaOtraTardeMasQueElTi
     for (int i = 0; i < 6000 && !esperando && p.state() != QProcess::NotRunning; ++i) {
         esperando = Conexion()
                         .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                                                      "NOT granted"))
+                                                      "NOT granted AND database = (SELECT oid FROM pg_database "
+                                                      "WHERE datname = current_database())"))
                         ->Fields(0)
                         .Value()
                         .ToInt() > 0;

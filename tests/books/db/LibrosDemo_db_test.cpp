@@ -257,7 +257,8 @@ TEST_F(LibrosDemo, CadaEsperaNombraSuLibroUnaVezPorCorrida)
         bool esperando = false;
         for (int i = 0; i < 6000 && !esperando; ++i) {
             auto rs = mira.OpenRecordset(
-                QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"));
+                QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND "
+                               "database = (SELECT oid FROM pg_database WHERE datname = current_database())"));
             esperando = rs->Fields(0).Value().ToInt() > 0;
             if (!esperando)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

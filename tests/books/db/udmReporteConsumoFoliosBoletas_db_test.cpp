@@ -375,7 +375,8 @@ TEST_F(DiasDelReporte, UnaCorridaInterrumpidaNoDejaArchivosSinFila)
     for (int i = 0; i < 12000 && !esperando; ++i) {
         esperando = Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM pg_locks L JOIN pg_class R ON R.oid = "
                                                 "L.relation WHERE NOT L.granted AND R.relname = "
-                                                "'relacion_dtes_consumo_folios'")) > 0;
+                                                "'relacion_dtes_consumo_folios' AND L.database = (SELECT oid FROM "
+                                                "pg_database WHERE datname = current_database())")) > 0;
         if (!esperando)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -427,7 +428,8 @@ TEST_F(DiasDelReporte, UnaCorridaEsperaElBloqueoDeOtraMasAllaDelTiempoDeLaConexi
     bool esperando = false;
     for (int i = 0; i < 12000 && !esperando; ++i) {
         esperando = Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT "
-                                                "granted")) > 0;
+                                                "granted AND database = (SELECT oid FROM pg_database WHERE "
+                                                "datname = current_database())")) > 0;
         if (!esperando)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -879,7 +881,8 @@ TEST(ArchivoReporte, ElDiaDeSuNombre)
 
 // A run killed after its commit, before it kept its files, leaves a mark per report (here 2,172, one per day since
 // 2018, as a run of six years of days): the next run keeps the files whose rows are stored and removes the others,
-// asking the database once for all of them. The time it takes is printed (compare it with a run's).
+// asking the database once for all of them, over the rows of their days: the statements the check runs are counted
+// (one per mark would be 2,173 of them, a scan of the whole table's texts one without the days).
 TEST_F(ReporteConsumoFoliosBd, LasMarcasDeUnaCorridaMuertaSeRevisanDeUnaVez)
 {
     constexpr int Dias = 2172;
@@ -940,11 +943,15 @@ TEST_F(ReporteConsumoFoliosBd, LasMarcasDeUnaCorridaMuertaSeRevisanDeUnaVez)
     ASSERT_EQ(QDir(carpeta).entryList(QDir::Files).size(), Dias + 1);
 
     auto m = Modulo(*C);
-    const auto inicio = std::chrono::steady_clock::now();
+    QStringList sentencias;
+    C->SetStatementObserver([&sentencias](const QString& s) { sentencias << s; });
     EXPECT_EQ(m->RetirarArchivosPendientes(Filtro(false)), 3);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-    std::printf("%d marcas de una corrida muerta revisadas en %lld ms\n", Dias + 1, static_cast<long long>(ms));
+    C->SetStatementObserver({});
+    ASSERT_EQ(sentencias.size(), 1) << sentencias.mid(0, 3).join(u'\n').toStdString();
+    EXPECT_TRUE(sentencias[0].contains(QStringLiteral("REPORTES_CONSUMO_FOLIOS"))) << sentencias[0].toStdString();
+    EXPECT_TRUE(sentencias[0].contains(QStringLiteral("FECHA >= ")) &&
+                sentencias[0].contains(QStringLiteral("FECHA < ")))
+        << sentencias[0].toStdString();
     const QStringList quedan = QDir(carpeta).entryList(QDir::Files);
     EXPECT_EQ(quedan.size(), Dias + 1 - 3);
     for (const int i : sinFila)
