@@ -2,6 +2,7 @@
 #include "dte/model/uTiposDTE.h"
 
 #include "dte/model/uDocumentos.h"
+#include "dte/model/uImpuestosDTE.h"
 #include "dte/model/uIdentificadorTributario.h"
 #include "dte/model/uSistema.h"
 #include "foundation/Qx.Classes.NumeroComprobanteHelper.h"
@@ -484,14 +485,11 @@ void TDTEAdapterVentas::AsignarImpuestos(TDataSet& Impuestos, const QString& NCo
             tot.tasaIva = porcentaje;
             tasaTomada = true;
         }
-        if (codigo > 20) {
-            TImpuestoAdicionalyRetencion* imp = tot.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
-            if (!imp)
-                continue;
-            imp->tasaImp = std::fabs(porcentaje);
-            imp->montoImp = std::fabs(Flotante(Impuestos, QStringLiteral("IMPORTE")));
-            imp->tipoImp = Texto(Impuestos, QStringLiteral("COD_SII"));
-        }
+        // The company's tax table may hold several rows of one SII code (a rate per kind of article): the
+        // document declares each code once, with the sum of its rows (a row past a full list is skipped).
+        if (codigo > 20)
+            SumarImpuestoPorCodigo(tot.impuestosAdicionalesYRetenciones, Texto(Impuestos, QStringLiteral("COD_SII")),
+                                   std::fabs(porcentaje), std::fabs(Flotante(Impuestos, QStringLiteral("IMPORTE"))));
     }
 }
 

@@ -90,13 +90,14 @@ void TCalculadorFacturaElectronica::RecalcularImportes(TDocumento& ADocumento) c
         IVA = R(0, t.tasaIva / 100 * N);
     }
     // Additional taxes are paid on top of the total; VAT the buyer retains is not paid to the issuer and comes off
-    // it. A code of unknown weight is added.
+    // it. A code of unknown weight is added. Each code counts as the document declares it: the sum of its entries,
+    // in whole pesos.
     double impuestos = 0;
-    for (const TImpuestoAdicionalyRetencion& i : t.impuestosAdicionalesYRetenciones) {
+    for (const TImpuestoAdicionalyRetencion& i : ImpuestosPorCodigo(t.impuestosAdicionalesYRetenciones)) {
         if (PesoImpuestoDTE(i.tipoImp) == TPesoImpuesto::Resta)
-            impuestos -= i.montoImp;
+            impuestos -= R(0, i.montoImp);
         else
-            impuestos += i.montoImp;
+            impuestos += R(0, i.montoImp);
     }
     t.iva = IVA;
     t.mntNeto = N;

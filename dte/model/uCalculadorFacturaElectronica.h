@@ -18,6 +18,7 @@ public:
     // Rewrites qtyItem, prcItem, descuentoPct, descuentoMonto and montoItem of every line, and mntNeto, mntExe, iva
     // and mntTotal of the totals. Reads tipoDTE, each line's PorcIVA, esExento and indExe, the global discounts and
     // surcharges, tasaIva and the montoImp of the additional taxes and retentions, never recomputed: the total adds
-    // an additional tax's and takes off VAT retained by the buyer (by tipoImp, uImpuestosDTE.h).
+    // an additional tax's and takes off VAT retained by the buyer (by tipoImp, uImpuestosDTE.h), each code's entries
+    // summed and rounded to the peso, as the writer declares it.
     void RecalcularImportes(TDocumento& ADocumento) const;
 };

@@ -1,6 +1,10 @@
 #include "dte/model/uImpuestosDTE.h"
 
+#include "dte/model/uDocumentos.h"
+
 #include <QSet>
+
+#include <algorithm>
 
 TPesoImpuesto PesoImpuestoDTE(const QString& TipoImp)
 {
@@ -73,3 +77,59 @@ std::optional<double> TasaLegalImpuestoDTE(const QString& TipoImp, const QDate& 
 }
 
 bool EsIvaMargenDTE(const QString& TipoImp) { return TipoImp.trimmed() == QLatin1String("14"); }
+
+bool MismoCodigoImpuesto(const QString& A, const QString& B)
+{
+    const QString a = A.trimmed();
+    const QString b = B.trimmed();
+    bool okA = false;
+    bool okB = false;
+    const qlonglong x = a.toLongLong(&okA);
+    const qlonglong y = b.toLongLong(&okB);
+    return okA && okB ? x == y : a == b;
+}
+
+namespace {
+
+// Joins a row to the entry of its code: the amounts add up, and a rate that differs leaves the entry without one.
+void Sumar(TImpuestoAdicionalyRetencion& Entrada, double TasaImp, double MontoImp)
+{
+    Entrada.montoImp += MontoImp;
+    if (Entrada.tasaImp != TasaImp)
+        Entrada.tasaImp = 0;
+}
+
+}  // namespace
+
+bool SumarImpuestoPorCodigo(TImpuestosAdicionalesYRetenciones& Lista, const QString& TipoImp, double TasaImp,
+                            double MontoImp)
+{
+    for (TImpuestoAdicionalyRetencion& e : Lista) {
+        if (MismoCodigoImpuesto(e.tipoImp, TipoImp)) {
+            Sumar(e, TasaImp, MontoImp);
+            return true;
+        }
+    }
+    TImpuestoAdicionalyRetencion* nueva = Lista.AddImpuestoAdicionalyRetencion();
+    if (!nueva)
+        return false;
+    nueva->tipoImp = TipoImp;
+    nueva->tasaImp = TasaImp;
+    nueva->montoImp = MontoImp;
+    return true;
+}
+
+std::vector<TImpuestoAdicionalyRetencion> ImpuestosPorCodigo(const TImpuestosAdicionalesYRetenciones& Lista)
+{
+    std::vector<TImpuestoAdicionalyRetencion> r;
+    for (const TImpuestoAdicionalyRetencion& i : Lista) {
+        const auto e = std::find_if(r.begin(), r.end(), [&](const TImpuestoAdicionalyRetencion& x) {
+            return MismoCodigoImpuesto(x.tipoImp, i.tipoImp);
+        });
+        if (e == r.end())
+            r.push_back(i);
+        else
+            Sumar(*e, i.tasaImp, i.montoImp);
+    }
+    return r;
+}

@@ -10,6 +10,10 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
+
+struct TImpuestoAdicionalyRetencion;
+class TImpuestosAdicionalesYRetenciones;
 
 enum class TPesoImpuesto {
     Suma,      // added to the total
@@ -40,3 +44,17 @@ std::optional<double> TasaLegalImpuestoDTE(const QString& TipoImp, const QDate& 
 
 // True for the code of VAT on a trading margin (14): its base is the document's MntMargenCom.
 bool EsIvaMargenDTE(const QString& TipoImp);
+
+// True when two TipoImp texts name the same code: blanks trimmed, and as numbers when both are (027 is 27).
+bool MismoCodigoImpuesto(const QString& A, const QString& B);
+
+// Adds a tax row to a document's additional taxes and retentions the way the format declares them, one entry per
+// code: a row of a code already there adds its amount to that entry (its rate kept when the row's is the same, none,
+// 0, when it differs: one rate would misstate the other rows), any other takes a new entry. False, and nothing
+// added, when the list is full.
+bool SumarImpuestoPorCodigo(TImpuestosAdicionalesYRetenciones& Lista, const QString& TipoImp, double TasaImp,
+                            double MontoImp);
+
+// The entries of a list with one entry per code, in the order each code first comes, each the sum of the code's
+// entries (their rate when they share it, else 0), as SumarImpuestoPorCodigo makes them.
+std::vector<TImpuestoAdicionalyRetencion> ImpuestosPorCodigo(const TImpuestosAdicionalesYRetenciones& Lista);

@@ -2,6 +2,7 @@
 
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/model/uImpuestosDTE.h"
+#include "dte/model/uMetaInfoXML.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/reception/UDTEDocumentosAdapter.h"
 #include "dte/signature/uDTESign.h"
@@ -354,6 +355,9 @@ struct TSumaLineas {
     double NoFacturablesNegativas = 0;
     // The taxed lines that name an additional tax or retention code (CodImpAdic), by code.
     QHash<QString, double> PorCodigo;
+    // Every line that names a code, exempt lines included (the lines of an exempt invoice name their specific
+    // taxes), by code.
+    QHash<QString, double> Nombrados;
 };
 
 TSumaLineas SumarLineas(const xml::Element& documento, bool tipoExento)
@@ -365,6 +369,9 @@ TSumaLineas SumarLineas(const xml::Element& documento, bool tipoExento)
         if (!monto)
             continue;
         s.ConMonto = true;
+        for (xml::Element c = d.FirstChild(QStringLiteral("CodImpAdic")); c;
+             c = c.NextSibling(QStringLiteral("CodImpAdic")))
+            s.Nombrados[c.Text().trimmed()] += *monto;
         const int indicador = Entero(d, QStringLiteral("IndExe"));
         if (indicador == 1 || (tipoExento && indicador == 0)) {
             s.Exentas += *monto;
@@ -431,34 +438,32 @@ std::pair<double, double> TrasDescuentosGlobales(const xml::Element& documento, 
 }
 
 // The readings of what a document does not bill (MontoNF): the goods or services billed before that its lines carry
-// (IndExe 2) less, or with, the non-billable lines that come off (IndExe 6), each alone and after the global
-// discounts and surcharges on what is not billed (IndExeDR 2), a percentage on the amount the ones before left,
-// rounded to whole pesos by itself or not.
+// (IndExe 2) less the non-billable lines that come off (IndExe 6), after the global discounts and surcharges on what
+// is not billed (IndExeDR 2) when it has any, a percentage on the amount the ones before left, rounded to whole
+// pesos by itself or not. The first reading is the one the reasons show.
 std::vector<double> MontosNoFacturables(const xml::Element& documento, const TSumaLineas& lineas, bool pesos)
 {
+    const double base = lineas.NoFacturablesPositivas - lineas.NoFacturablesNegativas;
     std::vector<double> r;
-    for (const double base : {lineas.NoFacturablesPositivas - lineas.NoFacturablesNegativas,
-                              lineas.NoFacturablesPositivas + lineas.NoFacturablesNegativas}) {
-        r.push_back(base);
-        for (const bool redondeo : {false, true}) {
-            double v = base;
-            bool aplicados = false;
-            for (xml::Element g = documento.FirstChild(QStringLiteral("DscRcgGlobal")); g;
-                 g = g.NextSibling(QStringLiteral("DscRcgGlobal"))) {
-                if (Entero(g, QStringLiteral("IndExeDR")) != 2)
-                    continue;
-                aplicados = true;
-                double cambio = Monto(g, QStringLiteral("ValorDR")).value_or(0);
-                if (Valor(g, QStringLiteral("TpoValor")) == QLatin1String("%")) {
-                    cambio = v * cambio / 100;
-                    if (redondeo && pesos)
-                        cambio = std::round(cambio);
-                }
-                v += Valor(g, QStringLiteral("TpoMov")) == QLatin1String("D") ? -cambio : cambio;
+    for (const bool redondeo : {false, true}) {
+        double v = base;
+        bool aplicados = false;
+        for (xml::Element g = documento.FirstChild(QStringLiteral("DscRcgGlobal")); g;
+             g = g.NextSibling(QStringLiteral("DscRcgGlobal"))) {
+            if (Entero(g, QStringLiteral("IndExeDR")) != 2)
+                continue;
+            aplicados = true;
+            double cambio = Monto(g, QStringLiteral("ValorDR")).value_or(0);
+            if (Valor(g, QStringLiteral("TpoValor")) == QLatin1String("%")) {
+                cambio = v * cambio / 100;
+                if (redondeo && pesos)
+                    cambio = std::round(cambio);
             }
-            if (aplicados)
-                r.push_back(v);
+            v += Valor(g, QStringLiteral("TpoMov")) == QLatin1String("D") ? -cambio : cambio;
         }
+        if (!aplicados)
+            return {base};
+        r.push_back(v);
     }
     return r;
 }
@@ -622,14 +627,17 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
 
     const std::optional<double> monto = Monto(linea, QStringLiteral("MontoItem"));
 
-    // Pesos from the other currency: the factor is written to four decimals, as are the other currency's amounts, so
-    // each side may be off by their rounding besides the half peso of the line's own.
+    // Pesos from the other currency, each tie allowed the rounding of both its sides: the pesos' half peso, the factor's
+    // four decimals (half of 0.0001 of the amount in the other currency), and that amount's own rounding by the
+    // factor: half a cent for an amount (the allowance the line's own tie in that currency gives it), half of its
+    // fourth decimal for a price.
     const std::optional<double> factor = Monto(otra, QStringLiteral("FctConv"));
+    const auto alFactor = [&](double pesos, double enOtra, double unidadOtra) {
+        return Cuadra(pesos, enOtra * *factor, 0.5 + std::abs(enOtra) * 0.00005 + *factor * unidadOtra / 2);
+    };
     if (unidad == 1 && factor && *factor > 0 && monto && (montoOtra || precioOtra)) {
-        const auto alFactor = [&](double pesos, double enOtra) {
-            return Cuadra(pesos, enOtra * *factor, 0.5 + std::abs(enOtra) * 0.00005 + *factor * 0.00005);
-        };
-        if (!(montoOtra && alFactor(*monto, *montoOtra)) && !(precioOtra && precio && alFactor(*precio, *precioOtra))) {
+        if (!(montoOtra && alFactor(*monto, *montoOtra, 0.01)) &&
+            !(precioOtra && precio && alFactor(*precio, *precioOtra, 0.0001))) {
             QString motivo =
                 QStringLiteral("La línea %1 del detalle tiene un monto (MontoItem %2)").arg(nro, TextoMonto(*monto));
             if (montoOtra)
@@ -652,18 +660,76 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         }
     }
 
-    // A retainer's margin or slaughter base of the line, against the line's net amount.
+    // The discount and the surcharge in pesos are the ones in the other currency by the factor (one stated on one side
+    // only is 0 on the other), each given by its amount or by the line's percentage of its quantity by its price.
+    if (unidad == 1 && factor && *factor > 0 && (montoOtra || precioOtra)) {
+        const std::optional<double> baseOtra =
+            cantidad && precioOtra ? std::optional<double>(*cantidad * *precioOtra) : std::optional<double>();
+        const struct {
+            const char* Nombre;
+            const char* Pct;
+            const char* Monto;
+            const char* MontoOtra;
+        } pares[] = {{"descuento", "DescuentoPct", "DescuentoMonto", "DctoOtrMnda"},
+                     {"recargo", "RecargoPct", "RecargoMonto", "RecargoOtrMnda"}};
+        for (const auto& p : pares) {
+            const std::optional<double> enPesos = Monto(linea, QLatin1String(p.Monto));
+            const std::optional<double> enOtra = Monto(otra, QLatin1String(p.MontoOtra));
+            if (!enPesos && !enOtra)
+                continue;
+            const std::optional<double> pct = Monto(linea, QLatin1String(p.Pct));
+            std::vector<double> lecturasPesos = {enPesos.value_or(0)};
+            std::vector<double> lecturasOtra = {enOtra.value_or(0)};
+            if (pct && *pct != 0) {
+                if (base)
+                    lecturasPesos.push_back(*base * *pct / 100);
+                if (baseOtra)
+                    lecturasOtra.push_back(*baseOtra * *pct / 100);
+            }
+            bool cuadra = false;
+            for (const double a : lecturasPesos) {
+                for (const double b : lecturasOtra)
+                    cuadra = cuadra || alFactor(a, b, 0.01);
+            }
+            if (!cuadra)
+                return QStringLiteral("La línea %1 del detalle tiene un %2 (%3 %4) que no es su %2 en otra moneda (%5 "
+                                      "%6) por su factor de conversión a pesos (FctConv %7), que es %8.")
+                    .arg(nro, QLatin1String(p.Nombre), QLatin1String(p.Monto), TextoMonto(enPesos.value_or(0)),
+                         QLatin1String(p.MontoOtra), TextoMonto(enOtra.value_or(0)), TextoMonto(*factor),
+                         TextoRedondeado(enOtra.value_or(0) * *factor, 1));
+        }
+    }
+
+    // A retainer's margin or slaughter base of the line, against the line's net amount. A margin is what the consumer
+    // pays beyond the line: when the line states the consumer's final net unit price (PrcConsFinal), what that price
+    // by the quantity leaves over the line's net amount bounds it instead, which may be more than the line (each
+    // unit's price may be off by its half peso).
     if (const xml::Element retenedor = linea.FirstChild(QStringLiteral("Retenedor")); retenedor && monto) {
         const double neto = *monto / divisorNeto;
+        const QString textoNeto = divisorNeto == 1
+                                      ? QStringLiteral("MontoItem %1").arg(TextoMonto(*monto))
+                                      : QStringLiteral("MontoItem %1 sin su IVA, %2")
+                                            .arg(TextoMonto(*monto), TextoMonto(std::round(neto * 10000) / 10000));
+        const std::optional<double> consumidor = Monto(retenedor, QStringLiteral("PrcConsFinal"));
         for (const auto& [elemento, nombre] : {std::pair{"MntMargComer", "un margen de comercialización"},
                                                std::pair{"MntBaseFaena", "una base de faenamiento"}}) {
             const std::optional<double> v = Monto(retenedor, QLatin1String(elemento));
-            if (v && *v > neto + 0.5 + 0.00005)
-                return QStringLiteral("La línea %1 del detalle declara %2 (%3 %4) mayor que su monto neto (%5).")
+            if (!v || *v <= neto + 0.5 + 0.00005)
+                continue;
+            if (consumidor && QLatin1String(elemento) == QLatin1String("MntMargComer")) {
+                const double unidades = cantidad.value_or(1);
+                const double sobreLinea = *consumidor * unidades - neto;
+                if (*v <= sobreLinea + 0.5 + std::abs(unidades) * 0.5 + 0.00005)
+                    continue;
+                return QStringLiteral("La línea %1 del detalle declara %2 (%3 %4) mayor que lo que su precio al "
+                                      "consumidor final (PrcConsFinal %5) por su cantidad (%6) deja sobre su monto "
+                                      "neto (%7), que es %8.")
                     .arg(nro, QString::fromUtf8(nombre), QLatin1String(elemento), TextoMonto(*v),
-                         divisorNeto == 1 ? QStringLiteral("MontoItem %1").arg(TextoMonto(*monto))
-                                          : QStringLiteral("MontoItem %1 sin su IVA, %2")
-                                                .arg(TextoMonto(*monto), TextoMonto(std::round(neto * 10000) / 10000)));
+                         TextoMonto(*consumidor), TextoMonto(unidades), textoNeto,
+                         TextoMonto(std::round(sobreLinea * 10000) / 10000));
+            }
+            return QStringLiteral("La línea %1 del detalle declara %2 (%3 %4) mayor que su monto neto (%5).")
+                .arg(nro, QString::fromUtf8(nombre), QLatin1String(elemento), TextoMonto(*v), textoNeto);
         }
     }
 
@@ -694,27 +760,6 @@ QString ContradiccionLineas(const xml::Element& documento, double unidad, double
     return QString();
 }
 
-// The first tax code written more than once in a section of the totals (`entradas`: each entry's code and amount,
-// in the document's order), as the reason naming each of its amounts as stated; empty when each code is written
-// once.
-QString CodigoRepetido(const std::vector<std::pair<QString, double>>& entradas, const QString& seccion,
-                       const QString& elemento, const QString& monto)
-{
-    for (std::size_t i = 0; i < entradas.size(); ++i) {
-        QStringList montos;
-        for (std::size_t j = 0; j < entradas.size(); ++j) {
-            if (entradas[j].first == entradas[i].first)
-                montos << TextoMonto(entradas[j].second);
-        }
-        if (montos.size() > 1)
-            return QStringLiteral("El impuesto código %1 figura %2 veces en %3 (%4, %5 %6): cada código de impuesto "
-                                  "se declara una sola vez, con todo su monto.")
-                .arg(entradas[i].first, QString::number(montos.size()), seccion, elemento, monto,
-                     montos.join(QStringLiteral(" y ")));
-    }
-    return QString();
-}
-
 // The totals in another currency (OtraMoneda, beside Totales) against the ones in the document's currency, by the
 // exchange rate it declares (TpoCambio, the pesos one unit of the other currency is worth): each amount the section
 // states, its counterpart in the document's totals (absent: 0) by the rate. The allowance is the rounding of both
@@ -729,12 +774,17 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
     const bool otraEnPesos = moneda.compare(QLatin1String("PESO CL"), Qt::CaseInsensitive) == 0;
     if (cambio <= 0 || totalesEnPesos == otraEnPesos)
         return QString();
-    const auto comparar = [&](const QString& nombre, const QString& nombreOtra, double propio,
-                              double enOtra) -> QString {
+    // `entradasPropias`, `entradasOtra`: how many amounts, each rounded by itself, each side adds up.
+    const auto comparar = [&](const QString& nombre, const QString& nombreOtra, double propio, double enOtra,
+                              int entradasPropias = 1, int entradasOtra = 1) -> QString {
         const double pesos = totalesEnPesos ? propio : enOtra;
         const double extranjero = totalesEnPesos ? enOtra : propio;
+        const int enPesos = totalesEnPesos ? entradasPropias : entradasOtra;
+        const int enExtranjera = totalesEnPesos ? entradasOtra : entradasPropias;
         const double calculado = extranjero * cambio;
-        if (Cuadra(pesos, calculado, 0.5 + 0.005 * cambio + std::abs(extranjero) * 0.00005))
+        if (Cuadra(pesos, calculado,
+                   0.5 * std::max(enPesos, 1) + 0.005 * cambio * std::max(enExtranjera, 1) +
+                       std::abs(extranjero) * 0.00005))
             return QString();
         return QStringLiteral("%1 (%2) y %3 (%4) no se corresponden al tipo de cambio del documento (TpoCambio %5): "
                               "%6 por %5 son %7 pesos, no %8.")
@@ -756,36 +806,32 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
         if (!motivo.isEmpty())
             return motivo;
     }
-    // The additional taxes and retentions, code by code: each code once, as in Totales.
-    {
-        std::vector<std::pair<QString, double>> entradas;
-        for (xml::Element i = otra.FirstChild(QStringLiteral("ImpRetOtrMnda")); i;
-             i = i.NextSibling(QStringLiteral("ImpRetOtrMnda")))
-            entradas.push_back(
-                {Valor(i, QStringLiteral("TipoImpOtrMnda")), Monto(i, QStringLiteral("VlrImpOtrMnda")).value_or(0)});
-        if (QString repetido = CodigoRepetido(entradas, QStringLiteral("OtraMoneda"), QStringLiteral("ImpRetOtrMnda"),
-                                              QStringLiteral("VlrImpOtrMnda"));
-            !repetido.isEmpty())
-            return repetido;
-    }
+    // The additional taxes and retentions, code by code: all the entries of a code in each section, as in Totales.
     for (xml::Element i = otra.FirstChild(QStringLiteral("ImpRetOtrMnda")); i;
          i = i.NextSibling(QStringLiteral("ImpRetOtrMnda"))) {
         const QString codigo = Valor(i, QStringLiteral("TipoImpOtrMnda"));
         double enOtra = 0;
+        int entradasOtra = 0;
         for (xml::Element j = otra.FirstChild(QStringLiteral("ImpRetOtrMnda")); j;
              j = j.NextSibling(QStringLiteral("ImpRetOtrMnda"))) {
-            if (Valor(j, QStringLiteral("TipoImpOtrMnda")) == codigo)
+            if (Valor(j, QStringLiteral("TipoImpOtrMnda")) == codigo) {
                 enOtra += Monto(j, QStringLiteral("VlrImpOtrMnda")).value_or(0);
+                ++entradasOtra;
+            }
         }
         double propio = 0;
+        int entradasPropias = 0;
         for (xml::Element j = totales.FirstChild(QStringLiteral("ImptoReten")); j;
              j = j.NextSibling(QStringLiteral("ImptoReten"))) {
-            if (Valor(j, QStringLiteral("TipoImp")) == codigo)
+            if (Valor(j, QStringLiteral("TipoImp")) == codigo) {
                 propio += Monto(j, QStringLiteral("MontoImp")).value_or(0);
+                ++entradasPropias;
+            }
         }
-        const QString motivo = comparar(
-            QStringLiteral("el impuesto código %1 (ImptoReten)").arg(codigo),
-            QStringLiteral("El impuesto código %1 en otra moneda (VlrImpOtrMnda)").arg(codigo), propio, enOtra);
+        const QString motivo =
+            comparar(QStringLiteral("el impuesto código %1 (ImptoReten)").arg(codigo),
+                     QStringLiteral("El impuesto código %1 en otra moneda (VlrImpOtrMnda)").arg(codigo), propio, enOtra,
+                     entradasPropias, entradasOtra);
         if (!motivo.isEmpty())
             return motivo;
     }
@@ -991,17 +1037,48 @@ QString ContradiccionMontos(const xml::Element& documento)
             return QStringLiteral("La tasa del impuesto código %1 (TasaImp %2) no es la que fija la ley (%3 %).")
                 .arg(i.Codigo, TextoMonto(*i.Tasa), TextoMonto(*ley));
     }
-    // A code is one tax: it has one entry in the totals, holding the whole of it, whatever its rate or the lack of
-    // one (the entries of a code are not added up, so that no order of them makes a second one pass).
-    {
-        std::vector<std::pair<QString, double>> entradas;
-        for (const TImpuesto& i : impuestos)
-            entradas.push_back({i.Codigo, i.Monto});
-        if (QString repetido = CodigoRepetido(entradas, QStringLiteral("Totales"), QStringLiteral("ImptoReten"),
-                                              QStringLiteral("MontoImp"));
-            !repetido.isEmpty())
-            return repetido;
+    // A code is one tax, whose whole is what all its entries add up to: the format allows a code several entries
+    // (a supplier may split one by its rows), and it is the sum that must be what the document makes of it. Its rate
+    // is the law's, else the one its entries state (each entry at its own when they state several).
+    struct TCodigo {
+        QString Codigo;
+        std::vector<double> Montos;  // each entry's, as stated
+        double Monto = 0;            // their sum
+        std::vector<double> Tasas;   // the rates its entries state
+    };
+    std::vector<TCodigo> codigos;
+    for (const TImpuesto& i : impuestos) {
+        auto c = std::find_if(codigos.begin(), codigos.end(), [&](const TCodigo& x) { return x.Codigo == i.Codigo; });
+        if (c == codigos.end()) {
+            codigos.push_back({i.Codigo, {}, 0, {}});
+            c = codigos.end() - 1;
+        }
+        c->Montos.push_back(i.Monto);
+        c->Monto += i.Monto;
+        if (i.Tasa && *i.Tasa > 0)
+            c->Tasas.push_back(*i.Tasa);
     }
+    // How the reasons name a code: its one entry and amount, or each of its entries and their sum.
+    const auto nombreCodigo = [](const TCodigo& c) {
+        if (c.Montos.size() == 1)
+            return QStringLiteral("El impuesto código %1 (ImptoReten) de %2").arg(c.Codigo, TextoMonto(c.Monto));
+        QStringList montos;
+        for (const double m : c.Montos)
+            montos << TextoMonto(m);
+        return QStringLiteral("El impuesto código %1 (ImptoReten, MontoImp %2, que suman %3)")
+            .arg(c.Codigo, montos.join(QStringLiteral(" y ")), TextoMonto(c.Monto));
+    };
+    // The format asks the lines of some types to name their additional taxes (CodImpAdic, where the line carries
+    // one); on the others (receipts, guides, and the types without the element in its table: 43, 46, 110 to 112) a
+    // line need not name it.
+    const bool lineasNombranImpuestos = [tipo] {
+        thread_local TMetaInfoXML meta;
+        QString tag = QStringLiteral("CodImpAdic");
+        quint8 nivel = 0;
+        qint32 largo = 0;
+        enumTipoCampo clase = _Alfa;
+        return meta.obtenerDatosTag(esItem, tipo, tag, nivel, largo, clase) && (nivel == 1 || nivel == 2);
+    }();
     const std::optional<double> faenamiento = Monto(totales, QStringLiteral("MntBase"));
     // The codes whose base is not the lines that name them: VAT on a trading margin (its margin), VAT retained in full
     // (the net amount) and VAT collected in advance on slaughter (its base, when stated).
@@ -1011,35 +1088,35 @@ QString ContradiccionMontos(const xml::Element& documento)
     };
     double adicionales = 0;
     double retenido = 0;
-    for (const TImpuesto& i : impuestos) {
-        const QString nombre = QStringLiteral("El impuesto código %1 (ImptoReten)").arg(i.Codigo);
+    for (const TCodigo& i : codigos) {
+        const QString nombre = nombreCodigo(i);
         // When the lines name their taxes, a tax the totals declare is carried by lines that name it.
-        if (!lineas.PorCodigo.isEmpty() && !baseFueraDeLineas(i.Codigo) && !lineas.PorCodigo.contains(i.Codigo)) {
-            QStringList nombrados = lineas.PorCodigo.keys();
+        if (!lineas.Nombrados.isEmpty() && !baseFueraDeLineas(i.Codigo) && !lineas.Nombrados.contains(i.Codigo)) {
+            QStringList nombrados = lineas.Nombrados.keys();
             nombrados.sort();
-            return QStringLiteral("%1 de %2 no lo lleva ninguna línea afecta del detalle (CodImpAdic), y las líneas "
-                                  "nombran los impuestos que llevan (%3).")
-                .arg(nombre, TextoMonto(i.Monto), nombrados.join(QStringLiteral(", ")));
+            return QStringLiteral("%1 no lo lleva ninguna línea del detalle (CodImpAdic), y las líneas nombran los "
+                                  "impuestos que llevan (%2).")
+                .arg(nombre, nombrados.join(QStringLiteral(", ")));
         }
         const std::optional<double> ley = TasaLegalImpuestoDTE(i.Codigo, fecha);
-        const std::optional<double> tasaImp = ley ? ley : (i.Tasa && *i.Tasa > 0 ? i.Tasa : std::nullopt);
+        const double tasaMenor = ley ? *ley : i.Tasas.empty() ? 0 : *std::min_element(i.Tasas.begin(), i.Tasas.end());
+        const double tasaMayor = ley ? *ley : i.Tasas.empty() ? 0 : *std::max_element(i.Tasas.begin(), i.Tasas.end());
         // A tax paid on top of the total at no rate, the law's or its own, stands on nothing but the lines that
-        // carry it (an invoice's or a note's lines name their additional taxes): with lines that carry amounts, one
-        // of them names it.
-        if (!tasaImp && PesoImpuestoDTE(i.Codigo) == TPesoImpuesto::Suma && lineas.ConMonto && !boleta && !guia &&
-            !baseFueraDeLineas(i.Codigo) && !lineas.PorCodigo.contains(i.Codigo))
-            return QStringLiteral("%1 de %2 no tiene una tasa que fije la ley ni una suya (TasaImp), y ninguna línea "
-                                  "afecta del detalle lo lleva (CodImpAdic): su monto no se sigue de nada del "
-                                  "documento.")
-                .arg(nombre, TextoMonto(i.Monto));
-        if (tasaImp) {
+        // carry it: where the format has the lines name their taxes and they carry amounts, one of them names it.
+        if (tasaMayor == 0 && PesoImpuestoDTE(i.Codigo) == TPesoImpuesto::Suma && lineas.ConMonto &&
+            lineasNombranImpuestos && !baseFueraDeLineas(i.Codigo) && !lineas.Nombrados.contains(i.Codigo))
+            return QStringLiteral("%1 no tiene una tasa que fije la ley ni una suya (TasaImp), y ninguna línea "
+                                  "del detalle lo lleva (CodImpAdic): su monto no se sigue de nada del documento.")
+                .arg(nombre);
+        if (tasaMayor > 0) {
             std::vector<double> bases;
             QString base;
             if (EsIvaMargenDTE(i.Codigo)) {
                 if (!margen)
                     return QStringLiteral("%1 es IVA sobre un margen de comercialización y el documento no informa "
                                           "el margen (MntMargenCom).")
-                        .arg(nombre);
+                        .arg(i.Montos.size() == 1 ? QStringLiteral("El impuesto código %1 (ImptoReten)").arg(i.Codigo)
+                                                  : nombre);
                 bases = {*margen};
                 base = QStringLiteral("su margen de comercialización");
             } else if (i.Codigo == QLatin1String("15")) {
@@ -1053,17 +1130,29 @@ QString ContradiccionMontos(const xml::Element& documento)
                 if (lineas.Afectas != 0)
                     bases.push_back(*c / lineas.Afectas * montoNeto);
                 base = QStringLiteral("las líneas del detalle con ese código (CodImpAdic)");
+            } else if (const auto e = lineas.Nombrados.constFind(i.Codigo); e != lineas.Nombrados.constEnd()) {
+                // Exempt lines that name it (an exempt invoice's): their own amounts.
+                bases = {*e};
+                base = QStringLiteral("las líneas del detalle con ese código (CodImpAdic)");
             } else {
                 bases = {montoNeto};
                 base = QStringLiteral("su monto neto");
             }
-            const bool cuadra = std::any_of(bases.begin(), bases.end(),
-                                            [&](double b) { return std::abs(i.Monto - b * *tasaImp / 100) < 1; });
+            // Under a peso for one entry; each further entry, rounded to the peso by itself, adds its half.
+            const double tolerancia = 1 + 0.5 * double(i.Montos.size() - 1);
+            const bool cuadra = std::any_of(bases.begin(), bases.end(), [&](double b) {
+                return i.Monto > b * tasaMenor / 100 - tolerancia && i.Monto < b * tasaMayor / 100 + tolerancia;
+            });
+            if (!cuadra && tasaMenor == tasaMayor)
+                return QStringLiteral("%1 no es el %2 % de %3 (%4), que es %5.")
+                    .arg(nombre, TextoMonto(tasaMayor), base, TextoMonto(std::round(bases.front() * 10000) / 10000),
+                         TextoMonto(std::round(bases.front() * tasaMayor / 100)));
             if (!cuadra)
-                return QStringLiteral("%1 de %2 no es el %3 % de %4 (%5), que es %6.")
-                    .arg(nombre, TextoMonto(i.Monto), TextoMonto(*tasaImp), base,
+                return QStringLiteral("%1 no está entre el %2 % y el %3 % de %4 (%5), que son %6 y %7.")
+                    .arg(nombre, TextoMonto(tasaMenor), TextoMonto(tasaMayor), base,
                          TextoMonto(std::round(bases.front() * 10000) / 10000),
-                         TextoMonto(std::round(bases.front() * *tasaImp / 100)));
+                         TextoMonto(std::round(bases.front() * tasaMenor / 100)),
+                         TextoMonto(std::round(bases.front() * tasaMayor / 100)));
         }
         (PesoImpuestoDTE(i.Codigo) == TPesoImpuesto::Suma ? adicionales : retenido) += i.Monto;
     }

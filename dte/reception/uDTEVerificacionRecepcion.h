@@ -106,12 +106,14 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 //   that type or a note correcting one; a code whose weight on the total is not known is refused;
 // - the VAT rate is the law's for the document's date; the VAT is that rate on the net amount and on the trading
 //   margin (MntMargenCom), unless code 14 carries the margin's VAT at that rate on the margin; a code with a rate
-//   the law sets is at that rate (TasaImp, when stated, that one), else at its stated rate, on its base: the taxed
-//   lines that name it (CodImpAdic), or the net amount; each code has one entry in the totals (and in OtraMoneda),
-//   whatever its rate; when the lines name their taxes, each tax of the totals is named by lines (save the margin's,
-//   the VAT retained in full and the slaughter's on its MntBase), and a tax at the law's rate the lines name is
-//   declared; a tax added to the total at no rate, the law's or its own, is named by a line when the lines carry
-//   amounts (save on a receipt or a guide);
+//   the law sets is at that rate (TasaImp, when stated, that one), else at its stated rate (each entry at its own
+//   when they state several), on its base: the taxed lines that name it (CodImpAdic), or the net amount; a code's
+//   entries (in the totals and in OtraMoneda) are taken together, their sum the code's amount, each entry's rounding
+//   allowed; when the lines name their taxes, each tax of the totals is named by lines (save the margin's, the VAT
+//   retained in full and the slaughter's on its MntBase), and a tax at the law's rate the lines name is declared; a
+//   tax added to the total at no rate, the law's or its own, is named by a line (an exempt one too) when the lines
+//   carry amounts, on the types whose lines the format asks to name their taxes (its obligation table: invoices,
+//   exempt invoices and notes);
 // - the total is the net, exempt and VAT amounts, plus the additional taxes, less the VAT retained and the
 //   constructors' credit (at most 65 % of the VAT rounded half up to the peso), plus the deposit on containers (as its
 //   container lines carry it), less the commissions of a settlement invoice or of a note that corrects one (whose
@@ -121,8 +123,11 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 //   document without VAT its net amount with the law's VAT); each line's amount is its quantity by its price, less
 //   its discount, plus its surcharge (a percentage's amount that percentage, a breakdown's sum that amount), to the
 //   unit of its currency; a line without quantity or price states its amount alone; in pesos, a line's amount in
-//   another currency by its factor (FctConv) is its amount, or its price there by the factor its price; a line's
-//   own margin or slaughter base (Retenedor) is no larger than its net amount;
+//   another currency by its factor (FctConv) is its amount, or its price there by the factor its price, and its
+//   discount and surcharge there by the factor are its own (one stated on one side only is 0 on the other), each tie
+//   allowed the rounding of both its sides; a line's own margin or slaughter base (Retenedor) is no larger than its
+//   net amount, a margin beside the consumer's final net unit price (PrcConsFinal) no larger than that price by the
+//   quantity less the net amount;
 // - a trading margin or slaughter base is no larger than the lines it comes from (their Retenedor amounts, else the
 //   taxed lines' net amount); IVAProp and IVATerc make the VAT; MontoPeriodo is the total and MontoNF, VlrPagar that
 //   and SaldoAnterior; MontoNF, when not 0, is what the lines outside the sale carry (IndExe 2 less IndExe 6, with

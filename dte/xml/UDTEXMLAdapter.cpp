@@ -9,6 +9,7 @@
 #include "dte/signature/uDTESign.h"
 #include "dte/xml/uDTEXMLUtil.h"
 #include "dte/model/uDocumentos.h"
+#include "dte/model/uImpuestosDTE.h"
 #include "dte/model/uRevisionDocumento.h"
 #include "dte/model/uSistema.h"
 
@@ -590,11 +591,13 @@ void TDTEXMLAdapter::ArmarTotales(const TDocumento& Documento)
 
 void TDTEXMLAdapter::ArmarImptoReten(const TDocumento& Documento)
 {
-    for (const TImpuestoAdicionalyRetencion& imp : Documento.cabecera.totales.impuestosAdicionalesYRetenciones) {
+    // One entry per SII code, holding the whole of it, however many tax rows of the model share it.
+    for (const TImpuestoAdicionalyRetencion& imp :
+         ImpuestosPorCodigo(Documento.cabecera.totales.impuestosAdicionalesYRetenciones)) {
         Fdatos.append(QStringLiteral("<ImptoReten>"));
         AgregarElementoFijo(u"tipoImp", esCabecera, imp.tipoImp);
         AgregarElementoFijo(u"tasaImp", esCabecera, R(imp.tasaImp, 2));
-        AgregarElementoFijo(u"montoImp", esCabecera, imp.montoImp);
+        AgregarElementoFijo(u"montoImp", esCabecera, R(imp.montoImp, 0));
         Fdatos.append(QStringLiteral("</ImptoReten>"));
     }
 }

@@ -7,6 +7,7 @@
 #include "FilasAdaptador.h"
 #include "dte/adapters/UDTEAdapterDespachos.h"
 #include "dte/adapters/UDTEAdapterVentas.h"
+#include "dte/reception/uDTEVerificacionRecepcion.h"
 #include "dte/xml/UDTEXMLAdapter.h"
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/sending/uDTEComprobantesSII.h"
@@ -165,8 +166,18 @@ TEST_F(DocumentosDemo, DTEsDeLosDocumentosValidanContraElEsquema)
             envio.contains("<EnvioBOLETA") ? QStringLiteral("EnvioBOLETA_v11.xsd") : QStringLiteral("EnvioDTE_v10.xsd");
         const auto resultado = prueba::ValidarContraEsquema(envio, QStringLiteral(OVLN_SCHEMAS_DIR "/") + esquema);
         EXPECT_TRUE(resultado.Ok) << resultado.Errores.toStdString();
-        for (int i = 0; i < docs->Count(); ++i)
-            EXPECT_FALSE(docs->GetDocumento(i)->xmlDTE.isEmpty());
+        // Its amounts are what our own reception, and the authority, take: each DTE as written passes the check.
+        for (int i = 0; i < docs->Count(); ++i) {
+            const TDocumento& d = *docs->GetDocumento(i);
+            EXPECT_FALSE(d.xmlDTE.isEmpty());
+            xml::ParseOptions o;
+            o.Encoding = QByteArrayLiteral("windows-1252");
+            const xml::Document dte = xml::Document::Parse(d.xmlDTECp1252, o);
+            const xml::Element documento = dte.Root().FirstChild(QStringLiteral("Documento"));
+            ASSERT_TRUE(documento.FirstChild(QStringLiteral("Encabezado")).FirstChild(QStringLiteral("Totales")))
+                << d.obtenerIdentificacion().toStdString();
+            EXPECT_EQ(ContradiccionMontos(documento), QString()) << d.obtenerIdentificacion().toStdString();
+        }
     }
 }
 

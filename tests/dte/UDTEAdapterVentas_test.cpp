@@ -294,15 +294,23 @@ TEST_F(AdaptadorVentas, TasaDeIvaEImpuestosAdicionales)
         .Fila({{"COD_ALICUO", 3}, {"PORCENTAJE", 10.5}})
         .Fila({{"COD_ALICUO", 21}, {"PORCENTAJE", -10.0}, {"IMPORTE", -2376.0}, {"COD_SII", "27"}})
         .Fila({{"COD_ALICUO", 22}, {"PORCENTAJE", 0.0}, {"COD_SII", "271"}})
-        .Fila({{"N_COMP", "A0330100000009"}, {"COD_ALICUO", 23}, {"COD_SII", "24"}});
+        .Fila({{"N_COMP", "A0330100000009"}, {"COD_ALICUO", 23}, {"COD_SII", "24"}})
+        // A second row of the tax table under code 27 (another kind of article), and one of code 271.
+        .Fila({{"COD_ALICUO", 24}, {"PORCENTAJE", 10.0}, {"IMPORTE", 450.0}, {"COD_SII", "27"}})
+        .Fila({{"COD_ALICUO", 25}, {"PORCENTAJE", 18.0}, {"IMPORTE", 900.0}, {"COD_SII", "271"}});
     const TDocumento& d = Uno({});
     const TTotales& t = d.cabecera.totales;
     EXPECT_EQ(t.tasaIva, 19);
-    ASSERT_EQ(t.impuestosAdicionalesYRetenciones.Count(), 1);
+    // One entry per SII code, the sum of its rows.
+    ASSERT_EQ(t.impuestosAdicionalesYRetenciones.Count(), 2);
     const TImpuestoAdicionalyRetencion* imp = t.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(0);
     EXPECT_EQ(imp->tipoImp, "27");
     EXPECT_EQ(imp->tasaImp, 10);
-    EXPECT_EQ(imp->montoImp, 2376);
+    EXPECT_EQ(imp->montoImp, 2376 + 450);
+    imp = t.impuestosAdicionalesYRetenciones.GetImpuestoAdicionalyRetencion(1);
+    EXPECT_EQ(imp->tipoImp, "271");
+    EXPECT_EQ(imp->tasaImp, 18);
+    EXPECT_EQ(imp->montoImp, 900);
 
     // An exempt invoice takes neither the rate nor the additional taxes.
     TDocumentos docs;

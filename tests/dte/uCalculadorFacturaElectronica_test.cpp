@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -145,7 +146,7 @@ TEST(CalculadorFacturaElectronica, LinesAreRoundedAndTotalsRebuiltFromThem)
          1000,
          0,
          190,
-         1323.4},
+         1323},
         {"tipo de valor desconocido no cambia nada",
          33,
          19,
@@ -201,10 +202,12 @@ TEST(CalculadorFacturaElectronica, LinesAreRoundedAndTotalsRebuiltFromThem)
         EXPECT_DOUBLE_EQ(t.iva, c.iva);
         EXPECT_DOUBLE_EQ(t.mntTotal, c.total);
 
-        // The total is always the sum of its parts.
+        // The total is always the sum of its parts (the taxes of this table are all of one code, none: one entry,
+        // in whole pesos).
         double impuestos = 0;
         for (double m : c.impuestos)
             impuestos += m;
+        impuestos = std::round(impuestos);
         EXPECT_DOUBLE_EQ(t.mntTotal, t.mntNeto + t.mntExe + t.iva + impuestos);
         // A receipt's total is what the customer pays: the sum of its lines.
         if ((c.tipo == 39 || c.tipo == 41) && c.globales.empty()) {

@@ -1316,6 +1316,57 @@ TEST_F(Recepcion, ElIvaRetenidoQueEmitimosCuadraAlRecibirlo)
         << docs.GetDocumento(3)->motivoRechazo.toStdString();
 }
 
+// Two tax rows of one SII code (two rates of the company's tax table that the authority knows by one code, each on
+// the lines of its own articles) are written as one entry with their sum, and our own reception receives it; rows
+// of one code at different rates leave the entry without a rate.
+TEST_F(Recepcion, DosFilasDeUnCodigoSeEscribenEnUnaEntradaQueSeRecibe)
+{
+    TDocumentos enviados;
+    enviados.Sistema = &FSistema;
+    struct Fila {
+        const char* codigo;
+        double tasa;
+        double monto;
+    };
+    // Lines of 1251 and 4501 (net): code 27 at 10 % of each, and a second document with code 28 at two rates.
+    const std::vector<std::vector<Fila>> documentos = {
+        {{"27", 10, 125}, {"27", 10, 450.1}},
+        {{"28", 5, 62.55}, {"28", 7, 315}},
+    };
+    for (qint32 i = 0; i < qint32(documentos.size()); ++i) {
+        TDocumento& d = *enviados.AddDocumento();
+        LlenarDocumento(d, 33, 60 + i, 2);
+        for (int l = 0; l < d.detalles.Count(); ++l)
+            d.detalles.GetDetalle(l)->codigosImpuestosAdic.AddCodigoImpuestoAdic()->codImpAdic =
+                QLatin1String(documentos[size_t(i)][size_t(l)].codigo);
+        for (const Fila& f : documentos[size_t(i)]) {
+            TImpuestoAdicionalyRetencion& r =
+                *d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+            r.tipoImp = QLatin1String(f.codigo);
+            r.tasaImp = f.tasa;
+            r.montoImp = f.monto;
+        }
+    }
+    TDTEXMLAdapter a{QString(), QString()};
+    QString xml;
+    QString error;
+    ASSERT_TRUE(a.Fill(enviados, xml, error)) << error.toStdString();
+    QByteArray envio = EncodeCp1252(xml);
+    envio.replace("<RutReceptor>60803000-K</RutReceptor>", "<RutReceptor>77777777-7</RutReceptor>");
+    // The writer puts each element on a line of its own.
+    const QByteArray plano = QByteArray(envio).replace("\r\n", "");
+    EXPECT_EQ(plano.count("<ImptoReten>"), 2);
+    EXPECT_TRUE(
+        plano.contains("<ImptoReten><TipoImp>27</TipoImp><TasaImp>10</TasaImp><MontoImp>575</MontoImp></ImptoReten>"));
+    EXPECT_TRUE(plano.contains("<ImptoReten><TipoImp>28</TipoImp><MontoImp>378</MontoImp></ImptoReten>"));
+
+    TDocumentos docs;
+    const TResultadoRecepcion r = RecibirEnvioProveedor(FirmarSobre(SinFirmaDelSobre(envio)), docs, FConfig);
+    EXPECT_TRUE(r.Correcto()) << r.Fallas.join(u'\n').toStdString();
+    ASSERT_EQ(docs.Count(), 2);
+    EXPECT_EQ(docs.GetDocumento(0)->cabecera.totales.mntTotal, 5752 + 1093 + 575);
+}
+
 // What a supplier's document declares about itself, re-signed by a holder of a trusted certificate with the stamped
 // total kept: each shape is refused naming the amounts that disagree, beside its genuine counterpart (the same
 // document with amounts that agree, re-signed the same way), which is received. The amounts are built on the stamped
@@ -1548,8 +1599,8 @@ TEST_F(Recepcion, CadaMontoQueElDocumentoDeclaraCuadraConLoQueLoForma)
     const Caso casos[] = {
         {"código 27 una vez", conCodigo27(1), 0, {}},
         {"código 27 dos veces al 10 % del neto", conCodigo27(2), 0,
-         QStringLiteral("El impuesto código 27 figura 2 veces en Totales (ImptoReten, MontoImp 400 y 400): cada código "
-                        "de impuesto se declara una sola vez, con todo su monto.")},
+         QStringLiteral("El impuesto código 27 (ImptoReten, MontoImp 400 y 400, que suman 800) no es el 10 % de las "
+                        "líneas del detalle con ese código (CodImpAdic) (4000), que es 400.")},
         {"línea a su precio", lineaAlPrecio(netoFactura), 0, {}},
         {"línea de cantidad 1 a precio 1", lineaAlPrecio(1), 0,
          QStringLiteral("La línea 1 del detalle tiene un monto (MontoItem %1) que no es su cantidad (QtyItem 1) por su "
@@ -1569,23 +1620,17 @@ TEST_F(Recepcion, CadaMontoQueElDocumentoDeclaraCuadraConLoQueLoForma)
         {"nota de una liquidación-factura con comisiones de otro IVA", notaConComisiones(1190), 2,
          QStringLiteral("El IVA de las comisiones (ValComIVA 1190) no es el 19 % de su valor neto (ValComNeto 1000), "
                         "que es 190.")},
-        // A code is written once, whatever its rate, and in whichever order its entries come.
+        // A code's entries, whatever their rates and in whichever order they come, make its amount.
         {"código 28 sin tasa una vez", codigo28(1), 0, {}},
-        {"código 28 sin tasa dos veces", codigo28(2), 0,
-         QStringLiteral("El impuesto código 28 figura 2 veces en Totales (ImptoReten, MontoImp 1500 y 1500): cada "
-                        "código de impuesto se declara una sola vez, con todo su monto.")},
-        {"código 27 sin tasa y con ella", codigo27SinYConTasa(true), 0,
-         QStringLiteral("El impuesto código 27 figura 2 veces en Totales (ImptoReten, MontoImp 100 y 100): cada "
-                        "código de impuesto se declara una sola vez, con todo su monto.")},
-        {"código 27 con tasa y sin ella", codigo27SinYConTasa(false), 0,
-         QStringLiteral("El impuesto código 27 figura 2 veces en Totales (ImptoReten, MontoImp 100 y 100): cada "
-                        "código de impuesto se declara una sola vez, con todo su monto.")},
+        {"código 28 sin tasa en dos entradas", codigo28(2), 0, {}},
+        {"código 27 sin tasa y con ella", codigo27SinYConTasa(true), 0, {}},
+        {"código 27 con tasa y sin ella", codigo27SinYConTasa(false), 0, {}},
         // A tax without a rate stands on the lines that carry it.
         {"código 28 del resto que su línea lleva", codigo28Resto(true), 0, {}},
         {"código 28 del resto que ninguna línea lleva", codigo28Resto(false), 0,
          QStringLiteral("El impuesto código 28 (ImptoReten) de %1 no tiene una tasa que fije la ley ni una suya "
-                        "(TasaImp), y ninguna línea afecta del detalle lo lleva (CodImpAdic): su monto no se sigue de "
-                        "nada del documento.")
+                        "(TasaImp), y ninguna línea del detalle lo lleva (CodImpAdic): su monto no se sigue de nada "
+                        "del documento.")
              .arg(factura - 2380)},
         // A line's own margin comes from the line.
         {"margen de la línea dentro de ella", margenDeLinea(1000), 0, {}},
@@ -2037,31 +2082,53 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
          "Las líneas afectas del detalle, con los descuentos y recargos globales, suman 1 y el monto neto del "
          "documento (10000) con el 19 % de IVA es 11900.",
          "<Detalle><MontoItem>1</MontoItem></Detalle>", "", "<MntBruto>1</MntBruto>"},
-        // A code is one tax, written once whatever its rate and in whichever order, named by the lines when they name
-        // their taxes.
+        // A code is one tax, whatever its rate: its entries, in whichever order, make its amount, named by the lines
+        // when they name their taxes; a contradiction names each entry and their sum.
         {"código 27 en dos entradas que hacen su tasa", 33,
          "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>27</TipoImp>"
          "<TasaImp>10</TasaImp><MontoImp>600</MontoImp></ImptoReten><ImptoReten><TipoImp>27</TipoImp>"
          "<TasaImp>10</TasaImp><MontoImp>400</MontoImp></ImptoReten><MntTotal>12900</MntTotal>",
-         1,
-         "El impuesto código 27 figura 2 veces en Totales (ImptoReten, MontoImp 600 y 400): cada código de impuesto se "
-         "declara una sola vez, con todo su monto."},
+         1, ""},
+        {"código 27 en dos entradas de sus líneas", 33,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>27</TipoImp>"
+         "<TasaImp>10</TasaImp><MontoImp>698</MontoImp></ImptoReten><ImptoReten><TipoImp>27</TipoImp>"
+         "<TasaImp>10</TasaImp><MontoImp>302</MontoImp></ImptoReten><MntTotal>12900</MntTotal>",
+         0, "",
+         "<Detalle><CodImpAdic>27</CodImpAdic><MontoItem>6980</MontoItem></Detalle>"
+         "<Detalle><CodImpAdic>27</CodImpAdic><MontoItem>3020</MontoItem></Detalle>"},
         {"código 27 dos veces al 10 % del neto", 33,
          "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>27</TipoImp>"
          "<TasaImp>10</TasaImp><MontoImp>1000</MontoImp></ImptoReten><ImptoReten><TipoImp>27</TipoImp>"
          "<TasaImp>10</TasaImp><MontoImp>1000</MontoImp></ImptoReten><MntTotal>13900</MntTotal>",
-         1, "El impuesto código 27 figura 2 veces en Totales (ImptoReten, MontoImp 1000 y 1000)"},
+         1,
+         "El impuesto código 27 (ImptoReten, MontoImp 1000 y 1000, que suman 2000) no es el 10 % de su monto neto "
+         "(10000), que es 1000."},
+        {"código 27 en dos entradas que no hacen sus líneas", 33,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>27</TipoImp>"
+         "<TasaImp>10</TasaImp><MontoImp>698</MontoImp></ImptoReten><ImptoReten><TipoImp>27</TipoImp>"
+         "<TasaImp>10</TasaImp><MontoImp>4500</MontoImp></ImptoReten><MntTotal>17098</MntTotal>",
+         0,
+         "El impuesto código 27 (ImptoReten, MontoImp 698 y 4500, que suman 5198) no es el 10 % de las líneas del "
+         "detalle con ese código (CodImpAdic) (10000), que es 1000.",
+         "<Detalle><CodImpAdic>27</CodImpAdic><MontoItem>6980</MontoItem></Detalle>"
+         "<Detalle><CodImpAdic>27</CodImpAdic><MontoItem>3020</MontoItem></Detalle>"},
         {"código dos veces con tasas distintas", 33,
          "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>28</TipoImp>"
          "<TasaImp>5</TasaImp><MontoImp>500</MontoImp></ImptoReten><ImptoReten><TipoImp>28</TipoImp>"
          "<TasaImp>7</TasaImp><MontoImp>700</MontoImp></ImptoReten><MntTotal>13100</MntTotal>",
-         1, "El impuesto código 28 figura 2 veces en Totales (ImptoReten, MontoImp 500 y 700)"},
+         1,
+         "El impuesto código 28 (ImptoReten, MontoImp 500 y 700, que suman 1200) no está entre el 5 % y el 7 % de su "
+         "monto neto (10000), que son 500 y 700."},
+        {"código en dos entradas a tasas distintas sobre partes del neto", 33,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>28</TipoImp>"
+         "<TasaImp>5</TasaImp><MontoImp>200</MontoImp></ImptoReten><ImptoReten><TipoImp>28</TipoImp>"
+         "<TasaImp>7</TasaImp><MontoImp>420</MontoImp></ImptoReten><MntTotal>12520</MntTotal>",
+         1, ""},
         {"código 28 sin tasa dos veces, su línea lo lleva", 33,
          "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>28</TipoImp>"
          "<MontoImp>150000</MontoImp></ImptoReten><ImptoReten><TipoImp>28</TipoImp><MontoImp>150000</MontoImp>"
          "</ImptoReten><MntTotal>419000</MntTotal>",
-         0, "El impuesto código 28 figura 2 veces en Totales (ImptoReten, MontoImp 150000 y 150000)",
-         "<Detalle><CodImpAdic>28</CodImpAdic><MontoItem>100000</MontoItem></Detalle>"},
+         0, "", "<Detalle><CodImpAdic>28</CodImpAdic><MontoItem>100000</MontoItem></Detalle>"},
         {"código 28 sin tasa una vez, su línea lo lleva", 33,
          "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>28</TipoImp>"
          "<MontoImp>300000</MontoImp></ImptoReten><MntTotal>419000</MntTotal>",
@@ -2070,16 +2137,18 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
          "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>28</TipoImp>"
          "<TasaImp>5</TasaImp><MontoImp>250</MontoImp></ImptoReten><ImptoReten><TipoImp>28</TipoImp>"
          "<MontoImp>250</MontoImp></ImptoReten><MntTotal>12400</MntTotal>",
-         1, "El impuesto código 28 figura 2 veces en Totales (ImptoReten, MontoImp 250 y 250)"},
-        {"código sin tasa y con ella", 33,
+         1, ""},
+        {"código sin tasa y con ella, que no la hacen", 33,
          "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>28</TipoImp>"
          "<MontoImp>250</MontoImp></ImptoReten><ImptoReten><TipoImp>28</TipoImp><TasaImp>5</TasaImp>"
-         "<MontoImp>250</MontoImp></ImptoReten><MntTotal>12400</MntTotal>",
-         1, "El impuesto código 28 figura 2 veces en Totales (ImptoReten, MontoImp 250 y 250)"},
-        {"código dos veces en otra moneda", 33,
+         "<MontoImp>500</MontoImp></ImptoReten><MntTotal>12650</MntTotal>",
+         1,
+         "El impuesto código 28 (ImptoReten, MontoImp 250 y 500, que suman 750) no es el 5 % de su monto neto "
+         "(10000), que es 500."},
+        {"código en dos entradas en otra moneda", 33,
          "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>27</TipoImp><TasaImp>10"
          "</TasaImp><MontoImp>10000</MontoImp></ImptoReten><MntTotal>129000</MntTotal>",
-         1, "El impuesto código 27 figura 2 veces en OtraMoneda (ImpRetOtrMnda, VlrImpOtrMnda 5.56 y 5.55)", "", "", "",
+         1, "", "", "", "",
          "<OtraMoneda><TpoMoneda>DOLAR USA</TpoMoneda><TpoCambio>900</TpoCambio><ImpRetOtrMnda><TipoImpOtrMnda>27"
          "</TipoImpOtrMnda><TasaImpOtrMnda>10</TasaImpOtrMnda><VlrImpOtrMnda>5.56</VlrImpOtrMnda></ImpRetOtrMnda>"
          "<ImpRetOtrMnda><TipoImpOtrMnda>27</TipoImpOtrMnda><TasaImpOtrMnda>10</TasaImpOtrMnda><VlrImpOtrMnda>5.55"
@@ -2090,8 +2159,34 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
          "</MontoImp></ImptoReten><MntTotal>10642</MntTotal>",
          0,
          "El impuesto código 28 (ImptoReten) de 10641 no tiene una tasa que fije la ley ni una suya (TasaImp), y "
-         "ninguna línea afecta del detalle lo lleva (CodImpAdic): su monto no se sigue de nada del documento.",
+         "ninguna línea del detalle lo lleva (CodImpAdic): su monto no se sigue de nada del documento.",
          "<Detalle><MontoItem>1</MontoItem></Detalle>"},
+        // The lines of an exempt invoice, or of a note correcting one, name their specific taxes too; the types whose
+        // lines the format does not ask to name them (43, 46, 110 to 112) are not held to it.
+        {"factura exenta cuya única línea lleva el código 35", 34,
+         "<MntExe>10000</MntExe><ImptoReten><TipoImp>35</TipoImp><MontoImp>500</MontoImp></ImptoReten>"
+         "<MntTotal>10500</MntTotal>",
+         0, "", "<Detalle><NroLinDet>1</NroLinDet><CodImpAdic>35</CodImpAdic><MontoItem>10000</MontoItem></Detalle>"},
+        {"nota de una factura exenta cuya única línea lleva el código 35", 61,
+         "<MntExe>10000</MntExe><ImptoReten><TipoImp>35</TipoImp><MontoImp>500</MontoImp></ImptoReten>"
+         "<MntTotal>10500</MntTotal>",
+         0, "", "<Detalle><NroLinDet>1</NroLinDet><CodImpAdic>35</CodImpAdic><MontoItem>10000</MontoItem></Detalle>",
+         "<Referencia><NroLinRef>1</NroLinRef><TpoDocRef>34</TpoDocRef></Referencia>"},
+        {"factura exenta con el código 35 que ninguna línea lleva", 34,
+         "<MntExe>10000</MntExe><ImptoReten><TipoImp>35</TipoImp><MontoImp>500</MontoImp></ImptoReten>"
+         "<MntTotal>10500</MntTotal>",
+         0,
+         "El impuesto código 35 (ImptoReten) de 500 no tiene una tasa que fije la ley ni una suya (TasaImp), y "
+         "ninguna línea del detalle lo lleva (CodImpAdic)",
+         "<Detalle><NroLinDet>1</NroLinDet><MontoItem>10000</MontoItem></Detalle>"},
+        {"factura de compra con el código 28 sin líneas que lo nombren", 46,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>28</TipoImp>"
+         "<MontoImp>700</MontoImp></ImptoReten><MntTotal>12600</MntTotal>",
+         0, "", "<Detalle><NroLinDet>1</NroLinDet><MontoItem>10000</MontoItem></Detalle>"},
+        {"liquidación-factura con el código 28 sin líneas que lo nombren", 43,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten><TipoImp>28</TipoImp>"
+         "<MontoImp>700</MontoImp></ImptoReten><MntTotal>12600</MntTotal>",
+         0, "", "<Detalle><NroLinDet>1</NroLinDet><MontoItem>10000</MontoItem></Detalle>"},
         {"código 35 de la mitad del total que ninguna línea lleva", 33,
          "<MntNeto>5000</MntNeto><TasaIVA>19</TasaIVA><IVA>950</IVA><ImptoReten><TipoImp>35</TipoImp><MontoImp>5950"
          "</MontoImp></ImptoReten><MntTotal>11900</MntTotal>",
@@ -2118,7 +2213,7 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
          "<TasaImp>10</TasaImp><MontoImp>100</MontoImp></ImptoReten><ImptoReten><TipoImp>24</TipoImp>"
          "<TasaImp>31.5</TasaImp><MontoImp>3150</MontoImp></ImptoReten><MntTotal>15150</MntTotal>",
          0,
-         "El impuesto código 24 (ImptoReten) de 3150 no lo lleva ninguna línea afecta del detalle (CodImpAdic), y las "
+         "El impuesto código 24 (ImptoReten) de 3150 no lo lleva ninguna línea del detalle (CodImpAdic), y las "
          "líneas nombran los impuestos que llevan (27).",
          "<Detalle><CodImpAdic>27</CodImpAdic><MontoItem>1000</MontoItem></Detalle>"
          "<Detalle><MontoItem>9000</MontoItem></Detalle>"},
@@ -2309,6 +2404,83 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
          "300) por su factor de conversión a pesos (FctConv 900), que es 270000.",
          "<Detalle><NroLinDet>1</NroLinDet><OtrMnda><PrcOtrMon>100</PrcOtrMon><Moneda>USD</Moneda><FctConv>900"
          "</FctConv><MontoItemOtrMnda>300</MontoItemOtrMnda></OtrMnda><MontoItem>27000</MontoItem></Detalle>"},
+        // Without a price in pesos, its amount there (86.4192 rounded to the cent its own tie allows) by the factor:
+        // the half cent by the factor is the pesos' allowance too.
+        {"línea sin precio a su monto en otra moneda redondeado, por el factor", 33,
+         "<MntNeto>78076</MntNeto><TasaIVA>19</TasaIVA><IVA>14834</IVA><MntTotal>92910</MntTotal>", 0, "",
+         "<Detalle><NroLinDet>1</NroLinDet><QtyItem>7</QtyItem><OtrMnda><PrcOtrMon>12.3456</PrcOtrMon><Moneda>USD"
+         "</Moneda><FctConv>903.4567</FctConv><MontoItemOtrMnda>86.42</MontoItemOtrMnda></OtrMnda><MontoItem>78076"
+         "</MontoItem></Detalle>"},
+        {"línea sin precio seis pesos más allá de su monto en otra moneda por el factor", 33,
+         "<MntNeto>78083</MntNeto><TasaIVA>19</TasaIVA><IVA>14836</IVA><MntTotal>92919</MntTotal>", 0,
+         "La línea 1 del detalle tiene un monto (MontoItem 78083) que no es su monto en otra moneda (MontoItemOtrMnda "
+         "86.42) por su factor de conversión a pesos (FctConv 903.4567), que es 78077.",
+         "<Detalle><NroLinDet>1</NroLinDet><QtyItem>7</QtyItem><OtrMnda><PrcOtrMon>12.3456</PrcOtrMon><Moneda>USD"
+         "</Moneda><FctConv>903.4567</FctConv><MontoItemOtrMnda>86.42</MontoItemOtrMnda></OtrMnda><MontoItem>78083"
+         "</MontoItem></Detalle>"},
+        // A discount or a surcharge is the same on both sides of the factor.
+        {"línea con su descuento en pesos y en otra moneda", 33,
+         "<MntNeto>9000</MntNeto><TasaIVA>19</TasaIVA><IVA>1710</IVA><MntTotal>10710</MntTotal>", 0, "",
+         "<Detalle><NroLinDet>1</NroLinDet><QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1"
+         "</PrcOtrMon><Moneda>USD</Moneda><FctConv>1000</FctConv><DctoOtrMnda>1</DctoOtrMnda><MontoItemOtrMnda>9"
+         "</MontoItemOtrMnda></OtrMnda><DescuentoMonto>1000</DescuentoMonto><MontoItem>9000</MontoItem></Detalle>"},
+        {"línea con su descuento en porcentaje", 33,
+         "<MntNeto>9000</MntNeto><TasaIVA>19</TasaIVA><IVA>1710</IVA><MntTotal>10710</MntTotal>", 0, "",
+         "<Detalle><NroLinDet>1</NroLinDet><QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1"
+         "</PrcOtrMon><Moneda>USD</Moneda><FctConv>1000</FctConv><MontoItemOtrMnda>9</MontoItemOtrMnda></OtrMnda>"
+         "<DescuentoPct>10</DescuentoPct><DescuentoMonto>1000</DescuentoMonto><MontoItem>9000</MontoItem></Detalle>"},
+        {"línea con descuento solo en pesos", 33,
+         "<MntNeto>9000</MntNeto><TasaIVA>19</TasaIVA><IVA>1710</IVA><MntTotal>10710</MntTotal>", 0,
+         "La línea 1 del detalle tiene un descuento (DescuentoMonto 1000) que no es su descuento en otra moneda "
+         "(DctoOtrMnda 0) por su factor de conversión a pesos (FctConv 1000), que es 0.",
+         "<Detalle><NroLinDet>1</NroLinDet><QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1"
+         "</PrcOtrMon><Moneda>USD</Moneda><FctConv>1000</FctConv><MontoItemOtrMnda>10</MontoItemOtrMnda></OtrMnda>"
+         "<DescuentoMonto>1000</DescuentoMonto><MontoItem>9000</MontoItem></Detalle>"},
+        {"línea con recargo solo en otra moneda", 33,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><MntTotal>11900</MntTotal>", 0,
+         "La línea 1 del detalle tiene un recargo (RecargoMonto 0) que no es su recargo en otra moneda (RecargoOtrMnda "
+         "1) por su factor de conversión a pesos (FctConv 1000), que es 1000.",
+         "<Detalle><NroLinDet>1</NroLinDet><QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1"
+         "</PrcOtrMon><Moneda>USD</Moneda><FctConv>1000</FctConv><RecargoOtrMnda>1</RecargoOtrMnda>"
+         "<MontoItemOtrMnda>11</MontoItemOtrMnda></OtrMnda><MontoItem>10000</MontoItem></Detalle>"},
+        // The trading margin is what the consumer's final price leaves over the line, which may be more than it.
+        {"margen de la línea hasta su precio al consumidor final", 33,
+         "<MntNeto>10000</MntNeto><MntMargenCom>15000</MntMargenCom><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten>"
+         "<TipoImp>14</TipoImp><TasaImp>19</TasaImp><MontoImp>2850</MontoImp></ImptoReten><MntTotal>14750</MntTotal>",
+         0, "",
+         "<Detalle><NroLinDet>1</NroLinDet><Retenedor><IndAgente>R</IndAgente><MntMargComer>15000</MntMargComer>"
+         "<PrcConsFinal>25000</PrcConsFinal></Retenedor><QtyItem>1</QtyItem><PrcItem>10000</PrcItem><MontoItem>10000"
+         "</MontoItem></Detalle>"},
+        {"margen de la línea más allá de su precio al consumidor final", 33,
+         "<MntNeto>10000</MntNeto><MntMargenCom>40000</MntMargenCom><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten>"
+         "<TipoImp>14</TipoImp><TasaImp>19</TasaImp><MontoImp>7600</MontoImp></ImptoReten><MntTotal>19500</MntTotal>",
+         0,
+         "La línea 1 del detalle declara un margen de comercialización (MntMargComer 40000) mayor que lo que su precio "
+         "al consumidor final (PrcConsFinal 25000) por su cantidad (1) deja sobre su monto neto (MontoItem 10000), que "
+         "es 15000.",
+         "<Detalle><NroLinDet>1</NroLinDet><Retenedor><IndAgente>R</IndAgente><MntMargComer>40000</MntMargComer>"
+         "<PrcConsFinal>25000</PrcConsFinal></Retenedor><QtyItem>1</QtyItem><PrcItem>10000</PrcItem><MontoItem>10000"
+         "</MontoItem></Detalle>"},
+        // MontoNF subtracts the non-billable lines that come off, and the reason names what the lines make with the
+        // document's global discounts on what is not billed.
+        {"monto no facturable que suma las líneas que se restan", 33,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><MntTotal>11900</MntTotal><MontoNF>5000"
+         "</MontoNF>",
+         0,
+         "El monto no facturable del documento (MontoNF 5000) no es el de sus líneas no facturables (IndExe 2, menos "
+         "las de IndExe 6, con sus descuentos y recargos globales no facturables), que suman 3000.",
+         "<Detalle><MontoItem>10000</MontoItem></Detalle><Detalle><IndExe>2</IndExe><MontoItem>4000</MontoItem>"
+         "</Detalle><Detalle><IndExe>6</IndExe><MontoItem>1000</MontoItem></Detalle>"},
+        {"monto no facturable sin el descuento global no facturable", 33,
+         "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><MntTotal>11900</MntTotal><MontoNF>3602"
+         "</MontoNF>",
+         0,
+         "El monto no facturable del documento (MontoNF 3602) no es el de sus líneas no facturables (IndExe 2, menos "
+         "las de IndExe 6, con sus descuentos y recargos globales no facturables), que suman 3600.",
+         "<Detalle><MontoItem>10000</MontoItem></Detalle><Detalle><IndExe>2</IndExe><MontoItem>4000</MontoItem>"
+         "</Detalle>",
+         "<DscRcgGlobal><NroLinDR>1</NroLinDR><TpoMov>D</TpoMov><TpoValor>%</TpoValor><ValorDR>10</ValorDR>"
+         "<IndExeDR>2</IndExeDR></DscRcgGlobal>"},
         // The constructors' credit: 65 % of the VAT as the authority rounds it.
         {"crédito de constructoras al 65 % redondeado hacia abajo", 33,
          "<MntNeto>9979</MntNeto><TasaIVA>19</TasaIVA><IVA>1896</IVA><CredEC>1232</CredEC><MntTotal>10643</MntTotal>",

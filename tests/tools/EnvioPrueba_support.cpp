@@ -118,7 +118,7 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
               recep + "</RUTRecep><RznSocRecep>" + nombre +
               "</RznSocRecep><GiroRecep>Giro</GiroRecep><DirRecep>Calle 2</DirRecep>"
               "<CmnaRecep>Santiago</CmnaRecep></Receptor><Totales><MntNeto>" +
-              neto +
+              (d.RomperMontos ? QByteArray::number(d.Monto * 100 / 119 + 100) : neto) +
               "</MntNeto><TasaIVA>19</TasaIVA>"
               "<IVA>" +
               iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";

@@ -45,6 +45,7 @@ struct DocPrueba {
     bool RomperTimbre = false;  // a stamp that does not verify
     bool RomperCaf = false;     // a CAF whose authority signature does not verify
     bool RomperFirma = false;   // the DTE's own signature broken
+    bool RomperMontos = false;  // a net amount in Totales 100 above what its line and total make (signed so)
     FirmantePrueba Firmante = FirmantePrueba::Titular;
     // The DTE declares the envelope's namespaces itself, so its signature verifies inside the envelope too.
     bool EspaciosDelSobre = false;

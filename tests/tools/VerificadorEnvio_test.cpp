@@ -91,8 +91,9 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         const char* Estado;  // upload state when accepted
         const char* Codigo;  // the refused document's code, "" when none
     };
-    DocPrueba timbre = Factura(3), caf = Factura(4), firma = Factura(5);
+    DocPrueba timbre = Factura(3), caf = Factura(4), firma = Factura(5), montos = Factura(6);
     timbre.RomperTimbre = true;
+    montos.RomperMontos = true;
     caf.RomperCaf = true;
     firma.RomperFirma = true;
     OpcionesEnvio caratula, firmaEnvio;
@@ -105,6 +106,7 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         {"CAF not from the authority", {Factura(1), caf}, {}, 0, "EPR", "FNA"},
         {"folio outside the range", {Factura(1), Factura(101)}, {}, 0, "EPR", "FNA"},
         {"DTE signature", {Factura(1), firma}, {}, 0, "EPR", "FAU"},
+        {"amounts that do not add up", {Factura(1), montos}, {}, 0, "EPR", "RCH"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nombre);

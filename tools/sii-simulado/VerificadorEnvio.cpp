@@ -1,6 +1,7 @@
 #include "tools/sii-simulado/VerificadorEnvio.h"
 
 #include "dte/model/uSIIReglas.h"
+#include "dte/reception/uDTEVerificacionRecepcion.h"
 #include "dte/signature/uDTESign.h"
 #include "platform/xml/Dom.h"
 #include "tools/sii-simulado/FirmaXmlsec.h"
@@ -368,6 +369,10 @@ static DocumentoRecibido VerificarDTE(const QByteArray& dteBytes, const crypto::
         if (!v.Valida())
             rechazar(QStringLiteral("FAU"), TextoFirma(QStringLiteral("Firma del DTE inválida"), v));
         VerificarTimbre(dteBytes, documento, llaveAutoridad, cafs, d);
+        // Its amounts add up as the format has them: the parts make the total, each tax is its code's, the lines
+        // make the parts.
+        if (const QString montos = ContradiccionMontos(documento); !montos.isEmpty())
+            rechazar(QStringLiteral("RCH"), QStringLiteral("Montos del documento inconsistentes: %1").arg(montos));
     } catch (const Exception& e) {
         rechazar(QStringLiteral("FAU"), e.Message());
     }

@@ -101,8 +101,8 @@ struct DocumentoRecibido {
     QString RutRecep;
     qint64 MntTotal = 0;
     bool Aceptado = true;
-    // For a refused document: "FAU" (its signature), "FNA" (its stamp, CAF or range), "RPT" (a folio of its type
-    // already accepted for the issuer).
+    // For a refused document: "FAU" (its signature), "FNA" (its stamp, CAF or range), "RCH" (its amounts do not add
+    // up), "RPT" (a folio of its type already accepted for the issuer).
     QString Codigo;
     QString Motivo;                // the first refusal
     QStringList Motivos;           // every refusal found, in the order of the checks

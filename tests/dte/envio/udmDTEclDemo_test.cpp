@@ -11,6 +11,10 @@
 #include "dte/sending/udmDTEcl.h"
 #include "dte/xml/uDTEXMLUtil.h"
 #include "dte/adapters/udmDTEclConsultas.h"
+#include "dte/model/uDTEFolio.h"
+#include "dte/reception/uDTEVerificacionRecepcion.h"
+#include "dte/xml/UDTEXMLAdapter.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Recordset.h"
 #include "tools/sii-simulado/SimuladorSII.h"
@@ -84,6 +88,43 @@ protected:
             .trimmed();
     }
 
+    // What our own reception makes of each document the simulated authority received in `track`: its customer copy,
+    // made from the signed DTE stored on its row as the mail road makes it, checked by the customer's reception (the
+    // customer's RUT as the company's). One line per document that is not received, naming it.
+    QStringList FallasDeLasCopiasDelCliente(const QString& track, const QList<QPair<QString, QString>>& filas)
+    {
+        TConfigRecepcion config;
+        config.CarpetaEsquemas = QStringLiteral(OVLN_SCHEMAS_DIR);
+        QFile pem(QStringLiteral(OVLN_FIXTURES_DIR "/caf/autoridad-publica.pem"));
+        if (!pem.open(QIODevice::ReadOnly))
+            return {pem.errorString()};
+        auto llaves = std::make_shared<TLlavesAutoridadCAF>();
+        llaves->Agregar(QStringLiteral("100"), crypto::RsaKey::FromPublicPem(pem.readAll()));
+        config.LlavesCAF = llaves;
+        const auto veredicto = Sim->Envio(track);
+        QStringList fallas;
+        if (!veredicto)
+            return {QStringLiteral("sin el envío %1").arg(track)};
+        int i = 0;
+        for (const sim::DocumentoRecibido& d : veredicto->Documentos) {
+            if (i >= filas.size())
+                break;
+            const auto& [tabla, ncomp] = filas[i++];
+            const QString dte = Columna(tabla, ncomp, QStringLiteral("XML_COMP"));
+            const TSistema& s = Modulo.Sistema();
+            TDTEXMLAdapter escritor{QString(), QString()};
+            const QString copia =
+                escritor.armarDteParaCliente(dte, d.RutEmisor, s.RutEnvia, d.RutRecep, s.FchResol, s.NroResol, d.Tipo,
+                                             int(d.Folio), s.certFileName, s.certPassword, true);
+            config.RutEmpresa = d.RutRecep;
+            TDocumentos docs;
+            const TResultadoRecepcion r = RecibirEnvioProveedor(EncodeCp1252(copia), docs, config);
+            if (!r.Correcto())
+                fallas << QStringLiteral("%1: %2").arg(ncomp, r.Fallas.join(u'\n'));
+        }
+        return fallas;
+    }
+
     QTemporaryDir Trabajo;
     std::unique_ptr<sim::SimuladorSII> Sim;
     TCustomADODataSet Consulta;
@@ -139,6 +180,79 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), factura.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("A"));
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), nota.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("O"));
     EXPECT_EQ(Columna(QStringLiteral("STA14DE"), guia.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
+}
+
+// A company whose tax table has two rows of one SII code (the soft drinks' 10 %, code 27, and a second 10 % row for
+// mineral waters, code 27 too) invoices one article of each: the DTE declares code 27 once with the sum of both
+// rows, the authority accepts it, and the customer's copy passes our own reception.
+TEST_F(EnvioDemoTest, DosFilasDeUnCodigoDelSIISeDeclaranUnaVezYLaCopiaDelClienteSeRecibe)
+{
+    Ejecutar(QStringLiteral("INSERT INTO GVA41 (ID_GVA41, COD_ALICUO, DESCRIP, PORCENTAJE, COD_SII) VALUES "
+                            "(90, 23, 'Aguas minerales', 10, '27')"));
+    Ejecutar(QStringLiteral(
+        "INSERT INTO STA11 (ID_STA11, COD_ARTICU, DESCRIPCIO, DESC_ADIC, SINONIMO, COD_BARRA, COD_IVA, COD_II, "
+        "LLEVA_DOBLE_UNIDAD_MEDIDA, ID_MEDIDA_STOCK, ID_MEDIDA_STOCK_2, ID_MEDIDA_VENTAS, CIGARRILLO) VALUES "
+        "(90, 'AGU-001', 'Agua mineral con gas 1,5 l', '', '', '', 1, 23, 0, 1, NULL, 1, 'N')"));
+    Ejecutar(QStringLiteral(
+        "INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, N_RENGL_V, COD_ARTICU, CANTIDAD, CANTIDAD_2, "
+        "UNIDAD_MEDIDA_SELECCIONADA, PRECIO_NET, CAN_EQUI_V, IMP_NETO_P, PRECSINDTO, PORC_DTO, PORC_IVA, "
+        "ITEM_ESPECTACULO) VALUES (90, 'FAC', 'A0330100000082', 3, 'AGU-001', 10, 0, 'V', 450, 1, 4500, 450, 0, 19, "
+        "'')"));
+    Ejecutar(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NETO_GRAV) "
+                            "VALUES (90, 'FAC', 'A0330100000082', 23, 10, 450, 4500)"));
+
+    Agregar(QStringLiteral("FAC"), QStringLiteral("A0330100000082"), 33);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    const QString track = Sim->TrackIds().first();
+    const auto veredicto = Sim->Envio(track);
+    ASSERT_NE(veredicto, nullptr);
+    ASSERT_EQ(veredicto->Documentos.size(), 1);
+    EXPECT_TRUE(veredicto->Documentos.first().Aceptado) << veredicto->Documentos.first().Motivo.toStdString();
+    Lote.Enviar();
+
+    // The writer puts each element on a line of its own.
+    const QString dte = Columna(QStringLiteral("GVA12DE"), QStringLiteral("A0330100000082"), QStringLiteral("XML_COMP"))
+                            .remove(u'\r')
+                            .remove(u'\n');
+    EXPECT_EQ(dte.count(QStringLiteral("<ImptoReten>")), 1) << dte.toStdString();
+    EXPECT_TRUE(dte.contains(
+        QStringLiteral("<ImptoReten><TipoImp>27</TipoImp><TasaImp>10</TasaImp><MontoImp>2826</MontoImp></ImptoReten>")))
+        << dte.toStdString();
+    EXPECT_EQ(dte.count(QStringLiteral("<CodImpAdic>27</CodImpAdic>")), 2);
+    EXPECT_EQ(FallasDeLasCopiasDelCliente(track, {{QStringLiteral("GVA12DE"), QStringLiteral("A0330100000082")}}),
+              QStringList());
+}
+
+// Every document of the demo the send road writes (invoices, an exempt invoice, notes, a guide) reaches the
+// authority accepted, and its customer copy passes our own reception.
+TEST_F(EnvioDemoTest, CadaDocumentoQueElEnvioEscribeLoRecibeLaRecepcionDelCliente)
+{
+    const QList<std::tuple<QString, QString, int, QString>> documentos = {
+        {QStringLiteral("FAC"), QStringLiteral("A0330100000081"), 33, QStringLiteral("GVA12DE")},
+        {QStringLiteral("FAC"), QStringLiteral("A0330100000082"), 33, QStringLiteral("GVA12DE")},
+        {QStringLiteral("FAC"), QStringLiteral("A0330100000083"), 33, QStringLiteral("GVA12DE")},
+        {QStringLiteral("FAC"), QStringLiteral("A0340100000012"), 34, QStringLiteral("GVA12DE")},
+        {QStringLiteral("N/C"), QStringLiteral("A0610100000045"), 61, QStringLiteral("GVA12DE")},
+        {QStringLiteral("N/D"), QStringLiteral("A0560100000007"), 56, QStringLiteral("GVA12DE")},
+        {QStringLiteral("REM"), QStringLiteral("R0520100000007"), 52, QStringLiteral("STA14DE")},
+    };
+    QList<QPair<QString, QString>> filas;
+    for (const auto& [tcomp, ncomp, tipo, tabla] : documentos) {
+        Agregar(tcomp, ncomp, tipo);
+        filas.append({tabla, ncomp});
+    }
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    const auto veredicto = Sim->Envio(Sim->TrackIds().first());
+    ASSERT_NE(veredicto, nullptr);
+    ASSERT_EQ(veredicto->Documentos.size(), documentos.size()) << ListaResultados().join(u'\n').toStdString();
+    for (const sim::DocumentoRecibido& d : veredicto->Documentos)
+        EXPECT_TRUE(d.Aceptado) << d.Tipo << "-" << d.Folio << ": " << d.Motivo.toStdString();
+    EXPECT_EQ(FallasDeLasCopiasDelCliente(Sim->TrackIds().first(), filas), QStringList());
 }
 
 // A customer without RUT (C00002: invoice 83 and exempt invoice 12) and an occasional customer without a name
