@@ -116,6 +116,8 @@ QString CarpetaPrivadaImpresion()
 
 int LimpiarCarpetasImpresionAbandonadas() { return LimpiarCarpetasPrivadasAbandonadas(PrefijoCarpetaImpresion); }
 
+void SetUsuarioGrabacionPDF(std::function<QString()> aUsuario) { Usuario() = std::move(aUsuario); }
+
 QString TGrabacionPDF::ComprimirPDF(const QString& Path)
 {
     const QByteArray bytes = ArchivoDelPDF(Path);
