@@ -518,8 +518,9 @@ void TCompAcept::Enviar()
     DTEImpreso = false;
     QStringList lineas;
     EntregarAlCliente(lineas);
-    if (MailEnviado || DTEImpreso)
-        GrabarEnvio();
+    // A mail the server may have taken counts as one sent, as its line says.
+    if (MailEnviado || MailDudoso || DTEImpreso)
+        GrabarLoEntregado();
     ListaResultados() << lineas;
 }
 

@@ -182,10 +182,11 @@ protected:
     std::unique_ptr<IEmisorComprobante> FEmisor;
     std::function<void(const QString&, TCompIMP&)> FArchivarPDF;
 
-private:
-    TEntregasEnCurso& EntregasEnCurso();
     // GrabarEnvio with a mail that may have left written back as sent.
     void GrabarLoEntregado();
+
+private:
+    TEntregasEnCurso& EntregasEnCurso();
     // Whether another run holds the claim on the document right now (asked without waiting).
     bool ReclamadoPorOtraCorrida(db::Connection& c);
 
