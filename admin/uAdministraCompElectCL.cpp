@@ -1,5 +1,6 @@
 #include "admin/uAdministraCompElectCL.h"
 
+#include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "printing/uPDToken.h"
 #include "dte/model/uTiposDTE.h"
@@ -827,6 +828,9 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
         fallaEnvio = e.Message();
         sinEsquemas = true;
     } catch (const Exception& e) {
+        // Without the database the run cannot go on: nothing more is tried.
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (DTE)"), e);
         fallaEnvio = e.Message();
     }
@@ -838,6 +842,9 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
             fallaEnvio = e.Message();
         sinEsquemas = true;
     } catch (const Exception& e) {
+        // Without the database the run cannot go on: nothing more is tried.
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
         ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (boletas)"), e);
         if (fallaEnvio.isEmpty())
             fallaEnvio = e.Message();

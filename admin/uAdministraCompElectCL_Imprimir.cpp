@@ -1,5 +1,6 @@
 #include "admin/uAdministraCompElectCL_Imprimir.h"
 
+#include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/AlSalir.h"
 #include "platform/rtl/Exceptions.h"
+#include "printing/archivo/uGrabacionPDF.h"
 
 #include <QRegularExpression>
 
@@ -158,6 +160,10 @@ void TAdministraCompElectCL_Imprimir::Enviar(TComprobantes& AComprobantes)
         try {
             item->Enviar();
         } catch (const Exception& e) {
+            // Without the database no document can be claimed nor written back: the run stops here, and the next one
+            // takes up what is pending (what may have left stays recorded in the journal).
+            if (EsFallaDeBaseDeDatos(e))
+                throw;
             falla = e.Message();
         } catch (const std::exception& e) {
             falla = QString::fromLocal8Bit(e.what());
@@ -180,6 +186,8 @@ void TAdministraCompElectCL_Imprimir::Enviar(TComprobantes& AComprobantes)
 
 void TAdministraCompElectCL_Imprimir::EnviarRecibir(bool RefrescarDocumentos, int Reintentos)
 {
+    // The customers' files a killed run left in its private folder go before this run writes its own.
+    LimpiarCarpetasImpresionAbandonadas();
     FImpresos = 0;
     FMails = 0;
     const auto contar = [this] {

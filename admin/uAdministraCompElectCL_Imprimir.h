@@ -54,7 +54,8 @@ public:
     std::unique_ptr<TComprobante> NuevoComprobante() override;
     bool CargarComprobante(TComprobante& Comprobante) override;
     // Each item is sent on its own: a failing item gives the line DescDocDte + " - " + NComp + ": " + the message,
-    // is logged, and the others go on. Counts the items printed and mailed.
+    // is logged, and the others go on; a failure of the database stops the run at once (raised as it came). Counts
+    // the items printed and mailed.
     void Enviar(TComprobantes& AComprobantes) override;
     void EnviarRecibir(bool RefrescarDocumentos, int Reintentos) override;
     using TAdministraCompElectCL::EnviarRecibir;

@@ -5,11 +5,11 @@
 #include "dte/sending/uDTEComprobantes.h"
 #include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
 
 #include <QDir>
-#include <QUuid>
 
 namespace {
 
@@ -17,8 +17,20 @@ QString TextoFecha(TDateTime Fecha) { return FormatDateTime(FormatSettings().Sho
 
 }  // namespace
 
-TAdministraLecturaMail::TAdministraLecturaMail()
-    : TAdministraLecturaMail(ObtenerDirectorioRtaCLI(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+namespace {
+
+// The run's own folder inside "RtaCLI": named after its process, so that the folder of a killed run (the customers'
+// answers) goes when a later run makes its own.
+QString CarpetaRespuestasDeLaCorrida()
+{
+    const QString base = ObtenerDirectorioRtaCLI(QString());
+    QDir().mkpath(base);
+    return CrearCarpetaPrivadaProceso(QStringLiteral("respuestas"), base);
+}
+
+}  // namespace
+
+TAdministraLecturaMail::TAdministraLecturaMail() : TAdministraLecturaMail(CarpetaRespuestasDeLaCorrida())
 {
     const TParamsGestion& p = Inicializacion().ParamsGestion();
     FMgrPop3->SetHost(p.GetPop3Serv());

@@ -1,5 +1,6 @@
 #include "admin/uDTEComprobantesCLI.h"
 
+#include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uAnalizadorXMLRtaCli.h"
 #include "admin/uMgrPop3.h"
 #include "admin/uQxMails.h"
@@ -157,10 +158,10 @@ TCorreoCorrida::~TCorreoCorrida() = default;
 
 void TCorreoCorrida::Enviar(const TDatosMailEmpresa& Datos, const QString& Destino, const QStringList& Adjuntos)
 {
-    if (!FSesion ||
-        !FSesion->MismosAjustes(Datos.Servidor, Datos.Usuario, Datos.Clave, Datos.Autentica, Datos.Puerto, Datos.SSL))
+    if (!FSesion || !FSesion->MismosAjustes(Datos.Servidor, Datos.Usuario, Datos.Clave, Datos.Autentica, Datos.Puerto,
+                                            Datos.SSL, Datos.PlazoMs))
         FSesion = std::make_unique<TSesionSMTP>(Datos.Servidor, Datos.Usuario, Datos.Clave, Datos.Autentica,
-                                                Datos.Puerto, Datos.SSL);
+                                                Datos.Puerto, Datos.SSL, Datos.PlazoMs);
     try {
         FSesion->EnviarMail(Datos.Origen, Datos.Asunto, Datos.Cuerpo, Destino, Adjuntos, QString(), QString());
     } catch (...) {
@@ -174,7 +175,8 @@ void TCorreoCorrida::Enviar(const TDatosMailEmpresa& Datos, const QString& Desti
 
 QStringList TextosHechosCorridaCLI()
 {
-    QStringList textos{TextoMailEnviado, TextoDocumentoImpreso, TextoSinInformacionEnMails, TextoEnvioClienteDudoso};
+    QStringList textos{TextoMailEnviado, TextoDocumentoImpreso, TextoSinInformacionEnMails, TextoEnvioClienteDudoso,
+                       TextoMailDudoso};
     for (const TEstadoCli e : {TEstadoCli::Pendiente, TEstadoCli::Enviado, TEstadoCli::Leido, TEstadoCli::Aceptado,
                                TEstadoCli::AceptadoConDiscrepancia, TEstadoCli::Rechazado})
         textos << DescripcionEstadoCli(TextoEstadoCli(e));
@@ -304,11 +306,16 @@ void TCompCLI::MailearComprobante()
     const QByteArray bytes = BytesXMLCliente(XmlComp());
     QFile f(ruta);
     errno = 0;
-    const bool escrito =
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
-    const QString error = MotivoFallaArchivo(f, errno);
+    bool escrito = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+    // The reason is asked of a failure only: asked after a success it would log a failure that did not happen.
+    QString error = escrito ? QString() : MotivoFallaArchivo(f, errno);
+    errno = 0;
     f.close();
-    if (!escrito || f.error() != QFileDevice::NoError) {
+    if (escrito && f.error() != QFileDevice::NoError) {
+        escrito = false;
+        error = MotivoFallaArchivo(f, errno);
+    }
+    if (!escrito) {
         QFile::remove(ruta);
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, error));
     }
@@ -324,6 +331,9 @@ void TCompCLI::MailearComprobante()
         if (rs->IsOpen() && !rs->Eof())
             empresa = rs->Fields(0).Value().ToString().trimmed();
     } catch (const Exception& e) {
+        // Without the database nothing of the document can be written back: the mail does not leave.
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
         ManagedLog().Write(ltError, QStringLiteral("TCompCLI.MailearComprobante: razón social"), e);
     }
     datos.Asunto = AsuntoMailCliente(datos.Asunto, DescDocDte(), Folio(), empresa);
@@ -333,8 +343,9 @@ void TCompCLI::MailearComprobante()
     } else if (FCorreoCorrida) {
         FCorreoCorrida->Enviar(datos, Mail(), adjuntos);
     } else {
-        TQxMails::EnviarMailSMTP(datos.Servidor, datos.Usuario, datos.Clave, datos.Origen, datos.Asunto, datos.Cuerpo,
-                                 Mail(), datos.Autentica, adjuntos, datos.Puerto, datos.SSL, QString(), QString());
+        TSesionSMTP sesion(datos.Servidor, datos.Usuario, datos.Clave, datos.Autentica, datos.Puerto, datos.SSL,
+                           datos.PlazoMs);
+        sesion.EnviarMail(datos.Origen, datos.Asunto, datos.Cuerpo, Mail(), adjuntos, QString(), QString());
     }
     MailEnviado = true;
 }
@@ -385,13 +396,20 @@ void TCompCLI::EntregarAlCliente(QStringList& lineas)
         } else {
             try {
                 MailearComprobante();
+                lineas << Linea(*this, TextoMailEnviado);
             } catch (const EDestinatarioRechazado& e) {
                 // The batch writes the document's line with this text; the document keeps its state.
                 throw EDestinatarioRechazado(
                     TextoCorreoRechazado(CodCliente, RazonSocialCliente, e.Direccion(), e.Respuesta()), e.Direccion(),
                     e.Respuesta());
+            } catch (const ECorreoDudoso& e) {
+                // The mail may have left: written back as sent (EntregarUnaVez), never mailed blindly again; the paper
+                // copy still goes.
+                MailDudoso = true;
+                const QString linea = Linea(*this, TextoMailDudoso);
+                lineas << linea;
+                ManagedLog().Write(ltError, QStringLiteral("TCompCLI.Enviar: %1 (%2)").arg(linea, e.Message()));
             }
-            lineas << Linea(*this, TextoMailEnviado);
         }
     }
     if (SeImprime()) {
@@ -500,8 +518,9 @@ void TCompAcept::Enviar()
     DTEImpreso = false;
     QStringList lineas;
     EntregarAlCliente(lineas);
-    if (MailEnviado || DTEImpreso)
-        GrabarEnvio();
+    // A mail the server may have taken counts as one sent, as its line says.
+    if (MailEnviado || MailDudoso || DTEImpreso)
+        GrabarLoEntregado();
     ListaResultados() << lineas;
 }
 

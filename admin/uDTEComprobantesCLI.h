@@ -30,7 +30,14 @@ inline const QString TextoEnvioClienteDudoso = QStringLiteral(
     "Una ejecución anterior se interrumpió mientras enviaba este documento a su cliente y pudo haberlo enviado; se "
     "registró como enviado para no enviarlo dos veces. Si el cliente no lo recibió, envíelo de nuevo con "
     "\"Reenviar\" en \"Pendientes de aceptar por los clientes\".");
-// Every text of a document the mail run handled: those four and the description of each customer state. Any other
+// A mail this run gave to the server, which then did not confirm it (no answer in time, or the connection cut):
+// it may have reached the customer, so it is recorded as sent and never sent blindly again; the user checks with the
+// customer.
+inline const QString TextoMailDudoso = QStringLiteral(
+    "El servidor de correo recibió el mail pero no confirmó su envío (no respondió a tiempo o cortó la conexión); "
+    "pudo haberlo enviado al cliente, así que se registró como enviado para no enviarlo dos veces. Si el cliente no "
+    "lo recibió, envíelo de nuevo con \"Reenviar\" en \"Pendientes de aceptar por los clientes\".");
+// Every text of a document the mail run handled: those five and the description of each customer state. Any other
 // line of the run is something left undone.
 QStringList TextosHechosCorridaCLI();
 
@@ -45,6 +52,8 @@ struct TDatosMailEmpresa {
     bool Autentica = false;
     int Puerto = 25;
     bool SSL = false;
+    // How long one mail's dialogue may take, in milliseconds (0: the mail client's own limit).
+    int PlazoMs = 0;
 };
 // From the environment's sales parameters.
 TDatosMailEmpresa DatosMailDeEmpresa();

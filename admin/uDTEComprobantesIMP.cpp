@@ -1,5 +1,7 @@
 #include "admin/uDTEComprobantesIMP.h"
 
+#include "admin/uAdministraCompElectCL_SII.h"
+
 #include "data/uDataSetUtils.h"
 #include "data/uTransaccion.h"
 #include "environment/uInicializacion.h"
@@ -206,6 +208,9 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
 {
     db::Connection& c = Conexion();
     TTransaccion tr(c, QStringLiteral("TCompIMP.EntregarUnaVez"));
+    // Another run holding the document is said before this one waits for it.
+    if (ReclamadoPorOtraCorrida(c))
+        AvisarEsperaEntrega(LineaEsperaEntrega(DescDocDte() + QStringLiteral(" - ") + NComp(), PasoEntrega()));
     // The claim: read with no time limit, so that a run waits for another that holds the document for as long as
     // its delivery takes, then finds what it wrote.
     if (!AbrirConsulta(fdstConsulta, SentenciaReclamo(), false)) {
@@ -250,10 +255,29 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
     }
     try {
         Entregar();
-    } catch (...) {
-        if (MailEnviado || DTEImpreso) {
+    } catch (const Exception& e) {
+        // Without the database nothing can be written back nor taken back: the record stays for the next run, which
+        // cannot know what left and never delivers it blindly again.
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
+        if (MailEnviado || MailDudoso || DTEImpreso) {
             // What left is written back before the failure is told: it is never delivered again.
-            GrabarEnvio();
+            GrabarLoEntregado();
+            if (registrada)
+                TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
+            tr.Confirmar();
+        } else if (registrada) {
+            // Nothing left: the record goes (a record left behind would make the next run believe it left).
+            try {
+                EntregasEnCurso().Quitar(TComp(), NComp(), paso);
+            } catch (const Exception& q) {
+                ManagedLog().Write(ltError, QStringLiteral("TCompIMP.EntregarUnaVez: ") + TComp() + u' ' + NComp(), q);
+            }
+        }
+        throw;
+    } catch (...) {
+        if (MailEnviado || MailDudoso || DTEImpreso) {
+            GrabarLoEntregado();
             if (registrada)
                 TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
             tr.Confirmar();
@@ -267,12 +291,39 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
         }
         throw;
     }
-    if (MailEnviado || DTEImpreso)
-        GrabarEnvio();
+    if (MailEnviado || MailDudoso || DTEImpreso)
+        GrabarLoEntregado();
     if (registrada)
         TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
     tr.Confirmar();
     return TEntrega::Hecha;
+}
+
+bool TCompIMP::ReclamadoPorOtraCorrida(db::Connection& c)
+{
+    // The claim's statement passing over the rows other sessions hold: no row, while the row is there, is another
+    // run's claim.
+    const QString reclamo = SentenciaReclamo();
+    QString libre = reclamo;
+    libre.replace(QStringLiteral("WITH (UPDLOCK)"), QStringLiteral("WITH (UPDLOCK, READPAST)"));
+    if (libre == reclamo || !c.OpenRecordset(libre)->Eof())
+        return false;
+    QString sinBloqueo = reclamo;
+    sinBloqueo.replace(QStringLiteral(" WITH (UPDLOCK)"), QString());
+    return !c.OpenRecordset(sinBloqueo)->Eof();
+}
+
+void TCompIMP::GrabarLoEntregado()
+{
+    const bool enviado = MailEnviado;
+    MailEnviado = MailEnviado || MailDudoso;
+    try {
+        GrabarEnvio();
+    } catch (...) {
+        MailEnviado = enviado;
+        throw;
+    }
+    MailEnviado = enviado;
 }
 
 void TCompIMP::EmitirComprobante(TipoDestinoImpresion Tipo)

@@ -19,6 +19,10 @@
 #include <functional>
 #include <memory>
 
+namespace db {
+class Connection;
+}
+
 class TPrntDestGraphic;
 class TRC_Preview;
 
@@ -112,6 +116,9 @@ public:
     QString Imagen_FileName;
     bool ReplaceNewPageByEnddoc = false;
     bool MailEnviado = false;
+    // The mail went to the server, which did not confirm it: it may have reached the customer. Written back as a
+    // mail sent (EntregarUnaVez), not counted as one.
+    bool MailDudoso = false;
     bool DTEImpreso = false;
     bool CalculatePageHeight = false;
     // The company invoices services (GVA16.SERV_PREST = "S"); filled by the batch.
@@ -157,9 +164,10 @@ protected:
     // Delivers the document once however many runs meet: claims it (SentenciaReclamo, in a transaction of its own
     // held until the write-back), settles a delivery a stopped run left recorded (written back as delivered, with
     // the result line TextoEntregaDudosa), records the delivery of Medios to Destino in the journal (committed)
-    // before Entregar lets anything leave, then writes back (GrabarEnvio, when something left: MailEnviado or
-    // DTEImpreso) and removes the record in the claim's transaction. A failure of Entregar after something left
-    // still writes that back before it is raised; one before anything left takes the record back.
+    // before Entregar lets anything leave, then writes back (GrabarEnvio, when something left or may have left:
+    // MailEnviado, MailDudoso or DTEImpreso) and removes the record in the claim's transaction. A failure of Entregar
+    // after something left still writes that back before it is raised; one before anything left takes the record
+    // back. A failure of the database itself leaves the record: the next run cannot know what left.
     TEntrega EntregarUnaVez(const QString& Medios, const QString& Destino, const QString& Archivo,
                             const std::function<void()>& Entregar);
     // The step whose deliveries the journal records (PasoEntregaCliente or PasoEntregaImpresion).
@@ -174,8 +182,13 @@ protected:
     std::unique_ptr<IEmisorComprobante> FEmisor;
     std::function<void(const QString&, TCompIMP&)> FArchivarPDF;
 
+    // GrabarEnvio with a mail that may have left written back as sent.
+    void GrabarLoEntregado();
+
 private:
     TEntregasEnCurso& EntregasEnCurso();
+    // Whether another run holds the claim on the document right now (asked without waiting).
+    bool ReclamadoPorOtraCorrida(db::Connection& c);
 
     TEntregasEnCurso* FEntregasEnCurso = nullptr;
     std::unique_ptr<TEntregasEnCurso> FEntregasPropias;

@@ -7,6 +7,8 @@
 
 #include <QUuid>
 
+#include <mutex>
+
 namespace {
 
 db::Parameter P(const Variant& v)
@@ -20,6 +22,40 @@ const QString kQuitar =
     QStringLiteral("DELETE FROM OVLN_ENTREGA_EN_CURSO WHERE T_COMP = ? AND N_COMP = ? AND PASO = ?");
 
 }  // namespace
+
+QString LineaEsperaEntrega(const QString& Documento, const QString& Paso)
+{
+    const QString que = Paso == PasoEntregaImpresion ? QStringLiteral("imprimiendo el documento %1")
+                                                     : QStringLiteral("enviando el documento %1 a su cliente");
+    return QStringLiteral("Otra corrida de la empresa está %1: esta espera a que termine y sigue con lo que esa deje "
+                          "hecho.")
+        .arg(que.arg(Documento.simplified()));
+}
+
+namespace {
+
+std::mutex gMutexAviso;
+std::function<void(const QString&)> gAvisoEspera;
+
+}  // namespace
+
+void SetAvisoEsperaEntrega(std::function<void(const QString&)> Aviso)
+{
+    const std::lock_guard<std::mutex> g(gMutexAviso);
+    gAvisoEspera = std::move(Aviso);
+}
+
+void AvisarEsperaEntrega(const QString& Linea)
+{
+    std::function<void(const QString&)> aviso;
+    {
+        const std::lock_guard<std::mutex> g(gMutexAviso);
+        aviso = gAvisoEspera;
+    }
+    ManagedLog().Write(ltMsg, Linea);
+    if (aviso)
+        aviso(Linea);
+}
 
 TEntregasEnCurso::TEntregasEnCurso(const QString& ConnectionString)
     : FConexion(std::make_unique<db::Connection>()), FCorrida(QUuid::createUuid().toString(QUuid::WithoutBraces))

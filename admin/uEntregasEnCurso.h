@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,14 @@ struct TEntregaEnCurso {
     QString Corrida;  // the run that recorded it
     TDateTime FechaReg = 0;
 };
+
+// The line of a run that meets another run's claim on a document and waits for it: the document named (its kind and
+// number) and what the run does. Paso says which delivery (PasoEntregaCliente: its copy to its customer;
+// PasoEntregaImpresion: its paper copy).
+QString LineaEsperaEntrega(const QString& Documento, const QString& Paso);
+// Where that line goes, at once, before the wait (the demo driver prints it); without it, the log. Program-wide.
+void SetAvisoEsperaEntrega(std::function<void(const QString&)> Aviso);
+void AvisarEsperaEntrega(const QString& Linea);
 
 class TEntregasEnCurso {
 public:

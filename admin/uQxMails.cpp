@@ -40,6 +40,16 @@ QString RespuestaServidorBreve(const QString& Respuesta)
     return linea;
 }
 
+QString TextoConexionSMTP(const QString& Causa)
+{
+    // The first sentence already asks to check that the server is working.
+    QString causa = Causa.trimmed();
+    causa.replace(QStringLiteral(", y que esté funcionando"), QString());
+    if (!causa.isEmpty() && !causa.endsWith(u'.'))
+        causa += u'.';
+    return causa.isEmpty() ? TextoErrorConexionSMTP : TextoErrorConexionSMTP + u' ' + causa;
+}
+
 net::OutgoingMail TQxMails::ArmarMensaje(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
                                          const QString& sDestino, const QStringList& AttachFiles, const QString& sCopia,
                                          const QString& AEnconding)
@@ -74,8 +84,9 @@ void TQxMails::EnviarMailSMTP(const QString& sHost, const QString& sUsuario, con
 // ---- TSesionSMTP -------------------------------------------------------------------------------------------------
 
 TSesionSMTP::TSesionSMTP(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica,
-                         int iPuerto, bool useSSL)
-    : FHost(sHost), FUsuario(sUsuario), FClave(sClave), FAutentica(bAutentica), FPuerto(iPuerto), FSSL(useSSL)
+                         int iPuerto, bool useSSL, int PlazoMs)
+    : FHost(sHost), FUsuario(sUsuario), FClave(sClave), FAutentica(bAutentica), FPuerto(iPuerto), FSSL(useSSL),
+      FPlazoMs(PlazoMs)
 {}
 
 TSesionSMTP::~TSesionSMTP()
@@ -85,10 +96,10 @@ TSesionSMTP::~TSesionSMTP()
 }
 
 bool TSesionSMTP::MismosAjustes(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica,
-                                int iPuerto, bool useSSL) const
+                                int iPuerto, bool useSSL, int PlazoMs) const
 {
     return FHost == sHost && FUsuario == sUsuario && FClave == sClave && FAutentica == bAutentica &&
-           FPuerto == iPuerto && FSSL == useSSL;
+           FPuerto == iPuerto && FSSL == useSSL && FPlazoMs == PlazoMs;
 }
 
 void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
@@ -114,6 +125,8 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
             s.Password = FClave;
         }
         s.StartTls = FSSL;
+        if (FPlazoMs > 0)
+            s.TimeoutMs = FPlazoMs;
         s.Tls.CaFile = ArchivoCACorreo();
         FSesion = std::make_unique<net::SmtpSession>(s);
         s.Password.fill(u'\0');
@@ -125,8 +138,10 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
     // The user reads the failure in Spanish; the library's own words go to the log.
     if (!r.Ok() && !r.Detail.isEmpty())
         ManagedLog().Write(ltError, QStringLiteral("TQxMails.EnviarMailSMTP: ") + r.Detail);
+    if (r.MayHaveBeenDelivered)
+        throw ECorreoDudoso(r.ErrorText);
     if (r.Failure == net::SmtpFailure::Connect)
-        throw EQxMails(TextoErrorConexionSMTP + r.ErrorText);
+        throw EQxMails(TextoConexionSMTP(r.ErrorText));
     if (r.Failure == net::SmtpFailure::Send && !r.RefusedRecipient.isEmpty()) {
         const QString direccion = QString::fromUtf8(r.RefusedRecipient);
         const QString respuesta =

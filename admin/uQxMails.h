@@ -6,11 +6,12 @@
 // Each call of EnviarMailSMTP connects, sends and disconnects; a TSesionSMTP keeps one connection for the mails of a
 // run (the customer batch), made with its first mail and closed when it goes. No message is sent twice. A failure while
 // reaching the server (name, connection, TLS, STARTTLS refused, certificate not trusted) raises
-// "Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando correctamente " followed
-// by what failed, in Spanish; a recipient that the server refuses for good raises EDestinatarioRechazado ("El servidor
+// "Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando correctamente." followed
+// by what failed, in Spanish (TextoConexionSMTP); a recipient that the server refuses for good raises EDestinatarioRechazado ("El servidor
 // de correo rechazó la dirección ..." with the server's answer); any other failure of the mail dialogue (login
-// refused, lost connection, a recipient refused for now) raises what failed, in Spanish. The mail library's own
-// words go to the log.
+// refused, lost connection, a recipient refused for now) raises what failed, in Spanish; one after the whole message
+// went to the server, with no answer to it, raises ECorreoDudoso (the message may have been delivered). The mail
+// library's own words go to the log.
 //
 // The server's certificate is checked against the system's trust store plus the installation's extra certificate
 // file (ArchivoCACorreo).
@@ -41,6 +42,14 @@ private:
     QString FRespuesta;
 };
 
+// The whole message went to the server and its answer never came (it did not answer in time, or the connection was
+// cut): the server may have taken the message and may deliver it. The caller must not send it again on its own.
+class ECorreoDudoso : public EQxMails {
+public:
+    using EQxMails::EQxMails;
+    QString ClassName() const override { return QStringLiteral("ECorreoDudoso"); }
+};
+
 // The server's answer as a result line shows it: its first line, trimmed and cut to a line's length.
 QString RespuestaServidorBreve(const QString& Respuesta);
 
@@ -69,15 +78,16 @@ class SmtpSession;
 // and failures. A mail that fails closes the connection; the next one connects again.
 class TSesionSMTP {
 public:
+    // PlazoMs: how long one mail's dialogue may take (0: the mail client's own limit, two minutes).
     TSesionSMTP(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica, int iPuerto,
-                bool useSSL);
+                bool useSSL, int PlazoMs = 0);
     ~TSesionSMTP();
     TSesionSMTP(const TSesionSMTP&) = delete;
     TSesionSMTP& operator=(const TSesionSMTP&) = delete;
 
     // Whether the session was made with these settings.
     bool MismosAjustes(const QString& sHost, const QString& sUsuario, const QString& sClave, bool bAutentica,
-                       int iPuerto, bool useSSL) const;
+                       int iPuerto, bool useSSL, int PlazoMs = 0) const;
     // As EnviarMailSMTP, on the session's connection.
     void EnviarMail(const QString& sFrom, const QString& sSubject, const QString& sMensaje, const QString& sDestino,
                     const QStringList& AttachFiles, const QString& sCopia, const QString& AEnconding);
@@ -91,13 +101,17 @@ private:
     bool FAutentica = false;
     int FPuerto = 25;
     bool FSSL = false;
+    int FPlazoMs = 0;
     bool FConexionNueva = false;
     std::unique_ptr<net::SmtpSession> FSesion;
 };
 
 inline const QString TextoErrorConexionSMTP =
     QStringLiteral("Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando "
-                   "correctamente ");
+                   "correctamente.");
+// The failure to reach the server: TextoErrorConexionSMTP, then its cause (Causa, in Spanish) without asking again
+// that the server be working, ended by a full stop.
+QString TextoConexionSMTP(const QString& Causa);
 
 // --- Installation settings of the mail ------------------------------------------------------------------------------
 // Machine settings (registry.ini of the machine settings folder), key "Software\Zelvo\Kolvy2000\Ovln".

@@ -106,7 +106,8 @@ QString MotivoFallaSistema(int CodigoError, const QString& TextoSistema)
 QString MotivoFallaArchivo(const QFileDevice& Archivo, int CodigoError)
 {
     const QString texto = Archivo.errorString();
-    if (!texto.trimmed().isEmpty())
+    // A file that reports no failure and no error number has nothing to log (Qt's "Unknown error" says nothing).
+    if (!texto.trimmed().isEmpty() && (Archivo.error() != QFileDevice::NoError || CodigoError != 0))
         ManagedLog().Write(ltError, QStringLiteral("MotivoFallaArchivo: %1: error %2, %3 (%4)")
                                         .arg(Archivo.fileName())
                                         .arg(CodigoError)

@@ -1,10 +1,14 @@
 #include "foundation/uCarpetaTemporal.h"
 
 #include "foundation/uArchivoNuevo.h"
+#include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,4 +141,58 @@ QString ArchivoTemporalUsuario(const QString& Nombre)
     QString nombre = Nombre;
     nombre.replace(u'/', u'_');
     return CarpetaTemporalUsuario() + u'/' + nombre;
+}
+
+int LimpiarCarpetasPrivadasAbandonadas(const QString& Prefijo, const QString& Base)
+{
+    int borradas = 0;
+    const QDir base(Base.isEmpty() ? QDir::tempPath() : Base);
+    const QRegularExpression nombre(
+        QStringLiteral("^%1-(\\d+)-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(Prefijo)));
+    for (const QFileInfo& f : base.entryInfoList({Prefijo + QStringLiteral("-*")},
+                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = nombre.match(f.fileName());
+        if (!m.hasMatch() || f.isSymLink() || f.ownerId() != ::geteuid())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        // A folder of a process still running is that process's.
+        if (pid == ::getpid() || ProcesoVivo(pid))
+            continue;
+        if (QDir(f.absoluteFilePath()).removeRecursively())
+            ++borradas;
+    }
+    if (borradas > 0)
+        ManagedLog().Write(
+            ltAudit, QStringLiteral("Carpetas privadas abandonadas borradas (%1): %2").arg(Prefijo).arg(borradas));
+    return borradas;
+}
+
+QString CrearCarpetaPrivadaProceso(const QString& Prefijo, const QString& Base)
+{
+    const QString base = Base.isEmpty() ? QDir::tempPath() : Base;
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        Rechazar(base, ENOENT);
+    {
+        // What killed runs left goes first, once per process and prefix.
+        static std::mutex m;
+        static QSet<QString> limpias;
+        static pid_t pid = 0;
+        const std::lock_guard<std::mutex> guarda(m);
+        if (pid != ::getpid()) {
+            pid = ::getpid();
+            limpias.clear();
+        }
+        const QString clave = base + u'\n' + Prefijo;
+        if (!limpias.contains(clave)) {
+            limpias.insert(clave);
+            LimpiarCarpetasPrivadasAbandonadas(Prefijo, base);
+        }
+    }
+    // mkdtemp makes the folder with mode 0700; the process id in its name tells a later process whether its owner
+    // still runs.
+    QByteArray plantilla =
+        QFile::encodeName(base + u'/' + Prefijo + QStringLiteral("-%1-XXXXXX").arg(static_cast<qint64>(::getpid())));
+    if (!::mkdtemp(plantilla.data()))
+        Rechazar(base, errno);
+    return QFile::decodeName(plantilla);
 }

@@ -25,3 +25,12 @@ QString CarpetaCorridaEn(const QString& Base);
 
 // CarpetaTemporalUsuario() + "/" + Nombre, with every "/" of Nombre replaced by "_".
 QString ArchivoTemporalUsuario(const QString& Nombre);
+
+// A private folder of this process in Base (the system's temporary folder when empty), for files no other process
+// may read: "<Prefijo>-<process id>-XXXXXX", mode 0700. The folders of that prefix left by processes that no longer
+// run (a killed run's) are removed first, once per process and prefix. Raises EInOutError when it cannot be made.
+QString CrearCarpetaPrivadaProceso(const QString& Prefijo, const QString& Base = QString());
+// Removes, with what they hold, this user's folders "<Prefijo>-<process id>-XXXXXX" of Base (the system's temporary
+// folder when empty) whose process no longer runs; answers how many went. Another process's living folder, another
+// user's, a link and any other name are never touched.
+int LimpiarCarpetasPrivadasAbandonadas(const QString& Prefijo, const QString& Base = QString());

@@ -1,5 +1,7 @@
 #include "dte/signature/uCertificadoActivo.h"
 
+#include "foundation/uCarpetaTemporal.h"
+
 #include "data/uDataSetUtils.h"
 #include "platform/dataset/ADODataSet.h"
 
@@ -120,27 +122,7 @@ int Registrar(const QByteArray& archivo, const QByteArray& carpeta)
 
 int LimpiarCertificadosAbandonados(const QString& Carpeta)
 {
-    int borrados = 0;
-    const QDir base(Carpeta.isEmpty() ? QDir::tempPath() : Carpeta);
-    static const QRegularExpression nombre(QStringLiteral("^ovln-cert-(\\d+)-[A-Za-z0-9]{6}$"));
-    for (const QFileInfo& f : base.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QRegularExpressionMatch m = nombre.match(f.fileName());
-        if (!m.hasMatch() || f.isSymLink() || f.ownerId() != ::geteuid())
-            continue;
-        const pid_t pid = static_cast<pid_t>(m.captured(1).toLongLong());
-        // A folder of a process still running is that process's.
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        QDir carpeta(f.absoluteFilePath());
-        for (const QFileInfo& dentro : carpeta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            ::unlink(QFile::encodeName(dentro.absoluteFilePath()).constData());
-        if (::rmdir(QFile::encodeName(f.absoluteFilePath()).constData()) == 0)
-            ++borrados;
-    }
-    if (borrados > 0)
-        ManagedLog().Write(
-            ltAudit, QStringLiteral("Carpetas temporales de certificados abandonadas borradas: %1").arg(borrados));
-    return borrados;
+    return LimpiarCarpetasPrivadasAbandonadas(QStringLiteral("ovln-cert"), Carpeta);
 }
 
 TArchivoPrivado::~TArchivoPrivado() { Borrar(); }

@@ -358,8 +358,10 @@ struct Connection::Impl {
         if (InTransaction && Server == Backend::PostgreSQL)
             TransactionAborted = true;
         if (IsConnectionLost(error) && Connected) {
-            // The server is gone: the handle is of no further use, the transaction with it.
+            // The server is gone: the handle is of no further use, the transaction with it. The next statement meets
+            // the lost connection itself (and says so), not an aborted transaction that no longer exists.
             InTransaction = false;
+            TransactionAborted = false;
         }
         RaiseProviderError(error);
     }

@@ -632,7 +632,7 @@ private:
         return out;
     }
 
-    static bool IsHintList(const Tokens& t, int open, int close, bool& forUpdate)
+    static bool IsHintList(const Tokens& t, int open, int close, bool& forUpdate, bool& skipLocked)
     {
         // Never destroyed: a statement may still be rewritten while the process's statics go at exit.
         static const auto& hints = *new const QSet<QString>{
@@ -650,6 +650,8 @@ private:
                 return false;
             if (t[i].IsWord("UPDLOCK") || t[i].IsWord("XLOCK"))
                 forUpdate = true;
+            if (t[i].IsWord("READPAST"))
+                skipLocked = true;
             any = true;
         }
         return any;
@@ -691,6 +693,7 @@ private:
             int depth = 0, e = t.size();
             bool compound = false;
             bool forUpdate = false;
+            bool skipLocked = false;
             const int p = PrevSig(t, s);
             if (p >= 0 && IsWordIn(t[p], {"UNION", "ALL", "EXCEPT", "INTERSECT"}))
                 compound = true;
@@ -722,9 +725,10 @@ private:
                     const int open = NextSig(t, i);
                     if (open >= 0 && t[open].IsSymbol(u'(')) {
                         const int close = MatchParen(t, open);
-                        bool upd = false;
-                        if (close > 0 && IsHintList(t, open, close, upd)) {
+                        bool upd = false, skip = false;
+                        if (close > 0 && IsHintList(t, open, close, upd, skip)) {
                             forUpdate = forUpdate || upd;
+                            skipLocked = skipLocked || skip;
                             t.remove(i, close - i + 1);
                             --i;
                             continue;
@@ -737,8 +741,10 @@ private:
             Tokens tail;
             if (!limit.isEmpty())
                 tail += Tokens{Space(), Word(QStringLiteral("LIMIT")), Space(), Word(limit)};
+            // READPAST with the update lock: the rows another session holds are passed over, not waited for.
             if (forUpdate)
-                tail += Tokens{Space(), Word(QStringLiteral("FOR UPDATE"))};
+                tail += Tokens{Space(), Word(skipLocked ? QStringLiteral("FOR UPDATE SKIP LOCKED")
+                                                        : QStringLiteral("FOR UPDATE"))};
             if (tail.isEmpty())
                 continue;
             // Keep blanks that end the scope after the insertion.
@@ -767,8 +773,8 @@ private:
             if (open < 0 || !t[open].IsSymbol(u'('))
                 continue;
             const int close = MatchParen(t, open);
-            bool upd = false;
-            if (close > 0 && IsHintList(t, open, close, upd))
+            bool upd = false, skip = false;
+            if (close > 0 && IsHintList(t, open, close, upd, skip))
                 t.remove(i, close - i + 1);
         }
     }

@@ -37,7 +37,9 @@ struct Dialogo {
     bool RespuestaAbierta = false;  // the last reply line read was a continuation ("250-...")
     QByteArray Rechazo;             // first line of the first reply of code 4xx or 5xx
     int CodigoRechazo = 0;
-    QByteArray RcptRechazado;  // the address of a RCPT answered with 5xx
+    QByteArray RcptRechazado;     // the address of a RCPT answered with 5xx
+    bool DatosAceptados = false;  // the server answered DATA with 354: the message's data went after it
+    int RespuestaDatos = 0;       // the code of the server's reply to the message's data (0: none came)
 };
 
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
@@ -62,11 +64,17 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     if (!d->RespuestaAbierta)
         d->PrimeraLinea = linea;
     d->RespuestaAbierta = linea.size() > 3 && linea.at(3) == '-';
-    if (d->RespuestaAbierta || d->CodigoRechazo != 0)
+    if (d->RespuestaAbierta)
         return 0;
     bool ok = false;
     const int codigo = d->PrimeraLinea.left(3).toInt(&ok);
-    if (ok && codigo >= 400 && codigo < 600) {
+    if (!ok)
+        return 0;
+    if (d->DatosAceptados && d->RespuestaDatos == 0)
+        d->RespuestaDatos = codigo;
+    else if (codigo == 354)
+        d->DatosAceptados = true;
+    if (d->CodigoRechazo == 0 && codigo >= 400 && codigo < 600) {
         d->Rechazo = d->PrimeraLinea;
         d->CodigoRechazo = codigo;
         if (codigo >= 500)
@@ -76,6 +84,20 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 }
 
 }  // namespace
+
+SmtpDataFate DataFate(bool dataAccepted, bool allHanded, int replyAfterData)
+{
+    if (!dataAccepted)
+        return SmtpDataFate::NotSent;
+    if (replyAfterData >= 200 && replyAfterData < 400)
+        return SmtpDataFate::Taken;
+    if (replyAfterData >= 400)
+        return SmtpDataFate::Refused;
+    // Without the whole message the end of its data never left: the server cannot have taken it.
+    if (!allHanded)
+        return SmtpDataFate::NotSent;
+    return SmtpDataFate::Unknown;
+}
 
 bool IsConnectFailure(int curlCode, bool connected)
 {
@@ -230,6 +252,11 @@ SmtpResult SmtpSession::Send(const QByteArray& from, const QList<QByteArray>& re
     if (code != CURLE_OK && reused && uploaded == 0 && !answered && LostConnection(code))
         code = d->Perform(c, from, recipients, message, true, reused, uploaded, answered);
     r.NewConnection = !reused;
+    const SmtpDataFate destino = DataFate(d->Notas.DatosAceptados, uploaded == message.size(), d->Notas.RespuestaDatos);
+    const bool fallida = code != CURLE_OK;
+    // The server answered the message's data that it took it: whatever failed after that, it was sent.
+    if (fallida && destino == SmtpDataFate::Taken)
+        code = CURLE_OK;
     if (code != CURLE_OK) {
         r.ErrorCode = code;
         r.ErrorText = mailcurl::SpanishText(code);
@@ -240,7 +267,12 @@ SmtpResult SmtpSession::Send(const QByteArray& from, const QList<QByteArray>& re
         r.ServerReply = QString::fromUtf8(d->Notas.Rechazo).trimmed();
         if (r.Failure == SmtpFailure::Send)
             r.RefusedRecipient = d->Notas.RcptRechazado;
+        r.MayHaveBeenDelivered = destino == SmtpDataFate::Unknown;
     }
+    // Whatever state a failed dialogue left the connection in (a reply still to come, a time-out), the next message
+    // goes over a new one.
+    if (fallida)
+        d->H.reset();
     return r;
 }
 

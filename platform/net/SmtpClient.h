@@ -48,6 +48,9 @@ struct SmtpResult {
     // The address whose RCPT the server refused for good (a 5xx reply); empty for any other failure (a refusal for
     // now, 4xx, is not one: it may pass later).
     QByteArray RefusedRecipient;
+    // The whole message went after the server's go-ahead to DATA and no reply to it came (a time-out, a closed
+    // connection): the server may have taken it and may deliver it. Such a message must not be sent again on its own.
+    bool MayHaveBeenDelivered = false;
     bool Ok() const { return Failure == SmtpFailure::None; }
 };
 
@@ -59,8 +62,9 @@ SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const 
 // login), the following ones reuse that connection while the server keeps it open, so the handshake and the login
 // are made once. A message that fails closes the connection (the next one connects again). When a kept connection
 // turns out to have been closed by the server before anything of the message was sent, the message is sent once more
-// on a new connection; a message whose data had started is never sent twice. The connection is closed (QUIT) when
-// the session goes. Never throws.
+// on a new connection; a message whose data had started is never sent twice. After a failed message the next one
+// connects again (a connection whose dialogue failed is not reused). The connection is closed (QUIT) when the
+// session goes. Never throws.
 class SmtpSession {
 public:
     explicit SmtpSession(const SmtpSettings& settings);
@@ -75,6 +79,17 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// What became of a message's data in a transfer that failed, by what its dialogue showed: whether the server gave
+// its go-ahead to DATA (354), whether the whole message was handed to the transfer, and the code of the server's
+// reply to the data (0: none came).
+enum class SmtpDataFate {
+    NotSent,  // the data never started, or their end never left: the server cannot have taken the message
+    Refused,  // the server answered the data with a refusal: it did not take the message
+    Taken,    // the server answered the data that it took the message
+    Unknown,  // the whole message went and no reply came: the server may have taken it
+};
+SmtpDataFate DataFate(bool dataAccepted, bool allHanded, int replyAfterData);
 
 // Whether a libcurl code of a mail transfer means the server was never properly reached (rule of SendMail and of
 // the POP3 client). `connected` tells whether a TCP connection had been made when a time-out struck.

@@ -2,6 +2,7 @@
 
 #include "foundation/uArchivoNuevo.h"
 #include "foundation/uArchivoTemporal.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/db/Connection.h"
@@ -13,10 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -74,19 +76,45 @@ bool GuardaPdfEnBD(db::Connection& aConn)
 
 }  // namespace
 
+namespace {
+
+const QString PrefijoCarpetaImpresion = QStringLiteral("ovln-impresion");
+
+// The process's printing folder, removed with what it holds when the process ends normally (never by a forked child
+// that exits through the parent's code: the folder is the parent's).
+struct TCarpetaImpresion {
+    std::mutex Mutex;
+    QString Ruta;
+    qint64 Pid = 0;
+    ~TCarpetaImpresion()
+    {
+        if (!Ruta.isEmpty() && Pid == ::getpid())
+            QDir(Ruta).removeRecursively();
+    }
+};
+
+TCarpetaImpresion& CarpetaImpresion()
+{
+    static TCarpetaImpresion c;
+    return c;
+}
+
+}  // namespace
+
 QString CarpetaPrivadaImpresion()
 {
-    static std::unique_ptr<QTemporaryDir> carpeta;
-    if (!carpeta || !carpeta->isValid()) {
-        carpeta = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("ovln-impresion-XXXXXX")));
-        if (!carpeta->isValid())
-            throw EInOutError(QStringLiteral("No se pudo crear la carpeta privada de impresión: ") +
-                              MotivoFallaSistema(errno, carpeta->errorString()));
-        QFile::setPermissions(carpeta->path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TCarpetaImpresion& c = CarpetaImpresion();
+    const std::lock_guard<std::mutex> guarda(c.Mutex);
+    if (c.Ruta.isEmpty() || c.Pid != ::getpid() || !QFileInfo(c.Ruta).isDir()) {
+        // The customers' PDFs and XMLs stay in no shared place: a killed run's folder goes when the next run makes
+        // its own (or starts its print or customer step).
+        c.Ruta = CrearCarpetaPrivadaProceso(PrefijoCarpetaImpresion);
+        c.Pid = ::getpid();
     }
-    return carpeta->path();
+    return c.Ruta;
 }
+
+int LimpiarCarpetasImpresionAbandonadas() { return LimpiarCarpetasPrivadasAbandonadas(PrefijoCarpetaImpresion); }
 
 void SetUsuarioGrabacionPDF(std::function<QString()> aUsuario) { Usuario() = std::move(aUsuario); }
 

@@ -15,9 +15,13 @@ namespace db {
 class Connection;
 }
 
-// The process's private folder for the PDFs and archives of printed documents (mode 0700, created on first use and
-// removed when the process ends).
+// The process's private folder for the PDFs and archives of printed documents, and the XML files mailed to the
+// customers: "ovln-impresion-<process id>-XXXXXX" in the system's temporary folder, mode 0700, created on first use
+// and removed when the process ends; the folders of killed runs are removed when a run makes its own.
 QString CarpetaPrivadaImpresion();
+// Removes the printing folders of runs that no longer run (a killed run's); answers how many went. The print and
+// customer steps call it when they start.
+int LimpiarCarpetasImpresionAbandonadas();
 
 // The name stored as the user of an archived PDF: the program sets it to the logged-on user of its session. Without
 // it, or when it answers an empty name, the user is "SUPERVISOR".

@@ -4,6 +4,7 @@
 // receipt. The mailbox is read once, after every filter, before any document asks; the run's folder goes also when
 // the mailbox fails; a refused recipient stops no other customer; the counters count items.
 #include "admin/uAdministraCompElectCL_CLI.h"
+#include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uAutomatizacion.h"
 #include "admin/uAdministraLecturaMail.h"
 #include "admin/uMgrPop3.h"
@@ -20,11 +21,16 @@
 #include "platform/db/Recordset.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/MailTestServers.h"
+#include "platform/net/ScriptedSmtpServer.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "printing/archivo/uGrabacionPDF.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -336,6 +342,13 @@ protected:
             return hijo;
         int codigo = 100;
         try {
+            // Its wait lines, for the test to read.
+            const QString esperas = Raiz.filePath(QStringLiteral("esperas-%1.txt").arg(::getpid()));
+            SetAvisoEsperaEntrega([esperas](const QString& linea) {
+                QFile f(esperas);
+                if (f.open(QIODevice::Append))
+                    f.write(linea.toUtf8() + '\n');
+            });
             db::Connection con;
             con.Open(odbc);
             TCustomADODataSet listado, consulta;
@@ -356,6 +369,38 @@ protected:
     }
 
     int EnCurso() { return Valor(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENTREGA_EN_CURSO")).toInt(); }
+
+    // The failure lines ("#FALLA") of this process's logs that contain Texto.
+    static QStringList Fallas(const QString& Texto)
+    {
+        QStringList out;
+        QDirIterator it(QString::fromLocal8Bit(qgetenv("OVLN_ROOT")), {QStringLiteral("*.log")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                for (const QString& linea : DecodeCp1252(f.readAll()).split(QStringLiteral("\r\n")))
+                    if (linea.contains(QStringLiteral("#FALLA")) && linea.contains(Texto))
+                        out << linea;
+        }
+        return out;
+    }
+
+    // The mail settings of a scripted server of the test's own (plain text, no login), with a limit for the mail's
+    // dialogue far above what a loopback dialogue takes on a loaded machine.
+    static std::function<TDatosMailEmpresa()> DatosDe(const mailtest::ScriptedSmtpServer& servidor)
+    {
+        const int puerto = servidor.Port();
+        return [puerto] {
+            TDatosMailEmpresa d;
+            d.Servidor = QStringLiteral("127.0.0.1");
+            d.Origen = QStringLiteral("dte@example.com");
+            d.Asunto = QStringLiteral("Documento tributario electrónico");
+            d.Puerto = puerto;
+            d.PlazoMs = 8000;
+            return d;
+        };
+    }
 
     db::Connection* Con = nullptr;
     TCustomADODataSet Listado;
@@ -568,6 +613,16 @@ TEST_F(AdministraCLICorreoTest, TwoRunsAtOnceMailEachDocumentToItsCustomerOnce)
     EXPECT_EQ(mailtest::Received(B).size(), 1);
     EXPECT_TRUE(mailtest::Received(Rechazada).isEmpty());
     EXPECT_EQ(Resumen.MailsEnviados() + mailsOtra, 2);
+    // The other run said, before it waited, which document it waited for, once.
+    QFile esperas(Raiz.filePath(QStringLiteral("esperas-%1.txt").arg(hijo)));
+    ASSERT_TRUE(esperas.open(QIODevice::ReadOnly));
+    const QStringList dichas = QString::fromUtf8(esperas.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(dichas.isEmpty());
+    EXPECT_EQ(dichas.first(), QStringLiteral("Otra corrida de la empresa está enviando el documento 33 - Factura "
+                                             "electrónica - %1 a su cliente: esta espera a que termine y sigue con "
+                                             "lo que esa deje hecho.")
+                                  .arg(NComp(1)));
+    EXPECT_EQ(QSet<QString>(dichas.begin(), dichas.end()).size(), dichas.size()) << dichas.join(u'\n').toStdString();
     EXPECT_EQ(Estados(), (QStringList{QString(), QStringLiteral("E"), QStringLiteral("E")}));
     for (int folio : {2, 3})
         EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_MAIL FROM GVA12 WHERE N_COMP = '%1'").arg(NComp(folio))),
@@ -615,6 +670,162 @@ TEST_F(AdministraCLICorreoTest, ARunKilledRightAfterAMailLeftDoesNotMailItAgain)
     EXPECT_FALSE(FallaDeLaCorridaCLI(dudosa));
     EXPECT_EQ(Resumen.MailsEnviados(), 1);
     EXPECT_EQ(EnCurso(), 0);
+}
+
+// The server keeps a document's mail and then does not answer it, or closes the connection: the document may have
+// reached its customer. It is written back as sent with a line that says so and what to do, never mailed again, and
+// the run's next documents go on a new connection.
+TEST_F(AdministraCLICorreoTest, AMailTheServerKeptWithoutAnsweringIsNeverMailedAgain)
+{
+    using A = mailtest::ScriptedSmtpServer::AfterData;
+    for (const A falla : {A::Close, A::Silent}) {
+        SCOPED_TRACE(falla == A::Close ? "cierra la conexión" : "no responde");
+        Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = '', FE_ENV_CLI = NULL, AR_ENV_CLI = NULL"));
+        Sql(QStringLiteral("UPDATE GVA12 SET CANT_MAIL = 0"));
+        mailtest::ScriptedSmtpServer servidor({falla});
+        ASSERT_GT(servidor.Port(), 0);
+        const auto datos = DatosDe(servidor);
+        for (int corrida = 1; corrida <= 2; ++corrida) {
+            ListaResultados().clear();
+            auto m = Manager(QString(), 0, std::nullopt, [&](TCompCLI& c) { c.SetDatosMail(datos); });
+            m->SetRecepcionAutomaticaMail(false);
+            m->ConsultarComprobantes();
+            EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+            const QString lineas = ListaResultados().join(u'\n');
+            if (corrida == 1) {
+                EXPECT_EQ(ListaResultados().count(QStringLiteral("33 - Factura electrónica - %1: ").arg(NComp(1)) +
+                                                  TextoMailDudoso),
+                          1)
+                    << lineas.toStdString();
+                EXPECT_FALSE(FallaDeLaCorridaCLI(ListaResultados().value(0)));
+                for (int folio : {2, 3})
+                    EXPECT_TRUE(ListaResultados().contains(
+                        QStringLiteral("33 - Factura electrónica - %1: Mail Enviado").arg(NComp(folio))))
+                        << lineas.toStdString();
+                // The mail in doubt is not counted as one this run sent.
+                EXPECT_EQ(Resumen.MailsEnviados(), 2);
+            }
+            // Each document reached the server once over the two runs.
+            EXPECT_EQ(servidor.Messages().size(), 3) << corrida << "\n" << lineas.toStdString();
+        }
+        EXPECT_EQ(Estados(), (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_MAIL FROM GVA12 WHERE N_COMP = '%1'").arg(NComp(1))),
+                  QStringLiteral("1"));
+        EXPECT_EQ(Columna(QStringLiteral("AR_ENV_CLI"), 1), QStringLiteral("CLI_FACA0001000000001.xml"));
+        EXPECT_EQ(EnCurso(), 0);
+    }
+}
+
+// The database lost while a document's mail is written back: the run stops at once with the database's failure (no
+// other document tried, no line of an aborted transaction); the next run does not mail that document again (its
+// mail had left) and mails the others once.
+TEST_F(AdministraCLICorreoTest, ADatabaseLostWhileMailingStopsTheRunAndNothingIsMailedTwice)
+{
+    // The server drops the connection that writes the second document sent (PostgreSQL's own statements).
+    const auto postgres = [this](const QString& sql) {
+        db::ProceduralBatch b;
+        b.Name = QStringLiteral("cortar_conexion");
+        b.PostgreSQL = sql;
+        Con->Execute(b);
+    };
+    postgres(QStringLiteral("CREATE FUNCTION cortar_conexion() RETURNS trigger AS $$ BEGIN PERFORM "
+                            "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql"));
+    postgres(QStringLiteral("CREATE TRIGGER cortar_conexion BEFORE UPDATE ON GVA12DE FOR EACH ROW WHEN "
+                            "(NEW.ESTADO_CLI = 'E' AND NEW.N_COMP = '%1') EXECUTE FUNCTION cortar_conexion()")
+                 .arg(NComp(2)));
+    {
+        auto m = Manager(QString());
+        m->SetRecepcionAutomaticaMail(false);
+        m->ConsultarComprobantes();
+        ASSERT_EQ(Memoria.RecordCount(), 3);
+        bool perdida = false;
+        try {
+            m->EnviarRecibir(true, 0);
+        } catch (const Exception& e) {
+            perdida = EsFallaDeBaseDeDatos(e);
+            EXPECT_TRUE(TextoFallaCorrida(e).startsWith(
+                QStringLiteral("Se perdió la conexión con el servidor de base de datos.")))
+                << TextoFallaCorrida(e).toStdString();
+        }
+        EXPECT_TRUE(perdida);
+        const QString lineas = ListaResultados().join(u'\n');
+        EXPECT_FALSE(lineas.contains(QStringLiteral("transacción"))) << lineas.toStdString();
+        EXPECT_FALSE(lineas.contains(QStringLiteral("Connection"), Qt::CaseInsensitive)) << lineas.toStdString();
+        // The document after the lost one was not tried.
+        EXPECT_TRUE(mailtest::Received(B).isEmpty()) << lineas.toStdString();
+        ASSERT_EQ(mailtest::Received(A1).size(), 1);
+    }
+
+    db::Connection& otra = Connect();
+    otra.Execute(QStringLiteral("DROP TRIGGER cortar_conexion ON GVA12DE"));
+    Con = &otra;
+    TCustomADODataSet listado, consulta;
+    TCustomMemDataJw memoria;
+    TResumenDTE resumen;
+    listado.SetConnection(&otra);
+    consulta.SetConnection(&otra);
+    ListaResultados().clear();
+    auto m = Manager(QString(), 0, Tablas{&listado, &memoria, &consulta, &resumen});
+    m->SetRecepcionAutomaticaMail(false);
+    m->ConsultarComprobantes();
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    const QString lineas = ListaResultados().join(u'\n');
+    EXPECT_EQ(mailtest::Received(A1).size(), 1) << lineas.toStdString();
+    EXPECT_EQ(mailtest::Received(A2).size(), 1);
+    EXPECT_EQ(mailtest::Received(B).size(), 1);
+    EXPECT_EQ(ListaResultados().count(QStringLiteral("33 - Factura electrónica - %1: ").arg(NComp(2)) +
+                                      TextoEnvioClienteDudoso),
+              1)
+        << lineas.toStdString();
+    EXPECT_EQ(Estados(), (QStringList{QString(), QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_EQ(EnCurso(), 0);
+    listado.Close();
+    consulta.Close();
+}
+
+// The private printing folder of a run killed in the customer step (the customer's PDF and XML in it) goes when the
+// next run starts; a run whose mails all go logs no failure.
+TEST_F(AdministraCLICorreoTest, AKilledRunsPrintingFolderGoesAndGoodMailsLogNoFailure)
+{
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        ::close(tubo[0]);
+        QByteArray carpeta;
+        try {
+            carpeta = QFile::encodeName(CarpetaPrivadaImpresion());
+            QFile f(QString::fromLocal8Bit(carpeta) + QStringLiteral("/CLI_FACA0001000000002.xml"));
+            if (!f.open(QIODevice::WriteOnly) || f.write("<DTE/>") != 6)
+                carpeta.clear();
+        } catch (...) {
+            carpeta.clear();
+        }
+        (void)!::write(tubo[1], carpeta.constData(), size_t(carpeta.size()));
+        ::_exit(0);  // killed: nothing of its objects runs
+    }
+    ::close(tubo[1]);
+    QByteArray leida;
+    char bloque[512];
+    for (ssize_t n; (n = ::read(tubo[0], bloque, sizeof bloque)) > 0;)
+        leida.append(bloque, n);
+    ::close(tubo[0]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    const QString carpeta = QFile::decodeName(leida);
+    ASSERT_FALSE(carpeta.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/CLI_FACA0001000000002.xml")));
+
+    Sql(QStringLiteral("UPDATE GVA14 SET MAIL_DE = '%1' WHERE COD_CLIENT = 'RECHA'").arg(B));
+    auto m = Manager(QString());
+    m->SetRecepcionAutomaticaMail(false);
+    m->ConsultarComprobantes();
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << carpeta.toStdString();
+    EXPECT_EQ(Estados(), (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Fallas(QString()), QStringList());
 }
 
 }  // namespace

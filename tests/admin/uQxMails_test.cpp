@@ -185,9 +185,11 @@ TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixRefusedAddressesAreNamedOthe
     // Port 1 on loopback: nobody listens.
     const QString cerrado =
         error(QStringLiteral("127.0.0.1"), 1, mailtest::UniqueAddress(), QStringLiteral("prueba"), clave);
-    // Said in Spanish: what failed and what to look at (the mail library's English goes to the log).
-    EXPECT_EQ(cerrado, TextoErrorConexionSMTP + QStringLiteral("No se pudo conectar con el servidor de correo: revise "
-                                                               "su nombre y su puerto, y que esté funcionando."));
+    // Said in Spanish: what failed and what to look at, each advice once, ended by a full stop (the mail library's
+    // English goes to the log).
+    EXPECT_EQ(cerrado, QStringLiteral("Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre "
+                                      "funcionando correctamente. No se pudo conectar con el servidor de correo: "
+                                      "revise su nombre y su puerto."));
 
     // A refused address, also the second of two: the address itself and the server's answer; nothing was sent to
     // the first one either.

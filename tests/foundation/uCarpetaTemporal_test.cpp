@@ -87,4 +87,50 @@ TEST(CarpetaTemporal, UnaCarpetaPorCorrida)
     EXPECT_TRUE(QFile::exists(propia + QStringLiteral("/LibroGVA1141.xml")));
     QDir(propia).removeRecursively();
 }
+// A process's private folder in a shared place: made private under its process's number; a later process removes the
+// folders of processes that no longer run (with what they hold), never a living one's, another prefix's or a link.
+TEST(CarpetaTemporal, LasCarpetasPrivadasDeProcesosMuertosSeRetiran)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        int codigo = 1;
+        try {
+            QFile f(CrearCarpetaPrivadaProceso(QStringLiteral("prueba"), base.path()) + QStringLiteral("/cliente.xml"));
+            codigo = f.open(QIODevice::WriteOnly) && f.write("<DTE/>") == 6 ? 0 : 1;
+        } catch (...) {
+        }
+        ::_exit(codigo);  // killed: its folder stays
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    const QString muerta = base.filePath(QStringLiteral("prueba-%1-").arg(hijo));
+    const auto carpetas = [&base] {
+        return QDir(base.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    };
+    ASSERT_EQ(carpetas().size(), 1);
+    ASSERT_TRUE(base.filePath(carpetas().first()).startsWith(muerta));
+
+    // Another prefix, a link to a dead process's name and a name of another form stay.
+    ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("otra-%1-abcdef").arg(hijo)));
+    ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("prueba-%1").arg(hijo)));
+    QTemporaryDir ajena;
+    ASSERT_TRUE(QFile::link(ajena.path(), base.filePath(QStringLiteral("prueba-%1-enlace").arg(hijo))));
+
+    const QString propia = CrearCarpetaPrivadaProceso(QStringLiteral("prueba"), base.path());
+    EXPECT_EQ(Permisos(propia), 0700);
+    EXPECT_TRUE(QFileInfo(propia).fileName().startsWith(QStringLiteral("prueba-%1-").arg(::getpid())));
+    QStringList quedan{QStringLiteral("otra-%1-abcdef").arg(hijo), QFileInfo(propia).fileName(),
+                       QStringLiteral("prueba-%1").arg(hijo), QStringLiteral("prueba-%1-enlace").arg(hijo)};
+    quedan.sort();
+    EXPECT_EQ(carpetas(), quedan);
+    EXPECT_TRUE(QFileInfo(ajena.path()).isDir());
+    // The living process's own folder is never taken for abandoned.
+    EXPECT_EQ(LimpiarCarpetasPrivadasAbandonadas(QStringLiteral("prueba"), base.path()), 0);
+    EXPECT_TRUE(QFileInfo(propia).isDir());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/demo-envio/DemoClientes.h"
 
 #include "admin/uAdministraCompElectCL_CLI.h"
+#include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDmAdminTalonarios.h"
 #include "admin/udmOvln.h"
 #include "admin/uDTEComprobantesIMP.h"
@@ -14,6 +15,7 @@
 #include "printing/uPDToken.h"
 #include "data/uControlesKolvy.h"
 #include "environment/uInicializacion.h"
+#include "foundation/uArchivoNuevo.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -27,6 +29,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <cerrno>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -400,15 +403,25 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
                 if (pdf.isEmpty())
                     continue;
                 const QString destino = QDir(Carpeta).filePath(QFileInfo(pdf).fileName());
-                QFile::remove(destino);
-                if (!QFile::copy(pdf, destino))
-                    throw EInOutError(QStringLiteral("No se pudo copiar el PDF a %1").arg(destino));
+                // Another run may leave the same document's PDF there at the same time: each file is put in place
+                // whole, once, and the last one stays (never removed first, never a cut copy).
+                QFile origen(pdf);
+                errno = 0;
+                if (!origen.open(QIODevice::ReadOnly))
+                    throw EInOutError(
+                        QStringLiteral("No se pudo leer el PDF %1: %2").arg(pdf, MotivoFallaArchivo(origen, errno)));
+                const QByteArray bytes = origen.readAll();
+                origen.close();
+                GrabarArchivoEntero(destino, bytes, QStringLiteral("PDF"));
                 QFile::remove(pdf);
                 escritos << destino;
                 hechos.insert(clave);
                 if (SinTimbre && !TieneTimbreGuardado(c, tcomp.trimmed(), ncomp.trimmed()))
                     *SinTimbre << clave;
             } catch (const Exception& e) {
+                // Without the database no other document can be read: the step stops here.
+                if (EsFallaDeBaseDeDatos(e))
+                    throw;
                 // A stored password that does not open the certificate fails every document that must be signed
                 // alike: one line names them all.
                 if (e.Message().contains(QStringLiteral("clave guardada no abre el certificado"))) {

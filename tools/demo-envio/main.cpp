@@ -42,6 +42,7 @@
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uAutomatizacion.h"
 #include "admin/uDmAdminTalonarios.h"
+#include "admin/uEntregasEnCurso.h"
 #include "admin/udmAdminFolios.h"
 #include "admin/udmCertificados.h"
 #include "tools/demo-envio/DemoClientes.h"
@@ -79,6 +80,7 @@
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "printing/archivo/uGrabacionPDF.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -811,6 +813,11 @@ ResultadoClientes Clientes(db::Connection& c, const QString& odbc, const QString
 {
     const demo::EntornoDemo entorno(odbc, usuario);
     ResultadoClientes resultado;
+    // A document another run is mailing or printing is waited for, and said at once.
+    SetAvisoEsperaEntrega([](const QString& linea) { Escribir(QStringLiteral("  ") + linea); });
+    struct TSinAviso {
+        ~TSinAviso() { SetAvisoEsperaEntrega(nullptr); }
+    } sinAviso;
     try {
         demo::PrepararClientes(c, plantillas);
         const demo::ResultadoCorrida r = demo::CorridaClientes(c, ajustes, true);
@@ -853,6 +860,8 @@ void LimpiarCarpetas(db::Connection& c, const QString& trabajo, const TDatosEmis
     const QString reportes = QDir(trabajo).filePath(QStringLiteral("consumo-folios"));
     for (const QString& carpeta : {trabajo, sobres, reportes})
         LimpiarTemporalesAbandonados(carpeta);
+    // And the printing folder of a killed run (the customers' PDFs and XMLs), in the system's temporary folder.
+    LimpiarCarpetasImpresionAbandonadas();
     RetirarSobresPendientes(&c, sobres, emisor.CUIT);
     TdmReporteConsumoFoliosBoletas modulo(c);
     modulo.DatosEmisor = DatosEmisorLibros(emisor);

@@ -406,6 +406,49 @@ TEST_F(EnvioUnicoProcesoTest, UnaBaseDeDatosPerdidaEnLosReportesSeDiceUnaVezEnCa
         << log.filter(QStringLiteral("#FALLA")).join(u'\n').toStdString();
 }
 
+// The company's database lost in the customer step, while a document's mail is being recorded: the run ends as a
+// run interrupted, with the program's own line, once, and the step tries no other document (no line of an aborted
+// transaction nor the driver's words).
+TEST_F(EnvioUnicoProcesoTest, UnaBaseDeDatosPerdidaEnElPasoDeLosClientesInterrumpeLaCorrida)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations (the signing certificate among them)
+    // Invoices accepted by the authority and not yet sent to their (electronic) customers.
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A', ESTADO_CLI = '' WHERE T_COMP = 'FAC'"));
+    const auto parte = [this](const char* clave) {
+        const QRegularExpression e(QStringLiteral("(?:^|;)%1=([^;]*)").arg(QLatin1String(clave)));
+        return e.match(Odbc()).captured(1);
+    };
+    // The server drops the connection that records the first mail under way (PostgreSQL's own statements).
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+                parte("Server"), QStringLiteral("-p"), parte("Port"), QStringLiteral("-U"), parte("Uid"),
+                QStringLiteral("-d"), parte("Database"), QStringLiteral("-c"),
+                QStringLiteral("CREATE FUNCTION cortar_conexion() RETURNS trigger AS $$ BEGIN PERFORM "
+                               "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql; "
+                               "CREATE TRIGGER cortar_conexion BEFORE INSERT ON OVLN_ENTREGA_EN_CURSO FOR EACH ROW "
+                               "EXECUTE FUNCTION cortar_conexion()")});
+    ASSERT_TRUE(psql.waitForFinished(60000) && psql.exitCode() == 0) << psql.readAllStandardError().toStdString();
+    const QString trabajo = Trabajo.filePath(QStringLiteral("corrida"));
+    ASSERT_TRUE(QDir().mkpath(trabajo));
+    const Corrida r =
+        Correr(Absoluta(OVLN_DEMO_ENVIO),
+               {QStringLiteral("--solo-clientes"), QStringLiteral("--odbc"), Odbc(), QStringLiteral("--trabajo"),
+                trabajo, QStringLiteral("--plantillas"), Absoluta(OVLN_DEMO_PLANTILLAS)});
+    Ejecutar(QStringLiteral("DROP TRIGGER cortar_conexion ON OVLN_ENTREGA_EN_CURSO"));
+    EXPECT_EQ(r.Codigo, 3) << r.Salida.toStdString();
+    EXPECT_EQ(r.Salida.count(QStringLiteral("Se perdió la conexión con el servidor de base de datos.")), 1)
+        << r.Salida.toStdString();
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("la corrida se interrumpió; la siguiente retoma lo pendiente")))
+        << r.Salida.toStdString();
+    for (const char* nada : {"transacción actual", "Connection failure", "server closed", "terminating connection",
+                             "no pudieron enviarse a sus clientes"})
+        EXPECT_FALSE(r.Salida.contains(QString::fromUtf8(nada), Qt::CaseInsensitive)) << nada << "\n"
+                                                                                      << r.Salida.toStdString();
+    const auto rs = Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM OVLN_ENTREGA_EN_CURSO"));
+    EXPECT_EQ(rs->Fields(0).Value().ToInt(), 0);
+}
+
 // What a killed run of the company left in its folders goes when the next run starts, though that run writes nothing
 // there (only the customer step): a private file of a cut write, a report file whose row was never stored and an
 // envelope that never left. A report whose row was stored before its run was killed stays.

@@ -245,6 +245,14 @@ TEST_F(ConnectionTest, AConnectionDeadInsideATransactionIsALostDatabase)
             EXPECT_TRUE(IsConnectionLost(victim.Errors().first())) << e.Message().toStdString();
         }
         EXPECT_FALSE(victim.InTransaction());
+        // The statements after it meet the lost connection too, never a transaction said to be aborted that went
+        // with it.
+        try {
+            victim.Execute(QStringLiteral("SELECT 1"));
+            ADD_FAILURE() << "a statement ran on a dead connection";
+        } catch (const EOleException& e) {
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("transacción"))) << e.Message().toStdString();
+        }
         EXPECT_EQ(Scalar(killer, QStringLiteral("SELECT COUNT(*) FROM PRUEBA WHERE ID IN (7, 8)")).ToInt(), 0);
     }
 }

@@ -174,9 +174,13 @@ TEST_F(TsqlCompat, UpdlockHoldsTheRow)
     } catch (const EOleException& e) {
         EXPECT_EQ(quint32(e.ErrorCode()), 0x80040E31u) << e.Message().toStdString();
     }
-    // Reading without the lock is not blocked.
+    // Reading without the lock is not blocked; asking for the lock past the rows others hold finds none, at once.
     EXPECT_EQ(TestText(Scalar(b, QStringLiteral("SELECT ESTADO_DE FROM GVA12DE"))), u"P");
+    QString libre = sql;
+    libre.replace(QStringLiteral("WITH (UPDLOCK)"), QStringLiteral("WITH (UPDLOCK, READPAST)"));
+    EXPECT_TRUE(b.OpenRecordset(libre)->Eof());
     a.CommitTrans();
+    EXPECT_FALSE(b.OpenRecordset(libre)->Eof());
     EXPECT_EQ(TestText(Scalar(b, sql)), u"P");
 }
 

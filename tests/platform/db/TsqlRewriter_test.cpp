@@ -45,6 +45,8 @@ TEST(TsqlRewriter, RewritesWhatTheSchemaCannotServe)
          {"SELECT \"id_gva14\", g.\"desc\" AS\"tipo doc\" FROM GVA14 g"}},
         {"SELECT estado_de FROM gva12de  WITH (UPDLOCK)  WHERE t_comp = 'FAC'",
          {"SELECT estado_de FROM gva12de    WHERE t_comp = 'FAC' FOR UPDATE"}},
+        {"SELECT estado_de FROM gva12de WITH (UPDLOCK, READPAST) WHERE t_comp = 'FAC'",
+         {"SELECT estado_de FROM gva12de  WHERE t_comp = 'FAC' FOR UPDATE SKIP LOCKED"}},
         {"SELECT a FROM t WITH (NOLOCK) WHERE b = 1", {"SELECT a FROM t  WHERE b = 1"}},
         {"DELETE FOLIO_A_UTILIZAR WHERE ID = 3", {"DELETE FROM FOLIO_A_UTILIZAR WHERE ID = 3"}},
         {"DELETE FROM T WHERE ID = 3", {"DELETE FROM T WHERE ID = 3"}},
