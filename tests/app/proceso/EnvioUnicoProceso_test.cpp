@@ -716,3 +716,18 @@ TEST_F(EnvioUnicoProcesoTest, SinLaAutorizacionDeLasNotasDeDebitoNoSeHaceElLibro
     EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114 WHERE ESTADO IN ('A', 'O')")), 1) << s;
     EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE N_COMP = 'A0560100000007'")), 1);
 }
+
+// The single send of an invoice whose book of folios has no authorisation in force: the invoice is held back, not
+// sent, and the single send ends as one whose document did not go (exit code 3), the log naming it with its cause.
+TEST_F(EnvioUnicoProcesoTest, LaFacturaSinAutorizacionVigenteEsUnaFallaDelEnvioUnico)
+{
+    const QStringList doc = FacturaNueva();
+    ASSERT_EQ(doc.size(), 3);
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = NULL WHERE T_DOC_DTE = '33'"));
+    const Corrida r = Ovalin(doc);
+    EXPECT_EQ(r.Codigo, 3) << r.Salida.toStdString() << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_TRUE(Sim->TrackIds().isEmpty());
+    EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_TRUE(r.Salida.contains(doc[2] + QStringLiteral(" - Estado: El DTE tiene asociado un CAF vencido.")))
+        << r.Salida.toStdString();
+}
