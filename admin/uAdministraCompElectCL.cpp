@@ -787,6 +787,11 @@ QString EstadoCAFNoVigente(bool Asociado)
                                      "en su talonario y vuelva a enviarlo.");
 }
 
+bool LineaCAFNoVigente(const QString& Linea)
+{
+    return Linea.contains(EstadoCAFNoVigente(true)) || Linea.contains(EstadoCAFNoVigente(false));
+}
+
 // --- One run ------------------------------------------------------------------------------------------------------
 
 void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reintentos*/)

@@ -36,6 +36,9 @@ class Connection;
 // The result state of a document not yet sent whose authorisation is not in force: expired when it has a CAF of
 // its own (Asociado), missing otherwise.
 QString EstadoCAFNoVigente(bool Asociado);
+// Whether a result line is that of a document held back for its authorisation (EstadoCAFNoVigente): it was not sent,
+// and the run that wrote it did not end as one that sent everything.
+bool LineaCAFNoVigente(const QString& Linea);
 
 // What a batch needs of the send data module.
 class IModuloEnvioDTE {

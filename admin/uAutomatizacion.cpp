@@ -1,5 +1,6 @@
 #include "admin/uAutomatizacion.h"
 
+#include "admin/uAdministraCompElectCL.h"
 #include "admin/uDTEComprobantesCLI.h"
 #include "admin/udmOvln.h"
 #include "dte/sending/uDTEComprobantes.h"
@@ -107,7 +108,7 @@ bool NoQuedoEnviado(const QString& Linea)
     for (const char* m : marcas)
         if (Linea.contains(QString::fromUtf8(m)))
             return true;
-    return false;
+    return LineaCAFNoVigente(Linea);
 }
 
 bool FallaDeLaCorridaSII(const QString& Linea)
@@ -370,9 +371,12 @@ void TOperacionesEnvioUnicoOvln::Enviar_Recibir_SII(const QString& TComp, const 
             throw EFallaRegistrada(linea);
     // Nor when this document did not go, or went without the authority's answer: it stays pending (with its upload
     // under way, settled by a later run). The document's own line says so, naming it.
+    // A document held back for its authorisation is named by its tax type and number ("33 - Factura electrónica -
+    // <number> - Estado: ...").
     const QString documento = TComp.trimmed() + u' ' + NComp.trimmed();
+    const QString porNumero = QStringLiteral(" - ") + NComp.trimmed() + QStringLiteral(" - ");
     for (const QString& linea : ListaResultados())
-        if (linea.contains(documento) && NoQuedoEnviado(linea))
+        if ((linea.contains(documento) || linea.contains(porNumero)) && NoQuedoEnviado(linea))
             throw Exception(linea);
 }
 

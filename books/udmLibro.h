@@ -367,9 +367,9 @@ public:
 
     // Generates the filter's book in one transaction: nothing is written when anything fails. The period's lock
     // (BloquearPeriodo) is taken before the stored books are checked, so two runs never build the same book. Under
-    // it, a document the book would hold whose state the book reads and the authority has not given yet
-    // (SQLComprobantesPorConocer) keeps the book from being made: EEstadosPorConocer names them
-    // (books/uEstadosPorConocer.h), and the run that learns their states makes it. A monthly total would hold every
+    // it, a document the book would hold whose state the book reads and that has no final state yet (sent and not
+    // answered, or never sent: SQLComprobantesPorConocer) keeps the book from being made: EEstadosPorConocer names
+    // them and why (books/uEstadosPorConocer.h), and the run that sends them and learns their states makes it. A monthly total would hold every
     // document of the run; a book made of chosen documents (DeboSeleccionarComp) only those chosen.
     virtual void GenerarLibro(TFiltro& Filtro);
     // Takes the lock of the filter's book kind (the module's book table) and month for the connection's open

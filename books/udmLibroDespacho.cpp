@@ -21,10 +21,26 @@ bool TieneValor(const Variant& v) { return !v.IsClear() && !v.ToString().trimmed
 const QString TextosGuia = QStringLiteral(
     " CASE %1.motivo_rem WHEN 'V' THEN 'Por Ventas' WHEN 'T' THEN 'Por Traslado' ELSE '' END tipo_guia_desc, "
     "%1.estado_mov as estado, CASE %1.estado_mov WHEN 'P' THEN 'Entregadas' WHEN 'F' THEN 'Facturadas' WHEN 'A' "
-    "THEN 'Anuladas' ELSE '' END estado_desc, %2.traslado, CASE %2.traslado WHEN 1 THEN 'Operación constituye "
+    "THEN 'Anuladas' ELSE '' END estado_desc, CASE %1.estado_mov WHEN 'A' THEN CAST(1 AS BIT) ELSE CAST(0 AS BIT) "
+    "END Anulado, %2.traslado, CASE %2.traslado WHEN 1 THEN 'Operación constituye "
     "venta' WHEN 2 THEN 'Ventas por efectuar' WHEN 3 THEN 'Consignaciones' WHEN 4 THEN 'Productos en demostración' "
     "WHEN 5 THEN 'Traslados internos' WHEN 6 THEN 'Otros traslados no venta' WHEN 7 THEN 'Guía de devolución' ELSE "
     "'' END traslado_desc, ");
+
+// The customer's (or, for a return, the supplier's) name and RUT of a stock guide.
+QString ColumnasCliente(bool Devoluciones)
+{
+    return Devoluciones ? QStringLiteral("CASE sta14.cod_pro_cl WHEN '000000' THEN cpa20.razon_soci ELSE "
+                                         "cpa01.nom_provee END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN "
+                                         "cpa20.n_cuit ELSE cpa01.n_cuit END cuit, ")
+                        : QStringLiteral("CASE sta14.cod_pro_cl WHEN '000000' THEN gva38.razon_soci ELSE "
+                                         "gva14.razon_soci END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN "
+                                         "gva38.n_cuit ELSE gva14.cuit END cuit, ");
+}
+
+const QString ColumnasClienteDulan = QStringLiteral(
+    "CASE TRA84.COD_CLIENT WHEN '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END razon_soci, CASE "
+    "TRA84.COD_CLIENT WHEN '000000' THEN gva38.n_cuit ELSE gva14.cuit END cuit, ");
 
 }  // namespace
 
@@ -60,18 +76,10 @@ QString TSQLLibroDespacho::Columnas(bool Devoluciones) const
         return QStringLiteral(" TRA84de.t_comp tcomp_in_s, TRA84de.n_comp, TRA84.NRO_DESP n_comp_ori, TRA84.fecha "
                               "fecha_emis, TRA84.COD_CLIENT cod_client, TRA84de.estado_de, TRA84de.lote_de, 'GVA' "
                               "origen, TRA84.T_COMP, TRA84.motivo_rem as tipo_guia,") +
-               TextosGuia.arg(QStringLiteral("TRA84"), QStringLiteral("TRA84de")) +
-               QStringLiteral("CASE TRA84.COD_CLIENT WHEN '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END "
-                              "razon_soci, CASE TRA84.COD_CLIENT WHEN '000000' THEN gva38.n_cuit ELSE gva14.cuit END "
-                              "cuit, TRA84.IMPORTE_NETO as montoneto, TRA84.IMPORTE_IVA imp_iva, gva41.porcentaje, "
+               TextosGuia.arg(QStringLiteral("TRA84"), QStringLiteral("TRA84de")) + ColumnasClienteDulan +
+               QStringLiteral("TRA84.IMPORTE_NETO as montoneto, TRA84.IMPORTE_IVA imp_iva, gva41.porcentaje, "
                               "TRA84.IMPORTE_TO as importe");
-    const QString nombre =
-        Devoluciones ? QStringLiteral("CASE sta14.cod_pro_cl WHEN '000000' THEN cpa20.razon_soci ELSE cpa01.nom_provee "
-                                      "END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN cpa20.n_cuit ELSE "
-                                      "cpa01.n_cuit END cuit, ")
-                     : QStringLiteral("CASE sta14.cod_pro_cl WHEN '000000' THEN gva38.razon_soci ELSE "
-                                      "gva14.razon_soci END razon_soci, CASE sta14.cod_pro_cl WHEN '000000' THEN "
-                                      "gva38.n_cuit ELSE gva14.cuit END cuit, ");
+    const QString nombre = ColumnasCliente(Devoluciones);
     return QStringLiteral(" sta14de.t_comp, sta14de.n_comp, sta14.n_comp n_comp_ori, sta14.fecha_mov fecha_emis, "
                           "sta14.cod_pro_cl cod_client, sta14de.estado_de, sta14de.lote_de, ") +
            (Devoluciones ? QStringLiteral("'CPA'") : QStringLiteral("'GVA'")) +
@@ -188,22 +196,28 @@ QString TSQLLibroDespacho::Condiciones(const TFiltro& Filtro, const QString& Con
 
 QString TSQLLibroDespacho::SQLComprobantesPorConocer(const TFiltro& Filtro) const
 {
-    // The book reads the state of every electronic guide: each one sent and not yet answered keeps it waiting.
+    // The book reads the state of every electronic guide: each one with no final state keeps it waiting, an
+    // annulled one never (it is never sent: the book declares its folio annulled). Each comes with its customer, whom
+    // the send road checks before it signs; a guide's authorisation never holds it back.
     const QString tabla = TablaComprobantes();
     const QString de = tabla + QStringLiteral("de");
     const QString condiciones = Condiciones(
-        Filtro, SQLDocumentoPorConocer(tabla + QStringLiteral(".DOC_ELECTR = 1"), de + QStringLiteral(".estado_de")));
-    const QString columnas = u' ' + de + QStringLiteral(".t_comp AS T_COMP, ") + de +
-                             QStringLiteral(".n_comp AS N_COMP, '52' AS T_DOC_DTE, ") +
-                             (FEsDulan ? QStringLiteral("TRA84.FECHA") : QStringLiteral("sta14.fecha_mov")) +
-                             QStringLiteral(" AS FECHA_EMIS");
-    QString sql = QStringLiteral("SELECT * FROM ((SELECT") + columnas + QStringLiteral(" FROM ") + Uniones(false) +
-                  QStringLiteral(" WHERE ") + condiciones +
+        Filtro, SQLDocumentoPorConocer(tabla + QStringLiteral(".DOC_ELECTR = 1"), de + QStringLiteral(".estado_de"),
+                                       QStringLiteral("ISNULL(") + tabla + QStringLiteral(".estado_mov, '') <> 'A'")));
+    const auto columnas = [&](bool Devoluciones) {
+        return u' ' + de + QStringLiteral(".t_comp AS T_COMP, ") + de +
+               QStringLiteral(".n_comp AS N_COMP, '52' AS T_DOC_DTE, ") +
+               (FEsDulan ? QStringLiteral("TRA84.FECHA") : QStringLiteral("sta14.fecha_mov")) +
+               QStringLiteral(" AS FECHA_EMIS, ") + de + QStringLiteral(".estado_de AS ESTADO_DE, ") +
+               (FEsDulan ? ColumnasClienteDulan : ColumnasCliente(Devoluciones)) + QStringLiteral("0 AS CAF");
+    };
+    QString sql = QStringLiteral("SELECT * FROM ((SELECT") + columnas(false) + QStringLiteral(" FROM ") +
+                  Uniones(false) + QStringLiteral(" WHERE ") + condiciones +
                   (FEsDulan ? QStringLiteral(" AND (TRA84de.T_COMP = 'DES')")
                             : QStringLiteral(" AND (sta14de.tcomp_in_s = 'RE' OR sta14de.tcomp_in_s = 'FR')")) +
                   u')';
     if (!FEsDulan)
-        sql += QStringLiteral(" UNION (SELECT") + columnas + QStringLiteral(" FROM ") + Uniones(true) +
+        sql += QStringLiteral(" UNION (SELECT") + columnas(true) + QStringLiteral(" FROM ") + Uniones(true) +
                QStringLiteral(" WHERE ") + condiciones + QStringLiteral(" AND sta14de.tcomp_in_s = 'DS')");
     return sql + QStringLiteral(") AS PorConocer ORDER BY N_COMP, T_COMP");
 }

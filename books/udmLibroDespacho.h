@@ -19,8 +19,9 @@ public:
 
     // The guides of a run (algorithm 1): the sales side and, for the stock source, the returns.
     QString SQLComprobantes(const TFiltro& Filtro) const;
-    // The electronic guides of the run's period and ranges that wait for their state (sent and not yet answered):
-    // T_COMP, N_COMP, T_DOC_DTE ("52"), FECHA_EMIS.
+    // The electronic guides of the run's period and ranges that have no final state yet (sent and not yet answered,
+    // or never sent and not annulled): T_COMP, N_COMP, T_DOC_DTE ("52"), FECHA_EMIS, ESTADO_DE, the customer's RUT
+    // and name, CAF (0).
     QString SQLComprobantesPorConocer(const TFiltro& Filtro) const;
     // Their count (both sides of the union, each guide once).
     QString SQLCantidadComprobantes(const TFiltro& Filtro) const;

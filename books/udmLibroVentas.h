@@ -36,8 +36,9 @@ public:
     // Statement 4.
     static QString SQLFiltro(const TFiltro& Filtro);
     // The electronic documents (receipts aside) whose state the book reads, as they wait for it: statement 4 with
-    // the acceptance condition turned into "sent and not yet answered" (T_COMP, N_COMP, T_DOC_DTE, FECHA_EMIS);
-    // empty for a sworn statement, which reads no state.
+    // the acceptance condition turned into "no final state yet" (T_COMP, N_COMP, T_DOC_DTE, FECHA_EMIS, the state,
+    // the customer's RUT and name, and the send run's check of the authorisation); empty for a sworn statement,
+    // which reads no state.
     static QString SQLComprobantesPorConocer(const TFiltro& Filtro);
     // The documents of a run (algorithm 1): statement 1 over statements 3 and 4, with the filter's amount ranges.
     static QString SQLComprobantes(const TFiltroVentas& Filtro);

@@ -597,13 +597,18 @@ QString TdmReporteConsumoFoliosBoletas::SQLLeeEstado() const
     return QStringLiteral("GVA12.T_DOC_DTE = '61' AND ") + AnulaBoleta;
 }
 
+QString TdmReporteConsumoFoliosBoletas::SQLSeEnvia() const
+{
+    return QStringLiteral("ISNULL(GVA12.ESTADO, '') <> 'ANU'");
+}
+
 QString TdmReporteConsumoFoliosBoletas::SQLComprobantesPorConocer(const TFiltro& Filtro) const
 {
     (void)Filtro;
-    return QStringLiteral("SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS\r") +
+    return QStringLiteral("SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS, GVA12DE.ESTADO_DE\r") +
            SQLDesdeSinReporte() + SQLFiltroFechas() + CR + QStringLiteral("       AND ") +
-           SQLDocumentoPorConocer(SQLLeeEstado(), QStringLiteral("GVA12DE.ESTADO_DE")) + SQLFiltroVendedor() + CR +
-           QStringLiteral("ORDER BY GVA12.FECHA_EMIS, GVA12.T_DOC_DTE, GVA12.N_COMP");
+           SQLDocumentoPorConocer(SQLLeeEstado(), QStringLiteral("GVA12DE.ESTADO_DE"), SQLSeEnvia()) +
+           SQLFiltroVendedor() + CR + QStringLiteral("ORDER BY GVA12.FECHA_EMIS, GVA12.T_DOC_DTE, GVA12.N_COMP");
 }
 
 // The company's documents that no report holds yet, with their electronic rows and the sales parameters, up to the

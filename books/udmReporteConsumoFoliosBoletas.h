@@ -79,8 +79,8 @@ public:
     // The days are chosen inside the transaction, under the lock of the module's reports (RecursoBloqueoReportes)
     // taken before anything is read: a run of the same company (or taxpayer) started at the same time waits for it
     // and then finds those days reported, so each day's report is made once. A day with a document whose state the
-    // report reads and the authority has not given yet (SQLComprobantesPorConocer) is not reported: a result line
-    // names its documents (LineaReportePorConocer) and ComprobantesPorConocer() holds them; the run that learns
+    // report reads and that has no final state yet (sent and not answered, or never sent and not annulled:
+    // SQLComprobantesPorConocer) is not reported: a result line names its documents (LineaReportePorConocer) and ComprobantesPorConocer() holds them; the run that learns
     // their states reports it. #TABLADIAS is emptied afterwards. Answers the reports written.
     int GenerarReportes(TFiltroReporteBoletas& Filtro);
     // Removes the report files of the filter's folder that an interrupted run of the company wrote and whose rows
@@ -185,6 +185,8 @@ public:
     virtual QString SQLFiltroTipos() const;
     // The documents whose state the report reads (the condition of SQLDocumentoPorConocer).
     virtual QString SQLLeeEstado() const;
+    // Among those, the ones the send run sends (never an annulled one): never sent, they keep their day waiting too.
+    virtual QString SQLSeEnvia() const;
     QString SQLFiltroVendedor() const;
     QString SQLDesdeSinReporte() const;
     db::ProceduralBatch SQLTablaDias() const override;

@@ -282,13 +282,14 @@ QString TdmReporteConsumoFoliosCentralizado::SQLComprobantesPorConocer(const TFi
 {
     (void)Filtro;
     return SQLConsolidadosPorConocer(
-        QStringLiteral("CTA02.T_DOC_DTE = '61' AND (CTA02.DTE_ANU = '39' OR CTA02.DTE_ANU = '41')"));
+        QStringLiteral("CTA02.T_DOC_DTE = '61' AND (CTA02.DTE_ANU = '39' OR CTA02.DTE_ANU = '41')"), false);
 }
 
-QString TdmReporteConsumoFoliosCentralizado::SQLConsolidadosPorConocer(const QString& Documentos) const
+QString TdmReporteConsumoFoliosCentralizado::SQLConsolidadosPorConocer(const QString& Documentos,
+                                                                       bool NoEnviadosEsperan) const
 {
     const QString sucursales = SucursalesSQL();
-    return QStringLiteral("SELECT CTA02.T_COMP, CTA02.N_COMP, CTA02.T_DOC_DTE, CTA02.FECHA_EMIS\r"
+    return QStringLiteral("SELECT CTA02.T_COMP, CTA02.N_COMP, CTA02.T_DOC_DTE, CTA02.FECHA_EMIS, CDE.ESTADO_DE\r"
                           "FROM CTA02\r"
                           "JOIN CTA_COMP_ELEC_CONSOLIDADOS AS CDE\r"
                           "     ON ( CTA02.T_COMP = CDE.T_COMP AND CTA02.N_COMP = CDE.N_COMP AND "
@@ -301,8 +302,11 @@ QString TdmReporteConsumoFoliosCentralizado::SQLConsolidadosPorConocer(const QSt
                           "WHERE D.T_COMP IS NULL\r"
                           "      AND ") +
            SQLFiltroFechas() + CR + QStringLiteral("       AND ") +
-           SQLDocumentoPorConocer(Documentos, QStringLiteral("CDE.ESTADO_DE")) + CR + QStringLiteral("       AND ") +
-           TSQLLibroVentas::SQLCondicionVendedor(QStringLiteral("CTA02")) + CR +
+           (NoEnviadosEsperan ? SQLDocumentoPorConocer(Documentos, QStringLiteral("CDE.ESTADO_DE"),
+                                                       QStringLiteral("ISNULL(CTA02.ESTADO, '') <> 'ANU'"))
+                              : QStringLiteral("(") + Documentos + QStringLiteral(" AND CDE.ESTADO_DE = '") +
+                                    TextoEstadoDE(TEstadoDE::Enviado) + QStringLiteral("')")) +
+           CR + QStringLiteral("       AND ") + TSQLLibroVentas::SQLCondicionVendedor(QStringLiteral("CTA02")) + CR +
            QStringLiteral("       AND ( CTA02.NRO_SUCURS IN ( ") + sucursales + QStringLiteral(" )) ") + CR +
            QStringLiteral("ORDER BY CTA02.FECHA_EMIS, CTA02.T_DOC_DTE, CTA02.N_COMP");
 }

@@ -102,9 +102,11 @@ protected:
     void PrepararFiltro(TFiltroReporteBoletas& Filtro) override;
     bool ListaConRut() const override { return true; }
 
-    // The head office's documents of the days to report, not reported yet, whose state the authority has not given
-    // yet (SQLDocumentoPorConocer), among those that Documentos (a condition on CTA02) names, by day.
-    QString SQLConsolidadosPorConocer(const QString& Documentos) const;
+    // The head office's documents of the days to report, not reported yet, without a final state yet
+    // (SQLDocumentoPorConocer), among those that Documentos (a condition on CTA02) names, by day. With
+    // NoEnviadosEsperan a document never sent (and not annulled) waits too: the report would leave it out; without
+    // it only one sent and not yet answered does (the report declares the others whatever their state).
+    QString SQLConsolidadosPorConocer(const QString& Documentos, bool NoEnviadosEsperan) const;
 
 private:
     // The grouped tables of the receipts' figures (IMP39, NETO03, SEC); Restriccion is an "AND ..." on the documents

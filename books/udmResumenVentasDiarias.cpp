@@ -42,6 +42,13 @@ QString TdmResumenVentasDiarias::SQLFiltroFechas() const
            FechaLiteral(FechaHasta);
 }
 
+QString TdmResumenVentasDiarias::SQLSeEnvia() const
+{
+    return TdmReporteConsumoFoliosBoletas::SQLSeEnvia() +
+           QStringLiteral(" AND ((GVA16.ETAPA_BOLETA = 'C' AND GVA12.FECHA_INGRESO >= '20200901') OR "
+                          "(GVA16.ETAPA_BOLETA = 'P' AND GVA12.FECHA_INGRESO >= '20210101'))");
+}
+
 QString TdmResumenVentasDiarias::SQLFiltroTipos() const
 {
     return CR + QStringLiteral("       AND (GVA12.T_DOC_DTE IN ('39', '41'))");

@@ -21,6 +21,9 @@ public:
     QString SQLFiltroTipos() const override;
     // Every receipt counts once accepted: one sent and not yet answered keeps its day waiting.
     QString SQLLeeEstado() const override { return QStringLiteral("GVA12.T_DOC_DTE IN ('39', '41')"); }
+    // A receipt is sent from its stage's first entry day on, as the send run takes them; one not annulled and never
+    // sent keeps its day waiting as one sent does.
+    QString SQLSeEnvia() const override;
     db::ProceduralBatch SQLTablaDias() const override;
     QString SQLTablaFechas() const override;
 

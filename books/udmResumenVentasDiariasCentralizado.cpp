@@ -66,7 +66,7 @@ QString TdmResumenVentasDiariasCentralizado::SQLTablaFechas() const
 QString TdmResumenVentasDiariasCentralizado::SQLComprobantesPorConocer(const TFiltro& Filtro) const
 {
     (void)Filtro;
-    return SQLConsolidadosPorConocer(QStringLiteral("CTA02.T_DOC_DTE IN ('39', '41')"));
+    return SQLConsolidadosPorConocer(QStringLiteral("CTA02.T_DOC_DTE IN ('39', '41')"), true);
 }
 
 db::ProceduralBatch TdmResumenVentasDiariasCentralizado::SQLTablaDias() const

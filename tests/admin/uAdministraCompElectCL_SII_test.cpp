@@ -2,6 +2,7 @@
 // documents are sent and asked, the expired-CAF line, the receipt envelopes, rows changed after listing, the
 // claim inside the send transaction, the certificate file on every path, the retries and the rejection report.
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "admin/uAutomatizacion.h"
 #include "dte/xml/uValidacionDTE.h"
 #include "admin/uDTEComprobantesIMP.h"
 
@@ -359,8 +360,16 @@ TEST_F(AdministraSIITest, ExpiredAuthorisationHoldsBackPendingButNotSent)
     for (const QString& linea :
          {QStringLiteral("33 - Factura electrónica - A0001000000001 - Estado: El DTE tiene asociado un CAF vencido."),
           QStringLiteral("33 - Factura electrónica - A0001000000003 - Estado: El DTE no tiene asociado un CAF. Cargue "
-                         "la autorización de folios (CAF) en su talonario y vuelva a enviarlo.")})
+                         "la autorización de folios (CAF) en su talonario y vuelva a enviarlo.")}) {
         EXPECT_TRUE(ListaResultados().contains(linea)) << ListaResultados().join(u'\n').toStdString();
+        // A document held back is one the run did not send: the run does not end as one that sent everything.
+        EXPECT_TRUE(LineaCAFNoVigente(linea) && NoQuedoEnviado(linea)) << linea.toStdString();
+    }
+    for (const QString& linea : ListaResultados()) {
+        if (!linea.contains(QStringLiteral("A0001000000001")) && !linea.contains(QStringLiteral("A0001000000003"))) {
+            EXPECT_FALSE(LineaCAFNoVigente(linea)) << linea.toStdString();
+        }
+    }
 }
 
 TEST_F(AdministraSIITest, ReceiptsTravelInEnvelopesOfFiveHundredAndAreAskedInTheirEnvironment)

@@ -18,10 +18,11 @@
 //
 // The receipts' folio-consumption reports follow the books: one signed report per day, from the company's first day
 // of receipts up to yesterday by the server's clock, written in the working folder's "consumo-folios" and stored; a
-// later run writes only the days since. Neither a book nor a day's report is made while a document it reads was sent
-// and has no state from the authority yet (a state query answered by a gateway's page, for instance): a line names
-// the documents, the run ends with 3, and the run that learns their states makes it. Two runs at once choose the
-// days under one lock: each day is reported once.
+// later run writes only the days since. Neither a book nor a day's report is made while a document it reads has no
+// final state from the authority: sent and not answered yet (a state query answered by a gateway's page, for
+// instance), or never sent (no folio authorisation, a refusal of its own data, an upload that never left): a line
+// names the documents and why, the run ends with 3, and the run that sends them and learns their states makes it.
+// Two runs at once choose the days under one lock: each day is reported once.
 //
 // It ends as a user of the registry would: the sales registry of the sent documents' month is downloaded from the
 // simulated authority into the working folder and reconciled with the books without a window; the counters and the
@@ -573,9 +574,9 @@ TDatosEmisor DatosEmisorLibros(const TDatosEmisorDTE& emisor)
 // The demo month's books (March 2024): the sales book (a monthly total) and the dispatch-guide book (a special book
 // of every guide of the month, the only kind the authority takes for guides), each generated once, sent to the
 // simulated authority and followed there; a later run finds them and only follows them. A book whose month holds
-// documents sent and not yet answered by the authority is not made (the line names them; PorConocer is set): the
-// run that learns their states makes it. Answers whether every book was made and ended accepted; Fallido, whether
-// the step itself failed (no book made or followed: its line says why).
+// documents without a final state (sent and not yet answered, or never sent) is not made (the line names them and
+// why; PorConocer is set): the run that sends them and learns their states makes it. Answers whether every book was
+// made and ended accepted; Fallido, whether the step itself failed (no book made or followed: its line says why).
 bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDatosEmisorDTE& emisor,
                   const QString& trabajo, bool& PorConocer, bool& Fallido)
 {
@@ -697,7 +698,8 @@ bool ReportesConsumoFolios(db::Connection& c, TCertificadoActivo& certificado, c
     return true;
 }
 
-// A result line that says a document could not be sent (or the run could not finish).
+// A result line that says a document could not be sent (or the run could not finish): a document held back for its
+// folio authorisation included.
 bool EsFalla(const QString& linea)
 {
     for (const char* t :
@@ -705,7 +707,7 @@ bool EsFalla(const QString& linea)
           "sin respuesta del SII", "sin confirmación del SII", "no abre el certificado"})
         if (linea.contains(QString::fromUtf8(t)))
             return true;
-    return false;
+    return LineaCAFNoVigente(linea);
 }
 
 // Runs the batch and answers whether any document failed; Corrida, when given, whether the run itself failed. The
@@ -1121,11 +1123,13 @@ int main(int argc, char** argv)
             fallas << QStringLiteral("libros y reportes de consumo de folios que no se generaron porque el envío de "
                                      "los documentos no se completó");
         if (librosPorConocer)
-            fallas << QStringLiteral("libros que no se generaron porque el SII aún no da el estado de documentos ya "
-                                     "enviados; la próxima corrida que lo conozca los genera");
+            fallas << QStringLiteral("libros que no se generaron porque documentos del mes no tienen estado final del "
+                                     "SII (sin enviar, o enviados y sin respuesta); la próxima corrida que los envíe y "
+                                     "conozca su estado los genera");
         if (reportesPorConocer)
-            fallas << QStringLiteral("reportes de consumo de folios de días con documentos cuyo estado el SII aún no "
-                                     "da; la próxima corrida que lo conozca los genera");
+            fallas << QStringLiteral(
+                "reportes de consumo de folios de días con documentos sin estado final del SII; la "
+                "próxima corrida que los envíe y conozca su estado los genera");
         if (librosFallidos)
             fallas << QStringLiteral("libros que no se pudieron generar ni enviar");
         else if (!libros && !corridaFallida && !librosPorConocer)

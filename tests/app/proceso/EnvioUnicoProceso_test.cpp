@@ -709,3 +709,76 @@ TEST_F(EnvioUnicoProcesoTest, AutomatizarConLaAutomatizacionApagadaCierraEnSegui
 }
 
 }  // namespace
+
+// A company whose debit notes' book has no folio authorisation (the file was not there for the first run): the run
+// holds the note back and names it with its cause, makes no sales book of March (the authority would take it without
+// the note) and ends with failures. Once the authorisation is loaded, the next run sends the note and then makes the
+// month's book once, holding it.
+TEST_F(EnvioUnicoProcesoTest, SinLaAutorizacionDeLasNotasDeDebitoNoSeHaceElLibroDelMes)
+{
+    const QString caf56 = QDir(Cafs).filePath(QStringLiteral("caf-56.xml"));
+    const QString aparte = Trabajo.filePath(QStringLiteral("caf-56.aparte"));
+    ASSERT_TRUE(QFile::rename(caf56, aparte));
+    Conexion().Execute(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = NULL WHERE T_DOC_DTE = '56'"));
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const auto cantidad = [this](const QString& Sql) {
+        return Conexion().OpenRecordset(Sql)->Fields(0).Value().ToInt();
+    };
+
+    const Corrida primera = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string p = primera.Salida.toStdString();
+    EXPECT_EQ(primera.Codigo, 3) << p;
+    EXPECT_TRUE(primera.Salida.contains(QStringLiteral("56 - Nota de débito electrónica - A0560100000007 - Estado: El "
+                                                       "DTE no tiene asociado un CAF.")))
+        << p;
+    EXPECT_TRUE(primera.Salida.contains(QStringLiteral("Libro de ventas de marzo de 2024: No se generó el libro: ")))
+        << p;
+    EXPECT_TRUE(primera.Salida.contains(QStringLiteral("N/D A0560100000007 (56): no enviado al SII (no tiene asociada "
+                                                       "una autorización de folios (CAF): cárguela en su talonario)")))
+        << p;
+    EXPECT_TRUE(primera.Salida.contains(QStringLiteral("hubo documentos que no pudieron enviarse al SII;"))) << p;
+    EXPECT_EQ(Columna(QStringLiteral("A0560100000007"), QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
+
+    // The authorisation loaded in the note's book, as the book editor stores it.
+    QFile f(aparte);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    db::Parameter xml;
+    xml.Value = Variant(QString::fromLatin1(f.readAll()));
+    Conexion().Execute(QStringLiteral("INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, "
+                                      "XML_FOLIO) SELECT 9056, ID_GVA43, '56', 1, 100, ? FROM GVA43 WHERE T_DOC_DTE = "
+                                      "'56'"),
+                       {xml});
+    Conexion().Execute(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = '29991231' WHERE T_DOC_DTE = '56'"));
+    Conexion().Execute(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 9056 WHERE N_COMP = 'A0560100000007'"));
+
+    const Corrida segunda = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string s = segunda.Salida.toStdString();
+    EXPECT_TRUE(Columna(QStringLiteral("A0560100000007"), QStringLiteral("ESTADO_DE")) == u"A" ||
+                Columna(QStringLiteral("A0560100000007"), QStringLiteral("ESTADO_DE")) == u"O")
+        << s;
+    // Its only failure is the customer step's (no mail server here).
+    EXPECT_EQ(segunda.Codigo, 3) << s;
+    EXPECT_TRUE(segunda.Salida.contains(QStringLiteral("terminó con fallas (hubo documentos que no pudieron enviarse "
+                                                       "a sus clientes);")))
+        << s;
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114 WHERE ESTADO IN ('A', 'O')")), 1) << s;
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE N_COMP = 'A0560100000007'")), 1);
+}
+
+// The single send of an invoice whose book of folios has no authorisation in force: the invoice is held back, not
+// sent, and the single send ends as one whose document did not go (exit code 3), the log naming it with its cause.
+TEST_F(EnvioUnicoProcesoTest, LaFacturaSinAutorizacionVigenteEsUnaFallaDelEnvioUnico)
+{
+    const QStringList doc = FacturaNueva();
+    ASSERT_EQ(doc.size(), 3);
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = NULL WHERE T_DOC_DTE = '33'"));
+    const Corrida r = Ovalin(doc);
+    EXPECT_EQ(r.Codigo, 3) << r.Salida.toStdString() << LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_TRUE(Sim->TrackIds().isEmpty());
+    EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_TRUE(r.Salida.contains(doc[2] + QStringLiteral(" - Estado: El DTE tiene asociado un CAF vencido.")))
+        << r.Salida.toStdString();
+}

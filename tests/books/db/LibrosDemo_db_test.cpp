@@ -293,3 +293,121 @@ TEST_F(LibrosDemo, CadaEsperaNombraSuLibroUnaVezPorCorrida)
     EXPECT_EQ(rs->Fields(0).Value().ToInt(), 11);
     qputenv("TMPDIR", tmpAnterior);
 }
+
+namespace {
+
+// The stored XML of the only book of a table.
+QString XmlDelLibro(db::Connection& Conexion, const QString& Tabla)
+{
+    auto rs = Conexion.OpenRecordset(QStringLiteral("SELECT XML_LIBRO FROM %1").arg(Tabla));
+    return rs->Eof() ? QString() : rs->Fields(0).Value().ToString();
+}
+
+int Cantidad(db::Connection& Conexion, const QString& Sql)
+{
+    auto rs = Conexion.OpenRecordset(Sql);
+    return rs->Fields(0).Value().ToInt();
+}
+
+}  // namespace
+
+// A first run without the debit notes' folio authorisation sends every document of March but the note, which it holds
+// back, and one with a customer without a name, which it refuses: the sales book is not made (the authority would
+// take it without them), and its line names each with why. Once the authorisation is loaded and the name mended, the
+// next run sends both; the book waits for their answers, and the run that has them makes it once, holding them.
+TEST_F(LibrosDemo, ElLibroDeVentasEsperaLosDocumentosQueNoSeEnviaron)
+{
+    QTemporaryDir carpeta;
+    const QByteArray tmpAnterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(carpeta.path()));
+    CertificadoLibros consulta;
+    TCertificadoActivo certificado{consulta, QStringLiteral("ANA"), true, false};
+    // The note's book of folios has no authorisation in force (none was loaded) and the note none of its own.
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = '20000101' WHERE T_DOC_DTE = '56'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = NULL WHERE N_COMP = 'A0560100000007'"));
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = '29991231' WHERE T_DOC_DTE = '33'"));
+    Ejecutar(QStringLiteral("UPDATE GVA38 SET RAZON_SOCI = '' WHERE N_COMP = 'A0330100000082'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'P' AND N_COMP NOT IN "
+                            "('A0560100000007', 'A0330100000082')"));
+    TdmLibroVentas ventas(Conexion());
+    demo::EmisorDeLibros(ventas, certificado);
+    const auto esperan = [&ventas] {
+        std::vector<TDocumentoPorConocer> nombrados;
+        TFiltroVentas f = demo::VentasDeMarzo();
+        try {
+            ventas.GenerarLibroSiFalta(f);
+            ADD_FAILURE() << "the book was made";
+        } catch (const EEstadosPorConocer& e) {
+            nombrados = e.Documentos();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("No se generó el libro: 2 documento(s) del período ")))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("y genere el libro de nuevo.")));
+        }
+        return nombrados;
+    };
+    const std::vector<TDocumentoPorConocer> antes = esperan();
+    ASSERT_EQ(antes.size(), 2u);
+    EXPECT_EQ(TextoDocumentoConEstado(antes[0]), QStringLiteral("FAC A0330100000082 (33): no enviado al SII (Debe "
+                                                                "asignarle una razón social al cliente)"));
+    EXPECT_EQ(TextoDocumentoConEstado(antes[1]),
+              QStringLiteral("N/D A0560100000007 (56): no enviado al SII (no tiene asociada una autorización de folios "
+                             "(CAF): cárguela en su talonario)"));
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
+
+    // Mended and sent: the authority has not answered yet.
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = '29991231' WHERE T_DOC_DTE = '56'"));
+    Ejecutar(QStringLiteral("UPDATE GVA38 SET RAZON_SOCI = 'Cliente Ocasional Ejemplo' WHERE N_COMP = "
+                            "'A0330100000082'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S', ID_GVA116 = 1 WHERE N_COMP IN ('A0560100000007', "
+                            "'A0330100000082')"));
+    const std::vector<TDocumentoPorConocer> enviados = esperan();
+    ASSERT_EQ(enviados.size(), 2u);
+    EXPECT_TRUE(enviados[0].Enviado && enviados[1].Enviado);
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
+
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'S'"));
+    TFiltroVentas f = demo::VentasDeMarzo();
+    ASSERT_TRUE(ventas.GenerarLibroSiFalta(f));
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE N_COMP IN ('A0560100000007', "
+                                                  "'A0330100000082')")),
+              2);
+    const QString xml = XmlDelLibro(Conexion(), QStringLiteral("GVA114"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<TpoDoc>56</TpoDoc>"))) << xml.left(2000).toStdString();
+    TFiltroVentas otra = demo::VentasDeMarzo();
+    EXPECT_FALSE(ventas.GenerarLibroSiFalta(otra));
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
+    qputenv("TMPDIR", tmpAnterior);
+}
+
+// The guides' book waits for a guide never sent, but never for the annulled one (it is never sent), which it declares
+// as an annulled folio even when its customer lost his RUT: an annulled document is never refused.
+TEST_F(LibrosDemo, LaGuiaAnuladaDeUnClienteSinRutSeDeclaraAnulada)
+{
+    QTemporaryDir carpeta;
+    const QByteArray tmpAnterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(carpeta.path()));
+    CertificadoLibros consulta;
+    TCertificadoActivo certificado{consulta, QStringLiteral("ANA"), true, false};
+    Ejecutar(QStringLiteral("UPDATE GVA14 SET CUIT = '' WHERE COD_CLIENT = 'C00002'"));
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A' WHERE N_COMP = 'R0520100000007'"));
+    TdmLibroDespacho guias(Conexion(), false);
+    demo::EmisorDeLibros(guias, certificado);
+    TFiltroDespacho f = demo::GuiasDeMarzo();
+    try {
+        guias.GenerarLibroSiFalta(f);
+        ADD_FAILURE() << "the book was made";
+    } catch (const EEstadosPorConocer& e) {
+        ASSERT_EQ(e.Documentos().size(), 1u);
+        EXPECT_EQ(TextoDocumentoConEstado(e.Documentos().front()),
+                  QStringLiteral("DEV R0520100000008 (52): no enviado al SII"));
+    }
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM STA40")), 0);
+
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A' WHERE N_COMP = 'R0520100000008'"));
+    TFiltroDespacho otra = demo::GuiasDeMarzo();
+    ASSERT_TRUE(guias.GenerarLibroSiFalta(otra));
+    const QString xml = XmlDelLibro(Conexion(), QStringLiteral("STA40"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Folio>10</Folio><Anulado>1</Anulado>"))) << xml.toStdString();
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM STA41")), 3);
+    qputenv("TMPDIR", tmpAnterior);
+}

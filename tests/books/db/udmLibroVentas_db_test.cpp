@@ -276,6 +276,9 @@ protected:
         LibroVentasSql::SetUp();
         if (HasFatalFailure())
             return;
+        // The pending invoice was refused by the authority: a final state, it stays out of the books made here (a
+        // book waits for one never sent).
+        C->Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'R' WHERE N_COMP = 'A0000100000002'"));
         Modulo = std::make_unique<TdmLibroVentas>(*C);
         Modulo->CertificadoActivo = &Certificado;
         Modulo->DatosEmisor.CUIT = QStringLiteral("76543210-3");

@@ -512,6 +512,29 @@ TEST_F(DiasDelReporte, DosCorridasDeUnaEmpresaALaVezReportanCadaDiaUnaVez)
     EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM RELACION_DTES_CONSUMO_FOLIOS")), 2 + 3);
 }
 
+// Never sent, such a credit note keeps its day waiting too (the report would declare the day without it), unless it
+// is annulled: an annulled document is never sent.
+TEST_F(DiasDelReporte, UnaNotaDeCreditoSinEnviarEsperaConSuDiaSalvoAnulada)
+{
+    Doc anulada{6, QStringLiteral("61"), QStringLiteral("N0610100000002"), 11, QStringLiteral("P")};
+    anulada.Anulado = QStringLiteral("ANU");
+    Agregar({5, QStringLiteral("61"), QStringLiteral("N0610100000001"), 11, QStringLiteral("P")});
+    Agregar(anulada);
+    C->Execute(QStringLiteral("INSERT INTO GVA07 (ID_GVA07, T_COMP, N_COMP, T_COMP_CAN, N_COMP_CAN) VALUES "
+                              "(1, 'BOL', 'B0390100000501', 'NCB', 'N0610100000001'), (2, 'BOL', 'B0390100000502', "
+                              "'NCB', 'N0610100000002')"));
+    auto m = Modulo(*C);
+    TFiltroReporteBoletas filtro = Filtro(false);
+    EXPECT_EQ(m->GenerarReportes(filtro), 1);
+    EXPECT_TRUE(ListaResultados().contains(QStringLiteral(
+        "Reporte del 11/03/2024: no se generó, porque 1 documento(s) del día aún no tienen un estado final del SII: "
+        "NCB N0610100000001 (61): no enviado al SII. Resuelva lo indicado, envíelos y consulte su estado (Enviar y "
+        "recibir información del SII) y genere de nuevo.")))
+        << ListaResultados().join(u'\n').toStdString();
+    ASSERT_EQ(m->ComprobantesPorConocer().size(), 1u);
+    EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240311'")), 0);
+}
+
 // A credit note that cancels a receipt counts once the authority accepted it: sent and not yet answered, it keeps
 // its day from being reported (not even as a day without data) and the run names it; the run that learns its state
 // reports the day once, with it.
@@ -632,7 +655,7 @@ TEST_F(ReporteConsumoFoliosBd, NotasDeCreditoVendedorYMoneda)
         {{1, QStringLiteral("39"), QStringLiteral("B0390100000501"), 13}, true, "receipt"},
         {{2, nc, QStringLiteral("N0610100000001"), 13, QStringLiteral("A")}, true, "accepted, cancels a receipt"},
         {{3, nc, QStringLiteral("N0610100000002"), 13, QStringLiteral("O")}, true, "accepted with objections (ref)"},
-        {{4, nc, QStringLiteral("N0610100000003"), 13, QStringLiteral("P")}, false, "not accepted"},
+        {{4, nc, QStringLiteral("N0610100000003"), 13, QStringLiteral("R")}, false, "rejected"},
         {{5, nc, QStringLiteral("N0610100000004"), 13, QStringLiteral("A")}, false, "cancels an invoice"},
         {{6, QStringLiteral("39"), QStringLiteral("B0390100000506"), 13, QStringLiteral("A"), QStringLiteral("**")},
          true,

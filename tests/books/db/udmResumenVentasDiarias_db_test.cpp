@@ -226,7 +226,8 @@ TEST_F(ResumenVentasDiariasBd, CasaCentralUnResumenPorRut)
     documento(1, 1, QStringLiteral("20210102"), QStringLiteral("A"));
     documento(2, 2, QStringLiteral("20210102"), QStringLiteral("O"));
     documento(3, 3, QStringLiteral("20210103"), QStringLiteral("A"));
-    documento(4, 1, QStringLiteral("20210103"), QStringLiteral("P"));  // keeps day 3 of the first RUT out
+    // Never sent: keeps day 3 of the first RUT out, and is named.
+    documento(4, 1, QStringLiteral("20210103"), QStringLiteral("P"));
     // Sent and not yet answered: keeps day 3 of the second RUT out, and is named.
     documento(5, 3, QStringLiteral("20210103"), QStringLiteral("S"));
 
@@ -254,11 +255,17 @@ TEST_F(ResumenVentasDiariasBd, CasaCentralUnResumenPorRut)
                  .arg(FormatDateTime(QStringLiteral("dd"), rs->Fields(1).Value().ToDateTime()))
                  .arg(rs->Fields(2).Value().ToInt());
     EXPECT_EQ(r, QStringList{QStringLiteral("76111111-6 02 2")});
-    ASSERT_EQ(ListaResultados().size(), 2);
-    EXPECT_TRUE(ListaResultados()[1].startsWith(QStringLiteral("Reporte del 03/01/2021: no se generó, porque 1 "
+    // Each waiting day is named: the first RUT's by its receipt never sent, the second RUT's by the one sent.
+    ASSERT_EQ(ListaResultados().size(), 3);
+    EXPECT_EQ(ListaResultados()[1],
+              QStringLiteral("Reporte del 03/01/2021: no se generó, porque 1 documento(s) del día aún no tienen un "
+                             "estado final del SII: BOL B0390504001 (39): no enviado al SII. Resuelva lo indicado, "
+                             "envíelos y consulte su estado (Enviar y recibir información del SII) y genere de "
+                             "nuevo."));
+    EXPECT_TRUE(ListaResultados()[2].startsWith(QStringLiteral("Reporte del 03/01/2021: no se generó, porque 1 "
                                                                "documento(s) del día fueron enviados al SII y aún no "
                                                                "se conoce su estado: BOL B0390505003 (39).")))
-        << ListaResultados()[1].toStdString();
+        << ListaResultados()[2].toStdString();
 
     // Once the branch passes on its state, the second RUT's day is summarised with both receipts.
     C->Execute(
