@@ -42,6 +42,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -491,6 +492,14 @@ TEST_F(VentanasRegistroTest, F5ConsultaElPeriodoQueSeVe)
     for (const char* a : {"actConciliarComprobantes", "actGenerarArchivo", "actGenerarArchivoResumen"})
         EXPECT_TRUE(teclas.contains(QString::fromLatin1(a))) << a;
     EXPECT_EQ(teclas.value(QStringLiteral("actConsultarResumen")), QStringLiteral("F5"));
+    // The dialog as the user sees it (a picture when asked for).
+    std::unique_ptr<TfrmConfigureKeysERP> dialogo(
+        TfrmAncestroInicialERP::Crear<TfrmConfigureKeysERP>(f.get(), f->IDConfigKey(), f->ListasDeAcciones()));
+    dialogo->Keys = &keys;
+    ASSERT_TRUE(dialogo->Mostrar());
+    EXPECT_EQ(dialogo->lbxAcciones()->topLevelItemCount(), lista.Filas.size());
+    guiprueba::Capturar(*dialogo, QStringLiteral("ConfiguracionTeclas-RegistroVentas.png"));
+    dialogo->close();
 }
 
 // The period's ellipsis reads the typed month and opens the month calendar on it; a month picked before August 2017
