@@ -9,13 +9,33 @@
 #include "foundation/uQxApplication.h"
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAplicacion.h"
+#include "gui/uAbrirEnEscritorio.h"
 #include "gui/ufrmMsjBox.h"
 #include "localisation/LocalisationStartup.h"
 #include "platform/rtl/Params.h"
+#include "printing/uPrntDestPDF.h"
 #include "registry/ventanas/uVentanasRegistro.h"
 #include "ventanas/uLogueoDulanInstalacion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+// A printed PDF that opens by itself opens with the desktop's program, followed to its end: a file it does not open
+// is said, with its place. Nobody looks at it in an unattended run or without a screen.
+void AbrirPDFImpreso(const QString& aArchivo)
+{
+    const QByteArray desatendido = qgetenv("OVLN_DESATENDIDO");
+    const QString plataforma = QGuiApplication::platformName();
+    if ((!desatendido.isEmpty() && desatendido != "0") || plataforma == QLatin1String("offscreen") ||
+        plataforma == QLatin1String("minimal"))
+        return;
+    AbrirEnEscritorioAvisando(QFileInfo(aArchivo).absoluteFilePath(), QApplication::activeWindow());
+}
+
+}  // namespace
 
 void PrepararOvalin()
 {
@@ -30,6 +50,7 @@ void PrepararOvalin()
     RegistrarVentanasLibros();
     RegistrarVentanasRegistro();
     InstalarLogueoDulan();
+    SetAbrirArchivoPDF(AbrirPDFImpreso);
 }
 
 void TerminarOvalin()

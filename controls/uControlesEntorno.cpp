@@ -74,7 +74,10 @@ bool Confirmar(const QString& aPregunta)
 
 bool SaleDelControl(const QFocusEvent* e)
 {
-    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
+    // A menu the user opens (Alt and a letter, a popup) takes the keys for a while and gives them back: the user is
+    // still in the control, and an action chosen in the menu reads its value then, if it uses one.
+    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason &&
+           e->reason() != Qt::MenuBarFocusReason;
 }
 
 namespace {

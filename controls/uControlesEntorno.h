@@ -29,8 +29,8 @@ void SetRectanguloPantalla(std::function<QRect(const QWidget*)> aRectangulo);
 // A system-modal Yes/No question with the question icon and the title "Confirmación"; true for Yes.
 bool Confirmar(const QString& aPregunta);
 
-// Whether losing the focus leaves the control: a popup menu opening or another window becoming active keeps the
-// user in the control (its exit handling and range checks do not run, and it is not entered again when the focus
+// Whether losing the focus leaves the control: a popup menu or the menu bar opening (Alt and a letter) or another
+// window becoming active keeps the user in the control (its exit handling and range checks do not run, and it is not entered again when the focus
 // comes back).
 bool SaleDelControl(const QFocusEvent* e);
 

@@ -16,10 +16,26 @@
 
 namespace {
 
+// The edit of the window the user is still in (entered, the focus lent away without leaving it).
+QWidget* EdicionEntrada(QWidget* aVentana)
+{
+    if (!aVentana)
+        return nullptr;
+    for (QWidget* w : aVentana->findChildren<QWidget*>())
+        if (auto* edicion = dynamic_cast<IEdicionPendiente*>(w); edicion && edicion->EdicionPendiente())
+            return w;
+    return nullptr;
+}
+
 // The edit with the focus that holds a text not yet read; nullptr when there is none.
 IEdicionPendiente* EdicionConFoco(QWidget*& aFoco)
 {
     aFoco = QApplication::focusWidget();
+    // The menu bar holds the keys for a while (Alt and a letter, a menu closed with Escape): the user is still in the
+    // edit it took them from, whose text is what an action would use.
+    if (auto* barra = qobject_cast<QMenuBar*>(aFoco); barra && barra->window())
+        if (QWidget* entrada = EdicionEntrada(barra->window()))
+            aFoco = entrada;
     auto* edicion = dynamic_cast<IEdicionPendiente*>(aFoco);
     if (!edicion || RechazoEnCurso(aFoco) || !edicion->EdicionPendiente())
         return nullptr;

@@ -428,6 +428,13 @@ bool TfrmConfigureKeysERP::TeclaEnLista(QKeyCombination aTecla)
 
 bool TfrmConfigureKeysERP::eventFilter(QObject* aObjeto, QEvent* aEvento)
 {
+    // On a row of the list a combination the capture takes is the row's new key, not this dialog's action with that
+    // key (Ctrl+A is Aceptar's here too).
+    if (aEvento->type() == QEvent::ShortcutOverride && aObjeto == GrillaActual() && GrillaActual()->currentItem() &&
+        ClasificarTecla(static_cast<QKeyEvent*>(aEvento)->keyCombination()) != TCapturaTecla::Ignorar) {
+        aEvento->accept();
+        return true;
+    }
     if (aObjeto == GrillaActual() && aEvento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(aEvento);
         try {

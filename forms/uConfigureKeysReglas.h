@@ -26,6 +26,7 @@ struct TAccionAtajo {
 bool FilaCuenta(const TFilaAtajo& aFila);
 
 // Every action but those `ConservaAtajoAlCargar` keeps takes the key it was built with (an empty table leaves each
-// window the keys it lists); then each counting row gives the actions of its exact name (tag not 1) the shortcut of
-// its teclas: an empty teclas gives none, even with a default.
+// window the keys it lists); then each row of the form gives the actions of its exact name (tag not 1) the shortcut
+// of its teclas: an empty teclas gives none, even with a default, and a row with both texts empty (a key the user
+// removed when new rows kept no default) gives none as well.
 void AplicarAtajos(QList<TAccionAtajo>& aAcciones, const QList<TFilaAtajo>& aFilas);

@@ -146,7 +146,6 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner)
     actConfigurarTeclas =
         NuevaAccion(this, "actConfigurarTeclas", QStringLiteral("Configurar teclas"),
                     QStringLiteral("Configurar teclas de acceso rápido."), QKeySequence(Qt::CTRL | Qt::Key_F1));
-    actConfigurarTeclas->setProperty("Tag", 1);
     actConfigurarTeclas->setProperty("ImageIndex", 29);
     ActOnScreenKeyboard = NuevaAccion(this, "ActOnScreenKeyboard", QStringLiteral("Teclado alfanumérico"),
                                       QStringLiteral("Teclado alfanumérico"));
@@ -159,11 +158,11 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner)
     ActOnScreenKeyboardFull =
         NuevaAccion(this, "ActOnScreenKeyboardFull", QStringLiteral("Teclado alfanumérico completo"),
                     QStringLiteral("Teclado alfanumérico completo"));
-    // F1, whatever the shortcut table says (tag 1), and never held back by a value an edit refuses.
+    // F1 while the shortcut table gives it no other key; listed in the shortcut dialog like the window's other
+    // actions, and never held back by a value an edit refuses.
     actAyuda =
         NuevaAccion(this, "actAyuda", QStringLiteral("A&yuda"), QStringLiteral("Ayuda"), QKeySequence(Qt::Key_F1));
     actAyuda->setProperty("ImageIndex", 19);
-    actAyuda->setProperty("Tag", 1);
     NoUsaValores(actAyuda);
     for (QAction* a : {actSiguienteCampo, actConfigurarTeclas, ActOnScreenKeyboard, ActOnScreenNumPad, ActPopUp,
                        ActOnScreenKeyboardFull, actAyuda}) {
@@ -643,8 +642,32 @@ void TfrmAncestroInicialERP::MostrarResultados(const QStringList& aLista)
     }
 }
 
+QAction* TfrmAncestroInicialERP::AccionDeTecla(QKeyCombination aTecla) const
+{
+    // A key of the numeric pad also answers as the plain key, as the shortcut map matches it.
+    const QKeySequence tecla(aTecla);
+    const QKeySequence sinTeclado(
+        QKeyCombination(aTecla.keyboardModifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier), aTecla.key()));
+    for (QAction* a : FAcciones)
+        if (a && a->isEnabled() && a->isVisible())
+            for (const QKeySequence& atajo : a->shortcuts())
+                if (atajo == tecla || atajo == sinTeclado)
+                    return a;
+    return nullptr;
+}
+
 bool TfrmAncestroInicialERP::eventFilter(QObject* aObjeto, QEvent* aEvento)
 {
+    // A key the window lists acts wherever the focus is: the focused control does not keep it for its own use (an
+    // edit's Ctrl+A selecting its text), as the window's shortcuts come before the controls' standard keys.
+    if (aEvento->type() == QEvent::ShortcutOverride) {
+        auto* w = qobject_cast<QWidget*>(aObjeto);
+        if (w && w->window() == this && w == QApplication::focusWidget() &&
+            AccionDeTecla(static_cast<QKeyEvent*>(aEvento)->keyCombination())) {
+            aEvento->ignore();
+            return true;
+        }
+    }
     if (aEvento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(aEvento)->key() == Qt::Key_Escape &&
         static_cast<QKeyEvent*>(aEvento)->modifiers() == Qt::NoModifier) {
         auto* w = qobject_cast<QWidget*>(aObjeto);

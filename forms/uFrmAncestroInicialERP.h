@@ -100,9 +100,12 @@ public:
     // the actions whose shortcuts the shortcut table sets at the first showing.
     void RegistrarAccion(QAction* aAccion);
     QList<QList<QAction*>> ListasDeAcciones() const { return {FAcciones}; }
+    // The registered action, enabled and shown, whose key this is (nullptr for none): it runs whatever control has
+    // the focus, before the control's own use of the key.
+    QAction* AccionDeTecla(QKeyCombination aTecla) const;
     // F12: the focus goes to the next control in tab order.
     QAction* actSiguienteCampo = nullptr;
-    // Ctrl+F1: the shortcut dialog (tag 1: it keeps its shortcut whatever the table holds).
+    // Ctrl+F1: the shortcut dialog.
     QAction* actConfigurarTeclas = nullptr;
     // The on-screen keyboards: alphanumeric (shows or closes it), numeric (no action of its own), the full one.
     QAction* ActOnScreenKeyboard = nullptr;
@@ -110,7 +113,7 @@ public:
     QAction* ActOnScreenKeyboardFull = nullptr;
     // The context menu of the focused control.
     QAction* ActPopUp = nullptr;
-    // "A&yuda" (F1, tag 1): the help page of the form's help context.
+    // "A&yuda" (F1): the help page of the form's help context.
     QAction* actAyuda = nullptr;
     // While set, every action of the form is disabled at each update pass.
     bool NoEjecutarAcciones = false;

@@ -448,9 +448,12 @@ bool TfrmAncestroProcesoERP::FocoPuedeSalir()
     QWidget* foco = QApplication::focusWidget();
     if (!foco || foco->window() != this)
         return true;
-    // A date or number edit reads what it shows, and a text it refuses is told (its own message), not passed over.
+    // A date or number edit reads what it shows, and a text it refuses is told (its own message), not passed over;
+    // so does the one the menu bar holds the keys from.
+    if (!AceptarEdicionEnCurso(this))
+        return false;
     if (dynamic_cast<IEdicionPendiente*>(foco))
-        return AceptarEdicionEnCurso(this);
+        return true;
     auto* linea = qobject_cast<QLineEdit*>(foco);
     return !linea || linea->hasAcceptableInput();
 }

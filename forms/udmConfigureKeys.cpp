@@ -135,13 +135,13 @@ void TdmConfigureKeys::AgregarAccion(const QString& aAccion, const QString& aFor
     t.Confirmar();
 }
 
-QList<TFilaTeclas> TdmConfigureKeys::FilasDeForm(const QString& aForm)
+QList<TFilaTeclas> TdmConfigureKeys::FilasDeForm(const QString& aForm, bool aTodas)
 {
     Conectar();
     QList<TFilaTeclas> filas;
     auto rs = Db().OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE FORM = ? AND (TECLAS <> '' OR TECLAS_DEF <> '') ORDER BY ID_%1")
-            .arg(FTabla),
+        QStringLiteral("SELECT * FROM %1 WHERE FORM = ?%2 ORDER BY ID_%1")
+            .arg(FTabla, aTodas ? QString() : QStringLiteral(" AND (TECLAS <> '' OR TECLAS_DEF <> '')")),
         db::CursorType::Static, {P(aForm)});
     for (; !rs->Eof(); rs->MoveNext())
         filas << LeerFilaActual(*rs);
@@ -249,7 +249,8 @@ void TConfigureKeys::GetShortCuts(const QList<QList<QAction*>>& aListas, const Q
             qacciones << a;
         }
     QList<TFilaAtajo> filas;
-    for (const TFilaTeclas& f : Datamodule().FilasDeForm(aIDFormConfigKey))
+    // Every row of the form: one whose texts are both empty still says its action has no key.
+    for (const TFilaTeclas& f : Datamodule().FilasDeForm(aIDFormConfigKey, true))
         filas << TFilaAtajo{f.Accion, f.Teclas, f.TeclasDef};
     AplicarAtajos(acciones, filas);
     for (qsizetype i = 0; i < qacciones.size(); ++i)

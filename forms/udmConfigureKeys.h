@@ -73,8 +73,8 @@ public:
     // Adds the row only when (action, form) has none.
     void AgregarAccion(const QString& aAccion, const QString& aForm, const QString& aTeclas);
 
-    // The rows of a form that count (teclas or teclas_def not empty).
-    QList<TFilaTeclas> FilasDeForm(const QString& aForm);
+    // The rows of a form that count (teclas or teclas_def not empty); with aTodas, every row of the form.
+    QList<TFilaTeclas> FilasDeForm(const QString& aForm, bool aTodas = false);
     // The row of (action, form), if any.
     bool LeerFila(const QString& aAccion, const QString& aForm, TFilaTeclas& aFila);
 
@@ -109,9 +109,10 @@ public:
     // The data module, created on first use (it opens the connection when it first reads or writes).
     TdmConfigureKeys& Datamodule();
 
-    // Applies the form's rows to its actions: every action loses its shortcut (but those with tag 1, the "Tag"
-    // property, and those named "ActCD..." or "ArtSC..."), then each counting row gives the actions of its exact
-    // name (tag not 1) the keys of its teclas: an empty teclas gives none, even with a default.
+    // Applies the form's rows to its actions: every action takes the key it was built with (but those with tag 1,
+    // the "Tag" property, and those named "ActCD..." or "ArtSC...", which keep theirs), then each row of the form
+    // gives the actions of its exact name (tag not 1) the keys of its teclas: an empty teclas gives none, even with a
+    // default or with no texts at all.
     void GetShortCuts(const QList<QList<QAction*>>& aListas, const QString& aIDFormConfigKey);
     // The current keys of one action of one form ("" when the row does not exist); the form's rows are read once
     // and kept until another form is asked for or `InicializarFormTeclas`.

@@ -105,9 +105,6 @@ void TfrmAdminTalonarios::FormCreate()
     TfrmAncestroImpresionERP::FormCreate();
     SetTituloReporte(QStringLiteral("Administrador de folios"));
     SetHelpContext(AyudaTalonarios(ConfigModoVentas, FConfig).Contexto);
-    // F1 opens the list's help, whatever the shortcut table holds (tag 1).
-    actAyuda->setShortcut(QKeySequence(Qt::Key_F1));
-    actAyuda->setProperty("Tag", 1);
 }
 
 void TfrmAdminTalonarios::FormShow()

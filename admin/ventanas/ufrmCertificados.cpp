@@ -98,12 +98,9 @@ void TfrmCertificados::FormCreate()
         if (f && f->FieldName() == QStringLiteral("LoadCert"))
             Proteger(this, [this] { CargarCertificado(); });
     });
-    actAyuda = new QAction(QStringLiteral("Ayuda"), this);
-    actAyuda->setObjectName(QStringLiteral("actAyuda"));
-    actAyuda->setShortcut(QKeySequence(Qt::Key_F1));
-    addAction(actAyuda);
-    connect(actAyuda, &QAction::triggered, this, [this] { Ayuda(); });
 }
+
+void TfrmCertificados::actAyudaExecute() { Ayuda(); }
 
 void TfrmCertificados::FormShow()
 {

@@ -37,7 +37,8 @@ public:
     void CargarCertificado();
     // The help file of each module (the application's help file when not set).
     std::function<QString(bool aVentas)> ArchivoAyuda;
-    QAction* actAyuda = nullptr;
+    // Help (the window's own F1 action): the module's help file at the window's context.
+    void actAyudaExecute() override;
     // Editar: the current row into edition, then the base form's step.
     void actEditarExecute(QObject* Sender) override;
 

@@ -319,9 +319,12 @@ TfrmAncestroLibros::TfrmAncestroLibros(QWidget* aOwner, const TContextoLibros& a
     actConsultarComp = accion("actConsultarComp", QStringLiteral("Consultar documentos"), btnConsultarComp);
     actGenerarLibro = accion("actGenerarLibro", QStringLiteral("Generar libro"), btnGenerarLibro);
     actConsultarLibro = accion("actConsultarLibro", QStringLiteral("Actualizar"), btnActualizarLibros);
+    // The two "Actualizar" told apart by their hints (the shortcut dialog lists an action by its hint).
     actConsultarLibro->setToolTip(QStringLiteral("Actualizar consulta por libro"));
+    actConsultarLibro->setStatusTip(actConsultarLibro->toolTip());
     actConsultarLibroComp = accion("actConsultarLibroComp", QStringLiteral("Actualizar"), btnActualizarComp);
     actConsultarLibroComp->setToolTip(QStringLiteral("Actualizar consulta por documento"));
+    actConsultarLibroComp->setStatusTip(actConsultarLibroComp->toolTip());
     connect(actEnvRecSII, &QAction::triggered, this, [this] { Ejecutar([this] { EnviarRecibirSII(); }); });
     connect(actConsultarComp, &QAction::triggered, this, [this] { Ejecutar([this] { ConsultarComp(); }); });
     connect(actGenerarLibro, &QAction::triggered, this, [this] { Ejecutar([this] { GenerarLibro(); }); });

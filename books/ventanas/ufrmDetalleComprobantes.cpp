@@ -211,10 +211,28 @@ TfrmDetalleComprobantes::~TfrmDetalleComprobantes()
         FdmLibro.LimpiarTemporales();
 }
 
+TfrmAncestroInicialERP* TfrmDetalleComprobantes::VentanaDelLibro() const
+{
+    return parentWidget() ? qobject_cast<TfrmAncestroInicialERP*>(parentWidget()->window()) : nullptr;
+}
+
+void TfrmDetalleComprobantes::actAyudaExecute()
+{
+    // The book's help file at the book's context (the window opened from it has none of its own).
+    if (TfrmAncestroInicialERP* libro = VentanaDelLibro()) {
+        libro->actAyudaExecute();
+        return;
+    }
+    TfrmAncestroImpresionERP::actAyudaExecute();
+}
+
 void TfrmDetalleComprobantes::FormCreate()
 {
     TfrmAncestroImpresionERP::FormCreate();
     SetTituloReporte(QStringLiteral("Detalle de documentos"));
+    // The documents of a book: its help is the book's.
+    if (auto* libro = VentanaDelLibro(); libro && HelpContext() == 0)
+        SetHelpContext(libro->HelpContext());
     CrearFiltrosPropios(CrearFiltrosPropiosArea);
     FManual = DeboSeleccionarComp(FFiltro);
     ConfigurarFuentesDatos();
@@ -399,8 +417,9 @@ void TfrmDetalleComprobantes::OrdenarElegidos()
     for (const char* c : {"fecha_emis", "t_doc_dte", "n_comp"}) {
         const QString campo = QString::fromLatin1(c);
         if (elegidos && !elegidos->FindField(campo)) {
-            ManagedLog().Write(ltError, QStringLiteral("SetGridColumnOrder"));
-            ManagedLog().Write(ltAudit, QStringLiteral("Column name: ") + campo);
+            // A column these documents do not have (the dispatch guides' list has no document type): left out of
+            // the order, and no failure.
+            ManagedLog().Write(ltTech, QStringLiteral("SetGridColumnOrder: sin la columna ") + campo);
             continue;
         }
         orden << TOrdenCampo(campo);

@@ -45,6 +45,8 @@ public:
     void SetAlRechazar(std::function<void()> aAlRechazar) { FAlRechazar = std::move(aAlRechazar); }
 
     bool UsarIconosGrandes() override { return false; }
+    // Help: the book's, at the book's context.
+    void actAyudaExecute() override;
 
     QGroupBox* gbxFiltros = nullptr;
     QGroupBox* gbxTopComp = nullptr;
@@ -67,6 +69,8 @@ public:
     QAction* actUnSelectAll = nullptr;
 
 protected:
+    // The book window the detail was opened from (nullptr without one).
+    TfrmAncestroInicialERP* VentanaDelLibro() const;
     void FormCreate() override;
     void FormShow() override;
     void closeEvent(QCloseEvent* e) override;

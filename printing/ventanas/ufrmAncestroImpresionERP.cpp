@@ -1,5 +1,7 @@
 #include "printing/ventanas/ufrmAncestroImpresionERP.h"
 
+#include "gui/uAbrirEnEscritorio.h"
+
 #include "printing/ventanas/UCWPrntDestDlgJw.h"
 #include "printing/ventanas/uDBExportToExcel.h"
 #include "printing/ventanas/uPrintingSystemReportJW.h"
@@ -22,7 +24,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,8 +64,9 @@ void AbrirArchivoExportado(const QString& aArchivo)
         return;
     }
     const QString plataforma = QGuiApplication::platformName();
+    // The desktop's program, followed to its end: a file it does not open is said, with its place.
     if (plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal"))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(aArchivo));
+        AbrirEnEscritorioAvisando(aArchivo, QApplication::activeWindow());
 }
 
 // The busy cursor for the whole print, released on every path.

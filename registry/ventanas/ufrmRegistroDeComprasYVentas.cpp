@@ -137,6 +137,9 @@ TfrmRegistroComprasVentas::TfrmRegistroComprasVentas(QWidget* aOwner) : TfrmAnce
     edtPeriodo->OnButtonClick = [this](QObject*) { Proteger(this, [this] { edtPeriodoButtonClick(); }); };
     actConsultarResumen = new QAction(QStringLiteral("Consultar"), this);
     actConsultarResumen->setObjectName(QStringLiteral("actConsultarResumen"));
+    actConsultarResumen->setStatusTip(QStringLiteral("Consultar el período"));
+    // The window's refresh is its consultation: F5 consults the period shown, as "Consultar" does.
+    actConsultarResumen->setShortcut(QKeySequence(Qt::Key_F5));
     btnConsultar = new QPushButton(actConsultarResumen->text(), GroupTitulo);
     btnConsultar->setObjectName(QStringLiteral("btnConsultar"));
     connect(btnConsultar, &QPushButton::clicked, actConsultarResumen, &QAction::trigger);
@@ -203,16 +206,32 @@ TfrmRegistroComprasVentas::TfrmRegistroComprasVentas(QWidget* aOwner) : TfrmAnce
     btnGenerarArchivo->setObjectName(QStringLiteral("btnGenerarArchivo"));
     btnGenerarArchivoResumen = new QPushButton(PanelBotones);
     btnGenerarArchivoResumen->setObjectName(QStringLiteral("btnGenerarArchivoResumen"));
+    // The two file buttons are the window's actions as well: listed with a key the user may give them.
+    actGenerarArchivo = new QAction(this);
+    actGenerarArchivo->setObjectName(QStringLiteral("actGenerarArchivo"));
+    actGenerarArchivoResumen = new QAction(this);
+    actGenerarArchivoResumen->setObjectName(QStringLiteral("actGenerarArchivoResumen"));
+    for (auto [accion, boton] : {std::pair{actGenerarArchivo, btnGenerarArchivo},
+                                 std::pair{actGenerarArchivoResumen, btnGenerarArchivoResumen}}) {
+        connect(boton, &QPushButton::clicked, accion, &QAction::trigger);
+        connect(accion, &QAction::changed, boton, [a = accion, b = boton] {
+            b->setText(a->text());
+            b->setEnabled(a->isEnabled());
+        });
+    }
     connect(btnConciliarDocumentos, &QPushButton::clicked, actConciliarComprobantes, &QAction::trigger);
     connect(btnSeleccionarSucursales, &QPushButton::clicked, actSeleccionarSucursales, &QAction::trigger);
     connect(actConciliarComprobantes, &QAction::changed, this,
             [this] { btnConciliarDocumentos->setVisible(actConciliarComprobantes->isVisible()); });
     connect(actSeleccionarSucursales, &QAction::changed, this,
             [this] { btnSeleccionarSucursales->setVisible(actSeleccionarSucursales->isVisible()); });
-    connect(btnGenerarArchivo, &QPushButton::clicked, this,
+    connect(actGenerarArchivo, &QAction::triggered, this,
             [this] { Proteger(this, [this] { btnGenerarArchivoClick(); }); });
-    connect(btnGenerarArchivoResumen, &QPushButton::clicked, this,
+    connect(actGenerarArchivoResumen, &QAction::triggered, this,
             [this] { Proteger(this, [this] { btnGenerarArchivoResumenClick(); }); });
+    for (QAction* a : {actConsultarResumen, actConciliarComprobantes, actSeleccionarSucursales, actGenerarArchivo,
+                       actGenerarArchivoResumen})
+        RegistrarAccion(a);
 
     calpt = new TCalendarPopupJw(this);
     calpt->SetFirstYear(2017);
@@ -253,9 +272,6 @@ void TfrmRegistroComprasVentas::FormCreate()
     OcultarNavegacion();
     OcultarAccionesRegistro();
     actActualizar->setVisible(false);
-    // The window's refresh is its consultation: F5 consults the period shown, as "Consultar" does.
-    actConsultarResumen->setShortcut(actActualizar->shortcut());
-    addAction(actConsultarResumen);
     actAceptar->setVisible(false);
     actCancelar->setVisible(false);
     actNuevo->setVisible(false);
@@ -282,8 +298,8 @@ void TfrmRegistroComprasVentas::AsignarTitulos()
     const TTitulosRegistro t = TitulosRegistro(FEsCompras, FEsCentral);
     setWindowTitle(t.Ventana);
     lblTitulo->setText(t.Titulo);
-    btnGenerarArchivo->setText(t.ArchivoNoElectronicos);
-    btnGenerarArchivoResumen->setText(t.ArchivoResumen);
+    actGenerarArchivo->setText(t.ArchivoNoElectronicos);
+    actGenerarArchivoResumen->setText(t.ArchivoResumen);
 }
 
 void TfrmRegistroComprasVentas::FormShow()
@@ -326,8 +342,8 @@ void TfrmRegistroComprasVentas::ConfigurarCentral()
     btnConciliarDocumentos->setVisible(false);
     btnSeleccionarSucursales->setVisible(true);
     // Enabled once branches are chosen.
-    btnGenerarArchivo->setEnabled(false);
-    btnGenerarArchivoResumen->setEnabled(false);
+    actGenerarArchivo->setEnabled(false);
+    actGenerarArchivoResumen->setEnabled(false);
     AgregarBotonMinimizar(*this);
 }
 
@@ -440,8 +456,8 @@ void TfrmRegistroComprasVentas::actSeleccionarSucursalesExecute()
         return;
     FSucursales = elegidas.join(u',');
     actConsultarResumenExecute();
-    btnGenerarArchivo->setEnabled(true);
-    btnGenerarArchivoResumen->setEnabled(true);
+    actGenerarArchivo->setEnabled(true);
+    actGenerarArchivoResumen->setEnabled(true);
 }
 
 void TfrmRegistroComprasVentas::AbrirDetalle(TDBGridJw* aGrilla, int aFila)

@@ -93,6 +93,9 @@ public:
     QWidget* PanelBotonesVentas = nullptr;
     QPushButton* btnGenerarArchivo = nullptr;
     QPushButton* btnGenerarArchivoResumen = nullptr;
+    // The actions of the two file buttons (their captions are the buttons').
+    QAction* actGenerarArchivo = nullptr;
+    QAction* actGenerarArchivoResumen = nullptr;
     QPushButton* btnConciliarDocumentos = nullptr;
     QPushButton* btnSeleccionarSucursales = nullptr;
     QAction* actConciliarComprobantes = nullptr;

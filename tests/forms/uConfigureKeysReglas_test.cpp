@@ -16,7 +16,7 @@ TEST(ConfigureKeysReglas, CargaDeAtajos)
         {"actNuevo", 0, std::nullopt, ctrlA},           // no row: the window's own key, as the window lists it
         {"actActualizar", 0, ctrlA, f5},                // no row: back to its own key, whatever it had
         {"actBuscar", 0, ctrlA, ctrlA},                 // empty teclas with a default: none
-        {"actEliminar", 0, std::nullopt, f5},           // row with both empty: does not count, its own key
+        {"actEliminar", 0, std::nullopt, f5},           // row with both empty: the key the user removed stays gone
         {"actaceptar", 0, std::nullopt, std::nullopt},  // names compare exactly
     };
     const QList<TFilaAtajo> filas{{"ActAceptar", "Ctrl+G", "Ctrl+A"},
@@ -30,7 +30,7 @@ TEST(ConfigureKeysReglas, CargaDeAtajos)
     EXPECT_EQ(acciones[3].Atajo, ctrlA);
     EXPECT_EQ(acciones[4].Atajo, f5);
     EXPECT_FALSE(acciones[5].Atajo.has_value());
-    EXPECT_EQ(acciones[6].Atajo, f5);
+    EXPECT_FALSE(acciones[6].Atajo.has_value());
     EXPECT_FALSE(acciones[7].Atajo.has_value());
     EXPECT_FALSE(FilaCuenta({"x", "", ""}));
     EXPECT_TRUE(FilaCuenta({"x", "", "F5"}));

@@ -137,6 +137,32 @@ TEST_F(FrmProcesoTest, ControlQueNoSueltaElFocoDetieneLaAccion)
     EXPECT_EQ(f->aceptados, 1);
 }
 
+// A key the window lists acts with the focus in an edit, before the edit's own use of it: Ctrl+A is "Aceptar", not the
+// edit's select-all. While "Aceptar" is disabled (not editing) the key is the edit's again.
+TEST_F(FrmProcesoTest, LaTeclaDeLaVentanaGanaEnUnaEdicion)
+{
+    auto f = Abrir();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->edit->setFocus();
+    QTest::keyClicks(f->edit, QStringLiteral("12"));
+    f->ActualizarAcciones();
+    ASSERT_FALSE(f->actAceptar->isEnabled());
+    QTest::keyClick(f->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f->edit->selectedText(), QStringLiteral("12"));
+    EXPECT_EQ(f->aceptados, 0);
+    f->actNuevo->trigger();
+    f->ActualizarAcciones();
+    f->edit->setFocus();
+    f->edit->deselect();
+    ASSERT_TRUE(f->actAceptar->isEnabled());
+    QTest::keyClick(f->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f->aceptados, 1);
+    EXPECT_EQ(f->edit->selectedText(), QString());
+    EXPECT_TRUE(f->edit->hasFocus());
+    EXPECT_EQ(f->edit->text(), QStringLiteral("12"));
+}
+
 TEST_F(FrmProcesoTest, BarrasIdaYVueltaYFalloAlGrabar)
 {
     QTemporaryDir dir;

@@ -46,19 +46,28 @@ protected:
         QFile f(Dir.filePath(QStringLiteral("pedido")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    // Waits for the answer (a reason, or none once the wait is over).
-    std::optional<QString> Abrir(const QString& Archivo, int Espera)
+    // Another stand-in program beside the opener.
+    void Programa(const char* Nombre, const QByteArray& Cuerpo)
     {
-        std::optional<QString> motivo;
+        QFile f(Dir.filePath(QString::fromLatin1(Nombre)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + Cuerpo + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Waits for the answer (a reason, or none once the wait and Despues more milliseconds are over).
+    std::optional<QString> Abrir(const QString& Archivo, int Espera, int Despues = 2000)
+    {
+        auto motivo = std::make_shared<std::optional<QString>>();
         AbrirEnEscritorio(
-            Archivo, [&motivo](const QString& m) { motivo = m; }, Espera);
+            Archivo, [motivo](const QString& m) { *motivo = m; }, Espera);
         QElapsedTimer reloj;
         reloj.start();
-        while (!motivo && reloj.elapsed() < Espera + 2000) {
+        while (!*motivo && reloj.elapsed() < Espera + Despues) {
             QCoreApplication::processEvents();
             QThread::msleep(20);
         }
-        return motivo;
+        return *motivo;
     }
 
     // The log the opening wrote (under the tests' own root).
@@ -96,11 +105,12 @@ TEST_F(AbrirTest, UnArchivoQueElEscritorioNoAbreDiceElMotivo)
 
 TEST_F(AbrirTest, UnArchivoAbiertoNoDiceNada)
 {
-    // Opened at once, or still showing when the wait ends: no reason either way.
-    for (const QByteArray& respuesta : {QByteArray("exit 0"), QByteArray("sleep 2")}) {
+    // Opened at once, or shown by the viewer the opener runs until after the wait: no reason either way.
+    Programa("visor-prueba", "sleep 2");
+    for (const QByteArray& respuesta : {QByteArray("exit 0"), QByteArray("\"$(dirname \"$0\")/visor-prueba\"")}) {
         Abridor(respuesta);
         QFile::remove(Dir.filePath(QStringLiteral("pedido")));
-        EXPECT_FALSE(Abrir(Dir.filePath(QStringLiteral("doc.pdf")), 600)) << respuesta.constData();
+        EXPECT_FALSE(Abrir(Dir.filePath(QStringLiteral("doc.pdf")), 600, 3000)) << respuesta.constData();
         // The opener was run (on a loaded machine perhaps only now).
         QElapsedTimer reloj;
         reloj.start();
@@ -110,12 +120,53 @@ TEST_F(AbrirTest, UnArchivoAbiertoNoDiceNada)
     }
 }
 
+TEST_F(AbrirTest, UnAbridorQueCuelgaOFallaDespuesDeLaEsperaSeDice)
+{
+    // Hung at its own steps (no program showing the file): told once the wait is over, naming the file and where it
+    // is, and the opener stopped.
+    Abridor("sleep 60");
+    const QString archivo = Dir.filePath(QStringLiteral("RCV_VENTA_76543210-3_202403.pdf"));
+    Mensajes->Cajas.clear();
+    AbrirEnEscritorioAvisando(archivo);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (Mensajes->Cajas.isEmpty() && reloj.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(Mensajes->Cajas.size(), 1);
+    EXPECT_EQ(Mensajes->Cajas[0].Texto, MensajeArchivoNoAbierto(archivo, MotivoAperturaSinRespuesta(8000)));
+    EXPECT_TRUE(Mensajes->Cajas[0].Texto.contains(archivo));
+    EXPECT_TRUE(TextoDelLog().contains(QStringLiteral("xdg-open no termin")));
+
+    // A viewer that ran past the wait and then failed: the opener's failure is told when it comes.
+    Programa("visor-prueba", "sleep 1");
+    Abridor("\"$(dirname \"$0\")/visor-prueba\"; exit 4");
+    const std::optional<QString> motivo = Abrir(archivo, 300, 60000);
+    ASSERT_TRUE(motivo);
+    EXPECT_EQ(*motivo, MotivoAperturaFallida(4));
+}
+
+TEST(MotivoAperturaFallida, LosPasosDelAbridorNoSonUnVisor)
+{
+    struct Caso {
+        QStringList Programas;
+        bool Solo;
+    };
+    for (const Caso& c :
+         {Caso{{"sh", "xdg-open", "xdg-mime", "sleep"}, true}, Caso{{"xdg-open", "gio"}, true}, Caso{{}, true},
+          Caso{{"xdg-open", "evince"}, false}, Caso{{"okular"}, false}, Caso{{"xdg-open", "visor-prueba"}, false}})
+        EXPECT_EQ(SoloPasosDelAbridor(c.Programas), c.Solo) << c.Programas.join(u',').toStdString();
+}
+
 TEST(MotivoAperturaFallida, LoQueDiceElCodigoEnCastellano)
 {
     EXPECT_EQ(MotivoAperturaFallida(2), QStringLiteral("el archivo no existe"));
     EXPECT_EQ(MotivoAperturaFallida(4), QStringLiteral("el programa del escritorio no pudo abrirlo"));
     EXPECT_EQ(MotivoAperturaFallida(127), QStringLiteral("el escritorio no tiene el programa xdg-open"));
     EXPECT_EQ(MotivoAperturaFallida(9), QStringLiteral("el programa del escritorio terminó con el código %1").arg(9));
+    EXPECT_EQ(MotivoAperturaSinRespuesta(8000),
+              QStringLiteral("el programa del escritorio no respondió en 8 segundos"));
     EXPECT_EQ(MensajeArchivoNoAbierto(QStringLiteral("/tmp/a.xml"), MotivoAperturaFallida(2)),
               QStringLiteral("No se pudo abrir el archivo /tmp/a.xml: el archivo no existe. El archivo quedó guardado "
                              "en esa ubicación."));

@@ -1,11 +1,16 @@
 // Every window of the program on a 1366x768 screen, the smallest it is used on (offscreen, on the demo company): each
 // window the main window's factory opens shows, runs modally and lies with its frame inside the screen's available
 // area; so do the windows the main window opens itself (certificates, settings) and the receipts' document detail.
-// A window placed where a user left it on a larger screen comes back inside.
+// A window placed where a user left it on a larger screen comes back inside. In each of them every key the window
+// answers is listed once in its key dialog, and every listed key, pressed with the focus in one of its edits, reaches
+// its action.
 
 #include "admin/ventanas/ufrmCertificados.h"
 #include "app/ufrmOvalin.h"
 #include "admin/ventanas/ufrmConfiguracion.h"
+#include "admin/ventanas/uAdminFoliosReglas.h"
+#include "admin/ventanas/ufrmAdminTalonarios.h"
+#include "environment/uInicializacion.h"
 #include "books/ventanas/ufrmAncestroLibros.h"
 #include "books/ventanas/uVentanasLibros.h"
 #include "registry/ventanas/uVentanasRegistro.h"
@@ -19,7 +24,12 @@
 
 #include "DocumentosDemo.h"
 #include "GuiPrueba.h"
+#include "forms/UfrmConfigureKeysERP.h"
 #include "forms/uFabricaVentanas.h"
+#include "forms/udmConfigureKeys.h"
+#include "data/uControlesKolvy.h"
+#include "environment/uFabricasEntorno.h"
+#include "forms/uShortcutToTextJW.h"
 #include "forms/uQxKeyboard.h"
 #include "foundation/uLogueoJW.h"
 #include "dte/authority/uConfigConnectWS.h"
@@ -34,6 +44,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
 #include <QPainter>
@@ -114,6 +125,104 @@ std::ostream& operator<<(std::ostream& o, const Vista& v)
              << m.width() << 'x' << m.height();
 }
 
+// The actions a key reaches: recorded and held there, so that nothing runs (no dialog, no closing).
+class RegistroDeAtajos : public QObject {
+public:
+    RegistroDeAtajos() { qApp->installEventFilter(this); }
+    QList<QAction*> Alcanzadas;
+
+protected:
+    bool eventFilter(QObject* aObjeto, QEvent* aEvento) override
+    {
+        if (aEvento->type() == QEvent::Shortcut)
+            if (auto* a = qobject_cast<QAction*>(aObjeto)) {
+                Alcanzadas << a;
+                return true;
+            }
+        return QObject::eventFilter(aObjeto, aEvento);
+    }
+};
+
+// Where a user leaves the focus: in the window's first edit that takes text (the window itself when it has none).
+QWidget* EnfocarUnaEdicion(TfrmAncestroInicialERP& f)
+{
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    (void)QTest::qWaitForWindowActive(&f);
+    QWidget* foco = &f;
+    for (QLineEdit* e : f.findChildren<QLineEdit*>())
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->focusPolicy() != Qt::NoFocus) {
+            foco = e;
+            break;
+        }
+    foco->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    return QApplication::focusWidget() ? QApplication::focusWidget() : foco;
+}
+
+// Every action the window answers with a key is listed once in its key dialog, with that key and a description no
+// other row has; every listed key of an enabled action, pressed with the focus in an edit, reaches that action and
+// only it. Answers what went wrong, one line each.
+QStringList RevisarTeclas(TfrmAncestroInicialERP& f)
+{
+    QStringList fallas;
+    TConfigureKeys* keys = TConfigureKeys::DelEntorno();
+    if (!keys)
+        return {QStringLiteral("sin módulo de teclas")};
+    TListaTeclas lista;
+    lista.Llenar(f.ListasDeAcciones(), *keys, f.IDConfigKey());
+    QMap<QAction*, int> veces;
+    QMap<QString, QString> descripciones;
+    for (const TFilaAccionTeclas& fila : lista.Filas) {
+        ++veces[fila.Objeto.data()];
+        if (descripciones.contains(fila.Descripcio))
+            fallas << QStringLiteral("\"%1\" listada dos veces (%2, %3)")
+                          .arg(fila.Descripcio, descripciones.value(fila.Descripcio), fila.Accion);
+        descripciones.insert(fila.Descripcio, fila.Accion);
+    }
+    // What the window answers: its own actions with a key, reachable from anywhere in it.
+    QList<QAction*> responde;
+    for (QAction* a : f.findChildren<QAction*>())
+        if (a->isVisible() && !a->shortcuts().isEmpty() &&
+            (a->shortcutContext() == Qt::WindowShortcut || a->shortcutContext() == Qt::ApplicationShortcut) &&
+            f.actions().contains(a))
+            responde << a;
+    for (QAction* a : responde) {
+        const QString tecla = ShortCutToText(a->shortcut()[0]).trimmed();
+        if (veces.value(a) != 1) {
+            fallas << QStringLiteral("%1 (%2) listada %3 veces").arg(a->objectName(), tecla).arg(veces.value(a));
+            continue;
+        }
+        for (const TFilaAccionTeclas& fila : lista.Filas)
+            if (fila.Objeto == a && fila.Teclas != tecla)
+                fallas << QStringLiteral("%1 listada con \"%2\", responde %3").arg(a->objectName(), fila.Teclas, tecla);
+    }
+    QWidget* foco = EnfocarUnaEdicion(f);
+    f.ActualizarAcciones();
+    RegistroDeAtajos registro;
+    for (const TFilaAccionTeclas& fila : lista.Filas) {
+        QAction* a = fila.Objeto.data();
+        const auto tecla = TextToShortCut(fila.Teclas);
+        if (!a || !tecla || !a->isEnabled() || !a->isVisible())
+            continue;
+        registro.Alcanzadas.clear();
+        foco->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(f.windowHandle(), tecla->key(), tecla->keyboardModifiers());
+        if (registro.Alcanzadas != QList<QAction*>{a}) {
+            QStringList alcanzadas;
+            for (QAction* x : registro.Alcanzadas)
+                alcanzadas << x->objectName();
+            QWidget* activa = QApplication::activeWindow();
+            fallas << QStringLiteral("%1 con el foco en %2 (ventana activa %5): alcanza [%3], no %4")
+                          .arg(fila.Teclas,
+                               QString::fromLatin1(foco->metaObject()->className()) + u' ' + foco->objectName(),
+                               alcanzadas.join(u','), fila.Accion,
+                               activa ? QString::fromLatin1(activa->metaObject()->className()) : QStringLiteral("-"));
+        }
+    }
+    return fallas;
+}
+
 class VentanasPantallaTest : public demo::BaseDemo {
 protected:
     void SetUp() override
@@ -124,7 +233,15 @@ protected:
         Gui.SetUp();
         Servicio->Conexion = Odbc();
         TLogueoJw::SetLogOnFactory([this] { return Servicio; });
+        // The windows take their keys from the company's shortcut table, as in the program.
+        InstalarFabricaConfigureKeys();
         Gui.Entorno();
+        if (TConfigureKeys* teclas = TConfigureKeys::DelEntorno()) {
+            DbTeclas = std::make_unique<TCB4DataBaseJW>();
+            DbTeclas->SetConnectionString(Odbc());
+            DbTeclas->SetConnected(true);
+            teclas->Conexion = [this]() -> TCB4DatabaseJW_SQL& { return *DbTeclas; };
+        }
         Gui.Mensajes->EscribirSalida = false;
         // The signing certificate of the logged user for the demo's day (the book windows need one to open).
         Ejecutar(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, FECHA_DES, FECHA_HAS, "
@@ -148,6 +265,8 @@ protected:
         InstalarProgramasTeclado(nullptr);
         Dueno.reset();
         Gui.TearDown();
+        DbTeclas.reset();
+        SetFabricaConfigureKeys(nullptr);
         BaseDemo::TearDown();
     }
 
@@ -192,6 +311,7 @@ protected:
     std::unique_ptr<TConfigOvln> Config;
     std::shared_ptr<LogOnDemo> Servicio = std::make_shared<LogOnDemo>();
     std::unique_ptr<QMainWindow> Dueno;
+    std::unique_ptr<TCB4DataBaseJW> DbTeclas;
 };
 
 void EsperarDentro(const Vista& v)
@@ -234,28 +354,14 @@ TEST_F(VentanasPantallaTest, CadaVentanaDeLaFabricaSeMuestraModalYDentroDeLaPant
         pedido.Centralizado = c.Centralizado;
         pedido.EsDJ3328 = c.DJ3328;
         bool abierta = false;
-        // Every key the window lists reaches its action from any control (the action is the window's), and no two
-        // actions it shows share a key (a shared key runs neither).
-        const auto teclas = [](TfrmAncestroInicialERP& f) {
-            QMap<QString, QString> usadas;
-            for (const auto& lista : f.ListasDeAcciones())
-                for (QAction* a : lista) {
-                    if (!a->isVisible() || a->shortcut().isEmpty())
-                        continue;
-                    const QString tecla = a->shortcut().toString();
-                    EXPECT_TRUE(f.actions().contains(a)) << a->objectName().toStdString();
-                    EXPECT_FALSE(usadas.contains(tecla))
-                        << tecla.toStdString() << ": " << usadas.value(tecla).toStdString() << " and "
-                        << a->objectName().toStdString();
-                    usadas[tecla] = a->objectName();
-                }
-            if (f.actAyuda->isVisible()) {
-                EXPECT_EQ(usadas.value(QStringLiteral("F1")), QStringLiteral("actAyuda"));
-            }
+        QStringList fallas;
+        const auto teclas = [&fallas](TfrmAncestroInicialERP& f) {
+            fallas = RevisarTeclas(f);
             f.close();
         };
         const QList<Vista> vistas = Abrir([&] { abierta = AbrirVentana(c.Ventana, pedido); }, teclas);
         EXPECT_TRUE(abierta);
+        EXPECT_EQ(fallas, QStringList()) << fallas.join(u'\n').toStdString();
         QStringList cajas;
         for (const TCajaMensaje& m : Gui.Mensajes->Cajas)
             cajas << m.Texto;
@@ -283,25 +389,42 @@ TEST_F(VentanasPantallaTest, LasVentanasDeLaPrincipalYElDetalleDeBoletasCabenEnL
                  std::unique_ptr<TfrmConfiguracion> v(
                      TfrmAncestroInicialERP::Crear<TfrmConfiguracion>(Dueno.get(), nullptr, Config.get()));
                  v->showModal();
+             },
+             [this] {
+                 db::Connection& con = Inicializacion().dbConnection();
+                 std::unique_ptr<TfrmAdminTalonarios> v(TfrmAncestroInicialERP::Crear<TfrmAdminTalonarios>(
+                     Dueno.get(), &con, LeerConfigAdminFolios(con, true)));
+                 v->showModal();
              }}) {
-        const QList<Vista> vistas = Abrir(abrir);
+        QStringList fallas;
+        const QList<Vista> vistas = Abrir(abrir, [&fallas](TfrmAncestroInicialERP& f) {
+            fallas = RevisarTeclas(f);
+            f.close();
+        });
         ASSERT_EQ(vistas.size(), 1);
         EXPECT_TRUE(vistas[0].Modal) << vistas[0];
         EsperarDentro(vistas[0]);
+        EXPECT_EQ(fallas, QStringList()) << vistas[0] << '\n' << fallas.join(u'\n').toStdString();
     }
 
     // The receipts book's "Consultar documentos": its detail window over the book.
     TPedidoVentana pedido;
     pedido.Padre = Dueno.get();
+    QStringList fallas;
     const QList<Vista> vistas = Abrir([&] { AbrirVentana(TVentanaProceso::LibroBoletas, pedido); },
-                                      [](TfrmAncestroInicialERP& f) {
+                                      [&fallas](TfrmAncestroInicialERP& f) {
                                           auto* libro = qobject_cast<TfrmAncestroLibros*>(&f);
+                                          if (!libro) {
+                                              fallas = RevisarTeclas(f);
+                                              f.close();
+                                              return;
+                                          }
                                           QTimer::singleShot(0, &f, [&f, libro] {
-                                              if (libro)
-                                                  libro->actConsultarComp->trigger();
+                                              libro->actConsultarComp->trigger();
                                               f.close();
                                           });
                                       });
+    EXPECT_EQ(fallas, QStringList()) << fallas.join(u'\n').toStdString();
     ASSERT_EQ(vistas.size(), 2);
     EXPECT_EQ(vistas[1].Titulo, QStringLiteral("Detalle de documentos"));
     for (const Vista& v : vistas) {

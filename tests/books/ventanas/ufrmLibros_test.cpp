@@ -590,6 +590,17 @@ TEST_F(VentanasLibros, UnPeriodoRechazadoDetieneSoloLoQueLoUsa)
         const QStringList cajas = Cajas();
         ASSERT_EQ(cajas.size(), 1) << cajas.join(u'|').toStdString();
         EXPECT_TRUE(cajas[0].startsWith(ayuda)) << cajas[0].toStdString();
+        // Opening the "Archivo" menu uses no value: it opens without a word, and Escape gives the edit back; F5 is
+        // no key of this window: nothing happens.
+        QTest::keyClick(v->windowHandle(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(Cajas(), QStringList());
+        EXPECT_EQ(QApplication::activePopupWidget(), v->MenuArchivo());
+        if (QWidget* menu = QApplication::activePopupWidget())
+            QTest::keyClick(menu, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        QTest::keyClick(v->windowHandle(), Qt::Key_F5);
+        EXPECT_EQ(Cajas(), QStringList());
         QTest::mouseClick(v->btnGenerarLibro, Qt::LeftButton);
         EXPECT_EQ(Cajas(), rechazo);
         EXPECT_EQ(v->deDesdePeriodo->text(), QStringLiteral("00/2024"));
@@ -635,6 +646,7 @@ TEST_F(VentanasLibros, RangoDeMontoTecleadoEncuentraLaGuia)
     v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 31)));
     v->neNotif->SetText(QStringLiteral("102006"));
     QStringList antes, conFoco, trasTab, teclas;
+    int contextoAyuda = 0, aceptado = 0;
     const auto listados = [](TfrmDetalleComprobantes& d) {
         QStringList l;
         TDataSet* o = d.grdComp->DataSource()->DataSet();
@@ -680,8 +692,17 @@ TEST_F(VentanasLibros, RangoDeMontoTecleadoEncuentraLaGuia)
                 if (fila.Accion == QStringLiteral("actActualizar"))
                     teclas << fila.Descripcio + u'=' + fila.Teclas;
         }
-        d.Cancelar();
-        return 2;
+        // The help of the documents is the book's, at the book's context.
+        contextoAyuda = d.HelpContext();
+        // Ctrl+A is "Aceptar" with the focus in an edit too (not the edit's select-all).
+        d.neMontoHasta->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(d.neMontoHasta->hasFocus());
+        QTest::keyClick(d.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        aceptado = d.ModalResult();
+        if (aceptado != 1)
+            d.Cancelar();
+        return aceptado == 1 ? 1 : 2;
     };
     v->actConsultarComp->trigger();
     EXPECT_EQ(Cajas(), QStringList());
@@ -690,6 +711,8 @@ TEST_F(VentanasLibros, RangoDeMontoTecleadoEncuentraLaGuia)
     EXPECT_EQ(conFoco, guia) << antes.join(u'|').toStdString();
     EXPECT_EQ(trasTab, guia);
     EXPECT_EQ(teclas, QStringList{QStringLiteral("Actualizar datos=F5")});
+    EXPECT_EQ(contextoAyuda, 1004351);
+    EXPECT_EQ(aceptado, 1);
 }
 
 TEST_F(VentanasLibros, ChequeosDeLaGeneracion)

@@ -111,8 +111,11 @@ TEST_F(ConfigureKeysDb, GetShortCutsAplicaLasFilasDelForm)
         {Accion("ActCDCliente", QKeySequence(Qt::Key_F7)), QStringLiteral("F7")},
         // Any other name with a row of its own takes the row's keys.
         {Accion("actCDCliente", QKeySequence(Qt::Key_F6)), QStringLiteral("F3")},
+        // A row with both texts empty (a key the user removed when rows kept no default): still no key.
+        {Accion("actActualizar", QKeySequence(Qt::Key_F5)), QString()},
     };
     Fila(kForm, QStringLiteral("actCDCliente"), QStringLiteral("F3"), QStringLiteral("F3"));
+    Fila(kForm, QStringLiteral("actActualizar"), QString(), QString());
     QList<QAction*> acciones;
     for (const Caso& c : casos)
         acciones << c.Accion;
@@ -257,6 +260,16 @@ TEST_F(ConfigureKeysDb, CadaAccionConSuNombreYSusTeclas)
     EXPECT_EQ(filas, (QStringList{QStringLiteral("Cambiar estado="), QStringLiteral("Cancelar=Ctrl+L"),
                                   QStringLiteral("Propia=F7")}));
     EXPECT_FALSE(lista.HayCambios());
+
+    // Every window lists its help and its key dialog with their keys.
+    std::unique_ptr<TfrmAncestroProcesoERP> form(TfrmAncestroInicialERP::Crear<TfrmAncestroProcesoERP>(nullptr));
+    lista.Llenar(form->ListasDeAcciones(), *Keys, QStringLiteral("Ovln_SinFilas"));
+    filas.clear();
+    for (const TFilaAccionTeclas& f : lista.Filas)
+        filas << f.Descripcio + u'=' + f.Teclas;
+    EXPECT_TRUE(filas.contains(QStringLiteral("Ayuda=F1"))) << filas.join(u'|').toStdString();
+    EXPECT_TRUE(filas.contains(QStringLiteral("Configurar teclas de acceso rápido.=Ctrl+F1")))
+        << filas.join(u'|').toStdString();
 }
 
 TEST_F(ConfigureKeysDb, UnFalloAlGuardarDeshaceTodo)

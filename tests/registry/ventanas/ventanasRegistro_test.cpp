@@ -19,6 +19,9 @@
 #include "controls/core/DatasetTableModel.h"
 #include "controls/uControlesEntorno.h"
 #include "foundation/UAdministraprocesos.h"
+#include "data/uControlesKolvy.h"
+#include "forms/UfrmConfigureKeysERP.h"
+#include "forms/udmConfigureKeys.h"
 #include "foundation/uLogueoJW.h"
 #include "gui/uAplicacion.h"
 #include "gui/uKolvyMessageBox.h"
@@ -32,12 +35,14 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -457,11 +462,44 @@ TEST_F(VentanasRegistroTest, F5ConsultaElPeriodoQueSeVe)
     EXPECT_TRUE(periodo->hasFocus());
     EXPECT_EQ(periodo->text(), QStringLiteral("99/9920"));
     EXPECT_EQ(f->grdComprobantes->Modelo()->rowCount(), alMostrar);
+    // Opening the "Archivo" menu uses no value: it opens, with no message, and Escape gives the user back the edit
+    // with the text typed.
+    QTest::keyClick(f->windowHandle(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(Cajas(), QStringList());
+    EXPECT_EQ(QApplication::activePopupWidget(), f->MenuArchivo());
+    if (QWidget* menu = QApplication::activePopupWidget())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(periodo->text(), QStringLiteral("99/9920"));
+    EXPECT_EQ(Cajas(), QStringList());
     periodo->selectAll();
     QTest::keyClicks(periodo, QStringLiteral("032024"));
     QTest::keyClick(periodo, Qt::Key_F5);
     EXPECT_EQ(Cajas(), QStringList());
     EXPECT_EQ(f->grdComprobantes->Modelo()->rowCount(), 9);  // the month's types the registry counts
+    // What the window answers is listed in its key dialog: "Consultar" with F5, the reconciliation and the two files.
+    TCB4DataBaseJW db;
+    db.SetConnectionString(Odbc());
+    db.SetConnected(true);
+    TConfigureKeys keys(QStringLiteral("TRA71"), QStringLiteral("ACCION;FORM"), QString());
+    keys.Conexion = [&db]() -> TCB4DatabaseJW_SQL& { return db; };
+    TListaTeclas lista;
+    lista.Llenar(f->ListasDeAcciones(), keys, f->IDConfigKey());
+    QMap<QString, QString> teclas;
+    for (const TFilaAccionTeclas& fila : lista.Filas)
+        teclas.insert(fila.Accion, fila.Teclas);
+    for (const char* a : {"actConciliarComprobantes", "actGenerarArchivo", "actGenerarArchivoResumen"})
+        EXPECT_TRUE(teclas.contains(QString::fromLatin1(a))) << a;
+    EXPECT_EQ(teclas.value(QStringLiteral("actConsultarResumen")), QStringLiteral("F5"));
+    // The dialog as the user sees it (a picture when asked for).
+    std::unique_ptr<TfrmConfigureKeysERP> dialogo(
+        TfrmAncestroInicialERP::Crear<TfrmConfigureKeysERP>(f.get(), f->IDConfigKey(), f->ListasDeAcciones()));
+    dialogo->Keys = &keys;
+    ASSERT_TRUE(dialogo->Mostrar());
+    EXPECT_EQ(dialogo->lbxAcciones()->topLevelItemCount(), lista.Filas.size());
+    guiprueba::Capturar(*dialogo, QStringLiteral("ConfiguracionTeclas-RegistroVentas.png"));
+    dialogo->close();
 }
 
 // The period's ellipsis reads the typed month and opens the month calendar on it; a month picked before August 2017
