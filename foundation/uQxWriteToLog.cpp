@@ -5,6 +5,7 @@
 #include "foundation/uVerInfo.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/MotivosFalla.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
 
@@ -917,6 +918,13 @@ QString TManagedLogFile::CurrentThreadID() const { return State().ThreadID; }
 TManagedLogFile& ManagedLog()
 {
     static TManagedLogFile facade;
+    // The platform's library and system words of a failure come here, never to the user's line: a detail line,
+    // not a failure line of its own (the failure is logged once, by whoever reports it).
+    static const bool detalles = [] {
+        FijarRegistroDetalles([](const QString& Detalle) { ManagedLog().Write(ltAudit, Detalle); });
+        return true;
+    }();
+    (void)detalles;
     return facade;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/net/MailMessage.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -84,8 +87,11 @@ const char* TextFileCharset(const QByteArray& data)
 GMimePart* NewAttachment(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EMailMessage(QStringLiteral("No se pudo leer el archivo adjunto %1: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int codigo = errno;
+        throw EMailMessage(
+            QStringLiteral("No se pudo leer el archivo adjunto %1: %2").arg(path, MotivoFallaDeArchivo(f, codigo)));
+    }
     const QByteArray data = f.readAll();
     const QByteArray type = GuessType(path);
     const int slash = type.indexOf('/');
