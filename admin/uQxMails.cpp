@@ -1,6 +1,7 @@
 #include "admin/uQxMails.h"
 
 #include "foundation/uQxWriteToLog.h"
+#include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/RegistryStore.h"
 #include "platform/rtl/SystemFolders.h"
@@ -101,6 +102,10 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
     QList<QByteArray> destinatarios;
     for (const net::MailAddress& a : m.To + m.Cc)
         destinatarios.append(a.Address.toUtf8());
+    // A mistyped address is not an empty one: it is named.
+    if (const QStringList malas = net::InvalidAddresses(sDestino + u',' + sCopia); !malas.isEmpty())
+        throw EQxMails(QStringLiteral("La dirección de correo \"%1\" no es válida: corríjala y envíe de nuevo.")
+                           .arg(malas.join(QStringLiteral(", "))));
     if (destinatarios.isEmpty())
         throw EQxMails(QStringLiteral("No se indicó ningún destinatario para el correo."));
     const QByteArray mensaje = net::BuildMessage(m);

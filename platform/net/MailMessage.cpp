@@ -190,6 +190,68 @@ QList<MailAddress> ParseAddressList(const QString& text)
     return out;
 }
 
+namespace {
+
+bool WellWrittenAddress(const QString& address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1)
+        return false;
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    for (const QChar c : address)
+        if (c.isSpace() || c == u'<' || c == u'>' || c == u',' || c == u';')
+            return false;
+    if (local.startsWith(u'.') || local.endsWith(u'.') || local.contains(QStringLiteral("..")))
+        return false;
+    for (const QString& label : domain.split(u'.')) {
+        if (label.isEmpty() || label.startsWith(u'-') || label.endsWith(u'-'))
+            return false;
+        for (const QChar c : label)
+            if (!c.isLetterOrNumber() && c != u'-')
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList InvalidAddresses(const QString& text)
+{
+    // The entries, split at "," or ";" outside a quoted name and outside "<...>".
+    QStringList entries;
+    QString current;
+    bool quoted = false;
+    bool angle = false;
+    for (const QChar c : text) {
+        if (c == u'"' && !angle)
+            quoted = !quoted;
+        else if (c == u'<' && !quoted)
+            angle = true;
+        else if (c == u'>' && !quoted)
+            angle = false;
+        if ((c == u',' || c == u';') && !quoted && !angle) {
+            entries << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    entries << current;
+    QStringList out;
+    for (const QString& entry : entries) {
+        QString address = entry.trimmed();
+        if (address.isEmpty())
+            continue;
+        const qsizetype open = address.lastIndexOf(u'<');
+        if (open >= 0 && address.endsWith(u'>'))
+            address = address.mid(open + 1, address.size() - open - 2).trimmed();
+        if (!WellWrittenAddress(address))
+            out << entry.trimmed();
+    }
+    return out;
+}
+
 QByteArray BuildMessage(const OutgoingMail& mail, const QDateTime& date)
 {
     Init();
