@@ -128,8 +128,9 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
     const net::SmtpResult r = FSesion->Send(from, destinatarios, mensaje);
     FConexionNueva = r.NewConnection;
     // The user reads the failure in Spanish; the library's own words go to the log.
+    // (a detail line: the failure itself is logged once, by the step that reports it)
     if (!r.Ok() && !r.Detail.isEmpty())
-        ManagedLog().Write(ltError, QStringLiteral("TQxMails.EnviarMailSMTP: ") + r.Detail);
+        ManagedLog().Write(ltAudit, QStringLiteral("TQxMails.EnviarMailSMTP: ") + r.Detail);
     if (r.Failure == net::SmtpFailure::Connect)
         throw EQxMails(TextoErrorConexionSMTP + r.ErrorText);
     if (r.Failure == net::SmtpFailure::Send && !r.RefusedRecipient.isEmpty()) {
