@@ -351,7 +351,7 @@ TEST_F(Pop3CorreoTest, AnAnswerCutShortIsSaidAndLeftInTheMailbox)
         EXPECT_TRUE(lineas[1].contains(QStringLiteral("su adjunto vacia.xml está incompleto o dañado")))
             << lineas[1].toStdString();
         for (const QString& linea : lineas)
-            for (const char* ingles : {"Premature", "expected", "error", "tag"})
+            for (const char* ingles : {"Premature", "expected", "Extra content", "Couldn't"})
                 EXPECT_FALSE(linea.contains(QLatin1String(ingles), Qt::CaseInsensitive)) << linea.toStdString();
         EXPECT_EQ(Archivos(), QStringList({QStringLiteral("RtaCLI/dte@ferrenunoa.example/acuse.xml"),
                                            QStringLiteral("RtaCLI/dte@ferrenunoa.example/nota.xml")}))
