@@ -14,6 +14,7 @@
 #include "printing/uPDToken.h"
 #include "data/uControlesKolvy.h"
 #include "environment/uInicializacion.h"
+#include "foundation/uArchivoNuevo.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -27,6 +28,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <cerrno>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -380,6 +382,33 @@ ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, boo
     return r;
 }
 
+namespace {
+
+// Copies the file Origen to Destino (a new file): empty, or why it could not, in Spanish. Nothing of a failed copy
+// stays.
+QString CopiarArchivo(const QString& Origen, const QString& Destino)
+{
+    QFile origen(Origen);
+    errno = 0;
+    if (!origen.open(QIODevice::ReadOnly))
+        return MotivoFallaArchivo(origen, errno);
+    const QByteArray bytes = origen.readAll();
+    QFile copia(Destino);
+    errno = 0;
+    if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return MotivoFallaArchivo(copia, errno);
+    errno = 0;
+    if (copia.write(bytes) != bytes.size() || !copia.flush()) {
+        const QString motivo = MotivoFallaArchivo(copia, errno);
+        copia.close();
+        copia.remove();
+        return motivo;
+    }
+    return QString();
+}
+
+}  // namespace
+
 QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas,
                         QStringList* SinTimbre)
 {
@@ -388,6 +417,7 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
     QSet<QString> hechos;
     QStringList sinFirma;
     QString motivoSinFirma;
+    QMap<QString, QStringList> sinCopia;  // the documents whose PDF could not be copied, by the reason
     ModuloDemo dm(c, A);
     const auto guardar = [&](TCustomMemDataJw& memoria,
                              const std::function<QString(const QString&, const QString&)>& pdfDe) {
@@ -401,14 +431,21 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
                     continue;
                 const QString destino = QDir(Carpeta).filePath(QFileInfo(pdf).fileName());
                 QFile::remove(destino);
-                if (!QFile::copy(pdf, destino))
-                    throw EInOutError(QStringLiteral("No se pudo copiar el PDF a %1").arg(destino));
+                const QString motivo = CopiarArchivo(pdf, destino);
+                if (!motivo.isEmpty()) {
+                    // A document listed twice (a receipt is in the print tab and among the receipts) fails once;
+                    // the documents that fail for one reason share one line.
+                    hechos.insert(clave);
+                    sinCopia[motivo] << clave;
+                    continue;
+                }
                 QFile::remove(pdf);
                 escritos << destino;
                 hechos.insert(clave);
                 if (SinTimbre && !TieneTimbreGuardado(c, tcomp.trimmed(), ncomp.trimmed()))
                     *SinTimbre << clave;
             } catch (const Exception& e) {
+                hechos.insert(clave);  // told once, though listed twice
                 // A stored password that does not open the certificate fails every document that must be signed
                 // alike: one line names them all.
                 if (e.Message().contains(QStringLiteral("clave guardada no abre el certificado"))) {
@@ -432,6 +469,9 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
     guardar(dm.mdstCompPendIMP, [&](const QString& t, const QString& n) { return dm.ConsultarPDFCompIMP(t, n); });
     dm.ConsultarBoletas(nada, nada, nada, nada, nada, nada, nada, nada);
     guardar(dm.mdstCompBoleta, [&](const QString& t, const QString& n) { return dm.ConsultarPDFBoleta(t, n); });
+    for (auto it = sinCopia.cbegin(); it != sinCopia.cend(); ++it)
+        Fallas << QStringLiteral("No se pudo copiar a %1 el PDF de %2: %3.")
+                      .arg(Carpeta, it.value().join(QStringLiteral(", ")), it.key());
     sinFirma.removeDuplicates();
     if (!sinFirma.isEmpty())
         Fallas << QStringLiteral("%1: %2").arg(sinFirma.join(QStringLiteral(", ")), motivoSinFirma);
