@@ -372,8 +372,12 @@ void TOperacionesEnvioUnicoOvln::Enviar_Recibir_SII(const QString& TComp, const 
     // under way, settled by a later run). The document's own line says so, naming it.
     const QString documento = TComp.trimmed() + u' ' + NComp.trimmed();
     for (const QString& linea : ListaResultados())
-        if (linea.contains(documento) && NoQuedoEnviado(linea))
+        if (linea.contains(documento) && NoQuedoEnviado(linea)) {
+            // A document the writer left out of the envelope was logged by the writer with its reason.
+            if (linea.contains(QStringLiteral("No se incluyó en el envío")))
+                throw EFallaRegistrada(linea);
             throw Exception(linea);
+        }
 }
 
 int TOperacionesEnvioUnicoOvln::ConsultarPendientesIMPEstadoEnviado(const QString& TDocDte, const QString& NComp)

@@ -405,6 +405,7 @@ ReceivedMail ParseMessage(const QByteArray& raw, bool withAttachments)
     ReceivedMail r;
     r.FromAddress = FirstMailbox(g_mime_message_get_from(m.get()));
     r.Date = FromGDateTime(g_mime_message_get_date(m.get()));
+    r.Subject = FromUtf8(g_mime_message_get_subject(m.get()));
     GMimePartIter* it = g_mime_part_iter_new(GMIME_OBJECT(m.get()));
     if (g_mime_part_iter_is_valid(it)) {
         do {

@@ -61,6 +61,7 @@ struct MailAttachment {
 struct ReceivedMail {
     QString FromAddress;  // the first mailbox of From, empty when none
     QDateTime Date;       // invalid when the message has no readable date
+    QString Subject;      // decoded; empty when none
     QList<MailAttachment> Attachments;
 };
 
