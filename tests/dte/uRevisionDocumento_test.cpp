@@ -37,9 +37,10 @@ TEST(RevisionDocumento, ElClienteSinRutONombreDetieneElDocumentoSalvoEnBoletasYA
         EXPECT_EQ(MotivosRechazoDocumento(QString::fromUtf8(c.Rut), QString::fromUtf8(c.Razon), c.Anulado, c.Tipo),
                   c.Motivos)
             << c.Rut << "/" << c.Razon << "/" << c.Tipo;
-        if (!c.Anulado)
+        if (!c.Anulado) {
             EXPECT_EQ(MotivosRechazoDocumentoEnvio(QString::fromUtf8(c.Rut), QString::fromUtf8(c.Razon), c.Tipo),
                       c.MotivosEnvio)
                 << c.Rut << "/" << c.Razon << "/" << c.Tipo;
+        }
     }
 }
