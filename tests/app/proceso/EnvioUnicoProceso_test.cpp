@@ -279,11 +279,11 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
     EXPECT_EQ(sinCertificado.Codigo, 3) << sinCertificado.Salida.toStdString();
     EXPECT_EQ(Sim->TrackIds().size(), 1);
     EXPECT_EQ(Columna(siguiente[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
-    // The run logged its failure; the single send does not log it a second time.
+    // The run logged its failure, once; the single send does not log it a second time.
     const QStringList despues = LineasLogPrograma();
-    EXPECT_FALSE(despues.filter(QStringLiteral("| #FALLA | TAdministraCompElectCL_SII.EnviarRecibir"))
-                     .filter(QStringLiteral("No existe un certificado definido"))
-                     .isEmpty())
+    const QStringList sinCert = despues.filter(QStringLiteral("No existe un certificado definido"));
+    EXPECT_EQ(sinCert.filter(QStringLiteral("| #FALLA |")).size() + sinCert.filter(QStringLiteral("| #EXCEP |")).size(),
+              1)
         << despues.join(u'\n').toStdString();
     EXPECT_TRUE(despues.filter(QStringLiteral("Envío desatendido de FAC A0330100000085")).isEmpty())
         << despues.join(u'\n').toStdString();
