@@ -376,8 +376,12 @@ void TOperacionesEnvioUnicoOvln::Enviar_Recibir_SII(const QString& TComp, const 
     const QString documento = TComp.trimmed() + u' ' + NComp.trimmed();
     const QString porNumero = QStringLiteral(" - ") + NComp.trimmed() + QStringLiteral(" - ");
     for (const QString& linea : ListaResultados())
-        if ((linea.contains(documento) || linea.contains(porNumero)) && NoQuedoEnviado(linea))
+        if ((linea.contains(documento) || linea.contains(porNumero)) && NoQuedoEnviado(linea)) {
+            // A document the writer left out of the envelope was logged by the writer with its reason.
+            if (linea.contains(QStringLiteral("No se incluyó en el envío")))
+                throw EFallaRegistrada(linea);
             throw Exception(linea);
+        }
 }
 
 int TOperacionesEnvioUnicoOvln::ConsultarPendientesIMPEstadoEnviado(const QString& TDocDte, const QString& NComp)

@@ -1,6 +1,7 @@
 #include "admin/uDTEComprobantesCLI.h"
 
 #include "admin/uAdministraCompElectCL_SII.h"
+#include "platform/net/MailMessage.h"
 #include "admin/uAnalizadorXMLRtaCli.h"
 #include "admin/uMgrPop3.h"
 #include "admin/uQxMails.h"
@@ -9,6 +10,7 @@
 #include "dte/model/uOvlnConst.h"
 #include "dte/model/uTiposDTE.h"
 #include "environment/UTParamsGestion.h"
+#include "platform/net/MailMessage.h"
 #include "environment/uInicializacion.h"
 #include "foundation/uArchivoNuevo.h"
 #include "foundation/uQxStrUtils.h"
@@ -137,6 +139,17 @@ QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSoc
                           "Registre una cuenta de correo del cliente %2 y envíe el documento desde \"Pendientes de "
                           "aceptar por los clientes\".")
         .arg(quien, donde);
+}
+
+QString TextoClienteCorreoNoValido(const QString& CodCliente, const QString& RazonSocial, const QString& Direccion)
+{
+    const QString quien = ClienteNombrado(CodCliente, RazonSocial);
+    const QString donde = DondeSeRegistraElCorreo(CodCliente);
+    return QStringLiteral(
+               "No se envió por mail: %1 tiene una cuenta de correo no válida para documentos electrónicos "
+               "(\"%2\"). Corrija la cuenta de correo del cliente %3 y envíe el documento desde \"Pendientes "
+               "de aceptar por los clientes\".")
+        .arg(quien, Direccion.trimmed(), donde);
 }
 
 QByteArray BytesXMLCliente(const QString& Xml)
@@ -393,6 +406,9 @@ void TCompCLI::EntregarAlCliente(QStringList& lineas)
     if (SeEnviaPorMail()) {
         if (Mail().trimmed().isEmpty()) {
             sinEnvio(TextoClienteSinCorreo(CodCliente, RazonSocialCliente));
+        } else if (const QStringList malas = net::InvalidAddresses(Mail()); !malas.isEmpty()) {
+            // A mistyped address is said as that, before any mail server is asked.
+            sinEnvio(TextoClienteCorreoNoValido(CodCliente, RazonSocialCliente, malas.join(QStringLiteral(", "))));
         } else {
             try {
                 MailearComprobante();

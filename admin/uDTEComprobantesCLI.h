@@ -93,6 +93,9 @@ private:
 // The result of a document whose customer has no mail address: the customer named (code and name; the occasional
 // customer by name) and what to do.
 QString TextoClienteSinCorreo(const QString& CodCliente, const QString& RazonSocial);
+// The result of a document whose customer's mail address is not well written (Direccion: the entries that are not):
+// the customer, the address and what to do.
+QString TextoClienteCorreoNoValido(const QString& CodCliente, const QString& RazonSocial, const QString& Direccion);
 // The result of a document whose customer's address the mail server refused for good: the address, the customer, the
 // server's answer (first line) and what to do.
 QString TextoCorreoRechazado(const QString& CodCliente, const QString& RazonSocial, const QString& Direccion,

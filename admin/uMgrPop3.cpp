@@ -1,9 +1,11 @@
 #include "admin/uMgrPop3.h"
 
 #include "admin/uQxMails.h"
+#include "dte/xml/uDTESIIDocXMLUtils.h"
 #include "foundation/uArchivoNuevo.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/net/Pop3Client.h"
+#include "platform/xml/Dom.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +19,24 @@ constexpr qint64 TamanoMaximoCabecera = 1024 * 1024;
 
 void Anotar(const QString& texto) { ManagedLog().Write(ltAudit, QStringLiteral("TMgrPop3: ") + texto); }
 
-// The mail library's own words on a failure, which the Spanish message leaves out, go to the log.
+// The mail library's own words on a failure, which the Spanish message leaves out, go to the log as a detail line
+// (whoever reports the failure writes its one failure line).
 void AnotarDetalle(const net::EPop3Error& e)
 {
     if (!e.Detail().isEmpty())
-        ManagedLog().Write(ltError,
+        ManagedLog().Write(ltAudit,
                            QStringLiteral("TMgrPop3: ") + e.Message() + QStringLiteral(" (") + e.Detail() + u')');
+}
+
+// An attachment that is meant as an XML text: empty (cut to nothing), or starting with "<" once a byte-order mark and
+// blanks are left aside. Anything else is no answer and is left to the answer analysis, which ignores it.
+bool PareceXml(const QByteArray& Contenido)
+{
+    QByteArray t = Contenido.left(64);
+    if (t.startsWith("\xEF\xBB\xBF"))
+        t.remove(0, 3);
+    t = t.trimmed();
+    return t.isEmpty() || t.startsWith('<');
 }
 
 }  // namespace
@@ -53,6 +67,19 @@ QStringList DireccionesMail(const QString& Mail)
             direcciones << d;
     }
     return direcciones;
+}
+
+QString TextoRespuestaIlegible(const QString& Remitente, const QString& Asunto, const QString& Adjunto,
+                               const QString& Motivo)
+{
+    QString motivo = Motivo.trimmed();
+    while (motivo.endsWith(u'.'))
+        motivo.chop(1);
+    return QStringLiteral("No se pudo leer la respuesta de %1 (asunto \"%2\"): su adjunto %3 está incompleto o dañado "
+                          "(%4). El mensaje queda en la casilla de correo y se leerá de nuevo en la próxima recepción; "
+                          "si sigue igual, pida al cliente que envíe su respuesta de nuevo.")
+        .arg(Remitente.trimmed().isEmpty() ? QStringLiteral("un remitente sin dirección") : Remitente.trimmed(),
+             Asunto.simplified(), Adjunto, motivo);
 }
 
 TMgrPop3::TMgrPop3() : FArchivoCA(ArchivoCACorreo()) {}
@@ -123,6 +150,7 @@ try {
 
 void TMgrPop3::SaveAttachments()
 try {
+    FAdjuntosIlegibles.clear();
     if (FMsgNumbers.isEmpty())
         return;
     ManagedLog().Write(ltStart, QStringLiteral("TMgrPop3.SaveAttachments"));
@@ -201,6 +229,18 @@ void TMgrPop3::SaveAttachments(const net::ReceivedMail& aMessage, const QString&
         if (nombre.isEmpty()) {
             Anotar(QStringLiteral("adjunto sin nombre utilizable omitido (de %1)").arg(carpetaRemitente));
             continue;
+        }
+        // An answer's XML that is cut short or damaged is said, and not saved: nothing silently read as no answer.
+        if (nombre.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) && PareceXml(a.Content)) {
+            try {
+                (void)TDTESIIDocXMLUtils::ParseRecibido(a.Content);
+            } catch (const xml::EXmlError& e) {
+                if (const auto* p = dynamic_cast<const xml::EXmlParseError*>(&e); p && !p->Detail().isEmpty())
+                    Anotar(QStringLiteral("adjunto %1 de %2: %3").arg(nombre, carpetaRemitente, p->Detail()));
+                FAdjuntosIlegibles << TextoRespuestaIlegible(aMessage.FromAddress, aMessage.Subject, nombre,
+                                                             e.Message());
+                continue;
+            }
         }
         if (!QDir().mkpath(carpeta))
             throw EInOutError(QStringLiteral("No se pudo crear la carpeta %1").arg(carpeta));

@@ -69,6 +69,10 @@ public:
     void SaveAttachments();
     // The attachments of one message already retrieved; with ExtensionFile (".xml", any case) only those.
     void SaveAttachments(const net::ReceivedMail& aMessage, const QString& ExtensionFile);
+    // The answers whose XML attachment could not be read (cut short, damaged), one line each naming the sender, the
+    // subject, the attachment and why, with what to do; their attachments are not saved. The messages stay in the
+    // mailbox (nothing is ever deleted there), so the next reading takes them again.
+    const QStringList& AdjuntosIlegibles() const { return FAdjuntosIlegibles; }
     // One connection each; nullptr when the message cannot be retrieved.
     std::unique_ptr<net::ReceivedMail> GetMessage(int MsgId);
     std::unique_ptr<net::ReceivedMail> GetMessageHeader(int MsgId);
@@ -90,4 +94,10 @@ private:
     bool FUsaSSL = false;
     QString FArchivoCA;
     qint64 FTamanoMaximo = 25LL * 1024 * 1024;
+    QStringList FAdjuntosIlegibles;
 };
+
+// The line of a customer's answer whose XML attachment could not be read: sender, subject, attachment, why (Motivo)
+// and what to do.
+QString TextoRespuestaIlegible(const QString& Remitente, const QString& Asunto, const QString& Adjunto,
+                               const QString& Motivo);

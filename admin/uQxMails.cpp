@@ -1,6 +1,7 @@
 #include "admin/uQxMails.h"
 
 #include "foundation/uQxWriteToLog.h"
+#include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/RegistryStore.h"
 #include "platform/rtl/SystemFolders.h"
@@ -112,6 +113,10 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
     QList<QByteArray> destinatarios;
     for (const net::MailAddress& a : m.To + m.Cc)
         destinatarios.append(a.Address.toUtf8());
+    // A mistyped address is not an empty one: it is named.
+    if (const QStringList malas = net::InvalidAddresses(sDestino + u',' + sCopia); !malas.isEmpty())
+        throw EQxMails(QStringLiteral("La dirección de correo \"%1\" no es válida: corríjala y envíe de nuevo.")
+                           .arg(malas.join(QStringLiteral(", "))));
     if (destinatarios.isEmpty())
         throw EQxMails(QStringLiteral("No se indicó ningún destinatario para el correo."));
     const QByteArray mensaje = net::BuildMessage(m);
@@ -136,8 +141,9 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
     const net::SmtpResult r = FSesion->Send(from, destinatarios, mensaje);
     FConexionNueva = r.NewConnection;
     // The user reads the failure in Spanish; the library's own words go to the log.
+    // (a detail line: the failure itself is logged once, by the step that reports it)
     if (!r.Ok() && !r.Detail.isEmpty())
-        ManagedLog().Write(ltError, QStringLiteral("TQxMails.EnviarMailSMTP: ") + r.Detail);
+        ManagedLog().Write(ltAudit, QStringLiteral("TQxMails.EnviarMailSMTP: ") + r.Detail);
     if (r.MayHaveBeenDelivered)
         throw ECorreoDudoso(r.ErrorText);
     if (r.Failure == net::SmtpFailure::Connect)

@@ -2,6 +2,7 @@
 
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MotivosFalla.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,49 +47,8 @@ QString NombreConOrdinal(const QString& Nombre, int N)
 
 QString MotivoFallaEscritura(int CodigoError, const QString& TextoArchivo)
 {
-    switch (CodigoError) {
-    case 0:
-        break;
-    case ENOSPC:
-        return QStringLiteral("no queda espacio en el disco");
-    case EDQUOT:
-        return QStringLiteral("se agotó la cuota de disco del usuario");
-    case EFBIG:
-        return QStringLiteral("el archivo supera el tamaño máximo permitido");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permiso denegado");
-    case EROFS:
-        return QStringLiteral("el sistema de archivos es de solo lectura");
-    case EIO:
-        return QStringLiteral("error de entrada/salida del disco");
-    case ENOENT:
-        return QStringLiteral("el archivo o su carpeta no existen");
-    case ENOTDIR:
-        return QStringLiteral("una parte de la ruta no es una carpeta");
-    case EISDIR:
-        return QStringLiteral("es una carpeta, no un archivo");
-    case EEXIST:
-        return QStringLiteral("ya existe un archivo con ese nombre");
-    case ENAMETOOLONG:
-        return QStringLiteral("el nombre del archivo es demasiado largo");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("el sistema tiene demasiados archivos abiertos");
-    case ENOMEM:
-        return QStringLiteral("no queda memoria disponible");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("el archivo está en uso");
-    case EXDEV:
-        return QStringLiteral("el archivo no puede pasar a otro disco en un solo paso");
-    default:
-        // The system's own words (in its language) go to the log; the line keeps the number to find them.
-        ManagedLog().Write(ltError, QStringLiteral("MotivoFallaEscritura: error del sistema %1 (%2)")
-                                        .arg(CodigoError)
-                                        .arg(QString::fromLocal8Bit(std::strerror(CodigoError))));
-        return QStringLiteral("error del sistema número %1").arg(CodigoError);
-    }
+    if (CodigoError != 0)
+        return MotivoErrorSistema(CodigoError);
     // Qt's text when no error number is left ("Unknown error" says nothing).
     if (!TextoArchivo.trimmed().isEmpty() && TextoArchivo.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive))
         return TextoArchivo;
@@ -98,58 +58,23 @@ QString MotivoFallaEscritura(int CodigoError, const QString& TextoArchivo)
 QString MotivoFallaSistema(int CodigoError, const QString& TextoSistema)
 {
     if (!TextoSistema.trimmed().isEmpty())
-        ManagedLog().Write(ltError,
+        ManagedLog().Write(ltAudit,
                            QStringLiteral("MotivoFallaSistema: error %1 (%2)").arg(CodigoError).arg(TextoSistema));
     return MotivoFallaEscritura(CodigoError);
 }
 
 QString MotivoFallaArchivo(const QFileDevice& Archivo, int CodigoError)
 {
-    const QString texto = Archivo.errorString();
-    // A file that reports no failure and no error number has nothing to log (Qt's "Unknown error" says nothing).
-    if (!texto.trimmed().isEmpty() && (Archivo.error() != QFileDevice::NoError || CodigoError != 0))
-        ManagedLog().Write(ltError, QStringLiteral("MotivoFallaArchivo: %1: error %2, %3 (%4)")
-                                        .arg(Archivo.fileName())
-                                        .arg(CodigoError)
-                                        .arg(int(Archivo.error()))
-                                        .arg(texto));
-    // Opening a folder for reading fails after the system's call succeeded: the number seen then says nothing of it.
-    if (Archivo.error() == QFileDevice::OpenError && !Archivo.fileName().isEmpty() &&
-        QFileInfo(Archivo.fileName()).isDir())
-        return MotivoFallaEscritura(EISDIR);
-    if (CodigoError != 0)
-        return MotivoFallaEscritura(CodigoError);
-    switch (Archivo.error()) {
-    case QFileDevice::OpenError:
-        if (!Archivo.fileName().isEmpty() && !QFileInfo::exists(Archivo.fileName()))
-            return MotivoFallaEscritura(ENOENT);
-        return QStringLiteral("no se pudo abrir el archivo");
-    case QFileDevice::ReadError:
-        return QStringLiteral("no se pudo leer el archivo");
-    case QFileDevice::WriteError:
-        return QStringLiteral("no se pudo escribir el archivo");
-    case QFileDevice::PermissionsError:
-        return MotivoFallaEscritura(EACCES);
-    case QFileDevice::ResourceError:
-        return QStringLiteral("el sistema no tiene recursos para el archivo (espacio, memoria o archivos abiertos)");
-    case QFileDevice::RemoveError:
-        return QStringLiteral("no se pudo borrar el archivo");
-    case QFileDevice::RenameError:
-        return QStringLiteral("no se pudo cambiar el nombre del archivo");
-    case QFileDevice::ResizeError:
-        return QStringLiteral("no se pudo cambiar el tamaño del archivo");
-    case QFileDevice::AbortError:
-        return QStringLiteral("la escritura se canceló");
-    default:
-        return QStringLiteral("causa desconocida");
-    }
+    // The file's own words go to the program's log (installed with it).
+    (void)ManagedLog();
+    return MotivoFallaDeArchivo(Archivo, CodigoError);
 }
 
 QString MotivoFallaPrograma(const QProcess& Programa)
 {
     const QString texto = Programa.errorString();
     if (!texto.trimmed().isEmpty())
-        ManagedLog().Write(ltError, QStringLiteral("MotivoFallaPrograma: %1: %2").arg(Programa.program(), texto));
+        ManagedLog().Write(ltAudit, QStringLiteral("MotivoFallaPrograma: %1: %2").arg(Programa.program(), texto));
     switch (Programa.error()) {
     case QProcess::FailedToStart:
         return QStringLiteral("no está instalado o no se puede ejecutar");

@@ -5,6 +5,7 @@
 #include "foundation/uVerInfo.h"
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/MotivosFalla.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -879,15 +881,82 @@ template <class F> bool RunFacade(F aOperation)
 TManagedLogFile::TManagedLogFile() = default;
 TManagedLogFile::~TManagedLogFile() = default;
 
+namespace {
+
+// The failures written lately, by their cause: the same failure, logged again by each step it passes through on its
+// way up (each step names itself), is one failure line and then detail lines.
+struct TFallasRecientes {
+    std::mutex Cerrojo;
+    struct TFalla {
+        QString Causa;
+        std::chrono::steady_clock::time_point Cuando;
+    };
+    std::vector<TFalla> Fallas;
+};
+
+TFallasRecientes& FallasRecientes()
+{
+    static TFallasRecientes f;
+    return f;
+}
+
+constexpr auto kVigenciaFalla = std::chrono::seconds(120);
+constexpr qsizetype kLargoMinimoCausa = 12;
+constexpr size_t kMaximoFallasRecordadas = 32;
+
+}  // namespace
+
+bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa)
+{
+    auto& r = FallasRecientes();
+    std::lock_guard<std::mutex> g(r.Cerrojo);
+    const auto ahora = std::chrono::steady_clock::now();
+    std::erase_if(r.Fallas, [&](const TFallasRecientes::TFalla& f) { return ahora - f.Cuando > kVigenciaFalla; });
+    const QString causa = aCausa.trimmed();
+    for (const TFallasRecientes::TFalla& f : r.Fallas)
+        if (aTexto.contains(f.Causa) ||
+            (causa.size() >= kLargoMinimoCausa && causa.contains(u' ') && f.Causa.contains(causa)))
+            return true;
+    // A cause is a sentence: a bare name (the step that logs, "consultarDTEsTrackIds") says no failure of its own.
+    if (causa.size() >= kLargoMinimoCausa && causa.contains(u' ')) {
+        if (r.Fallas.size() >= kMaximoFallasRecordadas)
+            r.Fallas.erase(r.Fallas.begin());
+        r.Fallas.push_back({causa, ahora});
+    }
+    return false;
+}
+
+void OlvidarFallasRegistradas()
+{
+    auto& r = FallasRecientes();
+    std::lock_guard<std::mutex> g(r.Cerrojo);
+    r.Fallas.clear();
+}
+
+namespace {
+
+// A failure line whose failure was written already is written as a detail line: the trail of the steps stays, the
+// failure counts once.
+TLogType TipoDeFalla(TLogType aLogType, const QString& aTexto, const QString& aCausa)
+{
+    if (aLogType != ltError && aLogType != ltFail)
+        return aLogType;
+    return EsFallaYaRegistrada(aTexto, aCausa) ? ltAudit : aLogType;
+}
+
+}  // namespace
+
 bool TManagedLogFile::Write(TLogType aLogType, const QString& aMessage, const Exception& aExcep)
 {
     const QString text = LogExceptionText(aMessage, aExcep.ClassName(), aExcep.Message());
-    return RunFacade([&](TLogFile& f) { return f.Write(aLogType, text); });
+    const TLogType tipo = TipoDeFalla(aLogType, text, aExcep.Message());
+    return RunFacade([&](TLogFile& f) { return f.Write(tipo, text); });
 }
 
 bool TManagedLogFile::Write(TLogType aLogType, const QString& aMessage)
 {
-    return RunFacade([&](TLogFile& f) { return f.Write(aLogType, aMessage); });
+    const TLogType tipo = TipoDeFalla(aLogType, aMessage, aMessage);
+    return RunFacade([&](TLogFile& f) { return f.Write(tipo, aMessage); });
 }
 
 bool TManagedLogFile::Write(const QString& aMessage) { return Write(ltAudit, aMessage); }
@@ -917,6 +986,13 @@ QString TManagedLogFile::CurrentThreadID() const { return State().ThreadID; }
 TManagedLogFile& ManagedLog()
 {
     static TManagedLogFile facade;
+    // The platform's library and system words of a failure come here, never to the user's line: a detail line,
+    // not a failure line of its own (the failure is logged once, by whoever reports it).
+    static const bool detalles = [] {
+        FijarRegistroDetalles([](const QString& Detalle) { ManagedLog().Write(ltAudit, Detalle); });
+        return true;
+    }();
+    (void)detalles;
     return facade;
 }
 
@@ -925,6 +1001,7 @@ void ResetManagedLog()
     Generation().fetch_add(1);
     TQxPaths::ResetCache();  // the log's folders follow a changed environment (OVLN_ROOT)
     IniFailureReported().store(false);
+    OlvidarFallasRegistradas();
     SetLogWait({});
 }
 

@@ -52,6 +52,14 @@ enum TLogType : int {
 
 inline constexpr int LogTypeCount = 19;
 
+// One failure, one failure line: a failure line ("#FALLA", "#EXCEP") is written as a detail line ("T_AUDI") when the
+// failure it tells was written in the last two minutes: its text (aTexto) holds the cause of one written then, or
+// its own cause (aCausa: the exception's message, or the text) is part of one. Answers whether it was; otherwise
+// remembers aCausa (when it says something: a sentence of 12 characters or more, not a bare name). The log's writer asks this for every failure line.
+bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa);
+// Forgets the failures written (a new run, a test).
+void OlvidarFallasRegistradas();
+
 // Tag and mask of a type; a line passes when (level & mask) == mask.
 QString LogTypeTag(TLogType aLogType);
 int LogTypeMask(TLogType aLogType);

@@ -7,6 +7,7 @@
 #include "gui/uKolvyMessageBox.h"
 #include "gui/uModalesEncima.h"
 #include "platform/rtl/FormaNumericaC.h"
+#include "platform/rtl/MensajesQt.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -17,6 +18,8 @@ TAplicacionQt::TAplicacionQt(int& argc, char** argv) : QApplication(argc, argv)
     // library goes back to the C number form (the database driver and the libraries write "81500.00").
     FijarFormaNumericaDelProceso();
     InstalarSustitucionesDeFuentes();
+    // A platform plugin's "This plugin does not support raise()" is not printed.
+    FiltrarMensajesQt();
 }
 
 bool TAplicacionQt::notify(QObject* receiver, QEvent* event)

@@ -86,7 +86,7 @@ void TPrntDestPrnt::AbrirTrabajo()
 {
     LeerImpresora();
     if (FImpresora.isEmpty())
-        throw EPrintError(QStringLiteral("No hay ninguna impresora disponible para imprimir \"%1\"").arg(FTitle));
+        throw EPrintError(print::TextoSinImpresora());
     FBuffer = std::make_unique<QBuffer>();
     FBuffer->open(QIODevice::WriteOnly);
     FWriter = std::make_unique<QPdfWriter>(FBuffer.get());

@@ -639,11 +639,12 @@ TComprobanteChileResultadoComparacionList& TConciliacionDocumentos::Conciliar(co
         ArmarFiltros(rs.get());
         hayDocumentos = hayDocumentos || rs->RecordCount() > 0;
     }
+    if (!hayDocumentos && nombrados == 0)
+        throw Exception(QStringLiteral("No se eligió ningún archivo del registro del SII: elíjalo con \"Examinar\" (o "
+                                       "escriba su ruta) y concilie de nuevo."));
     if (!hayDocumentos)
-        throw Exception(nombrados == 0 ? QStringLiteral("No se eligió ningún archivo del registro del SII: elíjalo con "
-                                                        "\"Examinar\" (o escriba su ruta) y concilie de nuevo.")
-                        : nombrados > 1 ? QStringLiteral("Los archivos seleccionados no tienen documentos.")
-                                        : QStringLiteral("El archivo seleccionado no tiene documentos."));
+        throw ERegistroSinDocumentos(nombrados > 1 ? QStringLiteral("Los archivos seleccionados no tienen documentos.")
+                                                   : QStringLiteral("El archivo seleccionado no tiene documentos."));
     CompletarCodigos();
     CargarComprobantesKolvy(APeriodo, AArchivos);
     FComparador->SetEsCompras(FEsCompras);

@@ -13,6 +13,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QList>
 #include <QSet>
@@ -22,6 +23,10 @@
 #include <memory>
 
 class TdmRegistroDeComprasYVentas;
+
+// The registry files of a reconciliation hold no document: the caller that downloaded them (nothing was selected)
+// tells it in its own words.
+OVLN_DECLARE_EXCEPTION(ERegistroSinDocumentos, Exception)
 
 // A registry file of a run: its name as the user wrote it, and its kind (the state its documents take).
 struct TArchivoRegistro {

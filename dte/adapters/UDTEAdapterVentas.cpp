@@ -411,9 +411,9 @@ void TDTEAdapterVentas::AsignarDatosPagos(TDataSet& Pagos, const QString& NComp,
     TFiltroDocumento filtro(Pagos, QStringLiteral("T_Comp"), QStringLiteral(" and "), QStringLiteral("N_Comp"), TComp,
                             NComp);
     if (Pagos.RecordCount() > MaximoCuotas)
-        throw ELimiteExcedido(QStringLiteral("La factura tiene más de %1 cuotas. No es posible enviar este documento "
-                                             "al SII.")
-                                  .arg(MaximoCuotas));
+        throw ELimiteExcedido(QStringLiteral("La factura ") + NComp + QStringLiteral(" tiene más de ") +
+                              QString::number(MaximoCuotas) +
+                              QStringLiteral(" cuotas. No es posible enviar este documento al SII."));
     for (Pagos.First(); !Pagos.Eof(); Pagos.Next()) {
         TMontoPago* pago = Documento.cabecera.idDoc.mntPagos.AddMontoPago();
         pago->fchPagos = Fecha(Pagos, QStringLiteral("FECHA_VTO"));

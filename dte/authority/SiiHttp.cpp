@@ -57,7 +57,8 @@ QString CausaFallaRed(int CodigoCurl, const QString& TextoCurl)
     case CURLE_PARTIAL_FILE:
         return QStringLiteral("La respuesta llegó incompleta");
     default:
-        return TextoCurl;
+        // Any other code: the program's words for it, never the library's.
+        return net::MotivoFallaHttp(CodigoCurl);
     }
 }
 
@@ -155,14 +156,15 @@ RespuestaSII EjecutarPeticionSII(const PeticionSII& peticion)
                                  .arg(peticion.TamanoMaximo),
                              true);
     if (!a.Ok()) {
-        const QString causa = CausaFallaRed(a.ErrorCode, a.ErrorText);
+        // The library's own words (English) are in the log (the HTTP client wrote them); the message says the cause
+        // in Spanish.
+        const QString causa = CausaFallaRed(a.ErrorCode, a.Detail);
         if (a.ErrorCode == CURLE_OPERATION_TIMEDOUT)
-            throw ESocketErrorSII(
-                QStringLiteral("Tiempo de espera agotado en la conexión con el SII (%1)").arg(a.ErrorText), causa,
-                a.RequestSent);
+            throw ESocketErrorSII(QStringLiteral("Tiempo de espera agotado en la conexión con el SII"), causa,
+                                  a.RequestSent);
         if (EsErrorDeRed(a.ErrorCode))
-            throw ESocketErrorSII(QStringLiteral("No se pudo conectar con el SII (%1: %2)").arg(causa, a.ErrorText),
-                                  causa, a.RequestSent);
+            throw ESocketErrorSII(QStringLiteral("No se pudo conectar con el SII (%1)").arg(causa), causa,
+                                  a.RequestSent);
         if (a.Stage == net::HttpStage::Open && a.ErrorCode == CURLE_FAILED_INIT)
             throw ETransporteSII(QStringLiteral("No se pudo preparar la conexión con el SII"));
         // A TLS failure leaves nothing behind; a reply that is not HTTP came after the request was sent.

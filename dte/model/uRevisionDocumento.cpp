@@ -13,11 +13,18 @@ bool SinRutCliente(const QString& Rut)
 QStringList MotivosRechazoDocumento(const QString& RutCliente, const QString& RazonSocial, bool Anulado, int TipoDte)
 {
     QStringList motivos;
-    if (Anulado || EsBoletaDTE(TipoDte))
+    if (Anulado)
         return motivos;
-    if (SinRutCliente(RutCliente))
+    if (SinRutCliente(RutCliente) && !EsBoletaDTE(TipoDte))
         motivos << MotivoSinRutCliente;
     if (RazonSocial.trimmed().isEmpty())
         motivos << MotivoSinRazonSocialCliente;
     return motivos;
+}
+
+QStringList MotivosRechazoDocumentoEnvio(const QString& RutCliente, const QString& RazonSocial, int TipoDte)
+{
+    if (EsBoletaDTE(TipoDte))
+        return {};
+    return MotivosRechazoDocumento(RutCliente, RazonSocial, false, TipoDte);
 }

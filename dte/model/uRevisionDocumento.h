@@ -14,7 +14,10 @@ inline const QString MotivoSinRazonSocialCliente = QStringLiteral("Debe asignarl
 // writer makes of it, included).
 bool SinRutCliente(const QString& Rut);
 
-// Why a document of tax type TipoDte cannot be sent nor go into a book, in this order: its customer has no RUT, its
-// customer has no name. The authority's format asks both of every document but a receipt (39, 41), which takes the
-// generic receiver and no name; an annulled document is never refused. Empty when nothing stops it.
+// Why a document of tax type TipoDte cannot go into a book (the books' pre-check), in this order: its customer has no
+// RUT, its customer has no name. A receipt (39, 41) is spared the RUT only (it may be a nameless buyer's RUT), not the
+// name; an annulled document is never refused. Empty when nothing stops it.
 QStringList MotivosRechazoDocumento(const QString& RutCliente, const QString& RazonSocial, bool Anulado, int TipoDte);
+// The same rule for the send road: a receipt takes the generic receiver and goes without a name, so it is spared
+// both; any other document as in the books.
+QStringList MotivosRechazoDocumentoEnvio(const QString& RutCliente, const QString& RazonSocial, int TipoDte);

@@ -194,7 +194,9 @@ QByteArray TDTECoordinadora::TerminarSobre(QString& Path, QString* Digest)
 QByteArray TDTECoordinadora::GrabarSobre(bool Ok, QByteArray xml, const QString& error, QString& Path, QString* Digest)
 {
     if (!Ok) {
-        ManagedLog().Write(ltFail, QStringLiteral("obtenerXMLDocumentos ") + error);
+        // Without a reason of its own the envelope failed by its documents, whose reasons the writer logged.
+        ManagedLog().Write(error.trimmed().isEmpty() ? ltAudit : ltFail,
+                           QStringLiteral("obtenerXMLDocumentos ") + error);
         return QByteArray();
     }
     if (xml.isEmpty())

@@ -40,6 +40,18 @@
 
 namespace {
 
+// A reason that names the document (the instalments' "La factura <N_COMP> tiene más de 30 cuotas...") without its
+// number, for a line that names the document at its head.
+QString SinNumeroDelDocumento(const QString& Motivo, const QString& NComp)
+{
+    const QString numero = NComp.trimmed();
+    if (numero.isEmpty())
+        return Motivo;
+    QString r = Motivo;
+    r.replace(u' ' + numero + u' ', QStringLiteral(" "));
+    return r;
+}
+
 // The send road's fixed text for a network failure, naming what happened.
 QString TextoErrorConexion(const QString& Causa)
 {
@@ -704,7 +716,10 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
             Corrida.SinCargar.insert(item);
             ManagedLog().Write(ltFail,
                                QStringLiteral("cargarDocumento %1 %2: %3").arg(item->TComp(), item->NComp(), error));
-            resultado(*item, QStringLiteral("No se pudo leer el documento (%1)").arg(error));
+            // The line names the document at its head: a reason that names it again has its number taken out.
+            resultado(
+                *item,
+                QStringLiteral("No se pudo leer el documento (%1)").arg(SinNumeroDelDocumento(error, item->NComp())));
         }
         if (!caminoConocido && FDTE.Documentos().Count() > 0) {
             const TDTEFolio* caf = FDTE.Documentos().GetDocumento(0)->folio;

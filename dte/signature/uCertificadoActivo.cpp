@@ -11,6 +11,7 @@
 #include "foundation/uQxStrUtils.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/crypto/Certificate.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,38 @@ QString SentenciaCertificadoUsuario(const QString& UsuarioNombre, const QString&
                           "UPPER(usuario) = UPPER(") +
            Comillas(UsuarioNombre) + QStringLiteral(") AND ") + QStringLiteral("       fecha_des <= ") + Comillas(Hoy) +
            QStringLiteral(" AND ") + QStringLiteral("       fecha_has >= ") + Comillas(Hoy);
+}
+
+QString SentenciaUltimoCertificadoUsuario(const QString& UsuarioNombre)
+{
+    return QStringLiteral(" SELECT cuit_envio, clave, certif, fecha_des, fecha_has  FROM gva112  WHERE "
+                          "UPPER(usuario) = UPPER(") +
+           Comillas(UsuarioNombre) + QStringLiteral(")  ORDER BY fecha_has DESC, fecha_des DESC");
+}
+
+QString TextoSinCertificadoVigente(const QString& UsuarioNombre, const std::optional<TFilaCertificado>& Ultimo,
+                                   const QDate& Hoy)
+{
+    const QString parte =
+        QStringLiteral("No existe un certificado definido, para la fecha actual y el usuario logueado al sistema.");
+    if (!Ultimo)
+        return parte;
+    const QString usuario = UsuarioNombre.trimmed();
+    const QDate hasta = ToQDate(Ultimo->fecha_has);
+    const QDate desde = ToQDate(Ultimo->fecha_des);
+    const QString donde = QStringLiteral(" Cargue un certificado vigente en \"Admin. certificados\" (o corrija allí "
+                                         "sus fechas de vigencia) y ejecute de nuevo.");
+    if (hasta.isValid() && hasta < Hoy)
+        return QStringLiteral("El certificado de firma del usuario %1 venció el %2: no hay un certificado vigente "
+                              "para la fecha actual.")
+                   .arg(usuario, hasta.toString(QStringLiteral("dd/MM/yyyy"))) +
+               donde;
+    if (desde.isValid() && desde > Hoy)
+        return QStringLiteral("El certificado de firma del usuario %1 rige recién desde el %2: no hay un certificado "
+                              "vigente para la fecha actual.")
+                   .arg(usuario, desde.toString(QStringLiteral("dd/MM/yyyy"))) +
+               donde;
+    return parte;
 }
 
 QString SentenciaCertificadoSinUsuario(const QString& Hoy)
@@ -257,8 +290,10 @@ void TCertificadoActivo::Refresh(bool ValidarCertificado)
     if (fila) {
         Cargar(*fila);
     } else if (ValidarCertificado) {
-        throw ECertificadoActivo(QStringLiteral(
-            "No existe un certificado definido, para la fecha actual y el usuario logueado al sistema."));
+        // The user's stored certificate that is no longer (or not yet) valid is named with its date.
+        const std::optional<TFilaCertificado> ultimo =
+            FConsulta.PrimeraFila(SentenciaUltimoCertificadoUsuario(FUsuarioNombre));
+        throw ECertificadoActivo(TextoSinCertificadoVigente(FUsuarioNombre, ultimo, ToQDate(Date())));
     } else {
         Vaciar();
     }

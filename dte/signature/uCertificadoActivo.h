@@ -14,6 +14,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -52,6 +53,13 @@ private:
 
 // The logged user's certificates valid on `Hoy` (yyyymmdd; both bounds inclusive, the user without regard to case).
 QString SentenciaCertificadoUsuario(const QString& UsuarioNombre, const QString& Hoy);
+// The logged user's certificates whatever their dates, the one valid last first.
+QString SentenciaUltimoCertificadoUsuario(const QString& UsuarioNombre);
+// Why the logged user has no certificate for today (Hoy): the stored one expired (and when) or is not valid yet (and
+// from when), and where to load a new one; without any stored certificate of the user, the fixed text "No existe un
+// certificado definido, para la fecha actual y el usuario logueado al sistema.".
+QString TextoSinCertificadoVigente(const QString& UsuarioNombre, const std::optional<TFilaCertificado>& Ultimo,
+                                   const QDate& Hoy);
 // The first certificate valid on `Hoy`, whoever it belongs to.
 QString SentenciaCertificadoSinUsuario(const QString& Hoy);
 

@@ -1585,7 +1585,7 @@ QString RutComparable(const QString& Rut)
 QString MotivoRechazoDelDocumento(const TDocumento& Doc)
 {
     const TReceptor& r = Doc.cabecera.receptor;
-    return MotivosRechazoDocumento(r.rutRecep, r.rznSocRecep, false, Doc.cabecera.idDoc.tipoDTE)
+    return MotivosRechazoDocumentoEnvio(r.rutRecep, r.rznSocRecep, Doc.cabecera.idDoc.tipoDTE)
         .join(QStringLiteral("; "));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/crypto/Certificate.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
@@ -128,7 +130,7 @@ QString RazonSistema(int error)
     case ENOTDIR:
         return QStringLiteral("la ruta no es válida");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return MotivoErrorSistema(error);
     }
 }
 

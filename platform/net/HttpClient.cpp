@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
 #include <curl/curl.h>
 
 #include <QFile>
@@ -116,6 +118,58 @@ HttpStage StageOf(CURLcode code)
 
 }  // namespace
 
+QString MotivoFallaHttp(int CurlCode)
+{
+    switch (static_cast<CURLcode>(CurlCode)) {
+    case CURLE_OK:
+        return QString();
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("No se encontró el servidor proxy: revise su nombre");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("No se encontró el servidor: revise su nombre y la conexión a la red");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Conexión rechazada: el servidor no atiende en esa dirección y puerto");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Tiempo de espera agotado");
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("No se pudo enviar la petición: se cortó la conexión");
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("No se pudo recibir la respuesta: se cortó la conexión");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("El servidor cerró la conexión sin responder");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("La respuesta llegó incompleta");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("No se pudo establecer la conexión segura con el servidor");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("El certificado del servidor no es de confianza");
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        return QStringLiteral("No se pudo usar el certificado para la conexión segura");
+    case CURLE_HTTP_RETURNED_ERROR:
+        return QStringLiteral("El servidor respondió con un error");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("El servidor dio una respuesta que no es HTTP");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("La dirección del servidor no es válida");
+    case CURLE_READ_ERROR:
+        return QStringLiteral("No se pudo leer el archivo a enviar");
+    case CURLE_WRITE_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("La recepción de la respuesta se interrumpió");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("El servidor redirige sin fin");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("No queda memoria disponible");
+    case CURLE_FAILED_INIT:
+        return QStringLiteral("No se pudo preparar la conexión");
+    default:
+        return QStringLiteral("Falló la comunicación con el servidor (código %1)").arg(CurlCode);
+    }
+}
+
 HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
 {
     GlobalInit();
@@ -124,7 +178,9 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
     if (!curl) {
         response.Stage = HttpStage::Open;
         response.ErrorCode = CURLE_FAILED_INIT;
-        response.ErrorText = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
+        response.ErrorText = MotivoFallaHttp(CURLE_FAILED_INIT);
+        response.Detail = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
+        RegistrarDetalle(QStringLiteral("HTTP %1: %2").arg(request.Url, response.Detail));
         return response;
     }
     struct CurlGuard {
@@ -265,11 +321,15 @@ HttpResponse Perform(const HttpRequest& request, const HttpSink& sink)
             response.Stage = HttpStage::Receive;
             response.ErrorText =
                 QStringLiteral("La respuesta supera el tamaño máximo de %1 bytes").arg(request.MaxBodyBytes);
-        } else if (errorBuffer[0] != '\0') {
-            response.ErrorText = QString::fromUtf8(errorBuffer).trimmed();
+        } else if (code == CURLE_HTTP_RETURNED_ERROR && response.Status > 0) {
+            response.ErrorText = QStringLiteral("El servidor respondió con el estado HTTP %1").arg(response.Status);
         } else {
-            response.ErrorText = QString::fromUtf8(curl_easy_strerror(code));
+            response.ErrorText = MotivoFallaHttp(code);
         }
+        // The library's words go to the log only.
+        response.Detail = errorBuffer[0] != '\0' ? QString::fromUtf8(errorBuffer).trimmed()
+                                                 : QString::fromUtf8(curl_easy_strerror(code));
+        RegistrarDetalle(QStringLiteral("HTTP %1: %2").arg(request.Url, response.Detail));
         response.Body.clear();
     }
     return response;

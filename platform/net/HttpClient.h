@@ -68,7 +68,8 @@ struct HttpRequest {
 struct HttpResponse {
     HttpStage Stage = HttpStage::None;
     int ErrorCode = 0;          // libcurl's code, 0 on success
-    QString ErrorText;          // libcurl's description, empty on success
+    QString ErrorText;          // the failure in Spanish, as a user reads it (MotivoFallaHttp); empty on success
+    QString Detail;             // libcurl's own words (English), for the log only
     int Status = 0;             // HTTP status code (0 when no answer arrived)
     QList<QByteArray> Headers;  // header lines of the final answer, without CR LF
     QByteArray Body;            // the body, unless a sink was given
@@ -83,6 +84,9 @@ struct HttpResponse {
 using HttpSink = std::function<bool(const char* data, qsizetype size)>;
 
 HttpResponse Perform(const HttpRequest& request, const HttpSink& sink = HttpSink());
+
+// Why a transfer failed, in Spanish, from libcurl's code: the program's own words, never the library's.
+QString MotivoFallaHttp(int CurlCode);
 
 // Proxy for plain HTTP from the environment ("http_proxy" or "HTTP_PROXY", as "[http://]host[:port][/]").
 // False when none is set; the port is 0 when the entry names none.

@@ -1,5 +1,8 @@
 #include "platform/net/MailMessage.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -84,8 +87,11 @@ const char* TextFileCharset(const QByteArray& data)
 GMimePart* NewAttachment(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EMailMessage(QStringLiteral("No se pudo leer el archivo adjunto %1: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int codigo = errno;
+        throw EMailMessage(
+            QStringLiteral("No se pudo leer el archivo adjunto %1: %2").arg(path, MotivoFallaDeArchivo(f, codigo)));
+    }
     const QByteArray data = f.readAll();
     const QByteArray type = GuessType(path);
     const int slash = type.indexOf('/');
@@ -180,6 +186,68 @@ QList<MailAddress> ParseAddressList(const QString& text)
         if (addr.isEmpty())
             continue;
         out.append({FromUtf8(internet_address_get_name(a)), addr});
+    }
+    return out;
+}
+
+namespace {
+
+bool WellWrittenAddress(const QString& address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1)
+        return false;
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    for (const QChar c : address)
+        if (c.isSpace() || c == u'<' || c == u'>' || c == u',' || c == u';')
+            return false;
+    if (local.startsWith(u'.') || local.endsWith(u'.') || local.contains(QStringLiteral("..")))
+        return false;
+    for (const QString& label : domain.split(u'.')) {
+        if (label.isEmpty() || label.startsWith(u'-') || label.endsWith(u'-'))
+            return false;
+        for (const QChar c : label)
+            if (!c.isLetterOrNumber() && c != u'-')
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList InvalidAddresses(const QString& text)
+{
+    // The entries, split at "," or ";" outside a quoted name and outside "<...>".
+    QStringList entries;
+    QString current;
+    bool quoted = false;
+    bool angle = false;
+    for (const QChar c : text) {
+        if (c == u'"' && !angle)
+            quoted = !quoted;
+        else if (c == u'<' && !quoted)
+            angle = true;
+        else if (c == u'>' && !quoted)
+            angle = false;
+        if ((c == u',' || c == u';') && !quoted && !angle) {
+            entries << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    entries << current;
+    QStringList out;
+    for (const QString& entry : entries) {
+        QString address = entry.trimmed();
+        if (address.isEmpty())
+            continue;
+        const qsizetype open = address.lastIndexOf(u'<');
+        if (open >= 0 && address.endsWith(u'>'))
+            address = address.mid(open + 1, address.size() - open - 2).trimmed();
+        if (!WellWrittenAddress(address))
+            out << entry.trimmed();
     }
     return out;
 }
@@ -337,6 +405,7 @@ ReceivedMail ParseMessage(const QByteArray& raw, bool withAttachments)
     ReceivedMail r;
     r.FromAddress = FirstMailbox(g_mime_message_get_from(m.get()));
     r.Date = FromGDateTime(g_mime_message_get_date(m.get()));
+    r.Subject = FromUtf8(g_mime_message_get_subject(m.get()));
     GMimePartIter* it = g_mime_part_iter_new(GMIME_OBJECT(m.get()));
     if (g_mime_part_iter_is_valid(it)) {
         do {

@@ -24,6 +24,10 @@ struct MailAddress {
 // An address list as users write it: addresses separated by "," or ";", each "addr" or "Name <addr>". Entries
 // without an address are dropped.
 QList<MailAddress> ParseAddressList(const QString& text);
+// The entries of an address list (as ParseAddressList reads it) whose address is not one a mail server can deliver to:
+// not exactly one "@", an empty or blank part, an empty label in the domain ("a..b") or a local part with dots at its
+// ends or two in a row. Blank entries are not counted. Empty when every address is well written.
+QStringList InvalidAddresses(const QString& text);
 
 struct OutgoingMail {
     enum class BodyKind {
@@ -57,6 +61,7 @@ struct MailAttachment {
 struct ReceivedMail {
     QString FromAddress;  // the first mailbox of From, empty when none
     QDateTime Date;       // invalid when the message has no readable date
+    QString Subject;      // decoded; empty when none
     QList<MailAttachment> Attachments;
 };
 

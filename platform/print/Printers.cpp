@@ -1,5 +1,7 @@
 #include "platform/print/Printers.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
 #include <cups/cups.h>
 
 #include <memory>
@@ -38,7 +40,34 @@ DestPtr NamedDest(const QString& aName)
     return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, aName.toUtf8().constData(), nullptr));
 }
 
-QString LastError() { return QString::fromUtf8(cupsLastErrorString()); }
+// Why the print server refused, in Spanish; its own words (English) to the log only.
+QString LastError()
+{
+    const ipp_status_t estado = cupsLastError();
+    RegistrarDetalle(QStringLiteral("CUPS: %1 (0x%2)")
+                         .arg(QString::fromUtf8(cupsLastErrorString()))
+                         .arg(unsigned(estado), 4, 16, QLatin1Char('0')));
+    switch (estado) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        return QStringLiteral("la impresora no acepta trabajos: habilítela en el servidor de impresión");
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return QStringLiteral("la impresora no existe en el servidor de impresión");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return QStringLiteral("el usuario no tiene permiso para imprimir en ella");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_BUSY:
+        return QStringLiteral("el servidor de impresión no está disponible por ahora");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return QStringLiteral("la impresora no admite el formato del documento");
+    case IPP_STATUS_ERROR_INTERNAL:
+        return QStringLiteral("no se pudo comunicar con el servidor de impresión");
+    default:
+        return QStringLiteral("el servidor de impresión no aceptó el trabajo (código 0x%1)")
+            .arg(unsigned(estado), 4, 16, QLatin1Char('0'));
+    }
+}
 
 }  // namespace
 
@@ -121,16 +150,21 @@ int Resolution(const QString& aPrinter)
     return units == IPP_RES_PER_CM ? qRound(yres * 2.54) : yres;
 }
 
+QString TextoSinImpresora()
+{
+    return QStringLiteral("No hay ninguna impresora disponible: instale una impresora en este equipo (o elija la "
+                          "predeterminada) e imprima de nuevo");
+}
+
 int SubmitJob(const QString& aPrinter, const QString& aTitle, const QByteArray& aData, JobFormat aFormat)
 {
     if (aPrinter.trimmed().isEmpty())
-        throw EPrintError(QStringLiteral("No hay ninguna impresora disponible para imprimir \"%1\"").arg(aTitle));
+        throw EPrintError(TextoSinImpresora());
     DestPtr dest = NamedDest(aPrinter);
     if (!dest)
         throw EPrintError(QStringLiteral("La impresora %1 no existe").arg(aPrinter));
     const auto refused = [&](const QString& reason) {
-        return EPrintError(
-            QStringLiteral("La impresora %1 rechazó el trabajo \"%2\" (%3)").arg(aPrinter, aTitle, reason));
+        return EPrintError(QStringLiteral("La impresora %1 rechazó el trabajo (%2)").arg(aPrinter, reason));
     };
     const QByteArray name = QByteArray(dest->name);
     const QByteArray title = aTitle.toUtf8();

@@ -58,4 +58,7 @@ int Resolution(const QString& aPrinter);
 //   "La impresora <name> rechazó el trabajo \"<title>\" (<reason>)" when the server refuses or fails it.
 int SubmitJob(const QString& aPrinter, const QString& aTitle, const QByteArray& aData, JobFormat aFormat);
 
+// The failure of a print with no printer to print on, and what to do: the caller names the document.
+QString TextoSinImpresora();
+
 }  // namespace print

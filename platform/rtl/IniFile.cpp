@@ -1,8 +1,11 @@
 #include "platform/rtl/IniFile.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Strings.h"
 
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -59,13 +62,18 @@ QStringList ReadTextFileLines(const QString& aFileName, bool* aUtf8)
     QFile file(aFileName);
     if (!QFileInfo::exists(aFileName))
         return {};
-    if (!file.open(QIODevice::ReadOnly) || QFileInfo(aFileName).isDir())
-        throw EIniFileException(
-            QStringLiteral("No se puede abrir el archivo \"%1\": %2").arg(aFileName, file.errorString()));
+    if (!file.open(QIODevice::ReadOnly) || QFileInfo(aFileName).isDir()) {
+        const int codigo = errno;
+        throw EIniFileException(QStringLiteral("No se puede abrir el archivo \"%1\": %2")
+                                    .arg(aFileName, QFileInfo(aFileName).isDir() ? MotivoErrorSistema(EISDIR)
+                                                                                 : MotivoFallaDeArchivo(file, codigo)));
+    }
     QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EIniFileException(
-            QStringLiteral("No se puede leer el archivo \"%1\": %2").arg(aFileName, file.errorString()));
+    if (file.error() != QFileDevice::NoError) {
+        const int codigo = errno;
+        throw EIniFileException(QStringLiteral("No se puede leer el archivo \"%1\": %2")
+                                    .arg(aFileName, MotivoFallaDeArchivo(file, codigo)));
+    }
     QString text;
     if (bytes.startsWith(Utf8Bom())) {
         if (aUtf8)
@@ -95,7 +103,7 @@ void WriteTextFileLines(const QString& aFileName, const QStringList& aLines, boo
     QSaveFile file(aFileName);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
+        const QString reason = MotivoFallaDeArchivo(file, errno);
         file.cancelWriting();
         throw EIniFileException(QStringLiteral("No se puede escribir el archivo \"%1\": %2").arg(aFileName, reason));
     }

@@ -1,4 +1,5 @@
 #include "platform/services/ChildControl.h"
+#include "platform/rtl/MotivosFalla.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,8 +73,8 @@ ControlListener::ControlListener()
         base = "/tmp";
     QByteArray tmpl = base + "/ovln-XXXXXX";
     if (!::mkdtemp(tmpl.data()))
-        throw Exception(QStringLiteral("No se pudo crear la carpeta de control de procesos: %1")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw Exception(
+            QStringLiteral("No se pudo crear la carpeta de control de procesos: %1").arg(MotivoErrorSistema(errno)));
     FDir = QString::fromLocal8Bit(tmpl);
     FPath = FDir + QStringLiteral("/control");
     sockaddr_un addr{};
@@ -86,7 +87,7 @@ ControlListener::ControlListener()
     }
     std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
     if (::bind(FFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(FFd, 1) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const QString why = MotivoErrorSistema(errno);
         ::close(FFd);
         QDir(FDir).removeRecursively();
         throw Exception(QStringLiteral("No se pudo crear el canal de control de procesos: %1").arg(why));
@@ -143,12 +144,12 @@ qint64 Spawn(const QString& program, const QString& argv0, const QStringList& ar
     // The pipe closes on exec; it carries errno only when exec fails.
     int pipeFd[2];
     if (::pipe2(pipeFd, O_CLOEXEC) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = MotivoErrorSistema(errno);
         return 0;
     }
     const pid_t child = ::fork();
     if (child < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = MotivoErrorSistema(errno);
         ::close(pipeFd[0]);
         ::close(pipeFd[1]);
         return 0;
@@ -173,7 +174,7 @@ qint64 Spawn(const QString& program, const QString& argv0, const QStringList& ar
     if (n == static_cast<ssize_t>(sizeof execErrno)) {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        error = QString::fromLocal8Bit(std::strerror(execErrno));
+        error = MotivoErrorSistema(execErrno);
         return 0;
     }
     {

@@ -1,5 +1,7 @@
 #include "platform/services/SysInfoProtocol.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
 #include "platform/rtl/Codecs.h"
 
 #include <QtEndian>
@@ -93,7 +95,7 @@ void ReadExactly(int fd, char* into, qsizetype size, Clock::time_point deadline,
             if (errno == EINTR)
                 continue;
             Fail(QStringLiteral("Error de comunicación con el Servicio de Información del Sistema: %1")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                     .arg(MotivoErrorSistema(errno)));
         }
         const ssize_t n = ::recv(fd, into + got, static_cast<size_t>(size - got), 0);
         if (n == 0) {
@@ -105,7 +107,7 @@ void ReadExactly(int fd, char* into, qsizetype size, Clock::time_point deadline,
             if (errno == EINTR || errno == EAGAIN)
                 continue;
             Fail(QStringLiteral("Error de comunicación con el Servicio de Información del Sistema: %1")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                     .arg(MotivoErrorSistema(errno)));
         }
         got += n;
     }
@@ -290,7 +292,7 @@ void SendAll(int fd, const QByteArray& data, int timeoutMs)
             if (errno == EINTR || errno == EAGAIN)
                 continue;
             Fail(QStringLiteral("Error de comunicación con el Servicio de Información del Sistema: %1")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                     .arg(MotivoErrorSistema(errno)));
         }
         sent += n;
     }
@@ -329,7 +331,7 @@ Message Call(const QString& host, quint16 port, const Message& request, int time
         Fail(QStringLiteral("No fue posible conectarse con el Servicio de Información del Sistema (%1:%2): %3")
                  .arg(host)
                  .arg(port)
-                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                 .arg(MotivoErrorSistema(errno)));
     SendAll(socket.Fd, EncodeFrame(request), timeoutMs);
     Message answer = ReadFrame(socket.Fd, timeoutMs);
     if (answer.MessageKind == Kind::Error)

@@ -1,4 +1,6 @@
 #include "platform/services/SysInfoServer.h"
+
+#include "platform/rtl/MotivosFalla.h"
 #include <vector>
 #include <pwd.h>
 #include <grp.h>
@@ -345,7 +347,7 @@ void Server::Listen()
         throw ESysInfoStoreError(
             QStringLiteral("No se pudo abrir el puerto %1 del Servicio de Información del Sistema: %2")
                 .arg(FPort)
-                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                .arg(MotivoErrorSistema(errno)));
     socklen_t len = sizeof addr;
     ::getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &len);
     FPort = ntohs(addr.sin_port);

@@ -1,5 +1,8 @@
 #include "platform/zip/ZipLzma.h"
 
+#include "platform/rtl/MotivosFalla.h"
+
+#include <cerrno>
 #include <QFile>
 #include <QSaveFile>
 
@@ -182,8 +185,11 @@ void EscribirZipLzma(const QString& aArchivo, const QList<Entrada>& aEntradas)
     const QByteArray bytes = ArchivoZipLzma(aEntradas);
     QSaveFile f(aArchivo);
     f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EZipError(QStringLiteral("No se pudo escribir el archivo ZIP %1: %2").arg(aArchivo, f.errorString()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        const int codigo = errno;
+        throw EZipError(
+            QStringLiteral("No se pudo escribir el archivo ZIP %1: %2").arg(aArchivo, MotivoFallaDeArchivo(f, codigo)));
+    }
 }
 
 }  // namespace zip

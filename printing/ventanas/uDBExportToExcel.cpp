@@ -1,12 +1,16 @@
 #include "printing/ventanas/uDBExportToExcel.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MotivosFalla.h"
 
 #include <QFile>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
+#include <new>
 #include <vector>
 
 bool CampoExportable(TFieldType aTipo)
@@ -116,7 +120,36 @@ QString DisplayFormatDe(const TField& aCampo)
     return QString();
 }
 
-QString MensajeXlsx(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+// Why the workbook could not be written, in Spanish (the library's own words to the log only); Codigo: the system's
+// number seen right after the failure (0: none).
+QString MensajeXlsx(lxw_error e, int Codigo)
+{
+    RegistrarDetalle(QStringLiteral("libxlsxwriter: %1").arg(QString::fromUtf8(lxw_strerror(e))));
+    const QString sistema = Codigo != 0 ? QStringLiteral(": ") + MotivoErrorSistema(Codigo) : QString();
+    switch (e) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("no se pudo crear el archivo") + sistema;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("no se pudo usar un archivo temporal") + sistema;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        return QStringLiteral("no se pudo escribir el contenido del archivo") + sistema;
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("no queda memoria disponible");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_32_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("un texto es más largo de lo que admite una celda");
+    default:
+        return QStringLiteral("no se pudo escribir el libro (código %1)").arg(int(e));
+    }
+}
 
 // One column: its field, how it is written, and its two cell formats (plain and on a filled row).
 struct TColumna {
@@ -269,7 +302,15 @@ bool ExportarDataSetAExcel(TDataSet& DataSet, const QString& aArchivo, QString& 
     } catch (const std::exception& e) {
         cerrar();
         QFile::remove(aArchivo);
-        Error = QStringLiteral("Error en la apertura de Excel (%1)").arg(QString::fromUtf8(e.what()));
+        // Our own failures speak Spanish; a library's words go to the log.
+        const auto* propia = dynamic_cast<const Exception*>(&e);
+        if (!propia)
+            RegistrarDetalle(QStringLiteral("Exportación a Excel: %1").arg(QString::fromUtf8(e.what())));
+        Error =
+            QStringLiteral("Error en la apertura de Excel (%1)")
+                .arg(propia                                    ? propia->Message()
+                     : dynamic_cast<const std::bad_alloc*>(&e) ? QStringLiteral("no queda memoria disponible")
+                                                               : QStringLiteral("falla interna al escribir el libro"));
         return false;
     }
     // Without records the first data row is still filled.
@@ -278,10 +319,12 @@ bool ExportarDataSetAExcel(TDataSet& DataSet, const QString& aArchivo, QString& 
             worksheet_write_blank(hoja, 1, lxw_col_t(k), vacioRelleno);
 
     worksheet_activate(hoja);
+    errno = 0;
     const lxw_error e = cerrado ? LXW_NO_ERROR : cerrar();
+    const int codigo = errno;
     if (e != LXW_NO_ERROR) {
         QFile::remove(aArchivo);
-        Error = QStringLiteral("Error en la apertura de Excel (%1)").arg(MensajeXlsx(e));
+        Error = QStringLiteral("Error en la apertura de Excel (%1)").arg(MensajeXlsx(e, codigo));
         return false;
     }
     return true;

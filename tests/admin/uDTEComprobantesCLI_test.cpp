@@ -576,6 +576,20 @@ TEST(MailCliente, CustomerWithoutAddressIsNamedWithWhatToDo)
     EXPECT_TRUE(ocasional.contains(registre + QStringLiteral(" en los datos del cliente ocasional del documento")));
 }
 
+// A mistyped address is said as that (not as no recipient at all), with the customer, the address and what to do.
+TEST(MailCliente, MistypedAddressNamesTheCustomerTheAddressAndWhatToDo)
+{
+    EXPECT_EQ(TextoClienteCorreoNoValido(QStringLiteral("C00001"), QStringLiteral("Ferretería Ñuñoa"),
+                                         QStringLiteral(" dte@@ferrenunoa..example ")),
+              QStringLiteral("No se envió por mail: el cliente C00001 Ferretería Ñuñoa tiene una cuenta de correo no "
+                             "válida para documentos electrónicos (\"dte@@ferrenunoa..example\"). Corrija la cuenta de "
+                             "correo del cliente en la ficha del cliente y envíe el documento desde \"Pendientes de "
+                             "aceptar por los clientes\"."));
+    EXPECT_TRUE(
+        TextoClienteCorreoNoValido(QStringLiteral("000000"), QStringLiteral("Juan Pérez"), QStringLiteral("jp@"))
+            .contains(QStringLiteral("en los datos del cliente ocasional del documento")));
+}
+
 // A refused address: the customer, the address and the server's first line only, never a whole page; the occasional
 // customer's account is in the document's own data.
 TEST(MailCliente, RefusedAddressNamesTheCustomerTheServersFirstLineAndWhatToDo)

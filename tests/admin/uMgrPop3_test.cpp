@@ -321,6 +321,45 @@ TEST_F(Pop3CorreoTest, OnlyAwaitedSendersAreReadAndFiledPerSenderWithSafeUniqueN
     EXPECT_EQ(otra->GetMsgId(2), QStringLiteral("4"));
 }
 
+// An answer whose XML attachment is cut short is said (sender, subject, attachment, why) and not filed as read; the
+// message stays in the mailbox, so the next reading takes it again and says it again. Its sound attachments are filed.
+TEST_F(Pop3CorreoTest, AnAnswerCutShortIsSaidAndLeftInTheMailbox)
+{
+    const QByteArray entera = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<RespuestaDTE version=\"1.0\"/>\n";
+    const QByteArray cortada = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<RespuestaDTE version=\"1.0\">"
+                               "<Resultado><Caratula><RutResponde>7";
+    Buzon.Put(QStringLiteral("01"), Mensaje(QStringLiteral("Ferretería Ñuñoa <dte@ferrenunoa.example>"), Hoy,
+                                            {{QStringLiteral("acuse.xml"), entera},
+                                             {QStringLiteral("respuesta.xml"), cortada},
+                                             {QStringLiteral("vacia.xml"), QByteArray()},
+                                             {QStringLiteral("nota.xml"), "no es xml"}}));
+    for (int vez = 0; vez < 2; ++vez) {
+        auto l = Lector({QStringLiteral("dte@ferrenunoa.example")});
+        l->GetMessages();
+        ASSERT_EQ(l->MsgCount(), 1) << vez;
+        l->SaveAttachments();
+        const QStringList lineas = l->AdjuntosIlegibles();
+        ASSERT_EQ(lineas.size(), 2) << lineas.join(u'\n').toStdString();
+        EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("No se pudo leer la respuesta de dte@ferrenunoa.example "
+                                                        "(asunto \"Respuesta\"): su adjunto respuesta.xml está "
+                                                        "incompleto o dañado (")))
+            << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[0].endsWith(QStringLiteral("). El mensaje queda en la casilla de correo y se leerá de nuevo "
+                                                      "en la próxima recepción; si sigue igual, pida al cliente que "
+                                                      "envíe su respuesta de nuevo.")))
+            << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[1].contains(QStringLiteral("su adjunto vacia.xml está incompleto o dañado")))
+            << lineas[1].toStdString();
+        for (const QString& linea : lineas)
+            for (const char* ingles : {"Premature", "expected", "Extra content", "Couldn't"})
+                EXPECT_FALSE(linea.contains(QLatin1String(ingles), Qt::CaseInsensitive)) << linea.toStdString();
+        EXPECT_EQ(Archivos(), QStringList({QStringLiteral("RtaCLI/dte@ferrenunoa.example/acuse.xml"),
+                                           QStringLiteral("RtaCLI/dte@ferrenunoa.example/nota.xml")}))
+            << vez;
+        QDir(Carpeta.filePath(QStringLiteral("RtaCLI"))).removeRecursively();
+    }
+}
+
 TEST_F(Pop3CorreoTest, AMessageDeletedBetweenListingAndSavingMovesNothingToAnotherSender)
 {
     Buzon.Put(QStringLiteral("01"),

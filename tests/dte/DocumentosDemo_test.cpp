@@ -201,7 +201,7 @@ TEST_F(DocumentosDemo, DocumentoQueNoSePuedeLeerEnteroQuedaFueraDelLote)
     } catch (const Exception& e) {
         mensaje = e.Message();
     }
-    EXPECT_EQ(mensaje, "La factura tiene más de 30 cuotas. No es posible enviar este documento al SII.");
+    EXPECT_EQ(mensaje, "La factura A0330100000081 tiene más de 30 cuotas. No es posible enviar este documento al SII.");
     try {
         Cargar(Demo[10], docs);
     } catch (const Exception& e) {

@@ -212,7 +212,7 @@ TEST_F(AdaptadorVentas, TreintaCuotasSeAceptanLaTrigesimoPrimeraSacaElDocumentoD
     for (int i = 0; i < 31; ++i)
         FPagos.Fila({{"N_COMP", "A0330100000002"}});
     EXPECT_FALSE(Llenar());
-    EXPECT_EQ(FError, "La factura tiene más de 30 cuotas. No es posible enviar este documento al SII.");
+    EXPECT_EQ(FError, "La factura A0330100000002 tiene más de 30 cuotas. No es posible enviar este documento al SII.");
     // The document before it stays, whole; the failing one is not in the list.
     ASSERT_EQ(FDocs.Count(), 1);
     const TDocumento& d = *FDocs.GetDocumento(0);

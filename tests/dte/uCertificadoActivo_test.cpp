@@ -114,6 +114,60 @@ TEST_F(CertificadoActivo, ArchivoPrivadoQueSeBorraConElObjeto)
     EXPECT_FALSE(log.contains(QStringLiteral("contraseña-secreta")));
 }
 
+// The user's stored certificate that expired (or is not valid yet) is said with its date and where to load a new one;
+// a user with no certificate at all keeps the fixed text.
+TEST_F(CertificadoActivo, UnCertificadoVencidoDiceQueVencioCuandoYDondeCargarOtro)
+{
+    const QDate hoy(2026, 3, 10);
+    const auto fila = [](QDate desde, QDate hasta) {
+        TFilaCertificado f = FilaDePrueba();
+        f.fecha_des = FromQDate(desde);
+        f.fecha_has = FromQDate(hasta);
+        return std::optional<TFilaCertificado>(f);
+    };
+    const QString donde =
+        QStringLiteral(" Cargue un certificado vigente en \"Admin. certificados\" (o corrija allí sus "
+                       "fechas de vigencia) y ejecute de nuevo.");
+    const struct {
+        const char* Caso;
+        std::optional<TFilaCertificado> Ultimo;
+        QString Texto;
+    } casos[] = {
+        {"vencido", fila(QDate(2025, 1, 1), QDate(2026, 3, 9)),
+         QStringLiteral("El certificado de firma del usuario ana venció el 09/03/2026: no hay un certificado vigente "
+                        "para la fecha actual.") +
+             donde},
+        {"futuro", fila(QDate(2026, 3, 11), QDate(2027, 1, 1)),
+         QStringLiteral("El certificado de firma del usuario ana rige recién desde el 11/03/2026: no hay un "
+                        "certificado vigente para la fecha actual.") +
+             donde},
+        {"ninguno", std::nullopt,
+         QStringLiteral("No existe un certificado definido, para la fecha actual y el usuario logueado al sistema.")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoSinCertificadoVigente(QStringLiteral(" ana "), c.Ultimo, hoy), c.Texto) << c.Caso;
+    // The road: the query of today finds nothing, the user's last certificate is asked for its dates.
+    ConsultaFija consulta;
+    consulta.Fila = fila(QDate(2020, 1, 1), QDate(2020, 12, 31));
+    struct SoloUltimo : ConsultaFija {
+        std::optional<TFilaCertificado> PrimeraFila(const QString& Sentencia) override
+        {
+            Sentencias << Sentencia;
+            return Sentencia.contains(QStringLiteral("ORDER BY")) ? Fila : std::nullopt;
+        }
+    } ultimo;
+    ultimo.Fila = consulta.Fila;
+    try {
+        TCertificadoActivo c(ultimo, QStringLiteral("ana"), true, false);
+        ADD_FAILURE() << "an expired certificate was taken";
+    } catch (const ECertificadoActivo& e) {
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral("El certificado de firma del usuario ana venció el 31/12/2020")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(ultimo.Sentencias.value(1), SentenciaUltimoCertificadoUsuario(QStringLiteral("ana")));
+}
+
 TEST_F(CertificadoActivo, SinCertificadoVigente)
 {
     ConsultaFija consulta;

@@ -6,6 +6,7 @@
 #include "TempRootFixture.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MotivosFalla.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -300,12 +302,75 @@ class FallasDelSistema : public TempRootTest {};
 
 TEST_F(FallasDelSistema, SeDicenEnCastellano)
 {
+    // Every cause the program words, with its own words: a cause that lost them (and fell back to its number) fails.
+    const struct {
+        int Codigo;
+        const char* Motivo;
+    } propios[] = {
+        {ENOSPC, "no queda espacio en el disco"},
+        {EDQUOT, "se agotó la cuota de disco del usuario"},
+        {EFBIG, "el archivo supera el tamaño máximo permitido"},
+        {EACCES, "permiso denegado"},
+        {EPERM, "permiso denegado"},
+        {EROFS, "el sistema de archivos es de solo lectura"},
+        {EIO, "error de entrada/salida del disco"},
+        {ENOENT, "el archivo o su carpeta no existen"},
+        {ENOTDIR, "una parte de la ruta no es una carpeta"},
+        {EISDIR, "es una carpeta, no un archivo"},
+        {EEXIST, "ya existe un archivo con ese nombre"},
+        {ENOTEMPTY, "la carpeta no está vacía"},
+        {ENAMETOOLONG, "el nombre del archivo es demasiado largo"},
+        {ELOOP, "la ruta tiene demasiados enlaces simbólicos"},
+        {EMFILE, "el sistema tiene demasiados archivos abiertos"},
+        {ENFILE, "el sistema tiene demasiados archivos abiertos"},
+        {ENOMEM, "no queda memoria disponible"},
+        {EBUSY, "el archivo está en uso"},
+        {ETXTBSY, "el archivo está en uso"},
+        {EXDEV, "el archivo no puede pasar a otro disco en un solo paso"},
+        {EAGAIN, "el recurso no está disponible por ahora; intente de nuevo"},
+        {EINTR, "la operación fue interrumpida"},
+        {EINVAL, "la operación recibió un valor no válido"},
+        {ENOEXEC, "el programa no es un ejecutable válido"},
+        {E2BIG, "la lista de argumentos del programa es demasiado larga"},
+        {ECHILD, "el proceso hijo ya no existe"},
+        {ESRCH, "el proceso ya no existe"},
+        {EPIPE, "el otro extremo cerró la comunicación"},
+        {EBADF, "el archivo o la conexión ya estaba cerrado"},
+        {ENOTSOCK, "el archivo o la conexión ya estaba cerrado"},
+        {EADDRINUSE, "la dirección o el puerto ya está en uso"},
+        {EADDRNOTAVAIL, "la dirección no está disponible en este equipo"},
+        {ENETDOWN, "la red no está disponible"},
+        {ENETUNREACH, "la red no está disponible"},
+        {EHOSTUNREACH, "no se puede llegar al servidor"},
+        {EHOSTDOWN, "no se puede llegar al servidor"},
+        {ECONNREFUSED, "conexión rechazada: el servicio no está funcionando en ese servidor y puerto"},
+        {ECONNRESET, "la conexión fue cortada por el otro extremo"},
+        {ECONNABORTED, "la conexión fue cortada por el otro extremo"},
+        {ETIMEDOUT, "tiempo de espera agotado"},
+        {ENOTCONN, "no hay conexión"},
+        {EOVERFLOW, "el valor es demasiado grande"},
+        {ENOSYS, "la operación no está disponible en este sistema"},
+        {EOPNOTSUPP, "la operación no está disponible en este sistema"},
+        {ESTALE, "el archivo de red ya no es válido; vuelva a abrir la carpeta"},
+    };
+    QSet<int> worded;
+    for (const auto& c : propios) {
+        EXPECT_EQ(MotivoFallaEscritura(c.Codigo), QString::fromUtf8(c.Motivo)) << c.Codigo;
+        EXPECT_EQ(MotivoErrorSistema(c.Codigo), QString::fromUtf8(c.Motivo)) << c.Codigo;
+        worded.insert(c.Codigo);
+    }
+    // Any other number is said by number, never in the system's words; and no number has words the table above
+    // does not check.
     for (int codigo = 1; codigo < 134; ++codigo) {
         const QString sistema = QString::fromLocal8Bit(std::strerror(codigo));
         const QString motivo = MotivoFallaEscritura(codigo);
         EXPECT_FALSE(motivo.contains(sistema, Qt::CaseInsensitive)) << codigo << ": " << motivo.toStdString();
-        EXPECT_FALSE(motivo.isEmpty()) << codigo;
+        if (!worded.contains(codigo)) {
+            EXPECT_FALSE(MotivoErrorSistemaConocido(codigo)) << codigo << ": " << motivo.toStdString();
+            EXPECT_EQ(motivo, QStringLiteral("error del sistema número %1").arg(codigo));
+        }
     }
+    EXPECT_EQ(MotivoErrorSistema(0), QStringLiteral("causa desconocida"));
     EXPECT_EQ(MotivoFallaEscritura(ENOSPC), QStringLiteral("no queda espacio en el disco"));
     QTemporaryDir base;
     const QString falta = base.path() + QStringLiteral("/no-existe");

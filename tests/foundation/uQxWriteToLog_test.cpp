@@ -384,6 +384,33 @@ TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)
     EXPECT_TRUE(ReadBytes(DefaultLog()).contains("Enviar(Excepci\xF3n: EConvertError - x)\r\n"));
 }
 
+// One failure, one failure line: each step the failure passes through on its way up may log it again (naming itself),
+// and only the first is a failure line; the others are detail lines. Another failure is a failure line of its own.
+TEST_F(ManagedLogTest, AFailureLoggedByEachStepIsOneFailureLine)
+{
+    const EInOutError disco(
+        QStringLiteral("No se pudo escribir el archivo del envío /t/DTE/1_F1T33_F1T33.Xml (no queda "
+                       "espacio en el disco)"));
+    ManagedLog().Write(ltError, QStringLiteral("enviarDTEs"), disco);
+    ManagedLog().Write(ltFail, QStringLiteral("obtenerXMLDocumentos ") + disco.Message());
+    ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir (DTE)"),
+                       Exception(QStringLiteral("No se pudo completar el envío: ") + disco.Message()));
+    ManagedLog().Write(ltError, QStringLiteral("consultarDTEsTrackIds"));  // a bare name: no cause of its own
+    ManagedLog().Write(ltError, QStringLiteral("consultarDTEsTrackIds"), Exception(QStringLiteral("Token inactivo")));
+    ManagedLog().Write(ltError, QStringLiteral("Otra falla: la base de datos de la empresa dejó de responder"));
+
+    const QStringList lines = ReadCrLfLines(DefaultLog()).mid(5);
+    ASSERT_EQ(lines.size(), 6) << lines.join(u'\n').toStdString();
+    const char* tags[] = {"#FALLA", "T_AUDI", "T_AUDI", "#FALLA", "#FALLA", "#FALLA"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(lines[i].startsWith(Prefix + QString::fromLatin1(tags[i]) + QStringLiteral(" |")))
+            << i << ": " << lines[i].toStdString();
+    // A new run (or a failure two minutes later) is told again.
+    OlvidarFallasRegistradas();
+    EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
+    EXPECT_TRUE(EsFallaYaRegistrada(QStringLiteral("x: ") + disco.Message(), QString()));
+}
+
 TEST_F(ManagedLogTest, LevelFromLogIniDecidesWhatIsWritten)
 {
     WriteLogIni({QStringLiteral("Archivo_Texto_Nivel=12")});

@@ -68,8 +68,7 @@ TEST_F(PrntDestPrntTest, NoPrinterOrARefusedJobIsAnError)
             d.BeginDoc();
             FAIL() << "a document began without a printer";
         } catch (const EPrintError& e) {
-            EXPECT_EQ(e.Message(),
-                      QStringLiteral("No hay ninguna impresora disponible para imprimir \"Factura 33-16\""));
+            EXPECT_EQ(e.Message(), print::TextoSinImpresora());
         }
         EXPECT_TRUE(d.Trabajos().isEmpty());
         print::SetServer(St.CupsServer);

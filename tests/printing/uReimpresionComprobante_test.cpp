@@ -331,8 +331,7 @@ TEST_F(ReimpresionTest, AMissingPrinterIsHandedBackWithItsCauseNotLoggedTwice)
     rc.SetPrntDestPrvJw(&d);
     EXPECT_FALSE(rc.Imprimir(Fixture(QStringLiteral("factura.xml")), Reemplazos(TimbrePrueba())));
     print::SetServer(St.CupsServer);
-    EXPECT_EQ(rc.UltimaFalla(),
-              QStringLiteral("No hay ninguna impresora disponible para imprimir \"FACA0330100000084\""));
+    EXPECT_EQ(rc.UltimaFalla(), print::TextoSinImpresora());
     EXPECT_TRUE(d.Trabajos().isEmpty());
     for (const char* tipo : {"#EXCEP", "#FALLA"}) {
         EXPECT_TRUE(LogLines(QLatin1String(tipo), QStringLiteral("No hay ninguna impresora")).isEmpty()) << tipo;

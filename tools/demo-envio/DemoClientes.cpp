@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
@@ -383,6 +384,33 @@ ResultadoCorrida CorridaClientes(db::Connection& c, const AjustesCorrida& A, boo
     return r;
 }
 
+namespace {
+
+// Copies the file Origen to Destino (a new file): empty, or why it could not, in Spanish. Nothing of a failed copy
+// stays.
+QString CopiarArchivo(const QString& Origen, const QString& Destino)
+{
+    QFile origen(Origen);
+    errno = 0;
+    if (!origen.open(QIODevice::ReadOnly))
+        return MotivoFallaArchivo(origen, errno);
+    const QByteArray bytes = origen.readAll();
+    origen.close();
+    // Another run may leave the same document's PDF there at the same time: each file is put in place whole, once,
+    // and the last one stays (never removed first, never a cut copy).
+    try {
+        GrabarArchivoEntero(Destino, bytes, QStringLiteral("PDF"));
+    } catch (const EInOutError& e) {
+        // The writer names the file; the line that gathers the documents keeps only why.
+        static const QRegularExpression conRuta(QStringLiteral("^No se pudo escribir el PDF .*? \\((.*)\\)$"));
+        const QRegularExpressionMatch m = conRuta.match(e.Message());
+        return m.hasMatch() ? m.captured(1) : e.Message();
+    }
+    return QString();
+}
+
+}  // namespace
+
 QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QString& Carpeta, QStringList& Fallas,
                         QStringList* SinTimbre)
 {
@@ -391,6 +419,7 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
     QSet<QString> hechos;
     QStringList sinFirma;
     QString motivoSinFirma;
+    QMap<QString, QStringList> sinCopia;  // the documents whose PDF could not be copied, by the reason
     ModuloDemo dm(c, A);
     const auto guardar = [&](TCustomMemDataJw& memoria,
                              const std::function<QString(const QString&, const QString&)>& pdfDe) {
@@ -403,16 +432,14 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
                 if (pdf.isEmpty())
                     continue;
                 const QString destino = QDir(Carpeta).filePath(QFileInfo(pdf).fileName());
-                // Another run may leave the same document's PDF there at the same time: each file is put in place
-                // whole, once, and the last one stays (never removed first, never a cut copy).
-                QFile origen(pdf);
-                errno = 0;
-                if (!origen.open(QIODevice::ReadOnly))
-                    throw EInOutError(
-                        QStringLiteral("No se pudo leer el PDF %1: %2").arg(pdf, MotivoFallaArchivo(origen, errno)));
-                const QByteArray bytes = origen.readAll();
-                origen.close();
-                GrabarArchivoEntero(destino, bytes, QStringLiteral("PDF"));
+                const QString motivo = CopiarArchivo(pdf, destino);
+                if (!motivo.isEmpty()) {
+                    // A document listed twice (a receipt is in the print tab and among the receipts) fails once;
+                    // the documents that fail for one reason share one line.
+                    hechos.insert(clave);
+                    sinCopia[motivo] << clave;
+                    continue;
+                }
                 QFile::remove(pdf);
                 escritos << destino;
                 hechos.insert(clave);
@@ -422,6 +449,7 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
                 // Without the database no other document can be read: the step stops here.
                 if (EsFallaDeBaseDeDatos(e))
                     throw;
+                hechos.insert(clave);  // told once, though listed twice
                 // A stored password that does not open the certificate fails every document that must be signed
                 // alike: one line names them all.
                 if (e.Message().contains(QStringLiteral("clave guardada no abre el certificado"))) {
@@ -445,6 +473,9 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
     guardar(dm.mdstCompPendIMP, [&](const QString& t, const QString& n) { return dm.ConsultarPDFCompIMP(t, n); });
     dm.ConsultarBoletas(nada, nada, nada, nada, nada, nada, nada, nada);
     guardar(dm.mdstCompBoleta, [&](const QString& t, const QString& n) { return dm.ConsultarPDFBoleta(t, n); });
+    for (auto it = sinCopia.cbegin(); it != sinCopia.cend(); ++it)
+        Fallas << QStringLiteral("No se pudo copiar a %1 el PDF de %2: %3.")
+                      .arg(Carpeta, it.value().join(QStringLiteral(", ")), it.key());
     sinFirma.removeDuplicates();
     if (!sinFirma.isEmpty())
         Fallas << QStringLiteral("%1: %2").arg(sinFirma.join(QStringLiteral(", ")), motivoSinFirma);

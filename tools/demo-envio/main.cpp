@@ -510,6 +510,22 @@ bool ConciliarRegistroVentasPaso(db::Connection& c, const QString& odbc, const Q
     try {
         resultado = &conciliacion.Conciliar({{descarga->Archivo(), eResumenVenta}}, periodo);
         archivo = descarga->Guardar();
+    } catch (const ERegistroSinDocumentos&) {
+        // A month the authority registered nothing for: a finding of the download, not a failure (nothing was
+        // selected: the file was downloaded). The file is kept as the month's.
+        try {
+            archivo = descarga->Guardar();
+        } catch (const Exception& g) {
+            Escribir(QStringLiteral("Conciliación del Registro de Ventas de %1: el registro de ventas descargado del "
+                                    "SII no tiene documentos de ese mes. %2")
+                         .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), g.Message()));
+            ManagedLog().Write(ltError, QStringLiteral("Conciliación del Registro de Ventas"), g);
+            return false;
+        }
+        Escribir(QStringLiteral("Conciliación del Registro de Ventas de %1: el registro de ventas descargado del SII "
+                                "no tiene documentos de ese mes (se guardó en %2).")
+                     .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), archivo));
+        return true;
     } catch (const Exception& e) {
         const QString falla = FallaDelPaso(c, QStringLiteral("Conciliación del Registro de Ventas"), e);
         if (resultado) {

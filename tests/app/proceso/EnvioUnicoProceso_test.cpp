@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
@@ -278,11 +279,11 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
     EXPECT_EQ(sinCertificado.Codigo, 3) << sinCertificado.Salida.toStdString();
     EXPECT_EQ(Sim->TrackIds().size(), 1);
     EXPECT_EQ(Columna(siguiente[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
-    // The run logged its failure; the single send does not log it a second time.
+    // The run logged its failure, once; the single send does not log it a second time.
     const QStringList despues = LineasLogPrograma();
-    EXPECT_FALSE(despues.filter(QStringLiteral("| #FALLA | TAdministraCompElectCL_SII.EnviarRecibir"))
-                     .filter(QStringLiteral("No existe un certificado definido"))
-                     .isEmpty())
+    const QStringList sinCert = despues.filter(QStringLiteral("No existe un certificado definido"));
+    EXPECT_EQ(sinCert.filter(QStringLiteral("| #FALLA |")).size() + sinCert.filter(QStringLiteral("| #EXCEP |")).size(),
+              1)
         << despues.join(u'\n').toStdString();
     EXPECT_TRUE(despues.filter(QStringLiteral("Envío desatendido de FAC A0330100000085")).isEmpty())
         << despues.join(u'\n').toStdString();
@@ -290,6 +291,83 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaRecienGuardadaSeEnviaUnaVezYSeImprimeConS
     EXPECT_TRUE(sinCertificado.Salida.contains(QStringLiteral("No se pudo completar el envío")))
         << sinCertificado.Salida.toStdString();
     EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FACA0330100000085")).isEmpty());
+}
+
+// Each way the single send can fail, as a user meets it: the disk of the envelopes full, that folder read-only, the
+// user's certificate expired, the invoice book without its folio authorisation. Each is one failure line in the log
+// ("#FALLA" or "#EXCEP") and one line for the user on standard error that names the cause and what to do; the
+// invoice stays pending and unprinted, the run ends with 3. The disk cases mount over the test's own envelopes'
+// folder (a small tmpfs, a read-only bind), which no other test uses.
+TEST_F(EnvioUnicoProcesoTest, CadaFallaSeDiceUnaVezConSuCausaYQueHacer)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first-time preparations
+    const QString sobres = Trabajo.filePath(QStringLiteral("DTE"));
+    ASSERT_TRUE(QDir().mkpath(sobres));
+    // The disk cases mount over the envelopes' folder (a folder of this test's own): only the machine's
+    // administrator may; elsewhere they are left out.
+    const auto montar = [&](const QString& montaje) {
+        QProcess p;
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"), montaje, QStringLiteral("sh"), sobres});
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const struct {
+        const char* Caso;
+        bool EnEspacioPropio;
+        QString Montaje;
+        QString Preparar, Deshacer;
+        QStringList Causa;  // the words of the user's line, each once
+    } casos[] = {
+        {"disco lleno",
+         true,
+         QStringLiteral("mount -t tmpfs -o size=4k tmpfs \"$1\""),
+         QString(),
+         QString(),
+         {QStringLiteral("no queda espacio en el disco")}},
+        {"carpeta de solo lectura",
+         true,
+         QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\""),
+         QString(),
+         QString(),
+         {QStringLiteral("el sistema de archivos es de solo lectura")}},
+        {"certificado vencido",
+         false,
+         QString(),
+         QStringLiteral("UPDATE GVA112 SET FECHA_DES = '20190101', FECHA_HAS = '20200131'"),
+         QStringLiteral("UPDATE GVA112 SET FECHA_DES = '20000101', FECHA_HAS = '20991231'"),
+         {QStringLiteral("venció el 31/01/2020"), QStringLiteral("\"Admin. certificados\"")}},
+        {"sin autorización de folios",
+         false,
+         QString(),
+         QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = NULL WHERE N_COMP = '%1'"),
+         QString(),
+         {QStringLiteral("no tiene asignada una autorización de folios")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Caso);
+        const QStringList doc = FacturaNueva();
+        ASSERT_EQ(doc.size(), 3);
+        if (c.EnEspacioPropio && (::geteuid() != 0 || !montar(c.Montaje))) {
+            std::cerr << c.Caso << ": no se puede montar la carpeta de los envíos; se omite\n";
+            continue;
+        }
+        if (!c.Preparar.isEmpty())
+            Ejecutar(c.Preparar.contains(QLatin1String("%1")) ? c.Preparar.arg(doc[2]) : c.Preparar);
+        const int antes = LineasLogPrograma().size();
+        const Corrida r = Ovalin(doc);
+        if (c.EnEspacioPropio)
+            montar(QStringLiteral("umount \"$1\""));
+        if (!c.Deshacer.isEmpty())
+            Ejecutar(c.Deshacer);
+        const QStringList log = LineasLogPrograma().mid(antes);
+        EXPECT_EQ(r.Codigo, 3) << r.Salida.toStdString();
+        const QStringList fallas = log.filter(QStringLiteral("| #FALLA |")) + log.filter(QStringLiteral("| #EXCEP |"));
+        EXPECT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+        for (const QString& causa : c.Causa)
+            EXPECT_EQ(r.Salida.count(causa), 1) << causa.toStdString() << "\n" << r.Salida.toStdString();
+        EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+        EXPECT_TRUE(CupsPdfFiles(Impresion, QStringLiteral("FAC") + doc[2]).isEmpty());
+    }
+    EXPECT_TRUE(Sim->TrackIds().isEmpty());
 }
 
 // The stored password no longer opens the stored certificate: the single send fails (exit code 3) with one line on

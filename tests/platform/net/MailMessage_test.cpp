@@ -20,6 +20,30 @@ TEST(MailMessage, AddressListsSplitOnCommaAndSemicolon)
     EXPECT_TRUE(net::ParseAddressList(QStringLiteral("  ")).isEmpty());
 }
 
+// The addresses a user mistypes are told apart from an empty list: each badly written entry is named.
+TEST(MailMessage, BadlyWrittenAddressesAreNamed)
+{
+    const struct {
+        const char* Lista;
+        QStringList Malas;
+    } casos[] = {
+        {"uno@example.com; Dos Pérez <dos@example.com>, ,  tres@sub.example.cl;", {}},
+        {"\"Pérez, Juan\" <jp@ferreteria.example>", {}},
+        {"dte@ñuñoa.example", {}},
+        {"dte@@ferrenunoa..example", {"dte@@ferrenunoa..example"}},
+        {"dte@ferrenunoa..example", {"dte@ferrenunoa..example"}},
+        {"uno@example.com, sin-arroba.example", {"sin-arroba.example"}},
+        {"@example.com; uno@", {"@example.com", "uno@"}},
+        {".uno@example.com", {".uno@example.com"}},
+        {"uno..dos@example.com", {"uno..dos@example.com"}},
+        {"uno dos@example.com", {"uno dos@example.com"}},
+        {"Cliente <uno@-example.com>", {"Cliente <uno@-example.com>"}},
+        {"  ", {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(net::InvalidAddresses(QString::fromUtf8(c.Lista)), c.Malas) << c.Lista;
+}
+
 TEST(MailMessage, WrittenMessagesCarryTheStandardHeadersAndStaySevenBit)
 {
     QTemporaryDir dir;

@@ -82,16 +82,18 @@ TEST_F(PrintersTest, AJobThatCannotBePrintedIsAnError)
         return QStringLiteral("(sin error)");
     };
     EXPECT_EQ(message(QString()),
-              QStringLiteral("No hay ninguna impresora disponible para imprimir \"Factura 33-15\""));
+              QStringLiteral("No hay ninguna impresora disponible: instale una impresora en este equipo (o elija la "
+                             "predeterminada) e imprima de nuevo"));
     EXPECT_EQ(message(QStringLiteral("NO_EXISTE")), QStringLiteral("La impresora NO_EXISTE no existe"));
 
     // A queue that refuses jobs.
     RawListenerQueue queue(QStringLiteral("RECHAZA"));
     ASSERT_TRUE(CupsTool(QStringLiteral("cupsreject"), {queue.Name()}));
     const QString refused = message(queue.Name());
-    EXPECT_TRUE(
-        refused.startsWith(QStringLiteral("La impresora %1 rechazó el trabajo \"Factura 33-15\" (").arg(queue.Name())))
-        << refused.toStdString();
+    // Said in Spanish with what to do; the server's own words go to the log only.
+    EXPECT_EQ(refused, QStringLiteral("La impresora %1 rechazó el trabajo (la impresora no acepta trabajos: habilítela "
+                                      "en el servidor de impresión)")
+                           .arg(queue.Name()));
 }
 
 TEST_F(PrintersTest, AnUnreachableServerIsAMachineWithoutPrinters)

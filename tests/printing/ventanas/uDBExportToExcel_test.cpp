@@ -187,7 +187,9 @@ TEST_F(ComponentesTest, ExcelConFilasYVacio)
         TablaExcel tabla(true);
         const QString malo = Tmp(QStringLiteral("no-existe/listado.xlsx"));
         EXPECT_FALSE(ExportarDataSetAExcel(tabla.t, malo, error));
-        EXPECT_TRUE(error.startsWith(QLatin1String("Error en la apertura de Excel ("))) << error.toStdString();
+        // Said in Spanish, with the system's cause; the library's words go to the log.
+        EXPECT_EQ(error, QStringLiteral("Error en la apertura de Excel (no se pudo crear el archivo: el archivo o su "
+                                        "carpeta no existen)"));
         EXPECT_FALSE(QFile::exists(malo));
     }
 }
