@@ -26,6 +26,7 @@
 #include <cerrno>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -428,6 +429,17 @@ bool TGeneradorLibrosVtas::ImpuestoDe(const TClave& Clave) const
     return FImp.Texto(QStringLiteral("N_COMP")) == Clave.NComp && FImp.Texto(QStringLiteral("T_COMP")) == Clave.TComp;
 }
 
+namespace {
+// A document's other taxes in its total: each SII code's rows as one amount rounded to the peso.
+double SumaRedondeadaPorCodigo(const std::map<qint32, double>& PorCodigo)
+{
+    double suma = 0;
+    for (const auto& [codigo, monto] : PorCodigo)
+        suma += Redondear(monto);
+    return suma;
+}
+}  // namespace
+
 TImportesDeclarados TGeneradorLibrosVtas::Declarados(double OtrosImp, bool Absolutos) const
 {
     TImportes imp = ImportesFila(false);
@@ -477,21 +489,30 @@ void TGeneradorLibrosVtas::GenerarDetalle()
         d->CdgSIISucur = FDoc.Entero(QStringLiteral("NRO_SUCURS"));
 
     // The document's other taxes: on the line with their amounts, and in its total. An annulled document's line
-    // carries none of its amounts.
-    double otros = 0;
+    // carries none of its amounts. Rows of one SII code at one rate are one entry with their sum, as the document
+    // declares them (the book's entry must carry a rate, so rows of one code at different rates stay apart); the
+    // total takes each code's rows rounded once, as the document's does.
+    std::map<qint32, double> porCodigo;
     TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave)) {
         if (!anulado) {
-            TDTEIECV_OtrosImp* o = d->AddTotOtrosImp();
-            o->CodImp = FImp.Entero(QStringLiteral("COD_SII"));
-            o->TasaImp = FImp.Numero(QStringLiteral("PORCENTAJE"));
-            o->MntImp = FImp.Numero(QStringLiteral("IMPORTE"));
-            otros += Redondear(o->MntImp);
+            const qint32 codigo = FImp.Entero(QStringLiteral("COD_SII"));
+            const double tasa = FImp.Numero(QStringLiteral("PORCENTAJE"));
+            TDTEIECV_OtrosImp* o = d->OtrosImp().Primero(
+                [&](const TDTEIECV_OtrosImp& p) { return p.CodImp == codigo && p.TasaImp == tasa; });
+            if (!o) {
+                o = d->AddTotOtrosImp();
+                o->CodImp = codigo;
+                o->TasaImp = tasa;
+            }
+            const double monto = FImp.Numero(QStringLiteral("IMPORTE"));
+            o->MntImp += monto;
+            porCodigo[codigo] += monto;
         }
         ds->Next();
     }
-    const TImportesDeclarados imp = Declarados(otros);
+    const TImportesDeclarados imp = Declarados(SumaRedondeadaPorCodigo(porCodigo));
     d->MntExe = imp.Exento;
     d->MntNeto = imp.Neto;
     d->MntIVA = imp.IVA;
@@ -517,8 +538,9 @@ void TGeneradorLibrosVtas::AcumularSegmento()
     else
         s->TotEmitidos += signo;
 
-    // Only the document's own rows: the type alone would take the taxes of the documents that follow.
-    double otros = 0;
+    // Only the document's own rows: the type alone would take the taxes of the documents that follow. The rows of
+    // one SII code count in the document's total as one amount rounded to the peso, as the document declares them.
+    std::map<qint32, double> porCodigo;
     TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
@@ -531,11 +553,11 @@ void TGeneradorLibrosVtas::AcumularSegmento()
             }
             const double monto = FImp.Numero(QStringLiteral("IMPORTE"));
             t->TotMntImp += signo * monto;
-            otros += Redondear(monto);
+            porCodigo[codigo] += monto;
         }
         ds->Next();
     }
-    const TImportesDeclarados imp = Declarados(otros);
+    const TImportesDeclarados imp = Declarados(SumaRedondeadaPorCodigo(porCodigo));
     s->TotMntExe += signo * imp.Exento;
     s->TotMntNeto += signo * imp.Neto;
     s->TotMntIVA += signo * imp.IVA;
@@ -556,7 +578,7 @@ void TGeneradorLibrosVtas::AcumularPeriodo()
     if (anulado)
         p->TotAnulado += signo;
 
-    double otros = 0;
+    std::map<qint32, double> porCodigo;
     TDataSet* ds = FImp.Abierto();
     const TClave clave = ClaveComprobante();
     while (ds && !ds->Eof() && ImpuestoDe(clave) && FImp.Tipo(QStringLiteral("T_DOC_DTE")) == tipo) {
@@ -572,13 +594,13 @@ void TGeneradorLibrosVtas::AcumularPeriodo()
             }
             const double monto = FImp.Numero(QStringLiteral("IMPORTE"));
             t->TotMntImp += signo * monto;
-            otros += Redondear(monto);
+            porCodigo[cod] += monto;
         }
         ds->Next();
     }
 
     // An annulled document adds nothing but its count; any other adds what it declares.
-    const TImportesDeclarados imp = Declarados(otros);
+    const TImportesDeclarados imp = Declarados(SumaRedondeadaPorCodigo(porCodigo));
     p->TotMntExe += signo * imp.Exento;
     p->TotMntNeto += signo * imp.Neto;
     // VAT out of term goes to its own total and, as the authority's book expects it, into the net as well; a

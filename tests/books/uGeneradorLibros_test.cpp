@@ -362,6 +362,43 @@ TEST_F(GeneradoresVentas, CadaDocumentoTomaSoloSusImpuestos)
     EXPECT_EQ(g.Libro()->GetResumenPeriodoByTpoDoc(61)->GetTotOtrosImpByCodImp(27)->TotMntImp, 7);
 }
 
+// Two tax rows of one SII code and rate are one entry of the line with their sum, as the document declares them, and
+// count in its total rounded once; a row of the code at another rate keeps an entry of its own (the book's entry
+// carries a rate) and still counts in the total with the code's other rows.
+TEST_F(GeneradoresVentas, FilasDeUnCodigoSeDeclaranComoElDocumento)
+{
+    auto docs = TablaVentas({{.NComp = NComp(1), .Neto = 1000}, {.NComp = NComp(2), .Neto = 1000}});
+    auto imp = TablaImpVentas({
+        {Ventas, NComp(1), 33, QStringLiteral("27"), 10, 57.4},
+        {Ventas, NComp(1), 33, QStringLiteral("27"), 10, 42.4},
+        {Ventas, NComp(2), 33, QStringLiteral("27"), 10, 57.4},
+        {Ventas, NComp(2), 33, QStringLiteral("27"), 18, 42.4},
+    });
+    TFiltroVentas filtro;
+    Mes(filtro, QStringLiteral("Especial"), QStringLiteral("Parcial"));
+    TGeneradorLibrosVtas g;
+    Preparar(g, filtro, docs.get(), imp.get());
+    g.GenerarCaratula();
+    Recorrer(g, *docs, imp.get(), Pasos{true, true, true});
+
+    const TDTEIEV_Detalle& d1 = *g.Libro()->Detalle().Items(0);
+    ASSERT_EQ(d1.OtrosImp().Count(), 1);
+    EXPECT_EQ(d1.OtrosImp().Items(0)->CodImp, 27);
+    EXPECT_EQ(d1.OtrosImp().Items(0)->TasaImp, 10);
+    EXPECT_DOUBLE_EQ(d1.OtrosImp().Items(0)->MntImp, 99.8);
+    EXPECT_EQ(d1.MntTotal, 1000 + 190 + 100);
+
+    const TDTEIEV_Detalle& d2 = *g.Libro()->Detalle().Items(1);
+    ASSERT_EQ(d2.OtrosImp().Count(), 2);
+    EXPECT_EQ(d2.OtrosImp().Items(1)->TasaImp, 18);
+    EXPECT_EQ(d2.MntTotal, 1000 + 190 + 100);
+
+    const TDTEIEV_ResumenSegmento& s = *g.Libro()->GetResumenSegmentoByTpoDoc(33);
+    const TDTEIEV_ResumenPeriodo& p = *g.Libro()->GetResumenPeriodoByTpoDoc(33);
+    EXPECT_EQ(s.TotMntTotal, 2 * (1000 + 190 + 100));
+    EXPECT_EQ(p.TotMntTotal, 2 * (1000 + 190 + 100));
+}
+
 TEST_F(GeneradoresVentas, AlicuotaSinCodigoEsUnError)
 {
     auto docs = TablaVentas({{.NComp = NComp(1), .Neto = 1000}});
