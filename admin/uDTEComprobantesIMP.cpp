@@ -253,6 +253,22 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
         e.Archivo = Archivo;
         EntregasEnCurso().Registrar(e);
     }
+    // After a failure what left is written back before the failure is told, so it is never delivered again; when
+    // nothing left the record goes (a record left behind would make the next run believe it left).
+    const auto trasLaFalla = [&] {
+        if (MailEnviado || MailDudoso || DTEImpreso) {
+            GrabarLoEntregado();
+            if (registrada)
+                TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
+            tr.Confirmar();
+        } else if (registrada) {
+            try {
+                EntregasEnCurso().Quitar(TComp(), NComp(), paso);
+            } catch (const Exception& q) {
+                ManagedLog().Write(ltError, QStringLiteral("TCompIMP.EntregarUnaVez: ") + TComp() + u' ' + NComp(), q);
+            }
+        }
+    };
     try {
         Entregar();
     } catch (const Exception& e) {
@@ -260,35 +276,10 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
         // cannot know what left and never delivers it blindly again.
         if (EsFallaDeBaseDeDatos(e))
             throw;
-        if (MailEnviado || MailDudoso || DTEImpreso) {
-            // What left is written back before the failure is told: it is never delivered again.
-            GrabarLoEntregado();
-            if (registrada)
-                TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
-            tr.Confirmar();
-        } else if (registrada) {
-            // Nothing left: the record goes (a record left behind would make the next run believe it left).
-            try {
-                EntregasEnCurso().Quitar(TComp(), NComp(), paso);
-            } catch (const Exception& q) {
-                ManagedLog().Write(ltError, QStringLiteral("TCompIMP.EntregarUnaVez: ") + TComp() + u' ' + NComp(), q);
-            }
-        }
+        trasLaFalla();
         throw;
     } catch (...) {
-        if (MailEnviado || MailDudoso || DTEImpreso) {
-            GrabarLoEntregado();
-            if (registrada)
-                TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
-            tr.Confirmar();
-        } else if (registrada) {
-            // Nothing left: the record goes (a record left behind would make the next run believe it left).
-            try {
-                EntregasEnCurso().Quitar(TComp(), NComp(), paso);
-            } catch (const Exception& e) {
-                ManagedLog().Write(ltError, QStringLiteral("TCompIMP.EntregarUnaVez: ") + TComp() + u' ' + NComp(), e);
-            }
-        }
+        trasLaFalla();
         throw;
     }
     if (MailEnviado || MailDudoso || DTEImpreso)

@@ -190,6 +190,27 @@ protected:
         return NumeroFacturaNueva(Correr(Absoluta(OVLN_DEMO_ENVIO), ArgumentosFacturaNueva(), "prueba-1234\n"));
     }
 
+    // The server drops the connection that inserts a row into Tabla (PostgreSQL's own statements, through psql, so
+    // the program under test sees only the loss).
+    void CortarConexionAlInsertarEn(const QString& Tabla)
+    {
+        const auto parte = [this](const char* clave) {
+            const QRegularExpression e(QStringLiteral("(?:^|;)%1=([^;]*)").arg(QLatin1String(clave)));
+            return e.match(Odbc()).captured(1);
+        };
+        QProcess psql;
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+                    parte("Server"), QStringLiteral("-p"), parte("Port"), QStringLiteral("-U"), parte("Uid"),
+                    QStringLiteral("-d"), parte("Database"), QStringLiteral("-c"),
+                    QStringLiteral("CREATE FUNCTION cortar_conexion() RETURNS trigger AS $$ BEGIN PERFORM "
+                                   "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql; "
+                                   "CREATE TRIGGER cortar_conexion BEFORE INSERT ON %1 FOR EACH ROW "
+                                   "EXECUTE FUNCTION cortar_conexion()")
+                        .arg(Tabla)});
+        ASSERT_TRUE(psql.waitForFinished(60000) && psql.exitCode() == 0) << psql.readAllStandardError().toStdString();
+    }
+
     Corrida Ovalin(const QStringList& extra, const QProcessEnvironment* entorno = nullptr)
     {
         return Correr(Absoluta(OVLN_OVALIN),
@@ -446,20 +467,9 @@ TEST_F(EnvioUnicoProcesoTest, UnaBaseDeDatosPerdidaEnLosReportesSeDiceUnaVezEnCa
 {
     ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
     // The server drops the connection that stores the first report (PostgreSQL's own statements, through psql).
-    const auto parte = [this](const char* clave) {
-        const QRegularExpression e(QStringLiteral("(?:^|;)%1=([^;]*)").arg(QLatin1String(clave)));
-        return e.match(Odbc()).captured(1);
-    };
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-                parte("Server"), QStringLiteral("-p"), parte("Port"), QStringLiteral("-U"), parte("Uid"),
-                QStringLiteral("-d"), parte("Database"), QStringLiteral("-c"),
-                QStringLiteral("CREATE FUNCTION cortar_conexion() RETURNS trigger AS $$ BEGIN PERFORM "
-                               "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql; "
-                               "CREATE TRIGGER cortar_conexion BEFORE INSERT ON REPORTES_CONSUMO_FOLIOS FOR EACH ROW "
-                               "EXECUTE FUNCTION cortar_conexion()")});
-    ASSERT_TRUE(psql.waitForFinished(60000) && psql.exitCode() == 0) << psql.readAllStandardError().toStdString();
+    CortarConexionAlInsertarEn(QStringLiteral("REPORTES_CONSUMO_FOLIOS"));
+    if (HasFatalFailure())
+        return;
     QStringList args = ArgumentosFacturaNueva();
     args.removeAll(QStringLiteral("--factura-nueva"));
     const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
@@ -492,21 +502,10 @@ TEST_F(EnvioUnicoProcesoTest, UnaBaseDeDatosPerdidaEnElPasoDeLosClientesInterrum
     ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations (the signing certificate among them)
     // Invoices accepted by the authority and not yet sent to their (electronic) customers.
     Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A', ESTADO_CLI = '' WHERE T_COMP = 'FAC'"));
-    const auto parte = [this](const char* clave) {
-        const QRegularExpression e(QStringLiteral("(?:^|;)%1=([^;]*)").arg(QLatin1String(clave)));
-        return e.match(Odbc()).captured(1);
-    };
     // The server drops the connection that records the first mail under way (PostgreSQL's own statements).
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-                parte("Server"), QStringLiteral("-p"), parte("Port"), QStringLiteral("-U"), parte("Uid"),
-                QStringLiteral("-d"), parte("Database"), QStringLiteral("-c"),
-                QStringLiteral("CREATE FUNCTION cortar_conexion() RETURNS trigger AS $$ BEGIN PERFORM "
-                               "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql; "
-                               "CREATE TRIGGER cortar_conexion BEFORE INSERT ON OVLN_ENTREGA_EN_CURSO FOR EACH ROW "
-                               "EXECUTE FUNCTION cortar_conexion()")});
-    ASSERT_TRUE(psql.waitForFinished(60000) && psql.exitCode() == 0) << psql.readAllStandardError().toStdString();
+    CortarConexionAlInsertarEn(QStringLiteral("OVLN_ENTREGA_EN_CURSO"));
+    if (HasFatalFailure())
+        return;
     const QString trabajo = Trabajo.filePath(QStringLiteral("corrida"));
     ASSERT_TRUE(QDir().mkpath(trabajo));
     const Corrida r =
