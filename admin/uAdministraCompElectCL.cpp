@@ -796,6 +796,8 @@ bool LineaCAFNoVigente(const QString& Linea)
 
 void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reintentos*/)
 {
+    // One run: a failure is one failure line however many of its steps log it.
+    const TUnaLineaPorFalla unaLinea;
     ListaResultados().clear();
     // The certificate file holds a private key: it goes whatever happens below.
     AlSalir sinCertificado([this] { EliminarCertificado(); });

@@ -249,6 +249,8 @@ QString TextoFallaCorrida(const Exception& E)
 void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Reintentos)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
+    // One run, its retries included: a failure is one failure line however many of its steps and retries log it.
+    const TUnaLineaPorFalla unaLinea;
     // One deadline for the whole run, its retries included: a hung authority cannot hold the documents for hours.
     std::optional<dte::TPlazoCorrida> plazo;
     if (Reintentos == 0)

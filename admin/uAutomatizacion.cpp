@@ -442,6 +442,8 @@ QString LineaParametrosEnvioUnico(const QStringList& Args)
 TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Op, const QStringList& Args,
                                         QStringList& Log_Automatizacion)
 {
+    // The single send is one run: a failure is one failure line however many of its steps log it.
+    const TUnaLineaPorFalla unaLinea;
     TResultadoEnvioUnico r;
     ManagedLog().Write(ltAudit, LineaParametrosEnvioUnico(Args));
     const QString tComp = Args.value(5);

@@ -30,7 +30,7 @@ QStringList MotivosSinEnviar(int TipoDte, bool LeeCliente, const QString& RutCli
     // The send road's own check first: such a document is never signed whatever its authorisation.
     QStringList motivos;
     if (LeeCliente)
-        motivos = MotivosRechazoDocumento(RutCliente, RazonSocial, false, TipoDte);
+        motivos = MotivosRechazoDocumentoEnvio(RutCliente, RazonSocial, TipoDte);
     if (Caf == TCafPorConocer::SinCaf)
         motivos << QStringLiteral("no tiene asociada una autorización de folios (CAF): cárguela en su talonario");
     else if (Caf == TCafPorConocer::Vencido)

@@ -57,7 +57,7 @@ struct TDocumentoPorConocer {
     QStringList Motivos;
 };
 
-// Why a document never sent was held back: its own data (MotivosRechazoDocumento of the customer's RUT and name,
+// Why a document never sent was held back: its own data (MotivosRechazoDocumentoEnvio of the customer's RUT and name,
 // read only when LeeCliente) and its folio authorisation.
 QStringList MotivosSinEnviar(int TipoDte, bool LeeCliente, const QString& RutCliente, const QString& RazonSocial,
                              TCafPorConocer Caf);

@@ -461,8 +461,9 @@ void TdmLibroDespacho::ConfigurarCampos(TDataSet& Documentos)
     for (const auto& [campo, etiqueta] : etiquetas)
         if (TField* f = Documentos.FindField(QString::fromLatin1(campo)))
             f->SetDisplayLabel(QString::fromUtf8(etiqueta));
+    // The annulled mark is the book's (its state column already says "Anuladas").
     for (const char* oculto : {"t_comp", "tipo_guia", "estado", "traslado", "EstadoLibro", "origen", "estado_de",
-                               "lote_de", "tcomp_in_s", "imp_iva", "montoneto", "porcentaje", "n_comp_ori"})
+                               "lote_de", "tcomp_in_s", "imp_iva", "montoneto", "porcentaje", "n_comp_ori", "Anulado"})
         if (TField* f = Documentos.FindField(QString::fromLatin1(oculto)))
             f->SetVisible(false);
     TField* numero = Documentos.FindField(QStringLiteral("N_COMP"));

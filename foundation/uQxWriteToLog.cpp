@@ -887,6 +887,7 @@ namespace {
 // way up (each step names itself), is one failure line and then detail lines.
 struct TFallasRecientes {
     std::mutex Cerrojo;
+    int Corridas = 0;  // the runs' spans open (TUnaLineaPorFalla)
     struct TFalla {
         QString Causa;
         std::chrono::steady_clock::time_point Cuando;
@@ -910,6 +911,8 @@ bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa)
 {
     auto& r = FallasRecientes();
     std::lock_guard<std::mutex> g(r.Cerrojo);
+    if (r.Corridas == 0)
+        return false;
     const auto ahora = std::chrono::steady_clock::now();
     std::erase_if(r.Fallas, [&](const TFallasRecientes::TFalla& f) { return ahora - f.Cuando > kVigenciaFalla; });
     const QString causa = aCausa.trimmed();
@@ -931,6 +934,21 @@ void OlvidarFallasRegistradas()
     auto& r = FallasRecientes();
     std::lock_guard<std::mutex> g(r.Cerrojo);
     r.Fallas.clear();
+}
+
+TUnaLineaPorFalla::TUnaLineaPorFalla()
+{
+    auto& r = FallasRecientes();
+    std::lock_guard<std::mutex> g(r.Cerrojo);
+    ++r.Corridas;
+}
+
+TUnaLineaPorFalla::~TUnaLineaPorFalla()
+{
+    auto& r = FallasRecientes();
+    std::lock_guard<std::mutex> g(r.Cerrojo);
+    if (--r.Corridas == 0)
+        r.Fallas.clear();
 }
 
 namespace {

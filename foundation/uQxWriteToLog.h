@@ -52,13 +52,24 @@ enum TLogType : int {
 
 inline constexpr int LogTypeCount = 19;
 
-// One failure, one failure line: a failure line ("#FALLA", "#EXCEP") is written as a detail line ("T_AUDI") when the
-// failure it tells was written in the last two minutes: its text (aTexto) holds the cause of one written then, or
+// One failure, one failure line: inside a run's span (TUnaLineaPorFalla), a failure line ("#FALLA", "#EXCEP") is
+// written as a detail line ("T_AUDI") when the failure it tells was written in the last two minutes: its text (aTexto) holds the cause of one written then, or
 // its own cause (aCausa: the exception's message, or the text) is part of one. Answers whether it was; otherwise
 // remembers aCausa (when it says something: a sentence of 12 characters or more, not a bare name). The log's writer asks this for every failure line.
 bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa);
 // Forgets the failures written (a new run, a test).
 void OlvidarFallasRegistradas();
+
+// The span of one run (the single send, a send run): only inside it is a failure that the steps it passes through log
+// again written once as a failure line. Outside it every failure line stands, so two failures that read alike (two
+// damaged values, two clicks) are two lines. Spans nest; the failures remembered go when the outermost one ends.
+class TUnaLineaPorFalla {
+public:
+    TUnaLineaPorFalla();
+    ~TUnaLineaPorFalla();
+    TUnaLineaPorFalla(const TUnaLineaPorFalla&) = delete;
+    TUnaLineaPorFalla& operator=(const TUnaLineaPorFalla&) = delete;
+};
 
 // Tag and mask of a type; a line passes when (level & mask) == mask.
 QString LogTypeTag(TLogType aLogType);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -388,6 +390,7 @@ TEST_F(ManagedLogTest, ExceptionResultForcedAndEventViewerLines)
 // and only the first is a failure line; the others are detail lines. Another failure is a failure line of its own.
 TEST_F(ManagedLogTest, AFailureLoggedByEachStepIsOneFailureLine)
 {
+    std::optional<TUnaLineaPorFalla> corrida(std::in_place);
     const EInOutError disco(
         QStringLiteral("No se pudo escribir el archivo del envío /t/DTE/1_F1T33_F1T33.Xml (no queda "
                        "espacio en el disco)"));
@@ -409,6 +412,10 @@ TEST_F(ManagedLogTest, AFailureLoggedByEachStepIsOneFailureLine)
     OlvidarFallasRegistradas();
     EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
     EXPECT_TRUE(EsFallaYaRegistrada(QStringLiteral("x: ") + disco.Message(), QString()));
+    // Outside a run two failures that read alike are two failures: each keeps its line.
+    corrida.reset();
+    EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
+    EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
 }
 
 TEST_F(ManagedLogTest, LevelFromLogIniDecidesWhatIsWritten)

@@ -403,16 +403,17 @@ TEST_F(CompSIITest, LazyLoadReadsTheStoredDocumentOnceAndSignsTheCustomerCopyWit
         EXPECT_EQ(e.Message(), QStringLiteral("No existe información para consultar."));
     }
 
-    // Without a certificate for today nothing is loaded: the certificate's message reaches the reader.
+    // Without a certificate for today nothing is loaded: the certificate's message reaches the reader (the user's
+    // one certificate expired: when, and where to load another).
     Sql(QStringLiteral("UPDATE GVA112 SET FECHA_HAS = '20210225'"));
     auto sinCertificado = Item(QStringLiteral("FAC"), QStringLiteral("A0000100000007"), QStringLiteral("33"));
     try {
         (void)sinCertificado->XmlComp();
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral(
-                      "No existe un certificado definido, para la fecha actual y el usuario logueado al sistema."));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("venció el 25/02/2021")) &&
+                    e.Message().contains(QStringLiteral("Admin. certificados")))
+            << e.Message().toStdString();
     }
     EXPECT_TRUE(sinCertificado->XmlCompActual().isEmpty());
     EXPECT_EQ(sinCertificado->MontoTotal(), 0);

@@ -514,7 +514,7 @@ TEST_F(EnvioDemoTest, ADocumentTheReaderCannotFillFailsAloneWithTheMessageOfOneB
     EXPECT_EQ(adelantada, enviar(&unoPorUno));
     ASSERT_EQ(adelantada.filter(QStringLiteral("30 cuotas")).size(), 1) << adelantada.join(u'\n').toStdString();
     // The adapter's reason names the invoice; its line names it once, at its head.
-    EXPECT_EQ(adelantada.filter(QStringLiteral("30 cuotas")).first().count(QStringLiteral("A0330100000082")), 1)
+    EXPECT_EQ(adelantada.filter(QStringLiteral("30 cuotas")).first().count(QStringLiteral("A0330100000081")), 1)
         << adelantada.filter(QStringLiteral("30 cuotas")).first().toStdString();
     EXPECT_TRUE(adelantada.contains(QStringLiteral("A0330100000082: enviado")));
     EXPECT_TRUE(adelantada.contains(QStringLiteral("A0610100000045: enviado")));
