@@ -169,6 +169,8 @@ void TAdministraCompElectCL_Imprimir::Enviar(TComprobantes& AComprobantes)
             falla = QString::fromLocal8Bit(e.what());
         }
         if (!falla.isNull()) {
+            // The line names the document at its head: the failure's own words do not name it again.
+            falla.replace(u' ' + item->TComp().trimmed() + u' ' + item->NComp().trimmed(), QString());
             const QString linea =
                 item->DescDocDte() + QStringLiteral(" - ") + item->NComp() + QStringLiteral(": ") + falla;
             ListaResultados().append(linea);

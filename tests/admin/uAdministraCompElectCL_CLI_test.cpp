@@ -254,8 +254,8 @@ TEST_F(AdministraCLITest, OneFailingPrintStopsNothingAndThePrintedCountIsOfThisR
     Resumen.SetDTEImpresos(99);
     EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
     EXPECT_TRUE(ListaResultados().contains(
-        QStringLiteral("33 - Factura electrónica - A0001000000002: No se pudo imprimir el comprobante FAC "
-                       "A0001000000002: La impresora no responde")))
+        QStringLiteral("33 - Factura electrónica - A0001000000002: No se pudo imprimir el comprobante: La impresora no "
+                       "responde")))
         << ListaResultados().join(u'\n').toStdString();
     EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = 'A0001000000001'")), "1");
     EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_IMP FROM GVA12 WHERE N_COMP = 'A0001000000002'")), "0");
