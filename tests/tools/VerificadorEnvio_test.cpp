@@ -94,6 +94,15 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
     DocPrueba timbre = Factura(3), caf = Factura(4), firma = Factura(5), montos = Factura(6);
     timbre.RomperTimbre = true;
     montos.RomperMontos = true;
+    // A line of 10 at 1250 pesos less 20 % (10000), USD 12.5 at 100: its amount there carries the discount (100), or
+    // not (125).
+    DocPrueba enDolares = Factura(7), enDolaresSinDescuento = Factura(8);
+    const QByteArray lineaEnDolares =
+        "<QtyItem>10</QtyItem><PrcItem>1250</PrcItem><OtrMnda><PrcOtrMon>12.5</PrcOtrMon>"
+        "<Moneda>USD</Moneda><FctConv>100</FctConv><MontoItemOtrMnda>%1</MontoItemOtrMnda>"
+        "</OtrMnda><DescuentoPct>20</DescuentoPct><DescuentoMonto>2500</DescuentoMonto>";
+    enDolares.Linea = QByteArray(lineaEnDolares).replace("%1", "100");
+    enDolaresSinDescuento.Linea = QByteArray(lineaEnDolares).replace("%1", "125");
     caf.RomperCaf = true;
     firma.RomperFirma = true;
     OpcionesEnvio caratula, firmaEnvio;
@@ -107,6 +116,7 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         {"folio outside the range", {Factura(1), Factura(101)}, {}, 0, "EPR", "FNA"},
         {"DTE signature", {Factura(1), firma}, {}, 0, "EPR", "FAU"},
         {"amounts that do not add up", {Factura(1), montos}, {}, 0, "EPR", "RCH"},
+        {"a line's discount in pesos only", {enDolares, enDolaresSinDescuento}, {}, 0, "EPR", "RCH"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nombre);
