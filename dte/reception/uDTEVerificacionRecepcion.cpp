@@ -766,6 +766,35 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
                 montosOtra[i] = enOtra[i].Monto.value_or(0);
             }
         }
+        // Without a factor, the side that does not state an adjustment the other states carries some amount of it:
+        // what its amount leaves over its quantity by its price (with its other adjustment) is of that kind.
+        for (int i = 0; !factor && i < 2; ++i) {
+            const int j = 1 - i;
+            const double signo = i == 0 ? -1 : 1;  // a discount takes off, a surcharge adds
+            const auto sinLlevar = [&](double declarado, double llevado, double margenLado) {
+                return declarado != 0 && (llevado * declarado <= 0 || std::abs(llevado) <= margenLado);
+            };
+            if (!conocidosOtra[i] && conocidos[i] && conocidosOtra[j] && baseOtra && montoOtra) {
+                const double llevado = (*montoOtra - *baseOtra + signo * montosOtra[j]) / signo;
+                if (sinLlevar(montos[i], llevado, margenOtra))
+                    return {0, QStringLiteral("La línea %1 del detalle tiene un %2 (%3) que su monto en otra moneda "
+                                              "(MontoItemOtrMnda %4) no lleva: sobre su cantidad (QtyItem %5) por su "
+                                              "precio en esa moneda (PrcOtrMon %6) deja un %2 de %7.")
+                                   .arg(nro, QLatin1String(ajustes[i].Nombre), textos[i], TextoMonto(*montoOtra),
+                                        TextoMonto(*cantidad), TextoMonto(*precioOtra),
+                                        TextoRedondeado(std::max(llevado, 0.0), 0.01))};
+            }
+            if (!conocidos[i] && conocidosOtra[i] && conocidos[j] && base && monto) {
+                const double llevado = (*monto - *base + signo * montos[j]) / signo;
+                if (sinLlevar(montosOtra[i], llevado, margenPesos))
+                    return {0, QStringLiteral("La línea %1 del detalle tiene un %2 en otra moneda (%3) que su monto "
+                                              "(MontoItem %4) no lleva: sobre su cantidad (QtyItem %5) por su precio "
+                                              "(PrcItem %6) deja un %2 de %7.")
+                                   .arg(nro, QLatin1String(ajustes[i].Nombre), textosOtra[i], TextoMonto(*monto),
+                                        TextoMonto(*cantidad), TextoMonto(*precio),
+                                        TextoRedondeado(std::max(llevado, 0.0), unidad))};
+            }
+        }
         // 0. The amount in the other currency.
         if (baseOtra && montoOtra && conocidosOtra[0] && conocidosOtra[1]) {
             const double calculado = *baseOtra - montosOtra[0] + montosOtra[1];

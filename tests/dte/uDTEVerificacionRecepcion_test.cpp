@@ -2616,6 +2616,15 @@ TEST(ContradiccionMontos, UnaLineaEnDosMonedasEsUnaSolaVenta)
         linea(precio1000, "<MontoItemOtrMnda>9</MontoItemOtrMnda></OtrMnda><DescuentoMonto>1000</DescuentoMonto>");
     const QByteArray recargoLlevado =
         linea(precio1000, "<RecargoOtrMnda>1</RecargoOtrMnda><MontoItemOtrMnda>11</MontoItemOtrMnda></OtrMnda>");
+    // The same without a factor: the other side's amount carries some such amount.
+    const char* const sinFactor =
+        "<QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1</PrcOtrMon><Moneda>USD</Moneda>";
+    const QByteArray sinFactorLlevado =
+        linea(sinFactor, "<MontoItemOtrMnda>9</MontoItemOtrMnda></OtrMnda><DescuentoMonto>1000</DescuentoMonto>");
+    const QByteArray sinFactorNoLlevado =
+        linea(sinFactor, "<MontoItemOtrMnda>10</MontoItemOtrMnda></OtrMnda><DescuentoMonto>1000</DescuentoMonto>");
+    const QByteArray sinFactorRecargo =
+        linea(sinFactor, "<RecargoOtrMnda>1</RecargoOtrMnda><MontoItemOtrMnda>11</MontoItemOtrMnda></OtrMnda>");
     const Caso casos[] = {
         // A percentage on one side: the other side's amount must carry it.
         {"descuento del 20 % en ambas monedas", 21600, descuento20.constData(), ""},
@@ -2649,6 +2658,16 @@ TEST(ContradiccionMontos, UnaLineaEnDosMonedasEsUnaSolaVenta)
         // An amount one side states, which the other side's amount carries.
         {"descuento en pesos que lleva el monto en otra moneda", 9000, descuentoLlevado.constData(), ""},
         {"recargo en otra moneda que lleva el monto en pesos", 11000, recargoLlevado.constData(), ""},
+        {"sin factor, descuento en pesos que lleva el monto en otra moneda", 9000, sinFactorLlevado.constData(), ""},
+        {"sin factor, descuento en pesos que el monto en otra moneda no lleva", 9000, sinFactorNoLlevado.constData(),
+         "La línea 1 del detalle tiene un descuento (DescuentoMonto 1000) que su monto en otra moneda "
+         "(MontoItemOtrMnda "
+         "10) no lleva: sobre su cantidad (QtyItem 10) por su precio en esa moneda (PrcOtrMon 1) deja un descuento de "
+         "0."},
+        {"sin factor, recargo en otra moneda que lleva el monto en pesos", 11000, sinFactorRecargo.constData(), ""},
+        {"sin factor, recargo en otra moneda que el monto en pesos no lleva", 10000, sinFactorRecargo.constData(),
+         "La línea 1 del detalle tiene un recargo en otra moneda (RecargoOtrMnda 1) que su monto (MontoItem 10000) no "
+         "lleva: sobre su cantidad (QtyItem 10) por su precio (PrcItem 1000) deja un recargo de 0."},
         {"recargo en otra moneda que el monto en pesos no lleva", 10000, recargoLlevado.constData(),
          "(MontoItem 10000) que no es su cantidad (QtyItem 10) por su precio (PrcItem 1000) menos su descuento (0) más "
          "su recargo (RecargoOtrMnda 1 al factor de conversión (FctConv 1000): 1000), que es 11000."},
