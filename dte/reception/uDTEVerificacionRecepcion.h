@@ -140,7 +140,8 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 // under a peso on a VAT or tax at its rate, a peso where gross lines are split into net and VAT); issuers' readings
 // of a percentage discount (on what the ones before left or on the lines, each rounded or not) and of lines outside
 // the sale each give one amount. Nothing the document adds widens it. The reasons show each amount, price and factor
-// as the document states it. A receipt or a guide may carry its total alone
+// as the document states it, each entry they add up, and say so of an amount or code the totals do not declare. A
+// receipt or a guide may carry its total alone
 // (then its lines make it), and a receipt need not state its exempt amount. Empty when they agree, else the reason
 // naming the amounts.
 QString ContradiccionMontos(const xml::Element& documento);
