@@ -87,9 +87,10 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         const char* Nombre;
         QList<DocPrueba> Docs;
         OpcionesEnvio Opciones;
-        int Status;          // upload answer
-        const char* Estado;  // upload state when accepted
-        const char* Codigo;  // the refused document's code, "" when none
+        int Status;               // upload answer
+        const char* Estado;       // upload state when accepted
+        const char* Codigo;       // the refused document's code, "" when none
+        const char* Motivo = "";  // what the refused document's reason says, among other things
     };
     DocPrueba timbre = Factura(3), caf = Factura(4), firma = Factura(5), montos = Factura(6);
     timbre.RomperTimbre = true;
@@ -116,7 +117,15 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         {"folio outside the range", {Factura(1), Factura(101)}, {}, 0, "EPR", "FNA"},
         {"DTE signature", {Factura(1), firma}, {}, 0, "EPR", "FAU"},
         {"amounts that do not add up", {Factura(1), montos}, {}, 0, "EPR", "RCH"},
-        {"a line's discount in pesos only", {enDolares, enDolaresSinDescuento}, {}, 0, "EPR", "RCH"},
+        {"a line's discount in pesos only",
+         {enDolares, enDolaresSinDescuento},
+         {},
+         0,
+         "EPR",
+         "RCH",
+         "(MontoItemOtrMnda 125) que no es su cantidad (QtyItem 10) por su precio en esa moneda (PrcOtrMon 12.5) menos "
+         "su descuento (DescuentoMonto 2500 al factor de conversión (FctConv 100): 25) más su recargo (0), que es "
+         "100."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nombre);
@@ -130,6 +139,8 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
             EXPECT_TRUE(r.Documentos[0].Aceptado);
             EXPECT_FALSE(r.Documentos[1].Aceptado);
             EXPECT_EQ(r.Documentos[1].Codigo, QString::fromLatin1(c.Codigo)) << r.Documentos[1].Motivo.toStdString();
+            EXPECT_TRUE(r.Documentos[1].Motivo.contains(QString::fromUtf8(c.Motivo)))
+                << r.Documentos[1].Motivo.toStdString();
         }
     }
     // Sender and company must be those of the cover.
