@@ -124,8 +124,7 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
          "EPR",
          "RCH",
          "(MontoItemOtrMnda 125) que no es su cantidad (QtyItem 10) por su precio en esa moneda (PrcOtrMon 12.5) menos "
-         "su descuento (DescuentoMonto 2500 al factor de conversión (FctConv 100): 25) más su recargo (0), que es "
-         "100."},
+         "su descuento (DescuentoPct 20 %, 25) más su recargo (0), que es 100."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nombre);
