@@ -534,16 +534,58 @@ std::optional<std::pair<double, double>> SumaDesglose(const xml::Element& linea,
     }
     return std::make_pair(tal, redondeada);
 }
+// Half a unit of the last decimal a figure is written with ("86.42": 0.005, "99.9999": 0.00005), never coarser than
+// `maxima`, the unit its kind is at least written to (a cent for an amount in another currency, the fourth decimal for
+// a price there, a peso for one in pesos): a writer that leaves out trailing zeros ("30" for 30.00) states no
+// coarser figure. `maxima` when the element is absent or its text has no decimals.
+double MediaUnidadEscrita(const xml::Element& desde, const QString& nombre, double maxima)
+{
+    const QString t = desde.FirstChild(nombre).Text().trimmed();
+    const qsizetype punto = t.indexOf(u'.');
+    if (punto < 0)
+        return maxima;
+    int decimales = 0;
+    for (qsizetype i = punto + 1; i < t.size() && t.at(i).isDigit(); ++i)
+        ++decimales;
+    return std::min(maxima, 0.5 * std::pow(10.0, -decimales));
+}
+
+// The allowance between a figure in pesos and one in another currency by its factor to convert it to pesos
+// (FctConv): half a unit of the other currency's figure's last written decimal, by the factor; the factor's own
+// rounding to its four decimals on that figure; and the pesos' own rounding, half a peso.
+double MargenEntreMonedas(double enOtra, double mediaUnidadOtra, double factor)
+{
+    return mediaUnidadOtra * factor + std::abs(enOtra) * 0.00005 + 0.5;
+}
+
+// One side's value of a line's discount or surcharge under one reading: its amount (nothing when that side does not
+// state it and its amount carries it: it is then the other side's by the factor), how the reasons show it, and half a
+// unit of the written figure's last decimal (0 for one a percentage computes).
+struct TValorAjuste {
+    std::optional<double> Monto;
+    QString Texto;
+    double MediaUnidad = 0;
+    bool Declarado = false;  // an amount the document states (not a percentage's, not 0 for want of one)
+};
 
 // A detail line's amounts against what the format derives them from, each rounded half up to `unidad` (a peso, or a
 // cent of another currency): its discount and surcharge percentages (DescuentoPct, RecargoPct) of its quantity by
 // its price give their amounts (DescuentoMonto, RecargoMonto), the breakdowns (SubDscto, SubRecargo) add up to them,
 // and its amount (MontoItem) is its quantity by its price, less its discount, plus its surcharge (the percentage's
 // amount as stated, or as the percentage gives it before rounding). A line without quantity or price states its
-// amount alone. In pesos, its amount in another currency by its factor to convert it to pesos (FctConv) is its
-// amount, or its price there by that factor its price. A margin or slaughter base it declares as a retainer's
-// (Retenedor: MntMargComer, MntBaseFaena) comes from the line: no larger than its net amount (`divisorNeto` takes
-// the VAT out of a gross line). Empty when they agree, else the reason naming the line and its amounts.
+// amount alone.
+// A line in another currency too (OtrMnda) is one sale in two currencies: its discount and its surcharge are one
+// reading both sides agree with. A percentage is that percentage on both sides (DctoOtrMnda, RecargoOtrMnda stated
+// beside it are that percentage of the quantity by the price there); one stated on one side only is carried by the
+// other side's amount (MontoItem, MontoItemOtrMnda), by the factor to convert it to pesos (FctConv). Under that
+// reading the amount there is its quantity by its price there less its discount plus its surcharge; and, in pesos,
+// its pesos are its amount there by the factor, or (with a quantity, or without an amount there) its price in pesos
+// is its price there by the factor; an amount each side states is the other's by the factor. The allowance between
+// the currencies is MargenEntreMonedas; within the other currency, half a unit of the least precise figure's last
+// written decimal.
+// A margin or slaughter base it declares as a retainer's (Retenedor: MntMargComer, MntBaseFaena) comes from the
+// line: no larger than its net amount (`divisorNeto` takes the VAT out of a gross line). Empty when they agree, else
+// the reason naming the line and its amounts.
 QString ContradiccionLinea(const xml::Element& linea, double unidad, double divisorNeto)
 {
     const QString nro = Valor(linea, QStringLiteral("NroLinDet"));
@@ -553,6 +595,16 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         cantidad && precio ? std::optional<double>(*cantidad * *precio) : std::optional<double>();
     const double margen = unidad / 2;
 
+    const xml::Element otra = linea.FirstChild(QStringLiteral("OtrMnda"));
+    const std::optional<double> precioOtra = Monto(otra, QStringLiteral("PrcOtrMon"));
+    const std::optional<double> montoOtra = Monto(otra, QStringLiteral("MontoItemOtrMnda"));
+    const std::optional<double> baseOtra =
+        cantidad && precioOtra ? std::optional<double>(*cantidad * *precioOtra) : std::optional<double>();
+    // The factor ties the currencies of a document in pesos.
+    const std::optional<double> factorLeido = Monto(otra, QStringLiteral("FctConv"));
+    const std::optional<double> factor =
+        unidad == 1 && factorLeido && *factorLeido > 0 ? factorLeido : std::optional<double>();
+
     struct TAjuste {
         const char* Nombre;  // as the reasons say it
         const char* Pct;
@@ -560,18 +612,31 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         const char* Desglose;
         const char* Tipo;
         const char* Valor;
-        std::vector<double> Lecturas;  // the amounts the line may take off or add
+        const char* MontoOtra;
+        std::vector<TValorAjuste> Pesos;  // the readings of its amount in pesos (in the document's currency)
+        std::vector<TValorAjuste> Otra;   // and in the other currency
     };
     TAjuste ajustes[] = {
-        {"descuento", "DescuentoPct", "DescuentoMonto", "SubDscto", "TipoDscto", "ValorDscto", {}},
-        {"recargo", "RecargoPct", "RecargoMonto", "SubRecargo", "TipoRecargo", "ValorRecargo", {}},
+        {"descuento", "DescuentoPct", "DescuentoMonto", "SubDscto", "TipoDscto", "ValorDscto", "DctoOtrMnda", {}, {}},
+        {"recargo",
+         "RecargoPct",
+         "RecargoMonto",
+         "SubRecargo",
+         "TipoRecargo",
+         "ValorRecargo",
+         "RecargoOtrMnda",
+         {},
+         {}},
     };
     for (TAjuste& a : ajustes) {
-        const std::optional<double> pct = Monto(linea, QLatin1String(a.Pct));
+        const std::optional<double> pctLeido = Monto(linea, QLatin1String(a.Pct));
+        const std::optional<double> pct = pctLeido && *pctLeido != 0 ? pctLeido : std::optional<double>();
         const std::optional<double> monto = Monto(linea, QLatin1String(a.Monto));
+        const std::optional<double> enOtra = Monto(otra, QLatin1String(a.MontoOtra));
         if (monto)
-            a.Lecturas.push_back(*monto);
-        if (pct && *pct != 0 && base) {
+            a.Pesos.push_back(
+                {monto, QStringLiteral("%1 %2").arg(QLatin1String(a.Monto), TextoMonto(*monto)), margen, true});
+        if (pct && base) {
             // The percentage is written to two decimals: an amount it stands for may be off by half a hundredth of
             // a percent of the quantity by the price.
             const double calculado = *base * *pct / 100;
@@ -580,10 +645,36 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
                                       "cantidad por su precio (%7), que es %8.")
                     .arg(nro, QLatin1String(a.Nombre), QLatin1String(a.Monto), TextoMonto(*monto), TextoMonto(*pct),
                          QLatin1String(a.Pct), TextoMonto(*base), TextoRedondeado(calculado, unidad));
-            a.Lecturas.push_back(calculado);
+            a.Pesos.push_back({calculado,
+                               QStringLiteral("%1 %2 %, %3")
+                                   .arg(QLatin1String(a.Pct), TextoMonto(*pct), TextoRedondeado(calculado, unidad)),
+                               0, false});
         }
-        if (a.Lecturas.empty())
-            a.Lecturas.push_back(0);
+        if (enOtra)
+            a.Otra.push_back({enOtra, QStringLiteral("%1 %2").arg(QLatin1String(a.MontoOtra), TextoMonto(*enOtra)),
+                              MediaUnidadEscrita(otra, QLatin1String(a.MontoOtra), 0.005), true});
+        if (pct && baseOtra) {
+            const double calculado = *baseOtra * *pct / 100;
+            if (enOtra &&
+                !Cuadra(*enOtra, calculado,
+                        MediaUnidadEscrita(otra, QLatin1String(a.MontoOtra), 0.005) + std::abs(*baseOtra) * 0.00005))
+                return QStringLiteral("La línea %1 del detalle informa un %2 en otra moneda (%3 %4) que no es el %5 % "
+                                      "(%6) de su cantidad por su precio en esa moneda (%7), que es %8.")
+                    .arg(nro, QLatin1String(a.Nombre), QLatin1String(a.MontoOtra), TextoMonto(*enOtra),
+                         TextoMonto(*pct), QLatin1String(a.Pct), TextoMonto(*baseOtra),
+                         TextoRedondeado(calculado, 0.01));
+            a.Otra.push_back({calculado,
+                              QStringLiteral("%1 %2 %, %3")
+                                  .arg(QLatin1String(a.Pct), TextoMonto(*pct), TextoRedondeado(calculado, 0.01)),
+                              0, false});
+        }
+        // A side that states nothing: 0 when the line has no such adjustment, else carried by its amount.
+        const bool hay = monto || pct || enOtra;
+        for (std::vector<TValorAjuste>* lado : {&a.Pesos, &a.Otra}) {
+            if (lado->empty())
+                lado->push_back(hay ? TValorAjuste{std::nullopt, QString(), 0, false}
+                                    : TValorAjuste{0.0, QStringLiteral("0"), 0, false});
+        }
         if (const auto desglose = SumaDesglose(linea, QLatin1String(a.Desglose), QLatin1String(a.Tipo),
                                                QLatin1String(a.Valor), base, unidad)) {
             const double declarado = monto.value_or(0);
@@ -594,50 +685,23 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         }
     }
 
-    // The line's amount in another currency (OtrMnda) is its quantity by its price in that currency, less its
-    // discount, plus its surcharge in it (the line's percentages, when it states them, giving them too), to half a
-    // cent.
-    const xml::Element otra = linea.FirstChild(QStringLiteral("OtrMnda"));
-    const std::optional<double> precioOtra = Monto(otra, QStringLiteral("PrcOtrMon"));
-    const std::optional<double> montoOtra = Monto(otra, QStringLiteral("MontoItemOtrMnda"));
-    if (cantidad && precioOtra && montoOtra) {
-        const double baseOtra = *cantidad * *precioOtra;
-        const auto lecturas = [&](const char* pct, const char* monto) {
-            std::vector<double> l = {Monto(otra, QLatin1String(monto)).value_or(0)};
-            if (const std::optional<double> p = Monto(linea, QLatin1String(pct)); p && *p != 0)
-                l.push_back(baseOtra * *p / 100);
-            return l;
-        };
-        const std::vector<double> descuentos = lecturas("DescuentoPct", "DctoOtrMnda");
-        const std::vector<double> recargos = lecturas("RecargoPct", "RecargoOtrMnda");
-        bool cuadra = false;
-        for (const double d : descuentos) {
-            for (const double r : recargos)
-                cuadra = cuadra || Cuadra(*montoOtra, baseOtra - d + r, 0.005);
-        }
-        if (!cuadra)
-            return QStringLiteral(
-                       "La línea %1 del detalle tiene un monto en otra moneda (MontoItemOtrMnda %2) que no es "
-                       "su cantidad (QtyItem %3) por su precio en esa moneda (PrcOtrMon %4) menos su "
-                       "descuento (%5) más su recargo (%6), que es %7.")
-                .arg(nro, TextoMonto(*montoOtra), TextoMonto(*cantidad), TextoMonto(*precioOtra),
-                     TextoMonto(descuentos.front()), TextoMonto(recargos.front()),
-                     TextoRedondeado(baseOtra - descuentos.front() + recargos.front(), 0.01));
-    }
-
     const std::optional<double> monto = Monto(linea, QStringLiteral("MontoItem"));
 
-    // Pesos from the other currency, each tie allowed the rounding of both its sides: the pesos' half peso, the factor's
-    // four decimals (half of 0.0001 of the amount in the other currency), and that amount's own rounding by the
-    // factor: half a cent for an amount (the allowance the line's own tie in that currency gives it), half of its
-    // fourth decimal for a price.
-    const std::optional<double> factor = Monto(otra, QStringLiteral("FctConv"));
-    const auto alFactor = [&](double pesos, double enOtra, double unidadOtra) {
-        return Cuadra(pesos, enOtra * *factor, 0.5 + std::abs(enOtra) * 0.00005 + *factor * unidadOtra / 2);
-    };
-    if (unidad == 1 && factor && *factor > 0 && monto && (montoOtra || precioOtra)) {
-        if (!(montoOtra && alFactor(*monto, *montoOtra, 0.01)) &&
-            !(precioOtra && precio && alFactor(*precio, *precioOtra, 0.0001))) {
+    // The pesos against the other currency, whatever the reading: its amount there by the factor, or its price there by
+    // it (with a quantity, whose reading ties both amounts to their prices, or without an amount there).
+    if (factor && monto && (montoOtra || precioOtra)) {
+        const bool porMonto =
+            montoOtra &&
+            Cuadra(*monto, *montoOtra * *factor,
+                   MargenEntreMonedas(*montoOtra, MediaUnidadEscrita(otra, QStringLiteral("MontoItemOtrMnda"), 0.005),
+                                      *factor));
+        const bool porPrecio =
+            precioOtra && precio && (cantidad || !montoOtra) &&
+            Cuadra(*precio, *precioOtra * *factor,
+                   MargenEntreMonedas(*precioOtra, MediaUnidadEscrita(otra, QStringLiteral("PrcOtrMon"), 0.00005),
+                                      *factor) -
+                       0.5 + MediaUnidadEscrita(linea, QStringLiteral("PrcItem"), 0.5));
+        if (!porMonto && !porPrecio) {
             QString motivo =
                 QStringLiteral("La línea %1 del detalle tiene un monto (MontoItem %2)").arg(nro, TextoMonto(*monto));
             if (montoOtra)
@@ -660,45 +724,127 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         }
     }
 
-    // The discount and the surcharge in pesos are the ones in the other currency by the factor (one stated on one side
-    // only is 0 on the other), each given by its amount or by the line's percentage of its quantity by its price.
-    if (unidad == 1 && factor && *factor > 0 && (montoOtra || precioOtra)) {
-        const std::optional<double> baseOtra =
-            cantidad && precioOtra ? std::optional<double>(*cantidad * *precioOtra) : std::optional<double>();
-        const struct {
-            const char* Nombre;
-            const char* Pct;
-            const char* Monto;
-            const char* MontoOtra;
-        } pares[] = {{"descuento", "DescuentoPct", "DescuentoMonto", "DctoOtrMnda"},
-                     {"recargo", "RecargoPct", "RecargoMonto", "RecargoOtrMnda"}};
-        for (const auto& p : pares) {
-            const std::optional<double> enPesos = Monto(linea, QLatin1String(p.Monto));
-            const std::optional<double> enOtra = Monto(otra, QLatin1String(p.MontoOtra));
-            if (!enPesos && !enOtra)
+    // The ties of one reading: its first disagreement (the stage it reached, and the reason), stage 3 when it agrees.
+    struct TFalla {
+        int Etapa = 3;
+        QString Motivo;
+    };
+    const auto probar = [&](const TValorAjuste* pesos, const TValorAjuste* enOtra) -> TFalla {
+        // A side the line does not state is the other's by the factor.
+        double montos[2] = {0, 0};         // discount, surcharge in pesos
+        double montosOtra[2] = {0, 0};     // and in the other currency
+        bool conocidos[2] = {true, true};  // pesos known
+        bool conocidosOtra[2] = {true, true};
+        double margenPesos = margen;
+        double margenOtra = MediaUnidadEscrita(otra, QStringLiteral("MontoItemOtrMnda"), 0.005);
+        QString textos[2];
+        QString textosOtra[2];
+        for (int i = 0; i < 2; ++i) {
+            textos[i] = pesos[i].Texto;
+            textosOtra[i] = enOtra[i].Texto;
+            margenOtra = std::max(margenOtra, enOtra[i].MediaUnidad);
+            if (pesos[i].Monto && enOtra[i].Monto) {
+                montos[i] = *pesos[i].Monto;
+                montosOtra[i] = *enOtra[i].Monto;
+            } else if (pesos[i].Monto && factor) {
+                montos[i] = *pesos[i].Monto;
+                montosOtra[i] = *pesos[i].Monto / *factor;
+                margenOtra += pesos[i].MediaUnidad / *factor;
+                textosOtra[i] = QStringLiteral("%1 al factor de conversión (FctConv %2): %3")
+                                    .arg(pesos[i].Texto, TextoMonto(*factor),
+                                         TextoMonto(std::round(montosOtra[i] * 10000) / 10000));
+            } else if (enOtra[i].Monto && factor) {
+                montosOtra[i] = *enOtra[i].Monto;
+                montos[i] = *enOtra[i].Monto * *factor;
+                margenPesos += MargenEntreMonedas(montosOtra[i], enOtra[i].MediaUnidad, *factor) - 0.5;
+                textos[i] = QStringLiteral("%1 al factor de conversión (FctConv %2): %3")
+                                .arg(enOtra[i].Texto, TextoMonto(*factor), TextoRedondeado(montos[i], unidad));
+            } else {
+                conocidos[i] = pesos[i].Monto.has_value();
+                conocidosOtra[i] = enOtra[i].Monto.has_value();
+                montos[i] = pesos[i].Monto.value_or(0);
+                montosOtra[i] = enOtra[i].Monto.value_or(0);
+            }
+        }
+        // Without a factor, the side that does not state an adjustment the other states carries some amount of it:
+        // what its amount leaves over its quantity by its price (with its other adjustment) is of that kind.
+        for (int i = 0; !factor && i < 2; ++i) {
+            const int j = 1 - i;
+            const double signo = i == 0 ? -1 : 1;  // a discount takes off, a surcharge adds
+            const auto sinLlevar = [&](double declarado, double llevado, double margenLado) {
+                return declarado != 0 && (llevado * declarado <= 0 || std::abs(llevado) <= margenLado);
+            };
+            if (!conocidosOtra[i] && conocidos[i] && conocidosOtra[j] && baseOtra && montoOtra) {
+                const double llevado = (*montoOtra - *baseOtra + signo * montosOtra[j]) / signo;
+                if (sinLlevar(montos[i], llevado, margenOtra))
+                    return {0, QStringLiteral("La línea %1 del detalle tiene un %2 (%3) que su monto en otra moneda "
+                                              "(MontoItemOtrMnda %4) no lleva: sobre su cantidad (QtyItem %5) por su "
+                                              "precio en esa moneda (PrcOtrMon %6) deja un %2 de %7.")
+                                   .arg(nro, QLatin1String(ajustes[i].Nombre), textos[i], TextoMonto(*montoOtra),
+                                        TextoMonto(*cantidad), TextoMonto(*precioOtra),
+                                        TextoRedondeado(std::max(llevado, 0.0), 0.01))};
+            }
+            if (!conocidos[i] && conocidosOtra[i] && conocidos[j] && base && monto) {
+                const double llevado = (*monto - *base + signo * montos[j]) / signo;
+                if (sinLlevar(montosOtra[i], llevado, margenPesos))
+                    return {0, QStringLiteral("La línea %1 del detalle tiene un %2 en otra moneda (%3) que su monto "
+                                              "(MontoItem %4) no lleva: sobre su cantidad (QtyItem %5) por su precio "
+                                              "(PrcItem %6) deja un %2 de %7.")
+                                   .arg(nro, QLatin1String(ajustes[i].Nombre), textosOtra[i], TextoMonto(*monto),
+                                        TextoMonto(*cantidad), TextoMonto(*precio),
+                                        TextoRedondeado(std::max(llevado, 0.0), unidad))};
+            }
+        }
+        // 0. The amount in the other currency.
+        if (baseOtra && montoOtra && conocidosOtra[0] && conocidosOtra[1]) {
+            const double calculado = *baseOtra - montosOtra[0] + montosOtra[1];
+            if (!Cuadra(*montoOtra, calculado, margenOtra))
+                return {0, QStringLiteral("La línea %1 del detalle tiene un monto en otra moneda (MontoItemOtrMnda %2) "
+                                          "que no es su cantidad (QtyItem %3) por su precio en esa moneda (PrcOtrMon "
+                                          "%4) menos su descuento (%5) más su recargo (%6), que es %7.")
+                               .arg(nro, TextoMonto(*montoOtra), TextoMonto(*cantidad), TextoMonto(*precioOtra),
+                                    textosOtra[0], textosOtra[1], TextoRedondeado(calculado, 0.01))};
+        }
+        // 1. An amount both sides state is the other's by the factor.
+        for (int i = 0; factor && i < 2; ++i) {
+            if (!pesos[i].Declarado || !enOtra[i].Declarado)
                 continue;
-            const std::optional<double> pct = Monto(linea, QLatin1String(p.Pct));
-            std::vector<double> lecturasPesos = {enPesos.value_or(0)};
-            std::vector<double> lecturasOtra = {enOtra.value_or(0)};
-            if (pct && *pct != 0) {
-                if (base)
-                    lecturasPesos.push_back(*base * *pct / 100);
-                if (baseOtra)
-                    lecturasOtra.push_back(*baseOtra * *pct / 100);
+            if (!Cuadra(montos[i], montosOtra[i] * *factor,
+                        MargenEntreMonedas(montosOtra[i], enOtra[i].MediaUnidad, *factor)))
+                return {1,
+                        QStringLiteral("La línea %1 del detalle tiene un %2 (%3) que no es su %2 en otra moneda (%4) "
+                                       "por su factor de conversión a pesos (FctConv %5), que es %6.")
+                            .arg(nro, QLatin1String(ajustes[i].Nombre), pesos[i].Texto, enOtra[i].Texto,
+                                 TextoMonto(*factor), TextoRedondeado(montosOtra[i] * *factor, 1))};
+        }
+        // 2. The amount in pesos.
+        if (base && monto && conocidos[0] && conocidos[1]) {
+            const double calculado = *base - montos[0] + montos[1];
+            if (!Cuadra(*monto, calculado, margenPesos))
+                return {2, QStringLiteral("La línea %1 del detalle tiene un monto (MontoItem %2) que no es su cantidad "
+                                          "(QtyItem %3) por su precio (PrcItem %4) menos su descuento (%5) más su "
+                                          "recargo (%6), que es %7.")
+                               .arg(nro, TextoMonto(*monto), TextoMonto(*cantidad), TextoMonto(*precio), textos[0],
+                                    textos[1], TextoRedondeado(calculado, unidad))};
+        }
+        return {};
+    };
+    TFalla mejor{-1, QString()};
+    for (const TValorAjuste& dp : ajustes[0].Pesos) {
+        for (const TValorAjuste& dOtra : ajustes[0].Otra) {
+            for (const TValorAjuste& rp : ajustes[1].Pesos) {
+                for (const TValorAjuste& rOtra : ajustes[1].Otra) {
+                    const TValorAjuste pesos[2] = {dp, rp};
+                    const TValorAjuste enOtra[2] = {dOtra, rOtra};
+                    const TFalla f = probar(pesos, enOtra);
+                    if (f.Etapa > mejor.Etapa)
+                        mejor = f;
+                }
             }
-            bool cuadra = false;
-            for (const double a : lecturasPesos) {
-                for (const double b : lecturasOtra)
-                    cuadra = cuadra || alFactor(a, b, 0.01);
-            }
-            if (!cuadra)
-                return QStringLiteral("La línea %1 del detalle tiene un %2 (%3 %4) que no es su %2 en otra moneda (%5 "
-                                      "%6) por su factor de conversión a pesos (FctConv %7), que es %8.")
-                    .arg(nro, QLatin1String(p.Nombre), QLatin1String(p.Monto), TextoMonto(enPesos.value_or(0)),
-                         QLatin1String(p.MontoOtra), TextoMonto(enOtra.value_or(0)), TextoMonto(*factor),
-                         TextoRedondeado(enOtra.value_or(0) * *factor, 1));
         }
     }
+    if (!mejor.Motivo.isEmpty())
+        return mejor.Motivo;
 
     // A retainer's margin or slaughter base of the line, against the line's net amount. A margin is what the consumer
     // pays beyond the line: when the line states the consumer's final net unit price (PrcConsFinal), what that price
@@ -732,21 +878,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
                 .arg(nro, QString::fromUtf8(nombre), QLatin1String(elemento), TextoMonto(*v), textoNeto);
         }
     }
-
-    if (!base || !monto)
-        return QString();
-    for (const double d : ajustes[0].Lecturas) {
-        for (const double r : ajustes[1].Lecturas) {
-            if (Cuadra(*monto, *base - d + r, margen))
-                return QString();
-        }
-    }
-    const double d = ajustes[0].Lecturas.front();
-    const double r = ajustes[1].Lecturas.front();
-    return QStringLiteral("La línea %1 del detalle tiene un monto (MontoItem %2) que no es su cantidad (QtyItem %3) "
-                          "por su precio (PrcItem %4) menos su descuento (%5) más su recargo (%6), que es %7.")
-        .arg(nro, TextoMonto(*monto), TextoMonto(*cantidad), TextoMonto(*precio), TextoMonto(d), TextoMonto(r),
-             TextoRedondeado(*base - d + r, unidad));
+    return QString();
 }
 
 // Every detail line of a document against its own amounts (ContradiccionLinea); the first that disagrees.
@@ -762,9 +894,10 @@ QString ContradiccionLineas(const xml::Element& documento, double unidad, double
 
 // The totals in another currency (OtraMoneda, beside Totales) against the ones in the document's currency, by the
 // exchange rate it declares (TpoCambio, the pesos one unit of the other currency is worth): each amount the section
-// states, its counterpart in the document's totals (absent: 0) by the rate. The allowance is the rounding of both
-// sides (half a peso, half a cent of the other currency) and of the rate to its four decimals. Without a rate, or
-// with neither currency in pesos, the format ties nothing.
+// states, its counterpart in the document's totals (absent: 0, said as not declared) by the rate. The allowance is
+// the rounding of both sides, entry by entry (MargenEntreMonedas: half a unit of each foreign figure's last written
+// decimal by the rate, the rate's four decimals, half a peso). Without a rate, or with neither currency in pesos, the
+// format ties nothing.
 QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element& otra, bool totalesEnPesos)
 {
     if (!otra)
@@ -774,22 +907,35 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
     const bool otraEnPesos = moneda.compare(QLatin1String("PESO CL"), Qt::CaseInsensitive) == 0;
     if (cambio <= 0 || totalesEnPesos == otraEnPesos)
         return QString();
-    // `entradasPropias`, `entradasOtra`: how many amounts, each rounded by itself, each side adds up.
-    const auto comparar = [&](const QString& nombre, const QString& nombreOtra, double propio, double enOtra,
-                              int entradasPropias = 1, int entradasOtra = 1) -> QString {
-        const double pesos = totalesEnPesos ? propio : enOtra;
-        const double extranjero = totalesEnPesos ? enOtra : propio;
-        const int enPesos = totalesEnPesos ? entradasPropias : entradasOtra;
-        const int enExtranjera = totalesEnPesos ? entradasOtra : entradasPropias;
-        const double calculado = extranjero * cambio;
-        if (Cuadra(pesos, calculado,
-                   0.5 * std::max(enPesos, 1) + 0.005 * cambio * std::max(enExtranjera, 1) +
-                       std::abs(extranjero) * 0.00005))
+    // The entries one side adds up: each one's amount and half a unit of its written figure's last decimal (an amount
+    // in another currency at least to the cent).
+    struct TEntradas {
+        std::vector<double> Montos;
+        double MediasUnidades = 0;
+        double Suma = 0;
+        void Agregar(const xml::Element& padre, const QString& nombre)
+        {
+            const double v = Monto(padre, nombre).value_or(0);
+            Montos.push_back(v);
+            Suma += v;
+            MediasUnidades += MediaUnidadEscrita(padre, nombre, 0.005);
+        }
+    };
+    // `textoPropio`, `textoOtra`: how the reason names each side, with its figures.
+    const auto comparar = [&](const QString& textoPropio, const QString& textoOtra, const TEntradas& propias,
+                              const TEntradas& enOtra) -> QString {
+        const TEntradas& pesos = totalesEnPesos ? propias : enOtra;
+        const TEntradas& extranjeras = totalesEnPesos ? enOtra : propias;
+        const double calculado = extranjeras.Suma * cambio;
+        if (Cuadra(pesos.Suma, calculado,
+                   extranjeras.MediasUnidades * cambio + std::abs(extranjeras.Suma) * 0.00005 +
+                       0.5 * double(std::max<size_t>(pesos.Montos.size(), 1))))
             return QString();
-        return QStringLiteral("%1 (%2) y %3 (%4) no se corresponden al tipo de cambio del documento (TpoCambio %5): "
-                              "%6 por %5 son %7 pesos, no %8.")
-            .arg(nombreOtra, TextoMonto(enOtra), nombre, TextoMonto(propio), TextoMonto(cambio), TextoMonto(extranjero),
-                 TextoMonto(std::round(calculado)), TextoMonto(pesos));
+        return QStringLiteral(
+                   "%1 y %2 no se corresponden al tipo de cambio del documento (TpoCambio %3): %4 por %3 son "
+                   "%5 pesos, no %6.")
+            .arg(textoOtra, textoPropio, TextoMonto(cambio), TextoMonto(extranjeras.Suma),
+                 TextoMonto(std::round(calculado)), TextoMonto(pesos.Suma));
     };
     const char* const pares[][2] = {
         {"MntNeto", "MntNetoOtrMnda"},         {"MntExe", "MntExeOtrMnda"}, {"MntBase", "MntFaeCarneOtrMnda"},
@@ -797,41 +943,63 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
         {"MntTotal", "MntTotOtrMnda"},
     };
     for (const auto& par : pares) {
-        const std::optional<double> enOtra = Monto(otra, QLatin1String(par[1]));
-        if (!enOtra)
+        if (!otra.FirstChild(QLatin1String(par[1])))
             continue;
-        const QString motivo =
-            comparar(QLatin1String(par[0]), QStringLiteral("El monto en otra moneda ") + QLatin1String(par[1]),
-                     Monto(totales, QLatin1String(par[0])).value_or(0), *enOtra);
+        TEntradas propias;
+        TEntradas enOtra;
+        enOtra.Agregar(otra, QLatin1String(par[1]));
+        const bool declarado = bool(totales.FirstChild(QLatin1String(par[0])));
+        if (declarado)
+            propias.Agregar(totales, QLatin1String(par[0]));
+        const QString motivo = comparar(
+            declarado ? QStringLiteral("%1 (%2)").arg(QLatin1String(par[0]), TextoMonto(propias.Suma))
+                      : QStringLiteral("%1, que el documento no declara,").arg(QLatin1String(par[0])),
+            QStringLiteral("El monto en otra moneda %1 (%2)").arg(QLatin1String(par[1]), TextoMonto(enOtra.Suma)),
+            propias, enOtra);
         if (!motivo.isEmpty())
             return motivo;
     }
-    // The additional taxes and retentions, code by code: all the entries of a code in each section, as in Totales.
+    // The additional taxes and retentions, code by code: all the entries of a code in each section, as in Totales,
+    // each one named.
+    const auto nombreEntradas = [](const QString& inicio, const char* elemento, const TEntradas& e) {
+        if (e.Montos.size() == 1)
+            return QStringLiteral("%1 (%2) (%3)").arg(inicio, QLatin1String(elemento), TextoMonto(e.Suma));
+        QStringList montos;
+        for (const double m : e.Montos)
+            montos << TextoMonto(m);
+        const QString ultimo = montos.takeLast();
+        return QStringLiteral("%1 (%2 %3 y %4, que suman %5)")
+            .arg(inicio, QLatin1String(elemento), montos.join(QStringLiteral(", ")), ultimo, TextoMonto(e.Suma));
+    };
+    QStringList vistos;
     for (xml::Element i = otra.FirstChild(QStringLiteral("ImpRetOtrMnda")); i;
          i = i.NextSibling(QStringLiteral("ImpRetOtrMnda"))) {
         const QString codigo = Valor(i, QStringLiteral("TipoImpOtrMnda"));
-        double enOtra = 0;
-        int entradasOtra = 0;
+        if (vistos.contains(codigo))
+            continue;
+        vistos << codigo;
+        TEntradas enOtra;
         for (xml::Element j = otra.FirstChild(QStringLiteral("ImpRetOtrMnda")); j;
              j = j.NextSibling(QStringLiteral("ImpRetOtrMnda"))) {
-            if (Valor(j, QStringLiteral("TipoImpOtrMnda")) == codigo) {
-                enOtra += Monto(j, QStringLiteral("VlrImpOtrMnda")).value_or(0);
-                ++entradasOtra;
-            }
+            if (Valor(j, QStringLiteral("TipoImpOtrMnda")) == codigo)
+                enOtra.Agregar(j, QStringLiteral("VlrImpOtrMnda"));
         }
-        double propio = 0;
-        int entradasPropias = 0;
+        TEntradas propias;
         for (xml::Element j = totales.FirstChild(QStringLiteral("ImptoReten")); j;
              j = j.NextSibling(QStringLiteral("ImptoReten"))) {
-            if (Valor(j, QStringLiteral("TipoImp")) == codigo) {
-                propio += Monto(j, QStringLiteral("MontoImp")).value_or(0);
-                ++entradasPropias;
-            }
+            if (Valor(j, QStringLiteral("TipoImp")) == codigo)
+                propias.Agregar(j, QStringLiteral("MontoImp"));
         }
-        const QString motivo =
-            comparar(QStringLiteral("el impuesto código %1 (ImptoReten)").arg(codigo),
-                     QStringLiteral("El impuesto código %1 en otra moneda (VlrImpOtrMnda)").arg(codigo), propio, enOtra,
-                     entradasPropias, entradasOtra);
+        const QString textoPropio =
+            propias.Montos.empty()
+                ? QStringLiteral("el impuesto código %1 (ImptoReten), que el documento no declara,").arg(codigo)
+            : propias.Montos.size() == 1
+                ? QStringLiteral("el impuesto código %1 (ImptoReten) (%2)").arg(codigo, TextoMonto(propias.Suma))
+                : nombreEntradas(QStringLiteral("el impuesto código %1").arg(codigo), "ImptoReten, MontoImp", propias);
+        const QString motivo = comparar(
+            textoPropio,
+            nombreEntradas(QStringLiteral("El impuesto código %1 en otra moneda").arg(codigo), "VlrImpOtrMnda", enOtra),
+            propias, enOtra);
         if (!motivo.isEmpty())
             return motivo;
     }

@@ -122,10 +122,12 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 // - the detail lines, after the global discounts and surcharges, make the net and exempt amounts (gross lines of a
 //   document without VAT its net amount with the law's VAT); each line's amount is its quantity by its price, less
 //   its discount, plus its surcharge (a percentage's amount that percentage, a breakdown's sum that amount), to the
-//   unit of its currency; a line without quantity or price states its amount alone; in pesos, a line's amount in
-//   another currency by its factor (FctConv) is its amount, or its price there by the factor its price, and its
-//   discount and surcharge there by the factor are its own (one stated on one side only is 0 on the other), each tie
-//   allowed the rounding of both its sides; a line's own margin or slaughter base (Retenedor) is no larger than its
+//   unit of its currency; a line without quantity or price states its amount alone; a line in another currency
+//   (OtrMnda) is one sale in two currencies: its discount and surcharge, in percent or amount, on either side, are one
+//   reading both its amounts (MontoItem, MontoItemOtrMnda) agree with (a percentage is that percentage on both
+//   sides; one stated on one side only is carried by the other side's amount, by the factor FctConv, or the line
+//   contradicts itself), and in pesos its amount is its amount there by the factor, or its price its price there by
+//   the factor; a line's own margin or slaughter base (Retenedor) is no larger than its
 //   net amount, a margin beside the consumer's final net unit price (PrcConsFinal) no larger than that price by the
 //   quantity less the net amount;
 // - a trading margin or slaughter base is no larger than the lines it comes from (their Retenedor amounts, else the
@@ -133,11 +135,13 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 //   and SaldoAnterior; MontoNF, when not 0, is what the lines outside the sale carry (IndExe 2 less IndExe 6, with
 //   the global discounts and surcharges on them); the totals in another currency (OtraMoneda) are the document's by its TpoCambio when one side
 //   is in pesos (the rounding of both sides and of the rate allowed).
-// The allowance is the rounding the rules leave (half a peso on an amount, half a cent on one in another currency,
+// The allowance is the rounding the rules leave (half a peso on an amount, half a unit of the last written decimal of
+// one in another currency, at most half a cent, by the factor or rate where it is converted to pesos,
 // under a peso on a VAT or tax at its rate, a peso where gross lines are split into net and VAT); issuers' readings
 // of a percentage discount (on what the ones before left or on the lines, each rounded or not) and of lines outside
 // the sale each give one amount. Nothing the document adds widens it. The reasons show each amount, price and factor
-// as the document states it. A receipt or a guide may carry its total alone
+// as the document states it, each entry they add up, and say so of an amount or code the totals do not declare. A
+// receipt or a guide may carry its total alone
 // (then its lines make it), and a receipt need not state its exempt amount. Empty when they agree, else the reason
 // naming the amounts.
 QString ContradiccionMontos(const xml::Element& documento);

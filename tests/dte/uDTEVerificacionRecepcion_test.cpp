@@ -2055,8 +2055,8 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
         {"línea cuyo monto en otra moneda no es su precio en ella", 33,
          "<MntNeto>90090</MntNeto><TasaIVA>19</TasaIVA><IVA>17117</IVA><MntTotal>107207</MntTotal>", 0,
          "La línea 1 del detalle tiene un monto en otra moneda (MontoItemOtrMnda 1001) que no es su cantidad (QtyItem "
-         "3) por su precio en esa moneda (PrcOtrMon 37.074) menos su descuento (11.12) más su recargo (0), que es "
-         "100.1.",
+         "3) por su precio en esa moneda (PrcOtrMon 37.074) menos su descuento (DctoOtrMnda 11.12) más su recargo (0), "
+         "que es 100.1.",
          "<Detalle><NroLinDet>1</NroLinDet><QtyItem>3</QtyItem><PrcItem>33366.6</PrcItem><OtrMnda><PrcOtrMon>37.074"
          "</PrcOtrMon><Moneda>DOLAR USA</Moneda><FctConv>900</FctConv><DctoOtrMnda>11.12</DctoOtrMnda>"
          "<MontoItemOtrMnda>1001</MontoItemOtrMnda></OtrMnda><DescuentoPct>10</DescuentoPct><DescuentoMonto>10010"
@@ -2334,6 +2334,47 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
          "<OtraMoneda><TpoMoneda>DOLAR USA</TpoMoneda><TpoCambio>900</TpoCambio><ImpRetOtrMnda><TipoImpOtrMnda>27"
          "</TipoImpOtrMnda><TasaImpOtrMnda>10</TasaImpOtrMnda><VlrImpOtrMnda>22.22</VlrImpOtrMnda></ImpRetOtrMnda>"
          "</OtraMoneda>"},
+        // Each entry a contradiction adds is named; what the totals do not declare is said so.
+        {"impuesto en otra moneda en dos entradas que no es el de los pesos", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><ImptoReten><TipoImp>27</TipoImp><TasaImp>10"
+         "</TasaImp><MontoImp>10000</MontoImp></ImptoReten><MntTotal>129000</MntTotal>",
+         1,
+         "El impuesto código 27 en otra moneda (VlrImpOtrMnda 0.6 y 0.42, que suman 1.02) y el impuesto código 27 "
+         "(ImptoReten) (10000) no se corresponden al tipo de cambio del documento (TpoCambio 900): 1.02 por 900 son "
+         "918 pesos, no 10000.",
+         "", "", "",
+         "<OtraMoneda><TpoMoneda>DOLAR USA</TpoMoneda><TpoCambio>900</TpoCambio><ImpRetOtrMnda><TipoImpOtrMnda>27"
+         "</TipoImpOtrMnda><TasaImpOtrMnda>10</TasaImpOtrMnda><VlrImpOtrMnda>0.6</VlrImpOtrMnda></ImpRetOtrMnda>"
+         "<ImpRetOtrMnda><TipoImpOtrMnda>27</TipoImpOtrMnda><TasaImpOtrMnda>10</TasaImpOtrMnda><VlrImpOtrMnda>0.42"
+         "</VlrImpOtrMnda></ImpRetOtrMnda></OtraMoneda>"},
+        {"impuesto en otra moneda que los totales no declaran", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><MntTotal>119000</MntTotal>", 1,
+         "El impuesto código 35 en otra moneda (VlrImpOtrMnda) (5.5) y el impuesto código 35 (ImptoReten), que el "
+         "documento no declara, no se corresponden al tipo de cambio del documento (TpoCambio 900): 5.5 por 900 son "
+         "4950 pesos, no 0.",
+         "", "", "",
+         "<OtraMoneda><TpoMoneda>DOLAR USA</TpoMoneda><TpoCambio>900</TpoCambio><ImpRetOtrMnda><TipoImpOtrMnda>35"
+         "</TipoImpOtrMnda><VlrImpOtrMnda>5.5</VlrImpOtrMnda></ImpRetOtrMnda></OtraMoneda>"},
+        {"monto exento en otra moneda que los totales no declaran", 33,
+         "<MntNeto>100000</MntNeto><TasaIVA>19</TasaIVA><IVA>19000</IVA><MntTotal>119000</MntTotal>", 1,
+         "El monto en otra moneda MntExeOtrMnda (5) y MntExe, que el documento no declara, no se corresponden al tipo "
+         "de cambio del documento (TpoCambio 900): 5 por 900 son 4500 pesos, no 0.",
+         "", "", "",
+         "<OtraMoneda><TpoMoneda>DOLAR USA</TpoMoneda><TpoCambio>900</TpoCambio><MntExeOtrMnda>5</MntExeOtrMnda>"
+         "</OtraMoneda>"},
+        // The total in another currency to four decimals: half a unit of its fourth decimal by the rate.
+        {"total en otra moneda a cuatro decimales", 33,
+         "<MntNeto>100003</MntNeto><TasaIVA>19</TasaIVA><IVA>19001</IVA><MntTotal>119004</MntTotal>", 1, "", "", "", "",
+         "<OtraMoneda><TpoMoneda>DOLAR USA</TpoMoneda><TpoCambio>900</TpoCambio><MntTotOtrMnda>132.2267"
+         "</MntTotOtrMnda></OtraMoneda>"},
+        {"total en otra moneda a cuatro decimales, cuatro pesos más", 33,
+         "<MntNeto>100003</MntNeto><TasaIVA>19</TasaIVA><IVA>19001</IVA><MntTotal>119004</MntTotal>", 1,
+         "El monto en otra moneda MntTotOtrMnda (132.2222) y MntTotal (119004) no se corresponden al tipo de cambio "
+         "del "
+         "documento (TpoCambio 900): 132.2222 por 900 son 119000 pesos, no 119004.",
+         "", "", "",
+         "<OtraMoneda><TpoMoneda>DOLAR USA</TpoMoneda><TpoCambio>900</TpoCambio><MntTotOtrMnda>132.2222"
+         "</MntTotOtrMnda></OtraMoneda>"},
         // A line's own margin or slaughter base comes from the line.
         {"margen de la línea cien veces ella, con su IVA", 33,
          "<MntNeto>10000</MntNeto><MntMargenCom>1000000</MntMargenCom><TasaIVA>19</TasaIVA><IVA>1900</IVA><ImptoReten>"
@@ -2431,15 +2472,17 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
          "<DescuentoPct>10</DescuentoPct><DescuentoMonto>1000</DescuentoMonto><MontoItem>9000</MontoItem></Detalle>"},
         {"línea con descuento solo en pesos", 33,
          "<MntNeto>9000</MntNeto><TasaIVA>19</TasaIVA><IVA>1710</IVA><MntTotal>10710</MntTotal>", 0,
-         "La línea 1 del detalle tiene un descuento (DescuentoMonto 1000) que no es su descuento en otra moneda "
-         "(DctoOtrMnda 0) por su factor de conversión a pesos (FctConv 1000), que es 0.",
+         "La línea 1 del detalle tiene un monto en otra moneda (MontoItemOtrMnda 10) que no es su cantidad (QtyItem "
+         "10) por su precio en esa moneda (PrcOtrMon 1) menos su descuento (DescuentoMonto 1000 al factor de "
+         "conversión (FctConv 1000): 1) más su recargo (0), que es 9.",
          "<Detalle><NroLinDet>1</NroLinDet><QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1"
          "</PrcOtrMon><Moneda>USD</Moneda><FctConv>1000</FctConv><MontoItemOtrMnda>10</MontoItemOtrMnda></OtrMnda>"
          "<DescuentoMonto>1000</DescuentoMonto><MontoItem>9000</MontoItem></Detalle>"},
         {"línea con recargo solo en otra moneda", 33,
          "<MntNeto>10000</MntNeto><TasaIVA>19</TasaIVA><IVA>1900</IVA><MntTotal>11900</MntTotal>", 0,
-         "La línea 1 del detalle tiene un recargo (RecargoMonto 0) que no es su recargo en otra moneda (RecargoOtrMnda "
-         "1) por su factor de conversión a pesos (FctConv 1000), que es 1000.",
+         "La línea 1 del detalle tiene un monto (MontoItem 10000) que no es su cantidad (QtyItem 10) por su precio "
+         "(PrcItem 1000) menos su descuento (0) más su recargo (RecargoOtrMnda 1 al factor de conversión (FctConv "
+         "1000): 1000), que es 11000.",
          "<Detalle><NroLinDet>1</NroLinDet><QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1"
          "</PrcOtrMon><Moneda>USD</Moneda><FctConv>1000</FctConv><RecargoOtrMnda>1</RecargoOtrMnda>"
          "<MontoItemOtrMnda>11</MontoItemOtrMnda></OtrMnda><MontoItem>10000</MontoItem></Detalle>"},
@@ -2510,6 +2553,135 @@ TEST(ContradiccionMontos, LasPartesHacenElTotalYElIvaEsElDeLaTasa)
                                   .arg(c.tipo)
                                   .arg(QString::fromUtf8(c.totales), detalle, QString::fromUtf8(c.despues),
                                        QString::fromUtf8(c.idDoc), QString::fromUtf8(c.otraMoneda));
+        const xml::Document doc = xml::Document::Parse(texto.toUtf8());
+        const QString motivo = ContradiccionMontos(doc.Root());
+        if (*c.motivo == '\0')
+            EXPECT_TRUE(motivo.isEmpty()) << c.nombre << ": " << motivo.toStdString();
+        else
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo))) << c.nombre << ": " << motivo.toStdString();
+    }
+}
+
+// A line in another currency is one sale in two currencies: its discount and surcharge, in percent or in amount, on
+// either side, are one reading both amounts agree with, within half a unit of each figure's last written decimal.
+// Each contradiction beside its genuine counterpart; the reason names the figures it compared.
+TEST(ContradiccionMontos, UnaLineaEnDosMonedasEsUnaSolaVenta)
+{
+    struct Caso {
+        const char* nombre;
+        qint64 montoItem;     // MontoItem, which the totals follow
+        const char* detalle;  // the line's elements before MontoItem
+        const char* motivo;   // empty: agrees
+    };
+    // 3 at 9000 pesos, USD 10 at 900.
+    const char* const precio9000 =
+        "<QtyItem>3</QtyItem><PrcItem>9000</PrcItem><OtrMnda><PrcOtrMon>10</PrcOtrMon><Moneda>USD</Moneda><FctConv>900"
+        "</FctConv>";
+    const auto linea = [](const char* inicio, const char* resto) { return QByteArray(inicio) + resto; };
+    const QByteArray descuento20 = linea(precio9000, "<MontoItemOtrMnda>24</MontoItemOtrMnda></OtrMnda><DescuentoPct>20"
+                                                     "</DescuentoPct><DescuentoMonto>5400</DescuentoMonto>");
+    const QByteArray descuento20SinDolares =
+        linea(precio9000,
+              "<MontoItemOtrMnda>30</MontoItemOtrMnda></OtrMnda><DescuentoPct>20</DescuentoPct><DescuentoMonto>5400"
+              "</DescuentoMonto>");
+    const QByteArray soloPorcentaje =
+        linea(precio9000, "<MontoItemOtrMnda>30</MontoItemOtrMnda></OtrMnda><DescuentoPct>20</DescuentoPct>");
+    const QByteArray descuentoAmbos = linea(
+        precio9000, "<DctoOtrMnda>6</DctoOtrMnda><MontoItemOtrMnda>24</MontoItemOtrMnda></OtrMnda><DescuentoPct>20"
+                    "</DescuentoPct><DescuentoMonto>5400</DescuentoMonto>");
+    const QByteArray descuentoAlDiez = linea(
+        precio9000, "<DctoOtrMnda>3</DctoOtrMnda><MontoItemOtrMnda>27</MontoItemOtrMnda></OtrMnda><DescuentoPct>20"
+                    "</DescuentoPct><DescuentoMonto>5400</DescuentoMonto>");
+    const QByteArray recargo10 =
+        linea(precio9000, "<MontoItemOtrMnda>33</MontoItemOtrMnda></OtrMnda><RecargoPct>10</RecargoPct>");
+    const QByteArray recargo10SinDolares =
+        linea(precio9000, "<MontoItemOtrMnda>30</MontoItemOtrMnda></OtrMnda><RecargoPct>10</RecargoPct>");
+    // 3 at USD 33.3333 by 903.4567, without a price in pesos: 99.9999 is 90345.58 pesos.
+    const char* const cuatroDecimales = "<QtyItem>3</QtyItem><OtrMnda><PrcOtrMon>33.3333</PrcOtrMon><Moneda>USD"
+                                        "</Moneda><FctConv>903.4567</FctConv>";
+    const QByteArray alCentesimo = linea(cuatroDecimales, "<MontoItemOtrMnda>99.9999</MontoItemOtrMnda></OtrMnda>");
+    // Less USD 9.9999 (9034.48 pesos): 90.
+    const auto conDescuento = [&](qint64 pesos) {
+        return linea(cuatroDecimales, "<DctoOtrMnda>9.9999</DctoOtrMnda><MontoItemOtrMnda>90</MontoItemOtrMnda>"
+                                      "</OtrMnda><DescuentoMonto>") +
+               QByteArray::number(pesos) + "</DescuentoMonto>";
+    };
+    const QByteArray descuento9034 = conDescuento(9034);
+    const QByteArray descuento9038 = conDescuento(9038);
+    // 10 at 1000 pesos, USD 1 at 1000: a discount or surcharge one side states, which the other side's amount carries
+    // or not.
+    const char* const precio1000 = "<QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1</PrcOtrMon>"
+                                   "<Moneda>USD</Moneda><FctConv>1000</FctConv>";
+    const QByteArray descuentoLlevado =
+        linea(precio1000, "<MontoItemOtrMnda>9</MontoItemOtrMnda></OtrMnda><DescuentoMonto>1000</DescuentoMonto>");
+    const QByteArray recargoLlevado =
+        linea(precio1000, "<RecargoOtrMnda>1</RecargoOtrMnda><MontoItemOtrMnda>11</MontoItemOtrMnda></OtrMnda>");
+    // The same without a factor: the other side's amount carries some such amount.
+    const char* const sinFactor =
+        "<QtyItem>10</QtyItem><PrcItem>1000</PrcItem><OtrMnda><PrcOtrMon>1</PrcOtrMon><Moneda>USD</Moneda>";
+    const QByteArray sinFactorLlevado =
+        linea(sinFactor, "<MontoItemOtrMnda>9</MontoItemOtrMnda></OtrMnda><DescuentoMonto>1000</DescuentoMonto>");
+    const QByteArray sinFactorNoLlevado =
+        linea(sinFactor, "<MontoItemOtrMnda>10</MontoItemOtrMnda></OtrMnda><DescuentoMonto>1000</DescuentoMonto>");
+    const QByteArray sinFactorRecargo =
+        linea(sinFactor, "<RecargoOtrMnda>1</RecargoOtrMnda><MontoItemOtrMnda>11</MontoItemOtrMnda></OtrMnda>");
+    const Caso casos[] = {
+        // A percentage on one side: the other side's amount must carry it.
+        {"descuento del 20 % en ambas monedas", 21600, descuento20.constData(), ""},
+        {"descuento del 20 % solo en pesos", 21600, descuento20SinDolares.constData(),
+         "La línea 1 del detalle tiene un monto en otra moneda (MontoItemOtrMnda 30) que no es su cantidad (QtyItem 3) "
+         "por su precio en esa moneda (PrcOtrMon 10) menos su descuento (DescuentoPct 20 %, 6) más su recargo (0), que "
+         "es 24."},
+        {"porcentaje sin monto solo en pesos", 21600, soloPorcentaje.constData(),
+         "(MontoItemOtrMnda 30) que no es su cantidad (QtyItem 3) por su precio en esa moneda (PrcOtrMon 10) menos su "
+         "descuento (DescuentoPct 20 %, 6)"},
+        {"descuento del 20 % con su monto en otra moneda", 21600, descuentoAmbos.constData(), ""},
+        {"descuento del 20 % en pesos y del 10 % en otra moneda", 21600, descuentoAlDiez.constData(),
+         "La línea 1 del detalle informa un descuento en otra moneda (DctoOtrMnda 3) que no es el 20 % (DescuentoPct) "
+         "de su cantidad por su precio en esa moneda (30), que es 6."},
+        {"recargo del 10 % en ambas monedas", 29700, recargo10.constData(), ""},
+        {"recargo del 10 % solo en pesos", 29700, recargo10SinDolares.constData(),
+         "La línea 1 del detalle tiene un monto en otra moneda (MontoItemOtrMnda 30) que no es su cantidad (QtyItem 3) "
+         "por su precio en esa moneda (PrcOtrMon 10) menos su descuento (0) más su recargo (RecargoPct 10 %, 3), que "
+         "es 33."},
+        // The allowance is half a unit of the figure's last written decimal by the factor, and the pesos' rounding.
+        {"monto a cuatro decimales por el factor", 90346, alCentesimo.constData(), ""},
+        {"monto a cuatro decimales por el factor, un peso más", 90347, alCentesimo.constData(),
+         "La línea 1 del detalle tiene un monto (MontoItem 90347) que no es su monto en otra moneda (MontoItemOtrMnda "
+         "99.9999) por su factor de conversión a pesos (FctConv 903.4567), que es 90346."},
+        {"monto a cuatro decimales por el factor, cuatro pesos más", 90350, alCentesimo.constData(),
+         "(MontoItem 90350) que no es su monto en otra moneda (MontoItemOtrMnda 99.9999)"},
+        {"descuento a cuatro decimales por el factor", 81311, descuento9034.constData(), ""},
+        {"descuento a cuatro decimales por el factor, cuatro pesos más", 81311, descuento9038.constData(),
+         "La línea 1 del detalle tiene un descuento (DescuentoMonto 9038) que no es su descuento en otra moneda "
+         "(DctoOtrMnda 9.9999) por su factor de conversión a pesos (FctConv 903.4567), que es 9034."},
+        // An amount one side states, which the other side's amount carries.
+        {"descuento en pesos que lleva el monto en otra moneda", 9000, descuentoLlevado.constData(), ""},
+        {"recargo en otra moneda que lleva el monto en pesos", 11000, recargoLlevado.constData(), ""},
+        {"sin factor, descuento en pesos que lleva el monto en otra moneda", 9000, sinFactorLlevado.constData(), ""},
+        {"sin factor, descuento en pesos que el monto en otra moneda no lleva", 9000, sinFactorNoLlevado.constData(),
+         "La línea 1 del detalle tiene un descuento (DescuentoMonto 1000) que su monto en otra moneda "
+         "(MontoItemOtrMnda "
+         "10) no lleva: sobre su cantidad (QtyItem 10) por su precio en esa moneda (PrcOtrMon 1) deja un descuento de "
+         "0."},
+        {"sin factor, recargo en otra moneda que lleva el monto en pesos", 11000, sinFactorRecargo.constData(), ""},
+        {"sin factor, recargo en otra moneda que el monto en pesos no lleva", 10000, sinFactorRecargo.constData(),
+         "La línea 1 del detalle tiene un recargo en otra moneda (RecargoOtrMnda 1) que su monto (MontoItem 10000) no "
+         "lleva: sobre su cantidad (QtyItem 10) por su precio (PrcItem 1000) deja un recargo de 0."},
+        {"recargo en otra moneda que el monto en pesos no lleva", 10000, recargoLlevado.constData(),
+         "(MontoItem 10000) que no es su cantidad (QtyItem 10) por su precio (PrcItem 1000) menos su descuento (0) más "
+         "su recargo (RecargoOtrMnda 1 al factor de conversión (FctConv 1000): 1000), que es 11000."},
+    };
+    for (const Caso& c : casos) {
+        const qint64 iva = std::llround(c.montoItem * 0.19);
+        const QString texto =
+            QStringLiteral("<Documento><Encabezado><IdDoc><TipoDTE>33</TipoDTE></IdDoc><Totales><MntNeto>%1</MntNeto>"
+                           "<TasaIVA>19</TasaIVA><IVA>%2</IVA><MntTotal>%3</MntTotal></Totales></Encabezado><Detalle>"
+                           "<NroLinDet>1</NroLinDet>%4<MontoItem>%1</MontoItem></Detalle></Documento>")
+                .arg(c.montoItem)
+                .arg(iva)
+                .arg(c.montoItem + iva)
+                .arg(QString::fromUtf8(c.detalle));
         const xml::Document doc = xml::Document::Parse(texto.toUtf8());
         const QString motivo = ContradiccionMontos(doc.Root());
         if (*c.motivo == '\0')

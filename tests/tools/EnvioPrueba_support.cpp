@@ -123,11 +123,10 @@ QByteArray Dte(const DocPrueba& d, bool boleta)
               "<IVA>" +
               iva + "</IVA><MntTotal>" + monto + "</MntTotal></Totales>";
     }
-    const QByteArray detalle = "<Detalle><NroLinDet>1</NroLinDet><NmbItem>" + item +
-                               "</NmbItem><QtyItem>1</QtyItem>"
-                               "<PrcItem>" +
-                               (boleta ? monto : neto) + "</PrcItem><MontoItem>" + (boleta ? monto : neto) +
-                               "</MontoItem></Detalle>";
+    const QByteArray linea =
+        d.Linea.isEmpty() ? "<QtyItem>1</QtyItem><PrcItem>" + (boleta ? monto : neto) + "</PrcItem>" : d.Linea;
+    const QByteArray detalle = "<Detalle><NroLinDet>1</NroLinDet><NmbItem>" + item + "</NmbItem>" + linea +
+                               "<MontoItem>" + (boleta ? monto : neto) + "</MontoItem></Detalle>";
     const QByteArray raiz = d.EspaciosDelSobre ? QByteArray("<DTE xmlns=\"http://www.sii.cl/SiiDte\" xmlns:xsi="
                                                             "\"http://www.w3.org/2001/XMLSchema-instance\" "
                                                             "version=\"1.0\">")

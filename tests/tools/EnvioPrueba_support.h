@@ -46,6 +46,9 @@ struct DocPrueba {
     bool RomperCaf = false;     // a CAF whose authority signature does not verify
     bool RomperFirma = false;   // the DTE's own signature broken
     bool RomperMontos = false;  // a net amount in Totales 100 above what its line and total make (signed so)
+    // The detail line's elements between NmbItem and MontoItem (its amount is the net amount); empty: a quantity of 1
+    // at that amount.
+    QByteArray Linea;
     FirmantePrueba Firmante = FirmantePrueba::Titular;
     // The DTE declares the envelope's namespaces itself, so its signature verifies inside the envelope too.
     bool EspaciosDelSobre = false;

@@ -87,13 +87,23 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         const char* Nombre;
         QList<DocPrueba> Docs;
         OpcionesEnvio Opciones;
-        int Status;          // upload answer
-        const char* Estado;  // upload state when accepted
-        const char* Codigo;  // the refused document's code, "" when none
+        int Status;               // upload answer
+        const char* Estado;       // upload state when accepted
+        const char* Codigo;       // the refused document's code, "" when none
+        const char* Motivo = "";  // what the refused document's reason says, among other things
     };
     DocPrueba timbre = Factura(3), caf = Factura(4), firma = Factura(5), montos = Factura(6);
     timbre.RomperTimbre = true;
     montos.RomperMontos = true;
+    // A line of 10 at 1250 pesos less 20 % (10000), USD 12.5 at 100: its amount there carries the discount (100), or
+    // not (125).
+    DocPrueba enDolares = Factura(7), enDolaresSinDescuento = Factura(8);
+    const QByteArray lineaEnDolares =
+        "<QtyItem>10</QtyItem><PrcItem>1250</PrcItem><OtrMnda><PrcOtrMon>12.5</PrcOtrMon>"
+        "<Moneda>USD</Moneda><FctConv>100</FctConv><MontoItemOtrMnda>%1</MontoItemOtrMnda>"
+        "</OtrMnda><DescuentoPct>20</DescuentoPct><DescuentoMonto>2500</DescuentoMonto>";
+    enDolares.Linea = QByteArray(lineaEnDolares).replace("%1", "100");
+    enDolaresSinDescuento.Linea = QByteArray(lineaEnDolares).replace("%1", "125");
     caf.RomperCaf = true;
     firma.RomperFirma = true;
     OpcionesEnvio caratula, firmaEnvio;
@@ -107,6 +117,14 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
         {"folio outside the range", {Factura(1), Factura(101)}, {}, 0, "EPR", "FNA"},
         {"DTE signature", {Factura(1), firma}, {}, 0, "EPR", "FAU"},
         {"amounts that do not add up", {Factura(1), montos}, {}, 0, "EPR", "RCH"},
+        {"a line's discount in pesos only",
+         {enDolares, enDolaresSinDescuento},
+         {},
+         0,
+         "EPR",
+         "RCH",
+         "(MontoItemOtrMnda 125) que no es su cantidad (QtyItem 10) por su precio en esa moneda (PrcOtrMon 12.5) menos "
+         "su descuento (DescuentoPct 20 %, 25) más su recargo (0), que es 100."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.Nombre);
@@ -120,6 +138,8 @@ TEST(VerificadorEnvio, EachFaultIsRefusedWithTheAuthoritysKindOfAnswer)
             EXPECT_TRUE(r.Documentos[0].Aceptado);
             EXPECT_FALSE(r.Documentos[1].Aceptado);
             EXPECT_EQ(r.Documentos[1].Codigo, QString::fromLatin1(c.Codigo)) << r.Documentos[1].Motivo.toStdString();
+            EXPECT_TRUE(r.Documentos[1].Motivo.contains(QString::fromUtf8(c.Motivo)))
+                << r.Documentos[1].Motivo.toStdString();
         }
     }
     // Sender and company must be those of the cover.
