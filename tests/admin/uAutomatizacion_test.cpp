@@ -494,8 +494,8 @@ TEST(EnvioUnico, EachFailureNamesItsDocumentOnceAndIsLoggedOnce)
         EXPECT_EQ(lineas, QStringList{falla});
         // Whatever kind of line: the failure's words are in the log once, in the send's own line.
         const QStringList enElLog = LineasDelLog().filter(falla);
-        ASSERT_EQ(enElLog.size(), 1) << LineasDelLog().join(u'\n').toStdString();
-        EXPECT_TRUE(enElLog[0].contains(QStringLiteral("TdmDTEcl.Enviar: "))) << enElLog[0].toStdString();
+        EXPECT_EQ(enElLog.size(), 1) << LineasDelLog().join(u'\n').toStdString();
+        EXPECT_TRUE(enElLog.value(0).contains(QStringLiteral("TdmDTEcl.Enviar: "))) << enElLog.value(0).toStdString();
     }
 }
 
