@@ -813,6 +813,31 @@ TEST_F(AdministraCLICorreoTest, AMistypedAddressIsMailedNothingWritesNothingAndI
     EXPECT_EQ(EnCurso(), 0);
 }
 
+// Points the temporary folder (TMPDIR) at a folder of the test's own while alive: no other run sharing the system's
+// temporary folder removes a killed run's folder before the run under test does.
+class TemporalPropio {
+public:
+    TemporalPropio() : FAnterior(qgetenv("TMPDIR")), FHabia(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(FDir.path()));
+    }
+    ~TemporalPropio()
+    {
+        if (FHabia)
+            qputenv("TMPDIR", FAnterior);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TemporalPropio(const TemporalPropio&) = delete;
+    TemporalPropio& operator=(const TemporalPropio&) = delete;
+    bool Valido() const { return FDir.isValid(); }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FAnterior;
+    bool FHabia;
+};
+
 // The private printing folder of a run killed in the customer step, with the customer's XML in it: made by a child
 // process that ends without running anything of its objects. Its path.
 QString CarpetaDeUnaCorridaMuerta()
@@ -853,6 +878,8 @@ QString CarpetaDeUnaCorridaMuerta()
 // next run starts; a run whose mails all go logs no failure.
 TEST_F(AdministraCLICorreoTest, AKilledRunsPrintingFolderGoesAndGoodMailsLogNoFailure)
 {
+    const TemporalPropio temporal;
+    ASSERT_TRUE(temporal.Valido());
     const QString carpeta = CarpetaDeUnaCorridaMuerta();
     ASSERT_FALSE(carpeta.isEmpty());
 
@@ -871,6 +898,8 @@ TEST_F(AdministraCLICorreoTest, AKilledRunsPrintingFolderGoesAndGoodMailsLogNoFa
 // removes the folder a killed run left, with the customer's files in it.
 TEST_F(AdministraCLICorreoTest, APrintRunWithNothingToDoStillRemovesAKilledRunsFolder)
 {
+    const TemporalPropio temporal;
+    ASSERT_TRUE(temporal.Valido());
     const QString carpeta = CarpetaDeUnaCorridaMuerta();
     ASSERT_FALSE(carpeta.isEmpty());
     const QDir base = QFileInfo(carpeta).absoluteDir();
