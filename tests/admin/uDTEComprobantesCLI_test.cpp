@@ -479,9 +479,9 @@ TEST_F(CompCLITest, AResendWhoseMailTheServerKeptWithoutAnsweringCountsAsMailed)
         EXPECT_EQ(ListaResultados(), c.Lineas);
         for (const QString& l : ListaResultados())
             EXPECT_FALSE(FallaDeLaCorridaCLI(l)) << l.toStdString();
-        EXPECT_EQ(Gva12(QStringLiteral("CANT_MAIL")), "1");
-        EXPECT_EQ(Gva12(QStringLiteral("CANT_IMP")), c.Impresos);
-        EXPECT_EQ(Valor(QStringLiteral("ESTADO_CLI")), "A");
+        EXPECT_EQ(Gva12(QStringLiteral("CANT_MAIL")), QStringLiteral("1"));
+        EXPECT_EQ(Gva12(QStringLiteral("CANT_IMP")), QString::fromLatin1(c.Impresos));
+        EXPECT_EQ(Valor(QStringLiteral("ESTADO_CLI")), QStringLiteral("A"));
         // Not counted as a mail this run sent: the run's counter says what the server confirmed.
         EXPECT_FALSE(item->MailEnviado);
     }
