@@ -783,14 +783,71 @@ TEST_F(AdministraCLICorreoTest, ADatabaseLostWhileMailingStopsTheRunAndNothingIs
     consulta.Close();
 }
 
-// The private printing folder of a run killed in the customer step (the customer's PDF and XML in it) goes when the
-// next run starts; a run whose mails all go logs no failure.
-TEST_F(AdministraCLICorreoTest, AKilledRunsPrintingFolderGoesAndGoodMailsLogNoFailure)
+// A customer whose mail address is mistyped (one of its two): the run mails it nothing, at neither address, and
+// writes nothing of it (its state, its mail counter); the document has one line that says so, naming the customer and
+// the address, and one failure line in the log; the other customers are mailed.
+TEST_F(AdministraCLICorreoTest, AMistypedAddressIsMailedNothingWritesNothingAndIsSaidOnce)
+{
+    const QString mala = QStringLiteral("compras@@cliente-uno..example");
+    Sql(QStringLiteral("UPDATE GVA14 SET MAIL_DE = '%1, %2' WHERE COD_CLIENT = 'ELECT1'").arg(A1, mala));
+    Sql(QStringLiteral("UPDATE GVA14 SET MAIL_DE = '%1' WHERE COD_CLIENT = 'RECHA'").arg(B));
+    auto m = Manager(QString());
+    m->SetRecepcionAutomaticaMail(false);
+    m->ConsultarComprobantes();
+    ASSERT_EQ(Memoria.RecordCount(), 3);
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    const QString lineas = ListaResultados().join(u'\n');
+    EXPECT_TRUE(mailtest::Received(A1).isEmpty()) << lineas.toStdString();
+    EXPECT_EQ(mailtest::Received(B).size(), 2) << lineas.toStdString();
+    EXPECT_EQ(Estados(), (QStringList{QStringLiteral("E"), QString(), QStringLiteral("E")})) << lineas.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CANT_MAIL FROM GVA12 WHERE N_COMP = '%1'").arg(NComp(2))),
+              QStringLiteral("0"));
+    EXPECT_TRUE(Columna(QStringLiteral("AR_ENV_CLI"), 2).isEmpty());
+    const QString linea = QStringLiteral("33 - Factura electrónica - %1: ").arg(NComp(2)) +
+                          TextoClienteCorreoNoValido(QStringLiteral("ELECT1"), QStringLiteral("Cliente Uno"), mala);
+    EXPECT_EQ(ListaResultados().filter(NComp(2)), QStringList{linea}) << lineas.toStdString();
+    EXPECT_TRUE(FallaDeLaCorridaCLI(linea));
+    EXPECT_EQ(Fallas(NComp(2)).size(), 1) << Fallas(NComp(2)).join(u'\n').toStdString();
+    EXPECT_EQ(Fallas(QString()).size(), 1) << Fallas(QString()).join(u'\n').toStdString();
+    EXPECT_EQ(Resumen.MailsEnviados(), 2);
+    EXPECT_EQ(EnCurso(), 0);
+}
+
+// Points the temporary folder (TMPDIR) at a folder of the test's own while alive: no other run sharing the system's
+// temporary folder removes a killed run's folder before the run under test does.
+class TemporalPropio {
+public:
+    TemporalPropio() : FAnterior(qgetenv("TMPDIR")), FHabia(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(FDir.path()));
+    }
+    ~TemporalPropio()
+    {
+        if (FHabia)
+            qputenv("TMPDIR", FAnterior);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TemporalPropio(const TemporalPropio&) = delete;
+    TemporalPropio& operator=(const TemporalPropio&) = delete;
+    bool Valido() const { return FDir.isValid(); }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FAnterior;
+    bool FHabia;
+};
+
+// The private printing folder of a run killed in the customer step, with the customer's XML in it: made by a child
+// process that ends without running anything of its objects. Its path.
+QString CarpetaDeUnaCorridaMuerta()
 {
     int tubo[2];
-    ASSERT_EQ(::pipe(tubo), 0);
+    if (::pipe(tubo) != 0)
+        return QString();
     const pid_t hijo = ::fork();
-    ASSERT_GE(hijo, 0);
+    if (hijo < 0)
+        return QString();
     if (hijo == 0) {
         ::close(tubo[0]);
         QByteArray carpeta;
@@ -812,10 +869,19 @@ TEST_F(AdministraCLICorreoTest, AKilledRunsPrintingFolderGoesAndGoodMailsLogNoFa
         leida.append(bloque, n);
     ::close(tubo[0]);
     int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ::waitpid(hijo, &estado, 0);
     const QString carpeta = QFile::decodeName(leida);
+    return QFileInfo::exists(carpeta + QStringLiteral("/CLI_FACA0001000000002.xml")) ? carpeta : QString();
+}
+
+// The private printing folder of a run killed in the customer step (the customer's PDF and XML in it) goes when the
+// next run starts; a run whose mails all go logs no failure.
+TEST_F(AdministraCLICorreoTest, AKilledRunsPrintingFolderGoesAndGoodMailsLogNoFailure)
+{
+    const TemporalPropio temporal;
+    ASSERT_TRUE(temporal.Valido());
+    const QString carpeta = CarpetaDeUnaCorridaMuerta();
     ASSERT_FALSE(carpeta.isEmpty());
-    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/CLI_FACA0001000000002.xml")));
 
     Sql(QStringLiteral("UPDATE GVA14 SET MAIL_DE = '%1' WHERE COD_CLIENT = 'RECHA'").arg(B));
     auto m = Manager(QString());
@@ -825,6 +891,38 @@ TEST_F(AdministraCLICorreoTest, AKilledRunsPrintingFolderGoesAndGoodMailsLogNoFa
     EXPECT_FALSE(QFileInfo::exists(carpeta)) << carpeta.toStdString();
     EXPECT_EQ(Estados(), (QStringList{QStringLiteral("E"), QStringLiteral("E"), QStringLiteral("E")}))
         << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(Fallas(QString()), QStringList());
+}
+
+// A print run with nothing to print or mail writes no file of its own, so it makes no folder of its own: it still
+// removes the folder a killed run left, with the customer's files in it.
+TEST_F(AdministraCLICorreoTest, APrintRunWithNothingToDoStillRemovesAKilledRunsFolder)
+{
+    const TemporalPropio temporal;
+    ASSERT_TRUE(temporal.Valido());
+    const QString carpeta = CarpetaDeUnaCorridaMuerta();
+    ASSERT_FALSE(carpeta.isEmpty());
+    const QDir base = QFileInfo(carpeta).absoluteDir();
+    const QString propias =
+        QFileInfo(carpeta).fileName().section(u'-', 0, -3) + QStringLiteral("-%1-*").arg(::getpid());
+
+    Sql(QStringLiteral("DELETE FROM GVA12DE"));
+    Sql(QStringLiteral("DELETE FROM GVA12"));
+    TAdministraCompElectCL_ImprimirEstadoEnviado m(&Listado, &Memoria, &Consulta, &Resumen);
+    m.SetEsDulan(false);
+    m.SetFabricaModuloEnvio([] { return std::make_unique<ModuloSinEnvio>(); });
+    m.SetFabricaCertificado(
+        [this] { return std::make_unique<TCertificadoActivo>(Certificados, QStringLiteral("ANA"), true, false); });
+    m.SetDatosEmisor([] {
+        TDatosEmisorDTE d;
+        d.CUIT = QStringLiteral("0076543210-3");
+        return d;
+    });
+    m.ConsultarComprobantes();
+    ASSERT_EQ(Memoria.RecordCount(), 0);
+    EXPECT_NO_THROW(m.EnviarRecibir(true, 0));
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << carpeta.toStdString();
+    EXPECT_EQ(base.entryList({propias}, QDir::Dirs | QDir::Hidden | QDir::System), QStringList());
     EXPECT_EQ(Fallas(QString()), QStringList());
 }
 

@@ -5,6 +5,7 @@
 #include "admin/uDTEComprobantesCLI.h"
 #include "admin/uAdministraCompElectCL.h"
 
+#include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDirIterator>
@@ -306,6 +307,10 @@ struct EnvioFalso : IOperacionesEnvioUnico {
     void Enviar_Recibir_SII(const QString& t, const QString& n) override
     {
         Pasos << "enviar " + t + " " + n;
+        if (!FallaRegistrada.isEmpty()) {
+            ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.Enviar: ") + FallaRegistrada);
+            throw EFallaRegistrada(FallaRegistrada);
+        }
         if (!FallaEnvio.isEmpty())
             throw Exception(FallaEnvio);
     }
@@ -337,6 +342,9 @@ struct EnvioFalso : IOperacionesEnvioUnico {
         return true;
     }
     bool TalonarioModalidadOnLine(const QString&, const QString&) override { return OnLine; }
+    // What the send logs itself before it raises (the writer's line for a document it left out, the run's own
+    // failure), as the data module's send does; the single send's operations then raise EFallaRegistrada with it.
+    QString FallaRegistrada;
     bool Existe = true;
     bool ExisteDocumento(const QString&, const QString&) override { return Existe; }
 };
@@ -439,8 +447,9 @@ QStringList LineasDelLog()
 }
 
 // A failure of the single send names its document once, in the automation's line (standard error) and in the log's
-// line the single send writes for it. A failure the run logged itself, not logged again, is driven through the
-// program in EnvioUnicoProcesoTest.UnaClaveGuardadaQueNoAbreElCertificadoEsUnaFallaDelEnvioUnico.
+// line the single send writes for it. A failure the send logged itself is not logged again: its one line in the log
+// is the send's (driven through the program too, in
+// EnvioUnicoProcesoTest.UnaClaveGuardadaQueNoAbreElCertificadoEsUnaFallaDelEnvioUnico).
 TEST(EnvioUnico, EachFailureNamesItsDocumentOnceAndIsLoggedOnce)
 {
     const struct {
@@ -467,6 +476,27 @@ TEST(EnvioUnico, EachFailureNamesItsDocumentOnceAndIsLoggedOnce)
     const QStringList escritas = LineasDelLog().filter(op.FallaEnvio);
     ASSERT_EQ(escritas.size(), 1) << LineasDelLog().join(u'\n').toStdString();
     EXPECT_EQ(escritas[0].count(QStringLiteral("A0001000000007")), 1) << escritas[0].toStdString();
+
+    const QString registradas[] = {
+        QStringLiteral("FAC A0001000000007: No se incluyó en el envío (El documento no tiene asignada una "
+                       "autorización de folios)"),
+        TextoClaveCertificadoNoAbre(QStringLiteral("12345678-5")),
+    };
+    for (const QString& falla : registradas) {
+        SCOPED_TRACE(falla.toStdString());
+        EnvioFalso registrada;
+        registrada.FallaRegistrada = falla;
+        QStringList lineas;
+        const TResultadoEnvioUnico r = EjecutarEnvioUnico(registrada, Ocho("33"), lineas);
+        EXPECT_FALSE(r.Exito);
+        EXPECT_FALSE(r.Enviado);
+        EXPECT_FALSE(registrada.Pasos.contains(QStringLiteral("imprimir")));
+        EXPECT_EQ(lineas, QStringList{falla});
+        // Whatever kind of line: the failure's words are in the log once, in the send's own line.
+        const QStringList enElLog = LineasDelLog().filter(falla);
+        EXPECT_EQ(enElLog.size(), 1) << LineasDelLog().join(u'\n').toStdString();
+        EXPECT_TRUE(enElLog.value(0).contains(QStringLiteral("TdmDTEcl.Enviar: "))) << enElLog.value(0).toStdString();
+    }
 }
 
 // The icon's tip holds 127 characters: the cycle's line whole when it fits with the hint, else a short line whose

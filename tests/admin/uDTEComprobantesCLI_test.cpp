@@ -10,6 +10,7 @@
 #include "platform/db/PgTestDatabase.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/MailTestServers.h"
+#include "platform/net/ScriptedSmtpServer.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -432,6 +433,57 @@ TEST_F(CompCLITest, ResendOfAcceptedDocumentsChangesOnlyTheCounters)
         a->SetDestImpTal(c.ImpTal);
         EXPECT_EQ(a->SeEnviaPorMail(), c.Mail) << int(c.Tipo);
         EXPECT_EQ(a->SeImprime(), c.Imprime) << int(c.Tipo);
+    }
+}
+
+// A resend the user asks for whose mail the server kept and never confirmed (it takes the data and does not answer):
+// the mail may have reached the customer, so it counts as mailed (the mail counter), the customer state stays, the
+// paper copy still goes, nothing is raised, and the document's line says so, once.
+TEST_F(CompCLITest, AResendWhoseMailTheServerKeptWithoutAnsweringCountsAsMailed)
+{
+    const QString doc = QStringLiteral("Factura electrónica - A0001000001520: ");
+    const struct {
+        const char* Nombre;
+        TDestinoEnvio Tipo;
+        const char* Destino;
+        QStringList Lineas;
+        const char* Impresos;
+    } casos[] = {
+        {"solo mail", tdeMail, "Papel", {doc + TextoMailDudoso}, "0"},
+        {"mail y papel", tdeCliente, "Mail/Papel", {doc + TextoMailDudoso, doc + TextoDocumentoImpreso}, "1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_CLI = 'A'"));
+        Sql(QStringLiteral("UPDATE GVA12 SET CANT_IMP = 0, CANT_MAIL = 0"));
+        ListaResultados().clear();
+        Vistos.clear();
+        mailtest::ScriptedSmtpServer servidor({mailtest::ScriptedSmtpServer::AfterData::Silent});
+        ASSERT_GT(servidor.Port(), 0);
+        auto item = Item<TCompAcept>(QString::fromLatin1(c.Destino), true, QStringLiteral("c@example.com"));
+        item->TipoDestinoEnvio = c.Tipo;
+        item->SetEnviarMail(nullptr);
+        const int puerto = servidor.Port();
+        item->SetDatosMail([puerto] {
+            TDatosMailEmpresa d;
+            d.Servidor = QStringLiteral("127.0.0.1");
+            d.Origen = QStringLiteral("dte@example.com");
+            d.Asunto = QStringLiteral("Documento tributario electrónico");
+            d.Puerto = puerto;
+            // Far above what a loopback dialogue takes on a loaded machine.
+            d.PlazoMs = 8000;
+            return d;
+        });
+        EXPECT_NO_THROW(item->Enviar());
+        EXPECT_EQ(servidor.Messages().size(), 1);
+        EXPECT_EQ(ListaResultados(), c.Lineas);
+        for (const QString& l : ListaResultados())
+            EXPECT_FALSE(FallaDeLaCorridaCLI(l)) << l.toStdString();
+        EXPECT_EQ(Gva12(QStringLiteral("CANT_MAIL")), QStringLiteral("1"));
+        EXPECT_EQ(Gva12(QStringLiteral("CANT_IMP")), QString::fromLatin1(c.Impresos));
+        EXPECT_EQ(Valor(QStringLiteral("ESTADO_CLI")), QStringLiteral("A"));
+        // Not counted as a mail this run sent: the run's counter says what the server confirmed.
+        EXPECT_FALSE(item->MailEnviado);
     }
 }
 

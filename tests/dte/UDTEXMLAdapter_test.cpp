@@ -357,6 +357,35 @@ TEST_F(Adaptador, MontosSeRecalculanSalvoDescuentosGlobalesEnProduccionOEdicionR
     }
 }
 
+// The writer declares each SII code once, the sum of its entries in whole pesos, however the model came to hold
+// several entries of one code (two rows of the company's tax table, a code written "027"): the rate when the entries
+// share it, none when they do not.
+TEST_F(Adaptador, CadaCodigoDelSIISeDeclaraUnaVezConLaSumaDeSusEntradas)
+{
+    TDocumento d;
+    LlenarDocumento(d, 33, 12, 2);
+    const struct {
+        const char* Codigo;
+        double Tasa, Monto;
+    } entradas[] = {{"27", 10, 2376}, {"271", 18, 900}, {"027", 10, 450.4}, {"271", 10, 100}};
+    for (const auto& e : entradas) {
+        TImpuestoAdicionalyRetencion* i =
+            d.cabecera.totales.impuestosAdicionalesYRetenciones.AddImpuestoAdicionalyRetencion();
+        ASSERT_NE(i, nullptr);
+        i->tipoImp = QString::fromLatin1(e.Codigo);
+        i->tasaImp = e.Tasa;
+        i->montoImp = e.Monto;
+    }
+    const QString texto = Escribir(d).join(u'\n');
+    EXPECT_EQ(texto.count(QStringLiteral("<ImptoReten>")), 2) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral(
+        "<ImptoReten>\n<TipoImp>27</TipoImp>\n<TasaImp>10</TasaImp>\n<MontoImp>2826</MontoImp>\n</ImptoReten>")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("<ImptoReten>\n<TipoImp>271</TipoImp>\n<MontoImp>1000</MontoImp>\n</ImptoReten>")))
+        << texto.toStdString();
+}
+
 TEST_F(Adaptador, DocumentoSinCafOConLlaveIlegibleNoSeEscribe)
 {
     TDocumento sinCaf;

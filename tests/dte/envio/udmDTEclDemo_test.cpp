@@ -10,6 +10,7 @@
 #include "dte/sending/UDTECoordinadora.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/xml/uDTEXMLUtil.h"
+#include "dte/adapters/UDTEAdapterVentas.h"
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "dte/model/uDTEFolio.h"
 #include "dte/reception/uDTEVerificacionRecepcion.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -183,8 +185,10 @@ TEST_F(EnvioDemoTest, StoredInvoiceCreditNoteAndGuideAreReadSentAndWrittenBack)
 }
 
 // A company whose tax table has two rows of one SII code (the soft drinks' 10 %, code 27, and a second 10 % row for
-// mineral waters, code 27 too) invoices one article of each: the DTE declares code 27 once with the sum of both
-// rows, the authority accepts it, and the customer's copy passes our own reception.
+// mineral waters, code 27 too) invoices one article of each: the document as the send reads it holds code 27 once
+// with the sum of both rows (what the sales adapter gives; the writer, fed the rows apart, declares them as one too:
+// Adaptador.CadaCodigoDelSIISeDeclaraUnaVezConLaSumaDeSusEntradas), the DTE declares code 27 once, the authority
+// accepts it, and the customer's copy passes our own reception.
 TEST_F(EnvioDemoTest, DosFilasDeUnCodigoDelSIISeDeclaranUnaVezYLaCopiaDelClienteSeRecibe)
 {
     Ejecutar(QStringLiteral("INSERT INTO GVA41 (ID_GVA41, COD_ALICUO, DESCRIP, PORCENTAJE, COD_SII) VALUES "
@@ -200,6 +204,28 @@ TEST_F(EnvioDemoTest, DosFilasDeUnCodigoDelSIISeDeclaranUnaVezYLaCopiaDelCliente
         "'')"));
     Ejecutar(QStringLiteral("INSERT INTO GVA42 (ID_GVA42, T_COMP, N_COMP, COD_ALICUO, PORCENTAJE, IMPORTE, NETO_GRAV) "
                             "VALUES (90, 'FAC', 'A0330100000082', 23, 10, 450, 4500)"));
+
+    // The document as the send module reads it, through its own queries and the sales adapter.
+    {
+        TdmDTEclConsultas q;
+        q.SetConexion(&Conexion());
+        QString error;
+        ASSERT_TRUE(q.abrirTablasFiltradasVentas(QStringLiteral("FAC"), QStringLiteral("A0330100000082"), error))
+            << error.toStdString();
+        TDocumentos docs;
+        docs.Sistema = &Modulo.Sistema();
+        TDTEAdapterVentas a;
+        a.SetAmbienteCertificacion(!Modulo.Sistema().ambienteProduccion);
+        ASSERT_TRUE(a.Fill(docs, q.ADOQParametros, q.ADOQCabeceraFacturas, q.ADOQDetalle, q.ADOQArticuloCliente,
+                           q.ADOQPagos, q.ADOQImpuestos, q.ADOQCompRelacionados));
+        ASSERT_EQ(docs.Count(), 1);
+        QStringList codigo27;
+        for (const TImpuestoAdicionalyRetencion& i :
+             docs.GetDocumento(0)->cabecera.totales.impuestosAdicionalesYRetenciones)
+            if (i.tipoImp.trimmed() == u"27")
+                codigo27 << QStringLiteral("%1 %2").arg(i.tasaImp).arg(std::round(i.montoImp));
+        EXPECT_EQ(codigo27, QStringList{QStringLiteral("10 2826")});
+    }
 
     Agregar(QStringLiteral("FAC"), QStringLiteral("A0330100000082"), 33);
     QString error;
