@@ -709,7 +709,8 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
                 nuevo = FDTE.Documentos().GetDocumento(k) == doc;
             if (nuevo)
                 doc->folio = &item->DTEFolio();
-        } else {
+        } else if (cargaOk) {
+            // A document that could not be read left the list: its own line below says so, nothing else.
             FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
         }
         if (!cargaOk) {
