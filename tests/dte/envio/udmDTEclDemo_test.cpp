@@ -331,6 +331,31 @@ TEST_F(EnvioDemoTest, UnaVentaGrandeSeEnviaEnteraYUnMontoFueraDelFormatoSeRechaz
     }
 }
 
+// A document the adapter cannot read (invoice 81 with 61 lines) is one line naming it and why, and nothing is looked
+// for afterwards as if it had been read.
+TEST_F(EnvioDemoTest, UnDocumentoQueNoSePuedeLeerEsUnaLineaQueLoNombra)
+{
+    for (int n = 4; n <= 61; ++n)
+        Ejecutar(
+            QStringLiteral("INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, N_RENGL_V, COD_ARTICU, CANTIDAD, "
+                           "CANTIDAD_2, UNIDAD_MEDIDA_SELECCIONADA, PRECIO_NET, CAN_EQUI_V, IMP_NETO_P, PRECSINDTO, "
+                           "PORC_DTO, PORC_IVA, ITEM_ESPECTACULO) VALUES (%1, 'FAC', 'A0330100000081', %2, "
+                           "'FER-003', 1, 0, 'V', 1, 1, 1, 1, 0, 19, '')")
+                .arg(900 + n)
+                .arg(n));
+    Agregar(QStringLiteral("FAC"), QStringLiteral("A0330100000081"), 33);
+    ListaResultados().clear();
+    QString error;
+    Modulo.enviarDTEs(Lote, error, false);
+    EXPECT_EQ(ListaResultados(),
+              QStringList{QStringLiteral("FAC A0330100000081: No se pudo leer el documento (El comprobante tiene más "
+                                         "de 60 líneas de detalle. No es posible enviar este documento al SII.)")})
+        << LineasLog().join(u'\n').toStdString();
+    EXPECT_EQ(LineasLog().filter(QStringLiteral("asignarFolio")), QStringList());
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("A0330100000081"), QStringLiteral("ESTADO_DE")),
+              QStringLiteral("P"));
+}
+
 // A customer without RUT (C00002: invoice 83 and exempt invoice 12) and an occasional customer without a name
 // (invoice 82): the book refuses them, so the send road does not sign them either. No envelope carries them, each has
 // one line that names it once with the book's reason, and they stay pending; once the data is mended the next send
