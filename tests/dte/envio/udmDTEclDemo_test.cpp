@@ -352,6 +352,12 @@ TEST_F(EnvioDemoTest, UnDocumentoQueNoSePuedeLeerEsUnaLineaQueLoNombra)
                                          "de 60 líneas de detalle. No es posible enviar este documento al SII.)")})
         << LineasLog().join(u'\n').toStdString();
     EXPECT_EQ(LineasLog().filter(QStringLiteral("asignarFolio")), QStringList());
+    // One failure line in the log too, naming it and why.
+    const QStringList fallas = LineasLog().filter(QStringLiteral("#EXCEP"));
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas.first().endsWith(QStringLiteral("FAC A0330100000081: El comprobante tiene más de 60 líneas de "
+                                                       "detalle. No es posible enviar este documento al SII.")))
+        << fallas.first().toStdString();
     EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("A0330100000081"), QStringLiteral("ESTADO_DE")),
               QStringLiteral("P"));
 }
