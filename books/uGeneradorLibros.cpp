@@ -128,6 +128,7 @@ TField* TColumnasLibro::Campo(const QString& Nombre) const
 QString TColumnasLibro::Texto(const QString& Nombre) const { return Campo(Nombre)->AsString(); }
 double TColumnasLibro::Numero(const QString& Nombre) const { return Campo(Nombre)->AsFloat(); }
 qint32 TColumnasLibro::Entero(const QString& Nombre) const { return Campo(Nombre)->AsInteger(); }
+qint64 TColumnasLibro::Pesos(const QString& Nombre) const { return Campo(Nombre)->AsLargeInt(); }
 bool TColumnasLibro::Logico(const QString& Nombre) const { return Campo(Nombre)->AsBoolean(); }
 TDateTime TColumnasLibro::Fecha(const QString& Nombre) const { return Campo(Nombre)->AsDateTime(); }
 

@@ -69,6 +69,8 @@ public:
     QString Texto(const QString& Nombre) const;
     double Numero(const QString& Nombre) const;
     qint32 Entero(const QString& Nombre) const;
+    // An amount in whole pesos, rounded as Entero rounds, kept whole up to 64 bits (never an amount through Entero).
+    qint64 Pesos(const QString& Nombre) const;
     bool Logico(const QString& Nombre) const;
     TDateTime Fecha(const QString& Nombre) const;
     // A document type as stored, text or number: CodigoTipoDTE of the text (0 when it is not a number).

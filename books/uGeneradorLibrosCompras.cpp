@@ -295,7 +295,7 @@ void TGeneradorLibrosCompras::AcumularPeriodo(TDataSet* ResumenPeriodo)
             n->TotMntIVANoRec += r.Numero(QStringLiteral("IvaNoRec"));
         }
         p->TotOpIVAUsoComun += r.Entero(QStringLiteral("CantIvaUsoCom"));
-        p->TotIVAUsoComun += r.Entero(QStringLiteral("IvaUsoCom"));
+        p->TotIVAUsoComun += double(r.Pesos(QStringLiteral("IvaUsoCom")));
         p->FctProp = FiltroCompras().FactorProp;
         p->TotCredIVAUsoComun += r.Numero(QStringLiteral("IvaUsoCom")) * p->FctProp;
 

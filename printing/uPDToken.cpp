@@ -279,6 +279,9 @@ QString TPDToken::Ajustar(const QString& aValor) const
         }
     }
     ancho = std::max(ancho, FFullTextLength);
+    // A number wider than its column prints whole, past the column: cut, it would read as another amount.
+    if (v.size() > ancho && v.trimmed().size() > ancho)
+        return v.trimmed();
     if (TruncateRight)
         return v.left(ancho).leftJustified(ancho, u' ');
     return v.size() > ancho ? v.right(ancho) : v.rightJustified(ancho, u' ');

@@ -34,6 +34,9 @@ QString LineaDiferencia(const QString& AApertura, const QString& ASII, const QSt
 
 QString TextoImporte(long double AImporte)
 {
+    // A whole amount with all its digits (a double would say 1E15 past its 15).
+    if (AImporte == std::truncl(AImporte) && std::fabs(AImporte) < 1e18L)
+        return QString::number(static_cast<qint64>(AImporte));
     TFormatSettings fs = FormatSettings();
     fs.DecimalSeparator = u'.';
     return FloatToStr(double(AImporte), fs);

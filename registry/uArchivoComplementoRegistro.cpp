@@ -80,6 +80,10 @@ QString FormatearImporte(const QString& aTexto)
     if (texto.isEmpty())
         return QString();
     bool ok = false;
+    // A whole amount goes with all its digits (the format allows 18; a double keeps 15).
+    const qint64 entero = texto.toLongLong(&ok);
+    if (ok)
+        return entero == 0 ? QString() : QString::number(entero);
     const double valor = texto.toDouble(&ok);
     if (!ok || !std::isfinite(valor))
         throw Exception(QStringLiteral("El importe '") + texto + QStringLiteral("' no es un número válido."));

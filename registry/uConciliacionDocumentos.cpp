@@ -16,15 +16,10 @@
 #include <QFile>
 #include <QHash>
 
-namespace {
+#include <cmath>
+#include <optional>
 
-// An amount of a row: 0 for Null or an empty text, otherwise its currency value (4 decimals).
-long double ImporteDeValor(const Variant& AValor)
-{
-    if (AValor.IsClear() || AValor.ToString().isEmpty())
-        return 0;
-    return static_cast<long double>(AValor.ToCurrency().Raw()) / Currency::Scale;
-}
+namespace {
 
 // The fields of a recordset looked up once by name (ignoring case); values read with the data layer's rules
 // (Null and Empty give the default).
@@ -225,6 +220,75 @@ int TipoTransaccionDesdeTexto(const QString& Texto)
         if (t.contains(QLatin1String(texto)))
             return tipo;
     return 1;
+}
+
+namespace {
+
+// The largest whole amount the currency type holds: 922.337.203.685.477.
+constexpr long double MayorImporteMoneda = 922337203685477.0L;
+
+// A plain decimal text ("-123", "123.45", "123,45"), as a long double, which holds 19 digits whole; nullopt for any
+// other text.
+std::optional<long double> ImporteDeTexto(const QString& Texto)
+{
+    const QString t = Texto.trimmed();
+    qsizetype i = 0;
+    const bool negativo = i < t.size() && t[i] == u'-';
+    if (negativo || (i < t.size() && t[i] == u'+'))
+        ++i;
+    long double entero = 0;
+    long double fraccion = 0;
+    long double escala = 1;
+    bool digitos = false;
+    bool separador = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9') {
+            digitos = true;
+            if (separador) {
+                escala /= 10;
+                fraccion += (c.unicode() - u'0') * escala;
+            } else {
+                entero = entero * 10 + (c.unicode() - u'0');
+            }
+        } else if ((c == u'.' || c == u',') && !separador) {
+            separador = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitos)
+        return std::nullopt;
+    const long double v = entero + fraccion;
+    return negativo ? -v : v;
+}
+
+}  // namespace
+
+long double ImporteDeValor(const Variant& AValor)
+{
+    if (AValor.IsClear() || AValor.ToString().isEmpty())
+        return 0;
+    switch (AValor.Type()) {
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64:
+        return static_cast<long double>(AValor.ToInt64());
+    case VarType::Double:
+        if (std::fabs(AValor.ToDouble()) > static_cast<double>(MayorImporteMoneda))
+            return AValor.ToDouble();
+        break;
+    case VarType::Decimal:
+    case VarType::String:
+        // Past the currency type, the text's own digits.
+        if (const std::optional<long double> v = ImporteDeTexto(AValor.ToString());
+            v && std::fabs(*v) > MayorImporteMoneda)
+            return *v;
+        break;
+    default:
+        break;
+    }
+    return static_cast<long double>(AValor.ToCurrency().Raw()) / Currency::Scale;
 }
 
 qint64 FolioRegistro(const QString& Texto)

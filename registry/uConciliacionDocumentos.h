@@ -48,6 +48,9 @@ TDateTime TextoAFecha(const QString& Texto);
 int TipoTransaccionDesdeTexto(const QString& Texto);
 // The folio of a registry row: 1 to 10 digits (the authority's folios fit in 10); raises EConvertError otherwise.
 qint64 FolioRegistro(const QString& Texto);
+// An amount of a registry row or of the books: 0 for Null or an empty text, otherwise its value to 4 decimals. Every
+// amount the format allows (18 digits) is read whole, past the currency type's 922.337.203.685.477 too.
+long double ImporteDeValor(const Variant& AValor);
 
 // What a row of a registry file is. A row that carries another tax (its code or value) but no "Nro" or no folio
 // continues the document of the row before it (a document with several other taxes takes one row per tax); any

@@ -193,6 +193,14 @@ int Entero(const TDataSet& D, const QString& Campo)
     return f->AsInteger();
 }
 
+qint64 Importe(const TDataSet& D, const QString& Campo)
+{
+    const TField* f = D.FieldByName(Campo);
+    if (IsStringType(f->DataType()) || IsBlobType(f->DataType()))
+        return StrToInt64(Trim(f->AsString()));
+    return f->AsLargeInt();
+}
+
 double Flotante(const TDataSet& D, const QString& Campo)
 {
     const TField* f = D.FieldByName(Campo);
@@ -306,10 +314,10 @@ void TDTEAdapterVentas::AsignarDatosCabecera(TDataSet& P, TDataSet& H, TDocument
 
     const bool conNetoEIva = tipo == 33 || tipo == 56 || tipo == 61;
     if (conNetoEIva)
-        tot.mntNeto = std::abs(Entero(H, QStringLiteral("IMPORTE_GR")));
-    tot.mntExe = std::abs(Entero(H, QStringLiteral("IMPORTE_EX")));
+        tot.mntNeto = double(std::abs(Importe(H, QStringLiteral("IMPORTE_GR"))));
+    tot.mntExe = double(std::abs(Importe(H, QStringLiteral("IMPORTE_EX"))));
     if (conNetoEIva)
-        tot.iva = std::abs(Entero(H, QStringLiteral("IMPORTE_IV")));
+        tot.iva = double(std::abs(Importe(H, QStringLiteral("IMPORTE_IV"))));
     tot.mntTotal = std::fabs(Flotante(H, QStringLiteral("IMPORTE")));
     if (boleta)
         tot.TotalPeriodo = tot.mntTotal + tot.montoNF;

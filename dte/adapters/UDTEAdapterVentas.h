@@ -79,6 +79,9 @@ namespace adaptador {
 QString Texto(const TDataSet& D, const QString& Campo);
 // Integer value of a column; a text column is read trimmed and must hold an integer (EConvertError otherwise).
 int Entero(const TDataSet& D, const QString& Campo);
+// An amount in whole pesos, rounded as Entero rounds, kept whole up to 64 bits: the columns hold amounts of up to
+// 13 digits before the decimals, far past a 32-bit integer. A text column is read trimmed.
+qint64 Importe(const TDataSet& D, const QString& Campo);
 // Floating-point value of a column; a text column is read trimmed.
 double Flotante(const TDataSet& D, const QString& Campo);
 // Date and time of a column (Null reads 0).

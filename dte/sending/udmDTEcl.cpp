@@ -709,7 +709,8 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
                 nuevo = FDTE.Documentos().GetDocumento(k) == doc;
             if (nuevo)
                 doc->folio = &item->DTEFolio();
-        } else {
+        } else if (cargaOk) {
+            // A document that could not be read left the list: its own line below says so, nothing else.
             FDTE.asignarFolio(static_cast<qint16>(item->TipoDTE()), item->Folio(), &item->DTEFolio());
         }
         if (!cargaOk) {
@@ -743,7 +744,8 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
     }
     Sobre.Siguiente = i;
     if (!cargaOk) {
-        ManagedLog().Write(ltFail, QStringLiteral("Devolvio False cargarDocumento"));
+        // The document that could not be read has its failure line already: this one is a detail.
+        ManagedLog().Write(ltTech, QStringLiteral("Devolvio False cargarDocumento"));
         for (TComprobante* item : grupo)
             if (FDTE.Documentos().obtenerDocumento(static_cast<qint16>(item->TipoDTE()), item->Folio()))
                 resultado(*item, QStringLiteral("No se envió: el lote no se pudo leer completo."));

@@ -1,4 +1,6 @@
 #include "dte/xml/UDTEXMLAdapter.h"
+
+#include "dte/model/uLimitesMontos.h"
 #include "dte/xml/uValidacionDTE.h"
 #include "platform/xml/TextoSimple.h"
 #include "dte/model/uTiposDTE.h"
@@ -389,12 +391,19 @@ void TDTEXMLAdapter::AgregarElementoFijo(const char16_t* Tag, enumSeccion Seccio
 bool TDTEXMLAdapter::ArmarDTE(TDocumento& Documento, QString& Error)
 {
     Datos();  // the lines of a text signed before, when they were not split out yet
+    FMontoFueraDelFormato.clear();
     // Without its folio authorisation a document can be neither stamped nor sent.
     if (!Documento.folio) {
         Error = MensajeSinCaf();
         return false;
     }
     ImportesComoSeEscriben(Documento, FEsDulan, FAmbienteCertificacion);
+    // An amount the format cannot carry as it is: the document is refused before anything is stamped.
+    FMontoFueraDelFormato = MontoFueraDelFormato(Documento);
+    if (!FMontoFueraDelFormato.isEmpty()) {
+        Error = FMontoFueraDelFormato;
+        return false;
+    }
 
     Fdatos.append(QStringLiteral("<DTE version=\"1.0\">"));
     Fdatos.append(QStringLiteral("<Documento ID=\"") +
@@ -1273,7 +1282,13 @@ TDTEXMLAdapter::TResultadoDTE TDTEXMLAdapter::ProcesarDocumento(TDocumento& doc,
             r.Ok = true;
         } else {
             r.Ok = ArmarDTE(doc, r.Error);
-            if (!r.Ok) {
+            if (!r.Ok && !FMontoFueraDelFormato.isEmpty()) {
+                // Refused for its amounts as written, like the refusals above: it leaves the batch with its reason.
+                r.Ok = true;
+                r.Valido = false;
+                ManagedLog().Write(ltError,
+                                   QStringLiteral("Fill %1: %2").arg(doc.cabecera.idDoc.identificacionDTE(), r.Error));
+            } else if (!r.Ok) {
                 ManagedLog().Write(
                     ltError, QStringLiteral("ArmarDTE %1: %2").arg(doc.cabecera.idDoc.identificacionDTE(), r.Error));
             } else {

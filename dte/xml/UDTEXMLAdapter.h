@@ -313,6 +313,8 @@ private:
     // Reads the certificate once for the batch (kept while file and password stay the same).
     void AsegurarCredencial(const QString& CertFileName, const QString& CertPassword);
     QString FErrorFirma;
+    // Why the last ArmarDTE refused its document's amounts; empty when it did not.
+    QString FMontoFueraDelFormato;
 
     void AgregarElementoFijo(const char16_t* Tag, enumSeccion Seccion, const TValorElemento& Valor);
 

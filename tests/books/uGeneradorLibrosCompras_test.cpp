@@ -229,3 +229,30 @@ TEST_F(GeneradoresCompras, DeclaracionJuradaDeCompras)
     EXPECT_FALSE(xml.contains("Signature"));
     EXPECT_EQ(pruebas::ErroresEsquema(xml, QStringLiteral("LibroCVS_v10.xsd")), QString());
 }
+
+// The period's common-use VAT and the other sums of a type are kept whole past a 32-bit integer, up to the largest
+// amount the database holds.
+TEST_F(GeneradoresCompras, LosTotalesDelPeriodoSeSumanEnterosMasAllaDeUnEnteroDe32Bits)
+{
+    for (const double iva : {2147483647.0, 2147483648.0, 3000006980.0, 9999999999999.0}) {
+        SCOPED_TRACE(iva);
+        auto tabla = TablaCompras({Compra(1, QStringLiteral("D"), 1000, 190, 1290)});
+        auto enviados = Tabla(
+            {"T_DOC_DTE", "Cantidad", "Exento", "IMPORTE_EX", "IMPORTE_NE", "CantIvaRec", "IvaRec", "OpActivoFijo",
+             "afecto_af", "iva_af", "CantIvaNoRec", "IvaNoRec", "CantIvaUsoCom", "IvaUsoCom", "IMPORTE_TO"},
+            {{QStringLiteral("30"), 1.0, 0.0, 0.0, iva, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, iva, 2 * iva}});
+        auto impEnviados = TablaImpCompras({});
+        TFiltroCompras filtro;
+        filtro.SetTipoLibro(QStringLiteral("Especial"));
+        filtro.SetTipoEnvio(QStringLiteral("Ajuste"));
+        filtro.FactorProp = 1;
+        TGeneradorLibrosCompras g;
+        Preparar(g, filtro, tabla.get(), impEnviados.get());
+        g.GenerarCaratula();
+        g.AcumularPeriodo(enviados.get());
+        const TDTEIEC_ResumenPeriodo& p = *g.Libro()->GetResumenPeriodoByTpoDoc(30);
+        EXPECT_EQ(p.TotIVAUsoComun, iva);
+        EXPECT_EQ(p.TotCredIVAUsoComun, iva);
+        EXPECT_EQ(p.TotMntTotal, 2 * iva);
+    }
+}

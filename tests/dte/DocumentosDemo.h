@@ -15,6 +15,12 @@ namespace demo {
 // Runs a T-SQL script (batches separated by lines holding only "GO") on a connection.
 void EjecutarScript(db::Connection& AConexion, const QString& AArchivo);
 
+// A large sale on the demo's documents, past a 32-bit integer. Invoice 83: 200,000 hours of service at 15,000 and the
+// 6,980 of its other taxed line, 3,000,006,980 net, VAT 570,001,326, 12,900 exempt, total 3,570,021,206.
+// Receipt 501: a service of 3,000,000,000 with VAT and the gloves' 4,980: total 3,000,004,980, net 2,521,012,588,
+// VAT 478,992,392.
+void VentaGrande(db::Connection& AConexion);
+
 class BaseDemo : public pgtest::PgTest {
 protected:
     void SetUp() override;

@@ -35,6 +35,21 @@ void EjecutarScript(db::Connection& AConexion, const QString& AArchivo)
     }
 }
 
+void VentaGrande(db::Connection& AConexion)
+{
+    for (
+        const char* sql : {
+            "UPDATE GVA53 SET CANTIDAD = 200000, IMP_NETO_P = 3000000000 WHERE ID_GVA53 = 7",
+            "UPDATE GVA42 SET IMPORTE = 570001326, NETO_GRAV = 3000006980 WHERE ID_GVA42 = 4",
+            "UPDATE GVA12 SET IMPORTE_GR = 3000006980, IMPORTE_IV = 570001326, IMPORTE = 3570021206 WHERE ID_GVA12 = 3",
+            "UPDATE GVA53 SET PRECIO_NET = 2521008403.3613, PRECSINDTO = 2521008403.3613, IMP_NETO_P = 2521008403.36 "
+            "WHERE ID_GVA53 = 14",
+            "UPDATE GVA42 SET IMPORTE = 478992392, NETO_GRAV = 2521012588 WHERE ID_GVA42 = 8",
+            "UPDATE GVA12 SET IMPORTE_GR = 2521012588, IMPORTE_IV = 478992392, IMPORTE = 3000004980 WHERE ID_GVA12 = 7",
+        })
+        AConexion.Execute(QString::fromLatin1(sql));
+}
+
 void BaseDemo::SetUp()
 {
     ASSERT_TRUE(FRaiz.isValid());

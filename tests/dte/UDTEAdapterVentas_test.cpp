@@ -99,6 +99,44 @@ TEST_F(AdaptadorVentas, EmisorReceptorYMontosDeUnaFactura)
     EXPECT_EQ(c.totales.TotalPeriodo, 0);
 }
 
+// The header's amounts are kept whole past a 32-bit integer, credit documents' negative amounts too; the reader of an
+// amount column reads a decimal column (as the database gives them) and a text column alike, rounding as the integer
+// reader rounds.
+TEST_F(AdaptadorVentas, MontosDeCabeceraMasAllaDeUnEnteroDe32BitsSeLeenEnteros)
+{
+    const struct {
+        const char* Caso;
+        qint64 Pesos;
+    } casos[] = {
+        {"el mayor entero de 32 bits", 2147483647LL},
+        {"uno más", 2147483648LL},
+        {"una venta grande", 3000006980LL},
+        {"el mayor monto de la base (13 cifras)", 9999999999999LL},
+        {"10^15", 1000000000000000LL},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Caso);
+        filas::Tabla cab = filas::Cabeceras();
+        cab.Fila({{"IMPORTE_GR", double(c.Pesos)}, {"IMPORTE_EX", -double(c.Pesos)}, {"IMPORTE_IV", double(c.Pesos)}});
+        filas::Tabla det = filas::Detalles();
+        det.Fila();
+        TDocumentos docs;
+        TDTEAdapterVentas a;
+        ASSERT_TRUE(a.Fill(docs, FParametros, cab, det, FArticulos, FPagos, FImpuestos, FReferencias));
+        ASSERT_EQ(docs.Count(), 1);
+        const TTotales& t = docs.GetDocumento(0)->cabecera.totales;
+        EXPECT_EQ(t.mntNeto, double(c.Pesos));
+        EXPECT_EQ(t.mntExe, double(c.Pesos));
+        EXPECT_EQ(t.iva, double(c.Pesos));
+
+        filas::Tabla columnas(QStringLiteral("T"), {{"D", Variant(double(c.Pesos) + 0.25)},
+                                                    {"S", Variant(QStringLiteral(" %1 ").arg(c.Pesos))}});
+        columnas.Fila();
+        EXPECT_EQ(adaptador::Importe(columnas, QStringLiteral("D")), c.Pesos);
+        EXPECT_EQ(adaptador::Importe(columnas, QStringLiteral("S")), c.Pesos);
+    }
+}
+
 TEST_F(AdaptadorVentas, ReglasDeCabeceraSegunTipoYDatos)
 {
     struct Caso {

@@ -133,6 +133,14 @@ TEST_F(DTEXMLUtilTest, ReadsXmlNumbersWithAPointWhateverTheSettings)
     EXPECT_DOUBLE_EQ(TDTEXMLUtil::XmlStringToExtended("-1234.5"), -1234.5);
     EXPECT_THROW(TDTEXMLUtil::XmlStringToExtended("1,5"), EConvertError);
     EXPECT_THROW(TDTEXMLUtil::XmlStringToExtended("abc"), EConvertError);
+    // An amount as a received DTE carries it is read whole past a 32-bit integer, and up to 2^53 (16 digits), where
+    // the model's doubles stop holding every whole number; the writer writes it back with the same digits up to 15.
+    for (const char* monto : {"2147483647", "2147483648", "3570021206", "999999999999999", "1000000000000000"}) {
+        const double v = TDTEXMLUtil::XmlStringToExtended(QString::fromLatin1(monto));
+        EXPECT_EQ(v, double(QByteArray(monto).toLongLong())) << monto;
+        EXPECT_EQ(TDTEXMLUtil::FloatToXmlString(v), QString::fromLatin1(monto));
+    }
+    EXPECT_EQ(TDTEXMLUtil::XmlStringToExtended(QStringLiteral("9007199254740992")), 9007199254740992.0);
 }
 
 TEST_F(DTEXMLUtilTest, TwoLevelsOfEscaping)

@@ -114,6 +114,13 @@ TEST(PDToken, FormatAndFitTable)
         {"N", pdftInteger, "42", "         42"},
         {"N", pdftInteger, "42", "42         ", [](TPDToken& t) { t.TruncateRight = true; }},
         {"IMG", pdftGraphic, "/x/logo.jpg", "/x/logo.jpg"},
+        // A number wider than its column prints whole, past the column, never without its first digits.
+        {"IMPORTE.2", pdftImporte, "3000006980", "3.000.006.980,00"},
+        {"PUT0", pdftPrecio, "3000006980", "3,000,006,980"},
+        {"IMPORTE", pdftImporte, "999999999999999", "999,999,999,999,999.00",
+         [](TPDToken& t) { t.ExtenderImporte = true; }},
+        {"N", pdftInteger, "2147483648000", "2147483648000", [](TPDToken& t) { t.TruncateRight = true; }},
+        {"N", pdftInteger, "2147483648", " 2147483648"},
     };
     for (const Caso& c : casos) {
         TPDToken t(QString::fromUtf8(c.Token), 1);

@@ -120,6 +120,10 @@ TEST(ComparadorComprobantesChile, PurchaseModeGivesOneLinePerDifferingFieldInOrd
         {"total",
          [](auto& d) { d.SetMontoTotal(1500); },
          {QStringLiteral("El monto total no coincide. (SII: 119000") + vs + QStringLiteral("1500)")}},
+        // An amount past the 15 digits a double shows, with all its digits.
+        {"total of 18 digits",
+         [](auto& d) { d.SetMontoTotal(999999999999999999.0L); },
+         {QStringLiteral("El monto total no coincide. (SII: 119000") + vs + QStringLiteral("999999999999999999)")}},
         {"purchase type",
          [](auto& d) { d.SetTipoTransaccion(4); },
          {QStringLiteral("El tipo de compra no coincide. (SII: 1") + vs + QStringLiteral("4)")}},

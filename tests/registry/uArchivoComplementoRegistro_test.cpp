@@ -63,9 +63,22 @@ TEST(ArchivoComplemento, NombresPorTipoYPeriodo)
 TEST(ArchivoComplemento, FormatearImporteRedondeaAlParYCallaElCero)
 {
     const std::pair<const char*, const char*> casos[] = {
-        {"0", ""},    {"0.00", ""}, {"", ""},       {"   ", ""},  {" 1234.4 ", "1234"},
-        {"2.5", "2"}, {"3.5", "4"}, {"-2.5", "-2"}, {"-0.4", ""}, {"1234567.5", "1234568"},
+        {"0", ""},
+        {"0.00", ""},
+        {"", ""},
+        {"   ", ""},
+        {" 1234.4 ", "1234"},
+        {"2.5", "2"},
+        {"3.5", "4"},
+        {"-2.5", "-2"},
+        {"-0.4", ""},
+        {"1234567.5", "1234568"},
         {"19", "19"},
+        {"2147483648", "2147483648"},
+        {"1000000000000001", "1000000000000001"},
+        {"999999999999999999", "999999999999999999"},
+        {"-999999999999999999", "-999999999999999999"},
+        {"000", ""},
     };
     for (const auto& [texto, esperado] : casos)
         EXPECT_EQ(FormatearImporte(QLatin1String(texto)), QLatin1String(esperado)) << texto;

@@ -508,6 +508,69 @@ TEST_F(RegistroTest, ASalesFileGivesEachDocumentsOtherTaxesSummedAndItsReception
     EXPECT_EQ(c.ComprobantesInvalidos(), 0);
 }
 
+// Every amount the format allows is read whole, from a registry file's text and from the books' columns, past the
+// currency type's 922,337,203,685,477 too.
+TEST(ConciliacionDocumentos, ImportesDelRegistroSeLeenEnterosHastaDieciochoDigitos)
+{
+    const struct {
+        const char* Texto;
+        long double Valor;
+    } casos[] = {
+        {"2147483647", 2147483647.0L},
+        {"2147483648", 2147483648.0L},
+        {"-2147483649", -2147483649.0L},
+        {"3570021206", 3570021206.0L},
+        {"922337203685477", 922337203685477.0L},
+        {"1000000000000000", 1000000000000000.0L},
+        {"1000000000000001", 1000000000000001.0L},
+        {"999999999999999999", 999999999999999999.0L},
+        {"-999999999999999999", -999999999999999999.0L},
+        {" 1000000000000000.50 ", 1000000000000000.5L},
+        {"1000000000000000,25", 1000000000000000.25L},
+        {"1234.5", 1234.5L},
+        {"", 0.0L},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Texto);
+        EXPECT_EQ(ImporteDeValor(Variant(QString::fromLatin1(c.Texto))), c.Valor);
+        // The books' decimal columns come in the C form.
+        if (*c.Texto && !QString::fromLatin1(c.Texto).contains(u',')) {
+            EXPECT_EQ(ImporteDeValor(Variant::FromDecimal(QString::fromLatin1(c.Texto).trimmed())), c.Valor);
+        }
+    }
+    for (const qint64 v : {2147483647LL, 2147483648LL, 1000000000000000LL, 999999999999999999LL})
+        EXPECT_EQ(ImporteDeValor(Variant(v)), static_cast<long double>(v)) << v;
+    EXPECT_EQ(ImporteDeValor(Variant(1e15)), 1e15L);
+    EXPECT_EQ(ImporteDeValor(Variant(2147483648.5)), 2147483648.5L);
+    EXPECT_EQ(ImporteDeValor(Variant()), 0.0L);
+    EXPECT_THROW(ImporteDeValor(Variant(QStringLiteral("12x"))), Exception);
+}
+
+// A sales registry of amounts past a 32-bit integer and past the currency type reconciles without failing.
+TEST_F(RegistroTest, UnRegistroDeMontosGrandesSeConcilia)
+{
+    Conexion->Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE = 3570021206, IMPORTE_GR = 3000006980, IMPORTE_IV = "
+                                     "570001326 WHERE ID_GVA12 = 11"));
+    Conexion->Execute(QStringLiteral("UPDATE GVA12 SET IMPORTE = 9999999999999, IMPORTE_GR = 8403361344537, "
+                                     "IMPORTE_IV = 1596638655462 WHERE ID_GVA12 = 12"));
+    QTemporaryDir dir;
+    const QString ruta =
+        EscribirRegistro(dir, QStringLiteral("RCV_VENTA_76000000-0_202403.csv"),
+                         {FilaVenta("1", "33", "11111111-1", "11", "18/03/2024", "3570021206"),
+                          FilaVenta("2", "33", "11111111-1", "12", "19/03/2024", "9999999999999"),
+                          FilaVenta("3", "33", "11111111-1", "13", "18/03/2024", "999999999999999999")});
+    TConciliacionDocumentos c(Modulo());
+    TComprobanteChileResultadoComparacionList& r = c.Conciliar({{ruta, eResumenVenta}}, Marzo2024());
+    const QStringList filas = Resultados(r);
+    EXPECT_TRUE(filas.contains(QStringLiteral("33/11 C00001: Documento Ok."))) << filas.join(u'\n').toStdString();
+    EXPECT_TRUE(filas.contains(QStringLiteral("33/12 C00001: Documento Ok."))) << filas.join(u'\n').toStdString();
+    EXPECT_EQ(c.ComprobantesInvalidos(), 0);
+    TComprobanteChileList& sii = c.Comparador().ListaComprobantesSII();
+    ASSERT_EQ(sii.Count(), 3);
+    EXPECT_EQ(sii.GetComprobanteChileItem(0)->MontoTotal(), 3570021206.0L);
+    EXPECT_EQ(sii.GetComprobanteChileItem(2)->MontoTotal(), 999999999999999999.0L);
+}
+
 TEST_F(RegistroTest, ConciliarRunsTheWholeRoadOnTheBooks)
 {
     QTemporaryDir dir;

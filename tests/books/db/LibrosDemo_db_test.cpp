@@ -411,3 +411,33 @@ TEST_F(LibrosDemo, LaGuiaAnuladaDeUnClienteSinRutSeDeclaraAnulada)
     EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM STA41")), 3);
     qputenv("TMPDIR", tmpAnterior);
 }
+
+// A large sale (invoice 83 with 3,000,006,980 net, receipt 501 of 3,000,004,980) is declared whole in March's sales
+// book: the invoice's own entry, its type's totals and the receipts' totals.
+TEST_F(LibrosDemo, UnaVentaGrandeSeDeclaraEnteraEnElLibroDeVentas)
+{
+    QTemporaryDir carpeta;
+    const QByteArray tmpAnterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(carpeta.path()));
+    CertificadoLibros consulta;
+    TCertificadoActivo certificado{consulta, QStringLiteral("ANA"), true, false};
+    demo::VentaGrande(Conexion());
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'P'"));
+    TdmLibroVentas ventas(Conexion());
+    demo::EmisorDeLibros(ventas, certificado);
+    TFiltroVentas f = demo::VentasDeMarzo();
+    ASSERT_TRUE(ventas.GenerarLibroSiFalta(f));
+    const QString xml = XmlDelLibro(Conexion(), QStringLiteral("GVA114")).remove(u'\r').remove(u'\n');
+    // The electronic documents are declared in their type's totals: invoices 81, 82 and 83; the receipts 501, 502,
+    // 503, 505 (10 at 950) and 506, the annulled 504 counted apart.
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "<TotalesPeriodo><TpoDoc>33</TpoDoc><TotDoc>3</TotDoc><TotMntExe>12900</TotMntExe><TotMntNeto>3000122604"
+        "</TotMntNeto><TotMntIVA>570023294</TotMntIVA><TotOtrosImp><CodImp>27</CodImp><TotMntImp>2376</TotMntImp>"
+        "</TotOtrosImp><TotMntTotal>3570161174</TotMntTotal></TotalesPeriodo>")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "<TotalesPeriodo><TpoDoc>39</TpoDoc><TotDoc>6</TotDoc><TotAnulado>1</TotAnulado><TotMntExe>0</TotMntExe>"
+        "<TotMntNeto>2521093066</TotMntNeto><TotMntIVA>479007684</TotMntIVA><TotMntTotal>3000100750</TotMntTotal>"
+        "</TotalesPeriodo>")));
+    qputenv("TMPDIR", tmpAnterior);
+}

@@ -123,6 +123,9 @@ protected:
             const TResultadoRecepcion r = RecibirEnvioProveedor(EncodeCp1252(copia), docs, config);
             if (!r.Correcto())
                 fallas << QStringLiteral("%1: %2").arg(ncomp, r.Fallas.join(u'\n'));
+            // The reception reads the total the authority received.
+            else if (docs.Count() != 1 || docs.GetDocumento(0)->cabecera.totales.mntTotal != double(d.MntTotal))
+                fallas << QStringLiteral("%1: recibido con un total distinto de %2").arg(ncomp).arg(d.MntTotal);
         }
         return fallas;
     }
@@ -279,6 +282,110 @@ TEST_F(EnvioDemoTest, CadaDocumentoQueElEnvioEscribeLoRecibeLaRecepcionDelClient
     for (const sim::DocumentoRecibido& d : veredicto->Documentos)
         EXPECT_TRUE(d.Aceptado) << d.Tipo << "-" << d.Folio << ": " << d.Motivo.toStdString();
     EXPECT_EQ(FallasDeLasCopiasDelCliente(Sim->TrackIds().first(), filas), QStringList());
+}
+
+// A large sale: invoice 83 with 3,000,006,980 pesos net (past a 32-bit integer) and receipt 501 of 3,000,004,980 go
+// whole: read, written, accepted by the authority, written back, and the invoice's customer copy received by our own
+// reception with its total. Invoice 82, with a line past the format's 18 digits, is refused by name before it is
+// stamped, once, in Spanish, and stays pending.
+TEST_F(EnvioDemoTest, UnaVentaGrandeSeEnviaEnteraYUnMontoFueraDelFormatoSeRechazaPorNombre)
+{
+    demo::VentaGrande(Conexion());
+    // Invoice 82: 10^10 units at 10^9, a line of 10^19 pesos.
+    Ejecutar(QStringLiteral("UPDATE GVA53 SET CANTIDAD = 10000000000, PRECIO_NET = 1000000000, PRECSINDTO = 1000000000 "
+                            "WHERE ID_GVA53 = 5"));
+
+    TCompSII& factura = Agregar(QStringLiteral("FAC"), QStringLiteral("A0330100000083"), 33);
+    Agregar(QStringLiteral("FAC"), QStringLiteral("A0330100000082"), 33);
+    ListaResultados().clear();
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    Lote.Enviar();
+    // Receipts go in a lot of their own.
+    TComprobantes boletas;
+    auto item = std::make_unique<TCompSII>(&Consulta);
+    item->SetTComp(QStringLiteral("BOL"));
+    item->SetNComp(QStringLiteral("B0390100000501"));
+    item->SetTDocDte(QStringLiteral("39"));
+    item->SetEstadoDe(QStringLiteral("P"));
+    item->DTEFolio().loadSIIXml(prueba::Caf(39).XML());
+    TCompSII& boleta = *item;
+    boletas.Add(std::move(item));
+    ASSERT_TRUE(Modulo.enviarDTEs(boletas, error, false)) << error.toStdString();
+    boletas.Enviar();
+
+    QMap<int, qint64> totales;
+    for (const QString& track : Sim->TrackIds())
+        for (const sim::DocumentoRecibido& d : Sim->Envio(track)->Documentos) {
+            EXPECT_TRUE(d.Aceptado) << d.Tipo << "-" << d.Folio << ": " << d.Motivo.toStdString();
+            totales.insert(int(d.Folio), d.MntTotal);
+        }
+    EXPECT_EQ(totales, (QMap<int, qint64>{{83, 3570021206LL}, {501, 3000004980LL}}));
+
+    // Written back with the amounts as the DTE says them.
+    const auto dte = [&](const QString& ncomp) {
+        return Columna(QStringLiteral("GVA12DE"), ncomp, QStringLiteral("XML_COMP")).remove(u'\r').remove(u'\n');
+    };
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), factura.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    EXPECT_TRUE(dte(factura.NComp())
+                    .contains(QStringLiteral("<MntNeto>3000006980</MntNeto><MntExe>12900</MntExe><TasaIVA>19</TasaIVA>"
+                                             "<IVA>570001326</IVA><MntTotal>3570021206</MntTotal>")))
+        << dte(factura.NComp()).toStdString();
+    EXPECT_TRUE(dte(factura.NComp()).contains(QStringLiteral("<MNT>3570021206</MNT>")));
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), boleta.NComp(), QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+    EXPECT_TRUE(dte(boleta.NComp())
+                    .contains(QStringLiteral("<MntNeto>2521012588</MntNeto><IVA>478992392</IVA>"
+                                             "<MntTotal>3000004980</MntTotal>")))
+        << dte(boleta.NComp()).toStdString();
+    const QString trackFactura = Columna(QStringLiteral("GVA12DE"), factura.NComp(), QStringLiteral("N_ENV_SII"));
+    EXPECT_EQ(FallasDeLasCopiasDelCliente(trackFactura, {{QStringLiteral("GVA12DE"), factura.NComp()}}), QStringList());
+
+    // The line past the format: one line naming the document, the element and the limit; no signature, no stamp.
+    EXPECT_EQ(ListaResultados(),
+              QStringList{QStringLiteral(
+                  "FAC A0330100000082: No se incluyó en el envío (El monto MontoItem de la línea 2 "
+                  "(10000000000000000000) supera el máximo que admite el formato del SII, 999.999.999.999.999.999 "
+                  "(18 dígitos): corrija los importes del documento; no se timbra ni se envía.)")})
+        << LineasLog().join(u'\n').toStdString();
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("A0330100000082"), QStringLiteral("ESTADO_DE")),
+              QStringLiteral("P"));
+    EXPECT_TRUE(
+        Columna(QStringLiteral("GVA12DE"), QStringLiteral("A0330100000082"), QStringLiteral("XML_TIMBRE")).isEmpty());
+    for (const QString& l : LineasLog()) {
+        EXPECT_FALSE(l.contains(QStringLiteral("Integer")) || l.contains(QStringLiteral("Desbordamiento")))
+            << l.toStdString();
+    }
+}
+
+// A document the adapter cannot read (invoice 81 with 61 lines) is one line naming it and why, and nothing is looked
+// for afterwards as if it had been read.
+TEST_F(EnvioDemoTest, UnDocumentoQueNoSePuedeLeerEsUnaLineaQueLoNombra)
+{
+    for (int n = 4; n <= 61; ++n)
+        Ejecutar(
+            QStringLiteral("INSERT INTO GVA53 (ID_GVA53, T_COMP, N_COMP, N_RENGL_V, COD_ARTICU, CANTIDAD, "
+                           "CANTIDAD_2, UNIDAD_MEDIDA_SELECCIONADA, PRECIO_NET, CAN_EQUI_V, IMP_NETO_P, PRECSINDTO, "
+                           "PORC_DTO, PORC_IVA, ITEM_ESPECTACULO) VALUES (%1, 'FAC', 'A0330100000081', %2, "
+                           "'FER-003', 1, 0, 'V', 1, 1, 1, 1, 0, 19, '')")
+                .arg(900 + n)
+                .arg(n));
+    Agregar(QStringLiteral("FAC"), QStringLiteral("A0330100000081"), 33);
+    ListaResultados().clear();
+    QString error;
+    Modulo.enviarDTEs(Lote, error, false);
+    EXPECT_EQ(ListaResultados(),
+              QStringList{QStringLiteral("FAC A0330100000081: No se pudo leer el documento (El comprobante tiene más "
+                                         "de 60 líneas de detalle. No es posible enviar este documento al SII.)")})
+        << LineasLog().join(u'\n').toStdString();
+    EXPECT_EQ(LineasLog().filter(QStringLiteral("asignarFolio")), QStringList());
+    // One failure line in the log too, naming it and why.
+    const QStringList fallas = LineasLog().filter(QStringLiteral("#EXCEP"));
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas.first().endsWith(QStringLiteral("FAC A0330100000081: El comprobante tiene más de 60 líneas de "
+                                                       "detalle. No es posible enviar este documento al SII.")))
+        << fallas.first().toStdString();
+    EXPECT_EQ(Columna(QStringLiteral("GVA12DE"), QStringLiteral("A0330100000081"), QStringLiteral("ESTADO_DE")),
+              QStringLiteral("P"));
 }
 
 // A customer without RUT (C00002: invoice 83 and exempt invoice 12) and an occasional customer without a name

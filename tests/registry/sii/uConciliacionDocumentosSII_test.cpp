@@ -217,3 +217,45 @@ TEST(RegistroVentasSimulado, WritesTheFileAsTheAuthorityDoes)
 }
 
 }  // namespace
+
+namespace {
+
+// A large sale (invoice 83 with 3,000,006,980 net) sent and accepted: the registry the authority publishes carries its
+// amounts whole, and it reconciles with the books without a difference.
+TEST_F(ConciliacionSIITest, UnaVentaGrandeSeConciliaSinDiferencias)
+{
+    demo::VentaGrande(Conexion());
+    Agregar(QStringLiteral("FAC"), QStringLiteral("A0330100000083"), 33);
+    QString error;
+    ASSERT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+    ASSERT_EQ(Sim->TrackIds().size(), 1);
+    const auto veredicto = Sim->Envio(Sim->TrackIds().first());
+    ASSERT_NE(veredicto, nullptr);
+    ASSERT_EQ(veredicto->Aceptados(), 1) << veredicto->Glosa.toStdString();
+
+    const QByteArray csv = Descargar(QStringLiteral("76543210-3"), QStringLiteral("202403"));
+    const QStringList lineas = DecodeCp1252(csv).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), 1 + 1 + 1);
+    EXPECT_TRUE(lineas[1].contains(QStringLiteral(";12900;3000006980;570001326;"))) << lineas[1].toStdString();
+    EXPECT_TRUE(lineas[1].contains(QStringLiteral(";3570021206;"))) << lineas[1].toStdString();
+
+    QTemporaryDir descargas;
+    const QString archivo = descargas.filePath(QStringLiteral("RCV_VENTA_76543210-3_202403.csv"));
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+    }
+    TdmRegistroDeComprasYVentas registro;
+    TConciliacionDocumentos conciliacion(registro);
+    TComprobanteChileResultadoComparacionList& r =
+        conciliacion.Conciliar({{archivo, eResumenVenta}}, EncodeDate(2024, 3, 1));
+    ASSERT_GE(r.Count(), 1);
+    auto* f = r.GetComprobanteChileResultadoComparacionItem(0);
+    EXPECT_EQ(QStringLiteral("%1/%2: %3").arg(f->TDocDTE()).arg(f->Folio()).arg(f->Diferencias().join(u'|')),
+              QStringLiteral("33/83: Documento Ok."));
+    EXPECT_EQ(f->MontoTotal(), 3570021206.0L);
+    EXPECT_EQ(conciliacion.ComprobantesInvalidos(), 0);
+}
+
+}  // namespace

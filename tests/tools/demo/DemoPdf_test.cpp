@@ -259,8 +259,13 @@ struct DocumentoImpreso {
     bool Guia;
 };
 
-TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
+// The demo's documents as they are, and with a large sale (invoice 83 and receipt 501 past a 32-bit integer).
+class DemoPdfMontos : public DemoPdfTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemoPdfMontos, EveryPrintedAmountAndLineIsTheDteOne)
 {
+    if (GetParam())
+        demo::VentaGrande(Conexion());
     static int argc = 1;
     static char nombre[] = "prueba";
     static char* argv[] = {nombre, nullptr};
@@ -506,6 +511,11 @@ TEST_F(DemoPdfTest, EveryPrintedAmountAndLineIsTheDteOne)
         EXPECT_FALSE(texto.contains(QStringLiteral("ACUSE DE RECIBO")));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoPdfMontos, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "VentaGrande" : "Demo");
+                         });
 
 }  // namespace
 
