@@ -3,6 +3,7 @@
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "printing/uPDToken.h"
+#include "dte/model/uRevisionDocumento.h"
 #include "dte/model/uTiposDTE.h"
 
 #include "dte/xml/uValidacionDTE.h"
@@ -266,9 +267,7 @@ QString TAdministraCompElectCL::WhereVentas()
     if (!filtros.trimmed().isEmpty())
         AgregarCondicion(w, filtros.trimmed());
     AgregarCondicion(w, QStringLiteral("gva12.estado <> ") + SqlQuoted(QStringLiteral("ANU")));
-    const QString etapas = QStringLiteral(
-        "(((GVA16.ETAPA_BOLETA = 'C') AND (GVA12.FECHA_INGRESO >= '20200901')) OR ((GVA16.ETAPA_BOLETA = 'P') AND "
-        "(GVA12.FECHA_INGRESO >= '20210101')))");
+    const QString etapas = SQLBoletaEnEtapaDeEnvio(QStringLiteral("GVA12"), QStringLiteral("GVA16.ETAPA_BOLETA"));
     if (FProcesarSoloBoletas)
         AgregarCondicion(w, QStringLiteral("(GVA12.T_DOC_DTE IN ('39', '41')) AND ") + etapas);
     else
@@ -311,6 +310,7 @@ QString TAdministraCompElectCL::SentenciaDespachos(bool Clientes)
 void TAdministraCompElectCL::ConsultarComprobantes()
 {
     ManagedLog().Write(ltStart, QStringLiteral("TAdministraCompElectCL.ConsultarComprobantes"));
+    AntesDeConsultar();
     AbrirConsulta(dstComprobantes, SentenciaComprobantes(), false);
     CopiarAMemoria();
     ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL.ConsultarComprobantes"));
@@ -584,7 +584,15 @@ void TAdministraCompElectCL::CrearComprobantes(TComprobantes& AEnviar, TComproba
             } else {
                 std::unique_ptr<TComprobante> c = NuevoComprobante();
                 if (CargarComprobante(*c)) {
-                    if (c->EstadoPosibleEnviar())
+                    // A rejection this run learned is not uploaded again, unchanged, by the same run: its line says
+                    // it was rejected, why and what to do.
+                    const auto rechazo =
+                        EstadoDEDesdeTexto(c->EstadoDe()) == TEstadoDE::Rechazado
+                            ? FRechazosDeLaCorrida.constFind(c->TComp().trimmed() + u'|' + c->NComp().trimmed())
+                            : FRechazosDeLaCorrida.constEnd();
+                    if (rechazo != FRechazosDeLaCorrida.constEnd())
+                        ListaResultados().append(rechazo.value());
+                    else if (c->EstadoPosibleEnviar())
                         AEnviar.Add(std::move(c));
                     else if (c->EstadoPosibleRecibir())
                         ARecibir.Add(std::move(c));
@@ -791,6 +799,59 @@ bool LineaCAFNoVigente(const QString& Linea)
 {
     return Linea.contains(EstadoCAFNoVigente(true)) || Linea.contains(EstadoCAFNoVigente(false));
 }
+
+namespace {
+
+const QString InicioRechazadoSII = QStringLiteral("Estado: Rechazado por el SII");
+
+// The items of a stored list of reasons (TextoDelimitado's form: separated by commas, an item with a blank, comma or
+// quote between quotes, its quotes doubled).
+QStringList ItemsDelimitados(const QString& Texto)
+{
+    QStringList items;
+    QString actual;
+    bool entreComillas = false;
+    for (qsizetype i = 0; i < Texto.size(); ++i) {
+        const QChar c = Texto[i];
+        if (entreComillas) {
+            if (c == u'"' && i + 1 < Texto.size() && Texto[i + 1] == u'"') {
+                actual += u'"';
+                ++i;
+            } else if (c == u'"') {
+                entreComillas = false;
+            } else {
+                actual += c;
+            }
+        } else if (c == u'"') {
+            entreComillas = true;
+        } else if (c == u',') {
+            items << actual;
+            actual.clear();
+        } else {
+            actual += c;
+        }
+    }
+    items << actual;
+    QStringList limpios;
+    for (const QString& item : items)
+        if (!item.simplified().isEmpty())
+            limpios << item.simplified();
+    return limpios;
+}
+
+}  // namespace
+
+QString EstadoRechazadoSII(const QString& Motivos)
+{
+    const QStringList motivos = ItemsDelimitados(Motivos);
+    const QString motivo = motivos.isEmpty() ? QStringLiteral("el SII no indicó el motivo")
+                                             : QStringLiteral("motivo: ") + motivos.join(QStringLiteral("; "));
+    return InicioRechazadoSII + QStringLiteral(" (") + motivo +
+           QStringLiteral("). Corrija lo indicado en el comprobante; la próxima ejecución de \"Enviar y recibir "
+                          "información del SII\" lo envía de nuevo.");
+}
+
+bool LineaRechazadoSII(const QString& Linea) { return Linea.contains(InicioRechazadoSII); }
 
 // --- One run ------------------------------------------------------------------------------------------------------
 

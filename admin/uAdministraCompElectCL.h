@@ -39,6 +39,12 @@ QString EstadoCAFNoVigente(bool Asociado);
 // Whether a result line is that of a document held back for its authorisation (EstadoCAFNoVigente): it was not sent,
 // and the run that wrote it did not end as one that sent everything.
 bool LineaCAFNoVigente(const QString& Linea);
+// The result state of a document the authority rejected: its reason, as the authority's answer gives it (Motivos,
+// the stored list: a comma-separated text whose items may be quoted), and what to do.
+QString EstadoRechazadoSII(const QString& Motivos);
+// Whether a result line is that of a document the authority rejected (EstadoRechazadoSII): a failure of the run that
+// learned it.
+bool LineaRechazadoSII(const QString& Linea);
 
 // What a batch needs of the send data module.
 class IModuloEnvioDTE {
@@ -171,6 +177,8 @@ public:
     virtual bool CAFVigente();
     virtual void EnviarRecibir(bool RefrescarDocumentos, int Reintentos);
     virtual void EnviarRecibir(Variant& TComp, Variant& NComp);
+    // Before the list is read: nothing here (the tax-authority batch marks its documents never sent).
+    virtual void AntesDeConsultar() {}
 
     // --- Static operations -------------------------------------------------------------------------------------
     void ConsultarComprobantes();
@@ -264,4 +272,10 @@ private:
     // While the items of a run are built: the print templates already read, by type, book and side (one read per
     // book and run instead of one per document).
     std::optional<QHash<QString, QString>> FTypsCorrida;
+
+protected:
+    // The documents ("T_COMP|N_COMP") whose rejection the run learned, with their result line: none is uploaded
+    // again, unchanged, by the same run (its retries included, each of which says the line again); the next run
+    // sends it as the other rejected ones.
+    QHash<QString, QString> FRechazosDeLaCorrida;
 };

@@ -4,6 +4,7 @@
 
 #include "admin/uDTEComprobantesIMP.h"
 #include "dte/authority/SiiHttp.h"
+#include "dte/model/uRevisionDocumento.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/sending/uEnviosEnCurso.h"
 #include "data/uTransaccion.h"
@@ -204,6 +205,14 @@ void TAdministraCompElectCL_SII::AgregarResultados(TComprobantes& AComprobantes)
         const QString estado = (sii && sii->ConsultaFallida()) ? QString() : item->EstadoDe();
         if (FResumenDTE)
             FResumenDTE->AddDTE(estado);
+        // A rejection is a failure of the run: its line says why, in the authority's words, and what to do.
+        if (sii && EstadoDEDesdeTexto(estado) == TEstadoDE::Rechazado) {
+            const QString linea = item->DescDocDte() + QStringLiteral(" - ") + item->NComp() + QStringLiteral(" - ") +
+                                  EstadoRechazadoSII(sii->MotivoRechSII());
+            ListaResultados().append(linea);
+            FRechazosDeLaCorrida.insert(item->TComp().trimmed() + u'|' + item->NComp().trimmed(), linea);
+            continue;
+        }
         QString texto = DescripcionEstadoDE(estado);
         if (texto.isEmpty())
             texto = QStringLiteral("No se ha obtenido respuesta del SII, por favor intente luego");
@@ -253,8 +262,10 @@ void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Rei
     const TUnaLineaPorFalla unaLinea;
     // One deadline for the whole run, its retries included: a hung authority cannot hold the documents for hours.
     std::optional<dte::TPlazoCorrida> plazo;
-    if (Reintentos == 0)
+    if (Reintentos == 0) {
         plazo.emplace(dte::PlazoCorridaConfigurado());
+        FRechazosDeLaCorrida.clear();
+    }
     QString falla;
     try {
         TAdministraCompElectCL::EnviarRecibir(RefrescarDocumentos, Reintentos);
@@ -293,6 +304,40 @@ void TAdministraCompElectCL_SII::EnviarRecibir(bool RefrescarDocumentos, int Rei
         }
     }
     ManagedLog().Write(ltDown, QStringLiteral("TAdministraCompElectCL_SII.EnviarRecibir "));
+}
+
+void TAdministraCompElectCL_SII::AntesDeConsultar()
+{
+    if (!Pendiente_SII())
+        return;
+    const QString pendiente = db::SqlQuoted(TextoEstadoDE(TEstadoDE::Pendiente));
+    const auto sinEstado = [&](const QString& Tabla) {
+        // Never sent (SQLEstadoSinEnviar) and not "P" already.
+        return SQLEstadoSinEnviar(Tabla + QStringLiteral(".ESTADO_DE")) + QStringLiteral(" AND ISNULL(RTRIM(") + Tabla +
+               QStringLiteral(".ESTADO_DE), '') <> ") + pendiente;
+    };
+    QStringList sentencias;
+    sentencias << QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = ") + pendiente + QStringLiteral(" WHERE ") +
+                      sinEstado(QStringLiteral("GVA12DE")) +
+                      QStringLiteral(" AND EXISTS (SELECT 1 FROM GVA12 WHERE GVA12.T_COMP = GVA12DE.T_COMP AND "
+                                     "GVA12.N_COMP = GVA12DE.N_COMP AND GVA12.DOC_ELECTR = 1 AND "
+                                     "ISNULL(GVA12.ESTADO, '') <> 'ANU')");
+    if (!ProcesarSoloBoletas()) {
+        if (EsDulan())
+            sentencias << QStringLiteral("UPDATE TRA84DE SET ESTADO_DE = ") + pendiente + QStringLiteral(" WHERE ") +
+                              sinEstado(QStringLiteral("TRA84DE")) +
+                              QStringLiteral(" AND EXISTS (SELECT 1 FROM TRA84 WHERE TRA84.T_COMP = TRA84DE.T_COMP "
+                                             "AND TRA84.NRO_DESP = TRA84DE.N_COMP AND TRA84.DOC_ELECTR = 1 AND "
+                                             "ISNULL(TRA84.ESTADO_MOV, '') <> 'A')");
+        else
+            sentencias << QStringLiteral("UPDATE STA14DE SET ESTADO_DE = ") + pendiente + QStringLiteral(" WHERE ") +
+                              sinEstado(QStringLiteral("STA14DE")) +
+                              QStringLiteral(" AND EXISTS (SELECT 1 FROM STA14 WHERE STA14.TCOMP_IN_S = "
+                                             "STA14DE.TCOMP_IN_S AND STA14.NCOMP_IN_S = STA14DE.NCOMP_IN_S AND "
+                                             "STA14.DOC_ELECTR = 1 AND ISNULL(STA14.ESTADO_MOV, '') <> 'A')");
+    }
+    for (const QString& sentencia : sentencias)
+        Conexion().Execute(sentencia);
 }
 
 void TAdministraCompElectCL_SII::EnviarRecibir(Variant& TComp, Variant& NComp)

@@ -87,6 +87,10 @@ public:
     bool CAFVigente() override;
     void EnviarRecibir(bool RefrescarDocumentos, int Reintentos) override;
     void EnviarRecibir(Variant& TComp, Variant& NComp) override;
+    // An electronic document not annulled whose state row has no state or a blank one was never sent: it is marked
+    // pending ("P") before the pending documents are listed, so that the run sends it (the books wait for it by the
+    // same rule, SQLEstadoSinEnviar). A document with no state row at all is no run's: the books name it.
+    void AntesDeConsultar() override;
 
     // The PDF of a listed document (its print image with the stamp, archived when the company asks): the file's
     // path, or empty when the document is not listed or cannot be filled. Rendering failures are raised.

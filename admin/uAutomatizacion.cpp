@@ -108,7 +108,7 @@ bool NoQuedoEnviado(const QString& Linea)
     for (const char* m : marcas)
         if (Linea.contains(QString::fromUtf8(m)))
             return true;
-    return LineaCAFNoVigente(Linea);
+    return LineaCAFNoVigente(Linea) || LineaRechazadoSII(Linea);
 }
 
 bool FallaDeLaCorridaSII(const QString& Linea)
@@ -145,9 +145,10 @@ void TOperacionesAutomatizacionOvln::Enviar_Recibir_SII()
 {
     FFallas.clear();
     FDm.Enviar_Recibir_SII(false);
-    // The run does not raise when it could not reach the authority or send: it says so among its results.
+    // The run does not raise when it could not reach the authority or send: it says so among its results. A
+    // document the authority rejected is a failure of the run that learned it.
     for (const QString& linea : ListaResultados())
-        if (FallaDeLaCorridaSII(linea))
+        if (FallaDeLaCorridaSII(linea) || LineaRechazadoSII(linea))
             FFallas << linea;
 }
 

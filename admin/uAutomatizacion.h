@@ -152,8 +152,8 @@ QString TextoUltimoCiclo(const QString& Hora, const QString& Descripcion, int In
 QString TipUltimoCiclo(const QString& Hora, const QString& Descripcion, int Inconvenientes, int Largo = 127);
 
 // Whether a send's result line for a document says that it did not end sent: not uploaded, left out of its envelope,
-// held back for its folio authorisation, or uploaded without the authority's answer (under way, to be settled by a
-// later run).
+// held back for its folio authorisation, uploaded without the authority's answer (under way, to be settled by a
+// later run), or rejected by the authority.
 bool NoQuedoEnviado(const QString& Linea);
 
 // Whether a result line of "Enviar y recibir información del SII" says that the run itself could not do its work:

@@ -7,11 +7,31 @@
 #include <cmath>
 #include <utility>
 
+QString SQLBoletaSinEnviar(const QString& Tabla, const QString& ColumnaEstado, const QString& EtapaBoleta)
+{
+    QString s = QStringLiteral("(") + Tabla + QStringLiteral(".T_DOC_DTE IN ('39', '41') AND ") + Tabla +
+                QStringLiteral(".DOC_ELECTR = 1 AND ISNULL(") + Tabla + QStringLiteral(".ESTADO, '') <> 'ANU' AND ") +
+                SQLEstadoSinEnviar(ColumnaEstado);
+    if (!EtapaBoleta.isEmpty())
+        s += QStringLiteral(" AND ") + SQLBoletaEnEtapaDeEnvio(Tabla, EtapaBoleta);
+    return s + u')';
+}
+
+QString SQLCafPorConocer(const QString& ColumnaTipo, const QString& ColumnaCaf, const QString& ColumnaVencimiento)
+{
+    QString s = QStringLiteral("CASE WHEN ") + ColumnaCaf + QStringLiteral(" IS NULL THEN 1 WHEN ") + ColumnaTipo +
+                QStringLiteral(" IN ('39', '41', '52') THEN 0");
+    if (!ColumnaVencimiento.isEmpty())
+        s += QStringLiteral(" WHEN ") + ColumnaVencimiento + QStringLiteral(" IS NOT NULL AND ") + ColumnaVencimiento +
+             QStringLiteral(" > CAST(GETDATE() AS DATE) THEN 0 ELSE 2");
+    else
+        s += QStringLiteral(" ELSE 0");
+    return s + QStringLiteral(" END");
+}
+
 QString SQLEstadoPorConocer(const QString& ColumnaEstado, const QString& SeEnvia)
 {
-    // A blank letter is read as no state, whatever the column's padding.
-    QString sinEnviar = QStringLiteral("(") + ColumnaEstado + QStringLiteral(" IS NULL OR RTRIM(") + ColumnaEstado +
-                        QStringLiteral(") IN ('', '") + TextoEstadoDE(TEstadoDE::Pendiente) + QStringLiteral("'))");
+    QString sinEnviar = SQLEstadoSinEnviar(ColumnaEstado);
     if (!SeEnvia.trimmed().isEmpty())
         sinEnviar = QStringLiteral("(") + sinEnviar + QStringLiteral(" AND ") + SeEnvia + QStringLiteral(")");
     return QStringLiteral("(") + ColumnaEstado + QStringLiteral(" = '") + TextoEstadoDE(TEstadoDE::Enviado) +
@@ -93,7 +113,9 @@ std::vector<TDocumentoPorConocer> DocumentosPorConocer(db::Connection& Conexion,
             const Variant estado = rs->Fields(4).Value();
             d.Enviado = !estado.IsClear() && EstadoDEDesdeTexto(estado.ToString().trimmed()) == TEstadoDE::Enviado;
         }
-        if (!d.Enviado) {
+        if (!d.Enviado && columnas > 8 && !rs->Fields(8).Value().IsClear() && rs->Fields(8).Value().ToInt() == 1) {
+            d.Motivos << MotivoSinRegistroElectronico;
+        } else if (!d.Enviado) {
             const bool cliente = columnas > 6;
             const int caf = columnas > 7 && !rs->Fields(7).Value().IsClear() ? rs->Fields(7).Value().ToInt() : 0;
             d.Motivos = MotivosSinEnviar(CodigoTipoDTE(d.TipoDTE), cliente,

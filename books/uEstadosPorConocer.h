@@ -26,6 +26,19 @@ namespace db {
 class Connection;
 }
 
+// A receipt never sent that the send run sends: an electronic receipt (Tabla: the sales table, GVA12 or CTA02, with
+// its DOC_ELECTR and ESTADO) not annulled, of the receipts' stage (SQLBoletaEnEtapaDeEnvio, when EtapaBoleta names
+// the company's stage column; empty: every receipt), whose state (ColumnaEstado) says it was never sent. A report that
+// declares receipts' folios waits for it: the authority never received its folio. "Never sent" is the send run's own
+// rule (SQLEstadoSinEnviar of dte/model/uRevisionDocumento.h).
+QString SQLBoletaSinEnviar(const QString& Tabla, const QString& ColumnaEstado, const QString& EtapaBoleta);
+
+// The folio-authorisation column of a document's statement of those that wait (0 in force or unknown, 1 none of its
+// own, 2 expired), as the send run checks it: no authorisation of its own (ColumnaCaf NULL) holds it back whatever
+// its book; else the book's expiry (ColumnaVencimiento; empty: none) does, except on the types whose books do not
+// expire (receipts, guides).
+QString SQLCafPorConocer(const QString& ColumnaTipo, const QString& ColumnaCaf, const QString& ColumnaVencimiento);
+
 // The rule as one SQL condition: the document's state column holds no final state yet: "S" (sent and not yet
 // answered; also after an answer "G" or "D", which a row keeps with "S"), or, for a document the send run sends
 // (SeEnvia, a condition of the book's own: not annulled, and whatever else the run asks; empty: every document),
@@ -62,6 +75,11 @@ struct TDocumentoPorConocer {
 QStringList MotivosSinEnviar(int TipoDte, bool LeeCliente, const QString& RutCliente, const QString& RazonSocial,
                              TCafPorConocer Caf);
 
+// Why an electronic document without its electronic-data row (GVA12DE) waits: no send run takes it.
+inline const QString MotivoSinRegistroElectronico =
+    QStringLiteral("no tiene su registro de documento electrónico (GVA12DE), por lo que ningún envío lo toma: "
+                   "grábelo de nuevo desde ventas o pida a soporte que repare su registro");
+
 // "<T_COMP> <N_COMP> (<type>)", as a user finds the document in the lists.
 QString TextoDocumentoPorConocer(const TDocumentoPorConocer& Documento);
 // The same followed by its state when the list mixes documents sent and never sent: ": enviado al SII, sin estado
@@ -75,7 +93,8 @@ bool TodosEnviados(const std::vector<TDocumentoPorConocer>& Documentos);
 
 // The documents of a statement whose columns are T_COMP, N_COMP, T_DOC_DTE and FECHA_EMIS, in its order, and
 // optionally: the state column; the customer's RUT and name; the authorisation (0 in force or unknown, 1 none,
-// 2 expired).
+// 2 expired); whether the document has no electronic-data row (1: no send run takes it, MotivoSinRegistroElectronico
+// is its reason).
 std::vector<TDocumentoPorConocer> DocumentosPorConocer(db::Connection& Conexion, const QString& Sql);
 
 // A book that was not made because documents of its period have no final state yet: the message names them and

@@ -31,6 +31,7 @@
 #include "platform/rtl/FloatFormat.h"
 
 #include <QFile>
+#include <QSet>
 #include <cerrno>
 
 #include <cmath>
@@ -599,6 +600,15 @@ QString TextoComprobantesConErrores(const std::vector<TComprobanteConError>& Err
         .arg(documentos.join(QStringLiteral("; ")));
 }
 
+QString TextoLibroAceptadoSinDocumentos(const QStringList& Documentos)
+{
+    return QStringLiteral("El libro del período ya fue aceptado por el SII y no declara %1 documento(s) del período: "
+                          "%2. Cuando cada uno tenga un estado final del SII, genere y envíe un libro de ajuste del "
+                          "período (tipo de envío \"Ajuste\") que los declare.")
+        .arg(Documentos.size())
+        .arg(Documentos.join(QStringLiteral("; ")));
+}
+
 bool TdmLibro::GenerarLibroSiFalta(TFiltro& Filtro)
 {
     TTransaccion transaccion(FConexion, QStringLiteral("Generación del libro del período"));
@@ -608,8 +618,43 @@ bool TdmLibro::GenerarLibroSiFalta(TFiltro& Filtro)
     q->SetConnection(&FConexion);
     q->SetCommandText(SQLListaLibros(mes, FinDeMes(mes)));
     q->Open();
-    if (!q->IsEmpty())
+    if (!q->IsEmpty()) {
+        bool aceptado = true;
+        for (q->First(); !q->Eof(); q->Next())
+            aceptado = aceptado &&
+                       EsAceptadoDE(EstadoDEDesdeTexto(q->FieldByName(QStringLiteral("estado"))->AsString().trimmed()));
+        q.reset();
+        // A document of the month the accepted total does not declare (issued, or given its state, after it) is
+        // named, with what to do; the book is not made again.
+        if (aceptado && Filtro.TipoLibro() == Mensual && Filtro.TipoEnvio() == Total && !DeboSeleccionarComp(Filtro)) {
+            Filtro.SetEnviados(false);
+            Filtro.SetNoEnviados(true);
+            QStringList fuera;
+            QSet<QString> nombrados;
+            if (const QString sql = SQLComprobantesPorConocer(Filtro); !sql.isEmpty())
+                for (const TDocumentoPorConocer& d : DocumentosPorConocer(FConexion, PrefijoFechas + sql)) {
+                    nombrados.insert(TIndiceComprobantes::Clave(d.TComp, d.NComp));
+                    fuera << TextoDocumentoConEstado(d);
+                }
+            auto declarados = std::make_unique<TADODataSetJW>();
+            declarados->SetConnection(&FConexion);
+            declarados->SetCommandText(SQLComprobantes(Filtro));
+            declarados->Open();
+            for (declarados->First(); !declarados->Eof(); declarados->Next()) {
+                const QString tcomp = declarados->FieldByName(QStringLiteral("t_comp"))->AsString().trimmed();
+                const QString ncomp = declarados->FieldByName(QStringLiteral("n_comp"))->AsString().trimmed();
+                if (nombrados.contains(TIndiceComprobantes::Clave(tcomp, ncomp)))
+                    continue;
+                nombrados.insert(TIndiceComprobantes::Clave(tcomp, ncomp));
+                const TField* tipo = declarados->FindField(QStringLiteral("t_doc_dte"));
+                fuera << tcomp + u' ' + ncomp +
+                             (tipo ? QStringLiteral(" (") + tipo->AsString().trimmed() + u')' : QString());
+            }
+            if (!fuera.isEmpty())
+                throw ELibroAceptadoSinDocumentos(TextoLibroAceptadoSinDocumentos(fuera));
+        }
         return false;
+    }
     q.reset();
     ConsultarComprobantes(Filtro);
     LimpiarErrores();

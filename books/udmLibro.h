@@ -177,6 +177,11 @@ QString TextoComprobantesConErrores(const std::vector<TComprobanteConError>& Err
 
 // A book not made because documents it would hold lack what it must write (its message: TextoComprobantesConErrores).
 OVLN_DECLARE_EXCEPTION(EComprobantesConErrores, Exception)
+// The line of a month whose book the authority accepted while documents of the month stayed out of it (issued,
+// sent or accepted after it): each document, with its state when it has no final one, and what to do.
+QString TextoLibroAceptadoSinDocumentos(const QStringList& Documentos);
+// The month's book was accepted without documents of the month (its message: TextoLibroAceptadoSinDocumentos).
+OVLN_DECLARE_EXCEPTION(ELibroAceptadoSinDocumentos, Exception)
 // A book or report another run of the company is making or sending, met by a module that does not wait for it
 // (RechazarSiOcupado): the transaction that needed it writes nothing; its message names what is taken and says to
 // try again. A send meeting it gives the book's result line instead (the book keeps its state).
@@ -378,7 +383,8 @@ public:
     // The demo's monthly step: under the period's lock, generates the filter's book (all its documents chosen, and
     // waiting on every document of the month as a monthly total does) unless the module already holds a book of
     // the filter's month; answers whether it generated one. A second run at once waits for the first and finds its
-    // book.
+    // book. A monthly total the authority accepted that leaves out documents the month's book would declare now (or
+    // that wait for their state) raises ELibroAceptadoSinDocumentos naming them: the user sends an adjustment book.
     bool GenerarLibroSiFalta(TFiltro& Filtro);
     // The key of the last book written.
     double IdLibro() const { return FIdLibro; }

@@ -60,6 +60,12 @@ QString TSQLLibroBoletas::SQLComprobantes(const TFiltroVentas& Filtro)
                                                              TSQLLibroVentas::SQLFrom(true) + SQLFiltro(Filtro));
 }
 
+QString TSQLLibroBoletas::SQLComprobantesPorConocer(const TFiltro& Filtro)
+{
+    return TSQLLibroVentas::SQLSelectPorConocer() + SQLFiltro(Filtro) + QStringLiteral(" AND ") +
+           TSQLLibroVentas::SQLBoletaSinEnviar() + QStringLiteral(" ORDER BY gva12.t_doc_dte, gva12.n_comp");
+}
+
 QString TSQLLibroBoletas::SQLCantidadComprobantes(const TFiltro& Filtro)
 {
     return QStringLiteral(" SELECT COUNT(*) cantidad  FROM ") + TSQLLibroVentas::SQLFrom(true) + SQLFiltro(Filtro);

@@ -25,6 +25,8 @@ public:
     static QString SQLComprobantesDeLibro(const TFiltro& Filtro, double IdLibro);
     // Algorithm 5: the books holding a type and number range.
     static QString SQLLibrosComprobantes(const QString& TipoComp, const QString& DesdeComp, const QString& HastaComp);
+    // The receipts of the run's filter that keep the book waiting (TSQLLibroVentas::SQLSelectPorConocer's columns).
+    static QString SQLComprobantesPorConocer(const TFiltro& Filtro);
     // The document-type picker: 39 and 41.
     static QString SQLTiposComp();
     // The run's other-tax lines, in document order.
@@ -46,11 +48,11 @@ public:
 
 protected:
     QString SQLComprobantes(const TFiltro& Filtro) const override;
-    // The book lists every receipt of the period whatever its state: none keeps it waiting.
+    // The book lists every receipt of the period whatever its state, but declares only what the authority got: a
+    // receipt never sent that the send run sends keeps it waiting (TSQLLibroVentas::SQLBoletaSinEnviar).
     QString SQLComprobantesPorConocer(const TFiltro& Filtro) const override
     {
-        (void)Filtro;
-        return {};
+        return TSQLLibroBoletas::SQLComprobantesPorConocer(Filtro);
     }
     QString SQLCantidadComprobantes(const TFiltro& Filtro) const override
     {

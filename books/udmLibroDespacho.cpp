@@ -198,7 +198,8 @@ QString TSQLLibroDespacho::SQLComprobantesPorConocer(const TFiltro& Filtro) cons
 {
     // The book reads the state of every electronic guide: each one with no final state keeps it waiting, an
     // annulled one never (it is never sent: the book declares its folio annulled). Each comes with its customer, whom
-    // the send road checks before it signs; a guide's authorisation never holds it back.
+    // the send road checks before it signs, and its folio authorisation: a guide without one of its own is never
+    // signed (a guide's book does not expire).
     const QString tabla = TablaComprobantes();
     const QString de = tabla + QStringLiteral("de");
     const QString condiciones = Condiciones(
@@ -209,7 +210,11 @@ QString TSQLLibroDespacho::SQLComprobantesPorConocer(const TFiltro& Filtro) cons
                QStringLiteral(".n_comp AS N_COMP, '52' AS T_DOC_DTE, ") +
                (FEsDulan ? QStringLiteral("TRA84.FECHA") : QStringLiteral("sta14.fecha_mov")) +
                QStringLiteral(" AS FECHA_EMIS, ") + de + QStringLiteral(".estado_de AS ESTADO_DE, ") +
-               (FEsDulan ? ColumnasClienteDulan : ColumnasCliente(Devoluciones)) + QStringLiteral("0 AS CAF");
+               (FEsDulan ? ColumnasClienteDulan : ColumnasCliente(Devoluciones)) +
+               SQLCafPorConocer(QStringLiteral("'52'"),
+                                de + (Devoluciones ? QStringLiteral(".id_cpa132") : QStringLiteral(".id_gva116")),
+                                QString()) +
+               QStringLiteral(" AS CAF");
     };
     QString sql = QStringLiteral("SELECT * FROM ((SELECT") + columnas(false) + QStringLiteral(" FROM ") +
                   Uniones(false) + QStringLiteral(" WHERE ") + condiciones +

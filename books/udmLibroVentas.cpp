@@ -153,24 +153,37 @@ QString FiltroConEstado(const TFiltro& Filtro, const QString& CondicionEstado);
 
 QString TSQLLibroVentas::SQLFiltro(const TFiltro& Filtro) { return FiltroConEstado(Filtro, SQLCondicionAceptados()); }
 
+QString TSQLLibroVentas::SQLSelectPorConocer()
+{
+    // Each with what tells why one never sent was held back: the customer the send road checks, the send run's
+    // check of the authorisation (SQLCafPorConocer) and a missing electronic-data row, which no run sends.
+    return QStringLiteral(
+               " SELECT gva12.t_comp, gva12.n_comp, gva12.t_doc_dte, gva12.fecha_emis, gva12de.estado_de, CASE "
+               "gva12.cod_client WHEN '000000' THEN gva38.n_cuit ELSE gva14.cuit END cuit, CASE gva12.cod_client "
+               "WHEN '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END razon_soci, ") +
+           SQLCafPorConocer(QStringLiteral("gva12.t_doc_dte"), QStringLiteral("gva12de.id_gva116"),
+                            QStringLiteral("gva43.fecha_vto")) +
+           QStringLiteral(" caf, CASE WHEN gva12de.t_comp IS NULL THEN 1 ELSE 0 END sin_registro FROM ") +
+           SQLFrom(true) + QStringLiteral(" LEFT JOIN gva43 ON (gva12.talonario = gva43.talonario) ");
+}
+
+QString TSQLLibroVentas::SQLBoletaSinEnviar()
+{
+    return ::SQLBoletaSinEnviar(QStringLiteral("gva12"), QStringLiteral("gva12de.estado_de"),
+                                QStringLiteral("(SELECT MAX(GVA16.ETAPA_BOLETA) FROM GVA16)"));
+}
+
 QString TSQLLibroVentas::SQLComprobantesPorConocer(const TFiltro& Filtro)
 {
     if (EsDJ3328(Filtro))
         return {};
-    // Each with what tells why one never sent was held back: the customer the send road checks, and the send run's
-    // check of the authorisation: the document's book of folios out of force holds it back, named as a missing
-    // authorisation when the document has none of its own and as an expired one otherwise.
-    return QStringLiteral(
-               " SELECT gva12.t_comp, gva12.n_comp, gva12.t_doc_dte, gva12.fecha_emis, gva12de.estado_de, CASE "
-               "gva12.cod_client WHEN '000000' THEN gva38.n_cuit ELSE gva14.cuit END cuit, CASE gva12.cod_client "
-               "WHEN '000000' THEN gva38.razon_soci ELSE gva14.razon_soci END razon_soci, CASE WHEN "
-               "gva43.fecha_vto IS NOT NULL AND gva43.fecha_vto > CAST(GETDATE() AS DATE) THEN 0 WHEN "
-               "gva12de.id_gva116 IS NULL THEN 1 ELSE 2 END caf FROM ") +
-           SQLFrom(true) + QStringLiteral(" LEFT JOIN gva43 ON (gva12.talonario = gva43.talonario) ") +
-           FiltroConEstado(Filtro, SQLDocumentoPorConocer(QStringLiteral("gva12.DOC_ELECTR = 1 AND gva12.T_DOC_DTE "
-                                                                         "NOT IN ('39','41')"),
-                                                          QStringLiteral("gva12de.estado_de"),
-                                                          QStringLiteral("ISNULL(gva12.estado, '') <> 'ANU'"))) +
+    return SQLSelectPorConocer() +
+           FiltroConEstado(Filtro, QStringLiteral("(") +
+                                       SQLDocumentoPorConocer(QStringLiteral("gva12.DOC_ELECTR = 1 AND gva12.T_DOC_DTE "
+                                                                             "NOT IN ('39','41')"),
+                                                              QStringLiteral("gva12de.estado_de"),
+                                                              QStringLiteral("ISNULL(gva12.estado, '') <> 'ANU'")) +
+                                       QStringLiteral(" OR ") + SQLBoletaSinEnviar() + u')') +
            QStringLiteral(" ORDER BY gva12.t_doc_dte, gva12.n_comp");
 }
 

@@ -35,11 +35,17 @@ public:
     static QString SQLFiltroComprobantes(const TFiltro& Filtro);
     // Statement 4.
     static QString SQLFiltro(const TFiltro& Filtro);
-    // The electronic documents (receipts aside) whose state the book reads, as they wait for it: statement 4 with
-    // the acceptance condition turned into "no final state yet" (T_COMP, N_COMP, T_DOC_DTE, FECHA_EMIS, the state,
-    // the customer's RUT and name, and the send run's check of the authorisation); empty for a sworn statement,
-    // which reads no state.
+    // The electronic documents (receipts aside) whose state the book reads, as they wait for it, and the receipts
+    // never sent that the send run sends (SQLBoletaSinEnviar: the book declares their totals): statement 4 with the
+    // acceptance condition turned into "no final state yet" (SQLSelectPorConocer's columns); empty for a sworn
+    // statement, which reads no state.
     static QString SQLComprobantesPorConocer(const TFiltro& Filtro);
+    // The columns of a statement of the sales documents that wait (over SQLFrom(true) and GVA43): T_COMP, N_COMP,
+    // T_DOC_DTE, FECHA_EMIS, the state, the customer's RUT and name, the send run's check of the authorisation and
+    // whether the electronic-data row is missing (DocumentosPorConocer).
+    static QString SQLSelectPorConocer();
+    // A receipt never sent that the send run sends (SQLBoletaSinEnviar on GVA12, the company's receipts' stage).
+    static QString SQLBoletaSinEnviar();
     // The documents of a run (algorithm 1): statement 1 over statements 3 and 4, with the filter's amount ranges.
     static QString SQLComprobantes(const TFiltroVentas& Filtro);
     // A run's statement (select list, FROM and filter) wrapped with the filter's total and amount ranges.

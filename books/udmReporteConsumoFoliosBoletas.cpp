@@ -605,10 +605,28 @@ QString TdmReporteConsumoFoliosBoletas::SQLSeEnvia() const
 QString TdmReporteConsumoFoliosBoletas::SQLComprobantesPorConocer(const TFiltro& Filtro) const
 {
     (void)Filtro;
-    return QStringLiteral("SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS, GVA12DE.ESTADO_DE\r") +
-           SQLDesdeSinReporte() + SQLFiltroFechas() + CR + QStringLiteral("       AND ") +
+    // Besides the documents whose state it reads, the report waits for a receipt the send run sends and never sent:
+    // it would declare a folio the authority never received. Each with what tells why it was held back: its customer
+    // (as the send road checks it) and its folio authorisation.
+    return QStringLiteral("SELECT GVA12.T_COMP, GVA12.N_COMP, GVA12.T_DOC_DTE, GVA12.FECHA_EMIS, GVA12DE.ESTADO_DE,\r"
+                          "       CASE GVA12.COD_CLIENT WHEN '000000' THEN (SELECT MAX(GVA38.N_CUIT) FROM GVA38 WHERE "
+                          "GVA38.T_COMP = GVA12.T_COMP AND GVA38.N_COMP = GVA12.N_COMP) ELSE (SELECT MAX(GVA14.CUIT) "
+                          "FROM GVA14 WHERE GVA14.COD_CLIENT = GVA12.COD_CLIENT) END AS CUIT,\r"
+                          "       CASE GVA12.COD_CLIENT WHEN '000000' THEN (SELECT MAX(GVA38.RAZON_SOCI) FROM GVA38 "
+                          "WHERE GVA38.T_COMP = GVA12.T_COMP AND GVA38.N_COMP = GVA12.N_COMP) ELSE (SELECT "
+                          "MAX(GVA14.RAZON_SOCI) FROM GVA14 WHERE GVA14.COD_CLIENT = GVA12.COD_CLIENT) END AS "
+                          "RAZON_SOCI,\r"
+                          "       ") +
+           SQLCafPorConocer(QStringLiteral("GVA12.T_DOC_DTE"), QStringLiteral("GVA12DE.ID_GVA116"),
+                            QStringLiteral("(SELECT MAX(GVA43.FECHA_VTO) FROM GVA43 WHERE GVA43.TALONARIO = "
+                                           "GVA12.TALONARIO)")) +
+           QStringLiteral(" AS CAF, CASE WHEN GVA12DE.T_COMP IS NULL THEN 1 ELSE 0 END AS SIN_REGISTRO\r") +
+           SQLDesdeSinReporte() + SQLFiltroFechas() + CR + QStringLiteral("       AND (") +
            SQLDocumentoPorConocer(SQLLeeEstado(), QStringLiteral("GVA12DE.ESTADO_DE"), SQLSeEnvia()) +
-           SQLFiltroVendedor() + CR + QStringLiteral("ORDER BY GVA12.FECHA_EMIS, GVA12.T_DOC_DTE, GVA12.N_COMP");
+           QStringLiteral(" OR ") +
+           SQLBoletaSinEnviar(QStringLiteral("GVA12"), QStringLiteral("GVA12DE.ESTADO_DE"),
+                              QStringLiteral("GVA16.ETAPA_BOLETA")) +
+           u')' + SQLFiltroVendedor() + CR + QStringLiteral("ORDER BY GVA12.FECHA_EMIS, GVA12.T_DOC_DTE, GVA12.N_COMP");
 }
 
 // The company's documents that no report holds yet, with their electronic rows and the sales parameters, up to the

@@ -302,10 +302,12 @@ QString TdmReporteConsumoFoliosCentralizado::SQLConsolidadosPorConocer(const QSt
                           "WHERE D.T_COMP IS NULL\r"
                           "      AND ") +
            SQLFiltroFechas() + CR + QStringLiteral("       AND ") +
-           (NoEnviadosEsperan ? SQLDocumentoPorConocer(Documentos, QStringLiteral("CDE.ESTADO_DE"),
-                                                       QStringLiteral("ISNULL(CTA02.ESTADO, '') <> 'ANU'"))
-                              : QStringLiteral("(") + Documentos + QStringLiteral(" AND CDE.ESTADO_DE = '") +
-                                    TextoEstadoDE(TEstadoDE::Enviado) + QStringLiteral("')")) +
+           (NoEnviadosEsperan
+                ? SQLDocumentoPorConocer(Documentos, QStringLiteral("CDE.ESTADO_DE"),
+                                         QStringLiteral("ISNULL(CTA02.ESTADO, '') <> 'ANU'"))
+                : QStringLiteral("((") + Documentos + QStringLiteral(" AND CDE.ESTADO_DE = '") +
+                      TextoEstadoDE(TEstadoDE::Enviado) + QStringLiteral("') OR ") +
+                      SQLBoletaSinEnviar(QStringLiteral("CTA02"), QStringLiteral("CDE.ESTADO_DE"), QString()) + u')') +
            CR + QStringLiteral("       AND ") + TSQLLibroVentas::SQLCondicionVendedor(QStringLiteral("CTA02")) + CR +
            QStringLiteral("       AND ( CTA02.NRO_SUCURS IN ( ") + sucursales + QStringLiteral(" )) ") + CR +
            QStringLiteral("ORDER BY CTA02.FECHA_EMIS, CTA02.T_DOC_DTE, CTA02.N_COMP");

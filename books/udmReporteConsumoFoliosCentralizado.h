@@ -105,7 +105,8 @@ protected:
     // The head office's documents of the days to report, not reported yet, without a final state yet
     // (SQLDocumentoPorConocer), among those that Documentos (a condition on CTA02) names, by day. With
     // NoEnviadosEsperan a document never sent (and not annulled) waits too: the report would leave it out; without
-    // it only one sent and not yet answered does (the report declares the others whatever their state).
+    // it only one sent and not yet answered does (the report declares the others whatever their state), and a
+    // receipt never sent (SQLBoletaSinEnviar): the report would declare a folio the authority never received.
     QString SQLConsolidadosPorConocer(const QString& Documentos, bool NoEnviadosEsperan) const;
 
 private:

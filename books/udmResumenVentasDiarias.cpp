@@ -1,6 +1,7 @@
 #include "books/udmResumenVentasDiarias.h"
 
 #include "books/uGeneradorLibros.h"
+#include "dte/model/uRevisionDocumento.h"
 #include "platform/db/SqlText.h"
 
 #include <cmath>
@@ -44,9 +45,8 @@ QString TdmResumenVentasDiarias::SQLFiltroFechas() const
 
 QString TdmResumenVentasDiarias::SQLSeEnvia() const
 {
-    return TdmReporteConsumoFoliosBoletas::SQLSeEnvia() +
-           QStringLiteral(" AND ((GVA16.ETAPA_BOLETA = 'C' AND GVA12.FECHA_INGRESO >= '20200901') OR "
-                          "(GVA16.ETAPA_BOLETA = 'P' AND GVA12.FECHA_INGRESO >= '20210101'))");
+    return TdmReporteConsumoFoliosBoletas::SQLSeEnvia() + QStringLiteral(" AND ") +
+           SQLBoletaEnEtapaDeEnvio(QStringLiteral("GVA12"), QStringLiteral("GVA16.ETAPA_BOLETA"));
 }
 
 QString TdmResumenVentasDiarias::SQLFiltroTipos() const

@@ -28,3 +28,17 @@ QStringList MotivosRechazoDocumentoEnvio(const QString& RutCliente, const QStrin
         return {};
     return MotivosRechazoDocumento(RutCliente, RazonSocial, false, TipoDte);
 }
+
+QString SQLBoletaEnEtapaDeEnvio(const QString& Tabla, const QString& EtapaBoleta)
+{
+    return QStringLiteral("(((") + EtapaBoleta + QStringLiteral(" = 'C') AND (") + Tabla +
+           QStringLiteral(".FECHA_INGRESO >= '20200901')) OR ((") + EtapaBoleta + QStringLiteral(" = 'P') AND (") +
+           Tabla + QStringLiteral(".FECHA_INGRESO >= '20210101')))");
+}
+
+QString SQLEstadoSinEnviar(const QString& ColumnaEstado)
+{
+    // A blank letter is read as no state, whatever the column's padding.
+    return QStringLiteral("(") + ColumnaEstado + QStringLiteral(" IS NULL OR RTRIM(") + ColumnaEstado +
+           QStringLiteral(") IN ('', 'P'))");
+}

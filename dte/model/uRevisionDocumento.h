@@ -21,3 +21,14 @@ QStringList MotivosRechazoDocumento(const QString& RutCliente, const QString& Ra
 // The same rule for the send road: a receipt takes the generic receiver and goes without a name, so it is spared
 // both; any other document as in the books.
 QStringList MotivosRechazoDocumentoEnvio(const QString& RutCliente, const QString& RazonSocial, int TipoDte);
+
+// Whether the send run sends a receipt, by its sales row (Tabla, with its FECHA_INGRESO) and the company's receipts'
+// stage (EtapaBoleta, the column GVA16.ETAPA_BOLETA): entered since its stage began, 1 September 2020 in
+// certification ("C"), 1 January 2021 in production ("P"). An earlier one was never sent: its day's report declared
+// it. One SQL condition, for the send run's list and for the reports that wait for a receipt never sent.
+QString SQLBoletaEnEtapaDeEnvio(const QString& Tabla, const QString& EtapaBoleta);
+
+// A document never sent, by its state column: no state (NULL), a blank one or "P". The send run sends such a
+// document (it marks one with no state or a blank one "P" when it lists its pending documents), and a book or report
+// that waits for documents never sent waits for these.
+QString SQLEstadoSinEnviar(const QString& ColumnaEstado);

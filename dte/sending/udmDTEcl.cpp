@@ -1,6 +1,7 @@
 #include "dte/sending/udmDTEcl.h"
 #include "dte/sending/uHiloDeTareas.h"
 #include "dte/sending/uLecturaAnticipada.h"
+#include "dte/authority/UDTEResponesUpLoadClass.h"
 #include "dte/authority/uDTEConsultaEstado_XMLReader.h"
 #include "dte/model/uTiposDTE.h"
 #include "dte/xml/uValidacionDTE.h"
@@ -723,9 +724,10 @@ void TdmDTEcl::PrepararSobre(TCorridaEnvio& Corrida, TSobre& Sobre)
                 QStringLiteral("No se pudo leer el documento (%1)").arg(SinNumeroDelDocumento(error, item->NComp())));
         }
         if (!caminoConocido && FDTE.Documentos().Count() > 0) {
-            const TDTEFolio* caf = FDTE.Documentos().GetDocumento(0)->folio;
-            // The first document's type decides the envelope, and so the road, of the whole batch.
-            esBoleta = caf && EsBoletaDTE(CodigoTipoDTE(caf->dato_tipoDeDocumento));
+            // The first document's own type decides the envelope, and so the road, of the whole batch (the writer
+            // keeps receipts and other documents apart). Never its folio authorisation, which it may lack: such a
+            // document is left out by the writer with its reason, and the rest goes where its kind goes.
+            esBoleta = EsBoletaDTE(FDTE.Documentos().GetDocumento(0)->cabecera.idDoc.tipoDTE);
             caminoConocido = true;
         }
         // The upload of DTEs needs the authority's session, which a module that never uploaded has not: it is asked
@@ -975,6 +977,9 @@ TdmDTEcl::TSubida TdmDTEcl::Subir(TSobre& Sobre)
     }
     // The receipt service says whether its request left (not when its token or connection failed first); an
     // upload of DTEs that returns left and was answered.
+    // The authority's refusal of the file is said by its STATUS, never as the answer's XML.
+    if (!r.Ok && !r.SinRespuesta && TDTEResponesUpLoadClass::LeerRecepcion(r.Error).NoRecibido())
+        r.Error = TextoRecepcionUpload(r.Error);
     if (!Sobre.EsBoleta || r.Ok || peticionEnviada)
         Sobre.Conservar();
     if ((!r.Ok || !EsTrackIdValido(r.TrackId)) && FEnCurso && !r.SinRespuesta)

@@ -2,7 +2,7 @@
 // The send data module: the entry point of the send road and of the state queries. Given a batch of work items
 // (TComprobantes of TCompSII) enviarDTEs reads every document into the coordinator's collection, writes and signs
 // the envelope, saves it in the DTE working folder, uploads it (SOAP upload, or the receipts REST service when the
-// first document's folio authorisation is of type 39 or 41) and hands the results back to the items;
+// first document is a receipt, 39 or 41, by its own type) and hands the results back to the items;
 // consultarDTEsTrackIds asks the authority for each item's state. It also uploads the tax books and builds the
 // customer copies.
 //

@@ -10,6 +10,7 @@
 #include "../books/db/CertificadoLibros.h"
 
 #include "data/uControlesKolvy.h"
+#include "dte/model/uRevisionDocumento.h"
 #include "dte/sending/uDTEComprobantesSII.h"
 #include "environment/UTParamsGestion.h"
 #include "environment/uInicializacion.h"
@@ -20,6 +21,8 @@
 #include "platform/net/MailTestServers.h"
 #include "platform/db/PgTestDatabase.h"
 #include "platform/db/ProviderErrors.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IniFile.h"
 
@@ -102,6 +105,8 @@ public:
                 alguna = true;
                 sii->SetEstadoDe(estado);
                 sii->SetXmlResSII(QStringLiteral("<RESP/>"));
+                if (estado == u"R")
+                    sii->SetMotivoRechSII(QStringLiteral("\"Montos del documento inconsistentes\""));
             }
         }
         R.Consultas.push_back(n);
@@ -528,6 +533,89 @@ TEST_F(AdministraSIITest, AFailedDteUploadHoldsBackNeitherTheReceiptsNorTheState
     EXPECT_TRUE(ListaResultados().contains(
         QStringLiteral("No se pudo completar el envío y la recepción con el SII: Falla simulada del envío de DTE")))
         << ListaResultados().join(u'\n').toStdString();
+}
+
+// A rejection the run learns is a failure of that run, its line with the authority's reason and what to do; the run
+// (its retries included) does not upload the document again unchanged. The next run sends it once, as the other
+// rejected documents.
+TEST_F(AdministraSIITest, ARejectionTheRunLearnsIsItsFailureAndIsNotUploadedAgainByIt)
+{
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    Venta(3, QStringLiteral("A0001000000003"), QStringLiteral("S"));
+    R.Respuestas[QStringLiteral("A0001000000003")] = QStringLiteral("R");
+    R.FallanNoBoletas = true;  // every attempt of the run fails and is retried, the list read again
+    M->ConsultarComprobantes();
+    EXPECT_NO_THROW(M->EnviarRecibir(true, 0));
+    const auto subidas = [this] {
+        int n = 0;
+        for (const QStringList& e : R.Envios)
+            n += e.contains(QStringLiteral("A0001000000003")) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(R.Envios.size(), 3u);
+    EXPECT_EQ(subidas(), 0);
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000003")), QStringLiteral("R"));
+    const QStringList lineas = ListaResultados().filter(QStringLiteral("A0001000000003"));
+    ASSERT_EQ(lineas.size(), 1) << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(lineas.front(), QStringLiteral("33 - Factura electrónica - A0001000000003 - ") +
+                                  EstadoRechazadoSII(QStringLiteral("\"Montos del documento inconsistentes\"")));
+    EXPECT_TRUE(lineas.front().contains(QStringLiteral("(motivo: Montos del documento inconsistentes)")));
+    EXPECT_EQ(Resumen.RechazadosSII(), 1);
+
+    R.FallanNoBoletas = false;
+    EXPECT_NO_THROW(M->EnviarRecibir(true, 0));
+    EXPECT_EQ(subidas(), 1);
+}
+
+// "Never sent" is one rule for the books and the send run: a document the books wait for as never sent
+// (SQLEstadoSinEnviar) is one the send run lists as pending and sends, whatever its state column holds (no state, a
+// blank one, "P"); an annulled one neither waits nor goes.
+TEST_F(AdministraSIITest, WhatTheBooksWaitForAsNeverSentIsWhatTheRunSends)
+{
+    const struct {
+        const char* NComp;
+        const char* Estado;  // nullptr: no state
+        bool Anulado;
+    } casos[] = {
+        {"A0001000000001", nullptr, false}, {"A0001000000002", "", false},  {"A0001000000003", " ", false},
+        {"A0001000000004", "P", false},     {"A0001000000005", "S", false}, {"A0001000000006", "A", false},
+        {"A0001000000007", nullptr, true},
+    };
+    // An installation whose state column admits no state.
+    Sql(QStringLiteral("ALTER TABLE GVA12DE ALTER COLUMN ESTADO_DE DROP NOT NULL"));
+    int id = 0;
+    for (const auto& c : casos) {
+        Venta(++id, QString::fromLatin1(c.NComp), QStringLiteral("P"));
+        Sql(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = %1 WHERE N_COMP = '%2'")
+                .arg(c.Estado ? db::SqlQuoted(QString::fromLatin1(c.Estado)) : QStringLiteral("NULL"),
+                     QString::fromLatin1(c.NComp)));
+        if (c.Anulado)
+            Sql(QStringLiteral("UPDATE GVA12 SET ESTADO = 'ANU' WHERE N_COMP = '%1'")
+                    .arg(QString::fromLatin1(c.NComp)));
+    }
+    Sql(QStringLiteral("UPDATE GVA12 SET DOC_ELECTR = 1"));
+    // What the books wait for as never sent (their rule, on the run's own rows: electronic and not annulled).
+    QStringList esperan;
+    for (auto rs = Con->OpenRecordset(
+             QStringLiteral("SELECT GVA12.N_COMP FROM GVA12 JOIN GVA12DE ON GVA12.T_COMP = "
+                            "GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP WHERE "
+                            "GVA12.DOC_ELECTR = 1 AND ISNULL(GVA12.ESTADO, '') <> 'ANU' AND ") +
+             SQLEstadoSinEnviar(QStringLiteral("GVA12DE.ESTADO_DE")) + QStringLiteral(" ORDER BY GVA12.N_COMP"));
+         !rs->Eof(); rs->MoveNext())
+        esperan << rs->Fields(0).Value().ToString().trimmed();
+    EXPECT_EQ(esperan, (QStringList{QStringLiteral("A0001000000001"), QStringLiteral("A0001000000002"),
+                                    QStringLiteral("A0001000000003"), QStringLiteral("A0001000000004")}));
+
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    ASSERT_EQ(R.Envios.size(), 1u);
+    QStringList enviados = R.Envios[0];
+    enviados.sort();
+    EXPECT_EQ(enviados, esperan);
+    for (const QString& n : esperan)
+        EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), n), QStringLiteral("S")) << n.toStdString();
+    EXPECT_TRUE(
+        Scalar(*Con, QStringLiteral("SELECT ESTADO_DE FROM GVA12DE WHERE N_COMP = 'A0001000000007'")).IsClear());
 }
 
 // Missing schemas stop the sending at once (no retry finds them) but not the state queries of the run, and the result

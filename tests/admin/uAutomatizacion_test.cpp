@@ -550,6 +550,35 @@ TEST(Automatizacion, ResultLinesOfADocumentThatDidNotEndSent)
     };
     for (const auto& c : casos)
         EXPECT_EQ(NoQuedoEnviado(QString::fromUtf8(c.Linea)), c.NoEnviado) << c.Linea;
+    // A document the authority rejected did not end sent either.
+    EXPECT_TRUE(NoQuedoEnviado(QStringLiteral("33 - Factura electrónica - A0330100000084 - ") +
+                               EstadoRechazadoSII(QStringLiteral("\"Montos inconsistentes\""))));
+}
+
+// A rejection's line gives the authority's reasons as they were stored (one list, its items quoted where they hold a
+// blank, a comma or a quote) and what to do.
+TEST(Automatizacion, TheLineOfARejectedDocumentGivesTheAuthoritysReason)
+{
+    const struct {
+        const char* Motivos;
+        const char* Motivo;
+    } casos[] = {
+        {"", "el SII no indicó el motivo"},
+        {"\"Montos del documento inconsistentes: impuesto 27\"", "motivo: Montos del documento inconsistentes: "
+                                                                 "impuesto 27"},
+        {"RCH,\"Folio \"\"84\"\", ya usado\"", "motivo: RCH; Folio \"84\", ya usado"},
+        {" , ", "el SII no indicó el motivo"},
+    };
+    for (const auto& c : casos) {
+        const QString linea = EstadoRechazadoSII(QString::fromUtf8(c.Motivos));
+        EXPECT_EQ(linea, QStringLiteral("Estado: Rechazado por el SII (%1). Corrija lo indicado en el comprobante; la "
+                                        "próxima ejecución de \"Enviar y recibir información del SII\" lo envía de "
+                                        "nuevo.")
+                             .arg(QString::fromUtf8(c.Motivo)))
+            << c.Motivos;
+        EXPECT_TRUE(LineaRechazadoSII(linea));
+    }
+    EXPECT_FALSE(LineaRechazadoSII(QStringLiteral("33 - Factura electrónica - A0330100000084 - Estado: Aceptado")));
 }
 
 // The run's own failures (not a document's): the single send and automation's cycle end in failure on each.

@@ -117,6 +117,13 @@ bool gPerdidaDicha = false;
 // following steps name it without saying it again (once per run).
 bool gClaveDicha = false;
 
+// A document the authority rejected was named by a run (its line says why and what to do).
+bool gRechazados = false;
+
+// A book of the month the authority accepted leaves out documents of the month (its line names them and says to
+// send an adjustment book).
+bool gLibroSinDocumentos = false;
+
 // A step's result line that gives the cause of the stored password: as it is the first time, naming it after.
 QString ClaveUnaVez(const QString& Linea)
 {
@@ -627,6 +634,9 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
         } catch (const EComprobantesConErrores& e) {
             Escribir(QStringLiteral("  %1 de marzo de 2024: %2").arg(nombre, e.Message()));
             Fallido = true;
+        } catch (const ELibroAceptadoSinDocumentos& e) {
+            Escribir(QStringLiteral("  %1 de marzo de 2024: %2").arg(nombre, e.Message()));
+            gLibroSinDocumentos = true;
         }
         // A send run, then a state-query run, as the book window's action twice.
         for (int pasada = 0; pasada < 2; ++pasada) {
@@ -751,6 +761,7 @@ bool Ejecutar(TAdministraCompElectCL_SII& m, TCustomMemDataJw& memoria, const QS
         Dichas << linea;
         falla = falla || EsFalla(linea);
         gClaveDicha = gClaveDicha || linea.contains(QStringLiteral("no abre el certificado"));
+        gRechazados = gRechazados || LineaRechazadoSII(linea);
         if (Corrida)
             *Corrida = *Corrida || demo::EnvioNoCompletado(linea);
     }
@@ -1085,6 +1096,9 @@ int main(int argc, char** argv)
         QStringList dichas;
         const bool fallaEnvio = Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (envío)"),
                                          dichas, &corridaFallida);
+        // The state-query run does not upload again, unchanged, a document whose rejection the send run just
+        // learned: the next run sends it, once, as it sends every rejected document.
+        m.SetRechazado_SII(false);
         const bool fallaConsulta =
             Ejecutar(m, memoria, QStringLiteral("Enviar y recibir información del SII (consulta de estados)"), dichas);
         // The two runs' counters: the documents this run sent, and the states the authority gave, which include
@@ -1135,6 +1149,10 @@ int main(int argc, char** argv)
         QStringList fallas;
         if (fallaEnvio || fallaConsulta)
             fallas << QStringLiteral("documentos que no pudieron enviarse al SII");
+        if (gRechazados)
+            fallas << QStringLiteral("documentos rechazados por el SII");
+        if (gLibroSinDocumentos)
+            fallas << QStringLiteral("libros aceptados que no declaran documentos del mes (envíe un libro de ajuste)");
         if (corridaFallida)
             fallas << QStringLiteral("libros y reportes de consumo de folios que no se generaron porque el envío de "
                                      "los documentos no se completó");

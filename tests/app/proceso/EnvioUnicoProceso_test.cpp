@@ -859,3 +859,100 @@ TEST_F(EnvioUnicoProcesoTest, LaFacturaSinAutorizacionVigenteEsUnaFallaDelEnvioU
     EXPECT_TRUE(r.Salida.contains(doc[2] + QStringLiteral(" - Estado: El DTE tiene asociado un CAF vencido.")))
         << r.Salida.toStdString();
 }
+
+// A company whose receipts' folio authorisation (type 39) was not there for the first run: each receipt without one
+// is held back by name with its cause, and the exempt receipt, whose authorisation is loaded, goes on the receipts'
+// own road (no receipt ever goes to the DTE upload). Neither the sales book of March nor the consumption report of a
+// day holding a receipt never sent is made (they would declare folios the authority never received); once the
+// authorisation is loaded, the next run sends the receipts and then makes each once, holding them.
+TEST_F(EnvioUnicoProcesoTest, SinLaAutorizacionDeLasBoletasNoSeHacenSusReportesNiElLibroDelMes)
+{
+    const QString caf39 = QDir(Cafs).filePath(QStringLiteral("caf-39.xml"));
+    const QString aparte = Trabajo.filePath(QStringLiteral("caf-39.aparte"));
+    ASSERT_TRUE(QFile::rename(caf39, aparte));
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const auto cantidad = [this](const QString& Sql) {
+        return Conexion().OpenRecordset(Sql)->Fields(0).Value().ToInt();
+    };
+    // No envelope holding a receipt reaches the DTE upload.
+    const auto boletasAlServicioDTE = [this] {
+        int n = 0;
+        for (const sim::PeticionRegistrada& p : Sim->Registro())
+            if (p.Ruta.startsWith(QStringLiteral("/cgi_dte/UPL/DTEUpload")))
+                for (const sim::ParteRecibida& parte : p.Partes)
+                    if (parte.Valor.contains("EnvioBOLETA") || parte.Valor.contains("<TipoDTE>39</TipoDTE>") ||
+                        parte.Valor.contains("<TipoDTE>41</TipoDTE>"))
+                        ++n;
+        return n;
+    };
+    const QString reportes14 = QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240314'");
+
+    const Corrida primera = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string p = primera.Salida.toStdString();
+    EXPECT_EQ(primera.Codigo, 3) << p;
+    EXPECT_EQ(boletasAlServicioDTE(), 0) << p;
+    EXPECT_FALSE(primera.Salida.contains(QStringLiteral("<?xml"))) << p;
+    EXPECT_TRUE(primera.Salida.contains(QStringLiteral("BOL B0390100000501: No se incluyó en el envío (El documento no "
+                                                       "tiene asignada una autorización de folios (CAF)")))
+        << p;
+    EXPECT_GE(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.envio")), 1) << p;
+    EXPECT_NE(Columna(QStringLiteral("B0410100000031"), QStringLiteral("ESTADO_DE")), QStringLiteral("P")) << p;
+    EXPECT_EQ(Columna(QStringLiteral("B0390100000501"), QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+    EXPECT_TRUE(primera.Salida.contains(QStringLiteral("Reporte del 14/03/2024: no se generó"))) << p;
+    EXPECT_TRUE(primera.Salida.contains(QStringLiteral("BOL B0390100000501 (39): no enviado al SII (no tiene asociada "
+                                                       "una autorización de folios (CAF): cárguela en su talonario)")))
+        << p;
+    EXPECT_EQ(cantidad(reportes14), 0);
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
+
+    // The authorisation loaded in the receipts' book, as the book editor stores it.
+    QFile f(aparte);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    db::Parameter xml;
+    xml.Value = Variant(QString::fromLatin1(f.readAll()));
+    Conexion().Execute(QStringLiteral("INSERT INTO GVA116 (ID_GVA116, ID_GVA43, T_DOC_DTE, FOLIO_DES, FOLIO_HAS, "
+                                      "XML_FOLIO) SELECT 9039, MIN(ID_GVA43), '39', 1, 1000, ? FROM GVA43 WHERE "
+                                      "T_DOC_DTE = '39' AND DOC_ELECTR = 1"),
+                       {xml});
+    Conexion().Execute(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 9039 WHERE EXISTS (SELECT 1 FROM GVA12 WHERE "
+                                      "GVA12.T_COMP = GVA12DE.T_COMP AND GVA12.N_COMP = GVA12DE.N_COMP AND "
+                                      "GVA12.T_DOC_DTE = '39')"));
+
+    const Corrida segunda = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string s = segunda.Salida.toStdString();
+    EXPECT_EQ(boletasAlServicioDTE(), 0) << s;
+    EXPECT_NE(Columna(QStringLiteral("B0390100000501"), QStringLiteral("ESTADO_DE")), QStringLiteral("P")) << s;
+    EXPECT_FALSE(segunda.Salida.contains(QStringLiteral("no se generó"))) << s;
+    EXPECT_EQ(cantidad(reportes14), 1) << s;
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM RELACION_DTES_CONSUMO_FOLIOS WHERE N_COMP = "
+                                      "'B0390100000501'")),
+              1);
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1) << s;
+    EXPECT_EQ(cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE N_COMP = 'B0390100000501'")), 1);
+}
+
+// The authority rejects an invoice the single send uploaded: the next single send learns it, names the document with
+// the authority's reason and what to do, ends as one whose document did not go (exit code 3) and does not upload it
+// again.
+TEST_F(EnvioUnicoProcesoTest, UnDocumentoRechazadoPorElSIIEsUnaFallaConSuMotivo)
+{
+    const QStringList doc = FacturaNueva();
+    ASSERT_EQ(doc.size(), 3);
+    Sim->FijarEstadoDocumento(33, doc[2].right(8).toLongLong(), QStringLiteral("RCH"),
+                              QStringLiteral("Montos del documento inconsistentes: impuesto 27"));
+    const Corrida primera = Ovalin(doc);
+    EXPECT_EQ(primera.Codigo, 0) << primera.Salida.toStdString() << LineasLogPrograma().join(u'\n').toStdString();
+    ASSERT_EQ(Sim->TrackIds().size(), 1) << primera.Salida.toStdString();
+    ASSERT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("S"));
+
+    const Corrida segunda = Ovalin(doc);
+    const std::string s = segunda.Salida.toStdString() + LineasLogPrograma().join(u'\n').toStdString();
+    EXPECT_EQ(segunda.Codigo, 3) << s;
+    EXPECT_TRUE(segunda.Salida.contains(doc[2] + QStringLiteral(" - Estado: Rechazado por el SII (motivo: Montos del "
+                                                                "documento inconsistentes: impuesto 27). Corrija")))
+        << s;
+    EXPECT_FALSE(segunda.Salida.contains(QStringLiteral("sin fallas"))) << s;
+    EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
+    EXPECT_EQ(Sim->TrackIds().size(), 1);
+}

@@ -327,6 +327,7 @@ TEST_F(LibrosDemo, ElLibroDeVentasEsperaLosDocumentosQueNoSeEnviaron)
     Ejecutar(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = NULL WHERE N_COMP = 'A0560100000007'"));
     Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = '29991231' WHERE T_DOC_DTE = '33'"));
     Ejecutar(QStringLiteral("UPDATE GVA38 SET RAZON_SOCI = '' WHERE N_COMP = 'A0330100000082'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1 WHERE N_COMP = 'A0330100000082'"));
     Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'P' AND N_COMP NOT IN "
                             "('A0560100000007', 'A0330100000082')"));
     TdmLibroVentas ventas(Conexion());
@@ -379,6 +380,104 @@ TEST_F(LibrosDemo, ElLibroDeVentasEsperaLosDocumentosQueNoSeEnviaron)
     qputenv("TMPDIR", tmpAnterior);
 }
 
+// A document with no state (or a blank one) was never sent: the sales book waits for it as for one in "P" (the send
+// run sends it), and so for a receipt never sent, whose totals the book declares; a document without its
+// electronic-data row, which no run sends, is named with what the user must do. Once they are sent and accepted the
+// book is made, holding them: nothing waits for good.
+TEST_F(LibrosDemo, ElLibroDeVentasEsperaLoQueNuncaSeEnvioConSuMotivo)
+{
+    QTemporaryDir carpeta;
+    const QByteArray tmpAnterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(carpeta.path()));
+    CertificadoLibros consulta;
+    TCertificadoActivo certificado{consulta, QStringLiteral("ANA"), true, false};
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = '29991231' WHERE T_DOC_DTE = '33'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A' WHERE ESTADO_DE = 'P' AND N_COMP NOT IN "
+                            "('A0330100000082', 'A0330100000083', 'B0390100000502')"));
+    // An installation whose state column admits no state.
+    Ejecutar(QStringLiteral("ALTER TABLE GVA12DE ALTER COLUMN ESTADO_DE DROP NOT NULL"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = NULL WHERE N_COMP = 'A0330100000082'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = ' ' WHERE N_COMP = 'A0330100000083'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = NULL WHERE N_COMP = 'B0390100000502'"));
+    Ejecutar(QStringLiteral("DELETE FROM GVA12DE WHERE N_COMP = 'A0330100000081'"));
+    TdmLibroVentas ventas(Conexion());
+    demo::EmisorDeLibros(ventas, certificado);
+    QStringList nombrados;
+    try {
+        TFiltroVentas f = demo::VentasDeMarzo();
+        ventas.GenerarLibroSiFalta(f);
+        ADD_FAILURE() << "the book was made";
+    } catch (const EEstadosPorConocer& e) {
+        for (const TDocumentoPorConocer& d : e.Documentos())
+            nombrados << TextoDocumentoConEstado(d);
+    }
+    EXPECT_EQ(nombrados,
+              (QStringList{QStringLiteral("FAC A0330100000081 (33): no enviado al SII (") +
+                               MotivoSinRegistroElectronico + u')',
+                           QStringLiteral("FAC A0330100000082 (33): no enviado al SII"),
+                           QStringLiteral("FAC A0330100000083 (33): no enviado al SII"),
+                           QStringLiteral("BOL B0390100000502 (39): no enviado al SII (no tiene asociada una "
+                                          "autorización de folios (CAF): cárguela en su talonario)")}));
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM GVA114")), 0);
+
+    // Sent and accepted (the electronic-data row given back): the book is made once, holding them.
+    Ejecutar(
+        QStringLiteral("INSERT INTO GVA12DE (ID_GVA12DE, T_COMP, N_COMP, ESTADO_DE, IND_SERVIC, SIN_DETALLE_ARTIC) "
+                       "VALUES (1, 'FAC', 'A0330100000081', 'A', 0, 0)"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A', ID_GVA116 = 1 WHERE N_COMP IN ('A0330100000082', "
+                            "'A0330100000083', 'B0390100000502')"));
+    TFiltroVentas f = demo::VentasDeMarzo();
+    ASSERT_TRUE(ventas.GenerarLibroSiFalta(f));
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE N_COMP IN ('A0330100000081', "
+                                                  "'A0330100000082', 'A0330100000083', 'B0390100000502')")),
+              4);
+    qputenv("TMPDIR", tmpAnterior);
+}
+
+// A document of March the accepted March book does not hold (made after it: here, the debit note left out of it) is
+// named by the month's step, never sent or accepted alike, with what to do (an adjustment book); the book is not made
+// again.
+TEST_F(LibrosDemo, UnDocumentoQueElLibroAceptadoNoDeclaraSeNombra)
+{
+    QTemporaryDir carpeta;
+    const QByteArray tmpAnterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(carpeta.path()));
+    CertificadoLibros consulta;
+    TCertificadoActivo certificado{consulta, QStringLiteral("ANA"), true, false};
+    Ejecutar(QStringLiteral("UPDATE GVA43 SET FECHA_VTO = '29991231'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ID_GVA116 = 1, ESTADO_DE = 'A' WHERE ESTADO_DE = 'P'"));
+    TdmLibroVentas ventas(Conexion());
+    demo::EmisorDeLibros(ventas, certificado);
+    TFiltroVentas f = demo::VentasDeMarzo();
+    ASSERT_TRUE(ventas.GenerarLibroSiFalta(f));
+    Ejecutar(QStringLiteral("UPDATE GVA114 SET ESTADO = 'A'"));
+    TFiltroVentas otra = demo::VentasDeMarzo();
+    EXPECT_FALSE(ventas.GenerarLibroSiFalta(otra));
+
+    // The note made after the book, held back for its authorisation: named with its state and why.
+    Ejecutar(QStringLiteral("DELETE FROM GVA115 WHERE N_COMP = 'A0560100000007'"));
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'P', ID_GVA116 = NULL WHERE N_COMP = 'A0560100000007'"));
+    const auto nombra = [&ventas] {
+        TFiltroVentas g = demo::VentasDeMarzo();
+        try {
+            ventas.GenerarLibroSiFalta(g);
+            ADD_FAILURE() << "nothing named";
+        } catch (const ELibroAceptadoSinDocumentos& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(nombra(), TextoLibroAceptadoSinDocumentos({QStringLiteral(
+                            "N/D A0560100000007 (56): no enviado al SII (no tiene asociada una autorización de "
+                            "folios (CAF): cárguela en su talonario)")}));
+    // Sent and accepted: named still, until an adjustment book declares it.
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A', ID_GVA116 = 1 WHERE N_COMP = 'A0560100000007'"));
+    EXPECT_EQ(nombra(), TextoLibroAceptadoSinDocumentos({QStringLiteral("N/D A0560100000007 (56)")}));
+    EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM GVA114")), 1);
+    qputenv("TMPDIR", tmpAnterior);
+}
+
 // The guides' book waits for a guide never sent, but never for the annulled one (it is never sent), which it declares
 // as an annulled folio even when its customer lost his RUT: an annulled document is never refused.
 TEST_F(LibrosDemo, LaGuiaAnuladaDeUnClienteSinRutSeDeclaraAnulada)
@@ -399,7 +498,8 @@ TEST_F(LibrosDemo, LaGuiaAnuladaDeUnClienteSinRutSeDeclaraAnulada)
     } catch (const EEstadosPorConocer& e) {
         ASSERT_EQ(e.Documentos().size(), 1u);
         EXPECT_EQ(TextoDocumentoConEstado(e.Documentos().front()),
-                  QStringLiteral("DEV R0520100000008 (52): no enviado al SII"));
+                  QStringLiteral("DEV R0520100000008 (52): no enviado al SII (no tiene asociada una autorización de "
+                                 "folios (CAF): cárguela en su talonario)"));
     }
     EXPECT_EQ(Cantidad(Conexion(), QStringLiteral("SELECT COUNT(*) FROM STA40")), 0);
 

@@ -10,6 +10,7 @@
 #include "foundation/uArchivoNuevo.h"
 #include "foundation/uQxStrUtils.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/SqlText.h"
 
 #include "CertificadoLibros.h"
 #include "FilasDataSet.h"
@@ -528,8 +529,9 @@ TEST_F(DiasDelReporte, UnaNotaDeCreditoSinEnviarEsperaConSuDiaSalvoAnulada)
     EXPECT_EQ(m->GenerarReportes(filtro), 1);
     EXPECT_TRUE(ListaResultados().contains(QStringLiteral(
         "Reporte del 11/03/2024: no se generó, porque 1 documento(s) del día aún no tienen un estado final del SII: "
-        "NCB N0610100000001 (61): no enviado al SII. Resuelva lo indicado, envíelos y consulte su estado (Enviar y "
-        "recibir información del SII) y genere de nuevo.")))
+        "NCB N0610100000001 (61): no enviado al SII (no tiene asociada una autorización de folios (CAF): cárguela "
+        "en su talonario). Resuelva lo indicado, envíelos y consulte su estado (Enviar y recibir información del "
+        "SII) y genere de nuevo.")))
         << ListaResultados().join(u'\n').toStdString();
     ASSERT_EQ(m->ComprobantesPorConocer().size(), 1u);
     EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240311'")), 0);
@@ -569,6 +571,88 @@ TEST_F(DiasDelReporte, UnaNotaDeCreditoSinEstadoEsperaConSuDia)
                                           "'N0610100000001'")),
               1);
     EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240311'")), 1);
+}
+
+// A receipt the send run sends and never sent keeps its day from being reported: the report would declare a folio the
+// authority never received. It is named with what held it back; the run that sends it reports the day once, with it.
+// A receipt the run does not send (annulled, on paper, entered before the receipts' stage) never waits, nor one sent.
+TEST_F(DiasDelReporte, UnaBoletaSinEnviarEsperaConSuDia)
+{
+    C->Execute(QStringLiteral("UPDATE GVA16 SET ETAPA_BOLETA = 'C'"));
+    // An installation whose state column admits no state.
+    C->Execute(QStringLiteral("ALTER TABLE GVA12DE ALTER COLUMN ESTADO_DE DROP NOT NULL"));
+    struct Caso {
+        const char* Nombre;
+        const char* Estado;  // nullptr: no state
+        const char* Ingreso;
+        bool Electronica;
+        bool Anulada;
+        bool Espera;
+    };
+    const Caso casos[] = {
+        {"pendiente", "P", "20240311", true, false, true},
+        {"sin estado", nullptr, "20240311", true, false, true},
+        {"estado en blanco", " ", "20240311", true, false, true},
+        {"enviada sin respuesta", "S", "20240311", true, false, false},
+        {"anulada", "P", "20240311", true, true, false},
+        {"en papel", "P", "20240311", false, false, false},
+        {"antes de la etapa de boletas", "P", "20200801", true, false, false},
+    };
+    int id = 10;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.Nombre);
+        ++id;
+        const QString ncomp = QStringLiteral("B03901000006%1").arg(id);
+        Doc d{id, QStringLiteral("39"), ncomp, 11, QStringLiteral("P")};
+        if (c.Anulada)
+            d.Anulado = QStringLiteral("ANU");
+        Agregar(d);
+        C->Execute(QStringLiteral("UPDATE GVA12 SET FECHA_INGRESO = '%1', DOC_ELECTR = %2 WHERE N_COMP = '%3'")
+                       .arg(QString::fromLatin1(c.Ingreso))
+                       .arg(c.Electronica ? 1 : 0)
+                       .arg(ncomp));
+        C->Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = %1 WHERE N_COMP = '%2'")
+                       .arg(c.Estado ? db::SqlQuoted(QString::fromLatin1(c.Estado)) : QStringLiteral("NULL"), ncomp));
+        auto m = Modulo(*C);
+        TFiltroReporteBoletas filtro = Filtro(false);
+        m->GenerarReportes(filtro);
+        const int reportes =
+            Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240311'"));
+        if (c.Espera) {
+            EXPECT_EQ(reportes, 0);
+            ASSERT_EQ(m->ComprobantesPorConocer().size(), 1u);
+            EXPECT_TRUE(ListaResultados().contains(
+                QStringLiteral("Reporte del 11/03/2024: no se generó, porque 1 documento(s) del día aún no tienen un "
+                               "estado final del SII: BOL %1 (39): no enviado al SII (no tiene asociada una "
+                               "autorización de folios (CAF): cárguela en su talonario). Resuelva lo indicado, "
+                               "envíelos y consulte su estado (Enviar y recibir información del SII) y genere de "
+                               "nuevo.")
+                    .arg(ncomp)))
+                << ListaResultados().join(u'\n').toStdString();
+            // Sent: the day is reported once, holding it.
+            C->Execute(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S' WHERE N_COMP = '%1'").arg(ncomp));
+            TFiltroReporteBoletas otra = Filtro(false);
+            EXPECT_EQ(m->GenerarReportes(otra), 1);
+            EXPECT_TRUE(m->ComprobantesPorConocer().empty());
+        } else {
+            EXPECT_EQ(reportes, 1);
+            EXPECT_TRUE(m->ComprobantesPorConocer().empty());
+        }
+        EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM RELACION_DTES_CONSUMO_FOLIOS WHERE N_COMP = "
+                                              "'%1'")
+                                   .arg(ncomp)),
+                  1);
+        EXPECT_EQ(Cantidad(*C, QStringLiteral("SELECT COUNT(*) FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240311'")),
+                  1);
+        // The next case starts with day 11 unreported.
+        C->Execute(QStringLiteral("DELETE FROM RELACION_DTES_CONSUMO_FOLIOS WHERE ID_REPORTES_CONSUMO_FOLIOS IN "
+                                  "(SELECT ID_REPORTES_CONSUMO_FOLIOS FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = "
+                                  "'20240311')"));
+        C->Execute(QStringLiteral("DELETE FROM REPORTES_CONSUMO_FOLIOS WHERE FECHA = '20240311'"));
+        C->Execute(QStringLiteral("DELETE FROM GVA42 WHERE N_COMP = '%1'").arg(ncomp));
+        C->Execute(QStringLiteral("DELETE FROM GVA12DE WHERE N_COMP = '%1'").arg(ncomp));
+        C->Execute(QStringLiteral("DELETE FROM GVA12 WHERE N_COMP = '%1'").arg(ncomp));
+    }
 }
 
 // Two companies' runs at once (two processes, two databases) writing the reports of the same days into one working

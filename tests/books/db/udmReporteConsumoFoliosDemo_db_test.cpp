@@ -31,6 +31,8 @@ TEST_F(ReportesDemo, LasBoletasDeMarzo)
 {
     // The demo's first receipt day is in 2021; the run here starts on the day of its first March receipt.
     Ejecutar(QStringLiteral("UPDATE GVA16 SET FECHA_INC_BOLETA = '20240314'"));
+    // The receipts were sent (a report never declares one the authority did not receive).
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S' WHERE T_COMP = 'BOL' AND ESTADO_DE = 'P'"));
     Ejecutar(QStringLiteral("SELECT set_config('ovln.fecha_servidor', '2024-03-19 09:00:00', false)"));
     QTemporaryDir carpeta;
     CertificadoLibros consulta;

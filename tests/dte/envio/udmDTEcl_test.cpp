@@ -7,6 +7,7 @@
 #include "dte/authority/uConfigConnectWS.h"
 #include "dte/sending/UDTECoordinadora.h"
 #include "dte/sending/uDTEComprobantesSII.h"
+#include "dte/model/uSIIReglas.h"
 #include "dte/sending/udmDTEcl.h"
 #include "dte/sending/uEnviosEnCurso.h"
 #include "foundation/uQxPaths.h"
@@ -558,6 +559,38 @@ TEST_F(EnvioTest, ReceiptsGoByRestInEnvelopesOfLimitedSize)
 // the next ones are read on the same connection (here a reading that runs a statement on it, as the module's own
 // queries do for a small batch). The connection never runs two statements at once (each is held a moment so that
 // an overlap would show), and every receipt is written back with its own envelope's track id, in order.
+// A batch of receipts goes to the receipts' service by its documents' own type, wherever the receipt without its
+// folio authorisation stands: that one is left out with its reason and stays pending, the others are sent.
+TEST_F(EnvioTest, AReceiptWithoutItsAuthorisationNeverSendsTheOthersToTheDteUpload)
+{
+    for (int sinCaf = 0; sinCaf < 3; ++sinCaf) {
+        SCOPED_TRACE(sinCaf);
+        Lote.Clear();
+        ListaResultados().clear();
+        const int recibidas = Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.envio"));
+        QList<TCompSII*> boletas;
+        for (int k = 0; k < 3; ++k)
+            boletas << &Agregar(39, 700 + 10 * sinCaf + k, k != sinCaf);
+        QString error;
+        EXPECT_TRUE(Modulo.enviarDTEs(Lote, error, false)) << error.toStdString();
+        const QString lineas = ListaResultados().join(u'\n');
+        EXPECT_EQ(Subidas(), 0) << lineas.toStdString();
+        EXPECT_EQ(Sim->Contar(QStringLiteral("/recursos/v1/boleta.electronica.envio")), recibidas + 1);
+        for (int k = 0; k < 3; ++k) {
+            if (k == sinCaf) {
+                EXPECT_TRUE(boletas[k]->NroEnvSII().isEmpty());
+                EXPECT_EQ(Columna(*boletas[k], QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
+                EXPECT_TRUE(lineas.contains(boletas[k]->NComp() + QStringLiteral(": No se incluyó en el envío (El "
+                                                                                 "documento no tiene asignada una "
+                                                                                 "autorización de folios (CAF)")))
+                    << lineas.toStdString();
+            } else {
+                EXPECT_TRUE(EsTrackIdValido(boletas[k]->NroEnvSII())) << k << lineas.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(EnvioTest, AWriteBackOnItsOwnThreadNeverSharesTheBatchConnectionWithAReading)
 {
     Modulo.SetMaxBoletasPorEnvio(2);
@@ -1061,7 +1094,10 @@ TEST_F(EnvioUnaVezTest, AnUploadTheAuthorityRefusedOrThatNeverLeftGoesOutAgainIn
     Sim->Encolar(sim::Ruta::Upload, estado);
     ListaResultados().clear();
     Correr(docs, diario);
-    EXPECT_TRUE(ListaResultados().join(u'\n').contains(QStringLiteral("No se envió al SII")));
+    EXPECT_TRUE(ListaResultados().join(u'\n').contains(
+        QStringLiteral("No se envió al SII (El SII no recibió el archivo: STATUS 5, envío no autenticado)")))
+        << ListaResultados().join(u'\n').toStdString();
+    EXPECT_FALSE(ListaResultados().join(u'\n').contains(QStringLiteral("<?xml")));
     EXPECT_EQ(Estado(95), QStringLiteral("P"));
     EXPECT_EQ(EnCurso(), 0);
 
