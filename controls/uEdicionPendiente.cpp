@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -83,6 +84,15 @@ bool IniciaAccion(QObject* aObjeto, QEvent* aEvento, QWidget*& aDestino)
         if (!menu)
             return false;
         const QAction* entrada = menu->actionAt(static_cast<QMouseEvent*>(aEvento)->position().toPoint());
+        return entrada && entrada->isEnabled() && !entrada->isSeparator() && !entrada->menu() && UsaValores(entrada);
+    }
+    case QEvent::KeyPress: {
+        // Enter (or Space) on a menu entry chooses it, as the release of the mouse does.
+        auto* menu = qobject_cast<QMenu*>(aDestino);
+        const int tecla = static_cast<QKeyEvent*>(aEvento)->key();
+        if (!menu || (tecla != Qt::Key_Return && tecla != Qt::Key_Enter && tecla != Qt::Key_Space))
+            return false;
+        const QAction* entrada = menu->activeAction();
         return entrada && entrada->isEnabled() && !entrada->isSeparator() && !entrada->menu() && UsaValores(entrada);
     }
     case QEvent::Shortcut:

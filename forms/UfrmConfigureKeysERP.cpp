@@ -5,6 +5,7 @@
 #include "forms/uShortcutToTextJW.h"
 #include "forms/udmConfigureKeys.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/UInitApplication.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -218,6 +219,8 @@ TfrmConfigureKeysERP::TfrmConfigureKeysERP(QWidget* aOwner, QString aIDOwner, QL
     FBusqueda = new QLineEdit(central);
     FBusqueda->setObjectName(QStringLiteral("cxLookupCmbBusquedaRapida"));
     FBusqueda->setToolTip(QStringLiteral("Doble Click Para Limpiar"));
+    // Enter with text chooses the row found; on an empty search it moves on.
+    FBusqueda->setProperty(kPropiedadBuscadorRapido, true);
     busqueda->addWidget(FBusqueda);
     capa->addLayout(busqueda);
     auto* titulo =

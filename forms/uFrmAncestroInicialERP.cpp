@@ -7,6 +7,7 @@
 #include "forms/uConfigurarComponentes.h"
 
 #include "controls/UCWDBCombos.h"
+#include "controls/UCWMaskEdit.h"
 #include "data/UControlesKolvy_SQL.h"
 #include "data/uCustomMemDataJw.h"
 #include "environment/uInicializacion.h"
@@ -177,7 +178,7 @@ TfrmAncestroInicialERP::TfrmAncestroInicialERP(QWidget* aOwner)
             } catch (const std::exception& e) {
                 QString texto;
                 TranslateExc(e, texto);
-                ManagedLog().Write(ltError,
+                ManagedLog().Write(ltAudit,
                                    QStringLiteral("%1.%2: %3").arg(objectName(), aAccion->objectName(), texto));
                 KolvyMessageBoxActiveForm(texto, TituloAplicacion(), 0x10);
             }
@@ -479,6 +480,10 @@ bool TfrmAncestroInicialERP::Mostrar()
     // The first showing places the window on its screen: where the user left it, or centred on its owner (unless
     // the code placed it), and always inside the available area.
     const bool primera = !FConfigurado;
+    // A window with an owner stands over it, whatever the window manager: its owner's transient (before it is
+    // placed: the platform window is made again).
+    if (primera)
+        FijarDueno(this);
     if (primera && (windowState() & Qt::WindowMaximized) && !(windowState() & Qt::WindowMinimized)) {
         // A maximised window covers the available area by its own geometry too: where no window manager maximises
         // it (the platform only passes the state on), it would keep its design size at the screen's corner, and
@@ -500,6 +505,7 @@ bool TfrmAncestroInicialERP::Mostrar()
         if (!FConfigurado) {
             FConfigurado = true;
             SetControlsProperties();
+            PrepararAccionCalendario();
             SetearShortcuts();
             ConfigurarUnaVez();
         }
@@ -1247,6 +1253,42 @@ void TfrmAncestroInicialERP::ShowKeyboardForInput()
         FShowKeyboardOnActivate = true;
     else
         MostrarTecladoEnFoco();
+}
+
+namespace {
+
+// An edit of the window whose "…" button opens a calendar or a list.
+TCustomMaskEditJw* EditConBoton(QWidget* aControl, const QWidget* aVentana)
+{
+    auto* e = qobject_cast<TCustomMaskEditJw*>(aControl);
+    return e && e->window() == aVentana && e->LinkStyle() == lsEllipsis && !e->isReadOnly() ? e : nullptr;
+}
+
+}  // namespace
+
+void TfrmAncestroInicialERP::PrepararAccionCalendario()
+{
+    if (actCalendario)
+        return;
+    bool hay = false;
+    for (TCustomMaskEditJw* e : findChildren<TCustomMaskEditJw*>())
+        hay = hay || EditConBoton(e, this);
+    if (!hay)
+        return;
+    actCalendario =
+        NuevaAccion(this, "actCalendario", QStringLiteral("Abrir calendario"),
+                    QStringLiteral("Abrir el calendario del campo de fecha"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    actCalendario->setEnabled(EditConBoton(QApplication::focusWidget(), this));
+    addAction(actCalendario);
+    RegistrarAccion(actCalendario);
+    connect(actCalendario, &QAction::triggered, this, [this] {
+        if (TCustomMaskEditJw* e = EditConBoton(QApplication::focusWidget(), this); e && !e->Executing())
+            e->ButtonClick();
+    });
+    connect(qApp, &QApplication::focusChanged, actCalendario, [this](QWidget*, QWidget* aAhora) {
+        if (aAhora && aAhora->window() == this)
+            actCalendario->setEnabled(!NoEjecutarAcciones && EditConBoton(aAhora, this));
+    });
 }
 
 void TfrmAncestroInicialERP::SeguirFocoConTeclado()

@@ -115,6 +115,10 @@ public:
     QAction* ActPopUp = nullptr;
     // "A&yuda" (F1): the help page of the form's help context.
     QAction* actAyuda = nullptr;
+    // "Abrir calendario" (Ctrl+Enter): the calendar of the focused date edit, as its "…" button opens it. Only in a
+    // window with an edit that has that button (made at the first showing, so the shortcut dialog lists it and the
+    // shortcut table sets its key); enabled while such an edit has the focus, so elsewhere the key is the control's.
+    QAction* actCalendario = nullptr;
     // While set, every action of the form is disabled at each update pass.
     bool NoEjecutarAcciones = false;
 
@@ -309,6 +313,7 @@ protected:
     void closeEvent(QCloseEvent* aEvento) override;
 
 private:
+    void PrepararAccionCalendario();
     struct TOrdenCombo {
         QPointer<TDBLookupComboBoxJw> Combo;
         QMenu* Menu = nullptr;

@@ -514,7 +514,8 @@ void TfrmAncestroProcesoERP::EjecutarAccion(const std::function<void()>& aPaso)
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        ManagedLog().Write(ltError, QStringLiteral("%1: %2").arg(objectName(), texto));
+        // The failure line is TranslateExc's; this detail line names the window.
+        ManagedLog().Write(ltAudit, QStringLiteral("%1: %2").arg(objectName(), texto));
         KolvyMessageBoxActiveForm(texto, TituloAplicacion(), 0x10);
     }
 }

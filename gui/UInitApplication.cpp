@@ -19,8 +19,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -75,7 +77,7 @@ TAccionEnter DecidirEnterPorTab(const TControlEnter& c)
                                          QStringLiteral("TDXINPLACEDBTREELISTPICKEDIT"),
                                          QStringLiteral("TDXINPLACEDBTREELISTLOOKUPEDIT")};
     const QString clase = c.Clase.toUpper();
-    if (c.DialogoComun || enterQuedaEnter.contains(clase))
+    if (c.Emergente || c.DialogoComun || enterQuedaEnter.contains(clase))
         return TAccionEnter::Ignorar;
     if (c.TieneDueno &&
         (c.ClaseDueno == QLatin1String("TfrmDateTimeDlg") || c.ClaseDueno == QLatin1String("TfrmPrntDestDlgJw")))
@@ -112,6 +114,10 @@ TControlEnter DatosControlEnter(const QWidget* aControl)
         datos.TieneDueno = true;
         datos.ClaseDueno = ClaseDe(dueno);
     }
+    if (aControl->property(kPropiedadBuscadorRapido).toBool()) {
+        datos.TieneDueno = true;
+        datos.ClaseDueno = QStringLiteral("TQuickFinder");
+    }
     const QVariant lista = aControl->property("ListVisible");
     if (lista.isValid())
         datos.ListaVisible = lista.toBool();
@@ -124,6 +130,21 @@ TControlEnter DatosControlEnter(const QWidget* aControl)
          {"QFileDialog", "QAbstractPrintDialog", "QPageSetupDialog", "QColorDialog", "QFontDialog"})
         if (ventana && ventana->inherits(dialogo))
             datos.DialogoComun = true;
+    // A dialog with a default button: Enter presses it.
+    if (ventana && ventana->inherits("QDialog"))
+        for (const QPushButton* b : ventana->findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisible() && b->isEnabled())
+                datos.DialogoComun = true;
+    // A menu, a menu bar and whatever lies in a popup window (a menu, the list of a combo or of a completer, a
+    // calendar) choose with Enter; a completer's list also while its line edit keeps the focus.
+    datos.Emergente = aControl->inherits("QMenu") || aControl->inherits("QMenuBar") ||
+                      (ventana && ventana->windowType() == Qt::Popup);
+    if (auto edit = qobject_cast<const QLineEdit*>(aControl);
+        edit && edit->completer() && edit->completer()->popup() && edit->completer()->popup()->isVisible())
+        datos.Emergente = true;
+    if (auto combo = qobject_cast<const QComboBox*>(aControl);
+        combo && combo->completer() && combo->completer()->popup() && combo->completer()->popup()->isVisible())
+        datos.Emergente = true;
     return datos;
 }
 
@@ -134,13 +155,21 @@ bool TInitApp::OnMsgTabTranslate(QObject* Receiver, QEvent* Event)
     auto tecla = static_cast<QKeyEvent*>(Event);
     if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
         return false;
+    // Ctrl+Enter, Alt+Enter are a control's or a window's own keys (Ctrl+Enter presses an edit's ellipsis button).
+    if (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     if (!HayInicializacion() || !Inicializacion().EnterPorTab)
         return false;
     auto control = qobject_cast<QWidget*>(Receiver);
     if (!control)
         return false;
-    if (auto combo = qobject_cast<QComboBox*>(control); combo && combo->view() && combo->view()->isVisible())
+    // A combo whose list is open: the list closes keeping the row it shows highlighted.
+    if (auto combo = qobject_cast<QComboBox*>(control); combo && combo->view() && combo->view()->isVisible()) {
+        const int fila = combo->view()->currentIndex().row();
         combo->hidePopup();
+        if (fila >= 0)
+            combo->setCurrentIndex(fila);
+    }
     switch (DecidirEnterPorTab(DatosControlEnter(control))) {
     case TAccionEnter::Ignorar:
         return false;

@@ -37,8 +37,10 @@ enum class TAccionEnter {
 };
 
 // What the rule looks at: the focused control's class (the platform's name, see ClaseDePlataforma), its owner's
-// class, the classes of its parents, whether its drop-down list is open, whether its text is empty and whether it
-// lies in one of the platform's common dialogs (file, print, page set-up, colour, font), where Enter confirms.
+// class, the classes of its parents, whether its drop-down list is open, whether its text is empty, whether it lies
+// in one of the platform's common dialogs (file, print, page set-up, colour, font) or in a dialog with a default
+// button, where Enter confirms, and whether it is a menu, a menu bar or lies in a popup window (a menu, a combo's or
+// a completer's list, a calendar), where Enter chooses what is highlighted.
 struct TControlEnter {
     QString Clase;
     bool TieneDueno = false;
@@ -47,7 +49,12 @@ struct TControlEnter {
     bool ListaVisible = false;
     bool TextoVacio = false;
     bool DialogoComun = false;
+    bool Emergente = false;
 };
+
+// A line edit that searches as the quick finder does carries this property set to true: the rule treats it as a
+// quick finder's box (Enter with text is the finder's, an empty one moves on).
+inline constexpr const char* kPropiedadBuscadorRapido = "BuscadorRapido";
 
 TAccionEnter DecidirEnterPorTab(const TControlEnter& aControl);
 // The facts of a widget: the owner is the nearest parent of one of our own classes (a class named "T..."), or the

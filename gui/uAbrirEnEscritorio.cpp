@@ -3,6 +3,7 @@
 #include "foundation/uArchivoNuevo.h"
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uKolvyMessageBox.h"
+#include "platform/rtl/MotivosFalla.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,14 +184,15 @@ void AbrirEnEscritorio(const QString& Archivo, std::function<void(const QString&
             bool ok = false;
             const int c = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
             if (ok && c != 0) {
-                // The opener's own words (English, its own terms) go to the log; the user gets the reason in Spanish.
+                // The opener's own words (English, its own terms) are a detail line; the failure line is the one the
+                // caller writes with the reason in Spanish.
                 QFile e(errores);
                 const QString palabras =
                     e.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(e.readAll()).trimmed() : QString();
-                ManagedLog().Write(ltError, QStringLiteral("AbrirEnEscritorio: %1: xdg-open terminó con el código %2%3")
-                                                .arg(a->Archivo)
-                                                .arg(c)
-                                                .arg(palabras.isEmpty() ? QString() : QStringLiteral(": ") + palabras));
+                RegistrarDetalle(QStringLiteral("AbrirEnEscritorio: %1: xdg-open terminó con el código %2%3")
+                                     .arg(a->Archivo)
+                                     .arg(c)
+                                     .arg(palabras.isEmpty() ? QString() : QStringLiteral(": ") + palabras));
                 a->Fallar(MotivoAperturaFallida(c));
             }
             terminar();
@@ -208,10 +210,10 @@ void AbrirEnEscritorio(const QString& Archivo, std::function<void(const QString&
         // The code may have come meanwhile: it is what the opener answered.
         if (QFile::exists(codigo))
             return;
-        ManagedLog().Write(ltError, QStringLiteral("AbrirEnEscritorio: %1: xdg-open no terminó en %2 ms (%3)")
-                                        .arg(a->Archivo)
-                                        .arg(a->Espera)
-                                        .arg(QStringList(corriendo.values()).join(QStringLiteral(", "))));
+        RegistrarDetalle(QStringLiteral("AbrirEnEscritorio: %1: xdg-open no terminó en %2 ms (%3)")
+                             .arg(a->Archivo)
+                             .arg(a->Espera)
+                             .arg(QStringList(corriendo.values()).join(QStringLiteral(", "))));
         // Stopped: what hangs would stay for the life of the machine.
         for (auto it = corriendo.cbegin(); it != corriendo.cend(); ++it)
             ::kill(pid_t(it.key()), SIGTERM);

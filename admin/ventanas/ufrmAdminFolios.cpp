@@ -462,7 +462,7 @@ void TfrmAdminFolios::AsignarFolio()
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        ManagedLog().Write(ltError, QStringLiteral("TfrmAdminFolios.AsignarFolio: ") + texto);
+        ManagedLog().Write(ltAudit, QStringLiteral("TfrmAdminFolios.AsignarFolio: ") + texto);
         Avisar(texto);
     }
 }
@@ -485,7 +485,7 @@ void TfrmAdminFolios::AceptarDatos()
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        ManagedLog().Write(ltError, QStringLiteral("TfrmAdminFolios.Aceptar: ") + texto);
+        ManagedLog().Write(ltAudit, QStringLiteral("TfrmAdminFolios.Aceptar: ") + texto);
         Avisar(texto);
         dm.Proximo = proximoAnterior;
         edtProximo->setText(QString::number(proximoAnterior).rightJustified(8, u'0'));

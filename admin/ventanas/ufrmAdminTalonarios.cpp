@@ -138,7 +138,7 @@ void TfrmAdminTalonarios::Refrescar()
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        ManagedLog().Write(ltError, QStringLiteral("TfrmAdminTalonarios.Refrescar: ") + texto);
+        ManagedLog().Write(ltAudit, QStringLiteral("TfrmAdminTalonarios.Refrescar: ") + texto);
         KolvyMessageBoxActiveForm(texto + QStringLiteral(" No se pudo realizar la acción solicitada."),
                                   QStringLiteral("Atención"), 0x30);
         return;
@@ -202,7 +202,7 @@ int TfrmAdminTalonarios::AbrirEditor(bool aVentas, int aId)
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        ManagedLog().Write(ltError, QStringLiteral("TfrmAdminTalonarios.AbrirEditor: ") + texto);
+        ManagedLog().Write(ltAudit, QStringLiteral("TfrmAdminTalonarios.AbrirEditor: ") + texto);
         KolvyMessageBoxActiveForm(texto, QStringLiteral("Atención"), 0x30);
         return 2;
     }

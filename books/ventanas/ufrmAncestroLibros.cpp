@@ -443,7 +443,7 @@ void TfrmAncestroLibros::FormShow()
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        ManagedLog().Write(ltError, QStringLiteral("TfrmAncestroLibros.FormShow: ") + texto);
+        ManagedLog().Write(ltAudit, QStringLiteral("TfrmAncestroLibros.FormShow: ") + texto);
     }
     ActualizarAcciones();
 }
@@ -608,7 +608,8 @@ void TfrmAncestroLibros::Ejecutar(const std::function<void()>& Paso)
     } catch (const std::exception& e) {
         QString texto;
         TranslateExc(e, texto);
-        ManagedLog().Write(ltError, objectName() + QStringLiteral(": ") + texto);
+        // The failure line is TranslateExc's; this detail line names the window.
+        ManagedLog().Write(ltAudit, objectName() + QStringLiteral(": ") + texto);
         KolvyMessageBoxActiveForm(texto, TituloAplicacion(), Exclamacion);
     }
     ActualizarAcciones();

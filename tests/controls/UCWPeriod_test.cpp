@@ -5,8 +5,11 @@
 
 #include "controls/UCWPeriod.h"
 #include "controls/UCWStdJw.h"
+#include "controls/uAccionesSinValores.h"
 #include "controls/uControlesEntorno.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTest>
 
 using namespace controlesprueba;
@@ -322,5 +325,38 @@ TEST_F(ControlesTest, CaracterRechazadoSobreLaFechaSeleccionada)
     QTest::mouseClick(periodo, Qt::LeftButton, {}, QPoint(5, periodo->height() / 2));
     QTest::keyClicks(periodo, QStringLiteral("012025"));
     EXPECT_EQ(periodo->Text(), QStringLiteral("01/2025"));
+    EXPECT_EQ(Codigos.size(), 1);
+}
+
+// A period the edit refuses, the user still in it: Enter on a menu entry that uses the window's values is held back
+// with the period's message, as the mouse's release on it is; an entry that uses none runs.
+TEST_F(ControlesTest, EnterEnElMenuConUnPeriodoRechazado)
+{
+    QWidget& v = Ventana();
+    TDateJw* e = EditorPeriodo(v);
+    Escribir(e, QStringLiteral("13/2026"));
+    QMenu menu(&v);
+    int generados = 0;
+    int salidas = 0;
+    QAction* generar = menu.addAction(QStringLiteral("Generar"));
+    QAction* salir = menu.addAction(QStringLiteral("Salir"));
+    NoUsaValores(salir);
+    QObject::connect(generar, &QAction::triggered, &v, [&] { ++generados; });
+    QObject::connect(salir, &QAction::triggered, &v, [&] { ++salidas; });
+    menu.popup(v.mapToGlobal(QPoint(20, 60)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.setActiveAction(generar);
+    QTest::keyClick(&menu, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(generados, 0);
+    ASSERT_EQ(Codigos, QList<int>{1249});
+    EXPECT_TRUE(e->hasFocus());
+    if (!menu.isVisible())
+        menu.popup(v.mapToGlobal(QPoint(20, 60)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.setActiveAction(salir);
+    QTest::keyClick(&menu, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(salidas, 1);
     EXPECT_EQ(Codigos.size(), 1);
 }

@@ -4,15 +4,19 @@
 
 #include "FormsPrueba.h"
 
+#include "controls/UCWMaskEdit.h"
 #include "forms/uFrmAncestroProcesoERP.h"
 #include "foundation/uQxWriteToLog.h"
+#include "gui/UInitApplication.h"
 #include "gui/uAplicacion.h"
+#include "gui/uModalesEncima.h"
 #include "platform/dataset/MemData.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,6 +28,8 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest/QTest>
 
 namespace {
@@ -94,10 +100,24 @@ TEST_F(FrmProcesoTest, AntesDeAceptarQueFallaDejaElModoEdicion)
     EXPECT_TRUE(f->EnModoEdicion());
     EXPECT_EQ(f->ProfundidadEspera(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // Through the action the failure is shown, not raised.
+    // Through the action the failure is shown, not raised, and logged on one failure line (the window named on a
+    // detail line).
     f->actAceptar->trigger();
     EXPECT_EQ(Mensajes->Cajas.size(), 1);
     EXPECT_TRUE(f->EnModoEdicion());
+    QString log;
+    for (QDirIterator it(qEnvironmentVariable("OVLN_ROOT"), {QStringLiteral("*.log")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile archivo(it.next());
+        if (archivo.open(QIODevice::ReadOnly))
+            log += QString::fromLatin1(archivo.readAll());
+    }
+    QStringList fallas;
+    for (const QString& l : log.split(u'\n'))
+        if (l.contains(QStringLiteral("#FALLA")) && l.contains(QStringLiteral("Falta el cliente")))
+            fallas << l;
+    EXPECT_EQ(fallas.size(), 1) << log.toStdString();
     f->fallarAntes = false;
     f->actAceptar->trigger();
     EXPECT_TRUE(f->DatosAplicados());
@@ -710,4 +730,153 @@ TEST_F(FrmProcesoTest, RestaurarBarrasReleeElArchivoYPoneLaBarraArriba)
     // The toolbar on the first row by itself, the other bar on the row below.
     EXPECT_LT(g->BarraUtiles()->y(), otra->y());
     EXPECT_TRUE(g->toolBarBreak(otra));
+}
+
+// With Enter-as-Tab on, as the program runs, Enter chooses in a menu opened from the keyboard: Alt+A, Up to "Salir"
+// (the menu wraps round) and Return closes the window; Alt+A, Down to "Actualizar" and Return or the keypad's Enter
+// runs it once and closes the menu.
+TEST_F(FrmProcesoTest, EnterEligeEnElMenuAbiertoConElTeclado)
+{
+    Entorno().EnterPorTab = true;
+    Aplicacion().OnMessage = &TInitApp::OnMsgTabTranslate;
+    const auto abrirArchivo = [](TfrmProcesoPrueba& f) {
+        QTest::keyClick(f.windowHandle(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), f.MenuArchivo());
+        return f.MenuArchivo();
+    };
+    const auto hasta = [](TfrmProcesoPrueba& f, QMenu* menu, Qt::Key tecla, QAction* accion) {
+        for (int i = 0; i < 10 && menu->activeAction() != accion; ++i)
+            QTest::keyClick(f.windowHandle(), tecla);
+        return menu->activeAction() == accion;
+    };
+    const struct {
+        const char* nombre;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+    } teclas[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                  {"Enter del teclado numérico", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& t : teclas) {
+        auto f = Abrir();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        f->edit->setFocus();
+        int actualizados = 0;
+        QObject::connect(f->actActualizar, &QAction::triggered, f.get(), [&] { ++actualizados; });
+        QMenu* menu = abrirArchivo(*f);
+        ASSERT_TRUE(hasta(*f, menu, Qt::Key_Down, f->actActualizar)) << t.nombre;
+        QTest::keyClick(f->windowHandle(), t.tecla, t.mods);
+        QApplication::processEvents();
+        EXPECT_EQ(actualizados, 1) << t.nombre;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << t.nombre;
+        EXPECT_FALSE(menu->isVisible()) << t.nombre;
+
+        menu = abrirArchivo(*f);
+        ASSERT_TRUE(hasta(*f, menu, Qt::Key_Up, f->actSalir)) << t.nombre;
+        QTest::keyClick(f->windowHandle(), t.tecla, t.mods);
+        QApplication::processEvents();
+        EXPECT_FALSE(f->isVisible()) << t.nombre;
+    }
+    Aplicacion().OnMessage = {};
+}
+
+// A window opened from the main window, and the dialog it opens, each stand as the transient of their owner (a
+// dialog-type platform window whose transient parent is the owner's), so a window manager keeps the book window above
+// the main window while its dialog waits. Without one, activating the main window brings the dialog back over it, and
+// closing each window gives the keyboard back to the window under it.
+TEST_F(FrmProcesoTest, CadaVentanaSobreSuDuenoYElTecladoVuelveAlCerrar)
+{
+    InstalarModalesEncima();
+    auto principal = Abrir();
+    Aplicacion().SetMainForm(principal.get());
+    principal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
+    std::unique_ptr<TfrmProcesoPrueba> libro(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(principal.get()));
+    std::unique_ptr<TfrmProcesoPrueba> dialogo(TfrmAncestroInicialERP::Crear<TfrmProcesoPrueba>(libro.get()));
+    QWidget* activaConDialogo = nullptr;
+    QWidget* activaTrasDialogo = nullptr;
+    QTimer::singleShot(0, libro.get(), [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(libro.get()));
+        QTimer::singleShot(0, dialogo.get(), [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialogo.get()));
+            EXPECT_EQ(libro->windowHandle()->transientParent(), principal->windowHandle());
+            EXPECT_EQ(dialogo->windowHandle()->transientParent(), libro->windowHandle());
+            EXPECT_EQ(libro->windowHandle()->type(), Qt::Dialog);
+            EXPECT_EQ(dialogo->windowHandle()->type(), Qt::Dialog);
+            // The title-bar buttons the window had are kept.
+            EXPECT_TRUE(libro->windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_TRUE(libro->windowFlags() & Qt::WindowMaximizeButtonHint);
+            // The main window clicked: the dialog comes back over it.
+            principal->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialogo.get(); }));
+            activaConDialogo = QApplication::activeWindow();
+            dialogo->close();
+        });
+        dialogo->showModal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == libro.get(); }));
+        activaTrasDialogo = QApplication::activeWindow();
+        libro->close();
+    });
+    libro->showModal();
+    EXPECT_EQ(activaConDialogo, dialogo.get());
+    EXPECT_EQ(activaTrasDialogo, libro.get());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == principal.get(); }));
+    // The keyboard reaches the main window's edit again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return principal->edit->hasFocus(); }));
+    Aplicacion().SetMainForm(nullptr);
+}
+
+namespace {
+
+// A window with a date edit whose "…" button opens the calendar, and a plain edit.
+class TfrmConFecha : public TfrmAncestroProcesoERP {
+public:
+    explicit TfrmConFecha(QWidget* aOwner) : TfrmAncestroProcesoERP(aOwner)
+    {
+        auto* centro = new QWidget(this);
+        auto* capa = new QVBoxLayout(centro);
+        fecha = new TMaskEditJw(centro);
+        fecha->SetLinkStyle(lsEllipsis);
+        fecha->OnButtonClick = [this](QObject*) { ++calendarios; };
+        otro = new QLineEdit(centro);
+        capa->addWidget(fecha);
+        capa->addWidget(otro);
+        setCentralWidget(centro);
+    }
+    TMaskEditJw* fecha;
+    QLineEdit* otro;
+    int calendarios = 0;
+};
+
+}  // namespace
+
+// The calendar opens from the keyboard, Enter-as-Tab on as the program runs: Ctrl+Enter in the date edit opens it
+// once (as its "…" button does); in another control the key is not the window's. The window lists the key among its
+// actions, as the shortcut dialog shows them.
+TEST_F(FrmProcesoTest, CtrlEnterAbreElCalendarioYLaVentanaLoLista)
+{
+    Entorno().EnterPorTab = true;
+    Aplicacion().OnMessage = &TInitApp::OnMsgTabTranslate;
+    std::unique_ptr<TfrmConFecha> f(TfrmAncestroInicialERP::Crear<TfrmConFecha>(nullptr));
+    f->Mostrar();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_NE(f->actCalendario, nullptr);
+    EXPECT_TRUE(f->ListasDeAcciones().value(0).contains(f->actCalendario));
+    EXPECT_EQ(f->TextoShortcutAccion(*f->actCalendario), QStringLiteral("Abrir calendario (Ctrl+Enter) - "));
+    f->fecha->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(f->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(f->calendarios, 1);
+    EXPECT_TRUE(f->fecha->hasFocus());
+    f->otro->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(f->actCalendario->isEnabled());
+    QTest::keyClick(f->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(f->calendarios, 1);
+    // A window without such an edit has no such action.
+    auto g = Abrir();
+    EXPECT_EQ(g->actCalendario, nullptr);
+    Aplicacion().OnMessage = {};
 }

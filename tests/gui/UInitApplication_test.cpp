@@ -11,7 +11,13 @@
 #include "platform/rtl/Params.h"
 #include "platform/rtl/RegistryStore.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QPushButton>
+#include <QtTest/QTest>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QKeyEvent>
@@ -287,6 +293,10 @@ TEST(EnterPorTab, TablaDeDecision)
         // In a file, print, colour or font dialog Enter confirms, whatever the control.
         {{"TEdit", true, "QFileDialog", {"QFileDialog"}, false, false, true}, A::Ignorar},
         {{"TComboBox", true, "QFileDialog", {"QFileDialog"}, false, false, true}, A::Ignorar},
+        // A menu, a menu bar or what lies in a popup (a combo's list, a completer, a calendar) chooses with Enter.
+        {{"TPopupMenu", true, "TPopupMenu", {}, false, false, false, true}, A::Ignorar},
+        {{"QComboBoxListView", true, "QComboBoxPrivateContainer", {}, false, false, false, true}, A::Ignorar},
+        {{"TEdit", true, "TfrmOvalin", {}, false, false, false, true}, A::Ignorar},
     };
     for (const auto& c : casos)
         EXPECT_EQ(DecidirEnterPorTab(c.control), c.accion)
@@ -314,6 +324,80 @@ TEST_F(GuiTest, EnterEnElNombreDeUnDialogoDeArchivoGuarda)
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.selectedFiles(), QStringList{carpeta.filePath(QStringLiteral("listado.txt"))});
+    Aplicacion().OnMessage = {};
+}
+
+// Enter-as-Tab on: Enter in an open list chooses its row and closes it (a combo's list, then moving on; a completer's
+// list), the keys reaching them as a user's do, through the window; a quick search box with text keeps its Enter,
+// empty it moves on; in a dialog with a default button Enter presses it.
+TEST_F(GuiTest, EnterEligeEnLasListasAbiertasYEnLosBuscadores)
+{
+    Entorno().EnterPorTab = true;
+    Aplicacion().OnMessage = &TInitApp::OnMsgTabTranslate;
+    QWidget form;
+    auto layout = new QVBoxLayout(&form);
+    auto combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("Factura"), QStringLiteral("Boleta"), QStringLiteral("Guía")});
+    auto conCompletador = new QLineEdit(&form);
+    conCompletador->setCompleter(
+        new QCompleter(QStringList{QStringLiteral("Ñuñoa"), QStringLiteral("Ñiquén")}, conCompletador));
+    auto buscador = new QLineEdit(&form);
+    buscador->setProperty(kPropiedadBuscadorRapido, true);
+    int buscados = 0;
+    QObject::connect(buscador, &QLineEdit::returnPressed, &form, [&] { ++buscados; });
+    auto ultima = new QLineEdit(&form);
+    for (QWidget* w : std::initializer_list<QWidget*>{combo, conCompletador, buscador, ultima})
+        layout->addWidget(w);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(form.windowHandle(), k, m);
+        QApplication::processEvents();
+    };
+
+    combo->setFocus();
+    tecla(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo->view()->isVisible());
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Boleta"));
+    // The list closed keeping the row it showed, and the combo moved on as Enter does there.
+    EXPECT_EQ(QApplication::focusWidget(), conCompletador);
+
+    conCompletador->setFocus();
+    QTest::keyClicks(conCompletador, QStringLiteral("Ñu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conCompletador->completer()->popup()->isVisible(); }));
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(conCompletador->completer()->popup()->isVisible());
+    EXPECT_EQ(conCompletador->text(), QStringLiteral("Ñuñoa"));
+
+    buscador->setFocus();
+    QTest::keyClicks(buscador, QStringLiteral("bol"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(buscados, 1);
+    EXPECT_EQ(QApplication::focusWidget(), buscador);
+    buscador->clear();
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ultima);
+
+    QDialog dialogo;
+    auto capa = new QVBoxLayout(&dialogo);
+    auto nombre = new QLineEdit(&dialogo);
+    auto aceptar = new QPushButton(QStringLiteral("Aceptar"), &dialogo);
+    aceptar->setDefault(true);
+    capa->addWidget(nombre);
+    capa->addWidget(aceptar);
+    QObject::connect(aceptar, &QPushButton::clicked, &dialogo, &QDialog::accept);
+    dialogo.show();
+    dialogo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    nombre->setFocus();
+    QTest::keyClick(dialogo.windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogo.result(), int(QDialog::Accepted));
     Aplicacion().OnMessage = {};
 }
 

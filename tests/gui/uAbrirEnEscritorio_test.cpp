@@ -3,13 +3,16 @@
 
 #include "GuiPrueba.h"
 
+#include "foundation/uQxWriteToLog.h"
 #include "gui/uAbrirEnEscritorio.h"
+#include "platform/rtl/MotivosFalla.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <optional>
@@ -26,9 +29,13 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         FPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(Dir.path()) + ':' + FPath);
+        // The detail lines, as the log receives them.
+        ManagedLog();
+        FijarRegistroDetalles([this](const QString& d) { Detalles << d; });
     }
     void TearDown() override
     {
+        FijarRegistroDetalles([](const QString& d) { ManagedLog().Write(ltAudit, d); });
         qputenv("PATH", FPath);
         GuiTest::TearDown();
     }
@@ -84,8 +91,19 @@ protected:
         return texto;
     }
 
+    // The log's lines that hold a text.
+    static QStringList LineasCon(const QString& aTexto)
+    {
+        QStringList lineas;
+        for (const QString& l : TextoDelLog().split(QRegularExpression(QStringLiteral("\r?\n"))))
+            if (l.contains(aTexto))
+                lineas << l;
+        return lineas;
+    }
+
     QTemporaryDir Dir;
     QByteArray FPath;
+    QStringList Detalles;
 };
 
 }  // namespace
@@ -100,7 +118,11 @@ TEST_F(AbrirTest, UnArchivoQueElEscritorioNoAbreDiceElMotivo)
     // The reason in Spanish; the opener's own words only in the log.
     EXPECT_EQ(*motivo, QStringLiteral("el escritorio no tiene un programa que lo abra"));
     EXPECT_EQ(Pedido(), archivo);
-    EXPECT_TRUE(TextoDelLog().contains(QStringLiteral("no method available for opening")));
+    // ... on a detail line, not a failure line.
+    EXPECT_EQ(Detalles.filter(QStringLiteral("no method available for opening")).size(), 1)
+        << Detalles.join(u'|').toStdString();
+    EXPECT_EQ(LineasCon(QStringLiteral("no method available for opening")).filter(QStringLiteral("#FALLA")),
+              QStringList());
 }
 
 TEST_F(AbrirTest, UnArchivoAbiertoNoDiceNada)
@@ -137,7 +159,12 @@ TEST_F(AbrirTest, UnAbridorQueCuelgaOFallaDespuesDeLaEsperaSeDice)
     ASSERT_EQ(Mensajes->Cajas.size(), 1);
     EXPECT_EQ(Mensajes->Cajas[0].Texto, MensajeArchivoNoAbierto(archivo, MotivoAperturaSinRespuesta(8000)));
     EXPECT_TRUE(Mensajes->Cajas[0].Texto.contains(archivo));
-    EXPECT_TRUE(TextoDelLog().contains(QStringLiteral("xdg-open no termin")));
+    EXPECT_EQ(Detalles.filter(QStringLiteral("xdg-open no termin")).size(), 1) << Detalles.join(u'|').toStdString();
+    // One failure line, in Spanish: the opener's state is a detail line.
+    const QStringList fallas = LineasCon(QStringLiteral("#FALLA"));
+    ASSERT_EQ(fallas.size(), 1) << TextoDelLog().toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("No se pudo abrir el archivo ") + archivo))
+        << fallas[0].toStdString();
 
     // A viewer that ran past the wait and then failed: the opener's failure is told when it comes.
     Programa("visor-prueba", "sleep 1");

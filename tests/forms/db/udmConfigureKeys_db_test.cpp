@@ -9,6 +9,8 @@
 #include "forms/UfrmConfigureKeysERP.h"
 #include "forms/udmConfigureKeys.h"
 #include "forms/uShortcutToTextJW.h"
+#include "gui/UInitApplication.h"
+#include "gui/uAplicacion.h"
 #include "platform/db/PgTestDatabase.h"
 
 #include <QAction>
@@ -350,8 +352,19 @@ TEST_F(ConfigureKeysDb, TextoDeAyudaPorOrdenYElDeLasAccionesBase)
                        "Configurar teclas (Ctrl+F1)"));
 }
 
+// With Enter-as-Tab on, as the program runs: the search typed, Return chooses the one row left and the list takes the
+// focus; Return on an empty search moves on.
 TEST_F(ConfigureKeysDb, BusquedaRapidaEnfocaLaFilaElegida)
 {
+    struct ReglaEnter : guiprueba::MundoGui {
+        ReglaEnter()
+        {
+            SetUp();
+            Entorno().EnterPorTab = true;
+            Aplicacion().OnMessage = &TInitApp::OnMsgTabTranslate;
+        }
+        ~ReglaEnter() override { TearDown(); }
+    } regla;
     QAction* aceptar = Accion("ActAceptar", {});
     aceptar->setText(QStringLiteral("Aceptar"));
     QAction* cancelar = Accion("actCancelar", {});
@@ -362,17 +375,25 @@ TEST_F(ConfigureKeysDb, BusquedaRapidaEnfocaLaFilaElegida)
         nullptr, kForm, QList<QList<QAction*>>{{aceptar, cancelar, salir}}));
     d->Keys = Keys.get();
     ASSERT_TRUE(d->Mostrar());
-    QApplication::setActiveWindow(d.get());
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
     QTreeWidget* lista = d->lbxAcciones();
-    d->BusquedaRapida()->setText(QStringLiteral("cance"));
+    ASSERT_EQ(QApplication::focusWidget(), d->BusquedaRapida());
+    QTest::keyClicks(d->BusquedaRapida(), QStringLiteral("cance"));
     EXPECT_TRUE(lista->topLevelItem(0)->isHidden());
-    QTest::keyClick(d->BusquedaRapida(), Qt::Key_Return);
+    QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
     ASSERT_NE(lista->currentItem(), nullptr);
     EXPECT_EQ(lista->currentItem()->text(0), QStringLiteral("Cancelar"));
     EXPECT_TRUE(d->BusquedaRapida()->text().isEmpty());
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
         EXPECT_FALSE(lista->topLevelItem(i)->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), lista);
+    // An empty search: Return moves on.
+    d->BusquedaRapida()->setFocus();
+    QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), d->BusquedaRapida());
     // A search that finds nothing leaves the list as it was.
     d->BusquedaRapida()->setText(QStringLiteral("zzz"));
     d->ElegirBusqueda();
