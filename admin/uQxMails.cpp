@@ -43,7 +43,8 @@ QString RespuestaServidorBreve(const QString& Respuesta)
 
 QString TextoConexionSMTP(const QString& Host, int Puerto, const QString& Causa)
 {
-    const QString servidor = QStringLiteral("%1 %2 (puerto %3)").arg(TextoErrorConexionSMTP, Host.trimmed()).arg(Puerto);
+    const QString servidor =
+        QStringLiteral("%1 %2 (puerto %3)").arg(TextoErrorConexionSMTP, Host.trimmed()).arg(Puerto);
     QString causa = Causa.simplified();
     // The cause that is the connection itself already says what to check: it is the sentence, naming the server.
     if (causa.startsWith(TextoErrorConexionSMTP))
