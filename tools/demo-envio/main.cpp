@@ -140,11 +140,12 @@ QString FallaDeClave(const QString& Falla)
 
 QString FallaDelPaso(db::Connection& c, const QString& Paso, const Exception& e)
 {
-    // The driver's text of a lost database goes to the log once, where main says it.
+    // The driver's text of a lost database goes to the log once, where main says it: its failure line is main's, the
+    // step's line that names where it happened a detail line.
     const QString perdida = Paso + QStringLiteral(": la base de datos de la empresa dejó de responder");
     if (EsFallaDeBaseDeDatos(e)) {
         if (!std::exchange(gPerdidaDicha, true))
-            ManagedLog().Write(ltError, perdida);
+            ManagedLog().Write(ltAudit, perdida);
         throw;
     }
     ManagedLog().Write(ltError, Paso, e);
@@ -153,7 +154,7 @@ QString FallaDelPaso(db::Connection& c, const QString& Paso, const Exception& e)
     } catch (const Exception& sonda) {
         if (EsFallaDeBaseDeDatos(sonda)) {
             if (!std::exchange(gPerdidaDicha, true))
-                ManagedLog().Write(ltError, perdida);
+                ManagedLog().Write(ltAudit, perdida);
             throw;
         }
         ManagedLog().Write(ltError, Paso, sonda);
@@ -1189,7 +1190,8 @@ int Correr(QGuiApplication& app)
                 con.Execute(QStringLiteral("SELECT 1"));
             } catch (const Exception& sonda) {
                 if (EsFallaDeBaseDeDatos(sonda)) {
-                    ManagedLog().Write(ltError, QStringLiteral("ovln-demo-envio"), e);
+                    // The failure line is the lost database's (perdida): what the step met is its detail.
+                    ManagedLog().Write(ltAudit, QStringLiteral("ovln-demo-envio"), e);
                     return perdida(sonda);
                 }
             }
