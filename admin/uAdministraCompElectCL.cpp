@@ -3,6 +3,7 @@
 #include "admin/uAdministraCompElectCL_SII.h"
 #include "admin/uDTEComprobantesIMP.h"
 #include "printing/uPDToken.h"
+#include "dte/model/uIdentificadorTributario.h"
 #include "dte/model/uRevisionDocumento.h"
 #include "dte/model/uTiposDTE.h"
 
@@ -578,9 +579,12 @@ void TAdministraCompElectCL::CrearComprobantes(TComprobantes& AEnviar, TComproba
             if (EstadoDEDesdeTexto(estado) != TEstadoDE::Enviado && !CAFVigente()) {
                 // A document without an authorisation of its own is held back for that, not for an expired one.
                 const TField* caf = m->FindField(QStringLiteral("ID_FOLIO"));
-                ListaResultados().append(m->FieldByName(QStringLiteral("DOCUMENTO"))->AsString().simplified() +
-                                         QStringLiteral(" - ") + m->FieldByName(QStringLiteral("N_COMP"))->AsString() +
-                                         QStringLiteral(" - ") + EstadoCAFNoVigente(caf && !caf->IsNull()));
+                const QString linea = m->FieldByName(QStringLiteral("DOCUMENTO"))->AsString().simplified() +
+                                      QStringLiteral(" - ") + m->FieldByName(QStringLiteral("N_COMP"))->AsString() +
+                                      QStringLiteral(" - ") + EstadoCAFNoVigente(caf && !caf->IsNull());
+                ListaResultados().append(linea);
+                // The run counts it as a failure: the log holds its line.
+                ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.CrearComprobantes: ") + linea);
             } else {
                 std::unique_ptr<TComprobante> c = NuevoComprobante();
                 if (CargarComprobante(*c)) {
@@ -795,6 +799,33 @@ QString EstadoCAFNoVigente(bool Asociado)
                                      "en su talonario y vuelva a enviarlo.");
 }
 
+QString FallaRutEmpresa(const QString& Rut)
+{
+    QString rut = Rut.trimmed().toUpper();
+    rut.remove(u'.');
+    while (rut.startsWith(u'0'))
+        rut.remove(0, 1);
+    if (ValidarRUT(rut))
+        return QString();
+    const QString inicio = QStringLiteral("No se envió al SII: el RUT de la empresa");
+    const QString fin =
+        QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo; los documentos siguen "
+                       "pendientes.");
+    if (rut.isEmpty())
+        return inicio + QStringLiteral(" está en blanco.") + fin;
+    const qsizetype guion = rut.indexOf(u'-');
+    bool numero = false;
+    const qint64 n = guion > 0 ? rut.left(guion).toLongLong(&numero) : 0;
+    if (numero && n >= 100000 && n <= 99999999 && rut.size() == guion + 2)
+        return inicio +
+               QStringLiteral(", %1, no es válido: su dígito verificador debería ser %2.")
+                   .arg(Rut.trimmed(), DigitoVerificadorRUT(n)) +
+               fin;
+    return inicio +
+           QStringLiteral(", \"%1\", no es un RUT válido (número, guion y dígito verificador).").arg(Rut.trimmed()) +
+           fin;
+}
+
 bool LineaCAFNoVigente(const QString& Linea)
 {
     return Linea.contains(EstadoCAFNoVigente(true)) || Linea.contains(EstadoCAFNoVigente(false));
@@ -875,6 +906,18 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
     }
     // A stored password that does not open the certificate would fail every signature of the run, each document and
     // each state query on its own: the run says it once and signs nothing.
+    if (noBoletas->HayComprobantes() || boletas->HayComprobantes()) {
+        // A company RUT that is not valid would be on every document, envelope and authorisation check: the run
+        // says so once and sends nothing.
+        const QString falla = FallaRutEmpresa((FDatosEmisor ? FDatosEmisor() : DatosEmisorDelEntorno()).CUIT);
+        if (!falla.isEmpty()) {
+            ListaResultados().append(falla);
+            ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir: ") + falla);
+            if (RefrescarDocumentos)
+                ConsultarComprobantes();
+            return;
+        }
+    }
     if (noBoletas->HayComprobantes() || boletas->HayComprobantes() || aRecibir.HayComprobantes()) {
         const QString falla = FallaClaveCertificado();
         if (!falla.isEmpty()) {

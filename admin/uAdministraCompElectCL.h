@@ -36,6 +36,11 @@ class Connection;
 // The result state of a document not yet sent whose authorisation is not in force: expired when it has a CAF of
 // its own (Asociado), missing otherwise.
 QString EstadoCAFNoVigente(bool Asociado);
+
+// The company's own RUT checked as any RUT (dots and a lower-case "k" allowed): empty when it is valid, else the run's
+// line that says so, with the check digit it should have when only that is wrong, and what to do. A run with such a
+// RUT sends nothing: every document would carry it.
+QString FallaRutEmpresa(const QString& Rut);
 // Whether a result line is that of a document held back for its authorisation (EstadoCAFNoVigente): it was not sent,
 // and the run that wrote it did not end as one that sent everything.
 bool LineaCAFNoVigente(const QString& Linea);

@@ -86,8 +86,9 @@ void TAdministraLecturaMail::GrabarAdjuntos()
         return;
     FMgrPop3->GetMessages();
     FMgrPop3->SaveAttachments();
-    // An answer that could not be read is told in the run's results and logged once; the next run reads it again.
-    for (const QString& linea : FMgrPop3->AdjuntosIlegibles()) {
+    // An answer that could not be read, or was left out for want of a date, is told in the run's results and logged
+    // once; the next run reads it again.
+    for (const QString& linea : FMgrPop3->RespuestasSinFecha() + FMgrPop3->AdjuntosIlegibles()) {
         ListaResultados() << linea;
         ManagedLog().Write(ltError, QStringLiteral("TAdministraLecturaMail: ") + linea);
     }

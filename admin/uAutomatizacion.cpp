@@ -4,6 +4,7 @@
 #include "admin/uDTEComprobantesCLI.h"
 #include "admin/udmOvln.h"
 #include "dte/sending/uDTEComprobantes.h"
+#include "foundation/uFallasSinRegistrar.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -440,8 +441,10 @@ QString LineaParametrosEnvioUnico(const QStringList& Args)
     return linea;
 }
 
-TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Op, const QStringList& Args,
-                                        QStringList& Log_Automatizacion)
+namespace {
+
+TResultadoEnvioUnico PasosEnvioUnico(IOperacionesEnvioUnico& Op, const QStringList& Args,
+                                     QStringList& Log_Automatizacion)
 {
     // The single send is one run: a failure is one failure line however many of its steps log it.
     const TUnaLineaPorFalla unaLinea;
@@ -507,6 +510,30 @@ TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Op, const QStrin
         }
     } catch (...) {
         fallo(QString());
+        r.Exito = false;
+    }
+    return r;
+}
+
+}  // namespace
+
+QString TextoFallasSinRegistrar(long Cantidad)
+{
+    return QStringLiteral("No se pudo escribir en el log del programa (disco lleno o carpeta de logs sin permiso de "
+                          "escritura): %1 falla(s) de esta corrida no quedaron registradas en él y solo se dicen aquí. "
+                          "Libere espacio o revise la carpeta de logs.")
+        .arg(Cantidad);
+}
+
+TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Op, const QStringList& Args,
+                                        QStringList& Log_Automatizacion)
+{
+    const long sinRegistroAntes = FallasSinRegistrar();
+    TResultadoEnvioUnico r = PasosEnvioUnico(Op, Args, Log_Automatizacion);
+    // A failure the log could not hold (a print that failed, with the log's folder full) is said where the caller
+    // reads the run, and the run ends with failures: nothing else records it.
+    if (const long sinRegistro = FallasSinRegistrar() - sinRegistroAntes; sinRegistro > 0) {
+        Log_Automatizacion << TextoFallasSinRegistrar(sinRegistro);
         r.Exito = false;
     }
     return r;

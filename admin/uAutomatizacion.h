@@ -266,6 +266,9 @@ QString LineaLogEnvioUnico(const QString& TComp, const QString& NComp, const QSt
 // "Parámetros = " followed by "|" and each argument preceded by "|".
 QString LineaParametrosEnvioUnico(const QStringList& Args);
 
+// The line that says Cantidad failures of a run could not be written to the log, and what to do.
+QString TextoFallasSinRegistrar(long Cantidad);
+
 struct TResultadoEnvioUnico {
     // False when a step failed: the failure is in Log_Automatizacion and in the log.
     bool Exito = true;
@@ -279,6 +282,8 @@ struct TResultadoEnvioUnico {
 // (or its state asked) and printed once sent; a receipt's XML is generated and stored, the receipt printed, and sent
 // only when its book works on-line. Every failure is caught, logged (error entry) and added to Log_Automatizacion;
 // the print's failure lets the run go on, any other one stops it. A document the company does not have is such a
-// failure, named in the log, before anything is sent. Nothing is shown.
+// failure, named in the log, before anything is sent. Nothing is shown. A failure the log could not hold (a full disk)
+// ends the run as failed, with TextoFallasSinRegistrar in Log_Automatizacion: the caller's output is then its only
+// record.
 TResultadoEnvioUnico EjecutarEnvioUnico(IOperacionesEnvioUnico& Operaciones, const QStringList& Args,
                                         QStringList& Log_Automatizacion);

@@ -420,11 +420,12 @@ void TCompCLI::EntregarAlCliente(QStringList& lineas)
                     e.Respuesta());
             } catch (const ECorreoDudoso& e) {
                 // The mail may have left: written back as sent (EntregarUnaVez), never mailed blindly again; the paper
-                // copy still goes.
+                // copy still goes. The run counts no failure for it, so the log holds a detail line, not a failure
+                // line.
                 MailDudoso = true;
                 const QString linea = Linea(*this, TextoMailDudoso);
                 lineas << linea;
-                ManagedLog().Write(ltError, QStringLiteral("TCompCLI.Enviar: %1 (%2)").arg(linea, e.Message()));
+                ManagedLog().Write(ltAudit, QStringLiteral("TCompCLI.Enviar: %1 (%2)").arg(linea, e.Message()));
             }
         }
     }

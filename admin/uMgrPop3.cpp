@@ -69,6 +69,15 @@ QStringList DireccionesMail(const QString& Mail)
     return direcciones;
 }
 
+QString TextoRespuestaSinFecha(const QString& Remitente, const QString& Asunto)
+{
+    return QStringLiteral("No se leyó la respuesta de %1 (asunto \"%2\"): el mensaje no tiene fecha (encabezado "
+                          "Date) y no se puede saber si responde a los documentos enviados. Queda en la casilla de "
+                          "correo; pida al cliente que envíe su respuesta de nuevo.")
+        .arg(Remitente.trimmed().isEmpty() ? QStringLiteral("un remitente sin dirección") : Remitente.trimmed(),
+             Asunto.simplified());
+}
+
 QString TextoRespuestaIlegible(const QString& Remitente, const QString& Asunto, const QString& Adjunto,
                                const QString& Motivo)
 {
@@ -118,6 +127,7 @@ try {
     ManagedLog().Write(ltStart, QStringLiteral("TMgrPop3.GetMessages"));
     FMsgNumbers.clear();
     FMsgUidls.clear();
+    FRespuestasSinFecha.clear();
     net::Pop3Session sesion(Ajustes());
     const QList<net::Pop3Entry> lista = sesion.List();
     QHash<int, QByteArray> uids;
@@ -140,6 +150,13 @@ try {
         if (FPop3MsgFilters.PasaFiltros(&cabecera)) {
             FMsgNumbers.append(QString::number(e.Number));
             FMsgUidls.append(QString::fromLatin1(uids.value(e.Number)));
+        } else if (!cabecera.Date.isValid()) {
+            // Left out for want of a date alone (dated today it would pass): an awaited answer is never dropped
+            // unsaid.
+            net::ReceivedMail conFecha = cabecera;
+            conFecha.Date = QDateTime::currentDateTimeUtc();
+            if (FPop3MsgFilters.PasaFiltros(&conFecha))
+                FRespuestasSinFecha << TextoRespuestaSinFecha(cabecera.FromAddress, cabecera.Subject);
         }
     }
     ManagedLog().Write(ltDown, QStringLiteral("TMgrPop3.GetMessages"));

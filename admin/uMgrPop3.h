@@ -73,6 +73,10 @@ public:
     // subject, the attachment and why, with what to do; their attachments are not saved. The messages stay in the
     // mailbox (nothing is ever deleted there), so the next reading takes them again.
     const QStringList& AdjuntosIlegibles() const { return FAdjuntosIlegibles; }
+    // The messages of an awaited sender that GetMessages left out only because they carry no date (no Date header):
+    // the date filter cannot tell whether they answer the documents sent. One line each (TextoRespuestaSinFecha); the
+    // message stays in the mailbox.
+    const QStringList& RespuestasSinFecha() const { return FRespuestasSinFecha; }
     // One connection each; nullptr when the message cannot be retrieved.
     std::unique_ptr<net::ReceivedMail> GetMessage(int MsgId);
     std::unique_ptr<net::ReceivedMail> GetMessageHeader(int MsgId);
@@ -95,9 +99,12 @@ private:
     QString FArchivoCA;
     qint64 FTamanoMaximo = 25LL * 1024 * 1024;
     QStringList FAdjuntosIlegibles;
+    QStringList FRespuestasSinFecha;
 };
 
 // The line of a customer's answer whose XML attachment could not be read: sender, subject, attachment, why (Motivo)
 // and what to do.
 QString TextoRespuestaIlegible(const QString& Remitente, const QString& Asunto, const QString& Adjunto,
                                const QString& Motivo);
+// The line of a message of an awaited sender left unread for want of a date: sender, subject and what to do.
+QString TextoRespuestaSinFecha(const QString& Remitente, const QString& Asunto);

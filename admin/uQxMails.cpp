@@ -41,14 +41,23 @@ QString RespuestaServidorBreve(const QString& Respuesta)
     return linea;
 }
 
-QString TextoConexionSMTP(const QString& Causa)
+QString TextoConexionSMTP(const QString& Host, int Puerto, const QString& Causa)
 {
-    // The first sentence already asks to check that the server is working.
-    QString causa = Causa.trimmed();
-    causa.replace(QStringLiteral(", y que esté funcionando"), QString());
-    if (!causa.isEmpty() && !causa.endsWith(u'.'))
+    const QString servidor =
+        QStringLiteral("%1 %2 (puerto %3)").arg(TextoErrorConexionSMTP, Host.trimmed()).arg(Puerto);
+    QString causa = Causa.simplified();
+    // The cause that is the connection itself already says what to check: it is the sentence, naming the server.
+    if (causa.startsWith(TextoErrorConexionSMTP))
+        causa = causa.mid(TextoErrorConexionSMTP.size()).trimmed();
+    if (causa.startsWith(u':'))
+        causa = causa.mid(1).trimmed();
+    if (causa.isEmpty())
+        return servidor + QStringLiteral(": revise su nombre y su puerto, y que esté funcionando.");
+    // One sentence: the cause follows the server's name.
+    causa[0] = causa.at(0).toLower();
+    if (!causa.endsWith(u'.'))
         causa += u'.';
-    return causa.isEmpty() ? TextoErrorConexionSMTP : TextoErrorConexionSMTP + u' ' + causa;
+    return servidor + QStringLiteral(": ") + causa;
 }
 
 net::OutgoingMail TQxMails::ArmarMensaje(const QString& sFrom, const QString& sSubject, const QString& sMensaje,
@@ -147,7 +156,7 @@ void TSesionSMTP::EnviarMail(const QString& sFrom, const QString& sSubject, cons
     if (r.MayHaveBeenDelivered)
         throw ECorreoDudoso(r.ErrorText);
     if (r.Failure == net::SmtpFailure::Connect)
-        throw EQxMails(TextoConexionSMTP(r.ErrorText));
+        throw EQxMails(TextoConexionSMTP(FHost, FPuerto, r.ErrorText));
     if (r.Failure == net::SmtpFailure::Send && !r.RefusedRecipient.isEmpty()) {
         const QString direccion = QString::fromUtf8(r.RefusedRecipient);
         const QString respuesta =

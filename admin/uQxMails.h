@@ -5,9 +5,9 @@
 //
 // Each call of EnviarMailSMTP connects, sends and disconnects; a TSesionSMTP keeps one connection for the mails of a
 // run (the customer batch), made with its first mail and closed when it goes. No message is sent twice. A failure while
-// reaching the server (name, connection, TLS, STARTTLS refused, certificate not trusted) raises
-// "Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando correctamente." followed
-// by what failed, in Spanish (TextoConexionSMTP); a recipient that the server refuses for good raises EDestinatarioRechazado ("El servidor
+// reaching the server (name, connection, TLS, STARTTLS refused, certificate not trusted) raises one sentence that
+// names the server and what failed, in Spanish ("No se pudo conectar con el servidor de correo <host> (puerto <n>):
+// ...", TextoConexionSMTP); a message the server refuses is said with the server's own code and text; a recipient that the server refuses for good raises EDestinatarioRechazado ("El servidor
 // de correo rechazó la dirección ..." with the server's answer); any other failure of the mail dialogue (login
 // refused, lost connection, a recipient refused for now) raises what failed, in Spanish; one after the whole message
 // went to the server, with no answer to it, raises ECorreoDudoso (the message may have been delivered). The mail
@@ -106,12 +106,10 @@ private:
     std::unique_ptr<net::SmtpSession> FSesion;
 };
 
-inline const QString TextoErrorConexionSMTP =
-    QStringLiteral("Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre funcionando "
-                   "correctamente.");
-// The failure to reach the server: TextoErrorConexionSMTP, then its cause (Causa, in Spanish) without asking again
-// that the server be working, ended by a full stop.
-QString TextoConexionSMTP(const QString& Causa);
+inline const QString TextoErrorConexionSMTP = QStringLiteral("No se pudo conectar con el servidor de correo");
+// The failure to reach the server Host on Puerto, one sentence: TextoErrorConexionSMTP naming the server, then its
+// cause (Causa, in Spanish: what to check), ended by a full stop.
+QString TextoConexionSMTP(const QString& Host, int Puerto, const QString& Causa);
 
 // --- Installation settings of the mail ------------------------------------------------------------------------------
 // Machine settings (registry.ini of the machine settings folder), key "Software\Zelvo\Kolvy2000\Ovln".

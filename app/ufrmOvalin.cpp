@@ -875,8 +875,9 @@ void TfrmOvalin::EnvioUnico()
     const TResultadoEnvioUnico r = EjecutarEnvioUnico(operaciones, Argumentos(), Log_Automatizacion);
     // As every unattended message, each failure goes to standard error too: the caller that started the run reads
     // it there.
+    // One line each, as the caller reads them.
     for (qsizetype i = antes; i < Log_Automatizacion.size(); ++i)
-        std::fprintf(stderr, "ovalin: %s\n", Log_Automatizacion.at(i).toUtf8().constData());
+        std::fprintf(stderr, "ovalin: %s\n", Log_Automatizacion.at(i).simplified().toUtf8().constData());
     std::fflush(stderr);
     FCodigoSalidaEnvioUnico = r.Exito ? 0 : 3;
     hide();

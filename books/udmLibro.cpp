@@ -31,6 +31,7 @@
 #include "platform/rtl/FloatFormat.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 
@@ -244,18 +245,65 @@ QString CorreccionInicial(bool SinLibro, TEstadoDE EstadoLibro)
 
 QString TextoIdLibro(double IdLibro) { return FloatToStr(IdLibro); }
 
+namespace {
+
+// A text the authority or a library gave on several lines, as one line of a result.
+QString EnUnaLinea(const QString& Texto)
+{
+    static const QRegularExpression saltos(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    QString linea;
+    for (const QString& parte : Texto.trimmed().split(saltos, Qt::SkipEmptyParts)) {
+        const QString p = parte.simplified();
+        if (p.isEmpty())
+            continue;
+        // A part that ends its sentence is followed by a blank; the others by "; ".
+        if (!linea.isEmpty())
+            linea += linea.endsWith(u'.') || linea.endsWith(u':') || linea.endsWith(u';') ? QStringLiteral(" ")
+                                                                                          : QStringLiteral("; ");
+        linea += p;
+    }
+    return linea;
+}
+
+}  // namespace
+
+QString TituloLibro(const QString& NombreLibro, TDateTime Desde, double IdLibro)
+{
+    const QString clave = TextoIdLibro(IdLibro);
+    // Only a book's kind names it ("el libro de ventas"); the days' reports keep their key alone.
+    QString clase = NombreLibro.trimmed();
+    if (!clase.startsWith(QLatin1String("el libro")))
+        return QStringLiteral("Libro ") + clave;
+    clase = clase.mid(3);
+    clase[0] = clase.at(0).toUpper();
+    if (clase == QLatin1String("Libro") && Desde == 0)
+        return QStringLiteral("Libro ") + clave;
+    if (Desde != 0)
+        clase += u' ' + FormatDateTime(QStringLiteral("mm/yyyy"), Desde);
+    return clase + QStringLiteral(", libro ") + clave;
+}
+
+QString LineaResultadoLibro(const QString& Libro, TEstadoDE Estado, const QString& Motivos)
+{
+    QString linea = Libro + QStringLiteral(" - Estado: ") + DescripcionEstadoDE(TextoEstadoDE(Estado));
+    if (const QString motivos = EnUnaLinea(Motivos); !motivos.isEmpty())
+        linea += QStringLiteral(" - ") + motivos;
+    return linea;
+}
+
+QString LineaConsultaFallida(const QString& Libro, const QString& Falla)
+{
+    return Libro + QStringLiteral(" - ") + EnUnaLinea(Falla);
+}
+
 QString LineaResultadoLibro(double IdLibro, TEstadoDE Estado, const QString& Motivos)
 {
-    QString linea = QStringLiteral("Libro ") + TextoIdLibro(IdLibro) + QStringLiteral(" - Estado: ") +
-                    DescripcionEstadoDE(TextoEstadoDE(Estado));
-    if (!Motivos.trimmed().isEmpty())
-        linea += QStringLiteral(" - ") + Motivos;
-    return linea;
+    return LineaResultadoLibro(TituloLibro(QString(), 0, IdLibro), Estado, Motivos);
 }
 
 QString LineaConsultaFallida(double IdLibro, const QString& Falla)
 {
-    return QStringLiteral("Libro ") + TextoIdLibro(IdLibro) + QStringLiteral(" - ") + Falla;
+    return LineaConsultaFallida(TituloLibro(QString(), 0, IdLibro), Falla);
 }
 
 TTextosLibro TextosLibro(const QString& TipoLibro, const QString& TipoEnvio, const QString& Estado)
@@ -879,7 +927,7 @@ void TdmLibro::Regenerar_EnviarLibro(double IdLibro, TFiltro& Filtro, IEnvioLibr
         RegenerarParcial(IdLibro, idFinal, segmento);
     } catch (const Exception& e) {
         // Nothing was written and nothing is sent: the authority would get the rejected book again.
-        ListaResultados() << LineaConsultaFallida(IdLibro, e.Message());
+        ListaResultados() << LineaConsultaFallida(TituloDe(IdLibro), e.Message());
         return;
     }
     EnviarLibro(IdLibro, Envio);
@@ -1291,6 +1339,23 @@ std::vector<TLibroListado> OrdenEnvio(const std::vector<TLibroListado>& Libros)
     return orden;
 }
 
+QString TdmLibro::TituloDe(double IdLibro)
+{
+    TDateTime desde = 0;
+    if (LibrosConPeriodo()) {
+        try {
+            auto rs = FConexion.OpenRecordset(QStringLiteral("SELECT fecha_des FROM ") + TablaLibros() +
+                                              QStringLiteral(" WHERE ") + CampoIdLibro() + QStringLiteral(" = ") +
+                                              TextoIdLibro(IdLibro));
+            if (!rs->Eof() && !rs->Fields(0).Value().IsClear())
+                desde = rs->Fields(0).Value().ToDateTime();
+        } catch (const Exception&) {
+            // Named by its kind and key: the step that reads the book next says why the database failed.
+        }
+    }
+    return TituloLibro(NombreLibro(), desde, IdLibro);
+}
+
 void TdmLibro::EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio)
 {
     ListaResultados().clear();
@@ -1313,6 +1378,7 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
 {
     const QString tabla = TablaLibros();
     const QString id = TextoIdLibro(IdLibro);
+    const QString libro = TituloDe(IdLibro);
     QString trackIdConocido;
     bool reenvio = false;
     bool consultarAhora = false;
@@ -1331,7 +1397,7 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
                     BloquearMes(periodo->Fields(0).Value().ToDateTime());
                 } catch (const EBloqueoOcupado& e) {
                     // A window's run: the book's line says so, and the other books of the run go on.
-                    ListaResultados() << LineaConsultaFallida(IdLibro, e.Message());
+                    ListaResultados() << LineaConsultaFallida(libro, e.Message());
                     return;
                 }
             }
@@ -1344,20 +1410,20 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
                                           CampoIdLibro() + QStringLiteral(" = ") + id);
         sinLimite.reset();
         if (rs->Eof()) {
-            ListaResultados() << LineaConsultaFallida(IdLibro, QStringLiteral("El libro no existe."));
+            ListaResultados() << LineaConsultaFallida(libro, QStringLiteral("El libro no existe."));
             return;
         }
         const TEstadoDE actual = EstadoDEDesdeTexto(rs->Fields(0).Value().ToString().trimmed());
         const QString motivo = rs->Fields(1).Value().IsClear() ? QString() : rs->Fields(1).Value().ToString();
         rs.reset();
         if (actual != TEstadoDE::Pendiente && actual != TEstadoDE::Rechazado) {
-            ListaResultados() << LineaResultadoLibro(IdLibro, actual);
+            ListaResultados() << LineaResultadoLibro(libro, actual);
             return;
         }
         if (actual == TEstadoDE::Rechazado && RechazoPorLibroYaAceptado(motivo)) {
             // Another copy would be refused the same way: the period's book is the one the authority accepted.
             ListaResultados() << LineaResultadoLibro(
-                IdLibro, actual,
+                libro, actual,
                 motivo.trimmed() + QStringLiteral(" (el SII ya tiene aceptado el libro completo de este período; "
                                                   "este libro no se envía de nuevo)"));
             return;
@@ -1366,9 +1432,9 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
         TLibrosEnCurso& diario = LibrosEnCurso();
         const std::optional<TLibroEnCurso> registro = diario.Buscar(tabla, IdLibro);
         if (registro && registro->Corrida == diario.Corrida()) {
-            ListaResultados() << LineaConsultaFallida(IdLibro, QStringLiteral("Envío en curso sin confirmación del "
-                                                                              "SII; se consultará su estado en la "
-                                                                              "próxima ejecución."));
+            ListaResultados() << LineaConsultaFallida(libro, QStringLiteral("Envío en curso sin confirmación del "
+                                                                            "SII; se consultará su estado en la "
+                                                                            "próxima ejecución."));
             return;
         }
         if (registro && !registro->TrackId.isEmpty()) {
@@ -1387,7 +1453,7 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
             reenvio = registro.has_value();
             const QString archivo = ConsultarXMLLibro(IdLibro);
             if (archivo.isEmpty()) {
-                ListaResultados() << LineaConsultaFallida(IdLibro,
+                ListaResultados() << LineaConsultaFallida(libro,
                                                           QStringLiteral("El libro %1 no tiene su XML.").arg(id));
                 return;
             }
@@ -1402,9 +1468,9 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
                 if (e.PeticionEnviada()) {
                     // It may have been received: the record stays for a later run.
                     ListaResultados() << LineaConsultaFallida(
-                        IdLibro, QStringLiteral("Envío en curso sin confirmación del SII (%1); se consultará su "
-                                                "estado en la próxima ejecución.")
-                                     .arg(e.Message()));
+                        libro, QStringLiteral("Envío en curso sin confirmación del SII (%1); se consultará su "
+                                              "estado en la próxima ejecución.")
+                                   .arg(e.Message()));
                     return;
                 }
                 error = e.Message();
@@ -1418,7 +1484,7 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
                     diario.Quitar(tabla, IdLibro);
                 if (TDTEResponesUpLoadClass::LeerRecepcion(error).NoRecibido())
                     error = TextoRecepcionUpload(error);
-                ListaResultados() << LineaConsultaFallida(IdLibro, error);
+                ListaResultados() << LineaConsultaFallida(libro, error);
                 return;
             }
             // The track id first, committed on the journal's connection: the write-back may still fail.
@@ -1435,7 +1501,7 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
         }
     }
     if (!consultarAhora) {
-        ListaResultados() << LineaResultadoLibro(IdLibro, TEstadoDE::Enviado);
+        ListaResultados() << LineaResultadoLibro(libro, TEstadoDE::Enviado);
         return;
     }
     // A book settled after an earlier run's lost answer: its state is asked at once.
@@ -1447,6 +1513,7 @@ void TdmLibro::EnviarLibro(double IdLibro, IEnvioLibros& Envio)
 
 void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
 {
+    const QString libro = TituloDe(IdLibro);
     QString xml;
     QString estado;
     QStringList motivos;
@@ -1461,7 +1528,7 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
     QString texto = motivos.join(QStringLiteral("\r\n"));
     if (!respondido) {
         ListaResultados() << LineaConsultaFallida(
-            IdLibro, texto.trimmed().isEmpty() ? QStringLiteral("No se obtuvo respuesta del SII.") : texto);
+            libro, texto.trimmed().isEmpty() ? QStringLiteral("No se obtuvo respuesta del SII.") : texto);
         return;
     }
     TEstadoDE e = EstadoDEDesdeTexto(estado.trimmed());
@@ -1492,7 +1559,7 @@ void TdmLibro::RecibirLibro(double TrackId, double IdLibro, IEnvioLibros& Envio)
             TLibrosEnCurso::QuitarEn(FConexion, tabla, IdLibro);
         transaccion.Confirmar();
     }
-    ListaResultados() << LineaResultadoLibro(IdLibro, e, texto);
+    ListaResultados() << LineaResultadoLibro(libro, e, texto);
 }
 
 TCarpetasEnvio CarpetasEnvioDelEntorno()

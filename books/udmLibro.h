@@ -109,10 +109,19 @@ QString CorreccionInicial(bool SinLibro, TEstadoDE EstadoLibro);
 // A book key as text (the shortest decimal text of the number).
 QString TextoIdLibro(double IdLibro);
 
-// Result lines of a send/receive run.
-// "Libro <key> - Estado: <state text>" after an upload or an answer, with " - <reasons>" when reasons came.
+// How a book is named at the head of its result lines: its kind (from the module's NombreLibro, "el libro de ventas")
+// and, for a monthly book, its period, then its key: "Libro de ventas 03/2024, libro 1". A module of no kind of its
+// own ("el libro") and no period: "Libro 1". Desde 0: no period.
+QString TituloLibro(const QString& NombreLibro, TDateTime Desde, double IdLibro);
+
+// Result lines of a send/receive run, each one line (the authority's reasons, given on several lines, are joined
+// with "; ").
+// "<book> - Estado: <state text>" after an upload or an answer, with " - <reasons>" when reasons came.
+QString LineaResultadoLibro(const QString& Libro, TEstadoDE Estado, const QString& Motivos = QString());
+// A failed track-id query: "<book> - <failure>", never a blank line.
+QString LineaConsultaFallida(const QString& Libro, const QString& Falla);
+// The same, for the book of key IdLibro named only by its key ("Libro <key>").
 QString LineaResultadoLibro(double IdLibro, TEstadoDE Estado, const QString& Motivos = QString());
-// A failed track-id query: "Libro <key> - <failure>", never a blank line.
 QString LineaConsultaFallida(double IdLibro, const QString& Falla);
 
 // The calculated texts of a row of the book list.
@@ -303,6 +312,9 @@ public:
     bool RechazarSiOcupado = false;
     // What the module's book is called in its lines ("el libro de ventas"); a monthly book adds " de mm/yyyy".
     virtual QString NombreLibro() const { return QStringLiteral("el libro"); }
+    // The book IdLibro as its result lines name it (TituloLibro): its kind and, for a monthly book, its stored
+    // period.
+    QString TituloDe(double IdLibro);
 
     // Refuses a monthly book the period's stored books do not allow (ValidarGeneracion above).
     void ValidarGeneracion(const TFiltro& Filtro);

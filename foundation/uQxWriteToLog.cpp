@@ -1,5 +1,6 @@
 #include "foundation/uQxWriteToLog.h"
 
+#include "foundation/uFallasSinRegistrar.h"
 #include "foundation/uLogIni.h"
 #include "foundation/uQxPaths.h"
 #include "foundation/uVerInfo.h"
@@ -747,15 +748,28 @@ void TLogFile::FirstWriteConfiguration()
 
 bool TLogFile::Write(const QString& aMessage) { return Write(ltAudit, aMessage); }
 
+namespace {
+
+std::atomic<long> gFallasSinRegistrar{0};
+
+}  // namespace
+
+long FallasSinRegistrar() { return gFallasSinRegistrar.load(); }
+
 bool TLogFile::Write(TLogType aLogType, const QString& aMessage)
 {
+    bool pasa = false;
     try {
         FirstWriteConfiguration();
-        if (Active && LogTypePasses(FTextWriter->PropText().Level, aLogType))
-            return FTextWriter->Write(aLogType, aMessage);
+        pasa = Active && LogTypePasses(FTextWriter->PropText().Level, aLogType);
+        if (pasa && FTextWriter->Write(aLogType, aMessage))
+            return true;
     } catch (...) {
         // Cleanup while unwinding or in a destructor must not throw; its failure has nowhere to go.
     }
+    // A failure line the log should hold and does not: the run that counts it says it elsewhere.
+    if (pasa && (aLogType == ltError || aLogType == ltFail))
+        ++gFallasSinRegistrar;
     return false;
 }
 

@@ -53,10 +53,10 @@ QString SinNumeroDelDocumento(const QString& Motivo, const QString& NComp)
     return r;
 }
 
-// The send road's fixed text for a network failure, naming what happened.
+// The send road's fixed text for a network failure, naming what happened, on one line (it ends up in result lines).
 QString TextoErrorConexion(const QString& Causa)
 {
-    return QStringLiteral("Verifique los datos de la conexión.\r\n(%1)")
+    return QStringLiteral("Verifique los datos de la conexión (%1).")
         .arg(Causa.isEmpty() ? QStringLiteral("Tiempo de espera agotado") : Causa);
 }
 

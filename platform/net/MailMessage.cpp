@@ -351,8 +351,9 @@ QDateTime FromGDateTime(GDateTime* d)
     return d ? QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(d), Qt::UTC) : QDateTime();
 }
 
-// Only the header: the From and Date fields are found in the unfolded header lines and read with GMime's address
-// and date parsers, without building a message (the mailbox reader reads thousands of headers per run).
+// Only the header: the From, Date and Subject fields are found in the unfolded header lines and read with GMime's address
+// and date parsers (the subject with its decoder of encoded words), without building a message (the mailbox reader
+// reads thousands of headers per run).
 ReceivedMail ParseHeader(const QByteArray& raw)
 {
     Init();
@@ -360,7 +361,7 @@ ReceivedMail ParseHeader(const QByteArray& raw)
     if (end < 0)
         end = raw.indexOf("\n\n");
     const QByteArray head = end < 0 ? raw : raw.left(end);
-    QByteArray from, date;
+    QByteArray from, date, subject;
     QByteArray* current = nullptr;
     for (const QByteArray& line : head.split('\n')) {
         const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
@@ -378,6 +379,8 @@ ReceivedMail ParseHeader(const QByteArray& raw)
             current = &from;
         else if (name == "date" && date.isEmpty())
             current = &date;
+        else if (name == "subject" && subject.isEmpty())
+            current = &subject;
         if (current)
             *current = l.mid(colon + 1).trimmed();
     }
@@ -391,6 +394,11 @@ ReceivedMail ParseHeader(const QByteArray& raw)
         r.Date = FromGDateTime(d);
         if (d)
             g_date_time_unref(d);
+    }
+    if (!subject.isEmpty()) {
+        char* texto = g_mime_utils_header_decode_text(nullptr, subject.constData());
+        r.Subject = FromUtf8(texto);
+        g_free(texto);
     }
     return r;
 }

@@ -40,13 +40,38 @@ QList<QByteArray> Lines(const QByteArray& text)
     return out;
 }
 
+// The server's first refusal ("-ERR ...") of the transfer under way, as libcurl passes the dialogue to its debug
+// callback; only the server's lines are read (the login goes by in the client's).
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* rechazo = static_cast<QByteArray*>(user);
+    if (!rechazo || type != CURLINFO_HEADER_IN || !rechazo->isEmpty())
+        return 0;
+    const QByteArray linea = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+    if (linea.startsWith("-ERR"))
+        *rechazo = linea;
+    return 0;
+}
+
 }  // namespace
+
+QString TextoRechazoPop3(const QString& host, const QString& reply)
+{
+    constexpr qsizetype Largo = 160;
+    QString respuesta = reply.section(u'\n', 0, 0).simplified();
+    if (respuesta.size() > Largo)
+        respuesta = respuesta.left(Largo - 1).trimmed() + QChar(0x2026);
+    return QStringLiteral("El servidor de correo %1 rechazó la orden (respuesta del servidor: \"%2\").")
+        .arg(host.trimmed(), respuesta);
+}
 
 struct Pop3Session::Impl {
     Pop3Settings Settings;
     mailcurl::Handle H;
+    QByteArray Rechazo;  // the server's refusal of the last transfer (empty: none)
     QByteArray Base;
     QByteArray Url;  // the address set on the handle
+    QString Falla(CURLcode code) const;
     void SetUrl(const QByteArray& url)
     {
         if (url != Url) {
@@ -74,6 +99,17 @@ Pop3Session::Pop3Session(const Pop3Settings& settings) : d(std::make_unique<Impl
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     d->H.SetCredentials(settings.User, settings.Password);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &d->Rechazo);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+}
+
+QString Pop3Session::Impl::Falla(CURLcode code) const
+{
+    // A command the server refused is said with its own words and its name; a refused login keeps its own text.
+    if (!Rechazo.isEmpty() && code != CURLE_LOGIN_DENIED)
+        return TextoRechazoPop3(Settings.Host, QString::fromUtf8(Rechazo));
+    return mailcurl::SpanishText(code);
 }
 
 Pop3Session::~Pop3Session() = default;
@@ -88,6 +124,7 @@ QByteArray Pop3Session::Command(const QByteArray& custom, const QByteArray& path
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     d->H.ClearError();
+    d->Rechazo.clear();
     const CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     if (code != CURLE_OK) {
@@ -95,7 +132,7 @@ QByteArray Pop3Session::Command(const QByteArray& custom, const QByteArray& path
             throw EPop3Error(QStringLiteral("El mensaje supera el tamaño máximo de %1 bytes.").arg(maxBytes), code,
                              false);
         const bool connect = IsConnectFailure(code, d->H.Connected());
-        throw EPop3Error(mailcurl::SpanishText(code), code, connect, d->H.ErrorText(code));
+        throw EPop3Error(d->Falla(code), code, connect, d->H.ErrorText(code));
     }
     return sink.Data;
 }
@@ -108,12 +145,12 @@ void Pop3Session::Open()
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     d->H.ClearError();
+    d->Rechazo.clear();
     const CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
     if (code != CURLE_OK)
-        throw EPop3Error(mailcurl::SpanishText(code), code, IsConnectFailure(code, d->H.Connected()),
-                         d->H.ErrorText(code));
+        throw EPop3Error(d->Falla(code), code, IsConnectFailure(code, d->H.Connected()), d->H.ErrorText(code));
 }
 
 QList<Pop3Entry> Pop3Session::List()

@@ -4,7 +4,9 @@
 //
 // TLS: ImplicitTls uses pop3s:// (TLS from the first byte); otherwise UseTls asks for STLS. Either way TLS 1.2 or
 // 1.3 with the server's certificate verified. A command that fails throws EPop3Error with the failure in Spanish
-// (libcurl's own text in its Detail) and whether the server was reached at all; the password never reaches a log (verbose output stays off).
+// (libcurl's own text in its Detail) and whether the server was reached at all; a command the server refused
+// ("-ERR ...") is said with the server's name and its own words (TextoRechazoPop3). The password never reaches a log:
+// of the dialogue only the server's refusal is kept, nothing is written out.
 
 #include "platform/net/SmtpClient.h"
 #include "platform/rtl/Exceptions.h"
@@ -33,6 +35,9 @@ private:
     bool FConnect;
     QString FDetail;
 };
+
+// A command the POP3 server `host` refused, in Spanish, with the first line of its reply cut to a line a user reads.
+QString TextoRechazoPop3(const QString& host, const QString& reply);
 
 struct Pop3Settings {
     QString Host;

@@ -85,6 +85,17 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 
 }  // namespace
 
+QString TextoRechazoDelServidor(const QString& host, const QString& reply)
+{
+    constexpr qsizetype Largo = 160;
+    // One line, whatever the server sent: a result line never breaks.
+    QString respuesta = reply.section(u'\n', 0, 0).simplified();
+    if (respuesta.size() > Largo)
+        respuesta = respuesta.left(Largo - 1).trimmed() + QChar(0x2026);
+    return QStringLiteral("El servidor de correo %1 no aceptó el mensaje (respuesta del servidor: \"%2\").")
+        .arg(host.trimmed(), respuesta);
+}
+
 SmtpDataFate DataFate(bool dataAccepted, bool allHanded, int replyAfterData)
 {
     if (!dataAccepted)
@@ -268,6 +279,12 @@ SmtpResult SmtpSession::Send(const QByteArray& from, const QList<QByteArray>& re
         if (r.Failure == SmtpFailure::Send)
             r.RefusedRecipient = d->Notas.RcptRechazado;
         r.MayHaveBeenDelivered = destino == SmtpDataFate::Unknown;
+        // A refusal of the message (a 421 or 451 after its data, a busy server) is said with the server's own code
+        // and words and its name: "an unexpected reply" tells the user nothing. A refused address and a refused
+        // login have words of their own.
+        if (r.Failure == SmtpFailure::Send && r.RefusedRecipient.isEmpty() && !r.ServerReply.isEmpty() &&
+            code != CURLE_LOGIN_DENIED)
+            r.ErrorText = TextoRechazoDelServidor(d->Settings.Host, r.ServerReply);
     }
     // Whatever state a failed dialogue left the connection in (a reply still to come, a time-out), the next message
     // goes over a new one.

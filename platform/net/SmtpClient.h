@@ -54,6 +54,10 @@ struct SmtpResult {
     bool Ok() const { return Failure == SmtpFailure::None; }
 };
 
+// The refusal of a message by the server `host` in Spanish, with the first line of its reply (code and text), cut
+// to a line a user reads.
+QString TextoRechazoDelServidor(const QString& host, const QString& reply);
+
 // Sends `message` (a whole message with CR LF lines) from `from` to every address of `recipients` (bare addresses).
 SmtpResult SendMail(const SmtpSettings& settings, const QByteArray& from, const QList<QByteArray>& recipients,
                     const QByteArray& message);

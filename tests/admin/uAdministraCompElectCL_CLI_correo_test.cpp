@@ -698,6 +698,8 @@ TEST_F(AdministraCLICorreoTest, AMailTheServerKeptWithoutAnsweringIsNeverMailedA
                           1)
                     << lineas.toStdString();
                 EXPECT_FALSE(FallaDeLaCorridaCLI(ListaResultados().value(0)));
+                // Nor a failure line in the log: the run counts none for it.
+                EXPECT_TRUE(Fallas(NComp(1)).isEmpty()) << Fallas(NComp(1)).join(u'\n').toStdString();
                 for (int folio : {2, 3})
                     EXPECT_TRUE(ListaResultados().contains(
                         QStringLiteral("33 - Factura electrónica - %1: Mail Enviado").arg(NComp(folio))))

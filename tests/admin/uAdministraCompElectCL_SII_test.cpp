@@ -27,6 +27,7 @@
 #include "platform/rtl/IniFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -343,6 +344,40 @@ TEST_F(AdministraSIITest, AStoredPasswordThatDoesNotOpenTheCertificateIsSaidOnce
     SinCertificados();
 }
 
+// The company's own RUT is checked as any RUT when the run starts: a wrong check digit is said as such, with the one
+// it should have, before anything is signed or sent; the documents stay as they were.
+TEST(FallaRutEmpresa, AValidRutPassesABadOneIsSaidWithWhatToDo)
+{
+    for (const char* valido : {"76354771-K", "76354771-k", "76.354.771-K", "0076543210-3", " 76543210-3 "})
+        EXPECT_TRUE(FallaRutEmpresa(QString::fromLatin1(valido)).isEmpty()) << valido;
+    EXPECT_EQ(FallaRutEmpresa(QStringLiteral("76354771-5")),
+              QStringLiteral("No se envió al SII: el RUT de la empresa, 76354771-5, no es válido: su dígito "
+                             "verificador debería ser K. Corríjalo en los datos de la empresa y ejecute de nuevo; los "
+                             "documentos siguen pendientes."));
+    for (const char* malo : {"", "76354771", "7635477-1K", "abc-1", "76354771-KK"}) {
+        const QString falla = FallaRutEmpresa(QString::fromLatin1(malo));
+        EXPECT_TRUE(FallaDeLaCorridaSII(falla)) << malo << " " << falla.toStdString();
+        EXPECT_FALSE(falla.contains(u'\n'));
+    }
+}
+
+TEST_F(AdministraSIITest, ACompanyRutWithAWrongCheckDigitSendsNothing)
+{
+    M->SetDatosEmisor([] {
+        TDatosEmisorDTE d;
+        d.CUIT = QStringLiteral("76543210-4");
+        return d;
+    });
+    Venta(1, QStringLiteral("A0001000000001"), QStringLiteral("P"));
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    ASSERT_EQ(ListaResultados().size(), 1) << ListaResultados().join(u'\n').toStdString();
+    EXPECT_EQ(ListaResultados().first(), FallaRutEmpresa(QStringLiteral("76543210-4")));
+    EXPECT_TRUE(ListaResultados().first().contains(QStringLiteral("debería ser 3")));
+    EXPECT_TRUE(R.Envios.empty());
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
+}
+
 TEST_F(AdministraSIITest, ExpiredAuthorisationHoldsBackPendingButNotSent)
 {
     // Held back: a pending document of an expired CAF, and one of an expired book with no CAF of its own (the cause
@@ -370,6 +405,18 @@ TEST_F(AdministraSIITest, ExpiredAuthorisationHoldsBackPendingButNotSent)
         // A document held back is one the run did not send: the run does not end as one that sent everything.
         EXPECT_TRUE(LineaCAFNoVigente(linea) && NoQuedoEnviado(linea)) << linea.toStdString();
     }
+    // Each is a failure of the run, and one failure line of the log.
+    QStringList fallas;
+    for (QDirIterator it(qEnvironmentVariable("OVLN_ROOT"), {QStringLiteral("*.log")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            fallas +=
+                QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")).filter(QStringLiteral("| #FALLA |"));
+    }
+    for (const char* ncomp : {"A0001000000001", "A0001000000003"})
+        EXPECT_EQ(fallas.filter(QLatin1String(ncomp)).size(), 1) << ncomp << "\n" << fallas.join(u'\n').toStdString();
     for (const QString& linea : ListaResultados()) {
         if (!linea.contains(QStringLiteral("A0001000000001")) && !linea.contains(QStringLiteral("A0001000000003"))) {
             EXPECT_FALSE(LineaCAFNoVigente(linea)) << linea.toStdString();

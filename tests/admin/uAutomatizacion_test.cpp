@@ -499,6 +499,39 @@ TEST(EnvioUnico, EachFailureNamesItsDocumentOnceAndIsLoggedOnce)
     }
 }
 
+// The log's folder full: the print's failure, which the log cannot hold, is said to the caller (standard error)
+// with what to do, and the run ends with failures instead of "done": nothing else records it.
+TEST(EnvioUnico, AFailureTheLogCannotHoldIsSaidToTheCallerAndEndsTheRunWithFailures)
+{
+    ManagedLog().Write(ltAudit, QStringLiteral("EnvioUnico: el log de la prueba"));
+    QString archivo;
+    for (QDirIterator it(qEnvironmentVariable("OVLN_ROOT"), {QStringLiteral("*.log")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        archivo = it.next();
+    ASSERT_FALSE(archivo.isEmpty());
+    // The log's file leads to a device that takes no byte, as a full disk.
+    const QString aparte = archivo + QStringLiteral(".aparte");
+    ASSERT_TRUE(QFile::rename(archivo, aparte));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), archivo));
+    EnvioFalso op;
+    op.FallaImpresion = true;
+    QStringList log;
+    const TResultadoEnvioUnico r = EjecutarEnvioUnico(op, Ocho("33"), log);
+    QFile::remove(archivo);
+    ASSERT_TRUE(QFile::rename(aparte, archivo));
+    EXPECT_FALSE(r.Exito);
+    EXPECT_TRUE(r.Enviado);
+    ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("(sin impresora)")));
+    EXPECT_EQ(log[1], TextoFallasSinRegistrar(1));
+
+    // With the log back, the same failure is its line there and the run ends well, as before.
+    log.clear();
+    EXPECT_TRUE(EjecutarEnvioUnico(op, Ocho("33"), log).Exito);
+    EXPECT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+}
+
 // The icon's tip holds 127 characters: the cycle's line whole when it fits with the hint, else a short line whose
 // failures' count is never cut.
 TEST(Automatizacion, TheCyclesTipFitsWithItsFailuresCountWhole)

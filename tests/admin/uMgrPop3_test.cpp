@@ -321,6 +321,29 @@ TEST_F(Pop3CorreoTest, OnlyAwaitedSendersAreReadAndFiledPerSenderWithSafeUniqueN
     EXPECT_EQ(otra->GetMsgId(2), QStringLiteral("4"));
 }
 
+// An awaited sender's message without a date is left out by the date filter, and said: sender, subject and what to
+// do; another sender's is left out unsaid, and a dated answer is read as ever.
+TEST_F(Pop3CorreoTest, AnAwaitedAnswerWithoutADateIsSaidNotDropped)
+{
+    const auto sinFecha = [](QByteArray m) {
+        const qsizetype desde = m.indexOf("Date: ");
+        return m.remove(desde, m.indexOf("\r\n", desde) + 2 - desde);
+    };
+    Buzon.Put(QStringLiteral("01"), sinFecha(Mensaje(QStringLiteral("Cliente Uno <cliente@uno.example>"), Hoy,
+                                                     {{QStringLiteral("rta.xml"), "uno"}})));
+    Buzon.Put(QStringLiteral("02"),
+              sinFecha(Mensaje(QStringLiteral("spam@otro.example"), Hoy, {{QStringLiteral("x.xml"), "x"}})));
+    Buzon.Put(QStringLiteral("03"),
+              Mensaje(QStringLiteral("cliente@uno.example"), Hoy, {{QStringLiteral("rta.xml"), "dos"}}));
+    auto l = Lector({QStringLiteral("cliente@uno.example")});
+    l->GetMessages();
+    ASSERT_EQ(l->MsgCount(), 1);
+    EXPECT_EQ(l->GetMsgId(0), QStringLiteral("3"));
+    EXPECT_EQ(l->RespuestasSinFecha(),
+              QStringList{TextoRespuestaSinFecha(QStringLiteral("cliente@uno.example"), QStringLiteral("Respuesta"))});
+    EXPECT_TRUE(l->RespuestasSinFecha().value(0).contains(QStringLiteral("pida al cliente")));
+}
+
 // An answer whose XML attachment is cut short is said (sender, subject, attachment, why) and not filed as read; the
 // message stays in the mailbox, so the next reading takes it again and says it again. Its sound attachments are filed.
 TEST_F(Pop3CorreoTest, AnAnswerCutShortIsSaidAndLeftInTheMailbox)

@@ -5,6 +5,7 @@
 #include "admin/uDTEComprobantesCLI.h"
 
 #include "platform/net/MailTestServers.h"
+#include "platform/net/ScriptedSmtpServer.h"
 
 #include <QTemporaryDir>
 
@@ -187,9 +188,9 @@ TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixRefusedAddressesAreNamedOthe
         error(QStringLiteral("127.0.0.1"), 1, mailtest::UniqueAddress(), QStringLiteral("prueba"), clave);
     // Said in Spanish: what failed and what to look at, each advice once, ended by a full stop (the mail library's
     // English goes to the log).
-    EXPECT_EQ(cerrado, QStringLiteral("Ocurrió un error al conectarse al servidor SMTP. Verifique que se encuentre "
-                                      "funcionando correctamente. No se pudo conectar con el servidor de correo: "
-                                      "revise su nombre y su puerto."));
+    // One cause, one sentence, naming the server.
+    EXPECT_EQ(cerrado, QStringLiteral("No se pudo conectar con el servidor de correo 127.0.0.1 (puerto 1): revise su "
+                                      "nombre y su puerto, y que esté funcionando."));
 
     // A refused address, also the second of two: the address itself and the server's answer; nothing was sent to
     // the first one either.
@@ -238,6 +239,40 @@ TEST_F(SmtpCorreoTest, ConnectFailuresCarryThePrefixRefusedAddressesAreNamedOthe
     EXPECT_TRUE(certificado.startsWith(TextoErrorConexionSMTP)) << certificado.toStdString();
     EXPECT_TRUE(certificado.contains(QStringLiteral("certificado del servidor de correo no es de confianza")))
         << certificado.toStdString();
+}
+
+// A server that refuses the message after its data (busy, closing; a local failure for now) is said with its own code
+// and text and its name, in one line: the message did not go and may be sent again.
+TEST(SmtpRechazoTest, ARefusalAfterTheDataIsSaidWithTheServersCodeAndText)
+{
+    using A = mailtest::ScriptedSmtpServer::AfterData;
+    const struct {
+        A Falla;
+        const char* Respuesta;
+    } casos[] = {
+        {A::Busy, "421 4.3.2 Servicio no disponible, cerrando"},
+        {A::TryLater, "451 4.3.0 Falla local, intente luego"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Respuesta);
+        mailtest::ScriptedSmtpServer servidor({caso.Falla});
+        ASSERT_GT(servidor.Port(), 0);
+        QString mensaje;
+        try {
+            TQxMails::EnviarMailSMTP(QStringLiteral("127.0.0.1"), QString(), QString(),
+                                     QStringLiteral("dte@example.com"), QStringLiteral("x"), QStringLiteral("x"),
+                                     QStringLiteral("cliente@example.com"), false, {}, servidor.Port(), false,
+                                     QString(), QString());
+            ADD_FAILURE() << "sin error";
+        } catch (const ECorreoDudoso& e) {
+            ADD_FAILURE() << "en duda: " << e.Message().toStdString();
+        } catch (const EQxMails& e) {
+            mensaje = e.Message();
+        }
+        EXPECT_EQ(mensaje, QStringLiteral("El servidor de correo 127.0.0.1 no aceptó el mensaje (respuesta del "
+                                          "servidor: \"%1\").")
+                               .arg(QLatin1String(caso.Respuesta)));
+    }
 }
 
 TEST_F(SmtpCorreoTest, NonAsciiSubjectAndBodyDecodeBackEqual)

@@ -202,6 +202,26 @@ TEST(ReglasDmLibro, TextosDeUnaCorrida)
                     .endsWith(QStringLiteral(" - LRH - Cuadratura")));
     EXPECT_FALSE(LineaResultadoLibro(12, TEstadoDE::Aceptado, QStringLiteral("  ")).contains(QStringLiteral(" -  ")));
     EXPECT_EQ(LineaConsultaFallida(12, QStringLiteral("Sin conexión")), QStringLiteral("Libro 12 - Sin conexión"));
+    // A failure said over several lines is one line of the result.
+    EXPECT_EQ(LineaConsultaFallida(12, QStringLiteral("Verifique los datos de la conexión.\n(Conexión rechazada)")),
+              QStringLiteral("Libro 12 - Verifique los datos de la conexión. (Conexión rechazada)"));
+
+    // A book's line names its kind and its period; the days' reports keep their key alone.
+    const struct {
+        const char* Nombre;
+        TDateTime Desde;
+        const char* Titulo;
+    } titulos[] = {
+        {"el libro de ventas", EncodeDate(2024, 3, 1), "Libro de ventas 03/2024, libro 1"},
+        {"el libro de guías de despacho", EncodeDate(2024, 11, 30), "Libro de guías de despacho 11/2024, libro 1"},
+        {"el libro de boletas electrónicas", 0, "Libro de boletas electrónicas, libro 1"},
+        {"el libro", EncodeDate(2024, 3, 1), "Libro 03/2024, libro 1"},
+        {"el libro", 0, "Libro 1"},
+        {"sus reportes diarios", EncodeDate(2024, 3, 1), "Libro 1"},
+        {"", 0, "Libro 1"},
+    };
+    for (const auto& t : titulos)
+        EXPECT_EQ(TituloLibro(QString::fromUtf8(t.Nombre), t.Desde, 1), QString::fromUtf8(t.Titulo)) << t.Nombre;
 
     const TTextosLibro rechazadoParcial =
         TextosLibro(QStringLiteral("Mensual"), QStringLiteral("Parcial"), QStringLiteral("R"));

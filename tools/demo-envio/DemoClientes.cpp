@@ -16,6 +16,7 @@
 #include "data/uControlesKolvy.h"
 #include "environment/uInicializacion.h"
 #include "foundation/uArchivoNuevo.h"
+#include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -415,6 +416,7 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
                         QStringList* SinTimbre)
 {
     QDir().mkpath(Carpeta);
+    const qsizetype fallasAntes = Fallas.size();
     QStringList escritos;
     QSet<QString> hechos;
     QStringList sinFirma;
@@ -474,11 +476,15 @@ QStringList GuardarPDFs(db::Connection& c, const AjustesCorrida& A, const QStrin
     dm.ConsultarBoletas(nada, nada, nada, nada, nada, nada, nada, nada);
     guardar(dm.mdstCompBoleta, [&](const QString& t, const QString& n) { return dm.ConsultarPDFBoleta(t, n); });
     for (auto it = sinCopia.cbegin(); it != sinCopia.cend(); ++it)
-        Fallas << QStringLiteral("No se pudo copiar a %1 el PDF de %2: %3.")
+        Fallas << QStringLiteral("No se pudo copiar a %1 el PDF de %2: %3. Libere espacio o revise la carpeta y "
+                                 "ejecute de nuevo la corrida de clientes: los PDF que faltan se generan otra vez.")
                       .arg(Carpeta, it.value().join(QStringLiteral(", ")), it.key());
     sinFirma.removeDuplicates();
     if (!sinFirma.isEmpty())
         Fallas << QStringLiteral("%1: %2").arg(sinFirma.join(QStringLiteral(", ")), motivoSinFirma);
+    // Each failure the caller counts is a failure line of the log as well.
+    for (qsizetype i = fallasAntes; i < Fallas.size(); ++i)
+        ManagedLog().Write(ltError, QStringLiteral("PDF de los documentos aceptados: ") + Fallas.at(i));
     ListaResultados().clear();
     return escritos;
 }

@@ -73,6 +73,7 @@
 #include "foundation/UDulanException.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxStrUtils.h"
+#include "foundation/uFallasSinRegistrar.h"
 #include "foundation/uQxWriteToLog.h"
 #include "platform/dataset/ADODataSet.h"
 #include "platform/db/Connection.h"
@@ -146,11 +147,12 @@ QString FallaDeClave(const QString& Falla)
 
 QString FallaDelPaso(db::Connection& c, const QString& Paso, const Exception& e)
 {
-    // The driver's text of a lost database goes to the log once, where main says it.
+    // The driver's text of a lost database goes to the log once, where main says it: its failure line is main's, the
+    // step's line that names where it happened a detail line.
     const QString perdida = Paso + QStringLiteral(": la base de datos de la empresa dejó de responder");
     if (EsFallaDeBaseDeDatos(e)) {
         if (!std::exchange(gPerdidaDicha, true))
-            ManagedLog().Write(ltError, perdida);
+            ManagedLog().Write(ltAudit, perdida);
         throw;
     }
     ManagedLog().Write(ltError, Paso, e);
@@ -159,7 +161,7 @@ QString FallaDelPaso(db::Connection& c, const QString& Paso, const Exception& e)
     } catch (const Exception& sonda) {
         if (EsFallaDeBaseDeDatos(sonda)) {
             if (!std::exchange(gPerdidaDicha, true))
-                ManagedLog().Write(ltError, perdida);
+                ManagedLog().Write(ltAudit, perdida);
             throw;
         }
         ManagedLog().Write(ltError, Paso, sonda);
@@ -629,18 +631,29 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
                              .arg(nombre, TextoIdLibro(modulo.IdLibro())));
             }
         } catch (const EEstadosPorConocer& e) {
-            Escribir(QStringLiteral("  %1 de marzo de 2024: %2").arg(nombre, e.Message()));
+            // The run counts a book that waits as a failure: its line goes to the log as well.
+            const QString linea = QStringLiteral("%1 de marzo de 2024: %2").arg(nombre, e.Message());
+            Escribir(QStringLiteral("  ") + linea);
+            ManagedLog().Write(ltError, linea);
             PorConocer = true;
         } catch (const EComprobantesConErrores& e) {
-            Escribir(QStringLiteral("  %1 de marzo de 2024: %2").arg(nombre, e.Message()));
+            const QString linea = QStringLiteral("%1 de marzo de 2024: %2").arg(nombre, e.Message());
+            Escribir(QStringLiteral("  ") + linea);
+            ManagedLog().Write(ltError, linea);
             Fallido = true;
         } catch (const ELibroAceptadoSinDocumentos& e) {
             Escribir(QStringLiteral("  %1 de marzo de 2024: %2").arg(nombre, e.Message()));
             gLibroSinDocumentos = true;
         }
-        // A send run, then a state-query run, as the book window's action twice.
+        // A send run, then a state-query run of the books sent: a book the first pass could not send (its line says
+        // why) is not sent again at once, which would say the same failure twice.
         for (int pasada = 0; pasada < 2; ++pasada) {
-            modulo.EnviarRecibirSII(libros(), sii);
+            std::vector<TLibroListado> lista = libros();
+            if (pasada == 1)
+                std::erase_if(lista, [](const TLibroListado& l) { return l.Estado != TEstadoDE::Enviado; });
+            if (lista.empty())
+                continue;
+            modulo.EnviarRecibirSII(lista, sii);
             for (const QString& linea : ListaResultados())
                 Escribir(QStringLiteral("  ") + linea);
         }
@@ -907,10 +920,10 @@ constexpr int kModuloDemo = 3054;
 // with failures (each one a result line) or interrupted once started (a lost database, a full disk).
 constexpr int kTerminoConFallas = 3;
 
-int main(int argc, char** argv)
+namespace {
+
+int Correr(QGuiApplication& app)
 {
-    // The PDF road renders pages: a GUI application (offscreen in the demo), never a window.
-    QGuiApplication app(argc, argv);
     QString odbc, cafs, certificado, clave, rutEnvia, usuario = QStringLiteral("DEMO"), trabajo, empresa, pdfs,
                                                       plantillas;
     bool soloClientes = false, facturaNueva = false;
@@ -1195,7 +1208,8 @@ int main(int argc, char** argv)
                 con.Execute(QStringLiteral("SELECT 1"));
             } catch (const Exception& sonda) {
                 if (EsFallaDeBaseDeDatos(sonda)) {
-                    ManagedLog().Write(ltError, QStringLiteral("ovln-demo-envio"), e);
+                    // The failure line is the lost database's (perdida): what the step met is its detail.
+                    ManagedLog().Write(ltAudit, QStringLiteral("ovln-demo-envio"), e);
                     return perdida(sonda);
                 }
             }
@@ -1212,4 +1226,22 @@ int main(int argc, char** argv)
         }
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The PDF road renders pages: a GUI application (offscreen in the demo), never a window.
+    QGuiApplication app(argc, argv);
+    // The program is one run: a failure is one failure line however many of its steps log it.
+    const TUnaLineaPorFalla unaLinea;
+    const long sinRegistroAntes = FallasSinRegistrar();
+    const int codigo = Correr(app);
+    // A failure the log could not hold (its folder full) is said here, and the run does not end as done.
+    if (const long sinRegistro = FallasSinRegistrar() - sinRegistroAntes; sinRegistro > 0 && codigo != 2) {
+        std::fprintf(stderr, "ovln-demo-envio: %s\n", TextoFallasSinRegistrar(sinRegistro).toUtf8().constData());
+        return codigo == 0 ? kTerminoConFallas : codigo;
+    }
+    return codigo;
 }

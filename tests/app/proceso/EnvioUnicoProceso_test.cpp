@@ -492,6 +492,9 @@ TEST_F(EnvioUnicoProcesoTest, UnaBaseDeDatosPerdidaEnLosReportesSeDiceUnaVezEnCa
     }
     EXPECT_EQ(log.filter(QStringLiteral("terminating connection"), Qt::CaseInsensitive).size(), 1)
         << log.filter(QStringLiteral("#FALLA")).join(u'\n').toStdString();
+    // One failure, one failure line: the step that met it and the run that ends on it do not each count it.
+    EXPECT_EQ(log.filter(QStringLiteral("| #FALLA |")).size() + log.filter(QStringLiteral("| #EXCEP |")).size(), 1)
+        << log.filter(QStringLiteral("| #")).join(u'\n').toStdString();
 }
 
 // The company's database lost in the customer step, while a document's mail is being recorded: the run ends as a

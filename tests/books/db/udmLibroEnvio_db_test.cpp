@@ -160,7 +160,9 @@ TEST_F(LibroEnElSimulador, PendienteEnviadoAceptadoYRechazado)
     modulo.EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, track.toDouble(), true}}, sii);
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("S"));
     ASSERT_EQ(ListaResultados().size(), 1);
-    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro %1 - ").arg(id)));
+    // The line names the book's kind and period, so a sales book is never read as the guides' one.
+    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro de ventas 03/2024, libro %1 - ").arg(id)))
+        << ListaResultados()[0].toStdString();
 }
 
 TEST_F(LibroEnElSimulador, CarpetasDelModuloDeEnvio)
@@ -290,8 +292,8 @@ TEST_F(LibroEnElSimulador, ParcialAntesQueSuFinal)
                              {2, QStringLiteral("Parcial"), TEstadoDE::Enviado, parcial, true}},
                             sii);
     ASSERT_EQ(ListaResultados().size(), 2);
-    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro 2 "))) << ListaResultados()[0].toStdString();
-    EXPECT_TRUE(ListaResultados()[1].startsWith(QStringLiteral("Libro 1 "))) << ListaResultados()[1].toStdString();
+    EXPECT_TRUE(ListaResultados()[0].contains(QStringLiteral(", libro 2 "))) << ListaResultados()[0].toStdString();
+    EXPECT_TRUE(ListaResultados()[1].contains(QStringLiteral(", libro 1 "))) << ListaResultados()[1].toStdString();
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("A"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 1")), QStringLiteral("S"));
     const QString final = Texto(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114 WHERE ID_GVA114 = 1"));

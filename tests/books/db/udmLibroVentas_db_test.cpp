@@ -583,8 +583,9 @@ TEST_F(ModuloLibroVentas, EnviarYConsultarElEstado)
     // An upload that fails is a line; the book stays pending.
     sii.Sube = false;
     Modulo->EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, true}}, sii);
-    EXPECT_EQ(ListaResultados(),
-              QStringList{QStringLiteral("Libro %1 - Error al subir el archivo: servicio no disponible").arg(id)});
+    EXPECT_EQ(ListaResultados(), QStringList{Modulo->TituloDe(id) +
+                                             QStringLiteral(" - Error al subir el archivo: servicio no disponible")});
+    EXPECT_EQ(Modulo->TituloDe(id), QStringLiteral("Libro de ventas 03/2024, libro %1").arg(id));
     EXPECT_EQ(Texto(estado), QStringLiteral("P"));
     // Unselected books are left alone.
     Modulo->EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Pendiente, 0, false}}, sii);
@@ -599,7 +600,7 @@ TEST_F(ModuloLibroVentas, EnviarYConsultarElEstado)
     EXPECT_EQ(Texto(estado), QStringLiteral("S"));
     EXPECT_EQ(Scalar(*C, QStringLiteral("SELECT TRACK_ID FROM GVA114")).ToDouble(), 4711);
     ASSERT_EQ(ListaResultados().size(), 1);
-    EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro %1 - Estado: ").arg(id)));
+    EXPECT_TRUE(ListaResultados()[0].startsWith(Modulo->TituloDe(id) + QStringLiteral(" - Estado: ")));
 
     struct Caso {
         bool Responde, Lanza;
@@ -615,6 +616,13 @@ TEST_F(ModuloLibroVentas, EnviarYConsultarElEstado)
         // "G": nothing changes, but the line is given.
         {true, false, "G", {}, "S", ""},
         {true, false, "R", {QStringLiteral("LRH - Error de cuadratura")}, "R", " - LRH - Error de cuadratura"},
+        // Reasons on several lines: one result line.
+        {true,
+         false,
+         "R",
+         {QStringLiteral("Error de cuadratura"), QStringLiteral("Falta resumen\r\n  del período")},
+         "R",
+         " - Error de cuadratura; Falta resumen; del período"},
         {true, false, "A", {}, "A", ""},
     };
     for (const Caso& c : casos) {
@@ -626,7 +634,9 @@ TEST_F(ModuloLibroVentas, EnviarYConsultarElEstado)
         Modulo->EnviarRecibirSII({{id, QStringLiteral("Total"), TEstadoDE::Enviado, 4711, true}}, sii);
         EXPECT_EQ(Texto(estado), QString::fromUtf8(c.Guardado)) << c.Estado;
         ASSERT_EQ(ListaResultados().size(), 1) << c.Estado;
-        EXPECT_TRUE(ListaResultados()[0].startsWith(QStringLiteral("Libro %1 - ").arg(id))) << c.Estado;
+        EXPECT_TRUE(ListaResultados()[0].startsWith(Modulo->TituloDe(id) + QStringLiteral(" - "))) << c.Estado;
+        // One line, whatever the authority's reasons held.
+        EXPECT_FALSE(ListaResultados()[0].contains(u'\n')) << ListaResultados()[0].toStdString();
         EXPECT_TRUE(ListaResultados()[0].endsWith(QString::fromUtf8(c.Linea))) << ListaResultados()[0].toStdString();
     }
     EXPECT_EQ(Texto(QStringLiteral("SELECT MOTIVORECH FROM GVA114")), QString());
@@ -708,7 +718,9 @@ TEST_F(ModuloLibroVentas, RegenerarUnParcialRechazado)
     TFiltroVentas filtro;
     Modulo->Regenerar_EnviarLibro(2, filtro, sii);
     EXPECT_TRUE(sii.Recibidos.isEmpty());
-    EXPECT_EQ(ListaResultados(), QStringList{QStringLiteral("Libro 2 - Existen alícuotas sin código SII asociado.")});
+    EXPECT_EQ(ListaResultados(),
+              QStringList{QStringLiteral("Libro de ventas 03/2024, libro 2 - Existen alícuotas sin código SII "
+                                         "asociado.")});
     EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA115 WHERE ID_GVA114 = 2")), 2);
     EXPECT_EQ(Cantidad(QStringLiteral("SELECT COUNT(*) FROM GVA114 WHERE XML_LIBRO IS NOT NULL")), 0);
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114 WHERE ID_GVA114 = 2")), QStringLiteral("R"));

@@ -1298,7 +1298,8 @@ TEST_F(VentanasLibros, GenerarLibroMientrasOtraCorridaLoHaceLoDiceAlInstante)
         const QStringList cajas = Cajas();
         otra.Terminar();
         EXPECT_FALSE(otra.Vencida()) << "the window waited for the other run";
-        EXPECT_EQ(cajas, QStringList{QStringLiteral("Libro ") + id + QStringLiteral(" - ") + ocupado});
+        EXPECT_EQ(cajas, QStringList{QStringLiteral("Libro de ventas 03/2024, libro ") + id + QStringLiteral(" - ") +
+                                     ocupado});
     }
     EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
     EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM GVA114 WHERE TRACK_ID IS NOT NULL")), QStringLiteral("0"));

@@ -55,4 +55,30 @@ TEST_F(Pop3ClientCorreoTest, ClearStlsAndImplicitTlsReadTheSameMailboxAndNothing
     }
 }
 
+// A command the server refuses is said with the server's name and its own words, on one line; the session goes on.
+TEST_F(Pop3ClientCorreoTest, ARefusedCommandIsSaidWithTheServersNameAndReply)
+{
+    const mailtest::Mailbox b = mailtest::Mailbox::Create();
+    b.Put(QStringLiteral("01"), "From: a@example.com\r\nSubject: uno\r\n\r\nprimero\r\n");
+    net::Pop3Settings s;
+    s.Host = QStringLiteral("127.0.0.1");
+    s.Port = Info().Port(QStringLiteral("POP3_PORT"));
+    s.User = b.User;
+    s.Password = Info().Get(QStringLiteral("POP3_PASSWORD"));
+    s.ConnectTimeoutMs = 120000;
+    net::Pop3Session p(s);
+    try {
+        p.Retrieve(99, 1000);
+        ADD_FAILURE() << "no exception for a message that is not there";
+    } catch (const net::EPop3Error& e) {
+        EXPECT_FALSE(e.ConnectFailure());
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("El servidor de correo 127.0.0.1 rechazó la orden (respuesta del servidor: \"-ERR ")))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(u'\n'));
+        EXPECT_FALSE(e.Message().contains(s.Password)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(p.List().size(), 1);
+}
+
 }  // namespace

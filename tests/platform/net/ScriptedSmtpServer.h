@@ -1,7 +1,8 @@
 #pragma once
 // A small SMTP server of a test's own, on a free loopback port, for what the shared test server does not do: what it
 // does after a message's data is scripted per message (in the order the messages arrive, on any connection): take
-// it ("250"), keep it and never answer, keep it and close the connection, or refuse it ("554"). Plain text, no login,
+// it ("250"), keep it and never answer, keep it and close the connection, refuse it ("554"), or refuse it for now
+// ("421" closing the connection, "451"). Plain text, no login,
 // every connection served at once on a thread of its own. It keeps every message whose data ended (the final dot),
 // whatever it answered, as a server that stored it before failing would.
 
@@ -24,7 +25,7 @@ namespace mailtest {
 
 class ScriptedSmtpServer {
 public:
-    enum class AfterData { Take, Silent, Close, Refuse };
+    enum class AfterData { Take, Silent, Close, Refuse, Busy, TryLater };
 
     // What the server does after the data of the n-th message (from 0); past the script's end it takes them.
     explicit ScriptedSmtpServer(std::vector<AfterData> script) : FScript(std::move(script))
@@ -151,6 +152,12 @@ private:
                     Send(fd, "250 Guardado\r\n");
                 else if (what == AfterData::Refuse)
                     Send(fd, "554 Rechazado\r\n");
+                else if (what == AfterData::TryLater)
+                    Send(fd, "451 4.3.0 Falla local, intente luego\r\n");
+                if (what == AfterData::Busy) {
+                    Send(fd, "421 4.3.2 Servicio no disponible, cerrando\r\n");
+                    break;
+                }
                 // Silent: no answer; the connection stays until the client leaves it.
             } else {
                 Send(fd, "500 No reconocido\r\n");
