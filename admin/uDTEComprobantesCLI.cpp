@@ -534,11 +534,23 @@ void TCompAcept::Enviar()
     EmitirComprobante(tdiPDF);
     DTEImpreso = false;
     QStringList lineas;
-    EntregarAlCliente(lineas);
-    // A mail the server may have taken counts as one sent, as its line says.
-    if (MailEnviado || MailDudoso || DTEImpreso)
-        GrabarLoEntregado();
-    ListaResultados() << lineas;
+    // What left is written back and said even when a later step fails (the paper copy after the mail): a resend of
+    // it would mail the customer again. A mail the server may have taken counts as one sent, as its line says.
+    const auto grabarLoEntregado = [&] {
+        if (MailEnviado || MailDudoso || DTEImpreso)
+            GrabarLoEntregado();
+        ListaResultados() << lineas;
+    };
+    try {
+        EntregarAlCliente(lineas);
+    } catch (const Exception& e) {
+        // Without the database nothing can be written back: the failure is the database's.
+        if (EsFallaDeBaseDeDatos(e))
+            throw;
+        grabarLoEntregado();
+        throw;
+    }
+    grabarLoEntregado();
 }
 
 void TCompAcept::GrabarEnvio()

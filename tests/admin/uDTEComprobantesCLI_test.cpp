@@ -26,10 +26,14 @@ const QString kNComp = QStringLiteral("A0001000001520");
 
 struct EmisorFalso : IEmisorComprobante {
     QStringList* Vistos;
-    explicit EmisorFalso(QStringList* v) : Vistos(v) {}
+    const bool* FallaPapel;
+    explicit EmisorFalso(QStringList* v, const bool* fallaPapel = nullptr) : Vistos(v), FallaPapel(fallaPapel) {}
     void Emitir(TipoDestinoImpresion Tipo, const QString& Destino, const QString&, const QString&, bool, bool,
                 const QString&, const QString&) override
     {
+        // A printer that refuses the paper copy.
+        if (Tipo != tdiPDF && FallaPapel && *FallaPapel)
+            throw Exception(QStringLiteral("La impresora no responde"));
         *Vistos << (Tipo == tdiPDF ? QStringLiteral("pdf") : QStringLiteral("papel"));
         if (Tipo == tdiPDF) {
             QFile f(Destino);
@@ -141,7 +145,7 @@ protected:
         c->SetDestinoEnvio(destino);
         c->SetRecepElect(electronico);
         c->SetMail(mail);
-        c->SetEmisor(std::make_unique<EmisorFalso>(&Vistos));
+        c->SetEmisor(std::make_unique<EmisorFalso>(&Vistos, &FallaPapel));
         c->SetArchivarPDF([this](const QString&, TCompIMP&) { ++Archivados; });
         c->SetDatosMail([] { return TDatosMailEmpresa(); });
         c->SetEnviarMail([this](const TDatosMailEmpresa&, const QString& d, const QStringList& adjuntos) {
@@ -164,6 +168,7 @@ protected:
     QByteArray XmlEnviado;
     int Archivados = 0;
     bool FallaMail = false;
+    bool FallaPapel = false;
 };
 
 TEST_F(CompCLITest, DestinationMatrix)
@@ -485,6 +490,21 @@ TEST_F(CompCLITest, AResendWhoseMailTheServerKeptWithoutAnsweringCountsAsMailed)
         // Not counted as a mail this run sent: the run's counter says what the server confirmed.
         EXPECT_FALSE(item->MailEnviado);
     }
+}
+
+TEST_F(CompCLITest, AResendWhosePaperCopyFailsAfterTheMailLeftCountsAndSaysTheMail)
+{
+    Sql(QStringLiteral("UPDATE GVA12 SET CANT_IMP = 0, CANT_MAIL = 0"));
+    auto item = Item<TCompAcept>(QStringLiteral("Mail/Papel"), true, QStringLiteral("c@example.com"));
+    item->TipoDestinoEnvio = tdeCliente;
+    FallaPapel = true;
+    EXPECT_THROW(item->Enviar(), Exception);
+    // The mail left: it is counted and said, so nobody resends it believing the customer has nothing.
+    EXPECT_EQ(Mails, QStringList{QStringLiteral("c@example.com")});
+    EXPECT_EQ(Gva12(QStringLiteral("CANT_MAIL")), QStringLiteral("1"));
+    EXPECT_EQ(Gva12(QStringLiteral("CANT_IMP")), QStringLiteral("0"));
+    EXPECT_EQ(ListaResultados(),
+              QStringList{QStringLiteral("Factura electrónica - A0001000001520: ") + TextoMailEnviado});
 }
 
 // The PDF417 stamps found on the first page of a PDF, as ZXingReader reads them.
