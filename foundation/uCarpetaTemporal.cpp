@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +73,8 @@ TCerrojos& Cerrojos()
     static auto* c = new TCerrojos;
     return *c;
 }
+
+bool ProcesoVivo(qint64 Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno != ESRCH); }
 
 bool MismoArchivo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -148,6 +151,16 @@ int LimpiarAbandonadas(const QString& Prefijo, const QString& Base, const QRegul
                                                  QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         if (!Forma.match(f.fileName()).hasMatch() || f.isSymLink() || f.ownerId() != ::geteuid())
             continue;
+        // A folder without its lock file was made by an earlier version of the program (or is being made this
+        // instant): it is removed only when the process its name bears no longer runs, as that version did, so that
+        // a run of it still working keeps its files.
+        struct stat st {};
+        const QString enUso = f.absoluteFilePath() + u'/' + QString::fromLatin1(ArchivoEnUsoCarpetaPrivada);
+        if (::lstat(QFile::encodeName(enUso).constData(), &st) != 0 && errno == ENOENT) {
+            const qint64 pid = Forma.match(f.fileName()).captured(1).toLongLong();
+            if (pid == ::getpid() || ProcesoVivo(pid))
+                continue;
+        }
         // A folder whose lock another process holds (or this one) is that process's.
         int error = 0;
         const int fd = TomarCerrojo(QFile::encodeName(f.absoluteFilePath()), &error);
@@ -165,7 +178,7 @@ int LimpiarAbandonadas(const QString& Prefijo, const QString& Base, const QRegul
 
 QRegularExpression FormaPrivada(const QString& Prefijo)
 {
-    return QRegularExpression(QStringLiteral("^%1-\\d+-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(Prefijo)));
+    return QRegularExpression(QStringLiteral("^%1-(\\d+)-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(Prefijo)));
 }
 
 // --- The run's folder ---------------------------------------------------------------------------------------------
@@ -252,7 +265,8 @@ int LimpiarCarpetasPrivadasDeCorridasTerminadas(const QString& Base)
         const QString corrida = QString::fromLatin1(CarpetasPrivadas::Corrida);
         borradas += LimpiarAbandonadas(
             corrida, usuario,
-            QRegularExpression(QStringLiteral("^%1-\\d+(-[A-Za-z0-9]{6})?$").arg(QRegularExpression::escape(corrida))));
+            QRegularExpression(
+                QStringLiteral("^%1-(\\d+)(-[A-Za-z0-9]{6})?$").arg(QRegularExpression::escape(corrida))));
     }
     return borradas;
 }

@@ -18,7 +18,8 @@
 // descriptor is open for the folder's life and not passed to the programs it starts). The system drops the lock when
 // the process ends, however it ends and whatever process-number space it runs in: a later run removes a folder only
 // when it can take that lock itself, never by a process number (two containers sharing /tmp see each other's numbers
-// as free, and a number is reused).
+// as free, and a number is reused). Only a folder without the lock file (made by an earlier version of the program)
+// is judged by the process number its name bears, as that version did.
 
 #include <QString>
 
