@@ -30,10 +30,10 @@ build-run: deps
 # run), the simulated tax authority, then "Enviar y recibir información del SII" for the demo company's pending
 # documents (scripts/demo-run). `make clean-demo` removes the data folder.
 run: build-run
-	./scripts/demo-run $(RUN_DIR) $(DEMO_DIR)
+	./scripts/demo-run "$(RUN_DIR)" "$(DEMO_DIR)"
 
 clean-demo:
-	./scripts/demo-run --clean $(DEMO_DIR)
+	./scripts/demo-run --clean "$(DEMO_DIR)"
 
 # The program's main window on the demo company (user DEMO) on the user's display, with the demo's services up (the
 # same data folder as `make run`; the first of the two makes it). It ends when the window is closed.
@@ -41,7 +41,7 @@ ventana: build-run
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "make ventana: no display (DISPLAY and WAYLAND_DISPLAY are empty); run it in a desktop session" >&2; \
 	  exit 1; fi
-	./scripts/demo-run --con-servicios $(RUN_DIR) $(DEMO_DIR) -- $(RUN_DIR)/app/ovalin 1 2 DEMO DEMO 3054
+	./scripts/demo-run --con-servicios "$(RUN_DIR)" "$(DEMO_DIR)" -- "$(RUN_DIR)/app/ovalin" 1 2 DEMO DEMO 3054
 
 # The benchmarks (Release build) against one throwaway PostgreSQL server with the suite's tables, started and
 # stopped by scripts/bench-run; BENCH_ARGS go to every benchmark program (e.g. --benchmark_filter=...).

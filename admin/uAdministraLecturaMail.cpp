@@ -25,7 +25,7 @@ QString CarpetaRespuestasDeLaCorrida()
 {
     const QString base = ObtenerDirectorioRtaCLI(QString());
     QDir().mkpath(base);
-    return CrearCarpetaPrivadaProceso(QStringLiteral("respuestas"), base);
+    return CrearCarpetaPrivadaProceso(QString::fromLatin1(CarpetasPrivadas::Respuestas), base);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ TAdministraLecturaMail::TAdministraLecturaMail(const QString& Carpeta)
 TAdministraLecturaMail::~TAdministraLecturaMail()
 {
     // Only this run's folder goes: another run's answers stay where they are.
-    if (!FCarpeta.isEmpty() && !QDir(FCarpeta).removeRecursively())
+    if (!FCarpeta.isEmpty() && !QuitarCarpetaPrivada(FCarpeta))
         ManagedLog().Write(ltError,
                            QStringLiteral("TAdministraLecturaMail: no se pudo eliminar la carpeta ") + FCarpeta);
 }

@@ -351,6 +351,8 @@ void TCompCLI::MailearComprobante()
     }
     datos.Asunto = AsuntoMailCliente(datos.Asunto, DescDocDte(), Folio(), empresa);
     datos.Cuerpo = CuerpoMailCliente(datos.Cuerpo, DescDocDte(), Folio(), empresa);
+    // Nothing but the mail itself remains: the delivery is recorded now.
+    AntesDeSalir();
     if (FEnviarMail) {
         FEnviarMail(datos, Mail(), adjuntos);
     } else if (FCorreoCorrida) {

@@ -242,8 +242,11 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
                                             .arg(previa->Corrida, DateTimeToStr(previa->FechaReg)));
         return TEntrega::Dudosa;
     }
-    const bool registrada = !Medios.isEmpty();
-    if (registrada) {
+    // The record is written when the delivery is about to let the first thing leave (AntesDeSalir), never before:
+    // a failure while it is made ready (the database lost) leaves nothing that the next run would take for sent.
+    FEntregaRegistrada = false;
+    FEntregaPorRegistrar.reset();
+    if (!Medios.isEmpty()) {
         TEntregaEnCurso e;
         e.TComp = TComp();
         e.NComp = NComp();
@@ -251,17 +254,21 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
         e.Medios = Medios;
         e.Destino = Destino;
         e.Archivo = Archivo;
-        EntregasEnCurso().Registrar(e);
+        FEntregaPorRegistrar = e;
     }
+    struct TFinEntrega {
+        std::optional<TEntregaEnCurso>& Pendiente;
+        ~TFinEntrega() { Pendiente.reset(); }
+    } finEntrega{FEntregaPorRegistrar};
     // After a failure what left is written back before the failure is told, so it is never delivered again; when
     // nothing left the record goes (a record left behind would make the next run believe it left).
     const auto trasLaFalla = [&] {
         if (MailEnviado || MailDudoso || DTEImpreso) {
             GrabarLoEntregado();
-            if (registrada)
+            if (FEntregaRegistrada)
                 TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
             tr.Confirmar();
-        } else if (registrada) {
+        } else if (FEntregaRegistrada) {
             try {
                 EntregasEnCurso().Quitar(TComp(), NComp(), paso);
             } catch (const Exception& q) {
@@ -284,7 +291,7 @@ TCompIMP::TEntrega TCompIMP::EntregarUnaVez(const QString& Medios, const QString
     }
     if (MailEnviado || MailDudoso || DTEImpreso)
         GrabarLoEntregado();
-    if (registrada)
+    if (FEntregaRegistrada)
         TEntregasEnCurso::QuitarEn(c, TComp(), NComp(), paso);
     tr.Confirmar();
     return TEntrega::Hecha;
@@ -302,6 +309,15 @@ bool TCompIMP::ReclamadoPorOtraCorrida(db::Connection& c)
     QString sinBloqueo = reclamo;
     sinBloqueo.replace(QStringLiteral(" WITH (UPDLOCK)"), QString());
     return !c.OpenRecordset(sinBloqueo)->Eof();
+}
+
+void TCompIMP::AntesDeSalir()
+{
+    if (!FEntregaPorRegistrar)
+        return;
+    EntregasEnCurso().Registrar(*FEntregaPorRegistrar);
+    FEntregaPorRegistrar.reset();
+    FEntregaRegistrada = true;
 }
 
 void TCompIMP::GrabarLoEntregado()
@@ -330,6 +346,8 @@ void TCompIMP::EmitirComprobante(TipoDestinoImpresion Tipo)
     const QString destino = Tipo == tdiPDF ? PDF_FileName() : DestImpresion;
     if (Tipo == tdiPDF)
         QFile::remove(destino);
+    else
+        AntesDeSalir();
     try {
         FEmisor->Emitir(Tipo, destino, TComp() + NComp(), Imagen_FileName, CalculatePageHeight, ReplaceNewPageByEnddoc,
                         imagen, macros);

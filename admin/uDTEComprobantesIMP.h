@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -164,10 +165,11 @@ protected:
     // Delivers the document once however many runs meet: claims it (SentenciaReclamo, in a transaction of its own
     // held until the write-back), settles a delivery a stopped run left recorded (written back as delivered, with
     // the result line TextoEntregaDudosa), records the delivery of Medios to Destino in the journal (committed)
-    // before Entregar lets anything leave, then writes back (GrabarEnvio, when something left or may have left:
+    // when Entregar is about to let the first thing leave (AntesDeSalir), then writes back (GrabarEnvio, when something left or may have left:
     // MailEnviado, MailDudoso or DTEImpreso) and removes the record in the claim's transaction. A failure of Entregar
     // after something left still writes that back before it is raised; one before anything left takes the record
-    // back. A failure of the database itself leaves the record: the next run cannot know what left.
+    // back. A failure of the database itself leaves the record: the next run cannot know what left. A failure before
+    // the record (the database lost while the mail is made ready) leaves no record: nothing left.
     TEntrega EntregarUnaVez(const QString& Medios, const QString& Destino, const QString& Archivo,
                             const std::function<void()>& Entregar);
     // The step whose deliveries the journal records (PasoEntregaCliente or PasoEntregaImpresion).
@@ -184,6 +186,9 @@ protected:
 
     // GrabarEnvio with a mail that may have left written back as sent.
     void GrabarLoEntregado();
+    // Called by a delivery when nothing but the mail or the print itself remains before it leaves: the delivery's
+    // record is written in the journal then (once per delivery; nothing outside EntregarUnaVez).
+    void AntesDeSalir();
 
 private:
     TEntregasEnCurso& EntregasEnCurso();
@@ -192,4 +197,7 @@ private:
 
     TEntregasEnCurso* FEntregasEnCurso = nullptr;
     std::unique_ptr<TEntregasEnCurso> FEntregasPropias;
+    // The delivery under way's record, until AntesDeSalir writes it; whether it was written.
+    std::optional<TEntregaEnCurso> FEntregaPorRegistrar;
+    bool FEntregaRegistrada = false;
 };

@@ -6,6 +6,7 @@
 #include "environment/uInicializacion.h"
 #include "forms/uImagenesControles.h"
 #include "forms/udmConfigureKeys.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxApplication.h"
 #include "gui/UInternacionalizacion.h"
 #include "gui/uAplicacion.h"
@@ -42,6 +43,9 @@ void PrepararOvalin()
     // The component texts and Qt's own dialogs in Spanish before any window, the splash included.
     InitialiseLocalisation();
     SetCommandLine(QCoreApplication::arguments());
+    // What runs that no longer run left in the temporary folder (a killed run's books, PDFs, answers, certificate
+    // copy) goes before this run writes anything.
+    LimpiarCarpetasPrivadasDeCorridasTerminadas();
     InstalarVentanasAplicacion();
     RegistrarInicializacionOvln();
     InstalarFabricaConfigureKeys();

@@ -103,7 +103,29 @@ QString ForceFolder(const QString& aPath)
     return path;
 }
 
-QString TQxPaths::ApplicationData(const QString& SubFolder) { return ForceFolder(CommonAppDataFolder() + SubFolder); }
+namespace {
+
+// The folder Sub (made safe as FormatPathFolder does) under Base, created: Base is kept as the system gives it (the
+// user's home, OVLN_ROOT, a configured folder), whatever characters its path holds. "" when Base is unknown or the
+// folder cannot be made.
+QString ForceFolderUnder(const QString& Base, const QString& Sub)
+{
+    if (Base.isEmpty())
+        return QString();
+    QString sub = Sub;
+    TQxPaths::FormatPathFolder(sub);
+    const QString path = IncludeTrailingPathDelimiter(Base) + sub;
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        return QString();
+    return IncludeTrailingPathDelimiter(path);
+}
+
+}  // namespace
+
+QString TQxPaths::ApplicationData(const QString& SubFolder)
+{
+    return ForceFolderUnder(CommonAppDataFolder(), SubFolder);
+}
 
 QString TQxPaths::ApplicationData_Zelvo(const QString& SubFolder)
 {
@@ -112,21 +134,21 @@ QString TQxPaths::ApplicationData_Zelvo(const QString& SubFolder)
 
 QString TQxPaths::ApplicationData_CurrentUser(const QString& aInstallation, const QString& UserName)
 {
-    QString path = ApplicationData_Zelvo(QString()) + FormatPathName(aInstallation) + QStringLiteral("/Usuarios/");
+    QString path = FormatPathName(aInstallation) + QStringLiteral("/Usuarios/");
     if (!UserName.isEmpty())
         path += FormatPathName(UserName) + u'/';
-    return ForceFolder(path);
+    return ForceFolderUnder(ApplicationData_Zelvo(QString()), path);
 }
 
 QString TQxPaths::ApplicationDataZelvo_WindowsCurrentUser(const QString& aInstallation)
 {
-    return ForceFolder(ShellFolder(HKEY_CURRENT_USER, QStringLiteral("AppData")) + QStringLiteral("Zelvo/") +
-                       FormatPathName(aInstallation));
+    return ForceFolderUnder(ShellFolder(HKEY_CURRENT_USER, QStringLiteral("AppData")),
+                            QStringLiteral("Zelvo/") + FormatPathName(aInstallation));
 }
 
 QString TQxPaths::MyDocuments(const QString& SubFolder)
 {
-    return ForceFolder(ShellFolder(HKEY_CURRENT_USER, QStringLiteral("Personal")) + SubFolder);
+    return ForceFolderUnder(ShellFolder(HKEY_CURRENT_USER, QStringLiteral("Personal")), SubFolder);
 }
 
 bool TQxPaths::IsLocalDrivePath(const QString& APath)

@@ -1,6 +1,7 @@
 #include "gui/uAbrirEnEscritorio.h"
 
 #include "foundation/uArchivoNuevo.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uKolvyMessageBox.h"
 #include "platform/rtl/MotivosFalla.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -127,7 +127,7 @@ QHash<qint64, QString> Descendientes(qint64 Raiz)
 struct TApertura {
     QString Archivo;
     std::function<void(const QString&)> AlFallar;
-    std::shared_ptr<QTemporaryDir> Carpeta;
+    std::shared_ptr<TCarpetaPrivada> Carpeta;
     qint64 Pid = 0;
     int Espera = 0;
     int Transcurrido = 0;
@@ -150,14 +150,14 @@ void AbrirEnEscritorio(const QString& Archivo, std::function<void(const QString&
     a->Espera = Espera;
     // The opener's messages and exit code go to files of a folder of this opening: the opener is not a child of this
     // process (it may keep the viewer running after this program ends).
-    a->Carpeta = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ovln-abrir-XXXXXX"));
-    if (!a->Carpeta->isValid()) {
+    a->Carpeta = std::make_shared<TCarpetaPrivada>(QString::fromLatin1(CarpetasPrivadas::Apertura));
+    if (!a->Carpeta->Valida()) {
         a->Fallar(QStringLiteral("no se pudo preparar la apertura (%1)")
-                      .arg(MotivoFallaSistema(errno, a->Carpeta->errorString())));
+                      .arg(MotivoFallaSistema(a->Carpeta->Error(), QString())));
         return;
     }
-    const QString errores = a->Carpeta->filePath(QStringLiteral("errores"));
-    const QString codigo = a->Carpeta->filePath(QStringLiteral("codigo"));
+    const QString errores = a->Carpeta->Archivo(QStringLiteral("errores"));
+    const QString codigo = a->Carpeta->Archivo(QStringLiteral("codigo"));
     // Nothing to read: an opener step that reads its input must not wait on ours.
     const QStringList argumentos = {QStringLiteral("-c"),
                                     QStringLiteral("xdg-open \"$1\" 2>\"$2\" </dev/null; c=$?; "
@@ -177,7 +177,7 @@ void AbrirEnEscritorio(const QString& Archivo, std::function<void(const QString&
         const auto terminar = [&] {
             reloj->stop();
             reloj->deleteLater();
-            a->Carpeta->remove();
+            a->Carpeta->Quitar();
         };
         QFile f(codigo);
         if (f.open(QIODevice::ReadOnly)) {

@@ -3,13 +3,13 @@
 #include "dte/reception/uDTEMR_XMLWriter.h"
 #include "dte/xml/uDTEXMLUtil.h"
 #include "foundation/uArchivoNuevo.h"
+#include "foundation/uCarpetaTemporal.h"
 
 #include "platform/rtl/Codecs.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cerrno>
 
 namespace {
@@ -59,11 +59,11 @@ QString TDTEReciboMercaderias_XMLWriter::SectionRecibo(const TDTEREME_DocumentoR
         return recibo;
 
     // Signed alone, before the next one is built, in a folder of its own that nobody else can open.
-    QTemporaryDir carpeta;
-    if (!carpeta.isValid())
+    const TCarpetaPrivada carpeta(QString::fromLatin1(CarpetasPrivadas::Recibo));
+    if (!carpeta.Valida())
         throw EInOutError(QStringLiteral("No se pudo crear una carpeta temporal para firmar el recibo: %1")
-                              .arg(MotivoFallaSistema(errno, carpeta.errorString())));
-    const QString firmado = carpeta.filePath(QStringLiteral("DocRbo.xml"));
+                              .arg(MotivoFallaSistema(carpeta.Error(), QString())));
+    const QString firmado = carpeta.Archivo(QStringLiteral("DocRbo.xml"));
     FirmarPorArchivoTemporal(OnSign, firmado, TextoXMLEnLatin1(recibo), QStringLiteral("DocumentoRecibo"));
     return DecodeLatin1(LeerArchivoXML(firmado));
 }

@@ -670,7 +670,7 @@ QString ObtenerArchivoTemporal(const QString& Nombre)
 
 QString ObtenerDirectorioRtaCLI(const QString& Sub)
 {
-    QString carpeta = QDir::tempPath() + QStringLiteral("/RtaCLI");
+    QString carpeta = QDir::tempPath() + u'/' + QString::fromLatin1(CarpetasPrivadas::CarpetaRespuestas);
     if (!Sub.isEmpty())
         carpeta += u'/' + Sub;
     return carpeta;

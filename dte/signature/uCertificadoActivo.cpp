@@ -95,6 +95,7 @@ constexpr int kMaxPrivados = 16;
 struct Privado {
     std::atomic<bool> Usado{false};
     char Archivo[4096] = {};
+    char EnUso[4096] = {};  // the folder's lock file
     char Carpeta[4096] = {};
 };
 Privado gPrivados[kMaxPrivados];
@@ -105,6 +106,7 @@ void BorrarPrivadosAlTerminar(int senal)
     for (Privado& p : gPrivados) {
         if (p.Usado.load()) {
             ::unlink(p.Archivo);
+            ::unlink(p.EnUso);
             ::rmdir(p.Carpeta);
         }
     }
@@ -138,12 +140,14 @@ int Registrar(const QByteArray& archivo, const QByteArray& carpeta)
 {
     static std::mutex m;
     std::lock_guard<std::mutex> g(m);
-    if (archivo.size() >= 4096 || carpeta.size() >= 4096)
+    const QByteArray enUso = carpeta + '/' + ArchivoEnUsoCarpetaPrivada;
+    if (archivo.size() >= 4096 || enUso.size() >= 4096)
         return -1;
     for (int i = 0; i < kMaxPrivados; ++i) {
         if (gPrivados[i].Usado.load())
             continue;
         std::memcpy(gPrivados[i].Archivo, archivo.constData(), size_t(archivo.size()) + 1);
+        std::memcpy(gPrivados[i].EnUso, enUso.constData(), size_t(enUso.size()) + 1);
         std::memcpy(gPrivados[i].Carpeta, carpeta.constData(), size_t(carpeta.size()) + 1);
         gPrivados[i].Usado.store(true);
         return i;
@@ -155,7 +159,7 @@ int Registrar(const QByteArray& archivo, const QByteArray& carpeta)
 
 int LimpiarCertificadosAbandonados(const QString& Carpeta)
 {
-    return LimpiarCarpetasPrivadasAbandonadas(QStringLiteral("ovln-cert"), Carpeta);
+    return LimpiarCarpetasPrivadasAbandonadas(QString::fromLatin1(CarpetasPrivadas::Certificado), Carpeta);
 }
 
 TArchivoPrivado::~TArchivoPrivado() { Borrar(); }
@@ -169,7 +173,7 @@ void TArchivoPrivado::Borrar()
     if (!FArchivo.isEmpty())
         ::unlink(QFile::encodeName(FArchivo).constData());
     if (!FCarpeta.isEmpty())
-        ::rmdir(QFile::encodeName(FCarpeta).constData());
+        QuitarCarpetaPrivada(FCarpeta);
     FArchivo.clear();
     FCarpeta.clear();
 }
@@ -185,17 +189,14 @@ QString TArchivoPrivado::Escribir(const QString& Nombre, const QByteArray& Conte
     const QString base = QDir::tempPath();
     if (base.isEmpty() || !QFileInfo(base).isDir())
         throw fallo(ENOENT);
-    // Folders left by a process that ended without cleaning (killed) go first, once per process.
-    static std::once_flag limpieza;
-    std::call_once(limpieza, [&base] { LimpiarCertificadosAbandonados(base); });
     InstalarManejadores();
-    // mkdtemp creates the folder with mode 0700: only this user can list or open what is inside. The process id in
-    // the name tells a later process whether its owner still runs.
-    QByteArray plantilla =
-        QFile::encodeName(base + QStringLiteral("/ovln-cert-%1-XXXXXX").arg(static_cast<qint64>(::getpid())));
-    if (!::mkdtemp(plantilla.data()))
-        throw fallo(errno);
-    FCarpeta = QFile::decodeName(plantilla);
+    // A folder of this process, mode 0700: only this user can list or open what is inside. The folders a killed
+    // process left go first, once per process.
+    int errorCarpeta = 0;
+    FCarpeta = CrearCarpetaPrivadaProceso(QString::fromLatin1(CarpetasPrivadas::Certificado), base, &errorCarpeta);
+    if (FCarpeta.isEmpty())
+        throw fallo(errorCarpeta);
+    const QByteArray plantilla = QFile::encodeName(FCarpeta);
     FArchivo = FCarpeta + u'/' + Nombre;
     // Known to the termination handler before the secret is on disk.
     FRegistro = Registrar(QFile::encodeName(FArchivo), plantilla);

@@ -78,7 +78,7 @@ bool GuardaPdfEnBD(db::Connection& aConn)
 
 namespace {
 
-const QString PrefijoCarpetaImpresion = QStringLiteral("ovln-impresion");
+const QString PrefijoCarpetaImpresion = QString::fromLatin1(CarpetasPrivadas::Impresion);
 
 // The process's printing folder, removed with what it holds when the process ends normally (never by a forked child
 // that exits through the parent's code: the folder is the parent's).
@@ -89,7 +89,7 @@ struct TCarpetaImpresion {
     ~TCarpetaImpresion()
     {
         if (!Ruta.isEmpty() && Pid == ::getpid())
-            QDir(Ruta).removeRecursively();
+            QuitarCarpetaPrivada(Ruta);
     }
 };
 

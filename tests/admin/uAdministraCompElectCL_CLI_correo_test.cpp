@@ -785,6 +785,70 @@ TEST_F(AdministraCLICorreoTest, ADatabaseLostWhileMailingStopsTheRunAndNothingIs
     consulta.Close();
 }
 
+// The database lost while a document's mail is made ready (before anything left): the run stops, no delivery is
+// left recorded, and the next run mails that document once, as any other, with no line of a mail in doubt.
+TEST_F(AdministraCLICorreoTest, ADatabaseLostBeforeTheMailLeftLeavesNoRecordAndTheNextRunMailsItOnce)
+{
+    const QString servidor = Valor(QStringLiteral("SELECT pg_backend_pid()"));
+    db::Connection& corte = Connect();
+    {
+        auto m = Manager(QString(), 0, std::nullopt, [&](TCompCLI& c) {
+            // Asked for the mail settings of the second document, right before the company's name is read: the
+            // connection goes.
+            c.SetDatosMail([&corte, &c, servidor] {
+                if (c.NComp() == NComp(2))
+                    corte.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(servidor));
+                TDatosMailEmpresa d;
+                d.Servidor = QStringLiteral("127.0.0.1");
+                d.Usuario = mailtest::Info().Get(QStringLiteral("SMTP_USER"));
+                d.Clave = mailtest::Info().Get(QStringLiteral("SMTP_PASSWORD"));
+                d.Origen = QStringLiteral("dte@example.com");
+                d.Autentica = true;
+                d.Puerto = mailtest::Info().Port(QStringLiteral("SMTP_PORT"));
+                d.SSL = true;
+                return d;
+            });
+        });
+        m->SetRecepcionAutomaticaMail(false);
+        m->ConsultarComprobantes();
+        ASSERT_EQ(Memoria.RecordCount(), 3);
+        bool perdida = false;
+        try {
+            m->EnviarRecibir(true, 0);
+        } catch (const Exception& e) {
+            perdida = EsFallaDeBaseDeDatos(e);
+        }
+        EXPECT_TRUE(perdida);
+        EXPECT_TRUE(mailtest::Received(A1).isEmpty());
+        EXPECT_TRUE(mailtest::Received(B).isEmpty());
+    }
+
+    db::Connection& otra = Connect();
+    Con = &otra;
+    EXPECT_EQ(EnCurso(), 0);  // nothing left: nothing recorded
+    TCustomADODataSet listado, consulta;
+    TCustomMemDataJw memoria;
+    TResumenDTE resumen;
+    listado.SetConnection(&otra);
+    consulta.SetConnection(&otra);
+    ListaResultados().clear();
+    auto m = Manager(QString(), 0, Tablas{&listado, &memoria, &consulta, &resumen});
+    m->SetRecepcionAutomaticaMail(false);
+    m->ConsultarComprobantes();
+    EXPECT_NO_THROW(m->EnviarRecibir(true, 0));
+    const QString lineas = ListaResultados().join(u'\n');
+    EXPECT_EQ(mailtest::Received(A1).size(), 1) << lineas.toStdString();
+    EXPECT_EQ(mailtest::Received(A2).size(), 1);
+    EXPECT_EQ(mailtest::Received(B).size(), 1);
+    EXPECT_TRUE(ListaResultados().contains(QStringLiteral("33 - Factura electrónica - %1: Mail Enviado").arg(NComp(2))))
+        << lineas.toStdString();
+    EXPECT_FALSE(lineas.contains(TextoEnvioClienteDudoso)) << lineas.toStdString();
+    EXPECT_EQ(Estados(), (QStringList{QString(), QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_EQ(EnCurso(), 0);
+    listado.Close();
+    consulta.Close();
+}
+
 // A customer whose mail address is mistyped (one of its two): the run mails it nothing, at neither address, and
 // writes nothing of it (its state, its mail counter); the document has one line that says so, naming the customer and
 // the address, and one failure line in the log; the other customers are mailed.

@@ -1,4 +1,5 @@
 #include "dte/signature/uCertificadoActivo.h"
+#include "foundation/uCarpetaTemporal.h"
 
 #include "DocumentosPrueba.h"
 #include "foundation/uQxStrUtils.h"
@@ -237,16 +238,21 @@ TEST(ArchivoPrivado, FoldersOfEndedProcessesGoAndThoseOfRunningOnesStay)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("secreto");
     };
-    // A process id far above any running one, this process, and folders that are not ours by name.
+    // This process's folder (it holds its lock); folders without a lock file, as an earlier version made them, of a
+    // process that ended and of this one; and folders that are not ours by name.
+    const QString propia = CrearCarpetaPrivadaProceso(QStringLiteral("ovln-cert"), base.path());
     crear(QStringLiteral("ovln-cert-2000000000-aB3dE9"));
     crear(QStringLiteral("ovln-cert-%1-xYz123").arg(static_cast<qint64>(::getpid())));
     crear(QStringLiteral("ovln-cert-XXXXXX"));
     crear(QStringLiteral("otra-carpeta-2000000000"));
     EXPECT_EQ(LimpiarCertificadosAbandonados(base.path()), 1);
     const QStringList quedan = QDir(base.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    EXPECT_EQ(quedan, QStringList({QStringLiteral("otra-carpeta-2000000000"),
-                                   QStringLiteral("ovln-cert-%1-xYz123").arg(static_cast<qint64>(::getpid())),
-                                   QStringLiteral("ovln-cert-XXXXXX")}));
+    QStringList esperadas{QStringLiteral("otra-carpeta-2000000000"), QFileInfo(propia).fileName(),
+                          QStringLiteral("ovln-cert-%1-xYz123").arg(static_cast<qint64>(::getpid())),
+                          QStringLiteral("ovln-cert-XXXXXX")};
+    esperadas.sort();
+    EXPECT_EQ(quedan, esperadas);
+    QuitarCarpetaPrivada(propia);
 }
 
 TEST(ArchivoPrivado, ATerminationSignalRemovesTheCertificateBeforeTheProcessEnds)

@@ -1,6 +1,7 @@
 #include "dte/reception/UDTEDocumentosAdapter.h"
 #include "dte/reception/uDTEAdapterReciboMercaderia.h"
 #include "dte/reception/uDTEReciboMercaderias.h"
+#include "foundation/uCarpetaTemporal.h"
 
 #include "ValidacionXml_support.h"
 
@@ -46,13 +47,17 @@ protected:
         qunsetenv("OVLN_ROOT");
         ResetManagedLog();
     }
-    // The files left in the temporary folder, the run's own folder's included.
+    // The files left in the temporary folder, the run's own folder's included (not the empty file whose lock tells
+    // that the run's folder is the run's).
     QStringList Temporales() const
     {
         QStringList archivos;
         QDirIterator it(FTemporales.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            archivos << it.next();
+        while (it.hasNext()) {
+            const QString archivo = it.next();
+            if (it.fileName() != QLatin1String(ArchivoEnUsoCarpetaPrivada) || QFileInfo(archivo).size() != 0)
+                archivos << archivo;
+        }
         return archivos;
     }
     QString TextoDelLog() const

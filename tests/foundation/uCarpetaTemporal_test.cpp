@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,7 +77,8 @@ TEST(CarpetaTemporal, UnaCarpetaPorCorrida)
     ASSERT_TRUE(QFile::exists(dejada + QStringLiteral("/MensualTotal202403.xml")));
 
     const QString propia = CarpetaCorridaEn(base.path());
-    EXPECT_EQ(propia, CarpetaPrivadaEn(base.path()) + QStringLiteral("/corrida-") + QString::number(::getpid()));
+    EXPECT_TRUE(
+        propia.startsWith(CarpetaPrivadaEn(base.path()) + QStringLiteral("/corrida-%1-").arg(qint64(::getpid()))));
     EXPECT_NE(propia, dejada);
     EXPECT_EQ(Permisos(propia), 0700);
     EXPECT_FALSE(QFileInfo::exists(dejada));
@@ -85,7 +88,7 @@ TEST(CarpetaTemporal, UnaCarpetaPorCorrida)
     f.close();
     EXPECT_EQ(CarpetaCorridaEn(base.path()), propia);
     EXPECT_TRUE(QFile::exists(propia + QStringLiteral("/LibroGVA1141.xml")));
-    QDir(propia).removeRecursively();
+    QuitarCarpetaPrivada(propia);
 }
 // A process's private folder in a shared place: made private under its process's number; a later process removes the
 // folders of processes that no longer run (with what they hold), never a living one's, another prefix's or a link.
@@ -131,6 +134,126 @@ TEST(CarpetaTemporal, LasCarpetasPrivadasDeProcesosMuertosSeRetiran)
     // The living process's own folder is never taken for abandoned.
     EXPECT_EQ(LimpiarCarpetasPrivadasAbandonadas(QStringLiteral("prueba"), base.path()), 0);
     EXPECT_TRUE(QFileInfo(propia).isDir());
+}
+
+// Runs Sweep in a process of a process-number space of its own, where no process of this test can be seen (as a run
+// in another container sharing /tmp); answers the sweep's count, or -1 when such a space cannot be made here.
+int BarrerDesdeOtroEspacio(const QString& Base)
+{
+    const pid_t hijo = ::fork();
+    if (hijo < 0)
+        return -2;
+    if (hijo == 0) {
+        if (::unshare(CLONE_NEWPID) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)
+            ::_exit(255);
+        const pid_t barredor = ::fork();
+        if (barredor < 0)
+            ::_exit(254);
+        if (barredor == 0) {
+            // The first process of the new space: its number is 1, this test's processes are not there.
+            int n = 250;
+            try {
+                n = ::getpid() == 1 ? LimpiarCarpetasPrivadasDeCorridasTerminadas(Base) : 253;
+            } catch (...) {
+            }
+            ::_exit(n);
+        }
+        int estado = 0;
+        ::waitpid(barredor, &estado, 0);
+        ::_exit(WIFEXITED(estado) ? WEXITSTATUS(estado) : 252);
+    }
+    int estado = 0;
+    if (::waitpid(hijo, &estado, 0) != hijo || !WIFEXITED(estado))
+        return -2;
+    return WEXITSTATUS(estado) == 255 ? -1 : WEXITSTATUS(estado);
+}
+
+// A run's private folders of every kind are its own while it runs, whatever process a sweep runs in: a run that
+// cannot see the owner's process (another container sharing /tmp) leaves them all; once the owner is killed, the
+// next run's start removes them all, though a program it started still runs.
+TEST(CarpetaTemporal, LasCarpetasDeUnaCorridaVivaQuedanYLasDeUnaMuertaSeVan)
+{
+    QTemporaryDir espacio;
+    ASSERT_TRUE(espacio.isValid());
+    // Spaces and accents in the shared folder's path, as a user's TMPDIR may have.
+    const QString base = espacio.filePath(QStringLiteral("temporal compartido ñandú"));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/RtaCLI")));
+    int listo[2], fin[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    ASSERT_EQ(::pipe(fin), 0);
+    const pid_t duenio = ::fork();
+    ASSERT_GE(duenio, 0);
+    if (duenio == 0) {
+        ::close(listo[0]);
+        ::close(fin[1]);
+        QByteArray rutas;
+        try {
+            QStringList carpetas{CarpetaCorridaEn(base), CrearCarpetaPrivadaProceso(QStringLiteral("respuestas"),
+                                                                                    base + QStringLiteral("/RtaCLI"))};
+            for (const char* prefijo : {"ovln-impresion", "ovln-cert", "ovln-abrir", "ovln-recibo"})
+                carpetas << CrearCarpetaPrivadaProceso(QString::fromLatin1(prefijo), base);
+            for (const QString& c : carpetas) {
+                QFile f(c + QStringLiteral("/cliente.pdf"));
+                if (!f.open(QIODevice::WriteOnly) || f.write("%PDF-1.4") != 8)
+                    ::_exit(1);
+                rutas += QFile::encodeName(c) + '\n';
+            }
+        } catch (...) {
+            ::_exit(1);
+        }
+        // A program started by the run, that outlives it.
+        const pid_t programa = ::fork();
+        if (programa == 0) {
+            ::close(listo[1]);
+            ::close(fin[0]);
+            ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        rutas = QByteArray::number(programa) + '\n' + rutas;
+        if (::write(listo[1], rutas.constData(), size_t(rutas.size())) != rutas.size())
+            ::_exit(1);
+        ::close(listo[1]);
+        char c;
+        while (::read(fin[0], &c, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(listo[1]);
+    ::close(fin[0]);
+    QByteArray leido;
+    char bloque[4096];
+    ssize_t n;
+    while ((n = ::read(listo[0], bloque, sizeof bloque)) > 0)
+        leido.append(bloque, int(n));
+    ::close(listo[0]);
+    QList<QByteArray> lineas = leido.split('\n');
+    lineas.removeAll(QByteArray());
+    ASSERT_EQ(lineas.size(), 7) << leido.constData();
+    const pid_t programa = pid_t(lineas.takeFirst().toLongLong());
+    QStringList carpetas;
+    for (const QByteArray& l : lineas)
+        carpetas << QFile::decodeName(l);
+
+    const int barridas = BarrerDesdeOtroEspacio(base);
+    if (barridas == -1) {
+        ::kill(duenio, SIGKILL);
+        ::kill(programa, SIGKILL);
+        ::waitpid(duenio, nullptr, 0);
+        GTEST_SKIP() << "no process-number space of its own can be made here";
+    }
+    EXPECT_EQ(barridas, 0);
+    for (const QString& c : carpetas)
+        EXPECT_TRUE(QFile::exists(c + QStringLiteral("/cliente.pdf"))) << qPrintable(c);
+
+    // Killed: nothing of it removes its folders; the next run (here, the same sweeper) does, every kind.
+    ASSERT_EQ(::kill(duenio, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(duenio, nullptr, 0), duenio);
+    ::close(fin[1]);
+    EXPECT_EQ(::kill(programa, 0), 0);  // the run's program still runs
+    EXPECT_EQ(BarrerDesdeOtroEspacio(base), 6);
+    for (const QString& c : carpetas)
+        EXPECT_FALSE(QFileInfo::exists(c)) << qPrintable(c);
+    ::kill(programa, SIGKILL);  // not this test's child: the system collects it
 }
 
 }  // namespace

@@ -63,6 +63,25 @@ TEST_F(QxPathsTest, FoldersUnderTheRootAreCreated)
     EXPECT_EQ(TQxPaths::MyDocuments(QStringLiteral("Ovln")), Root() + QStringLiteral("documents/Ovln/"));
 }
 
+// The system's folder is taken as it is, whatever its path holds (a root or a home with quotes, "<", "|"): only the
+// names added are made safe.
+TEST_F(QxPathsTest, TheSystemFolderIsKeptWhateverItsPathHolds)
+{
+    const QString raiz = Root() + QStringLiteral("datos \"año\" <1>|*?/");
+    ASSERT_TRUE(QDir().mkpath(raiz));
+    ::setenv("OVLN_ROOT", QFile::encodeName(raiz).constData(), 1);
+    TQxPaths::ResetCache();
+    EXPECT_EQ(TQxPaths::ApplicationData_Zelvo(QStringLiteral("Logs")), raiz + QStringLiteral("machine/Zelvo/Logs/"));
+    EXPECT_EQ(TQxPaths::ApplicationData_CurrentUser(QStringLiteral("12345"), QStringLiteral("ana|b")),
+              raiz + QStringLiteral("machine/Zelvo/12345/Usuarios/ana-b/"));
+    EXPECT_EQ(TQxPaths::ApplicationDataZelvo_WindowsCurrentUser(QStringLiteral("1|2")),
+              raiz + QStringLiteral("config/Zelvo/1-2/"));
+    EXPECT_EQ(TQxPaths::MyDocuments(QStringLiteral("Ovln")), raiz + QStringLiteral("documents/Ovln/"));
+    EXPECT_TRUE(QFileInfo(raiz + QStringLiteral("machine/Zelvo/Logs")).isDir());
+    ::setenv("OVLN_ROOT", QFile::encodeName(Root().chopped(1)).constData(), 1);
+    TQxPaths::ResetCache();
+}
+
 TEST_F(QxPathsTest, ConfiguredShellFolderWinsAndIsCachedUntilReset)
 {
     TRegistry reg(HKEY_LOCAL_MACHINE);

@@ -70,6 +70,7 @@
 #include "dte/adapters/udmDTEclConsultas.h"
 #include "environment/UTParamsGestion.h"
 #include "foundation/uArchivoNuevo.h"
+#include "foundation/uCarpetaTemporal.h"
 #include "foundation/UDulanException.h"
 #include "foundation/uLogueoJW.h"
 #include "foundation/uQxStrUtils.h"
@@ -1003,6 +1004,9 @@ int Correr(QGuiApplication& app)
             Escribir(QStringLiteral("Sesión no disponible (%1); se usa la conexión de respaldo").arg(err));
         }
     }
+    // What runs that no longer run left in the temporary folder (a killed run's books, PDFs, answers, certificate
+    // copy) goes before this run writes anything.
+    LimpiarCarpetasPrivadasDeCorridasTerminadas();
     if (trabajo.isEmpty())
         trabajo = QDir::currentPath();
     QDir().mkpath(trabajo);
