@@ -904,30 +904,25 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
         noBoletas = SepararComprobantes(aEnviar, false);
         boletas = SepararComprobantes(aEnviar, true);
     }
+    // A failure that would be every document's own: the run says it once and sends nothing.
+    const auto fallaDeTodos = [&](const QString& falla) {
+        if (falla.isEmpty())
+            return false;
+        ListaResultados().append(falla);
+        ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir: ") + falla);
+        if (RefrescarDocumentos)
+            ConsultarComprobantes();
+        return true;
+    };
+    // A company RUT that is not valid would be on every document, envelope and authorisation check.
+    if ((noBoletas->HayComprobantes() || boletas->HayComprobantes()) &&
+        fallaDeTodos(FallaRutEmpresa((FDatosEmisor ? FDatosEmisor() : DatosEmisorDelEntorno()).CUIT)))
+        return;
     // A stored password that does not open the certificate would fail every signature of the run, each document and
-    // each state query on its own: the run says it once and signs nothing.
-    if (noBoletas->HayComprobantes() || boletas->HayComprobantes()) {
-        // A company RUT that is not valid would be on every document, envelope and authorisation check: the run
-        // says so once and sends nothing.
-        const QString falla = FallaRutEmpresa((FDatosEmisor ? FDatosEmisor() : DatosEmisorDelEntorno()).CUIT);
-        if (!falla.isEmpty()) {
-            ListaResultados().append(falla);
-            ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir: ") + falla);
-            if (RefrescarDocumentos)
-                ConsultarComprobantes();
-            return;
-        }
-    }
-    if (noBoletas->HayComprobantes() || boletas->HayComprobantes() || aRecibir.HayComprobantes()) {
-        const QString falla = FallaClaveCertificado();
-        if (!falla.isEmpty()) {
-            ListaResultados().append(falla);
-            ManagedLog().Write(ltError, QStringLiteral("TAdministraCompElectCL.EnviarRecibir: ") + falla);
-            if (RefrescarDocumentos)
-                ConsultarComprobantes();
-            return;
-        }
-    }
+    // each state query on its own.
+    if ((noBoletas->HayComprobantes() || boletas->HayComprobantes() || aRecibir.HayComprobantes()) &&
+        fallaDeTodos(FallaClaveCertificado()))
+        return;
     // A failed upload of one road does not hold back the other road nor the state queries of this run; the run
     // still ends with the failure (so that it is retried and reported).
     QString fallaEnvio;

@@ -57,12 +57,8 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 
 QString TextoRechazoPop3(const QString& host, const QString& reply)
 {
-    constexpr qsizetype Largo = 160;
-    QString respuesta = reply.section(u'\n', 0, 0).simplified();
-    if (respuesta.size() > Largo)
-        respuesta = respuesta.left(Largo - 1).trimmed() + QChar(0x2026);
     return QStringLiteral("El servidor de correo %1 rechazó la orden (respuesta del servidor: \"%2\").")
-        .arg(host.trimmed(), respuesta);
+        .arg(host.trimmed(), mailcurl::RespuestaEnUnaLinea(reply));
 }
 
 struct Pop3Session::Impl {

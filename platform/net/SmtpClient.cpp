@@ -87,13 +87,8 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 
 QString TextoRechazoDelServidor(const QString& host, const QString& reply)
 {
-    constexpr qsizetype Largo = 160;
-    // One line, whatever the server sent: a result line never breaks.
-    QString respuesta = reply.section(u'\n', 0, 0).simplified();
-    if (respuesta.size() > Largo)
-        respuesta = respuesta.left(Largo - 1).trimmed() + QChar(0x2026);
     return QStringLiteral("El servidor de correo %1 no aceptó el mensaje (respuesta del servidor: \"%2\").")
-        .arg(host.trimmed(), respuesta);
+        .arg(host.trimmed(), mailcurl::RespuestaEnUnaLinea(reply));
 }
 
 SmtpDataFate DataFate(bool dataAccepted, bool allHanded, int replyAfterData)
