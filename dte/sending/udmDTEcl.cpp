@@ -305,6 +305,29 @@ int TdmDTEcl::RetirarSobresPendientes()
     return ::RetirarSobresPendientes(Conexion() ? Conexion() : ADOConn, FSistema.workingDirDTE(), FSistema.RutCompany);
 }
 
+namespace {
+
+// The failure of an envelope's write-back, logged with its cause (the steps above it that log it again write a detail
+// line), then raised as it came.
+[[noreturn]] void RelanzarFallaEscritura(const std::exception_ptr& Falla)
+{
+    const QString linea = QStringLiteral("enviarDTEs: falló la escritura de un envío");
+    try {
+        std::rethrow_exception(Falla);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, linea, e);
+        throw;
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError, linea + QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + u')');
+        throw;
+    } catch (...) {
+        ManagedLog().Write(ltError, linea);
+        throw;
+    }
+}
+
+}  // namespace
+
 bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDTEs"));
@@ -413,16 +436,14 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
         }
         EsperarEscritura(corrida);
     } catch (const TFallaEscritura& f) {
-        ManagedLog().Write(ltError, QStringLiteral("enviarDTEs: falló la escritura de un envío"));
-        std::rethrow_exception(f.Falla);
+        RelanzarFallaEscritura(f.Falla);
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDTEs"), e);
         // A write-back under way is waited for; its failure comes first (the transaction cannot be trusted).
         try {
             EsperarEscritura(corrida);
         } catch (const TFallaEscritura& f) {
-            ManagedLog().Write(ltError, QStringLiteral("enviarDTEs: falló la escritura de un envío"));
-            std::rethrow_exception(f.Falla);
+            RelanzarFallaEscritura(f.Falla);
         }
         if (!corrida.AlgunoSubido)
             throw;
@@ -1007,7 +1028,8 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
     bool subido = false;
     if (Subida) {
         if (!Subida->Ok || !EsTrackIdValido(Subida->TrackId)) {
-            ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
+            ManagedLog().Write(ltFail,
+                               QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso: ") + Subida->Error);
             Corrida.Error = Subida->Error;
             Corrida.Resultado = false;
             for (TComprobante* item : Sobre.Grupo)
@@ -1219,11 +1241,18 @@ bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QStr
         if (Sesion && Sesion->valid())
             Sesion->get();
         ok = dmWScl().uploadDTE(FSistema.RutEnvia, FSistema.RutCompany, Path, TrackId, Error);
+        // The authority's refusal of the file by its STATUS's words; its answer whole is a detail line already.
         if (!ok)
-            ManagedLog().Write(ltError, QStringLiteral("dmWScl.uploadDTE: ") + Error);
+            ManagedLog().Write(
+                ltError,
+                QStringLiteral("dmWScl.uploadDTE: ") +
+                    (TDTEResponesUpLoadClass::LeerRecepcion(Error).NoRecibido() ? TextoRecepcionUpload(Error) : Error));
     } catch (const ESocketErrorSII& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
-        throw ESocketErrorSII(TextoErrorConexion(e.Causa()), e.Causa(), e.PeticionEnviada());
+        // The same failure in the send road's words: the steps above it log it as a detail.
+        const QString texto = TextoErrorConexion(e.Causa());
+        RegistrarOtraRedaccion(e.Message(), texto);
+        throw ESocketErrorSII(texto, e.Causa(), e.PeticionEnviada());
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
         throw;

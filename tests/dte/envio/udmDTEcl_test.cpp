@@ -2,6 +2,7 @@
 // writer, envelopes uploaded to the simulated authority, results handed back and written; then the state queries.
 #include "DocumentosPrueba.h"
 #include "EnvioPrueba_support.h"
+#include "LogDeLaPrueba_support.h"
 #include "ProxyFallas_support.h"
 
 #include "dte/authority/uConfigConnectWS.h"
@@ -809,6 +810,30 @@ TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarke
     Lote.Enviar();
     EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
     EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+}
+
+// An authority that refuses the connection is one failure of the run: one failure line that says the cause, on
+// whichever road it is met first; the seed's retries, the upload and the send run that see it again write detail
+// lines, and so does the other road (the receipts') of the same run.
+TEST_F(EnvioTest, AnUnreachableAuthorityIsOneFailureLineForTheRun)
+{
+    Sim->Detener();
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla corrida;
+        for (const int tipo : {33, 39}) {
+            Lote.Clear();
+            Agregar(tipo, tipo == 39 ? 601 : 61);
+            QString error;
+            try {
+                Modulo.enviarDTEs(Lote, error, false);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas.first().contains(QStringLiteral("rechaz"))) << fallas.first().toStdString();
 }
 
 // One run of "send" as the batch runs it: one transaction for the claim, the settling of uploads under way, the
@@ -1713,6 +1738,29 @@ TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
         const auto it = subidos.find({33, folio});
         EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1);
     }
+}
+
+// The write-back of an uploaded envelope fails (its row is gone inside the run's transaction): one failure line for
+// it, with its cause; the send run that stops on it logs it as a detail.
+TEST_F(EnvioUnaVezTest, AWriteBackThatFailsIsOneFailureLineWithItsCause)
+{
+    Modulo.SetTamanoMaximoEnvio(1);
+    Carga.AlCargar = [&](TComprobante& item) {
+        if (item.Folio() == 91)
+            Con->Execute(QStringLiteral("DELETE FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(91)));
+    };
+    const std::vector<Doc> docs = {{33, 91}, {33, 92}};
+    for (const Doc& d : docs)
+        Agregar(d.Tipo, d.Folio);
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla corrida;
+        TEnviosEnCurso diario(Odbc());
+        Correr(docs, diario);
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("falló la escritura de un envío("))) << fallas[0].toStdString();
 }
 
 // Envelopes overlap: each is written back as soon as its answer is in, while the next one is uploaded. A failure at
