@@ -836,6 +836,32 @@ TEST_F(EnvioTest, AnUnreachableAuthorityIsOneFailureLineForTheRun)
     EXPECT_TRUE(fallas.first().contains(QStringLiteral("rechaz"))) << fallas.first().toStdString();
 }
 
+// A guide and a debit note without their folio authorisation, met by the send run and again by the state-query run
+// of the same program: one failure line each, naming it (two documents with the same reason are two failures).
+TEST_F(EnvioTest, ADocumentWithoutItsAuthorisationIsOneFailureLineForTheProgram)
+{
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla programa;
+        Agregar(52, 71, false);
+        Agregar(56, 72, false);
+        for (int corrida = 0; corrida < 2; ++corrida) {
+            const TUnaLineaPorFalla unaLinea;
+            QString error;
+            try {
+                Modulo.enviarDTEs(Lote, error, false);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 2) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("52 Folio: 71: El documento no tiene asignada una autorización")))
+        << fallas[0].toStdString();
+    EXPECT_TRUE(fallas[1].contains(QStringLiteral("56 Folio: 72: El documento no tiene asignada una autorización")))
+        << fallas[1].toStdString();
+}
+
 // One run of "send" as the batch runs it: one transaction for the claim, the settling of uploads under way, the
 // send and the write-back; a failure rolls the transaction back.
 class EnvioUnaVezTest : public EnvioTest {
