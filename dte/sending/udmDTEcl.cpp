@@ -1136,10 +1136,12 @@ void TdmDTEcl::VerificarVigenciaCertificado()
     const QDateTime firma = ToQDateTime(Now());
     if (!desde.isValid() || !hasta.isValid() || !firma.isValid() || (firma >= desde && firma <= hasta))
         return;
+    // The signing date by its day: every run of the day that meets the certificate says the same failure in the same
+    // words (one failure line), while its validity is said to the minute.
     const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
     throw Exception(QStringLiteral("El certificado de firma no está vigente en la fecha de firma (%1): es válido desde "
                                    "%2 hasta %3. No se firma ni se envía ningún documento.")
-                        .arg(firma.toString(formato), desde.toLocalTime().toString(formato),
+                        .arg(firma.toString(QStringLiteral("dd/MM/yyyy")), desde.toLocalTime().toString(formato),
                              hasta.toLocalTime().toString(formato)));
 }
 

@@ -796,6 +796,34 @@ TEST_F(EnvioTest, ACertificateOutsideItsValidityOnTheSigningDateSignsAndSendsNot
     }
 }
 
+// A certificate outside its validity met by every run of one program (the send run, the state-query run a minute
+// later) is one failure: the runs say it in the same words, so that the program's log holds one failure line.
+TEST_F(EnvioTest, ACertificateOutsideItsValidityIsOneFailureLineForTheProgram)
+{
+    Agregar(33, 53);
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla programa;
+        for (const int minuto : {0, 1, 59}) {
+            SetClock([minuto] { return EncodeDateTime(2046, 1, 2, 12, minuto, 30, 0); });
+            const TUnaLineaPorFalla corrida;
+            QString error;
+            try {
+                Modulo.enviarDTEs(Lote, error, false);
+                ADD_FAILURE() << "sin error";
+            } catch (const Exception& e) {
+                // As the run that called it logs it.
+                ManagedLog().Write(ltError, QStringLiteral("EnviarRecibir (DTE)"), e);
+            }
+        }
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("no está vigente en la fecha de firma (02/01/2046): es válido desde "
+                                                  "01/01/2020 00:00 hasta 31/12/2045 23:59.")))
+        << fallas[0].toStdString();
+}
+
 TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarked)
 {
     TCompSII& f = Agregar(33, 51);
