@@ -1244,11 +1244,13 @@ bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QStr
             Sesion->get();
         ok = dmWScl().uploadDTE(FSistema.RutEnvia, FSistema.RutCompany, Path, TrackId, Error);
         // The authority's refusal of the file by its STATUS's words; its answer whole is a detail line already.
-        if (!ok)
-            ManagedLog().Write(
-                ltError,
-                QStringLiteral("dmWScl.uploadDTE: ") +
-                    (TDTEResponesUpLoadClass::LeerRecepcion(Error).NoRecibido() ? TextoRecepcionUpload(Error) : Error));
+        if (!ok) {
+            const QString texto =
+                TDTEResponesUpLoadClass::LeerRecepcion(Error).NoRecibido() ? TextoRecepcionUpload(Error) : Error;
+            ManagedLog().Write(ltError, QStringLiteral("dmWScl.uploadDTE: ") + texto);
+            // The envelope's result says it again in these words.
+            RegistrarOtraRedaccion(QStringLiteral("dmWScl.uploadDTE: ") + texto, texto);
+        }
     } catch (const ESocketErrorSII& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
         // The same failure in the send road's words: the steps above it log it as a detail.
@@ -1417,8 +1419,11 @@ bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString
     TrackId = r->TrackID > 0 ? QString::number(r->TrackID) : QString();
     Error = r->ErrorMessage;
     PeticionEnviada = r->PeticionEnviada;
-    if (!r->Succeded)
+    if (!r->Succeded) {
         ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII: ") + Error);
+        // The envelope's result says it again in these words.
+        RegistrarOtraRedaccion(QStringLiteral("TdmDTEcl.EnviarBoletasAlSII: ") + Error, Error);
+    }
     ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
     return r->Succeded;
 }

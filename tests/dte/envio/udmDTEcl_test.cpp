@@ -824,6 +824,28 @@ TEST_F(EnvioTest, ACertificateOutsideItsValidityIsOneFailureLineForTheProgram)
         << fallas[0].toStdString();
 }
 
+// The authority does not take the envelope (STATUS 5): one failure line in the STATUS's words, never its XML; the
+// envelope's result that says it again is a detail line.
+TEST_F(EnvioTest, AnEnvelopeTheAuthorityDidNotTakeIsOneFailureLineInItsStatusWords)
+{
+    Agregar(33, 54);
+    sim::Guion status;
+    status.Tipo = sim::TipoGuion::Estado;
+    status.Valor = QStringLiteral("5");
+    Sim->Encolar(sim::Ruta::Upload, status);
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla corrida;
+        QString error;
+        EXPECT_FALSE(Modulo.enviarDTEs(Lote, error, false));
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("El SII no recibió el archivo: STATUS 5, envío no autenticado")))
+        << fallas[0].toStdString();
+    EXPECT_FALSE(fallas[0].contains(u'<')) << fallas[0].toStdString();
+}
+
 TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarked)
 {
     TCompSII& f = Agregar(33, 51);
