@@ -10,6 +10,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SystemFolders.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -941,6 +942,25 @@ bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa)
         r.Fallas.push_back({causa, ahora});
     }
     return false;
+}
+
+void RegistrarOtraRedaccion(const QString& aCausa, const QString& aOtraRedaccion)
+{
+    auto& r = FallasRecientes();
+    std::lock_guard<std::mutex> g(r.Cerrojo);
+    const QString causa = aCausa.trimmed();
+    const QString otra = aOtraRedaccion.trimmed();
+    if (r.Corridas == 0 || causa.isEmpty() || otra.size() < kLargoMinimoCausa || !otra.contains(u' '))
+        return;
+    const auto ahora = std::chrono::steady_clock::now();
+    const bool escrita = std::any_of(r.Fallas.begin(), r.Fallas.end(), [&](const TFallasRecientes::TFalla& f) {
+        return ahora - f.Cuando <= kVigenciaFalla && (causa.contains(f.Causa) || f.Causa.contains(causa));
+    });
+    if (!escrita)
+        return;
+    if (r.Fallas.size() >= kMaximoFallasRecordadas)
+        r.Fallas.erase(r.Fallas.begin());
+    r.Fallas.push_back({otra, ahora});
 }
 
 void OlvidarFallasRegistradas()

@@ -57,6 +57,10 @@ inline constexpr int LogTypeCount = 19;
 // its own cause (aCausa: the exception's message, or the text) is part of one. Answers whether it was; otherwise
 // remembers aCausa (when it says something: a sentence of 12 characters or more, not a bare name). The log's writer asks this for every failure line.
 bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa);
+// The same failure said in other words (a step that names it for the user): when aCausa is, or is part of, a failure
+// written in the run, aOtraRedaccion is remembered with it, so that a later step's line with the new words is a detail
+// line too. Outside a run's span it does nothing.
+void RegistrarOtraRedaccion(const QString& aCausa, const QString& aOtraRedaccion);
 // Forgets the failures written (a new run, a test).
 void OlvidarFallasRegistradas();
 

@@ -111,7 +111,8 @@ bool Tdmwscl::obtenerSeed(QString& seed)
         try {
             respuesta = servicio->getSeed();
         } catch (const Exception& e) {
-            ManagedLog().Write(ltError, QStringLiteral("Fallo en el primer Getseed"), e);
+            // Asked again below: only a failure of the last attempt is the run's.
+            ManagedLog().Write(ltAudit, QStringLiteral("Fallo en el primer Getseed"), e);
             respuesta.clear();
         }
         ManagedLog().Write(ltDown, QStringLiteral("aWSSeed.getSeed"));
@@ -147,7 +148,7 @@ bool Tdmwscl::obtenerToken()
         } else {
             QString xml, error;
             if (!TDTEToken::obtenerXMLToken(seed, FcertFileName, FcertPassword, xml, error)) {
-                ManagedLog().Write(ltFail, QStringLiteral("TDTEToken.obtenerXMLToken devolvio false"));
+                ManagedLog().Write(ltFail, QStringLiteral("TDTEToken.obtenerXMLToken devolvio false: ") + error);
                 Festado = error;
                 resultado = false;
             } else {
@@ -215,7 +216,8 @@ bool Tdmwscl::uploadDTE(const QString& rutEnvia, const QString& rutCompany, cons
             return false;
         }
         if (!recepcion.Recibido() || !EsTrackIdValido(recepcion.TrackId)) {
-            ManagedLog().Write(ltFail, QStringLiteral("uploadDTE: la respuesta no es la del servicio de recepción"));
+            // Raised below, where the failure line says it with the answer's summary.
+            ManagedLog().Write(ltAudit, QStringLiteral("uploadDTE: la respuesta no es la del servicio de recepción"));
             throw ETransporteSII(QStringLiteral("El SII no confirmó la recepción del envío: su respuesta no es la del "
                                                 "servicio de recepción (%1)")
                                      .arg(dte::ResumenRespuestaSII(respuesta)),

@@ -305,6 +305,29 @@ int TdmDTEcl::RetirarSobresPendientes()
     return ::RetirarSobresPendientes(Conexion() ? Conexion() : ADOConn, FSistema.workingDirDTE(), FSistema.RutCompany);
 }
 
+namespace {
+
+// The failure of an envelope's write-back, logged with its cause (the steps above it that log it again write a detail
+// line), then raised as it came.
+[[noreturn]] void RelanzarFallaEscritura(const std::exception_ptr& Falla)
+{
+    const QString linea = QStringLiteral("enviarDTEs: falló la escritura de un envío");
+    try {
+        std::rethrow_exception(Falla);
+    } catch (const Exception& e) {
+        ManagedLog().Write(ltError, linea, e);
+        throw;
+    } catch (const std::exception& e) {
+        ManagedLog().Write(ltError, linea + QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + u')');
+        throw;
+    } catch (...) {
+        ManagedLog().Write(ltError, linea);
+        throw;
+    }
+}
+
+}  // namespace
+
 bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGeneraXML)
 {
     ManagedLog().Write(ltStart, QStringLiteral("TdmDTEcl.enviarDTEs"));
@@ -413,16 +436,14 @@ bool TdmDTEcl::enviarDTEs(TComprobantes& compSII, QString& Error, bool ASoloGene
         }
         EsperarEscritura(corrida);
     } catch (const TFallaEscritura& f) {
-        ManagedLog().Write(ltError, QStringLiteral("enviarDTEs: falló la escritura de un envío"));
-        std::rethrow_exception(f.Falla);
+        RelanzarFallaEscritura(f.Falla);
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDTEs"), e);
         // A write-back under way is waited for; its failure comes first (the transaction cannot be trusted).
         try {
             EsperarEscritura(corrida);
         } catch (const TFallaEscritura& f) {
-            ManagedLog().Write(ltError, QStringLiteral("enviarDTEs: falló la escritura de un envío"));
-            std::rethrow_exception(f.Falla);
+            RelanzarFallaEscritura(f.Falla);
         }
         if (!corrida.AlgunoSubido)
             throw;
@@ -1007,7 +1028,8 @@ void TdmDTEcl::Cerrar(TCorridaEnvio& Corrida, TSobre& Sobre, const TSubida* Subi
     bool subido = false;
     if (Subida) {
         if (!Subida->Ok || !EsTrackIdValido(Subida->TrackId)) {
-            ManagedLog().Write(ltFail, QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso"));
+            ManagedLog().Write(ltFail,
+                               QStringLiteral("El resultado de EnviarDocumentosAlSII dio falso: ") + Subida->Error);
             Corrida.Error = Subida->Error;
             Corrida.Resultado = false;
             for (TComprobante* item : Sobre.Grupo)
@@ -1114,10 +1136,12 @@ void TdmDTEcl::VerificarVigenciaCertificado()
     const QDateTime firma = ToQDateTime(Now());
     if (!desde.isValid() || !hasta.isValid() || !firma.isValid() || (firma >= desde && firma <= hasta))
         return;
+    // The signing date by its day: every run of the day that meets the certificate says the same failure in the same
+    // words (one failure line), while its validity is said to the minute.
     const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
     throw Exception(QStringLiteral("El certificado de firma no está vigente en la fecha de firma (%1): es válido desde "
                                    "%2 hasta %3. No se firma ni se envía ningún documento.")
-                        .arg(firma.toString(formato), desde.toLocalTime().toString(formato),
+                        .arg(firma.toString(QStringLiteral("dd/MM/yyyy")), desde.toLocalTime().toString(formato),
                              hasta.toLocalTime().toString(formato)));
 }
 
@@ -1219,11 +1243,20 @@ bool TdmDTEcl::enviarDocumentosAlSII(const QString& Path, QString& TrackId, QStr
         if (Sesion && Sesion->valid())
             Sesion->get();
         ok = dmWScl().uploadDTE(FSistema.RutEnvia, FSistema.RutCompany, Path, TrackId, Error);
-        if (!ok)
-            ManagedLog().Write(ltError, QStringLiteral("dmWScl.uploadDTE: ") + Error);
+        // The authority's refusal of the file by its STATUS's words; its answer whole is a detail line already.
+        if (!ok) {
+            const QString texto =
+                TDTEResponesUpLoadClass::LeerRecepcion(Error).NoRecibido() ? TextoRecepcionUpload(Error) : Error;
+            ManagedLog().Write(ltError, QStringLiteral("dmWScl.uploadDTE: ") + texto);
+            // The envelope's result says it again in these words.
+            RegistrarOtraRedaccion(QStringLiteral("dmWScl.uploadDTE: ") + texto, texto);
+        }
     } catch (const ESocketErrorSII& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
-        throw ESocketErrorSII(TextoErrorConexion(e.Causa()), e.Causa(), e.PeticionEnviada());
+        // The same failure in the send road's words: the steps above it log it as a detail.
+        const QString texto = TextoErrorConexion(e.Causa());
+        RegistrarOtraRedaccion(e.Message(), texto);
+        throw ESocketErrorSII(texto, e.Causa(), e.PeticionEnviada());
     } catch (const Exception& e) {
         ManagedLog().Write(ltError, QStringLiteral("enviarDocumentosAlSII"), e);
         throw;
@@ -1386,8 +1419,11 @@ bool TdmDTEcl::EnviarBoletasAlSII(const QString& Path, QString& TrackId, QString
     TrackId = r->TrackID > 0 ? QString::number(r->TrackID) : QString();
     Error = r->ErrorMessage;
     PeticionEnviada = r->PeticionEnviada;
-    if (!r->Succeded)
+    if (!r->Succeded) {
         ManagedLog().Write(ltError, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII: ") + Error);
+        // The envelope's result says it again in these words.
+        RegistrarOtraRedaccion(QStringLiteral("TdmDTEcl.EnviarBoletasAlSII: ") + Error, Error);
+    }
     ManagedLog().Write(ltDown, QStringLiteral("TdmDTEcl.EnviarBoletasAlSII"));
     return r->Succeded;
 }

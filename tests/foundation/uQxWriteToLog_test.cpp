@@ -412,6 +412,17 @@ TEST_F(ManagedLogTest, AFailureLoggedByEachStepIsOneFailureLine)
     OlvidarFallasRegistradas();
     EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
     EXPECT_TRUE(EsFallaYaRegistrada(QStringLiteral("x: ") + disco.Message(), QString()));
+    // The same failure in other words (a step that names it for the user) is a detail line once the failure was
+    // written; before that the new words are no detail of anything.
+    OlvidarFallasRegistradas();
+    const QString conexion = QStringLiteral("No se pudo conectar con el SII (Conexión rechazada)");
+    const QString otra = QStringLiteral("Verifique los datos de la conexión (Conexión rechazada).");
+    RegistrarOtraRedaccion(conexion, otra);
+    EXPECT_FALSE(EsFallaYaRegistrada(otra, otra));
+    OlvidarFallasRegistradas();
+    EXPECT_FALSE(EsFallaYaRegistrada(QStringLiteral("obtenerSeed(") + conexion + u')', conexion));
+    RegistrarOtraRedaccion(conexion, otra);
+    EXPECT_TRUE(EsFallaYaRegistrada(QStringLiteral("enviarDTEs(") + otra + u')', otra));
     // Outside a run two failures that read alike are two failures: each keeps its line.
     corrida.reset();
     EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));

@@ -14,6 +14,7 @@
 
 #include "CertificadoLibros.h"
 #include "PgTestDatabase.h"
+#include "LogDeLaPrueba_support.h"
 #include "ProxyFallas_support.h"
 
 #include <QDir>
@@ -443,14 +444,24 @@ TEST_F(LibroUnaVez, ElSimuladorReiniciadoRecuerdaElLibro)
 }
 
 // The authority does not take the book (its upload answered with a STATUS): the result line says so by the code and
-// its meaning, never with the answer's XML; the book stays pending and nothing is under way.
+// its meaning, never with the answer's XML; the book stays pending and nothing is under way. The run's log holds one
+// failure line for it, in the same words; the answer's XML is at most a detail line.
 TEST_F(LibroUnaVez, UnLibroNoRecibidoDiceElStatusSinElXml)
 {
     sim::Guion status;
     status.Tipo = sim::TipoGuion::Estado;
     status.Valor = QStringLiteral("5");
     Sim->Encolar(sim::Ruta::Upload, status);
-    Correr(*C);
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla corrida;
+        Correr(*C);
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("El SII no recibió el archivo: STATUS 5, envío no autenticado")))
+        << fallas[0].toStdString();
+    EXPECT_FALSE(fallas[0].contains(u'<')) << fallas[0].toStdString();
     ASSERT_EQ(ListaResultados().size(), 1);
     const QString linea = ListaResultados()[0];
     EXPECT_TRUE(linea.contains(QStringLiteral("El SII no recibió el archivo: STATUS 5, envío no autenticado")))

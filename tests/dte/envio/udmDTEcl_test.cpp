@@ -2,6 +2,7 @@
 // writer, envelopes uploaded to the simulated authority, results handed back and written; then the state queries.
 #include "DocumentosPrueba.h"
 #include "EnvioPrueba_support.h"
+#include "LogDeLaPrueba_support.h"
 #include "ProxyFallas_support.h"
 
 #include "dte/authority/uConfigConnectWS.h"
@@ -795,6 +796,56 @@ TEST_F(EnvioTest, ACertificateOutsideItsValidityOnTheSigningDateSignsAndSendsNot
     }
 }
 
+// A certificate outside its validity met by every run of one program (the send run, the state-query run a minute
+// later) is one failure: the runs say it in the same words, so that the program's log holds one failure line.
+TEST_F(EnvioTest, ACertificateOutsideItsValidityIsOneFailureLineForTheProgram)
+{
+    Agregar(33, 53);
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla programa;
+        for (const int minuto : {0, 1, 59}) {
+            SetClock([minuto] { return EncodeDateTime(2046, 1, 2, 12, minuto, 30, 0); });
+            const TUnaLineaPorFalla corrida;
+            QString error;
+            try {
+                Modulo.enviarDTEs(Lote, error, false);
+                ADD_FAILURE() << "sin error";
+            } catch (const Exception& e) {
+                // As the run that called it logs it.
+                ManagedLog().Write(ltError, QStringLiteral("EnviarRecibir (DTE)"), e);
+            }
+        }
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("no está vigente en la fecha de firma (02/01/2046): es válido desde "
+                                                  "01/01/2020 00:00 hasta 31/12/2045 23:59.")))
+        << fallas[0].toStdString();
+}
+
+// The authority does not take the envelope (STATUS 5): one failure line in the STATUS's words, never its XML; the
+// envelope's result that says it again is a detail line.
+TEST_F(EnvioTest, AnEnvelopeTheAuthorityDidNotTakeIsOneFailureLineInItsStatusWords)
+{
+    Agregar(33, 54);
+    sim::Guion status;
+    status.Tipo = sim::TipoGuion::Estado;
+    status.Valor = QStringLiteral("5");
+    Sim->Encolar(sim::Ruta::Upload, status);
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla corrida;
+        QString error;
+        EXPECT_FALSE(Modulo.enviarDTEs(Lote, error, false));
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("El SII no recibió el archivo: STATUS 5, envío no autenticado")))
+        << fallas[0].toStdString();
+    EXPECT_FALSE(fallas[0].contains(u'<')) << fallas[0].toStdString();
+}
+
 TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarked)
 {
     TCompSII& f = Agregar(33, 51);
@@ -809,6 +860,56 @@ TEST_F(EnvioTest, AnUnreachableAuthorityRaisesTheConnectionTextAndNothingIsMarke
     Lote.Enviar();
     EXPECT_EQ(Columna(f, QStringLiteral("ESTADO_DE")), QStringLiteral("P"));
     EXPECT_TRUE(Columna(f, QStringLiteral("XML_COMP")).isEmpty());
+}
+
+// An authority that refuses the connection is one failure of the run: one failure line that says the cause, on
+// whichever road it is met first; the seed's retries, the upload and the send run that see it again write detail
+// lines, and so does the other road (the receipts') of the same run.
+TEST_F(EnvioTest, AnUnreachableAuthorityIsOneFailureLineForTheRun)
+{
+    Sim->Detener();
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla corrida;
+        for (const int tipo : {33, 39}) {
+            Lote.Clear();
+            Agregar(tipo, tipo == 39 ? 601 : 61);
+            QString error;
+            try {
+                Modulo.enviarDTEs(Lote, error, false);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas.first().contains(QStringLiteral("rechaz"))) << fallas.first().toStdString();
+}
+
+// A guide and a debit note without their folio authorisation, met by the send run and again by the state-query run
+// of the same program: one failure line each, naming it (two documents with the same reason are two failures).
+TEST_F(EnvioTest, ADocumentWithoutItsAuthorisationIsOneFailureLineForTheProgram)
+{
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla programa;
+        Agregar(52, 71, false);
+        Agregar(56, 72, false);
+        for (int corrida = 0; corrida < 2; ++corrida) {
+            const TUnaLineaPorFalla unaLinea;
+            QString error;
+            try {
+                Modulo.enviarDTEs(Lote, error, false);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 2) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("52 Folio: 71: El documento no tiene asignada una autorización")))
+        << fallas[0].toStdString();
+    EXPECT_TRUE(fallas[1].contains(QStringLiteral("56 Folio: 72: El documento no tiene asignada una autorización")))
+        << fallas[1].toStdString();
 }
 
 // One run of "send" as the batch runs it: one transaction for the claim, the settling of uploads under way, the
@@ -1713,6 +1814,29 @@ TEST_F(EnvioUnaVezTest, TheDatabaseLostDuringTheUploadNeverSendsADocumentTwice)
         const auto it = subidos.find({33, folio});
         EXPECT_EQ(it == subidos.end() ? 0 : it->second, 1);
     }
+}
+
+// The write-back of an uploaded envelope fails (its row is gone inside the run's transaction): one failure line for
+// it, with its cause; the send run that stops on it logs it as a detail.
+TEST_F(EnvioUnaVezTest, AWriteBackThatFailsIsOneFailureLineWithItsCause)
+{
+    Modulo.SetTamanoMaximoEnvio(1);
+    Carga.AlCargar = [&](TComprobante& item) {
+        if (item.Folio() == 91)
+            Con->Execute(QStringLiteral("DELETE FROM GVA12DE WHERE N_COMP = '%1'").arg(NComp(91)));
+    };
+    const std::vector<Doc> docs = {{33, 91}, {33, 92}};
+    for (const Doc& d : docs)
+        Agregar(d.Tipo, d.Folio);
+    const pruebas::LogDeLaPrueba log;
+    {
+        const TUnaLineaPorFalla corrida;
+        TEnviosEnCurso diario(Odbc());
+        Correr(docs, diario);
+    }
+    const QStringList fallas = log.Fallas();
+    ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("falló la escritura de un envío("))) << fallas[0].toStdString();
 }
 
 // Envelopes overlap: each is written back as soon as its answer is in, while the next one is uploaded. A failure at
