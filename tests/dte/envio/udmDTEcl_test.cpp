@@ -905,11 +905,12 @@ TEST_F(EnvioTest, ADocumentWithoutItsAuthorisationIsOneFailureLineForTheProgram)
         }
     }
     const QStringList fallas = log.Fallas();
+    // One line each, in whichever order the envelope took them.
     ASSERT_EQ(fallas.size(), 2) << fallas.join(u'\n').toStdString();
-    EXPECT_TRUE(fallas[0].contains(QStringLiteral("52 Folio: 71: El documento no tiene asignada una autorización")))
-        << fallas[0].toStdString();
-    EXPECT_TRUE(fallas[1].contains(QStringLiteral("56 Folio: 72: El documento no tiene asignada una autorización")))
-        << fallas[1].toStdString();
+    for (const char* documento : {"52 Folio: 71: El documento no tiene asignada una autorización",
+                                  "56 Folio: 72: El documento no tiene asignada una autorización"})
+        EXPECT_EQ(fallas.filter(QString::fromUtf8(documento)).size(), 1) << documento << '\n'
+                                                                         << fallas.join(u'\n').toStdString();
 }
 
 // One run of "send" as the batch runs it: one transaction for the claim, the settling of uploads under way, the
