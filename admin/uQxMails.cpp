@@ -32,14 +32,7 @@ QString ArchivoCACorreo()
 
 QString CasillaSoporteDTE() { return ValorMaquina(QStringLiteral("CasillaSoporteDTE")); }
 
-QString RespuestaServidorBreve(const QString& Respuesta)
-{
-    constexpr qsizetype Largo = 160;
-    QString linea = Respuesta.section(u'\n', 0, 0).simplified();
-    if (linea.size() > Largo)
-        linea = linea.left(Largo - 1).trimmed() + QChar(0x2026);
-    return linea;
-}
+QString RespuestaServidorBreve(const QString& Respuesta) { return net::RespuestaEnUnaLinea(Respuesta); }
 
 QString TextoConexionSMTP(const QString& Host, int Puerto, const QString& Causa)
 {

@@ -125,13 +125,4 @@ bool Handle::Connected() const
     return t > 0;
 }
 
-QString RespuestaEnUnaLinea(const QString& reply)
-{
-    constexpr qsizetype Largo = 160;
-    QString respuesta = reply.section(u'\n', 0, 0).simplified();
-    if (respuesta.size() > Largo)
-        respuesta = respuesta.left(Largo - 1).trimmed() + QChar(0x2026);
-    return respuesta;
-}
-
 }  // namespace net::mailcurl

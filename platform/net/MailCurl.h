@@ -45,8 +45,4 @@ private:
 // A failed transfer said in Spanish, as the user reads it: what went wrong with the mail server.
 QString SpanishText(CURLcode code);
 
-// A server's reply as a line of a message: its first line, white space folded, cut with an ellipsis past 160
-// characters (a result line never breaks, nor carries a whole page).
-QString RespuestaEnUnaLinea(const QString& reply);
-
 }  // namespace net::mailcurl

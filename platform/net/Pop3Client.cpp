@@ -58,7 +58,7 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 QString TextoRechazoPop3(const QString& host, const QString& reply)
 {
     return QStringLiteral("El servidor de correo %1 rechazó la orden (respuesta del servidor: \"%2\").")
-        .arg(host.trimmed(), mailcurl::RespuestaEnUnaLinea(reply));
+        .arg(host.trimmed(), RespuestaEnUnaLinea(reply));
 }
 
 struct Pop3Session::Impl {

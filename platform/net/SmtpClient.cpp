@@ -85,10 +85,19 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 
 }  // namespace
 
+QString RespuestaEnUnaLinea(const QString& reply)
+{
+    constexpr qsizetype Largo = 160;
+    QString respuesta = reply.section(u'\n', 0, 0).simplified();
+    if (respuesta.size() > Largo)
+        respuesta = respuesta.left(Largo - 1).trimmed() + QChar(0x2026);
+    return respuesta;
+}
+
 QString TextoRechazoDelServidor(const QString& host, const QString& reply)
 {
     return QStringLiteral("El servidor de correo %1 no aceptó el mensaje (respuesta del servidor: \"%2\").")
-        .arg(host.trimmed(), mailcurl::RespuestaEnUnaLinea(reply));
+        .arg(host.trimmed(), RespuestaEnUnaLinea(reply));
 }
 
 SmtpDataFate DataFate(bool dataAccepted, bool allHanded, int replyAfterData)

@@ -54,6 +54,10 @@ struct SmtpResult {
     bool Ok() const { return Failure == SmtpFailure::None; }
 };
 
+// A mail server's reply as a line of a message: its first line, white space folded, cut with an ellipsis past 160
+// characters (a result line never breaks, nor carries a whole page).
+QString RespuestaEnUnaLinea(const QString& reply);
+
 // The refusal of a message by the server `host` in Spanish, with the first line of its reply (code and text), cut
 // to a line a user reads.
 QString TextoRechazoDelServidor(const QString& host, const QString& reply);
