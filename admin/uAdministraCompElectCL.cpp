@@ -835,41 +835,6 @@ namespace {
 
 const QString InicioRechazadoSII = QStringLiteral("Estado: Rechazado por el SII");
 
-// The items of a stored list of reasons (TextoDelimitado's form: separated by commas, an item with a blank, comma or
-// quote between quotes, its quotes doubled).
-QStringList ItemsDelimitados(const QString& Texto)
-{
-    QStringList items;
-    QString actual;
-    bool entreComillas = false;
-    for (qsizetype i = 0; i < Texto.size(); ++i) {
-        const QChar c = Texto[i];
-        if (entreComillas) {
-            if (c == u'"' && i + 1 < Texto.size() && Texto[i + 1] == u'"') {
-                actual += u'"';
-                ++i;
-            } else if (c == u'"') {
-                entreComillas = false;
-            } else {
-                actual += c;
-            }
-        } else if (c == u'"') {
-            entreComillas = true;
-        } else if (c == u',') {
-            items << actual;
-            actual.clear();
-        } else {
-            actual += c;
-        }
-    }
-    items << actual;
-    QStringList limpios;
-    for (const QString& item : items)
-        if (!item.simplified().isEmpty())
-            limpios << item.simplified();
-    return limpios;
-}
-
 }  // namespace
 
 QString EstadoRechazadoSII(const QString& Motivos)

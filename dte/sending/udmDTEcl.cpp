@@ -94,6 +94,39 @@ QString TextoDelimitado(const QStringList& Lista)
     return partes.join(u',');
 }
 
+QStringList ItemsDelimitados(const QString& Texto)
+{
+    QStringList items;
+    QString actual;
+    bool entreComillas = false;
+    for (qsizetype i = 0; i < Texto.size(); ++i) {
+        const QChar c = Texto[i];
+        if (entreComillas) {
+            if (c == u'"' && i + 1 < Texto.size() && Texto[i + 1] == u'"') {
+                actual += u'"';
+                ++i;
+            } else if (c == u'"') {
+                entreComillas = false;
+            } else {
+                actual += c;
+            }
+        } else if (c == u'"') {
+            entreComillas = true;
+        } else if (c == u',') {
+            items << actual;
+            actual.clear();
+        } else {
+            actual += c;
+        }
+    }
+    items << actual;
+    QStringList limpios;
+    for (const QString& item : items)
+        if (!item.simplified().isEmpty())
+            limpios << item.simplified();
+    return limpios;
+}
+
 TdmDTEcl::TAjustesEnvio TdmDTEcl::LeerAjustesEnvio(const QString& TamanoMaximoEnvio, const QString& HilosFirma)
 {
     TAjustesEnvio a;

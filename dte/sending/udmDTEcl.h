@@ -305,3 +305,5 @@ private:
 // A list as one delimited text: items joined by ",", an item with a blank, a comma or a quote within quotes
 // (inner quotes doubled).
 QString TextoDelimitado(const QStringList& Lista);
+// The items of such a text, read back (blank items left out).
+QStringList ItemsDelimitados(const QString& Texto);
