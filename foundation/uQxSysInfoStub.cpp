@@ -3,12 +3,16 @@
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxWinUser.h"
 #include "foundation/uQxWriteToLog.h"
+#include "platform/rtl/Codecs.h"
 #include "platform/rtl/IniFile.h"
+#include "platform/rtl/MotivosFalla.h"
 #include "platform/services/SysInfoProtocol.h"
 
 #include <QFile>
 #include <QHash>
+#include <QSaveFile>
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -64,19 +68,55 @@ void Pause(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-TServiceState QueryState()
+constexpr int kStateQueries = 4;
+constexpr int kProbeTimeoutMs = 2000;
+
+// One query's answer, with where it asked and, when the service was not reached, the system's reason.
+struct StateAnswer {
+    TServiceState State = TServiceState::Unknown;
+    int Port = 0;
+    QString Reason;
+};
+
+StateAnswer QueryState()
 {
-    if (State().Query)
-        return State().Query();
-    switch (si::Probe(kHost, static_cast<quint16>(TQxSysInfoStub::Port()), 2000)) {
+    StateAnswer answer;
+    answer.Port = TQxSysInfoStub::Port();
+    if (State().Query) {
+        answer.State = State().Query();
+        return answer;
+    }
+    int error = 0;
+    switch (si::Probe(kHost, static_cast<quint16>(answer.Port), kProbeTimeoutMs, &error)) {
     case si::Reachability::Running:
-        return TServiceState::Running;
+        answer.State = TServiceState::Running;
+        return answer;
     case si::Reachability::Stopped:
-        return TServiceState::Stopped;
+        answer.State = TServiceState::Stopped;
+        break;
     case si::Reachability::Unknown:
+        answer.State = TServiceState::Unreadable;
         break;
     }
-    return TServiceState::Unreadable;
+    answer.Reason = QStringLiteral("%1 (%2)").arg(MotivoErrorSistema(error), TextoSistema(error));
+    return answer;
+}
+
+// The file's lines as the ini files write them, through a file beside it renamed over it: a reader in another
+// thread or process (Port) finds the old file or the new one, never a part of it. A folder where no file can be
+// made beside it is a failure, never a write in place.
+void SaveWhole(const QString& file, const QStringList& lines, bool utf8)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    const QByteArray bytes = utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8() : EncodeCp1252(text);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString reason = MotivoFallaDeArchivo(out, errno);
+        out.cancelWriting();
+        throw EIniFileException(QStringLiteral("No se puede escribir el archivo \"%1\": %2").arg(file, reason));
+    }
 }
 
 si::Message Request(const QString& interface, const QString& operation, QList<si::Param> params)
@@ -184,13 +224,16 @@ int TQxSysInfoStub::ReattemptsSleep()
     const QString file = ServicesIni();
     if (!QFile::exists(file))
         return 2000;
-    TMemIniFile ini(file);
+    bool utf8 = false;
+    const QStringList lines = ReadTextFileLines(file, &utf8);
+    TMemIniFile ini{QString()};
+    ini.SetStrings(lines);
     const QString section = QStringLiteral("SysInfoService");
     const QString key = QStringLiteral("ReattemptsSleep");
     if (!ini.ValueExists(section, key)) {
         ini.WriteInteger(section, key, 2);
         try {
-            ini.UpdateFile();
+            SaveWhole(file, ini.GetStrings(), utf8);
         } catch (const Exception& e) {
             ManagedLog().Write(ltError, QStringLiteral("TQxSysInfoStub.ReattemptsSleep"), e);
         }
@@ -199,22 +242,54 @@ int TQxSysInfoStub::ReattemptsSleep()
     return qMax(0, ini.ReadInteger(section, key, 2)) * 1000;
 }
 
+TServiceCheckStep TQxSysInfoStub::ServiceCheckStep(TServiceState State, int Query)
+{
+    if (State == TServiceState::Running)
+        return TServiceCheckStep::GoAhead;
+    const bool last = Query + 1 >= kStateQueries;
+    switch (State) {
+    case TServiceState::Stopped:
+        // The service may be starting: the pause is kept after the last query too, as the check always did.
+        return TServiceCheckStep::PauseAndAskAgain;
+    case TServiceState::Unreadable:
+        // A connection that timed out on a busy machine: the query's own wait was the pause.
+        return last ? TServiceCheckStep::Fail : TServiceCheckStep::AskAgain;
+    default:
+        return TServiceCheckStep::Fail;
+    }
+}
+
 void TQxSysInfoStub::CheckService()
 {
     TServiceState state = TServiceState::Unknown;
     int sleepMs = -1;
-    for (int query = 0; query < 4; ++query) {
-        state = QueryState();
-        if (state == TServiceState::Unreadable)
-            throw Exception(QStringLiteral("No fue posible evaluar el estado del Servicio de Información del Sistema. "
-                                           "\r\nEs necesario instalar y activar el servicio para que esta aplicación "
-                                           "funcione \r\nadecuadamente."));
-        if (state != TServiceState::Stopped)
+    for (int query = 0; query < kStateQueries; ++query) {
+        const StateAnswer answer = QueryState();
+        state = answer.State;
+        const TServiceCheckStep step = ServiceCheckStep(state, query);
+        if (step == TServiceCheckStep::GoAhead)
             break;
-        if (sleepMs < 0)
-            sleepMs = ReattemptsSleep();
-        Pause(sleepMs);
+        // Whoever looks for why a start-up ended finds each answer, where it asked and the system's words.
+        RegistrarDetalle(QStringLiteral("Servicio de Información del Sistema en %1:%2, consulta %3 de %4: %5%6")
+                             .arg(kHost)
+                             .arg(answer.Port)
+                             .arg(query + 1)
+                             .arg(kStateQueries)
+                             .arg(state == TServiceState::Unreadable ? QStringLiteral("estado desconocido")
+                                                                     : ServiceStateText(state),
+                                  answer.Reason.isEmpty() ? QString() : QStringLiteral(", ") + answer.Reason));
+        if (step == TServiceCheckStep::Fail)
+            break;
+        if (step == TServiceCheckStep::PauseAndAskAgain) {
+            if (sleepMs < 0)
+                sleepMs = ReattemptsSleep();
+            Pause(sleepMs);
+        }
     }
+    if (state == TServiceState::Unreadable)
+        throw Exception(QStringLiteral("No fue posible evaluar el estado del Servicio de Información del Sistema. "
+                                       "\r\nEs necesario instalar y activar el servicio para que esta aplicación "
+                                       "funcione \r\nadecuadamente."));
     if (state != TServiceState::Running)
         throw Exception(
             QStringLiteral("El Servicio de Información del Sistema se encuentra en estado %1. \r\nEs necesario "

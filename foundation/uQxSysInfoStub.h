@@ -25,6 +25,9 @@ enum class TServiceState {
     Unreadable
 };
 
+// What the service check does after one query.
+enum class TServiceCheckStep { GoAhead, PauseAndAskAgain, AskAgain, Fail };
+
 class TQxSysInfoStub {
 public:
     static QString GetClient(const QString& InstallationNumber, TClientDataOption DataOption);
@@ -49,9 +52,14 @@ public:
     // "SysInfoException=" + the message without its CR LF pairs.
     static QString InBandError(const QString& Message);
     // Pause between state queries, in milliseconds (Services.Ini, SysInfoService, ReattemptsSleep seconds, 2 by
-    // default; a missing key is written with 2 when the file exists).
+    // default; a missing key is written with 2 when the file exists, the whole file renamed over the old one).
     static int ReattemptsSleep();
+    // The check's step after its query number Query (from 0) answered State: running goes ahead; stopped pauses and
+    // asks again; unreadable (a connection that timed out on a busy machine) asks again at once; the fourth query
+    // decides; any other state fails at once.
+    static TServiceCheckStep ServiceCheckStep(TServiceState State, int Query);
     // Raises the service-state error unless the service runs (up to four queries, pausing while it is stopped).
+    // Every answer but "running" is a detail line of the log: the port asked and the system's reason.
     static void CheckService();
 
     // --- Replaceable services (tests) ------------------------------------------------------------------------------

@@ -314,24 +314,31 @@ Message ReadFrame(int fd, int timeoutMs, qint64 maxBytes)
     return DecodeMessage(body);
 }
 
-Reachability Probe(const QString& host, quint16 port, int timeoutMs)
+Reachability Probe(const QString& host, quint16 port, int timeoutMs, int* errorCode)
 {
     const int fd = ConnectTo(host, port, timeoutMs);
     if (fd >= 0) {
         ::close(fd);
+        if (errorCode)
+            *errorCode = 0;
         return Reachability::Running;
     }
-    return errno == ECONNREFUSED ? Reachability::Stopped : Reachability::Unknown;
+    const int error = errno;
+    if (errorCode)
+        *errorCode = error;
+    return error == ECONNREFUSED ? Reachability::Stopped : Reachability::Unknown;
 }
 
 Message Call(const QString& host, quint16 port, const Message& request, int timeoutMs)
 {
     FdGuard socket{ConnectTo(host, port, timeoutMs)};
-    if (socket.Fd < 0)
+    if (socket.Fd < 0) {
+        const int error = errno;  // before any allocation of the message
         Fail(QStringLiteral("No fue posible conectarse con el Servicio de Información del Sistema (%1:%2): %3")
                  .arg(host)
                  .arg(port)
-                 .arg(MotivoErrorSistema(errno)));
+                 .arg(MotivoErrorSistema(error)));
+    }
     SendAll(socket.Fd, EncodeFrame(request), timeoutMs);
     Message answer = ReadFrame(socket.Fd, timeoutMs);
     if (answer.MessageKind == Kind::Error)

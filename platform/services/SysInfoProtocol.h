@@ -72,8 +72,9 @@ Message ReadFrame(int fd, int timeoutMs, qint64 maxBytes = MaxFrameBytes);
 
 // What a connection attempt says of the service.
 enum class Reachability { Running, Stopped, Unknown };
-// Connects to host:port and closes again.
-Reachability Probe(const QString& host, quint16 port, int timeoutMs);
+// Connects to host:port and closes again. When it does not connect, errorCode (if given) receives the system's
+// error number of the attempt (ETIMEDOUT when the time-out passed).
+Reachability Probe(const QString& host, quint16 port, int timeoutMs, int* errorCode = nullptr);
 
 // One call: connect, send the request, read the answer. An error answer raises Exception with the service's
 // message; a connection or protocol failure raises ESysInfoProtocolError.

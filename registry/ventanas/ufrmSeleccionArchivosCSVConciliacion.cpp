@@ -310,7 +310,7 @@ void TfrmSeleccionArchivosCSVConciliacion::ConciliarDocumentos()
         resultados = &c.Conciliar(lista, edtPeriodo->DateTime().ToDateTime());
     }
     std::unique_ptr<TFrmResultadoConciliacionDocumentos> resultado(
-        TfrmAncestroInicialERP::Crear<TFrmResultadoConciliacionDocumentos>(nullptr));
+        TfrmAncestroInicialERP::Crear<TFrmResultadoConciliacionDocumentos>(this));
     resultado->SetColumnasCreadas(false);
     resultado->SetListaResultados(resultados);
     resultado->SetSoloDiferencias(chkProcesaSoloDiferencias->isChecked());

@@ -13,16 +13,25 @@ const QString kStopped = QStringLiteral(
 TEST_F(SysInfoFixture, ServiceStateDecidesWhetherTheCallGoesAhead)
 {
     using S = TServiceState;
+    const QString unreadable = QStringLiteral(
+        "SysInfoException=No fue posible evaluar el estado del Servicio de Información del Sistema. Es necesario "
+        "instalar y activar el servicio para que esta aplicación funcione adecuadamente.");
     struct Case {
         const char* name;
         QList<S> states;
         int queries;
         int pauses;
-        const char* error;  // "" when the call succeeds
+        const char* error;  // "" when the call succeeds; "?" the unreadable state's message
     } cases[] = {
         {"running", {S::Running}, 1, 0, ""},
         {"stopped then running", {S::Stopped, S::Running}, 2, 1, ""},
         {"stopped throughout", {S::Stopped}, 4, 4, "detenido"},
+        // A connection that timed out on a busy machine is asked again, without a pause of its own.
+        {"timed out then running", {S::Unreadable, S::Running}, 2, 0, ""},
+        {"stopped, timed out, running", {S::Stopped, S::Unreadable, S::Stopped, S::Running}, 4, 2, ""},
+        {"timed out throughout", {S::Unreadable}, 4, 0, "?"},
+        {"stopped, then timed out to the end", {S::Stopped, S::Unreadable}, 4, 1, "?"},
+        {"timed out, then stopped to the end", {S::Unreadable, S::Stopped}, 4, 3, "detenido"},
         {"start pending", {S::StartPending}, 1, 0, "pendiente de inicio"},
         {"paused", {S::Paused}, 1, 0, "pausado"},
         {"unknown value", {S::Unknown}, 1, 0, "desconocido"},
@@ -40,6 +49,8 @@ TEST_F(SysInfoFixture, ServiceStateDecidesWhetherTheCallGoesAhead)
         EXPECT_EQ(Waits.size(), c.pauses) << c.name;
         if (*c.error == '\0') {
             EXPECT_TRUE(answer.contains(QStringLiteral("UltimoAccesoEmpresa=EMP01<S>"))) << c.name;
+        } else if (*c.error == '?') {
+            EXPECT_EQ(answer, unreadable) << c.name;
         } else {
             EXPECT_EQ(answer, QStringLiteral("SysInfoException=El Servicio de Información del Sistema se encuentra en "
                                              "estado %1. Es necesario activar el servicio para que esta aplicación "
@@ -48,11 +59,6 @@ TEST_F(SysInfoFixture, ServiceStateDecidesWhetherTheCallGoesAhead)
                 << c.name;
         }
     }
-    TQxSysInfoStub::SetServiceStateQuery([] { return S::Unreadable; });
-    EXPECT_EQ(
-        TQxSysInfoStub::GetServer(QStringLiteral("0042"), sdoBasic),
-        QStringLiteral("SysInfoException=No fue posible evaluar el estado del Servicio de Información del Sistema. "
-                       "Es necesario instalar y activar el servicio para que esta aplicación funcione adecuadamente."));
     EXPECT_EQ(TQxSysInfoStub::ServiceStateText(S::StopPending), QStringLiteral("pendiente de detenerse"));
     EXPECT_EQ(TQxSysInfoStub::ServiceStateText(S::ContinuePending), QStringLiteral("pendiente de continuar"));
     EXPECT_EQ(TQxSysInfoStub::ServiceStateText(S::PausePending), QStringLiteral("pendiente de pausado"));
@@ -60,9 +66,22 @@ TEST_F(SysInfoFixture, ServiceStateDecidesWhetherTheCallGoesAhead)
 
 TEST_F(SysInfoFixture, AStoppedDaemonIsReportedAfterFourPauses)
 {
+    const int port = Daemon->Port();
     Daemon.reset();  // nobody listens on the port any more
     EXPECT_EQ(TQxSysInfoStub::GetClient(QStringLiteral("0042"), cdoBasic), kStopped);
     EXPECT_EQ(Waits, QList<int>({2000, 2000, 2000, 2000}));
+    // Each refused query is a detail line: the port it asked and the system's reason, so that a start-up ended this
+    // way names its cause (a port nobody listens on).
+    const QString log = LogText();
+    for (int query = 1; query <= 4; ++query)
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Servicio de Información del Sistema en 127.0.0.1:%1, consulta %2 de 4: "
+                                        "detenido, conexión rechazada: el servicio no está funcionando en ese "
+                                        "servidor y puerto (")
+                             .arg(port)
+                             .arg(query)))
+            << qPrintable(log);
+    EXPECT_FALSE(log.contains(QStringLiteral("#FALLA | Servicio de Información del Sistema en")));
     EXPECT_FALSE(TQxSysInfoStub::SetClient(QStringLiteral("0042"), QStringLiteral("A=1<S>")));
     EXPECT_TRUE(LogText().contains(QStringLiteral("TQxSysInfoStub.SetClient(Excepción: Exception - El Servicio de "
                                                   "Información del Sistema se encuentra en estado detenido.")));

@@ -112,6 +112,7 @@ protected:
         f->SetearFormSegunModulo();
         f->EjecutarResultado = [this](TFrmResultadoConciliacionDocumentos& r) {
             ++Resultados;
+            DuenoVisto = r.parentWidget() ? r.parentWidget()->window() : nullptr;
             ListaVista = r.ListaResultados();
             SoloDiferenciasVisto = r.SoloDiferencias();
             ProcesadosVisto = r.CantidadDocumentosProcesados();
@@ -134,6 +135,7 @@ protected:
     std::shared_ptr<TServicioMensajesDesatendido> Mensajes = std::make_shared<TServicioMensajesDesatendido>();
     std::vector<ProcesoIniciado> Iniciados;
     int Resultados = 0;
+    const QWidget* DuenoVisto = nullptr;
     TComprobanteChileResultadoComparacionList* ListaVista = nullptr;
     bool SoloDiferenciasVisto = false;
     int ProcesadosVisto = -1;
@@ -345,6 +347,8 @@ TEST_F(VentanasConciliacionTest, SelectionRunsPurchaseFilesOfWhichOnlyTheSecondH
     Conciliar(*f);
     EXPECT_EQ(Cajas(), QStringList());
     EXPECT_EQ(Resultados, 1);
+    // The result window is the selection window's: it stands over it under any window manager.
+    EXPECT_EQ(DuenoVisto, f.get());
     ASSERT_NE(ListaVista, nullptr);
     EXPECT_GE(ListaVista->Count(), 1);
     EXPECT_EQ(f->AvisoEspera(), nullptr);
