@@ -58,6 +58,7 @@
 #include "registry/uConciliacionDocumentos.h"
 #include "registry/udmRegistroDeComprasYVentas.h"
 #include "admin/uQxMails.h"
+#include "dte/model/uIdentificadorTributario.h"
 #include "dte/model/uOvlnConst.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
@@ -467,6 +468,17 @@ bool ConciliarRegistroVentasPaso(db::Connection& c, const QString& odbc, const Q
     }
     const TDateTime periodo = mes.ToDateTime();
     const QString rut = ValorDe(c, QStringLiteral("SELECT CUIT FROM GVA16")).ToString().trimmed();
+    // The registry is asked for the company's RUT: under a bad one the authority has nothing, which would read as a
+    // month without documents. Nothing is downloaded nor written.
+    if (const QString motivo = MotivoRutPropioInvalido(rut); !motivo.isEmpty()) {
+        const QString linea =
+            QStringLiteral("Conciliación del Registro de Ventas de %1: no se descargó el registro de ventas del SII "
+                           "porque %2 Corríjalo en los datos de la empresa y ejecute de nuevo.")
+                .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), motivo);
+        Escribir(linea);
+        ManagedLog().Write(ltError, linea);
+        return false;
+    }
     const QString aaaamm = FormatDateTime(QStringLiteral("yyyymm"), periodo);
     net::HttpRequest pedido;
     pedido.Url = QString::fromLocal8Bit(qgetenv("OVLN_SII_SERVIDOR")) + QStringLiteral("/simulador/rcv/ventas/") + rut +
@@ -669,6 +681,16 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
     // A stored password that does not open the certificate would fail each book and each pass alike: said once.
     if (const QString falla = FallaClaveCertificadoActivo(certificado); !falla.isEmpty()) {
         Escribir(QStringLiteral("  No se generó ni se envió ningún libro: ") + FallaDeClave(falla));
+        Fallido = true;
+        return false;
+    }
+    // Each book's cover and each upload and state query carry the company's RUT: a bad one is said once, before
+    // anything is signed.
+    if (const QString motivo = MotivoRutPropioInvalido(emisor.CUIT); !motivo.isEmpty()) {
+        const QString linea = QStringLiteral("No se generó, ni se envió ni se consultó ningún libro: ") + motivo +
+                              QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo.");
+        Escribir(QStringLiteral("  ") + linea);
+        ManagedLog().Write(ltError, QStringLiteral("Libros electrónicos del mes: ") + linea);
         Fallido = true;
         return false;
     }

@@ -959,3 +959,82 @@ TEST_F(EnvioUnicoProcesoTest, UnDocumentoRechazadoPorElSIIEsUnaFallaConSuMotivo)
     EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
     EXPECT_EQ(Sim->TrackIds().size(), 1);
 }
+
+// The company's own RUT with a wrong check digit and the month's documents sent, awaiting their states: the run asks
+// the authority nothing under it, neither the documents' states nor the sales registry. The registry's step says so
+// in one line naming the RUT and the digit it should have, with one failure line in the log; no registry file is
+// written, and the run ends with failures.
+TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoDescargaElRegistro)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'S', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE GVA16 SET CUIT = '76354771-5'"));
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string s = r.Salida.toStdString();
+    EXPECT_EQ(r.Codigo, 3) << s;
+    const QString rut = QStringLiteral("76354771-5, no es válido: su dígito verificador debería ser K.");
+    const QStringList registro = r.Salida.split(u'\n').filter(QStringLiteral("Conciliación del Registro de Ventas"));
+    ASSERT_EQ(registro.size(), 1) << s;
+    EXPECT_TRUE(registro[0].contains(QStringLiteral("no se descargó el registro de ventas del SII porque el RUT de "
+                                                    "la empresa, ") +
+                                     rut))
+        << s;
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("un Registro de Ventas que no se pudo conciliar"))) << s;
+    EXPECT_FALSE(r.Salida.contains(QStringLiteral("no tiene documentos de ese mes"))) << s;
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/simulador/rcv")), 0);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstDte.jws")), 0);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")), 0);
+    EXPECT_EQ(QDir(Trabajo.path()).entryList({QStringLiteral("RCV_*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    QStringList log;
+    for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+    const QStringList fallas = log.filter(QStringLiteral("| #FALLA |")) + log.filter(QStringLiteral("| #EXCEP |"));
+    // One for the documents' run (its state-query run says the same as a detail line), one for the registry.
+    EXPECT_EQ(fallas.filter(QStringLiteral("76354771-5")).size(), 2) << fallas.join(u'\n').toStdString();
+    EXPECT_EQ(fallas.filter(QStringLiteral("Conciliación del Registro de Ventas")).size(), 1)
+        << fallas.join(u'\n').toStdString();
+}
+
+// The same RUT with every document of the month accepted: no book is signed, sent or asked under it. The books' step
+// says so once, naming the RUT and the digit it should have, with one failure line in the log.
+TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoHaceNiEnviaLibros)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE GVA16 SET CUIT = '76354771-5'"));
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string s = r.Salida.toStdString();
+    EXPECT_EQ(r.Codigo, 3) << s;
+    const QStringList libros = r.Salida.split(u'\n').filter(QStringLiteral("ningún libro"));
+    ASSERT_EQ(libros.size(), 1) << s;
+    EXPECT_TRUE(libros[0].contains(QStringLiteral("el RUT de la empresa, 76354771-5, no es válido: su dígito "
+                                                  "verificador debería ser K.")))
+        << s;
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("libros que no se pudieron generar ni enviar"))) << s;
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")), 0);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstUp.jws")), 0);
+    EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA114"))->Fields(0).Value().ToInt(), 0);
+    EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA115"))->Fields(0).Value().ToInt(), 0);
+
+    QStringList log;
+    for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            log += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+    const QStringList fallas = log.filter(QStringLiteral("| #FALLA |")) + log.filter(QStringLiteral("| #EXCEP |"));
+    EXPECT_EQ(fallas.filter(QStringLiteral("Libros electrónicos del mes")).size(), 1)
+        << fallas.join(u'\n').toStdString();
+}
