@@ -98,6 +98,7 @@
 #include <utility>
 #include <vector>
 #include <optional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -655,26 +656,75 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
             ManagedLog().Write(ltError, linea);
             Fallido = true;
         } catch (const ELibroAceptadoSinDocumentos& e) {
-            Escribir(QStringLiteral("  %1 de marzo de 2024: %2").arg(nombre, e.Message()));
+            // The run counts it as a failure: its line goes to the log as well.
+            const QString linea = QStringLiteral("%1 de marzo de 2024: %2").arg(nombre, e.Message());
+            Escribir(QStringLiteral("  ") + linea);
+            ManagedLog().Write(ltError, linea);
             gLibroSinDocumentos = true;
         }
-        // A send run, then a state-query run of the books sent: a book the first pass could not send (its line says
-        // why) is not sent again at once, which would say the same failure twice.
-        for (int pasada = 0; pasada < 2; ++pasada) {
-            std::vector<TLibroListado> lista = libros();
-            if (pasada == 1)
-                std::erase_if(lista, [](const TLibroListado& l) { return l.Estado != TEstadoDE::Enviado; });
-            if (lista.empty())
-                continue;
-            modulo.EnviarRecibirSII(lista, sii);
-            for (const QString& linea : ListaResultados())
+        // A send pass, then a state pass that asks only the books the first pass uploaded: a book whose state the
+        // first pass asked (one sent before, or one settled after a lost answer) or that it could not send (its line
+        // says why) is not asked again at once, which would say its line twice. Each book has one line: an uploaded
+        // book's is the state the second pass learns, said in its place; what is held is said however the step ends.
+        std::vector<std::pair<double, QStringList>> subidos;
+        // The last line said of each book, for its failure line when it does not end accepted.
+        std::map<double, QString> dichas;
+        const auto decir = [&](double id, const QStringList& lineas) {
+            for (const QString& linea : lineas)
                 Escribir(QStringLiteral("  ") + linea);
+            if (!lineas.isEmpty())
+                dichas[id] = lineas.last();
+        };
+        const auto decirSubidos = [&] {
+            for (const auto& [id, lineas] : std::exchange(subidos, {}))
+                decir(id, lineas);
+        };
+        try {
+            for (const TLibroListado& l : OrdenEnvio(libros())) {
+                modulo.EnviarRecibirSII({l}, sii);
+                const QStringList lineas = ListaResultados();
+                if ((l.Estado == TEstadoDE::Pendiente || l.Estado == TEstadoDE::Rechazado) &&
+                    lineas == QStringList{LineaResultadoLibro(modulo.TituloDe(l.IdLibro), TEstadoDE::Enviado)}) {
+                    subidos.emplace_back(l.IdLibro, lineas);
+                    continue;
+                }
+                decir(l.IdLibro, lineas);
+            }
+            for (const TLibroListado& l : OrdenEnvio(libros())) {
+                const auto subido =
+                    std::find_if(subidos.begin(), subidos.end(), [&](const auto& s) { return s.first == l.IdLibro; });
+                if (subido == subidos.end() || l.Estado != TEstadoDE::Enviado)
+                    continue;
+                modulo.EnviarRecibirSII({l}, sii);
+                if (!ListaResultados().isEmpty())
+                    subido->second = ListaResultados();
+            }
+        } catch (...) {
+            decirSubidos();
+            throw;
         }
+        decirSubidos();
         for (const TLibroListado& l : libros()) {
             Escribir(
                 QStringLiteral("  %1, libro %2 (%3): %4")
                     .arg(nombre, TextoIdLibro(l.IdLibro), l.TipoEnvio, DescripcionEstadoDE(TextoEstadoDE(l.Estado))));
-            aceptados = aceptados && EsAceptadoDE(l.Estado);
+            if (EsAceptadoDE(l.Estado))
+                continue;
+            aceptados = false;
+            // The run counts a book that did not end accepted: its failure line names it and says what to do (a
+            // detail line when a step below logged its cause already).
+            const auto dicha = dichas.find(l.IdLibro);
+            QString linea =
+                dicha != dichas.end() ? dicha->second : LineaResultadoLibro(modulo.TituloDe(l.IdLibro), l.Estado);
+            if (!linea.endsWith(u'.'))
+                linea += u'.';
+            linea += l.Estado == TEstadoDE::Rechazado
+                         ? QStringLiteral(" Corrija lo que indica el SII y genere el libro de nuevo.")
+                     : l.Estado == TEstadoDE::Pendiente
+                         ? QStringLiteral(" El libro no quedó recibido por el SII: la próxima ejecución lo envía o "
+                                          "consulta de nuevo.")
+                         : QStringLiteral(" El SII aún no da su estado final: la próxima ejecución lo consulta.");
+            ManagedLog().Write(ltError, linea);
         }
     };
     Escribir(QStringLiteral("Libros electrónicos de marzo de 2024:"));

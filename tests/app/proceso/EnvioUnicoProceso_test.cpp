@@ -255,6 +255,21 @@ protected:
         return lineas;
     }
 
+    // The failure lines of the demo tool's log so far.
+    QStringList FallasLogDemo() const
+    {
+        QStringList fallas;
+        for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                for (const QString& l : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")))
+                    if (l.contains(QStringLiteral("| #FALLA |")) || l.contains(QStringLiteral("| #EXCEP |")))
+                        fallas << l;
+        }
+        return fallas;
+    }
+
     PrintServerState Impresion;
     QTemporaryDir Trabajo;
     QString Raiz, Cafs;
@@ -989,14 +1004,7 @@ TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoDescargaElRegistr
     EXPECT_EQ(Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")), 0);
     EXPECT_EQ(QDir(Trabajo.path()).entryList({QStringLiteral("RCV_*")}, QDir::Files | QDir::Hidden), QStringList());
 
-    QStringList log;
-    for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            log += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
-    }
-    const QStringList fallas = log.filter(QStringLiteral("| #FALLA |")) + log.filter(QStringLiteral("| #EXCEP |"));
+    const QStringList fallas = FallasLogDemo();
     // One for the documents' run (its state-query run says the same as a detail line), one for the registry.
     EXPECT_EQ(fallas.filter(QStringLiteral("76354771-5")).size(), 2) << fallas.join(u'\n').toStdString();
     EXPECT_EQ(fallas.filter(QStringLiteral("Conciliación del Registro de Ventas")).size(), 1)
@@ -1027,14 +1035,59 @@ TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoHaceNiEnviaLibros
     EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA114"))->Fields(0).Value().ToInt(), 0);
     EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA115"))->Fields(0).Value().ToInt(), 0);
 
-    QStringList log;
-    for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            log += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
-    }
-    const QStringList fallas = log.filter(QStringLiteral("| #FALLA |")) + log.filter(QStringLiteral("| #EXCEP |"));
+    const QStringList fallas = FallasLogDemo();
     EXPECT_EQ(fallas.filter(QStringLiteral("Libros electrónicos del mes")).size(), 1)
         << fallas.join(u'\n').toStdString();
+}
+
+// The month's books through two runs, each book one result line in each. The first run uploads each book and says the
+// state the authority then gives it, not its upload as well. The second, with the sales book still being processed by
+// the authority, asks its state once, not once per pass, and says it once.
+TEST_F(EnvioUnicoProcesoTest, CadaLibroEsUnaLineaDeLaCorrida)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const auto lineasDe = [](const Corrida& r, const char* libro) {
+        return r.Salida.split(u'\n').filter(QRegularExpression(
+            QStringLiteral("^  %1, libro \\d+ - ").arg(QRegularExpression::escape(QString::fromUtf8(libro)))));
+    };
+    const Corrida primera = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    for (const char* libro : {"Libro de ventas 03/2024", "Libro de guías de despacho 03/2024"}) {
+        const QStringList lineas = lineasDe(primera, libro);
+        ASSERT_EQ(lineas.size(), 1) << libro << "\n" << primera.Salida.toStdString();
+        EXPECT_TRUE(lineas[0].endsWith(QStringLiteral(" - Estado: Aceptado"))) << primera.Salida.toStdString();
+    }
+
+    const QString track = Conexion()
+                              .OpenRecordset(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114"))
+                              ->Fields(0)
+                              .Value()
+                              .ToString();
+    ASSERT_FALSE(track.isEmpty());
+    Ejecutar(QStringLiteral("UPDATE GVA114 SET ESTADO = 'S'"));
+    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("LSO"), QStringLiteral("LSO"), QStringLiteral("LSO")});
+    const int consultas = Sim->Contar(QStringLiteral("/DTEWS/QueryEstUp.jws"));
+    const qsizetype fallasAntes = FallasLogDemo().size();
+    const Corrida segunda = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    EXPECT_EQ(lineasDe(segunda, "Libro de ventas 03/2024").size(), 1) << segunda.Salida.toStdString();
+    EXPECT_EQ(lineasDe(segunda, "Libro de guías de despacho 03/2024").size(), 0) << segunda.Salida.toStdString();
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstUp.jws")) - consultas, 1);
+    const QStringList fallas = FallasLogDemo().mid(fallasAntes);
+    EXPECT_EQ(fallas.filter(QStringLiteral("Libro de ventas 03/2024")).size(), 1) << fallas.join(u'\n').toStdString();
+
+    // The book sent again and not taken by the authority (STATUS 5): one line, and one failure line for it, whichever
+    // step logs its cause.
+    Ejecutar(QStringLiteral("UPDATE GVA114 SET ESTADO = 'P', TRACK_ID = NULL"));
+    sim::Guion status;
+    status.Tipo = sim::TipoGuion::Estado;
+    status.Valor = QStringLiteral("5");
+    Sim->Encolar(sim::Ruta::Upload, status);
+    const qsizetype fallasSegunda = FallasLogDemo().size();
+    const Corrida tercera = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const QStringList ventas = lineasDe(tercera, "Libro de ventas 03/2024");
+    ASSERT_EQ(ventas.size(), 1) << tercera.Salida.toStdString();
+    EXPECT_TRUE(ventas[0].contains(QStringLiteral("STATUS 5"))) << tercera.Salida.toStdString();
+    const QStringList fallasTercera = FallasLogDemo().mid(fallasSegunda);
+    EXPECT_EQ(fallasTercera.filter(QStringLiteral("STATUS 5")).size(), 1) << fallasTercera.join(u'\n').toStdString();
 }
