@@ -1090,4 +1090,18 @@ TEST_F(EnvioUnicoProcesoTest, CadaLibroEsUnaLineaDeLaCorrida)
     EXPECT_TRUE(ventas[0].contains(QStringLiteral("STATUS 5"))) << tercera.Salida.toStdString();
     const QStringList fallasTercera = FallasLogDemo().mid(fallasSegunda);
     EXPECT_EQ(fallasTercera.filter(QStringLiteral("STATUS 5")).size(), 1) << fallasTercera.join(u'\n').toStdString();
+
+    // The accepted book that does not declare a document of the month (left out of it here): one line naming it, and
+    // one failure line, as the run counts it.
+    Ejecutar(QStringLiteral("UPDATE GVA114 SET ESTADO = 'A'"));
+    Ejecutar(QStringLiteral("DELETE FROM GVA115 WHERE N_COMP = 'A0560100000007'"));
+    const qsizetype fallasTercera0 = FallasLogDemo().size();
+    const Corrida cuarta = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    EXPECT_EQ(cuarta.Salida.count(QStringLiteral("no declara 1 documento(s) del período: N/D A0560100000007")), 1)
+        << cuarta.Salida.toStdString();
+    EXPECT_TRUE(cuarta.Salida.contains(QStringLiteral("libros aceptados que no declaran documentos del mes")))
+        << cuarta.Salida.toStdString();
+    const QStringList fallasCuarta = FallasLogDemo().mid(fallasTercera0);
+    EXPECT_EQ(fallasCuarta.filter(QStringLiteral("no declara 1 documento(s)")).size(), 1)
+        << fallasCuarta.join(u'\n').toStdString();
 }
