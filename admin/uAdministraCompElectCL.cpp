@@ -801,29 +801,12 @@ QString EstadoCAFNoVigente(bool Asociado)
 
 QString FallaRutEmpresa(const QString& Rut)
 {
-    QString rut = Rut.trimmed().toUpper();
-    rut.remove(u'.');
-    while (rut.startsWith(u'0'))
-        rut.remove(0, 1);
-    if (ValidarRUT(rut))
+    const QString motivo = MotivoRutPropioInvalido(Rut);
+    if (motivo.isEmpty())
         return QString();
-    const QString inicio = QStringLiteral("No se envió al SII: el RUT de la empresa");
-    const QString fin =
-        QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo; los documentos siguen "
-                       "pendientes.");
-    if (rut.isEmpty())
-        return inicio + QStringLiteral(" está en blanco.") + fin;
-    const qsizetype guion = rut.indexOf(u'-');
-    bool numero = false;
-    const qint64 n = guion > 0 ? rut.left(guion).toLongLong(&numero) : 0;
-    if (numero && n >= 100000 && n <= 99999999 && rut.size() == guion + 2)
-        return inicio +
-               QStringLiteral(", %1, no es válido: su dígito verificador debería ser %2.")
-                   .arg(Rut.trimmed(), DigitoVerificadorRUT(n)) +
-               fin;
-    return inicio +
-           QStringLiteral(", \"%1\", no es un RUT válido (número, guion y dígito verificador).").arg(Rut.trimmed()) +
-           fin;
+    return QStringLiteral("No se envió al SII: ") + motivo +
+           QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo; los documentos siguen "
+                          "pendientes.");
 }
 
 bool LineaCAFNoVigente(const QString& Linea)
@@ -879,8 +862,9 @@ void TAdministraCompElectCL::EnviarRecibir(bool RefrescarDocumentos, int /*Reint
             ConsultarComprobantes();
         return true;
     };
-    // A company RUT that is not valid would be on every document, envelope and authorisation check.
-    if ((noBoletas->HayComprobantes() || boletas->HayComprobantes()) &&
+    // A company RUT that is not valid would be on every document, envelope and authorisation check, and on every
+    // state query: the authority is asked nothing under it.
+    if ((noBoletas->HayComprobantes() || boletas->HayComprobantes() || aRecibir.HayComprobantes()) &&
         fallaDeTodos(FallaRutEmpresa((FDatosEmisor ? FDatosEmisor() : DatosEmisorDelEntorno()).CUIT)))
         return;
     // A stored password that does not open the certificate would fail every signature of the run, each document and

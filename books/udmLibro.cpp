@@ -15,6 +15,7 @@
 #include "data/uControlesKolvy.h"
 #include "data/uDataSetUtils.h"
 #include "data/uTransaccion.h"
+#include "dte/model/uIdentificadorTributario.h"
 #include "dte/model/uOvlnConst.h"
 #include "dte/model/uRevisionDocumento.h"
 #include "dte/sending/uDTEComprobantes.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 
 #include <cmath>
@@ -913,6 +915,12 @@ void TdmLibro::Regenerar_EnviarLibro(double IdLibro, TFiltro& Filtro, IEnvioLibr
                                       QStringLiteral(" = ") + TextoIdLibro(IdLibro));
     if (rs->Eof() || rs->Fields(0).Value().ToString().trimmed() != Parcial)
         return;
+    // The book would be built again only to be sent under a RUT the authority cannot take.
+    if (const QString falla = FallaRutEmpresaLibros(DatosEmisor.CUIT); !falla.isEmpty()) {
+        ListaResultados() << falla;
+        ManagedLog().Write(ltError, QStringLiteral("TdmLibro.Regenerar_EnviarLibro: ") + falla);
+        return;
+    }
     const double idFinal = rs->Fields(4).Value().IsClear() ? 0 : rs->Fields(4).Value().ToDouble();
     const qint32 segmento = rs->Fields(5).Value().IsClear() ? 0 : rs->Fields(5).Value().ToInt();
     FFiltro = &Filtro;
@@ -1356,10 +1364,29 @@ QString TdmLibro::TituloDe(double IdLibro)
     return TituloLibro(NombreLibro(), desde, IdLibro);
 }
 
+QString FallaRutEmpresaLibros(const QString& Rut)
+{
+    const QString motivo = MotivoRutPropioInvalido(Rut);
+    if (motivo.isEmpty())
+        return QString();
+    return QStringLiteral("No se envió ni se consultó ningún libro en el SII: ") + motivo +
+           QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo; los libros siguen como estaban.");
+}
+
 void TdmLibro::EnviarRecibirSII(const std::vector<TLibroListado>& Libros, IEnvioLibros& Envio)
 {
     ListaResultados().clear();
-    for (const TLibroListado& l : OrdenEnvio(Libros)) {
+    const std::vector<TLibroListado> orden = OrdenEnvio(Libros);
+    // Every upload and state query carries the company's RUT: a bad one is said once for the run, not per book.
+    const bool alSII = std::any_of(orden.begin(), orden.end(), [](const TLibroListado& l) {
+        return l.Estado == TEstadoDE::Pendiente || l.Estado == TEstadoDE::Rechazado || l.Estado == TEstadoDE::Enviado;
+    });
+    if (const QString falla = alSII ? FallaRutEmpresaLibros(DatosEmisor.CUIT) : QString(); !falla.isEmpty()) {
+        ListaResultados() << falla;
+        ManagedLog().Write(ltError, QStringLiteral("TdmLibro.EnviarRecibirSII: ") + falla);
+        return;
+    }
+    for (const TLibroListado& l : orden) {
         if (l.Estado == TEstadoDE::Pendiente || l.Estado == TEstadoDE::Rechazado)
             EnviarLibro(l.IdLibro, Envio);
         else if (l.Estado == TEstadoDE::Enviado)

@@ -124,6 +124,11 @@ QString LineaConsultaFallida(const QString& Libro, const QString& Falla);
 QString LineaResultadoLibro(double IdLibro, TEstadoDE Estado, const QString& Motivos = QString());
 QString LineaConsultaFallida(double IdLibro, const QString& Falla);
 
+// The run's one line when the company's own RUT (the one the authority is sent with each book and each state query)
+// is not valid: what is wrong with it, the check digit it should have when only that is, and what to do; empty when
+// it is valid. A run with such a RUT uploads and asks nothing.
+QString FallaRutEmpresaLibros(const QString& Rut);
+
 // The calculated texts of a row of the book list.
 struct TTextosLibro {
     QString DescEstado;

@@ -106,3 +106,23 @@ bool ValidarIdentificadorTributario(const QString& Id, int Legislacion)
         return true;
     }
 }
+
+QString MotivoRutPropioInvalido(const QString& Rut, const QString& Sujeto)
+{
+    QString rut = Rut.trimmed().toUpper();
+    rut.remove(u'.');
+    while (rut.startsWith(u'0'))
+        rut.remove(0, 1);
+    if (ValidarRUT(rut))
+        return QString();
+    if (rut.isEmpty())
+        return Sujeto + QStringLiteral(" está en blanco.");
+    const qsizetype guion = rut.indexOf(u'-');
+    bool numero = false;
+    const qint64 n = guion > 0 ? rut.left(guion).toLongLong(&numero) : 0;
+    if (numero && n >= 100000 && n <= 99999999 && rut.size() == guion + 2)
+        return Sujeto + QStringLiteral(", %1, no es válido: su dígito verificador debería ser %2.")
+                            .arg(Rut.trimmed(), DigitoVerificadorRUT(n));
+    return Sujeto +
+           QStringLiteral(", \"%1\", no es un RUT válido (número, guion y dígito verificador).").arg(Rut.trimmed());
+}

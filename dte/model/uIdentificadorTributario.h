@@ -18,3 +18,9 @@ bool ValidarIdentificadorTributario(const QString& Id, int Legislacion);
 // Check character that a RUT number needs ("0"-"9" or "K"); the number is taken as its decimal digits padded
 // with zeros on the left to eight. Empty for a number outside 0..99999999.
 QString DigitoVerificadorRUT(qint64 Numero);
+
+// What is wrong with a RUT of the company's own (dots, zeros on the left, blanks around and a lower-case "k"
+// allowed), as the rest of a sentence that starts with what was not done: empty when it is valid; else Sujeto ("el
+// RUT de la empresa") and "está en blanco.", ", <RUT>, no es válido: su dígito verificador debería ser <D>." when
+// only the check character is wrong, or ", \"<RUT>\", no es un RUT válido (número, guion y dígito verificador).".
+QString MotivoRutPropioInvalido(const QString& Rut, const QString& Sujeto = QStringLiteral("el RUT de la empresa"));

@@ -378,6 +378,22 @@ TEST_F(AdministraSIITest, ACompanyRutWithAWrongCheckDigitSendsNothing)
     EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000001")), QStringLiteral("P"));
 }
 
+// With only sent documents to follow, the authority is not asked their state under the bad RUT either.
+TEST_F(AdministraSIITest, ACompanyRutWithAWrongCheckDigitAsksNoState)
+{
+    M->SetDatosEmisor([] {
+        TDatosEmisorDTE d;
+        d.CUIT = QStringLiteral("76543210-4");
+        return d;
+    });
+    Venta(1, QStringLiteral("A0001000000002"), QStringLiteral("S"));
+    M->ConsultarComprobantes();
+    M->EnviarRecibir(false, 0);
+    EXPECT_EQ(ListaResultados(), QStringList{FallaRutEmpresa(QStringLiteral("76543210-4"))});
+    EXPECT_TRUE(R.Consultas.empty());
+    EXPECT_EQ(Estado(QStringLiteral("GVA12DE"), QStringLiteral("A0001000000002")), QStringLiteral("S"));
+}
+
 TEST_F(AdministraSIITest, ExpiredAuthorisationHoldsBackPendingButNotSent)
 {
     // Held back: a pending document of an expired CAF, and one of an expired book with no CAF of its own (the cause

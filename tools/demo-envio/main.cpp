@@ -58,6 +58,7 @@
 #include "registry/uConciliacionDocumentos.h"
 #include "registry/udmRegistroDeComprasYVentas.h"
 #include "admin/uQxMails.h"
+#include "dte/model/uIdentificadorTributario.h"
 #include "dte/model/uOvlnConst.h"
 #include "dte/model/uTiposDTE.h"
 #include "data/uControlesKolvy.h"
@@ -97,6 +98,7 @@
 #include <utility>
 #include <vector>
 #include <optional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -467,6 +469,17 @@ bool ConciliarRegistroVentasPaso(db::Connection& c, const QString& odbc, const Q
     }
     const TDateTime periodo = mes.ToDateTime();
     const QString rut = ValorDe(c, QStringLiteral("SELECT CUIT FROM GVA16")).ToString().trimmed();
+    // The registry is asked for the company's RUT: under a bad one the authority has nothing, which would read as a
+    // month without documents. Nothing is downloaded nor written.
+    if (const QString motivo = MotivoRutPropioInvalido(rut); !motivo.isEmpty()) {
+        const QString linea =
+            QStringLiteral("Conciliación del Registro de Ventas de %1: no se descargó el registro de ventas del SII "
+                           "porque %2 Corríjalo en los datos de la empresa y ejecute de nuevo.")
+                .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), motivo);
+        Escribir(linea);
+        ManagedLog().Write(ltError, linea);
+        return false;
+    }
     const QString aaaamm = FormatDateTime(QStringLiteral("yyyymm"), periodo);
     net::HttpRequest pedido;
     pedido.Url = QString::fromLocal8Bit(qgetenv("OVLN_SII_SERVIDOR")) + QStringLiteral("/simulador/rcv/ventas/") + rut +
@@ -643,32 +656,91 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
             ManagedLog().Write(ltError, linea);
             Fallido = true;
         } catch (const ELibroAceptadoSinDocumentos& e) {
-            Escribir(QStringLiteral("  %1 de marzo de 2024: %2").arg(nombre, e.Message()));
+            // The run counts it as a failure: its line goes to the log as well.
+            const QString linea = QStringLiteral("%1 de marzo de 2024: %2").arg(nombre, e.Message());
+            Escribir(QStringLiteral("  ") + linea);
+            ManagedLog().Write(ltError, linea);
             gLibroSinDocumentos = true;
         }
-        // A send run, then a state-query run of the books sent: a book the first pass could not send (its line says
-        // why) is not sent again at once, which would say the same failure twice.
-        for (int pasada = 0; pasada < 2; ++pasada) {
-            std::vector<TLibroListado> lista = libros();
-            if (pasada == 1)
-                std::erase_if(lista, [](const TLibroListado& l) { return l.Estado != TEstadoDE::Enviado; });
-            if (lista.empty())
-                continue;
-            modulo.EnviarRecibirSII(lista, sii);
-            for (const QString& linea : ListaResultados())
+        // A send pass, then a state pass that asks only the books the first pass uploaded: a book whose state the
+        // first pass asked (one sent before, or one settled after a lost answer) or that it could not send (its line
+        // says why) is not asked again at once, which would say its line twice. Each book has one line: an uploaded
+        // book's is the state the second pass learns, said in its place; what is held is said however the step ends.
+        std::vector<std::pair<double, QStringList>> subidos;
+        // The last line said of each book, for its failure line when it does not end accepted.
+        std::map<double, QString> dichas;
+        const auto decir = [&](double id, const QStringList& lineas) {
+            for (const QString& linea : lineas)
                 Escribir(QStringLiteral("  ") + linea);
+            if (!lineas.isEmpty())
+                dichas[id] = lineas.last();
+        };
+        const auto decirSubidos = [&] {
+            for (const auto& [id, lineas] : std::exchange(subidos, {}))
+                decir(id, lineas);
+        };
+        try {
+            for (const TLibroListado& l : OrdenEnvio(libros())) {
+                modulo.EnviarRecibirSII({l}, sii);
+                const QStringList lineas = ListaResultados();
+                if ((l.Estado == TEstadoDE::Pendiente || l.Estado == TEstadoDE::Rechazado) &&
+                    lineas == QStringList{LineaResultadoLibro(modulo.TituloDe(l.IdLibro), TEstadoDE::Enviado)}) {
+                    subidos.emplace_back(l.IdLibro, lineas);
+                    continue;
+                }
+                decir(l.IdLibro, lineas);
+            }
+            for (const TLibroListado& l : OrdenEnvio(libros())) {
+                const auto subido =
+                    std::find_if(subidos.begin(), subidos.end(), [&](const auto& s) { return s.first == l.IdLibro; });
+                if (subido == subidos.end() || l.Estado != TEstadoDE::Enviado)
+                    continue;
+                modulo.EnviarRecibirSII({l}, sii);
+                if (!ListaResultados().isEmpty())
+                    subido->second = ListaResultados();
+            }
+        } catch (...) {
+            decirSubidos();
+            throw;
         }
+        decirSubidos();
         for (const TLibroListado& l : libros()) {
             Escribir(
                 QStringLiteral("  %1, libro %2 (%3): %4")
                     .arg(nombre, TextoIdLibro(l.IdLibro), l.TipoEnvio, DescripcionEstadoDE(TextoEstadoDE(l.Estado))));
-            aceptados = aceptados && EsAceptadoDE(l.Estado);
+            if (EsAceptadoDE(l.Estado))
+                continue;
+            aceptados = false;
+            // The run counts a book that did not end accepted: its failure line names it and says what to do (a
+            // detail line when a step below logged its cause already).
+            const auto dicha = dichas.find(l.IdLibro);
+            QString linea =
+                dicha != dichas.end() ? dicha->second : LineaResultadoLibro(modulo.TituloDe(l.IdLibro), l.Estado);
+            if (!linea.endsWith(u'.'))
+                linea += u'.';
+            linea += l.Estado == TEstadoDE::Rechazado
+                         ? QStringLiteral(" Corrija lo que indica el SII y genere el libro de nuevo.")
+                     : l.Estado == TEstadoDE::Pendiente
+                         ? QStringLiteral(" El libro no quedó recibido por el SII: la próxima ejecución lo envía o "
+                                          "consulta de nuevo.")
+                         : QStringLiteral(" El SII aún no da su estado final: la próxima ejecución lo consulta.");
+            ManagedLog().Write(ltError, linea);
         }
     };
     Escribir(QStringLiteral("Libros electrónicos de marzo de 2024:"));
     // A stored password that does not open the certificate would fail each book and each pass alike: said once.
     if (const QString falla = FallaClaveCertificadoActivo(certificado); !falla.isEmpty()) {
         Escribir(QStringLiteral("  No se generó ni se envió ningún libro: ") + FallaDeClave(falla));
+        Fallido = true;
+        return false;
+    }
+    // Each book's cover and each upload and state query carry the company's RUT: a bad one is said once, before
+    // anything is signed.
+    if (const QString motivo = MotivoRutPropioInvalido(emisor.CUIT); !motivo.isEmpty()) {
+        const QString linea = QStringLiteral("No se generó, ni se envió ni se consultó ningún libro: ") + motivo +
+                              QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo.");
+        Escribir(QStringLiteral("  ") + linea);
+        ManagedLog().Write(ltError, QStringLiteral("Libros electrónicos del mes: ") + linea);
         Fallido = true;
         return false;
     }

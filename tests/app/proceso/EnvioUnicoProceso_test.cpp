@@ -255,6 +255,21 @@ protected:
         return lineas;
     }
 
+    // The failure lines of the demo tool's log so far.
+    QStringList FallasLogDemo() const
+    {
+        QStringList fallas;
+        for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                for (const QString& l : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")))
+                    if (l.contains(QStringLiteral("| #FALLA |")) || l.contains(QStringLiteral("| #EXCEP |")))
+                        fallas << l;
+        }
+        return fallas;
+    }
+
     PrintServerState Impresion;
     QTemporaryDir Trabajo;
     QString Raiz, Cafs;
@@ -958,4 +973,135 @@ TEST_F(EnvioUnicoProcesoTest, UnDocumentoRechazadoPorElSIIEsUnaFallaConSuMotivo)
     EXPECT_FALSE(segunda.Salida.contains(QStringLiteral("sin fallas"))) << s;
     EXPECT_EQ(Columna(doc[2], QStringLiteral("ESTADO_DE")), QStringLiteral("R"));
     EXPECT_EQ(Sim->TrackIds().size(), 1);
+}
+
+// The company's own RUT with a wrong check digit and the month's documents sent, awaiting their states: the run asks
+// the authority nothing under it, neither the documents' states nor the sales registry. The registry's step says so
+// in one line naming the RUT and the digit it should have, with one failure line in the log; no registry file is
+// written, and the run ends with failures.
+TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoDescargaElRegistro)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'S', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'S', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE GVA16 SET CUIT = '76354771-5'"));
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string s = r.Salida.toStdString();
+    EXPECT_EQ(r.Codigo, 3) << s;
+    const QString rut = QStringLiteral("76354771-5, no es válido: su dígito verificador debería ser K.");
+    const QStringList registro = r.Salida.split(u'\n').filter(QStringLiteral("Conciliación del Registro de Ventas"));
+    ASSERT_EQ(registro.size(), 1) << s;
+    EXPECT_TRUE(registro[0].contains(QStringLiteral("no se descargó el registro de ventas del SII porque el RUT de "
+                                                    "la empresa, ") +
+                                     rut))
+        << s;
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("un Registro de Ventas que no se pudo conciliar"))) << s;
+    EXPECT_FALSE(r.Salida.contains(QStringLiteral("no tiene documentos de ese mes"))) << s;
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/simulador/rcv")), 0);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstDte.jws")), 0);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")), 0);
+    EXPECT_EQ(QDir(Trabajo.path()).entryList({QStringLiteral("RCV_*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    const QStringList fallas = FallasLogDemo();
+    // One for the documents' run (its state-query run says the same as a detail line), one for the registry.
+    EXPECT_EQ(fallas.filter(QStringLiteral("76354771-5")).size(), 2) << fallas.join(u'\n').toStdString();
+    EXPECT_EQ(fallas.filter(QStringLiteral("Conciliación del Registro de Ventas")).size(), 1)
+        << fallas.join(u'\n').toStdString();
+}
+
+// The same RUT with every document of the month accepted: no book is signed, sent or asked under it. The books' step
+// says so once, naming the RUT and the digit it should have, with one failure line in the log.
+TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoHaceNiEnviaLibros)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    Ejecutar(QStringLiteral("UPDATE GVA12DE SET ESTADO_DE = 'A', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE STA14DE SET ESTADO_DE = 'A', N_ENV_SII = '777'"));
+    Ejecutar(QStringLiteral("UPDATE GVA16 SET CUIT = '76354771-5'"));
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string s = r.Salida.toStdString();
+    EXPECT_EQ(r.Codigo, 3) << s;
+    const QStringList libros = r.Salida.split(u'\n').filter(QStringLiteral("ningún libro"));
+    ASSERT_EQ(libros.size(), 1) << s;
+    EXPECT_TRUE(libros[0].contains(QStringLiteral("el RUT de la empresa, 76354771-5, no es válido: su dígito "
+                                                  "verificador debería ser K.")))
+        << s;
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("libros que no se pudieron generar ni enviar"))) << s;
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/cgi_dte/UPL/DTEUpload")), 0);
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstUp.jws")), 0);
+    EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA114"))->Fields(0).Value().ToInt(), 0);
+    EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA115"))->Fields(0).Value().ToInt(), 0);
+
+    const QStringList fallas = FallasLogDemo();
+    EXPECT_EQ(fallas.filter(QStringLiteral("Libros electrónicos del mes")).size(), 1)
+        << fallas.join(u'\n').toStdString();
+}
+
+// The month's books through two runs, each book one result line in each. The first run uploads each book and says the
+// state the authority then gives it, not its upload as well. The second, with the sales book still being processed by
+// the authority, asks its state once, not once per pass, and says it once.
+TEST_F(EnvioUnicoProcesoTest, CadaLibroEsUnaLineaDeLaCorrida)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const auto lineasDe = [](const Corrida& r, const char* libro) {
+        return r.Salida.split(u'\n').filter(QRegularExpression(
+            QStringLiteral("^  %1, libro \\d+ - ").arg(QRegularExpression::escape(QString::fromUtf8(libro)))));
+    };
+    const Corrida primera = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    for (const char* libro : {"Libro de ventas 03/2024", "Libro de guías de despacho 03/2024"}) {
+        const QStringList lineas = lineasDe(primera, libro);
+        ASSERT_EQ(lineas.size(), 1) << libro << "\n" << primera.Salida.toStdString();
+        EXPECT_TRUE(lineas[0].endsWith(QStringLiteral(" - Estado: Aceptado"))) << primera.Salida.toStdString();
+    }
+
+    const QString track = Conexion()
+                              .OpenRecordset(QStringLiteral("SELECT CAST(TRACK_ID AS BIGINT) FROM GVA114"))
+                              ->Fields(0)
+                              .Value()
+                              .ToString();
+    ASSERT_FALSE(track.isEmpty());
+    Ejecutar(QStringLiteral("UPDATE GVA114 SET ESTADO = 'S'"));
+    Sim->FijarSecuenciaEnvio(track, {QStringLiteral("LSO"), QStringLiteral("LSO"), QStringLiteral("LSO")});
+    const int consultas = Sim->Contar(QStringLiteral("/DTEWS/QueryEstUp.jws"));
+    const qsizetype fallasAntes = FallasLogDemo().size();
+    const Corrida segunda = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    EXPECT_EQ(lineasDe(segunda, "Libro de ventas 03/2024").size(), 1) << segunda.Salida.toStdString();
+    EXPECT_EQ(lineasDe(segunda, "Libro de guías de despacho 03/2024").size(), 0) << segunda.Salida.toStdString();
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstUp.jws")) - consultas, 1);
+    const QStringList fallas = FallasLogDemo().mid(fallasAntes);
+    EXPECT_EQ(fallas.filter(QStringLiteral("Libro de ventas 03/2024")).size(), 1) << fallas.join(u'\n').toStdString();
+
+    // The book sent again and not taken by the authority (STATUS 5): one line, and one failure line for it, whichever
+    // step logs its cause.
+    Ejecutar(QStringLiteral("UPDATE GVA114 SET ESTADO = 'P', TRACK_ID = NULL"));
+    sim::Guion status;
+    status.Tipo = sim::TipoGuion::Estado;
+    status.Valor = QStringLiteral("5");
+    Sim->Encolar(sim::Ruta::Upload, status);
+    const qsizetype fallasSegunda = FallasLogDemo().size();
+    const Corrida tercera = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const QStringList ventas = lineasDe(tercera, "Libro de ventas 03/2024");
+    ASSERT_EQ(ventas.size(), 1) << tercera.Salida.toStdString();
+    EXPECT_TRUE(ventas[0].contains(QStringLiteral("STATUS 5"))) << tercera.Salida.toStdString();
+    const QStringList fallasTercera = FallasLogDemo().mid(fallasSegunda);
+    EXPECT_EQ(fallasTercera.filter(QStringLiteral("STATUS 5")).size(), 1) << fallasTercera.join(u'\n').toStdString();
+
+    // The accepted book that does not declare a document of the month (left out of it here): one line naming it, and
+    // one failure line, as the run counts it.
+    Ejecutar(QStringLiteral("UPDATE GVA114 SET ESTADO = 'A'"));
+    Ejecutar(QStringLiteral("DELETE FROM GVA115 WHERE N_COMP = 'A0560100000007'"));
+    const qsizetype fallasTercera0 = FallasLogDemo().size();
+    const Corrida cuarta = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    EXPECT_EQ(cuarta.Salida.count(QStringLiteral("no declara 1 documento(s) del período: N/D A0560100000007")), 1)
+        << cuarta.Salida.toStdString();
+    EXPECT_TRUE(cuarta.Salida.contains(QStringLiteral("libros aceptados que no declaran documentos del mes")))
+        << cuarta.Salida.toStdString();
+    const QStringList fallasCuarta = FallasLogDemo().mid(fallasTercera0);
+    EXPECT_EQ(fallasCuarta.filter(QStringLiteral("no declara 1 documento(s)")).size(), 1)
+        << fallasCuarta.join(u'\n').toStdString();
 }

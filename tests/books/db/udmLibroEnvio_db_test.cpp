@@ -471,6 +471,35 @@ TEST_F(LibroUnaVez, UnLibroNoRecibidoDiceElStatusSinElXml)
     EXPECT_EQ(EnCurso(), 0);
 }
 
+// The company's own RUT with a wrong check digit: each run says so in one line, with the digit it should have, and
+// asks the authority nothing, neither a pending book's upload nor a sent one's state; the book keeps its state.
+TEST_F(LibroUnaVez, UnRutDeLaEmpresaConDigitoErradoNoSubeNiConsultaNada)
+{
+    for (const TEstadoDE estado : {TEstadoDE::Pendiente, TEstadoDE::Enviado}) {
+        SCOPED_TRACE(static_cast<int>(estado));
+        const pruebas::LogDeLaPrueba log;
+        {
+            const TUnaLineaPorFalla corrida;
+            TdmLibroVentas modulo(*C);
+            Preparar(modulo);
+            modulo.DatosEmisor.CUIT = QStringLiteral("76543210-4");
+            TEnvioLibrosSII sii(modulo.DatosEmisor, Certificado, false, {QString(), Tmp.path()}, C);
+            modulo.EnviarRecibirSII({{Id, QStringLiteral("Total"), estado, 777, true}}, sii);
+        }
+        ASSERT_EQ(ListaResultados().size(), 1) << ListaResultados().join(u'\n').toStdString();
+        EXPECT_EQ(ListaResultados()[0], FallaRutEmpresaLibros(QStringLiteral("76543210-4")));
+        EXPECT_TRUE(ListaResultados()[0].contains(QStringLiteral("76543210-4, no es válido: su dígito verificador "
+                                                                 "debería ser 3")))
+            << ListaResultados()[0].toStdString();
+        const QStringList fallas = log.Fallas();
+        ASSERT_EQ(fallas.size(), 1) << fallas.join(u'\n').toStdString();
+        EXPECT_TRUE(fallas[0].contains(ListaResultados()[0])) << fallas[0].toStdString();
+        EXPECT_TRUE(Sim->Registro().isEmpty());
+        EXPECT_EQ(Texto(QStringLiteral("SELECT ESTADO FROM GVA114")), QStringLiteral("P"));
+        EXPECT_EQ(EnCurso(), 0);
+    }
+}
+
 // Two runs started at once on the same pending book: the second waits for the first's claim and finds it sent.
 TEST_F(LibroUnaVez, DosCorridasALaVezLoSubenUnaSolaVez)
 {
