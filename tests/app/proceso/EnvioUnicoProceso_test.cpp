@@ -980,7 +980,15 @@ namespace {
 
 // The faults the demo's whole run (ovln-demo-envio: the send run, the state-query run, the books, the registry and
 // the customer run) meets as a user's installation meets them.
-enum class FallaDemo { Ninguna, BaseDeDatosPerdida, AutoridadInalcanzable, Correo421, LogLleno, SinAutorizacion };
+enum class FallaDemo {
+    Ninguna,
+    BaseDeDatosPerdida,
+    BaseDeDatosInalcanzable,
+    AutoridadInalcanzable,
+    Correo421,
+    LogLleno,
+    SinAutorizacion
+};
 
 // A failure the run counts: its words in exactly one failure line of the log, and the words the user reads, once, on
 // the run's output.
@@ -1043,10 +1051,10 @@ protected:
     std::unique_ptr<mailtest::ScriptedSmtpServer> Smtp;
 };
 
-// One run of the demo under each fault: the exit code the README gives (3, finished with failures), each failure the
-// run counts said once on its output and written once as a failure line of the log ("#FALLA" or "#EXCEP") with its
-// cause, and no failure line for what is not one. With the log's file full, the failure is said on the output and
-// the run ends with failures all the same.
+// One run of the demo under each fault: the exit code the README gives (3, finished with failures; 1, could not
+// start), each failure the run counts said once on its output and written once as a failure line of the log
+// ("#FALLA" or "#EXCEP") with its cause, and no failure line for what is not one. With the log's file full, the
+// failure is said on the output and the run ends with failures all the same.
 TEST_P(DemoFallasCorreoTest, CadaFallaDeLaCorridaEsUnaLineaDelLogYUnaDeLaSalida)
 {
     const CasoFallaDemo& caso = GetParam();
@@ -1085,6 +1093,10 @@ TEST_P(DemoFallasCorreoTest, CadaFallaDeLaCorridaEsUnaLineaDelLogYUnaDeLaSalida)
     const QStringList antes = LineasLogDemo();
     QStringList args = ArgumentosFacturaNueva();
     args.removeAll(QStringLiteral("--factura-nueva"));
+    // The company's connection names a port where no database server listens.
+    if (caso.Falla == FallaDemo::BaseDeDatosInalcanzable)
+        args[args.indexOf(Odbc())] = QString(Odbc()).replace(QRegularExpression(QStringLiteral("(^|;)Port=\\d+")),
+                                                             QStringLiteral("\\1Port=%1").arg(PuertoCerrado()));
     const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", &entorno, 900000);
     if (!logAparte.isEmpty()) {
         QFile::remove(log);
@@ -1148,6 +1160,12 @@ const CasoFallaDemo kCasosFallaDemo[] = {
      {{QStringLiteral("Falla de la base de datos de la empresa(Excepción: EOleException - Connection failure "
                       "(terminating connection"),
        QStringLiteral("Se perdió la conexión con el servidor de base de datos.")}}},
+    // The run could not start (1): nothing of it ran.
+    {FallaDemo::BaseDeDatosInalcanzable,
+     "BaseDeDatosInalcanzable",
+     1,
+     {{QStringLiteral("Specified SQL server not found"),
+       QStringLiteral("No se encontró el servidor de base de datos indicado.")}}},
     {FallaDemo::AutoridadInalcanzable,
      "AutoridadInalcanzable",
      3,
