@@ -903,11 +903,8 @@ namespace {
 struct TFallasRecientes {
     std::mutex Cerrojo;
     int Corridas = 0;  // the runs' spans open (TUnaLineaPorFalla)
-    struct TFalla {
-        QString Causa;
-        std::chrono::steady_clock::time_point Cuando;
-    };
-    std::vector<TFalla> Fallas;
+    // The causes written in the outermost span open, oldest first.
+    std::vector<QString> Fallas;
 };
 
 TFallasRecientes& FallasRecientes()
@@ -916,9 +913,19 @@ TFallasRecientes& FallasRecientes()
     return f;
 }
 
-constexpr auto kVigenciaFalla = std::chrono::seconds(120);
 constexpr qsizetype kLargoMinimoCausa = 12;
-constexpr size_t kMaximoFallasRecordadas = 32;
+// A failure is remembered for the whole span, however long the run takes (its retries, a second pass over the same
+// documents): only a run with more failures than this forgets its oldest. Each document that fails is one cause, so
+// the bound is above the documents of any run.
+constexpr size_t kMaximoFallasRecordadas = 4096;
+
+// Remembers Causa in the span's memory (the caller holds its lock).
+void Recordar(TFallasRecientes& r, const QString& Causa)
+{
+    if (r.Fallas.size() >= kMaximoFallasRecordadas)
+        r.Fallas.erase(r.Fallas.begin());
+    r.Fallas.push_back(Causa);
+}
 
 }  // namespace
 
@@ -928,19 +935,13 @@ bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa)
     std::lock_guard<std::mutex> g(r.Cerrojo);
     if (r.Corridas == 0)
         return false;
-    const auto ahora = std::chrono::steady_clock::now();
-    std::erase_if(r.Fallas, [&](const TFallasRecientes::TFalla& f) { return ahora - f.Cuando > kVigenciaFalla; });
     const QString causa = aCausa.trimmed();
-    for (const TFallasRecientes::TFalla& f : r.Fallas)
-        if (aTexto.contains(f.Causa) ||
-            (causa.size() >= kLargoMinimoCausa && causa.contains(u' ') && f.Causa.contains(causa)))
+    for (const QString& f : r.Fallas)
+        if (aTexto.contains(f) || (causa.size() >= kLargoMinimoCausa && causa.contains(u' ') && f.contains(causa)))
             return true;
     // A cause is a sentence: a bare name (the step that logs, "consultarDTEsTrackIds") says no failure of its own.
-    if (causa.size() >= kLargoMinimoCausa && causa.contains(u' ')) {
-        if (r.Fallas.size() >= kMaximoFallasRecordadas)
-            r.Fallas.erase(r.Fallas.begin());
-        r.Fallas.push_back({causa, ahora});
-    }
+    if (causa.size() >= kLargoMinimoCausa && causa.contains(u' '))
+        Recordar(r, causa);
     return false;
 }
 
@@ -952,15 +953,10 @@ void RegistrarOtraRedaccion(const QString& aCausa, const QString& aOtraRedaccion
     const QString otra = aOtraRedaccion.trimmed();
     if (r.Corridas == 0 || causa.isEmpty() || otra.size() < kLargoMinimoCausa || !otra.contains(u' '))
         return;
-    const auto ahora = std::chrono::steady_clock::now();
-    const bool escrita = std::any_of(r.Fallas.begin(), r.Fallas.end(), [&](const TFallasRecientes::TFalla& f) {
-        return ahora - f.Cuando <= kVigenciaFalla && (causa.contains(f.Causa) || f.Causa.contains(causa));
-    });
-    if (!escrita)
-        return;
-    if (r.Fallas.size() >= kMaximoFallasRecordadas)
-        r.Fallas.erase(r.Fallas.begin());
-    r.Fallas.push_back({otra, ahora});
+    const bool escrita = std::any_of(r.Fallas.begin(), r.Fallas.end(),
+                                     [&](const QString& f) { return causa.contains(f) || f.contains(causa); });
+    if (escrita)
+        Recordar(r, otra);
 }
 
 void OlvidarFallasRegistradas()

@@ -53,9 +53,10 @@ enum TLogType : int {
 inline constexpr int LogTypeCount = 19;
 
 // One failure, one failure line: inside a run's span (TUnaLineaPorFalla), a failure line ("#FALLA", "#EXCEP") is
-// written as a detail line ("T_AUDI") when the failure it tells was written in the last two minutes: its text (aTexto) holds the cause of one written then, or
-// its own cause (aCausa: the exception's message, or the text) is part of one. Answers whether it was; otherwise
-// remembers aCausa (when it says something: a sentence of 12 characters or more, not a bare name). The log's writer asks this for every failure line.
+// written as a detail line ("T_AUDI") when the failure it tells was written before in the span, however long ago:
+// its text (aTexto) holds the cause of one written then, or its own cause (aCausa: the exception's message, or the
+// text) is part of one. Answers whether it was; otherwise remembers aCausa (when it says something: a sentence of 12
+// characters or more, not a bare name). The log's writer asks this for every failure line.
 bool EsFallaYaRegistrada(const QString& aTexto, const QString& aCausa);
 // The same failure said in other words (a step that names it for the user): when aCausa is, or is part of, a failure
 // written in the run, aOtraRedaccion is remembered with it, so that a later step's line with the new words is a detail

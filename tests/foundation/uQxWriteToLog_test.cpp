@@ -408,7 +408,7 @@ TEST_F(ManagedLogTest, AFailureLoggedByEachStepIsOneFailureLine)
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(lines[i].startsWith(Prefix + QString::fromLatin1(tags[i]) + QStringLiteral(" |")))
             << i << ": " << lines[i].toStdString();
-    // A new run (or a failure two minutes later) is told again.
+    // A new run is told again.
     OlvidarFallasRegistradas();
     EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
     EXPECT_TRUE(EsFallaYaRegistrada(QStringLiteral("x: ") + disco.Message(), QString()));
@@ -427,6 +427,27 @@ TEST_F(ManagedLogTest, AFailureLoggedByEachStepIsOneFailureLine)
     corrida.reset();
     EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
     EXPECT_FALSE(EsFallaYaRegistrada(disco.Message(), disco.Message()));
+}
+
+// A run that passes twice over the same documents (a send pass, then a state-query pass that tries the pending ones
+// again), each of many documents failing on its own: each document's failure is one failure line for the whole run,
+// however many documents failed between its two lines.
+TEST_F(ManagedLogTest, EachDocumentsFailureIsOneFailureLineAcrossTheRunsPasses)
+{
+    const TUnaLineaPorFalla corrida;
+    constexpr int documentos = 100;
+    for (int pasada = 0; pasada < 2; ++pasada)
+        for (int i = 1; i <= documentos; ++i)
+            ManagedLog().Write(ltError,
+                               QStringLiteral("ArmarDTE Tipo DTE: 52 Folio: %1: El documento no tiene asignada "
+                                              "una autorización de folios (CAF); no se puede timbrar.")
+                                   .arg(i));
+    const QStringList lines = ReadCrLfLines(DefaultLog()).mid(5);
+    ASSERT_EQ(lines.size(), 2 * documentos);
+    for (int i = 0; i < 2 * documentos; ++i)
+        EXPECT_TRUE(
+            lines[i].startsWith(Prefix + (i < documentos ? QStringLiteral("#FALLA |") : QStringLiteral("T_AUDI |"))))
+            << i << ": " << lines[i].toStdString();
 }
 
 TEST_F(ManagedLogTest, LevelFromLogIniDecidesWhatIsWritten)

@@ -4,7 +4,9 @@
 // of an off-line book generated, stored and printed without a send; "AUTOMATIZAR" with automation switched off
 // closing at once with the boxes of a user (not the unattended mode).
 #include "DocumentosDemo.h"
+#include "MailTestServers.h"
 #include "PrintServer_support.h"
+#include "ScriptedSmtpServer.h"
 
 #include "dte/sending/UDTECoordinadora.h"
 #include "foundation/uArchivoNuevo.h"
@@ -28,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -241,6 +244,19 @@ protected:
             QThread::msleep(100);
         }
         return QString();
+    }
+
+    // The demo tool's log (a file the test made lead elsewhere is left out).
+    QStringList LineasLogDemo() const
+    {
+        QStringList lineas;
+        for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile f(it.next());
+            if (QFileInfo(f).isFile() && f.open(QIODevice::ReadOnly))
+                lineas += QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        }
+        return lineas;
     }
 
     QStringList LineasLogPrograma() const
@@ -1105,3 +1121,219 @@ TEST_F(EnvioUnicoProcesoTest, CadaLibroEsUnaLineaDeLaCorrida)
     EXPECT_EQ(fallasCuarta.filter(QStringLiteral("no declara 1 documento(s)")).size(), 1)
         << fallasCuarta.join(u'\n').toStdString();
 }
+namespace {
+
+// The faults the demo's whole run (ovln-demo-envio: the send run, the state-query run, the books, the registry and
+// the customer run) meets as a user's installation meets them.
+enum class FallaDemo {
+    Ninguna,
+    BaseDeDatosPerdida,
+    BaseDeDatosInalcanzable,
+    AutoridadInalcanzable,
+    Correo421,
+    LogLleno,
+    SinAutorizacion
+};
+
+// A failure the run counts: its words in exactly one failure line of the log, and the words the user reads, once, on
+// the run's output.
+struct FallaContada {
+    QString EnElLog;
+    QString EnLaSalida;
+};
+
+struct CasoFallaDemo {
+    FallaDemo Falla;
+    const char* Nombre;
+    int Codigo;
+    // Every failure the run counts: the log holds no other failure line.
+    std::vector<FallaContada> Fallas;
+};
+
+void PrintTo(const CasoFallaDemo& c, std::ostream* os) { *os << c.Nombre; }
+
+// A loopback port nothing listens on.
+int PuertoCerrado()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// The demo company mails through a scripted SMTP server of the test's own and reads its answers from a mailbox of
+// its own on the shared POP3 server.
+class DemoFallasCorreoTest : public EnvioUnicoProcesoTest, public ::testing::WithParamInterface<CasoFallaDemo> {
+protected:
+    void SetUp() override
+    {
+        EnvioUnicoProcesoTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (!mailtest::Info().Available)
+            GTEST_FAIL() << mailtest::Info().Problem.toStdString();
+        using A = mailtest::ScriptedSmtpServer::AfterData;
+        const bool rechaza = GetParam().Falla == FallaDemo::Correo421 || GetParam().Falla == FallaDemo::LogLleno;
+        Smtp = std::make_unique<mailtest::ScriptedSmtpServer>(rechaza ? std::vector<A>{A::Busy} : std::vector<A>{});
+        ASSERT_GT(Smtp->Port(), 0);
+        const mailtest::Mailbox buzon = mailtest::Mailbox::Create();
+        Entorno.insert(QStringLiteral("OVLN_CORREO_CA"), mailtest::Info().Get(QStringLiteral("MAIL_CA")));
+        Ejecutar(QStringLiteral("UPDATE GVA16 SET SERV_SMTP = '127.0.0.1', PTO_SMTP = %1, USU_MAIL = '', CLAVE_MAIL = "
+                                "'', AUTEN_SMTP = 0, SSL_SMTP = 0, POP3_SERV = '127.0.0.1', POP3_PUERT = %2, POP3_USU "
+                                "= '%3', POP3_CLAVE = '%4', POP3_SSL = 1")
+                     .arg(Smtp->Port())
+                     .arg(mailtest::Info().Port(QStringLiteral("POP3_PORT")))
+                     .arg(buzon.User,
+                          QString::fromLatin1(
+                              mailtest::Info().Get(QStringLiteral("POP3_PASSWORD")).toLatin1().toHex().toUpper())));
+    }
+
+    std::unique_ptr<mailtest::ScriptedSmtpServer> Smtp;
+};
+
+// One run of the demo under each fault: the exit code the README gives (3, finished with failures; 1, could not
+// start), each failure the run counts said once on its output and written once as a failure line of the log
+// ("#FALLA" or "#EXCEP") with its cause, and no failure line for what is not one. With the log's file full, the
+// failure is said on the output and the run ends with failures all the same.
+TEST_P(DemoFallasCorreoTest, CadaFallaDeLaCorridaEsUnaLineaDelLogYUnaDeLaSalida)
+{
+    const CasoFallaDemo& caso = GetParam();
+    // The guides' and the debit notes' folio authorisations were not there for the first run; their books still
+    // have an expiry date, so their documents go to the send road, which cannot stamp them.
+    if (caso.Falla == FallaDemo::SinAutorizacion) {
+        for (const char* caf : {"caf-52.xml", "caf-56.xml"})
+            ASSERT_TRUE(QFile::remove(QDir(Cafs).filePath(QLatin1String(caf))));
+    }
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    QProcessEnvironment entorno = Entorno;
+    QString logAparte, log;
+    switch (caso.Falla) {
+    case FallaDemo::BaseDeDatosPerdida:
+        CortarConexionAlInsertarEn(QStringLiteral("GVA114"));  // while the month's first book is stored
+        ASSERT_FALSE(HasFatalFailure());
+        break;
+    case FallaDemo::AutoridadInalcanzable:
+        entorno.insert(QStringLiteral("OVLN_SII_SERVIDOR"),
+                       QStringLiteral("https://127.0.0.1:%1").arg(PuertoCerrado()));
+        break;
+    case FallaDemo::LogLleno: {
+        // The log's file leads to a device that takes no byte, as a full disk.
+        for (QDirIterator it(Raiz, {QStringLiteral("ovln-demo-envio*.log")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            log = it.next();
+        ASSERT_FALSE(log.isEmpty());
+        logAparte = log + QStringLiteral(".aparte");
+        ASSERT_TRUE(QFile::rename(log, logAparte));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
+        break;
+    }
+    default:
+        break;
+    }
+    const QStringList antes = LineasLogDemo();
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    // The company's connection names a port where no database server listens.
+    if (caso.Falla == FallaDemo::BaseDeDatosInalcanzable)
+        args[args.indexOf(Odbc())] = QString(Odbc()).replace(QRegularExpression(QStringLiteral("(^|;)Port=\\d+")),
+                                                             QStringLiteral("\\1Port=%1").arg(PuertoCerrado()));
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", &entorno, 900000);
+    if (!logAparte.isEmpty()) {
+        QFile::remove(log);
+        QFile::rename(logAparte, log);
+    }
+    const QStringList nuevas = LineasLogDemo().mid(antes.size());
+    const std::string contexto = r.Salida.toStdString() + "\n--- log:\n" + nuevas.join(u'\n').toStdString();
+    EXPECT_EQ(r.Codigo, caso.Codigo) << contexto;
+    const QStringList fallas =
+        nuevas.filter(QStringLiteral("| #FALLA |")) + nuevas.filter(QStringLiteral("| #EXCEP |"));
+    if (caso.Falla == FallaDemo::LogLleno) {
+        // Nothing reached the log: the run says so, with how many of its failures it holds back.
+        EXPECT_TRUE(fallas.isEmpty()) << contexto;
+        EXPECT_EQ(r.Salida.count(
+                      QStringLiteral("%1 falla(s) de esta corrida no quedaron registradas").arg(caso.Fallas.size())),
+                  1)
+            << contexto;
+    } else {
+        EXPECT_EQ(fallas.size(), static_cast<qsizetype>(caso.Fallas.size())) << contexto;
+        for (const FallaContada& f : caso.Fallas)
+            EXPECT_EQ(fallas.filter(f.EnElLog).size(), 1) << f.EnElLog.toStdString() << "\n" << contexto;
+    }
+    for (const FallaContada& f : caso.Fallas)
+        EXPECT_EQ(r.Salida.count(f.EnLaSalida), 1) << f.EnLaSalida.toStdString() << "\n" << contexto;
+}
+
+// The new invoice the demo cannot store (no folio authorisation covers its number): one failure line with the cause,
+// the step's; the program's translation of the same failure on its way out is a detail line. The user reads the cause
+// once.
+TEST_F(EnvioUnicoProcesoTest, LaFacturaNuevaQueNoSePuedeGuardarEsUnaLineaDeFalla)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    Ejecutar(QStringLiteral("UPDATE GVA116 SET FOLIO_HAS = FOLIO_DES WHERE T_DOC_DTE = '33'"));
+    const QStringList antes = LineasLogDemo();
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), ArgumentosFacturaNueva(), "prueba-1234\n");
+    const QStringList nuevas = LineasLogDemo().mid(antes.size());
+    const std::string contexto = r.Salida.toStdString() + "\n--- log:\n" + nuevas.join(u'\n').toStdString();
+    EXPECT_EQ(r.Codigo, 1) << contexto;
+    const QString causa = QStringLiteral("cubre el número 85");
+    EXPECT_EQ(r.Salida.count(causa), 1) << contexto;
+    const QStringList fallas =
+        nuevas.filter(QStringLiteral("| #FALLA |")) + nuevas.filter(QStringLiteral("| #EXCEP |"));
+    ASSERT_EQ(fallas.size(), 1) << contexto;
+    EXPECT_TRUE(fallas[0].contains(causa)) << contexto;
+    EXPECT_TRUE(fallas[0].contains(QStringLiteral("Factura nueva de la demostración"))) << contexto;
+}
+
+// The words of a failure line and of the user's line alike.
+FallaContada Igual(const QString& Texto) { return {Texto, Texto}; }
+
+// The first mail of the customer run: the first accepted invoice's XML.
+const QString kCorreo421 =
+    QStringLiteral("A0330100000081: El servidor de correo 127.0.0.1 no aceptó el mensaje (respuesta "
+                   "del servidor: \"421 4.3.2 Servicio no disponible, cerrando\")");
+
+const CasoFallaDemo kCasosFallaDemo[] = {
+    {FallaDemo::Ninguna, "SinFallas", 0, {}},
+    {FallaDemo::BaseDeDatosPerdida,
+     "BaseDeDatosPerdida",
+     3,
+     {{QStringLiteral("Falla de la base de datos de la empresa(Excepción: EOleException - Connection failure "
+                      "(terminating connection"),
+       QStringLiteral("Se perdió la conexión con el servidor de base de datos.")}}},
+    // The run could not start (1): nothing of it ran.
+    {FallaDemo::BaseDeDatosInalcanzable,
+     "BaseDeDatosInalcanzable",
+     1,
+     {{QStringLiteral("Specified SQL server not found"),
+       QStringLiteral("No se encontró el servidor de base de datos indicado.")}}},
+    {FallaDemo::AutoridadInalcanzable,
+     "AutoridadInalcanzable",
+     3,
+     {{QStringLiteral("No se pudo conectar con el SII (Conexión rechazada)"),
+       QStringLiteral("No se pudo completar el envío y la recepción con el SII: Verifique los datos de la conexión "
+                      "(Conexión rechazada).")}}},
+    {FallaDemo::Correo421, "Correo421", 3, {Igual(kCorreo421)}},
+    {FallaDemo::LogLleno, "LogLleno", 3, {Igual(kCorreo421)}},
+    {FallaDemo::SinAutorizacion,
+     "SinAutorizacion",
+     3,
+     {Igual(QStringLiteral("A0560100000007 - Estado: El DTE no tiene asociado un CAF.")),
+      {QStringLiteral("ArmarDTE Tipo DTE: 52 Folio: 7: El documento no tiene asignada una autorización de folios"),
+       QStringLiteral("REM R0520100000007: No se incluyó en el envío (El documento no tiene asignada una autorización "
+                      "de folios")},
+      {QStringLiteral("ArmarDTE Tipo DTE: 52 Folio: 8: El documento no tiene asignada una autorización de folios"),
+       QStringLiteral("DEV R0520100000008: No se incluyó en el envío (El documento no tiene asignada una autorización "
+                      "de folios")},
+      Igual(QStringLiteral("Libro de ventas de marzo de 2024: No se generó el libro: 1 documento(s)")),
+      Igual(QStringLiteral("Libro de guías de despacho de marzo de 2024: No se generó el libro: 2 documento(s)"))}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoFallasCorreoTest, ::testing::ValuesIn(kCasosFallaDemo),
+                         [](const ::testing::TestParamInfo<CasoFallaDemo>& i) { return std::string(i.param.Nombre); });
+
+}  // namespace
