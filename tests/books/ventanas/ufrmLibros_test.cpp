@@ -1614,6 +1614,9 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
 {
     // The print server gives the window its printer destinations (the screen preview among them).
     UsePrintServer();
+    // One sale of 3,000,006,980 net among them: its amounts and the totals print whole.
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = 3000006980, IMPORTE_IV = 570001326, IMPORTE_EX = 0, "
+                            "IMPORTE = 3570008306 WHERE N_COMP = 'A0300100000301'"));
     auto v = Abrir<TfrmLibroVentas>(false);
     Periodo(*v, 3);
     v->actGenerarLibro->trigger();
@@ -1661,6 +1664,7 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
     EXPECT_TRUE(Cajas().isEmpty());
     ASSERT_GT(folios.size(), 1);
     ASSERT_TRUE(pieTotal.startsWith(QStringLiteral("$ "))) << pieTotal.toStdString();
+    EXPECT_GT(MontoPie(pieTotal), 3570008306) << pieTotal.toStdString();
     EXPECT_TRUE(std::any_of(importes.begin(), importes.end(), [](const QString& t) {
         return t.contains(u',') && t.endsWith(QLatin1String(".00"));
     })) << importes.join(u'|').toStdString();
@@ -1708,7 +1712,8 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
          QStringList{QStringLiteral("Documentos incluidos en el libro electrónico"),
                      QStringLiteral("Tipo de libro: Mensual"), QStringLiteral("Período: 03/2024 - 03/2024"),
                      QStringLiteral("Documento: 33"), QStringLiteral("Documentos: 3"),
-                     QStringLiteral("Documentos: %1").arg(folios.size()), pieTotal, QStringLiteral("Página 1 de ")} +
+                     QStringLiteral("Documentos: %1").arg(folios.size()), pieTotal, QStringLiteral("Página 1 de "),
+                     QStringLiteral("3,570,008,306.00"), QStringLiteral("3,000,006,980.00")} +
              folios)
         EXPECT_TRUE(enPdf.contains(t)) << t.toStdString() << "\n" << enPdf.toStdString();
 }
