@@ -67,6 +67,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolBar>
 #include <QTableWidget>
@@ -1110,8 +1111,8 @@ TEST_F(VentanasLibros, UnaVentaGrandeSeMuestraEnteraEnLosDocumentosDelLibro)
                  .arg(folio));
     const QString mascara = Mascaras.GetDisplayFormat(QStringLiteral("IMPORTE"));
     QStringList vistos, enRango;
-    QString pie, mostradoDesde;
-    int anchoPie = 0, anchoColumna = 0;
+    QString pie, mostradoDesde, mayor;
+    int anchoPie = 0, anchoColumna = 0, sobra = -1;
     AlAbrir = [&](TfrmAncestroInicialERP& f) {
         auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
         QApplication::setActiveWindow(&d);
@@ -1148,6 +1149,16 @@ TEST_F(VentanasLibros, UnaVentaGrandeSeMuestraEnteraEnLosDocumentosDelLibro)
         o = d.grdComp->DataSource()->DataSet();
         for (o->First(); o && !o->Eof(); o->Next())
             enRango << o->FieldByName(QStringLiteral("n_comp"))->AsString().trimmed();
+        // The database's largest amount fits where the edit paints its number.
+        d.neMontoHasta->SetText(QStringLiteral("9999999999999.99"));
+        mayor = d.neMontoHasta->DisplayText();
+        QStyleOptionFrame marco;
+        marco.initFrom(d.neMontoHasta);
+        const QRect donde = d.neMontoHasta->style()
+                                ->subElementRect(QStyle::SE_LineEditContents, &marco, d.neMontoHasta)
+                                .marginsRemoved(d.neMontoHasta->textMargins())
+                                .adjusted(2, 0, -2, 0);
+        sobra = donde.width() - d.neMontoHasta->fontMetrics().horizontalAdvance(mayor);
         d.MarcarTodos(true);
         d.AgregarSeleccionados();
         const int c = columna(*d.grdCompSelec, "importe");
@@ -1167,6 +1178,8 @@ TEST_F(VentanasLibros, UnaVentaGrandeSeMuestraEnteraEnLosDocumentosDelLibro)
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("3,000,006,980.00"), QStringLiteral("570,001,326.00"),
                                    QStringLiteral("3,570,008,306.00")}));
     EXPECT_EQ(mostradoDesde, QStringLiteral("3,570,008,306.00"));
+    EXPECT_EQ(mayor, QStringLiteral("9,999,999,999,999.99"));
+    EXPECT_GE(sobra, 0);
     EXPECT_EQ(enRango, QStringList{folio});
     EXPECT_EQ(pie, QStringLiteral("$ 3,570,008,306"));
     EXPECT_LE(anchoPie, anchoColumna);
