@@ -51,8 +51,8 @@ TNumEditJw* Monto(QWidget* Padre, const QString& Nombre)
     QStyleOptionFrame marco;
     marco.initFrom(e);
     const int texto = e->fontMetrics().horizontalAdvance(FormatFloat(QStringLiteral("#,##0.00"), 9999999999999.99));
-    e->setFixedWidth(
-        e->style()->sizeFromContents(QStyle::CT_LineEdit, &marco, QSize(texto + 12, e->sizeHint().height()), e).width());
+    const QSize contenido(texto + 12, e->sizeHint().height());
+    e->setFixedWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &marco, contenido, e).width());
     return e;
 }
 
