@@ -1531,9 +1531,17 @@ void TDBGridJw::AnchoParaFilasVisibles()
             const QModelIndex i = model()->index(f, c);
             ancho = qMax(ancho, itemDelegateForIndex(i)->sizeHint(opcion, i).width() + (showGrid() ? 1 : 0));
         }
+        if (FPie)
+            ancho = qMax(ancho, FPie->AnchoNecesario(c));
         if (ancho > columnWidth(c))
             setColumnWidth(c, ancho);
     }
+}
+
+int TDBGridJw::sizeHintForColumn(int aColumna) const
+{
+    const int ancho = QTableView::sizeHintForColumn(aColumna);
+    return FPie ? qMax(ancho, FPie->AnchoNecesario(aColumna)) : ancho;
 }
 
 void TDBGridJw::ContraerGrupos()
@@ -1647,6 +1655,11 @@ void TDBGridJw::UbicarPie()
             caja->insertWidget(caja->indexOf(this) + 1, FPie);
         }
     FPie->setVisible(visible && FPie->parentWidget() != this);
+    // A total that grew past its column widens it.
+    if (visible && model())
+        for (int c = 0; c < model()->columnCount(); ++c)
+            if (!isColumnHidden(c) && FPie->AnchoNecesario(c) > columnWidth(c))
+                setColumnWidth(c, FPie->AnchoNecesario(c));
     FPie->update();
 }
 

@@ -362,6 +362,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    // A column fits its cells, its caption and its footer's total (resizeColumnsToContents asks it).
+    int sizeHintForColumn(int aColumna) const override;
 
 private:
     QPointer<QMenu> FPopupMenu;

@@ -155,11 +155,9 @@ void TNumEditJw::SetLinkStyle(TLinkStyle v)
     UbicarBoton();
 }
 
-void TNumEditJw::SetMaxLength(int v)
-{
-    FMaxLength = v;
-    setMaxLength(v > 0 ? v : 32767);
-}
+// The length bounds what the user types (keyPressEvent), never the text shown: Qt's own maximum would cut a
+// formatted amount ("3,000,006,98" for 3,000,006,980), which the edit would then read as another number.
+void TNumEditJw::SetMaxLength(int v) { FMaxLength = v; }
 
 QString TNumEditJw::Text() const { return TextoSinMiles(QLineEdit::text()); }
 
@@ -339,12 +337,12 @@ void TNumEditJw::keyPressEvent(QKeyEvent* e)
     const int inicio = hasSelectedText() ? selectionStart() : cursorPosition();
     const int largo = hasSelectedText() ? selectionLength() : 0;
     bool valido = IsValidNumChar(ch, texto, selectedText(), decimal);
-    if (valido && !FEditFormatJW.trimmed().isEmpty()) {
-        if (ch.isDigit())
-            valido = DigitsFit(TextoCandidato(texto, inicio, largo, QString(ch)), FEditFormatJW, decimal);
-        else if (ch == QChar(CaracterControl::CtrlV))
-            valido = DigitsFit(TextoCandidato(texto, inicio, largo, QGuiApplication::clipboard()->text()),
-                               FEditFormatJW, decimal);
+    const bool pegado = ch == QChar(CaracterControl::CtrlV);
+    if (valido && (ch.isDigit() || ch == decimal || pegado)) {
+        const QString candidato =
+            TextoCandidato(texto, inicio, largo, pegado ? QGuiApplication::clipboard()->text() : QString(ch));
+        valido = CabeEnElLargo(candidato, FEditFormatJW, FMaxLength) &&
+                 (FEditFormatJW.trimmed().isEmpty() || ch == decimal || DigitsFit(candidato, FEditFormatJW, decimal));
     }
     if (valido && (ch == u'-' || ch == u'+') && selectedText() != texto) {
         QLineEdit::setText(AlternarSigno(texto, ch));

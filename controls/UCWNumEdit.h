@@ -55,7 +55,8 @@ public:
     void SetCheckMaxRange(bool v);
     TLinkStyle LinkStyle() const { return fLinkStyle; }
     void SetLinkStyle(TLinkStyle v);
-    // 0: no limit (the built edit format turns it into 12).
+    // What the user may type when the edit has no format; 0: no limit (the built edit format turns it into 12). A
+    // number written by the program is never cut to it.
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int v);
 

@@ -13,6 +13,17 @@ TPieGrillaJw::TPieGrillaJw(QTableView* aGrid, std::function<QString(int)> aTexto
     connect(aGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
 }
 
+// The cell painted is the section less MargenCelda pixels.
+namespace {
+constexpr int MargenCelda = 3;
+}
+
+int TPieGrillaJw::AnchoNecesario(int aColumna) const
+{
+    const QString texto = Texto(aColumna);
+    return texto.isEmpty() ? 0 : fontMetrics().horizontalAdvance(texto) + MargenCelda + 2;
+}
+
 void TPieGrillaJw::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -26,7 +37,7 @@ void TPieGrillaJw::paintEvent(QPaintEvent*)
         const QString texto = Texto(c);
         if (texto.isEmpty() || h->isSectionHidden(c))
             continue;
-        const QRect celda(x0 + h->sectionViewportPosition(c), 1, h->sectionSize(c) - 3, height() - 1);
+        const QRect celda(x0 + h->sectionViewportPosition(c), 1, h->sectionSize(c) - MargenCelda, height() - 1);
         p.drawText(celda, Qt::AlignRight | Qt::AlignVCenter, texto);
     }
 }

@@ -14,6 +14,9 @@ public:
     TPieGrillaJw(QTableView* aGrid, std::function<QString(int)> aTexto);
     QTableView* Grid() const { return FGrid; }
     QString Texto(int aColumna) const { return FTexto ? FTexto(aColumna) : QString(); }
+    // The width a column needs for its footer text to show whole (0 without one): a total wider than its column
+    // would lose its first digits, the text being right-aligned in the cell.
+    int AnchoNecesario(int aColumna) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -14,6 +14,7 @@
 #include "foundation/uQxWriteToLog.h"
 #include "gui/uAplicarMascaras.h"
 #include "gui/uKolvyMessageBox.h"
+#include "platform/rtl/FloatFormat.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,8 +46,13 @@ TNumEditJw* Monto(QWidget* Padre, const QString& Nombre)
     e->SetDecimalPlaces(2);
     e->SetSeparator(true);
     e->SetEditFormatJW(QStringLiteral("IMPORTE"));
-    // As wide as an amount of hundreds of millions: the filters fit a 1366-pixel screen.
-    e->setMaximumWidth(140);
+    // As wide as the database's largest amount (13 whole digits and two decimals), which the edit paints
+    // right-aligned and would otherwise show without its first digits; the filters still fit a 1366-pixel screen.
+    QStyleOptionFrame marco;
+    marco.initFrom(e);
+    const int texto = e->fontMetrics().horizontalAdvance(FormatFloat(QStringLiteral("#,##0.00"), 9999999999999.99));
+    const QSize contenido(texto + 12, e->sizeHint().height());
+    e->setFixedWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &marco, contenido, e).width());
     return e;
 }
 

@@ -72,6 +72,11 @@ bool DigitsFit(const QString& Candidato, const QString& EditFormat, QChar Decima
     return antes <= antesFormato && despues <= despuesFormato;
 }
 
+bool CabeEnElLargo(const QString& Candidato, const QString& EditFormat, int MaxLength)
+{
+    return !EditFormat.trimmed().isEmpty() || MaxLength <= 0 || Candidato.size() <= MaxLength;
+}
+
 QString TextoCandidato(const QString& Texto, int SelStart, int SelLength, const QString& Insertado)
 {
     const int inicio = qBound(0, SelStart, int(Texto.size()));

@@ -32,6 +32,11 @@ bool IsValidNumChar(QChar Key, const QString& Texto, const QString& Seleccion, Q
 // has before its ".", and no more after it than the format has after it. Signs and separators count.
 bool DigitsFit(const QString& Candidato, const QString& EditFormat, QChar Decimal);
 
+// Whether a typed or pasted text keeps to the edit's length: an edit with a format is bound by its digits alone
+// (DigitsFit); one without, by MaxLength characters (0: no bound). The bound is the typing's only: a number the
+// program writes into the edit is shown whole, however long its formatted text.
+bool CabeEnElLargo(const QString& Candidato, const QString& EditFormat, int MaxLength);
+
 // The text with the selection [SelStart, SelStart + SelLength) replaced by Insertado.
 QString TextoCandidato(const QString& Texto, int SelStart, int SelLength, const QString& Insertado);
 

@@ -167,8 +167,7 @@ public:
                 for (const auto& c : FColumnas) {
                     const QString t = FPie->TextoPie(c.Logica);
                     if (!t.isEmpty())
-                        p.drawText(QRectF(x + 2, y, c.Ancho - 4, FAltoFila), Qt::AlignRight | Qt::AlignVCenter,
-                                   Ajustar(fmPie, t, c.Ancho - 4));
+                        Escribir(p, fmPie, QRectF(x + 2, y, c.Ancho - 4, FAltoFila), Qt::AlignRight, t);
                     x += c.Ancho;
                 }
                 p.setFont(FFuente);
@@ -190,8 +189,7 @@ public:
                                                 ? Qt::Alignment(alineacion.toInt()) & Qt::AlignHorizontal_Mask
                                                 : Qt::Alignment(Qt::AlignLeft);
                     const double ancho = c.Ancho - 4 - sangria;
-                    p.drawText(QRectF(x + 2 + sangria, y, ancho, FAltoFila), h | Qt::AlignVCenter,
-                               Ajustar(fm, t, ancho));
+                    Escribir(p, fm, QRectF(x + 2 + sangria, y, ancho, FAltoFila), h, t);
                 }
                 x += c.Ancho;
             }
@@ -222,6 +220,23 @@ private:
         int Fila;
         int Nivel;
     };
+
+    // A cell's text: a right-aligned one (an amount, a total) wider than its cell is written whole, narrowed to fit,
+    // never cut; any other is cut with an ellipsis.
+    void Escribir(QPainter& p, const QFontMetricsF& fm, const QRectF& aCelda, Qt::Alignment aAlineacion,
+                  const QString& t) const
+    {
+        const double ancho = t.size() * FAnchoCaracter <= aCelda.width() ? 0 : fm.horizontalAdvance(t);
+        if (!(aAlineacion & Qt::AlignRight) || ancho <= aCelda.width()) {
+            p.drawText(aCelda, aAlineacion | Qt::AlignVCenter, Ajustar(fm, t, aCelda.width()));
+            return;
+        }
+        p.save();
+        p.translate(aCelda.right(), 0);
+        p.scale(aCelda.width() / ancho, 1);
+        p.drawText(QRectF(-ancho, aCelda.top(), ancho, aCelda.height()), Qt::AlignRight | Qt::AlignVCenter, t);
+        p.restore();
+    }
 
     QString Ajustar(const QFontMetricsF& fm, const QString& t, double aAncho) const
     {

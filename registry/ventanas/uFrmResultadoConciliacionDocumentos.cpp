@@ -221,7 +221,10 @@ void TFrmResultadoConciliacionDocumentos::AplicarColumnas()
     negrita.setBold(true);
     const QFontMetrics titulo(negrita);
     for (int i = 0; i < visibles.size(); ++i) {
-        if (visibles[i].Ancho > 0)
+        // An amount's width is a least one: its cells and its total show whole, whatever their digits.
+        if (visibles[i].Ancho > 0 && CamposImporteResultado().contains(visibles[i].Campo))
+            grdResultado->setColumnWidth(i, qMax(grdResultado->columnWidth(i), visibles[i].Ancho));
+        else if (visibles[i].Ancho > 0)
             grdResultado->setColumnWidth(i, visibles[i].Ancho);
         else
             grdResultado->setColumnWidth(

@@ -278,3 +278,57 @@ TEST_F(ControlesTest, GrillaCeldasDeVariasLineas)
     ASSERT_EQ(g->rowHeight(3), normal);
     EXPECT_EQ(despues.copy(sin), despues.copy(con));
 }
+
+// Amounts past a 32-bit integer, up to the database's largest: each cell shows its record's amount whole in the
+// column's format, the footer's total is the exact sum and shows whole under its column (sized to its contents, as
+// the windows do, and widened when the total grows), and a sort by the amount orders them by value.
+TEST_F(ControlesTest, GrillaImportesGrandesEnterosEnCeldasYTotal)
+{
+    QWidget& v = Ventana();
+    TMemData t;
+    TDataSource ds{&t};
+    t.AddField<TStringField>(QStringLiteral("FOLIO"), 10);
+    auto* importe = t.AddField<TBCDField>(QStringLiteral("IMPORTE"));
+    importe->SetDisplayFormat(QStringLiteral("#,###,###,###,##0."));
+    t.Open();
+    const double importes[] = {9999999999999., 2147483648., 5., 3000006980., 2147483647.};
+    for (const double x : importes) {
+        t.Append();
+        t.FieldByName(QStringLiteral("FOLIO"))->SetAsString(QStringLiteral("F%1").arg(t.RecordCount()));
+        importe->SetAsFloat(x);
+        t.Post();
+    }
+    auto caja = new QVBoxLayout(&v);
+    auto g = new TDBGridJw(&v);
+    caja->addWidget(g);
+    g->SetDataSource(&ds);
+    v.resize(600, 300);
+    g->show();
+    g->AgregarResumen({QStringLiteral("IMPORTE"), trSuma, QString(), QStringLiteral("$ ")});
+    g->resizeColumnsToContents();
+    QApplication::processEvents();
+    const int c = g->Agrupacion()->ColumnaDeCampo(QStringLiteral("IMPORTE"));
+    ASSERT_GE(c, 0);
+    const QStringList esperados = {"9,999,999,999,999", "2,147,483,648", "5", "3,000,006,980", "2,147,483,647"};
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        EXPECT_EQ(g->model()->index(r, c).data().toString(), esperados.value(r));
+    EXPECT_EQ(g->TextoPie(c), QStringLiteral("$ 10,007,294,974,279"));
+    ASSERT_NE(g->Pie(), nullptr);
+    EXPECT_LE(g->Pie()->AnchoNecesario(c), g->columnWidth(c));
+    EXPECT_GT(g->Pie()->AnchoNecesario(c), g->fontMetrics().horizontalAdvance(esperados[0]));
+
+    // A larger total after the columns were sized still shows whole.
+    t.First();
+    t.Edit();
+    importe->SetAsFloat(99999999999999.);
+    t.Post();
+    QApplication::processEvents();
+    EXPECT_EQ(g->TextoPie(c), QStringLiteral("$ 100,007,294,974,279"));
+    EXPECT_LE(g->Pie()->AnchoNecesario(c), g->columnWidth(c));
+
+    g->OrdenarPor({{QStringLiteral("IMPORTE"), false}});
+    QStringList ordenados;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        ordenados << g->model()->index(r, c).data().toString();
+    EXPECT_EQ(ordenados, (QStringList{"5", "2,147,483,647", "2,147,483,648", "3,000,006,980", "99,999,999,999,999"}));
+}

@@ -350,3 +350,63 @@ TEST_F(ControlesTest, NumEditClicCtrlAYDigitoRechazado)
     EXPECT_EQ(e->EditText(), QStringLiteral("1.25"));
     EXPECT_EQ(ContadorPitidos(), pitidos + 1);
 }
+
+// An amount edit in the installation's masks (pesos; two decimals) holds an amount past a 32-bit integer, up to the
+// database's largest: shown whole, read back as the same number, entered with its whole digits, and typed digit by
+// digit. An edit without a format still bounds what is typed to its length.
+TEST_F(ControlesTest, NumEditImportesGrandesSeMuestranYSeLeenEnteros)
+{
+    QWidget& v = Ventana();
+    auto otro = new QLineEdit(&v);
+    otro->show();
+    const struct {
+        const char* Mostrado;
+        const char* Edicion;
+        double Valor;
+        const char* Texto;
+    } casos[] = {
+        {"#,###,###,###,##0.", "############0.", 2147483648., "2,147,483,648"},
+        {"#,###,###,###,##0.", "############0.", 3000006980., "3,000,006,980"},
+        {"#,###,###,###,##0.", "############0.", 9999999999999., "9,999,999,999,999"},
+        {"##,###,###,##0.00", "##########0.00", 3570008306.2, "3,570,008,306.20"},
+        {"##,###,###,##0.00", "##########0.00", 9999999999999.99, "9,999,999,999,999.99"},
+    };
+    for (const auto& c : casos) {
+        auto e = new TNumEditJw(&v);
+        e->SetDecimalPlaces(2);
+        e->SetSeparator(true);
+        e->SetDisplayFormat(QString::fromLatin1(c.Mostrado));
+        e->SetEditFormatJW(QString::fromLatin1(c.Edicion));
+        e->show();
+        otro->setFocus();
+        e->SetValue(c.Valor);
+        EXPECT_EQ(e->DisplayText(), QString::fromLatin1(c.Texto));
+        EXPECT_EQ(e->ValorTexto(), c.Valor) << c.Texto;
+        e->setFocus();
+        EXPECT_EQ(e->ValorTexto(), c.Valor) << c.Texto;
+        otro->setFocus();
+        EXPECT_EQ(e->DisplayText(), QString::fromLatin1(c.Texto));
+        delete e;
+    }
+    // Typed: every digit of 3,000,006,980 and of the database's largest goes in.
+    for (const char* tecleado : {"3000006980", "9999999999999"}) {
+        auto e = new TNumEditJw(&v);
+        e->SetDisplayFormat(QStringLiteral("#,###,###,###,##0."));
+        e->SetEditFormatJW(QStringLiteral("############0."));
+        e->show();
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(tecleado));
+        otro->setFocus();
+        EXPECT_EQ(e->Value(), QString::fromLatin1(tecleado).toDouble()) << tecleado;
+        delete e;
+    }
+    auto corto = new TNumEditJw(&v);
+    corto->SetEditFormatJW(QString());
+    corto->SetMaxLength(5);
+    corto->show();
+    corto->setFocus();
+    corto->selectAll();
+    QTest::keyClicks(corto, QStringLiteral("1234567"));
+    EXPECT_EQ(corto->Text(), QStringLiteral("12345"));
+}

@@ -483,6 +483,25 @@ TEST_F(VentanaOvalinTest, TheAmountsTakeTheEnvironmentsFormat)
     }
 }
 
+// A sale of 3,570,008,306 (3,000,006,980 net) shows whole in the tabs that list amounts, in a column wide enough.
+TEST_F(VentanaOvalinTest, ALargeSaleShowsWholeInTheLists)
+{
+    Sql(QStringLiteral("UPDATE GVA12 SET IMPORTE = 3570008306, IMPORTE_GR = 3000006980, IMPORTE_IV = 570001326"));
+    TfrmOvalin& f = Ventana();
+    using P = TfrmOvalin;
+    f.actActualizarCompPendSII->trigger();
+    f.actActualizarCompAcept->trigger();
+    f.actActualizarCompBoletas->trigger();
+    for (auto i : {P::tbPendSII, P::tbAceptCli, P::tbBoletas}) {
+        ImportesComo(i, QStringLiteral("3,570,008,306.00"));
+        const int columna = Titulos(i).indexOf(QStringLiteral("Importe"));
+        EXPECT_LT(f.Pestanas[i].Grilla->fontMetrics().horizontalAdvance(QStringLiteral("3,570,008,306.00")),
+                  f.Pestanas[i].Grilla->columnWidth(columna))
+            << i;
+    }
+    EXPECT_TRUE(Textos().isEmpty()) << Textos().join(u'|').toStdString();
+}
+
 TEST_F(VentanaOvalinTest, EveryTabListsAndTheSendRunShowsItsResults)
 {
     TfrmOvalin& f = Ventana();

@@ -30,6 +30,7 @@
 #include "controls/UCWMaskEdit.h"
 #include "controls/UCWNumEdit.h"
 #include "controls/UCWPeriod.h"
+#include "controls/uPieGrillaJw.h"
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/GroupedTableModel.h"
 #include "controls/core/UCWCalenPopJwReglas.h"
@@ -66,6 +67,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolBar>
 #include <QTableWidget>
@@ -1098,6 +1100,93 @@ TEST_F(VentanasLibros, ImportesDeLasListasEnElFormatoDeLaInstalacion)
     EXPECT_EQ(Cajas(), QStringList());
 }
 
+// A sale of 3,000,006,980 net (3,570,008,306 with VAT) in the sales book's documents: its row shows its database
+// amounts whole in the installation's format, an amount range typed around it finds it (the edits read what they
+// show), and once chosen the chosen list's footer totals it whole under its column.
+TEST_F(VentanasLibros, UnaVentaGrandeSeMuestraEnteraEnLosDocumentosDelLibro)
+{
+    const QString folio = QStringLiteral("A0300100000301");
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = 3000006980, IMPORTE_IV = 570001326, IMPORTE_EX = 0, "
+                            "IMPORTE = 3570008306 WHERE N_COMP = '%1'")
+                 .arg(folio));
+    const QString mascara = Mascaras.GetDisplayFormat(QStringLiteral("IMPORTE"));
+    QStringList vistos, enRango;
+    QString pie, mostradoDesde, mayor;
+    int anchoPie = 0, anchoColumna = 0, sobra = -1;
+    AlAbrir = [&](TfrmAncestroInicialERP& f) {
+        auto& d = dynamic_cast<TfrmDetalleComprobantes&>(f);
+        QApplication::setActiveWindow(&d);
+        d.RefrescarDatos();
+        TDataSet* o = d.grdComp->DataSource()->DataSet();
+        const int fila =
+            o && o->Locate(QStringLiteral("n_comp"), folio) ? d.grdComp->FilaDeRegistro(o->CurrentViewIndex()) : -1;
+        const auto columna = [](TDBGridJw& g, const char* campo) {
+            for (int c = 0; c < g.model()->columnCount(); ++c)
+                if (const TField* f = g.Modelo()->FieldOfColumn(c);
+                    f && f->FieldName().compare(QLatin1String(campo), Qt::CaseInsensitive) == 0)
+                    return c;
+            return -1;
+        };
+        for (const char* campo : {"importe_gr", "importe_iv", "importe"}) {
+            const int c = columna(*d.grdComp, campo);
+            const QString texto =
+                fila >= 0 && c >= 0 ? d.grdComp->model()->index(fila, c).data().toString() : QString();
+            vistos << texto;
+            const double enBase =
+                Texto(QStringLiteral("SELECT %1 FROM GVA12 WHERE N_COMP = '%2'").arg(QString::fromLatin1(campo), folio))
+                    .toDouble();
+            EXPECT_EQ(texto, FormatFloat(mascara, enBase)) << campo;
+        }
+        // Typed as a user types it, then left.
+        for (TNumEditJw* e : {d.neMontoDesde, d.neMontoHasta}) {
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, e == d.neMontoDesde ? QStringLiteral("3570008306") : QStringLiteral("3570008306.5"));
+        }
+        d.grdComp->setFocus();
+        mostradoDesde = d.neMontoDesde->DisplayText();
+        d.RefrescarDatos();
+        o = d.grdComp->DataSource()->DataSet();
+        for (o->First(); o && !o->Eof(); o->Next())
+            enRango << o->FieldByName(QStringLiteral("n_comp"))->AsString().trimmed();
+        // The database's largest amount fits where the edit paints its number.
+        d.neMontoHasta->SetText(QStringLiteral("9999999999999.99"));
+        mayor = d.neMontoHasta->DisplayText();
+        QStyleOptionFrame marco;
+        marco.initFrom(d.neMontoHasta);
+        const QRect donde = d.neMontoHasta->style()
+                                ->subElementRect(QStyle::SE_LineEditContents, &marco, d.neMontoHasta)
+                                .marginsRemoved(d.neMontoHasta->textMargins())
+                                .adjusted(2, 0, -2, 0);
+        sobra = donde.width() - d.neMontoHasta->fontMetrics().horizontalAdvance(mayor);
+        d.MarcarTodos(true);
+        d.AgregarSeleccionados();
+        const int c = columna(*d.grdCompSelec, "importe");
+        pie = d.grdCompSelec->TextoPie(c);
+        anchoPie = d.grdCompSelec->Pie() ? d.grdCompSelec->Pie()->AnchoNecesario(c) : -1;
+        anchoColumna = d.grdCompSelec->columnWidth(c);
+        Capturar(d, QStringLiteral("TfrmDetalleComprobantesVtas-venta-grande.png"));
+        d.Cancelar();
+        return 2;
+    };
+    auto v = Abrir<TfrmLibroVentas>(false);
+    Periodo(*v, 3);
+    v->rgxTipoLibro->SetIndice(1);
+    v->deHastaPeriodo->SetDateTime(Variant::FromDateTime(EncodeDate(2024, 3, 31)));
+    v->neNotif->SetText(QStringLiteral("555"));
+    v->actConsultarComp->trigger();
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("3,000,006,980.00"), QStringLiteral("570,001,326.00"),
+                                   QStringLiteral("3,570,008,306.00")}));
+    EXPECT_EQ(mostradoDesde, QStringLiteral("3,570,008,306.00"));
+    EXPECT_EQ(mayor, QStringLiteral("9,999,999,999,999.99"));
+    EXPECT_GE(sobra, 0);
+    EXPECT_EQ(enRango, QStringList{folio});
+    EXPECT_EQ(pie, QStringLiteral("$ 3,570,008,306"));
+    EXPECT_LE(anchoPie, anchoColumna);
+    EXPECT_GT(anchoPie, 0);
+    EXPECT_EQ(Cajas(), QStringList());
+}
+
 // The installation's road to the masks: the environment object, logged on to the company of the test database and
 // with the company's decimals (two for amounts here), gives the book windows its masks through the context it
 // makes; nothing is injected.
@@ -1538,6 +1627,9 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
 {
     // The print server gives the window its printer destinations (the screen preview among them).
     UsePrintServer();
+    // One sale of 3,000,006,980 net among them: its amounts and the totals print whole.
+    Ejecutar(QStringLiteral("UPDATE GVA12 SET IMPORTE_GR = 3000006980, IMPORTE_IV = 570001326, IMPORTE_EX = 0, "
+                            "IMPORTE = 3570008306 WHERE N_COMP = 'A0300100000301'"));
     auto v = Abrir<TfrmLibroVentas>(false);
     Periodo(*v, 3);
     v->actGenerarLibro->trigger();
@@ -1585,6 +1677,7 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
     EXPECT_TRUE(Cajas().isEmpty());
     ASSERT_GT(folios.size(), 1);
     ASSERT_TRUE(pieTotal.startsWith(QStringLiteral("$ "))) << pieTotal.toStdString();
+    EXPECT_GT(MontoPie(pieTotal), 3570008306) << pieTotal.toStdString();
     EXPECT_TRUE(std::any_of(importes.begin(), importes.end(), [](const QString& t) {
         return t.contains(u',') && t.endsWith(QLatin1String(".00"));
     })) << importes.join(u'|').toStdString();
@@ -1632,7 +1725,8 @@ TEST_F(VentanasLibros, DocumentosDelLibroATextoYPdf)
          QStringList{QStringLiteral("Documentos incluidos en el libro electrónico"),
                      QStringLiteral("Tipo de libro: Mensual"), QStringLiteral("Período: 03/2024 - 03/2024"),
                      QStringLiteral("Documento: 33"), QStringLiteral("Documentos: 3"),
-                     QStringLiteral("Documentos: %1").arg(folios.size()), pieTotal, QStringLiteral("Página 1 de ")} +
+                     QStringLiteral("Documentos: %1").arg(folios.size()), pieTotal, QStringLiteral("Página 1 de "),
+                     QStringLiteral("3,570,008,306.00"), QStringLiteral("3,000,006,980.00")} +
              folios)
         EXPECT_TRUE(enPdf.contains(t)) << t.toStdString() << "\n" << enPdf.toStdString();
 }

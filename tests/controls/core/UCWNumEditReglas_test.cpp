@@ -171,3 +171,55 @@ TEST(ControlesNumEdit, LecturaDelTexto)
     EXPECT_EQ(Maximo(3, 7), 7);
     EXPECT_EQ(Minimo(3, 7), 3);
 }
+
+// An amount past a 32-bit integer, up to the database's largest and beyond, written in the installation's masks
+// (pesos and two decimals) and read back from the shown text: the same number, with the program's separators and
+// with a decimal comma. Typing keeps to the format's digits, never to a length the formatted text exceeds.
+TEST(ControlesNumEdit, ImportesGrandesSeEscribenYSeLeenEnteros)
+{
+    TFormatSettings coma;
+    coma.DecimalSeparator = u',';
+    coma.ThousandSeparator = u'.';
+    struct Caso {
+        double Valor;
+        const char* Mascara;
+        const char* Texto;  // with "." for decimals and "," for thousands
+    };
+    const Caso casos[] = {
+        {2147483647., "#,###,###,###,##0.", "2,147,483,647"},
+        {2147483648., "#,###,###,###,##0.", "2,147,483,648"},
+        {3000006980., "#,###,###,###,##0.", "3,000,006,980"},
+        {9999999999999., "#,###,###,###,##0.", "9,999,999,999,999"},
+        {1e15, "#,###,###,###,##0.", "1,000,000,000,000,000"},
+        {3570008306.2, "##,###,###,##0.00", "3,570,008,306.20"},
+        {9999999999999.99, "##,###,###,##0.00", "9,999,999,999,999.99"},
+        {-2147483649., "##,###,###,##0.00", "-2,147,483,649.00"},
+    };
+    for (const Caso& c : casos) {
+        const QString mascara = QString::fromLatin1(c.Mascara);
+        const QString esperado = QString::fromLatin1(c.Texto);
+        const TFormatSettings usual = TFormatSettings::Defaults();
+        const QString texto = FormatearNumero(c.Valor, mascara, usual);
+        EXPECT_EQ(texto, esperado);
+        EXPECT_EQ(LeerNumero(TextoSinMiles(texto, usual), usual), c.Valor) << c.Texto;
+        QString conComa = esperado;
+        conComa.replace(u',', u'_').replace(u'.', u',').replace(u'_', u'.');
+        EXPECT_EQ(FormatearNumero(c.Valor, mascara, coma), conComa);
+        EXPECT_EQ(LeerNumero(TextoSinMiles(conComa, coma), coma), c.Valor) << c.Texto;
+    }
+
+    struct Largo {
+        const char* Candidato;
+        const char* Formato;
+        int MaxLength;
+        bool Cabe;
+    };
+    const Largo largos[] = {
+        {"3000006980.00", "##########0.00", 12, true},  // the format rules, not the length
+        {"9999999999999", "############0", 12, true},  {"123456", "", 5, false}, {"12345", "", 5, true},
+        {"12345678901234567890", "", 0, true},
+    };
+    for (const Largo& l : largos)
+        EXPECT_EQ(CabeEnElLargo(QString::fromLatin1(l.Candidato), QString::fromLatin1(l.Formato), l.MaxLength), l.Cabe)
+            << l.Candidato << " " << l.Formato;
+}

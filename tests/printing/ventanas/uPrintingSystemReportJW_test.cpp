@@ -16,6 +16,8 @@
 #include "controls/UdxDBGRidJW.h"
 #include "controls/uControlesEntorno.h"
 
+#include <QVBoxLayout>
+
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -181,6 +183,38 @@ TEST_F(ComponentesTest, GrillaDeDoscientasFilasEnCincoPaginas)
     }
     EXPECT_EQ(siguiente, 201);
     EXPECT_TRUE(TextoPdf(pdf, 3).contains(QStringLiteral("Página 3 de 5")));
+}
+
+// A grid of amounts past a 32-bit integer, up to the database's largest, its columns sized to their contents as the
+// windows size them: every amount and the footer's total print whole (the footer in bold is wider than on screen).
+TEST_F(ComponentesTest, ImportesGrandesYSuTotalSeImprimenEnteros)
+{
+    TablaListado datos(3);
+    const double importes[] = {3570008306.0, 9999999999999.99, 2147483648.0};
+    TField* monto = datos.t.FieldByName(QStringLiteral("MONTO"));
+    int i = 0;
+    for (datos.t.First(); !datos.t.Eof(); datos.t.Next()) {
+        datos.t.Edit();
+        monto->SetAsFloat(importes[i++]);
+        datos.t.Post();
+    }
+    QWidget ventana;
+    auto* caja = new QVBoxLayout(&ventana);
+    auto* grilla = new TDBGridJw(&ventana);
+    caja->addWidget(grilla);
+    grilla->SetDataSource(&datos.ds);
+    grilla->AgregarResumen({QStringLiteral("MONTO"), trSuma, QStringLiteral("$ #,##0.00")});
+    ventana.resize(900, 300);
+    ventana.show();
+    grilla->resizeColumnsToContents();
+    auto ps = Impresor();
+    ps->SetComponentToPrint(grilla);
+    const QString pdf = Tmp(QStringLiteral("importes.pdf"));
+    QString error;
+    ASSERT_TRUE(ps->ExportarPDF(pdf, error)) << error.toStdString();
+    const QString texto = TextoPdf(pdf);
+    for (const char* t : {"3,570,008,306.00", "9,999,999,999,999.99", "2,147,483,648.00", "$ 10,005,717,491,953.99"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t << "\n" << texto.toStdString();
 }
 
 // A check cell prints the store's check texts: a ticked box "Verdadero", a clear one "Falso" (the grid's check

@@ -15,6 +15,7 @@
 #include "controls/core/DatasetTableModel.h"
 #include "controls/core/UCWCalenPopJwReglas.h"
 #include "controls/uControlesEntorno.h"
+#include "controls/uPieGrillaJw.h"
 #include "forms/uFabricaVentanas.h"
 #include "foundation/UAdministraprocesos.h"
 #include "foundation/uLogueoJW.h"
@@ -544,6 +545,26 @@ TEST_F(ResultadoConciliacionTest, RowsDetailAmountsAndTheUpdateChoice)
     todos->btnActualizar->click();
     EXPECT_EQ(todos->grdResultado->model()->rowCount(), 3);
     EXPECT_EQ(todos->lblCantidadDiferencias->text(), QStringLiteral("Documentos con diferencias: 2"));
+}
+
+// A sale of 3,000,006,980 net beside a document of the database's largest total: each cell shows its amount whole,
+// the footer's sum is exact and shows whole under its column.
+TEST_F(ResultadoConciliacionTest, LargeAmountsShowAndTotalWhole)
+{
+    auto& venta = Fila(true, 33, 95, {"Monto total difiere."});
+    venta.SetMontoTotal(3570008306.0L);
+    venta.SetMontoNeto(3000006980.0L);
+    Fila(false, 33, 96, {"Documento Ok."}).SetMontoTotal(9999999999999.0L);
+    auto f = Ventana(false, false, false);
+    EXPECT_EQ(Celda(*f, 0, "MONTO_TOTAL"), QStringLiteral("3,570,008,306"));
+    EXPECT_EQ(Celda(*f, 0, "MONTO_NETO"), QStringLiteral("3,000,006,980"));
+    EXPECT_EQ(Celda(*f, 1, "MONTO_TOTAL"), QStringLiteral("9,999,999,999,999"));
+    const int total = Columna(*f, "MONTO_TOTAL");
+    EXPECT_LT(f->grdResultado->fontMetrics().horizontalAdvance(Celda(*f, 1, "MONTO_TOTAL")) + 6,
+              f->grdResultado->columnWidth(total));
+    EXPECT_EQ(f->grdResultado->TextoPie(total), QStringLiteral("10,003,570,008,305"));
+    ASSERT_NE(f->grdResultado->Pie(), nullptr);
+    EXPECT_LE(f->grdResultado->Pie()->AnchoNecesario(total), f->grdResultado->columnWidth(total));
 }
 
 TEST_F(ResultadoConciliacionTest, ColumnsOfSalesAndConsolidatedModes)
