@@ -142,6 +142,7 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 // the sale each give one amount. Nothing the document adds widens it. The reasons show each amount, price and factor
 // as the document states it, each entry they add up, and say so of an amount or code the totals do not declare. A
 // receipt or a guide may carry its total alone
-// (then its lines make it), and a receipt need not state its exempt amount. Empty when they agree, else the reason
-// naming the amounts.
+// (then its lines make it), and a receipt need not state its exempt amount. Every amount the format allows (18
+// digits) is compared to the peso; one past them (a total, a tax or a line's amount) is refused naming its element.
+// Empty when they agree, else the reason naming the amounts.
 QString ContradiccionMontos(const xml::Element& documento);
