@@ -208,6 +208,42 @@ QString MotivoDocumentoNoAdmitido(const xml::Element& documento)
              Valor(documento, QStringLiteral("Encabezado/IdDoc/Folio")));
 }
 
+// The line of the received text where the last element inside `e` (its last descendant) starts.
+long UltimaLinea(const xml::Element& e)
+{
+    long linea = xmlGetLineNo(e.Native());
+    for (const xml::Element& hijo : e.Children())
+        linea = std::max(linea, UltimaLinea(hijo));
+    return linea;
+}
+
+// The document ("T33F7") of the envelope that holds line `linea` of the received text; empty when no DTE does.
+QString DocumentoEnLinea(const xml::Element& raiz, long linea)
+{
+    for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
+        for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+            if (linea < xmlGetLineNo(dte.Native()) || linea > UltimaLinea(dte))
+                continue;
+            const xml::Element documento = DocumentoDeDTE(dte);
+            return QStringLiteral("T%1F%2").arg(Valor(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")),
+                                                Valor(documento, QStringLiteral("Encabezado/IdDoc/Folio")));
+        }
+    }
+    return QString();
+}
+
+// A schema refusal that names the document where it found the fault ("(línea 41)" inside a DTE): the line alone does
+// not tell the user which of the envelope's documents to mend.
+QString ConDocumentoDeLaLinea(const QString& errores, const xml::Element& raiz)
+{
+    static const QRegularExpression linea(QStringLiteral("\\(línea (\\d+)\\)"));
+    const QRegularExpressionMatch m = linea.match(errores);
+    if (!m.hasMatch() || !raiz)
+        return errores;
+    const QString documento = DocumentoEnLinea(raiz, m.captured(1).toLong());
+    return documento.isEmpty() ? errores : QStringLiteral("%1: %2").arg(documento, errores);
+}
+
 // The received bytes as text, in the encoding the parser read them in.
 QString Decodificar(QByteArray bytes, const QString& codificacion)
 {
@@ -1749,7 +1785,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
             // The refusal is said in Spanish; the validator's own words stay in the log.
             ManagedLog().Write(ltError, QStringLiteral("Recepción: el envío no cumple el esquema: %1 [validador: %2]")
                                             .arg(errores, xml::PalabrasDelValidador()));
-            return rechazarEnvio(ereErrorSchema, errores);
+            return rechazarEnvio(ereErrorSchema, ConDocumentoDeLaLinea(errores, raiz));
         }
     } catch (const Exception& e) {
         return rechazarEnvio(ereErrorIndefinido, e.Message());

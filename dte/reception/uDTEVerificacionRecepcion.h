@@ -11,7 +11,8 @@
 //  holds a Documento, a Signature or an element with the ID the DTE's signature references refuses that DTE (1,
 //  Error de Firma), and such a copy after the envelope's Signature (a SetDTE, a Signature, the SetDTE's ID) refuses
 //  the envelope (2, Error de Firma);
-//  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema);
+//  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema; a fault inside a DTE names its document,
+//     "T33F7: ...", before the element and the line);
 //  3. the envelope signature verifies, with the key of the certificate it shows, has one Reference, to the ID of
 //     the one SetDTE before it, which is the one read, and its certificate was issued by a recognised
 //     certification authority and valid when the envelope was signed (else 2, Error de Firma);

@@ -2841,3 +2841,21 @@ TEST(ContradiccionMontos, CadaMontoDelFormatoSeComparaAlPeso)
               QStringLiteral("El monto MntExe (1000000000000000000) supera el máximo que admite el formato del SII, "
                              "999.999.999.999.999.999 (18 dígitos)."));
 }
+
+// An envelope whose second invoice states a total of 19 digits is refused by the schema, naming that invoice, the
+// element and the limit; the first invoice, sound, is not named.
+TEST_F(Recepcion, UnMontoMasAllaDelFormatoRechazaElEnvioNombrandoElDocumento)
+{
+    TDocumentos docs;
+    const TResultadoRecepcion r = RecibirEnvioProveedor(
+        FirmarSobre(CambiarValor(FSinFirma, TramoDTE(FSinFirma, 1), "MntTotal", "1000000000000000000")), docs, FConfig);
+    EXPECT_EQ(r.EstadoEnvio, ereErrorSchema);
+    ASSERT_EQ(r.Fallas.size(), 1);
+    const QString linea = r.Fallas.first();
+    EXPECT_TRUE(linea.startsWith(DescripcionEstadoRecepEnv(ereErrorSchema) + QStringLiteral(": T33F21: ")))
+        << linea.toStdString();
+    EXPECT_TRUE(linea.contains(QStringLiteral("MntTotal")) && linea.contains(QStringLiteral("1000000000000000000")) &&
+                linea.contains(QStringLiteral("(18)")))
+        << linea.toStdString();
+    EXPECT_FALSE(linea.contains(QStringLiteral("T33F20"))) << linea.toStdString();
+}
