@@ -38,6 +38,22 @@ bool EsTexto(TPDFieldType t)
     return t == pdftNone || t == pdftString || t == pdftDate || t == pdftDateTime || t == pdftTime;
 }
 
+// True when `v` writes more significant digits than a double holds (15): such a number is formatted from its own
+// digits (TryFormatDecimal), or it would print as another amount.
+bool MasCifrasQueUnDouble(const QString& v)
+{
+    int cifras = 0;
+    bool significativas = false;
+    for (const QChar c : v) {
+        if (!c.isDigit())
+            continue;
+        significativas = significativas || c != u'0';
+        if (significativas)
+            ++cifras;
+    }
+    return cifras > 15;
+}
+
 bool CaracterDeToken(QChar c)
 {
     return c.isLetterOrNumber() || c == u'$' || c == u'*' || c == u',' || c == u'.' || c == u':' || c == u'=';
@@ -210,7 +226,12 @@ QString TPDToken::Formatear() const
                 const qsizetype p = t.indexOf(FDecimalSeparator);
                 v = t.left(p) + (FTrunc > 0 ? QString(FDecimalSeparator) + t.mid(p + 1, FTrunc) : QString());
             }
-            if (FRound >= 0) {
+            QString exacto;
+            if (FRound >= 0 && MasCifrasQueUnDouble(v) &&
+                TryFormatDecimal(FRound > 0 ? QStringLiteral("0.") + QString(FRound, u'0') : QStringLiteral("0"),
+                                 v.trimmed(), FDecimalSeparator, exacto, fs)) {
+                v = exacto;
+            } else if (FRound >= 0) {
                 double d = 0;
                 if (TryStrToFloat(v.trimmed(), d, fs)) {
                     const double f = std::pow(10.0, FRound);
@@ -237,12 +258,22 @@ QString TPDToken::Formatear() const
         case pdftFloat:
         case pdftImporte:
         case pdftCantidad:
-        case pdftPrecio:
-            v = FormatFloat(FDisplayFormat, StrToFloat(v.trimmed(), fs), fs);
+        case pdftPrecio: {
+            QString exacto;
+            v = MasCifrasQueUnDouble(v) && TryFormatDecimal(FDisplayFormat, v.trimmed(), FDecimalSeparator, exacto, fs)
+                    ? exacto
+                    : FormatFloat(FDisplayFormat, StrToFloat(v.trimmed(), fs), fs);
             break;
-        case pdftCurrency:
-            v = FormatFloat(FDisplayFormat, Currency::Parse(v.trimmed(), FDecimalSeparator).ToDouble(), fs);
+        }
+        case pdftCurrency: {
+            // From the amount's own digits: every amount a document holds (18 digits), none through a double or the
+            // currency type (four decimals, about 9.2 * 10^14). Text that is not an amount is refused as before.
+            QString exacto;
+            v = TryFormatDecimal(FDisplayFormat, v.trimmed(), FDecimalSeparator, exacto, fs)
+                    ? exacto
+                    : FormatFloat(FDisplayFormat, Currency::Parse(v.trimmed(), FDecimalSeparator).ToDouble(), fs);
             break;
+        }
         default:
             break;
         }

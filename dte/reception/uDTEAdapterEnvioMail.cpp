@@ -8,10 +8,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
 
+#include "platform/xml/Dom.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cmath>
 
 using namespace std::placeholders;
 
@@ -26,10 +29,35 @@ template <class R> void DatosDocumento(R& r, const TDocumento& d)
     r.FchEmis = c.idDoc.fchEmis;
     r.RUTEmisor = c.emisor.rutEmisor;
     r.RUTRecep = c.receptor.rutRecep;
-    r.MntTotal = c.totales.mntTotal;
+    r.MntTotal = MontoTotalRecibido(d);
 }
 
 }  // namespace
+
+qint64 MontoTotalRecibido(const TDocumento& Documento)
+{
+    const QString texto = Documento.xmlDTE.Texto();
+    if (!texto.isEmpty()) {
+        try {
+            const xml::Document doc = xml::Document::Parse(texto.toUtf8());
+            const QString total = doc.Root()
+                                      .FirstChild(QStringLiteral("Encabezado"))
+                                      .FirstChild(QStringLiteral("Totales"))
+                                      .FirstChild(QStringLiteral("MntTotal"))
+                                      .Text()
+                                      .trimmed();
+            bool ok = false;
+            const qint64 v = total.toLongLong(&ok);
+            // The model's total read from that text: its digits (a caller that set another total is taken at its
+            // word).
+            if (ok && static_cast<double>(v) == Documento.cabecera.totales.mntTotal)
+                return v;
+        } catch (const Exception&) {
+            // Not a document that reads on its own: the model's total.
+        }
+    }
+    return std::llround(Documento.cabecera.totales.mntTotal);
+}
 
 bool DocumentoRecibido(const TDocumentos& Docs, const TDocumento& Documento)
 {

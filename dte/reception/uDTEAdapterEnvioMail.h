@@ -54,6 +54,12 @@ private:
 // counts as received.
 bool DocumentoRecibido(const TDocumentos& Docs, const TDocumento& Documento);
 
+// The total (MntTotal) a received document states, in whole pesos as its DTE writes it (up to the format's 18
+// digits; the model's double holds whole amounts exactly only to 2^53): read from its Documento's text (xmlDTE) when
+// the model's total is that text's, else the model's total rounded to the peso. What the answers and the goods
+// receipt write back to its issuer.
+qint64 MontoTotalRecibido(const TDocumento& Documento);
+
 // Texts of the commercial result.
 QString GlosaResultadoDTE(TEstadoDTE Estado, const QString& motivoRechazo);
 

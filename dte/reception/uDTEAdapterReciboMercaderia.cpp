@@ -50,7 +50,7 @@ bool TDTEAdapterReciboMercaderia::fill(const TDocumentos& Docs, const QString& c
             r->FchEmis = c.idDoc.fchEmis;
             r->RUTEmisor = c.emisor.rutEmisor;
             r->RUTRecep = c.receptor.rutRecep;
-            r->MntTotal = c.totales.mntTotal;
+            r->MntTotal = MontoTotalRecibido(*d);
             r->Recinto = sRecinto;
             r->RutFirma = sRutFirmaRbo;
             r->Declaracion = DeclaracionLey19983;

@@ -1,5 +1,6 @@
 #include "dte/reception/uDTEMR_XMLReader.h"
 
+#include "dte/model/uLimitesMontos.h"
 #include "dte/xml/uDTESIIDocXMLUtils.h"
 #include "foundation/uArchivoNuevo.h"
 #include "foundation/uQxStrUtils.h"
@@ -37,6 +38,33 @@ double Numero(const xml::Element& e, const QString& nombre)
         throw EConvertError(QStringLiteral("'%1' no es un valor numérico válido").arg(t));
     return v;
 }
+
+// A document's total (MntTotal) in whole pesos, as written, up to the format's 18 digits; 0 when absent. `Documento`
+// names the document answered ("T33F7") in the reason.
+qint64 MontoTotal(const xml::Element& e, const QString& Documento)
+{
+    if (!Tiene(e, QStringLiteral("MntTotal")))
+        return 0;
+    QString t = Texto(e, QStringLiteral("MntTotal"));
+    if (t.startsWith(u'+'))
+        t.remove(0, 1);
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    static const QRegularExpression digitos(QStringLiteral("^-?\\d+$"));
+    if (!digitos.match(t).hasMatch())
+        throw EConvertError(QStringLiteral("El monto total (MntTotal) del documento %1 en la respuesta, '%2', no es un "
+                                           "monto en pesos.")
+                                .arg(Documento, Texto(e, QStringLiteral("MntTotal"))));
+    if (!ok || v > MontoMaximoFormato || v < -MontoMaximoFormato)
+        throw EConvertError(QStringLiteral("El monto total (MntTotal) del documento %1 en la respuesta, %2, supera el "
+                                           "máximo que admite el formato del SII, 999.999.999.999.999.999 (18 "
+                                           "dígitos).")
+                                .arg(Documento, t));
+    return v;
+}
+
+// "T33F7": a document of an answer, as the reasons name it.
+QString NombreDocumento(int Tipo, qint64 Folio) { return QStringLiteral("T%1F%2").arg(Tipo).arg(Folio); }
 
 // "yyyy-mm-dd", optionally followed by "T" and "hh:nn:ss".
 TDateTime Fecha(const xml::Element& e, const QString& nombre)
@@ -148,7 +176,7 @@ void TDTEMR_XMLReader::ReadXMLFromBytes(const QByteArray& aXML, const QString& a
             rd->FchEmis = Fecha(d, QStringLiteral("FchEmis"));
             rd->RUTEmisor = Texto(d, QStringLiteral("RUTEmisor"));
             rd->RUTRecep = Texto(d, QStringLiteral("RUTRecep"));
-            rd->MntTotal = Numero(d, QStringLiteral("MntTotal"));
+            rd->MntTotal = MontoTotal(d, NombreDocumento(rd->TipoDTE, qint64(rd->Folio)));
             rd->EstadoRecepDTE = IntToEstadoRecepDTE(Entero(d, QStringLiteral("EstadoRecepDTE"), 99));
             rd->RecepDTEGlosa = Texto(d, QStringLiteral("RecepDTEGlosa"));
         }
@@ -161,7 +189,7 @@ void TDTEMR_XMLReader::ReadXMLFromBytes(const QByteArray& aXML, const QString& a
         r->FchEmis = Fecha(e, QStringLiteral("FchEmis"));
         r->RUTEmisor = Texto(e, QStringLiteral("RUTEmisor"));
         r->RUTRecep = Texto(e, QStringLiteral("RUTRecep"));
-        r->MntTotal = Numero(e, QStringLiteral("MntTotal"));
+        r->MntTotal = MontoTotal(e, NombreDocumento(r->TipoDTE, r->Folio));
         r->CodEnvio = Texto(e, QStringLiteral("CodEnvio"));
         r->EstadoDTE = IntToEstadoDTE(Entero(e, QStringLiteral("EstadoDTE"), 2));
         r->EstadoDTEGlosa = Texto(e, QStringLiteral("EstadoDTEGlosa"));

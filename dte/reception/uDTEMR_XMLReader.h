@@ -5,7 +5,8 @@
 // that file's document, only when its TipoDoc, Folio and RUTEmisor are the ones of the document being answered).
 //
 // The file comes from the internet: it is read whole only up to the received-XML cap, parsed without a document
-// type declaration, entities or network, and a numeric element whose text is not a number raises EConvertError.
+// type declaration, entities or network, and a numeric element whose text is not a number raises EConvertError (a
+// document's total, MntTotal, must be whole pesos of at most 18 digits; the reason names the document).
 
 #include "dte/reception/uDTEMensajeRespuesta.h"
 

@@ -83,7 +83,7 @@ QString TDTEMR_XMLWriter::SectionRecepcionDTE(const TDTEMR_RecepcionDTE& r)
         XMLElementInt(QStringLiteral("TipoDTE"), r.TipoDTE) + Num(QStringLiteral("Folio"), r.Folio, 10) +
         XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
         Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) + Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
-        Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) +
+        XMLElement(QStringLiteral("MntTotal"), QString::number(r.MntTotal)) +
         XMLElementInt(QStringLiteral("EstadoRecepDTE"), r.EstadoRecepDTE) +
         Alfa(QStringLiteral("RecepDTEGlosa"), r.RecepDTEGlosa, 256);
     return XMLElement(QStringLiteral("RecepcionDTE"), hijos);
@@ -113,8 +113,8 @@ QString TDTEMR_XMLWriter::SectionResultadoDTE(const TDTEMR_ResultadoDTE& r)
         XMLElementInt(QStringLiteral("TipoDTE"), r.TipoDTE) + Num(QStringLiteral("Folio"), r.Folio, 10) +
         XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
         Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) + Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
-        Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) + Alfa(QStringLiteral("CodEnvio"), r.CodEnvio, 10) +
-        XMLElementInt(QStringLiteral("EstadoDTE"), r.EstadoDTE) +
+        XMLElement(QStringLiteral("MntTotal"), QString::number(r.MntTotal)) +
+        Alfa(QStringLiteral("CodEnvio"), r.CodEnvio, 10) + XMLElementInt(QStringLiteral("EstadoDTE"), r.EstadoDTE) +
         Alfa(QStringLiteral("EstadoDTEGlosa"), r.EstadoDTEGlosa, 256);
     if (r.CodRchDsc != 0)
         hijos += Num(QStringLiteral("CodRchDsc"), r.CodRchDsc, 3);

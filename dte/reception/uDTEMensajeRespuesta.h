@@ -105,7 +105,7 @@ struct TDTEMR_RecepcionDTE {
     TDateTime FchEmis = 0;
     QString RUTEmisor;
     QString RUTRecep;
-    double MntTotal = 0;
+    qint64 MntTotal = 0;  // whole pesos, up to the format's 18 digits
     TEstadoRecepDTE EstadoRecepDTE = erdRecibidoOK;
     QString RecepDTEGlosa;
 };
@@ -144,7 +144,7 @@ struct TDTEMR_ResultadoDTE {
     TDateTime FchEmis = 0;
     QString RUTEmisor;
     QString RUTRecep;
-    double MntTotal = 0;
+    qint64 MntTotal = 0;  // whole pesos, up to the format's 18 digits
     QString CodEnvio;
     TEstadoDTE EstadoDTE = edDTEAceptadoOK;
     QString EstadoDTEGlosa;

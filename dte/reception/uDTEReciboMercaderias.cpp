@@ -46,8 +46,9 @@ QString TDTEReciboMercaderias_XMLWriter::SectionRecibo(const TDTEREME_DocumentoR
         Num(QStringLiteral("TipoDoc"), static_cast<int>(r.TipoDoc), 3) + Num(QStringLiteral("Folio"), r.Folio, 10) +
         XMLElement(QStringLiteral("FchEmis"), XMLDateToStr(r.FchEmis)) +
         Alfa(QStringLiteral("RUTEmisor"), r.RUTEmisor, 10) + Alfa(QStringLiteral("RUTRecep"), r.RUTRecep, 10) +
-        Num(QStringLiteral("MntTotal"), r.MntTotal, 18, false) + Alfa(QStringLiteral("Recinto"), r.Recinto, 80) +
-        Alfa(QStringLiteral("RutFirma"), r.RutFirma, 10) + Alfa(QStringLiteral("Declaracion"), r.Declaracion, 256) +
+        XMLElement(QStringLiteral("MntTotal"), QString::number(r.MntTotal)) +
+        Alfa(QStringLiteral("Recinto"), r.Recinto, 80) + Alfa(QStringLiteral("RutFirma"), r.RutFirma, 10) +
+        Alfa(QStringLiteral("Declaracion"), r.Declaracion, 256) +
         XMLElement(QStringLiteral("TmstFirmaRecibo"), XMLDateTimeToStr(Now()));
     FAttributes.ClearAll();
     FAttributes.Add(QStringLiteral("ID"), IDDocumentoRecibo(r));

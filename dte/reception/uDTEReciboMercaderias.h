@@ -29,9 +29,9 @@ struct TDTEREME_DocumentoRecibo {
     TDateTime FchEmis = 0;
     QString RUTEmisor;
     QString RUTRecep;
-    double MntTotal = 0;
-    QString Recinto;   // where the goods were received
-    QString RutFirma;  // RUT of the person who signs the receipt
+    qint64 MntTotal = 0;  // whole pesos, up to the format's 18 digits
+    QString Recinto;      // where the goods were received
+    QString RutFirma;     // RUT of the person who signs the receipt
     QString Declaracion;
 };
 

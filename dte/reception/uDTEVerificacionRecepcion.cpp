@@ -28,7 +28,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +38,28 @@
 #include <vector>
 
 namespace {
+
+// The checks' figures. The format gives an amount 18 digits (999.999.999.999.999.999), and prices, quantities and
+// factors up to six decimals. A double holds whole numbers exactly only up to 2^53 (about 9 * 10^15): two amounts of
+// 17 or 18 digits a peso apart read as one. The extended type holds every whole number below 2^64 exactly, so every
+// amount of the format, and the sums the checks make of them, are compared to the peso.
+using Cifra = long double;
+static_assert(std::numeric_limits<Cifra>::digits >= 64, "the checks need whole amounts of 18 digits exactly");
+
+// A number as the format writes it ("-12", "+3", "1234.56"), read exactly to the peso; nothing when it is not one.
+std::optional<Cifra> LeerCifra(const QString& texto)
+{
+    QByteArray t = texto.trimmed().toLatin1();
+    if (t.startsWith('+'))
+        t.remove(0, 1);
+    if (t.isEmpty() || t.startsWith('+'))
+        return std::nullopt;
+    Cifra v = 0;
+    const auto [fin, error] = std::from_chars(t.constData(), t.constData() + t.size(), v, std::chars_format::fixed);
+    if (error != std::errc() || fin != t.constData() + t.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
 
 // The authority's envelope schema of a folder, read once per process.
 std::shared_ptr<const xml::Schema> EsquemaEnvio(const QString& carpeta)
@@ -184,6 +208,42 @@ QString MotivoDocumentoNoAdmitido(const xml::Element& documento)
              Valor(documento, QStringLiteral("Encabezado/IdDoc/Folio")));
 }
 
+// The line of the received text where the last element inside `e` (its last descendant) starts.
+long UltimaLinea(const xml::Element& e)
+{
+    long linea = xmlGetLineNo(e.Native());
+    for (const xml::Element& hijo : e.Children())
+        linea = std::max(linea, UltimaLinea(hijo));
+    return linea;
+}
+
+// The document ("T33F7") of the envelope that holds line `linea` of the received text; empty when no DTE does.
+QString DocumentoEnLinea(const xml::Element& raiz, long linea)
+{
+    for (const xml::Element& set : raiz.Children(QStringLiteral("SetDTE"))) {
+        for (const xml::Element& dte : set.Children(QStringLiteral("DTE"))) {
+            if (linea < xmlGetLineNo(dte.Native()) || linea > UltimaLinea(dte))
+                continue;
+            const xml::Element documento = DocumentoDeDTE(dte);
+            return QStringLiteral("T%1F%2").arg(Valor(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")),
+                                                Valor(documento, QStringLiteral("Encabezado/IdDoc/Folio")));
+        }
+    }
+    return QString();
+}
+
+// A schema refusal that names the document where it found the fault ("(línea 41)" inside a DTE): the line alone does
+// not tell the user which of the envelope's documents to mend.
+QString ConDocumentoDeLaLinea(const QString& errores, const xml::Element& raiz)
+{
+    static const QRegularExpression linea(QStringLiteral("\\(línea (\\d+)\\)"));
+    const QRegularExpressionMatch m = linea.match(errores);
+    if (!m.hasMatch() || !raiz)
+        return errores;
+    const QString documento = DocumentoEnLinea(raiz, m.captured(1).toLong());
+    return documento.isEmpty() ? errores : QStringLiteral("%1: %2").arg(documento, errores);
+}
+
 // The received bytes as text, in the encoding the parser read them in.
 QString Decodificar(QByteArray bytes, const QString& codificacion)
 {
@@ -245,11 +305,16 @@ QString BloqueDD(const QString& texto, const xml::Element& dd, qsizetype& desde)
 
 bool MismoNumero(const QString& a, const QString& b)
 {
+    // Whole numbers (folios, types, amounts in pesos) are compared as they are written, digit for digit.
     bool okA = false;
     bool okB = false;
-    const double x = a.toDouble(&okA);
-    const double y = b.toDouble(&okB);
-    return okA && okB && x == y;
+    const qint64 x = a.trimmed().toLongLong(&okA);
+    const qint64 y = b.trimmed().toLongLong(&okB);
+    if (okA && okB)
+        return x == y;
+    const std::optional<Cifra> u = LeerCifra(a);
+    const std::optional<Cifra> v = LeerCifra(b);
+    return u && v && *u == *v;
 }
 
 // The stamp of one document; empty when it is sound, else the reason.
@@ -306,26 +371,36 @@ QString VerificarTimbre(const xml::Element& documento, const QString& texto, qsi
 }
 
 // An amount of Totales: nothing when the element is absent (or not a number, which the schema refuses).
-std::optional<double> Monto(const xml::Element& totales, const QString& nombre)
+std::optional<Cifra> Monto(const xml::Element& totales, const QString& nombre)
 {
     const xml::Element e = totales.FirstChild(nombre);
     if (!e)
         return std::nullopt;
-    bool ok = false;
-    const double v = e.Text().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return LeerCifra(e.Text());
 }
 
 // An amount as the reasons show it: as written, without trailing zeros. The format's amounts, prices, quantities and
 // factors carry at most six decimals (PrcItem, QtyItem and PrcOtrMon six, FctConv and the other currency's amounts
 // four), so six show each one as the document states it.
-QString TextoMonto(double v)
+QString TextoMonto(Cifra v)
 {
-    QString t = QString::number(v, 'f', 6);
+    // At most 18 significant digits, those the checks' figures hold exactly: an amount of 18 digits is shown whole,
+    // without the noise of a sum's last bits as decimals.
+    int enteros = 1;
+    for (Cifra resto = std::abs(v); resto >= 10 && enteros < 40; resto /= 10)
+        ++enteros;
+    char texto[128];
+    const auto [fin, error] =
+        std::to_chars(std::begin(texto), std::end(texto), v, std::chars_format::fixed, std::clamp(18 - enteros, 0, 6));
+    QString t = error == std::errc() ? QString::fromLatin1(texto, fin - texto) : QStringLiteral("?");
     if (t.contains(u'.'))
         t.remove(QRegularExpression(QStringLiteral("\\.?0+$")));
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
+
+// A computed figure to the ten-thousandth, as the reasons show sums of lines: below 10^14, where the product is exact
+// enough; above, the figure itself (TextoMonto shows it to 18 significant digits).
+Cifra AlDiezMilesimo(Cifra v) { return std::abs(v) < 1e14L ? std::round(v * 10000) / 10000 : v; }
 
 void MarcarDocumento(TDocumento& d, TEstadoRecepDTE estado, const QString& motivo)
 {
@@ -344,20 +419,20 @@ int Entero(const xml::Element& desde, const QString& ruta) { return Valor(desde,
 // What a document's detail lines add up to, by kind (the amounts as the lines carry them: net, or with VAT on a
 // receipt or a document of gross amounts).
 struct TSumaLineas {
-    bool ConMonto = false;     // some line carries an amount (MontoItem)
-    double Afectas = 0;        // taxed lines
-    double Exentas = 0;        // exempt lines (IndExe 1, or every line of an exempt type)
-    double Envases = 0;        // the deposit on containers (IndExe 3)
-    double NoFacturables = 0;  // lines outside the sale (IndExe 2, 4, 5, 6)
+    bool ConMonto = false;    // some line carries an amount (MontoItem)
+    Cifra Afectas = 0;        // taxed lines
+    Cifra Exentas = 0;        // exempt lines (IndExe 1, or every line of an exempt type)
+    Cifra Envases = 0;        // the deposit on containers (IndExe 3)
+    Cifra NoFacturables = 0;  // lines outside the sale (IndExe 2, 4, 5, 6)
     // Of those, the goods or services billed before (IndExe 2) and the non-billable ones that come off (IndExe 6):
     // what MontoNF stands for.
-    double NoFacturablesPositivas = 0;
-    double NoFacturablesNegativas = 0;
+    Cifra NoFacturablesPositivas = 0;
+    Cifra NoFacturablesNegativas = 0;
     // The taxed lines that name an additional tax or retention code (CodImpAdic), by code.
-    QHash<QString, double> PorCodigo;
+    QHash<QString, Cifra> PorCodigo;
     // Every line that names a code, exempt lines included (the lines of an exempt invoice name their specific
     // taxes), by code.
-    QHash<QString, double> Nombrados;
+    QHash<QString, Cifra> Nombrados;
 };
 
 TSumaLineas SumarLineas(const xml::Element& documento, bool tipoExento)
@@ -365,7 +440,7 @@ TSumaLineas SumarLineas(const xml::Element& documento, bool tipoExento)
     TSumaLineas s;
     for (xml::Element d = documento.FirstChild(QStringLiteral("Detalle")); d;
          d = d.NextSibling(QStringLiteral("Detalle"))) {
-        const std::optional<double> monto = Monto(d, QStringLiteral("MontoItem"));
+        const std::optional<Cifra> monto = Monto(d, QStringLiteral("MontoItem"));
         if (!monto)
             continue;
         s.ConMonto = true;
@@ -413,20 +488,20 @@ const std::vector<TLectura>& Lecturas()
 
 // The taxed and exempt amounts of the lines after the global discounts and surcharges (DscRcgGlobal), in their
 // order, under one reading; a non-billable one (IndExeDR 2) changes neither. `pesos`: amounts in whole pesos.
-std::pair<double, double> TrasDescuentosGlobales(const xml::Element& documento, double afecto, double exento,
-                                                 bool tipoExento, const TLectura& lectura, bool pesos)
+std::pair<Cifra, Cifra> TrasDescuentosGlobales(const xml::Element& documento, Cifra afecto, Cifra exento,
+                                               bool tipoExento, const TLectura& lectura, bool pesos)
 {
-    const double afectoLineas = afecto;
-    const double exentoLineas = exento;
+    const Cifra afectoLineas = afecto;
+    const Cifra exentoLineas = exento;
     for (xml::Element g = documento.FirstChild(QStringLiteral("DscRcgGlobal")); g;
          g = g.NextSibling(QStringLiteral("DscRcgGlobal"))) {
         const int indicador = Entero(g, QStringLiteral("IndExeDR"));
         if (indicador == 2)
             continue;
         const bool aExento = indicador == 1 || tipoExento;
-        double& objetivo = aExento ? exento : afecto;
-        const double valor = Monto(g, QStringLiteral("ValorDR")).value_or(0);
-        double cambio = valor;
+        Cifra& objetivo = aExento ? exento : afecto;
+        const Cifra valor = Monto(g, QStringLiteral("ValorDR")).value_or(0);
+        Cifra cambio = valor;
         if (Valor(g, QStringLiteral("TpoValor")) == QLatin1String("%")) {
             cambio = (lectura.Acumulado ? objetivo : (aExento ? exentoLineas : afectoLineas)) * valor / 100;
             if (lectura.RedondeoCada && pesos)
@@ -441,19 +516,19 @@ std::pair<double, double> TrasDescuentosGlobales(const xml::Element& documento, 
 // (IndExe 2) less the non-billable lines that come off (IndExe 6), after the global discounts and surcharges on what
 // is not billed (IndExeDR 2) when it has any, a percentage on the amount the ones before left, rounded to whole
 // pesos by itself or not. The first reading is the one the reasons show.
-std::vector<double> MontosNoFacturables(const xml::Element& documento, const TSumaLineas& lineas, bool pesos)
+std::vector<Cifra> MontosNoFacturables(const xml::Element& documento, const TSumaLineas& lineas, bool pesos)
 {
-    const double base = lineas.NoFacturablesPositivas - lineas.NoFacturablesNegativas;
-    std::vector<double> r;
+    const Cifra base = lineas.NoFacturablesPositivas - lineas.NoFacturablesNegativas;
+    std::vector<Cifra> r;
     for (const bool redondeo : {false, true}) {
-        double v = base;
+        Cifra v = base;
         bool aplicados = false;
         for (xml::Element g = documento.FirstChild(QStringLiteral("DscRcgGlobal")); g;
              g = g.NextSibling(QStringLiteral("DscRcgGlobal"))) {
             if (Entero(g, QStringLiteral("IndExeDR")) != 2)
                 continue;
             aplicados = true;
-            double cambio = Monto(g, QStringLiteral("ValorDR")).value_or(0);
+            Cifra cambio = Monto(g, QStringLiteral("ValorDR")).value_or(0);
             if (Valor(g, QStringLiteral("TpoValor")) == QLatin1String("%")) {
                 cambio = v * cambio / 100;
                 if (redondeo && pesos)
@@ -481,17 +556,17 @@ bool ConDescuentosGlobales(const xml::Element& documento)
 
 // The readings of a document's lines: taxed and exempt after its global discounts and surcharges, one pair per
 // reading that gives a different one.
-std::vector<std::pair<double, double>> MontosDeLineas(const xml::Element& documento, const TSumaLineas& lineas,
-                                                      bool tipoExento, bool pesos)
+std::vector<std::pair<Cifra, Cifra>> MontosDeLineas(const xml::Element& documento, const TSumaLineas& lineas,
+                                                    bool tipoExento, bool pesos)
 {
-    std::vector<std::pair<double, double>> r;
+    std::vector<std::pair<Cifra, Cifra>> r;
     const bool descuentos = ConDescuentosGlobales(documento);
     for (const TLectura& l : Lecturas()) {
         if (!descuentos && (!l.Acumulado || l.RedondeoCada))
             continue;
         if (l.FueraDeVenta && lineas.NoFacturables == 0 && lineas.Envases == 0)
             continue;
-        const double afectas = lineas.Afectas + (l.FueraDeVenta ? lineas.NoFacturables + lineas.Envases : 0);
+        const Cifra afectas = lineas.Afectas + (l.FueraDeVenta ? lineas.NoFacturables + lineas.Envases : 0);
         r.push_back(TrasDescuentosGlobales(documento, afectas, lineas.Exentas, tipoExento, l, pesos));
     }
     return r;
@@ -499,29 +574,29 @@ std::vector<std::pair<double, double>> MontosDeLineas(const xml::Element& docume
 
 // Whether a declared amount is the one computed within `margen`, the rounding the rules leave (and the noise of the
 // arithmetic, never more).
-bool Cuadra(double declarado, double calculado, double margen)
+bool Cuadra(Cifra declarado, Cifra calculado, Cifra margen)
 {
     return std::abs(declarado - calculado) <= margen + 0.00005;
 }
 
 // An amount shown rounded to the unit the document's amounts are in (a peso, or a cent of another currency).
-QString TextoRedondeado(double v, double unidad) { return TextoMonto(std::round(v / unidad) * unidad); }
+QString TextoRedondeado(Cifra v, Cifra unidad) { return TextoMonto(std::round(v / unidad) * unidad); }
 
 // What the breakdown of a line's discount or surcharge (SubDscto or SubRecargo) adds up to: each value an amount ("$")
 // or a percentage ("%") of the quantity by the price; the sum with the percentages as they are and with each one
 // rounded to the unit. Nothing when the line has no breakdown, or a percentage without quantity and price to take it
 // from.
-std::optional<std::pair<double, double>> SumaDesglose(const xml::Element& linea, const QString& elemento,
-                                                      const QString& tipo, const QString& valor,
-                                                      std::optional<double> base, double unidad)
+std::optional<std::pair<Cifra, Cifra>> SumaDesglose(const xml::Element& linea, const QString& elemento,
+                                                    const QString& tipo, const QString& valor,
+                                                    std::optional<Cifra> base, Cifra unidad)
 {
     xml::Element s = linea.FirstChild(elemento);
     if (!s)
         return std::nullopt;
-    double tal = 0;
-    double redondeada = 0;
+    Cifra tal = 0;
+    Cifra redondeada = 0;
     for (; s; s = s.NextSibling(elemento)) {
-        const double v = Monto(s, valor).value_or(0);
+        const Cifra v = Monto(s, valor).value_or(0);
         if (Valor(s, tipo) == QLatin1String("%")) {
             if (!base)
                 return std::nullopt;
@@ -538,7 +613,7 @@ std::optional<std::pair<double, double>> SumaDesglose(const xml::Element& linea,
 // `maxima`, the unit its kind is at least written to (a cent for an amount in another currency, the fourth decimal for
 // a price there, a peso for one in pesos): a writer that leaves out trailing zeros ("30" for 30.00) states no
 // coarser figure. `maxima` when the element is absent or its text has no decimals.
-double MediaUnidadEscrita(const xml::Element& desde, const QString& nombre, double maxima)
+Cifra MediaUnidadEscrita(const xml::Element& desde, const QString& nombre, Cifra maxima)
 {
     const QString t = desde.FirstChild(nombre).Text().trimmed();
     const qsizetype punto = t.indexOf(u'.');
@@ -547,13 +622,13 @@ double MediaUnidadEscrita(const xml::Element& desde, const QString& nombre, doub
     int decimales = 0;
     for (qsizetype i = punto + 1; i < t.size() && t.at(i).isDigit(); ++i)
         ++decimales;
-    return std::min(maxima, 0.5 * std::pow(10.0, -decimales));
+    return std::min<Cifra>(maxima, 0.5 * std::pow(10.0, -decimales));
 }
 
 // The allowance between a figure in pesos and one in another currency by its factor to convert it to pesos
 // (FctConv): half a unit of the other currency's figure's last written decimal, by the factor; the factor's own
 // rounding to its four decimals on that figure; and the pesos' own rounding, half a peso.
-double MargenEntreMonedas(double enOtra, double mediaUnidadOtra, double factor)
+Cifra MargenEntreMonedas(Cifra enOtra, Cifra mediaUnidadOtra, Cifra factor)
 {
     return mediaUnidadOtra * factor + std::abs(enOtra) * 0.00005 + 0.5;
 }
@@ -562,9 +637,9 @@ double MargenEntreMonedas(double enOtra, double mediaUnidadOtra, double factor)
 // state it and its amount carries it: it is then the other side's by the factor), how the reasons show it, and half a
 // unit of the written figure's last decimal (0 for one a percentage computes).
 struct TValorAjuste {
-    std::optional<double> Monto;
+    std::optional<Cifra> Monto;
     QString Texto;
-    double MediaUnidad = 0;
+    Cifra MediaUnidad = 0;
     bool Declarado = false;  // an amount the document states (not a percentage's, not 0 for want of one)
 };
 
@@ -586,24 +661,24 @@ struct TValorAjuste {
 // A margin or slaughter base it declares as a retainer's (Retenedor: MntMargComer, MntBaseFaena) comes from the
 // line: no larger than its net amount (`divisorNeto` takes the VAT out of a gross line). Empty when they agree, else
 // the reason naming the line and its amounts.
-QString ContradiccionLinea(const xml::Element& linea, double unidad, double divisorNeto)
+QString ContradiccionLinea(const xml::Element& linea, Cifra unidad, Cifra divisorNeto)
 {
     const QString nro = Valor(linea, QStringLiteral("NroLinDet"));
-    const std::optional<double> cantidad = Monto(linea, QStringLiteral("QtyItem"));
-    const std::optional<double> precio = Monto(linea, QStringLiteral("PrcItem"));
-    const std::optional<double> base =
-        cantidad && precio ? std::optional<double>(*cantidad * *precio) : std::optional<double>();
-    const double margen = unidad / 2;
+    const std::optional<Cifra> cantidad = Monto(linea, QStringLiteral("QtyItem"));
+    const std::optional<Cifra> precio = Monto(linea, QStringLiteral("PrcItem"));
+    const std::optional<Cifra> base =
+        cantidad && precio ? std::optional<Cifra>(*cantidad * *precio) : std::optional<Cifra>();
+    const Cifra margen = unidad / 2;
 
     const xml::Element otra = linea.FirstChild(QStringLiteral("OtrMnda"));
-    const std::optional<double> precioOtra = Monto(otra, QStringLiteral("PrcOtrMon"));
-    const std::optional<double> montoOtra = Monto(otra, QStringLiteral("MontoItemOtrMnda"));
-    const std::optional<double> baseOtra =
-        cantidad && precioOtra ? std::optional<double>(*cantidad * *precioOtra) : std::optional<double>();
+    const std::optional<Cifra> precioOtra = Monto(otra, QStringLiteral("PrcOtrMon"));
+    const std::optional<Cifra> montoOtra = Monto(otra, QStringLiteral("MontoItemOtrMnda"));
+    const std::optional<Cifra> baseOtra =
+        cantidad && precioOtra ? std::optional<Cifra>(*cantidad * *precioOtra) : std::optional<Cifra>();
     // The factor ties the currencies of a document in pesos.
-    const std::optional<double> factorLeido = Monto(otra, QStringLiteral("FctConv"));
-    const std::optional<double> factor =
-        unidad == 1 && factorLeido && *factorLeido > 0 ? factorLeido : std::optional<double>();
+    const std::optional<Cifra> factorLeido = Monto(otra, QStringLiteral("FctConv"));
+    const std::optional<Cifra> factor =
+        unidad == 1 && factorLeido && *factorLeido > 0 ? factorLeido : std::optional<Cifra>();
 
     struct TAjuste {
         const char* Nombre;  // as the reasons say it
@@ -629,17 +704,17 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
          {}},
     };
     for (TAjuste& a : ajustes) {
-        const std::optional<double> pctLeido = Monto(linea, QLatin1String(a.Pct));
-        const std::optional<double> pct = pctLeido && *pctLeido != 0 ? pctLeido : std::optional<double>();
-        const std::optional<double> monto = Monto(linea, QLatin1String(a.Monto));
-        const std::optional<double> enOtra = Monto(otra, QLatin1String(a.MontoOtra));
+        const std::optional<Cifra> pctLeido = Monto(linea, QLatin1String(a.Pct));
+        const std::optional<Cifra> pct = pctLeido && *pctLeido != 0 ? pctLeido : std::optional<Cifra>();
+        const std::optional<Cifra> monto = Monto(linea, QLatin1String(a.Monto));
+        const std::optional<Cifra> enOtra = Monto(otra, QLatin1String(a.MontoOtra));
         if (monto)
             a.Pesos.push_back(
                 {monto, QStringLiteral("%1 %2").arg(QLatin1String(a.Monto), TextoMonto(*monto)), margen, true});
         if (pct && base) {
             // The percentage is written to two decimals: an amount it stands for may be off by half a hundredth of
             // a percent of the quantity by the price.
-            const double calculado = *base * *pct / 100;
+            const Cifra calculado = *base * *pct / 100;
             if (monto && !Cuadra(*monto, calculado, margen + std::abs(*base) * 0.00005))
                 return QStringLiteral("La línea %1 del detalle informa un %2 (%3 %4) que no es el %5 % (%6) de su "
                                       "cantidad por su precio (%7), que es %8.")
@@ -654,7 +729,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
             a.Otra.push_back({enOtra, QStringLiteral("%1 %2").arg(QLatin1String(a.MontoOtra), TextoMonto(*enOtra)),
                               MediaUnidadEscrita(otra, QLatin1String(a.MontoOtra), 0.005), true});
         if (pct && baseOtra) {
-            const double calculado = *baseOtra * *pct / 100;
+            const Cifra calculado = *baseOtra * *pct / 100;
             if (enOtra &&
                 !Cuadra(*enOtra, calculado,
                         MediaUnidadEscrita(otra, QLatin1String(a.MontoOtra), 0.005) + std::abs(*baseOtra) * 0.00005))
@@ -677,7 +752,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         }
         if (const auto desglose = SumaDesglose(linea, QLatin1String(a.Desglose), QLatin1String(a.Tipo),
                                                QLatin1String(a.Valor), base, unidad)) {
-            const double declarado = monto.value_or(0);
+            const Cifra declarado = monto.value_or(0);
             if (!Cuadra(declarado, desglose->first, margen) && !Cuadra(declarado, desglose->second, margen))
                 return QStringLiteral("El desglose del %1 de la línea %2 del detalle (%3) suma %4 y su %1 (%5) es %6.")
                     .arg(QLatin1String(a.Nombre), nro, QLatin1String(a.Desglose),
@@ -685,7 +760,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         }
     }
 
-    const std::optional<double> monto = Monto(linea, QStringLiteral("MontoItem"));
+    const std::optional<Cifra> monto = Monto(linea, QStringLiteral("MontoItem"));
 
     // The pesos against the other currency, whatever the reading: its amount there by the factor, or its price there by
     // it (with a quantity, whose reading ties both amounts to their prices, or without an amount there).
@@ -714,7 +789,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
                     QStringLiteral("%1 y un precio (PrcItem %2) que no es su precio en otra moneda (PrcOtrMon %3) "
                                    "por ese factor (FctConv %4), que es %5")
                         .arg(montoOtra ? QStringLiteral(",") : QString(), TextoMonto(*precio), TextoMonto(*precioOtra),
-                             TextoMonto(*factor), TextoMonto(std::round(*precioOtra * *factor * 10000) / 10000));
+                             TextoMonto(*factor), TextoMonto(AlDiezMilesimo(*precioOtra * *factor)));
             else if (!montoOtra)
                 motivo += QStringLiteral(" sin su monto en otra moneda (MontoItemOtrMnda) ni su precio (PrcItem) que "
                                          "correspondan a su precio en otra moneda (PrcOtrMon %1) por su factor de "
@@ -731,12 +806,12 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
     };
     const auto probar = [&](const TValorAjuste* pesos, const TValorAjuste* enOtra) -> TFalla {
         // A side the line does not state is the other's by the factor.
-        double montos[2] = {0, 0};         // discount, surcharge in pesos
-        double montosOtra[2] = {0, 0};     // and in the other currency
+        Cifra montos[2] = {0, 0};          // discount, surcharge in pesos
+        Cifra montosOtra[2] = {0, 0};      // and in the other currency
         bool conocidos[2] = {true, true};  // pesos known
         bool conocidosOtra[2] = {true, true};
-        double margenPesos = margen;
-        double margenOtra = MediaUnidadEscrita(otra, QStringLiteral("MontoItemOtrMnda"), 0.005);
+        Cifra margenPesos = margen;
+        Cifra margenOtra = MediaUnidadEscrita(otra, QStringLiteral("MontoItemOtrMnda"), 0.005);
         QString textos[2];
         QString textosOtra[2];
         for (int i = 0; i < 2; ++i) {
@@ -750,9 +825,9 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
                 montos[i] = *pesos[i].Monto;
                 montosOtra[i] = *pesos[i].Monto / *factor;
                 margenOtra += pesos[i].MediaUnidad / *factor;
-                textosOtra[i] = QStringLiteral("%1 al factor de conversión (FctConv %2): %3")
-                                    .arg(pesos[i].Texto, TextoMonto(*factor),
-                                         TextoMonto(std::round(montosOtra[i] * 10000) / 10000));
+                textosOtra[i] =
+                    QStringLiteral("%1 al factor de conversión (FctConv %2): %3")
+                        .arg(pesos[i].Texto, TextoMonto(*factor), TextoMonto(AlDiezMilesimo(montosOtra[i])));
             } else if (enOtra[i].Monto && factor) {
                 montosOtra[i] = *enOtra[i].Monto;
                 montos[i] = *enOtra[i].Monto * *factor;
@@ -770,34 +845,34 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         // what its amount leaves over its quantity by its price (with its other adjustment) is of that kind.
         for (int i = 0; !factor && i < 2; ++i) {
             const int j = 1 - i;
-            const double signo = i == 0 ? -1 : 1;  // a discount takes off, a surcharge adds
-            const auto sinLlevar = [&](double declarado, double llevado, double margenLado) {
+            const Cifra signo = i == 0 ? -1 : 1;  // a discount takes off, a surcharge adds
+            const auto sinLlevar = [&](Cifra declarado, Cifra llevado, Cifra margenLado) {
                 return declarado != 0 && (llevado * declarado <= 0 || std::abs(llevado) <= margenLado);
             };
             if (!conocidosOtra[i] && conocidos[i] && conocidosOtra[j] && baseOtra && montoOtra) {
-                const double llevado = (*montoOtra - *baseOtra + signo * montosOtra[j]) / signo;
+                const Cifra llevado = (*montoOtra - *baseOtra + signo * montosOtra[j]) / signo;
                 if (sinLlevar(montos[i], llevado, margenOtra))
                     return {0, QStringLiteral("La línea %1 del detalle tiene un %2 (%3) que su monto en otra moneda "
                                               "(MontoItemOtrMnda %4) no lleva: sobre su cantidad (QtyItem %5) por su "
                                               "precio en esa moneda (PrcOtrMon %6) deja un %2 de %7.")
                                    .arg(nro, QLatin1String(ajustes[i].Nombre), textos[i], TextoMonto(*montoOtra),
                                         TextoMonto(*cantidad), TextoMonto(*precioOtra),
-                                        TextoRedondeado(std::max(llevado, 0.0), 0.01))};
+                                        TextoRedondeado(std::max<Cifra>(llevado, 0), 0.01))};
             }
             if (!conocidos[i] && conocidosOtra[i] && conocidos[j] && base && monto) {
-                const double llevado = (*monto - *base + signo * montos[j]) / signo;
+                const Cifra llevado = (*monto - *base + signo * montos[j]) / signo;
                 if (sinLlevar(montosOtra[i], llevado, margenPesos))
                     return {0, QStringLiteral("La línea %1 del detalle tiene un %2 en otra moneda (%3) que su monto "
                                               "(MontoItem %4) no lleva: sobre su cantidad (QtyItem %5) por su precio "
                                               "(PrcItem %6) deja un %2 de %7.")
                                    .arg(nro, QLatin1String(ajustes[i].Nombre), textosOtra[i], TextoMonto(*monto),
                                         TextoMonto(*cantidad), TextoMonto(*precio),
-                                        TextoRedondeado(std::max(llevado, 0.0), unidad))};
+                                        TextoRedondeado(std::max<Cifra>(llevado, 0), unidad))};
             }
         }
         // 0. The amount in the other currency.
         if (baseOtra && montoOtra && conocidosOtra[0] && conocidosOtra[1]) {
-            const double calculado = *baseOtra - montosOtra[0] + montosOtra[1];
+            const Cifra calculado = *baseOtra - montosOtra[0] + montosOtra[1];
             if (!Cuadra(*montoOtra, calculado, margenOtra))
                 return {0, QStringLiteral("La línea %1 del detalle tiene un monto en otra moneda (MontoItemOtrMnda %2) "
                                           "que no es su cantidad (QtyItem %3) por su precio en esa moneda (PrcOtrMon "
@@ -819,7 +894,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
         }
         // 2. The amount in pesos.
         if (base && monto && conocidos[0] && conocidos[1]) {
-            const double calculado = *base - montos[0] + montos[1];
+            const Cifra calculado = *base - montos[0] + montos[1];
             if (!Cuadra(*monto, calculado, margenPesos))
                 return {2, QStringLiteral("La línea %1 del detalle tiene un monto (MontoItem %2) que no es su cantidad "
                                           "(QtyItem %3) por su precio (PrcItem %4) menos su descuento (%5) más su "
@@ -851,20 +926,19 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
     // by the quantity leaves over the line's net amount bounds it instead, which may be more than the line (each
     // unit's price may be off by its half peso).
     if (const xml::Element retenedor = linea.FirstChild(QStringLiteral("Retenedor")); retenedor && monto) {
-        const double neto = *monto / divisorNeto;
-        const QString textoNeto = divisorNeto == 1
-                                      ? QStringLiteral("MontoItem %1").arg(TextoMonto(*monto))
-                                      : QStringLiteral("MontoItem %1 sin su IVA, %2")
-                                            .arg(TextoMonto(*monto), TextoMonto(std::round(neto * 10000) / 10000));
-        const std::optional<double> consumidor = Monto(retenedor, QStringLiteral("PrcConsFinal"));
+        const Cifra neto = *monto / divisorNeto;
+        const QString textoNeto = divisorNeto == 1 ? QStringLiteral("MontoItem %1").arg(TextoMonto(*monto))
+                                                   : QStringLiteral("MontoItem %1 sin su IVA, %2")
+                                                         .arg(TextoMonto(*monto), TextoMonto(AlDiezMilesimo(neto)));
+        const std::optional<Cifra> consumidor = Monto(retenedor, QStringLiteral("PrcConsFinal"));
         for (const auto& [elemento, nombre] : {std::pair{"MntMargComer", "un margen de comercialización"},
                                                std::pair{"MntBaseFaena", "una base de faenamiento"}}) {
-            const std::optional<double> v = Monto(retenedor, QLatin1String(elemento));
+            const std::optional<Cifra> v = Monto(retenedor, QLatin1String(elemento));
             if (!v || *v <= neto + 0.5 + 0.00005)
                 continue;
             if (consumidor && QLatin1String(elemento) == QLatin1String("MntMargComer")) {
-                const double unidades = cantidad.value_or(1);
-                const double sobreLinea = *consumidor * unidades - neto;
+                const Cifra unidades = cantidad.value_or(1);
+                const Cifra sobreLinea = *consumidor * unidades - neto;
                 if (*v <= sobreLinea + 0.5 + std::abs(unidades) * 0.5 + 0.00005)
                     continue;
                 return QStringLiteral("La línea %1 del detalle declara %2 (%3 %4) mayor que lo que su precio al "
@@ -872,7 +946,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
                                       "neto (%7), que es %8.")
                     .arg(nro, QString::fromUtf8(nombre), QLatin1String(elemento), TextoMonto(*v),
                          TextoMonto(*consumidor), TextoMonto(unidades), textoNeto,
-                         TextoMonto(std::round(sobreLinea * 10000) / 10000));
+                         TextoMonto(AlDiezMilesimo(sobreLinea)));
             }
             return QStringLiteral("La línea %1 del detalle declara %2 (%3 %4) mayor que su monto neto (%5).")
                 .arg(nro, QString::fromUtf8(nombre), QLatin1String(elemento), TextoMonto(*v), textoNeto);
@@ -882,7 +956,7 @@ QString ContradiccionLinea(const xml::Element& linea, double unidad, double divi
 }
 
 // Every detail line of a document against its own amounts (ContradiccionLinea); the first that disagrees.
-QString ContradiccionLineas(const xml::Element& documento, double unidad, double divisorNeto)
+QString ContradiccionLineas(const xml::Element& documento, Cifra unidad, Cifra divisorNeto)
 {
     for (xml::Element d = documento.FirstChild(QStringLiteral("Detalle")); d;
          d = d.NextSibling(QStringLiteral("Detalle"))) {
@@ -902,7 +976,7 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
 {
     if (!otra)
         return QString();
-    const double cambio = Monto(otra, QStringLiteral("TpoCambio")).value_or(0);
+    const Cifra cambio = Monto(otra, QStringLiteral("TpoCambio")).value_or(0);
     const QString moneda = Valor(otra, QStringLiteral("TpoMoneda"));
     const bool otraEnPesos = moneda.compare(QLatin1String("PESO CL"), Qt::CaseInsensitive) == 0;
     if (cambio <= 0 || totalesEnPesos == otraEnPesos)
@@ -910,12 +984,12 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
     // The entries one side adds up: each one's amount and half a unit of its written figure's last decimal (an amount
     // in another currency at least to the cent).
     struct TEntradas {
-        std::vector<double> Montos;
-        double MediasUnidades = 0;
-        double Suma = 0;
+        std::vector<Cifra> Montos;
+        Cifra MediasUnidades = 0;
+        Cifra Suma = 0;
         void Agregar(const xml::Element& padre, const QString& nombre)
         {
-            const double v = Monto(padre, nombre).value_or(0);
+            const Cifra v = Monto(padre, nombre).value_or(0);
             Montos.push_back(v);
             Suma += v;
             MediasUnidades += MediaUnidadEscrita(padre, nombre, 0.005);
@@ -926,10 +1000,10 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
                               const TEntradas& enOtra) -> QString {
         const TEntradas& pesos = totalesEnPesos ? propias : enOtra;
         const TEntradas& extranjeras = totalesEnPesos ? enOtra : propias;
-        const double calculado = extranjeras.Suma * cambio;
+        const Cifra calculado = extranjeras.Suma * cambio;
         if (Cuadra(pesos.Suma, calculado,
                    extranjeras.MediasUnidades * cambio + std::abs(extranjeras.Suma) * 0.00005 +
-                       0.5 * double(std::max<size_t>(pesos.Montos.size(), 1))))
+                       0.5 * Cifra(std::max<size_t>(pesos.Montos.size(), 1))))
             return QString();
         return QStringLiteral(
                    "%1 y %2 no se corresponden al tipo de cambio del documento (TpoCambio %3): %4 por %3 son "
@@ -965,7 +1039,7 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
         if (e.Montos.size() == 1)
             return QStringLiteral("%1 (%2) (%3)").arg(inicio, QLatin1String(elemento), TextoMonto(e.Suma));
         QStringList montos;
-        for (const double m : e.Montos)
+        for (const Cifra m : e.Montos)
             montos << TextoMonto(m);
         const QString ultimo = montos.takeLast();
         return QStringLiteral("%1 (%2 %3 y %4, que suman %5)")
@@ -1009,25 +1083,25 @@ QString ContradiccionOtraMoneda(const xml::Element& totales, const xml::Element&
 // The commissions and other charges of a settlement invoice, or of a note that corrects one (for which the format
 // gives the Documento its Comisiones lines): the totals (Totales/Comisiones) are the lines' sums, and their VAT
 // (ValComIVA) is the law's rate on their net value, under a peso. Empty when they agree, else the reason.
-QString ContradiccionComisiones(const xml::Element& documento, const xml::Element& totales, double tasaLey)
+QString ContradiccionComisiones(const xml::Element& documento, const xml::Element& totales, Cifra tasaLey)
 {
     const xml::Element resumen = totales.FirstChild(QStringLiteral("Comisiones"));
     const QList<xml::Element> lineas = documento.Children(QStringLiteral("Comisiones"));
     if (!lineas.isEmpty()) {
         for (const char* c : {"ValComNeto", "ValComExe", "ValComIVA"}) {
-            double suma = 0;
+            Cifra suma = 0;
             for (const xml::Element& l : lineas)
                 suma += Monto(l, QLatin1String(c)).value_or(0);
-            const double declarado = Monto(resumen, QLatin1String(c)).value_or(0);
+            const Cifra declarado = Monto(resumen, QLatin1String(c)).value_or(0);
             if (!Cuadra(declarado, suma, 0.5))
                 return QStringLiteral("Las líneas de comisiones del documento (Comisiones) suman %1 en %2 y sus "
                                       "totales (Totales/Comisiones) informan %3.")
                     .arg(TextoMonto(suma), QLatin1String(c), TextoMonto(declarado));
         }
     }
-    const double neto = Monto(resumen, QStringLiteral("ValComNeto")).value_or(0);
-    const double iva = Monto(resumen, QStringLiteral("ValComIVA")).value_or(0);
-    const double calculado = neto * tasaLey / 100;
+    const Cifra neto = Monto(resumen, QStringLiteral("ValComNeto")).value_or(0);
+    const Cifra iva = Monto(resumen, QStringLiteral("ValComIVA")).value_or(0);
+    const Cifra calculado = neto * tasaLey / 100;
     if (std::abs(iva - calculado) >= 1)
         return QStringLiteral("El IVA de las comisiones (ValComIVA %1) no es el %2 % de su valor neto (ValComNeto %3), "
                               "que es %4.")
@@ -1036,12 +1110,12 @@ QString ContradiccionComisiones(const xml::Element& documento, const xml::Elemen
 }
 
 // What the detail lines declare under Retenedor (MntMargComer, MntBaseFaena), summed; nothing when no line does.
-std::optional<double> SumaRetenedor(const xml::Element& documento, const QString& elemento)
+std::optional<Cifra> SumaRetenedor(const xml::Element& documento, const QString& elemento)
 {
-    std::optional<double> suma;
+    std::optional<Cifra> suma;
     for (xml::Element d = documento.FirstChild(QStringLiteral("Detalle")); d;
          d = d.NextSibling(QStringLiteral("Detalle"))) {
-        if (const std::optional<double> v = Monto(d.FirstChild(QStringLiteral("Retenedor")), elemento))
+        if (const std::optional<Cifra> v = Monto(d.FirstChild(QStringLiteral("Retenedor")), elemento))
             suma = suma.value_or(0) + *v;
     }
     return suma;
@@ -1104,16 +1178,61 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
     return d;
 }
 
+namespace {
+
+// 10^18: the first whole amount of 19 digits, past what the format gives any amount.
+constexpr Cifra PrimerMontoDe19Digitos = 1e18L;
+
+// The first amount of the document's totals (their taxes included) or lines past the format's 18 digits, with its
+// element; empty when none is. The schema refuses such an envelope before: this names the amount wherever a
+// document is checked on its own.
+QString MontoFueraDelFormato(const xml::Element& documento)
+{
+    const auto fuera = [](const xml::Element& e) {
+        const std::optional<Cifra> v = LeerCifra(e.Text());
+        return v && std::abs(*v) >= PrimerMontoDe19Digitos;
+    };
+    const auto motivo = [](const QString& elemento, const xml::Element& e) {
+        return QStringLiteral("El monto %1 (%2) supera el máximo que admite el formato del SII, "
+                              "999.999.999.999.999.999 (18 dígitos).")
+            .arg(elemento, e.Text().trimmed());
+    };
+    const xml::Element totales =
+        documento.FirstChild(QStringLiteral("Encabezado")).FirstChild(QStringLiteral("Totales"));
+    for (const xml::Element& e : totales.Children()) {
+        if (e.Name() == QLatin1String("ImptoReten")) {
+            const xml::Element monto = e.FirstChild(QStringLiteral("MontoImp"));
+            if (monto && fuera(monto))
+                return motivo(QStringLiteral("MontoImp del impuesto %1").arg(Valor(e, QStringLiteral("TipoImp"))),
+                              monto);
+        } else if (fuera(e)) {
+            return motivo(e.Name(), e);
+        }
+    }
+    int numero = 0;
+    for (const xml::Element& d : documento.Children(QStringLiteral("Detalle"))) {
+        ++numero;
+        const xml::Element monto = d.FirstChild(QStringLiteral("MontoItem"));
+        if (monto && fuera(monto))
+            return motivo(QStringLiteral("MontoItem de la línea %1").arg(numero), monto);
+    }
+    return QString();
+}
+
+}  // namespace
+
 QString ContradiccionMontos(const xml::Element& documento)
 {
     const xml::Element totales =
         documento.FirstChild(QStringLiteral("Encabezado")).FirstChild(QStringLiteral("Totales"));
-    const std::optional<double> total = Monto(totales, QStringLiteral("MntTotal"));
-    const std::optional<double> neto = Monto(totales, QStringLiteral("MntNeto"));
-    const std::optional<double> exento = Monto(totales, QStringLiteral("MntExe"));
-    const std::optional<double> iva = Monto(totales, QStringLiteral("IVA"));
-    const std::optional<double> tasa = Monto(totales, QStringLiteral("TasaIVA"));
-    const std::optional<double> margen = Monto(totales, QStringLiteral("MntMargenCom"));
+    if (QString motivo = MontoFueraDelFormato(documento); !motivo.isEmpty())
+        return motivo;
+    const std::optional<Cifra> total = Monto(totales, QStringLiteral("MntTotal"));
+    const std::optional<Cifra> neto = Monto(totales, QStringLiteral("MntNeto"));
+    const std::optional<Cifra> exento = Monto(totales, QStringLiteral("MntExe"));
+    const std::optional<Cifra> iva = Monto(totales, QStringLiteral("IVA"));
+    const std::optional<Cifra> tasa = Monto(totales, QStringLiteral("TasaIVA"));
+    const std::optional<Cifra> margen = Monto(totales, QStringLiteral("MntMargenCom"));
     const int tipo = Valor(documento, QStringLiteral("Encabezado/IdDoc/TipoDTE")).toInt();
     const bool boleta = EsBoletaDTE(tipo);
     const bool guia = tipo == 52;
@@ -1122,10 +1241,10 @@ QString ContradiccionMontos(const xml::Element& documento)
     const QString moneda = Valor(totales, QStringLiteral("TpoMoneda"));
     const bool pesos = moneda.isEmpty() || moneda.compare(QLatin1String("PESO CL"), Qt::CaseInsensitive) == 0;
     const QDate fecha = QDate::fromString(Valor(documento, QStringLiteral("Encabezado/IdDoc/FchEmis")), Qt::ISODate);
-    const double tasaLey = TasaIvaLegal(fecha);
-    const double montoNeto = neto.value_or(0);
-    const double montoIva = iva.value_or(0);
-    const double montoExento = exento.value_or(0);
+    const Cifra tasaLey = TasaIvaLegal(fecha);
+    const Cifra montoNeto = neto.value_or(0);
+    const Cifra montoIva = iva.value_or(0);
+    const Cifra montoExento = exento.value_or(0);
     // A note without net amount or VAT (a note of an exempt invoice) may leave its lines unmarked as exempt.
     const bool lineasExentas = tipoExento || ((tipo == 56 || tipo == 61) && montoNeto == 0 && montoIva == 0);
     const TSumaLineas lineas = SumarLineas(documento, lineasExentas);
@@ -1142,8 +1261,8 @@ QString ContradiccionMontos(const xml::Element& documento)
 
     struct TImpuesto {
         QString Codigo;
-        double Monto = 0;
-        std::optional<double> Tasa;
+        Cifra Monto = 0;
+        std::optional<Cifra> Tasa;
     };
     std::vector<TImpuesto> impuestos;
     bool margenConCodigo = false;
@@ -1158,7 +1277,7 @@ QString ContradiccionMontos(const xml::Element& documento)
     // of VAT on a margin carries the margin's own (a receipt states no rate: its lines carry their VAT in their
     // prices). A type that bears VAT states it beside its net amount; a guide may carry its goods' net amount
     // without VAT.
-    const double baseIva = montoNeto + (margenConCodigo ? 0 : margen.value_or(0));
+    const Cifra baseIva = montoNeto + (margenConCodigo ? 0 : margen.value_or(0));
     const bool conMargen = !margenConCodigo && margen.value_or(0) != 0;
     if (montoIva != 0 && baseIva == 0)
         return QStringLiteral("El documento informa IVA (%1) sin monto neto (MntNeto) del que sea el IVA.")
@@ -1200,7 +1319,7 @@ QString ContradiccionMontos(const xml::Element& documento)
             return QStringLiteral("El impuesto código %1 (ImptoReten) de %2 no se sabe si se suma al total o se resta "
                                   "de él: los montos del documento no se pueden verificar.")
                 .arg(i.Codigo, TextoMonto(i.Monto));
-        const std::optional<double> ley = TasaLegalImpuestoDTE(i.Codigo, fecha);
+        const std::optional<Cifra> ley = TasaLegalImpuestoDTE(i.Codigo, fecha);
         if (ley && i.Tasa && std::abs(*i.Tasa - *ley) > 0.00005)
             return QStringLiteral("La tasa del impuesto código %1 (TasaImp %2) no es la que fija la ley (%3 %).")
                 .arg(i.Codigo, TextoMonto(*i.Tasa), TextoMonto(*ley));
@@ -1210,9 +1329,9 @@ QString ContradiccionMontos(const xml::Element& documento)
     // is the law's, else the one its entries state (each entry at its own when they state several).
     struct TCodigo {
         QString Codigo;
-        std::vector<double> Montos;  // each entry's, as stated
-        double Monto = 0;            // their sum
-        std::vector<double> Tasas;   // the rates its entries state
+        std::vector<Cifra> Montos;  // each entry's, as stated
+        Cifra Monto = 0;            // their sum
+        std::vector<Cifra> Tasas;   // the rates its entries state
     };
     std::vector<TCodigo> codigos;
     for (const TImpuesto& i : impuestos) {
@@ -1231,7 +1350,7 @@ QString ContradiccionMontos(const xml::Element& documento)
         if (c.Montos.size() == 1)
             return QStringLiteral("El impuesto código %1 (ImptoReten) de %2").arg(c.Codigo, TextoMonto(c.Monto));
         QStringList montos;
-        for (const double m : c.Montos)
+        for (const Cifra m : c.Montos)
             montos << TextoMonto(m);
         return QStringLiteral("El impuesto código %1 (ImptoReten, MontoImp %2, que suman %3)")
             .arg(c.Codigo, montos.join(QStringLiteral(" y ")), TextoMonto(c.Monto));
@@ -1247,15 +1366,15 @@ QString ContradiccionMontos(const xml::Element& documento)
         enumTipoCampo clase = _Alfa;
         return meta.obtenerDatosTag(esItem, tipo, tag, nivel, largo, clase) && (nivel == 1 || nivel == 2);
     }();
-    const std::optional<double> faenamiento = Monto(totales, QStringLiteral("MntBase"));
+    const std::optional<Cifra> faenamiento = Monto(totales, QStringLiteral("MntBase"));
     // The codes whose base is not the lines that name them: VAT on a trading margin (its margin), VAT retained in full
     // (the net amount) and VAT collected in advance on slaughter (its base, when stated).
     const auto baseFueraDeLineas = [&](const QString& codigo) {
         return EsIvaMargenDTE(codigo) || codigo == QLatin1String("15") ||
                (codigo == QLatin1String("17") && faenamiento);
     };
-    double adicionales = 0;
-    double retenido = 0;
+    Cifra adicionales = 0;
+    Cifra retenido = 0;
     for (const TCodigo& i : codigos) {
         const QString nombre = nombreCodigo(i);
         // When the lines name their taxes, a tax the totals declare is carried by lines that name it.
@@ -1266,9 +1385,9 @@ QString ContradiccionMontos(const xml::Element& documento)
                                   "impuestos que llevan (%2).")
                 .arg(nombre, nombrados.join(QStringLiteral(", ")));
         }
-        const std::optional<double> ley = TasaLegalImpuestoDTE(i.Codigo, fecha);
-        const double tasaMenor = ley ? *ley : i.Tasas.empty() ? 0 : *std::min_element(i.Tasas.begin(), i.Tasas.end());
-        const double tasaMayor = ley ? *ley : i.Tasas.empty() ? 0 : *std::max_element(i.Tasas.begin(), i.Tasas.end());
+        const std::optional<Cifra> ley = TasaLegalImpuestoDTE(i.Codigo, fecha);
+        const Cifra tasaMenor = ley ? *ley : i.Tasas.empty() ? 0 : *std::min_element(i.Tasas.begin(), i.Tasas.end());
+        const Cifra tasaMayor = ley ? *ley : i.Tasas.empty() ? 0 : *std::max_element(i.Tasas.begin(), i.Tasas.end());
         // A tax paid on top of the total at no rate, the law's or its own, stands on nothing but the lines that
         // carry it: where the format has the lines name their taxes and they carry amounts, one of them names it.
         if (tasaMayor == 0 && PesoImpuestoDTE(i.Codigo) == TPesoImpuesto::Suma && lineas.ConMonto &&
@@ -1277,7 +1396,7 @@ QString ContradiccionMontos(const xml::Element& documento)
                                   "del detalle lo lleva (CodImpAdic): su monto no se sigue de nada del documento.")
                 .arg(nombre);
         if (tasaMayor > 0) {
-            std::vector<double> bases;
+            std::vector<Cifra> bases;
             QString base;
             if (EsIvaMargenDTE(i.Codigo)) {
                 if (!margen)
@@ -1307,8 +1426,8 @@ QString ContradiccionMontos(const xml::Element& documento)
                 base = QStringLiteral("su monto neto");
             }
             // Under a peso for one entry; each further entry, rounded to the peso by itself, adds its half.
-            const double tolerancia = 1 + 0.5 * double(i.Montos.size() - 1);
-            const bool cuadra = std::any_of(bases.begin(), bases.end(), [&](double b) {
+            const Cifra tolerancia = 1 + 0.5 * Cifra(i.Montos.size() - 1);
+            const bool cuadra = std::any_of(bases.begin(), bases.end(), [&](Cifra b) {
                 return i.Monto > b * tasaMenor / 100 - tolerancia && i.Monto < b * tasaMayor / 100 + tolerancia;
             });
             if (!cuadra && tasaMenor == tasaMayor)
@@ -1326,11 +1445,11 @@ QString ContradiccionMontos(const xml::Element& documento)
     }
     // A tax at the law's rate that lines name is declared in the totals, unless it comes to less than a peso.
     for (auto c = lineas.PorCodigo.constBegin(); c != lineas.PorCodigo.constEnd(); ++c) {
-        const std::optional<double> ley = TasaLegalImpuestoDTE(c.key(), fecha);
+        const std::optional<Cifra> ley = TasaLegalImpuestoDTE(c.key(), fecha);
         if (!ley || baseFueraDeLineas(c.key()) || PesoImpuestoDTE(c.key()) != TPesoImpuesto::Suma ||
             std::any_of(impuestos.begin(), impuestos.end(), [&](const TImpuesto& i) { return i.Codigo == c.key(); }))
             continue;
-        const double calculado = (bruto ? c.value() / (1 + tasaLey / 100) : c.value()) * *ley / 100;
+        const Cifra calculado = (bruto ? c.value() / (1 + tasaLey / 100) : c.value()) * *ley / 100;
         if (calculado >= 1)
             return QStringLiteral("Las líneas del detalle con el impuesto código %1 (CodImpAdic) suman %2, y el "
                                   "documento no declara ese impuesto (ImptoReten), que es %3.")
@@ -1345,7 +1464,7 @@ QString ContradiccionMontos(const xml::Element& documento)
     // of the VAT rounded to the peso, comes off; the deposit on containers, as the container lines
     // (IndExe 3) carry it, is added; the commissions of a settlement invoice (type 43), or of a note that corrects
     // one, come off.
-    if (const double noRetenido = Monto(totales, QStringLiteral("IVANoRet")).value_or(0); noRetenido != 0) {
+    if (const Cifra noRetenido = Monto(totales, QStringLiteral("IVANoRet")).value_or(0); noRetenido != 0) {
         if (retenido == 0)
             return QStringLiteral("El documento informa IVA no retenido (IVANoRet %1) sin una retención de IVA "
                                   "(ImptoReten).")
@@ -1355,27 +1474,27 @@ QString ContradiccionMontos(const xml::Element& documento)
                                   "(%3).")
                 .arg(TextoMonto(noRetenido), TextoMonto(montoIva), TextoMonto(retenido));
     }
-    const double credito = Monto(totales, QStringLiteral("CredEC")).value_or(0);
+    const Cifra credito = Monto(totales, QStringLiteral("CredEC")).value_or(0);
     // The authority rounds the 65 % to the peso, half up (the VAT by 65 is exact, and so is its hundredth at a half).
-    const double creditoMaximo = std::round(montoIva * 65 / 100);
+    const Cifra creditoMaximo = std::round(montoIva * 65 / 100);
     if (credito != 0 && credito > creditoMaximo + 0.00005)
         return QStringLiteral("El crédito especial de empresas constructoras (CredEC %1) es mayor que el 65 % del IVA "
                               "del documento (%2).")
             .arg(TextoMonto(credito), TextoMonto(creditoMaximo));
-    const double garantia = Monto(totales, QStringLiteral("GrntDep")).value_or(0);
+    const Cifra garantia = Monto(totales, QStringLiteral("GrntDep")).value_or(0);
     if (garantia != 0 && std::abs(garantia - lineas.Envases) > 0.5)
         return QStringLiteral("La garantía por depósito de envases (GrntDep %1) no es la de las líneas de envases "
                               "del detalle (IndExe 3), que suman %2.")
             .arg(TextoMonto(garantia), TextoMonto(lineas.Envases));
-    double comisiones = 0;
+    Cifra comisiones = 0;
     const xml::Element com = totales.FirstChild(QStringLiteral("Comisiones"));
     const bool liquidacion = tipo == 43 || (nota && referidos.contains(43));
     for (const char* c : {"ValComNeto", "ValComExe", "ValComIVA"}) {
-        const double enTotales = std::abs(Monto(com, QLatin1String(c)).value_or(0));
-        double enLineas = 0;
+        const Cifra enTotales = std::abs(Monto(com, QLatin1String(c)).value_or(0));
+        Cifra enLineas = 0;
         for (const xml::Element& l : documento.Children(QStringLiteral("Comisiones")))
             enLineas += std::abs(Monto(l, QLatin1String(c)).value_or(0));
-        const double v = enTotales != 0 ? enTotales : enLineas;
+        const Cifra v = enTotales != 0 ? enTotales : enLineas;
         if (v == 0)
             continue;
         if (!liquidacion)
@@ -1396,42 +1515,42 @@ QString ContradiccionMontos(const xml::Element& documento)
             .arg(QString::number(tipo), TextoMonto(*total));
 
     // The lines after the global discounts and surcharges, under each reading issuers follow.
-    const std::vector<std::pair<double, double>> deLineas =
-        lineas.ConMonto ? MontosDeLineas(documento, lineas, lineasExentas, pesos)
-                        : std::vector<std::pair<double, double>>();
+    const std::vector<std::pair<Cifra, Cifra>> deLineas = lineas.ConMonto
+                                                              ? MontosDeLineas(documento, lineas, lineasExentas, pesos)
+                                                              : std::vector<std::pair<Cifra, Cifra>>();
 
     // The parts make the total, to the peso. A receipt or a guide of the total alone has it from its lines (a guide's
     // with or without the VAT of its taxed lines); a receipt need not state its exempt amount, which its lines then
     // give (without lines with amounts, its net and VAT are only a part of its total).
     if (total) {
         if ((boleta || guia) && !neto && !exento && !iva) {
-            std::vector<double> sumas;
+            std::vector<Cifra> sumas;
             for (const auto& [a, e] : deLineas) {
                 sumas.push_back(a + e);
                 if (guia)
                     sumas.push_back(a + std::round(a * tasaLey / 100) + e);
             }
-            if (!sumas.empty() && std::none_of(sumas.begin(), sumas.end(), [&](double s) {
+            if (!sumas.empty() && std::none_of(sumas.begin(), sumas.end(), [&](Cifra s) {
                     return std::abs(*total - s) < (bruto ? 1 : 0.5) + 0.00005;
                 }))
                 return QStringLiteral("Las líneas del detalle, con los descuentos y recargos globales, suman %1 y el "
                                       "total del documento es %2.")
                     .arg(TextoMonto(std::round(sumas.front() * 10000) / 10000), TextoMonto(*total));
         } else {
-            const double partes = montoNeto + montoIva + adicionales - retenido - credito + garantia - comisiones;
-            std::vector<double> exentos = {montoExento};
+            const Cifra partes = montoNeto + montoIva + adicionales - retenido - credito + garantia - comisiones;
+            std::vector<Cifra> exentos = {montoExento};
             if (boleta && !exento && !deLineas.empty()) {
                 exentos.clear();
                 for (const auto& l : deLineas)
                     exentos.push_back(l.second);
             }
             const bool libre = boleta && !exento && deLineas.empty();
-            const bool cuadra = std::any_of(exentos.begin(), exentos.end(), [&](double e) {
-                const double diferencia = *total - (partes + e);
+            const bool cuadra = std::any_of(exentos.begin(), exentos.end(), [&](Cifra e) {
+                const Cifra diferencia = *total - (partes + e);
                 return std::abs(diferencia) < 0.5 || (libre && diferencia > 0);
             });
             if (!cuadra) {
-                const double suma = partes + exentos.front();
+                const Cifra suma = partes + exentos.front();
                 QString opcionales;
                 if (credito != 0)
                     opcionales += QStringLiteral(" - crédito de empresas constructoras %1").arg(TextoMonto(credito));
@@ -1442,15 +1561,15 @@ QString ContradiccionMontos(const xml::Element& documento)
                 return QStringLiteral("Los montos del documento no cuadran: neto %1 + exento %2 + IVA %3 + impuestos "
                                       "adicionales %4 - IVA retenido %5%6 suman %7 y el total es %8.")
                     .arg(TextoMonto(montoNeto), TextoMonto(exentos.front()), TextoMonto(montoIva),
-                         TextoMonto(adicionales), TextoMonto(retenido), opcionales,
-                         TextoMonto(std::round(suma * 10000) / 10000), TextoMonto(*total));
+                         TextoMonto(adicionales), TextoMonto(retenido), opcionales, TextoMonto(AlDiezMilesimo(suma)),
+                         TextoMonto(*total));
             }
         }
     }
 
     // The VAT is its base at the law's rate, rounded to the peso.
     if (iva && baseIva != 0) {
-        const double calculado = baseIva * tasaLey / 100;
+        const Cifra calculado = baseIva * tasaLey / 100;
         if (std::abs(*iva - calculado) >= 1)
             return QStringLiteral("El IVA del documento (%1) no es el %2 % de su monto neto%3 (%4), que es %5.")
                 .arg(TextoMonto(*iva), TextoMonto(tasaLey),
@@ -1464,13 +1583,12 @@ QString ContradiccionMontos(const xml::Element& documento)
     if (!deLineas.empty() && (neto || exento || !(boleta || guia))) {
         // Gross lines of a document that states its net amount without its VAT make that net amount with the law's
         // VAT on it (a guide's may also carry its goods' value as its lines do).
-        const std::optional<double> afectoEsperado = !bruto ? std::optional<double>(montoNeto)
-                                                     : iva  ? std::optional<double>(montoNeto + montoIva)
-                                                     : neto ? std::optional<double>(montoNeto * (1 + tasaLey / 100))
-                                                            : std::nullopt;
-        const std::optional<double> exentoEsperado =
-            exento ? exento : (boleta ? std::nullopt : std::optional<double>(0));
-        const double tolerancia = (bruto ? 1 : 0.5) + 0.00005;
+        const std::optional<Cifra> afectoEsperado = !bruto ? std::optional<Cifra>(montoNeto)
+                                                    : iva  ? std::optional<Cifra>(montoNeto + montoIva)
+                                                    : neto ? std::optional<Cifra>(montoNeto * (1 + tasaLey / 100))
+                                                           : std::nullopt;
+        const std::optional<Cifra> exentoEsperado = exento ? exento : (boleta ? std::nullopt : std::optional<Cifra>(0));
+        const Cifra tolerancia = (bruto ? 1 : 0.5) + 0.00005;
         QString motivo;
         bool cuadran = false;
         for (const auto& [afecto, exentoLineas] : deLineas) {
@@ -1481,7 +1599,7 @@ QString ContradiccionMontos(const xml::Element& documento)
             if (motivo.isEmpty() && !afectoCuadra)
                 motivo = QStringLiteral("Las líneas afectas del detalle, con los descuentos y recargos globales, "
                                         "suman %1 y %2.")
-                             .arg(TextoMonto(std::round(afecto * 10000) / 10000),
+                             .arg(TextoMonto(AlDiezMilesimo(afecto)),
                                   !neto ? QStringLiteral("el documento no informa monto neto (MntNeto)")
                                   : bruto && !iva
                                       ? QStringLiteral("el monto neto del documento (%1) con el %2 % de IVA es %3")
@@ -1495,7 +1613,7 @@ QString ContradiccionMontos(const xml::Element& documento)
                     QStringLiteral("Las líneas exentas del detalle, con los descuentos y recargos globales, "
                                    "suman %1 y %2.")
                         .arg(
-                            TextoMonto(std::round(exentoLineas * 10000) / 10000),
+                            TextoMonto(AlDiezMilesimo(exentoLineas)),
                             exento
                                 ? QStringLiteral("el monto exento del documento es %1").arg(TextoMonto(*exentoEsperado))
                                 : QStringLiteral("el documento no informa monto exento (MntExe)"));
@@ -1511,7 +1629,7 @@ QString ContradiccionMontos(const xml::Element& documento)
 
     // A declared margin or slaughter base is no larger than the lines it comes from: the margins or bases the lines
     // state (Retenedor), else the taxed lines' net amount (the net amount without lines with amounts).
-    const double afectasNetas =
+    const Cifra afectasNetas =
         lineas.ConMonto ? (bruto ? lineas.Afectas / (1 + tasaLey / 100) : lineas.Afectas) : montoNeto;
     const struct {
         const char* Total;
@@ -1520,22 +1638,22 @@ QString ContradiccionMontos(const xml::Element& documento)
     } bases[] = {{"MntMargenCom", "MntMargComer", "un margen de comercialización"},
                  {"MntBase", "MntBaseFaena", "una base de faenamiento"}};
     for (const auto& b : bases) {
-        const double declarado = Monto(totales, QLatin1String(b.Total)).value_or(0);
+        const Cifra declarado = Monto(totales, QLatin1String(b.Total)).value_or(0);
         if (declarado == 0)
             continue;
-        const std::optional<double> deLineasRetenedor = SumaRetenedor(documento, QLatin1String(b.Linea));
-        const double limite = deLineasRetenedor ? *deLineasRetenedor : std::max(afectasNetas, montoNeto);
+        const std::optional<Cifra> deLineasRetenedor = SumaRetenedor(documento, QLatin1String(b.Linea));
+        const Cifra limite = deLineasRetenedor ? *deLineasRetenedor : std::max(afectasNetas, montoNeto);
         if (declarado > limite + 0.5 + 0.00005)
             return QStringLiteral("El documento informa %1 (%2 %3) mayor que %4, que suman %5.")
                 .arg(QString::fromUtf8(b.Nombre), QLatin1String(b.Total), TextoMonto(declarado),
                      deLineasRetenedor ? QStringLiteral("el de sus líneas (%1)").arg(QLatin1String(b.Linea))
                                        : QStringLiteral("sus líneas afectas"),
-                     TextoMonto(std::round(limite * 10000) / 10000));
+                     TextoMonto(AlDiezMilesimo(limite)));
     }
 
     // The VAT of the issuer's own and of third parties (IVAProp, IVATerc) make the VAT.
-    const std::optional<double> propio = Monto(totales, QStringLiteral("IVAProp"));
-    const std::optional<double> terceros = Monto(totales, QStringLiteral("IVATerc"));
+    const std::optional<Cifra> propio = Monto(totales, QStringLiteral("IVAProp"));
+    const std::optional<Cifra> terceros = Monto(totales, QStringLiteral("IVATerc"));
     if ((propio || terceros) && !Cuadra(montoIva, propio.value_or(0) + terceros.value_or(0), 0.5))
         return QStringLiteral(
                    "El IVA propio (IVAProp %1) y el de terceros (IVATerc %2) suman %3 y el IVA del documento "
@@ -1545,10 +1663,10 @@ QString ContradiccionMontos(const xml::Element& documento)
 
     // What is not billed is what the lines outside the sale carry (a MontoNF of 0 says nothing is; when the lines
     // carry no amounts, nothing ties it).
-    if (const std::optional<double> nf = Monto(totales, QStringLiteral("MontoNF")); nf && *nf != 0 && lineas.ConMonto) {
-        const std::vector<double> lecturas = MontosNoFacturables(documento, lineas, pesos);
+    if (const std::optional<Cifra> nf = Monto(totales, QStringLiteral("MontoNF")); nf && *nf != 0 && lineas.ConMonto) {
+        const std::vector<Cifra> lecturas = MontosNoFacturables(documento, lineas, pesos);
         if (std::none_of(lecturas.begin(), lecturas.end(),
-                         [&](double v) { return Cuadra(*nf, v, pesos ? 0.5 : 0.005); }))
+                         [&](Cifra v) { return Cuadra(*nf, v, pesos ? 0.5 : 0.005); }))
             return QStringLiteral("El monto no facturable del documento (MontoNF %1) no es el de sus líneas no "
                                   "facturables (IndExe 2, menos las de IndExe 6, con sus descuentos y recargos "
                                   "globales no facturables), que suman %2.")
@@ -1557,16 +1675,16 @@ QString ContradiccionMontos(const xml::Element& documento)
 
     // The amounts of the period: the total and what is not billed (MontoPeriodo), then the balance before
     // (VlrPagar).
-    const std::optional<double> periodo = Monto(totales, QStringLiteral("MontoPeriodo"));
-    const double noFacturable = Monto(totales, QStringLiteral("MontoNF")).value_or(0);
-    const double delPeriodo = total.value_or(0) + noFacturable;
+    const std::optional<Cifra> periodo = Monto(totales, QStringLiteral("MontoPeriodo"));
+    const Cifra noFacturable = Monto(totales, QStringLiteral("MontoNF")).value_or(0);
+    const Cifra delPeriodo = total.value_or(0) + noFacturable;
     if (periodo && !Cuadra(*periodo, delPeriodo, 0.5))
         return QStringLiteral("El monto del período (MontoPeriodo %1) no es el total (%2) más el monto no facturable "
                               "(MontoNF %3), que suman %4.")
             .arg(TextoMonto(*periodo), TextoMonto(total.value_or(0)), TextoMonto(noFacturable), TextoMonto(delPeriodo));
-    if (const std::optional<double> pagar = Monto(totales, QStringLiteral("VlrPagar"))) {
-        const double anterior = Monto(totales, QStringLiteral("SaldoAnterior")).value_or(0);
-        const double calculado = periodo.value_or(delPeriodo) + anterior;
+    if (const std::optional<Cifra> pagar = Monto(totales, QStringLiteral("VlrPagar"))) {
+        const Cifra anterior = Monto(totales, QStringLiteral("SaldoAnterior")).value_or(0);
+        const Cifra calculado = periodo.value_or(delPeriodo) + anterior;
         if (!Cuadra(*pagar, calculado, 0.5))
             return QStringLiteral("El valor a pagar (VlrPagar %1) no es el monto del período (%2) más el saldo "
                                   "anterior (SaldoAnterior %3), que suman %4.")
@@ -1667,7 +1785,7 @@ TResultadoRecepcion RecibirEnvioProveedor(const QByteArray& envio, TDocumentos& 
             // The refusal is said in Spanish; the validator's own words stay in the log.
             ManagedLog().Write(ltError, QStringLiteral("Recepción: el envío no cumple el esquema: %1 [validador: %2]")
                                             .arg(errores, xml::PalabrasDelValidador()));
-            return rechazarEnvio(ereErrorSchema, errores);
+            return rechazarEnvio(ereErrorSchema, ConDocumentoDeLaLinea(errores, raiz));
         }
     } catch (const Exception& e) {
         return rechazarEnvio(ereErrorIndefinido, e.Message());

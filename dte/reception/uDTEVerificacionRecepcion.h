@@ -11,7 +11,8 @@
 //  holds a Documento, a Signature or an element with the ID the DTE's signature references refuses that DTE (1,
 //  Error de Firma), and such a copy after the envelope's Signature (a SetDTE, a Signature, the SetDTE's ID) refuses
 //  the envelope (2, Error de Firma);
-//  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema);
+//  2. it validates against EnvioDTE_v10.xsd (else 1, Error de Schema; a fault inside a DTE names its document,
+//     "T33F7: ...", before the element and the line);
 //  3. the envelope signature verifies, with the key of the certificate it shows, has one Reference, to the ID of
 //     the one SetDTE before it, which is the one read, and its certificate was issued by a recognised
 //     certification authority and valid when the envelope was signed (else 2, Error de Firma);
@@ -142,6 +143,7 @@ QStringList DiferenciasTimbre(const xml::Element& dd, const xml::Element& docume
 // the sale each give one amount. Nothing the document adds widens it. The reasons show each amount, price and factor
 // as the document states it, each entry they add up, and say so of an amount or code the totals do not declare. A
 // receipt or a guide may carry its total alone
-// (then its lines make it), and a receipt need not state its exempt amount. Empty when they agree, else the reason
-// naming the amounts.
+// (then its lines make it), and a receipt need not state its exempt amount. Every amount the format allows (18
+// digits) is compared to the peso; one past them (a total, a tax or a line's amount) is refused naming its element.
+// Empty when they agree, else the reason naming the amounts.
 QString ContradiccionMontos(const xml::Element& documento);

@@ -277,11 +277,10 @@ QString RenderSection(const QString& s, const TSectionInfo& info, const std::str
     return out;
 }
 
-// Rounds `value` for the section and returns its text, plus whether the rounded value is zero.
-QString FormatWithSection(const QString& s, double value, bool minusAllowed, const TFormatSettings& fs, bool& isZero)
+// Rounds `d` for the section and returns its text, plus whether the rounded value is zero.
+QString FormatWithSection(const QString& s, TDecimal d, bool minusAllowed, const TFormatSettings& fs, bool& isZero)
 {
     const TSectionInfo info = ScanSection(s);
-    TDecimal d = ToDecimal(value);
     std::string intDigits;
     std::string fracDigits;
     int exponent = 0;
@@ -369,6 +368,30 @@ long long DecimalMagnitude(const std::string& ascii)
     return magnitude;
 }
 
+// A number by the sections of a mask: the positive one, else the negative one (without the sign) when there is one
+// for a negative number, else the zero one for a number that is zero or rounds to zero (with the first section and
+// no sign when there is none).
+QString FormatSections(const QString& positive, const QString& negative, const QString& zero, const TDecimal& d,
+                       const TFormatSettings& fs)
+{
+    bool isZero = false;
+    if (d.Digits.empty()) {
+        return FormatWithSection(zero.isEmpty() ? positive : zero, TDecimal(), false, fs, isZero);
+    }
+    QString text;
+    if (d.Negative && !negative.isEmpty()) {
+        TDecimal absoluto = d;
+        absoluto.Negative = false;
+        text = FormatWithSection(negative, absoluto, false, fs, isZero);
+    } else {
+        text = FormatWithSection(positive, d, true, fs, isZero);
+    }
+    if (isZero) {
+        return FormatWithSection(zero.isEmpty() ? positive : zero, TDecimal(), false, fs, isZero);
+    }
+    return text;
+}
+
 }  // namespace
 
 QString FormatFloat(const QString& format, double value, const TFormatSettings& fs)
@@ -389,22 +412,66 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
         return FloatToStr(value, fs);
     }
 
-    bool isZero = false;
-    if (value == 0.0) {
-        return FormatWithSection(zero.isEmpty() ? positive : zero, 0.0, false, fs, isZero);
+    return FormatSections(positive, negative, zero, value == 0.0 ? TDecimal() : ToDecimal(value), fs);
+}
+
+bool TryFormatDecimal(const QString& format, const QString& number, QChar decimalSeparator, QString& text,
+                      const TFormatSettings& fs)
+{
+    const QString t = number.trimmed();
+    TDecimal d;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
+        d.Negative = t.at(i) == u'-';
+        ++i;
     }
-    QString text;
-    if (value < 0 && !negative.isEmpty()) {
-        text = FormatWithSection(negative, std::fabs(value), false, fs, isZero);
+    std::string entera;
+    std::string fraccion;
+    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
+        entera.push_back(static_cast<char>(t.at(i).unicode()));
+    }
+    if (i < t.size() && t.at(i) == decimalSeparator) {
+        for (++i; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
+            fraccion.push_back(static_cast<char>(t.at(i).unicode()));
+        }
+    }
+    if (i != t.size() || (entera.empty() && fraccion.empty())) {
+        return false;
+    }
+    entera.erase(0, std::min(entera.find_first_not_of('0'), entera.size()));
+    if (!entera.empty()) {
+        d.Digits = entera + fraccion;
+        d.Exponent = static_cast<int>(entera.size());
     } else {
-        text = FormatWithSection(positive, value, true, fs, isZero);
+        const std::size_t ceros = std::min(fraccion.find_first_not_of('0'), fraccion.size());
+        d.Digits = fraccion.substr(ceros);
+        d.Exponent = -static_cast<int>(ceros);
     }
-    // A value that rounds to zero in its section is written as zero: with the zero section when there is one,
-    // otherwise with the first section and no sign.
-    if (isZero) {
-        return FormatWithSection(zero.isEmpty() ? positive : zero, 0.0, false, fs, isZero);
+    StripTrailingZeros(d.Digits);
+    if (d.Digits.empty()) {
+        d = TDecimal();
     }
-    return text;
+    if (format.isEmpty()) {
+        // The number as written, without the zeros that say nothing.
+        QString digitos = DigitsToQString(d.Digits);
+        if (d.Digits.empty()) {
+            text = QStringLiteral("0");
+        } else if (d.Exponent <= 0) {
+            text = QStringLiteral("0") + fs.DecimalSeparator + QString(-d.Exponent, u'0') + digitos;
+        } else if (d.Exponent >= digitos.size()) {
+            text = digitos + QString(d.Exponent - digitos.size(), u'0');
+        } else {
+            text = digitos.left(d.Exponent) + fs.DecimalSeparator + digitos.mid(d.Exponent);
+        }
+        if (d.Negative && !d.Digits.empty()) {
+            text.prepend(u'-');
+        }
+        return true;
+    }
+    const QStringList sections = SplitSections(format);
+    text = FormatSections(sections.value(0), sections.size() > 1 ? sections.at(1) : QString(),
+                          sections.size() > 2 ? sections.at(2) : QString(), d, fs);
+    return true;
 }
 
 QString FloatToStr(double value, const TFormatSettings& fs)

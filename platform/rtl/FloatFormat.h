@@ -18,6 +18,14 @@
 // An empty format gives FloatToStr(value, fs).
 QString FormatFloat(const QString& format, double value, const TFormatSettings& fs = FormatSettings());
 
+// FormatFloat of a number written in decimal ("-1234.56", with `decimalSeparator`; blanks around, an optional sign,
+// no grouping, no exponent) from its own digits, never through a double: an amount of 18 digits (or more) keeps every
+// one, and a half is rounded away from zero as written ("2.675" to two decimals is "2.68"). An empty format gives
+// the number as written without the zeros that say nothing. False, `text` untouched, when `number` is not such a
+// number.
+bool TryFormatDecimal(const QString& format, const QString& number, QChar decimalSeparator, QString& text,
+                      const TFormatSettings& fs = FormatSettings());
+
 // General format: 15 significant digits, no trailing zeros, no trailing decimal point.
 // Plain notation when the value, rounded to 15 digits, has at most 15 integer digits and at most three zeros
 // between the decimal point and its first significant digit: 0.0001 <= |v| < 1e15 ("0.0001", "999999999999999").

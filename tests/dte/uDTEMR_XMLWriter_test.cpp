@@ -1,5 +1,6 @@
 #include "dte/reception/UDTEDocumentosAdapter.h"
 #include "dte/reception/uDTEAdapterEnvioMail.h"
+#include "dte/reception/uDTEMR_XMLReader.h"
 #include "dte/reception/uDTEMR_XMLWriter.h"
 
 #include "ValidacionXml_support.h"
@@ -111,6 +112,46 @@ TEST_F(RespuestaTest, WriterTextFollowsTheSchemaOrderAndLeavesEmptyValuesOut)
         "</Resultado></RespuestaDTE>");
     w.SetIDResultado(QStringLiteral("R7"));
     EXPECT_TRUE(w.SectionResultado().startsWith("<Resultado ID=\"R7\"><Caratula"));
+}
+
+// A document's total goes into the answer and back whole, up to the format's 18 digits; past them, the answer is not
+// read, naming the document and the element.
+TEST_F(RespuestaTest, TheTotalOfEachAnswerIsWholeUpToEighteenDigits)
+{
+    for (const qint64 total : {2'147'483'647LL, 2'147'483'648LL, 1'000'000'000'000'000LL, 999'999'999'999'999'999LL}) {
+        TDTEMensajeRespuesta m;
+        TDTEMR_RecepEnvio* r = m.AddRecepcionEnvio();
+        r->NroDTE = 1;
+        TDTEMR_RecepcionDTE* rd = r->AddRecepcionDTE();
+        rd->Folio = 45;
+        rd->MntTotal = total;
+        TDTEMR_ResultadoDTE* d = m.AddResultadoDTE();
+        d->Folio = 46;
+        d->MntTotal = total;
+        const QByteArray texto = TDTEMR_XMLWriter(&m).RespuestaDTE().toUtf8();
+        EXPECT_TRUE(texto.contains("<MntTotal>" + QByteArray::number(total) + "</MntTotal>")) << total;
+
+        TDTEMensajeRespuesta leido;
+        TDTEMR_XMLReader(&leido).ReadXMLFromBytes(texto, QString());
+        for (const TDTEMR_RecepEnvio* e : leido.RecepcionEnvio())
+            for (const TDTEMR_RecepcionDTE* l : e->RecepcionDTE())
+                EXPECT_EQ(l->MntTotal, total);
+        for (const TDTEMR_ResultadoDTE* l : leido.ResultadoDTE())
+            EXPECT_EQ(l->MntTotal, total);
+    }
+
+    const QByteArray fuera = "<RespuestaDTE xmlns=\"http://www.sii.cl/SiiDte\"><Resultado><ResultadoDTE><TipoDTE>33"
+                             "</TipoDTE><Folio>46</Folio><MntTotal>1000000000000000000</MntTotal></ResultadoDTE>"
+                             "</Resultado></RespuestaDTE>";
+    TDTEMensajeRespuesta leido;
+    try {
+        TDTEMR_XMLReader(&leido).ReadXMLFromBytes(fuera, QString());
+        ADD_FAILURE() << "an answer with a total of 19 digits was read";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("El monto total (MntTotal) del documento T33F46 en la respuesta, "
+                                              "1000000000000000000, supera el máximo que admite el formato del SII, "
+                                              "999.999.999.999.999.999 (18 dígitos)."));
+    }
 }
 
 TEST_F(RespuestaTest, WriterFilesUnsignedAsLatin1OrThroughTheSigner)

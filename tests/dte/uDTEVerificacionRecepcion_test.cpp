@@ -2765,3 +2765,97 @@ TEST(DiferenciasTimbre, CadaValorDelTimbreContraElDocumento)
             << c.por.toStdString();
     }
 }
+
+// Every amount the format allows, 18 digits, is compared to the peso: the stamp's total against the document's, the
+// parts against the total, the lines against the exempt amount and the VAT against its rate; one peso apart is a
+// contradiction at every size (a double reads two amounts of 18 digits a peso apart as one). An amount of 19 digits
+// is refused naming its element. What the answers write back as the document's total is the DTE's, whole.
+TEST(ContradiccionMontos, CadaMontoDelFormatoSeComparaAlPeso)
+{
+    const auto documento = [](int tipo, const QString& totales, const QString& lineas, const QString& mnt) {
+        return QStringLiteral("<Documento><Encabezado><IdDoc><TipoDTE>%1</TipoDTE><Folio>7</Folio></IdDoc><Totales>%2"
+                              "</Totales></Encabezado>%3<TED><DD><TD>%1</TD><F>7</F><MNT>%4</MNT></DD></TED>"
+                              "</Documento>")
+            .arg(tipo)
+            .arg(totales, lineas, mnt);
+    };
+    const auto linea = [](qint64 monto) {
+        return QStringLiteral("<Detalle><NroLinDet>1</NroLinDet><MontoItem>%1</MontoItem></Detalle>").arg(monto);
+    };
+    for (const qint64 n : {2'147'483'647LL, 2'147'483'648LL, 1'000'000'000'000'000LL, 999'999'999'999'999'999LL}) {
+        const QString total = QString::number(n), unoMenos = QString::number(n - 1);
+        const auto exenta = [&](qint64 exento, qint64 mntTotal, qint64 deLinea, qint64 mnt) {
+            const xml::Document d = xml::Document::Parse(
+                documento(34, QStringLiteral("<MntExe>%1</MntExe><MntTotal>%2</MntTotal>").arg(exento).arg(mntTotal),
+                          linea(deLinea), QString::number(mnt))
+                    .toUtf8());
+            const xml::Element raiz = d.Root();
+            return std::pair(
+                ContradiccionMontos(raiz),
+                DiferenciasTimbre(raiz.FirstChild(QStringLiteral("TED")).FirstChild(QStringLiteral("DD")), raiz));
+        };
+        SCOPED_TRACE(n);
+        EXPECT_EQ(exenta(n, n, n, n), std::pair(QString(), QStringList()));
+        EXPECT_EQ(exenta(n, n, n, n - 1).second, QStringList{QStringLiteral("MNT")});
+        EXPECT_EQ(exenta(n, n - 1, n, n - 1).first,
+                  QStringLiteral("Los montos del documento no cuadran: neto 0 + exento %1 + IVA 0 + impuestos "
+                                 "adicionales 0 - IVA retenido 0 suman %1 y el total es %2.")
+                      .arg(total, unoMenos));
+        EXPECT_EQ(exenta(n, n, n - 1, n).first,
+                  QStringLiteral("Las líneas exentas del detalle, con los descuentos y recargos globales, suman %1 y "
+                                 "el monto exento del documento es %2.")
+                      .arg(unoMenos, total));
+
+        // The answers and the goods receipt write the total the DTE states.
+        TDocumento recibido;
+        recibido.xmlDTE =
+            documento(34, QStringLiteral("<MntExe>%1</MntExe><MntTotal>%1</MntTotal>").arg(n), linea(n), total);
+        recibido.cabecera.totales.mntTotal = double(n);
+        EXPECT_EQ(MontoTotalRecibido(recibido), n);
+    }
+
+    // A VAT a peso off its rate, on a net amount whose total is the format's largest.
+    const auto afecta = [&](qint64 iva) {
+        const qint64 neto = 840'336'134'453'781'512LL;
+        const xml::Document d = xml::Document::Parse(
+            documento(33,
+                      QStringLiteral("<MntNeto>%1</MntNeto><TasaIVA>19</TasaIVA><IVA>%2</IVA><MntTotal>%3</MntTotal>")
+                          .arg(neto)
+                          .arg(iva)
+                          .arg(neto + iva),
+                      linea(neto), QString::number(neto + iva))
+                .toUtf8());
+        return ContradiccionMontos(d.Root());
+    };
+    EXPECT_EQ(afecta(159'663'865'546'218'487LL), QString());
+    EXPECT_EQ(afecta(159'663'865'546'218'486LL),
+              QStringLiteral("El IVA del documento (159663865546218486) no es el 19 % de su monto neto "
+                             "(840336134453781512), que es 159663865546218487."));
+
+    // Past the format: refused naming the amount.
+    const xml::Document fuera = xml::Document::Parse(
+        documento(34, QStringLiteral("<MntExe>1000000000000000000</MntExe><MntTotal>1000000000000000000</MntTotal>"),
+                  linea(999'999'999'999'999'999LL), QStringLiteral("1000000000000000000"))
+            .toUtf8());
+    EXPECT_EQ(ContradiccionMontos(fuera.Root()),
+              QStringLiteral("El monto MntExe (1000000000000000000) supera el máximo que admite el formato del SII, "
+                             "999.999.999.999.999.999 (18 dígitos)."));
+}
+
+// An envelope whose second invoice states a total of 19 digits is refused by the schema, naming that invoice, the
+// element and the limit; the first invoice, sound, is not named.
+TEST_F(Recepcion, UnMontoMasAllaDelFormatoRechazaElEnvioNombrandoElDocumento)
+{
+    TDocumentos docs;
+    const TResultadoRecepcion r = RecibirEnvioProveedor(
+        FirmarSobre(CambiarValor(FSinFirma, TramoDTE(FSinFirma, 1), "MntTotal", "1000000000000000000")), docs, FConfig);
+    EXPECT_EQ(r.EstadoEnvio, ereErrorSchema);
+    ASSERT_EQ(r.Fallas.size(), 1);
+    const QString linea = r.Fallas.first();
+    EXPECT_TRUE(linea.startsWith(DescripcionEstadoRecepEnv(ereErrorSchema) + QStringLiteral(": T33F21: ")))
+        << linea.toStdString();
+    EXPECT_TRUE(linea.contains(QStringLiteral("MntTotal")) && linea.contains(QStringLiteral("1000000000000000000")) &&
+                linea.contains(QStringLiteral("(18)")))
+        << linea.toStdString();
+    EXPECT_FALSE(linea.contains(QStringLiteral("T33F20"))) << linea.toStdString();
+}

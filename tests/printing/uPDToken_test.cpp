@@ -144,6 +144,42 @@ TEST(PDToken, FormatAndFitTable)
     EXPECT_EQ(texto.FieldType(), pdftNone);
 }
 
+// A currency token, and any amount of more digits than a double holds, prints every amount the format allows whole
+// (18 digits), rounded as written; text that is not an amount is refused.
+TEST(PDToken, EveryAmountOfTheFormatPrintsWhole)
+{
+    struct Caso {
+        const char* Token;
+        TPDFieldType Tipo;
+        const char* Valor;
+        const char* Esperado;
+    };
+    const Caso casos[] = {
+        {"TOT", pdftCurrency, "2147483647", "$ 2,147,483,647.00"},
+        {"TOT", pdftCurrency, "2147483648", "$ 2,147,483,648.00"},
+        {"TOT", pdftCurrency, "1000000000000000", "$ 1,000,000,000,000,000.00"},
+        {"TOT", pdftCurrency, "999999999999999999", "$ 999,999,999,999,999,999.00"},
+        {"TOT", pdftCurrency, "-999999999999999999", "-$ 999,999,999,999,999,999.00"},
+        {"TOT.2", pdftCurrency, "3000006980,5", "$ 3.000.006.980,50"},
+        {"TOT", pdftCurrency, "0.005", "     $ 0.01"},
+        {"IMPORTE.2", pdftImporte, "999999999999999999", "999.999.999.999.999.999,00"},
+        {"PUT0", pdftPrecio, "999999999999999999.5", "999,999,999,999,999,999"},
+        {"PUR0", pdftPrecio, "999999999999999998.5", "999,999,999,999,999,999"},
+        {"PUR1", pdftPrecio, "123456789012345678.25", "123,456,789,012,345,678.3"},
+        {"N", pdftInteger, "999999999999999999", "999999999999999999"},
+    };
+    for (const Caso& c : casos) {
+        TPDToken t(QString::fromUtf8(c.Token), 1);
+        t.SetFieldType(c.Tipo);
+        t.SetValue(QString::fromUtf8(c.Valor));
+        EXPECT_EQ(t.Value(), QString::fromUtf8(c.Esperado)) << c.Token << " " << c.Valor;
+    }
+    TPDToken mal(QStringLiteral("TOT"), 1);
+    mal.SetFieldType(pdftCurrency);
+    mal.SetValue(QStringLiteral("abc"));
+    EXPECT_THROW(mal.Value(), EConvertError);
+}
+
 // "=40M": the value prints in pieces of 40 characters on successive lines.
 TEST(PDToken, MultiLine)
 {

@@ -227,3 +227,44 @@ TEST(FloatFormatTest, DefaultsComeFromTheProcessSettings)
     ResetFormatSettings();
     EXPECT_EQ(FormatFloat("#,##0.00", 1234.5), "1,234.50");
 }
+
+// A number written in decimal is formatted from its own digits: every digit of an amount of 18 digits, a half away
+// from zero as written, the sections and separators as FormatFloat's; anything but a plain decimal number is refused.
+TEST(FloatFormatTest, DecimalTextKeepsEveryDigit)
+{
+    struct Caso {
+        const char* Mascara;
+        const char* Numero;
+        QChar Separador;
+        const char* Esperado;  // nullptr: refused
+        TFormatSettings Fs = Dotted();
+    };
+    const Caso casos[] = {
+        {"#,##0.00", "2147483647", u'.', "2,147,483,647.00"},
+        {"#,##0.00", "2147483648", u'.', "2,147,483,648.00"},
+        {"#,##0.00", "1000000000000000", u'.', "1,000,000,000,000,000.00"},
+        {"$ #,##0.00", "999999999999999999", u'.', "$ 999.999.999.999.999.999,00", CommaDecimals()},
+        {"#,##0.00", "999999999999999999,995", u',', "1,000,000,000,000,000,000.00"},
+        {"#,##0.00", " -000123,4567 ", u',', "-123.46"},
+        {"0.00", "2.675", u'.', "2.68"},
+        {"0.00", "+.005", u'.', "0.01"},
+        {"0.00;(0.00);cero", "-0.004", u'.', "cero"},
+        {"0.00;(0.00)", "-999999999999999999.5", u'.', "(999999999999999999.50)"},
+        {"", "00120.500", u'.', "120.5"},
+        {"", "-.05", u'.', "-0.05"},
+        {"", "-0", u'.', "0"},
+        {"0", "1e5", u'.', nullptr},
+        {"0", "1,5", u'.', nullptr},
+        {"0", "1.000,5", u',', nullptr},
+        {"0", "-", u'.', nullptr},
+        {"0", "", u'.', nullptr},
+        {"0", "١٢", u'.', nullptr},  // digits of another script
+    };
+    for (const Caso& c : casos) {
+        QString texto = QStringLiteral("sin tocar");
+        const bool ok =
+            TryFormatDecimal(QString::fromUtf8(c.Mascara), QString::fromUtf8(c.Numero), c.Separador, texto, c.Fs);
+        EXPECT_EQ(ok, c.Esperado != nullptr) << c.Numero;
+        EXPECT_EQ(texto, c.Esperado ? QString::fromUtf8(c.Esperado) : QStringLiteral("sin tocar")) << c.Numero;
+    }
+}
