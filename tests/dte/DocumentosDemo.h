@@ -21,6 +21,10 @@ void EjecutarScript(db::Connection& AConexion, const QString& AArchivo);
 // VAT 478,992,392.
 void VentaGrande(db::Connection& AConexion);
 
+// The demo user's signing certificate (the fixtures' firmante.pfx, its password and validity) in GVA112, as the demo
+// stores it. False when the fixture cannot be read.
+bool GuardarCertificadoDemo(db::Connection& AConexion);
+
 class BaseDemo : public pgtest::PgTest {
 protected:
     void SetUp() override;

@@ -78,6 +78,20 @@ void BaseDemo::TearDown()
     TQxPaths::ResetCache();
 }
 
+bool GuardarCertificadoDemo(db::Connection& AConexion)
+{
+    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
+    if (!pfx.open(QIODevice::ReadOnly))
+        return false;
+    db::Parameter certif;
+    certif.Value = Variant(pfx.readAll());
+    AConexion.Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
+                                     "FECHA_HAS) VALUES (1, 'DEMO', '12345678-5', '7072756562612D31323334', ?, "
+                                     "'20240101', '20341231')"),
+                      {certif});
+    return true;
+}
+
 QStringList BaseDemo::LineasLog() const
 {
     QStringList lineas;

@@ -71,14 +71,7 @@ TEST_F(DemoPdfTest, EveryAcceptedDocumentHasItsPdfWithItsStoredStamp)
     Q_UNUSED(app);
     const demo::EntornoDemo entorno(Odbc(), QStringLiteral("DEMO"));
     // The demo user's certificate, as the demo stores it.
-    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
-    db::Parameter certif;
-    certif.Value = Variant(pfx.readAll());
-    Conexion().Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
-                                      "FECHA_HAS) VALUES (1, 'DEMO', '12345678-5', '7072756562612D31323334', ?, "
-                                      "'20240101', '20341231')"),
-                       {certif});
+    ASSERT_TRUE(demo::GuardarCertificadoDemo(Conexion()));
     demo::PrepararClientes(Conexion(), QStringLiteral(OVLN_DEMO_PLANTILLAS));
     // Every document accepted by the authority with a stamp of its own, except the returned goods guide; receipt 506
     // was accepted before the demo with no stamp stored.
@@ -272,14 +265,7 @@ TEST_P(DemoPdfMontos, EveryPrintedAmountAndLineIsTheDteOne)
     static QGuiApplication* app = qApp ? nullptr : new QGuiApplication(argc, argv);
     Q_UNUSED(app);
     const demo::EntornoDemo entorno(Odbc(), QStringLiteral("DEMO"));
-    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
-    db::Parameter certif;
-    certif.Value = Variant(pfx.readAll());
-    Conexion().Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
-                                      "FECHA_HAS) VALUES (1, 'DEMO', '12345678-5', '7072756562612D31323334', ?, "
-                                      "'20240101', '20341231')"),
-                       {certif});
+    ASSERT_TRUE(demo::GuardarCertificadoDemo(Conexion()));
     demo::PrepararClientes(Conexion(), QStringLiteral(OVLN_DEMO_PLANTILLAS));
 
     // The demo's documents with a print image and a DTE of their own (receipt 505, in the second currency, was sent

@@ -89,14 +89,7 @@ TEST_F(VentaGrandeCorreoTest, ElClienteRecibeElXmlYElPdfConLosMontosEnteros)
     demo::VentaGrande(Conexion());
     const demo::EntornoDemo entorno(Odbc(), QStringLiteral("DEMO"));
     // The demo user's certificate, as the demo stores it: it signs the customer's copy.
-    QFile pfx(QStringLiteral(OVLN_FIXTURES_DIR "/cert/firmante.pfx"));
-    ASSERT_TRUE(pfx.open(QIODevice::ReadOnly));
-    db::Parameter certif;
-    certif.Value = Variant(pfx.readAll());
-    Conexion().Execute(QStringLiteral("INSERT INTO GVA112 (ID_GVA112, USUARIO, CUIT_ENVIO, CLAVE, CERTIF, FECHA_DES, "
-                                      "FECHA_HAS) VALUES (1, 'DEMO', '12345678-5', '7072756562612D31323334', ?, "
-                                      "'20240101', '20341231')"),
-                       {certif});
+    ASSERT_TRUE(demo::GuardarCertificadoDemo(Conexion()));
     demo::PrepararClientes(Conexion(), QStringLiteral(OVLN_DEMO_PLANTILLAS));
 
     // The DTE the send road writes of the invoice, stored on its row as accepted by the authority.
