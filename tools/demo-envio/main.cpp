@@ -458,6 +458,15 @@ bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QStri
     }
 }
 
+// A download of the registry that failed: the run counts it, so it is its line on the output and a failure line of
+// the log, unless the log holds its cause already.
+void FallaRegistro(const QString& linea, const QString& causa = QString())
+{
+    Escribir(linea);
+    const bool yaRegistrada = !causa.isEmpty() && EsFallaYaRegistrada(linea, causa);
+    ManagedLog().Write(yaRegistrada ? ltAudit : ltError, linea);
+}
+
 bool ConciliarRegistroVentasPaso(db::Connection& c, const QString& odbc, const QString& trabajo)
 {
     const Variant mes = ValorDe(c, QStringLiteral("SELECT MIN(GVA12.FECHA_EMIS) FROM GVA12 INNER JOIN GVA12DE ON "
@@ -488,16 +497,20 @@ bool ConciliarRegistroVentasPaso(db::Connection& c, const QString& odbc, const Q
     pedido.FailOnError = true;
     const net::HttpResponse respuesta = net::Perform(pedido);
     if (!respuesta.Ok()) {
-        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no se pudo descargar el registro (%1)")
-                     .arg(respuesta.ErrorText));
+        // A network cause the run logged already (the send run's, against the same authority) is said here, in a
+        // detail line.
+        FallaRegistro(QStringLiteral("Conciliación del Registro de Ventas: no se pudo descargar el registro (%1)")
+                          .arg(respuesta.ErrorText),
+                      dte::CausaFallaRed(respuesta.ErrorCode, respuesta.Detail));
         return false;
     }
     // A gateway's or a login page is not the registry: it is named and never stored as one.
     if (dte::EsPaginaHTML(respuesta.Body)) {
-        Escribir(QStringLiteral("Conciliación del Registro de Ventas: no se pudo descargar el registro (%1); no se "
-                                "guardó ningún archivo.")
-                     .arg(dte::TextoPaginaHTMLSII(QString::fromUtf8(respuesta.Body), QStringLiteral("del registro"))
-                              .chopped(1)));
+        FallaRegistro(
+            QStringLiteral("Conciliación del Registro de Ventas: no se pudo descargar el registro (%1); no se "
+                           "guardó ningún archivo.")
+                .arg(dte::TextoPaginaHTMLSII(QString::fromUtf8(respuesta.Body), QStringLiteral("del registro"))
+                         .chopped(1)));
         return false;
     }
     // Another run of the company may download the same month at once: each reads the download it wrote, and the
@@ -506,7 +519,7 @@ bool ConciliarRegistroVentasPaso(db::Connection& c, const QString& odbc, const Q
     try {
         descarga.emplace(trabajo, rut, aaaamm, respuesta.Body);
     } catch (const Exception& e) {
-        Escribir(QStringLiteral("Conciliación del Registro de Ventas: %1").arg(e.Message()));
+        FallaRegistro(QStringLiteral("Conciliación del Registro de Ventas: %1").arg(e.Message()));
         return false;
     }
 

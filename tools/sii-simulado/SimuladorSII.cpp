@@ -719,6 +719,20 @@ struct SimuladorSII::Estado {
     {
         const QString rut = QString::fromStdString(req.matches[1].str());
         const QString periodo = QString::fromStdString(req.matches[2].str());
+        {
+            // Logged as every request to the authority, so that a test can count the downloads.
+            PeticionRegistrada p;
+            p.Metodo = QByteArray::fromStdString(req.method);
+            p.Ruta = QString::fromStdString(req.path);
+            std::lock_guard<std::mutex> g(M);
+            Log.append(p);
+        }
+        if (const Guion guion = SiguienteGuion(Ruta::RegistroVentas);
+            guion.Tipo == TipoGuion::Html || guion.Tipo == TipoGuion::Error500) {
+            res.status = guion.Tipo == TipoGuion::Error500 ? 500 : 200;
+            res.set_content(PaginaHtml.toStdString(), "text/html");
+            return;
+        }
         const auto rechazado = [this](int tipo, qint64 folio) {
             std::lock_guard<std::mutex> g(M);
             auto it = EstadosFijados.find(QString::number(tipo) + QLatin1Char('|') + QString::number(folio));
@@ -1110,7 +1124,8 @@ bool SimuladorSII::AplicarEscenario(const QByteArray& json)
                                                       {"BoletaEnvio", Ruta::BoletaEnvio},
                                                       {"BoletaEstadoEnvio", Ruta::BoletaEstadoEnvio},
                                                       {"BoletaEstadoDocumento", Ruta::BoletaEstadoDocumento},
-                                                      {"Aceptacion", Ruta::Aceptacion}};
+                                                      {"Aceptacion", Ruta::Aceptacion},
+                                                      {"RegistroVentas", Ruta::RegistroVentas}};
     static const std::map<std::string, TipoGuion> tipos = {
         {"Calcular", TipoGuion::Calcular}, {"RetornoVacio", TipoGuion::RetornoVacio},
         {"Estado", TipoGuion::Estado},     {"Html", TipoGuion::Html},

@@ -31,6 +31,7 @@ enum class Ruta {
     BoletaEstadoEnvio,
     BoletaEstadoDocumento,
     Aceptacion,
+    RegistroVentas,  // the sales registry's download (Html and Error500 are scripted; any other answers the file)
 };
 
 enum class TipoGuion {

@@ -1027,6 +1027,33 @@ TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoDescargaElRegistr
         << fallas.join(u'\n').toStdString();
 }
 
+// The authority takes the month's documents but its sales registry answers an error page: the run counts the
+// registry it could not reconcile, says so in one line and writes one failure line for it; the other steps write none
+// for it. An error page is never stored as the registry.
+TEST_F(EnvioUnicoProcesoTest, UnRegistroQueNoSePudoDescargarEsUnaLineaDeFalla)
+{
+    ASSERT_EQ(FacturaNueva().size(), 3);  // the first run's preparations
+    sim::Guion pagina;
+    pagina.Tipo = sim::TipoGuion::Error500;
+    Sim->Encolar(sim::Ruta::RegistroVentas, pagina);
+    QStringList args = ArgumentosFacturaNueva();
+    args.removeAll(QStringLiteral("--factura-nueva"));
+    const Corrida r = Correr(Absoluta(OVLN_DEMO_ENVIO), args, "prueba-1234\n", nullptr, 600000);
+    const std::string s = r.Salida.toStdString();
+    EXPECT_EQ(r.Codigo, 3) << s;
+    const QStringList registro = r.Salida.split(u'\n').filter(QStringLiteral("Conciliación del Registro de Ventas"));
+    ASSERT_EQ(registro.size(), 1) << s;
+    EXPECT_TRUE(registro[0].contains(QStringLiteral("no se pudo descargar el registro"))) << s;
+    EXPECT_TRUE(r.Salida.contains(QStringLiteral("un Registro de Ventas que no se pudo conciliar"))) << s;
+    EXPECT_EQ(Sim->Contar(QStringLiteral("/simulador/rcv")), 1);
+    EXPECT_EQ(QDir(Trabajo.path()).entryList({QStringLiteral("RCV_*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    const QStringList fallas = FallasLogDemo();
+    EXPECT_EQ(fallas.filter(QStringLiteral("Conciliación del Registro de Ventas")).size(), 1)
+        << fallas.join(u'\n').toStdString();
+    EXPECT_EQ(fallas.filter(QStringLiteral("registro")).size(), 1) << fallas.join(u'\n').toStdString();
+}
+
 // The same RUT with every document of the month accepted: no book is signed, sent or asked under it. The books' step
 // says so once, naming the RUT and the digit it should have, with one failure line in the log.
 TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoHaceNiEnviaLibros)
