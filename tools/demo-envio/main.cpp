@@ -797,6 +797,14 @@ bool ReportesConsumoFolios(db::Connection& c, TCertificadoActivo& certificado, c
         Escribir(QStringLiteral("  No se generó ningún reporte: ") + FallaDeClave(falla));
         return false;
     }
+    // A day is reported once: a report signed under a bad RUT would keep it after the RUT is corrected.
+    if (const QString motivo = MotivoRutPropioInvalido(emisor.CUIT); !motivo.isEmpty()) {
+        const QString linea = QStringLiteral("No se generó ningún reporte: ") + motivo +
+                              QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo.");
+        Escribir(QStringLiteral("  ") + linea);
+        ManagedLog().Write(ltError, QStringLiteral("Reportes de consumo de folios: ") + linea);
+        return false;
+    }
     try {
         const QString carpeta = QDir(trabajo).filePath(QStringLiteral("consumo-folios"));
         if (!QDir().mkpath(carpeta))

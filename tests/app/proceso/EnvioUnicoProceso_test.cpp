@@ -1077,9 +1077,17 @@ TEST_F(EnvioUnicoProcesoTest, UnRutDeLaEmpresaConDigitoErradoNoHaceNiEnviaLibros
     EXPECT_EQ(Sim->Contar(QStringLiteral("/DTEWS/QueryEstUp.jws")), 0);
     EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA114"))->Fields(0).Value().ToInt(), 0);
     EXPECT_EQ(Conexion().OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM GVA115"))->Fields(0).Value().ToInt(), 0);
+    // Nor a receipts' report: a day is reported once, and would keep the bad RUT after it is corrected.
+    const QStringList reportes = r.Salida.split(u'\n').filter(QStringLiteral("No se generó ningún reporte"));
+    ASSERT_EQ(reportes.size(), 1) << s;
+    EXPECT_TRUE(reportes[0].contains(QStringLiteral("76354771-5"))) << s;
+    EXPECT_EQ(QDir(Trabajo.path() + QStringLiteral("/consumo-folios")).entryList(QDir::Files), QStringList()) << s;
 
+    // The books and the reports are two failures the run counts: a line each.
     const QStringList fallas = FallasLogDemo();
     EXPECT_EQ(fallas.filter(QStringLiteral("Libros electrónicos del mes")).size(), 1)
+        << fallas.join(u'\n').toStdString();
+    EXPECT_EQ(fallas.filter(QStringLiteral("Reportes de consumo de folios")).size(), 1)
         << fallas.join(u'\n').toStdString();
 }
 
