@@ -3,16 +3,13 @@
 #include "foundation/uQxPaths.h"
 #include "foundation/uQxWinUser.h"
 #include "foundation/uQxWriteToLog.h"
-#include "platform/rtl/Codecs.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/MotivosFalla.h"
 #include "platform/services/SysInfoProtocol.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -100,23 +97,6 @@ StateAnswer QueryState()
     }
     answer.Reason = QStringLiteral("%1 (%2)").arg(MotivoErrorSistema(error), TextoSistema(error));
     return answer;
-}
-
-// The file's lines as the ini files write them, through a file beside it renamed over it: a reader in another
-// thread or process (Port) finds the old file or the new one, never a part of it. A folder where no file can be
-// made beside it is a failure, never a write in place.
-void SaveWhole(const QString& file, const QStringList& lines, bool utf8)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8() : EncodeCp1252(text);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        const QString reason = MotivoFallaDeArchivo(out, errno);
-        out.cancelWriting();
-        throw EIniFileException(QStringLiteral("No se puede escribir el archivo \"%1\": %2").arg(file, reason));
-    }
 }
 
 si::Message Request(const QString& interface, const QString& operation, QList<si::Param> params)
@@ -233,7 +213,8 @@ int TQxSysInfoStub::ReattemptsSleep()
     if (!ini.ValueExists(section, key)) {
         ini.WriteInteger(section, key, 2);
         try {
-            SaveWhole(file, ini.GetStrings(), utf8);
+            // Saved whole: the check of another thread or process reads the port from this file at any time.
+            WriteTextFileLines(file, ini.GetStrings(), utf8, true);
         } catch (const Exception& e) {
             ManagedLog().Write(ltError, QStringLiteral("TQxSysInfoStub.ReattemptsSleep"), e);
         }

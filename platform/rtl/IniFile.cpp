@@ -91,7 +91,7 @@ QStringList ReadTextFileLines(const QString& aFileName, bool* aUtf8)
     return text.split(u'\n');
 }
 
-void WriteTextFileLines(const QString& aFileName, const QStringList& aLines, bool aUtf8)
+void WriteTextFileLines(const QString& aFileName, const QStringList& aLines, bool aUtf8, bool aSoloEntero)
 {
     QString text;
     for (const QString& line : aLines) {
@@ -101,7 +101,7 @@ void WriteTextFileLines(const QString& aFileName, const QStringList& aLines, boo
     const QByteArray bytes = aUtf8 ? Utf8Bom() + text.toUtf8() : EncodeCp1252(text);
 
     QSaveFile file(aFileName);
-    file.setDirectWriteFallback(true);
+    file.setDirectWriteFallback(!aSoloEntero);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = MotivoFallaDeArchivo(file, errno);
         file.cancelWriting();

@@ -61,8 +61,11 @@ private:
 // all end a line. Raises EIniFileException when the file exists but cannot be read.
 QStringList ReadTextFileLines(const QString& aFileName, bool* aUtf8 = nullptr);
 // Writes the lines with CR LF ends (Windows-1252 unless aUtf8), replacing the file atomically. Raises
-// EIniFileException on failure; the former file is then left as it was.
-void WriteTextFileLines(const QString& aFileName, const QStringList& aLines, bool aUtf8 = false);
+// EIniFileException on failure; the former file is then left as it was. In a folder where no file can be made beside
+// it the file is written in place, unless aSoloEntero: then that is a failure too, so that a reader in another thread
+// or process only ever finds the old file or the new one.
+void WriteTextFileLines(const QString& aFileName, const QStringList& aLines, bool aUtf8 = false,
+                        bool aSoloEntero = false);
 
 class TCustomIniFile {
 public:

@@ -458,6 +458,21 @@ bool ConciliarRegistroVentas(db::Connection& c, const QString& odbc, const QStri
     }
 }
 
+// The company's RUT when it is not valid: nothing may be asked for or signed under it. Says `Que` (what was not
+// done) with the reason and what to do, once on the output (after `Sangria`) and once in the log (after `EnElLog`),
+// and answers true; false, saying nothing, for a valid RUT.
+bool RutEmpresaRechazado(const QString& Rut, const QString& Que, const QString& Sangria = QString(),
+                         const QString& EnElLog = QString())
+{
+    const QString motivo = MotivoRutPropioInvalido(Rut);
+    if (motivo.isEmpty())
+        return false;
+    const QString linea = Que + motivo + QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo.");
+    Escribir(Sangria + linea);
+    ManagedLog().Write(ltError, EnElLog + linea);
+    return true;
+}
+
 // A download of the registry that failed: the run counts it, so it is its line on the output and a failure line of
 // the log, unless the log holds its cause already.
 void FallaRegistro(const QString& linea, const QString& causa = QString())
@@ -480,15 +495,11 @@ bool ConciliarRegistroVentasPaso(db::Connection& c, const QString& odbc, const Q
     const QString rut = ValorDe(c, QStringLiteral("SELECT CUIT FROM GVA16")).ToString().trimmed();
     // The registry is asked for the company's RUT: under a bad one the authority has nothing, which would read as a
     // month without documents. Nothing is downloaded nor written.
-    if (const QString motivo = MotivoRutPropioInvalido(rut); !motivo.isEmpty()) {
-        const QString linea =
-            QStringLiteral("Conciliación del Registro de Ventas de %1: no se descargó el registro de ventas del SII "
-                           "porque %2 Corríjalo en los datos de la empresa y ejecute de nuevo.")
-                .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo), motivo);
-        Escribir(linea);
-        ManagedLog().Write(ltError, linea);
+    if (RutEmpresaRechazado(rut,
+                            QStringLiteral("Conciliación del Registro de Ventas de %1: no se descargó el registro de "
+                                           "ventas del SII porque ")
+                                .arg(FormatDateTime(QStringLiteral("mm/yyyy"), periodo))))
         return false;
-    }
     const QString aaaamm = FormatDateTime(QStringLiteral("yyyymm"), periodo);
     net::HttpRequest pedido;
     pedido.Url = QString::fromLocal8Bit(qgetenv("OVLN_SII_SERVIDOR")) + QStringLiteral("/simulador/rcv/ventas/") + rut +
@@ -749,11 +760,8 @@ bool LibrosDelMes(db::Connection& c, TCertificadoActivo& certificado, const TDat
     }
     // Each book's cover and each upload and state query carry the company's RUT: a bad one is said once, before
     // anything is signed.
-    if (const QString motivo = MotivoRutPropioInvalido(emisor.CUIT); !motivo.isEmpty()) {
-        const QString linea = QStringLiteral("No se generó, ni se envió ni se consultó ningún libro: ") + motivo +
-                              QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo.");
-        Escribir(QStringLiteral("  ") + linea);
-        ManagedLog().Write(ltError, QStringLiteral("Libros electrónicos del mes: ") + linea);
+    if (RutEmpresaRechazado(emisor.CUIT, QStringLiteral("No se generó, ni se envió ni se consultó ningún libro: "),
+                            QStringLiteral("  "), QStringLiteral("Libros electrónicos del mes: "))) {
         Fallido = true;
         return false;
     }
@@ -798,13 +806,9 @@ bool ReportesConsumoFolios(db::Connection& c, TCertificadoActivo& certificado, c
         return false;
     }
     // A day is reported once: a report signed under a bad RUT would keep it after the RUT is corrected.
-    if (const QString motivo = MotivoRutPropioInvalido(emisor.CUIT); !motivo.isEmpty()) {
-        const QString linea = QStringLiteral("No se generó ningún reporte: ") + motivo +
-                              QStringLiteral(" Corríjalo en los datos de la empresa y ejecute de nuevo.");
-        Escribir(QStringLiteral("  ") + linea);
-        ManagedLog().Write(ltError, QStringLiteral("Reportes de consumo de folios: ") + linea);
+    if (RutEmpresaRechazado(emisor.CUIT, QStringLiteral("No se generó ningún reporte: "), QStringLiteral("  "),
+                            QStringLiteral("Reportes de consumo de folios: ")))
         return false;
-    }
     try {
         const QString carpeta = QDir(trabajo).filePath(QStringLiteral("consumo-folios"));
         if (!QDir().mkpath(carpeta))
